@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <lzma.h>
 #include <ucl/ucl.h>
 
 #include <string>
@@ -7,9 +6,11 @@
 
 #include "EngineCore/LowLevel/Core/Compressor.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "tests/support/ExternalTool.h"
 
 using namespace Velmora::EngineCore;
 using Bytes = std::vector<unsigned char>;
+using Velmora::Test::RunTool;
 
 namespace {
 
@@ -20,21 +21,12 @@ Bytes SampleData(size_t size) {
     return data;
 }
 
-// The block layout of packs: the 5 property bytes of liblzma's .lzma writer, then the raw stream
-// with its end marker (the 8-byte size field of the .lzma header is left out).
+// The block layout of packs: the 5 property bytes of an .lzma file as xz writes it, then the raw
+// stream with its end marker (the 8-byte size field of the .lzma header is left out).
 Bytes EncodeLZMA(const Bytes& data) {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 6);
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    Bytes out(data.size() + data.size() / 2 + 1024);
-    stream.next_in = data.data();
-    stream.avail_in = data.size();
-    stream.next_out = out.data();
-    stream.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(stream.total_out);
-    lzma_end(&stream);
+    Bytes out;
+    EXPECT_TRUE(RunTool("xz --format=lzma -6 -c", data, out));
+    EXPECT_GE(out.size(), 13u);
     out.erase(out.begin() + 5, out.begin() + 13);
     return out;
 }
@@ -61,6 +53,21 @@ TEST(Compressor, ZLIBRoundTripAndCapacity) {
     u32 length = static_cast<u32>(out.size());
     ASSERT_TRUE(Compressor::DecompressZLIB(packed.data(), packedLength, out.data(), &length));
     EXPECT_EQ(length, data.size());
+    EXPECT_EQ(out, data);
+
+    // Python's zlib reads our stream, and we read its level-9 stream.
+    Bytes inflated;
+    ASSERT_TRUE(
+        RunTool("python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
+                Bytes(packed.begin(), packed.begin() + packedLength), inflated));
+    EXPECT_EQ(inflated, data);
+    Bytes theirs;
+    ASSERT_TRUE(
+        RunTool("python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 9))'",
+                data, theirs));
+    length = static_cast<u32>(out.size());
+    std::fill(out.begin(), out.end(), 0);
+    ASSERT_TRUE(Compressor::DecompressZLIB(theirs.data(), static_cast<u32>(theirs.size()), out.data(), &length));
     EXPECT_EQ(out, data);
 
     length = static_cast<u32>(data.size() - 1);
