@@ -54,6 +54,26 @@ public:
     static bool DecompressR5G6B5(u32 width, u32 height, u32 bytesPerPixel, const u16* source, u8* destination);
     // size^3 RGB triplets of the identity colour cube, red fastest.
     static bool CreateNeutral3DLUT(u32 size, u8* destination);
+
+    // DDS headers in memory (at least 125 bytes): the top level's size, the component count (3 or
+    // 4), the stored format (7, 1, 11, 12 or 13) and the number of mip levels.
+    static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components);
+    static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
+                                   u32& mipmapCount);
+    // Decodes the top level of a DDS file into R,G,B or R,G,B,A pixels. The header's size must be
+    // width x height, the size of the caller's buffer.
+    static bool DecompressDDS(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // DDZ pixel data is inflated by the texture loader: always false.
+    static bool DecompressDDZ(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // S3TC block decoders into any layout 1 to 10; blocks must hold every block of the image.
+    static bool DecompressDXT1(u16 width, u16 height, const u8* blocks, u8* pixels, PixelFormat output);
+    static bool DecompressDXT3(u16 width, u16 height, const u8* blocks, u8* pixels, PixelFormat output);
+    static bool DecompressDXT5(u16 width, u16 height, const u8* blocks, u8* pixels, PixelFormat output);
+    // Bytes of S3TC blocks for an image (8 or 16 bytes per 4x4 block).
+    static u64 GetDXTDataSize(u32 width, u32 height, PixelFormat format);
+    // There is no DXT encoder: these do nothing and report true.
+    static bool CompressDXT1(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* blocks);
+    static bool CompressDXT5(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* blocks);
 };
 
 }  // namespace EngineCore
