@@ -55,6 +55,15 @@ public:
     // size^3 RGB triplets of the identity colour cube, red fastest.
     static bool CreateNeutral3DLUT(u32 size, u8* destination);
 
+    // TGA header in memory (at least 18 bytes): size and bits per pixel / 8.
+    static bool ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel);
+    // Decodes a 24- or 32-bit TGA of the given size into R,G,B(,A) pixels, bottom row first.
+    static bool DecompressTGA(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // Encodes 3- or 4-byte pixels (bottom row first) as a TGA file; destination must hold
+    // 18 + width x height x (bytesPerPixel + 1) bytes. size receives the file's size.
+    static bool CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size,
+                            bool runLength, bool alreadyBGR);
+
     // DDS headers in memory (at least 125 bytes): the top level's size, the component count (3 or
     // 4), the stored format (7, 1, 11, 12 or 13) and the number of mip levels.
     static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components);

@@ -151,7 +151,7 @@ TEST(ImageUtilsDDS, ImageMagickFiles) {
                                    "-define dds:compression=" + c.compression + " -define dds:mipmaps=2 dds:-";
         Bytes dds, expected;
         ASSERT_TRUE(RunTool(source, Bytes(), dds)) << source;
-        ASSERT_TRUE(RunTool("convert dds:- rgba:-", dds, expected));
+        ASSERT_TRUE(RunTool("convert dds:- -depth 8 rgba:-", dds, expected));
         u32 width, height, components, format, levels;
         ASSERT_TRUE(ImageUtils::ReadHeaderInfosDDS(dds.data(), static_cast<u32>(dds.size()), width, height, components,
                                                    format, levels))
