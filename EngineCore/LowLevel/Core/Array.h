@@ -45,12 +45,13 @@ public:
         const T* source = &value;
         if (iCount == iCapacity) {
             const u32 aliased = IndexOf(source);
-            if (!ChangeBlock(NextCapacity())) return kInvalidIndex;
+            if (!GrowOneStep()) return kInvalidIndex;
             if (aliased != kInvalidIndex) source = pItems + aliased;
         }
-        const u32 index = iCount++;
-        new (pItems + index) T();
-        pItems[index] = *source;
+        const u32 index = iCount;
+        T* slot = new (pItems + index) T();
+        *slot = *source;
+        iCount = index + 1;
         return index;
     }
 
@@ -100,7 +101,7 @@ public:
     // Opens a raw slot at index for the caller to construct.
     bool InsertEmptyAt(u32 index) {
         if (index > iCount) return false;
-        if (iCount == iCapacity && !ChangeBlock(NextCapacity())) return false;
+        if (iCount == iCapacity && !GrowOneStep()) return false;
         std::memmove(static_cast<void*>(pItems + index + 1), static_cast<const void*>(pItems + index),
                      static_cast<size_t>(iCount - index) * sizeof(T));
         ++iCount;
@@ -183,6 +184,8 @@ public:
 
 private:
     u32 NextCapacity() const { return GrowthStep(iCapacity); }
+    // The growth step, kept out of line so that appending stays small and fast.
+    __attribute__((noinline)) bool GrowOneStep() { return ChangeBlock(NextCapacity()); }
 
     // Index of the element that address points into, or 0xFFFFFFFF when it is not one of ours.
     u32 IndexOf(const T* address) const {
@@ -195,17 +198,13 @@ private:
         for (u32 i = 0; i < n; ++i) pItems[first + i].~T();
     }
 
-    // Moves the live elements bytewise into a new block of the given capacity. On allocation
-    // failure the array is left exactly as it was.
+    // Moves the live elements bytewise into a block of the given capacity (the heap may extend or
+    // remap the block in place). On allocation failure the array is left exactly as it was.
     bool ChangeBlock(u32 capacity) {
-        T* block = static_cast<T*>(Memory::AllocCountedBlock(capacity, sizeof(T), Category,
-                                                             "EngineCore/LowLevel/Core/Array", __LINE__));
+        if (capacity < iCount) return false;
+        T* block = static_cast<T*>(Memory::ReallocCountedBlock(pItems, capacity, sizeof(T), Category,
+                                                               "EngineCore/LowLevel/Core/Array", __LINE__));
         if (!block) return false;
-        if (iCount) {
-            std::memcpy(static_cast<void*>(block), static_cast<const void*>(pItems),
-                        static_cast<size_t>(iCount) * sizeof(T));
-        }
-        if (pItems) Memory::FreeCountedBlock(pItems, sizeof(T));
         pItems = block;
         iCapacity = capacity;
         return true;

@@ -44,6 +44,16 @@ void Memory::OptimizedFree(void* block, u32 size) {
     std::free(block);
 }
 
+void* Memory::OptimizedRealloc(void* block, u32 oldSize, u32 newSize, u8 category, const char* file, u32 line) {
+    if (!block) return OptimizedMalloc(newSize, category, file, line);
+    FailureHook hook = gFailureHook.load(std::memory_order_relaxed);
+    if (hook && hook(newSize)) return nullptr;
+    void* moved = std::realloc(block, newSize ? newSize : 1);
+    if (!moved) return nullptr;
+    gAllocSize.fetch_add(newSize - oldSize, std::memory_order_relaxed);
+    return moved;
+}
+
 u32 Memory::GetAllocCount() { return gAllocCount.load(std::memory_order_relaxed); }
 u32 Memory::GetAllocSize(bool) { return gAllocSize.load(std::memory_order_relaxed); }
 
@@ -79,6 +89,20 @@ void* Memory::AllocCountedBlock(u32 count, size_t elementSize, u8 category, cons
     void* elements = block + kCountedBlockHeader;
     CountWord(elements) = count;
     return elements;
+}
+
+void* Memory::ReallocCountedBlock(void* elements, u32 newCount, size_t elementSize, u8 category,
+                                  const char* file, u32 line) {
+    if (!elements) return AllocCountedBlock(newCount, elementSize, category, file, line);
+    const u64 size = static_cast<u64>(newCount) * elementSize + kCountedBlockHeader;
+    if (size >= 0xFFFFFFFFull) return nullptr;
+    u8* block = static_cast<u8*>(elements) - kCountedBlockHeader;
+    const u32 oldSize = CountedBlockSize(CountWord(elements), elementSize);
+    u8* moved = static_cast<u8*>(OptimizedRealloc(block, oldSize, static_cast<u32>(size), category, file, line));
+    if (!moved) return nullptr;
+    void* movedElements = moved + kCountedBlockHeader;
+    CountWord(movedElements) = newCount;
+    return movedElements;
 }
 
 void Memory::FreeCountedBlock(void* elements, size_t elementSize) {

@@ -47,6 +47,9 @@ public:
 
     static void* OptimizedMalloc(u32 size, u8 category, const char* file, u32 line);
     static void OptimizedFree(void* block, u32 size);
+    // Moves a block to one of newSize bytes, keeping the first min(oldSize, newSize) bytes; on
+    // failure returns null and the old block stays valid and counted.
+    static void* OptimizedRealloc(void* block, u32 oldSize, u32 newSize, u8 category, const char* file, u32 line);
 
     static u32 GetAllocCount();
     static u32 GetAllocSize(bool unused = false);
@@ -73,6 +76,10 @@ public:
     // Allocates a block for count elements of elementSize bytes and sets its count word; returns
     // the address of element 0, or null (also when the size does not fit 32 bits).
     static void* AllocCountedBlock(u32 count, size_t elementSize, u8 category, const char* file, u32 line);
+    // Moves a counted block to room for newCount elements, keeping the bytes of the first
+    // keepCount elements; returns the new element 0, or null with the old block untouched.
+    static void* ReallocCountedBlock(void* elements, u32 newCount, size_t elementSize, u8 category,
+                                     const char* file, u32 line);
     // Releases a block made by AllocCountedBlock; its size is read back from the count word.
     static void FreeCountedBlock(void* elements, size_t elementSize);
     // Bytes taken from the heap by a counted block of count elements (0xFFFFFFFF when too large).

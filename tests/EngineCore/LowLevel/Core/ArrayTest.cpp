@@ -51,17 +51,25 @@ Array<int> Make(std::initializer_list<int> values) {
 }
 
 TEST(Array, GrowthSequence) {
-    Array<int> array;
-    EXPECT_EQ(array.GetItems(), nullptr);
-    std::vector<u32> capacities;
-    u32 last = 0;
-    for (int i = 0; i < 5000; ++i) {
-        ASSERT_EQ(array.Add(i), static_cast<u32>(i));
-        if (array.GetCapacity() != last) capacities.push_back(last = array.GetCapacity());
+    const u32 sizeBefore = Memory::GetAllocSize();
+    const u32 countBefore = Memory::GetAllocCount();
+    {
+        Array<int> array;
+        EXPECT_EQ(array.GetItems(), nullptr);
+        std::vector<u32> capacities;
+        u32 last = 0;
+        for (int i = 0; i < 5000; ++i) {
+            ASSERT_EQ(array.Add(i), static_cast<u32>(i));
+            if (array.GetCapacity() != last) capacities.push_back(last = array.GetCapacity());
+        }
+        const std::vector<u32> expected = {4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 3072, 4096, 5120};
+        EXPECT_EQ(capacities, expected);
+        for (int i = 0; i < 5000; ++i) ASSERT_EQ(array[i], i);
+        EXPECT_EQ(Memory::GetAllocSize(), sizeBefore + 5120 * sizeof(int) + Memory::kCountedBlockHeader);
+        EXPECT_EQ(Memory::GetAllocCount(), countBefore + 1);
     }
-    const std::vector<u32> expected = {4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 3072, 4096, 5120};
-    EXPECT_EQ(capacities, expected);
-    for (int i = 0; i < 5000; ++i) ASSERT_EQ(array[i], i);
+    EXPECT_EQ(Memory::GetAllocSize(), sizeBefore);
+    EXPECT_EQ(Memory::GetAllocCount(), countBefore);
 }
 
 TEST(Array, GrowAndFreeExtra) {

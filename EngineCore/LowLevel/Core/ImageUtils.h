@@ -1,0 +1,89 @@
+// Image codecs and pixel-array utilities. Images in memory are rows of pixels without padding;
+// the decoders deliver row 0 as the bottom row of the picture (the graphics device's order).
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class ImageUtils {
+public:
+    enum PixelFormat : u32 {
+        kPixelFormatR8G8B8 = 1,
+        kPixelFormatB8G8R8 = 2,
+        kPixelFormatR8G8B8A8 = 3,
+        kPixelFormatR8G8B8X8 = 4,
+        kPixelFormatB8G8R8A8 = 5,
+        kPixelFormatB8G8R8X8 = 6,
+        kPixelFormatA8R8G8B8 = 7,
+        kPixelFormatX8R8G8B8 = 8,
+        kPixelFormatA8B8G8R8 = 9,
+        kPixelFormatX8B8G8R8 = 10,
+        kPixelFormatDXT1 = 11,
+        kPixelFormatDXT3 = 12,
+        kPixelFormatDXT5 = 13,
+        kPixelFormatPVRTC2RGB = 18,
+        kPixelFormatPVRTC4RGB = 19,
+        kPixelFormatPVRTC2RGBA = 20,
+        kPixelFormatPVRTC4RGBA = 21,
+        kPixelFormatR5G6B5 = 22,
+        kPixelFormatL8 = 32
+    };
+
+    // Bytes per pixel of an uncompressed format (1 to 10, 22, 32); 0 for the others.
+    static u32 GetBytesPerPixel(PixelFormat format);
+
+    // Rewrites every pixel in another layout; source and destination may be the same buffer.
+    // False for a null buffer, an empty image or a pair of formats that is not supported.
+    static bool Convert(u32 width, u32 height, const u8* source, PixelFormat sourceFormat, u8* destination,
+                        PixelFormat destinationFormat);
+    // Draws the source over the destination at (x, y) with the source's alpha (formats 2, 3, 5).
+    static void BitBlt(u32 sourceWidth, u32 sourceHeight, PixelFormat sourceFormat, const u8* source, s32 x, s32 y,
+                       u32 destinationWidth, u32 destinationHeight, PixelFormat destinationFormat, u8* destination,
+                       s32 spare);
+    // A quarter turn in place: the result has height columns and width rows.
+    static void Rotate(u32 width, u32 height, u32 bytesPerPixel, u8* pixels, bool firstWay);
+    // Reverses the row order (vertical) or mirrors each row.
+    static bool Flip(u32 width, u32 height, u32 bytesPerPixel, u8* pixels, bool vertical);
+    // Resizes by averaging four source pixels per destination pixel; sourceRowLength (in pixels,
+    // 0 for the width) lets rows be longer than the image.
+    static void Resample(u32 sourceWidth, u32 sourceHeight, u32 bytesPerPixel, const u8* source, u32 destinationWidth,
+                         u32 destinationHeight, u8* destination, u32 sourceRowLength);
+    static bool CompressR5G6B5(u32 width, u32 height, u32 bytesPerPixel, const u8* source, u16* destination);
+    static bool DecompressR5G6B5(u32 width, u32 height, u32 bytesPerPixel, const u16* source, u8* destination);
+    // size^3 RGB triplets of the identity colour cube, red fastest.
+    static bool CreateNeutral3DLUT(u32 size, u8* destination);
+
+    // TGA header in memory (at least 18 bytes): size and bits per pixel / 8.
+    static bool ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel);
+    // Decodes a 24- or 32-bit TGA of the given size into R,G,B(,A) pixels, bottom row first.
+    static bool DecompressTGA(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // Encodes 3- or 4-byte pixels (bottom row first) as a TGA file; destination must hold
+    // 18 + width x height x (bytesPerPixel + 1) bytes. size receives the file's size.
+    static bool CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size,
+                            bool runLength, bool alreadyBGR);
+
+    // DDS headers in memory (at least 125 bytes): the top level's size, the component count (3 or
+    // 4), the stored format (7, 1, 11, 12 or 13) and the number of mip levels.
+    static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components);
+    static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
+                                   u32& mipmapCount);
+    // Decodes the top level of a DDS file into R,G,B or R,G,B,A pixels. The header's size must be
+    // width x height, the size of the caller's buffer.
+    static bool DecompressDDS(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // DDZ pixel data is inflated by the texture loader: always false.
+    static bool DecompressDDZ(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // S3TC block decoders into any layout 1 to 10; blocks must hold every block of the image.
+    static bool DecompressDXT1(u16 width, u16 height, const u8* blocks, u8* pixels, PixelFormat output);
+    static bool DecompressDXT3(u16 width, u16 height, const u8* blocks, u8* pixels, PixelFormat output);
+    static bool DecompressDXT5(u16 width, u16 height, const u8* blocks, u8* pixels, PixelFormat output);
+    // Bytes of S3TC blocks for an image (8 or 16 bytes per 4x4 block).
+    static u64 GetDXTDataSize(u32 width, u32 height, PixelFormat format);
+    // There is no DXT encoder: these do nothing and report true.
+    static bool CompressDXT1(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* blocks);
+    static bool CompressDXT5(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* blocks);
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
