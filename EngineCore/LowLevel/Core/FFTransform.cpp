@@ -36,10 +36,22 @@ void BuildTables() {
 inline void Twiddle(u32 turnStep, float& c, float& s) {
     const u32 k = turnStep % kQuarterSteps;
     switch ((turnStep / kQuarterSteps) & 3) {
-        case 0: c = cosTab[k]; s = sinTab[k]; break;
-        case 1: c = -sinTab[k]; s = cosTab[k]; break;
-        case 2: c = -cosTab[k]; s = -sinTab[k]; break;
-        default: c = sinTab[k]; s = -cosTab[k]; break;
+        case 0:
+            c = cosTab[k];
+            s = sinTab[k];
+            break;
+        case 1:
+            c = -sinTab[k];
+            s = cosTab[k];
+            break;
+        case 2:
+            c = -cosTab[k];
+            s = -sinTab[k];
+            break;
+        default:
+            c = sinTab[k];
+            s = -cosTab[k];
+            break;
     }
 }
 
@@ -105,7 +117,8 @@ bool FFTransform::fftTransformMag(FFTSampleIter& samples, bool realParts) {
 
     ReadSamples(samples, count, realParts);
     Butterflies(stages);
-    for (u32 i = 0, r = 0; i < n; ++i, r = FourierIndex::NextReversed(r, n)) {
+    for (u32 i = 0; i < n; ++i) {
+        const u32 r = FourierIndex::Reverse(i, stages);
         if (r <= i) continue;
         const float re = pReal[i];
         pReal[i] = pReal[r];

@@ -17,24 +17,13 @@ public:
         return bits;
     }
 
-    // value with the order of its low bitCount bits reversed.
+    // value (below 2^bitCount) with the order of its low bitCount bits reversed; branch-free.
     static u32 Reverse(u32 value, u32 bitCount) {
-        u32 reversed = 0;
-        for (u32 b = 0; b < bitCount; ++b) {
-            reversed = (reversed << 1) | (value & 1);
-            value >>= 1;
-        }
-        return reversed;
-    }
-
-    // Steps a bit-reversed counter over n = 2^bits: from Reverse(i, bits) to Reverse(i + 1, bits).
-    static u32 NextReversed(u32 reversed, u32 n) {
-        u32 bit = n >> 1;
-        while (reversed & bit) {
-            reversed ^= bit;
-            bit >>= 1;
-        }
-        return reversed | bit;
+        if (bitCount == 0) return 0;
+        value = ((value >> 1) & 0x55555555u) | ((value & 0x55555555u) << 1);
+        value = ((value >> 2) & 0x33333333u) | ((value & 0x33333333u) << 2);
+        value = ((value >> 4) & 0x0F0F0F0Fu) | ((value & 0x0F0F0F0Fu) << 4);
+        return __builtin_bswap32(value) >> (32 - bitCount);
     }
 };
 

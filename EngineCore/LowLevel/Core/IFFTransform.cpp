@@ -13,10 +13,9 @@ namespace EngineCore {
 
 namespace {
 
-// One inverse transform of n points whose point i starts at offset i * pointStride and spans
-// width consecutive floats, each transformed independently: a row is (1, 1), all columns at once
-// are (n, n).
-void InverseTransform(float* re, float* im, u32 n, u32 pointStride, u32 width) {
+// Unscaled inverse transform of every column of an n x n grid at once: each butterfly combines two
+// whole rows, so the inner loop runs along contiguous memory.
+void InverseTransform(float* re, float* im, u32 n) {
     float c1 = -1.0f;
     float c2 = 0.0f;
     for (u32 l2 = 1; l2 < n;) {
@@ -26,11 +25,11 @@ void InverseTransform(float* re, float* im, u32 n, u32 pointStride, u32 width) {
         float u2 = 0.0f;
         for (u32 j = 0; j < l1; ++j) {
             for (u32 i = j; i < n; i += l2) {
-                float* re0 = re + i * pointStride;
-                float* im0 = im + i * pointStride;
-                float* re1 = re + (i + l1) * pointStride;
-                float* im1 = im + (i + l1) * pointStride;
-                for (u32 w = 0; w < width; ++w) {
+                float* re0 = re + i * n;
+                float* im0 = im + i * n;
+                float* re1 = re + (i + l1) * n;
+                float* im1 = im + (i + l1) * n;
+                for (u32 w = 0; w < n; ++w) {
                     const float t1 = u1 * re1[w] - u2 * im1[w];
                     const float t2 = u1 * im1[w] + u2 * re1[w];
                     re1[w] = re0[w] - t1;
@@ -45,6 +44,22 @@ void InverseTransform(float* re, float* im, u32 n, u32 pointStride, u32 width) {
         }
         c2 = std::sqrt((1.0f - c1) / 2.0f);
         c1 = std::sqrt((1.0f + c1) / 2.0f);
+    }
+}
+
+// In place, tile by tile, so that the strided side of every swap stays within a few cache lines.
+void Transpose(float* cells, u32 n) {
+    const u32 tile = n < 16 ? n : 16;
+    for (u32 r0 = 0; r0 < n; r0 += tile) {
+        for (u32 c0 = r0; c0 < n; c0 += tile) {
+            for (u32 r = r0; r < r0 + tile; ++r) {
+                for (u32 c = c0 == r0 ? r + 1 : c0; c < c0 + tile; ++c) {
+                    const float swap = cells[r * n + c];
+                    cells[r * n + c] = cells[c * n + r];
+                    cells[c * n + r] = swap;
+                }
+            }
+        }
     }
 }
 
@@ -88,21 +103,31 @@ bool IFFTransform::Execute() {
     const u32 n = static_cast<u32>(iFFTResolution);
 
     // Row r takes source row rev(r), and within it column c takes source column rev(c).
-    for (u32 r = 0, sourceRow = 0; r < n; ++r, sourceRow = FourierIndex::NextReversed(sourceRow, n)) {
-        const float* row = pSource + 2 * sourceRow * n;
+    const u32 bits = FourierIndex::Log2(n);
+    for (u32 r = 0; r < n; ++r) {
+        const float* row = pSource + 2 * FourierIndex::Reverse(r, bits) * n;
         float* re = pReal + r * n;
         float* im = pImaginary + r * n;
-        for (u32 c = 0, sourceColumn = 0; c < n; ++c, sourceColumn = FourierIndex::NextReversed(sourceColumn, n)) {
+        for (u32 c = 0; c < n; ++c) {
+            const u32 sourceColumn = FourierIndex::Reverse(c, bits);
             re[c] = row[2 * sourceColumn];
             im[c] = row[2 * sourceColumn + 1];
         }
     }
 
-    for (u32 r = 0; r < n; ++r) InverseTransform(pReal + r * n, pImaginary + r * n, n, 1, 1);
-    InverseTransform(pReal, pImaginary, n, n, n);
+    // The row transforms run as a column pass over the transposed grid, which is then turned back
+    // for the column transforms.
+    Transpose(pReal, n);
+    Transpose(pImaginary, n);
+    InverseTransform(pReal, pImaginary, n);
+    Transpose(pReal, n);
+    Transpose(pImaginary, n);
+    InverseTransform(pReal, pImaginary, n);
 
+    // Checkerboard: cells whose row + column is even change sign.
     for (u32 r = 0; r < n; ++r) {
-        for (u32 c = r & 1; c < n; c += 2) pReal[r * n + c] = -pReal[r * n + c];
+        float* re = pReal + r * n;
+        for (u32 c = 0; c < n; ++c) re[c] *= ((r + c) & 1) ? 1.0f : -1.0f;
     }
     return true;
 }

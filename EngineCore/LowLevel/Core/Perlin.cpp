@@ -22,9 +22,7 @@ float g1[kTableLength];
 float g2[kTableLength][2];
 float g3[kTableLength][3];
 
-float RandomUnit() {
-    return static_cast<float>((std::rand() % (kTableSize + kTableSize)) - kTableSize) / kTableSize;
-}
+float RandomUnit() { return static_cast<float>((std::rand() % (kTableSize + kTableSize)) - kTableSize) / kTableSize; }
 
 // One coordinate placed on the lattice: the two surrounding lattice indices and the offsets from them.
 struct Lattice {
@@ -41,6 +39,20 @@ inline Lattice Place(float c) {
     const s32 i = static_cast<s32>(t);
     const float r0 = t - static_cast<float>(i);
     return {i & kLatticeMask, (i + 1) & kLatticeMask, r0, r0 - 1.0f};
+}
+
+// Table indices of the four lattice corners of a cell in the x-y plane, from hashing through p.
+struct Corners {
+    s32 b00;
+    s32 b10;
+    s32 b01;
+    s32 b11;
+};
+
+inline Corners Hash(const Lattice& lx, const Lattice& ly) {
+    const s32 i = p[lx.b0];
+    const s32 j = p[lx.b1];
+    return {p[i + ly.b0], p[j + ly.b0], p[i + ly.b1], p[j + ly.b1]};
 }
 
 inline float Fade(float r) { return r * r * (3.0f - 2.0f * r); }
@@ -109,17 +121,12 @@ float Perlin::Noise(float x) {
 float Perlin::Noise(float x, float y) {
     const Lattice lx = Place(x);
     const Lattice ly = Place(y);
-    const s32 i = p[lx.b0];
-    const s32 j = p[lx.b1];
-    const s32 b00 = p[i + ly.b0];
-    const s32 b10 = p[j + ly.b0];
-    const s32 b01 = p[i + ly.b1];
-    const s32 b11 = p[j + ly.b1];
+    const Corners k = Hash(lx, ly);
 
     const float sx = Fade(lx.r0);
     const float sy = Fade(ly.r0);
-    const float a = Blend(sx, Dot2(g2[b00], lx.r0, ly.r0), Dot2(g2[b10], lx.r1, ly.r0));
-    const float b = Blend(sx, Dot2(g2[b01], lx.r0, ly.r1), Dot2(g2[b11], lx.r1, ly.r1));
+    const float a = Blend(sx, Dot2(g2[k.b00], lx.r0, ly.r0), Dot2(g2[k.b10], lx.r1, ly.r0));
+    const float b = Blend(sx, Dot2(g2[k.b01], lx.r0, ly.r1), Dot2(g2[k.b11], lx.r1, ly.r1));
     return Blend(sy, a, b);
 }
 
@@ -127,27 +134,18 @@ float Perlin::Noise(float x, float y, float z) {
     const Lattice lx = Place(x);
     const Lattice ly = Place(y);
     const Lattice lz = Place(z);
-    const s32 i = p[lx.b0];
-    const s32 j = p[lx.b1];
-    const s32 b00 = p[i + ly.b0];
-    const s32 b10 = p[j + ly.b0];
-    const s32 b01 = p[i + ly.b1];
-    const s32 b11 = p[j + ly.b1];
+    const Corners k = Hash(lx, ly);
 
     const float sx = Fade(lx.r0);
     const float sy = Fade(ly.r0);
     const float sz = Fade(lz.r0);
     // Near face (z lattice b0), then far face (b1).
-    const float c = Blend(sy,
-                          Blend(sx, Dot3(g3[b00 + lz.b0], lx.r0, ly.r0, lz.r0),
-                                Dot3(g3[b10 + lz.b0], lx.r1, ly.r0, lz.r0)),
-                          Blend(sx, Dot3(g3[b01 + lz.b0], lx.r0, ly.r1, lz.r0),
-                                Dot3(g3[b11 + lz.b0], lx.r1, ly.r1, lz.r0)));
-    const float d = Blend(sy,
-                          Blend(sx, Dot3(g3[b00 + lz.b1], lx.r0, ly.r0, lz.r1),
-                                Dot3(g3[b10 + lz.b1], lx.r1, ly.r0, lz.r1)),
-                          Blend(sx, Dot3(g3[b01 + lz.b1], lx.r0, ly.r1, lz.r1),
-                                Dot3(g3[b11 + lz.b1], lx.r1, ly.r1, lz.r1)));
+    const float c =
+        Blend(sy, Blend(sx, Dot3(g3[k.b00 + lz.b0], lx.r0, ly.r0, lz.r0), Dot3(g3[k.b10 + lz.b0], lx.r1, ly.r0, lz.r0)),
+              Blend(sx, Dot3(g3[k.b01 + lz.b0], lx.r0, ly.r1, lz.r0), Dot3(g3[k.b11 + lz.b0], lx.r1, ly.r1, lz.r0)));
+    const float d =
+        Blend(sy, Blend(sx, Dot3(g3[k.b00 + lz.b1], lx.r0, ly.r0, lz.r1), Dot3(g3[k.b10 + lz.b1], lx.r1, ly.r0, lz.r1)),
+              Blend(sx, Dot3(g3[k.b01 + lz.b1], lx.r0, ly.r1, lz.r1), Dot3(g3[k.b11 + lz.b1], lx.r1, ly.r1, lz.r1)));
     return Blend(sz, c, d);
 }
 

@@ -62,8 +62,8 @@ AudioReference LoadAudioReference(const std::string& name) {
 }
 
 TEST(FFTransform, AgreesWithNumpyOnReferenceBlocks) {
-    for (const char* name : {"fft_noise16_1024.txt", "fft_noise16_2048.txt", "fft_noise8_64.txt",
-                             "fft_tones16_1024.txt"}) {
+    for (const char* name :
+         {"fft_noise16_1024.txt", "fft_noise16_2048.txt", "fft_noise8_64.txt", "fft_tones16_1024.txt"}) {
         SCOPED_TRACE(name);
         const AudioReference reference = LoadAudioReference(name);
         const int n = static_cast<int>(reference.samples.size());
@@ -187,9 +187,10 @@ TEST(FFTransform, RefusedBlocksChangeNothing) {
 
     const std::vector<u8> six = Encode(std::vector<int>(6, 1), 2);
     std::vector<FFTSampleIter> refused = {
-        Block(bytes, 2),                              // 16 samples, capacity 8
-        Block(six, 2),                                // not a power of two
-        Block(bytes, 0), Block(bytes, 3),             // no such sample size
+        Block(bytes, 2),  // 16 samples, capacity 8
+        Block(six, 2),    // not a power of two
+        Block(bytes, 0),
+        Block(bytes, 3),                              // no such sample size
         FFTSampleIter{0, nullptr, 16, 2, 0, 0},       // no data
         FFTSampleIter{0, bytes.data(), 0, 2, 0, 0},   // empty
         FFTSampleIter{0, bytes.data(), -8, 2, 0, 0},  // negative size
@@ -341,9 +342,7 @@ float NormalizeOne(IFFTransform& transform, float value, float range) {
 TEST(IFFTransform, NormalizeWithAGivenRange) {
     IFFTransform transform;
     ASSERT_TRUE(transform.Initialize(1));
-    const struct {
-        float value, expected;
-    } cases[] = {{-2, 0}, {0, 0.5f}, {3, 1}, {1, 0.75f}, {-5, 0}};
+    const struct { float value, expected; } cases[] = {{-2, 0}, {0, 0.5f}, {3, 1}, {1, 0.75f}, {-5, 0}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(NormalizeOne(transform, c.value, 2), c.expected) << c.value;
     EXPECT_EQ(transform.GetMaximalValue(), -1.0f);
 }
