@@ -38,6 +38,18 @@ bool InsideCylinder(const Cylinder& c, const Vector3& p, float margin) {
     return radial.GetLength() < c.radius * (1.0f - margin);
 }
 
+// Checks a hit and its entry distance against the first samples inside the shrunk (strict) and
+// grown (loose) shape: a hit is required when strict found one and allowed only when loose did,
+// and the entry lies between the two.
+void ExpectEntry(bool hit, float sqrDist, int strict, int loose, float step, int trial) {
+    if (strict >= 0) {
+        EXPECT_TRUE(hit) << trial;
+        EXPECT_GE(std::sqrt(sqrDist), (loose - 1) * step - 1e-4f) << trial;
+        EXPECT_LE(std::sqrt(sqrDist), strict * step + 1e-4f) << trial;
+    }
+    EXPECT_TRUE(loose >= 0 || !hit) << trial;
+}
+
 }  // namespace
 
 TEST(Ray3, TriangleRangeAndFaces) {
@@ -137,13 +149,7 @@ TEST(Ray3, SphereBoxAndPlaneAgreeWithSampling) {
         const int looseSphere = FirstSample(ray, [&](const Vector3& p) { return (p - sphere.center).GetLength() < sphere.radius + 1e-3f; });
         float sqrDist = -1;
         const bool sphereHit = ray.Intersect(sphere, sqrDist);
-        // The entry lies between the first sample of the grown and of the shrunk shape.
-        if (strictSphere >= 0) {
-            EXPECT_TRUE(sphereHit) << trial;
-            EXPECT_GE(std::sqrt(sqrDist), (looseSphere - 1) * step - 1e-4f) << trial;
-            EXPECT_LE(std::sqrt(sqrDist), strictSphere * step + 1e-4f) << trial;
-        }
-        EXPECT_TRUE(looseSphere >= 0 || !sphereHit) << trial;
+        ExpectEntry(sphereHit, sqrDist, strictSphere, looseSphere, step, trial);
         sphereHits += sphereHit;
 
         const Vector3 corner = random.Vector(-4, 3);
@@ -151,12 +157,7 @@ TEST(Ray3, SphereBoxAndPlaneAgreeWithSampling) {
         const int strictBox = FirstSample(ray, [&](const Vector3& p) { return InsideBox(box, p, 1e-3f); });
         const int looseBox = FirstSample(ray, [&](const Vector3& p) { return InsideBox(box, p, -1e-3f); });
         const bool boxHit = ray.Intersect(box, sqrDist);
-        if (strictBox >= 0) {
-            EXPECT_TRUE(boxHit) << trial;
-            EXPECT_GE(std::sqrt(sqrDist), (looseBox - 1) * step - 1e-4f) << trial;
-            EXPECT_LE(std::sqrt(sqrDist), strictBox * step + 1e-4f) << trial;
-        }
-        EXPECT_TRUE(looseBox >= 0 || !boxHit) << trial;
+        ExpectEntry(boxHit, sqrDist, strictBox, looseBox, step, trial);
         boxHits += boxHit;
 
         const Plane plane = Plane(random.Uniform(-1, 1), random.Uniform(-1, 1), random.Uniform(-1, 1), random.Uniform(-3, 3)).Normalize();
