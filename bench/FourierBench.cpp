@@ -33,7 +33,7 @@ void BM_EngineInverse2D(benchmark::State& state) {
     const std::vector<float> grid = RandomFloats(2 * n * n);
     IFFTransform transform;
     transform.Initialize(n);
-    transform.SetSource(grid.data());
+    transform.SetSource(reinterpret_cast<const Vector2*>(grid.data()));
     for (auto _ : state) {
         transform.Execute();
         benchmark::DoNotOptimize(transform.GetValue(0, 0));

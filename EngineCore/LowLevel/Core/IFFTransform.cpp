@@ -92,9 +92,9 @@ bool IFFTransform::Initialize(s32 resolution) {
     return true;
 }
 
-bool IFFTransform::SetSource(const float* grid) {
+bool IFFTransform::SetSource(const Vector2* grid) {
     if (!grid) return false;
-    pSource = grid;
+    pSource = &grid->x;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // checkerboard sign change and optional normalisation to [0, 1] (the ocean's wave field).
 #pragma once
 
+#include "EngineCore/LowLevel/Core/Vector.h"
+
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {
@@ -19,9 +21,9 @@ public:
     // arrays cannot be had, which leaves the transform unprepared (resolution -1).
     bool Initialize(s32 resolution);
 
-    // The input grid, row after row: N x N complex values as (real, imaginary) float pairs, the
-    // layout of an array of two-float vectors. Not owned; false for null.
-    bool SetSource(const float* grid);
+    // The input grid, row after row: N x N complex values, x the real and y the imaginary part.
+    // Not owned; false for null.
+    bool SetSource(const Vector2* grid);
 
     // Result at row y, column x: -(-1)^(x+y) Re(sum over v, u of F[v][u] e^(+2 pi i (u x + v y) / N)),
     // unscaled. False when not prepared or no source was set since Initialize.

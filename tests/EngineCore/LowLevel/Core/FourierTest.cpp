@@ -16,6 +16,9 @@ using Velmora::Test::FailingAllocator;
 
 namespace {
 
+// The grids are kept as interleaved (real, imaginary) floats, the layout of an array of Vector2.
+const Vector2* AsGrid(const float* values) { return reinterpret_cast<const Vector2*>(values); }
+
 // Reference tables written by tests/data/fft/make_fft_tables.py (numpy).
 std::ifstream OpenTable(const std::string& name) {
     std::ifstream in(std::string(VELMORA_TEST_DATA_DIR) + "/fft/" + name);
@@ -248,7 +251,7 @@ TEST(IFFTransform, AgreesWithNumpyIfft2) {
 
         IFFTransform transform;
         ASSERT_TRUE(transform.Initialize(n));
-        ASSERT_TRUE(transform.SetSource(grid.data()));
+        ASSERT_TRUE(transform.SetSource(AsGrid(grid.data())));
         ASSERT_TRUE(transform.Execute());
         // Rounding of the butterflies and of the twiddle recurrence, against the output's RMS.
         const double tolerance = 1e-6 * (std::log2(n) + 1) * std::sqrt(squares / (n * n)) * 4;
@@ -265,7 +268,7 @@ TEST(IFFTransform, UnitImpulseGivesTheCheckerboard) {
     const float grid[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     IFFTransform transform;
     ASSERT_TRUE(transform.Initialize(2));
-    ASSERT_TRUE(transform.SetSource(grid));
+    ASSERT_TRUE(transform.SetSource(AsGrid(grid)));
     ASSERT_TRUE(transform.Execute());
     EXPECT_EQ(transform.GetValue(0, 0), -1.0f);
     EXPECT_EQ(transform.GetValue(0, 1), 1.0f);
@@ -282,7 +285,7 @@ TEST(IFFTransform, InitializeAcceptsPowersOfTwoOnly) {
     EXPECT_EQ(transform.GetFFTResolution(), -1);
 
     ASSERT_TRUE(transform.Initialize(1));
-    ASSERT_TRUE(transform.SetSource(grid));
+    ASSERT_TRUE(transform.SetSource(AsGrid(grid)));
     EXPECT_FALSE(transform.Initialize(6));
     EXPECT_EQ(transform.GetFFTResolution(), 1);
     ASSERT_TRUE(transform.Execute());
@@ -320,7 +323,7 @@ TEST(IFFTransform, FailedAllocationLeavesItUnprepared) {
         Memory::SetFailureHook(nullptr);
         EXPECT_EQ(Memory::GetAllocCount(), count);
         EXPECT_EQ(transform.GetFFTResolution(), -1);
-        EXPECT_TRUE(transform.SetSource(grid));
+        EXPECT_TRUE(transform.SetSource(AsGrid(grid)));
         EXPECT_FALSE(transform.Execute());
         EXPECT_FALSE(transform.Normalize(1));
     }
@@ -332,7 +335,7 @@ TEST(IFFTransform, FailedAllocationLeavesItUnprepared) {
 // A 1x1 transform yields minus the real part of its one cell: a direct way to set a field value.
 float NormalizeOne(IFFTransform& transform, float value, float range) {
     const float grid[2] = {-value, 0};
-    EXPECT_TRUE(transform.SetSource(grid));
+    EXPECT_TRUE(transform.SetSource(AsGrid(grid)));
     EXPECT_TRUE(transform.Execute());
     EXPECT_EQ(transform.GetValue(0, 0), value);
     EXPECT_TRUE(transform.Normalize(range));
@@ -362,7 +365,7 @@ TEST(IFFTransform, AutomaticNormalizationKeepsTheLargestExtreme) {
     const float grid[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     IFFTransform field;
     ASSERT_TRUE(field.Initialize(2));
-    ASSERT_TRUE(field.SetSource(grid));
+    ASSERT_TRUE(field.SetSource(AsGrid(grid)));
     ASSERT_TRUE(field.Execute());
     ASSERT_TRUE(field.Normalize(0));
     EXPECT_EQ(field.GetMaximalValue(), 1.0f);
