@@ -67,7 +67,13 @@ TEST(StringManager, SizeClassesAndReuse) {
     manager.ReleaseBuffer(20, first);
     char* again = manager.GetBuffer(30);
     EXPECT_EQ(again, kept);
-    manager.ReleaseBuffer(30, again);
+    // Released with the size of another class (even above 256): still a pool item, not a heap block.
+    const u32 liveBlocks = Memory::GetAllocCount();
+    manager.ReleaseBuffer(300, again);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(Memory::GetAllocCount(), liveBlocks);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+    EXPECT_EQ(manager.GetBuffer(25), kept);
 }
 
 TEST(StringManager, FullPoolAddsAnother) {
