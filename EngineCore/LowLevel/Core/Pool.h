@@ -50,6 +50,9 @@ public:
 
     u32 GetCapacity() const { return iCapacity; }
     u32 GetUsedCount() const { return iUsedCount; }
+    // Bounds of the slot block (both null before Init): every item handed out lies inside.
+    const void* GetBlockBegin() const { return pSlots; }
+    const void* GetBlockEnd() const { return pSlots + iCapacity; }
 
     T* AllocItem() {
         Slot* slot = pFreeHead;

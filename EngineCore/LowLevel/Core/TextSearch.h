@@ -1,4 +1,4 @@
-// Forward substring search over raw text, shared by String and StaticString.
+// Substring search over raw text, shared by String and StaticString.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"
@@ -15,6 +15,11 @@ namespace TextSearch {
 // characters (or the range's end).
 u32 FindFirst(const char* text, u32 length, const char* pattern, u32 start, u32 end, bool caseSensitive,
               bool wholeWord);
+
+// Index of the last such occurrence. Unlike FindFirst, an end at or beyond length is taken as the
+// end of the text.
+u32 FindLast(const char* text, u32 length, const char* pattern, u32 start, u32 end, bool caseSensitive,
+             bool wholeWord);
 
 // ASCII classes and case mapping, whatever the process locale is.
 inline bool IsAlnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
