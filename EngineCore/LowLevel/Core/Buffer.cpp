@@ -97,15 +97,12 @@ bool Buffer::InsertDataAt(u32 len, const void* src, u32 at) {
     if (!src) return len == 0;
     if (at >= iSize) return AddData(len, src);
     if (len == 0) return true;
-    if (len > 0xFFFFFFFFu - iSize) return false;
     if (Overlaps(src)) {
         Buffer copy;
         return copy.AddData(len, src) && InsertDataAt(len, copy.pData, at);
     }
-    if (!Reserve(iSize + len)) return false;
-    std::memmove(pData + at + len, pData + at, iSize - at);
+    if (!InsertHoleAt(len, at)) return false;
     std::memcpy(pData + at, src, len);
-    iSize += len;
     return true;
 }
 

@@ -43,15 +43,29 @@ void Frustum::Transform(const Matrix44& M, const Matrix44* inverse) {
     }
 }
 
+namespace {
+
+// Corner of the box farthest along the plane's normal. Rounding is monotone, so its computed
+// distance is the largest of the eight corners' computed distances: all corners lie on or
+// behind the plane exactly when this one does.
+Vector3 FarthestCorner(const Plane& plane, const Box& box) {
+    return Vector3(plane.a >= 0.0f ? box.max.x : box.min.x, plane.b >= 0.0f ? box.max.y : box.min.y,
+                   plane.c >= 0.0f ? box.max.z : box.min.z);
+}
+
+// Corner nearest along the normal: all corners lie in front exactly when this one does.
+Vector3 NearestCorner(const Plane& plane, const Box& box) {
+    return Vector3(plane.a >= 0.0f ? box.min.x : box.max.x, plane.b >= 0.0f ? box.min.y : box.max.y,
+                   plane.c >= 0.0f ? box.min.z : box.max.z);
+}
+
+}  // namespace
+
 int Frustum::Intersect(const Box& box) const {
     int inside = 0;
     for (const Plane& plane : aPlanes) {
-        int positive = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            if (plane.GetDistance(box.GetCorner(i)) > 0.0f) ++positive;
-        }
-        if (positive == 0) return kOutside;
-        if (positive == 8) ++inside;
+        if (plane.GetDistance(FarthestCorner(plane, box)) <= 0.0f) return kOutside;
+        if (plane.GetDistance(NearestCorner(plane, box)) > 0.0f) ++inside;
     }
     return inside == kPlaneCount ? kInside : kIntersecting;
 }
@@ -68,9 +82,7 @@ int Frustum::Intersect(const Sphere& sphere) const {
 
 bool Frustum::IntersectFast(const Box& box) const {
     for (const Plane& plane : aPlanes) {
-        bool anyInside = false;
-        for (unsigned i = 0; i < 8 && !anyInside; ++i) anyInside = plane.GetDistance(box.GetCorner(i)) > 0.0f;
-        if (!anyInside) return false;
+        if (plane.GetDistance(FarthestCorner(plane, box)) <= 0.0f) return false;
     }
     return true;
 }

@@ -2,13 +2,26 @@
 // insertion order and searches linearly; the sorted tables derive from it.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <new>
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/String.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+// Key equality of the tables. String keys are equal when their length fields are (so no buffer and
+// the terminator alone are different keys) and so are their characters.
+template <typename K>
+bool IsSameKey(const K& a, const K& b) {
+    return a == b;
+}
+inline bool IsSameKey(const String& a, const String& b) {
+    return a.GetLength() == b.GetLength() &&
+           (a.GetLength() <= 1 || std::memcmp(a.GetBuffer(), b.GetBuffer(), a.GetLength() - 1) == 0);
+}
 
 template <typename K, typename V, u8 Category = 0>
 class HashTable {
@@ -62,7 +75,7 @@ public:
     // Index of key, written only when found.
     virtual bool SearchIndex(const K& key, u32& index) const {
         for (u32 i = 0; i < aKeys.GetCount(); ++i) {
-            if (aKeys[i] == key) {
+            if (IsSameKey(aKeys[i], key)) {
                 index = i;
                 return true;
             }

@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <clocale>
 #include <cstring>
 
 #include <locale.h>

@@ -57,11 +57,16 @@ char* StringManager::GetBuffer(u32 size) {
 
 void StringManager::ReleaseBuffer(u32 size, char*& buffer) {
     if (size == 0 || !buffer) return;
-    const PoolRange* range = FindRange(buffer);
-    if (!range) {
+    if (IsOwnerThread()) {
+        // The pools of the size's class first; a buffer released with the size of another class
+        // is still recognised by its address.
+        if (size > kLargestPooledSize || !ReturnPooled(ClassOf(size), buffer)) {
+            const PoolRange* range = FindRange(buffer);
+            if (range) ReturnPooled(range->iClass, buffer);
+            else FreeHeap(buffer);
+        }
+    } else if (!FindRange(buffer)) {
         FreeHeap(buffer);
-    } else if (IsOwnerThread()) {
-        ReturnPooled(*range, buffer);
     } else {
         // Only the owner touches the pools: queue the item for it.
         char* head = pForeignReleases.load(std::memory_order_relaxed);
@@ -108,14 +113,20 @@ char* StringManager::TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass)
     range.pBegin = static_cast<const char*>(pool.GetBlockBegin());
     range.pEnd = static_cast<const char*>(pool.GetBlockEnd());
     range.iClass = sizeClass;
-    range.iPool = index;
     iRangeCount.store(rangeCount + 1, std::memory_order_release);
     return pool.AllocItem()->aBytes;
 }
 
 template <u32 N>
-void StringManager::ReturnItem(PoolArray<N>& pools, u32 pool, char* item) {
-    pools[pool].FreeItem(reinterpret_cast<MemoryBlock<N>*>(item));
+bool StringManager::ReturnItem(PoolArray<N>& pools, char* item) {
+    const std::less<const void*> before;
+    for (auto& pool : pools) {
+        if (!before(item, pool.GetBlockBegin()) && before(item, pool.GetBlockEnd())) {
+            pool.FreeItem(reinterpret_cast<MemoryBlock<N>*>(item));
+            return true;
+        }
+    }
+    return false;
 }
 
 char* StringManager::TakePooled(u32 sizeClass) {
@@ -129,15 +140,19 @@ char* StringManager::TakePooled(u32 sizeClass) {
     }
 }
 
-void StringManager::ReturnPooled(const PoolRange& range, char* item) {
-    switch (range.iClass) {
-        case 0: ReturnItem(aPools16, range.iPool, item); break;
-        case 1: ReturnItem(aPools32, range.iPool, item); break;
-        case 2: ReturnItem(aPools64, range.iPool, item); break;
-        case 3: ReturnItem(aPools128, range.iPool, item); break;
-        default: ReturnItem(aPools256, range.iPool, item); break;
+bool StringManager::ReturnPooled(u32 sizeClass, char* item) {
+    bool returned;
+    switch (sizeClass) {
+        case 0: returned = ReturnItem(aPools16, item); break;
+        case 1: returned = ReturnItem(aPools32, item); break;
+        case 2: returned = ReturnItem(aPools64, item); break;
+        case 3: returned = ReturnItem(aPools128, item); break;
+        default: returned = ReturnItem(aPools256, item); break;
     }
-    iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    if (returned) {
+        iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    return returned;
 }
 
 const StringManager::PoolRange* StringManager::FindRange(const void* address) const {
@@ -156,7 +171,7 @@ void StringManager::DrainForeignReleases() {
     while (item) {
         char* next;
         std::memcpy(&next, item, sizeof(next));
-        ReturnPooled(*FindRange(item), item);
+        ReturnPooled(FindRange(item)->iClass, item);
         item = next;
     }
 }

@@ -61,15 +61,15 @@ private:
         const char* pBegin;
         const char* pEnd;
         u32 iClass;
-        u32 iPool;
     };
 
     template <u32 N>
     char* TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass);
     template <u32 N>
-    static void ReturnItem(PoolArray<N>& pools, u32 pool, char* item);
+    static bool ReturnItem(PoolArray<N>& pools, char* item);
     char* TakePooled(u32 sizeClass);
-    void ReturnPooled(const PoolRange& range, char* item);
+    // Gives item back to the pool of the class that holds it; false when none does.
+    bool ReturnPooled(u32 sizeClass, char* item);
     const PoolRange* FindRange(const void* address) const;
     void DrainForeignReleases();
     char* TakeHeap(u32 size);

@@ -37,38 +37,26 @@ bool IsHexText(const char* text, u32 chars) { return chars >= 3 && text[0] == '0
 
 bool IsFloatCharacter(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e'; }
 
-void Store(u32* out, u32 value) {
-    if (out) *out = value;
+// Whether all count characters are accepted digits (at least one); then writes their value.
+bool ParseDigits(const char* digits, u32 count, bool (*accepts)(char), u32 base, bool negative, u32* value) {
+    if (count == 0 || !AllOf(digits, count, accepts)) return false;
+    if (value) *value = DigitsValue(digits, count, base, negative);
+    return true;
 }
 }  // namespace
 
 bool String::IsUint(u32* value) const {
     const u32 chars = GetCharCount();
-    if (chars == 0) return false;
-    if (IsHexText(pBuffer, chars)) {
-        if (!AllOf(pBuffer + 2, chars - 2, IsHexDigit)) return false;
-        Store(value, DigitsValue(pBuffer + 2, chars - 2, 16, false));
-        return true;
-    }
-    if (!AllOf(pBuffer, chars, IsDigit)) return false;
-    Store(value, DigitsValue(pBuffer, chars, 10, false));
-    return true;
+    if (IsHexText(pBuffer, chars)) return ParseDigits(pBuffer + 2, chars - 2, IsHexDigit, 16, false, value);
+    return ParseDigits(pBuffer, chars, IsDigit, 10, false, value);
 }
 
 bool String::IsInt(u32* value) const {
     const u32 chars = GetCharCount();
-    if (chars == 0) return false;
-    if (IsHexText(pBuffer, chars)) {
-        if (!AllOf(pBuffer + 2, chars - 2, IsUpperHexDigit)) return false;
-        Store(value, DigitsValue(pBuffer + 2, chars - 2, 16, false));
-        return true;
-    }
-    const bool negative = pBuffer[0] == '-';
+    if (IsHexText(pBuffer, chars)) return ParseDigits(pBuffer + 2, chars - 2, IsUpperHexDigit, 16, false, value);
+    const bool negative = chars != 0 && pBuffer[0] == '-';
     const u32 first = negative ? 1 : 0;
-    // A lone '-' is no number.
-    if (first == chars || !AllOf(pBuffer + first, chars - first, IsDigit)) return false;
-    Store(value, DigitsValue(pBuffer + first, chars - first, 10, negative));
-    return true;
+    return ParseDigits(pBuffer + first, chars - first, IsDigit, 10, negative, value);
 }
 
 bool String::IsFloat(float* value) const {

@@ -116,6 +116,17 @@ TEST(Frustum, BoxClassificationAgreesWithSampling) {
         const int result = f.Intersect(box);
         const bool fast = f.IntersectFast(box);
         ++counts[result];
+        // Corner by corner: out when all eight are on or behind one plane, in when all eight are
+        // in front of every plane.
+        int literal = Frustum::kInside;
+        for (unsigned i = 0; i < Frustum::kPlaneCount && literal != Frustum::kOutside; ++i) {
+            int positive = 0;
+            for (unsigned c = 0; c < 8; ++c) positive += f.GetPlane(i).GetDistance(box.GetCorner(c)) > 0.0f;
+            if (positive == 0) literal = Frustum::kOutside;
+            else if (positive < 8) literal = Frustum::kIntersecting;
+        }
+        EXPECT_EQ(result, literal) << trial;
+        EXPECT_EQ(fast, literal != Frustum::kOutside) << trial;
         // A box with a visible point is never culled; the fast test never culls more.
         const Sampled strict = SampleBox(M, box, 1e-4f);
         if (strict.anyInside) {

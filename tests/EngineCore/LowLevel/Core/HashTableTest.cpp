@@ -159,6 +159,13 @@ TEST(HashTable, BaseTableKeepsInsertionOrder) {
     u32 index;
     EXPECT_TRUE(table.SearchIndex("bb", index));
     EXPECT_EQ(index, 1u);
+    // No buffer and the terminator alone are different keys.
+    String terminatorOnly("x");
+    terminatorOnly.RemoveData(0, 1);
+    EXPECT_TRUE(table.Add(String(), 1));
+    EXPECT_TRUE(table.Add(terminatorOnly, 2));
+    EXPECT_FALSE(table.Add(terminatorOnly, 3));
+    EXPECT_EQ(table.GetCount(), 4u);
 }
 
 TEST(HashTable, ElementsOfTheSameTableCanBeAdded) {

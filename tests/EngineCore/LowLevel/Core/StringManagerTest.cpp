@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringManager.h"
@@ -65,7 +67,13 @@ TEST(StringManager, SizeClassesAndReuse) {
     manager.ReleaseBuffer(20, first);
     char* again = manager.GetBuffer(30);
     EXPECT_EQ(again, kept);
-    manager.ReleaseBuffer(30, again);
+    // Released with the size of another class (even above 256): still a pool item, not a heap block.
+    const u32 liveBlocks = Memory::GetAllocCount();
+    manager.ReleaseBuffer(300, again);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(Memory::GetAllocCount(), liveBlocks);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+    EXPECT_EQ(manager.GetBuffer(25), kept);
 }
 
 TEST(StringManager, FullPoolAddsAnother) {
@@ -170,6 +178,21 @@ TEST(StringManager, PoolThatCannotBeAllocatedFallsBackToTheHeap) {
     char* pooled = manager.GetBuffer(10);
     EXPECT_TRUE(manager.IsPoolAddress(pooled));
     manager.ReleaseBuffer(10, pooled);
+}
+
+std::string gLastMessage;
+void RecordMessage(int, const char* text) { gLastMessage = text; }
+
+TEST(StringManager, DumpStatisticsReportsTheLiveBuffers) {
+    StringManager manager;
+    char* pooled = manager.GetBuffer(10);
+    char* heap = manager.GetBuffer(1000);
+    Log::SetMessageCallback(&RecordMessage);
+    manager.DumpStatistics();
+    Log::SetMessageCallback(nullptr);
+    EXPECT_NE(gLastMessage.find("1 pool buffers and 1 heap buffers in use, 1 pools"), std::string::npos) << gLastMessage;
+    manager.ReleaseBuffer(10, pooled);
+    manager.ReleaseBuffer(1000, heap);
 }
 
 TEST(StringManager, TheProcessManagerIsOwnedByTheMainThread) {
