@@ -4,6 +4,8 @@
 // writes it to disk in one piece when the file is closed.
 #pragma once
 
+#include <cstring>
+
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -99,11 +101,17 @@ public:
 
     File& operator>>(unsigned char& value);
     File& operator>>(signed char& value);
-    File& operator>>(unsigned short& value);
-    File& operator>>(short& value);
-    File& operator>>(unsigned int& value);
-    File& operator>>(int& value);
-    File& operator>>(float& value);
+    File& operator>>(unsigned short& value) { return ReadNumber(value); }
+    File& operator>>(short& value) { return ReadNumber(value); }
+    File& operator>>(unsigned int& value) { return ReadNumber(value); }
+    File& operator>>(int& value) { return ReadNumber(value); }
+    File& operator>>(float& value) {
+        if (bBinary)
+            ReadFixed(value);
+        else
+            value = ReadTextFloat();
+        return *this;
+    }
     File& operator>>(String& value) { return GetSecureString(value, 0xFFFFFFFFu); }
     File& operator>>(Vector2& value);
     File& operator>>(Vector3& value);
@@ -146,6 +154,27 @@ private:
     File& WriteBinaryOrText(T value);
     template <typename T>
     T ReadTextNumber(const char* format);
+    int ReadTextInt();
+    float ReadTextFloat();
+    // The loading hot path: a value that lies whole inside the data is copied straight out.
+    template <typename T>
+    void ReadFixed(T& value) {
+        const u32 size = oStream.GetSize();
+        if (iPosition < size && size - iPosition >= sizeof(T)) {
+            std::memcpy(&value, oStream.GetData() + iPosition, sizeof(T));
+            iPosition += sizeof(T);
+        } else {
+            Read(&value, sizeof(T));
+        }
+    }
+    template <typename T>
+    File& ReadNumber(T& value) {
+        if (bBinary)
+            ReadFixed(value);
+        else
+            value = static_cast<T>(ReadTextInt());
+        return *this;
+    }
 
     Buffer oStream;
     String sPath;

@@ -192,45 +192,8 @@ File& File::operator>>(signed char& value) {
     return *this;
 }
 
-File& File::operator>>(unsigned short& value) {
-    if (bBinary)
-        Read(&value, sizeof(value));
-    else
-        value = static_cast<unsigned short>(ReadTextNumber<int>("%d%n"));
-    return *this;
-}
-
-File& File::operator>>(short& value) {
-    if (bBinary)
-        Read(&value, sizeof(value));
-    else
-        value = static_cast<short>(ReadTextNumber<int>("%d%n"));
-    return *this;
-}
-
-File& File::operator>>(unsigned int& value) {
-    if (bBinary)
-        Read(&value, sizeof(value));
-    else
-        value = static_cast<unsigned int>(ReadTextNumber<int>("%d%n"));
-    return *this;
-}
-
-File& File::operator>>(int& value) {
-    if (bBinary)
-        Read(&value, sizeof(value));
-    else
-        value = ReadTextNumber<int>("%d%n");
-    return *this;
-}
-
-File& File::operator>>(float& value) {
-    if (bBinary)
-        Read(&value, sizeof(value));
-    else
-        value = ReadTextNumber<float>("%f%n");
-    return *this;
-}
+int File::ReadTextInt() { return ReadTextNumber<int>("%d%n"); }
+float File::ReadTextFloat() { return ReadTextNumber<float>("%f%n"); }
 
 File& File::operator>>(Vector2& value) { return *this >> value.x >> value.y; }
 File& File::operator>>(Vector3& value) { return *this >> value.x >> value.y >> value.z; }

@@ -69,7 +69,7 @@ TEST(HashTable, AddOfAPresentKeyKeepsTheOldValue) {
     EXPECT_FALSE(table.Add("key", 2));
     EXPECT_FALSE(table.AddEmpty("key"));
     EXPECT_TRUE(table.AddEmpty("other"));
-    u32 index;
+    u32 index = kInvalidIndex;
     ASSERT_TRUE(table.SearchIndex("key", index));
     EXPECT_EQ(table.GetValueAt(index), 1);
     ASSERT_TRUE(table.SearchIndex("other", index));
@@ -156,7 +156,7 @@ TEST(HashTable, BaseTableKeepsInsertionOrder) {
     EXPECT_EQ(StringKeys(table), (std::vector<std::string>{"c", "a", "bb"}));
     EXPECT_TRUE(table.Remove("c"));
     EXPECT_EQ(StringKeys(table), (std::vector<std::string>{"a", "bb"}));
-    u32 index;
+    u32 index = kInvalidIndex;
     EXPECT_TRUE(table.SearchIndex("bb", index));
     EXPECT_EQ(index, 1u);
     // No buffer and the terminator alone are different keys.
@@ -176,7 +176,7 @@ TEST(HashTable, ElementsOfTheSameTableCanBeAdded) {
     ASSERT_EQ(table.GetValues().GetCount(), table.GetValues().GetCapacity());
     // A key that is a stored value, with a value that is a stored key in front of the insertion.
     EXPECT_TRUE(table.Add(table.GetValueAt(0), table.GetKeyAt(3)));
-    u32 index;
+    u32 index = kInvalidIndex;
     ASSERT_TRUE(table.SearchIndex("value of b", index));
     EXPECT_STREQ(table.GetValueAt(index).GetText(), "h");
     EXPECT_TRUE(table.Add("a", table.GetKeyAt(2)));
@@ -254,7 +254,7 @@ TEST(HashTable, MatchesAnOrderedMapUnderRandomEdits) {
     for (const auto& pair : integerReference) {
         EXPECT_EQ(integers.GetKeyAt(i), pair.first);
         EXPECT_EQ(integers.GetValueAt(i), pair.second);
-        u32 index;
+        u32 index = kInvalidIndex;
         EXPECT_TRUE(integers.SearchIndex(pair.first, index));
         EXPECT_EQ(index, i++);
     }
@@ -305,7 +305,7 @@ TEST(HashTable, PointerKeysSortByAddress) {
         EXPECT_EQ(table.GetKeyAt(i), &objects[i]);
         EXPECT_EQ(table.GetValueAt(i), static_cast<int>(i));
     }
-    u32 index;
+    u32 index = kInvalidIndex;
     EXPECT_TRUE(table.SearchIndex(&objects[3], index));
     EXPECT_EQ(index, 3u);
     EXPECT_TRUE(table.Remove(&objects[1]));
