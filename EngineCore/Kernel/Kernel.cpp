@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Perlin.h"
 #include "EngineCore/LowLevel/Core/StringManager.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
@@ -44,6 +45,7 @@ bool Kernel::Init(Mode mode) {
     eMode = mode;
     Crc32::Init();
     Math::Init();
+    Perlin::Init();
     Log::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
