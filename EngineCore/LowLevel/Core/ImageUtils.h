@@ -57,18 +57,29 @@ public:
 
     // TGA header in memory (at least 18 bytes): size and bits per pixel / 8.
     static bool ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel);
+    // The same for a file found as File::OpenForLoad finds it.
+    static bool ReadHeaderInfosTGA(const char* path, u32& width, u32& height, u32& bytesPerPixel);
     // Decodes a 24- or 32-bit TGA of the given size into R,G,B(,A) pixels, bottom row first.
     static bool DecompressTGA(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
     // Encodes 3- or 4-byte pixels (bottom row first) as a TGA file; destination must hold
     // 18 + width x height x (bytesPerPixel + 1) bytes. size receives the file's size.
     static bool CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size,
                             bool runLength, bool alreadyBGR);
+    // Writes a TGA file; 1 byte per pixel gives a grey image.
+    static bool WriteTGA(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, bool runLength,
+                         bool alreadyBGR);
+    // Rewrites a TGA file run-length encoded, with a tag record appended when tag >= 2.
+    static bool WriteTGAMetaData(const char* path, u32 tag);
+    static bool ReadTGAMetaData(const char* path, u32& tag);
 
     // DDS headers in memory (at least 125 bytes): the top level's size, the component count (3 or
     // 4), the stored format (7, 1, 11, 12 or 13) and the number of mip levels.
     static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components);
     static bool ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
                                    u32& mipmapCount);
+    static bool ReadHeaderInfosDDS(const char* path, u32& width, u32& height, u32& components);
+    // DDZ: the DDS header behind the magic "DDZ "; components is left as it is.
+    static bool ReadHeaderInfosDDZ(const char* path, u32& width, u32& height, u32& components);
     // Decodes the top level of a DDS file into R,G,B or R,G,B,A pixels. The header's size must be
     // width x height, the size of the caller's buffer.
     static bool DecompressDDS(const u8* data, u32 size, u32 width, u32 height, u8* pixels);

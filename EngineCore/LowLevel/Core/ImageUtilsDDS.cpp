@@ -1,7 +1,9 @@
 // ImageUtils: DDS headers, DDS decoding and the S3TC (DXT1, DXT3, DXT5) block decoders.
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
 namespace Velmora {
@@ -181,6 +183,35 @@ bool ImageUtils::ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& h
         }
     }
     return format != 0 && components != 0;
+}
+
+bool ImageUtils::ReadHeaderInfosDDS(const char* path, u32& width, u32& height, u32& components) {
+    File file;
+    if (!file.OpenForLoad(path, true)) return false;
+    const Buffer& stream = file.GetStream();
+    if (stream.GetSize() == 0) {
+        Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
+        return false;
+    }
+    return ReadHeaderInfosDDS(stream.GetData(), stream.GetSize(), width, height, components);
+}
+
+bool ImageUtils::ReadHeaderInfosDDZ(const char* path, u32& width, u32& height, u32&) {
+    File file;
+    if (!file.OpenForLoad(path, true)) return false;
+    if (file.GetStream().GetSize() == 0) {
+        Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
+        return false;
+    }
+    signed char magic[4];
+    for (signed char& c : magic) file >> c;
+    if (std::memcmp(magic, "DDZ ", 4) != 0) {
+        Log::WarningF(Log::kCategoryLoadSave, "The file \"%s\" doesn't appear to be a valid .ddz file !", path);
+        return false;
+    }
+    u32 skipped;
+    file >> skipped >> skipped >> height >> width;
+    return true;
 }
 
 bool ImageUtils::DecompressDDS(const u8* data, u32 size, u32 width, u32 height, u8* pixels) {

@@ -1,7 +1,9 @@
 // ImageUtils: the TGA codec (24 and 32 bits, uncompressed and run-length).
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
 namespace Velmora {
@@ -12,6 +14,9 @@ const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_TGA";
 constexpr u32 kHeaderSize = 18;
 constexpr u8 kTypeColour = 2;
 constexpr u8 kTypeColourRLE = 10;
+constexpr u8 kTypeGrey = 3;
+constexpr u8 kTypeGreyRLE = 11;
+constexpr u32 kMetaDataSize = 33;
 constexpr u8 kDescriptorTopLeft = 0x20;
 constexpr u32 kMaxPacket = 128;
 
@@ -26,7 +31,7 @@ inline void StorePixel(const u8* stored, u8* out, u32 size) {
 }
 
 inline void EmitPixel(const u8* pixel, u8*& out, u32 size, bool alreadyBGR) {
-    if (alreadyBGR) {
+    if (alreadyBGR || size == 1) {
         std::memcpy(out, pixel, size);
     } else {
         out[0] = pixel[2];
@@ -117,15 +122,20 @@ bool ImageUtils::DecompressTGA(const u8* data, u32 size, u32 width, u32 height, 
     return true;
 }
 
-bool ImageUtils::CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size,
-                             bool runLength, bool alreadyBGR) {
-    if (!pixels || !destination || (bytesPerPixel != 3 && bytesPerPixel != 4)) return false;
+namespace {
+// The TGA encoding shared by CompressTGA and WriteTGA; grey images (1 byte per pixel) are
+// copied as they are. destination holds at least 18 + width x height x (bytesPerPixel + 1) bytes.
+bool EncodeTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size, bool runLength,
+               bool alreadyBGR) {
     if (width > 0xFFFF || height > 0xFFFF) return false;
     u32* runs = nullptr;
     if (runLength && !AllocArray(runs, width, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) return false;
 
     std::memset(destination, 0, kHeaderSize);
-    destination[2] = runLength ? kTypeColourRLE : kTypeColour;
+    if (bytesPerPixel == 1)
+        destination[2] = runLength ? kTypeGreyRLE : kTypeGrey;
+    else
+        destination[2] = runLength ? kTypeColourRLE : kTypeColour;
     destination[12] = static_cast<u8>(width), destination[13] = static_cast<u8>(width >> 8);
     destination[14] = static_cast<u8>(height), destination[15] = static_cast<u8>(height >> 8);
     destination[16] = static_cast<u8>(bytesPerPixel * 8);
@@ -135,7 +145,7 @@ bool ImageUtils::CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8*
         const u8* row = pixels + y * rowSize;
         if (runLength) {
             EncodeRow(row, width, bytesPerPixel, runs, out, alreadyBGR);
-        } else if (alreadyBGR) {
+        } else if (alreadyBGR || bytesPerPixel == 1) {
             std::memcpy(out, row, rowSize);
             out += rowSize;
         } else {
@@ -145,6 +155,96 @@ bool ImageUtils::CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8*
     }
     FreeArray(runs, false);
     size = static_cast<u32>(out - destination);
+    return true;
+}
+
+u64 WorstCaseSize(u32 width, u32 height, u32 bytesPerPixel) {
+    return kHeaderSize + static_cast<u64>(width) * height * (bytesPerPixel + 1);
+}
+
+// Opens a file for loading; an empty one is refused with the warning every image reader gives.
+bool OpenImageFile(File& file, const char* path) {
+    if (!file.OpenForLoad(path, true)) return false;
+    if (file.GetStream().GetSize() > 0) return true;
+    Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
+    file.Close();
+    return false;
+}
+}  // namespace
+
+bool ImageUtils::CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size,
+                             bool runLength, bool alreadyBGR) {
+    if (!pixels || !destination || (bytesPerPixel != 3 && bytesPerPixel != 4)) return false;
+    return EncodeTGA(width, height, bytesPerPixel, pixels, destination, size, runLength, alreadyBGR);
+}
+
+bool ImageUtils::ReadHeaderInfosTGA(const char* path, u32& width, u32& height, u32& bytesPerPixel) {
+    File file;
+    if (!OpenImageFile(file, path)) return false;
+    u32 skipped;
+    u16 width16, height16;
+    u8 bits;
+    file >> skipped >> skipped >> skipped >> width16 >> height16 >> bits;
+    file.Close();
+    width = width16;
+    height = height16;
+    bytesPerPixel = bits >> 3;
+    return true;
+}
+
+bool ImageUtils::WriteTGA(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, bool runLength,
+                          bool alreadyBGR) {
+    if (!pixels || (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4)) return false;
+    const u64 worstCase = WorstCaseSize(width, height, bytesPerPixel);
+    Buffer encoded;
+    u32 size = 0;
+    if (worstCase > 0xFFFFFFFFu || !encoded.Reserve(static_cast<u32>(worstCase))) return false;
+    if (!EncodeTGA(width, height, bytesPerPixel, pixels, encoded.GetData(), size, runLength, alreadyBGR)) return false;
+    File file;
+    if (!file.OpenForSave(path, true, size)) return false;
+    file.WriteBuffer(encoded.GetData(), 1, size);
+    return file.Close();
+}
+
+bool ImageUtils::WriteTGAMetaData(const char* path, u32 tag) {
+    File file;
+    if (!file.OpenForLoad(path, true) || file.GetStream().GetSize() == 0) return false;
+    u32 width, height, bytesPerPixel;
+    const Buffer& stream = file.GetStream();
+    if (!ReadHeaderInfosTGA(stream.GetData(), stream.GetSize(), width, height, bytesPerPixel)) return false;
+    const u64 pixelBytes = static_cast<u64>(width) * height * bytesPerPixel;
+    if (pixelBytes == 0 || pixelBytes > 0xFFFFFFFFu) return false;
+    u8* pixels = nullptr;
+    if (!AllocArray(pixels, static_cast<u32>(pixelBytes), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+        return false;
+    Buffer encoded;
+    u32 size = 0;
+    bool ok = DecompressTGA(stream.GetData(), stream.GetSize(), width, height, pixels) &&
+              encoded.Reserve(static_cast<u32>(WorstCaseSize(width, height, bytesPerPixel) + kMetaDataSize)) &&
+              CompressTGA(width, height, bytesPerPixel, pixels, encoded.GetData(), size, true, false);
+    FreeArray(pixels, false);
+    file.Close();
+    if (!ok) return false;
+    encoded.SetDataSize(size);
+    if (tag >= 2) {
+        u8 record[kMetaDataSize] = {'K', 'V', 'E', 'X', 0, static_cast<u8>(tag), static_cast<u8>(tag >> 8)};
+        const u32 offset = size;
+        std::memcpy(record + 11, &offset, 4);
+        std::memcpy(record + 15, "TRUEVISION-XFILE", 16);
+        record[31] = 0x2E;
+        encoded.AddData(kMetaDataSize, record);
+    }
+    return FileUtils::WriteFileSafely(String(path), encoded.GetData(), encoded.GetSize());
+}
+
+bool ImageUtils::ReadTGAMetaData(const char* path, u32& tag) {
+    File file;
+    if (!file.OpenForLoad(path, true)) return false;
+    const Buffer& stream = file.GetStream();
+    const u32 size = stream.GetSize();
+    if (size < kMetaDataSize || std::memcmp(stream.GetData() + size - kMetaDataSize, "KVEX", 4) != 0) return false;
+    const u8* value = stream.GetData() + size - 28;
+    tag = static_cast<u32>(value[0] | (value[1] << 8));
     return true;
 }
 

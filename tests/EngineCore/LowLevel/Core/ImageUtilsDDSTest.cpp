@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::RunTool;
@@ -169,6 +171,43 @@ TEST(ImageUtilsDDS, ImageMagickFiles) {
         EXPECT_LE(worstColour, c.colourTolerance) << c.compression << " " << c.size;
         EXPECT_LE(worstAlpha, c.alphaTolerance) << c.compression << " " << c.size;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gWarnings;
+void OnWarning(int, const char* text) { gWarnings.push_back(text); }
+
+TEST(ImageUtilsDDSFiles, PathReaders) {
+    Velmora::Test::TemporaryFolder folder;
+    Bytes dds = MakeHeader(32, 16, 0x04, 0x31545844, 0);
+    folder.WriteFile("a.dds", std::string(dds.begin(), dds.end()));
+    Bytes ddz = dds;
+    ddz[2] = 'Z';
+    folder.WriteFile("a.ddz", std::string(ddz.begin(), ddz.end()));
+    folder.WriteFile("empty.dds", "");
+
+    u32 width = 0, height = 0, components = 99;
+    ASSERT_TRUE(ImageUtils::ReadHeaderInfosDDS((folder / "a.dds").c_str(), width, height, components));
+    EXPECT_EQ(width, 32u);
+    EXPECT_EQ(height, 16u);
+    EXPECT_EQ(components, 3u);
+    width = height = 0;
+    components = 99;
+    ASSERT_TRUE(ImageUtils::ReadHeaderInfosDDZ((folder / "a.ddz").c_str(), width, height, components));
+    EXPECT_EQ(width, 32u);
+    EXPECT_EQ(height, 16u);
+    EXPECT_EQ(components, 99u);
+
+    Log::SetWarningCallback(OnWarning);
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosDDZ((folder / "a.dds").c_str(), width, height, components));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosDDS((folder / "empty.dds").c_str(), width, height, components));
+    Log::SetWarningCallback(nullptr);
+    EXPECT_EQ(gWarnings, (std::vector<std::string>{"The file \"" + folder / "a.dds" +
+                                                   "\" doesn't appear to be a valid .ddz file !"}));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosDDS((folder / "none.dds").c_str(), width, height, components));
 }
 
 }  // namespace

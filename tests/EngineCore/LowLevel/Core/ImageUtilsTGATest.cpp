@@ -5,6 +5,7 @@
 
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::RunTool;
@@ -174,6 +175,51 @@ TEST(ImageUtilsTGA, RefusedAndTruncatedInput) {
     Bytes idTooLong = Header(2, 1, 1, 24, 0, 200);
     idTooLong.insert(idTooLong.end(), {1, 2, 3});
     EXPECT_FALSE(ImageUtils::DecompressTGA(idTooLong.data(), static_cast<u32>(idTooLong.size()), 1, 1, out));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageUtilsTGAFiles, WriteReadAndTag) {
+    Velmora::Test::TemporaryFolder folder;
+    // A grey run-length image and a colour one, read back by ImageMagick.
+    const Bytes grey = {0, 0, 0, 9, 200, 200};
+    const std::string greyPath = folder / "grey.tga";
+    ASSERT_TRUE(ImageUtils::WriteTGA(greyPath.c_str(), 3, 2, 1, grey.data(), true, false));
+    Bytes back;
+    ASSERT_TRUE(RunTool("convert " + greyPath + " -auto-orient -depth 8 gray:-", Bytes(), back));
+    EXPECT_EQ(back, (Bytes{9, 200, 200, 0, 0, 0}));
+
+    const Bytes colour = {255, 0, 0, 0, 255, 0};
+    const std::string colourPath = folder / "colour.tga";
+    ASSERT_TRUE(ImageUtils::WriteTGA(colourPath.c_str(), 2, 1, 3, colour.data(), false, false));
+    u32 width = 0, height = 0, bytesPerPixel = 0;
+    ASSERT_TRUE(ImageUtils::ReadHeaderInfosTGA(colourPath.c_str(), width, height, bytesPerPixel));
+    EXPECT_EQ(width, 2u);
+    EXPECT_EQ(height, 1u);
+    EXPECT_EQ(bytesPerPixel, 3u);
+    EXPECT_FALSE(ImageUtils::WriteTGA((folder / "bad.tga").c_str(), 2, 1, 2, colour.data(), false, false));
+
+    // Tag 1 rewrites the file run-length encoded without a record; tag 7 appends one.
+    u32 tag = 0;
+    ASSERT_TRUE(ImageUtils::WriteTGAMetaData(colourPath.c_str(), 1));
+    EXPECT_FALSE(ImageUtils::ReadTGAMetaData(colourPath.c_str(), tag));
+    ASSERT_TRUE(ImageUtils::WriteTGAMetaData(colourPath.c_str(), 7));
+    ASSERT_TRUE(ImageUtils::ReadTGAMetaData(colourPath.c_str(), tag));
+    EXPECT_EQ(tag, 7u);
+    const std::string tagged = Velmora::Test::TemporaryFolder::ReadFile(colourPath);
+    EXPECT_EQ(tagged.substr(tagged.size() - 18, 16), "TRUEVISION-XFILE");
+    EXPECT_EQ(static_cast<u8>(tagged[2]), 10);
+    ASSERT_TRUE(RunTool("convert " + colourPath + " -auto-orient -depth 8 rgb:-", Bytes(), back));
+    EXPECT_EQ(back, colour);
+
+    // Short and empty files.
+    folder.WriteFile("short.tga", "KVEX");
+    EXPECT_FALSE(ImageUtils::ReadTGAMetaData((folder / "short.tga").c_str(), tag));
+    folder.WriteFile("empty.tga", "");  // an empty file does not open
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosTGA((folder / "empty.tga").c_str(), width, height, bytesPerPixel));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosTGA((folder / "none.tga").c_str(), width, height, bytesPerPixel));
 }
 
 }  // namespace
