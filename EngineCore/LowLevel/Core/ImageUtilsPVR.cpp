@@ -149,6 +149,55 @@ void FillWeights2(const PVRTCLayout& layout, u32 blockX, u32 blockY, Fill fill, 
         }
     }
 }
+
+// Each pixel blends the four nearest block texels of A and B (weights summing to 16 or 32), then
+// mixes A and B by its modulation weight in eighths. The sum is normalised to 5 integer bits and
+// 7 fraction bits (4 and 7 for alpha), and widened to 8 bits by repeating top bits.
+// The loops walk the cells between four block centres, where the four texels stay the same: a
+// cell starts half a block right of and below a block's corner and wraps at the texture's edge.
+void BlendPixels(const PVRTCLayout& layout, const BlockColours* colours, const u8* weights, bool twoBitMode,
+                 u32 width, u32 height, u8* pixels) {
+    const u32 blockWidth = layout.iBlockWidth, normalise = twoBitMode ? 1 : 0;
+    for (u32 cellY = 0; cellY < layout.iBlocksHigh; ++cellY) {
+        const u32 row0 = cellY * layout.iBlocksWide, row1 = ((cellY + 1) % layout.iBlocksHigh) * layout.iBlocksWide;
+        for (u32 cellX = 0; cellX < layout.iBlocksWide; ++cellX) {
+            const u32 column1 = (cellX + 1) % layout.iBlocksWide;
+            const BlockColours& topLeft = colours[row0 + cellX];
+            const BlockColours& topRight = colours[row0 + column1];
+            const BlockColours& bottomLeft = colours[row1 + cellX];
+            const BlockColours& bottomRight = colours[row1 + column1];
+            for (u32 fy = 0; fy < 4; ++fy) {
+                u32 y = 4 * cellY + 2 + fy;
+                if (y >= layout.iHeight) y -= layout.iHeight;
+                if (y >= height) continue;
+                // Left and right edges of the cell, blended vertically, for A (0..3) and B (4..7).
+                u32 left[8], right[8];
+                for (u32 k = 0; k < 8; ++k) {
+                    const u32 colour = k >> 2, channel = k & 3;
+                    left[k] = topLeft.aColours[colour][channel] * (4 - fy) + bottomLeft.aColours[colour][channel] * fy;
+                    right[k] = topRight.aColours[colour][channel] * (4 - fy) + bottomRight.aColours[colour][channel] * fy;
+                }
+                for (u32 fx = 0; fx < blockWidth; ++fx) {
+                    u32 x = blockWidth * cellX + blockWidth / 2 + fx;
+                    if (x >= layout.iWidth) x -= layout.iWidth;
+                    if (x >= width) continue;
+                    const u8 weight = weights[static_cast<u64>(y) * layout.iWidth + x];
+                    const u16 b = weight & 0xF, a = static_cast<u16>(8 - b);
+                    u8* out = pixels + (static_cast<u64>(y) * width + x) * 4;
+                    u16 mixed[4];
+                    for (u32 c = 0; c < 4; ++c) {
+                        const u16 colourA = static_cast<u16>(left[c] * (blockWidth - fx) + right[c] * fx);
+                        const u16 colourB = static_cast<u16>(left[c + 4] * (blockWidth - fx) + right[c + 4] * fx);
+                        mixed[c] = static_cast<u16>((colourA * a + colourB * b) >> normalise);
+                    }
+                    for (u32 c = 0; c < 3; ++c) out[c] = static_cast<u8>((mixed[c] >> 4) | (mixed[c] >> 9));
+                    out[3] = static_cast<u8>((mixed[3] >> 3) | (mixed[3] >> 7));
+                    if (weight & kPunchThrough) out[3] = 0;
+                }
+            }
+        }
+    }
+}
 }  // namespace
 
 u64 ImageUtils::GetPVRTCDataSize(u32 width, u32 height, bool twoBitMode) {
@@ -199,39 +248,7 @@ bool ImageUtils::DecompressPVRTC(const u8* blocks, u32 size, bool twoBitMode, u3
         }
     }
 
-    // Each pixel blends the four nearest block texels of A and B (weights summing to 16 or 32),
-    // then mixes A and B by its modulation weight in eighths. The sum is normalised to 5 integer
-    // bits and 7 fraction bits (4 and 7 for alpha), and widened to 8 bits by repeating top bits.
-    const u32 blockWidth = layout.iBlockWidth;
-    const u32 normalise = twoBitMode ? 1 : 0;
-    for (u32 y = 0; y < height; ++y) {
-        const u32 shiftedY = y + layout.iHeight - 2;
-        const u32 by0 = (shiftedY / 4) % layout.iBlocksHigh, by1 = (by0 + 1) % layout.iBlocksHigh;
-        const u32 fy = shiftedY % 4;
-        for (u32 x = 0; x < width; ++x) {
-            const u32 shiftedX = x + layout.iWidth - blockWidth / 2;
-            const u32 bx0 = (shiftedX / blockWidth) % layout.iBlocksWide, bx1 = (bx0 + 1) % layout.iBlocksWide;
-            const u32 fx = shiftedX % blockWidth;
-            const BlockColours* texels[4] = {&colours[by0 * layout.iBlocksWide + bx0],
-                                             &colours[by0 * layout.iBlocksWide + bx1],
-                                             &colours[by1 * layout.iBlocksWide + bx0],
-                                             &colours[by1 * layout.iBlocksWide + bx1]};
-            const u32 factors[4] = {(blockWidth - fx) * (4 - fy), fx * (4 - fy), (blockWidth - fx) * fy, fx * fy};
-            const u8 weight = weights[static_cast<u64>(y) * layout.iWidth + x];
-            const u32 b = weight & 0xF, a = 8 - b;
-            u8* out = pixels + (static_cast<u64>(y) * width + x) * 4;
-            for (u32 c = 0; c < 4; ++c) {
-                u32 colourA = 0, colourB = 0;
-                for (u32 t = 0; t < 4; ++t) {
-                    colourA += factors[t] * texels[t]->aColours[0][c];
-                    colourB += factors[t] * texels[t]->aColours[1][c];
-                }
-                const u32 mixed = (colourA * a + colourB * b) >> normalise;
-                out[c] = static_cast<u8>(c < 3 ? (mixed >> 4) | (mixed >> 9) : (mixed >> 3) | (mixed >> 7));
-            }
-            if (weight & kPunchThrough) out[3] = 0;
-        }
-    }
+    BlendPixels(layout, colours, weights, twoBitMode, width, height, pixels);
     FreeArray(colours, false);
     FreeArray(weights, false);
     FreeArray(fills, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,10 @@ const u32 kPKMHeader = 16;
 
 // A PKM file (the container etc1tool reads) around ETC1 blocks.
 Bytes PKM(u16 width, u16 height, const Bytes& blocks) {
-    Bytes file = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
-    for (u16 value : {width, height, width, height}) file.insert(file.end(), {u8(value >> 8), u8(value)});
-    file.insert(file.end(), blocks.begin(), blocks.end());
+    const u8 w0 = u8(width >> 8), w1 = u8(width), h0 = u8(height >> 8), h1 = u8(height);
+    Bytes file = {'P', 'K', 'M', ' ', '1', '0', 0, 0, w0, w1, h0, h1, w0, w1, h0, h1};
+    file.resize(kPKMHeader + blocks.size());
+    std::copy(blocks.begin(), blocks.end(), file.begin() + kPKMHeader);
     return file;
 }
 
