@@ -1,11 +1,12 @@
 // Image codecs: JPEG decoding of a 2048x2048 picture against libjpeg driven directly, and the
 // PVRTC and ETC1 block decoders (items are pixels: time per pixel x 1e6 = time per megapixel).
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
+// clang-format off
+#include <jpeglib.h>  // after <cstdio>, which it needs
+#include <benchmark/benchmark.h>
+// clang-format on
 
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 

@@ -98,7 +98,8 @@ public:
     // Encodes and writes a JPEG file with the C library; swapRedBlue takes B, G, R input.
     static bool WriteJPG(const char* path, u32 width, u32 height, u32 components, const u8* pixels, u8 quality,
                          bool swapRedBlue);
-    // Blocks counted with the textures (category 25) carrying their size: null for size 0.
+    // Blocks counted with the textures (category 25) carrying their size: null for size 0. The
+    // system's libjpeg keeps its own memory back end, so its working memory is not routed here.
     static void* JPGMemoryWrapper_malloc(u32 size);
     static void JPGMemoryWrapper_free(void* block);
 

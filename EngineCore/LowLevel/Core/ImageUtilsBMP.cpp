@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/ByteOrder.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 
 namespace Velmora {
@@ -12,20 +13,19 @@ constexpr u32 kHeaderSize = 54;  // file header and information header
 constexpr u32 kBitCount = 24;
 constexpr u32 kComponents = 3;
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 }  // namespace
 
 bool ImageUtils::DecompressBMP(const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
     if (!data || !pixels || size < kHeaderSize || width == 0 || height == 0) return false;
-    const s32 storedWidth = static_cast<s32>(ReadU32(data + 18)), storedHeight = static_cast<s32>(ReadU32(data + 22));
+    const s32 storedWidth = static_cast<s32>(ByteOrder::ReadLE32(data + 18)),
+              storedHeight = static_cast<s32>(ByteOrder::ReadLE32(data + 22));
     if (storedHeight <= 0 || static_cast<u32>(storedWidth) != width || static_cast<u32>(storedHeight) != height)
         return false;
-    if (ReadU16(data + 28) != kBitCount || ReadU32(data + 30) != 0) return false;
-    const u64 offset = ReadU32(data + 10);
+    if (ByteOrder::ReadLE16(data + 28) != kBitCount || ByteOrder::ReadLE32(data + 30) != 0) return false;
+    const u64 offset = ByteOrder::ReadLE32(data + 10);
     const u64 rowBytes = static_cast<u64>(width) * kComponents;
     const u64 storedRow = (rowBytes + 3) & ~u64(3);
-    if (offset + ReadU32(data + 34) > size || offset + storedRow * height > size) return false;
+    if (offset + ByteOrder::ReadLE32(data + 34) > size || offset + storedRow * height > size) return false;
     // Stored rows run from the bottom of the picture up; row 0 of the pixels is the top.
     const u8* row = data + offset;
     for (u32 r = 0; r < height; ++r, row += storedRow) std::memcpy(pixels + (height - 1 - r) * rowBytes, row, rowBytes);

@@ -31,17 +31,13 @@ ImageUtils::JPGDecompressor::JPGDecompressor() : ImageDecompressor("JPGDecompres
 
 ImageUtils::JPGDecompressor::~JPGDecompressor() { WaitUntilStopped(); }
 
-int ImageUtils::JPGDecompressor::Run() {
-    return DecompressJPG(pInput, iInputSize, iWidth, iHeight, pOutput) ? 0 : 1;
-}
+int ImageUtils::JPGDecompressor::Run() { return DecompressJPG(pInput, iInputSize, iWidth, iHeight, pOutput) ? 0 : 1; }
 
 ImageUtils::TGADecompressor::TGADecompressor() : ImageDecompressor("TGADecompressorThread") {}
 
 ImageUtils::TGADecompressor::~TGADecompressor() { WaitUntilStopped(); }
 
-int ImageUtils::TGADecompressor::Run() {
-    return DecompressTGA(pInput, iInputSize, iWidth, iHeight, pOutput) ? 0 : 1;
-}
+int ImageUtils::TGADecompressor::Run() { return DecompressTGA(pInput, iInputSize, iWidth, iHeight, pOutput) ? 0 : 1; }
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -1,4 +1,5 @@
 // ImageUtils: the ETC1 block decoder (Ericsson Texture Compression, 4 x 4 pixels in 8 bytes).
+#include "EngineCore/LowLevel/Core/ByteOrder.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 
 namespace Velmora {
@@ -11,8 +12,6 @@ constexpr u32 kComponents = 3;
 // Intensity modifiers per table codeword; pixel index values 0..3 select +small, +large,
 // -small, -large.
 const int kModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
-
-u32 ReadU32BigEndian(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]); }
 
 u8 Clamp(int value) { return static_cast<u8>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
 
@@ -37,7 +36,7 @@ void DecodeBaseColours(u32 high, u8 base[2][3]) {
 }
 
 void DecodeBlock(const u8* block, u8* out, size_t stride) {
-    const u32 high = ReadU32BigEndian(block), low = ReadU32BigEndian(block + 4);
+    const u32 high = ByteOrder::ReadBE32(block), low = ByteOrder::ReadBE32(block + 4);
     u8 base[2][3];
     DecodeBaseColours(high, base);
     const u32 tables[2] = {(high >> 5) & 7, (high >> 2) & 7};

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+// libjpeg's headers need <cstdio> before them, and jerror.h needs jpeglib.h.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -76,8 +79,8 @@ boolean FillInputBuffer(j_decompress_ptr info) {
 void SkipInputData(j_decompress_ptr info, long count) {
     if (count <= 0) return;
     jpeg_source_mgr* source = info->src;
-    const size_t skipped =
-        static_cast<unsigned long>(count) < source->bytes_in_buffer ? static_cast<size_t>(count) : source->bytes_in_buffer;
+    const size_t skipped = static_cast<unsigned long>(count) < source->bytes_in_buffer ? static_cast<size_t>(count)
+                                                                                       : source->bytes_in_buffer;
     source->next_input_byte += skipped;
     source->bytes_in_buffer -= skipped;
 }

@@ -5,6 +5,7 @@
 // sit at block centres and the texture wraps), then blended with its weight. Blocks are 8 bytes:
 // 32 bits of modulation data, then 32 bits of colour data (colour B in the top half, colour A and
 // the modulation mode bit in the bottom half), stored in Morton order.
+#include "EngineCore/LowLevel/Core/ByteOrder.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -19,10 +20,8 @@ constexpr u32 kVersion3Swapped = 0x50565203;
 constexpr u32 kBlockBytes = 8;
 constexpr u8 kPunchThrough = 0x10;  // flag beside a modulation weight: the pixel's alpha is 0
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-
 bool IsVersion3(const u8* data) {
-    const u32 version = ReadU32(data);
+    const u32 version = ByteOrder::ReadLE32(data);
     return version == kVersion3 || version == kVersion3Swapped;
 }
 
@@ -36,8 +35,8 @@ u32 Log2(u32 powerOfTwo) {
 
 // Where the stored data of a layout lives and how it is read.
 struct PVRTCLayout {
-    u32 iBlockWidth;   // 4 or 8 pixels
-    u32 iWidth;        // stored size in pixels (at least 2 x 2 blocks)
+    u32 iBlockWidth;  // 4 or 8 pixels
+    u32 iWidth;       // stored size in pixels (at least 2 x 2 blocks)
     u32 iHeight;
     u32 iBlocksWide;
     u32 iBlocksHigh;
@@ -58,7 +57,8 @@ PVRTCLayout GetLayout(u32 width, u32 height, bool twoBitMode) {
 u32 BlockIndex(u32 x, u32 y, const PVRTCLayout& layout) {
     const u32 shared = Log2(layout.iBlocksWide < layout.iBlocksHigh ? layout.iBlocksWide : layout.iBlocksHigh);
     u32 index = 0;
-    for (u32 bit = 0; bit < shared; ++bit) index |= (((y >> bit) & 1) << (2 * bit)) | (((x >> bit) & 1) << (2 * bit + 1));
+    for (u32 bit = 0; bit < shared; ++bit)
+        index |= (((y >> bit) & 1) << (2 * bit)) | (((x >> bit) & 1) << (2 * bit + 1));
     index |= ((layout.iBlocksWide > layout.iBlocksHigh ? x : y) >> shared) << (2 * shared);
     return index;
 }
@@ -155,8 +155,8 @@ void FillWeights2(const PVRTCLayout& layout, u32 blockX, u32 blockY, Fill fill, 
 // 7 fraction bits (4 and 7 for alpha), and widened to 8 bits by repeating top bits.
 // The loops walk the cells between four block centres, where the four texels stay the same: a
 // cell starts half a block right of and below a block's corner and wraps at the texture's edge.
-void BlendPixels(const PVRTCLayout& layout, const BlockColours* colours, const u8* weights, bool twoBitMode,
-                 u32 width, u32 height, u8* pixels) {
+void BlendPixels(const PVRTCLayout& layout, const BlockColours* colours, const u8* weights, bool twoBitMode, u32 width,
+                 u32 height, u8* pixels) {
     const u32 blockWidth = layout.iBlockWidth, normalise = twoBitMode ? 1 : 0;
     for (u32 cellY = 0; cellY < layout.iBlocksHigh; ++cellY) {
         const u32 row0 = cellY * layout.iBlocksWide, row1 = ((cellY + 1) % layout.iBlocksHigh) * layout.iBlocksWide;
@@ -175,7 +175,8 @@ void BlendPixels(const PVRTCLayout& layout, const BlockColours* colours, const u
                 for (u32 k = 0; k < 8; ++k) {
                     const u32 colour = k >> 2, channel = k & 3;
                     left[k] = topLeft.aColours[colour][channel] * (4 - fy) + bottomLeft.aColours[colour][channel] * fy;
-                    right[k] = topRight.aColours[colour][channel] * (4 - fy) + bottomRight.aColours[colour][channel] * fy;
+                    right[k] =
+                        topRight.aColours[colour][channel] * (4 - fy) + bottomRight.aColours[colour][channel] * fy;
                 }
                 for (u32 fx = 0; fx < blockWidth; ++fx) {
                     u32 x = blockWidth * cellX + blockWidth / 2 + fx;
@@ -217,8 +218,7 @@ bool ImageUtils::DecompressPVRTC(const u8* blocks, u32 size, bool twoBitMode, u3
     u8* weights = nullptr;
     u8* fills = nullptr;
     if (!AllocArray(colours, blockCount, false, kSourcePath, __LINE__, Memory::kCategoryTextures) ||
-        !AllocArray(weights, static_cast<u32>(storedPixels), false, kSourcePath, __LINE__,
-                    Memory::kCategoryTextures) ||
+        !AllocArray(weights, static_cast<u32>(storedPixels), false, kSourcePath, __LINE__, Memory::kCategoryTextures) ||
         !AllocArray(fills, blockCount, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) {
         FreeArray(colours, false);
         FreeArray(weights, false);
@@ -229,7 +229,7 @@ bool ImageUtils::DecompressPVRTC(const u8* blocks, u32 size, bool twoBitMode, u3
     for (u32 by = 0; by < layout.iBlocksHigh; ++by) {
         for (u32 bx = 0; bx < layout.iBlocksWide; ++bx) {
             const u8* block = blocks + static_cast<u64>(BlockIndex(bx, by, layout)) * kBlockBytes;
-            const u32 modulation = ReadU32(block), colourWord = ReadU32(block + 4);
+            const u32 modulation = ByteOrder::ReadLE32(block), colourWord = ByteOrder::ReadLE32(block + 4);
             const u32 index = by * layout.iBlocksWide + bx;
             UnpackColours(colourWord, colours[index].aColours);
             u8* blockWeights = weights + static_cast<u64>(4 * by) * layout.iWidth + bx * layout.iBlockWidth;
@@ -261,10 +261,10 @@ bool ImageUtils::ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& h
     bool twoBit, alpha;
     u32 levels;
     if (IsVersion3(data)) {
-        width = ReadU32(data + 28);
-        height = ReadU32(data + 24);
-        levels = ReadU32(data + 44);
-        const u32 pixelFormat = ReadU32(data + 8);
+        width = ByteOrder::ReadLE32(data + 28);
+        height = ByteOrder::ReadLE32(data + 24);
+        levels = ByteOrder::ReadLE32(data + 44);
+        const u32 pixelFormat = ByteOrder::ReadLE32(data + 8);
         if (pixelFormat > 3) {
             mipmapCount = levels > 1 ? levels : 1;
             components = 4;
@@ -274,12 +274,12 @@ bool ImageUtils::ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& h
         twoBit = pixelFormat <= 1;
         alpha = (pixelFormat & 1) != 0;
     } else {
-        height = ReadU32(data + 4);
-        width = ReadU32(data + 8);
-        levels = ReadU32(data + 12);
-        const u32 type = ReadU32(data + 16) & 0xFF;
+        height = ByteOrder::ReadLE32(data + 4);
+        width = ByteOrder::ReadLE32(data + 8);
+        levels = ByteOrder::ReadLE32(data + 12);
+        const u32 type = ByteOrder::ReadLE32(data + 16) & 0xFF;
         twoBit = type == 12 || type == 24;
-        alpha = ReadU32(data + 40) != 0;
+        alpha = ByteOrder::ReadLE32(data + 40) != 0;
     }
     mipmapCount = levels > 1 ? levels : 1;
     components = alpha ? 4 : 3;
@@ -301,10 +301,10 @@ bool ImageUtils::DecompressPVR(const u8* data, u32 size, u32 width, u32 height, 
     u64 start = kHeaderSize;
     if (IsVersion3(data)) {
         // Only the four PVRTC formats: other formats carry channel names in the high word.
-        if (format == 0 || ReadU32(data + 12) != 0) return false;
-        start += ReadU32(data + 48);
+        if (format == 0 || ByteOrder::ReadLE32(data + 12) != 0) return false;
+        start += ByteOrder::ReadLE32(data + 48);
     } else {
-        const u32 type = ReadU32(data + 16) & 0xFF;
+        const u32 type = ByteOrder::ReadLE32(data + 16) & 0xFF;
         if (type != 12 && type != 13 && type != 24 && type != 25) return false;
     }
     if (start > size) return false;

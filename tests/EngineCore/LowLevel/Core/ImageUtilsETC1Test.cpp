@@ -68,12 +68,12 @@ TEST(ImageUtilsETC1, HandComputedBlock) {
     const Bytes block = {u8(high >> 24), u8(high >> 16), u8(high >> 8), u8(high),
                          u8(low >> 24),  u8(low >> 16),  u8(low >> 8),  u8(low)};
     const Bytes pixels = Decode(4, 4, block);
-    EXPECT_EQ(pixels[0], 255);           // 247 + 47, clamped
-    EXPECT_EQ(pixels[1], 47);            // 0 + 47
-    EXPECT_EQ(pixels[4 * 3], 64);        // 247 - 183
-    EXPECT_EQ(pixels[4 * 3 + 2], 0);     // 0 - 183, clamped
-    EXPECT_EQ(pixels[2 * 4 * 3], 239);   // 231 + 8
-    EXPECT_EQ(pixels[3 * 4 * 3], 233);   // 231 + 2
+    EXPECT_EQ(pixels[0], 255);          // 247 + 47, clamped
+    EXPECT_EQ(pixels[1], 47);           // 0 + 47
+    EXPECT_EQ(pixels[4 * 3], 64);       // 247 - 183
+    EXPECT_EQ(pixels[4 * 3 + 2], 0);    // 0 - 183, clamped
+    EXPECT_EQ(pixels[2 * 4 * 3], 239);  // 231 + 8
+    EXPECT_EQ(pixels[3 * 4 * 3], 233);  // 231 + 2
     EXPECT_EQ(pixels, ReferenceDecode(PKM(4, 4, block)));
 }
 

@@ -137,7 +137,7 @@ TEST(ImageUtilsJPEG, EncodingStartsWithTheLastMemoryRow) {
     unsigned width, height;
     ASSERT_TRUE(ParsePPM(ppm, width, height, topDown));
     ASSERT_EQ(height, 2u);
-    EXPECT_GT(topDown[1], 200);         // first scanline: white
+    EXPECT_GT(topDown[1], 200);          // first scanline: white
     EXPECT_LT(topDown[16 * 3 + 1], 50);  // second: black
 }
 

@@ -238,7 +238,8 @@ TEST(ImageUtilsPVR, DecodesTheTopLevel) {
     // Metadata of 15 bytes: the blocks start at 67.
     const Bytes withMetadata = PVRFile(true, 3, 0, 15);
     Bytes rgba(8 * 8 * 4);
-    ASSERT_TRUE(ImageUtils::DecompressPVR(withMetadata.data(), static_cast<u32>(withMetadata.size()), 8, 8, rgba.data()));
+    ASSERT_TRUE(
+        ImageUtils::DecompressPVR(withMetadata.data(), static_cast<u32>(withMetadata.size()), 8, 8, rgba.data()));
     EXPECT_EQ(Bytes(rgba.begin(), rgba.begin() + 4), (Bytes{255, 0, 0, 255}));
 
     // Version 2, 2 bits per pixel without alpha mask: 3 bytes per pixel.
@@ -256,7 +257,7 @@ TEST(ImageUtilsPVR, RefusedFiles) {
     EXPECT_FALSE(ImageUtils::DecompressPVR(good.data(), size, 16, 8, out.data()));  // not the header's size
     EXPECT_EQ(out, Bytes(out.size(), 0xCC));
     EXPECT_FALSE(ImageUtils::DecompressPVR(good.data(), size - 1, 8, 8, out.data()));  // short blocks
-    EXPECT_FALSE(ImageUtils::DecompressPVR(good.data(), 40, 8, 8, out.data()));         // short header
+    EXPECT_FALSE(ImageUtils::DecompressPVR(good.data(), 40, 8, 8, out.data()));        // short header
     const Bytes unknown = PVRFile(true, 7, 0, 0);
     EXPECT_FALSE(ImageUtils::DecompressPVR(unknown.data(), static_cast<u32>(unknown.size()), 8, 8, out.data()));
     const Bytes rgba8888 = PVRFile(false, 0x12, 0xFF, 0);
