@@ -2,6 +2,7 @@
 // the decoders deliver row 0 as the bottom row of the picture (the graphics device's order).
 #pragma once
 
+#include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {
@@ -94,6 +95,82 @@ public:
     // There is no DXT encoder: these do nothing and report true.
     static bool CompressDXT1(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* blocks);
     static bool CompressDXT5(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* blocks);
+
+    // JPEG in memory, through libjpeg. Pixels are 3 bytes R, G, B with row 0 the bottom of the
+    // picture. A corrupt or truncated stream is a false result, never the end of the process.
+    // Header: true only for RGB and YCbCr streams (width and height are set for the others too).
+    static bool ReadHeaderInfosJPG(const u8* data, u32 size, u32& width, u32& height);
+    // Decodes into width x height pixels, resampled when the stream's size differs.
+    static bool DecompressJPG(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // Encodes 3-byte pixels; size is the destination's capacity on entry and the encoded length on
+    // return (unchanged on failure, also when the encoding does not fit). spare is not read.
+    static bool CompressJPG(u32 width, u32 height, u32 components, const u8* pixels, u8* destination, u32& size,
+                            u8 quality, bool spare);
+    // Encodes and writes a JPEG file with the C library; swapRedBlue takes B, G, R input.
+    static bool WriteJPG(const char* path, u32 width, u32 height, u32 components, const u8* pixels, u8 quality,
+                         bool swapRedBlue);
+    // Blocks counted with the textures (category 25) carrying their size: null for size 0. The
+    // system's libjpeg keeps its own memory back end, so its working memory is not routed here.
+    static void* JPGMemoryWrapper_malloc(u32 size);
+    static void JPGMemoryWrapper_free(void* block);
+
+    // PVR (versions 2 and 3) headers in memory (at least 52 bytes): the top level's size, 3 or 4
+    // components, the stored format (18 to 21, 0 for a format that is not PVRTC) and mip levels.
+    static bool ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
+                                   u32& mipmapCount);
+    static bool ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& height, u32& components);
+    // Decodes the top level of a PVRTC texture of the given size into R, G, B (opaque formats) or
+    // R, G, B, A pixels in the texture's row order. False for other formats, other sizes, sizes
+    // that are not powers of two and data shorter than the level.
+    static bool DecompressPVR(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // PVRTC 2 or 4 bits per pixel blocks (power-of-two sizes, at least 2 x 2 blocks stored) into
+    // width x height R, G, B, A pixels. False when blocks holds fewer than GetPVRTCDataSize bytes.
+    static bool DecompressPVRTC(const u8* blocks, u32 size, bool twoBitMode, u32 width, u32 height, u8* pixels);
+    static u64 GetPVRTCDataSize(u32 width, u32 height, bool twoBitMode);
+
+    // ETC1 blocks (8 bytes per 4 x 4 block, rows of blocks) into 3-byte R, G, B pixels, the first
+    // stored row first; an incomplete last block column or row is not decoded. False when size is
+    // short of the whole blocks. output is not read.
+    static bool DecompressETC1(u16 width, u16 height, const u8* blocks, u32 size, u8* pixels, PixelFormat output);
+
+    // An uncompressed 24-bit BMP of the given size into 3-byte B, G, R pixels, top row first.
+    static bool DecompressBMP(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
+    // A binary PPM file of the first three bytes (R, G, B) of each pixel; row 0 is the top.
+    static bool WritePPM(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels);
+
+    // Worker threads that decode one image held in memory. The owner fills the fields (counted
+    // blocks, which the worker then owns), calls Start, and reads pOutput once IsRunning is false.
+    // Destroying a worker waits for its thread, then frees both blocks.
+    class ImageDecompressor : public Thread {
+    public:
+        u8* pInput;
+        u32 iInputSize;
+        u8* pOutput;
+        u32 iWidth;
+        u32 iHeight;
+
+    protected:
+        explicit ImageDecompressor(const char* name);
+        ~ImageDecompressor() override;
+        // Every derived destructor calls this first, while its Run is still whole.
+        void WaitUntilStopped() const;
+    };
+
+    class JPGDecompressor : public ImageDecompressor {
+    public:
+        JPGDecompressor();
+        ~JPGDecompressor() override;
+        // 0 when the decode succeeded, 1 when it failed. Public: an owner that cannot start the
+        // thread calls it directly.
+        int Run() override;
+    };
+
+    class TGADecompressor : public ImageDecompressor {
+    public:
+        TGADecompressor();
+        ~TGADecompressor() override;
+        int Run() override;
+    };
 };
 
 }  // namespace EngineCore

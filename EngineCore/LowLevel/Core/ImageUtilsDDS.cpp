@@ -1,6 +1,7 @@
 // ImageUtils: DDS headers, DDS decoding and the S3TC (DXT1, DXT3, DXT5) block decoders.
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/ByteOrder.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -19,9 +20,6 @@ constexpr u32 kFlagRGB = 0x40;
 constexpr u32 kFourCCDXT1 = 0x31545844;
 constexpr u32 kFourCCDXT3 = 0x33545844;
 constexpr u32 kFourCCDXT5 = 0x35545844;
-
-u32 ReadU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 
 // Where R, G, B and alpha go in a pixel of an output layout (alpha -1: none).
 struct ChannelLayout {
@@ -63,7 +61,7 @@ enum BlockKind { kDXT1, kDXT3, kDXT5 };
 // The four colours of a colour block as R, G, B, A. In a DXT1 block whose c0 <= c1 the fourth
 // colour is transparent black, as graphics hardware decodes the same texture.
 void BuildPalette(const u8* block, BlockKind kind, u8 palette[4][4]) {
-    const u16 c0 = ReadU16(block), c1 = ReadU16(block + 2);
+    const u16 c0 = ByteOrder::ReadLE16(block), c1 = ByteOrder::ReadLE16(block + 2);
     const u16 colours[2] = {c0, c1};
     for (int i = 0; i < 2; ++i) {
         palette[i][0] = static_cast<u8>((colours[i] >> 8) & 0xF8);
@@ -90,7 +88,7 @@ void BuildPalette(const u8* block, BlockKind kind, u8 palette[4][4]) {
 void DecodeAlpha(const u8* block, BlockKind kind, u8 alpha[16]) {
     if (kind == kDXT3) {
         for (int y = 0; y < 4; ++y) {
-            const u16 row = ReadU16(block + 2 * y);
+            const u16 row = ByteOrder::ReadLE16(block + 2 * y);
             for (int x = 0; x < 4; ++x) alpha[4 * y + x] = static_cast<u8>(((row >> (4 * x)) & 0xF) * 17);
         }
         return;
@@ -126,7 +124,7 @@ bool DecompressBlocks(BlockKind kind, u16 width, u16 height, const u8* blocks, u
             const u8* colour = kind == kDXT1 ? blocks : blocks + 8;
             BuildPalette(colour, kind, palette);
             if (kind != kDXT1 && layout.iAlpha >= 0) DecodeAlpha(blocks, kind, alpha);
-            const u32 indices = ReadU32(colour + 4);
+            const u32 indices = ByteOrder::ReadLE32(colour + 4);
             for (u32 y = 0; y < 4; ++y) {
                 const u32 row = 4 * by + y;
                 if (row >= height) break;
@@ -155,13 +153,14 @@ bool ImageUtils::ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& h
 bool ImageUtils::ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
                                     u32& mipmapCount) {
     if (!data || size < kHeaderReadSize || std::memcmp(data, "DDS ", 4) != 0) return false;
-    width = ReadU32(data + 16);
-    height = ReadU32(data + 12);
-    const u32 levels = ReadU32(data + 28);
+    width = ByteOrder::ReadLE32(data + 16);
+    height = ByteOrder::ReadLE32(data + 12);
+    const u32 levels = ByteOrder::ReadLE32(data + 28);
     mipmapCount = levels > 1 ? levels : 1;
     components = 0;
     format = 0;
-    const u32 flags = ReadU32(data + 80), fourCC = ReadU32(data + 84), bitCount = ReadU32(data + 88);
+    const u32 flags = ByteOrder::ReadLE32(data + 80), fourCC = ByteOrder::ReadLE32(data + 84),
+              bitCount = ByteOrder::ReadLE32(data + 88);
     if (flags & kFlagRGB) {
         if ((flags & kFlagAlphaPixels) && bitCount == 32) {
             components = 4;

@@ -1,6 +1,7 @@
 // ImageUtils: the TGA codec (24 and 32 bits, uncompressed and run-length).
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/ByteOrder.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -19,8 +20,6 @@ constexpr u8 kTypeGreyRLE = 11;
 constexpr u32 kMetaDataSize = 33;
 constexpr u8 kDescriptorTopLeft = 0x20;
 constexpr u32 kMaxPacket = 128;
-
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 
 // Copies one stored B,G,R(,A) pixel to R,G,B(,A).
 inline void StorePixel(const u8* stored, u8* out, u32 size) {
@@ -72,15 +71,17 @@ void EncodeRow(const u8* row, u32 width, u32 size, u32* runs, u8*& out, bool alr
 
 bool ImageUtils::ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel) {
     if (!data || size < kHeaderSize) return false;
-    width = ReadU16(data + 12);
-    height = ReadU16(data + 14);
+    width = ByteOrder::ReadLE16(data + 12);
+    height = ByteOrder::ReadLE16(data + 14);
     bytesPerPixel = data[16] >> 3;
     return true;
 }
 
 bool ImageUtils::DecompressTGA(const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
     if (!data || !pixels || size < kHeaderSize || width == 0 || height == 0) return false;
-    if (ReadU16(data + 12) != static_cast<u16>(width) || ReadU16(data + 14) != static_cast<u16>(height)) return false;
+    if (ByteOrder::ReadLE16(data + 12) != static_cast<u16>(width) ||
+        ByteOrder::ReadLE16(data + 14) != static_cast<u16>(height))
+        return false;
     if (data[16] != 24 && data[16] != 32) return false;
     const u32 pixelSize = data[16] / 8;
     const bool topLeft = (data[17] & kDescriptorTopLeft) != 0;

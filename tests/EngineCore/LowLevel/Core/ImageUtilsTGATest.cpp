@@ -5,6 +5,7 @@
 
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/ImageTestTools.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
@@ -27,12 +28,7 @@ Bytes Header(u8 type, u16 width, u16 height, u8 bits, u8 descriptor, u8 idLength
 // ImageMagick's pixels (after -auto-orient: top row of the picture first) turned to the engine's order (bottom row
 // first).
 Bytes BottomUp(const Bytes& topDown, u32 width, u32 height, u32 size) {
-    Bytes out(topDown.size());
-    const size_t row = static_cast<size_t>(width) * size;
-    for (u32 r = 0; r < height; ++r)
-        std::copy(topDown.begin() + (height - 1 - r) * row, topDown.begin() + (height - r) * row,
-                  out.begin() + r * row);
-    return out;
+    return Velmora::Test::ReverseRows(topDown, width, height, size);
 }
 
 TEST(ImageUtilsTGA, ImageMagickFilesDecode) {
