@@ -8,6 +8,8 @@
 namespace Velmora {
 namespace EngineCore {
 
+class File;
+
 class ImageUtils {
 public:
     enum PixelFormat : u32 {
@@ -100,6 +102,7 @@ public:
     // picture. A corrupt or truncated stream is a false result, never the end of the process.
     // Header: true only for RGB and YCbCr streams (width and height are set for the others too).
     static bool ReadHeaderInfosJPG(const u8* data, u32 size, u32& width, u32& height);
+    static bool ReadHeaderInfosJPG(const char* path, u32& width, u32& height);
     // Decodes into width x height pixels, resampled when the stream's size differs.
     static bool DecompressJPG(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
     // Encodes 3-byte pixels; size is the destination's capacity on entry and the encoded length on
@@ -119,6 +122,7 @@ public:
     static bool ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
                                    u32& mipmapCount);
     static bool ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& height, u32& components);
+    static bool ReadHeaderInfosPVR(const char* path, u32& width, u32& height, u32& components);
     // Decodes the top level of a PVRTC texture of the given size into R, G, B (opaque formats) or
     // R, G, B, A pixels in the texture's row order. False for other formats, other sizes, sizes
     // that are not powers of two and data shorter than the level.
@@ -137,6 +141,8 @@ public:
     static bool DecompressBMP(const u8* data, u32 size, u32 width, u32 height, u8* pixels);
     // A binary PPM file of the first three bytes (R, G, B) of each pixel; row 0 is the top.
     static bool WritePPM(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels);
+    // A 24-bit BMP file; row 0 of pixels becomes the bottom row, R, G, B become B, G, R.
+    static bool WriteBMP(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels);
 
     // Worker threads that decode one image held in memory. The owner fills the fields (counted
     // blocks, which the worker then owns), calls Start, and reads pOutput once IsRunning is false.
@@ -171,6 +177,10 @@ public:
         ~TGADecompressor() override;
         int Run() override;
     };
+
+private:
+    // Opens an image file for loading; an empty one is refused with a warning.
+    static bool OpenImageFile(File& file, const char* path);
 };
 
 }  // namespace EngineCore

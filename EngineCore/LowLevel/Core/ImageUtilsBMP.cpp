@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/ByteOrder.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 
 namespace Velmora {
@@ -30,6 +31,28 @@ bool ImageUtils::DecompressBMP(const u8* data, u32 size, u32 width, u32 height, 
     const u8* row = data + offset;
     for (u32 r = 0; r < height; ++r, row += storedRow) std::memcpy(pixels + (height - 1 - r) * rowBytes, row, rowBytes);
     return true;
+}
+
+bool ImageUtils::WriteBMP(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels) {
+    if (!pixels || bytesPerPixel < 3) return false;
+    const u64 rowSize = (static_cast<u64>(width) * 3 + 3) & ~u64(3);
+    const u64 imageSize = rowSize * height;
+    if (imageSize + 54 > 0xFFFFFFFFu || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
+    File file;
+    if (!file.OpenForSave(path, true, static_cast<u32>(imageSize + 54))) return false;
+    file << static_cast<unsigned short>(0x4D42) << static_cast<unsigned int>(imageSize + 54)
+         << static_cast<unsigned short>(0) << static_cast<unsigned short>(0) << 54u;
+    file << 40u << static_cast<int>(width) << static_cast<int>(height) << static_cast<unsigned short>(1)
+         << static_cast<unsigned short>(24) << 0u << static_cast<unsigned int>(imageSize) << 0 << 0 << 0u << 0u;
+    const u8 padding[3] = {0, 0, 0};
+    for (u32 y = 0; y < height; ++y) {
+        const u8* row = pixels + static_cast<size_t>(y) * width * bytesPerPixel;
+        for (u32 x = 0; x < width; ++x, row += bytesPerPixel) {
+            file << row[2] << row[1] << row[0];
+        }
+        file.WriteBuffer(padding, 1, static_cast<u32>(rowSize - static_cast<u64>(width) * 3));
+    }
+    return file.Close();
 }
 
 bool ImageUtils::WritePPM(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels) {

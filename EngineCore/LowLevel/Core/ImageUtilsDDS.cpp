@@ -186,22 +186,14 @@ bool ImageUtils::ReadHeaderInfosDDS(const u8* data, u32 size, u32& width, u32& h
 
 bool ImageUtils::ReadHeaderInfosDDS(const char* path, u32& width, u32& height, u32& components) {
     File file;
-    if (!file.OpenForLoad(path, true)) return false;
+    if (!OpenImageFile(file, path)) return false;
     const Buffer& stream = file.GetStream();
-    if (stream.GetSize() == 0) {
-        Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
-        return false;
-    }
     return ReadHeaderInfosDDS(stream.GetData(), stream.GetSize(), width, height, components);
 }
 
 bool ImageUtils::ReadHeaderInfosDDZ(const char* path, u32& width, u32& height, u32&) {
     File file;
-    if (!file.OpenForLoad(path, true)) return false;
-    if (file.GetStream().GetSize() == 0) {
-        Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
-        return false;
-    }
+    if (!OpenImageFile(file, path)) return false;
     signed char magic[4];
     for (signed char& c : magic) file >> c;
     if (std::memcmp(magic, "DDZ ", 4) != 0) {

@@ -11,6 +11,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -168,6 +169,13 @@ void FinishDecoder(Decoder& decoder) {
     decoder.pBlock = nullptr;
 }
 }  // namespace
+
+bool ImageUtils::ReadHeaderInfosJPG(const char* path, u32& width, u32& height) {
+    File file;
+    if (!OpenImageFile(file, path)) return false;
+    const Buffer& stream = file.GetStream();
+    return ReadHeaderInfosJPG(stream.GetData(), stream.GetSize(), width, height);
+}
 
 bool ImageUtils::ReadHeaderInfosJPG(const u8* data, u32 size, u32& width, u32& height) {
     if (!data || size == 0) return false;

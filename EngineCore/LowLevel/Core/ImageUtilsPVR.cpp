@@ -6,6 +6,7 @@
 // 32 bits of modulation data, then 32 bits of colour data (colour B in the top half, colour A and
 // the modulation mode bit in the bottom half), stored in Morton order.
 #include "EngineCore/LowLevel/Core/ByteOrder.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -20,10 +21,7 @@ constexpr u32 kVersion3Swapped = 0x50565203;
 constexpr u32 kBlockBytes = 8;
 constexpr u8 kPunchThrough = 0x10;  // flag beside a modulation weight: the pixel's alpha is 0
 
-bool IsVersion3(const u8* data) {
-    const u32 version = ByteOrder::ReadLE32(data);
-    return version == kVersion3 || version == kVersion3Swapped;
-}
+bool IsVersion3(u32 version) { return version == kVersion3 || version == kVersion3Swapped; }
 
 bool IsPowerOfTwo(u32 value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -260,7 +258,7 @@ bool ImageUtils::ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& h
     if (!data || size < kHeaderSize) return false;
     bool twoBit, alpha;
     u32 levels;
-    if (IsVersion3(data)) {
+    if (IsVersion3(ByteOrder::ReadLE32(data))) {
         width = ByteOrder::ReadLE32(data + 28);
         height = ByteOrder::ReadLE32(data + 24);
         levels = ByteOrder::ReadLE32(data + 44);
@@ -288,6 +286,23 @@ bool ImageUtils::ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& h
     return true;
 }
 
+bool ImageUtils::ReadHeaderInfosPVR(const char* path, u32& width, u32& height, u32& components) {
+    File file;
+    if (!OpenImageFile(file, path)) return false;
+    u32 words[13];
+    for (u32& word : words) file >> word;
+    if (IsVersion3(words[0])) {
+        width = words[7];
+        height = words[6];
+        components = words[2] == 0 || words[2] == 2 ? 3 : 4;
+    } else {
+        width = words[2];
+        height = words[1];
+        components = words[10] != 0 ? 4 : 3;
+    }
+    return true;
+}
+
 bool ImageUtils::ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& height, u32& components) {
     u32 format, mipmapCount;
     return ReadHeaderInfosPVR(data, size, width, height, components, format, mipmapCount);
@@ -299,7 +314,7 @@ bool ImageUtils::DecompressPVR(const u8* data, u32 size, u32 width, u32 height, 
     if (!ReadHeaderInfosPVR(data, size, headerWidth, headerHeight, components, format, mipmapCount)) return false;
     if (headerWidth != width || headerHeight != height) return false;
     u64 start = kHeaderSize;
-    if (IsVersion3(data)) {
+    if (IsVersion3(ByteOrder::ReadLE32(data))) {
         // Only the four PVRTC formats: other formats carry channel names in the high word.
         if (format == 0 || ByteOrder::ReadLE32(data + 12) != 0) return false;
         start += ByteOrder::ReadLE32(data + 48);

@@ -162,21 +162,20 @@ bool EncodeTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* d
 u64 WorstCaseSize(u32 width, u32 height, u32 bytesPerPixel) {
     return kHeaderSize + static_cast<u64>(width) * height * (bytesPerPixel + 1);
 }
-
-// Opens a file for loading; an empty one is refused with the warning every image reader gives.
-bool OpenImageFile(File& file, const char* path) {
-    if (!file.OpenForLoad(path, true)) return false;
-    if (file.GetStream().GetSize() > 0) return true;
-    Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
-    file.Close();
-    return false;
-}
 }  // namespace
 
 bool ImageUtils::CompressTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* destination, u32& size,
                              bool runLength, bool alreadyBGR) {
     if (!pixels || !destination || (bytesPerPixel != 3 && bytesPerPixel != 4)) return false;
     return EncodeTGA(width, height, bytesPerPixel, pixels, destination, size, runLength, alreadyBGR);
+}
+
+bool ImageUtils::OpenImageFile(File& file, const char* path) {
+    if (!file.OpenForLoad(path, true)) return false;
+    if (file.GetStream().GetSize() > 0) return true;
+    Log::WarningF(Log::kCategoryLoadSave, "Null size image file : '%s'", path);
+    file.Close();
+    return false;
 }
 
 bool ImageUtils::ReadHeaderInfosTGA(const char* path, u32& width, u32& height, u32& bytesPerPixel) {
