@@ -32,11 +32,28 @@ const LogCategoryName kLogCategories[] = {
 
 Kernel::Kernel()
     : bInitialized(false),
+      bWillShutdown(false),
       eMode(kModeRuntime),
       iEmbedded(0),
       iDefaultHeaderVariant(3),
       pMainThreadID(Thread::GetCallingThreadID()),
-      pTimer(nullptr) {}
+      pTimer(nullptr),
+      iLastAIErrorScriptLine(0),
+      bLastRenderingError(false),
+      pPackLaunchCallback(nullptr),
+      pPackLaunchCallbackUserData(nullptr),
+      pOpenURLCallback(nullptr),
+      pOpenURLCallbackUserData(nullptr),
+      pDataProfileGetUIDCallback(nullptr),
+      pDebugAIScriptCallback(nullptr),
+      pBreakAIScriptCallback(nullptr),
+      pDebugAIScriptCallbackUserData(nullptr),
+      pDisplayBindCallback(nullptr),
+      pDisplayBindCallbackUserData(nullptr),
+      pRefreshEditorUICallback(nullptr),
+      pSetEditorProgressCallback(nullptr),
+      pHUDActionSendMessageCallback(nullptr),
+      pHUDActionSendMessageCallbackUserData(nullptr) {}
 
 Kernel::~Kernel() { Shutdown(); }
 
@@ -49,21 +66,43 @@ bool Kernel::Init(Mode mode) {
     Log::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
-    if (!Alloc(pTimer, true, kSourcePath, __LINE__, 0))
-        Log::Error(Log::kCategoryNone, "Cannot allocate the kernel timer");
+    // Each manager is made with the engine allocator; one that cannot be had stays null.
+    Alloc(pTimer, true, kSourcePath, __LINE__, 0);
+    iLastAIErrorScriptLine = 0;
+    sWorkPath.Empty();
+    Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
+                  static_cast<int>(Memory::GetAllocSize(true)), pMainThreadID);
     bInitialized = true;
-    Log::MessageF(Log::kCategoryNone, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
-                  static_cast<int>(Memory::GetAllocSize()), pMainThreadID);
     return true;
 }
 
 void Kernel::Shutdown() {
     if (!bInitialized) return;
+    iLastAIErrorScriptLine = 0;
     Free(pTimer);
+    sWorkPath.Empty();
+    sAlternateRootPath.Empty();
+    sCurrentDataProfileName.Empty();
+    sStartupDataProfileName.Empty();
+    sDefaultPackName.Empty();
+    aPackNameStack.RemoveAll(true, true);
     StringManager::GetInstance()->DumpStatistics();
     Memory::DumpMemoryLeaks();
-    bInitialized = false;
     Log::Shutdown();
+    bInitialized = false;
+    bWillShutdown = false;
+}
+
+bool Kernel::RunOneFrame() {
+    if (!bInitialized || bWillShutdown) return false;
+    if (pTimer) pTimer->Update();
+    return true;
+}
+
+void Kernel::Render(bool) {
+    if (!bInitialized || bWillShutdown) return;
+    bLastRenderingError = false;
+    Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main render target not set");
 }
 
 void Kernel::RegisterLogCategories() {

@@ -2,16 +2,37 @@
 // the settings every subsystem reads (mode, work path, file header variant, main thread).
 #pragma once
 
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+
+namespace KVEX {
+struct AIFunction;
+}
 
 namespace Velmora {
 namespace EngineCore {
 
+class AIInstance;
+class GFXIndexBuffer;
+class GFXTexture;
+class GFXVertexBuffer;
+class HUDAction;
 class Timer;
 
 class Kernel {
 public:
     enum Mode : u32 { kModeEditor = 0, kModeRuntime = 1 };
+
+    typedef bool (*PackLaunchCallback)(const String& packURI, const String& configurationURI, void* userData);
+    typedef void (*OpenURLCallback)(const String& url, const String& target, void* userData);
+    typedef String (*DataProfileGetUIDCallback)(const String& profileName);
+    typedef void (*DebugAIScriptCallback)(const String& text, const AIInstance* instance, void* userData);
+    typedef bool (*BreakAIScriptCallback)(const String& text, const AIInstance* instance, void* userData);
+    typedef bool (*DisplayBindCallback)(u8 displayIndex, void* userData);
+    typedef void (*RefreshEditorUICallback)();
+    typedef void (*SetEditorProgressCallback)(float progress);
+    typedef bool (*HUDActionSendMessageCallback)(const char* text, HUDAction* action, void* userData);
 
     static Kernel* GetInstance() { return &oTheKernel; }
 
@@ -37,8 +58,71 @@ public:
     const String& GetWorkPath() const { return sWorkPath; }
     const String& GetAlternateRootPath() const { return sAlternateRootPath; }
 
-    // Called by the pack reader when an entry fails its checks.
+    // From then on frames stop the games instead of running them.
+    void SetWillShutdown() { bWillShutdown = true; }
+    bool GetWillShutdown() const { return bWillShutdown; }
+    // One engine frame; false when the kernel is not started or is shutting down.
+    bool RunOneFrame();
+    // Draws the current game on the main render target and presents it.
+    void Render(bool swapFirst);
+    bool GetLastRenderingError() const { return bLastRenderingError; }
+
+    // The folder part of what is being loaded, so that the names it holds resolve relative to it.
+    void PushPackName(const String& name);
+    void PopPackName();
+    const String& GetPackName() const;
+
+    const String& GetDataProfileName() const;
+    String GetCurrentDataProfileUID() const;
+    String GetStartupDataProfileUID() const;
+    void SetStartupDataProfileName(const String& name) { sStartupDataProfileName = name; }
+    void SetDataProfileGetUIDCallback(DataProfileGetUIDCallback callback) { pDataProfileGetUIDCallback = callback; }
+
+    void SetPackLaunchCallback(PackLaunchCallback callback, void* userData);
+    bool Launch(const String& packURI, const String& configurationURI);
+    void SetOpenURLCallback(OpenURLCallback callback, void* userData);
+    void OpenURL(const String& url, const String& target);
+
+    // Options the host passes to the loaded game.
+    void SetClientOption(String name, String value);
+    bool RegisterClientFunction(const String& name, const KVEX::AIFunction* function);
+    const KVEX::AIFunction* GetClientFunction(const String& name) const;
+    void UnregisterClientFunction(const String& name);
+
+    void SetLastAIErrorScriptLine(u32 line) { iLastAIErrorScriptLine = line; }
+    u32 GetLastAIErrorScriptLine() const { return iLastAIErrorScriptLine; }
+
+    void SetDebugAIScriptCallback(DebugAIScriptCallback debug, BreakAIScriptCallback breakCallback, void* userData);
+    bool IsDebugAIScriptActive() const { return pDebugAIScriptCallback && pBreakAIScriptCallback; }
+    void DebugAIScript(const String& text, const AIInstance* instance);
+    bool BreakAIScript(const String& text, const AIInstance* instance);
+    void SetDisplayBindCallback(DisplayBindCallback callback, void* userData);
+    void SetRefreshEditorUICallback(RefreshEditorUICallback callback) { pRefreshEditorUICallback = callback; }
+    void RefreshEditorUI();
+    void SetSetEditorProgressCallback(SetEditorProgressCallback callback) { pSetEditorProgressCallback = callback; }
+    void SetEditorProgress(float progress);
+    void SetHUDActionSendMessageCallback(HUDActionSendMessageCallback callback, void* userData);
+    bool HUDActionSendMessage(const char* text, HUDAction* action);
+
+    // Buffers and textures that must be rebuilt after the graphics context is lost.
+    void RegisterAsSensibleToGraphicContextLoss(GFXVertexBuffer* buffer) { aContextLossVertexBuffers.Add(buffer); }
+    void RegisterAsSensibleToGraphicContextLoss(GFXIndexBuffer* buffer) { aContextLossIndexBuffers.Add(buffer); }
+    void RegisterAsSensibleToGraphicContextLoss(GFXTexture* texture) { aContextLossTextures.Add(texture); }
+    void UnregisterAsSensibleToGraphicContextLoss(GFXVertexBuffer* buffer) {
+        RemoveFirst(aContextLossVertexBuffers, buffer);
+    }
+    void UnregisterAsSensibleToGraphicContextLoss(GFXIndexBuffer* buffer) {
+        RemoveFirst(aContextLossIndexBuffers, buffer);
+    }
+    void UnregisterAsSensibleToGraphicContextLoss(GFXTexture* texture) { RemoveFirst(aContextLossTextures, texture); }
+    u32 GetGraphicContextLossVertexBufferCount() const { return aContextLossVertexBuffers.GetCount(); }
+    u32 GetGraphicContextLossIndexBufferCount() const { return aContextLossIndexBuffers.GetCount(); }
+    u32 GetGraphicContextLossTextureCount() const { return aContextLossTextures.GetCount(); }
+
+    // Called by the pack reader when an entry fails its checks, and by the client when storage is
+    // short; nothing to do on this platform.
     void HandleCorruptPakFile() {}
+    void HandleNotEnoughSpace(u32) {}
 
 private:
     Kernel();
@@ -46,9 +130,16 @@ private:
     Kernel(const Kernel&) = delete;
     Kernel& operator=(const Kernel&) = delete;
 
+    template <typename T>
+    static void RemoveFirst(Array<T*, 0>& list, T* item) {
+        const u32 index = list.Find(item);
+        if (index != kInvalidIndex) list.RemoveAt(index);
+    }
+
     static Kernel oTheKernel;
 
     bool bInitialized;
+    bool bWillShutdown;
     Mode eMode;
     u32 iEmbedded;
     u32 iDefaultHeaderVariant;
@@ -56,6 +147,32 @@ private:
     Timer* pTimer;
     String sWorkPath;
     String sAlternateRootPath;
+    String sCurrentDataProfileName;
+    String sStartupDataProfileName;
+    Array<String, 0> aPackNameStack;
+    String sDefaultPackName;
+    u32 iLastAIErrorScriptLine;
+    bool bLastRenderingError;
+
+    PackLaunchCallback pPackLaunchCallback;
+    void* pPackLaunchCallbackUserData;
+    OpenURLCallback pOpenURLCallback;
+    void* pOpenURLCallbackUserData;
+    DataProfileGetUIDCallback pDataProfileGetUIDCallback;
+    DebugAIScriptCallback pDebugAIScriptCallback;
+    BreakAIScriptCallback pBreakAIScriptCallback;
+    void* pDebugAIScriptCallbackUserData;
+    DisplayBindCallback pDisplayBindCallback;
+    void* pDisplayBindCallbackUserData;
+    RefreshEditorUICallback pRefreshEditorUICallback;
+    SetEditorProgressCallback pSetEditorProgressCallback;
+    HUDActionSendMessageCallback pHUDActionSendMessageCallback;
+    void* pHUDActionSendMessageCallbackUserData;
+
+    Array<GFXVertexBuffer*, 0> aContextLossVertexBuffers;
+    Array<GFXIndexBuffer*, 0> aContextLossIndexBuffers;
+    Array<GFXTexture*, 0> aContextLossTextures;
+    StringHashTable<const KVEX::AIFunction*, 0> oClientFunctions;
 };
 
 }  // namespace EngineCore
