@@ -108,7 +108,14 @@ end
 local lines = {}
 local function add(s, p, init)
     if #s == 0 or #p == 0 then return end
-    local ok, a, b = pcall(string.find, s, p, init + 1)
+    local ok, a, b
+    if p:find(")", 1, true) and not p:find("[%^%$%*%+%?%.%(%[%%%-]") then
+        -- Without one of "^$*+?.([%-", find searches the plain text; match reports the stray ')'.
+        ok, a = pcall(string.match, s, p, init + 1)
+        assert(not ok or a == nil)
+    else
+        ok, a, b = pcall(string.find, s, p, init + 1)
+    end
     local result
     if not ok then
         if tostring(a):find("unfinished capture", 1, true) then return end
