@@ -12,6 +12,28 @@ namespace {
 
 inline u32 RotateLeft(u32 x, int n) { return x << n | x >> (32 - n); }
 
+inline u32 Choose(u32 b, u32 c, u32 d) { return d ^ (b & (c ^ d)); }
+inline u32 Parity(u32 b, u32 c, u32 d) { return b ^ c ^ d; }
+inline u32 Majority(u32 b, u32 c, u32 d) { return (b & c) | (d & (b | c)); }
+
+// 20 rounds of one stage. Five rounds at a time, the words change roles in place of moving: a
+// round adds into e and rotates b, and the next round takes (e, a, b, c, d) as (a, b, c, d, e).
+template <u32 (*F)(u32, u32, u32), u32 K>
+void Stage(u32& a, u32& b, u32& c, u32& d, u32& e, const u32* w) {
+    for (int t = 0; t < 20; t += 5) {
+        e += RotateLeft(a, 5) + F(b, c, d) + K + w[t];
+        b = RotateLeft(b, 30);
+        d += RotateLeft(e, 5) + F(a, b, c) + K + w[t + 1];
+        a = RotateLeft(a, 30);
+        c += RotateLeft(d, 5) + F(e, a, b) + K + w[t + 2];
+        e = RotateLeft(e, 30);
+        b += RotateLeft(c, 5) + F(d, e, a) + K + w[t + 3];
+        d = RotateLeft(d, 30);
+        a += RotateLeft(b, 5) + F(c, d, e) + K + w[t + 4];
+        c = RotateLeft(c, 30);
+    }
+}
+
 void ProcessBlock(u32* hash, const u8* block) {
     u32 w[80];
     for (int t = 0; t < 16; ++t) {
@@ -20,24 +42,10 @@ void ProcessBlock(u32* hash, const u8* block) {
     }
     for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
     u32 a = hash[0], b = hash[1], c = hash[2], d = hash[3], e = hash[4];
-    for (int t = 0; t < 80; ++t) {
-        u32 f;
-        if (t < 20) {
-            f = ((b & c) | (~b & d)) + 0x5A827999;
-        } else if (t < 40) {
-            f = (b ^ c ^ d) + 0x6ED9EBA1;
-        } else if (t < 60) {
-            f = ((b & c) | (b & d) | (c & d)) + 0x8F1BBCDC;
-        } else {
-            f = (b ^ c ^ d) + 0xCA62C1D6;
-        }
-        const u32 temp = RotateLeft(a, 5) + f + e + w[t];
-        e = d;
-        d = c;
-        c = RotateLeft(b, 30);
-        b = a;
-        a = temp;
-    }
+    Stage<Choose, 0x5A827999>(a, b, c, d, e, w);
+    Stage<Parity, 0x6ED9EBA1>(a, b, c, d, e, w + 20);
+    Stage<Majority, 0x8F1BBCDC>(a, b, c, d, e, w + 40);
+    Stage<Parity, 0xCA62C1D6>(a, b, c, d, e, w + 60);
     hash[0] += a;
     hash[1] += b;
     hash[2] += c;
