@@ -101,6 +101,29 @@ public:
     // character that is not part of a number, lenient skips leading blanks and stops there.
     static bool ParseFloat(const char* text, u32 count, bool strict, float* value);
 
+    // Web and markup escapes, rewritten in place; on a failed allocation the text stays as it was.
+    // URL: letters and digits stay, a space becomes '+', any other byte "%XX" (upper-case hex).
+    String& URLEncode();
+    // '+' becomes a space, "%XX" (either case) its byte ("%00" is dropped); other '%' stay.
+    String& URLDecode();
+    // Bytes other than letters, digits and control characters become decimal references ("&#60;"),
+    // a whole valid UTF-8 sequence giving one reference; a space after a space becomes "&#160;".
+    String& HTMLEncode();
+    // Decodes "&#160" (with the character after it) to a space, decimal references and the named
+    // references of the engine's table; see StringEncodings.cpp.
+    String& HTMLDecode();
+    // A copy in which every escape that format describes becomes the UTF-8 bytes of the code point
+    // it holds. format must be literal characters ("%%" included) around exactly one integer
+    // conversion ('u', 'd', 'i', 'o', 'x' or 'X', with an optional width), as "\\u%4x" or "&#%u;";
+    // any other format gives the text unchanged.
+    String UTF8Encode(const char* format) const;
+
+    // Searches from..to (to 0xFFFFFFFF or beyond the text: its end) for the first match of a Lua
+    // 5.1 string pattern, extended by the look-behind item "%f(sub)". Gives the match's first
+    // position and the position after it. Malformed patterns are logged as warnings and match
+    // nothing.
+    bool FindFirstMatching(const char* pattern, int& matchStart, int& matchEnd, unsigned from, unsigned to) const;
+
 private:
     // A buffer of length bytes from the string manager (null when none can be had).
     static char* TakeBuffer(u32 length);
@@ -110,6 +133,10 @@ private:
     void Append(const char* bytes, u32 count);
     // Puts buffer (of length bytes) in place of the current one, which goes back to the manager.
     void Adopt(char* buffer, u32 length);
+    // Puts in target (which may be this) the bytes that coder writes for this text: coder is run
+    // once to count them and once to write them. False, target unchanged, when no buffer is had.
+    template <class Coder>
+    bool Recode(const Coder& coder, String& target) const;
 
     u32 iLength;
     char* pBuffer;
