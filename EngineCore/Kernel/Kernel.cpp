@@ -2,6 +2,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -36,7 +37,8 @@ Kernel::Kernel()
       iEmbedded(0),
       iDefaultHeaderVariant(3),
       pMainThreadID(Thread::GetCallingThreadID()),
-      pTimer(nullptr) {}
+      pTimer(nullptr),
+      pFileManager(nullptr) {}
 
 Kernel::~Kernel() { Shutdown(); }
 
@@ -51,6 +53,8 @@ bool Kernel::Init(Mode mode) {
     RegisterAllocCategories();
     if (!Alloc(pTimer, true, kSourcePath, __LINE__, 0))
         Log::Error(Log::kCategoryNone, "Cannot allocate the kernel timer");
+    if (!Alloc(pFileManager, true, kSourcePath, __LINE__, Memory::kCategoryCache))
+        Log::Error(Log::kCategoryNone, "Cannot allocate the file manager");
     bInitialized = true;
     Log::MessageF(Log::kCategoryNone, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
                   static_cast<int>(Memory::GetAllocSize()), pMainThreadID);
@@ -59,6 +63,8 @@ bool Kernel::Init(Mode mode) {
 
 void Kernel::Shutdown() {
     if (!bInitialized) return;
+    // The file manager deletes the packs it holds; they leave its list through the kernel.
+    Free(pFileManager);
     Free(pTimer);
     StringManager::GetInstance()->DumpStatistics();
     Memory::DumpMemoryLeaks();

@@ -7,6 +7,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class FileManager;
 class Timer;
 
 class Kernel {
@@ -31,6 +32,8 @@ public:
     u32 GetDefaultHeaderVariant() const { return iDefaultHeaderVariant; }
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
+    // The engine's one file manager: null before Init and after Shutdown.
+    FileManager* GetFileManager() const { return pFileManager; }
 
     // Stores the folder relative paths are resolved against, adding a final '/' when missing.
     void SetWorkPath(const String& path);
@@ -54,6 +57,7 @@ private:
     u32 iDefaultHeaderVariant;
     void* pMainThreadID;
     Timer* pTimer;
+    FileManager* pFileManager;
     String sWorkPath;
     String sAlternateRootPath;
 };
