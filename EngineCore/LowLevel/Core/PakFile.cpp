@@ -311,6 +311,11 @@ bool PakFile::DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& 
     return false;
 }
 
+bool PakFile::IsRangeRead(const PakFileEntry& entry, u32 offset, u32 length) const {
+    // Only a raw entry (stored as large as its content) has ranges; versions before 5 have none.
+    return iVersion >= kFirstVersionWithRanges && (offset != 0 || length != 0) && entry.iStoredSize == entry.iSize;
+}
+
 bool PakFile::ReadRange(const PakFileEntry& entry, u32 offset, u32 length, Buffer& out) {
     if (length == 0 || offset >= entry.iStoredSize) return false;
     const u32 count = std::min(entry.iStoredSize - offset, length);
@@ -329,11 +334,14 @@ bool PakFile::OpenFile(const String& name, Buffer* out, u32& size, u32 offset, u
     if (!out) return false;
     const PakFileEntry* entry = FindEntry(name);
     if (!entry) return false;
-    if (iVersion >= kFirstVersionWithRanges && (offset != 0 || length != 0)) {
+    if (IsRangeRead(*entry, offset, length)) {
         if (!ReadRange(*entry, offset, length, *out)) return false;
         size = entry->iSize;
         return true;
     }
+    // A compressed entry has no byte ranges: from version 5 on it is served whole from offset 0
+    // only (earlier versions serve every request whole).
+    if (offset != 0 && iVersion >= kFirstVersionWithRanges) return false;
     Buffer work;
     ReadStoredBytes(*entry, 0, entry->iStoredSize, work);
     if (entry->iSize == 0xFFFFFFFFu || !out->Reserve(entry->iSize + 1)) return false;
@@ -353,11 +361,12 @@ bool PakFile::StaticOpenFile(const StaticString<1024>& name, Buffer* work, Buffe
         out->GetCapacity() < entry->iSize)
         return false;
     work->SetDataSize(0);
-    if (iVersion >= kFirstVersionWithRanges && (offset != 0 || length != 0)) {
+    if (IsRangeRead(*entry, offset, length)) {
         if (!ReadRange(*entry, offset, length, *work)) return false;
         const u32 count = std::min(work->GetSize(), out->GetCapacity());
         return out->AddData(count, work->GetData());
     }
+    if (offset != 0 && iVersion >= kFirstVersionWithRanges) return false;
     ReadStoredBytes(*entry, 0, entry->iStoredSize, *work);
     u32 size = 0;
     return DecodeWholeEntry(*entry, *work, *out, size, false);

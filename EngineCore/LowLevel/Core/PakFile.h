@@ -90,6 +90,7 @@ private:
     u32 ReadStoredBytes(const PakFileEntry& entry, u32 offset, u32 count, Buffer& out);
     // Checks the stored bytes in work and decodes them into out's capacity.
     bool DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& out, u32& size, bool log);
+    bool IsRangeRead(const PakFileEntry& entry, u32 offset, u32 length) const;
     // A range of a raw entry, unscrambled where it overlaps the entry's scrambled head.
     bool ReadRange(const PakFileEntry& entry, u32 offset, u32 length, Buffer& out);
     bool DecompressInto(const Buffer& work, Buffer& out, u32& produced) const;

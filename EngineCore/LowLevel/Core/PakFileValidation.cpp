@@ -94,10 +94,16 @@ bool PakFile::IsValid(FILE* file, bool variant, u32 baseOffset, bool deep) {
     u32 crc = 0;
     u64 counted = directoryStart;  // the directory CRC covers the bytes before this position
     u32 recordsLeft = header.iEntryCount;
+    bool readFailed = false;
     for (u64 chunkStart = directoryStart; chunkStart < directoryEnd;) {
         Buffer& chunk = buffers.oDirectory;
-        const u32 read = ReadChunk(file, chunkStart, static_cast<u32>(std::min<u64>(directoryEnd - chunkStart, kChunkSize)), chunk);
-        if (read == 0) break;
+        const u32 wanted = static_cast<u32>(std::min<u64>(directoryEnd - chunkStart, kChunkSize));
+        const u32 read = ReadChunk(file, chunkStart, wanted, chunk);
+        if (read == 0) {
+            // The remaining records go unchecked; the directory check decides.
+            readFailed = true;
+            break;
+        }
         chunk.ApplyKey(kKeyLength, header.aKey, 0, read, static_cast<u32>((chunkStart - directoryStart) % kKeyLength));
         const u64 chunkEnd = chunkStart + read;
         if (chunkEnd > counted) {
@@ -116,6 +122,8 @@ bool PakFile::IsValid(FILE* file, bool variant, u32 baseOffset, bool deep) {
         if (recordsLeft > 0 && position == 0) return false;
         chunkStart += recordsLeft > 0 ? position : read;
     }
+    // More records announced than the directory holds.
+    if (recordsLeft > 0 && !readFailed) return false;
     if (header.iVersion < kFirstVersionWithDirectoryCheck) return true;
     return DirectoryKey(crc, variant) == ReadU32(header.aKey);
 }
