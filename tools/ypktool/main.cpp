@@ -113,12 +113,14 @@ bool LoadPack(PakFile& pak, const Arguments& arguments) {
     return true;
 }
 
-// Entry names in byte order.
-Array<String> SortedNames(const PakFile& pak) {
-    Array<String> names;
-    for (const PakFile::PakFileEntry& entry : pak.GetEntries().GetValues()) names.Add(entry.sName);
-    std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return a.Compare(b, true) < 0; });
-    return names;
+// The entries in name order.
+Array<const PakFile::PakFileEntry*> SortedEntries(const PakFile& pak) {
+    Array<const PakFile::PakFileEntry*> entries;
+    for (const PakFile::PakFileEntry& entry : pak.GetEntries().GetValues()) entries.Add(&entry);
+    std::sort(entries.begin(), entries.end(), [](const PakFile::PakFileEntry* a, const PakFile::PakFileEntry* b) {
+        return a->sName.Compare(b->sName, true) < 0;
+    });
+    return entries;
 }
 
 const char* CompressionName(const PakFile& pak) {
@@ -146,15 +148,9 @@ int List(const Arguments& arguments) {
     if (!LoadPack(pak, arguments)) return Failure("'%s' is not a readable pack%s", arguments.aPositional[0]);
     std::printf("version %u, %s, %u entries\n", pak.GetVersion(), CompressionName(pak), pak.GetEntries().GetCount());
     std::printf("%10s %10s %8s %5s  %s\n", "size", "stored", "crc", "flags", "name");
-    for (const String& name : SortedNames(pak)) {
-        u32 storedSize = 0;
-        u32 size = 0;
-        pak.GetLengthFile(name, storedSize, size);
-        u32 index;
-        const PakFile::EntryTable& entries = pak.GetEntries();
-        entries.SearchIndex(Crc32::Compute(name.GetText(), 0), index);
-        const PakFile::PakFileEntry& entry = entries.GetValueAt(index);
-        std::printf("%10u %10u %08x  %04x  %s\n", size, storedSize, entry.iCRC, entry.iFlags, name.GetText());
+    for (const PakFile::PakFileEntry* entry : SortedEntries(pak)) {
+        std::printf("%10u %10u %08x  %04x  %s\n", entry->iSize, entry->iStoredSize, entry->iCRC, entry->iFlags,
+                    entry->sName.GetText());
     }
     return 0;
 }
@@ -185,11 +181,11 @@ int Verify(const Arguments& arguments) {
     if (!LoadPack(pak, arguments)) return Failure("'%s' cannot be loaded%s", path);
     u32 damaged = 0;
     if (arguments.bDeep) {
-        for (const String& name : SortedNames(pak)) {
+        for (const PakFile::PakFileEntry* entry : SortedEntries(pak)) {
             Buffer content;
             u32 size = 0;
-            if (pak.OpenFile(name, &content, size, 0, 0)) continue;
-            std::fprintf(stderr, "ypktool: entry '%s' does not decode\n", name.GetText());
+            if (pak.OpenFile(entry->sName, &content, size, 0, 0)) continue;
+            std::fprintf(stderr, "ypktool: entry '%s' does not decode\n", entry->sName.GetText());
             ++damaged;
         }
     }
