@@ -79,6 +79,10 @@ unsigned RecordFields(const std::vector<unsigned char>& directory, unsigned inde
     return position + 4 + ReadU32(&directory[position]);
 }
 
+std::string Contents(const EngineCore::Buffer& buffer) {
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+}
+
 std::string NoiseBytes(unsigned count, unsigned seed) {
     std::string bytes(count, '\0');
     unsigned state = seed * 2654435761u + 1;

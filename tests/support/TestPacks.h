@@ -31,6 +31,9 @@ void EditDirectory(std::string& pack, unsigned base, bool variant,
 // Offset inside the directory of the fields that follow record index's name.
 unsigned RecordFields(const std::vector<unsigned char>& directory, unsigned index);
 
+// The data of a buffer as a string, for comparisons.
+std::string Contents(const EngineCore::Buffer& buffer);
+
 // Pseudo-random bytes that do not compress.
 std::string NoiseBytes(unsigned count, unsigned seed);
 

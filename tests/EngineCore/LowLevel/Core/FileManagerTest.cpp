@@ -13,6 +13,7 @@
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::EditableOptions;
+using Velmora::Test::Contents;
 using Velmora::Test::EditDirectory;
 using Velmora::Test::MakePack;
 using Velmora::Test::RecordFields;
@@ -24,10 +25,6 @@ namespace {
 
 std::vector<std::string> gMessages;
 void OnMessage(int, const char* text) { gMessages.push_back(text); }
-
-std::string Contents(const Buffer& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-}
 
 // A started kernel whose file manager holds the packs each test adds.
 class FileManagerTest : public ::testing::Test {

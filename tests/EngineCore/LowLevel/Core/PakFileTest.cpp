@@ -14,6 +14,7 @@
 using namespace Velmora::EngineCore;
 using namespace Velmora::EngineCore::PakFormat;
 using Velmora::Test::EditableOptions;
+using Velmora::Test::Contents;
 using Velmora::Test::EditDirectory;
 using Velmora::Test::MakePack;
 using Velmora::Test::NoiseBytes;
@@ -26,10 +27,6 @@ namespace {
 
 std::vector<std::string> gWarnings;
 void OnWarning(int, const char* text) { gWarnings.push_back(text); }
-
-std::string Contents(const Buffer& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-}
 
 Buffer ToBuffer(const std::string& bytes) {
     Buffer buffer;
