@@ -2,6 +2,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -38,6 +39,7 @@ Kernel::Kernel()
       iDefaultHeaderVariant(3),
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
+      pFileManager(nullptr),
       iLastAIErrorScriptLine(0),
       bLastRenderingError(false),
       pPackLaunchCallback(nullptr),
@@ -66,8 +68,10 @@ bool Kernel::Init(Mode mode) {
     Log::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
-    // Each manager is made with the engine allocator; one that cannot be had stays null.
+    // Each manager is made with the engine allocator, in this order; one that cannot be had stays
+    // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
+    Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
     sWorkPath.Empty();
     Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
@@ -80,6 +84,8 @@ void Kernel::Shutdown() {
     if (!bInitialized) return;
     iLastAIErrorScriptLine = 0;
     Free(pTimer);
+    // The file manager deletes the packs it holds; they leave its list through the kernel.
+    Free(pFileManager);
     sWorkPath.Empty();
     sAlternateRootPath.Empty();
     sCurrentDataProfileName.Empty();

@@ -14,6 +14,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIInstance;
+class FileManager;
 class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
@@ -52,6 +53,8 @@ public:
     u32 GetDefaultHeaderVariant() const { return iDefaultHeaderVariant; }
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
+    // The engine's one file manager: null before Init and after Shutdown.
+    FileManager* GetFileManager() const { return pFileManager; }
 
     // Stores the folder relative paths are resolved against, adding a final '/' when missing.
     void SetWorkPath(const String& path);
@@ -145,6 +148,7 @@ private:
     u32 iDefaultHeaderVariant;
     void* pMainThreadID;
     Timer* pTimer;
+    FileManager* pFileManager;
     String sWorkPath;
     String sAlternateRootPath;
     String sCurrentDataProfileName;

@@ -222,7 +222,21 @@ void Buffer::ApplyKey(u32 keyLength, const void* key, u32 offset, u32 count, u32
     const u8* bytes = static_cast<const u8*>(key);
     const u32 n = iSize - offset < count ? iSize - offset : count;
     u32 k = phase % keyLength;
-    for (u32 j = 0; j < n; ++j) {
+    u32 j = 0;
+    if (8 % keyLength == 0) {
+        // The key repeats within 8 bytes: XOR a word at a time with the key laid out from the phase.
+        u8 pattern[8];
+        for (u32 b = 0; b < 8; ++b) pattern[b] = bytes[(k + b) % keyLength];
+        u64 word;
+        u64 mask;
+        std::memcpy(&mask, pattern, 8);
+        for (; j + 8 <= n; j += 8) {
+            std::memcpy(&word, pData + offset + j, 8);
+            word ^= mask;
+            std::memcpy(pData + offset + j, &word, 8);
+        }
+    }
+    for (; j < n; ++j) {
         pData[offset + j] ^= bytes[k];
         if (++k == keyLength) k = 0;
     }

@@ -2,6 +2,7 @@
 #include "EngineCore/LowLevel/Core/File.h"
 
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 namespace Velmora {
@@ -50,7 +51,12 @@ bool File::LockStream(bool lock) {
     return true;
 }
 
-bool File::OpenForLoad(const char* name, bool binary, const char* separators, bool skipSeparators, char**,
+u32 File::GetCRC(const String& name) {
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    return fileManager ? fileManager->GetCRCInPackFile(name) : 0;
+}
+
+bool File::OpenForLoad(const char* name, bool binary, const char* separators, bool skipSeparators, char** reserved,
                        bool stream) {
     if (!name || !*name) return false;
     if (bOpened) {
@@ -70,10 +76,25 @@ bool File::OpenForLoad(const char* name, bool binary, const char* separators, bo
     sPath = name;
     const String requested = sPath;
 
+    if (!bOpened) bOpened = OpenFromPack(reserved, stream);
     if (!bOpened && pOpenCacheFileCallback) OpenFromCache(stream, requested);
     if (!bOpened && FileUtils::FileExists(sPath)) bOpened = LoadFromDisk(sPath, stream);
     if (!bOpened) bOpened = TryWorkPathCandidates(stream);
     return bOpened;
+}
+
+// The newest pack that has the file; the pack may rename sPath to the entry's name inside it.
+bool File::OpenFromPack(char** reserved, bool stream) {
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    if (!fileManager) return false;
+    const u32 offset = stream ? iStreamOffset : 0;
+    if (!fileManager->OpenFileInPackFile(sPath, &oStream, iFileSize, reserved, offset, stream ? kStreamChunkSize : 0))
+        return false;
+    if (stream) {
+        iStreamFlags = static_cast<u8>((iStreamFlags & 0xF0) | kStreamFlagStreaming | kStreamFlagFromPack);
+        iStreamOffset += oStream.GetSize();
+    }
+    return true;
 }
 
 // The host cache either fills the buffer itself or names a disk file (with an offset past its own

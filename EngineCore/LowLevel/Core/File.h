@@ -1,7 +1,7 @@
 // The stream every engine file is read and written through: the file's bytes are loaded from the
-// first source that has them (the host cache, the disk, below the work path) into one buffer,
-// and the typed operators read or write that buffer at a cursor. Saving fills the buffer and
-// writes it to disk in one piece when the file is closed.
+// first source that has them (the open packs, the host cache, the disk, below the work path) into
+// one buffer, and the typed operators read or write that buffer at a cursor. Saving fills the
+// buffer and writes it to disk in one piece when the file is closed.
 #pragma once
 
 #include <cstring>
@@ -78,6 +78,8 @@ public:
     // Locks (true) or unlocks (false) the buffer against the thread that feeds a stream.
     bool LockStream(bool lock);
 
+    // The CRC the open packs record for the entry name, 0 when no pack gives one.
+    static u32 GetCRC(const String& name);
     static void SetOpenCacheFileCallback(OpenCacheFileCallback callback, void* owner);
     static void SetCloseCacheFileCallback(CloseCacheFileCallback callback, void* owner);
 
@@ -143,6 +145,7 @@ private:
     // Loads the file's bytes from one source into the buffer.
     bool LoadFromDisk(const String& path, bool stream);
     bool TryWorkPathCandidates(bool stream);
+    bool OpenFromPack(char** reserved, bool stream);
     bool OpenFromCache(bool stream, const String& requested);
 
     void Write(const void* bytes, u32 count);

@@ -1,0 +1,4 @@
+-- Greets the player.
+function onInit ( )
+    log.message ( "Hello from the demo pack" )
+end

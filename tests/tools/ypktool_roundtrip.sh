@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# ypktool create, list, cat and verify --deep over a folder, for every version and compression
+# kind; every file comes back byte-exact and an independent python reader agrees.
+set -euo pipefail
+tool="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d /tmp/velmora-ypktool-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+src="$work/src"
+mkdir -p "$src/Games" "$src/Sounds/deep/er"
+printf 'game' > "$src/Games/Demo.gam"
+head -c 20000 /dev/urandom > "$src/Sounds/noise.raw"
+head -c 100 /dev/urandom > "$src/Sounds/short.raw"
+python3 -c "import sys; sys.stdout.write('line of text\n' * 40000)" > "$src/Sounds/deep/er/text.txt"
+: > "$src/empty.txt"
+
+check() {  # pack, base, extra create options...
+    local pack="$1" base="$2"; shift 2
+    "$tool" create --base "$base" "$@" "$pack" "$src" > /dev/null
+    "$tool" verify --deep --base "$base" "$pack" > /dev/null
+    "$tool" list --base "$base" "$pack" | grep -q "Sounds/deep/er/text.txt"
+    (cd "$src" && find . -type f | sed 's|^\./||') | while read -r name; do
+        "$tool" cat --base "$base" "$pack" "$name" | cmp -s - "$src/$name" || { echo "differs: $name ($*)"; exit 1; }
+    done
+    python3 "$here/ypk_check.py" "$pack" "$src" "$base" > /dev/null
+}
+
+for version in 0 1 2 3 4 5 6 15; do
+    if [ "$version" -ge 4 ]; then
+        check "$work/p.ypk" 0 --version "$version" --compression lzma
+        check "$work/p.ypk" 3 --version "$version" --store raw
+        check "$work/p.ypk" 0 --version "$version" --store compressed
+    fi
+    [ "$version" -eq 3 ] && mv "$src/empty.txt" "$work/"  # an LZMA pack of version 3 cannot hold it
+    [ "$version" -eq 3 ] && check "$work/p.ypk" 0 --version 3 --compression lzma
+    [ "$version" -eq 3 ] && mv "$work/empty.txt" "$src/"
+    check "$work/p.ypk" 5 --version "$version"
+done
+
+# Bad input: clear messages and a non-zero exit.
+fails() { if "$@" > /dev/null 2> "$work/err"; then echo "should fail: $*"; exit 1; fi; grep -q "ypktool: " "$work/err"; }
+fails "$tool" create --version 2 --compression lzma "$work/x.ypk" "$src"
+fails "$tool" create --version 3 --store raw "$work/x.ypk" "$src"
+fails "$tool" create --version 16 "$work/x.ypk" "$src"
+fails "$tool" create "$work/x.ypk" "$work/missing"
+fails "$tool" cat "$work/p.ypk" no/such/entry
+fails "$tool" list "$work/missing.ypk"
+fails "$tool" frobnicate
+head -c 100 "$work/p.ypk" > "$work/short.ypk"
+fails "$tool" verify "$work/short.ypk"
+cp "$work/p.ypk" "$work/flipped.ypk"
+printf '\x55' | dd of="$work/flipped.ypk" bs=1 seek=$(( $(stat -c %s "$work/p.ypk") - 10 )) conv=notrunc status=none
+"$tool" verify "$work/flipped.ypk" --base 5 > /dev/null
+fails "$tool" verify --deep --base 5 "$work/flipped.ypk"
+echo "ypktool round trips passed"

@@ -1,0 +1,285 @@
+// PackWriter: compressing entries, laying out the data area, the directory and its check.
+#include "tools/ypktool/PackWriter.h"
+
+#include <lzma.h>
+#include <ucl/ucl.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "EngineCore/LowLevel/Core/Compressor.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+
+namespace Velmora {
+namespace Tools {
+
+using namespace EngineCore::PakFormat;
+
+namespace {
+
+const char* const kSourcePath = "tools/ypktool/PackWriter";
+constexpr u32 kUCLLevel = 10;
+// The .lzma header: 5 property bytes, then the 8-byte size the pack does not keep.
+constexpr u32 kLZMAPropertiesSize = 5;
+constexpr u32 kLZMASizeFieldSize = 8;
+
+bool CompressZLIB(const u8* data, u32 size, Buffer& out) {
+    const u64 bound = static_cast<u64>(size) + size / 1000 + 32;
+    if (bound > 0xFFFFFFFFu || !out.Reserve(static_cast<u32>(bound))) return false;
+    u32 length = out.GetCapacity();
+    if (!EngineCore::Compressor::CompressZLIB(data, size, out.GetData(), &length)) return false;
+    return out.SetDataSize(length);
+}
+
+// liblzma's .lzma encoder (unknown size, end marker), without the size field.
+bool CompressLZMA(const u8* data, u32 size, Buffer& out) {
+    lzma_options_lzma options;
+    if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
+    const u64 bound = static_cast<u64>(size) + size / 2 + 4096;
+    if (bound > 0xFFFFFFFFu || !out.Reserve(static_cast<u32>(bound))) return false;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_alone_encoder(&stream, &options) != LZMA_OK) return false;
+    stream.next_in = data;
+    stream.avail_in = size;
+    stream.next_out = out.GetData();
+    stream.avail_out = out.GetCapacity();
+    lzma_ret result = LZMA_OK;
+    while (result == LZMA_OK && stream.avail_out > 0) result = lzma_code(&stream, LZMA_FINISH);
+    const u32 produced = static_cast<u32>(stream.total_out);
+    lzma_end(&stream);
+    if (result != LZMA_STREAM_END || produced < kLZMAPropertiesSize + kLZMASizeFieldSize) return false;
+    out.SetDataSize(produced);
+    out.RemoveMid(kLZMAPropertiesSize, kLZMAPropertiesSize + kLZMASizeFieldSize);
+    return true;
+}
+
+bool CompressUCL(const u8* data, u32 size, Buffer& out) {
+    static const bool initialised = ucl_init() == UCL_E_OK;
+    const u64 bound = static_cast<u64>(size) + size / 8 + 256;
+    if (!initialised || bound > 0xFFFFFFFFu || !out.Reserve(static_cast<u32>(bound))) return false;
+    ucl_uint length = out.GetCapacity();
+    if (ucl_nrv2b_99_compress(data, size, out.GetData(), &length, nullptr, kUCLLevel, nullptr, nullptr) != UCL_E_OK)
+        return false;
+    return out.SetDataSize(static_cast<u32>(length));
+}
+
+bool IsValidEntryName(const String& name) {
+    const u32 count = name.GetCharCount();
+    if (count == 0) return false;
+    const char* text = name.GetText();
+    return text[0] != '/' && text[count - 1] != '/' && name.FindFirst("\\") == kInvalidIndex;
+}
+
+}  // namespace
+
+PackWriter::PackWriter(const Options& options) : oOptions(options) {}
+
+PackWriter::~PackWriter() {
+    for (Entry* entry : aEntries) EngineCore::Free(entry);
+}
+
+bool PackWriter::Fail(const char* format, ...) {
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    sError = text;
+    return false;
+}
+
+bool PackWriter::CheckOptions() {
+    if (oOptions.iVersion > kHighestVersion) return Fail("version %u is not a pack version (0 to 15)", oOptions.iVersion);
+    if (oOptions.iVersion > kLastVersionWithUCL && oOptions.iCompression != kCompressionZLIB &&
+        oOptions.iCompression != kCompressionLZMA)
+        return Fail("unknown compression code %u", oOptions.iCompression);
+    if (oOptions.iVersion <= kLastVersionWithUCL && oOptions.iCompression == kCompressionLZMA)
+        return Fail("version %u packs compress with UCL only; LZMA needs version 3 or later", oOptions.iVersion);
+    if (oOptions.iVersion < kFirstVersionWithSeparateEntries && oOptions.eStorage == kStorageRaw)
+        return Fail("version %u packs cannot store raw entries; raw storage needs version 4 or later",
+                    oOptions.iVersion);
+    return true;
+}
+
+bool PackWriter::Compress(const u8* data, u32 size, Buffer& out) {
+    if (oOptions.iVersion <= kLastVersionWithUCL) return CompressUCL(data, size, out);
+    if (oOptions.iCompression == kCompressionLZMA) return CompressLZMA(data, size, out);
+    return CompressZLIB(data, size, out);
+}
+
+bool PackWriter::AddEntry(const String& name, const u8* data, u32 size, Storage storage) {
+    if (!CheckOptions()) return false;
+    if (!IsValidEntryName(name))
+        return Fail("'%s' is not an entry name (a relative path with '/' separators and no final '/')",
+                    name.GetText());
+    const u32 key = EngineCore::Crc32::Compute(name.GetText(), 0);
+    u32 other;
+    if (hNameKeys.SearchIndex(key, other)) {
+        const String& earlier = aEntries[hNameKeys.GetValueAt(other)]->sName;
+        if (earlier == name) return Fail("'%s' is added twice", name.GetText());
+        return Fail("'%s' has the same CRC-32 as '%s'; the reader could reach only the first", name.GetText(),
+                    earlier.GetText());
+    }
+    if (storage == kStorageDefault) storage = oOptions.eStorage;
+    const bool rawAllowed = oOptions.iVersion >= kFirstVersionWithSeparateEntries;
+    if (storage == kStorageRaw && !rawAllowed) return Fail("raw entries need version 4 or later");
+    // LZMA cannot encode an empty file in a form the decoder accepts; it is stored raw instead.
+    const bool lzma = oOptions.iVersion > kLastVersionWithUCL && oOptions.iCompression == kCompressionLZMA;
+    if (size == 0 && lzma) {
+        if (!rawAllowed) return Fail("'%s' is empty, which an LZMA pack of version 3 cannot store", name.GetText());
+        if (storage == kStorageCompressed) return Fail("'%s' is empty: LZMA cannot store it compressed", name.GetText());
+        storage = kStorageRaw;
+    }
+
+    Entry* entry = nullptr;
+    if (!EngineCore::Alloc(entry, true, kSourcePath, __LINE__, 0)) return Fail("out of memory");
+    entry->sName = name;
+    entry->iSize = size;
+    entry->iDataOffset = 0;
+    entry->bFirstCopy = true;
+    entry->bRaw = storage == kStorageRaw;
+    if (!entry->bRaw) {
+        if (!Compress(data, size, entry->oStored)) {
+            EngineCore::Free(entry);
+            return Fail("could not compress '%s'", name.GetText());
+        }
+        // Auto storage keeps the content as it is when compression does not pay.
+        if (storage == kStorageAuto && rawAllowed && entry->oStored.GetSize() >= size) {
+            entry->oStored.Realloc(0);
+            entry->bRaw = true;
+        }
+    }
+    if (entry->bRaw && !entry->oStored.AddData(size, data)) {
+        EngineCore::Free(entry);
+        return Fail("out of memory");
+    }
+    entry->iCRC = EngineCore::Crc32::Compute(entry->oStored.GetSize(), entry->oStored.GetData(), 0);
+    if (aEntries.Add(entry) == kInvalidIndex || !hNameKeys.Add(key, aEntries.GetCount() - 1)) {
+        EngineCore::Free(entry);
+        return Fail("out of memory");
+    }
+    return true;
+}
+
+bool PackWriter::AddFolder(const String& folder) {
+    String root = folder;
+    while (root.GetCharCount() > 1 && root.GetText()[root.GetCharCount() - 1] == '/')
+        root.RemoveData(root.GetCharCount() - 1, 1);
+    if (!EngineCore::FileUtils::DirectoryExists(root)) return Fail("'%s' is not a folder", folder.GetText());
+    EngineCore::Array<String> paths;
+    EngineCore::FileUtils::FindFilesInDirectory(EngineCore::FileUtils::kPoolEngine, root, String("*"), true, paths);
+    std::sort(paths.begin(), paths.end(), [](const String& a, const String& b) { return a.Compare(b, true) < 0; });
+    for (const String& path : paths) {
+        Buffer content;
+        if (!content.LoadFromFile(path.GetText(), 0, 0)) {
+            u32 size = 0;
+            if (!EngineCore::FileUtils::GetFileSize(path, size) || size != 0)
+                return Fail("cannot read '%s'", path.GetText());
+        }
+        const String name = path.Mid(root.GetCharCount() + 1, kInvalidIndex);
+        if (!AddEntry(name, content.GetData(), content.GetSize())) return false;
+    }
+    return true;
+}
+
+bool PackWriter::PlaceEntries(u32 dataStart) {
+    u64 end = 0;
+    for (u32 i = 0; i < aEntries.GetCount(); ++i) {
+        Entry& entry = *aEntries[i];
+        entry.bFirstCopy = true;
+        // Equal stored bytes are kept once and shared by every entry that has them.
+        for (u32 j = 0; j < i && entry.bFirstCopy; ++j) {
+            const Entry& earlier = *aEntries[j];
+            if (earlier.bFirstCopy && earlier.bRaw == entry.bRaw && earlier.iCRC == entry.iCRC &&
+                earlier.oStored.GetSize() == entry.oStored.GetSize() &&
+                std::memcmp(earlier.oStored.GetData(), entry.oStored.GetData(), entry.oStored.GetSize()) == 0) {
+                entry.iDataOffset = earlier.iDataOffset;
+                entry.bFirstCopy = false;
+            }
+        }
+        if (!entry.bFirstCopy) continue;
+        if (end > 0xFFFFFFFFu) return false;
+        entry.iDataOffset = static_cast<u32>(end);
+        end += entry.oStored.GetSize();
+    }
+    return oOptions.iBaseOffset + static_cast<u64>(dataStart) + end <= 0xFFFFFFFFu;
+}
+
+u16 PackWriter::ComputeFlags(u32 index) const {
+    if (oOptions.iVersion < kFirstVersionWithStoredIdentity) return 0;
+    const Entry& entry = *aEntries[index];
+    for (u32 j = 0; j < index; ++j) {
+        const Entry& earlier = *aEntries[j];
+        if (earlier.iCRC == entry.iCRC && earlier.iDataOffset != entry.iDataOffset) return 0;
+    }
+    return kFlagContentIdentity;
+}
+
+bool PackWriter::Build(Buffer& out) {
+    if (!CheckOptions()) return false;
+    u64 directorySize = oOptions.iSpareDirectoryBytes;
+    for (const Entry* entry : aEntries) directorySize += kRecordFixedSize + entry->sName.GetCharCount();
+    if (kHeaderSize + directorySize > 0xFFFFFFFFu) return Fail("the directory is too large");
+    const u32 dataStart = static_cast<u32>(kHeaderSize + directorySize);
+    if (!PlaceEntries(dataStart)) return Fail("the pack would be larger than 4 GiB");
+
+    u64 total = oOptions.iBaseOffset + static_cast<u64>(dataStart);
+    for (const Entry* entry : aEntries) total += entry->bFirstCopy ? entry->oStored.GetSize() : 0;
+    out.SetDataSize(0);
+    if (!out.Reserve(static_cast<u32>(total)) || !out.AddData(static_cast<u32>(total), nullptr))
+        return Fail("out of memory");
+    std::memset(out.GetData(), 0, static_cast<u32>(total));
+
+    u8* const header = out.GetData() + oOptions.iBaseOffset;
+    u8* position = header + kHeaderSize;
+    for (u32 i = 0; i < aEntries.GetCount(); ++i) {
+        const Entry& entry = *aEntries[i];
+        const u32 nameLength = entry.sName.GetCharCount();
+        WriteU32(position, nameLength);
+        std::memcpy(position + 4, entry.sName.GetText(), nameLength);
+        u8* fields = position + 4 + nameLength;
+        WriteU32(fields, entry.iDataOffset);
+        WriteU32(fields + 4, entry.oStored.GetSize());
+        WriteU32(fields + 8, entry.iSize);
+        WriteU32(fields + 12, entry.iCRC);
+        WriteU16(fields + 16, ComputeFlags(i));
+        position += kRecordFixedSize + nameLength;
+    }
+    const u32 directoryLength = dataStart - kHeaderSize;
+    const u32 key = DirectoryKey(EngineCore::Crc32::Compute(directoryLength, header + kHeaderSize, 0), oOptions.bVariant);
+    const u32 compression = oOptions.iVersion <= kLastVersionWithUCL ? 0 : oOptions.iCompression;
+    header[0] = static_cast<u8>(oOptions.iVersion | compression << 4);
+    WriteU32(header + kHeaderFieldLengthOffset, kHeaderFieldLength);
+    WriteU32(header + kKeyOffset, key);
+    WriteU32(header + kEntryCountOffset, aEntries.GetCount());
+    WriteU32(header + kDataStartOffset, dataStart);
+    const u32 base = oOptions.iBaseOffset;
+    u8 keyBytes[kKeyLength];
+    std::memcpy(keyBytes, header + kKeyOffset, kKeyLength);
+    out.ApplyKey(kKeyLength, keyBytes, base + kHeaderSize, directoryLength, 0);
+
+    for (const Entry* entry : aEntries) {
+        if (!entry->bFirstCopy) continue;
+        const u32 at = base + dataStart + entry->iDataOffset;
+        const u32 stored = entry->oStored.GetSize();
+        if (stored == 0) continue;
+        std::memcpy(out.GetData() + at, entry->oStored.GetData(), stored);
+        const u32 scrambled = entry->bRaw ? std::min(stored, kRawScrambledBytes) : stored;
+        out.ApplyKey(kKeyLength, keyBytes, at, scrambled,
+                     EntryPhase(oOptions.iVersion, dataStart, entry->iDataOffset));
+    }
+    return true;
+}
+
+bool PackWriter::WriteToFile(const String& path) {
+    Buffer pack;
+    if (!Build(pack)) return false;
+    if (!EngineCore::FileUtils::WriteFileSafely(path, pack.GetData(), pack.GetSize()))
+        return Fail("cannot write '%s'", path.GetText());
+    return true;
+}
+
+}  // namespace Tools
+}  // namespace Velmora
