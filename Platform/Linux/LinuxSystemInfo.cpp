@@ -93,7 +93,8 @@ std::string GetOSNameFromRelease(const std::string& text) {
 
 std::string GetOSName() {
     std::string text;
-    if (!ReadSmallFile("/etc/os-release", kMaxSmallFile, text)) ReadSmallFile("/usr/lib/os-release", kMaxSmallFile, text);
+    if (!ReadSmallFile("/etc/os-release", kMaxSmallFile, text))
+        ReadSmallFile("/usr/lib/os-release", kMaxSmallFile, text);
     return GetOSNameFromRelease(text);
 }
 

@@ -68,8 +68,7 @@ const LanguageCode kLocaleCodes[] = {
     {"nn", SystemUtils::kLanguageNorwegian},
 };
 
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool bInitialized = false;
 SystemUtils::Language eLanguage = SystemUtils::kLanguageUnknown;
@@ -196,9 +195,7 @@ void SystemUtils::SetCurrentUserCacheDirectory(const String& path) {
     CopyPath(aCacheDirectory, folder);
 }
 
-bool SystemUtils::GetSystemFontsDirectory(String& path) {
-    return GiveFolder(Platform::GetSystemFontDirectory(), path);
-}
+bool SystemUtils::GetSystemFontsDirectory(String& path) { return GiveFolder(Platform::GetSystemFontDirectory(), path); }
 
 const char* SystemUtils::GetDefaultSystemFontName() { return "Arial"; }
 

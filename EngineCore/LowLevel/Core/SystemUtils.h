@@ -53,8 +53,8 @@ public:
 
     struct LocalTime {
         u16 iYearsSince1900;
-        u16 iMonth;  // 0 to 11
-        u16 iDayOfWeek;  // 0 Sunday to 6
+        u16 iMonth;       // 0 to 11
+        u16 iDayOfWeek;   // 0 Sunday to 6
         u16 iDayOfMonth;  // 1 to 31
         u16 iHours;
         u16 iMinutes;

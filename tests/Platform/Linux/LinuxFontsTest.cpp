@@ -1,7 +1,6 @@
 // The font search: folder order, case, TrueType before collections, subfolders and linked
 // folders, the default font's substitutes, and the fonts installed on this machine.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "Platform/Linux/LinuxFonts.h"
@@ -97,7 +96,8 @@ TEST(LinuxFonts, DefaultFontSubstitutes) {
 
 TEST(LinuxFonts, FindsTheInstalledDejaVuFonts) {
     std::string packaged;
-    ASSERT_TRUE(RunToolText("dpkg -L fonts-dejavu-core | grep -E '/DejaVuSans(-Bold)?\\.ttf$' | LC_ALL=C sort", packaged));
+    ASSERT_TRUE(
+        RunToolText("dpkg -L fonts-dejavu-core | grep -E '/DejaVuSans(-Bold)?\\.ttf$' | LC_ALL=C sort", packaged));
     TemporaryFolder temp;
     ScopedEnvironment home("HOME", temp.GetPath().c_str());
     ScopedEnvironment data("XDG_DATA_HOME", nullptr);

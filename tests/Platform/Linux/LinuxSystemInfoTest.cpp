@@ -98,9 +98,10 @@ TEST(LinuxSystemInfo, RunningSystemMatchesTheTools) {
     EXPECT_EQ(GetHostName(), expected);
     ASSERT_TRUE(RunToolText("getconf _NPROCESSORS_ONLN", expected));
     EXPECT_EQ(std::to_string(GetProcessorCount()), expected);
-    ASSERT_TRUE(RunToolText("tr -s ' \\t' ' ' < /sys/class/dmi/id/product_name 2>/dev/null | sed 's/^ //;s/ $//' "
-                            "| grep . || uname -m",
-                            expected));
+    ASSERT_TRUE(
+        RunToolText("tr -s ' \\t' ' ' < /sys/class/dmi/id/product_name 2>/dev/null | sed 's/^ //;s/ $//' "
+                    "| grep . || uname -m",
+                    expected));
     EXPECT_EQ(GetHardwareModel(), expected);
 }
 

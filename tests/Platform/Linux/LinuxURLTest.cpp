@@ -1,7 +1,6 @@
 // Which addresses are handed to the desktop and how: the argument vector given to the launcher,
 // and the default launcher starting programs without a shell.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -42,14 +41,14 @@ bool WaitForStartedPrograms() {
 }  // namespace
 
 TEST(LinuxURL, OnlyWebAndMailAddressesAreOpenable) {
-    for (const char* url : {"http://example.com", "https://example.com/a b?q=$(reboot)&x=`id`;rm", "HTTPS://EXAMPLE.COM",
-                            "mailto:player@example.com", "MailTo:x", "http:x"}) {
+    for (const char* url : {"http://example.com", "https://example.com/a b?q=$(reboot)&x=`id`;rm",
+                            "HTTPS://EXAMPLE.COM", "mailto:player@example.com", "MailTo:x", "http:x"}) {
         SCOPED_TRACE(url);
         EXPECT_TRUE(IsOpenableURL(url));
     }
-    for (const char* url : {"", "http", "http:", "https:", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com",
-                            "ssh://host", "example.com", "/usr/bin/xterm", "-e http://x", " http://x", "httpx://x",
-                            "http://a\nb", "http://a\rb", "http://a\tb", "http://a\x7f"}) {
+    for (const char* url : {"", "http", "http:", "https:", "file:///etc/passwd", "javascript:alert(1)",
+                            "ftp://example.com", "ssh://host", "example.com", "/usr/bin/xterm", "-e http://x",
+                            " http://x", "httpx://x", "http://a\nb", "http://a\rb", "http://a\tb", "http://a\x7f"}) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(IsOpenableURL(url));
     }
