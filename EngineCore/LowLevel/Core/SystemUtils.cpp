@@ -102,12 +102,10 @@ void CopyName(char (&buffer)[N], const char* text) {
 // Copies a path whole; a path that does not fit leaves the buffer empty (a cut path would name
 // another folder).
 template <size_t N>
-bool CopyPath(char (&buffer)[N], const std::string& path) {
-    const bool fits = path.size() < N;
-    const size_t length = fits ? path.size() : 0;
+void CopyPath(char (&buffer)[N], const std::string& path) {
+    const size_t length = path.size() < N ? path.size() : 0;
     std::memcpy(buffer, path.data(), length);
     buffer[length] = 0;
-    return fits;
 }
 
 // Output and result of the folder queries: a known folder goes to path.
