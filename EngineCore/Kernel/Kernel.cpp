@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Perlin.h"
 #include "EngineCore/LowLevel/Core/StringManager.h"
+#include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
 
@@ -66,6 +67,7 @@ bool Kernel::Init(Mode mode) {
     Math::Init();
     Perlin::Init();
     Log::Init();
+    SystemUtils::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
@@ -94,6 +96,7 @@ void Kernel::Shutdown() {
     aPackNameStack.RemoveAll(true, true);
     StringManager::GetInstance()->DumpStatistics();
     Memory::DumpMemoryLeaks();
+    SystemUtils::Shutdown();
     Log::Shutdown();
     bInitialized = false;
     bWillShutdown = false;

@@ -2,6 +2,7 @@
 // the requests forwarded to callbacks the host installed.
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/SystemUtils.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -57,7 +58,8 @@ void Kernel::OpenURL(const String& url, const String& target) {
         pOpenURLCallback(url, target, pOpenURLCallbackUserData);
         return;
     }
-    Log::Warning(Log::kCategoryNone, "OpenURL system not available or did fail...");
+    if (!SystemUtils::OpenURI(url, target))
+        Log::Warning(Log::kCategoryNone, "OpenURL system not available or did fail...");
 }
 
 // Options belong to a loaded game. Games are held by the game factory, which the kernel does not

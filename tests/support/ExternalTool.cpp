@@ -42,5 +42,13 @@ bool RunTool(const std::string& command, const std::vector<unsigned char>& input
     return ok;
 }
 
+bool RunToolText(const std::string& command, std::string& output) {
+    std::vector<unsigned char> bytes;
+    if (!RunTool("(" + command + ")", {}, bytes)) return false;
+    output.assign(bytes.begin(), bytes.end());
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    return true;
+}
+
 }  // namespace Test
 }  // namespace Velmora

@@ -85,7 +85,7 @@ void OpenURLInTest(const String& url, const String& target, void* userData) {
 
 TEST_F(KernelServices, ForwardingToHostCallbacks) {
     EXPECT_FALSE(kernel->Launch(String("game.ypk"), String("env.xml")));
-    kernel->OpenURL(String("http://example.invalid"), String("_blank"));
+    kernel->OpenURL(String("ftp://example.invalid"), String("_blank"));  // a scheme the system refuses
     EXPECT_FALSE(kernel->BreakAIScript(String("x"), nullptr));
     EXPECT_FALSE(kernel->HUDActionSendMessage("x", nullptr));
     EXPECT_FALSE(kernel->IsDebugAIScriptActive());
