@@ -37,6 +37,19 @@ bool HasNonBlank(const char* begin, const char* end) {
     return false;
 }
 
+// The '>' that closes a DOCTYPE declaration: the first one, or, when an internal subset opens
+// with '[' before it, the first one that follows a ']' and blanks.
+const char* FindDocTypeEnd(const char* text, char escape) {
+    const char* close = _tcsenistr(text, ">", 1, escape);
+    const char* subset = _tcsechr(text, '[', 0);
+    if (subset >= close) return close;
+    for (const char* p = _tcsechr(subset + 1, ']', 0); *p; p = _tcsechr(p + 1, ']', 0)) {
+        const char* after = _tcsskip(p + 1);
+        if (*after == '>') return after;
+    }
+    return subset + std::strlen(subset);
+}
+
 // out = the range, its references decoded when the options ask for it.
 void SetParsedText(String& out, const char* begin, const char* end, const XMLParseInfo* info) {
     const u32 count = static_cast<u32>(end - begin);
@@ -56,6 +69,11 @@ const char* XMLDoc::Parse(const char* text, XMLParseInfo* info) {
     if (!root) return nullptr;
     root->pParent = this;
     const char* end = root->Load(text, this, info, 1);
+    // A text that only closes an element (or names none) holds no element.
+    if (end && root->sName.IsEmpty()) {
+        info->SetError(XMLParseInfo::kErrorSyntax, end, text, "'%c' not found.", '<');
+        end = nullptr;
+    }
     if (!end || !Attach(root, kInvalidIndex)) {
         Free(root);
         return nullptr;
@@ -316,7 +334,9 @@ const char* XMLNode::LoadProcessingInstruction(const char* text, XMLDoc* doc, XM
 
 const char* XMLNode::LoadSpecialSection(const char* text, Kind kind, XMLDoc* doc, XMLParseInfo* info) {
     const SectionSyntax& section = GetSection(kind);
-    const char* close = _tcsenistr(text, section.szCloser, section.iCloserLength, info->iEscapeCharacter);
+    const char* close = kind == kKindDocType
+                            ? FindDocTypeEnd(text, info->iEscapeCharacter)
+                            : _tcsenistr(text, section.szCloser, section.iCloserLength, info->iEscapeCharacter);
     if (!*close) {
         info->SetError(XMLParseInfo::kErrorSyntax, text, doc->pParseStart, "%s expected.", section.szCloser);
         return nullptr;

@@ -93,6 +93,13 @@ TEST(XMLParserTest, SpecialNodes) {
     EXPECT_STREQ(doc->GetChild(3u)->GetName().GetText(), "r");
     EXPECT_STREQ(doc->GetChild(3u)->GetChild(0u)->GetValue().GetText(), " <x> ");
     EXPECT_STREQ(doc->GetChild(4u)->GetValue().GetText(), "after");
+
+    // A DOCTYPE with an internal subset runs to the '>' after its ']'.
+    Parsed subset("<!DOCTYPE r [\n<!ELEMENT r (#PCDATA)>\n<!ATTLIST r a CDATA \"x\">\n] ><r/>");
+    ASSERT_NE(subset.pEnd, nullptr);
+    EXPECT_STREQ(subset.oDoc.GetChild(0u)->GetValue().GetText(),
+                 " r [\n<!ELEMENT r (#PCDATA)>\n<!ATTLIST r a CDATA \"x\">\n] ");
+    EXPECT_STREQ(subset.Root()->GetName().GetText(), "r");
 }
 
 struct ErrorCase {
@@ -108,6 +115,8 @@ TEST(XMLParserTest, ErrorCodesTextsAndPositions) {
         {"", false, 3, "'<' not found.", 0},
         {"just text", false, 3, "'<' not found.", 9},
         {"<?xml?>", false, 3, "'<' not found.", 7},
+        {"x</a>", false, 3, "'<' not found.", 1},
+        {"< a/>", false, 3, "'<' not found.", 5},
         {"<abc", false, 3, "'>' not found.", 1},
         {"<a/ >", false, 2, "a is not closed.", 3},
         {"<a>", false, 2, "a is not closed.", 3},
@@ -121,6 +130,7 @@ TEST(XMLParserTest, ErrorCodesTextsAndPositions) {
         {"<a><!-- x </a>", false, 3, "--> expected.", 3},
         {"<a><![CDATA[ x </a>", false, 3, "]]> expected.", 3},
         {"<!DOCTYPE x", false, 3, "> expected.", 0},
+        {"<!DOCTYPE x [ <!ENTITY a 'b'> <r/>", false, 3, "> expected.", 0},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.szText);
