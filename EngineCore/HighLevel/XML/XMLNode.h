@@ -174,6 +174,8 @@ private:
     bool FitsDepth(u32 levels) const;
     XMLNode* AttachCopy(const XMLNode& src, XMLNode* ref, bool after);
     const char* LoadText(const char* text, XMLDoc* doc, XMLParseInfo* info);
+    // A new attribute named by the text from name to nameEnd, appended; null when out of memory.
+    XMLAttr* AppendParsedAttr(const char* name, const char* nameEnd);
     const char* LoadEndTag(const char* text, bool* matches, XMLDoc* doc, XMLParseInfo* info);
 };
 

@@ -221,6 +221,15 @@ const char* XMLNode::LoadOtherNodes(bool* stopped, const char* text, XMLDoc* doc
     return p;
 }
 
+XMLAttr* XMLNode::AppendParsedAttr(const char* name, const char* nameEnd) {
+    XMLAttr* attr = CreateAttr(nullptr, nullptr);
+    if (!attr) return nullptr;
+    SetXMLString(name, nameEnd, attr->sName, false);
+    if (AppendAttr(attr)) return attr;
+    Free(attr);
+    return nullptr;
+}
+
 const char* XMLNode::LoadAttributes(const char* text, XMLDoc* doc, XMLParseInfo* info) {
     const char* p = text;
     for (;;) {
@@ -233,13 +242,8 @@ const char* XMLNode::LoadAttributes(const char* text, XMLDoc* doc, XMLParseInfo*
                            sName.GetText());
             return nullptr;
         }
-        XMLAttr* attr = CreateAttr(nullptr, nullptr);
+        XMLAttr* attr = AppendParsedAttr(p, nameEnd);
         if (!attr) return nullptr;
-        SetXMLString(p, nameEnd, attr->sName, false);
-        if (!AppendAttr(attr)) {
-            Free(attr);
-            return nullptr;
-        }
         p = _tcsskip(nameEnd);
         if (*p != '=') continue;
         p = _tcsskip(p + 1);
@@ -282,13 +286,8 @@ const char* XMLNode::LoadAttributes(const char* text, const char* end, XMLDoc* d
             return nullptr;
         }
         if (nameEnd > end) nameEnd = end;
-        XMLAttr* attr = CreateAttr(nullptr, nullptr);
+        XMLAttr* attr = AppendParsedAttr(p, nameEnd);
         if (!attr) return nullptr;
-        SetXMLString(p, nameEnd, attr->sName, false);
-        if (!AppendAttr(attr)) {
-            Free(attr);
-            return nullptr;
-        }
         p = _tcsskip(nameEnd);
         if (p >= end) return end;
         if (*p != '=') continue;

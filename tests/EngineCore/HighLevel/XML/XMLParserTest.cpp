@@ -116,7 +116,7 @@ TEST(XMLParserTest, ErrorCodesTextsAndPositions) {
         {"just text", false, 3, "'<' not found.", 9},
         {"<?xml?>", false, 3, "'<' not found.", 7},
         {"x</a>", false, 3, "'<' not found.", 1},
-        {"< a/>", false, 3, "'<' not found.", 5},
+        {"< a='1'/>", false, 3, "'<' not found.", 9},
         {"<abc", false, 3, "'>' not found.", 1},
         {"<a/ >", false, 2, "a is not closed.", 3},
         {"<a>", false, 2, "a is not closed.", 3},
