@@ -1,0 +1,46 @@
+// XML resource creation, loading and saving.
+#include "EngineCore/HighLevel/XML/XMLTemplate.h"
+
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+bool XMLTemplate::Create(XMLTemplate** out) {
+    if (!out) return false;
+    if (!Alloc(*out, true, "EngineCore/HighLevel/XML/XMLTemplate", __LINE__, Memory::kCategoryAI)) {
+        Log::Error(Log::kCategoryNone, "Not enough memory to allocate XMLTemplate");
+        return false;
+    }
+    return true;
+}
+
+bool XMLTemplate::Load() {
+    File file;
+    const String path = GetFilePathForLoad(nullptr, false);
+    // A text read with no separators runs to the end of the file.
+    if (file.OpenForLoad(path.GetText(), false, nullptr, false, nullptr, false)) {
+        file >> sText;
+        file.Close();
+    }
+    return true;
+}
+
+bool XMLTemplate::Reload() {
+    sText.Empty();
+    return Load();
+}
+
+bool XMLTemplate::Save(const String& path) {
+    File file;
+    if (!OpenForSave(file, false, path)) {
+        Log::WarningF(Log::kCategoryLoadSave, "Could not save XMLTemplate '%s'", GetName().GetText());
+        return false;
+    }
+    file << sText;
+    return file.Close();
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+# Prints the element tree of the XML document read from stdin in a canonical line form: one line
+# per element with its depth, tag, sorted attributes and text without the spaces, tabs, CRs and LFs at its ends. Comments,
+# processing instructions and whitespace between elements do not take part. Names stay as written
+# (xmlns attributes included) and only written attributes count: the tree is built by xml.etree's TreeBuilder from expat without
+# namespace processing. Used by the XML tests to compare the engine's trees and dumps with python.
+import sys
+import xml.etree.ElementTree as ET
+import xml.parsers.expat
+
+
+def parse(data):
+    builder = ET.TreeBuilder()
+    parser = xml.parsers.expat.ParserCreate()
+    # Attributes as written: none added from DTD defaults.
+    parser.specified_attributes = True
+    parser.StartElementHandler = lambda tag, attributes: builder.start(tag, attributes)
+    parser.EndElementHandler = builder.end
+    parser.CharacterDataHandler = builder.data
+    parser.Parse(data, True)
+    return builder.close()
+
+
+def walk(element, depth, out):
+    attributes = ";".join("%s=%s" % item for item in sorted(element.attrib.items()))
+    text = (element.text or "").strip(" \t\r\n")
+    out.append("%d|%s|%s|%s" % (depth, element.tag, attributes, text))
+    for child in element:
+        walk(child, depth + 1, out)
+
+
+lines = []
+walk(parse(sys.stdin.buffer.read()), 0, lines)
+sys.stdout.write("\n".join(lines) + "\n")
