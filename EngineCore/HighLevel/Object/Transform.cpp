@@ -14,6 +14,9 @@ bool IsZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f
 
 bool IsIdentity(const Quaternion& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && std::fabs(q.w) == 1.0f; }
 
+// A zero (or nearly zero) scale divides to 0 rather than to infinity.
+float SafeReciprocal(float value) { return std::fabs(value) < 1e-6f ? 0.0f : 1.0f / value; }
+
 float MaxComponent(const Vector3& v) { return std::fmax(v.x, std::fmax(v.y, v.z)); }
 
 // Each component of a within 1e-6 of b's, or of its negation.
@@ -174,7 +177,9 @@ void Transform::ParentToLocal(Vector3& v, bool t, bool r, bool s, bool) const {
     if (t && Has(kFlagHasTranslation)) v = v - vTranslation;
     if (IsZero(v)) return;
     if (r && Has(kFlagHasRotation)) v = RotateVector(qRotation.GetConjugate(), v);
-    if (s && Has(kFlagHasScale)) v = Vector3(v.x / vScale.x, v.y / vScale.y, v.z / vScale.z);
+    if (s && Has(kFlagHasScale)) {
+        v = Vector3(v.x * SafeReciprocal(vScale.x), v.y * SafeReciprocal(vScale.y), v.z * SafeReciprocal(vScale.z));
+    }
 }
 
 void Transform::LocalToGlobal(Vector3& v, bool t, bool r, bool s, bool sh) const {
@@ -441,8 +446,16 @@ void Transform::Unlink() {
     pNextSibling = nullptr;
 }
 
-void Transform::SetParent(Transform* parent, bool keepGlobal) {
-    if (parent == pParent) return;
+bool Transform::IsAncestorOf(const Transform* other) const {
+    for (const Transform* up = other ? other->pParent : nullptr; up; up = up->pParent) {
+        if (up == this) return true;
+    }
+    return false;
+}
+
+bool Transform::SetParent(Transform* parent, bool keepGlobal) {
+    if (parent == pParent) return true;
+    if (parent == this || IsAncestorOf(parent)) return false;
     if (keepGlobal) {
         const bool wasOutOfDate = IsOutOfDate();
         if (wasOutOfDate) Update();
@@ -474,6 +487,7 @@ void Transform::SetParent(Transform* parent, bool keepGlobal) {
         iFlags &= ~kFlagHasParent;
     }
     Invalidate();
+    return true;
 }
 
 }  // namespace EngineCore

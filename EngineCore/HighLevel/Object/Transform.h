@@ -96,8 +96,11 @@ public:
     float GetGlobalUniformScale() const;
 
     // Moves this transform under another one (or none); with keepGlobal it keeps its global
-    // placement, else its local values.
-    void SetParent(Transform* parent, bool keepGlobal);
+    // placement, else its local values. A parent that is this transform or one of its descendants
+    // is refused (false).
+    bool SetParent(Transform* parent, bool keepGlobal);
+    // Whether this transform is above other in its hierarchy (never its own ancestor).
+    bool IsAncestorOf(const Transform* other) const;
 
     // conj(q) * v * q.
     static Vector3 RotateVector(const Quaternion& q, const Vector3& v);

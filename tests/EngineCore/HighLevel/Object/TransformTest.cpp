@@ -125,6 +125,26 @@ TEST(Transform, HintBitsFollowTheValues) {
     Vector3 p(4, 5, 6);
     transform.ParentToLocal(p, true, true, true, true);
     ExpectNear(p, Vector3(0, 0, 0));
+
+    // A zero scale component divides to 0, never to infinity or NaN.
+    Vector3 q(5, 6, 7);
+    transform.ParentToLocal(q, true, true, true, true);
+    ExpectNear(q, Vector3(0, 1, 1));
+    Sphere sphere(Vector3(4, 5, 6), 3.0f);
+    transform.GlobalToLocal(sphere);
+    EXPECT_TRUE(std::isfinite(sphere.radius));
+}
+
+TEST(Transform, ParentCyclesAreRefused) {
+    Transform a, b, c;
+    ASSERT_TRUE(b.SetParent(&a, false));
+    ASSERT_TRUE(c.SetParent(&b, false));
+    EXPECT_FALSE(a.SetParent(&c, false));
+    EXPECT_FALSE(a.SetParent(&a, false));
+    EXPECT_EQ(a.GetParent(), nullptr);
+    EXPECT_TRUE(a.IsAncestorOf(&c));
+    EXPECT_FALSE(c.IsAncestorOf(&a));
+    EXPECT_FALSE(a.IsAncestorOf(&a));
 }
 
 TEST(Transform, RotateAroundAndTarget) {
