@@ -1,6 +1,7 @@
 // Kernel lifecycle: the start-up and shut-down order of the engine's services.
 #include "EngineCore/Kernel/Kernel.h"
 
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -40,6 +41,7 @@ Kernel::Kernel()
       iDefaultHeaderVariant(3),
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
+      pObjectFactory(nullptr),
       pFileManager(nullptr),
       iLastAIErrorScriptLine(0),
       bLastRenderingError(false),
@@ -73,6 +75,7 @@ bool Kernel::Init(Mode mode) {
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
+    Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
     sWorkPath.Empty();
@@ -86,6 +89,9 @@ void Kernel::Shutdown() {
     if (!bInitialized) return;
     iLastAIErrorScriptLine = 0;
     Free(pTimer);
+    // The factories report what they still hold before they go.
+    if (pObjectFactory) pObjectFactory->DumpContent();
+    Free(pObjectFactory);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);
     sWorkPath.Empty();

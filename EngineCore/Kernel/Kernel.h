@@ -19,6 +19,7 @@ class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
 class HUDAction;
+class ObjectFactory;
 class Timer;
 
 class Kernel {
@@ -53,6 +54,7 @@ public:
     u32 GetDefaultHeaderVariant() const { return iDefaultHeaderVariant; }
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
+    ObjectFactory* GetObjectFactory() const { return pObjectFactory; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
 
@@ -148,6 +150,7 @@ private:
     u32 iDefaultHeaderVariant;
     void* pMainThreadID;
     Timer* pTimer;
+    ObjectFactory* pObjectFactory;
     FileManager* pFileManager;
     String sWorkPath;
     String sAlternateRootPath;

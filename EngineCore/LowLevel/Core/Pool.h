@@ -67,6 +67,12 @@ public:
         return slot->Item();
     }
 
+    // Calls visit with every item in use, the most recently taken first.
+    template <typename Visit>
+    void ForEachUsed(Visit visit) const {
+        for (const Slot* slot = pUsedHead; slot; slot = slot->pNext) visit(*reinterpret_cast<const T*>(slot->aItem));
+    }
+
     // Whether address lies inside this pool's block while any item is in use.
     bool Contains(const void* address) const {
         if (iUsedCount == 0) return false;

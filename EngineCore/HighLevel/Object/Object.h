@@ -1,0 +1,170 @@
+// The scene object: a transform, a type bit mask with one attribute block per bit, up to five
+// controllers, linked resources, cached bounding volumes and the distance activation and clipping
+// settings. Objects come from the object factory and go back to it with their last reference.
+#pragma once
+
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class AIController;
+class AnimController;
+class DYNController;
+class NAVController;
+class ObjectAttributes;
+class ObjectFactory;
+class ObjectModel;
+class SoundController;
+class Resource;
+class Scene;
+
+class Object {
+public:
+    // Type bits, in the order every operation visits the attribute blocks.
+    enum Type : u32 {
+        kTypeDummy = 0,
+        kTypeCamera = 0x1,
+        kTypeGroup = 0x2,
+        kTypeLight = 0x4,
+        kTypeSfx = 0x8,
+        kTypeShape = 0x10,
+        kTypeSensor = 0x20,
+        kTypeOccluder = 0x40,
+        kTypeCollider = 0x80,
+        kTypeReflector = 0x100,
+        kTypeProjector = 0x200,
+        kTypeAll = 0x7FFFFFFF
+    };
+    static constexpr u32 kAttributeCount = 10;
+
+    enum Flags : u32 {
+        kFlagVisible = 0x1,
+        kFlagDistanceActivation = 0x2,
+        kFlagTemporary = 0x4,
+        kFlagDistanceClipping = 0x8,
+        kFlagExcluded = 0x10,
+        kFlagHasParent = 0x20,
+        kFlagHasAIController = 0x40,
+        kFlagHasAnimController = 0x80,
+        kFlagHasNAVController = 0x100,
+        kFlagHasDYNController = 0x200,
+        kFlagHasSoundController = 0x400,
+        kFlagNeverOccluded = 0x800,
+        kFlagNeverReflected = 0x1000,
+        kFlagNeverRefracted = 0x2000,
+        kFlagFrustumActivation = 0x4000,
+        kFlagCustomEventsWhileInactive = 0x8000,
+        kFlagLinkedToParentSkeletonJoint = 0x10000,
+        kFlagNeverActive = 0x20000,
+        kFlagZoneActivation = 0x40000
+    };
+
+    enum State : u32 { kStateActive = 0x1, kStateBeingDestroyed = 0x2, kStateBoundingVolumesOutOfDate = 0x4 };
+
+    static constexpr u32 kNoJoint = 0xFFFFFFFF;
+
+    Object();
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    void AddRef() { ++iReferenceCount; }
+    // Drops one reference; the last one returns the object to the factory.
+    void Release();
+    u32 GetReferenceCount() const { return iReferenceCount; }
+    static ObjectFactory* GetFactory();
+
+    u32 GetType() const { return iType; }
+    u32 GetFlags() const { return iFlags; }
+    void SetFlags(u32 flags) { iFlags = flags; }
+    u32 GetState() const { return iState; }
+    void SetState(u32 state) { iState = state; }
+    u32 GetID() const { return iID; }
+    void SetID(u32 id) { iID = id; }
+    s32 GetSectorIndex() const { return iSectorIndex; }
+    void SetSectorIndex(s32 index) { iSectorIndex = index; }
+
+    Transform& GetTransform() { return oTransform; }
+    const Transform& GetTransform() const { return oTransform; }
+    Object* GetParent() const { return pParent; }
+    Scene* GetScene() const { return pScene; }
+    ObjectModel* GetModel() const { return pModel; }
+    const Box& GetBoundingBox() const { return oBoundingBox; }
+    const Sphere& GetBoundingSphere() const { return oBoundingSphere; }
+    float GetBoundingSphereCenterDistance() const { return fBoundingSphereCenterDistance; }
+
+    float GetActivationDistance() const { return fActivationDistance; }
+    float GetDeactivationDistance() const { return fDeactivationDistance; }
+    void SetActivationDistances(float activation, float deactivation);
+    float GetClippingNearDistance() const { return fClippingNearDistance; }
+    float GetClippingFarDistance() const { return fClippingFarDistance; }
+    float GetClippingFadeTime() const { return fClippingFadeTime; }
+    void SetClipping(float nearDistance, float farDistance, float fadeTime);
+    float GetClippingFadeState() const { return fClippingFadeState; }
+    float GetClippingOpacity() const { return fClippingOpacity; }
+
+    // Moves the object under another one (or none). Each parent link holds one reference; a parent
+    // that is the object itself or one of its descendants is refused (false).
+    bool SetParent(Object* parent, bool keepGlobal);
+    bool IsAncestorOf(const Object* other) const;
+    // Enters or leaves a scene; the scene link holds one reference.
+    void SetScene(Scene* scene);
+    void SetNeverActive(bool never);
+
+    // Keeps a resource alive with the object (one reference each).
+    bool AddLinkedResource(Resource* resource);
+    u32 GetLinkedResourceCount() const { return aLinkedResources.GetCount(); }
+
+    // Brings the transform and the bounding volumes up to date; true when something moved.
+    bool Update(bool force);
+    void UpdateBoundingVolumes();
+    void UpdateBoundingVolumesInternal();
+    void InvalidateBoundingVolumesInternal(bool toParent, bool toChildren);
+    // The fade of distance clipping, from the camera distance and the frame time.
+    void UpdateDistanceClipping(float distance, float dt);
+    // Binds the transform to a joint of the parent's skeleton by the joint name's key, or unbinds it.
+    void SetTransformLinkedToParentSkeletonJoint(u32 jointKey);
+    u32 GetLinkedJoint() const { return iLinkedJoint; }
+
+private:
+    void OnParentChanged();
+    // The global position: the translation, the computed one, or the cached one.
+    Vector3 GetGlobalPosition() const;
+
+    u32 iType;
+    u32 iFlags;
+    u32 iState;
+    u32 iReferenceCount;
+    u32 iID;
+    s32 iSectorIndex;
+    float fActivationDistance;
+    float fDeactivationDistance;
+    float fClippingNearDistance;
+    float fClippingFarDistance;
+    float fClippingFadeTime;
+    float fClippingFadeState;
+    float fClippingOpacity;
+    ObjectModel* pModel;
+    Object* pParent;
+    Scene* pScene;
+    Transform oTransform;
+    Box oBoundingBox;
+    Sphere oBoundingSphere;
+    float fBoundingSphereCenterDistance;
+    u32 iLinkedJoint;
+    // One block per type bit, in type order (owned); the attribute classes fill their slots.
+    ObjectAttributes* aAttributes[kAttributeCount];
+    // The controllers (owned), each present exactly when its flag bit is set.
+    AIController* pAIController;
+    AnimController* pAnimController;
+    NAVController* pNAVController;
+    DYNController* pDYNController;
+    SoundController* pSoundController;
+    Array<Resource*, Memory::kCategoryObjects> aLinkedResources;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,56 @@
+// ObjectFactory: the object pool, heap fallback, identifiers and the content dump.
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+
+#include <new>
+
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/HighLevel/Object/ObjectFactory";
+const char* const kRule = "========================";
+}  // namespace
+
+ObjectFactory::ObjectFactory() { oPool.Init(kPoolCapacity); }
+
+// The attribute blocks of the requested type join the object as their classes join the engine;
+// until then every object starts as a plain node.
+Object* ObjectFactory::CreateObject(u32, u32 id) {
+    Object* object = oPool.AllocItem();
+    if (!object && !Alloc(object, true, kSourcePath, __LINE__, Memory::kCategoryObjects)) return nullptr;
+    if (id != 0) RecursivelyAssignID(object, id);
+    return object;
+}
+
+bool ObjectFactory::RemoveObject(Object* object) {
+    if (!object) return true;
+    if (oPool.Contains(object)) {
+        oPool.FreeItem(object);
+        object->~Object();
+        new (object) Object();
+    } else {
+        Free(object);
+    }
+    return true;
+}
+
+u32 ObjectFactory::RecursivelyAssignID(Object* object, u32 id) {
+    object->SetID(id);
+    return id + 1;
+}
+
+void ObjectFactory::DumpContent() const {
+    Log::Message(Log::kCategoryDebug, kRule);
+    Log::Message(Log::kCategoryDebug, "Dumping Object Factory :");
+    Log::Message(Log::kCategoryDebug, kRule);
+    Log::MessageF(Log::kCategoryDebug, "%d Objects :", static_cast<int>(oPool.GetUsedCount()));
+    oPool.ForEachUsed([](const Object& object) {
+        Log::MessageF(Log::kCategoryDebug, "    -> '%s' (%d)", "", static_cast<int>(object.GetReferenceCount()));
+    });
+    Log::Message(Log::kCategoryDebug, kRule);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
