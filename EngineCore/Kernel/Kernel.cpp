@@ -1,6 +1,7 @@
 // Kernel lifecycle: the start-up and shut-down order of the engine's services.
 #include "EngineCore/Kernel/Kernel.h"
 
+#include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -41,6 +42,7 @@ Kernel::Kernel()
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
       pFileManager(nullptr),
+      pLocalization(nullptr),
       iLastAIErrorScriptLine(0),
       bLastRenderingError(false),
       pPackLaunchCallback(nullptr),
@@ -74,6 +76,7 @@ bool Kernel::Init(Mode mode) {
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
+    Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
     sWorkPath.Empty();
     Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
@@ -86,6 +89,7 @@ void Kernel::Shutdown() {
     if (!bInitialized) return;
     iLastAIErrorScriptLine = 0;
     Free(pTimer);
+    Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);
     sWorkPath.Empty();

@@ -19,6 +19,7 @@ class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
 class HUDAction;
+class Localization;
 class Timer;
 
 class Kernel {
@@ -55,6 +56,8 @@ public:
     Timer* GetTimer() const { return pTimer; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
+    // The translated texts of the client's screens: null before Init and after Shutdown.
+    Localization* GetLocalization() const { return pLocalization; }
 
     // Stores the folder relative paths are resolved against, adding a final '/' when missing.
     void SetWorkPath(const String& path);
@@ -149,6 +152,7 @@ private:
     void* pMainThreadID;
     Timer* pTimer;
     FileManager* pFileManager;
+    Localization* pLocalization;
     String sWorkPath;
     String sAlternateRootPath;
     String sCurrentDataProfileName;
