@@ -2,6 +2,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -43,6 +44,7 @@ Kernel::Kernel()
       pTimer(nullptr),
       pObjectFactory(nullptr),
       pFileManager(nullptr),
+      pLocalization(nullptr),
       iLastAIErrorScriptLine(0),
       bLastRenderingError(false),
       pPackLaunchCallback(nullptr),
@@ -77,6 +79,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
     Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
+    Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
     sWorkPath.Empty();
     Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
@@ -92,6 +95,7 @@ void Kernel::Shutdown() {
     // The factories report what they still hold before they go.
     if (pObjectFactory) pObjectFactory->DumpContent();
     Free(pObjectFactory);
+    Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);
     sWorkPath.Empty();

@@ -19,6 +19,7 @@ class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
 class HUDAction;
+class Localization;
 class ObjectFactory;
 class Timer;
 
@@ -57,6 +58,8 @@ public:
     ObjectFactory* GetObjectFactory() const { return pObjectFactory; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
+    // The translated texts of the client's screens: null before Init and after Shutdown.
+    Localization* GetLocalization() const { return pLocalization; }
 
     // Stores the folder relative paths are resolved against, adding a final '/' when missing.
     void SetWorkPath(const String& path);
@@ -152,6 +155,7 @@ private:
     Timer* pTimer;
     ObjectFactory* pObjectFactory;
     FileManager* pFileManager;
+    Localization* pLocalization;
     String sWorkPath;
     String sAlternateRootPath;
     String sCurrentDataProfileName;
