@@ -110,12 +110,6 @@ void Object::SetNeverActive(bool never) {
         iFlags &= ~kFlagNeverActive;
 }
 
-bool Object::AddLinkedResource(Resource* resource) {
-    if (!resource || aLinkedResources.Add(resource) == kInvalidIndex) return false;
-    resource->AddRef();
-    return true;
-}
-
 bool Object::Update(bool force) {
     bool moved = force;
     if (force || oTransform.IsOutOfDate()) {

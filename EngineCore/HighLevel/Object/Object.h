@@ -114,8 +114,6 @@ public:
     void SetScene(Scene* scene);
     void SetNeverActive(bool never);
 
-    // Keeps a resource alive with the object (one reference each).
-    bool AddLinkedResource(Resource* resource);
     u32 GetLinkedResourceCount() const { return aLinkedResources.GetCount(); }
 
     // Brings the transform and the bounding volumes up to date; true when something moved.
