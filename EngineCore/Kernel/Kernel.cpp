@@ -1,6 +1,10 @@
 // Kernel lifecycle: the start-up and shut-down order of the engine's services.
 #include "EngineCore/Kernel/Kernel.h"
 
+#include <chrono>
+#include <thread>
+
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -40,6 +44,7 @@ Kernel::Kernel()
       iDefaultHeaderVariant(3),
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
+      pResourceFactory(nullptr),
       pFileManager(nullptr),
       iLastAIErrorScriptLine(0),
       bLastRenderingError(false),
@@ -73,6 +78,7 @@ bool Kernel::Init(Mode mode) {
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
+    Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
     sWorkPath.Empty();
@@ -84,8 +90,13 @@ bool Kernel::Init(Mode mode) {
 
 void Kernel::Shutdown() {
     if (!bInitialized) return;
+    // Each call finishes at most one pending load.
+    while (pResourceFactory && pResourceFactory->FlushLoadPendingResources())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
     Free(pTimer);
+    if (pResourceFactory) pResourceFactory->DumpContent();
+    Free(pResourceFactory);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);
     sWorkPath.Empty();

@@ -19,6 +19,7 @@ class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
 class HUDAction;
+class ResourceFactory;
 class Timer;
 
 class Kernel {
@@ -53,6 +54,8 @@ public:
     u32 GetDefaultHeaderVariant() const { return iDefaultHeaderVariant; }
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
+    // The registry of resources: null before Init and after Shutdown.
+    ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
 
@@ -148,6 +151,7 @@ private:
     u32 iDefaultHeaderVariant;
     void* pMainThreadID;
     Timer* pTimer;
+    ResourceFactory* pResourceFactory;
     FileManager* pFileManager;
     String sWorkPath;
     String sAlternateRootPath;
