@@ -44,8 +44,7 @@ bool ResourceFactory::CheckFileName(const String& name) {
     return FileUtils::ConfinePath(String(), name, path);
 }
 
-Resource* ResourceFactory::GetResource(Resource::Type type, const String& name, const String& dataProfile,
-                                       bool quiet) {
+Resource* ResourceFactory::GetResource(Resource::Type type, const String& name, const String& dataProfile, bool quiet) {
     if (!CheckFileName(name)) {
         Log::Warning(Log::kCategoryLoadSave, "Bad resource file name");
         return nullptr;
@@ -85,14 +84,8 @@ Resource* ResourceFactory::LoadResource(Resource::Type type, const String& name,
         Log::Warning(Log::kCategoryLoadSave, "Could not load resource : unknown file extension");
         return nullptr;
     }
-    if (!CheckFileName(name)) {
-        Log::WarningF(Log::kCategoryLoadSave, "Bad resource file name: '%s'", name.GetText());
-        return nullptr;
-    }
-    Resource* resource = CreateGenericResource(type);
+    Resource* resource = CreateUnregisteredPersistantResource(type, name);
     if (!resource) return nullptr;
-    resource->SetName(name);
-    resource->iFlags |= Resource::kFlagPersistent;
     // Names the file holds are relative to its folder.
     const u32 slash = name.FindLast("/");
     kernel->PushPackName(slash == kInvalidIndex ? String() : name.Left(slash + 1));
@@ -114,7 +107,7 @@ Resource* ResourceFactory::CreateGenericResource(Resource::Type type) {
     return resource;
 }
 
-Resource* ResourceFactory::CreatePersistantResource(Resource::Type type, const String& name, bool registerIt) {
+Resource* ResourceFactory::CreateUnregisteredPersistantResource(Resource::Type type, const String& name) {
     if (!CheckFileName(name)) {
         Log::WarningF(Log::kCategoryLoadSave, "Bad resource file name: '%s'", name.GetText());
         return nullptr;
@@ -123,7 +116,12 @@ Resource* ResourceFactory::CreatePersistantResource(Resource::Type type, const S
     if (!resource) return nullptr;
     resource->SetName(name);
     resource->iFlags |= Resource::kFlagPersistent;
-    if (registerIt) AddPersistantResource(resource);
+    return resource;
+}
+
+Resource* ResourceFactory::CreatePersistantResource(Resource::Type type, const String& name, bool registerIt) {
+    Resource* resource = CreateUnregisteredPersistantResource(type, name);
+    if (resource && registerIt) AddPersistantResource(resource);
     return resource;
 }
 

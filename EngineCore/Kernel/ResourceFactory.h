@@ -102,6 +102,8 @@ private:
     typedef Array<Resource*, Memory::kCategoryResources> ResourceList;
     typedef StringHashTable<Resource*, Memory::kCategoryResources> ResourceTable;
 
+    // A named resource marked persistent, in no table yet; null after a warning.
+    Resource* CreateUnregisteredPersistantResource(Resource::Type type, const String& name);
     static bool AddToList(ResourceList& list, Resource* resource);
     static void RemoveFromList(ResourceList& list, Resource* resource);
     // The table and list of a registered resource's type; null for a number above 24.

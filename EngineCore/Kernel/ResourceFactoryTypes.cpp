@@ -30,7 +30,7 @@ struct TypeInfo {
     u32 iRecognisedExtensionCount;
     u8 iPriority;
     bool bReferences;
-    // Null while the type's class is not part of the engine.
+    // Null while the type's class is not part of the engine; a class joins with Create<Class>.
     ResourceFactory::CreateFunction pCreate;
 };
 
@@ -39,29 +39,29 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"", {}, 0, 0, 255, false, nullptr},
     // GFXTexture (CreateEmpty)
     {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, nullptr},
-    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},      // GFXMesh
-    {"Materials/", {"mat"}, 1, 1, 1, true, nullptr},   // GFXMaterial
-    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},       // GFXFont (font type 1)
+    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},            // GFXMesh
+    {"Materials/", {"mat"}, 1, 1, 1, true, nullptr},         // GFXMaterial
+    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},             // GFXFont (font type 1)
     {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, nullptr},  // Script
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
-    {"", {}, 0, 0, 255, true, nullptr},  // no type 7
-    {"AIModels/", {"aim"}, 1, 1, 8, true, nullptr},        // AIModel
-    {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},     // AnimClip
-    {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},       // AnimBank
-    {"Skeletons/", {"ske"}, 1, 1, 14, false, nullptr},     // GFXSkeleton
-    {"Sounds/", {"snd"}, 1, 1, 20, false, nullptr},        // SNDSound
-    {"Musics/", {"mus"}, 1, 1, 21, false, nullptr},        // SNDMusic
-    {"Particles/", {"par"}, 1, 1, 6, true, nullptr},       // GFXParticleSystem
-    {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},       // HUDCursor
-    {"Movies/", {"ogg"}, 1, 1, 16, false, nullptr},        // MOVMovie
-    {"TextureClips/", {"txc"}, 1, 1, 7, true, nullptr},    // GFXTextureClip
-    {"SoundBanks/", {"snb"}, 1, 1, 10, true, nullptr},     // SoundBank
-    {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},             // HUDTemplate
-    {"Trails/", {"tra"}, 1, 1, 2, true, nullptr},          // GFXPolygonTrail
-    {"TextureCubes/", {"tcm"}, 1, 1, 3, true, nullptr},    // GFXTextureCube
-    {"RenderMaps/", {"rmp"}, 1, 1, 17, false, nullptr},    // GFXRenderMap
-    {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},    // TerrainHeightMap
-    {"PixelMaps/", {"pmp"}, 1, 1, 19, false, nullptr},     // GFXPixelMap
+    {"", {}, 0, 0, 255, true, nullptr},                  // no type 7
+    {"AIModels/", {"aim"}, 1, 1, 8, true, nullptr},      // AIModel
+    {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},   // AnimClip
+    {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},     // AnimBank
+    {"Skeletons/", {"ske"}, 1, 1, 14, false, nullptr},   // GFXSkeleton
+    {"Sounds/", {"snd"}, 1, 1, 20, false, nullptr},      // SNDSound
+    {"Musics/", {"mus"}, 1, 1, 21, false, nullptr},      // SNDMusic
+    {"Particles/", {"par"}, 1, 1, 6, true, nullptr},     // GFXParticleSystem
+    {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},     // HUDCursor
+    {"Movies/", {"ogg"}, 1, 1, 16, false, nullptr},      // MOVMovie
+    {"TextureClips/", {"txc"}, 1, 1, 7, true, nullptr},  // GFXTextureClip
+    {"SoundBanks/", {"snb"}, 1, 1, 10, true, nullptr},   // SoundBank
+    {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate
+    {"Trails/", {"tra"}, 1, 1, 2, true, nullptr},        // GFXPolygonTrail
+    {"TextureCubes/", {"tcm"}, 1, 1, 3, true, nullptr},  // GFXTextureCube
+    {"RenderMaps/", {"rmp"}, 1, 1, 17, false, nullptr},  // GFXRenderMap
+    {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap
+    {"PixelMaps/", {"pmp"}, 1, 1, 19, false, nullptr},   // GFXPixelMap
 };
 
 bool IsKnownType(Resource::Type type) { return type >= 1 && type <= Resource::kTypeLast; }
@@ -117,7 +117,8 @@ Resource::Type ResourceFactory::GetResourceTypeFromFileName(const String& fileNa
         return Resource::kTypeNone;
     }
     char extension[4] = {};
-    for (u32 i = 0; i < 3; ++i) extension[i] = static_cast<char>(TextSearch::ToLower(fileName.GetText()[count - 3 + i]));
+    for (u32 i = 0; i < 3; ++i)
+        extension[i] = static_cast<char>(TextSearch::ToLower(fileName.GetText()[count - 3 + i]));
     return GetResourceTypeFromExtension(String(extension));
 }
 

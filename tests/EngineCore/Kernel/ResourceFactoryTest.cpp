@@ -80,18 +80,30 @@ TEST(ResourceTypes, Table) {
         bool references;
     };
     const Row rows[] = {
-        {"Textures/", 9, "tga", 22, false}, {"Meshes/", 1, "msh", 4, true},
-        {"Materials/", 1, "mat", 1, true},  {"Fonts/", 1, "fnt", 5, true},
-        {"Scripts/", 2, "lua", 11, false},  {"XML/", 1, "xml", 12, false},
-        {"", 0, "", 255, true},             {"AIModels/", 1, "aim", 8, true},
-        {"AnimClips/", 1, "ani", 13, false}, {"AnimBanks/", 1, "anb", 9, true},
-        {"Skeletons/", 1, "ske", 14, false}, {"Sounds/", 1, "snd", 20, false},
-        {"Musics/", 1, "mus", 21, false},   {"Particles/", 1, "par", 6, true},
-        {"Cursors/", 1, "cur", 15, false},  {"Movies/", 1, "ogg", 16, false},
-        {"TextureClips/", 1, "txc", 7, true}, {"SoundBanks/", 1, "snb", 10, true},
-        {"HUD/", 1, "hud", 0, true},        {"Trails/", 1, "tra", 2, true},
-        {"TextureCubes/", 1, "tcm", 3, true}, {"RenderMaps/", 1, "rmp", 17, false},
-        {"HeightMaps/", 1, "hmp", 18, false}, {"PixelMaps/", 1, "pmp", 19, false},
+        {"Textures/", 9, "tga", 22, false},
+        {"Meshes/", 1, "msh", 4, true},
+        {"Materials/", 1, "mat", 1, true},
+        {"Fonts/", 1, "fnt", 5, true},
+        {"Scripts/", 2, "lua", 11, false},
+        {"XML/", 1, "xml", 12, false},
+        {"", 0, "", 255, true},
+        {"AIModels/", 1, "aim", 8, true},
+        {"AnimClips/", 1, "ani", 13, false},
+        {"AnimBanks/", 1, "anb", 9, true},
+        {"Skeletons/", 1, "ske", 14, false},
+        {"Sounds/", 1, "snd", 20, false},
+        {"Musics/", 1, "mus", 21, false},
+        {"Particles/", 1, "par", 6, true},
+        {"Cursors/", 1, "cur", 15, false},
+        {"Movies/", 1, "ogg", 16, false},
+        {"TextureClips/", 1, "txc", 7, true},
+        {"SoundBanks/", 1, "snb", 10, true},
+        {"HUD/", 1, "hud", 0, true},
+        {"Trails/", 1, "tra", 2, true},
+        {"TextureCubes/", 1, "tcm", 3, true},
+        {"RenderMaps/", 1, "rmp", 17, false},
+        {"HeightMaps/", 1, "hmp", 18, false},
+        {"PixelMaps/", 1, "pmp", 19, false},
     };
     for (u32 type = 1; type <= 24; ++type) {
         const Row& row = rows[type - 1];
@@ -118,9 +130,9 @@ TEST(ResourceTypes, FromExtensionAndFileName) {
         const char* text;
         u32 type;
     };
-    const Case extensions[] = {{"tga", 1}, {"jpg", 1}, {"tpl", 1}, {"gxt", 0}, {"TGA", 0}, {"msh", 2},
-                               {"lua", 5}, {"lub", 5}, {"xml", 6},  {"aim", 8}, {"ske", 11}, {"ogg", 16},
-                               {"hud", 19}, {"pmp", 24}, {"abc", 0}};
+    const Case extensions[] = {{"tga", 1},  {"jpg", 1},  {"tpl", 1},  {"gxt", 0},  {"TGA", 0},
+                               {"msh", 2},  {"lua", 5},  {"lub", 5},  {"xml", 6},  {"aim", 8},
+                               {"ske", 11}, {"ogg", 16}, {"hud", 19}, {"pmp", 24}, {"abc", 0}};
     for (const Case& c : extensions)
         EXPECT_EQ(ResourceFactory::GetResourceTypeFromExtension(String(c.text)), c.type) << c.text;
     EXPECT_EQ(log.Get(), Lines());
@@ -212,7 +224,8 @@ TEST_F(ResourceFactoryTest, TemporaryNamesAndCrossTypeSearch) {
     texture->Release();
     sound->Release();
     EXPECT_EQ(pFactory->GetLoadedTemporaryResourceCount(), 0u);
-    EXPECT_STREQ(pFactory->CreateTemporaryResource(Resource::kTypeTexture)->GetName().GetText(), "Temporary resource 2");
+    EXPECT_STREQ(pFactory->CreateTemporaryResource(Resource::kTypeTexture)->GetName().GetText(),
+                 "Temporary resource 2");
     pFactory->ReleaseAllResources();
 }
 
@@ -268,13 +281,12 @@ TEST_F(ResourceFactoryTest, DumpContent) {
     Resource* rock = pFactory->CreatePersistantResource(Resource::kTypeTexture, String("Rock"));
     rock->AddRef();
     pFactory->DumpContent();
-    EXPECT_EQ(pLog->Get(), (Lines{"1:========================================================",
-                                  "1:Dumping Resource Factory :",
-                                  "1:========================================================",
-                                  "1:    [000] Textures:       'Rock' (ref:2)",
-                                  "1:========================================================",
-                                  "1:Total Textures:       1",
-                                  "1:========================================================"}));
+    EXPECT_EQ(pLog->Get(),
+              (Lines{"1:========================================================", "1:Dumping Resource Factory :",
+                     "1:========================================================",
+                     "1:    [000] Textures:       'Rock' (ref:2)",
+                     "1:========================================================", "1:Total Textures:       1",
+                     "1:========================================================"}));
 
     // Temporary resources come before persistent ones, and the running number spans the types.
     Resource* temporary = pFactory->CreateTemporaryResource(Resource::kTypeTexture);
@@ -285,13 +297,10 @@ TEST_F(ResourceFactoryTest, DumpContent) {
     pFactory->DumpContent();
     EXPECT_EQ(Lines(pLog->Get().begin() + 3, pLog->Get().end()),
               (Lines{"1:    [000] Textures:       'Temporary resource 0' (ref:1)",
-                     "1:    [001] Textures:       'Rock' (ref:2)",
-                     "1:    [002] AnimClips:      'Levels/Walk' (ref:1)",
+                     "1:    [001] Textures:       'Rock' (ref:2)", "1:    [002] AnimClips:      'Levels/Walk' (ref:1)",
                      "1:    [003] Sounds:         'Unknown' (ref:1)",
-                     "1:========================================================",
-                     "1:Total Textures:       2",
-                     "1:Total AnimClips:      1",
-                     "1:Total Sounds:         1",
+                     "1:========================================================", "1:Total Textures:       2",
+                     "1:Total AnimClips:      1", "1:Total Sounds:         1",
                      "1:========================================================"}));
     for (Resource* resource : {rock, rock, temporary, clip, unnamed}) resource->Release();
 }
@@ -369,7 +378,8 @@ TEST_F(ResourceFactoryTest, BadInput) {
     };
     for (const Case& c : types) {
         pLog->Clear();
-        EXPECT_EQ(pFactory->GetResource(static_cast<Resource::Type>(c.type), String("Rock"), kNoProfile, false), nullptr);
+        EXPECT_EQ(pFactory->GetResource(static_cast<Resource::Type>(c.type), String("Rock"), kNoProfile, false),
+                  nullptr);
         EXPECT_EQ(pLog->Get(), c.lines) << c.type;
     }
     EXPECT_FALSE(pFactory->SetCreateFunction(Resource::kTypeUnused, TestResource::Create<Resource::kTypeUnused>));
@@ -378,9 +388,9 @@ TEST_F(ResourceFactoryTest, BadInput) {
     // Names become paths: nothing outside the resource folders is created, loaded or copied.
     oFolder.WriteFile("Secret.ani", ResourceFileBytes("WbX", 1, "secret"));
     TestResource::iCreateCount = 0;
-    for (const std::string& name : {std::string("../Secret"), std::string("Levels/../../Secret"),
-                                    std::string("/etc/passwd"), std::string("Levels\\Walk"), std::string("C:Walk"),
-                                    std::string("Walk\0../x", 9)}) {
+    for (const std::string& name :
+         {std::string("../Secret"), std::string("Levels/../../Secret"), std::string("/etc/passwd"),
+          std::string("Levels\\Walk"), std::string("C:Walk"), std::string("Walk\0../x", 9)}) {
         String hostile;
         hostile.AddData(static_cast<u32>(name.size()), name.data());
         pLog->Clear();
@@ -411,8 +421,8 @@ TEST_F(ResourceFactoryTest, NoLoadsOnceShuttingDown) {
     ASSERT_NE(walk, nullptr);
     Kernel::GetInstance()->SetWillShutdown();
     EXPECT_EQ(Get("Run"), nullptr);
-    EXPECT_EQ(pLog->Get(), (Lines{"3:Cancelled resource loading because engine will shutdown",
-                                  "3:Could not load resource 'Run'"}));
+    EXPECT_EQ(pLog->Get(),
+              (Lines{"3:Cancelled resource loading because engine will shutdown", "3:Could not load resource 'Run'"}));
     EXPECT_EQ(Get("Walk"), walk);  // registered resources are still found
     walk->Release();
     walk->Release();

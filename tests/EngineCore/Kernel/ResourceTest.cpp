@@ -131,7 +131,6 @@ TEST_F(ResourceTest, OpenForLoadFailures) {
                               "3:Trying to load a resource file with an empty name",
                               "3:Cannot open resource file '" + Work("Resources/AnimClips/Missing.ani") + "' for load",
                               "3:Bad resource file name: '../Escape'"}));
-
 }
 
 TEST_F(ResourceTest, SaveRules) {
@@ -154,8 +153,9 @@ TEST_F(ResourceTest, SaveRules) {
     for (const char* target : {"/tmp/outside.ani", "../outside.ani", "Sub/../../outside.ani", "a\\b.ani"}) {
         oLog.Clear();
         EXPECT_FALSE(oResource.Save(String(target))) << target;
-        EXPECT_EQ(oLog.Get(), std::vector<std::string>{std::string(
-                                  "3:Trying to save a resource outside the work folder: '") + target + "'"});
+        EXPECT_EQ(oLog.Get(),
+                  std::vector<std::string>{std::string("3:Trying to save a resource outside the work folder: '") +
+                                           target + "'"});
     }
     // A name that climbs out of the resource folders cannot be saved either.
     oLog.Clear();
