@@ -1,8 +1,12 @@
 // Kernel lifecycle: the start-up and shut-down order of the engine's services.
 #include "EngineCore/Kernel/Kernel.h"
 
+#include <chrono>
+#include <thread>
+
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Localization.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -43,6 +47,7 @@ Kernel::Kernel()
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
       pObjectFactory(nullptr),
+      pResourceFactory(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       iLastAIErrorScriptLine(0),
@@ -78,6 +83,7 @@ bool Kernel::Init(Mode mode) {
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
     Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
@@ -90,11 +96,16 @@ bool Kernel::Init(Mode mode) {
 
 void Kernel::Shutdown() {
     if (!bInitialized) return;
+    // Each call finishes at most one pending load.
+    while (pResourceFactory && pResourceFactory->FlushLoadPendingResources())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
     Free(pTimer);
-    // The factories report what they still hold before they go.
+    // The factories report what they still hold, then go, in the same order.
     if (pObjectFactory) pObjectFactory->DumpContent();
+    if (pResourceFactory) pResourceFactory->DumpContent();
     Free(pObjectFactory);
+    Free(pResourceFactory);
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);

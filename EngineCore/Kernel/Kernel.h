@@ -21,6 +21,7 @@ class GFXVertexBuffer;
 class HUDAction;
 class Localization;
 class ObjectFactory;
+class ResourceFactory;
 class Timer;
 
 class Kernel {
@@ -56,6 +57,8 @@ public:
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
     ObjectFactory* GetObjectFactory() const { return pObjectFactory; }
+    // The registry of resources: null before Init and after Shutdown.
+    ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
     // The translated texts of the client's screens: null before Init and after Shutdown.
@@ -154,6 +157,7 @@ private:
     void* pMainThreadID;
     Timer* pTimer;
     ObjectFactory* pObjectFactory;
+    ResourceFactory* pResourceFactory;
     FileManager* pFileManager;
     Localization* pLocalization;
     String sWorkPath;

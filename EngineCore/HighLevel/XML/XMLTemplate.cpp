@@ -29,17 +29,20 @@ bool XMLTemplate::Load() {
 
 bool XMLTemplate::Reload() {
     sText.Empty();
-    return Load();
+    return Load() && FinishReload();
 }
 
 bool XMLTemplate::Save(const String& path) {
+    StartSave();
     File file;
     if (!OpenForSave(file, false, path)) {
         Log::WarningF(Log::kCategoryLoadSave, "Could not save XMLTemplate '%s'", GetName().GetText());
+        FinishSave();
         return false;
     }
     file << sText;
-    return file.Close();
+    const bool written = file.Close();
+    return FinishSave() && written;
 }
 
 }  // namespace EngineCore

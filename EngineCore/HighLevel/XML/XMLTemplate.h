@@ -28,7 +28,7 @@ public:
     // Reads the text from the resource's file; a file that does not open leaves the text as it
     // was. Always true.
     bool Load() override;
-    // Empties the text, then Load.
+    // Empties the text, then Load; true once the reload is finished.
     bool Reload() override;
     // Writes the text, bytes only, to path (the resource's own save path when empty); false when
     // the file cannot be opened or written.

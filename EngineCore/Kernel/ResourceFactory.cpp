@@ -1,0 +1,299 @@
+// The resource registry: creation, lookups and loads by name, temporary names, duplication, the
+// load-pending and processing lists, and the content dump.
+#include "EngineCore/Kernel/ResourceFactory.h"
+
+#include <cstdio>
+
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kDumpRule = "========================================================";
+// Dump labels are 16 characters wide.
+constexpr int kLabelWidth = 16;
+
+// The type's folder with ':' for '/', padded with spaces.
+void MakeDumpLabel(Resource::Type type, char (&label)[kLabelWidth + 1]) {
+    std::snprintf(label, sizeof(label), "%-*s", kLabelWidth, ResourceFactory::GetResourceTypeFolder(type));
+    for (char& c : label) {
+        if (c == '/') c = ':';
+    }
+}
+
+void DumpLine(u32 number, const char* label, const Resource* resource) {
+    const String& name = resource->GetName();
+    Log::MessageF(Log::kCategoryDebug, "    [%.3d] %s'%s' (ref:%d)", static_cast<int>(number), label,
+                  name.IsEmpty() ? "Unknown" : name.GetText(), static_cast<int>(resource->GetRefCount()));
+}
+
+// Raises (quiet) or lowers the three log counters around a quiet lookup.
+void SetQuiet(bool quiet) {
+    const int step = quiet ? 1 : -1;
+    Log::iDisableMessagesCounter = static_cast<u8>(Log::iDisableMessagesCounter + step);
+    Log::iDisableWarningsCounter = static_cast<u8>(Log::iDisableWarningsCounter + step);
+    Log::iDisableErrorsCounter = static_cast<u8>(Log::iDisableErrorsCounter + step);
+}
+}  // namespace
+
+bool ResourceFactory::CheckFileName(const String& name) {
+    String path;
+    return FileUtils::ConfinePath(String(), name, path);
+}
+
+Resource* ResourceFactory::GetResource(Resource::Type type, const String& name, const String& dataProfile, bool quiet) {
+    if (!CheckFileName(name)) {
+        Log::Warning(Log::kCategoryLoadSave, "Bad resource file name");
+        return nullptr;
+    }
+    if (quiet) SetQuiet(true);
+    Resource* resource = SearchResource(type, name, dataProfile);
+    if (resource) {
+        resource->AddRef();
+    } else {
+        resource = LoadResource(type, name, dataProfile);
+        if (!resource) Log::WarningF(Log::kCategoryLoadSave, "Could not load resource '%s'", name.GetText());
+    }
+    if (quiet) SetQuiet(false);
+    return resource;
+}
+
+Resource* ResourceFactory::SearchResource(Resource::Type type, const String& name, const String&) const {
+    if (type < kTypeCount) {
+        u32 index;
+        if (aPersistent[type].SearchIndex(name, index)) return aPersistent[type].GetValueAt(index);
+    }
+    for (const ResourceList& list : aTemporary) {
+        for (Resource* resource : list) {
+            if (resource->GetName() == name) return resource;
+        }
+    }
+    return nullptr;
+}
+
+Resource* ResourceFactory::LoadResource(Resource::Type type, const String& name, const String&) {
+    Kernel* kernel = Kernel::GetInstance();
+    if (kernel->GetWillShutdown()) {
+        Log::Warning(Log::kCategoryLoadSave, "Cancelled resource loading because engine will shutdown");
+        return nullptr;
+    }
+    if (type == Resource::kTypeNone) {
+        Log::Warning(Log::kCategoryLoadSave, "Could not load resource : unknown file extension");
+        return nullptr;
+    }
+    Resource* resource = CreateUnregisteredPersistantResource(type, name);
+    if (!resource) return nullptr;
+    // Names the file holds are relative to its folder.
+    const u32 slash = name.FindLast("/");
+    kernel->PushPackName(slash == kInvalidIndex ? String() : name.Left(slash + 1));
+    if (resource->Load()) {
+        resource->iFlags |= Resource::kFlagLoaded;
+        AddPersistantResource(resource);
+    } else {
+        resource->Release();
+        resource = nullptr;
+    }
+    kernel->PopPackName();
+    return resource;
+}
+
+Resource* ResourceFactory::CreateGenericResource(Resource::Type type) {
+    const CreateFunction create = type < kTypeCount ? aCreateFunctions[type] : nullptr;
+    Resource* resource = create ? create() : nullptr;
+    if (!resource) Log::Warning(Log::kCategoryNone, "Cannot allocate memory for a resource");
+    return resource;
+}
+
+Resource* ResourceFactory::CreateUnregisteredPersistantResource(Resource::Type type, const String& name) {
+    if (!CheckFileName(name)) {
+        Log::WarningF(Log::kCategoryLoadSave, "Bad resource file name: '%s'", name.GetText());
+        return nullptr;
+    }
+    Resource* resource = CreateGenericResource(type);
+    if (!resource) return nullptr;
+    resource->SetName(name);
+    resource->iFlags |= Resource::kFlagPersistent;
+    return resource;
+}
+
+Resource* ResourceFactory::CreatePersistantResource(Resource::Type type, const String& name, bool registerIt) {
+    Resource* resource = CreateUnregisteredPersistantResource(type, name);
+    if (resource && registerIt) AddPersistantResource(resource);
+    return resource;
+}
+
+Resource* ResourceFactory::CreateTemporaryResource(Resource::Type type) {
+    Resource* resource = CreateGenericResource(type);
+    if (!resource) return nullptr;
+    String name;
+    name.Format("Temporary resource %u", iTemporaryNameCounter++);
+    resource->SetName(name);
+    AddTemporaryResource(resource);
+    return resource;
+}
+
+ResourceFactory::ResourceTable* ResourceFactory::GetTable(Resource::Type type) {
+    return type < kTypeCount ? &aPersistent[type] : nullptr;
+}
+
+ResourceFactory::ResourceList* ResourceFactory::GetTemporaryList(Resource::Type type) {
+    return type < kTypeCount ? &aTemporary[type] : nullptr;
+}
+
+void ResourceFactory::AddPersistantResource(Resource* resource) {
+    ResourceTable* table = GetTable(resource->GetType());
+    if (table) table->Add(resource->GetName(), resource);
+}
+
+void ResourceFactory::AddTemporaryResource(Resource* resource) {
+    ResourceList* list = GetTemporaryList(resource->GetType());
+    if (list) list->Add(resource);
+}
+
+void ResourceFactory::RemovePersistantResource(Resource* resource) {
+    ResourceTable* table = GetTable(resource->GetType());
+    if (!table) return;
+    u32 index;
+    if (table->SearchIndex(resource->GetName(), index) && table->GetValueAt(index) == resource) {
+        table->RemoveAt(index);
+        return;
+    }
+    // Renamed since it was registered, or never registered: an entry can only hold it under
+    // another name.
+    index = table->GetValues().Find(resource);
+    if (index != kInvalidIndex) table->RemoveAt(index);
+}
+
+void ResourceFactory::RemoveTemporaryResource(Resource* resource) {
+    ResourceList* list = GetTemporaryList(resource->GetType());
+    if (!list) return;
+    const u32 index = list->Find(resource);
+    if (index != kInvalidIndex) list->RemoveAt(index);
+}
+
+Resource* ResourceFactory::DuplicatePersistantResource(Resource::Type type, const String& sourceName,
+                                                       const String& targetName) {
+    if (sourceName == targetName) return nullptr;
+    for (const String* name : {&sourceName, &targetName}) {
+        if (!CheckFileName(*name)) {
+            Log::WarningF(Log::kCategoryLoadSave, "Bad resource file name: '%s'", name->GetText());
+            return nullptr;
+        }
+    }
+    if (type == Resource::kTypeAIModel) {
+        Resource* source = GetResource(type, sourceName, String(), false);
+        if (source) {
+            const bool duplicated = source->Duplicate(targetName);
+            source->Release();
+            if (duplicated) return GetResource(type, targetName, String(), false);
+        }
+    }
+    const String& workPath = Kernel::GetInstance()->GetWorkPath();
+    const String source = Resource::BuildFilePath(workPath, String(), type, sourceName, nullptr);
+    const String target = Resource::BuildFilePath(workPath, String(), type, targetName, nullptr);
+    if (!FileUtils::CopyFile(source, target, false)) return nullptr;
+    return GetResource(type, targetName, String(), false);
+}
+
+void ResourceFactory::ReleaseAllResources() {
+    // Each entry leaves its table before it is released, so a resource that goes away meanwhile
+    // (the last reference, or one it held on another) finds nothing of itself left to remove.
+    for (u32 type = 0; type < kTypeCount; ++type) {
+        ResourceList& list = aTemporary[type];
+        while (!list.IsEmpty()) {
+            Resource* resource = list[list.GetCount() - 1];
+            list.RemoveAt(list.GetCount() - 1);
+            resource->Release();
+        }
+        ResourceTable& table = aPersistent[type];
+        while (table.GetCount()) {
+            Resource* resource = table.GetValueAt(table.GetCount() - 1);
+            table.RemoveAt(table.GetCount() - 1);
+            resource->Release();
+        }
+    }
+}
+
+bool ResourceFactory::AddToList(ResourceList& list, Resource* resource) {
+    if (list.Find(resource) != kInvalidIndex || list.Add(resource) == kInvalidIndex) return false;
+    resource->AddRef();
+    return true;
+}
+
+void ResourceFactory::RemoveFromList(ResourceList& list, Resource* resource) {
+    const u32 index = list.Find(resource);
+    if (index == kInvalidIndex) return;
+    list.RemoveAt(index);
+    resource->Release();
+}
+
+void ResourceFactory::AddLoadPendingResource(Resource* resource) { AddToList(aLoadPending, resource); }
+
+void ResourceFactory::RemoveLoadPendingResource(Resource* resource) { RemoveFromList(aLoadPending, resource); }
+
+u32 ResourceFactory::FlushLoadPendingResources() {
+    for (u32 i = 0; i < aLoadPending.GetCount(); ++i) {
+        Resource* resource = aLoadPending[i];
+        if (!resource->FinishLoading()) continue;
+        aLoadPending.RemoveAt(i);
+        resource->Release();
+        break;
+    }
+    return aLoadPending.GetCount();
+}
+
+void ResourceFactory::AddProcessingResource(Resource* resource) { AddToList(aProcessing, resource); }
+
+void ResourceFactory::RemoveProcessingResource(Resource* resource) { RemoveFromList(aProcessing, resource); }
+
+u32 ResourceFactory::FlushProcessingResources() {
+    for (u32 i = 0; i < aProcessing.GetCount();) {
+        Resource* resource = aProcessing[i];
+        if (!resource->FinishProcessing()) {
+            ++i;
+            continue;
+        }
+        aProcessing.RemoveAt(i);
+        resource->Release();
+    }
+    return aProcessing.GetCount();
+}
+
+u32 ResourceFactory::GetLoadedPersistantResourceCount() const {
+    u32 count = 0;
+    for (u32 type = 1; type < kTypeCount; ++type) count += aPersistent[type].GetCount();
+    return count;
+}
+
+u32 ResourceFactory::GetLoadedTemporaryResourceCount() const {
+    u32 count = 0;
+    for (u32 type = 1; type < kTypeCount; ++type) count += aTemporary[type].GetCount();
+    return count;
+}
+
+void ResourceFactory::DumpContent() const {
+    Log::Message(Log::kCategoryDebug, kDumpRule);
+    Log::Message(Log::kCategoryDebug, "Dumping Resource Factory :");
+    Log::Message(Log::kCategoryDebug, kDumpRule);
+    char label[kLabelWidth + 1];
+    u32 number = 0;
+    for (u32 type = 1; type < kTypeCount; ++type) {
+        MakeDumpLabel(static_cast<Resource::Type>(type), label);
+        for (const Resource* resource : aTemporary[type]) DumpLine(number++, label, resource);
+        for (const Resource* resource : aPersistent[type].GetValues()) DumpLine(number++, label, resource);
+    }
+    Log::Message(Log::kCategoryDebug, kDumpRule);
+    for (u32 type = 1; type < kTypeCount; ++type) {
+        const u32 count = aTemporary[type].GetCount() + aPersistent[type].GetCount();
+        if (count == 0) continue;
+        MakeDumpLabel(static_cast<Resource::Type>(type), label);
+        Log::MessageF(Log::kCategoryDebug, "Total %s%d", label, static_cast<int>(count));
+    }
+    Log::Message(Log::kCategoryDebug, kDumpRule);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,122 @@
+// The one registry of resources: the table of resource types, the creation of resources by type,
+// one name table of persistent resources and one list of temporary resources per type, lookups and
+// loads by type and name, and the resources whose loading or processing finishes later.
+#pragma once
+
+#include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class ResourceFactory {
+public:
+    // Makes a new, empty resource object with one reference; null when memory runs out.
+    typedef Resource* (*CreateFunction)();
+
+    static constexpr u32 kTypeCount = Resource::kTypeLast + 1;
+
+    // Empty tables; every type gets the creation function of its class where that class exists.
+    ResourceFactory();
+    // Frees the tables and lists; releases no resource.
+    ~ResourceFactory() = default;
+    ResourceFactory(const ResourceFactory&) = delete;
+    ResourceFactory& operator=(const ResourceFactory&) = delete;
+
+    // Replaces the creation function of a type (an editor or a test providing its own class);
+    // false for type 0, 7 and numbers above 24.
+    bool SetCreateFunction(Resource::Type type, CreateFunction function);
+
+    // The registered resource with a new reference for the caller, loading it when it is not
+    // registered; null after a warning. Quiet mode silences everything but the bad-name warning.
+    // Like SearchResource, it may hand back a temporary resource of another type: callers that
+    // need a given class check GetType() first.
+    Resource* GetResource(Resource::Type type, const String& name, const String& dataProfile, bool quiet);
+    // The persistent resource of type named name, else the first temporary resource of any type
+    // with that name; no reference is added.
+    Resource* SearchResource(Resource::Type type, const String& name, const String& dataProfile) const;
+    // A newly loaded, registered persistent resource with its one reference for the caller.
+    Resource* LoadResource(Resource::Type type, const String& name, const String& dataProfile);
+    bool IsResourceLoaded(Resource::Type type, const String& name, const String& dataProfile) const {
+        return SearchResource(type, name, dataProfile) != nullptr;
+    }
+    // Resource names become file paths: a name must be non-empty and stay below the resource
+    // folders (no "..", no absolute part, no backslash, ':' or control character).
+    static bool CheckFileName(const String& name);
+
+    // An empty, unnamed, unregistered resource of the type; null after a warning.
+    Resource* CreateGenericResource(Resource::Type type);
+    // A named persistent resource, not loaded, in its type's table when registerIt is set and the
+    // name is free.
+    Resource* CreatePersistantResource(Resource::Type type, const String& name, bool registerIt = true);
+    // A temporary resource named "Temporary resource N", N counting up across all types.
+    Resource* CreateTemporaryResource(Resource::Type type);
+    // The tables hold no reference. Adding to a table keeps an existing entry of the same name.
+    void AddPersistantResource(Resource* resource);
+    void AddTemporaryResource(Resource* resource);
+    // Removes the table entry of the resource's name only when it holds this resource.
+    void RemovePersistantResource(Resource* resource);
+    void RemoveTemporaryResource(Resource* resource);
+    // Copies the source's file (an AI model copies itself) and loads the copy; null for equal names.
+    Resource* DuplicatePersistantResource(Resource::Type type, const String& sourceName, const String& targetName);
+    // Releases one reference of every registered resource and empties every table and list.
+    void ReleaseAllResources();
+
+    // Resources whose loading finishes later: the list holds one reference on each. A flush
+    // finishes at most one of them and returns the number still listed.
+    void AddLoadPendingResource(Resource* resource);
+    void RemoveLoadPendingResource(Resource* resource);
+    u32 FlushLoadPendingResources();
+    // Resources processed after loading: a flush takes every finished one off and returns the
+    // number left.
+    void AddProcessingResource(Resource* resource);
+    void RemoveProcessingResource(Resource* resource);
+    u32 FlushProcessingResources();
+
+    // The type table. A type outside 1 to 24 gives the folder "Unknown/" and the extension "xxx"
+    // after the warning "Unknown resource type"; type 7 has an empty folder and no extension.
+    static const char* GetResourceTypeFolder(Resource::Type type);
+    static u32 GetResourceTypeExtensionCount(Resource::Type type);
+    // Extension index of the type (0 is the default one); empty past the type's count.
+    static const char* GetResourceTypeExtension(Resource::Type type, u32 index);
+    // Three characters, case-sensitive; 0 for any other.
+    static Resource::Type GetResourceTypeFromExtension(const String& extension);
+    // "name.ext", the extension taken in lower case.
+    static Resource::Type GetResourceTypeFromFileName(const String& fileName);
+    // Scene preloading fetches the types of larger priority first.
+    static u8 GetResourceTypeLoadingPriority(Resource::Type type);
+    static bool CanResourceTypeHaveReferences(Resource::Type type);
+    static bool CanResourceTypeBeStreamed(Resource::Type type) { return type == Resource::kTypeMovie; }
+    static bool CanResourceTypeBeSkippedForLoading(Resource::Type) { return true; }
+
+    u32 GetLoadedPersistantResourceCount() const;
+    u32 GetLoadedTemporaryResourceCount() const;
+    u32 GetLoadPendingResourceCount() const { return aLoadPending.GetCount(); }
+    u32 GetProcessingResourceCount() const { return aProcessing.GetCount(); }
+    // Logs every registered resource with its reference count, and the totals per type.
+    void DumpContent() const;
+
+private:
+    typedef Array<Resource*, Memory::kCategoryResources> ResourceList;
+    typedef StringHashTable<Resource*, Memory::kCategoryResources> ResourceTable;
+
+    // A named resource marked persistent, in no table yet; null after a warning.
+    Resource* CreateUnregisteredPersistantResource(Resource::Type type, const String& name);
+    static bool AddToList(ResourceList& list, Resource* resource);
+    static void RemoveFromList(ResourceList& list, Resource* resource);
+    // The table and list of a registered resource's type; null for a number above 24.
+    ResourceTable* GetTable(Resource::Type type);
+    ResourceList* GetTemporaryList(Resource::Type type);
+
+    ResourceList aTemporary[kTypeCount];
+    ResourceTable aPersistent[kTypeCount];
+    ResourceList aLoadPending;
+    ResourceList aProcessing;
+    CreateFunction aCreateFunctions[kTypeCount];
+    u32 iTemporaryNameCounter;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
