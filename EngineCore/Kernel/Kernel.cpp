@@ -2,6 +2,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
@@ -43,6 +44,7 @@ Kernel::Kernel()
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
       pObjectFactory(nullptr),
+      pSceneFactory(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       iLastAIErrorScriptLine(0),
@@ -78,6 +80,7 @@ bool Kernel::Init(Mode mode) {
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
     Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
@@ -95,6 +98,8 @@ void Kernel::Shutdown() {
     // The factories report what they still hold before they go.
     if (pObjectFactory) pObjectFactory->DumpContent();
     Free(pObjectFactory);
+    if (pSceneFactory) pSceneFactory->DumpContent();
+    Free(pSceneFactory);
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);

@@ -21,6 +21,7 @@ class GFXVertexBuffer;
 class HUDAction;
 class Localization;
 class ObjectFactory;
+class SceneFactory;
 class Timer;
 
 class Kernel {
@@ -56,6 +57,7 @@ public:
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
     ObjectFactory* GetObjectFactory() const { return pObjectFactory; }
+    SceneFactory* GetSceneFactory() const { return pSceneFactory; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
     // The translated texts of the client's screens: null before Init and after Shutdown.
@@ -84,6 +86,7 @@ public:
     String GetCurrentDataProfileUID() const;
     String GetStartupDataProfileUID() const;
     void SetStartupDataProfileName(const String& name) { sStartupDataProfileName = name; }
+    const String& GetStartupDataProfileName() const { return sStartupDataProfileName; }
     void SetDataProfileGetUIDCallback(DataProfileGetUIDCallback callback) { pDataProfileGetUIDCallback = callback; }
 
     void SetPackLaunchCallback(PackLaunchCallback callback, void* userData);
@@ -154,6 +157,7 @@ private:
     void* pMainThreadID;
     Timer* pTimer;
     ObjectFactory* pObjectFactory;
+    SceneFactory* pSceneFactory;
     FileManager* pFileManager;
     Localization* pLocalization;
     String sWorkPath;
