@@ -8,10 +8,7 @@
 namespace Velmora {
 namespace EngineCore {
 
-ObjectGroupAttributes::~ObjectGroupAttributes() {
-    if (aSubObjects.GetCount() == 0) return;
-    RemoveAllSubObjects(true);
-}
+ObjectGroupAttributes::~ObjectGroupAttributes() { RemoveAllSubObjects(true); }
 
 bool ObjectGroupAttributes::AddSubObject(Object* child, bool keepGlobal, u32 index) {
     Object* group = GetObject();
