@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
@@ -48,6 +49,7 @@ Kernel::Kernel()
       pTimer(nullptr),
       pObjectFactory(nullptr),
       pResourceFactory(nullptr),
+      pSceneFactory(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       iLastAIErrorScriptLine(0),
@@ -84,6 +86,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
     Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
@@ -101,9 +104,12 @@ void Kernel::Shutdown() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
     Free(pTimer);
-    // The factories report what they still hold, then go, in the same order.
+    // The factories report what they still hold, in this order. Scenes go before the objects and
+    // objects before the resources, since each releases what it holds of the next.
     if (pObjectFactory) pObjectFactory->DumpContent();
     if (pResourceFactory) pResourceFactory->DumpContent();
+    if (pSceneFactory) pSceneFactory->DumpContent();
+    Free(pSceneFactory);
     Free(pObjectFactory);
     Free(pResourceFactory);
     Free(pLocalization);

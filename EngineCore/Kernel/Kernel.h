@@ -22,6 +22,7 @@ class HUDAction;
 class Localization;
 class ObjectFactory;
 class ResourceFactory;
+class SceneFactory;
 class Timer;
 
 class Kernel {
@@ -59,6 +60,7 @@ public:
     ObjectFactory* GetObjectFactory() const { return pObjectFactory; }
     // The registry of resources: null before Init and after Shutdown.
     ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
+    SceneFactory* GetSceneFactory() const { return pSceneFactory; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
     // The translated texts of the client's screens: null before Init and after Shutdown.
@@ -87,6 +89,7 @@ public:
     String GetCurrentDataProfileUID() const;
     String GetStartupDataProfileUID() const;
     void SetStartupDataProfileName(const String& name) { sStartupDataProfileName = name; }
+    const String& GetStartupDataProfileName() const { return sStartupDataProfileName; }
     void SetDataProfileGetUIDCallback(DataProfileGetUIDCallback callback) { pDataProfileGetUIDCallback = callback; }
 
     void SetPackLaunchCallback(PackLaunchCallback callback, void* userData);
@@ -158,6 +161,7 @@ private:
     Timer* pTimer;
     ObjectFactory* pObjectFactory;
     ResourceFactory* pResourceFactory;
+    SceneFactory* pSceneFactory;
     FileManager* pFileManager;
     Localization* pLocalization;
     String sWorkPath;

@@ -4,11 +4,37 @@
 #include <cmath>
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/HighLevel/Object/Object";
+
+// The blocks asked for a box, in the order the bounding-volume update asks them; camera and
+// collider blocks never give one.
+const u32 kBoundingBoxOrder[] = {Object::kTypeShape,  Object::kTypeOccluder,  Object::kTypeGroup,
+                                 Object::kTypeSensor, Object::kTypeLight,     Object::kTypeReflector,
+                                 Object::kTypeProjector, Object::kTypeSfx};
+
+bool IsAllZero(const Box& box) {
+    return box.min.x == 0 && box.min.y == 0 && box.min.z == 0 && box.max.x == 0 && box.max.y == 0 &&
+           box.max.z == 0;
+}
+
+// A new block of the class that owns typeBit; null for a class the engine does not have yet or
+// when memory runs out.
+ObjectAttributes* NewAttributes(u32 typeBit) {
+    if (typeBit != Object::kTypeGroup) return nullptr;
+    ObjectGroupAttributes* group = nullptr;
+    Alloc(group, true, kSourcePath, __LINE__, Memory::kCategoryObjects);
+    return group;
+}
+}  // namespace
 
 Object::Object()
     : iType(kTypeDummy),
@@ -39,6 +65,7 @@ Object::Object()
       pSoundController(nullptr) {}
 
 Object::~Object() {
+    DestroyAttributes(kTypeAll, false);
     for (u32 i = aLinkedResources.GetCount(); i-- > 0;) aLinkedResources[i]->Release();
     aLinkedResources.RemoveAll(true, true);
 }
@@ -92,22 +119,94 @@ void Object::OnParentChanged() {
     oTransform.Invalidate();
     oTransform.Update();
     UpdateBoundingVolumesInternal();
+    for (ObjectAttributes* block : aAttributes) {
+        if (block) block->OnObjectParentChanged();
+    }
 }
 
 void Object::SetScene(Scene* scene) {
     if (scene == pScene) return;
+    OnSceneWillChange();
     pScene = scene;
-    if (scene)
+    if (scene) {
         AddRef();
-    else
+        OnSceneChanged();
+    } else {
+        OnSceneChanged();
         Release();  // the scene link's reference
+    }
 }
 
-void Object::SetNeverActive(bool never) {
+void Object::OnSceneWillChange() {
+    for (ObjectAttributes* block : aAttributes) {
+        if (block) block->OnObjectSceneWillChange();
+    }
+}
+
+void Object::OnSceneChanged() {
+    for (ObjectAttributes* block : aAttributes) {
+        if (block) block->OnObjectSceneChanged();
+    }
+}
+
+void Object::SetNeverActive(bool never, bool recursive) {
     if (never)
         iFlags |= kFlagNeverActive;
     else
         iFlags &= ~kFlagNeverActive;
+    const ObjectGroupAttributes* group = GetGroupAttributes();
+    if (!recursive || !group) return;
+    for (u32 i = 0; i < group->GetSubObjectCount(); ++i) group->GetSubObjectAt(i)->SetNeverActive(never, true);
+}
+
+u32 Object::GetAttributesIndex(u32 typeBit) {
+    for (u32 i = 0; i < kAttributeCount; ++i) {
+        if (typeBit == (1u << i)) return i;
+    }
+    return kInvalidIndex;
+}
+
+ObjectAttributes* Object::GetAttributes(u32 typeBit) const {
+    const u32 index = GetAttributesIndex(typeBit);
+    return index == kInvalidIndex ? nullptr : aAttributes[index];
+}
+
+ObjectGroupAttributes* Object::GetGroupAttributes() const {
+    return static_cast<ObjectGroupAttributes*>(aAttributes[GetAttributesIndex(kTypeGroup)]);
+}
+
+bool Object::CreateAttributes(u32 types, bool updateBounds) {
+    for (u32 i = 0; i < kAttributeCount; ++i) {
+        const u32 bit = 1u << i;
+        if (!(types & bit) || (iType & bit)) continue;
+        ObjectAttributes* block = NewAttributes(bit);
+        if (!block) continue;
+        aAttributes[i] = block;
+        iType |= bit;
+        block->SetObject(this);
+        block->OnObjectChanged();
+    }
+    UpdateSceneFastAccessCache();
+    if (updateBounds) UpdateBoundingVolumesInternal();
+    return true;
+}
+
+void Object::DestroyAttributes(u32 types, bool updateBounds) {
+    for (u32 i = 0; i < kAttributeCount; ++i) {
+        const u32 bit = 1u << i;
+        if (!(types & bit) || !(iType & bit)) continue;
+        // The slot is cleared first: a block's destructor may call back into the object.
+        ObjectAttributes* block = aAttributes[i];
+        aAttributes[i] = nullptr;
+        iType &= ~bit;
+        Free(block);
+    }
+    UpdateSceneFastAccessCache();
+    if (updateBounds) UpdateBoundingVolumesInternal();
+}
+
+void Object::UpdateSceneFastAccessCache() {
+    if (pScene) pScene->UpdateFastAccessCacheForObject(this);
 }
 
 bool Object::Update(bool force) {
@@ -116,12 +215,29 @@ bool Object::Update(bool force) {
         oTransform.Update();
         moved = true;
     }
-    const bool changed = moved;
-    if (changed || (iState & kStateBoundingVolumesOutOfDate)) UpdateBoundingVolumesInternal();
+    bool changed = moved;
+    const ObjectGroupAttributes* group = GetGroupAttributes();
+    for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) {
+        if (group->GetSubObjectAt(i)->Update(moved)) changed = true;
+    }
+    if (changed) {
+        OnUpdate();
+        UpdateBoundingVolumesInternal();
+    } else if (iState & kStateBoundingVolumesOutOfDate) {
+        UpdateBoundingVolumesInternal();
+    }
     return changed;
 }
 
+void Object::OnUpdate() {
+    for (ObjectAttributes* block : aAttributes) {
+        if (block) block->OnObjectUpdate();
+    }
+}
+
 void Object::UpdateBoundingVolumes() {
+    const ObjectGroupAttributes* group = GetGroupAttributes();
+    for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) group->GetSubObjectAt(i)->UpdateBoundingVolumes();
     if (iState & kStateBoundingVolumesOutOfDate) UpdateBoundingVolumesInternal();
 }
 
@@ -135,22 +251,40 @@ Vector3 Object::GetGlobalPosition() const {
     return Vector3(row.x / w, row.y / w, row.z / w);
 }
 
-// The attribute blocks that give a box (shape, occluder, group, sensor, light, reflector,
-// projector and sfx, asked in that order) join the engine with their classes; an object without
-// one gets a unit cube around its global position.
+// The first block that gives a box sets it; later ones widen it unless their box is all zero.
+// Without a box, or with an all-zero one, the object gets a unit cube around its global position.
 void Object::UpdateBoundingVolumesInternal() {
-    const Vector3 position = GetGlobalPosition();
-    const Vector3 half(0.5f, 0.5f, 0.5f);
-    oBoundingBox = Box(position - half, position + half);
+    bool valid = false;
+    for (u32 bit : kBoundingBoxOrder) {
+        ObjectAttributes* block = GetAttributes(bit);
+        if (!block) continue;
+        if (!valid) {
+            valid = block->ComputeBoundingBox(oBoundingBox);
+            continue;
+        }
+        Box box(Vector3(0, 0, 0), Vector3(0, 0, 0));
+        block->ComputeBoundingBox(box);
+        if (IsAllZero(box)) continue;
+        oBoundingBox.Extend(box.min);
+        oBoundingBox.Extend(box.max);
+    }
+    if (!valid || IsAllZero(oBoundingBox)) {
+        const Vector3 position = GetGlobalPosition();
+        const Vector3 half(0.5f, 0.5f, 0.5f);
+        oBoundingBox = Box(position - half, position + half);
+    }
     oBoundingSphere.center = (oBoundingBox.min + oBoundingBox.max) * 0.5f;
     oBoundingSphere.radius = (oBoundingBox.max - oBoundingBox.min).GetLength() * 0.5f;
     fBoundingSphereCenterDistance = oBoundingSphere.center.GetLength();
     iState &= ~kStateBoundingVolumesOutOfDate;
 }
 
-void Object::InvalidateBoundingVolumesInternal(bool toParent, bool) {
+void Object::InvalidateBoundingVolumesInternal(bool toParent, bool toChildren) {
     iState |= kStateBoundingVolumesOutOfDate;
     if (toParent && pParent) pParent->InvalidateBoundingVolumesInternal(true, false);
+    const ObjectGroupAttributes* group = toChildren ? GetGroupAttributes() : nullptr;
+    for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i)
+        group->GetSubObjectAt(i)->InvalidateBoundingVolumesInternal(false, true);
 }
 
 void Object::UpdateDistanceClipping(float distance, float dt) {

@@ -16,6 +16,7 @@ class DYNController;
 class NAVController;
 class ObjectAttributes;
 class ObjectFactory;
+class ObjectGroupAttributes;
 class ObjectModel;
 class SoundController;
 class Resource;
@@ -112,12 +113,24 @@ public:
     bool IsAncestorOf(const Object* other) const;
     // Enters or leaves a scene; the scene link holds one reference.
     void SetScene(Scene* scene);
-    void SetNeverActive(bool never);
+    // Sets or clears the never-active flag; recursive reaches every descendant of a group.
+    void SetNeverActive(bool never, bool recursive);
+
+    // Creates the blocks of the requested type bits the object lacks, in type order; a block that
+    // cannot be made leaves its bit clear. updateBounds recomputes the bounding volumes. True.
+    bool CreateAttributes(u32 types, bool updateBounds);
+    // Destroys the blocks of the requested type bits the object carries, in type order.
+    void DestroyAttributes(u32 types, bool updateBounds);
+    ObjectAttributes* GetAttributes(u32 typeBit) const;
+    ObjectGroupAttributes* GetGroupAttributes() const;
 
     u32 GetLinkedResourceCount() const { return aLinkedResources.GetCount(); }
 
-    // Brings the transform and the bounding volumes up to date; true when something moved.
+    // Brings the transform and the bounding volumes up to date, members of a group included;
+    // true when something moved.
     bool Update(bool force);
+    // Tells every block that the transform changed.
+    void OnUpdate();
     void UpdateBoundingVolumes();
     void UpdateBoundingVolumesInternal();
     void InvalidateBoundingVolumesInternal(bool toParent, bool toChildren);
@@ -129,6 +142,11 @@ public:
 
 private:
     void OnParentChanged();
+    void OnSceneWillChange();
+    void OnSceneChanged();
+    // Refreshes the scene's per-type sets after the type bits changed.
+    void UpdateSceneFastAccessCache();
+    static u32 GetAttributesIndex(u32 typeBit);
     // The global position: the translation, the computed one, or the cached one.
     Vector3 GetGlobalPosition() const;
 

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 namespace Velmora {
@@ -15,11 +16,10 @@ const char* const kRule = "========================";
 
 ObjectFactory::ObjectFactory() { oPool.Init(kPoolCapacity); }
 
-// The attribute blocks of the requested type join the object as their classes join the engine;
-// until then every object starts as a plain node.
-Object* ObjectFactory::CreateObject(u32, u32 id) {
+Object* ObjectFactory::CreateObject(u32 type, u32 id) {
     Object* object = oPool.AllocItem();
     if (!object && !Alloc(object, true, kSourcePath, __LINE__, Memory::kCategoryObjects)) return nullptr;
+    object->CreateAttributes(type, true);
     if (id != 0) RecursivelyAssignID(object, id);
     return object;
 }
@@ -37,8 +37,10 @@ bool ObjectFactory::RemoveObject(Object* object) {
 }
 
 u32 ObjectFactory::RecursivelyAssignID(Object* object, u32 id) {
-    object->SetID(id);
-    return id + 1;
+    object->SetID(id++);
+    const ObjectGroupAttributes* group = object->GetGroupAttributes();
+    for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) id = RecursivelyAssignID(group->GetSubObjectAt(i), id);
+    return id;
 }
 
 void ObjectFactory::DumpContent() const {

@@ -1,0 +1,46 @@
+// The group attribute block: the ordered list of an object's children. Adding a child parents it
+// to the group's object and moves it into that object's scene; each parent link holds one
+// reference to its child, the list itself holds none.
+#pragma once
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class ObjectGroupAttributes : public ObjectAttributes {
+public:
+    ObjectGroupAttributes() {}
+    // Detaches every child, keeping its world placement.
+    ~ObjectGroupAttributes() override;
+
+    // Appends the child (index kInvalidIndex) or inserts it before index. A child already in this
+    // group is left where it is (true); the group's own object or one of its ancestors is refused
+    // (false). keepGlobal keeps the child's world placement.
+    bool AddSubObject(Object* child, bool keepGlobal, u32 index);
+    // Detaches the first entry equal to child, keeping its world placement; false when absent.
+    bool RemoveSubObject(Object* child, bool keepGlobal);
+    bool RemoveSubObjectAt(u32 index, bool keepGlobal);
+    void RemoveAllSubObjects(bool keepGlobal);
+    u32 FindSubObjectIndex(const Object* child) const;
+    // Sets or clears the visible flag of the direct children.
+    void SetAllSubObjectsVisible(bool visible);
+
+    u32 GetSubObjectCount() const { return aSubObjects.GetCount(); }
+    Object* GetSubObjectAt(u32 index) const { return aSubObjects[index]; }
+
+    void OnObjectUpdate() override {}
+    // The union of the children's boxes; false without children.
+    bool ComputeBoundingBox(Box& box) override;
+
+private:
+    // Moves the child into the group object's scene (or out of its own when the group has none).
+    void MoveToGroupScene(Object* child) const;
+
+    Array<Object*, 0> aSubObjects;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

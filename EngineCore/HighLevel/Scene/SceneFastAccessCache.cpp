@@ -1,0 +1,60 @@
+// Scene fast-access caches: the per-type and per-controller sets of objects, kept in step with
+// the registry and with the objects' type and controller bits.
+#include "EngineCore/HighLevel/Scene/Scene.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// The bit that selects each set, in set order: attribute type bits, then controller flags
+// (dynamics is declared before navigation although its bit is the higher one).
+struct Selector {
+    bool bTypeBit;
+    u32 iBit;
+};
+const Selector kSelectors[Scene::ObjectFastAccessCache::kSetCount] = {
+    {true, Object::kTypeCamera},
+    {true, Object::kTypeGroup},
+    {true, Object::kTypeLight},
+    {true, Object::kTypeSfx},
+    {true, Object::kTypeShape},
+    {true, Object::kTypeSensor},
+    {true, Object::kTypeOccluder},
+    {true, Object::kTypeCollider},
+    {true, Object::kTypeReflector},
+    {true, Object::kTypeProjector},
+    {false, Object::kFlagHasAIController},
+    {false, Object::kFlagHasAnimController},
+    {false, Object::kFlagHasDYNController},
+    {false, Object::kFlagHasNAVController},
+    {false, Object::kFlagHasSoundController},
+};
+}  // namespace
+
+bool Scene::ObjectFastAccessCache::Selects(Set set, const Object* object) {
+    const Selector& selector = kSelectors[set];
+    return ((selector.bTypeBit ? object->GetType() : object->GetFlags()) & selector.iBit) != 0;
+}
+
+void Scene::UpdateFastAccessCacheForObject(Object* object) {
+    for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i) {
+        const ObjectFastAccessCache::Set set = static_cast<ObjectFastAccessCache::Set>(i);
+        if (ObjectFastAccessCache::Selects(set, object))
+            oFastAccessCache.Get(set).Add(object, object);
+        else
+            oFastAccessCache.Get(set).Remove(object);
+    }
+}
+
+void Scene::RemoveFastAccessCacheForObject(const Object* object) {
+    for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i)
+        oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).Remove(object);
+}
+
+void Scene::ClearFastAccessCacheForObject() {
+    for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i)
+        oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).RemoveAll(true);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

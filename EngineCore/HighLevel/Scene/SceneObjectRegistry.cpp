@@ -1,0 +1,223 @@
+// Scene object registry: IDs, adding and removing objects with their group members, tags, the
+// users in the scene, the hierarchy copy helpers and the sensor ordering.
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+void Scene::ComputeNextValidObjectID() {
+    iNextObjectID = 1;
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        const u32 id = oObjects.GetKeyAt(i);
+        if (id >= iNextObjectID) iNextObjectID = id + 1;
+    }
+}
+
+Object* Scene::GetObject(u32 id) const {
+    u32 index;
+    return oObjects.SearchIndex(id, index) ? oObjects.GetValueAt(index) : nullptr;
+}
+
+bool Scene::AddObject(Object* object, bool generateID) {
+    // An object registered here or in another scene is refused: that registration holds its
+    // scene link and its place in the caches.
+    if (!object || object->GetScene()) return false;
+    const u32 id = generateID ? GenerateValidObjectID() : object->GetID();
+    if (id == 0) {
+        Log::Warning(Log::kCategoryNone, "Skipping object with invalid ID");
+        return false;
+    }
+    if (!oObjects.Add(id, object)) return false;
+    object->SetID(id);
+    object->SetScene(this);
+    object->GetTransform().Invalidate();
+    UpdateFastAccessCacheForObject(object);
+
+    const ObjectGroupAttributes* group = object->GetGroupAttributes();
+    for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) {
+        if (!AddObject(group->GetSubObjectAt(i), generateID)) {
+            Log::Warning(Log::kCategoryNone, "Could not add group object sub objects");
+            return false;
+        }
+    }
+    object->Update(true);
+    if ((object->GetFlags() & Object::kFlagDistanceClipping) && pActiveCamera)
+        object->UpdateDistanceClipping(ComputeActiveCameraDistance(object), kHardUpdateTimeStep);
+    return true;
+}
+
+Object* Scene::CreateObject(u32 type) {
+    ObjectFactory* factory = Object::GetFactory();
+    Object* object = factory ? factory->CreateObject(type, 0) : nullptr;
+    if (object && AddObject(object)) object->Release();
+    return object;
+}
+
+bool Scene::AddGroupObjectSubObjects(Object* group, bool generateID) {
+    const ObjectGroupAttributes* attributes = group ? group->GetGroupAttributes() : nullptr;
+    for (u32 i = 0; attributes && i < attributes->GetSubObjectCount(); ++i) {
+        if (!AddObject(attributes->GetSubObjectAt(i), generateID)) return false;
+    }
+    return true;
+}
+
+bool Scene::RemoveObject(Object* object, bool recursive) {
+    if (!object) return false;
+    u32 index;
+    // The ID alone is not enough: an object of another scene may carry an ID registered here.
+    if (!oObjects.SearchIndex(object->GetID(), index) || oObjects.GetValueAt(index) != object) {
+        Log::WarningF(Log::kCategoryNone, "Trying to remove an object which is not in the scene (ID:%x)",
+                      object->GetID());
+        return false;
+    }
+    const String* tag = GetObjectTag(object);
+    if (tag) RemoveObjectTag(String(*tag));
+    oObjects.RemoveAt(index);
+    ObjectGroupAttributes* group = object->GetGroupAttributes();
+    if (group && recursive) {
+        for (u32 i = 0; i < group->GetSubObjectCount(); ++i) RemoveObject(group->GetSubObjectAt(i), true);
+    } else if (group) {
+        group->RemoveAllSubObjects(true);
+    }
+    object->SetScene(nullptr);
+    RemoveFastAccessCacheForObject(object);
+    return true;
+}
+
+bool Scene::RemoveAllObjects() {
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->SetScene(nullptr);
+    oObjects.RemoveAll(true);
+    // The sets would otherwise keep addresses of objects that are gone.
+    ClearFastAccessCacheForObject();
+    RemoveAllObjectTags();
+    SetActiveCamera(nullptr);
+    iNextObjectID = 1;
+    return true;
+}
+
+bool Scene::IsTemporary(const Object* object) {
+    return (object->GetFlags() & Object::kFlagTemporary) || (object->GetID() & kRuntimeIDBit);
+}
+
+bool Scene::RemoveAllTemporaryObjects() {
+    aScratch.RemoveAll(false);
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        if (!(object->GetFlags() & Object::kFlagHasParent) && IsTemporary(object)) aScratch.Add(object);
+    }
+    bool removed = true;
+    for (Object* object : aScratch) removed = RemoveObject(object, true) && removed;
+    aScratch.RemoveAll(false);
+    return removed;
+}
+
+Object* Scene::GetTaggedObject(const String& tag) const {
+    u32 index;
+    return oTags.SearchIndex(tag, index) ? oTags.GetValueAt(index) : nullptr;
+}
+
+const String* Scene::GetObjectTag(const Object* object) const {
+    u32 index;
+    return oObjectTags.SearchIndex(object, index) ? &oObjectTags.GetValueAt(index) : nullptr;
+}
+
+bool Scene::AddObjectTag(const String& tag, u32 objectID) {
+    const Object* tagged = GetTaggedObject(tag);
+    if (tagged) {
+        if (tagged->GetID() == objectID) return true;
+        Log::WarningF(Log::kCategoryDebug, "Tag '%s' already in use", tag.GetText());
+        return false;
+    }
+    Object* object = GetObject(objectID);
+    if (!object) return false;
+    u32 index;
+    if (oObjectTags.SearchIndex(object, index)) {
+        // The reference held for the old tag now serves the new one.
+        oTags.Remove(oObjectTags.GetValueAt(index));
+        oObjectTags.RemoveAt(index);
+        object->Release();
+    }
+    if (!oTags.Add(tag, object)) return false;
+    if (!oObjectTags.Add(object, tag)) {
+        oTags.Remove(tag);
+        return false;
+    }
+    object->AddRef();
+    return true;
+}
+
+void Scene::RemoveObjectTag(const String& tag) {
+    u32 index;
+    if (!oTags.SearchIndex(tag, index)) return;
+    Object* object = oTags.GetValueAt(index);
+    if (!object) return;
+    oTags.RemoveAt(index);
+    oObjectTags.Remove(object);
+    object->Release();
+}
+
+void Scene::RemoveAllObjectTags() {
+    while (oTags.GetCount() != 0) {
+        Object* object = oTags.GetValueAt(0);
+        oTags.RemoveAt(0);
+        oObjectTags.Remove(object);
+        if (object) object->Release();
+    }
+    oTags.RemoveAll(true);
+    oObjectTags.RemoveAll(true);
+}
+
+void Scene::AddPlayer(u32 userID) { oPlayers.Add(userID, userID); }
+
+bool Scene::HasPlayer(u32 userID) const {
+    u32 index;
+    return oPlayers.SearchIndex(userID, index);
+}
+
+namespace {
+// Calls visit on (source, target), then on the pairs of sub-objects at the same positions, down
+// both hierarchies; the longer list's extra members are left alone.
+template <typename Visit>
+void WalkHierarchiesInStep(const Object* source, Object* target, Visit visit) {
+    visit(source, target);
+    const ObjectGroupAttributes* sourceGroup = source->GetGroupAttributes();
+    const ObjectGroupAttributes* targetGroup = target->GetGroupAttributes();
+    if (!sourceGroup || !targetGroup) return;
+    const u32 count = sourceGroup->GetSubObjectCount() < targetGroup->GetSubObjectCount()
+                          ? sourceGroup->GetSubObjectCount()
+                          : targetGroup->GetSubObjectCount();
+    for (u32 i = 0; i < count; ++i) {
+        const Object* sourceChild = sourceGroup->GetSubObjectAt(i);
+        Object* targetChild = targetGroup->GetSubObjectAt(i);
+        if (sourceChild && targetChild) WalkHierarchiesInStep(sourceChild, targetChild, visit);
+    }
+}
+}  // namespace
+
+void Scene::CopyRecursivelyObjectHierarchyIDs(const Object* source, Object* target) {
+    WalkHierarchiesInStep(source, target, [](const Object* from, Object* to) { to->SetID(from->GetID()); });
+}
+
+void Scene::CopyRecursivelyObjectHierarchyTags(const Object* source, Object* target) {
+    WalkHierarchiesInStep(source, target, [](const Object* from, Object* to) {
+        const Scene* fromScene = from->GetScene();
+        Scene* toScene = to->GetScene();
+        const String* tag = fromScene ? fromScene->GetObjectTag(from) : nullptr;
+        if (tag && toScene) toScene->AddObjectTag(*tag, to->GetID());
+    });
+}
+
+int SensorObject_SortFunc(const void* a, const void* b) {
+    const Object* first = *static_cast<Object* const*>(a);
+    const Object* second = *static_cast<Object* const*>(b);
+    const float keyA = first->GetBoundingSphereCenterDistance() - first->GetBoundingSphere().radius;
+    const float keyB = second->GetBoundingSphereCenterDistance() - second->GetBoundingSphere().radius;
+    if (keyA < keyB) return -1;
+    return keyA > keyB ? 1 : 0;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
