@@ -172,6 +172,7 @@ private:
     bool ProcessAsyncWrite();
     bool ProcessAsyncStream();
     void LocatePreloads();
+    bool IsPreloadBeingWritten(const String& name) const;
     void LocatePreload(FileEntry& entry);
     bool OpenOnDisk(const char* prefix, const char* name, FileEntry& entry);
     void ReadPreload(FileEntry& entry);

@@ -114,6 +114,18 @@ void FileManager::LocatePreload(FileEntry& entry) {
     if (entry.iFileLength == 0) entry.iFileLength = kNotFound;
 }
 
+// Holds oWriteMutex. Writes carry their path as the caller gave it, preloads their name relative
+// to the work path.
+bool FileManager::IsPreloadBeingWritten(const String& name) const {
+    const FileEntry* current = pCurrentWrite.load();
+    if (current && RelativeName(current->sEntryName) == name) return true;
+    for (u32 i = 0; i < oWriteQueue.GetCount(); ++i) {
+        const FileEntry* entry = *oWriteQueue.ItemAt(i);
+        if (entry && RelativeName(entry->sEntryName) == name) return true;
+    }
+    return false;
+}
+
 void FileManager::LocatePreloads() {
     Thread::ScopedLock lock(oPreloadMutex);
     for (u32 i = 0; i < oPreloadQueue.GetCount() && !GetWantStop(); ++i) {
@@ -123,7 +135,7 @@ void FileManager::LocatePreloads() {
         bool writing;
         {
             Thread::ScopedLock write(oWriteMutex);
-            writing = IsFileWriting(entry->sEntryName);
+            writing = IsPreloadBeingWritten(entry->sEntryName);
         }
         if (!writing) LocatePreload(*entry);
     }
