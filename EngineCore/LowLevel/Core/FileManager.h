@@ -171,6 +171,7 @@ private:
     bool ProcessAsyncValidate();
     bool ProcessAsyncWrite();
     bool ProcessAsyncStream();
+    bool HasStreamFiles();
     void LocatePreloads();
     bool IsPreloadBeingWritten(const String& name) const;
     void LocatePreload(FileEntry& entry);

@@ -32,6 +32,13 @@ bool BuildPath(StaticString<N>& out, const char* prefix, const char* name) {
 }
 }  // namespace
 
+// A stream whose buffer is full gives no work, yet its reader may drain it at any moment with no
+// request to wake a paused worker: the worker stays awake while streams are registered.
+bool FileManager::HasStreamFiles() {
+    Thread::ScopedLock lock(oStreamListMutex);
+    return aStreamFiles.GetCount() > 0;
+}
+
 int FileManager::Run() {
     if (GetWantStop()) return 0;
     while (!GetWantStop()) {
@@ -44,11 +51,12 @@ int FileManager::Run() {
         {
             // A request rearms the clock under the same lock, so it either sees the pause
             // request and resumes the worker, or the worker sees the new reading and stays awake.
+            // (Lock order: oIdleMutex, then oStreamListMutex.)
             Thread::ScopedLock lock(oIdleMutex);
             const double now = Now();
             if (worked)
                 fIdleSince = now;
-            else if (now - fIdleSince > kIdleSeconds)
+            else if (now - fIdleSince > kIdleSeconds && !HasStreamFiles())
                 SetWantPause();
         }
         CheckWantPause();

@@ -206,7 +206,8 @@ TEST_F(FileManagerPreloadTest, ShortReadFailsAndLoadsFallBackToDisk) {
     ASSERT_TRUE(Manager().PreloadFile(String("shrinks.bin")));
     FileManager::FileEntry* entry = Manager().GetPreloadingFile(String("shrinks.bin"));
     ASSERT_NE(entry, nullptr);
-    // The worker keeps the handle it located the file with; the file shrinks behind it.
+    // The worker keeps the handle it located the file with; the file shrinks behind it. (The size
+    // is polled without the worker's lock: this test is not one of the thread sanitizer's.)
     ASSERT_TRUE(RunFramesUntil([&] { return entry->iFileLength != 0; }));
     std::filesystem::resize_file(path, 40000);
 

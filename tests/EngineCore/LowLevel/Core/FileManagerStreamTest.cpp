@@ -19,6 +19,9 @@ using Velmora::Tools::PackWriter;
 
 namespace {
 
+std::atomic<double> gFakeSeconds{0.0};
+double FakeClock() { return gFakeSeconds.load(); }
+
 class FileManagerStreamTest : public Velmora::Test::FileManagerFixture {
 protected:
     void SetUp() override {
@@ -82,6 +85,7 @@ TEST_F(FileManagerStreamTest, RawPackEntryIsDeliveredExactly) {
 }
 
 TEST_F(FileManagerStreamTest, FullBufferWaitsAndClosingUnregisters) {
+    Manager().SetIdleClock(FakeClock);
     oFolder.WriteFile("long.raw", NoiseBytes(9 * 1024 * 1024, 7));
     File file;
     ASSERT_TRUE(file.OpenForLoad("long.raw", true, nullptr, true, nullptr, true));
@@ -99,6 +103,10 @@ TEST_F(FileManagerStreamTest, FullBufferWaitsAndClosingUnregisters) {
     EXPECT_TRUE(file.GetStreamFlags() & File::kStreamFlagStreaming);
     file.LockStream(false);
     EXPECT_EQ(Manager().GetStreamFileCount(), 1u);
+    // A full stream gives the worker no work, but it stays awake for the reader.
+    gFakeSeconds.store(1000.0);
+    usleep(20000);
+    EXPECT_FALSE(Manager().IsPaused() || Manager().GetWantPause());
     // Reopening a streaming file keeps it as it is.
     EXPECT_TRUE(file.OpenForLoad("other name"));
     EXPECT_EQ(Manager().GetStreamFileCount(), 1u);
