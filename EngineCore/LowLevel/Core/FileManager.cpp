@@ -260,16 +260,32 @@ void FileManager::AddStreamFile(File* file) {
 
 // --- queries -------------------------------------------------------------------------------
 
+// A request is finished once it is in its table with kFlagDone and the worker no longer has it;
+// it is pending while queued (withdrawn ones included) or still the worker's.
+bool FileManager::IsFinished(const EntryTable& table, const FileEntry* current, const String& name) {
+    const FileEntry* entry = FindInTable(table, RelativeName(name));
+    return entry && entry != current && entry->HasFlag(FileEntry::kFlagDone);
+}
+
+bool FileManager::IsPending(const EntryQueue& queue, const EntryTable& table, const FileEntry* current,
+                            const String& name) {
+    const String relative = RelativeName(name);
+    if (FindNewest(queue, relative)) return true;
+    const FileEntry* entry = FindInTable(table, relative);
+    return entry && (entry == current || !entry->HasFlag(FileEntry::kFlagDone));
+}
+
+FileManager::FileEntry* FileManager::FindDone(const EntryTable& table, const String& name) {
+    FileEntry* entry = FindInTable(table, RelativeName(name));
+    return entry && entry->HasFlag(FileEntry::kFlagDone) ? entry : nullptr;
+}
+
 bool FileManager::IsFilePreloaded(const String& name) const {
-    const FileEntry* entry = FindInTable(hPreloadedFiles, RelativeName(name));
-    return entry && entry != pCurrentPreload.load() && entry->HasFlag(FileEntry::kFlagDone);
+    return IsFinished(hPreloadedFiles, pCurrentPreload.load(), name);
 }
 
 bool FileManager::IsFilePreloading(const String& name) const {
-    const String relative = RelativeName(name);
-    if (FindNewest(oPreloadQueue, relative)) return true;
-    const FileEntry* entry = FindInTable(hPreloadedFiles, relative);
-    return entry && (entry == pCurrentPreload.load() || !entry->HasFlag(FileEntry::kFlagDone));
+    return IsPending(oPreloadQueue, hPreloadedFiles, pCurrentPreload.load(), name);
 }
 
 FileManager::FileEntry* FileManager::GetPreloadingFile(const String& name) const {
@@ -277,20 +293,15 @@ FileManager::FileEntry* FileManager::GetPreloadingFile(const String& name) const
 }
 
 FileManager::FileEntry* FileManager::GetPreloadedFile(const String& name) const {
-    FileEntry* entry = FindInTable(hPreloadedFiles, RelativeName(name));
-    return entry && entry->HasFlag(FileEntry::kFlagDone) ? entry : nullptr;
+    return FindDone(hPreloadedFiles, name);
 }
 
 bool FileManager::IsFileValidated(const String& name) const {
-    const FileEntry* entry = FindInTable(hValidatedFiles, RelativeName(name));
-    return entry && entry != pCurrentValidate.load() && entry->HasFlag(FileEntry::kFlagDone);
+    return IsFinished(hValidatedFiles, pCurrentValidate.load(), name);
 }
 
 bool FileManager::IsFileValidating(const String& name) const {
-    const String relative = RelativeName(name);
-    if (FindNewest(oValidateQueue, relative)) return true;
-    const FileEntry* entry = FindInTable(hValidatedFiles, relative);
-    return entry && (entry == pCurrentValidate.load() || !entry->HasFlag(FileEntry::kFlagDone));
+    return IsPending(oValidateQueue, hValidatedFiles, pCurrentValidate.load(), name);
 }
 
 FileManager::FileEntry* FileManager::GetValidatingFile(const String& name) const {
@@ -298,8 +309,7 @@ FileManager::FileEntry* FileManager::GetValidatingFile(const String& name) const
 }
 
 FileManager::FileEntry* FileManager::GetValidatedFile(const String& name) const {
-    FileEntry* entry = FindInTable(hValidatedFiles, RelativeName(name));
-    return entry && entry->HasFlag(FileEntry::kFlagDone) ? entry : nullptr;
+    return FindDone(hValidatedFiles, name);
 }
 
 bool FileManager::IsFileWriting(const String& path) const {

@@ -185,6 +185,8 @@ private:
     // One refill of a streamed file; true when it counted as work.
     bool RefillStream(File& file);
 
+    // OpenFileInPackFile without its unlocked look at the list, for the worker.
+    bool ReadFromPacks(String& name, Buffer* out, u32& size, u32 offset, u32 length);
     // Walks the packs newest first with the worker's routing, the name being rewritten in
     // sPreloadFileName, until ask(pack) answers true. The caller holds the worker's list lock.
     template <typename Ask>
@@ -200,6 +202,10 @@ private:
     static FileEntry* FindNewest(const EntryQueue& queue, const String& name);
     static FileEntry* FindOldest(EntryQueue& queue, const String& name);
     static FileEntry* FindInTable(const EntryTable& table, const String& name);
+    static bool IsFinished(const EntryTable& table, const FileEntry* current, const String& name);
+    static bool IsPending(const EntryQueue& queue, const EntryTable& table, const FileEntry* current,
+                          const String& name);
+    static FileEntry* FindDone(const EntryTable& table, const String& name);
     // Takes an entry's data reservation off the total, never below zero.
     void ReleaseReservation(FileEntry& entry);
     void ReleaseInFlight(FileEntry& entry);

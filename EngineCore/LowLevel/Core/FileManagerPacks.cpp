@@ -60,6 +60,10 @@ bool FileManager::WalkPacks(const String& name, String& lookup, Ask ask) {
 
 bool FileManager::OpenFileInPackFile(String& name, Buffer* out, u32& size, char**, u32 offset, u32 length) {
     if (aPakFiles.GetCount() == 0) return false;
+    return ReadFromPacks(name, out, size, offset, length);
+}
+
+bool FileManager::ReadFromPacks(String& name, Buffer* out, u32& size, u32 offset, u32 length) {
     Thread::ScopedLock list(oPakFileListMutex);
     String lookup;
     const bool found = WalkPacks(name, lookup, [&](PakFile& pak, const String& entry) {

@@ -291,7 +291,7 @@ bool FileManager::RefillStream(File& file) {
             String lookup(file.sPath);
             const u32 before = stream.GetSize();
             u32 size = file.iFileSize;
-            if (OpenFileInPackFile(lookup, &stream, size, nullptr, file.iStreamOffset, stream.GetCapacity() - before)) {
+            if (ReadFromPacks(lookup, &stream, size, file.iStreamOffset, stream.GetCapacity() - before)) {
                 file.iFileSize = size;
                 file.iStreamOffset += stream.GetSize() - before;
                 worked = true;
