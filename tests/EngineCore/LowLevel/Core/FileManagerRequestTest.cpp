@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 
 std::vector<std::string> gWarnings;
 void OnWarning(int, const char* text) { gWarnings.push_back(text); }
+std::vector<std::string> gMessages;
+void OnMessage(int, const char* text) { gMessages.push_back(text); }
 
 std::atomic<double> gFakeSeconds{0.0};
 double FakeClock() { return gFakeSeconds.load(); }
@@ -30,6 +33,7 @@ class FileManagerRequestTest : public Velmora::Test::FileManagerFixture {
 protected:
     void TearDown() override {
         Log::SetWarningCallback(nullptr);
+        Log::SetMessageCallback(nullptr);
         FileManagerFixture::TearDown();
     }
     Buffer Bytes(const std::string& text) {
@@ -162,6 +166,42 @@ TEST_F(FileManagerRequestTest, WorkerPausesWhenIdleAndResumesOnTheNextRequest) {
     EXPECT_FALSE(Manager().IsPaused());
     ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsFilePreloaded(String("b.bin")); }));
     EXPECT_TRUE(Manager().IsRunning());
+}
+
+TEST_F(FileManagerRequestTest, ResetDropsRequestsButKeepsRejectionsAndPacks) {
+    UseFolderAsWorkPath();
+    oFolder.WriteFile("kept.bin", "kept");
+    AddPack({{"in-pack.bin", "x"}});
+    ASSERT_TRUE(Manager().PreloadFile(String("kept.bin")));
+    ASSERT_TRUE(Manager().PreloadFile(String("missing.bin")));
+    ASSERT_TRUE(RunFramesUntil([&] {
+        return Manager().IsFilePreloaded(String("kept.bin")) && Manager().IsFileRejected(String("missing.bin"));
+    }));
+    ASSERT_TRUE(Manager().PreloadFile(String("queued.bin")));
+    ASSERT_TRUE(Manager().WriteFile(String((oFolder / "never.bin").c_str())));
+    oFolder.WriteFile("stream.bin", std::string(5 * 1024 * 1024, 's'));
+    File stream;
+    ASSERT_TRUE(stream.OpenForLoad("stream.bin", true, nullptr, true, nullptr, true));
+    EXPECT_EQ(Manager().GetStreamFileCount(), 1u);
+
+    Log::SetMessageCallback(OnMessage);
+    gMessages.clear();
+    Manager().DumpFileManager();
+    const std::vector<std::string> sections = {"Waiting for Preload :", "Preloaded file :", "Waiting for Validate :",
+                                               "Validated file :", "Rejected file :"};
+    for (const std::string& title : sections)
+        EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), title), gMessages.end()) << title;
+    EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), "kept.bin\t\t\tAlloc size : 4"), gMessages.end());
+    EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), "missing.bin"), gMessages.end());
+
+    Manager().Reset();
+    EXPECT_FALSE(Manager().IsFilePreloaded(String("kept.bin")));
+    EXPECT_FALSE(Manager().IsFilePreloading(String("queued.bin")));
+    EXPECT_FALSE(Manager().IsFileWriting(String((oFolder / "never.bin").c_str())));
+    EXPECT_EQ(Manager().GetStreamFileCount(), 0u);
+    EXPECT_EQ(Manager().GetPreloadedSize(), 0u);
+    EXPECT_TRUE(Manager().IsFileRejected(String("missing.bin")));
+    EXPECT_EQ(Manager().GetPakFileCount(), 1u);
 }
 
 TEST_F(FileManagerRequestTest, ShutdownWithRequestsPending) {
