@@ -13,6 +13,9 @@ namespace Test {
 
 using namespace EngineCore;
 
+std::atomic<double> gFakeSeconds{0.0};
+double FakeClock() { return gFakeSeconds.load(); }
+
 void FileManagerFixture::SetUp() { ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime)); }
 
 void FileManagerFixture::TearDown() {

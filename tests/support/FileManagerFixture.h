@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 
 namespace Velmora {
 namespace Test {
+
+// A clock the tests move by hand, for the worker's idle pause (FileManager::SetIdleClock).
+extern std::atomic<double> gFakeSeconds;
+double FakeClock();
 
 class FileManagerFixture : public ::testing::Test {
 protected:

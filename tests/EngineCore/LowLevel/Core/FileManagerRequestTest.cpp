@@ -14,6 +14,8 @@
 #include "tests/support/FileManagerFixture.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FakeClock;
+using Velmora::Test::gFakeSeconds;
 using Velmora::Test::EditableOptions;
 using Velmora::Test::MakePack;
 using Velmora::Test::NoiseBytes;
@@ -25,9 +27,6 @@ std::vector<std::string> gWarnings;
 void OnWarning(int, const char* text) { gWarnings.push_back(text); }
 std::vector<std::string> gMessages;
 void OnMessage(int, const char* text) { gMessages.push_back(text); }
-
-std::atomic<double> gFakeSeconds{0.0};
-double FakeClock() { return gFakeSeconds.load(); }
 
 class FileManagerRequestTest : public Velmora::Test::FileManagerFixture {
 protected:

@@ -14,13 +14,12 @@
 #include "tests/support/FileManagerFixture.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FakeClock;
+using Velmora::Test::gFakeSeconds;
 using Velmora::Test::NoiseBytes;
 using Velmora::Tools::PackWriter;
 
 namespace {
-
-std::atomic<double> gFakeSeconds{0.0};
-double FakeClock() { return gFakeSeconds.load(); }
 
 class FileManagerStreamTest : public Velmora::Test::FileManagerFixture {
 protected:

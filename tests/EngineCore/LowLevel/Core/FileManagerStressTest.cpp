@@ -19,6 +19,8 @@
 #include "tests/support/FileManagerFixture.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FakeClock;
+using Velmora::Test::gFakeSeconds;
 using Velmora::Test::NoiseBytes;
 using Velmora::Test::TemporaryFolder;
 using Velmora::Test::TestEntry;
@@ -28,9 +30,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr double kSeconds = 10.0;
-
-std::atomic<double> gFakeSeconds{0.0};
-double FakeClock() { return gFakeSeconds.load(); }
 
 class FileManagerStressTest : public Velmora::Test::FileManagerFixture {
 protected:
