@@ -468,6 +468,8 @@ u32 FileManager::GetStreamFileCount() {
 bool FileManager::AddPreloadedFile(const String& name, u32 size, const void* data, bool evictable) {
     Thread::ScopedLock lock(oPreloadMutex);
     FileEntry* entry = GetPreloadingFile(name);
+    // A withdrawn request takes no memory any more.
+    if (entry && entry->HasFlag(FileEntry::kFlagCancelled)) entry = nullptr;
     if (!entry) entry = GetPreloadedFile(name);
     return entry && ReservePreload(*entry, size, data, evictable);
 }
@@ -569,10 +571,10 @@ void FileManager::HandOverNextPreload(bool& handedOver) {
         oPreloadQueue.Pop();
         if (!entry) continue;
         ReleaseInFlight(*entry);
-        if (entry->HasFlag(FileEntry::kFlagCancelled)) {
-            DestroyUnlessCallerOwned(entry);
-        } else if (entry->HasFlag(FileEntry::kFlagFailed)) {
-            RejectName(entry->sEntryName);
+        const bool cancelled = entry->HasFlag(FileEntry::kFlagCancelled);
+        if (cancelled || entry->HasFlag(FileEntry::kFlagFailed)) {
+            if (!cancelled) RejectName(entry->sEntryName);
+            if (!entry->HasFlag(FileEntry::kFlagCallerOwned)) ReleaseReservation(*entry);
             DestroyUnlessCallerOwned(entry);
         } else if (!hPreloadedFiles.Add(entry->sEntryName, entry)) {
             // A copy of the same name is preloaded already; this one is not needed.
@@ -693,15 +695,20 @@ void FileManager::Reset() {
     iPreloadsInFlight = 0;
 }
 
-// Drops every preloaded file that the manager owns (a new pack may hold other versions).
+// Drops every preloaded file that the manager owns (a new pack may hold other versions). The
+// reservations of queued preloads stay counted: their memory is still held.
 void FileManager::DropPreloadedFiles() {
     {
         Thread::ScopedLock lock(oCurrentPreloadMutex);
         pCurrentPreload.store(nullptr);
     }
-    for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) DestroyUnlessCallerOwned(hPreloadedFiles.GetValueAt(i));
+    for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) {
+        FileEntry* entry = hPreloadedFiles.GetValueAt(i);
+        if (entry->HasFlag(FileEntry::kFlagCallerOwned)) continue;
+        ReleaseReservation(*entry);
+        DestroyEntry(entry);
+    }
     hPreloadedFiles.RemoveAll(true);
-    iPreloadedSize = 0;
 }
 
 // --- diagnostics ---------------------------------------------------------------------------

@@ -182,6 +182,13 @@ TEST_F(FileManagerPreloadTest, OpenPreloadedFileRangesAndUseCount) {
 }
 
 TEST_F(FileManagerPreloadTest, LoadsOfferTheirBytesToQueuedPreloads) {
+    // A withdrawn request takes no bytes.
+    oFolder.WriteFile("withdrawn.bin", "w");
+    ASSERT_TRUE(Manager().PreloadFile(String("withdrawn.bin")));
+    ASSERT_TRUE(Manager().RemovePreloadingFile(String("withdrawn.bin")));
+    EXPECT_EQ(Load("withdrawn.bin"), "w");
+    EXPECT_EQ(Manager().GetPreloadedSize(), 0u);
+
     oFolder.WriteFile("offered.bin", "offered bytes");
     // A disk load of a name being preloaded stores its bytes; other names are not kept.
     ASSERT_TRUE(Manager().PreloadFile(String("offered.bin")));
@@ -256,9 +263,20 @@ TEST_F(FileManagerPreloadTest, WithdrawalsKeepTheCountersExact) {
 
 TEST_F(FileManagerPreloadTest, AddingAPackDropsPreloadedFiles) {
     oFolder.WriteFile("p.bin", "p");
+    oFolder.WriteFile("queued.bin", "queue");
     ASSERT_TRUE(Preload("p.bin"));
+    // A queued preload whose memory is reserved already (here by a load offering its bytes).
+    ASSERT_TRUE(Manager().PreloadFile(String("queued.bin")));
+    EXPECT_EQ(Load("queued.bin"), "queue");
+    EXPECT_EQ(Manager().GetPreloadedSize(), 6u);
+
     AddPack({{"x", "y"}});
     EXPECT_FALSE(Manager().IsFilePreloaded(String("p.bin")));
+    // The queued reservation is still held, and still counted.
+    EXPECT_EQ(Manager().GetPreloadedSize(), 5u);
+    ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsFilePreloaded(String("queued.bin")); }));
+    EXPECT_EQ(Manager().GetPreloadedSize(), 5u);
+    Manager().RemovePreloadedFile(String("queued.bin"));
     EXPECT_EQ(Manager().GetPreloadedSize(), 0u);
 }
 
