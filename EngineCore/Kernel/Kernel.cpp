@@ -132,6 +132,7 @@ void Kernel::Shutdown() {
 bool Kernel::RunOneFrame() {
     if (!bInitialized || bWillShutdown) return false;
     if (pTimer) pTimer->Update();
+    if (pFileManager) pFileManager->Update();
     return true;
 }
 

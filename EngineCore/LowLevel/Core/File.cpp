@@ -29,7 +29,8 @@ File::File()
       bSkipSeparators(true),
       bWriteFailed(false),
       iLastChar(0),
-      iStreamFlags(0) {}
+      iStreamFlags(0),
+      bStreamRegistered(false) {}
 
 File::~File() { Close(); }
 
@@ -76,11 +77,45 @@ bool File::OpenForLoad(const char* name, bool binary, const char* separators, bo
     sPath = name;
     const String requested = sPath;
 
-    if (!bOpened) bOpened = OpenFromPack(reserved, stream);
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    bool inMemoryOrPack = false;
+    if (fileManager) {
+        bOpened = OpenFromPreloaded(stream) || OpenFromPack(reserved, stream);
+        inMemoryOrPack = bOpened;
+    }
     if (!bOpened && pOpenCacheFileCallback) OpenFromCache(stream, requested);
     if (!bOpened && FileUtils::FileExists(sPath)) bOpened = LoadFromDisk(sPath, stream);
     if (!bOpened) bOpened = TryWorkPathCandidates(stream);
+    if (!bOpened || bOpenedByCache) return bOpened;
+    // Registered only once the path and sizes are final: the worker reads them from then on.
+    if (iStreamFlags & kStreamFlagStreaming) RegisterStream();
+    // Only a whole file is offered: a stream's first chunk is not the file.
+    if (!inMemoryOrPack && !stream) OfferToPreloads();
     return bOpened;
+}
+
+// A preloaded copy serves one chunk of a stream, which is then not continued.
+bool File::OpenFromPreloaded(bool stream) {
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    if (!fileManager->OpenPreloadedFile(sPath, &oStream, stream ? iStreamOffset : 0, stream ? kStreamChunkSize : 0))
+        return false;
+    iFileSize = oStream.GetSize();
+    return true;
+}
+
+void File::RegisterStream() {
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    if (!fileManager) return;
+    fileManager->AddStreamFile(this);
+    bStreamRegistered = true;
+}
+
+void File::OfferToPreloads() {
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    if (!fileManager || fileManager->GetMaxPreloadedSize() == 0 ||
+        Kernel::GetInstance()->GetMode() != Kernel::kModeRuntime)
+        return;
+    fileManager->AddPreloadedFile(sPath, oStream.GetSize(), oStream.GetData(), true);
 }
 
 // The newest pack that has the file; the pack may rename sPath to the entry's name inside it.
@@ -111,8 +146,10 @@ bool File::OpenFromCache(bool stream, const String& requested) {
             iStreamFlags &= ~kStreamFlagStreaming;
         if (progress > 0.0f) {
             if (!(sPath == requested)) {
-                bool loaded =
-                    FileUtils::FileExists(sPath) && oStream.LoadFromFile(sPath.GetText(), iStreamOffset, limit);
+                FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+                const bool loaded =
+                    (fileManager && fileManager->OpenPreloadedFile(sPath, &oStream, iStreamOffset, limit)) ||
+                    (FileUtils::FileExists(sPath) && oStream.LoadFromFile(sPath.GetText(), iStreamOffset, limit));
                 if (loaded) {
                     u32 diskSize = 0;
                     FileUtils::GetFileSize(sPath, diskSize);
@@ -126,7 +163,11 @@ bool File::OpenFromCache(bool stream, const String& requested) {
                 iStreamFlags = static_cast<u8>((iStreamFlags & ~kStreamFlagFromDisk) | kStreamFlagCacheDelivers);
             }
         }
-        if (stream) iStreamOffset += oStream.GetSize();
+        if (stream) {
+            iStreamOffset += oStream.GetSize();
+            // Before the buffer lock is released, so that the cache's lock order holds.
+            RegisterStream();
+        }
     }
     LockStream(false);
     bOpenedByCache = bOpened;
@@ -181,6 +222,9 @@ bool File::OpenForSave(const char* path, bool binary, u32 reserve) {
     iPosition = iFileSize = 0;
     sPath = path;
     oStream.SetDataSize(0);
+    FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+    // Later loads must not see an old preloaded copy.
+    if (fileManager) fileManager->RemovePreloadedFile(sPath);
     for (int attempt = 0; attempt < kReserveAttempts && reserve > 0; ++attempt, reserve /= 2) {
         if (oStream.Reserve(reserve)) break;
     }
@@ -191,6 +235,12 @@ bool File::OpenForSave(const char* path, bool binary, u32 reserve) {
 bool File::Close() {
     if (!bOpened) return true;
     iStreamFlags &= ~kStreamFlagStreaming;
+    if (bStreamRegistered) {
+        // Before taking the buffer lock: the worker holds the list lock while it tries that one.
+        FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
+        if (fileManager) fileManager->RemoveStreamFile(this);
+        bStreamRegistered = false;
+    }
     LockStream(true);
     bool written = true;
     if (!bOpenedForLoad) {

@@ -1,9 +1,11 @@
 // The stream every engine file is read and written through: the file's bytes are loaded from the
-// first source that has them (the open packs, the host cache, the disk, below the work path) into
+// first source that has them (a preloaded copy, the open packs, the host cache, the disk, below the
+// work path) into
 // one buffer, and the typed operators read or write that buffer at a cursor. Saving fills the
 // buffer and writes it to disk in one piece when the file is closed.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/Array.h"
@@ -75,7 +77,8 @@ public:
     bool HasWriteFailed() const { return bWriteFailed; }
     Buffer& GetStream() { return oStream; }
     const Buffer& GetStream() const { return oStream; }
-    // Locks (true) or unlocks (false) the buffer against the thread that feeds a stream.
+    // Locks (true) or unlocks (false) the buffer against the thread that feeds a stream. While a
+    // stream is fed, its buffer, GetFileSize and GetStreamOffset are read under this lock.
     bool LockStream(bool lock);
 
     // The CRC the open packs record for the entry name, 0 when no pack gives one.
@@ -142,11 +145,19 @@ public:
     File& ReadCompressedBuffer(void* data, u32 size, u32 count);
 
 private:
+    // Its worker refills the buffers of streaming files.
+    friend class FileManager;
+
     // Loads the file's bytes from one source into the buffer.
+    bool OpenFromPreloaded(bool stream);
     bool LoadFromDisk(const String& path, bool stream);
     bool TryWorkPathCandidates(bool stream);
     bool OpenFromPack(char** reserved, bool stream);
     bool OpenFromCache(bool stream, const String& requested);
+    // Hands a streaming file to the file manager, which keeps filling its buffer.
+    void RegisterStream();
+    // Offers a whole file just loaded from disk to the file manager's preloaded set.
+    void OfferToPreloads();
 
     void Write(const void* bytes, u32 count);
     void WriteText(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -195,7 +206,10 @@ private:
     String sSeparators;
     Array<Section, Memory::kCategoryCache> aSections;
     Thread::Mutex oStreamMutex;
-    u8 iStreamFlags;
+    // Shared with the file manager's worker, which clears the streaming bit.
+    std::atomic<u8> iStreamFlags;
+    // Registered with the file manager as a stream since the last open.
+    bool bStreamRegistered;
 
     static OpenCacheFileCallback pOpenCacheFileCallback;
     static void* pOpenCacheFileCallbackOwner;

@@ -8,7 +8,7 @@
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/support/FileManagerFixture.h"
 #include "tests/support/TestPacks.h"
 
 using namespace Velmora::EngineCore;
@@ -17,7 +17,6 @@ using Velmora::Test::Contents;
 using Velmora::Test::EditDirectory;
 using Velmora::Test::MakePack;
 using Velmora::Test::RecordFields;
-using Velmora::Test::TemporaryFolder;
 using Velmora::Test::TestEntry;
 using Velmora::Tools::PackWriter;
 
@@ -26,34 +25,8 @@ namespace {
 std::vector<std::string> gMessages;
 void OnMessage(int, const char* text) { gMessages.push_back(text); }
 
-// A started kernel whose file manager holds the packs each test adds.
-class FileManagerTest : public ::testing::Test {
+class FileManagerTest : public Velmora::Test::FileManagerFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime)); }
-    void TearDown() override {
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        Kernel::GetInstance()->Shutdown();
-        Log::Init();
-    }
-    FileManager& Manager() { return *Kernel::GetInstance()->GetFileManager(); }
-    // Loads a version-6 pack of the entries and adds it to the file manager.
-    PakFile* AddPack(const std::vector<TestEntry>& entries, const char* friendlyName = "") {
-        PackWriter::Options options;
-        const std::string path = oFolder.WriteFile("pack" + std::to_string(iPackCount++) + ".ypk", MakePack(options, entries));
-        return AddPackFile(path, friendlyName);
-    }
-    PakFile* AddPackFile(const std::string& path, const char* friendlyName) {
-        PakFile* pak = nullptr;
-        if (!Alloc(pak, true, "FileManagerTest", __LINE__, 0)) return nullptr;
-        if (!pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false)) {
-            Free(pak);
-            return nullptr;
-        }
-        pak->SetFriendlyName(String(friendlyName));
-        Manager().AddPakFile(pak);
-        pak->SetUsePakSystem(true);
-        return pak;
-    }
     bool Open(const char* name, std::string& contents, String& path) {
         String lookup(name);
         Buffer out;
@@ -63,8 +36,6 @@ protected:
         path = lookup;
         return true;
     }
-    TemporaryFolder oFolder;
-    int iPackCount = 0;
 };
 
 TEST_F(FileManagerTest, NoPacksAnswerNothing) {
@@ -140,9 +111,12 @@ TEST_F(FileManagerTest, FileOpensFromPacksFirst) {
 
     File stream;
     ASSERT_TRUE(stream.OpenForLoad("Movies/intro.raw", true, nullptr, true, nullptr, true));
-    EXPECT_EQ(stream.GetStreamFlags() & 0x0F, File::kStreamFlagStreaming | File::kStreamFlagFromPack);
+    // The worker may already have found the entry exhausted and cleared the streaming bit.
+    stream.LockStream(true);
+    EXPECT_EQ(stream.GetStreamFlags() & 0x0E, File::kStreamFlagFromPack);
     EXPECT_EQ(stream.GetStreamOffset(), 9000u);
     EXPECT_EQ(stream.GetFileSize(), 9000u);
+    stream.LockStream(false);
 }
 
 TEST_F(FileManagerTest, ShutdownDeletesThePacks) {
