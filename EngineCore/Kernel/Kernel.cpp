@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
@@ -52,6 +53,7 @@ Kernel::Kernel()
       pSceneFactory(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
+      pNetworkInfos(nullptr),
       iLastAIErrorScriptLine(0),
       bLastRenderingError(false),
       pPackLaunchCallback(nullptr),
@@ -67,7 +69,33 @@ Kernel::Kernel()
       pRefreshEditorUICallback(nullptr),
       pSetEditorProgressCallback(nullptr),
       pHUDActionSendMessageCallback(nullptr),
-      pHUDActionSendMessageCallbackUserData(nullptr) {}
+      pHUDActionSendMessageCallbackUserData(nullptr),
+      pCacheAddFileCallback(nullptr),
+      pCacheAddFileCallbackUserData(nullptr),
+      pCacheGetFileStatusCallback(nullptr),
+      pCacheGetFileStatusCallbackUserData(nullptr),
+      pCachePauseFileReceiveCallback(nullptr),
+      pCachePauseFileReceiveCallbackUserData(nullptr),
+      pCacheResumeFileReceiveCallback(nullptr),
+      pCacheResumeFileReceiveCallbackUserData(nullptr),
+      pCacheGetFileSendStatusCallback(nullptr),
+      pCacheGetFileSendStatusCallbackUserData(nullptr),
+      pCacheCreateFileCallback(nullptr),
+      pCacheCreateFileCallbackUserData(nullptr),
+      pCacheDeleteFileCallback(nullptr),
+      pCacheDeleteFileCallbackUserData(nullptr),
+      pCacheSendFileCallback(nullptr),
+      pCacheSendFileCallbackUserData(nullptr),
+      pCacheClearCallback(nullptr),
+      pCacheClearCallbackUserData(nullptr),
+      pNetworkAuthenticateCallback(nullptr),
+      pNetworkAuthenticateCallbackUserData(nullptr),
+      pNetworkDisconnectCallback(nullptr),
+      pNetworkDisconnectCallbackUserData(nullptr),
+      pNetworkCreateHostCallback(nullptr),
+      pNetworkCreateHostCallbackUserData(nullptr),
+      pNetworkSearchLANServerCallback(nullptr),
+      pNetworkSearchLANServerCallbackUserData(nullptr) {}
 
 Kernel::~Kernel() { Shutdown(); }
 
@@ -89,6 +117,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
+    Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
     sWorkPath.Empty();
     Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
@@ -112,6 +141,7 @@ void Kernel::Shutdown() {
     Free(pSceneFactory);
     Free(pObjectFactory);
     Free(pResourceFactory);
+    Free(pNetworkInfos);
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the kernel.
     Free(pFileManager);

@@ -14,6 +14,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIInstance;
+class Buffer;
 class FileManager;
 class GFXIndexBuffer;
 class GFXTexture;
@@ -38,6 +39,31 @@ public:
     typedef void (*RefreshEditorUICallback)();
     typedef void (*SetEditorProgressCallback)(float progress);
     typedef bool (*HUDActionSendMessageCallback)(const char* text, HUDAction* action, void* userData);
+
+    typedef void (*CacheAddFileCallback)(const String& cacheName, const String& uri, const String& header, bool stream,
+                                         void* userData);
+    typedef float (*CacheGetFileStatusCallback)(const String& name, void* userData);
+    typedef void (*CachePauseFileReceiveCallback)(const String& cacheName, void* userData);
+    typedef void (*CacheResumeFileReceiveCallback)(const String& cacheName, void* userData);
+    typedef float (*CacheGetFileSendStatusCallback)(const String& cacheName, void* userData);
+    typedef bool (*CacheCreateFileCallback)(const String& cacheName, const Buffer& content, void* userData);
+    typedef bool (*CacheDeleteFileCallback)(const String& cacheName, void* userData);
+    typedef bool (*CacheSendFileCallback)(const String& cacheName, const String& uri, void* userData);
+    typedef void (*CacheClearCallback)(void* userData);
+
+    typedef void (*NetworkAuthenticateCallback)(const String& url, const String& login, const String& password,
+                                                void* userData);
+    typedef void (*NetworkDisconnectCallback)(void* userData);
+    typedef void (*NetworkCreateHostCallback)(u16 port, void* userData);
+    typedef void (*NetworkSearchLANServerCallback)(u16 port, void* userData);
+
+    // What GetCacheFileProperty can tell of a file; 3 to 5 are accepted but give no value.
+    enum FileProperty : u32 { kFilePropertyWidth = 1, kFilePropertyHeight = 2, kFilePropertySize = 6 };
+
+    // What the client's network layer publishes to the scripts (KernelNetworkInfos.h).
+    struct SessionInfos;
+    struct ServerInfos;
+    struct NetworkInfos;
 
     static Kernel* GetInstance() { return &oTheKernel; }
 
@@ -118,6 +144,54 @@ public:
     void SetHUDActionSendMessageCallback(HUDActionSendMessageCallback callback, void* userData);
     bool HUDActionSendMessage(const char* text, HUDAction* action);
 
+    // Packs fetched and tracked by the host cache under their URI.
+    void Install(const String& packURI);
+    bool IsInstalled(const String& packURI) const;
+    float GetInstallationStatus(const String& packURI) const;
+
+    // The name under which the host cache stores the file a script calls name.ext; empty (after a
+    // warning) for a malformed name or one that could leave the cache.
+    static String BuildCompleteFileNameForCaching(const String& name);
+    void SetCacheAddFileCallback(CacheAddFileCallback callback, void* userData);
+    void SetCacheGetFileStatusCallback(CacheGetFileStatusCallback callback, void* userData);
+    void SetCachePauseFileReceiveCallback(CachePauseFileReceiveCallback callback, void* userData);
+    void SetCacheResumeFileReceiveCallback(CacheResumeFileReceiveCallback callback, void* userData);
+    void SetCacheGetFileSendStatusCallback(CacheGetFileSendStatusCallback callback, void* userData);
+    void SetCacheCreateFileCallback(CacheCreateFileCallback callback, void* userData);
+    void SetCacheDeleteFileCallback(CacheDeleteFileCallback callback, void* userData);
+    void SetCacheSendFileCallback(CacheSendFileCallback callback, void* userData);
+    void SetCacheClearCallback(CacheClearCallback callback, void* userData);
+    // Only movies are streamed, whatever the caller asks.
+    void AddCacheFile(const String& name, const String& uri, const String& header, bool stream);
+    void PauseCacheFileReceive(const String& name);
+    void ResumeCacheFileReceive(const String& name);
+    // Progress from 0 to 1 (1 complete); -1 when the cache gives no status.
+    float GetCacheFileStatus(const String& name);
+    float GetCacheFileSendStatus(const String& name);
+    // Deletes the file unless it is complete.
+    void CancelCacheFileReceive(const String& name);
+    bool DeleteCacheFile(const String& name);
+    bool CreateCacheFile(const String& name, const Buffer& content);
+    bool SendCacheFile(const String& name, const String& uri);
+    void ClearCache();
+    // Width and height of a local texture (TGA, JPEG, DDS, DDZ) or the size of a cache file.
+    bool GetCacheFileProperty(const String& name, FileProperty property, float& value);
+
+    void SetNetworkAuthenticateCallback(NetworkAuthenticateCallback callback, void* userData);
+    void SetNetworkDisconnectCallback(NetworkDisconnectCallback callback, void* userData);
+    void SetNetworkCreateHostCallback(NetworkCreateHostCallback callback, void* userData);
+    void SetNetworkSearchLANServerCallback(NetworkSearchLANServerCallback callback, void* userData);
+    // The outcome arrives later through the network information.
+    void NetworkAuthenticate(const String& url, const String& login, const String& password);
+    void NetworkDisconnect();
+    void NetworkCreateHost(u16 port);
+    void NetworkSearchLANServer(u16 port);
+    // Null before Init and after Shutdown.
+    NetworkInfos* GetNetworkInfos() const { return pNetworkInfos; }
+    // The delays scripts read are those of the network information.
+    float GetConnectionPing() const { return 0.0f; }
+    float GetConnectionAveragePing() const { return 0.0f; }
+
     // Buffers and textures that must be rebuilt after the graphics context is lost.
     void RegisterAsSensibleToGraphicContextLoss(GFXVertexBuffer* buffer) { aContextLossVertexBuffers.Add(buffer); }
     void RegisterAsSensibleToGraphicContextLoss(GFXIndexBuffer* buffer) { aContextLossIndexBuffers.Add(buffer); }
@@ -164,6 +238,7 @@ private:
     SceneFactory* pSceneFactory;
     FileManager* pFileManager;
     Localization* pLocalization;
+    NetworkInfos* pNetworkInfos;
     String sWorkPath;
     String sAlternateRootPath;
     String sCurrentDataProfileName;
@@ -187,6 +262,34 @@ private:
     SetEditorProgressCallback pSetEditorProgressCallback;
     HUDActionSendMessageCallback pHUDActionSendMessageCallback;
     void* pHUDActionSendMessageCallbackUserData;
+
+    CacheAddFileCallback pCacheAddFileCallback;
+    void* pCacheAddFileCallbackUserData;
+    CacheGetFileStatusCallback pCacheGetFileStatusCallback;
+    void* pCacheGetFileStatusCallbackUserData;
+    CachePauseFileReceiveCallback pCachePauseFileReceiveCallback;
+    void* pCachePauseFileReceiveCallbackUserData;
+    CacheResumeFileReceiveCallback pCacheResumeFileReceiveCallback;
+    void* pCacheResumeFileReceiveCallbackUserData;
+    CacheGetFileSendStatusCallback pCacheGetFileSendStatusCallback;
+    void* pCacheGetFileSendStatusCallbackUserData;
+    CacheCreateFileCallback pCacheCreateFileCallback;
+    void* pCacheCreateFileCallbackUserData;
+    CacheDeleteFileCallback pCacheDeleteFileCallback;
+    void* pCacheDeleteFileCallbackUserData;
+    CacheSendFileCallback pCacheSendFileCallback;
+    void* pCacheSendFileCallbackUserData;
+    CacheClearCallback pCacheClearCallback;
+    void* pCacheClearCallbackUserData;
+
+    NetworkAuthenticateCallback pNetworkAuthenticateCallback;
+    void* pNetworkAuthenticateCallbackUserData;
+    NetworkDisconnectCallback pNetworkDisconnectCallback;
+    void* pNetworkDisconnectCallbackUserData;
+    NetworkCreateHostCallback pNetworkCreateHostCallback;
+    void* pNetworkCreateHostCallbackUserData;
+    NetworkSearchLANServerCallback pNetworkSearchLANServerCallback;
+    void* pNetworkSearchLANServerCallbackUserData;
 
     Array<GFXVertexBuffer*, 0> aContextLossVertexBuffers;
     Array<GFXIndexBuffer*, 0> aContextLossIndexBuffers;

@@ -48,6 +48,31 @@ bool Kernel::Launch(const String& packURI, const String& configurationURI) {
     return false;
 }
 
+// The cache fetches the pack under its URI (no cache name).
+void Kernel::Install(const String& packURI) {
+    if (!pCacheAddFileCallback) {
+        Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
+        return;
+    }
+    pCacheAddFileCallback(String(), packURI, String(), false, pCacheAddFileCallbackUserData);
+}
+
+bool Kernel::IsInstalled(const String& packURI) const {
+    if (!pCacheGetFileStatusCallback) {
+        Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
+        return false;
+    }
+    return pCacheGetFileStatusCallback(packURI, pCacheGetFileStatusCallbackUserData) >= 1.0f;
+}
+
+float Kernel::GetInstallationStatus(const String& packURI) const {
+    if (!pCacheGetFileStatusCallback) {
+        Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
+        return 0.0f;
+    }
+    return pCacheGetFileStatusCallback(packURI, pCacheGetFileStatusCallbackUserData);
+}
+
 void Kernel::SetOpenURLCallback(OpenURLCallback callback, void* userData) {
     pOpenURLCallback = callback;
     pOpenURLCallbackUserData = userData;

@@ -14,6 +14,7 @@ namespace {
 const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_DXT";
 constexpr u32 kHeaderReadSize = 125;  // the last field read ends at byte 92; 125 is the accepted minimum
 constexpr u32 kPixelDataOffset = 128;
+constexpr u32 kDDZSizeFieldsEnd = 20;  // magic, two fields, height, width
 constexpr u32 kFlagAlphaPixels = 0x01;
 constexpr u32 kFlagFourCC = 0x04;
 constexpr u32 kFlagRGB = 0x40;
@@ -200,6 +201,8 @@ bool ImageUtils::ReadHeaderInfosDDZ(const char* path, u32& width, u32& height, u
         Log::WarningF(Log::kCategoryLoadSave, "The file \"%s\" doesn't appear to be a valid .ddz file !", path);
         return false;
     }
+    // The size fields must be there: reads past the end would give zeros.
+    if (file.GetStream().GetSize() < kDDZSizeFieldsEnd) return false;
     u32 skipped;
     file >> skipped >> skipped >> height >> width;
     return true;

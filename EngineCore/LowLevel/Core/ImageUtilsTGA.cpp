@@ -181,15 +181,9 @@ bool ImageUtils::OpenImageFile(File& file, const char* path) {
 bool ImageUtils::ReadHeaderInfosTGA(const char* path, u32& width, u32& height, u32& bytesPerPixel) {
     File file;
     if (!OpenImageFile(file, path)) return false;
-    u32 skipped;
-    u16 width16, height16;
-    u8 bits;
-    file >> skipped >> skipped >> skipped >> width16 >> height16 >> bits;
-    file.Close();
-    width = width16;
-    height = height16;
-    bytesPerPixel = bits >> 3;
-    return true;
+    // A file shorter than the header has no size to give.
+    const Buffer& stream = file.GetStream();
+    return ReadHeaderInfosTGA(stream.GetData(), stream.GetSize(), width, height, bytesPerPixel);
 }
 
 bool ImageUtils::WriteTGA(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, bool runLength,

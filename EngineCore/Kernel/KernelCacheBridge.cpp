@@ -1,0 +1,233 @@
+// Kernel cache bridge: turns the short file names scripts use into cache names and forwards the
+// cache requests to the callbacks the host's cache installed.
+#include <cstring>
+
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/TextSearch.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// Names that begin with this key are the cache's own temporary files.
+const char* const kTemporaryCacheKey = "Velmora@@Cache@@Temp";
+const char* const kResourceRootFolder = "Resources/";
+const char* const kCacheNotAvailable = "Cache system not available...";
+
+// True for the name.ext form (at least one character before the dot); warns otherwise.
+bool CheckShortFileName(const String& name) {
+    const u32 count = name.GetCharCount();
+    if (count >= 5 && name.GetText()[count - 4] == '.') return true;
+    Log::WarningF(Log::kCategoryDebug, "Cache : invalid file name ( '%s' ) : format must be 'filename.ext'",
+                  name.GetText());
+    return false;
+}
+
+// The name with "." parts dropped, or false when it could leave the folder it is stored in.
+bool ConfineCacheName(const String& name, String& confined) {
+    if (FileUtils::ConfinePath(String(), name, confined)) return true;
+    Log::WarningF(Log::kCategoryDebug, "Cache : refused file name ( '%s' ) : it must stay inside the cache",
+                  name.GetText());
+    return false;
+}
+
+// The last three characters of a name of the name.ext form, lowercased.
+void GetLowerExtension(const String& name, char (&extension)[4]) {
+    const char* last = name.GetText() + name.GetCharCount() - 3;
+    for (u32 i = 0; i < 3; ++i) extension[i] = static_cast<char>(TextSearch::ToLower(last[i]));
+    extension[3] = 0;
+}
+
+bool ReadTextureSize(const char* path, const char* extension, u32& width, u32& height) {
+    u32 third = 0;
+    if (std::strcmp(extension, "tga") == 0) return ImageUtils::ReadHeaderInfosTGA(path, width, height, third);
+    if (std::strcmp(extension, "jpg") == 0) return ImageUtils::ReadHeaderInfosJPG(path, width, height);
+    if (std::strcmp(extension, "dds") == 0) return ImageUtils::ReadHeaderInfosDDS(path, width, height, third);
+    if (std::strcmp(extension, "ddz") == 0) return ImageUtils::ReadHeaderInfosDDZ(path, width, height, third);
+    return false;
+}
+}  // namespace
+
+String Kernel::BuildCompleteFileNameForCaching(const String& name) {
+    String confined;
+    if (name.BeginsBy(String(kTemporaryCacheKey))) {
+        const u32 keyLength = static_cast<u32>(std::strlen(kTemporaryCacheKey));
+        if (!ConfineCacheName(name.Mid(keyLength, name.GetCharCount() - keyLength), confined)) return String();
+        return String(kTemporaryCacheKey) += confined;
+    }
+    if (!CheckShortFileName(name) || !ConfineCacheName(name, confined)) return String();
+    char extension[4];
+    GetLowerExtension(confined, extension);
+    if (std::strcmp(extension, "ypk") == 0) return confined;
+    if (std::strcmp(extension, "scn") == 0) {
+        const SceneFactory* scenes = GetInstance()->GetSceneFactory();
+        if (!scenes) return String();
+        return String(scenes->GetSceneFolder()) += confined;
+    }
+    const Resource::Type type = ResourceFactory::GetResourceTypeFromExtension(String(extension));
+    if (type == Resource::kTypeNone) return confined;
+    String cacheName(kResourceRootFolder);
+    cacheName += ResourceFactory::GetResourceTypeFolder(type);
+    return cacheName += confined;
+}
+
+void Kernel::SetCacheAddFileCallback(CacheAddFileCallback callback, void* userData) {
+    pCacheAddFileCallback = callback;
+    pCacheAddFileCallbackUserData = userData;
+}
+
+void Kernel::SetCacheGetFileStatusCallback(CacheGetFileStatusCallback callback, void* userData) {
+    pCacheGetFileStatusCallback = callback;
+    pCacheGetFileStatusCallbackUserData = userData;
+}
+
+void Kernel::SetCachePauseFileReceiveCallback(CachePauseFileReceiveCallback callback, void* userData) {
+    pCachePauseFileReceiveCallback = callback;
+    pCachePauseFileReceiveCallbackUserData = userData;
+}
+
+void Kernel::SetCacheResumeFileReceiveCallback(CacheResumeFileReceiveCallback callback, void* userData) {
+    pCacheResumeFileReceiveCallback = callback;
+    pCacheResumeFileReceiveCallbackUserData = userData;
+}
+
+void Kernel::SetCacheGetFileSendStatusCallback(CacheGetFileSendStatusCallback callback, void* userData) {
+    pCacheGetFileSendStatusCallback = callback;
+    pCacheGetFileSendStatusCallbackUserData = userData;
+}
+
+void Kernel::SetCacheCreateFileCallback(CacheCreateFileCallback callback, void* userData) {
+    pCacheCreateFileCallback = callback;
+    pCacheCreateFileCallbackUserData = userData;
+}
+
+void Kernel::SetCacheDeleteFileCallback(CacheDeleteFileCallback callback, void* userData) {
+    pCacheDeleteFileCallback = callback;
+    pCacheDeleteFileCallbackUserData = userData;
+}
+
+void Kernel::SetCacheSendFileCallback(CacheSendFileCallback callback, void* userData) {
+    pCacheSendFileCallback = callback;
+    pCacheSendFileCallbackUserData = userData;
+}
+
+void Kernel::SetCacheClearCallback(CacheClearCallback callback, void* userData) {
+    pCacheClearCallback = callback;
+    pCacheClearCallbackUserData = userData;
+}
+
+void Kernel::AddCacheFile(const String& name, const String& uri, const String& header, bool stream) {
+    if (!pCacheAddFileCallback) return;
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    if (cacheName.IsEmpty()) return;
+    char extension[4];
+    GetLowerExtension(cacheName, extension);
+    const bool movie =
+        std::strcmp(extension, ResourceFactory::GetResourceTypeExtension(Resource::kTypeMovie, 0)) == 0;
+    pCacheAddFileCallback(cacheName, uri, header, stream && movie, pCacheAddFileCallbackUserData);
+}
+
+void Kernel::PauseCacheFileReceive(const String& name) {
+    if (!pCachePauseFileReceiveCallback) {
+        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
+        return;
+    }
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    if (!cacheName.IsEmpty()) pCachePauseFileReceiveCallback(cacheName, pCachePauseFileReceiveCallbackUserData);
+}
+
+void Kernel::ResumeCacheFileReceive(const String& name) {
+    if (!pCacheResumeFileReceiveCallback) {
+        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
+        return;
+    }
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    if (!cacheName.IsEmpty()) pCacheResumeFileReceiveCallback(cacheName, pCacheResumeFileReceiveCallbackUserData);
+}
+
+float Kernel::GetCacheFileStatus(const String& name) {
+    if (!pCacheGetFileStatusCallback) {
+        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
+        return -1.0f;
+    }
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    return cacheName.IsEmpty() ? -1.0f : pCacheGetFileStatusCallback(cacheName, pCacheGetFileStatusCallbackUserData);
+}
+
+float Kernel::GetCacheFileSendStatus(const String& name) {
+    if (!pCacheGetFileSendStatusCallback) {
+        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
+        return -1.0f;
+    }
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    return cacheName.IsEmpty() ? -1.0f
+                               : pCacheGetFileSendStatusCallback(cacheName, pCacheGetFileSendStatusCallbackUserData);
+}
+
+void Kernel::CancelCacheFileReceive(const String& name) {
+    if (GetCacheFileStatus(name) < 1.0f) DeleteCacheFile(name);
+}
+
+bool Kernel::DeleteCacheFile(const String& name) {
+    if (!pCacheDeleteFileCallback) return false;
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    return !cacheName.IsEmpty() && pCacheDeleteFileCallback(cacheName, pCacheDeleteFileCallbackUserData);
+}
+
+bool Kernel::CreateCacheFile(const String& name, const Buffer& content) {
+    if (!pCacheCreateFileCallback) return false;
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    return !cacheName.IsEmpty() && pCacheCreateFileCallback(cacheName, content, pCacheCreateFileCallbackUserData);
+}
+
+bool Kernel::SendCacheFile(const String& name, const String& uri) {
+    if (!pCacheSendFileCallback) return false;
+    const String cacheName = BuildCompleteFileNameForCaching(name);
+    return !cacheName.IsEmpty() && pCacheSendFileCallback(cacheName, uri, pCacheSendFileCallbackUserData);
+}
+
+void Kernel::ClearCache() {
+    if (pCacheClearCallback) pCacheClearCallback(pCacheClearCallbackUserData);
+}
+
+bool Kernel::GetCacheFileProperty(const String& name, FileProperty property, float& value) {
+    if (!CheckShortFileName(name)) return false;
+    switch (static_cast<u32>(property)) {
+        case kFilePropertyWidth:
+        case kFilePropertyHeight: {
+            char extension[4];
+            GetLowerExtension(name, extension);
+            // The local texture, not the cache's copy.
+            String confined;
+            if (!ConfineCacheName(name, confined)) return false;
+            String path(sWorkPath);
+            path += kResourceRootFolder;
+            path += ResourceFactory::GetResourceTypeFolder(Resource::kTypeTexture);
+            path += confined;
+            u32 width = 0, height = 0;
+            if (!ReadTextureSize(path.GetText(), extension, width, height)) return false;
+            value = static_cast<float>(property == kFilePropertyWidth ? width : height);
+            return true;
+        }
+        case kFilePropertySize: {
+            const String cacheName = BuildCompleteFileNameForCaching(name);
+            if (cacheName.IsEmpty()) return false;
+            File file;
+            if (!file.OpenForLoad(cacheName.GetText())) return false;
+            value = static_cast<float>(file.GetFileSize());
+            file.Close();
+            return true;
+        }
+        default:  // 3 to 5 are known properties that have no value here
+            return false;
+    }
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
