@@ -44,6 +44,26 @@ void GetLowerExtension(const String& name, char (&extension)[4]) {
     extension[3] = 0;
 }
 
+// Pause and resume: a warning when the cache is missing, nothing for a refused name.
+void ForwardCacheName(void (*callback)(const String&, void*), void* userData, const String& name) {
+    if (!callback) {
+        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
+        return;
+    }
+    const String cacheName = Kernel::BuildCompleteFileNameForCaching(name);
+    if (!cacheName.IsEmpty()) callback(cacheName, userData);
+}
+
+// The receive and send progress: -1 when the cache is missing or the name refused.
+float QueryCacheStatus(float (*callback)(const String&, void*), void* userData, const String& name) {
+    if (!callback) {
+        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
+        return -1.0f;
+    }
+    const String cacheName = Kernel::BuildCompleteFileNameForCaching(name);
+    return cacheName.IsEmpty() ? -1.0f : callback(cacheName, userData);
+}
+
 bool ReadTextureSize(const char* path, const char* extension, u32& width, u32& height) {
     u32 third = 0;
     if (std::strcmp(extension, "tga") == 0) return ImageUtils::ReadHeaderInfosTGA(path, width, height, third);
@@ -134,40 +154,19 @@ void Kernel::AddCacheFile(const String& name, const String& uri, const String& h
 }
 
 void Kernel::PauseCacheFileReceive(const String& name) {
-    if (!pCachePauseFileReceiveCallback) {
-        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
-        return;
-    }
-    const String cacheName = BuildCompleteFileNameForCaching(name);
-    if (!cacheName.IsEmpty()) pCachePauseFileReceiveCallback(cacheName, pCachePauseFileReceiveCallbackUserData);
+    ForwardCacheName(pCachePauseFileReceiveCallback, pCachePauseFileReceiveCallbackUserData, name);
 }
 
 void Kernel::ResumeCacheFileReceive(const String& name) {
-    if (!pCacheResumeFileReceiveCallback) {
-        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
-        return;
-    }
-    const String cacheName = BuildCompleteFileNameForCaching(name);
-    if (!cacheName.IsEmpty()) pCacheResumeFileReceiveCallback(cacheName, pCacheResumeFileReceiveCallbackUserData);
+    ForwardCacheName(pCacheResumeFileReceiveCallback, pCacheResumeFileReceiveCallbackUserData, name);
 }
 
 float Kernel::GetCacheFileStatus(const String& name) {
-    if (!pCacheGetFileStatusCallback) {
-        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
-        return -1.0f;
-    }
-    const String cacheName = BuildCompleteFileNameForCaching(name);
-    return cacheName.IsEmpty() ? -1.0f : pCacheGetFileStatusCallback(cacheName, pCacheGetFileStatusCallbackUserData);
+    return QueryCacheStatus(pCacheGetFileStatusCallback, pCacheGetFileStatusCallbackUserData, name);
 }
 
 float Kernel::GetCacheFileSendStatus(const String& name) {
-    if (!pCacheGetFileSendStatusCallback) {
-        Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
-        return -1.0f;
-    }
-    const String cacheName = BuildCompleteFileNameForCaching(name);
-    return cacheName.IsEmpty() ? -1.0f
-                               : pCacheGetFileSendStatusCallback(cacheName, pCacheGetFileSendStatusCallbackUserData);
+    return QueryCacheStatus(pCacheGetFileSendStatusCallback, pCacheGetFileSendStatusCallbackUserData, name);
 }
 
 void Kernel::CancelCacheFileReceive(const String& name) {
