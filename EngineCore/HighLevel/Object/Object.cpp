@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -28,11 +29,22 @@ bool IsAllZero(const Box& box) {
 
 // A new block of the class that owns typeBit; null for a class the engine does not have yet or
 // when memory runs out.
+template <typename T>
+ObjectAttributes* NewAttributesOf() {
+    T* block = nullptr;
+    Alloc(block, true, kSourcePath, __LINE__, Memory::kCategoryObjects);
+    return block;
+}
+
 ObjectAttributes* NewAttributes(u32 typeBit) {
-    if (typeBit != Object::kTypeGroup) return nullptr;
-    ObjectGroupAttributes* group = nullptr;
-    Alloc(group, true, kSourcePath, __LINE__, Memory::kCategoryObjects);
-    return group;
+    switch (typeBit) {
+        case Object::kTypeCamera:
+            return NewAttributesOf<ObjectCameraAttributes>();
+        case Object::kTypeGroup:
+            return NewAttributesOf<ObjectGroupAttributes>();
+        default:
+            return nullptr;
+    }
 }
 }  // namespace
 

@@ -2,12 +2,16 @@
 // notifications through which the object forwards its life events to each block.
 #pragma once
 
+#include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/Kernel/ResourceRef.h"
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 class Object;
+class ObjectModel;
 
 class ObjectAttributes {
 public:
@@ -20,13 +24,28 @@ public:
     // Recorded by the object when it creates the block.
     void SetObject(Object* object) { pObject = object; }
 
+    // Copies the settings of the source object's block of the same kind; true.
+    virtual bool Copy(const Object* source);
+    // Appends the resources the block uses (type 0x7FFFFFFF: every type) that the list lacks;
+    // true when something was appended.
+    virtual bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+                                           bool excludeModels);
+    // Appends the object models the block uses that the list lacks; true when something was appended.
+    virtual bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& list);
+
+    virtual void OnObjectModelChanged() {}
     virtual void OnObjectParentChanged() {}
     virtual void OnObjectSceneWillChange() {}
     virtual void OnObjectSceneChanged() {}
     // The object's transform changed.
     virtual void OnObjectUpdate() {}
+    // After the object's controllers were re-initialised.
+    virtual void OnObjectReinit() {}
+    virtual void OnObjectRunOneFrame(float) {}
     // Once, right after the object created the block, recorded itself and set the type bit.
     virtual void OnObjectChanged() {}
+    virtual void OnObjectActivate() {}
+    virtual void OnObjectDeactivate() {}
     // Writes the block's world-space box; false when it has none.
     virtual bool ComputeBoundingBox(Box& box) = 0;
 

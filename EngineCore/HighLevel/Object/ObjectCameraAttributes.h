@@ -1,0 +1,130 @@
+// The camera attribute block: projection, view and frustum of an object seen as a camera, the
+// per-camera post-effect settings the renderer reads, and the screen-size estimate used for level
+// of detail.
+#pragma once
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/LowLevel/Core/Frustum.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Core/Vector.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class ObjectCameraAttributes : public ObjectAttributes {
+public:
+    enum DirtyFlags : u32 { kDirtyProjection = 0x1, kDirtyView = 0x2 };
+
+    ObjectCameraAttributes();
+    ~ObjectCameraAttributes() override {}
+
+    // Radians, from the view axis to the top edge of the view.
+    float GetFieldOfView() const { return fFieldOfView; }
+    void SetFieldOfView(float angle) { SetAndDirty(fFieldOfView, angle); }
+    float GetNearDistance() const { return fNearDistance; }
+    void SetNearDistance(float distance) { SetAndDirty(fNearDistance, distance); }
+    float GetFarDistance() const { return fFarDistance; }
+    void SetFarDistance(float distance) { SetAndDirty(fFarDistance, distance); }
+    // Multiplies the horizontal scale of the projection.
+    float GetAspectRatioScale() const { return fAspectRatioScale; }
+    void SetAspectRatioScale(float scale) { SetAndDirty(fAspectRatioScale, scale); }
+    // Horizontal eye offset of a stereo view and the distance at which both eyes converge.
+    float GetStereoEyeOffset() const { return fStereoEyeOffset; }
+    float GetStereoConvergenceDistance() const { return fStereoConvergenceDistance; }
+    void SetStereo(float eyeOffset, float convergenceDistance);
+    // Clip-space shift applied to a stereo projection.
+    const Vector2& GetProjectionOffset() const { return vProjectionOffset; }
+    void SetProjectionOffset(const Vector2& offset);
+    // The part of the full view the projection covers, as fractions of its width and height from
+    // the left and bottom edges; (0, 0, 1, 1) is the whole view.
+    void GetViewTile(float& x0, float& y0, float& x1, float& y1) const;
+    void SetViewTile(float x0, float y0, float x1, float y1);
+    // World-unit distances by which the frustum sides move outward at the next view rebuild.
+    void SetFrustumMargins(float left, float right, float top, float bottom);
+
+    u32 GetDirtyFlags() const { return iDirtyFlags; }
+    const Frustum& GetFrustum() const { return oFrustum; }
+    const Matrix44& GetProjection() const { return mProjection; }
+    const Matrix44& GetSkyProjection() const { return mSkyProjection; }
+    const Matrix44& GetView() const { return mView; }
+    const Matrix44& GetInverseView() const { return mInverseView; }
+    const Matrix44& GetViewProjection() const { return mViewProjection; }
+    const Matrix44& GetInverseViewProjection() const { return mInverseViewProjection; }
+    float GetProjectionHeightFactor() const { return fProjectionHeightFactor; }
+    float GetScreenSizeFactor() const { return fScreenSizeFactor; }
+    float GetAspectRatio() const { return fAspectRatio; }
+    s16 GetScreenRotation() const { return iScreenRotation; }
+
+    // Rebuilds what is stale for a viewport of the given height-to-width ratio shown at rotation
+    // degrees (0, 90, 180 or -90), then follows the object's transform.
+    void ComputeMatrices(float aspect, s16 rotation);
+    // How much of the view height the volume covers, seen from the camera object, 0..1.
+    float ComputeScreenSize(const Box& box) const;
+    float ComputeScreenSize(const Sphere& sphere) const;
+
+    // Post-effect settings, handed to the full-screen effects by the renderer.
+    float fVelocityBlurFactor;
+    float fMotionBlurFactor;
+    float fDepthBlurFactor;
+    float fDepthBlurFocusRangeMin;
+    float fDepthBlurFocusRangeMax;
+    float fDistortionFactor;
+    float fDistortionAmplitude;
+    float fDistortionFrequency;
+    float fDistortionTiling;
+    float fDistortionMapFactor;
+    float fDistortionMapAmplitude;
+    Vector2 vDistortionMapUVOffset;
+    Vector2 vDistortionMapUVScale;
+    // 0 repeat, 1 clamp.
+    u8 iDistortionMapAddressingModeU;
+    u8 iDistortionMapAddressingModeV;
+
+    // Copies the lens and effect settings of the source object's camera block.
+    bool Copy(const Object* source) override;
+    // The camera has no box: six zeros, true.
+    bool ComputeBoundingBox(Box& box) override;
+    // Follows the object's transform and rebuilds the view-dependent data when it is stale.
+    void OnObjectUpdate() override;
+
+private:
+    void SetAndDirty(float& field, float value) {
+        field = value;
+        iDirtyFlags |= kDirtyProjection | kDirtyView;
+    }
+    // The perspective of the stored settings with the given far distance, before rotation.
+    void BuildProjection(float farDistance, Matrix44& projection) const;
+    float ComputeScreenSize(const Vector3& center, float size) const;
+
+    u32 iDirtyFlags;
+    Frustum oFrustum;
+    float fFieldOfView;
+    float fAspectRatioScale;
+    float fNearDistance;
+    float fFarDistance;
+    Matrix44 mProjection;
+    Matrix44 mView;
+    Matrix44 mInverseView;
+    Matrix44 mViewProjection;
+    Matrix44 mInverseViewProjection;
+    Matrix44 mSkyProjection;
+    float fProjectionHeightFactor;
+    float fScreenSizeFactor;
+    float aViewTile[4];
+    float fStereoEyeOffset;
+    float fStereoConvergenceDistance;
+    Vector2 vProjectionOffset;
+    // Left, right, top, bottom.
+    float aFrustumMargins[4];
+    float fAspectRatio;
+    s16 iScreenRotation;
+    Quaternion qCachedGlobalRotation;
+    Vector3 vCachedGlobalTranslation;
+    Vector3 vCachedScale;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
