@@ -136,6 +136,13 @@ public:
     void InvalidateBoundingVolumesInternal(bool toParent, bool toChildren);
     // The fade of distance clipping, from the camera distance and the frame time.
     void UpdateDistanceClipping(float distance, float dt);
+
+    // Frame: the scene tells the object when its active state bit changes and runs it while it is
+    // active; camera is the scene's active camera, null when there is none or it is this object.
+    void OnActivate();
+    void OnDeactivate();
+    void RunOneFrame(float dt, const Object* camera);
+    void Reinit();
     // Binds the transform to a joint of the parent's skeleton by the joint name's key, or unbinds it.
     void SetTransformLinkedToParentSkeletonJoint(u32 jointKey);
     u32 GetLinkedJoint() const { return iLinkedJoint; }

@@ -1,4 +1,5 @@
-// Scene: construction, destruction, clearing and the active camera.
+// Scene: construction, destruction, clearing, pausing, the active camera and the whole-scene
+// operations on every object (reinitialisation, deactivation, update, integrity check).
 #include "EngineCore/HighLevel/Scene/Scene.h"
 
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -8,7 +9,19 @@
 namespace Velmora {
 namespace EngineCore {
 
-Scene::Scene() : iSceneID(0), iNextObjectID(1), pActiveCamera(nullptr), iFlags(0) {}
+Scene::Scene()
+    : iSceneID(0),
+      iNextObjectID(1),
+      pActiveCamera(nullptr),
+      vBackgroundTextureUVOffset(0.0f, 0.0f),
+      vBackgroundTextureUVScale(1.0f, 1.0f),
+      iBackgroundTextureWrapU(1),
+      iBackgroundTextureWrapV(1),
+      iBackgroundTextureFilteringMode(1),
+      iLastFrame(0xFFFFFFFFu),
+      iFlags(0) {
+    ResetRenderSettings(false);
+}
 
 Scene::~Scene() {
     Clear();
@@ -23,6 +36,11 @@ SceneFactory* Scene::GetFactory() { return Kernel::GetInstance()->GetSceneFactor
 
 String Scene::GetDataProfileName() const { return Kernel::GetInstance()->GetStartupDataProfileName(); }
 
+bool Scene::SetPersistant(const String& name) {
+    SceneFactory* factory = GetFactory();
+    return factory && factory->SetScenePersistant(this, name, Kernel::GetInstance()->GetStartupDataProfileName());
+}
+
 void Scene::Clear() {
     DestroyAllActivationZones();
     RemoveAllPlayers();
@@ -30,10 +48,20 @@ void Scene::Clear() {
     RemoveAllObjects();
     ClearFastAccessCacheForObject();
     iNextObjectID = 1;
+    ResetRenderSettings(true);
     aScratch.RemoveAll(true);
+    aActiveSensorObjects.RemoveAll(true);
     SceneFactory* factory = GetFactory();
     if ((iFlags & kFlagLoaded) && factory) factory->OnSceneUnloaded(this);
     iFlags = 0;
+}
+
+void Scene::SetPaused(bool paused) {
+    if (paused == IsPaused()) return;
+    if (paused)
+        iFlags |= kFlagPaused | kFlagBackupPending;
+    else
+        iFlags &= ~(kFlagPaused | kFlagBackupPending);
 }
 
 void Scene::SetActiveCamera(Object* camera) {
@@ -45,20 +73,43 @@ void Scene::SetActiveCamera(Object* camera) {
     ForceDistanceClippingHardUpdate();
 }
 
-void Scene::ForceDistanceClippingHardUpdate() {
-    if (!pActiveCamera) return;
-    const u32 clippedTypes = Object::kTypeGroup | Object::kTypeLight | Object::kTypeSfx | Object::kTypeShape |
-                             Object::kTypeReflector | Object::kTypeProjector;
+void Scene::Reinit() {
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->Reinit();
+    Log::MessageF(Log::kCategoryNone, "Scene '%s' reinitialized", sName.GetText());
+}
+
+void Scene::DeactivateAllObjects() {
     for (u32 i = 0; i < oObjects.GetCount(); ++i) {
         Object* object = oObjects.GetValueAt(i);
-        if (!(object->GetType() & clippedTypes) || !(object->GetFlags() & Object::kFlagDistanceClipping)) continue;
-        object->UpdateDistanceClipping(ComputeActiveCameraDistance(object), kHardUpdateTimeStep);
+        if (!(object->GetState() & Object::kStateActive)) continue;
+        object->SetState(object->GetState() & ~Object::kStateActive);
+        object->OnDeactivate();
     }
 }
 
-float Scene::ComputeActiveCameraDistance(const Object* object) const {
-    const Vector3 eye = pActiveCamera->GetTransform().ComputeGlobalTranslation();
-    return (object->GetBoundingSphere().center - eye).GetLength();
+void Scene::UpdateAllObjects() {
+    aScratch.RemoveAll(false);
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        if (!(object->GetFlags() & Object::kFlagHasParent)) object->Update(false);
+    }
+}
+
+bool Scene::CheckIntegrity(bool correct) {
+    bool intact = true;
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        const u32 id = oObjects.GetKeyAt(i);
+        if (object->GetID() == id) continue;
+        if (correct) {
+            object->SetID(id);
+            Log::Warning(Log::kCategoryLoadSave, "Found bad object SceneID, problem corrected");
+        } else {
+            Log::Warning(Log::kCategoryLoadSave, "Found bad object SceneID, problem not corrected");
+            intact = false;
+        }
+    }
+    return intact;
 }
 
 }  // namespace EngineCore

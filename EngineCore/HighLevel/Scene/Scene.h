@@ -1,13 +1,16 @@
 // The scene: the container in which a game's objects live. It owns its objects through a registry
-// keyed by object ID, keeps per-type sets of them for fast walks, and carries the tags, the users
-// in the scene and the named activation zones.
+// keyed by object ID, keeps per-type sets of them for fast walks, carries the tags, the users in
+// the scene, the named activation zones and the render settings, and runs its objects once per
+// game frame.
 #pragma once
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/GFXColor.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Vector.h"
@@ -75,13 +78,59 @@ public:
     void SetFlags(u32 flags) { iFlags = flags; }
     // Every scene reports the kernel's startup data profile.
     String GetDataProfileName() const;
+    String GetLoadedDataProfileName() const { return GetDataProfileName(); }
+    // Names the scene and makes it persistent under the startup data profile.
+    bool SetPersistant(const String& name);
 
-    // Empties the registry, the caches, the zones and the users; the scene is no longer loaded.
+    // Empties the scene and resets its render settings to their cleared values; the scene is no
+    // longer loaded, persistent or paused.
     void Clear();
+    // Makes this scene a copy of the source: its root objects with their IDs, tags and active
+    // camera, then the render settings (the frame-time factors and the occlusion size excepted).
+    bool Copy(const Scene& source);
+    bool IsPaused() const { return (iFlags & kFlagPaused) != 0; }
+    void SetPaused(bool paused);
+    void Reinit();
+    void DeactivateAllObjects();
+    // Brings every root object (and through it its members) up to date before drawing.
+    void UpdateAllObjects();
+    // Compares each registry key with the object's own ID; correct gives the object the key.
+    // False only when mismatches were found and left.
+    bool CheckIntegrity(bool correct);
+    // "New Object" for an empty base; otherwise the base cut at its last " (".
+    String GenerateValidObjectName(const String& base);
     Object* GetActiveCamera() const { return pActiveCamera; }
     // Holds one reference to the camera; a new camera completes every distance fade at once.
     void SetActiveCamera(Object* camera);
     void ForceDistanceClippingHardUpdate();
+
+    // Frame: decides which objects are active (distance with hysteresis, camera frustum,
+    // activation zones), runs them and the active camera, and advances the colour-grading
+    // crossfade. A frame index met a second time is skipped (0xFFFFFFFF always runs).
+    void RunOneFrame(float timeStep, u32 frame);
+    u32 GetLastFrame() const { return iLastFrame; }
+    // Whether an enabled zone overlaps the object's bounding box (bounds included).
+    bool IsObjectInsideActivationZone(const Object* object) const;
+
+    // Searches by object type. The type selection: 0x7FFFFFFF every object and 0 the objects
+    // without attributes, in registry order; exactly one attribute bit its fast-access set (address
+    // order); any other value the objects sharing a bit with it, in registry order.
+    bool ContainsObjectsOfType(u32 type) const;
+    u32 SearchObjectCount(u32 type) const;
+    u32 SearchInGroupObjectCount(u32 type) const;
+    // Permanent root objects: what the scene file saves.
+    u32 SearchSaveableObjectCount(u32 type) const;
+    u32 SearchTemporaryObjectCount(u32 type) const;
+    // Objects carry no names: these find nothing (false or null).
+    Object* SearchObjectWithName(u32 type, const String& name, bool caseSensitive) const;
+    bool SearchObjectsWitchNameContains(u32 type, const String& text, Array<Object*, 0>& found,
+                                        bool caseSensitive) const;
+    bool SearchObjectsWitchNameBeginsWith(u32 type, const String& prefix, Array<Object*, 0>* found,
+                                          bool caseSensitive) const;
+    // Updates the root objects, then encloses the world bounding spheres of the selected objects
+    // in a sphere grown from their mean centre.
+    Sphere ComputeBoundingSphere(u32 type, bool excludeActiveCamera);
+    void Optimize() {}
 
     // Registry (IDs, objects, tags, users).
     u32 GenerateValidObjectID() { return iNextObjectID++; }
@@ -140,6 +189,145 @@ public:
 
     static constexpr u32 kRuntimeIDBit = 0x80000000u;
 
+    // Render settings with a clamp: each setter stores the value within its bounds, a NaN becoming
+    // the lower bound.
+    float GetBloomExposure() const { return fBloomExposure; }
+    void SetBloomExposure(float value) { fBloomExposure = ClampSetting(value, 0.0f, 3.0f); }
+    float GetBloomThreshold() const { return fBloomThreshold; }
+    void SetBloomThreshold(float value) { fBloomThreshold = ClampSetting(value, 0.0f, 1.0f); }
+    float GetBloomBlurPasses() const { return fBloomBlurPasses; }
+    void SetBloomBlurPasses(float value) { fBloomBlurPasses = ClampSetting(value, 0.0f, 3.0f); }
+    float GetBloomColoring() const { return fBloomColoring; }
+    void SetBloomColoring(float value) { fBloomColoring = ClampSetting(value, 0.0f, 1.0f); }
+    float GetBloomMotionBlur() const { return fBloomMotionBlur; }
+    void SetBloomMotionBlur(float value) { fBloomMotionBlur = ClampSetting(value, 0.0f, 1.0f); }
+    float GetLevelsMaster() const { return fLevelsMaster; }
+    void SetLevelsMaster(float value) { fLevelsMaster = ClampSetting(value, 0.0f, 1.0f); }
+    float GetLevelsRed() const { return fLevelsRed; }
+    void SetLevelsRed(float value) { fLevelsRed = ClampSetting(value, 0.0f, 2.0f); }
+    float GetLevelsGreen() const { return fLevelsGreen; }
+    void SetLevelsGreen(float value) { fLevelsGreen = ClampSetting(value, 0.0f, 2.0f); }
+    float GetLevelsBlue() const { return fLevelsBlue; }
+    void SetLevelsBlue(float value) { fLevelsBlue = ClampSetting(value, 0.0f, 2.0f); }
+    float GetSaturationMaster() const { return fSaturationMaster; }
+    void SetSaturationMaster(float value) { fSaturationMaster = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSaturationRed() const { return fSaturationRed; }
+    void SetSaturationRed(float value) { fSaturationRed = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSaturationGreen() const { return fSaturationGreen; }
+    void SetSaturationGreen(float value) { fSaturationGreen = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSaturationBlue() const { return fSaturationBlue; }
+    void SetSaturationBlue(float value) { fSaturationBlue = ClampSetting(value, 0.0f, 1.0f); }
+    float GetColorGradingMaster() const { return fColorGradingMaster; }
+    void SetColorGradingMaster(float value) { fColorGradingMaster = ClampSetting(value, 0.0f, 1.0f); }
+    // Seconds.
+    float GetColorGradingLUTCrossfadeTime() const { return fColorGradingLUTCrossfadeTime; }
+    void SetColorGradingLUTCrossfadeTime(float value) {
+        fColorGradingLUTCrossfadeTime = ClampSetting(value, 0.0f, 8.0f);
+    }
+    // Seconds since the look-up table changed; advanced by the frame up to the crossfade time.
+    float GetColorGradingLUTCrossfadeElapsed() const { return fColorGradingLUTCrossfadeElapsed; }
+    u8 GetColorGradingLUTFilteringMode() const { return iColorGradingLUTFilteringMode; }
+    void SetColorGradingLUTFilteringMode(u8 mode) { iColorGradingLUTFilteringMode = mode; }
+    float GetContrastMaster() const { return fContrastMaster; }
+    void SetContrastMaster(float value) { fContrastMaster = ClampSetting(value, -1.0f, 100.0f); }
+    float GetGammaMaster() const { return fGammaMaster; }
+    void SetGammaMaster(float value) { fGammaMaster = ClampSetting(value, 0.0f, 100.0f); }
+    float GetMonochromeMaster() const { return fMonochromeMaster; }
+    void SetMonochromeMaster(float value) { fMonochromeMaster = ClampSetting(value, 0.0f, 1.0f); }
+    float GetMonochromeRed() const { return fMonochromeRed; }
+    void SetMonochromeRed(float value) { fMonochromeRed = ClampSetting(value, 0.0f, 1.0f); }
+    float GetMonochromeGreen() const { return fMonochromeGreen; }
+    void SetMonochromeGreen(float value) { fMonochromeGreen = ClampSetting(value, 0.0f, 1.0f); }
+    float GetMonochromeBlue() const { return fMonochromeBlue; }
+    void SetMonochromeBlue(float value) { fMonochromeBlue = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSSAOMaster() const { return fSSAOMaster; }
+    void SetSSAOMaster(float value) { fSSAOMaster = ClampSetting(value, 0.0f, 8.0f); }
+    float GetSSAODistance() const { return fSSAODistance; }
+    void SetSSAODistance(float value) { fSSAODistance = ClampSetting(value, 0.0f, 100.0f); }
+    float GetSSAOSamples() const { return fSSAOSamples; }
+    // Rounds to the sample counts the effect supports: 8, 16, 24 or 32 (a NaN gives 32).
+    void SetSSAOSamples(float count);
+    float GetSSAODepthBias() const { return fSSAODepthBias; }
+    void SetSSAODepthBias(float value) { fSSAODepthBias = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSSAORed() const { return fSSAORed; }
+    void SetSSAORed(float value) { fSSAORed = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSSAOGreen() const { return fSSAOGreen; }
+    void SetSSAOGreen(float value) { fSSAOGreen = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSSAOBlue() const { return fSSAOBlue; }
+    void SetSSAOBlue(float value) { fSSAOBlue = ClampSetting(value, 0.0f, 1.0f); }
+    float GetSSAOFadeDistance() const { return fSSAOFadeDistance; }
+    void SetSSAOFadeDistance(float value) { fSSAOFadeDistance = ClampSetting(value, 0.0f, 9999.0f); }
+    float GetSSAOClipDistance() const { return fSSAOClipDistance; }
+    void SetSSAOClipDistance(float value) { fSSAOClipDistance = ClampSetting(value, 0.0f, 9999.0f); }
+    float GetDepthOutlineMaster() const { return fDepthOutlineMaster; }
+    void SetDepthOutlineMaster(float value) { fDepthOutlineMaster = ClampSetting(value, 0.0f, 1.0f); }
+    float GetDepthOutlineRed() const { return fDepthOutlineRed; }
+    void SetDepthOutlineRed(float value) { fDepthOutlineRed = ClampSetting(value, 0.0f, 1.0f); }
+    float GetDepthOutlineGreen() const { return fDepthOutlineGreen; }
+    void SetDepthOutlineGreen(float value) { fDepthOutlineGreen = ClampSetting(value, 0.0f, 1.0f); }
+    float GetDepthOutlineBlue() const { return fDepthOutlineBlue; }
+    void SetDepthOutlineBlue(float value) { fDepthOutlineBlue = ClampSetting(value, 0.0f, 1.0f); }
+    float GetDepthOutlineThreshold() const { return fDepthOutlineThreshold; }
+    void SetDepthOutlineThreshold(float value) { fDepthOutlineThreshold = ClampSetting(value, 0.0f, 1.0f); }
+    float GetDepthOutlineThickness() const { return fDepthOutlineThickness; }
+    void SetDepthOutlineThickness(float value) { fDepthOutlineThickness = ClampSetting(value, 0.0f, 4.0f); }
+    float GetDepthOutlineFadeDistance() const { return fDepthOutlineFadeDistance; }
+    void SetDepthOutlineFadeDistance(float value) {
+        fDepthOutlineFadeDistance = ClampSetting(value, 0.0f, 9999.0f);
+    }
+    float GetDepthOutlineClipDistance() const { return fDepthOutlineClipDistance; }
+    void SetDepthOutlineClipDistance(float value) {
+        fDepthOutlineClipDistance = ClampSetting(value, 0.0f, 9999.0f);
+    }
+
+    // Render settings stored as given.
+    GFXColor GetSkyBoxColor() const { return oSkyBoxColor; }
+    void SetSkyBoxColor(GFXColor color) { oSkyBoxColor = color; }
+    const Vector2& GetBackgroundTextureUVOffset() const { return vBackgroundTextureUVOffset; }
+    void SetBackgroundTextureUVOffset(const Vector2& offset) { vBackgroundTextureUVOffset = offset; }
+    const Vector2& GetBackgroundTextureUVScale() const { return vBackgroundTextureUVScale; }
+    void SetBackgroundTextureUVScale(const Vector2& scale) { vBackgroundTextureUVScale = scale; }
+    u8 GetBackgroundTextureWrapU() const { return iBackgroundTextureWrapU; }
+    void SetBackgroundTextureWrapU(u8 mode) { iBackgroundTextureWrapU = mode; }
+    u8 GetBackgroundTextureWrapV() const { return iBackgroundTextureWrapV; }
+    void SetBackgroundTextureWrapV(u8 mode) { iBackgroundTextureWrapV = mode; }
+    u8 GetBackgroundTextureFilteringMode() const { return iBackgroundTextureFilteringMode; }
+    void SetBackgroundTextureFilteringMode(u8 mode) { iBackgroundTextureFilteringMode = mode; }
+
+    // Render settings without a setter: the scripts and the renderer use them as they are.
+    float fFogDensity;
+    GFXColor oFogColor;
+    // Bits 0 to 2: three switches of the renderer's fog.
+    u8 iFogFlags;
+    float fHeightFogLevel;
+    float fHeightFogDensityFactor;
+    float fDistanceFogStart;
+    GFXColor oAmbientColor;
+    GFXColor oShadowAmbientColor;
+    // The alpha is the background opacity.
+    GFXColor oBackgroundColor;
+    // 1 turns the renderer's shadow normal attenuation on.
+    u8 iShadowNormalAttenuation;
+    // Screen sizes (fractions of the view height) and distances of the visibility rules; the
+    // reserved thresholds are kept and copied only.
+    float fReservedVisibilityThreshold4;
+    float fDynamicShadowCastersMinScreenSize;
+    float fReservedVisibilityThreshold2;
+    float fReservedVisibilityThreshold1;
+    float fPerPixelLightingMinScreenSize;
+    float fSpecularLightingFadeScreenSize;
+    float fSpecularLightingMinScreenSize;
+    float fNormalMappingFadeScreenSize;
+    float fNormalMappingMinScreenSize;
+    float fDynamicShadowsFadeDistance;
+    float fDynamicShadowsMaxDistance;
+    float fPotentiallyOccludedObjectMaxSize;
+    // Factors of the frame time handed to the dynamics step, animations, particles and trails.
+    float fDynamicsTimeFactor;
+    float fAnimationsTimeFactor;
+    float fParticlesTimeFactor;
+    float fTrailsTimeFactor;
+
 private:
     // A time step long enough to complete any distance fade at once.
     static constexpr float kHardUpdateTimeStep = 1000.0f;
@@ -148,6 +336,27 @@ private:
     float ComputeActiveCameraDistance(const Object* object) const;
     ActivationZone* FindActivationZone(const String& name);
     static bool IsTemporary(const Object* object);
+    // min(max(value, low), high), a NaN giving low.
+    static float ClampSetting(float value, float low, float high) {
+        if (!(value >= low)) return low;
+        return value > high ? high : value;
+    }
+    // Every render setting to its value at construction, or (cleared) to its value after Clear;
+    // the background texture mapping is left alone.
+    void ResetRenderSettings(bool cleared);
+    void CopyRenderSettings(const Scene& source);
+    // Calls visit(object) on each object of the type selection, in the selection's order.
+    template <typename Visit>
+    void ForEachObjectOfType(u32 type, Visit visit) const;
+    template <typename Accept>
+    u32 CountObjectsOfType(u32 type, Accept accept) const;
+    // The frame's decision for one object while there is an active camera.
+    bool ComputeActivity(const Object* object, bool wasActive, float distance) const;
+    bool IsInActiveCameraFrustum(const Object* object) const;
+    void SetObjectActivity(Object* object, bool active);
+    void CollectActiveSensor(Object* object);
+    void RunObjectsWithCamera(float timeStep);
+    void RunObjectsWithoutCamera(float timeStep);
 
     String sName;
     u32 iSceneID;
@@ -157,9 +366,60 @@ private:
     StringHashTable<Object*, Memory::kCategoryObjects> oTags;
     PointerHashTable<String, Memory::kCategoryObjects> oObjectTags;
     Array<Object*, 0> aScratch;
+    // The active sensor objects of the current frame, refilled by every frame.
+    Array<Object*, 0> aActiveSensorObjects;
     IntegerHashTable<u32, Memory::kCategoryMisc> oPlayers;
     StringHashTable<ActivationZone, 0> oActivationZones;
     ObjectFastAccessCache oFastAccessCache;
+
+    float fBloomExposure;
+    float fBloomThreshold;
+    float fBloomBlurPasses;
+    float fBloomColoring;
+    float fBloomMotionBlur;
+    float fLevelsMaster;
+    float fLevelsRed;
+    float fLevelsGreen;
+    float fLevelsBlue;
+    float fSaturationMaster;
+    float fSaturationRed;
+    float fSaturationGreen;
+    float fSaturationBlue;
+    float fColorGradingMaster;
+    float fColorGradingLUTCrossfadeTime;
+    float fColorGradingLUTCrossfadeElapsed;
+    u8 iColorGradingLUTFilteringMode;
+    float fContrastMaster;
+    float fGammaMaster;
+    float fMonochromeMaster;
+    float fMonochromeRed;
+    float fMonochromeGreen;
+    float fMonochromeBlue;
+    float fSSAOMaster;
+    float fSSAODistance;
+    float fSSAOSamples;
+    float fSSAODepthBias;
+    float fSSAORed;
+    float fSSAOGreen;
+    float fSSAOBlue;
+    float fSSAOFadeDistance;
+    float fSSAOClipDistance;
+    float fDepthOutlineMaster;
+    float fDepthOutlineRed;
+    float fDepthOutlineGreen;
+    float fDepthOutlineBlue;
+    float fDepthOutlineThreshold;
+    float fDepthOutlineThickness;
+    float fDepthOutlineFadeDistance;
+    float fDepthOutlineClipDistance;
+    GFXColor oSkyBoxColor;
+    Vector2 vBackgroundTextureUVOffset;
+    Vector2 vBackgroundTextureUVScale;
+    u8 iBackgroundTextureWrapU;
+    u8 iBackgroundTextureWrapV;
+    u8 iBackgroundTextureFilteringMode;
+
+    u32 iLastFrame;
     u32 iFlags;
 };
 

@@ -1,0 +1,32 @@
+// Object frame: activation and deactivation, the per-frame run and reinitialisation, forwarded
+// to the attribute blocks that take part in them.
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+void Object::OnActivate() {
+    ObjectAttributes* collider = GetAttributes(kTypeCollider);
+    if (collider) collider->OnObjectActivate();
+}
+
+void Object::OnDeactivate() {
+    ObjectAttributes* collider = GetAttributes(kTypeCollider);
+    if (collider) collider->OnObjectDeactivate();
+}
+
+// The camera serves the animation controller's level of detail.
+void Object::RunOneFrame(float dt, const Object* /*camera*/) {
+    ObjectAttributes* sfx = GetAttributes(kTypeSfx);
+    if (sfx) sfx->OnObjectRunOneFrame(dt);
+}
+
+void Object::Reinit() {
+    for (u32 i = 0; i < kAttributeCount; ++i) {
+        if (aAttributes[i]) aAttributes[i]->OnObjectReinit();
+    }
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

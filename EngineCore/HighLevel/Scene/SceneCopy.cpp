@@ -1,0 +1,31 @@
+// Scene copy: rebuilds this scene from another one, root objects with their IDs, tags and active
+// camera first, then the render settings.
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+bool Scene::Copy(const Scene& source) {
+    Clear();
+    ObjectFactory* factory = Object::GetFactory();
+    for (u32 i = 0; factory && i < source.oObjects.GetCount(); ++i) {
+        const Object* original = source.oObjects.GetValueAt(i);
+        if (original->GetFlags() & Object::kFlagHasParent) continue;
+        Object* copy = factory->CreateObject(original->GetType(), original->GetID());
+        if (!copy) continue;
+        CopyRecursivelyObjectHierarchyIDs(original, copy);
+        if (AddObject(copy, false)) {
+            if (original == source.pActiveCamera) SetActiveCamera(copy);
+            CopyRecursivelyObjectHierarchyTags(original, copy);
+        }
+        copy->Update(true);
+        copy->Release();
+    }
+    ComputeNextValidObjectID();
+    CopyRenderSettings(source);
+    return true;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

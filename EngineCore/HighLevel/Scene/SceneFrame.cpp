@@ -1,0 +1,151 @@
+// Scene frame: once per game frame, decides which objects are active (by distance to the active
+// camera with hysteresis, by the camera's frustum and by activation zones), runs the active ones
+// and the camera, collects the active sensors and advances the colour-grading crossfade.
+#include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// Any of these flags puts the object's activity under the camera's rules.
+const u32 kActivationRuleFlags = Object::kFlagDistanceActivation | Object::kFlagDistanceClipping |
+                                 Object::kFlagFrustumActivation | Object::kFlagZoneActivation;
+// With a camera, only objects with an sfx block or one of these controllers are run.
+const u32 kRunControllerFlags = Object::kFlagHasAIController | Object::kFlagHasAnimController |
+                                Object::kFlagHasNAVController | Object::kFlagHasSoundController;
+}  // namespace
+
+void Scene::RunOneFrame(float timeStep, u32 frame) {
+    if (frame != 0xFFFFFFFFu) {
+        if (frame == iLastFrame) return;
+        iLastFrame = frame;
+    }
+    if (Kernel::GetInstance()->GetWillShutdown()) return;
+    if (iFlags & kFlagPaused) {
+        iFlags &= ~kFlagBackupPending;
+        return;
+    }
+    aActiveSensorObjects.RemoveAll(false);
+    if (pActiveCamera)
+        RunObjectsWithCamera(timeStep);
+    else
+        RunObjectsWithoutCamera(timeStep);
+
+    if (fColorGradingLUTCrossfadeTime > fColorGradingLUTCrossfadeElapsed) {
+        const float elapsed = fColorGradingLUTCrossfadeElapsed + timeStep;
+        fColorGradingLUTCrossfadeElapsed =
+            elapsed < fColorGradingLUTCrossfadeTime ? elapsed : fColorGradingLUTCrossfadeTime;
+    }
+}
+
+void Scene::RunObjectsWithCamera(float timeStep) {
+    Object* camera = pActiveCamera;
+    const Vector3 eye = camera->GetTransform().ComputeGlobalTranslation();
+    // Objects may leave the scene while others run: the walk stops at the table's current end.
+    const u32 count = oObjects.GetCount();
+    for (u32 i = 0; i < count && i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        if (object->GetState() & Object::kStateBeingDestroyed) continue;
+        if (object != camera) {
+            const u32 flags = object->GetFlags();
+            const bool wasActive = (object->GetState() & Object::kStateActive) != 0;
+            const float distance = (flags & (Object::kFlagDistanceActivation | Object::kFlagDistanceClipping))
+                                       ? (object->GetBoundingSphere().center - eye).GetLength()
+                                       : 0.0f;
+            const bool active = ComputeActivity(object, wasActive, distance);
+            if (flags & Object::kFlagDistanceClipping) object->UpdateDistanceClipping(distance, timeStep);
+            SetObjectActivity(object, active);
+            if (active && ((object->GetType() & Object::kTypeSfx) || (flags & kRunControllerFlags)))
+                object->RunOneFrame(timeStep, camera);
+        }
+        CollectActiveSensor(object);
+    }
+    camera->RunOneFrame(timeStep, nullptr);
+    Object* root = camera;
+    while ((root->GetFlags() & Object::kFlagHasParent) && root->GetParent()) root = root->GetParent();
+    root->Update(true);
+}
+
+void Scene::RunObjectsWithoutCamera(float timeStep) {
+    const u32 count = oObjects.GetCount();
+    for (u32 i = 0; i < count && i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        if (object->GetState() & Object::kStateBeingDestroyed) continue;
+        const bool active = !(object->GetFlags() & Object::kFlagNeverActive);
+        SetObjectActivity(object, active);
+        if (active) object->RunOneFrame(timeStep, nullptr);
+        CollectActiveSensor(object);
+    }
+}
+
+bool Scene::ComputeActivity(const Object* object, bool wasActive, float distance) const {
+    const u32 flags = object->GetFlags();
+    if (flags & Object::kFlagNeverActive) return false;
+    if (!(flags & kActivationRuleFlags)) return true;
+    if ((flags & Object::kFlagFrustumActivation) && !IsInActiveCameraFrustum(object)) return false;
+    if ((flags & Object::kFlagZoneActivation) && !IsObjectInsideActivationZone(object)) return false;
+    if (!(flags & Object::kFlagDistanceActivation)) return true;
+    return distance < (wasActive ? object->GetDeactivationDistance() : object->GetActivationDistance());
+}
+
+bool Scene::IsInActiveCameraFrustum(const Object* object) const {
+    const ObjectCameraAttributes* camera =
+        static_cast<const ObjectCameraAttributes*>(pActiveCamera->GetAttributes(Object::kTypeCamera));
+    // An active camera without a lens has no frustum to leave.
+    if (!camera) return true;
+    const Frustum& frustum = camera->GetFrustum();
+    const Sphere& sphere = object->GetBoundingSphere();
+    for (u32 i = 0; i < Frustum::kPlaneCount; ++i) {
+        if (frustum.GetPlane(i).GetDistance(sphere.center) <= -sphere.radius) return false;
+    }
+    return frustum.IntersectFast(object->GetBoundingBox());
+}
+
+bool Scene::IsObjectInsideActivationZone(const Object* object) const {
+    const Box& box = object->GetBoundingBox();
+    for (u32 i = 0; i < oActivationZones.GetCount(); ++i) {
+        const ActivationZone& zone = oActivationZones.GetValueAt(i);
+        if (!(zone.iFlags & ActivationZone::kFlagEnabled)) continue;
+        if (box.max.x >= zone.vMin.x && box.min.x <= zone.vMax.x && box.max.y >= zone.vMin.y &&
+            box.min.y <= zone.vMax.y && box.max.z >= zone.vMin.z && box.min.z <= zone.vMax.z)
+            return true;
+    }
+    return false;
+}
+
+void Scene::SetObjectActivity(Object* object, bool active) {
+    const u32 state = object->GetState();
+    const bool wasActive = (state & Object::kStateActive) != 0;
+    if (active == wasActive) return;
+    object->SetState(active ? (state | Object::kStateActive) : (state & ~Object::kStateActive));
+    if (active)
+        object->OnActivate();
+    else
+        object->OnDeactivate();
+}
+
+void Scene::CollectActiveSensor(Object* object) {
+    if ((object->GetType() & Object::kTypeSensor) && (object->GetState() & Object::kStateActive))
+        aActiveSensorObjects.Add(object);
+}
+
+void Scene::ForceDistanceClippingHardUpdate() {
+    if (!pActiveCamera) return;
+    const u32 clippedTypes = Object::kTypeGroup | Object::kTypeLight | Object::kTypeSfx | Object::kTypeShape |
+                             Object::kTypeReflector | Object::kTypeProjector;
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        if (!(object->GetType() & clippedTypes) || !(object->GetFlags() & Object::kFlagDistanceClipping)) continue;
+        object->UpdateDistanceClipping(ComputeActiveCameraDistance(object), kHardUpdateTimeStep);
+    }
+}
+
+float Scene::ComputeActiveCameraDistance(const Object* object) const {
+    const Vector3 eye = pActiveCamera->GetTransform().ComputeGlobalTranslation();
+    return (object->GetBoundingSphere().center - eye).GetLength();
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
