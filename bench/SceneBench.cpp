@@ -1,0 +1,52 @@
+// One scene frame over 8192 objects spread on a grid around an active camera: a quarter with
+// distance activation, a quarter with frustum activation, an eighth with zone activation, an
+// eighth with distance clipping and the rest without rules.
+#include <benchmark/benchmark.h>
+
+#include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+
+using namespace Velmora::EngineCore;
+
+static void BM_SceneFrame(benchmark::State& state) {
+    Kernel* kernel = Kernel::GetInstance();
+    kernel->Init(Kernel::kModeRuntime);
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    const u32 objectCount = 8192;
+    const u32 ruleFlags[8] = {Object::kFlagDistanceActivation, Object::kFlagDistanceActivation,
+                              Object::kFlagFrustumActivation,  Object::kFlagFrustumActivation,
+                              Object::kFlagZoneActivation,     Object::kFlagDistanceClipping,
+                              0,                               0};
+    for (u32 i = 0; i < objectCount; ++i) {
+        Object* object = scene->CreateObject(Object::kTypeDummy);
+        object->SetFlags(object->GetFlags() | ruleFlags[i % 8]);
+        object->SetActivationDistances(150.0f, 200.0f);
+        const float x = static_cast<float>(i % 128) * 4.0f - 256.0f;
+        const float z = static_cast<float>(i / 128) * 4.0f - 128.0f;
+        object->GetTransform().SetTranslation(Vector3(x, 0.0f, z), kGlobalSpace);
+    }
+    scene->CreateActivationZone("west", Vector3(-256.0f, -10.0f, -128.0f), Vector3(0.0f, 10.0f, 128.0f));
+    scene->CreateActivationZone("closed", Vector3(0.0f, -10.0f, -128.0f), Vector3(256.0f, 10.0f, 128.0f));
+    scene->SetActivationZoneEnabled("closed", false);
+    Object* camera = scene->CreateObject(Object::kTypeCamera);
+    camera->GetTransform().SetTranslation(Vector3(0.0f, 2.0f, 0.0f), kGlobalSpace);
+    scene->SetActiveCamera(camera);
+    scene->UpdateAllObjects();
+    static_cast<ObjectCameraAttributes*>(camera->GetAttributes(Object::kTypeCamera))->ComputeMatrices(1.0f, 0);
+
+    u32 frame = 0;
+    for (auto _ : state) {
+        scene->RunOneFrame(1.0f / 60.0f, frame++);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene->GetObjectCount()));
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(scene->GetObjectCount()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+    scene->Release();
+    kernel->Shutdown();
+}
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
