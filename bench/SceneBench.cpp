@@ -16,10 +16,14 @@ static void BM_SceneFrame(benchmark::State& state) {
     kernel->Init(Kernel::kModeRuntime);
     Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
     const u32 objectCount = 8192;
-    const u32 ruleFlags[8] = {Object::kFlagDistanceActivation, Object::kFlagDistanceActivation,
-                              Object::kFlagFrustumActivation,  Object::kFlagFrustumActivation,
-                              Object::kFlagZoneActivation,     Object::kFlagDistanceClipping,
-                              0,                               0};
+    const u32 ruleFlags[8] = {Object::kFlagDistanceActivation,
+                              Object::kFlagDistanceActivation,
+                              Object::kFlagFrustumActivation,
+                              Object::kFlagFrustumActivation,
+                              Object::kFlagZoneActivation,
+                              Object::kFlagDistanceClipping,
+                              0,
+                              0};
     for (u32 i = 0; i < objectCount; ++i) {
         Object* object = scene->CreateObject(Object::kTypeDummy);
         object->SetFlags(object->GetFlags() | ruleFlags[i % 8]);
@@ -43,9 +47,9 @@ static void BM_SceneFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene->GetObjectCount()));
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(scene->GetObjectCount()),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(scene->GetObjectCount()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     scene->Release();
     kernel->Shutdown();
 }

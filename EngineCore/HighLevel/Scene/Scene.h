@@ -272,13 +272,9 @@ public:
     float GetDepthOutlineThickness() const { return fDepthOutlineThickness; }
     void SetDepthOutlineThickness(float value) { fDepthOutlineThickness = ClampSetting(value, 0.0f, 4.0f); }
     float GetDepthOutlineFadeDistance() const { return fDepthOutlineFadeDistance; }
-    void SetDepthOutlineFadeDistance(float value) {
-        fDepthOutlineFadeDistance = ClampSetting(value, 0.0f, 9999.0f);
-    }
+    void SetDepthOutlineFadeDistance(float value) { fDepthOutlineFadeDistance = ClampSetting(value, 0.0f, 9999.0f); }
     float GetDepthOutlineClipDistance() const { return fDepthOutlineClipDistance; }
-    void SetDepthOutlineClipDistance(float value) {
-        fDepthOutlineClipDistance = ClampSetting(value, 0.0f, 9999.0f);
-    }
+    void SetDepthOutlineClipDistance(float value) { fDepthOutlineClipDistance = ClampSetting(value, 0.0f, 9999.0f); }
 
     // Render settings stored as given.
     GFXColor GetSkyBoxColor() const { return oSkyBoxColor; }

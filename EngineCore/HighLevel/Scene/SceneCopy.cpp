@@ -7,6 +7,8 @@ namespace Velmora {
 namespace EngineCore {
 
 bool Scene::Copy(const Scene& source) {
+    // Clearing first would leave nothing to copy.
+    if (&source == this) return true;
     Clear();
     ObjectFactory* factory = Object::GetFactory();
     for (u32 i = 0; factory && i < source.oObjects.GetCount(); ++i) {

@@ -49,7 +49,8 @@ u32 Scene::SearchObjectCount(u32 type) const {
 }
 
 u32 Scene::SearchInGroupObjectCount(u32 type) const {
-    return CountObjectsOfType(type, [](const Object* object) { return (object->GetFlags() & Object::kFlagHasParent) != 0; });
+    return CountObjectsOfType(type,
+                              [](const Object* object) { return (object->GetFlags() & Object::kFlagHasParent) != 0; });
 }
 
 u32 Scene::SearchSaveableObjectCount(u32 type) const {

@@ -72,9 +72,8 @@ TEST_F(SceneSearchesTest, GeneratedObjectNames) {
         const char* szBase;
         const char* szName;
     } cases[] = {
-        {"", "New Object"},     {"Box (2)", "Box"},    {"Box (2) (3)", "Box (2)"}, {"Box", "Box"},
-        {"Ab", "Ab"},           {" (", " ("},          {"A (", "A"},               {"Lamp(4)", "Lamp(4)"},
-        {"Box (", "Box"},       {"Crate 7", "Crate 7"},
+        {"", "New Object"}, {"Box (2)", "Box"}, {"Box (2) (3)", "Box (2)"}, {"Box", "Box"},   {"Ab", "Ab"},
+        {" (", " ("},       {"A (", "A"},       {"Lamp(4)", "Lamp(4)"},     {"Box (", "Box"}, {"Crate 7", "Crate 7"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(pScene->GenerateValidObjectName(c.szBase).GetText(), c.szName) << c.szBase;

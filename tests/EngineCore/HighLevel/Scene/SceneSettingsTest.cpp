@@ -36,8 +36,8 @@ const ClampedSetting kClampedSettings[] = {
     {"SaturationGreen", &Scene::SetSaturationGreen, &Scene::GetSaturationGreen, 0.0f, 0.0f, 1.0f},
     {"SaturationBlue", &Scene::SetSaturationBlue, &Scene::GetSaturationBlue, 0.0f, 0.0f, 1.0f},
     {"ColorGradingMaster", &Scene::SetColorGradingMaster, &Scene::GetColorGradingMaster, 0.0f, 0.0f, 1.0f},
-    {"ColorGradingLUTCrossfadeTime", &Scene::SetColorGradingLUTCrossfadeTime,
-     &Scene::GetColorGradingLUTCrossfadeTime, 1.0f, 0.0f, 8.0f},
+    {"ColorGradingLUTCrossfadeTime", &Scene::SetColorGradingLUTCrossfadeTime, &Scene::GetColorGradingLUTCrossfadeTime,
+     1.0f, 0.0f, 8.0f},
     {"ContrastMaster", &Scene::SetContrastMaster, &Scene::GetContrastMaster, 0.0f, -1.0f, 100.0f},
     {"GammaMaster", &Scene::SetGammaMaster, &Scene::GetGammaMaster, 1.0f, 0.0f, 100.0f},
     {"MonochromeMaster", &Scene::SetMonochromeMaster, &Scene::GetMonochromeMaster, 0.0f, 0.0f, 1.0f},
@@ -56,14 +56,12 @@ const ClampedSetting kClampedSettings[] = {
     {"DepthOutlineRed", &Scene::SetDepthOutlineRed, &Scene::GetDepthOutlineRed, 0.0f, 0.0f, 1.0f},
     {"DepthOutlineGreen", &Scene::SetDepthOutlineGreen, &Scene::GetDepthOutlineGreen, 0.0f, 0.0f, 1.0f},
     {"DepthOutlineBlue", &Scene::SetDepthOutlineBlue, &Scene::GetDepthOutlineBlue, 0.0f, 0.0f, 1.0f},
-    {"DepthOutlineThreshold", &Scene::SetDepthOutlineThreshold, &Scene::GetDepthOutlineThreshold, 0.1f, 0.0f,
-     1.0f},
-    {"DepthOutlineThickness", &Scene::SetDepthOutlineThickness, &Scene::GetDepthOutlineThickness, 1.0f, 0.0f,
-     4.0f},
-    {"DepthOutlineFadeDistance", &Scene::SetDepthOutlineFadeDistance, &Scene::GetDepthOutlineFadeDistance,
-     900.0f, 0.0f, 9999.0f},
-    {"DepthOutlineClipDistance", &Scene::SetDepthOutlineClipDistance, &Scene::GetDepthOutlineClipDistance,
-     1000.0f, 0.0f, 9999.0f},
+    {"DepthOutlineThreshold", &Scene::SetDepthOutlineThreshold, &Scene::GetDepthOutlineThreshold, 0.1f, 0.0f, 1.0f},
+    {"DepthOutlineThickness", &Scene::SetDepthOutlineThickness, &Scene::GetDepthOutlineThickness, 1.0f, 0.0f, 4.0f},
+    {"DepthOutlineFadeDistance", &Scene::SetDepthOutlineFadeDistance, &Scene::GetDepthOutlineFadeDistance, 900.0f, 0.0f,
+     9999.0f},
+    {"DepthOutlineClipDistance", &Scene::SetDepthOutlineClipDistance, &Scene::GetDepthOutlineClipDistance, 1000.0f,
+     0.0f, 9999.0f},
 };
 
 TEST_F(SceneSettingsTest, ClampTable) {
@@ -106,9 +104,9 @@ TEST_F(SceneSettingsTest, AmbientOcclusionSamplesRoundToSupportedCounts) {
     const struct {
         float fIn;
         float fOut;
-    } cases[] = {{-3.0f, 8.0f},  {11.9f, 8.0f},   {12.0f, 16.0f}, {19.99f, 16.0f},
-                 {20.0f, 24.0f}, {27.9f, 24.0f},  {28.0f, 32.0f}, {100.0f, 32.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 32.0f}};
+    } cases[] = {{-3.0f, 8.0f},   {11.9f, 8.0f},   {12.0f, 16.0f},
+                 {19.99f, 16.0f}, {20.0f, 24.0f},  {27.9f, 24.0f},
+                 {28.0f, 32.0f},  {100.0f, 32.0f}, {std::numeric_limits<float>::quiet_NaN(), 32.0f}};
     for (const auto& c : cases) {
         pScene->SetSSAOSamples(c.fIn);
         EXPECT_EQ(pScene->GetSSAOSamples(), c.fOut) << "in " << c.fIn;
@@ -210,8 +208,8 @@ TEST_F(SceneSettingsTest, CopyTakesObjectsCameraTagsAndSettings) {
         EXPECT_EQ(copy->GetObjectAt(i)->GetType(), pScene->GetObjectAt(i)->GetType());
         EXPECT_NE(copy->GetObjectAt(i), pScene->GetObjectAt(i));
         EXPECT_EQ(copy->GetObjectAt(i)->GetReferenceCount(), copy->GetObjectAt(i) == copy->GetActiveCamera() ? 2u
-                                                              : copy->GetObjectTag(copy->GetObjectAt(i)) ? 2u
-                                                                                                         : 1u);
+                                                             : copy->GetObjectTag(copy->GetObjectAt(i))      ? 2u
+                                                                                                             : 1u);
     }
     ASSERT_NE(copy->GetActiveCamera(), nullptr);
     EXPECT_EQ(copy->GetActiveCamera()->GetID(), camera->GetID());
@@ -236,6 +234,10 @@ TEST_F(SceneSettingsTest, CopyTakesObjectsCameraTagsAndSettings) {
     EXPECT_EQ(copy->GetActivationZoneCount(), 0u);
     EXPECT_EQ(copy->GetPlayerCount(), 0u);
     EXPECT_EQ(copy->GetFlags(), 0u);
+    // A scene copied onto itself keeps what it has.
+    EXPECT_TRUE(copy->Copy(*copy));
+    EXPECT_EQ(copy->GetObjectCount(), 3u);
+    EXPECT_NE(copy->GetActiveCamera(), nullptr);
     copy->Release();
 }
 
