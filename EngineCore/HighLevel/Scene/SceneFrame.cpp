@@ -135,10 +135,11 @@ void Scene::ForceDistanceClippingHardUpdate() {
     if (!pActiveCamera) return;
     const u32 clippedTypes = Object::kTypeGroup | Object::kTypeLight | Object::kTypeSfx | Object::kTypeShape |
                              Object::kTypeReflector | Object::kTypeProjector;
+    const Vector3 eye = pActiveCamera->GetTransform().ComputeGlobalTranslation();
     for (u32 i = 0; i < oObjects.GetCount(); ++i) {
         Object* object = oObjects.GetValueAt(i);
         if (!(object->GetType() & clippedTypes) || !(object->GetFlags() & Object::kFlagDistanceClipping)) continue;
-        object->UpdateDistanceClipping(ComputeActiveCameraDistance(object), kHardUpdateTimeStep);
+        object->UpdateDistanceClipping((object->GetBoundingSphere().center - eye).GetLength(), kHardUpdateTimeStep);
     }
 }
 
