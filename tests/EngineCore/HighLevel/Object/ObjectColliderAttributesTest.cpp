@@ -3,11 +3,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneFactory.h"
-#include "tests/support/KernelTestFixture.h"
-#include "tests/support/RecordBytes.h"
+#include "tests/support/AttributeTestFixture.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::MemoryRecordFile;
@@ -19,26 +15,14 @@ const u32 kEnabled = ObjectColliderAttributes::kStateEnabled;
 const u32 kDisableWhenInactive = ObjectColliderAttributes::kFlagDisableWhenObjectInactive;
 const u32 kAlwaysDisabled = ObjectColliderAttributes::kFlagAlwaysDisabled;
 
-class ObjectColliderAttributesTest : public KernelTestFixture {
+class ObjectColliderAttributesTest : public AttributeTestFixture {
 protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        pScene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        ASSERT_NE(pScene, nullptr);
-    }
-    void TearDown() override {
-        for (Object* object : aObjects) object->Release();
-        if (pScene) pScene->Release();
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
-        KernelTestFixture::TearDown();
-    }
     ObjectColliderAttributes* NewCollider(bool inScene) {
-        Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCollider, 0);
-        aObjects.push_back(object);
+        ObjectColliderAttributes* collider = NewBlock<ObjectColliderAttributes>(Object::kTypeCollider);
         if (inScene) {
-            EXPECT_TRUE(pScene->AddObject(object, true));
+            EXPECT_TRUE(pScene->AddObject(collider->GetObject(), true));
         }
-        return static_cast<ObjectColliderAttributes*>(object->GetAttributes(Object::kTypeCollider));
+        return collider;
     }
     static void SetActive(ObjectColliderAttributes* collider, bool active) {
         Object* object = collider->GetObject();
@@ -49,14 +33,6 @@ protected:
         else
             collider->OnObjectDeactivate();
     }
-    static std::vector<u8> Saved(ObjectColliderAttributes* collider) {
-        MemoryRecordFile file;
-        EXPECT_TRUE(collider->Save(file.Get()));
-        return file.Contents();
-    }
-
-    Scene* pScene = nullptr;
-    std::vector<Object*> aObjects;
 };
 
 TEST_F(ObjectColliderAttributesTest, NewColliderIsEnabledWithoutGeometry) {
@@ -154,7 +130,7 @@ TEST_F(ObjectColliderAttributesTest, OutsideASceneOnlyTheFlagsChange) {
 }
 
 TEST_F(ObjectColliderAttributesTest, RecordsAtTheVersionGate) {
-    MemoryRecordFile file;
+    MemoryRecordFile& file = oFile;
     ObjectColliderAttributes* old = NewCollider(true);
     file.Load(RecordBytes().Section(RecordBytes()).U32(0xDEAD).Get());
     ASSERT_TRUE(old->Load(file.Get(), 42));

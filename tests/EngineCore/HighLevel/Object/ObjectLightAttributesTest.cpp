@@ -2,14 +2,11 @@
 
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
-#include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 using Velmora::Test::VectorsNear;
 
@@ -17,20 +14,9 @@ namespace {
 
 const u8 kNewestVersion = 52;
 
-class ObjectLightAttributesTest : public KernelTestFixture {
+class ObjectLightAttributesTest : public AttributeTestFixture {
 protected:
-    void TearDown() override {
-        for (Object* object : aObjects) object->Release();
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
-        KernelTestFixture::TearDown();
-    }
-    Object* NewObject(u32 type) {
-        aObjects.push_back(Kernel::GetInstance()->GetObjectFactory()->CreateObject(type, 0));
-        return aObjects.back();
-    }
-    ObjectLightAttributes* NewLight() {
-        return static_cast<ObjectLightAttributes*>(NewObject(Object::kTypeLight)->GetAttributes(Object::kTypeLight));
-    }
+    ObjectLightAttributes* NewLight() { return NewBlock<ObjectLightAttributes>(Object::kTypeLight); }
     // Loads the section at the version into a new light, checking that it consumed the section.
     ObjectLightAttributes* LoadLight(const RecordBytes& section, u8 version) {
         ObjectLightAttributes* light = NewLight();
@@ -41,14 +27,6 @@ protected:
         EXPECT_EQ(next, 0xAB) << "the section end was not kept";
         return light;
     }
-    std::vector<u8> Saved(ObjectLightAttributes* light) {
-        MemoryRecordFile file;
-        EXPECT_TRUE(light->Save(file.Get()));
-        return file.Contents();
-    }
-
-    std::vector<Object*> aObjects;
-    MemoryRecordFile oFile;
 };
 
 TEST_F(ObjectLightAttributesTest, DefaultsOfANewBlock) {

@@ -3,35 +3,19 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectOccluderAttributes.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
-#include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 using Velmora::Test::VectorsNear;
 
 namespace {
 
-class ObjectOccluderAttributesTest : public KernelTestFixture {
+class ObjectOccluderAttributesTest : public AttributeTestFixture {
 protected:
-    void TearDown() override {
-        for (Object* object : aObjects) object->Release();
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
-        KernelTestFixture::TearDown();
-    }
-    ObjectOccluderAttributes* NewOccluder() {
-        aObjects.push_back(Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeOccluder, 0));
-        return static_cast<ObjectOccluderAttributes*>(aObjects.back()->GetAttributes(Object::kTypeOccluder));
-    }
-    static std::vector<u8> Saved(ObjectOccluderAttributes* occluder) {
-        MemoryRecordFile file;
-        EXPECT_TRUE(occluder->Save(file.Get()));
-        return file.Contents();
-    }
+    ObjectOccluderAttributes* NewOccluder() { return NewBlock<ObjectOccluderAttributes>(Object::kTypeOccluder); }
     static RecordBytes TwoTriangles() {
         return RecordBytes()
             .U32(2)
@@ -42,9 +26,6 @@ protected:
             .Vec3(0, -4, 0)
             .Vec3(0, 0, -5);
     }
-
-    std::vector<Object*> aObjects;
-    MemoryRecordFile oFile;
 };
 
 TEST_F(ObjectOccluderAttributesTest, LocalAndWorldBoxes) {
@@ -130,8 +111,7 @@ TEST_F(ObjectOccluderAttributesTest, CopyReplacesTheTriangles) {
     EXPECT_EQ(target->GetLocalBoundingBox().min, Vector3(-1, -4, -5));
 
     // A source without an occluder block leaves the list empty.
-    aObjects.push_back(Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0));
-    ASSERT_TRUE(target->Copy(aObjects.back()));
+    ASSERT_TRUE(target->Copy(NewObject(Object::kTypeDummy)));
     EXPECT_EQ(target->GetTriangleCount(), 0u);
 }
 

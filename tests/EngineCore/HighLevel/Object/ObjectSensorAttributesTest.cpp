@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
-#include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 using Velmora::Test::VectorsNear;
 
@@ -21,20 +18,9 @@ namespace {
 const float kQuarterTurn = 1.5707963f;
 const u32 kHasActive = ObjectSensorAttributes::kFlagHasActiveSensor;
 
-class ObjectSensorAttributesTest : public KernelTestFixture {
+class ObjectSensorAttributesTest : public AttributeTestFixture {
 protected:
-    void TearDown() override {
-        for (Object* object : aObjects) object->Release();
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
-        KernelTestFixture::TearDown();
-    }
-    Object* NewObject(u32 type) {
-        aObjects.push_back(Kernel::GetInstance()->GetObjectFactory()->CreateObject(type, 0));
-        return aObjects.back();
-    }
-    ObjectSensorAttributes* NewSensors() {
-        return static_cast<ObjectSensorAttributes*>(NewObject(Object::kTypeSensor)->GetAttributes(Object::kTypeSensor));
-    }
+    ObjectSensorAttributes* NewSensors() { return NewBlock<ObjectSensorAttributes>(Object::kTypeSensor); }
     // One sphere sensor of the given centre and radius.
     static u32 AddSphere(ObjectSensorAttributes* sensors, const Vector3& center, float radius) {
         u32 index = kInvalidIndex;
@@ -49,11 +35,6 @@ protected:
         sensors->SetSensorLocalBoxAt(index, Box(min, max));
         return index;
     }
-    static std::vector<u8> Saved(ObjectSensorAttributes* sensors) {
-        MemoryRecordFile file;
-        EXPECT_TRUE(sensors->Save(file.Get()));
-        return file.Contents();
-    }
     // A sensor in the given record version's layout.
     static RecordBytes& SensorRecord(RecordBytes& bytes, u8 version, u8 id, u8 shape, float base) {
         bytes.U8(0x7F).U8(id).U8(2).U8(shape).Vec3(base, base + 1, base + 2).Vec3(base + 3, base + 4, base + 5).F32(base + 6);
@@ -62,9 +43,6 @@ protected:
         if (version >= 50) bytes.U16(0x00F0).U16(0x0F00);
         return bytes;
     }
-
-    std::vector<Object*> aObjects;
-    MemoryRecordFile oFile;
 };
 
 TEST_F(ObjectSensorAttributesTest, NewSensorsHaveTheDefaults) {

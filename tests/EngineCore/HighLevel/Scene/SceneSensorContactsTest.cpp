@@ -4,11 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneFactory.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 
 namespace Velmora {
@@ -34,20 +32,11 @@ typedef SceneSensorContactsTestAccess Access;
 
 namespace {
 
-class SceneSensorContactsTest : public KernelTestFixture {
+class SceneSensorContactsTest : public AttributeTestFixture {
 protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        pScene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        ASSERT_NE(pScene, nullptr);
-    }
     void TearDown() override {
-        if (pScene) {
-            Access::SetActiveSensorObjects(*pScene, {});
-            pScene->Release();
-        }
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
-        KernelTestFixture::TearDown();
+        Access::SetActiveSensorObjects(*pScene, {});
+        AttributeTestFixture::TearDown();
     }
     // An object of the scene at the position, with or without an AI controller.
     Object* NewSensorObject(const Vector3& position, bool aiController) {
@@ -88,8 +77,6 @@ protected:
         const u64 key = Scene::MakeSensorContactKey(a->GetID(), sensorA, b->GetID(), sensorB);
         return Contacts().SearchIndex(key, index) ? Contacts().GetValueAt(index) : 0;
     }
-
-    Scene* pScene = nullptr;
 };
 
 TEST_F(SceneSensorContactsTest, ContactKeyLayout) {
