@@ -60,14 +60,17 @@ bool BoxTouchesSphere(const Object* boxObject, const ObjectSensorAttributes* box
     const Transform& transform = boxObject->GetTransform();
     const Vector3 point = Transform::RotateVector(transform.ComputeGlobalRotation().GetConjugate(),
                                                   sphere.center - transform.ComputeGlobalTranslation());
+    // A negative scale swaps the corners on its axis: the faces are taken in order.
     const Box box = boxSensors->GetSensorLocalBoxScaledAt(boxIndex);
     float distance = 0.0f;
     for (unsigned axis = 0; axis < 3; ++axis) {
-        if (point[axis] < box.min[axis]) {
-            const float d = box.min[axis] - point[axis];
+        const float low = std::fmin(box.min[axis], box.max[axis]);
+        const float high = std::fmax(box.min[axis], box.max[axis]);
+        if (point[axis] < low) {
+            const float d = low - point[axis];
             distance += d * d;
-        } else if (point[axis] > box.max[axis]) {
-            const float d = point[axis] - box.max[axis];
+        } else if (point[axis] > high) {
+            const float d = point[axis] - high;
             distance += d * d;
         }
     }

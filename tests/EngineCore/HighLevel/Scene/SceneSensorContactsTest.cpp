@@ -296,4 +296,62 @@ TEST_F(SceneSensorContactsTest, BoxContactsAgreeWithABruteForceSeparatingAxisTes
     EXPECT_GT(apart, 500u);
 }
 
+// Squared distance from the point to the oriented box (centre, unit axes, half extents), in
+// double precision.
+double BruteForceSquaredDistance(const Vector3& point, const Vector3& center, const Vector3 (&axes)[3],
+                                 const double (&half)[3]) {
+    const double d[3] = {double(point.x) - center.x, double(point.y) - center.y, double(point.z) - center.z};
+    double sum = 0.0;
+    for (unsigned i = 0; i < 3; ++i) {
+        const double along = d[0] * axes[i].x + d[1] * axes[i].y + d[2] * axes[i].z;
+        const double outside = std::fabs(along) - half[i];
+        if (outside > 0.0) sum += outside * outside;
+    }
+    return sum;
+}
+
+TEST_F(SceneSensorContactsTest, BoxSphereContactsAgreeWithTheDistanceToTheWorldBox) {
+    RandomGeometry random(1214);
+    Object* boxObject = NewSensorObject(Vector3(0, 0, 0), true);
+    Object* sphereObject = NewSensorObject(Vector3(0, 0, 0), false);
+    const u32 box = AddBox(boxObject, 1, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    const u32 sphere = AddSphere(sphereObject, 2, Vector3(0, 0, 0), 1.0f);
+    unsigned touching = 0, apart = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        Transform& transform = boxObject->GetTransform();
+        const Quaternion rotation = random.Rotation();
+        const Vector3 translation = random.Vector(-1.0f, 1.0f);
+        Vector3 scale = random.Vector(0.4f, 2.0f);
+        if (random.Uniform(0, 1) < 0.3f) scale.x = -scale.x;
+        transform.SetRotation(rotation, kGlobalSpace);
+        transform.SetTranslation(translation, kGlobalSpace);
+        transform.SetScale(scale);
+        const Vector3 min = random.Vector(-1.0f, 0.0f);
+        const Vector3 max = min + random.Vector(0.2f, 1.5f);
+        Sensors(boxObject)->SetSensorLocalBoxAt(box, Box(min, max));
+        const float radius = random.Uniform(0.05f, 1.0f);
+        const Vector3 center = random.Vector(-1.2f, 1.2f);
+        Sensors(sphereObject)->SetSensorLocalSphereAt(sphere, Sphere(Vector3(0, 0, 0), radius));
+        sphereObject->GetTransform().SetTranslation(center, kGlobalSpace);
+
+        const Vector3 mid = (min + max) * 0.5f;
+        const Vector3 worldCenter =
+            Transform::RotateVector(rotation, Vector3(mid.x * scale.x, mid.y * scale.y, mid.z * scale.z)) + translation;
+        const Vector3 axes[3] = {Transform::RotateVector(rotation, Vector3(1, 0, 0)),
+                                 Transform::RotateVector(rotation, Vector3(0, 1, 0)),
+                                 Transform::RotateVector(rotation, Vector3(0, 0, 1))};
+        const double half[3] = {std::fabs(double(max.x - min.x) * scale.x) / 2,
+                                std::fabs(double(max.y - min.y) * scale.y) / 2,
+                                std::fabs(double(max.z - min.z) * scale.z) / 2};
+        const double gap = std::sqrt(BruteForceSquaredDistance(center, worldCenter, axes, half)) - radius;
+        if (std::fabs(gap) < 1e-3) continue;
+        Access::ClearContacts(*pScene);
+        Detect({boxObject, sphereObject});
+        ASSERT_EQ(Contacts().GetCount(), gap < 0 ? 1u : 0u) << "trial " << trial;
+        (gap < 0 ? touching : apart)++;
+    }
+    EXPECT_GT(touching, 500u);
+    EXPECT_GT(apart, 500u);
+}
+
 }  // namespace
