@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "tests/support/AttributeTestFixture.h"
+#include "tests/support/FailingAllocator.h"
 #include "tests/support/MathTestSupport.h"
 
 using namespace Velmora::EngineCore;
@@ -65,6 +66,24 @@ TEST_F(ObjectSensorAttributesTest, NewSensorsHaveTheDefaults) {
     EXPECT_EQ(sensor.vFirst, Vector3(0, 0, 0));
     EXPECT_EQ(sensor.vBoxMax, Vector3(0, 0, 0));
     EXPECT_EQ(sensor.fRadius, 1.0f);
+}
+
+TEST_F(ObjectSensorAttributesTest, CreateFailsWhenTheListCannotGrow) {
+    ObjectSensorAttributes* sensors = NewSensors();
+    ObjectSensorAttributes* source = NewSensors();
+    u32 sourceIndex;
+    ASSERT_TRUE(source->CreateSensor(sourceIndex));
+    u32 index = 0;
+    {
+        Velmora::Test::FailingAllocator failing;
+        EXPECT_FALSE(sensors->CreateSensor(index));
+        EXPECT_EQ(index, kInvalidIndex);
+        index = 0;
+        EXPECT_FALSE(sensors->CreateSensor(index, source->GetObject(), sourceIndex, nullptr));
+        EXPECT_EQ(index, kInvalidIndex);
+    }
+    EXPECT_EQ(sensors->GetSensorCount(), 0u);
+    EXPECT_EQ(sensors->GetFlags(), 0u);
 }
 
 TEST_F(ObjectSensorAttributesTest, WorldSphereUsesTheObjectsOwnScale) {
