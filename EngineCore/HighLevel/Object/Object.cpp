@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectOccluderAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
@@ -42,6 +46,14 @@ ObjectAttributes* NewAttributes(u32 typeBit) {
             return NewAttributesOf<ObjectCameraAttributes>();
         case Object::kTypeGroup:
             return NewAttributesOf<ObjectGroupAttributes>();
+        case Object::kTypeLight:
+            return NewAttributesOf<ObjectLightAttributes>();
+        case Object::kTypeSensor:
+            return NewAttributesOf<ObjectSensorAttributes>();
+        case Object::kTypeOccluder:
+            return NewAttributesOf<ObjectOccluderAttributes>();
+        case Object::kTypeCollider:
+            return NewAttributesOf<ObjectColliderAttributes>();
         default:
             return nullptr;
     }

@@ -10,6 +10,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class File;
 class Object;
 class ObjectModel;
 
@@ -48,6 +49,11 @@ public:
     virtual void OnObjectDeactivate() {}
     // Writes the block's world-space box; false when it has none.
     virtual bool ComputeBoundingBox(Box& box) = 0;
+
+protected:
+    // Where the section just opened for reading ends, bounded by the bytes the file holds; list
+    // sections stop reading entries there, so a damaged count cannot run on over missing data.
+    static u32 GetReadSectionEnd(const File& file);
 
 private:
     Object* pObject;

@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/GFXColor.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Sphere.h"
@@ -417,6 +418,39 @@ private:
 
     u32 iLastFrame;
     u32 iFlags;
+
+    // Sensor contacts (SceneSensorContacts.cpp).
+public:
+    // The state of a contact between two sensors, from one frame to the next.
+    enum SensorContactState : s8 {
+        // Touching at the end of the previous frame, not seen yet in this one.
+        kSensorContactSeenBefore = 1,
+        // Touching before and again in this frame.
+        kSensorContactContinued = 2,
+        // Touching since this frame.
+        kSensorContactBegan = 3
+    };
+    // Finds which sensors of the active sensor objects touch each other, keeps every touching
+    // pair from frame to frame and ages the states: once per frame, after the activity pass.
+    void UpdateSensors();
+    // The contact states by contact key.
+    const IntegerHashTable64<s8, Memory::kCategoryMisc>& GetSensorContacts() const { return oSensorContacts; }
+    // Each half is the object ID with bits 23 to 30 replaced by the sensor ID; the half of the
+    // smaller masked object ID is the high word.
+    static u64 MakeSensorContactKey(u32 objectIDA, u8 sensorIDA, u32 objectIDB, u8 sensorIDB);
+
+private:
+    friend struct SceneSensorContactsTestAccess;
+    // Sorts the active sensor objects and records every touching sensor pair.
+    void DetectSensorContacts();
+    void DetectSensorContacts(Object* a, Object* b);
+    void RecordSensorContact(u64 key);
+    // Ends the contacts not seen in this frame and leaves the others waiting for the next.
+    void AgeSensorContacts();
+
+    // Filled by the frame: the active objects with at least one active sensor.
+    Array<Object*, 0> aActiveSensorObjects;
+    IntegerHashTable64<s8, Memory::kCategoryMisc> oSensorContacts;
 };
 
 // qsort comparator over Object* entries: ascending by the bounding sphere's nearest extent from
