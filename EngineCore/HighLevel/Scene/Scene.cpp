@@ -51,6 +51,7 @@ void Scene::Clear() {
     ResetRenderSettings(true);
     aScratch.RemoveAll(true);
     aActiveSensorObjects.RemoveAll(true);
+    oSensorContacts.RemoveAll(true);
     SceneFactory* factory = GetFactory();
     if ((iFlags & kFlagLoaded) && factory) factory->OnSceneUnloaded(this);
     iFlags = 0;

@@ -448,8 +448,6 @@ private:
     // Ends the contacts not seen in this frame and leaves the others waiting for the next.
     void AgeSensorContacts();
 
-    // Filled by the frame: the active objects with at least one active sensor.
-    Array<Object*, 0> aActiveSensorObjects;
     IntegerHashTable64<s8, Memory::kCategoryMisc> oSensorContacts;
 };
 

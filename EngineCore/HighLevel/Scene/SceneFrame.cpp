@@ -2,6 +2,7 @@
 // camera with hysteresis, by the camera's frustum and by activation zones), runs the active ones
 // and the camera, collects the active sensors and advances the colour-grading crossfade.
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 
@@ -38,6 +39,7 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
         fColorGradingLUTCrossfadeElapsed =
             elapsed < fColorGradingLUTCrossfadeTime ? elapsed : fColorGradingLUTCrossfadeTime;
     }
+    UpdateSensors();
 }
 
 void Scene::RunObjectsWithCamera(float timeStep) {
@@ -127,7 +129,10 @@ void Scene::SetObjectActivity(Object* object, bool active) {
 }
 
 void Scene::CollectActiveSensor(Object* object) {
-    if ((object->GetType() & Object::kTypeSensor) && (object->GetState() & Object::kStateActive))
+    if (!(object->GetType() & Object::kTypeSensor) || !(object->GetState() & Object::kStateActive)) return;
+    const ObjectSensorAttributes* sensors =
+        static_cast<const ObjectSensorAttributes*>(object->GetAttributes(Object::kTypeSensor));
+    if (sensors && (sensors->GetFlags() & ObjectSensorAttributes::kFlagHasActiveSensor))
         aActiveSensorObjects.Add(object);
 }
 

@@ -355,3 +355,32 @@ TEST_F(SceneSensorContactsTest, BoxSphereContactsAgreeWithTheDistanceToTheWorldB
 }
 
 }  // namespace
+
+// The scene frame collects the active objects that have an active sensor and runs the contact
+// pass: an inactive object or one whose sensors are all off takes no part.
+TEST_F(SceneSensorContactsTest, TheFrameCollectsActiveSensorObjects) {
+    Object* a = NewSensorObject(Vector3(0, 0, 0), true);
+    Object* b = NewSensorObject(Vector3(1.5f, 0, 0), true);
+    Object* c = NewSensorObject(Vector3(-1.5f, 0, 0), true);
+    AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
+    AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
+    const u32 cSensor = AddSphere(c, 3, Vector3(0, 0, 0), 1.0f);
+    Sensors(c)->SetSensorActiveAt(cSensor, false);
+    for (Object* object : {a, b, c}) object->Update(true);
+
+    pScene->RunOneFrame(0.02f, 1);
+    ASSERT_EQ(Contacts().GetCount(), 1u);
+    EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactSeenBefore);
+
+    // b never active: the contact ends on the next frame.
+    b->SetNeverActive(true, false);
+    pScene->RunOneFrame(0.02f, 2);
+    EXPECT_EQ(Contacts().GetCount(), 0u);
+
+    // Back again; clearing the scene forgets the contact.
+    b->SetNeverActive(false, false);
+    pScene->RunOneFrame(0.02f, 3);
+    EXPECT_EQ(Contacts().GetCount(), 1u);
+    pScene->Clear();
+    EXPECT_EQ(Contacts().GetCount(), 0u);
+}
