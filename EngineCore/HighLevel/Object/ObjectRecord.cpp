@@ -176,10 +176,9 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
         else
             reader.SkipSection();
     }
-    if (version >= 44 && !reader.IsShort()) reader.CanRead(4);
-    LoadLinkedResources(file, version);
+    if (version >= 44 && reader.CanRead(4)) LoadLinkedResources(file, version);
 
-    if (reader.IsShort()) {
+    if (!reader.CanRead(0)) {
         Log::Warning(Log::kCategoryLoadSave, "Object record is too short: the missing fields keep their values");
         return false;
     }

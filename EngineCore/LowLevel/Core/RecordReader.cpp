@@ -10,7 +10,8 @@ u32 RecordReader::GetBytesLeft() const {
 }
 
 bool RecordReader::CanRead(u32 size) {
-    if (!bShort && GetBytesLeft() >= size) return true;
+    // A section closed past the limit (it claimed more bytes than there are) counts as short too.
+    if (!bShort && oFile.GetPosition() <= iLimit && GetBytesLeft() >= size) return true;
     bShort = true;
     return false;
 }

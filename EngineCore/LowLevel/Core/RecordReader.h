@@ -29,6 +29,7 @@ public:
     bool SkipSection();
 
     // Whether size more bytes lie before the limit; when not, the reader is short from then on.
+    // CanRead(0) notices a cursor that went past the limit.
     bool CanRead(u32 size);
     // Bytes between the cursor and the limit.
     u32 GetBytesLeft() const;

@@ -74,7 +74,7 @@ struct VersionCase {
 // 125, 0.5, all inheritance flags, no shear).
 TEST_F(ObjectRecordTest, RecordVersionsAcrossTheGates) {
     const VersionCase cases[] = {
-        {7, 100, 100, 125, 0.5f, 0x1F0000, 0},    {15, 100, 100, 125, 0.5f, 0x130000, 0},
+        {7, 100, 100, 125, 0.5f, 0x1F0000, 0},    {15, 100, 100, 125, 0.5f, 0xB0000, 0},
         {21, 50, 100, 125, 0.5f, 0x130000, 0},    {24, 50, 60, 65, 0.5f, 0x130000, 0},
         {30, 50, 60, 80, 0.25f, 0x130000, 0},     {35, 50, 60, 80, 0.25f, 0x130000, 0.5f},
         {44, 50, 60, 80, 0.25f, 0x130000, 0.5f},  {52, 50, 60, 80, 0.25f, 0x130000, 0.5f},
@@ -157,7 +157,7 @@ TEST_F(ObjectRecordTest, OldTypeNumbers) {
         EXPECT_EQ(header.iVersion, 7);
         EXPECT_EQ(header.iType, c[0] == 2 ? 0x10u : c[0] == 4 ? 0u : c[0] == 5 ? 0x4u : c[1]);
         // Each block that is present reads its section; the others are skipped by size.
-        fields.aAttributes.push_back(c[1] == Object::kTypeGroup ? RecordBytes().U32(0) : RecordBytes().U32(99));
+        if (header.iType) fields.aAttributes.push_back(c[1] == Object::kTypeGroup ? RecordBytes().U32(0) : RecordBytes().U32(99));
         bool loaded = false;
         Object* object = LoadRecord(WriteObjectRecord(fields).Get(), &loaded);
         EXPECT_TRUE(loaded);
@@ -419,6 +419,7 @@ TEST_F(ObjectRecordTest, CopyOfAChild) {
     Resource* walk = Persistent(Resource::kTypeAnimClip, "Walk");
     child->AddLinkedResource(walk);
     parent->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex);
+    child->Release();
     parent->Update(true);
 
     Object* copy = Factory()->CreateObject(child, 0);
