@@ -80,8 +80,8 @@ bool ObjectCameraAttributes::Save(File& file) {
     return true;
 }
 
-bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list,
-                                                       bool modifiedOnly, bool) {
+bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+                                                       bool) {
     if (!pRenderMap || (type != Resource::kTypeRenderMap && type != Resource::kTypeAll)) return false;
     if (modifiedOnly && !pRenderMap->HasBeenModified()) return false;
     const ResourceRef entry(Resource::kTypeRenderMap, pRenderMap->GetName());

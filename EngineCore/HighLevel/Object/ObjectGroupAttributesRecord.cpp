@@ -31,7 +31,9 @@ bool ObjectGroupAttributes::Load(File& file, u8) {
     ++iLoadDepth;
     for (u32 i = 0; i < count; ++i) {
         if (!reader.BeginSection()) break;
-        Object* child = (file.GetCurrentSectionSize() && !tooDeep && factory) ? factory->CreateObject(Object::kTypeDummy, 0) : nullptr;
+        Object* child = (file.GetCurrentSectionSize() && !tooDeep && factory)
+                            ? factory->CreateObject(Object::kTypeDummy, 0)
+                            : nullptr;
         if (child) {
             child->Load(file);
             AddSubObject(child, false, kInvalidIndex);
@@ -81,8 +83,8 @@ bool ObjectGroupAttributes::Copy(const Object* source) {
     return true;
 }
 
-bool ObjectGroupAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list,
-                                                      bool modifiedOnly, bool excludeModels) {
+bool ObjectGroupAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+                                                      bool excludeModels) {
     bool found = false;
     for (const Object* child : aSubObjects) {
         if (child->SearchReferencedResources(type, list, modifiedOnly, excludeModels)) found = true;

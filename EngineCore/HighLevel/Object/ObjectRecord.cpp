@@ -138,8 +138,8 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     u32 transformFlags = oTransform.GetFlags();
     if (version >= 10) reader.Read(transformFlags);
     if (version < 20) {
-        const u32 derived = Transform::kFlagTranslationAffectedByParentRotation |
-                            Transform::kFlagTranslationAffectedByParentScale;
+        const u32 derived =
+            Transform::kFlagTranslationAffectedByParentRotation | Transform::kFlagTranslationAffectedByParentScale;
         transformFlags &= ~derived;
         if (transformFlags & Transform::kFlagInheritsParentRotation)
             transformFlags |= Transform::kFlagTranslationAffectedByParentRotation;

@@ -125,7 +125,8 @@ TEST_F(ObjectCameraAttributesRecordTest, CopyAndSearchTheRenderMap) {
     pCamera->SetRenderMap(mirror);
     pCamera->fVelocityBlurFactor = 3.0f;
     Object* copy = Kernel::GetInstance()->GetObjectFactory()->CreateObject(pObject, 0);
-    const ObjectCameraAttributes* other = static_cast<ObjectCameraAttributes*>(copy->GetAttributes(Object::kTypeCamera));
+    const ObjectCameraAttributes* other =
+        static_cast<ObjectCameraAttributes*>(copy->GetAttributes(Object::kTypeCamera));
     EXPECT_EQ(other->GetRenderMap(), mirror);
     EXPECT_FLOAT_EQ(other->fVelocityBlurFactor, 3.0f);
     EXPECT_EQ(mirror->GetRefCount(), 3u);

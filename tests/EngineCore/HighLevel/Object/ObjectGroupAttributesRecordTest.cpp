@@ -22,8 +22,13 @@ protected:
 TEST_F(ObjectGroupAttributesRecordTest, EmptyChildSectionsStandForNoChild) {
     ObjectRecordFields child;
     child.iID = 3;
-    const RecordBytes section =
-        RecordBytes().Begin().U32(3).Section(RecordBytes()).Section(WriteObjectRecord(child)).Section(RecordBytes()).End();
+    const RecordBytes section = RecordBytes()
+                                    .Begin()
+                                    .U32(3)
+                                    .Section(RecordBytes())
+                                    .Section(WriteObjectRecord(child))
+                                    .Section(RecordBytes())
+                                    .End();
     MemoryRecordFile file;
     file.Load(section.Get());
     Object* group = Factory()->CreateObject(Object::kTypeGroup, 0);

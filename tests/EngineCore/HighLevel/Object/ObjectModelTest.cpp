@@ -235,8 +235,8 @@ TEST_F(ObjectModelTest, ReadReferencedResources) {
 }
 
 TEST_F(ObjectModelTest, SaveWritesReferencesWithoutImportMarker) {
-    Resource* walk =
-        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAnimClip, String("@@ImPOrT@@Walk"));
+    Resource* walk = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAnimClip,
+                                                                                           String("@@ImPOrT@@Walk"));
     ObjectModel* model = pModels->CreateObjectModel(Object::kTypeCamera);
     model->SetName(String("Saved"));
     model->SetFlags(3);
@@ -341,10 +341,10 @@ TEST_F(ObjectModelTest, CopyCloneAndDump) {
 
     LogRecorder log;
     pModels->DumpContent();
-    const std::vector<std::string> expected = {"0:" + std::string(60, '='),    "0:Dumping Object Model Factory :",
-                                               "0:" + std::string(60, '='),    "0:    [000] 'Hero' (ref:1)",
-                                               "0:    [001] 'Hero' (ref:1)",   "0:    [002] 'Unknown' (ref:1)",
-                                               "0:" + std::string(60, '=')};
+    const std::vector<std::string> expected = {
+        "0:" + std::string(60, '='),  "0:Dumping Object Model Factory :", "0:" + std::string(60, '='),
+        "0:    [000] 'Hero' (ref:1)", "0:    [001] 'Hero' (ref:1)",       "0:    [002] 'Unknown' (ref:1)",
+        "0:" + std::string(60, '=')};
     EXPECT_EQ(log.Get(), expected);
     unnamed->Release();
     clone->Release();
@@ -408,9 +408,10 @@ TEST_F(ObjectModelTest, FromAPack) {
     leaf.sModel = "Leaf";
     const RecordBytes group = RecordBytes().U32(1).Section(WriteObjectRecord(leaf));
     const std::string path = oFolder.WriteFile(
-        "test.ypk", MakePack(PackWriter::Options(),
-                             {{"Trees/Models/Oak.mdo", ModelFile("WbX", 6, {}, 4, PlainRecord(0, Object::kTypeGroup, &group))},
-                              {"Trees/Models/Leaf.mdo", ModelFile("WbX", 6, {}, 5, PlainRecord(2))}}));
+        "test.ypk",
+        MakePack(PackWriter::Options(),
+                 {{"Trees/Models/Oak.mdo", ModelFile("WbX", 6, {}, 4, PlainRecord(0, Object::kTypeGroup, &group))},
+                  {"Trees/Models/Leaf.mdo", ModelFile("WbX", 6, {}, 5, PlainRecord(2))}}));
     PakFile* pak = nullptr;
     ASSERT_TRUE(Alloc(pak, true, "ObjectModelTest", __LINE__, 0));
     ASSERT_TRUE(pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false));

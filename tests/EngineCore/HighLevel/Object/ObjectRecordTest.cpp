@@ -26,8 +26,20 @@ typedef std::vector<u8> Bytes;
 
 // A camera section of the current version: lens, no render map, effects.
 RecordBytes CameraBody() {
-    return RecordBytes().F32(0.5f).F32(0.2f).F32(500.0f).Str("").F32(1).F32(2).F32(3).F32(400).F32(5).F32(6).F32(7).F32(
-        8).F32(9);
+    return RecordBytes()
+        .F32(0.5f)
+        .F32(0.2f)
+        .F32(500.0f)
+        .Str("")
+        .F32(1)
+        .F32(2)
+        .F32(3)
+        .F32(400)
+        .F32(5)
+        .F32(6)
+        .F32(7)
+        .F32(8)
+        .F32(9);
 }
 
 class ObjectRecordTest : public KernelTestFixture {
@@ -74,10 +86,10 @@ struct VersionCase {
 // 125, 0.5, all inheritance flags, no shear).
 TEST_F(ObjectRecordTest, RecordVersionsAcrossTheGates) {
     const VersionCase cases[] = {
-        {7, 100, 100, 125, 0.5f, 0x1F0000, 0},    {15, 100, 100, 125, 0.5f, 0xB0000, 0},
-        {21, 50, 100, 125, 0.5f, 0x130000, 0},    {24, 50, 60, 65, 0.5f, 0x130000, 0},
-        {30, 50, 60, 80, 0.25f, 0x130000, 0},     {35, 50, 60, 80, 0.25f, 0x130000, 0.5f},
-        {44, 50, 60, 80, 0.25f, 0x130000, 0.5f},  {52, 50, 60, 80, 0.25f, 0x130000, 0.5f},
+        {7, 100, 100, 125, 0.5f, 0x1F0000, 0},   {15, 100, 100, 125, 0.5f, 0xB0000, 0},
+        {21, 50, 100, 125, 0.5f, 0x130000, 0},   {24, 50, 60, 65, 0.5f, 0x130000, 0},
+        {30, 50, 60, 80, 0.25f, 0x130000, 0},    {35, 50, 60, 80, 0.25f, 0x130000, 0.5f},
+        {44, 50, 60, 80, 0.25f, 0x130000, 0.5f}, {52, 50, 60, 80, 0.25f, 0x130000, 0.5f},
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.iVersion));
@@ -157,7 +169,8 @@ TEST_F(ObjectRecordTest, OldTypeNumbers) {
         EXPECT_EQ(header.iVersion, 7);
         EXPECT_EQ(header.iType, c[0] == 2 ? 0x10u : c[0] == 4 ? 0u : c[0] == 5 ? 0x4u : c[1]);
         // Each block that is present reads its section; the others are skipped by size.
-        if (header.iType) fields.aAttributes.push_back(c[1] == Object::kTypeGroup ? RecordBytes().U32(0) : RecordBytes().U32(99));
+        if (header.iType)
+            fields.aAttributes.push_back(c[1] == Object::kTypeGroup ? RecordBytes().U32(0) : RecordBytes().U32(99));
         bool loaded = false;
         Object* object = LoadRecord(WriteObjectRecord(fields).Get(), &loaded);
         EXPECT_TRUE(loaded);
@@ -205,7 +218,9 @@ TEST_F(ObjectRecordTest, LinkedResourcesTakePackNameAndLoseImportMarker) {
     Resource* walk = Persistent(Resource::kTypeAnimClip, "Levels/Walk");
     Resource* step = Persistent(Resource::kTypeSound, "@@ImPOrT@@Step");
     ObjectRecordFields fields;
-    fields.aLinked = {{Resource::kTypeAnimClip, "Walk"}, {Resource::kTypeAnimClip, "Walk"}, {0, ""},
+    fields.aLinked = {{Resource::kTypeAnimClip, "Walk"},
+                      {Resource::kTypeAnimClip, "Walk"},
+                      {0, ""},
                       {Resource::kTypeAnimClip, "Missing"}};
     Kernel::GetInstance()->PushPackName(String("Levels/"));
     Object* object = LoadRecord(WriteObjectRecord(fields).Get());
@@ -218,9 +233,14 @@ TEST_F(ObjectRecordTest, LinkedResourcesTakePackNameAndLoseImportMarker) {
     EXPECT_FALSE(object->AddLinkedResource(step));
     oFile.Load({});
     ASSERT_TRUE(object->SaveLinkedResources(oFile.Get()));
-    const RecordBytes expected =
-        RecordBytes().Begin().U32(2).U8(Resource::kTypeAnimClip).Str("Levels/Walk").U8(Resource::kTypeSound).Str(
-            "Step").End();
+    const RecordBytes expected = RecordBytes()
+                                     .Begin()
+                                     .U32(2)
+                                     .U8(Resource::kTypeAnimClip)
+                                     .Str("Levels/Walk")
+                                     .U8(Resource::kTypeSound)
+                                     .Str("Step")
+                                     .End();
     EXPECT_EQ(oFile.Contents(), expected.Get());
     object->Release();
     EXPECT_EQ(walk->GetRefCount(), 1u);
