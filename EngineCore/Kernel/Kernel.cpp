@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/Kernel/Localization.h"
@@ -49,6 +50,7 @@ Kernel::Kernel()
       pMainThreadID(Thread::GetCallingThreadID()),
       pTimer(nullptr),
       pObjectFactory(nullptr),
+      pObjectModelFactory(nullptr),
       pResourceFactory(nullptr),
       pSceneFactory(nullptr),
       pFileManager(nullptr),
@@ -113,6 +115,7 @@ bool Kernel::Init(Mode mode) {
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kSourcePath, __LINE__, 0);
     Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
@@ -136,10 +139,12 @@ void Kernel::Shutdown() {
     // The factories report what they still hold, in this order. Scenes go before the objects and
     // objects before the resources, since each releases what it holds of the next.
     if (pObjectFactory) pObjectFactory->DumpContent();
+    if (pObjectModelFactory) pObjectModelFactory->DumpContent();
     if (pResourceFactory) pResourceFactory->DumpContent();
     if (pSceneFactory) pSceneFactory->DumpContent();
     Free(pSceneFactory);
     Free(pObjectFactory);
+    Free(pObjectModelFactory);
     Free(pResourceFactory);
     Free(pNetworkInfos);
     Free(pLocalization);

@@ -22,6 +22,7 @@ class GFXVertexBuffer;
 class HUDAction;
 class Localization;
 class ObjectFactory;
+class ObjectModelFactory;
 class ResourceFactory;
 class SceneFactory;
 class Timer;
@@ -84,6 +85,8 @@ public:
     void* GetMainThreadID() const { return pMainThreadID; }
     Timer* GetTimer() const { return pTimer; }
     ObjectFactory* GetObjectFactory() const { return pObjectFactory; }
+    // The registry of object models: null before Init and after Shutdown.
+    ObjectModelFactory* GetObjectModelFactory() const { return pObjectModelFactory; }
     // The registry of resources: null before Init and after Shutdown.
     ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
     SceneFactory* GetSceneFactory() const { return pSceneFactory; }
@@ -234,6 +237,7 @@ private:
     void* pMainThreadID;
     Timer* pTimer;
     ObjectFactory* pObjectFactory;
+    ObjectModelFactory* pObjectModelFactory;
     ResourceFactory* pResourceFactory;
     SceneFactory* pSceneFactory;
     FileManager* pFileManager;

@@ -89,9 +89,9 @@ Object::Object()
       pSoundController(nullptr) {}
 
 Object::~Object() {
+    DetachModel();
     DestroyAttributes(kTypeAll, false);
-    for (u32 i = aLinkedResources.GetCount(); i-- > 0;) aLinkedResources[i]->Release();
-    aLinkedResources.RemoveAll(true, true);
+    RemoveAllLinkedResources();
 }
 
 ObjectFactory* Object::GetFactory() { return Kernel::GetInstance()->GetObjectFactory(); }

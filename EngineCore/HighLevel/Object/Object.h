@@ -4,6 +4,8 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/Kernel/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 
@@ -11,6 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIController;
+class File;
 class AnimController;
 class DYNController;
 class NAVController;
@@ -19,7 +22,6 @@ class ObjectFactory;
 class ObjectGroupAttributes;
 class ObjectModel;
 class SoundController;
-class Resource;
 class Scene;
 
 class Object {
@@ -66,6 +68,21 @@ public:
     enum State : u32 { kStateActive = 0x1, kStateBeingDestroyed = 0x2, kStateBoundingVolumesOutOfDate = 0x4 };
 
     static constexpr u32 kNoJoint = 0xFFFFFFFF;
+    // IDs with this bit belong to runtime objects.
+    static constexpr u32 kRuntimeIDFlag = 0x80000000;
+    // The controller bits of the flags word, in the order their record sections follow.
+    static constexpr u32 kControllerFlags = kFlagHasAIController | kFlagHasAnimController | kFlagHasNAVController |
+                                            kFlagHasDYNController | kFlagHasSoundController;
+
+    // The first fields of an object record.
+    struct FileHeader {
+        u32 iType;
+        u8 iVersion;
+        u8 iReserved8;
+        u16 iReserved16;
+    };
+    // The record version written.
+    static constexpr u8 kRecordVersion = 52;
 
     Object();
     ~Object();
@@ -125,6 +142,51 @@ public:
     ObjectGroupAttributes* GetGroupAttributes() const;
 
     u32 GetLinkedResourceCount() const { return aLinkedResources.GetCount(); }
+    Resource* GetLinkedResourceAt(u32 index) const { return aLinkedResources[index]; }
+    // Keeps the resource alive with the object (one reference); false when it is listed already.
+    bool AddLinkedResource(Resource* resource);
+    void RemoveAllLinkedResources();
+
+    // The object's record (ObjectRecord.cpp). Save repairs the type first (CheckIntegrity).
+    bool Save(File& file);
+    // Reads a whole record: the header, blocks made to match its type, then the body. False when
+    // the record runs short (the fields it lacks keep their values).
+    bool Load(File& file);
+    // Reads the body of a record of that version into the object and the blocks it has.
+    bool Load(File& file, u8 version);
+    // The header, with the type numbering of versions up to 7 turned into type bits; false when
+    // the header runs short.
+    static bool LoadHeader(File& file, FileHeader& header);
+    bool LoadLinkedResources(File& file, u8 version);
+    bool SaveLinkedResources(File& file);
+    // Clears every type bit whose block is missing; true.
+    bool CheckIntegrity(bool fix);
+    // A resource name as records store it: without the import marker in front.
+    static String GetStoredResourceName(const String& name);
+
+    // Copying (ObjectCopy.cpp): this object becomes a copy of source, apart from its ID, references,
+    // parent, scene and sector; copyModel takes the source's model too.
+    bool Copy(const Object& source, bool copyModel);
+    bool CopyStatusFlags(const Object& source);
+    bool CopyAttributes(const Object& source);
+    bool CopyLinkedResources(const Object& source);
+    // Appends the resources the object, its model, its blocks and its linked resources use (type
+    // kTypeAll: every type) that the list lacks; true when something was appended.
+    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+                                   bool excludeModels) const;
+    // Appends the models the object and its blocks use that the list lacks.
+    bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& models) const;
+
+    // The model the object was made from (ObjectModelLink.cpp). The object holds a reference on
+    // it unless it is the model's default object.
+    bool SetModel(ObjectModel* model);
+    void DetachModel() { SetModel(nullptr); }
+    // Makes a new model of this object and takes it as its model; false without a model factory.
+    bool CreateModel();
+    // Takes the flags, distances, blocks and linked resources of the model's default object.
+    bool UpdateFromModel();
+    void OnModelChanged();
+    bool IsModelDefaultObject() const;
 
     // Brings the transform and the bounding volumes up to date, members of a group included;
     // true when something moved.
@@ -156,6 +218,11 @@ private:
     static u32 GetAttributesIndex(u32 typeBit);
     // The global position: the translation, the computed one, or the cached one.
     Vector3 GetGlobalPosition() const;
+    // The record body; recordType tells which attribute sections follow (blocks the object lacks
+    // are skipped by size).
+    bool LoadBody(File& file, u8 version, u32 recordType);
+    // Reads the model name of a record and takes that model (or a placeholder of that name).
+    void LoadModel(const String& storedName);
 
     u32 iType;
     u32 iFlags;

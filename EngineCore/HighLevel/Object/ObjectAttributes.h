@@ -25,6 +25,11 @@ public:
     // Recorded by the object when it creates the block.
     void SetObject(Object* object) { pObject = object; }
 
+    // Reads the block's section of an object record of the given version; false when the section
+    // cannot be opened.
+    virtual bool Load(File& file, u8 version) = 0;
+    // Writes the block's section; false when it cannot be begun.
+    virtual bool Save(File& file) = 0;
     // Copies the settings of the source object's block of the same kind; true.
     virtual bool Copy(const Object* source);
     // Appends the resources the block uses (type 0x7FFFFFFF: every type) that the list lacks;

@@ -48,6 +48,7 @@ ObjectCameraAttributes::ObjectCameraAttributes()
       fFarDistance(1000.0f),
       fProjectionHeightFactor(2.0f),
       fScreenSizeFactor(2.0f),
+      pRenderMap(nullptr),
       aViewTile{0.0f, 0.0f, 1.0f, 1.0f},
       fStereoEyeOffset(0.0f),
       fStereoConvergenceDistance(0.0f),
@@ -65,6 +66,15 @@ ObjectCameraAttributes::ObjectCameraAttributes()
     mViewProjection.CreateIdentity();
     mInverseViewProjection.CreateIdentity();
     mSkyProjection.CreateIdentity();
+}
+
+ObjectCameraAttributes::~ObjectCameraAttributes() { SetRenderMap(nullptr); }
+
+void ObjectCameraAttributes::SetRenderMap(Resource* renderMap) {
+    if (renderMap == pRenderMap) return;
+    if (pRenderMap) pRenderMap->Release();
+    pRenderMap = renderMap;
+    if (renderMap) renderMap->AddRef();
 }
 
 void ObjectCameraAttributes::SetStereo(float eyeOffset, float convergenceDistance) {
@@ -238,6 +248,7 @@ bool ObjectCameraAttributes::Copy(const Object* source) {
     SetFieldOfView(other->fFieldOfView);
     SetNearDistance(other->fNearDistance);
     SetFarDistance(other->fFarDistance);
+    SetRenderMap(other->pRenderMap);
     fVelocityBlurFactor = other->fVelocityBlurFactor;
     fMotionBlurFactor = other->fMotionBlurFactor;
     fDepthBlurFactor = other->fDepthBlurFactor;

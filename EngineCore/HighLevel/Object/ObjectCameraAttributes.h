@@ -19,7 +19,8 @@ public:
     enum DirtyFlags : u32 { kDirtyProjection = 0x1, kDirtyView = 0x2 };
 
     ObjectCameraAttributes();
-    ~ObjectCameraAttributes() override {}
+    // Releases the render map.
+    ~ObjectCameraAttributes() override;
 
     // Radians, from the view axis to the top edge of the view.
     float GetFieldOfView() const { return fFieldOfView; }
@@ -83,8 +84,19 @@ public:
     u8 iDistortionMapAddressingModeU;
     u8 iDistortionMapAddressingModeV;
 
-    // Copies the lens and effect settings of the source object's camera block.
+    // The render map the camera draws into (a resource of type kTypeRenderMap), or null. The camera
+    // holds one reference; setting another map swaps the references.
+    Resource* GetRenderMap() const { return pRenderMap; }
+    void SetRenderMap(Resource* renderMap);
+
+    // The camera's record section: lens, render map name and effect settings, by record version.
+    bool Load(File& file, u8 version) override;
+    bool Save(File& file) override;
+    // Copies the lens and effect settings and the render map of the source object's camera block.
     bool Copy(const Object* source) override;
+    // The render map, for type kTypeRenderMap or kTypeAll.
+    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+                                   bool excludeModels) override;
     // The camera has no box: six zeros, true.
     bool ComputeBoundingBox(Box& box) override;
     // Follows the object's transform and rebuilds the view-dependent data when it is stale.
@@ -113,6 +125,7 @@ private:
     Matrix44 mSkyProjection;
     float fProjectionHeightFactor;
     float fScreenSizeFactor;
+    Resource* pRenderMap;
     float aViewTile[4];
     float fStereoEyeOffset;
     float fStereoConvergenceDistance;

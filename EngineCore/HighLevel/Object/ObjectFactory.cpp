@@ -4,6 +4,7 @@
 #include <new>
 
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 namespace Velmora {
@@ -21,6 +22,20 @@ Object* ObjectFactory::CreateObject(u32 type, u32 id) {
     if (!object && !Alloc(object, true, kSourcePath, __LINE__, Memory::kCategoryObjects)) return nullptr;
     object->CreateAttributes(type, true);
     if (id != 0) RecursivelyAssignID(object, id);
+    return object;
+}
+
+Object* ObjectFactory::CreateObject(const Object* source, u32 id) {
+    if (!source) return nullptr;
+    Object* object = CreateObject(source->GetType(), id);
+    if (object) object->Copy(*source, true);
+    return object;
+}
+
+Object* ObjectFactory::CreateObject(ObjectModel* model, u32 id) {
+    Object* object = CreateObject(Object::kTypeDummy, id);
+    const Object* defaultObject = model ? model->GetDefaultObject() : nullptr;
+    if (object && defaultObject) object->Copy(*defaultObject, true);
     return object;
 }
 

@@ -20,6 +20,11 @@ public:
     // A new object with one reference (null when even the heap has no room); a non-zero id is
     // given to it (and its group members) in pre-order.
     Object* CreateObject(u32 type, u32 id);
+    // A copy of source (sharing its model); null for a null source.
+    Object* CreateObject(const Object* source, u32 id);
+    // An object made from the model's default object, referring to the model; a plain node when
+    // the model or its default object is missing.
+    Object* CreateObject(ObjectModel* model, u32 id);
     // Called when an object's last reference goes: a pool object is reset in its node, a heap
     // object destroyed and freed.
     bool RemoveObject(Object* object);

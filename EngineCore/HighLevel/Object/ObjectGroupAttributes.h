@@ -31,6 +31,20 @@ public:
     u32 GetSubObjectCount() const { return aSubObjects.GetCount(); }
     Object* GetSubObjectAt(u32 index) const { return aSubObjects[index]; }
 
+    // Deepest nesting of group records that loading follows; deeper child records are skipped.
+    static constexpr u32 kMaxLoadDepth = 128;
+
+    // The group's record section: the full records of the children (temporary and runtime children
+    // and those of another parent are not written).
+    bool Load(File& file, u8 version) override;
+    bool Save(File& file) override;
+    // Replaces the children with copies of the source group's children.
+    bool Copy(const Object* source) override;
+    // The children's searches, with the same arguments.
+    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+                                   bool excludeModels) override;
+    bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& list) override;
+
     void OnObjectUpdate() override {}
     // The union of the children's boxes; false without children.
     bool ComputeBoundingBox(Box& box) override;
@@ -38,8 +52,12 @@ public:
 private:
     // Moves the child into the group object's scene (or out of its own when the group has none).
     void MoveToGroupScene(Object* child) const;
+    // Whether the group's record carries the child.
+    static bool IsSaved(const Object* child, const Object* group);
 
     Array<Object*, 0> aSubObjects;
+    // Group records being read, outermost first (loading runs on the main thread only).
+    static u32 iLoadDepth;
 };
 
 }  // namespace EngineCore

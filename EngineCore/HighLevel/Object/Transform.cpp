@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Velmora {
 namespace EngineCore {
@@ -82,6 +83,35 @@ Quaternion Transform::Slerp(const Quaternion& from, Quaternion to, float t) {
 void Transform::Invalidate() {
     iFlags |= kFlagOutOfDate;
     for (Transform* child = pFirstChild; child; child = child->pNextSibling) child->Invalidate();
+}
+
+void Transform::SetFlags(u32 flags) {
+    iFlags = (flags & ~(kFlagHasParent | kFlagOutOfDate)) | (iFlags & kFlagHasParent);
+    Invalidate();
+}
+
+void Transform::SetLocalValues(const Vector3& translation, const Quaternion& rotation, const Vector3& scale,
+                               const Vector3& shear) {
+    vTranslation = translation;
+    qRotation = rotation;
+    vScale = scale;
+    vShear = shear;
+    UpdateHintFlags();
+    Invalidate();
+}
+
+void Transform::CopyValues(const Transform& source) {
+    if (&source == this) return;
+    iFlags = (source.iFlags & ~kFlagHasParent) | (iFlags & kFlagHasParent);
+    vTranslation = source.vTranslation;
+    qRotation = source.qRotation;
+    vScale = source.vScale;
+    vShear = source.vShear;
+    qGlobalRotation = source.qGlobalRotation;
+    mLocalToGlobal = source.mLocalToGlobal;
+    mGlobalToLocal = source.mGlobalToLocal;
+    std::memcpy(aGlobalAxes, source.aGlobalAxes, sizeof(aGlobalAxes));
+    Invalidate();
 }
 
 void Transform::UpdateHintFlags() {

@@ -37,6 +37,15 @@ public:
     Transform();
 
     u32 GetFlags() const { return iFlags; }
+    // Replaces the flags word as records store it; the parent bit keeps mirroring the parent link
+    // and the transform is marked out of date.
+    void SetFlags(u32 flags);
+    // Replaces the local values as records store them and marks the transform out of date.
+    void SetLocalValues(const Vector3& translation, const Quaternion& rotation, const Vector3& scale,
+                        const Vector3& shear);
+    // Takes the source's flags, values and cached matrices; the links to parent, children and
+    // siblings stay this transform's own. Marked out of date.
+    void CopyValues(const Transform& source);
     bool IsOutOfDate() const { return (iFlags & kFlagOutOfDate) != 0; }
     // Sets or clears one of the five inheritance options (script option numbers 0 to 4).
     void SetInheritanceOption(u32 option, bool enabled);

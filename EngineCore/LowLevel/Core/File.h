@@ -139,6 +139,8 @@ public:
     bool BeginReadSection();
     bool EndReadSection();
     u32 GetCurrentSectionSize() const;
+    // Where reading must stop: the nearest end among the open sections, or the end of the data.
+    u32 GetReadLimit() const;
 
     // zlib blocks (a u32 size, then the stream); the reader must know the inflated size.
     File& WriteCompressedBuffer(const void* data, u32 size, u32 count);

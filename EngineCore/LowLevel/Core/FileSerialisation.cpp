@@ -309,6 +309,15 @@ u32 File::GetCurrentSectionSize() const {
     return count ? aSections[count - 1].iSize : 0;
 }
 
+u32 File::GetReadLimit() const {
+    u64 limit = oStream.GetSize();
+    for (const Section& section : aSections) {
+        const u64 end = static_cast<u64>(section.iOffset) + 4 + section.iSize;
+        if (end < limit) limit = end;
+    }
+    return static_cast<u32>(limit);
+}
+
 File& File::WriteCompressedBuffer(const void* data, u32 size, u32 count) {
     const u64 bytes = static_cast<u64>(size) * count;
     if (!data || bytes == 0) return *this;

@@ -1,0 +1,93 @@
+// ObjectCameraAttributes: the camera's section of the object record and its render map reference.
+#include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/RecordReader.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const float kFocusRangeMaxLimit = 9999.0f;
+
+// The render map of that name below the current pack folder, with one reference for the caller;
+// null when the factory has none of that class.
+Resource* FetchRenderMap(const String& name) {
+    Kernel* kernel = Kernel::GetInstance();
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    if (!factory) return nullptr;
+    String fullName = kernel->GetPackName();
+    fullName += name;
+    Resource* resource = factory->GetResource(Resource::kTypeRenderMap, fullName, String(), false);
+    if (resource && resource->GetType() != Resource::kTypeRenderMap) {
+        resource->Release();
+        return nullptr;
+    }
+    return resource;
+}
+}  // namespace
+
+bool ObjectCameraAttributes::Load(File& file, u8 version) {
+    RecordReader section(file);
+    if (!section.BeginSection()) return false;
+    RecordReader reader(file);
+    if (version >= 19) {
+        float fieldOfView = fFieldOfView, nearDistance = fNearDistance, farDistance = fFarDistance;
+        reader.Read(fieldOfView);
+        reader.Read(nearDistance);
+        reader.Read(farDistance);
+        SetFieldOfView(fieldOfView);
+        SetNearDistance(nearDistance);
+        SetFarDistance(farDistance);
+    }
+    String renderMapName;
+    if (version >= 27 && reader.Read(renderMapName) && !renderMapName.IsEmpty()) {
+        Resource* renderMap = FetchRenderMap(renderMapName);
+        if (renderMap) {
+            SetRenderMap(renderMap);
+            renderMap->Release();
+        } else {
+            Log::WarningF(Log::kCategoryLoadSave, "Could not load render map : '%s'", renderMapName.GetText());
+        }
+    }
+    if (version >= 36) {
+        reader.Read(fMotionBlurFactor);
+        reader.Read(fDepthBlurFactor);
+        reader.Read(fDepthBlurFocusRangeMin);
+        reader.Read(fDepthBlurFocusRangeMax);
+        if (fDepthBlurFocusRangeMax > kFocusRangeMaxLimit) fDepthBlurFocusRangeMax = kFocusRangeMaxLimit;
+        reader.Read(fDistortionFactor);
+        reader.Read(fDistortionAmplitude);
+        reader.Read(fDistortionFrequency);
+        reader.Read(fDistortionTiling);
+    }
+    if (version >= 39) reader.Read(fVelocityBlurFactor);
+    if (reader.IsShort()) Log::Warning(Log::kCategoryLoadSave, "Camera section of an object record is too short");
+    file.EndReadSection();
+    return true;
+}
+
+bool ObjectCameraAttributes::Save(File& file) {
+    if (!file.BeginWriteSection()) return false;
+    file << fFieldOfView << fNearDistance << fFarDistance;
+    file << (pRenderMap ? pRenderMap->GetName() : String());
+    file << fMotionBlurFactor << fDepthBlurFactor << fDepthBlurFocusRangeMin << fDepthBlurFocusRangeMax;
+    file << fDistortionFactor << fDistortionAmplitude << fDistortionFrequency << fDistortionTiling;
+    file << fVelocityBlurFactor;
+    file.EndWriteSection();
+    return true;
+}
+
+bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+                                                       bool) {
+    if (!pRenderMap || (type != Resource::kTypeRenderMap && type != Resource::kTypeAll)) return false;
+    if (modifiedOnly && !pRenderMap->HasBeenModified()) return false;
+    const ResourceRef entry(Resource::kTypeRenderMap, pRenderMap->GetName());
+    if (list.Find(entry) != kInvalidIndex) return false;
+    return list.Add(entry) != kInvalidIndex;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

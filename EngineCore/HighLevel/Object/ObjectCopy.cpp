@@ -1,0 +1,101 @@
+// Object: copying one object onto another and the searches of the resources and models an object
+// refers to.
+#include "EngineCore/HighLevel/Object/Object.h"
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// The status bits a copy takes from its source, in the order they are copied.
+const u32 kStatusFlags[] = {Object::kFlagVisible,
+                            Object::kFlagTemporary,
+                            Object::kFlagExcluded,
+                            Object::kFlagDistanceActivation,
+                            Object::kFlagFrustumActivation,
+                            Object::kFlagZoneActivation,
+                            Object::kFlagDistanceClipping,
+                            Object::kFlagNeverOccluded,
+                            Object::kFlagNeverReflected,
+                            Object::kFlagNeverRefracted,
+                            Object::kFlagCustomEventsWhileInactive,
+                            Object::kFlagNeverActive};
+}  // namespace
+
+bool Object::Copy(const Object& source, bool copyModel) {
+    if (&source == this) return true;
+    if (copyModel) SetModel(source.pModel);
+    iState = source.iState;
+    fActivationDistance = source.fActivationDistance;
+    fDeactivationDistance = source.fDeactivationDistance;
+    fClippingNearDistance = source.fClippingNearDistance;
+    fClippingFarDistance = source.fClippingFarDistance;
+    fClippingFadeTime = source.fClippingFadeTime;
+    fClippingFadeState = source.fClippingFadeState;
+    fClippingOpacity = source.fClippingOpacity;
+    oBoundingBox = source.oBoundingBox;
+    oBoundingSphere = source.oBoundingSphere;
+    oTransform.CopyValues(source.oTransform);
+    CopyStatusFlags(source);
+    CopyAttributes(source);
+    CopyLinkedResources(source);
+    return true;
+}
+
+bool Object::CopyStatusFlags(const Object& source) {
+    for (u32 bit : kStatusFlags) iFlags = (iFlags & ~bit) | (source.iFlags & bit);
+    return true;
+}
+
+bool Object::CopyAttributes(const Object& source) {
+    DestroyAttributes(iType & ~source.iType, false);
+    CreateAttributes(source.iType & ~iType, false);
+    for (ObjectAttributes* block : aAttributes) {
+        if (block) block->Copy(&source);
+    }
+    return true;
+}
+
+bool Object::CopyLinkedResources(const Object& source) {
+    if (&source == this) return true;
+    RemoveAllLinkedResources();
+    for (Resource* resource : source.aLinkedResources) AddLinkedResource(resource);
+    return true;
+}
+
+bool Object::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+                                       bool excludeModels) const {
+    bool found = false;
+    if (pModel && !IsModelDefaultObject() && !excludeModels &&
+        pModel->SearchReferencedResources(type, resources, modifiedOnly, false))
+        found = true;
+    for (ObjectAttributes* block : aAttributes) {
+        if (block && block->SearchReferencedResources(type, resources, modifiedOnly, excludeModels)) found = true;
+    }
+    for (const Resource* resource : aLinkedResources) {
+        const bool wanted = type == Resource::kTypeAll || resource->GetType() == type;
+        if (wanted && (!modifiedOnly || resource->HasBeenModified())) {
+            const ResourceRef entry(resource->GetType(), resource->GetName());
+            if (resources.Find(entry) == kInvalidIndex && resources.Add(entry) != kInvalidIndex) found = true;
+        }
+        if (resource->SearchReferencedResources(type, resources, modifiedOnly, excludeModels)) found = true;
+    }
+    return found;
+}
+
+bool Object::SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& models) const {
+    bool found = false;
+    if (pModel && !IsModelDefaultObject()) {
+        if (models.Find(pModel) == kInvalidIndex && models.Add(pModel) != kInvalidIndex) found = true;
+        if (pModel->SearchReferencedObjectModels(types, models)) found = true;
+    }
+    for (ObjectAttributes* block : aAttributes) {
+        if (block && block->SearchReferencedObjectModels(types, models)) found = true;
+    }
+    return found;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
