@@ -39,9 +39,9 @@ public:
 
     // Reads the flags of a record of version 43 and later (older records hold an empty section);
     // state and geometry follow at the next change. False when the section cannot be opened.
-    bool Load(File& file, u8 version);
+    bool Load(File& file, u8 version) override;
     // Writes the flags; false when the section cannot be begun.
-    bool Save(File& file);
+    bool Save(File& file) override;
     // Takes the source collider's two rules through their setters; true.
     bool Copy(const Object* source) override;
     // A collider has no box of its own: a zero box, true.

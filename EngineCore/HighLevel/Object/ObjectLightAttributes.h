@@ -48,10 +48,10 @@ public:
 
     // Reads the block's section of an object record of the given version; false when the section
     // cannot be opened.
-    bool Load(File& file, u8 version);
+    bool Load(File& file, u8 version) override;
     // Writes the block's section; a dynamic light drops its attenuation flag first. False when the
     // section cannot be begun.
-    bool Save(File& file);
+    bool Save(File& file) override;
     // Copies every setting of the source object's light block, when it has one; true.
     bool Copy(const Object* source) override;
     // A point light gives the cube of half-size GetRange around the object's position (true);

@@ -31,9 +31,9 @@ public:
 
     // Appends the section's triangles to the present ones, then recomputes the local box; false
     // when the section cannot be opened. The version is not consulted.
-    bool Load(File& file, u8 version);
+    bool Load(File& file, u8 version) override;
     // Writes the count and the triangles; false when the section cannot be begun.
-    bool Save(File& file);
+    bool Save(File& file) override;
     // Replaces the triangles and the local box with the source occluder's (or none); true.
     bool Copy(const Object* source) override;
     // The world box around the eight corners of the local box; a zero box and false when the

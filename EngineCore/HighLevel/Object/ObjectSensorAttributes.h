@@ -80,9 +80,9 @@ public:
     Box GetSensorLocalBoxScaledAt(u32 index) const;
 
     // Appends the section's sensors, all active; false when the section cannot be opened.
-    bool Load(File& file, u8 version);
+    bool Load(File& file, u8 version) override;
     // Writes the newest layout; false when the section cannot be begun.
-    bool Save(File& file);
+    bool Save(File& file) override;
     // Replaces the sensors with copies of the source object's; true.
     bool Copy(const Object* source) override;
     // The world box around every sphere and box sensor, active or not; false (box unchanged)

@@ -158,7 +158,7 @@ TEST_F(ObjectRecordTest, TransformFlagsBeforeVersion20FollowInheritance) {
 
 TEST_F(ObjectRecordTest, OldTypeNumbers) {
     // number, expected type after loading (the shape class is not part of the engine: bit clear)
-    const u32 cases[][2] = {{1, Object::kTypeCamera}, {2, 0}, {3, Object::kTypeGroup}, {4, 0}, {5, 0}, {0x3, 0x2}};
+    const u32 cases[][2] = {{1, Object::kTypeCamera}, {2, 0}, {3, Object::kTypeGroup}, {4, 0}, {5, Object::kTypeLight}, {0x3, 0x2}};
     for (const auto& c : cases) {
         ObjectRecordFields fields;
         fields.iVersion = 7;
