@@ -6,6 +6,10 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
@@ -42,6 +46,14 @@ ObjectAttributes* NewAttributes(u32 typeBit) {
             return NewAttributesOf<ObjectCameraAttributes>();
         case Object::kTypeGroup:
             return NewAttributesOf<ObjectGroupAttributes>();
+        case Object::kTypeSfx:
+            return NewAttributesOf<ObjectSfxAttributes>();
+        case Object::kTypeShape:
+            return NewAttributesOf<ObjectShapeAttributes>();
+        case Object::kTypeReflector:
+            return NewAttributesOf<ObjectReflectorAttributes>();
+        case Object::kTypeProjector:
+            return NewAttributesOf<ObjectProjectorAttributes>();
         default:
             return nullptr;
     }

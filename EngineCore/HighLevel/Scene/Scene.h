@@ -140,6 +140,16 @@ public:
 
     static constexpr u32 kRuntimeIDBit = 0x80000000u;
 
+    // Frame-time factors of the particle emitters and polygon trails of the sfx attributes (1 by default).
+    float GetParticlesFrameTimeFactor() const { return fParticlesFrameTimeFactor; }
+    void SetParticlesFrameTimeFactor(float factor) { fParticlesFrameTimeFactor = factor; }
+    float GetTrailsFrameTimeFactor() const { return fTrailsFrameTimeFactor; }
+    void SetTrailsFrameTimeFactor(float factor) { fTrailsFrameTimeFactor = factor; }
+
+private:
+    float fParticlesFrameTimeFactor = 1.0f;
+    float fTrailsFrameTimeFactor = 1.0f;
+
 private:
     // A time step long enough to complete any distance fade at once.
     static constexpr float kHardUpdateTimeStep = 1000.0f;
