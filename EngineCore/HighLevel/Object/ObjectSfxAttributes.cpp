@@ -127,6 +127,10 @@ void ObjectSfxAttributes::SetParticleVortexFieldAxialDropDamping(u32 index, floa
     if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fAxialDropDamping = Clamp01(damping);
 }
 
+void ObjectSfxAttributes::SetParticleTurbulenceFieldLocalPosition(u32 index, const Vector3& position) {
+    if (GFXParticleTurbulenceField* field = FieldAt(aTurbulenceFields, index)) field->vLocalPosition = position;
+}
+
 void ObjectSfxAttributes::SetParticleTurbulenceFieldStrength(u32 index, float strength) {
     if (GFXParticleTurbulenceField* field = FieldAt(aTurbulenceFields, index)) field->fStrength = strength;
 }

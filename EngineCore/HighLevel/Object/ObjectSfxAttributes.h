@@ -76,6 +76,7 @@ public:
     void SetParticleVortexFieldAxialDrop(u32 index, float drop);
     void SetParticleVortexFieldAxialDropDamping(u32 index, float damping);
 
+    void SetParticleTurbulenceFieldLocalPosition(u32 index, const Vector3& position);
     void SetParticleTurbulenceFieldStrength(u32 index, float strength);
     // At least 0.000001.
     void SetParticleTurbulenceFieldFrequency(u32 index, float frequency);
