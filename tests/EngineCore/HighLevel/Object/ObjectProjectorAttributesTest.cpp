@@ -151,7 +151,8 @@ TEST_F(ObjectProjectorAttributesTest, RecordSectionsByVersion) {
     RecordBytes v47 = Section38(1, "Slide");
     v47.U16(0x8);
     const Case cases[] = {
-        {40, Section38(1, "Slide"), 1, true},
+        {38, Section38(1, "Slide"), 1, true},
+        {46, Section38(1, "Slide"), 1, true},
         {47, v47, 0x8, true},
         {52, Section38(1, "Missing").U16(0x2), 0x2, false},
         // A kind outside 1..5 looks nothing up.
@@ -260,6 +261,23 @@ TEST_F(ObjectProjectorAttributesTest, CopyAndReferenceSearches) {
     EXPECT_EQ(pProjector->GetMap(), nullptr);
     EXPECT_EQ(texture->GetRefCount(), 1u);
     source->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The object's box joins the blocks' boxes: the shape and sfx blocks give none, the reflector its
+// mirror and the projector its frustum.
+TEST_F(ObjectProjectorAttributesTest, TheObjectBoxJoinsTheBlocks) {
+    const u32 types = Object::kTypeSfx | Object::kTypeShape | Object::kTypeReflector | Object::kTypeProjector;
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(types, 0);
+    ASSERT_EQ(object->GetType(), types);
+    object->Update(true);
+    const float t = std::tan(kPi / 6);
+    EXPECT_TRUE(VectorsNear(object->GetBoundingBox().min, Vector3(-50 * t, -50 * t, -50), 5e-3f));
+    EXPECT_TRUE(VectorsNear(object->GetBoundingBox().max, Vector3(50 * t, 50 * t, 0), 5e-3f));
+    object->Release();
 }
 
 }  // namespace

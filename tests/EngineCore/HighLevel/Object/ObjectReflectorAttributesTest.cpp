@@ -132,7 +132,7 @@ TEST_F(ObjectReflectorAttributesTest, RecordSectionsByVersion) {
     };
     const RecordBytes v27 = RecordBytes().F32(250).Str("Mirror");
     const RecordBytes v31 = RecordBytes().F32(250).Str("Mirror").Str("Water");
-    const RecordBytes v33 = RecordBytes()
+    const RecordBytes v32 = RecordBytes()
                                 .F32(250)
                                 .F32(80)
                                 .Color(1, 2, 3, 4)
@@ -143,12 +143,14 @@ TEST_F(ObjectReflectorAttributesTest, RecordSectionsByVersion) {
                                 .F32(0.25f)
                                 .Str("Mirror")
                                 .Str("Water");
-    RecordBytes v34 = v33;
+    RecordBytes v34 = v32;
     v34.U32(0xF).F32(2).F32(3);
     const Case cases[] = {
         {27, v27, 250, 0x000000FF, 0, 0, 0, false},
+        {28, v31, 250, 0x000000FF, 0, 0, 0, true},
         {31, v31, 250, 0x000000FF, 0, 0, 0, true},
-        {33, v33, 80, 0x01020304, 0, 0.5f, 0, true},
+        {32, v32, 80, 0x01020304, 0, 0.5f, 0, true},
+        {33, v32, 80, 0x01020304, 0, 0.5f, 0, true},
         {34, v34, 80, 0x01020304, 0xF, 0.5f, 2, true},
     };
     Kernel::GetInstance()->PushPackName("Pack/");
