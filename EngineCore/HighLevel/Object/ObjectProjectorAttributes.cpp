@@ -2,8 +2,6 @@
 // copying and searches.
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 
-#include <initializer_list>
-
 #include "EngineCore/HighLevel/Object/Object.h"
 
 namespace Velmora {
@@ -131,8 +129,7 @@ bool ObjectProjectorAttributes::Load(File& file, u8 version) {
     if (version <= 37) return true;
     if (!file.BeginReadSection()) return false;
     SetMapAsUnknown();
-    file >> iFlags >> fClipMin >> fClipMax >> fAspect >> fFieldOfView >> fOrthoSize >> oColor >> iBlendMode >>
-        iMapKind;
+    file >> iFlags >> fClipMin >> fClipMax >> fAspect >> fFieldOfView >> fOrthoSize >> oColor >> iBlendMode >> iMapKind;
     String name;
     file >> name;
     if (version >= 47) file >> iClipMask;
@@ -146,8 +143,7 @@ bool ObjectProjectorAttributes::Load(File& file, u8 version) {
 
 bool ObjectProjectorAttributes::Save(File& file) {
     if (!file.BeginWriteSection()) return false;
-    file << iFlags << fClipMin << fClipMax << fAspect << fFieldOfView << fOrthoSize << oColor << iBlendMode
-         << iMapKind;
+    file << iFlags << fClipMin << fClipMax << fAspect << fFieldOfView << fOrthoSize << oColor << iBlendMode << iMapKind;
     file << (pMap ? pMap->GetName() : String());
     file << iClipMask;
     file.EndWriteSection();
@@ -181,28 +177,25 @@ bool ObjectProjectorAttributes::SearchReferencedResources(Resource::Type type, A
     const Resource::Type mapType = GetMapResourceType(iMapKind);
     if (!pMap || mapType == Resource::kTypeNone) return false;
     bool found = false;
-    if (type == mapType || type == Resource::kTypeAll) found = AddReferencedResource(*pMap, mapType, list, modifiedOnly);
+    if (type == mapType || type == Resource::kTypeAll)
+        found = AddReferencedResource(*pMap, mapType, list, modifiedOnly);
     if (pMap->SearchReferencedResources(type, list, modifiedOnly, excludeModels)) found = true;
     return found;
 }
 
 bool ObjectProjectorAttributes::ComputeBoundingBox(Box& box) {
-    const Plane& farPlane = oFrustum.GetPlane(Frustum::kPlaneFar);
-    const Plane& nearPlane = oFrustum.GetPlane(Frustum::kPlaneNear);
+    // A corner whose planes do not meet stays at the origin.
+    Vector3 corners[8] = {};
     u32 count = 0;
-    for (const Plane* depth : {&farPlane, &nearPlane}) {
-        for (u32 side = 0; side < 2; ++side) {
-            for (u32 vertical = 2; vertical < 4; ++vertical) {
-                // A corner whose planes do not meet stays at the origin.
-                Vector3 corner(0.0f, 0.0f, 0.0f);
-                depth->ComputeIntersectionPoint(oFrustum.GetPlane(side), oFrustum.GetPlane(vertical), corner);
-                if (count++ == 0)
-                    box = Box(corner, corner);
-                else
-                    box.Extend(corner);
+    for (u32 depth = Frustum::kPlaneFar; depth <= Frustum::kPlaneNear; ++depth) {
+        for (u32 side = Frustum::kPlaneRight; side <= Frustum::kPlaneLeft; ++side) {
+            for (u32 vertical = Frustum::kPlaneBottom; vertical <= Frustum::kPlaneTop; ++vertical) {
+                oFrustum.GetPlane(depth).ComputeIntersectionPoint(oFrustum.GetPlane(side), oFrustum.GetPlane(vertical),
+                                                                  corners[count++]);
             }
         }
     }
+    box = Box::Around(corners, 8);
     return true;
 }
 

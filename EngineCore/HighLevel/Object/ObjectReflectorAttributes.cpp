@@ -134,16 +134,10 @@ bool ObjectReflectorAttributes::ComputeBoundingBox(Box& box) {
     const float sx = transform.GetScale().x;
     const float sy = transform.GetScale().y;
     // The scale acts again through the transform, so the mirror spans +-s^2 along its local x and y.
-    const Vector3 corners[4] = {Vector3(-sx, -sy, 0.0f), Vector3(-sx, sy, 0.0f), Vector3(sx, -sy, 0.0f),
-                                Vector3(sx, sy, 0.0f)};
-    for (u32 i = 0; i < 4; ++i) {
-        Vector3 corner = corners[i];
-        transform.LocalToGlobal(corner, true, true, true, true);
-        if (i == 0)
-            box = Box(corner, corner);
-        else
-            box.Extend(corner);
-    }
+    Vector3 corners[4] = {Vector3(-sx, -sy, 0.0f), Vector3(-sx, sy, 0.0f), Vector3(sx, -sy, 0.0f),
+                          Vector3(sx, sy, 0.0f)};
+    for (Vector3& corner : corners) transform.LocalToGlobal(corner, true, true, true, true);
+    box = Box::Around(corners, 4);
     return true;
 }
 

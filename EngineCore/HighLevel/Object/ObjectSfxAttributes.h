@@ -49,9 +49,7 @@ public:
     u32 GetParticleTurbulenceFieldCount() const { return aTurbulenceFields.GetCount(); }
     const GFXParticleAttractorField* GetParticleAttractorFieldAt(u32 index) const { return aAttractorFields[index]; }
     const GFXParticleVortexField* GetParticleVortexFieldAt(u32 index) const { return aVortexFields[index]; }
-    const GFXParticleTurbulenceField* GetParticleTurbulenceFieldAt(u32 index) const {
-        return aTurbulenceFields[index];
-    }
+    const GFXParticleTurbulenceField* GetParticleTurbulenceFieldAt(u32 index) const { return aTurbulenceFields[index]; }
 
     // Every setter does nothing for an index at or beyond its kind's count.
     void SetParticleAttractorFieldShapeType(u32 index, u8 shapeType);

@@ -3,16 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeBlockFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestResource.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 using Velmora::Test::TestResource;
 using Velmora::Test::VectorsNear;
@@ -21,37 +18,18 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-class ObjectProjectorAttributesTest : public KernelTestFixture {
+class ObjectProjectorAttributesTest : public AttributeBlockFixture<ObjectProjectorAttributes, Object::kTypeProjector> {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
+        AttributeBlockFixture::SetUp();
         Factory()->SetCreateFunction(Resource::kTypeTexture, TestResource::Create<Resource::kTypeTexture>);
         Factory()->SetCreateFunction(Resource::kTypeRenderMap, TestResource::Create<Resource::kTypeRenderMap>);
-        pObject = NewObject();
-        pProjector = Projector(pObject);
+        pProjector = pBlock;
     }
-    void TearDown() override {
-        pObject->Release();
-        for (Resource* map : aMaps) map->Release();
-        KernelTestFixture::TearDown();
-    }
+    static ObjectProjectorAttributes* Projector(const Object* object) { return BlockOf(object); }
+    Resource* NewMap(Resource::Type type, const char* name) { return NewResource(type, name); }
 
-    static ResourceFactory* Factory() { return Kernel::GetInstance()->GetResourceFactory(); }
-    static Object* NewObject() {
-        return Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeProjector, 0);
-    }
-    static ObjectProjectorAttributes* Projector(Object* object) {
-        return static_cast<ObjectProjectorAttributes*>(object->GetAttributes(Object::kTypeProjector));
-    }
-    Resource* NewMap(Resource::Type type, const char* name) {
-        Resource* map = Factory()->CreatePersistantResource(type, name);
-        aMaps.push_back(map);
-        return map;
-    }
-
-    Object* pObject = nullptr;
     ObjectProjectorAttributes* pProjector = nullptr;
-    std::vector<Resource*> aMaps;
 };
 
 void ExpectMatrix(const Matrix44& m, const std::vector<std::pair<int, double>>& named) {
@@ -135,8 +113,17 @@ TEST_F(ObjectProjectorAttributesTest, MapReferences) {
 }
 
 RecordBytes Section38(u8 kind, const char* name) {
-    return RecordBytes().U32(0x1).F32(0.5f).F32(20).F32(1.5f).F32(0.7f).F32(6).Color(9, 8, 7, 6).U8(2).U8(kind).Str(
-        name);
+    return RecordBytes()
+        .U32(0x1)
+        .F32(0.5f)
+        .F32(20)
+        .F32(1.5f)
+        .F32(0.7f)
+        .F32(6)
+        .Color(9, 8, 7, 6)
+        .U8(2)
+        .U8(kind)
+        .Str(name);
 }
 
 TEST_F(ObjectProjectorAttributesTest, RecordSectionsByVersion) {
@@ -161,12 +148,9 @@ TEST_F(ObjectProjectorAttributesTest, RecordSectionsByVersion) {
     for (const Case& c : cases) {
         Object* object = NewObject();
         ObjectProjectorAttributes* projector = Projector(object);
-        MemoryRecordFile file;
-        file.Load(RecordBytes().Section(c.body).U32(0xC0FFEE).Get());
-        EXPECT_TRUE(projector->Load(file.Get(), c.version));
-        u32 marker = 0;
-        file.Get() >> marker;
-        EXPECT_EQ(marker, 0xC0FFEEu);
+        bool endsAtSection = false;
+        EXPECT_TRUE(LoadSection(*projector, c.body, c.version, endsAtSection));
+        EXPECT_TRUE(endsAtSection) << int(c.version);
         EXPECT_EQ(projector->GetFlags(), 0x1u);
         EXPECT_EQ(projector->GetClipMin(), 0.5f);
         EXPECT_EQ(projector->GetClipMax(), 20.0f);
@@ -186,12 +170,14 @@ TEST_F(ObjectProjectorAttributesTest, RecordSectionsByVersion) {
 }
 
 TEST_F(ObjectProjectorAttributesTest, Version37HasNoSection) {
-    MemoryRecordFile file;
-    file.Load(RecordBytes().U32(0xC0FFEE).Get());
+    // Records of version 37 have no projector section at all: nothing is read.
+    const std::vector<u8> next = RecordBytes().U32(0xC0FFEE).Get();
+    Velmora::Test::MemoryRecordFile file;
+    file.Load(next);
     EXPECT_TRUE(pProjector->Load(file.Get(), 37));
     u32 marker = 0;
     file.Get() >> marker;
-    EXPECT_EQ(marker, 0xC0FFEEu);  // nothing was read
+    EXPECT_EQ(marker, 0xC0FFEEu);
     EXPECT_EQ(pProjector->GetClipMax(), 50.0f);
     EXPECT_EQ(pProjector->GetClipMask(), 1);
 }
@@ -199,32 +185,22 @@ TEST_F(ObjectProjectorAttributesTest, Version37HasNoSection) {
 TEST_F(ObjectProjectorAttributesTest, SaveLoadSaveIsByteIdentical) {
     NewMap(Resource::kTypeTexture, "Slide");
     const RecordBytes section = Section38(1, "Slide").U16(0x5);
-    MemoryRecordFile in;
-    in.Load(RecordBytes().Section(section).Get());
-    ASSERT_TRUE(pProjector->Load(in.Get(), 52));
-    MemoryRecordFile out;
-    ASSERT_TRUE(pProjector->Save(out.Get()));
-    EXPECT_EQ(out.Contents(), RecordBytes().Section(section).Get());
+    ASSERT_TRUE(LoadBytes(*pProjector, SectionBytes(section), 52));
+    EXPECT_EQ(SaveBytes(*pProjector), SectionBytes(section));
 
     // A render map that cannot be found: the kind stays, the name is saved empty.
-    MemoryRecordFile missing;
-    missing.Load(RecordBytes().Section(Section38(3, "Gone").U16(1)).Get());
-    ASSERT_TRUE(pProjector->Load(missing.Get(), 52));
+    ASSERT_TRUE(LoadBytes(*pProjector, SectionBytes(Section38(3, "Gone").U16(1)), 52));
     EXPECT_EQ(pProjector->GetMapKind(), ObjectProjectorAttributes::kMapKindRenderMap);
     EXPECT_EQ(pProjector->GetMap(), nullptr);
-    MemoryRecordFile saved;
-    ASSERT_TRUE(pProjector->Save(saved.Get()));
-    EXPECT_EQ(saved.Contents(), RecordBytes().Section(Section38(3, "").U16(1)).Get());
+    EXPECT_EQ(SaveBytes(*pProjector), SectionBytes(Section38(3, "").U16(1)));
 }
 
 TEST_F(ObjectProjectorAttributesTest, TruncatedSectionsLoadCleanly) {
     Resource* texture = NewMap(Resource::kTypeTexture, "Slide");
-    const std::vector<u8> full = RecordBytes().Section(Section38(1, "Slide").U16(3)).Get();
+    const std::vector<u8> full = SectionBytes(Section38(1, "Slide").U16(3));
     for (size_t size = 0; size < full.size(); ++size) {
         Object* object = NewObject();
-        MemoryRecordFile file;
-        file.Load(std::vector<u8>(full.begin(), full.begin() + size));
-        EXPECT_TRUE(Projector(object)->Load(file.Get(), 52)) << size;
+        EXPECT_TRUE(LoadBytes(*Projector(object), std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
         object->Release();
     }
     EXPECT_EQ(texture->GetRefCount(), 1u);
@@ -271,7 +247,7 @@ namespace {
 // mirror and the projector its frustum.
 TEST_F(ObjectProjectorAttributesTest, TheObjectBoxJoinsTheBlocks) {
     const u32 types = Object::kTypeSfx | Object::kTypeShape | Object::kTypeReflector | Object::kTypeProjector;
-    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(types, 0);
+    Object* object = NewObject(types);
     ASSERT_EQ(object->GetType(), types);
     object->Update(true);
     const float t = std::tan(kPi / 6);

@@ -3,16 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeBlockFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestResource.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 using Velmora::Test::TestResource;
 using Velmora::Test::VectorsNear;
@@ -34,37 +31,30 @@ public:
     }
 };
 
-class ObjectReflectorAttributesTest : public KernelTestFixture {
+// The section from the clip distances to the map names, as records of version 32 and later hold it.
+RecordBytes Section32(float clip, float refractionClip, const u32 (&colors)[4], float density, const char* reflection,
+                      const char* refraction) {
+    RecordBytes bytes;
+    bytes.F32(clip).F32(refractionClip);
+    for (u32 color : colors) bytes.U32(color);
+    return bytes.F32(density).F32(density / 2).Str(reflection).Str(refraction);
+}
+
+const u32 kColors[4] = {0x01020304u, 0x05060708u, 0x090A0B0Cu, 0x0D0E0F10u};
+
+class ObjectReflectorAttributesTest : public AttributeBlockFixture<ObjectReflectorAttributes, Object::kTypeReflector> {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
+        AttributeBlockFixture::SetUp();
         Factory()->SetCreateFunction(Resource::kTypeRenderMap, TestRenderMap::Create);
-        pObject = NewObject();
-        pReflector = Reflector(pObject);
+        pReflector = pBlock;
     }
-    void TearDown() override {
-        pObject->Release();
-        for (Resource* map : aMaps) map->Release();
-        KernelTestFixture::TearDown();
-    }
-
-    static ResourceFactory* Factory() { return Kernel::GetInstance()->GetResourceFactory(); }
-    static Object* NewObject() {
-        return Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeReflector, 0);
-    }
-    static ObjectReflectorAttributes* Reflector(Object* object) {
-        return static_cast<ObjectReflectorAttributes*>(object->GetAttributes(Object::kTypeReflector));
-    }
-    // A registered render map under that full name; the test holds its creation reference.
+    static ObjectReflectorAttributes* Reflector(const Object* object) { return BlockOf(object); }
     TestRenderMap* NewMap(const char* name) {
-        Resource* map = Factory()->CreatePersistantResource(Resource::kTypeRenderMap, name);
-        aMaps.push_back(map);
-        return static_cast<TestRenderMap*>(map);
+        return static_cast<TestRenderMap*>(NewResource(Resource::kTypeRenderMap, name));
     }
 
-    Object* pObject = nullptr;
     ObjectReflectorAttributes* pReflector = nullptr;
-    std::vector<Resource*> aMaps;
 };
 
 TEST_F(ObjectReflectorAttributesTest, DefaultsPlaneAndBox) {
@@ -132,37 +122,21 @@ TEST_F(ObjectReflectorAttributesTest, RecordSectionsByVersion) {
     };
     const RecordBytes v27 = RecordBytes().F32(250).Str("Mirror");
     const RecordBytes v31 = RecordBytes().F32(250).Str("Mirror").Str("Water");
-    const RecordBytes v32 = RecordBytes()
-                                .F32(250)
-                                .F32(80)
-                                .Color(1, 2, 3, 4)
-                                .Color(5, 6, 7, 8)
-                                .Color(9, 10, 11, 12)
-                                .Color(13, 14, 15, 16)
-                                .F32(0.5f)
-                                .F32(0.25f)
-                                .Str("Mirror")
-                                .Str("Water");
+    const RecordBytes v32 = Section32(250, 80, kColors, 0.5f, "Mirror", "Water");
     RecordBytes v34 = v32;
     v34.U32(0xF).F32(2).F32(3);
     const Case cases[] = {
-        {27, v27, 250, 0x000000FF, 0, 0, 0, false},
-        {28, v31, 250, 0x000000FF, 0, 0, 0, true},
-        {31, v31, 250, 0x000000FF, 0, 0, 0, true},
-        {32, v32, 80, 0x01020304, 0, 0.5f, 0, true},
-        {33, v32, 80, 0x01020304, 0, 0.5f, 0, true},
-        {34, v34, 80, 0x01020304, 0xF, 0.5f, 2, true},
+        {27, v27, 250, 0x000000FF, 0, 0, 0, false},  {28, v31, 250, 0x000000FF, 0, 0, 0, true},
+        {31, v31, 250, 0x000000FF, 0, 0, 0, true},   {32, v32, 80, 0x01020304, 0, 0.5f, 0, true},
+        {33, v32, 80, 0x01020304, 0, 0.5f, 0, true}, {34, v34, 80, 0x01020304, 0xF, 0.5f, 2, true},
     };
     Kernel::GetInstance()->PushPackName("Pack/");
     for (const Case& c : cases) {
         Object* object = NewObject();
         ObjectReflectorAttributes* reflector = Reflector(object);
-        MemoryRecordFile file;
-        file.Load(RecordBytes().Section(c.body).U32(0xC0FFEE).Get());
-        EXPECT_TRUE(reflector->Load(file.Get(), c.version));
-        u32 marker = 0;
-        file.Get() >> marker;
-        EXPECT_EQ(marker, 0xC0FFEEu) << int(c.version);
+        bool endsAtSection = false;
+        EXPECT_TRUE(LoadSection(*reflector, c.body, c.version, endsAtSection));
+        EXPECT_TRUE(endsAtSection) << int(c.version);
         EXPECT_EQ(reflector->fReflectionClipDistance, 250.0f);
         EXPECT_EQ(reflector->fRefractionClipDistance, c.refractionClip) << int(c.version);
         EXPECT_EQ(reflector->oReflectionClearColor.iRGBA, c.clearColor) << int(c.version);
@@ -170,21 +144,19 @@ TEST_F(ObjectReflectorAttributesTest, RecordSectionsByVersion) {
         EXPECT_EQ(reflector->iFlags, c.flags) << int(c.version);
         EXPECT_EQ(reflector->fReflectionFogParameter, c.fogParameter) << int(c.version);
         ASSERT_NE(reflector->GetReflectionRenderMap(), nullptr);
-        EXPECT_EQ(reflector->GetReflectionRenderMap(), aMaps[0]);
+        EXPECT_EQ(reflector->GetReflectionRenderMap(), aResources[0]);
         EXPECT_EQ(reflector->GetRefractionRenderMap() != nullptr, c.refractionMap) << int(c.version);
         object->Release();
     }
     Kernel::GetInstance()->PopPackName();
     EXPECT_TRUE(Warnings().empty());
-    EXPECT_EQ(aMaps[0]->GetRefCount(), 1u);
+    EXPECT_EQ(aResources[0]->GetRefCount(), 1u);
 }
 
 TEST_F(ObjectReflectorAttributesTest, AMissingRenderMapWarnsAndKeepsTheMap) {
     TestRenderMap* kept = NewMap("Kept");
     pReflector->SetReflectionRenderMap(kept);
-    MemoryRecordFile file;
-    file.Load(RecordBytes().Section(RecordBytes().F32(5).Str("Nowhere").Str("")).Get());
-    EXPECT_TRUE(pReflector->Load(file.Get(), 28));
+    EXPECT_TRUE(LoadBytes(*pReflector, SectionBytes(RecordBytes().F32(5).Str("Nowhere").Str("")), 28));
     EXPECT_EQ(pReflector->GetReflectionRenderMap(), kept);
     ASSERT_FALSE(Warnings().empty());
     EXPECT_EQ(Warnings().back(), "Could not load render map : 'Nowhere'");
@@ -193,60 +165,28 @@ TEST_F(ObjectReflectorAttributesTest, AMissingRenderMapWarnsAndKeepsTheMap) {
 TEST_F(ObjectReflectorAttributesTest, SaveLoadSaveIsByteIdentical) {
     NewMap("Mirror");
     NewMap("Water");
-    const RecordBytes section = RecordBytes()
-                                    .F32(250)
-                                    .F32(80)
-                                    .Color(1, 2, 3, 4)
-                                    .Color(5, 6, 7, 8)
-                                    .Color(9, 10, 11, 12)
-                                    .Color(13, 14, 15, 16)
-                                    .F32(0.5f)
-                                    .F32(0.25f)
-                                    .Str("Mirror")
-                                    .Str("Water")
-                                    .U32(0x9)
-                                    .F32(2)
-                                    .F32(3);
-    MemoryRecordFile in;
-    in.Load(RecordBytes().Section(section).Get());
-    ASSERT_TRUE(pReflector->Load(in.Get(), 52));
-    MemoryRecordFile out;
-    ASSERT_TRUE(pReflector->Save(out.Get()));
-    EXPECT_EQ(out.Contents(), RecordBytes().Section(section).Get());
+    RecordBytes section = Section32(250, 80, kColors, 0.5f, "Mirror", "Water");
+    section.U32(0x9).F32(2).F32(3);
+    ASSERT_TRUE(LoadBytes(*pReflector, SectionBytes(section), 52));
+    EXPECT_EQ(SaveBytes(*pReflector), SectionBytes(section));
 
     // A block without maps writes empty names.
     ObjectReflectorAttributes plain;
-    MemoryRecordFile empty;
-    ASSERT_TRUE(plain.Save(empty.Get()));
-    const RecordBytes defaults = RecordBytes()
-                                     .F32(1000)
-                                     .F32(1000)
-                                     .Color(0, 0, 0, 255)
-                                     .Color(0, 0, 0, 255)
-                                     .Color(0, 0, 0, 255)
-                                     .Color(0, 0, 0, 255)
-                                     .F32(0)
-                                     .F32(0)
-                                     .Str("")
-                                     .Str("")
-                                     .U32(0)
-                                     .F32(0)
-                                     .F32(0);
-    EXPECT_EQ(empty.Contents(), RecordBytes().Section(defaults).Get());
+    const u32 black[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    RecordBytes defaults = Section32(1000, 1000, black, 0, "", "");
+    defaults.U32(0).F32(0).F32(0);
+    EXPECT_EQ(SaveBytes(plain), SectionBytes(defaults));
 }
 
 TEST_F(ObjectReflectorAttributesTest, TruncatedSectionsLoadCleanly) {
     NewMap("Mirror");
-    const std::vector<u8> full =
-        RecordBytes().Section(RecordBytes().F32(1).F32(2).Str("Mirror").Str("Mirror").U32(3)).Get();
+    const std::vector<u8> full = SectionBytes(RecordBytes().F32(1).F32(2).Str("Mirror").Str("Mirror").U32(3));
     for (size_t size = 0; size < full.size(); ++size) {
         Object* object = NewObject();
-        MemoryRecordFile file;
-        file.Load(std::vector<u8>(full.begin(), full.begin() + size));
-        EXPECT_TRUE(Reflector(object)->Load(file.Get(), 52)) << size;
+        EXPECT_TRUE(LoadBytes(*Reflector(object), std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
         object->Release();
     }
-    EXPECT_EQ(aMaps[0]->GetRefCount(), 1u);
+    EXPECT_EQ(aResources[0]->GetRefCount(), 1u);
 }
 
 TEST_F(ObjectReflectorAttributesTest, CopyTakesSettingsAndMaps) {
@@ -270,7 +210,7 @@ TEST_F(ObjectReflectorAttributesTest, CopyTakesSettingsAndMaps) {
     EXPECT_EQ(map->GetRefCount(), 3u);
 
     // A source without reflector attributes changes nothing.
-    Object* plain = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+    Object* plain = NewObject(Object::kTypeDummy);
     EXPECT_TRUE(pReflector->Copy(plain));
     EXPECT_EQ(pReflector->GetReflectionRenderMap(), map);
     EXPECT_EQ(pReflector->fReflectionClipOffset, 12.0f);

@@ -3,37 +3,27 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "tests/support/AttributeBlockFixture.h"
 #include "tests/support/FailingAllocator.h"
-#include "tests/support/KernelTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 using Velmora::Test::VectorsNear;
 
 namespace {
 
-class ObjectSfxAttributesTest : public KernelTestFixture {
+class ObjectSfxAttributesTest : public AttributeBlockFixture<ObjectSfxAttributes, Object::kTypeSfx> {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
-        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeSfx, 0);
-        ASSERT_NE(pObject, nullptr);
-        pSfx = static_cast<ObjectSfxAttributes*>(pObject->GetAttributes(Object::kTypeSfx));
-        ASSERT_NE(pSfx, nullptr);
-    }
-    void TearDown() override {
-        pObject->Release();
-        KernelTestFixture::TearDown();
+        AttributeBlockFixture::SetUp();
+        pSfx = pBlock;
     }
 
-    Object* pObject = nullptr;
     ObjectSfxAttributes* pSfx = nullptr;
 };
 
@@ -240,46 +230,39 @@ TEST_F(ObjectSfxAttributesTest, RecordSectionsByVersion) {
     const Case cases[] = {
         {"no emitters", 52, RecordBytes().U8(0).U8(0)},
         {"emitters and trails", 52,
-         RecordBytes().U8(2).Bytes(EmitterRecord("Fire").Get()).Bytes(EmitterRecord("Smoke").Get()).U8(1).Bytes(
-             TrailRecord("Sword").Get())},
+         RecordBytes()
+             .U8(2)
+             .Bytes(EmitterRecord("Fire").Get())
+             .Bytes(EmitterRecord("Smoke").Get())
+             .U8(1)
+             .Bytes(TrailRecord("Sword").Get())},
         // Before version 25 there is no trail part.
         {"version 24", 24, RecordBytes().U8(1).Bytes(EmitterRecord("Fire").Get())},
         {"version 25", 25, RecordBytes().U8(0).U8(1).Bytes(TrailRecord("Wake").Get())},
     };
     for (const Case& c : cases) {
         ObjectSfxAttributes sfx;
-        MemoryRecordFile file;
-        file.Load(RecordBytes().Section(c.body).U32(0xC0FFEE).Get());
-        EXPECT_TRUE(sfx.Load(file.Get(), c.version)) << c.name;
-        u32 marker = 0;
-        file.Get() >> marker;
-        EXPECT_EQ(marker, 0xC0FFEEu) << c.name;
+        bool endsAtSection = false;
+        EXPECT_TRUE(LoadSection(sfx, c.body, c.version, endsAtSection)) << c.name;
+        EXPECT_TRUE(endsAtSection) << c.name;
         // Without particle systems or trails to play, no instance is made.
         EXPECT_EQ(sfx.GetParticleEmitterCount() + sfx.GetPolygonTrailCount(), 0u) << c.name;
 
         // Saving always writes the trail part.
-        MemoryRecordFile out;
-        ASSERT_TRUE(sfx.Save(out.Get()));
-        EXPECT_EQ(out.Contents(), RecordBytes().Section(RecordBytes().U8(0).U8(0)).Get()) << c.name;
+        const std::vector<u8> saved = SaveBytes(sfx);
+        EXPECT_EQ(saved, SectionBytes(RecordBytes().U8(0).U8(0))) << c.name;
         ObjectSfxAttributes reloaded;
-        MemoryRecordFile again;
-        again.Load(out.Contents());
-        ASSERT_TRUE(reloaded.Load(again.Get(), 52));
-        MemoryRecordFile resaved;
-        ASSERT_TRUE(reloaded.Save(resaved.Get()));
-        EXPECT_EQ(resaved.Contents(), out.Contents()) << c.name;
+        ASSERT_TRUE(LoadBytes(reloaded, saved, 52));
+        EXPECT_EQ(SaveBytes(reloaded), saved) << c.name;
     }
 }
 
 TEST_F(ObjectSfxAttributesTest, TruncatedSectionsLoadCleanly) {
     const std::vector<u8> full =
-        RecordBytes().Section(RecordBytes().U8(3).Bytes(EmitterRecord("Fire").Get()).U8(2).Bytes(
-                                  TrailRecord("Sword").Get())).Get();
+        SectionBytes(RecordBytes().U8(3).Bytes(EmitterRecord("Fire").Get()).U8(2).Bytes(TrailRecord("Sword").Get()));
     for (size_t size = 0; size < full.size(); ++size) {
         ObjectSfxAttributes sfx;
-        MemoryRecordFile file;
-        file.Load(std::vector<u8>(full.begin(), full.begin() + size));
-        EXPECT_TRUE(sfx.Load(file.Get(), 52)) << size;
+        EXPECT_TRUE(LoadBytes(sfx, std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
         EXPECT_EQ(sfx.GetParticleEmitterCount(), 0u);
     }
 }

@@ -2,31 +2,22 @@
 
 #include <vector>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeBlockFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RandomGeometry;
 using Velmora::Test::RecordBytes;
 
 namespace {
 
-class ObjectShapeAttributesTest : public KernelTestFixture {
+class ObjectShapeAttributesTest : public AttributeBlockFixture<ObjectShapeAttributes, Object::kTypeShape> {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
-        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
-        ASSERT_NE(pObject, nullptr);
-        pShape = static_cast<ObjectShapeAttributes*>(pObject->GetAttributes(Object::kTypeShape));
-        ASSERT_NE(pShape, nullptr);
-    }
-    void TearDown() override {
-        pObject->Release();
-        KernelTestFixture::TearDown();
+        AttributeBlockFixture::SetUp();
+        pShape = pBlock;
     }
 
     // Places the object with a rotation and an uneven scale, so local and world distances differ.
@@ -38,7 +29,6 @@ protected:
         transform.Update();
     }
 
-    Object* pObject = nullptr;
     ObjectShapeAttributes* pShape = nullptr;
 };
 
@@ -203,15 +193,10 @@ TEST_F(ObjectShapeAttributesTest, RecordSectionsByVersion) {
     for (const ShapeCase& c : cases) {
         Warnings().clear();
         ObjectShapeAttributes shape;
-        MemoryRecordFile file;
-        ASSERT_TRUE(file.IsOpened());
-        // A marker after the section shows where the reader stops.
-        file.Load(RecordBytes().Section(c.body).U32(0xC0FFEE).Get());
-        EXPECT_EQ(shape.Load(file.Get(), c.version), c.loaded) << c.name;
+        bool endsAtSection = false;
+        EXPECT_EQ(LoadSection(shape, c.body, c.version, endsAtSection), c.loaded) << c.name;
+        EXPECT_TRUE(endsAtSection) << c.name;
         EXPECT_EQ(shape.GetFlags(), c.flags) << c.name;
-        u32 marker = 0;
-        file.Get() >> marker;
-        EXPECT_EQ(marker, 0xC0FFEEu) << c.name;
         const bool warned = !Warnings().empty() && Warnings().back() == "Could not load mesh instance data";
         EXPECT_EQ(warned, !c.loaded) << c.name;
     }
@@ -219,31 +204,22 @@ TEST_F(ObjectShapeAttributesTest, RecordSectionsByVersion) {
 
 TEST_F(ObjectShapeAttributesTest, SaveWritesFlagsWithoutMissingPartsAndRoundTrips) {
     ObjectShapeAttributes shape;
-    MemoryRecordFile in;
-    in.Load(RecordBytes().Section(RecordBytes().U8(0x4)).Get());
-    ASSERT_TRUE(shape.Load(in.Get(), 52));
-    MemoryRecordFile out;
-    ASSERT_TRUE(shape.Save(out.Get()));
+    ASSERT_TRUE(LoadBytes(shape, SectionBytes(RecordBytes().U8(0x4)), 52));
+    const std::vector<u8> saved = SaveBytes(shape);
     // No curves are held, so the curves bit goes.
-    EXPECT_EQ(out.Contents(), RecordBytes().Section(RecordBytes().U8(0x0)).Get());
+    EXPECT_EQ(saved, SectionBytes(RecordBytes().U8(0x0)));
     EXPECT_EQ(shape.GetFlags(), 0u);
 
     ObjectShapeAttributes reloaded;
-    MemoryRecordFile again;
-    again.Load(out.Contents());
-    ASSERT_TRUE(reloaded.Load(again.Get(), 52));
-    MemoryRecordFile resaved;
-    ASSERT_TRUE(reloaded.Save(resaved.Get()));
-    EXPECT_EQ(resaved.Contents(), out.Contents());
+    ASSERT_TRUE(LoadBytes(reloaded, saved, 52));
+    EXPECT_EQ(SaveBytes(reloaded), saved);
 }
 
 TEST_F(ObjectShapeAttributesTest, TruncatedSectionsLoadCleanly) {
-    const std::vector<u8> full = RecordBytes().Section(RecordBytes().U8(0x2).U32(7)).Get();
+    const std::vector<u8> full = SectionBytes(RecordBytes().U8(0x2).U32(7));
     for (size_t size = 0; size < full.size(); ++size) {
         ObjectShapeAttributes shape;
-        MemoryRecordFile file;
-        file.Load(std::vector<u8>(full.begin(), full.begin() + size));
-        shape.Load(file.Get(), 52);
+        LoadBytes(shape, std::vector<u8>(full.begin(), full.begin() + size), 52);
         EXPECT_EQ(shape.GetFlags() & ObjectShapeAttributes::kFlagHasMeshInstance, 0) << size;
     }
 }
