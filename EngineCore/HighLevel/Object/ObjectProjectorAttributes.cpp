@@ -55,7 +55,7 @@ void ObjectProjectorAttributes::SetMapAsUnknown() {
 void ObjectProjectorAttributes::SetMap(MapKind kind, Resource* map) {
     if (map == pMap) return;
     SetMapAsUnknown();
-    if (!map) return;
+    if (!map || GetMapResourceType(kind) == Resource::kTypeNone) return;
     iMapKind = kind;
     pMap = map;
     map->AddRef();

@@ -66,7 +66,8 @@ public:
     // Releases a held map; no map, kind none.
     void SetMapAsUnknown();
     // Nothing when map is the current one; otherwise drops the current map and, for a map, holds
-    // it with a reference under the kind (texture, texture clip, render map, movie or pixel map).
+    // it with a reference under the kind (texture, texture clip, render map, movie or pixel map;
+    // any other kind holds nothing).
     void SetMap(MapKind kind, Resource* map);
 
     const Matrix44& GetProjection() const { return mProjection; }

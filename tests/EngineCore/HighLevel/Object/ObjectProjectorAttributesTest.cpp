@@ -107,6 +107,10 @@ TEST_F(ObjectProjectorAttributesTest, MapReferences) {
     pProjector->SetMap(ObjectProjectorAttributes::kMapKindTexture, nullptr);
     EXPECT_EQ(renderMap->GetRefCount(), 1u);
     EXPECT_EQ(pProjector->GetMapKind(), ObjectProjectorAttributes::kMapKindNone);
+    // A kind without a map type holds nothing.
+    pProjector->SetMap(ObjectProjectorAttributes::kMapKindNone, texture);
+    EXPECT_EQ(pProjector->GetMap(), nullptr);
+    EXPECT_EQ(texture->GetRefCount(), 1u);
     pProjector->SetMap(ObjectProjectorAttributes::kMapKindTexture, texture);
     pObject->DestroyAttributes(Object::kTypeProjector, false);
     EXPECT_EQ(texture->GetRefCount(), 1u);
