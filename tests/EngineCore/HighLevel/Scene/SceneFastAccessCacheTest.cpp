@@ -116,10 +116,10 @@ TEST_F(SceneFastAccessCacheTest, RandomChangesKeepTheSetsEqualToARecomputation) 
         // The walk reached crowded scenes, not only empty ones.
         EXPECT_GE(mostRegistered, 6u);
         EXPECT_GE(mostGroups, 3u);
-        // Only the group class exists yet: the sets of other types and of controllers stay empty.
+        // Only groups and shapes are made here: the sets of other types and of controllers stay empty.
         for (Scene* each : scenes) {
             for (u32 s = 0; s < Cache::kSetCount; ++s) {
-                if (s == Cache::kGroups) continue;
+                if (s == Cache::kGroups || s == Cache::kShapes) continue;
                 EXPECT_EQ(each->GetFastAccessCache().Get(static_cast<Cache::Set>(s)).GetCount(), 0u);
             }
         }
