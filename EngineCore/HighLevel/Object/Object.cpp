@@ -1,4 +1,5 @@
 // Object: reference counting, hierarchy, bounding volumes and distance clipping.
+
 #include "EngineCore/HighLevel/Object/Object.h"
 
 #include <cmath>
@@ -9,7 +10,11 @@
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectOccluderAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
@@ -22,13 +27,12 @@ const char* const kSourcePath = "EngineCore/HighLevel/Object/Object";
 
 // The blocks asked for a box, in the order the bounding-volume update asks them; camera and
 // collider blocks never give one.
-const u32 kBoundingBoxOrder[] = {Object::kTypeShape,  Object::kTypeOccluder,  Object::kTypeGroup,
-                                 Object::kTypeSensor, Object::kTypeLight,     Object::kTypeReflector,
+const u32 kBoundingBoxOrder[] = {Object::kTypeShape,     Object::kTypeOccluder, Object::kTypeGroup,
+                                 Object::kTypeSensor,    Object::kTypeLight,    Object::kTypeReflector,
                                  Object::kTypeProjector, Object::kTypeSfx};
 
 bool IsAllZero(const Box& box) {
-    return box.min.x == 0 && box.min.y == 0 && box.min.z == 0 && box.max.x == 0 && box.max.y == 0 &&
-           box.max.z == 0;
+    return box.min.x == 0 && box.min.y == 0 && box.min.z == 0 && box.max.x == 0 && box.max.y == 0 && box.max.z == 0;
 }
 
 // A new block of the class that owns typeBit; null for a class the engine does not have yet or
@@ -54,6 +58,14 @@ ObjectAttributes* NewAttributes(u32 typeBit) {
             return NewAttributesOf<ObjectOccluderAttributes>();
         case Object::kTypeCollider:
             return NewAttributesOf<ObjectColliderAttributes>();
+        case Object::kTypeSfx:
+            return NewAttributesOf<ObjectSfxAttributes>();
+        case Object::kTypeShape:
+            return NewAttributesOf<ObjectShapeAttributes>();
+        case Object::kTypeReflector:
+            return NewAttributesOf<ObjectReflectorAttributes>();
+        case Object::kTypeProjector:
+            return NewAttributesOf<ObjectProjectorAttributes>();
         default:
             return nullptr;
     }

@@ -2,7 +2,8 @@
 // the class's virtual table in one unit.
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -15,10 +16,24 @@ bool ObjectAttributes::SearchReferencedResources(Resource::Type, Array<ResourceR
 
 bool ObjectAttributes::SearchReferencedObjectModels(u32, Array<ObjectModel*>&) { return false; }
 
-u32 ObjectAttributes::GetReadSectionEnd(const File& file) {
-    const u64 end = static_cast<u64>(file.GetPosition()) + file.GetCurrentSectionSize();
-    const u32 available = file.GetStream().GetSize();
-    return end < available ? static_cast<u32>(end) : available;
+bool ObjectAttributes::AddReferencedResource(const Resource& resource, Resource::Type type, Array<ResourceRef>& list,
+                                             bool modifiedOnly) {
+    if (modifiedOnly && !resource.HasBeenModified()) return false;
+    return list.AddIfNotPresent(ResourceRef(type, resource.GetName()));
+}
+
+Resource* ObjectAttributes::GetPackResource(Resource::Type type, const String& name) {
+    Kernel* kernel = Kernel::GetInstance();
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    if (!factory) return nullptr;
+    String fullName = kernel->GetPackName();
+    fullName += name;
+    Resource* resource = factory->GetResource(type, fullName, String(), false);
+    if (resource && resource->GetType() != type) {
+        resource->Release();
+        return nullptr;
+    }
+    return resource;
 }
 
 }  // namespace EngineCore

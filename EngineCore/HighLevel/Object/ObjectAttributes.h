@@ -56,9 +56,13 @@ public:
     virtual bool ComputeBoundingBox(Box& box) = 0;
 
 protected:
-    // Where the section just opened for reading ends, bounded by the bytes the file holds; list
-    // sections stop reading entries there, so a damaged count cannot run on over missing data.
-    static u32 GetReadSectionEnd(const File& file);
+    // Appends (type, the resource's name) to the list unless an equal entry is there; with
+    // modifiedOnly a resource that has not been modified is left out. True when appended.
+    static bool AddReferencedResource(const Resource& resource, Resource::Type type, Array<ResourceRef>& list,
+                                      bool modifiedOnly);
+    // The resource of that type named, within the current pack, by a name read from a record,
+    // with a reference for the caller; null when the factory has none of that type.
+    static Resource* GetPackResource(Resource::Type type, const String& name);
 
 private:
     Object* pObject;

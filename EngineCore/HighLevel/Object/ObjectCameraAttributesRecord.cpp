@@ -1,8 +1,5 @@
 // ObjectCameraAttributes: the camera's section of the object record and its render map reference.
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
-
-#include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/RecordReader.h"
 
@@ -11,22 +8,6 @@ namespace EngineCore {
 
 namespace {
 const float kFocusRangeMaxLimit = 9999.0f;
-
-// The render map of that name below the current pack folder, with one reference for the caller;
-// null when the factory has none of that class.
-Resource* FetchRenderMap(const String& name) {
-    Kernel* kernel = Kernel::GetInstance();
-    ResourceFactory* factory = kernel->GetResourceFactory();
-    if (!factory) return nullptr;
-    String fullName = kernel->GetPackName();
-    fullName += name;
-    Resource* resource = factory->GetResource(Resource::kTypeRenderMap, fullName, String(), false);
-    if (resource && resource->GetType() != Resource::kTypeRenderMap) {
-        resource->Release();
-        return nullptr;
-    }
-    return resource;
-}
 }  // namespace
 
 bool ObjectCameraAttributes::Load(File& file, u8 version) {
@@ -44,7 +25,7 @@ bool ObjectCameraAttributes::Load(File& file, u8 version) {
     }
     String renderMapName;
     if (version >= 27 && reader.Read(renderMapName) && !renderMapName.IsEmpty()) {
-        Resource* renderMap = FetchRenderMap(renderMapName);
+        Resource* renderMap = GetPackResource(Resource::kTypeRenderMap, renderMapName);
         if (renderMap) {
             SetRenderMap(renderMap);
             renderMap->Release();
@@ -83,10 +64,7 @@ bool ObjectCameraAttributes::Save(File& file) {
 bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
                                                        bool) {
     if (!pRenderMap || (type != Resource::kTypeRenderMap && type != Resource::kTypeAll)) return false;
-    if (modifiedOnly && !pRenderMap->HasBeenModified()) return false;
-    const ResourceRef entry(Resource::kTypeRenderMap, pRenderMap->GetName());
-    if (list.Find(entry) != kInvalidIndex) return false;
-    return list.Add(entry) != kInvalidIndex;
+    return AddReferencedResource(*pRenderMap, Resource::kTypeRenderMap, list, modifiedOnly);
 }
 
 }  // namespace EngineCore

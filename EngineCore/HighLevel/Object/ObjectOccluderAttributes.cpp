@@ -32,7 +32,7 @@ void ObjectOccluderAttributes::ComputeLocalBoundingBox() {
 
 bool ObjectOccluderAttributes::Load(File& file, u8) {
     if (!file.BeginReadSection()) return false;
-    const u32 end = GetReadSectionEnd(file);
+    const u32 end = file.GetReadLimit();
     u32 count = 0;
     file >> count;
     for (u32 i = 0; i < count && file.GetPosition() < end && end - file.GetPosition() >= kTriangleRecordSize; ++i) {

@@ -176,7 +176,7 @@ bool ObjectSensorAttributes::ComputeBoundingBox(Box& box) {
 
 bool ObjectSensorAttributes::Load(File& file, u8 version) {
     if (!file.BeginReadSection()) return false;
-    const u32 end = GetReadSectionEnd(file);
+    const u32 end = file.GetReadLimit();
     u32 recordSize = kSensorRecordSize;
     if (version <= 15) recordSize += 4;
     if (version == 12) recordSize += 4;

@@ -12,6 +12,12 @@ void Box::Extend(const Vector3& p) {
     max = Vector3(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
 }
 
+Box Box::Around(const Vector3* points, unsigned count) {
+    Box box(points[0], points[0]);
+    for (unsigned i = 1; i < count; ++i) box.Extend(points[i]);
+    return box;
+}
+
 Plane Box::GetPlane(unsigned char face, bool outward) const {
     if (face > 5) return Plane(0.0f, 1.0f, 0.0f, 0.0f);
     const unsigned axis = face % 3;

@@ -20,6 +20,8 @@ struct Box {
     }
     // Widens the box to contain p.
     void Extend(const Vector3& p);
+    // The smallest box holding the points (count at least 1).
+    static Box Around(const Vector3* points, unsigned count);
 
     // Plane of face 0..5 (+X, +Y, +Z, -X, -Y, -Z); outward puts the box on the negative side.
     // Any other face gives (0, 1, 0, 0).

@@ -14,8 +14,7 @@ protected:
 };
 
 TEST_F(ObjectGroupAttributesTest, CreateAndDestroyTheGroupBlock) {
-    Object* group = NewObject(Object::kTypeGroup | Object::kTypeSfx);
-    // The sfx class does not exist: its bit stays clear as for a block that cannot be made.
+    Object* group = NewObject(Object::kTypeGroup);
     EXPECT_EQ(group->GetType(), static_cast<u32>(Object::kTypeGroup));
     ASSERT_NE(group->GetGroupAttributes(), nullptr);
     EXPECT_EQ(group->GetGroupAttributes()->GetObject(), group);

@@ -157,8 +157,10 @@ TEST_F(ObjectRecordTest, TransformFlagsBeforeVersion20FollowInheritance) {
 }
 
 TEST_F(ObjectRecordTest, OldTypeNumbers) {
-    // number, expected type after loading (the shape class is not part of the engine: bit clear)
-    const u32 cases[][2] = {{1, Object::kTypeCamera}, {2, 0}, {3, Object::kTypeGroup}, {4, 0}, {5, Object::kTypeLight}, {0x3, 0x2}};
+    // number, expected type after loading
+    const u32 cases[][2] = {{1, Object::kTypeCamera}, {2, Object::kTypeShape},
+                            {3, Object::kTypeGroup},  {4, 0},
+                            {5, Object::kTypeLight},  {0x3, 0x2}};
     for (const auto& c : cases) {
         ObjectRecordFields fields;
         fields.iVersion = 7;
@@ -167,7 +169,7 @@ TEST_F(ObjectRecordTest, OldTypeNumbers) {
         oFile.Load(WriteObjectRecord(fields).Get());
         ASSERT_TRUE(Object::LoadHeader(oFile.Get(), header));
         EXPECT_EQ(header.iVersion, 7);
-        EXPECT_EQ(header.iType, c[0] == 2 ? 0x10u : c[0] == 4 ? 0u : c[0] == 5 ? 0x4u : c[1]);
+        EXPECT_EQ(header.iType, c[1]);
         // Each block that is present reads its section; the others are skipped by size.
         if (header.iType)
             fields.aAttributes.push_back(c[1] == Object::kTypeGroup ? RecordBytes().U32(0) : RecordBytes().U32(99));

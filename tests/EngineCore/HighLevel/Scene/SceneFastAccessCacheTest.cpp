@@ -64,7 +64,8 @@ TEST_F(SceneFastAccessCacheTest, RandomChangesKeepTheSetsEqualToARecomputation) 
         std::mt19937 random(seed);
         Scene* scenes[2] = {NewScene(), NewScene()};
         std::vector<Object*> objects;  // the test holds one reference to each
-        for (int i = 0; i < 14; ++i) objects.push_back(NewObject(i % 3 == 0 ? static_cast<u32>(Object::kTypeGroup) : 0u));
+        for (int i = 0; i < 14; ++i)
+            objects.push_back(NewObject(i % 3 == 0 ? static_cast<u32>(Object::kTypeGroup) : 0u));
         auto pick = [&]() { return objects[random() % objects.size()]; };
         u32 mostRegistered = 0, mostGroups = 0;
         for (int step = 0; step < 400; ++step) {
@@ -83,8 +84,9 @@ TEST_F(SceneFastAccessCacheTest, RandomChangesKeepTheSetsEqualToARecomputation) 
                     scene->RemoveObject(object, random() % 2 == 0);
                     break;
                 case 3:
-                    object->CreateAttributes(Object::kTypeGroup | (random() % 2 ? static_cast<u32>(Object::kTypeShape) : 0u),
-                                             random() % 2 == 0);
+                    object->CreateAttributes(
+                        Object::kTypeGroup | (random() % 2 ? static_cast<u32>(Object::kTypeShape) : 0u),
+                        random() % 2 == 0);
                     break;
                 case 4:
                     object->DestroyAttributes(Object::kTypeGroup, random() % 2 == 0);
@@ -96,7 +98,8 @@ TEST_F(SceneFastAccessCacheTest, RandomChangesKeepTheSetsEqualToARecomputation) 
                     }
                     break;
                 case 6:
-                    if (object->GetGroupAttributes()) object->GetGroupAttributes()->RemoveSubObjectAt(random() % 3, true);
+                    if (object->GetGroupAttributes())
+                        object->GetGroupAttributes()->RemoveSubObjectAt(random() % 3, true);
                     break;
                 case 7:
                     object->SetFlags(object->GetFlags() ^ Object::kFlagTemporary);
@@ -116,10 +119,10 @@ TEST_F(SceneFastAccessCacheTest, RandomChangesKeepTheSetsEqualToARecomputation) 
         // The walk reached crowded scenes, not only empty ones.
         EXPECT_GE(mostRegistered, 6u);
         EXPECT_GE(mostGroups, 3u);
-        // Only the group class exists yet: the sets of other types and of controllers stay empty.
+        // Only groups and shapes are made here: the sets of other types and of controllers stay empty.
         for (Scene* each : scenes) {
             for (u32 s = 0; s < Cache::kSetCount; ++s) {
-                if (s == Cache::kGroups) continue;
+                if (s == Cache::kGroups || s == Cache::kShapes) continue;
                 EXPECT_EQ(each->GetFastAccessCache().Get(static_cast<Cache::Set>(s)).GetCount(), 0u);
             }
         }

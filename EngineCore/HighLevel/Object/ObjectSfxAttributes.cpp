@@ -1,0 +1,219 @@
+// ObjectSfxAttributes: force fields with their setters, their world placement, the frame steps and
+// the record section.
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
+
+#include <new>
+
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/HighLevel/Object/ObjectSfxAttributes";
+const float kMinTurbulenceFrequency = 0.000001f;
+
+template <typename T, typename... Args>
+T* NewField(Args... args) {
+    void* block = Memory::OptimizedMalloc(sizeof(T), Memory::kCategoryParticles, kSourcePath, __LINE__);
+    return block ? new (block) T(args...) : nullptr;
+}
+
+// The index of the appended field, or -1 (the field released) when there is none or no room.
+template <typename T>
+s32 AppendField(Array<T*, 0>& list, T* field) {
+    if (!field) return -1;
+    const u32 index = list.Add(field);
+    if (index == kInvalidIndex) {
+        field->Release();
+        return -1;
+    }
+    return static_cast<s32>(index);
+}
+
+template <typename T>
+void RemoveFieldAt(Array<T*, 0>& list, u32 index) {
+    if (index >= list.GetCount()) return;
+    list[index]->Release();
+    list.RemoveAt(index);
+}
+
+template <typename T>
+void RemoveAllFields(Array<T*, 0>& list) {
+    for (u32 i = list.GetCount(); i-- > 0;) RemoveFieldAt(list, i);
+    list.FreeExtra();
+}
+
+template <typename T>
+T* FieldAt(const Array<T*, 0>& list, u32 index) {
+    return index < list.GetCount() ? list[index] : nullptr;
+}
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+}  // namespace
+
+ObjectSfxAttributes::~ObjectSfxAttributes() {
+    RemoveAllParticleAttractorFields();
+    RemoveAllParticleVortexFields();
+    RemoveAllParticleTurbulenceFields();
+}
+
+s32 ObjectSfxAttributes::AddParticleAttractorField(u8 shapeType) {
+    return AppendField(aAttractorFields, NewField<GFXParticleAttractorField>(shapeType));
+}
+
+s32 ObjectSfxAttributes::AddParticleVortexField() {
+    return AppendField(aVortexFields, NewField<GFXParticleVortexField>());
+}
+
+s32 ObjectSfxAttributes::AddParticleTurbulenceField() {
+    return AppendField(aTurbulenceFields, NewField<GFXParticleTurbulenceField>());
+}
+
+void ObjectSfxAttributes::RemoveParticleAttractorField(u32 index) { RemoveFieldAt(aAttractorFields, index); }
+void ObjectSfxAttributes::RemoveParticleVortexField(u32 index) { RemoveFieldAt(aVortexFields, index); }
+void ObjectSfxAttributes::RemoveParticleTurbulenceField(u32 index) { RemoveFieldAt(aTurbulenceFields, index); }
+void ObjectSfxAttributes::RemoveAllParticleAttractorFields() { RemoveAllFields(aAttractorFields); }
+void ObjectSfxAttributes::RemoveAllParticleVortexFields() { RemoveAllFields(aVortexFields); }
+void ObjectSfxAttributes::RemoveAllParticleTurbulenceFields() { RemoveAllFields(aTurbulenceFields); }
+
+void ObjectSfxAttributes::SetParticleAttractorFieldShapeType(u32 index, u8 shapeType) {
+    if (GFXParticleAttractorField* field = FieldAt(aAttractorFields, index)) field->iShapeType = shapeType;
+}
+
+void ObjectSfxAttributes::SetParticleAttractorFieldStrength(u32 index, float strength) {
+    if (GFXParticleAttractorField* field = FieldAt(aAttractorFields, index)) field->fStrength = strength;
+}
+
+void ObjectSfxAttributes::SetAttractorVector(u32 index, u32 vector, const Vector3& v) {
+    if (GFXParticleAttractorField* field = FieldAt(aAttractorFields, index)) field->aLocalVectors[vector] = v;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldLocalPosition(u32 index, const Vector3& position) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->vLocalPosition = position;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldLocalDirection(u32 index, const Vector3& direction) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->vLocalAxis = direction;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldStrength(u32 index, float strength) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fStrength = strength;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldOrbitalSpeed(u32 index, float speed) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fOrbitalSpeed = speed;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldOrbitalSpeedDamping(u32 index, float damping) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fOrbitalSpeedDamping = Clamp01(damping);
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldRadialPull(u32 index, float pull) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fRadialPull = pull;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldRadialPullDamping(u32 index, float damping) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fRadialPullDamping = Clamp01(damping);
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldAxialDrop(u32 index, float drop) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fAxialDrop = drop;
+}
+
+void ObjectSfxAttributes::SetParticleVortexFieldAxialDropDamping(u32 index, float damping) {
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fAxialDropDamping = Clamp01(damping);
+}
+
+void ObjectSfxAttributes::SetParticleTurbulenceFieldLocalPosition(u32 index, const Vector3& position) {
+    if (GFXParticleTurbulenceField* field = FieldAt(aTurbulenceFields, index)) field->vLocalPosition = position;
+}
+
+void ObjectSfxAttributes::SetParticleTurbulenceFieldStrength(u32 index, float strength) {
+    if (GFXParticleTurbulenceField* field = FieldAt(aTurbulenceFields, index)) field->fStrength = strength;
+}
+
+void ObjectSfxAttributes::SetParticleTurbulenceFieldFrequency(u32 index, float frequency) {
+    GFXParticleTurbulenceField* field = FieldAt(aTurbulenceFields, index);
+    if (field) field->fFrequency = frequency < kMinTurbulenceFrequency ? kMinTurbulenceFrequency : frequency;
+}
+
+float ObjectSfxAttributes::GetParticlesTimeStep(float timeStep) const {
+    const Scene* scene = GetObject() ? GetObject()->GetScene() : nullptr;
+    return scene ? timeStep * scene->fParticlesTimeFactor : timeStep;
+}
+
+float ObjectSfxAttributes::GetTrailsTimeStep(float timeStep) const {
+    const Scene* scene = GetObject() ? GetObject()->GetScene() : nullptr;
+    return scene ? timeStep * scene->fTrailsTimeFactor : timeStep;
+}
+
+u8 ObjectSfxAttributes::GetRecordCount(u32 count, const char* what) {
+    if (count <= kMaxRecordedInstances) return static_cast<u8>(count);
+    // The record's count is one byte: the first 255 are kept rather than letting the count wrap.
+    Log::WarningF(Log::kCategoryLoadSave, "Object has %u %s: only the first %u are saved", count, what,
+                  kMaxRecordedInstances);
+    return static_cast<u8>(kMaxRecordedInstances);
+}
+
+void ObjectSfxAttributes::SkipInstanceRecords(File& file) {
+    u8 count = 0;
+    file >> count;
+    for (u32 i = 0; i < count; ++i) {
+        file.BeginReadSection();
+        file.EndReadSection();
+    }
+}
+
+bool ObjectSfxAttributes::Load(File& file, u8 version) {
+    if (!file.BeginReadSection()) return false;
+    // Emitter and trail instances are not part of the engine yet: each of their records is passed
+    // over as a record whose instance cannot be loaded is.
+    SkipInstanceRecords(file);
+    if (version >= 25) SkipInstanceRecords(file);
+    file.EndReadSection();
+    return true;
+}
+
+bool ObjectSfxAttributes::Save(File& file) {
+    if (!file.BeginWriteSection()) return false;
+    file << GetRecordCount(aParticleEmitters.GetCount(), "particle emitters");
+    file << GetRecordCount(aPolygonTrails.GetCount(), "polygon trails");
+    file.EndWriteSection();
+    return true;
+}
+
+void ObjectSfxAttributes::PlaceFieldsInWorld() {
+    const Transform& transform = GetObject()->GetTransform();
+    for (GFXParticleAttractorField* field : aAttractorFields) {
+        const u32 count = field->iVectorCount < GFXParticleAttractorField::kMaxVectorCount
+                              ? field->iVectorCount
+                              : GFXParticleAttractorField::kMaxVectorCount;
+        for (u32 i = 0; i < count; ++i) {
+            field->aWorldVectors[i] = field->aLocalVectors[i];
+            transform.LocalToGlobal(field->aWorldVectors[i], true, true, true, false);
+        }
+    }
+    for (GFXParticleVortexField* field : aVortexFields) {
+        field->vWorldPosition = field->vLocalPosition;
+        transform.LocalToGlobal(field->vWorldPosition, true, true, true, false);
+        field->vWorldAxis = field->vLocalAxis;
+        transform.LocalToGlobal(field->vWorldAxis, false, true, true, false);
+    }
+    for (GFXParticleTurbulenceField* field : aTurbulenceFields) {
+        field->vWorldPosition = field->vLocalPosition;
+        transform.LocalToGlobal(field->vWorldPosition, true, true, true, false);
+    }
+}
+
+void ObjectSfxAttributes::OnObjectRunOneFrame(float) {
+    iFrameFlag = 0;
+    PlaceFieldsInWorld();
+}
+
+bool ObjectSfxAttributes::ComputeBoundingBox(Box&) { return false; }
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,119 @@
+// The sfx attribute block: an object's particle emitters and polygon trails, and the attractor,
+// vortex and turbulence force fields that act on its emitters, placed in world space every frame.
+#pragma once
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Core/Vector.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleAttractorField.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleTurbulenceField.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleVortexField.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXParticleSystemInstance;
+class GFXPolygonTrailInstance;
+
+class ObjectSfxAttributes : public ObjectAttributes {
+public:
+    // The record keeps at most this many emitters and this many trails.
+    static constexpr u32 kMaxRecordedInstances = 255;
+
+    ObjectSfxAttributes() : iFrameFlag(0) {}
+    // Removes and releases every field.
+    ~ObjectSfxAttributes() override;
+
+    // Set by a frame step in which an emitter or a trail was alive; effects are drawn only then.
+    u8 GetFrameFlag() const { return iFrameFlag; }
+    u32 GetParticleEmitterCount() const { return aParticleEmitters.GetCount(); }
+    u32 GetPolygonTrailCount() const { return aPolygonTrails.GetCount(); }
+
+    // A new field with its defaults, appended; its index, or -1 when it cannot be allocated.
+    s32 AddParticleAttractorField(u8 shapeType);
+    s32 AddParticleVortexField();
+    s32 AddParticleTurbulenceField();
+    // Removal keeps the order of the others; an index at or beyond the count does nothing.
+    void RemoveParticleAttractorField(u32 index);
+    void RemoveParticleVortexField(u32 index);
+    void RemoveParticleTurbulenceField(u32 index);
+    // Last to first.
+    void RemoveAllParticleAttractorFields();
+    void RemoveAllParticleVortexFields();
+    void RemoveAllParticleTurbulenceFields();
+
+    u32 GetParticleAttractorFieldCount() const { return aAttractorFields.GetCount(); }
+    u32 GetParticleVortexFieldCount() const { return aVortexFields.GetCount(); }
+    u32 GetParticleTurbulenceFieldCount() const { return aTurbulenceFields.GetCount(); }
+    const GFXParticleAttractorField* GetParticleAttractorFieldAt(u32 index) const { return aAttractorFields[index]; }
+    const GFXParticleVortexField* GetParticleVortexFieldAt(u32 index) const { return aVortexFields[index]; }
+    const GFXParticleTurbulenceField* GetParticleTurbulenceFieldAt(u32 index) const { return aTurbulenceFields[index]; }
+
+    // Every setter does nothing for an index at or beyond its kind's count.
+    void SetParticleAttractorFieldShapeType(u32 index, u8 shapeType);
+    void SetParticleAttractorFieldStrength(u32 index, float strength);
+    // The three write the first vector.
+    void SetParticleAttractorFieldLocalPointPosition(u32 index, const Vector3& v) { SetAttractorVector(index, 0, v); }
+    void SetParticleAttractorFieldLocalLineBound0(u32 index, const Vector3& v) { SetAttractorVector(index, 0, v); }
+    void SetParticleAttractorFieldLocalPlanePoint(u32 index, const Vector3& v) { SetAttractorVector(index, 0, v); }
+    // The two write the second vector.
+    void SetParticleAttractorFieldLocalLineBound1(u32 index, const Vector3& v) { SetAttractorVector(index, 1, v); }
+    void SetParticleAttractorFieldLocalPlaneNormal(u32 index, const Vector3& v) { SetAttractorVector(index, 1, v); }
+
+    void SetParticleVortexFieldLocalPosition(u32 index, const Vector3& position);
+    // Not normalised.
+    void SetParticleVortexFieldLocalDirection(u32 index, const Vector3& direction);
+    void SetParticleVortexFieldStrength(u32 index, float strength);
+    void SetParticleVortexFieldOrbitalSpeed(u32 index, float speed);
+    // The three dampings are clamped to 0..1.
+    void SetParticleVortexFieldOrbitalSpeedDamping(u32 index, float damping);
+    void SetParticleVortexFieldRadialPull(u32 index, float pull);
+    void SetParticleVortexFieldRadialPullDamping(u32 index, float damping);
+    void SetParticleVortexFieldAxialDrop(u32 index, float drop);
+    void SetParticleVortexFieldAxialDropDamping(u32 index, float damping);
+
+    void SetParticleTurbulenceFieldLocalPosition(u32 index, const Vector3& position);
+    void SetParticleTurbulenceFieldStrength(u32 index, float strength);
+    // At least 0.000001.
+    void SetParticleTurbulenceFieldFrequency(u32 index, float frequency);
+
+    // The frame steps of the emitters and the trails: the time step scaled by the scene's particles
+    // or trails frame-time factor, the time step alone outside a scene.
+    float GetParticlesTimeStep(float timeStep) const;
+    float GetTrailsTimeStep(float timeStep) const;
+
+    // The count the record stores for a list of count instances: at most 255, with a warning when
+    // instances are left out.
+    static u8 GetRecordCount(u32 count, const char* what);
+
+    // The sfx section of the object record; false when the section cannot be opened or begun.
+    bool Load(File& file, u8 version) override;
+    bool Save(File& file) override;
+
+    // Clears the frame flag and places the fields in world space.
+    void OnObjectRunOneFrame(float timeStep) override;
+    void OnObjectReinit() override { iFrameFlag = 0; }
+    // Only emitters and trails give a box.
+    bool ComputeBoundingBox(Box& box) override;
+
+private:
+    void SetAttractorVector(u32 index, u32 vector, const Vector3& v);
+    void PlaceFieldsInWorld();
+    // Reads an instance count and passes over that many instance records, each a section.
+    static void SkipInstanceRecords(File& file);
+
+    u8 iFrameFlag;
+    // Owned; the renderer reads them.
+    Array<GFXParticleSystemInstance*, 0> aParticleEmitters;
+    // One reference held on each.
+    Array<GFXParticleAttractorField*, 0> aAttractorFields;
+    Array<GFXParticleVortexField*, 0> aVortexFields;
+    Array<GFXParticleTurbulenceField*, 0> aTurbulenceFields;
+    // Owned; the renderer reads them.
+    Array<GFXPolygonTrailInstance*, 0> aPolygonTrails;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

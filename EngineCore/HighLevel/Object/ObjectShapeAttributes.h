@@ -1,0 +1,59 @@
+// The shape attribute block: what an object draws (its mesh instance and curves), its world box
+// and sphere kept for the renderer's shadow pass, its record section and the ray picking of its
+// mesh subsets.
+#pragma once
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/MeshRayPicking.h"
+#include "EngineCore/LowLevel/Core/Ray3.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXMeshInstance;
+
+class ObjectShapeAttributes : public ObjectAttributes {
+public:
+    enum Flags : u8 { kFlagHasMeshInstance = 0x2, kFlagHasCurves = 0x4 };
+
+    ObjectShapeAttributes();
+    ~ObjectShapeAttributes() override {}
+
+    u8 GetFlags() const { return iFlags; }
+    GFXMeshInstance* GetMeshInstance() const { return pMeshInstance; }
+    // The result of the last ComputeBoundingBox.
+    const Box& GetWorldBox() const { return oWorldBox; }
+    const Sphere& GetWorldSphere() const { return oWorldSphere; }
+
+    // Picks the mesh's subsets with a segment between two world points: the segment is brought
+    // into the object's space, tested against the mesh, and each hit distance given back as the
+    // squared world distance from the segment's start. Lists as MeshRayPicking fills them.
+    bool SearchIntersectingMeshSubsets(const MeshRayPicking::Mesh& mesh, const Ray3& ray, Array<u32>& subsets,
+                                       Array<float>* distances, Array<u32>* triangles) const;
+    // The nearest hit (the earlier one on equal distances); false, outputs untouched, on no hit.
+    bool SearchNearestIntersectingMeshSubset(const MeshRayPicking::Mesh& mesh, const Ray3& ray, u32& subset,
+                                             float* distance, u32* triangle) const;
+
+    // The shape section of the object record. Load is false when the section cannot be opened or
+    // the mesh instance cannot be loaded; Save when the section cannot be begun.
+    bool Load(File& file, u8 version) override;
+    bool Save(File& file) override;
+
+    // The box of the mesh and the curves in world space, kept with its sphere; six zeros and false
+    // with neither.
+    bool ComputeBoundingBox(Box& box) override;
+
+private:
+    u8 iFlags;
+    // Owned; null until a mesh instance is made for the shape.
+    GFXMeshInstance* pMeshInstance;
+    Box oWorldBox;
+    Sphere oWorldSphere;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
