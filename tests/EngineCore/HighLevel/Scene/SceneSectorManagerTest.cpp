@@ -202,20 +202,27 @@ protected:
 };
 
 TEST_F(SceneSectorManagerTest, RandomScenesBuildTheReferenceTreeAndFileEveryBoxInTheDeepestSectorHoldingIt) {
-    for (u32 seed = 1; seed <= 40; ++seed) {
+    // How much the random cases cover: inner sectors built, and filings checked (not skipped as
+    // ambiguous) that landed below the root's children.
+    u32 innerSectors = 0, checked = 0, skipped = 0, deepFilings = 0;
+    auto count = [&](bool ambiguous, u32 sector) {
+        ++(ambiguous ? skipped : checked);
+        if (!ambiguous && sector != kInvalidIndex && oManager.GetSector(sector).iDepth >= 2) ++deepFilings;
+    };
+    for (u32 seed = 1; seed <= 120; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f), extent(1.0f, 80.0f);
         delete pTestScene;
         pTestScene = new SectorTestScene();
         oManager.SetScene(pTestScene->Get());
-        const u32 shapeCount = random() % 40;
+        const u32 shapeCount = random() % 80;
         for (u32 i = 0; i < shapeCount; ++i) {
             const Vector3 min(coordinate(random), coordinate(random) * 0.2f, coordinate(random));
             pTestScene->AddShape(Box(min, min + Vector3(extent(random), extent(random), extent(random))));
         }
         Settings settings;
-        settings.iMaxDepth = static_cast<u16>(random() % 8);
+        settings.iMaxDepth = static_cast<u16>(random() % 10);
         settings.iMinLeafObjects = static_cast<u16>((random() % 3) * (random() % 3));
         settings.vMinLeafSize = Vector3(1 + random() % 30, 1 + random() % 30, 1 + random() % 30);
         settings.bAdaptive = random() % 2;
@@ -233,6 +240,7 @@ TEST_F(SceneSectorManagerTest, RandomScenesBuildTheReferenceTreeAndFileEveryBoxI
             ASSERT_EQ(s.iSplitAxis, expected[i].iSplitAxis) << i;
             ASSERT_EQ(s.fSplitPosition, expected[i].fSplitPosition) << i;
             ASSERT_TRUE(BoxEquals(s.oBox, expected[i].oBox)) << i;
+            innerSectors += s.IsLeaf() ? 0 : 1;
         }
 
         // Every object of the scene, then random boxes and points.
@@ -242,6 +250,7 @@ TEST_F(SceneSectorManagerTest, RandomScenesBuildTheReferenceTreeAndFileEveryBoxI
             const Box box = object->GetBoundingBox();
             const u32 want = DeepestSector(
                 oManager, [&](const Box& s) { return ContainsWithTolerance(s, box); }, ambiguous);
+            count(ambiguous, want);
             if (!ambiguous) {
                 EXPECT_EQ(static_cast<u32>(object->GetSectorIndex()), want) << "object " << i;
             }
@@ -253,17 +262,22 @@ TEST_F(SceneSectorManagerTest, RandomScenesBuildTheReferenceTreeAndFileEveryBoxI
             oManager.UpdateObject(probe, &box);
             const u32 want = DeepestSector(
                 oManager, [&](const Box& s) { return ContainsWithTolerance(s, box); }, ambiguous);
+            count(ambiguous, want);
             if (!ambiguous) {
                 ASSERT_EQ(static_cast<u32>(probe->GetSectorIndex()), want);
             }
             const Vector3 point(coordinate(random), coordinate(random) * 0.2f, coordinate(random));
             const u32 sector = DeepestSector(
                 oManager, [&](const Box& s) { return ContainsPoint(s, point); }, ambiguous);
+            count(ambiguous, sector);
             if (!ambiguous) {
                 ASSERT_EQ(oManager.FindSector(point), sector);
             }
         }
     }
+    EXPECT_GT(innerSectors, 2000u);
+    EXPECT_LT(skipped * 100, checked);
+    EXPECT_GT(deepFilings, 20000u);
 }
 
 TEST_F(SceneSectorManagerTest, SplitAxisFollowsTheLargestExtentWithTiesToTheLaterAxis) {
