@@ -90,7 +90,10 @@ bool SceneSectorManager::Sectorize() {
 void SceneSectorManager::RecursivelySectorize(u32 sector, u32 depthLeft) {
     if (sector >= aSectors.GetCount()) return;
     Array<PendingSector, Memory::kCategorySectoring> pending;
-    pending.Add(PendingSector{sector, depthLeft});
+    if (pending.Add(PendingSector{sector, depthLeft}) == kInvalidIndex) {
+        ++iLeafCount;
+        return;
+    }
     bool limitReached = false;
     while (pending.GetCount()) {
         const PendingSector next = pending[pending.GetCount() - 1];

@@ -5,11 +5,13 @@
 
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorTestSupport.h"
+#include "tests/support/FailingAllocator.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FailingAllocator;
 using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
 
@@ -274,6 +276,19 @@ TEST_F(SceneSectorManagerFileTest, RecordsThatDoNotFormATreeDropItWithAWarning) 
         ASSERT_EQ(Warnings().size(), 1u);
         EXPECT_EQ(Warnings()[0], "Scene '' sector tree dropped: its 9 records do not form a tree");
     }
+}
+
+TEST_F(SceneSectorManagerFileTest, ATreeWithoutRoomIsDropped) {
+    const std::vector<u8> bytes = Section(42, SectionFields(), NineSectorTree()).Get();
+    SceneSectorManager manager;
+    oFile.Load(bytes);
+    {
+        FailingAllocator failing(static_cast<u32>(9 * sizeof(SceneSectorManager::Sector)));
+        EXPECT_TRUE(manager.Load(oFile.Get(), 42));
+    }
+    EXPECT_EQ(manager.GetSectorCount(), 0u);
+    EXPECT_EQ(manager.GetLeafCount(), 0u);
+    EXPECT_EQ(Warnings().size(), 1u);
 }
 
 TEST_F(SceneSectorManagerFileTest, SectorCountsBeyondTheDataDropTheTree) {

@@ -6,10 +6,12 @@
 
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorTestSupport.h"
+#include "tests/support/FailingAllocator.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FailingAllocator;
 using Velmora::Test::LogRecorder;
 
 namespace {
@@ -569,6 +571,23 @@ TEST_F(SceneSectorManagerTest, CopyTakesTheSettingsAndTheTreeWithFreshMarks) {
     EXPECT_EQ(copy.GetSectorCount(), 0u);
     EXPECT_EQ(copy.GetLeafCount(), 0u);
     EXPECT_EQ(copy.GetMaxDepth(), 4u);
+}
+
+TEST_F(SceneSectorManagerTest, ATreeThatCannotGrowStopsSplittingButStaysWellFormed) {
+    pTestScene->AddShape(Box(Vector3(0, 0, 0), Vector3(512, 512, 512)));
+    oManager.SetMinLeafSize(Vector3(1, 1, 1));
+    {
+        // Room for 64 sectors at most: neither the reservation nor the later doubling succeeds.
+        FailingAllocator failing(static_cast<u32>(100 * sizeof(Sector)));
+        ASSERT_TRUE(oManager.Sectorize());
+    }
+    EXPECT_GT(oManager.GetSectorCount(), 1u);
+    EXPECT_LE(oManager.GetSectorCount(), 64u);
+    ASSERT_NO_FATAL_FAILURE(ExpectWellFormedTree(oManager));
+    for (u32 i = 0; i < pTestScene->Get()->GetObjectCount(); ++i) {
+        const s32 sector = pTestScene->Get()->GetObjectAt(i)->GetSectorIndex();
+        EXPECT_LT(sector, static_cast<s32>(oManager.GetSectorCount()));
+    }
 }
 
 // Settings that would split without end are bounded: a deep path is built without deep recursion
