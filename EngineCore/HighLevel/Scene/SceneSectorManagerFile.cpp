@@ -40,7 +40,8 @@ bool SceneSectorManager::Load(File& file, u8 version) {
     iLeafCount = 0;
     if (count > RemainingBytes(file) / kSectorEntrySize || !LoadSectors(file, count)) {
         Clear();
-        Log::WarningF(Log::kCategoryNone, "Scene '%s' sector tree dropped: its %u records do not form a tree",
+        Log::WarningF(Log::kCategoryNone,
+                      "Scene '%s' sector tree of %u sectors dropped: no tree in its records, or no memory",
                       pScene ? pScene->GetName().GetText() : "", count);
         return true;
     }

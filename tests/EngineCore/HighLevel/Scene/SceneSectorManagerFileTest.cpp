@@ -274,7 +274,7 @@ TEST_F(SceneSectorManagerFileTest, RecordsThatDoNotFormATreeDropItWithAWarning) 
         EXPECT_EQ(manager.GetLeafCount(), 0u);
         EXPECT_EQ(manager.GetMaxDepth(), SectionFields().iMaxDepth);  // settings before the tree are read
         ASSERT_EQ(Warnings().size(), 1u);
-        EXPECT_EQ(Warnings()[0], "Scene '' sector tree dropped: its 9 records do not form a tree");
+        EXPECT_EQ(Warnings()[0], "Scene '' sector tree of 9 sectors dropped: no tree in its records, or no memory");
     }
 }
 
