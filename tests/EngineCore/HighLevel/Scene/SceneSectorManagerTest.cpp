@@ -181,6 +181,12 @@ protected:
         delete pTestScene;
         KernelTestFixture::TearDown();
     }
+    // Starts over with an empty scene.
+    void ReplaceScene() {
+        delete pTestScene;
+        pTestScene = new SectorTestScene();
+        oManager.SetScene(pTestScene->Get());
+    }
     // The shapes' boxes in the order of the scene's shapes set.
     std::vector<Box> ShapeBoxes() const {
         std::vector<Box> boxes;
@@ -215,9 +221,7 @@ TEST_F(SceneSectorManagerTest, RandomScenesBuildTheReferenceTreeAndFileEveryBoxI
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f), extent(1.0f, 80.0f);
-        delete pTestScene;
-        pTestScene = new SectorTestScene();
-        oManager.SetScene(pTestScene->Get());
+        ReplaceScene();
         const u32 shapeCount = random() % 80;
         for (u32 i = 0; i < shapeCount; ++i) {
             const Vector3 min(coordinate(random), coordinate(random) * 0.2f, coordinate(random));
@@ -297,9 +301,7 @@ TEST_F(SceneSectorManagerTest, SplitAxisFollowsTheLargestExtentWithTiesToTheLate
     oManager.SetMaxDepth(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vSize.x << " " << c.vSize.y << " " << c.vSize.z);
-        delete pTestScene;
-        pTestScene = new SectorTestScene();
-        oManager.SetScene(pTestScene->Get());
+        ReplaceScene();
         pTestScene->AddShape(Box(Vector3(0, 0, 0), c.vSize));
         ASSERT_TRUE(oManager.Sectorize());
         ASSERT_EQ(oManager.GetSectorCount(), 1u);
@@ -323,9 +325,7 @@ TEST_F(SceneSectorManagerTest, AdaptiveSplitsTakeTheCandidateNearestTheCentreAnd
     } cases[] = {{3, 0}, {4.9f, 0}, {6, 1}, {30, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fNearMax);
-        delete pTestScene;
-        pTestScene = new SectorTestScene();
-        oManager.SetScene(pTestScene->Get());
+        ReplaceScene();
         pTestScene->AddShape(Box(Vector3(0, 0, 0), Vector3(c.fNearMax, 1, 1)));
         pTestScene->AddShape(Box(Vector3(99, 0, 0), Vector3(100, 1, 1)));
         ASSERT_TRUE(oManager.Sectorize());
@@ -336,9 +336,7 @@ TEST_F(SceneSectorManagerTest, AdaptiveSplitsTakeTheCandidateNearestTheCentreAnd
         }
     }
     // No shape inside: no adaptive split, whatever the box.
-    delete pTestScene;
-    pTestScene = new SectorTestScene();
-    oManager.SetScene(pTestScene->Get());
+    ReplaceScene();
     pTestScene->AddMarker(Vector3(0, 0, 0));
     ASSERT_TRUE(oManager.Sectorize());
     float position = 0.0f;
