@@ -18,13 +18,6 @@ bool IsAllZero(const Box& box) {
            box.max.z == 0.0f;
 }
 
-// Whether outer holds inner, each face allowed to overhang by the tolerance.
-bool ContainsWithTolerance(const Box& outer, const Box& inner) {
-    const float e = SceneSectorManager::kContainEpsilon;
-    return outer.min.x <= inner.min.x + e && outer.min.y <= inner.min.y + e && outer.min.z <= inner.min.z + e &&
-           inner.max.x - e <= outer.max.x && inner.max.y - e <= outer.max.y && inner.max.z - e <= outer.max.z;
-}
-
 bool Overlaps(const Box& a, const Box& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
            b.min.z <= a.max.z;
@@ -50,6 +43,12 @@ SceneSectorManager::SceneSectorManager()
       iLeafCount(0) {}
 
 SceneSectorManager::~SceneSectorManager() { Clear(); }
+
+bool SceneSectorManager::IsWithin(const Box& inner, const Box& outer) {
+    const float e = kContainEpsilon;
+    return outer.min.x <= inner.min.x + e && outer.min.y <= inner.min.y + e && outer.min.z <= inner.min.z + e &&
+           inner.max.x - e <= outer.max.x && inner.max.y - e <= outer.max.y && inner.max.z - e <= outer.max.z;
+}
 
 void SceneSectorManager::SetPVSComputationResolution(u16 resolution) {
     if (resolution < 5)
@@ -186,7 +185,7 @@ void SceneSectorManager::ComputeBoxStatistics(const Box& box, u32& objectsInside
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes);
     for (u32 i = 0; i < shapes.GetCount(); ++i) {
         const Box& item = shapes.GetValueAt(i)->GetBoundingBox();
-        if (!ContainsWithTolerance(box, item)) {
+        if (!IsWithin(item, box)) {
             if (Overlaps(box, item)) ++objectsOverlapping;
             continue;
         }

@@ -114,6 +114,8 @@ public:
     // overlaps everything.
     bool AreSectorsOverlapping(u32 a, u32 b) const;
     bool IsInValidPVSArea(const Vector3& point) const;
+    // Whether outer holds inner, each face of inner allowed to overhang by kContainEpsilon.
+    static bool IsWithin(const Box& inner, const Box& outer);
 
     // Files the object by the given box, or by its own bounding box; no change without a tree.
     void UpdateObject(Object* object, const Box* box = nullptr);

@@ -18,12 +18,7 @@ bool ContainsPoint(const Box& box, const Vector3& p) {
 
 u32 SceneSectorManager::FindBestSector(const Box& box) const {
     if (aSectors.GetCount() == 0) return kInvalidIndex;
-    const Box& root = aSectors[0].oBox;
-    const float e = kContainEpsilon;
-    if (!(root.min.x <= box.min.x + e && root.min.y <= box.min.y + e && root.min.z <= box.min.z + e &&
-          box.max.x - e <= root.max.x && box.max.y - e <= root.max.y && box.max.z - e <= root.max.z))
-        return kInvalidIndex;
-    return RecursivelyFindBestSector(0, box);
+    return IsWithin(box, aSectors[0].oBox) ? RecursivelyFindBestSector(0, box) : kInvalidIndex;
 }
 
 // Every stored tree has its children after their parent, so the descent always ends.
