@@ -1,0 +1,156 @@
+// A scene's sector tree: axis-aligned boxes split in two, level by level, into which the scene's
+// objects (and the terrain's chunk-tree nodes) are filed by their bounding boxes, marked by camera
+// frustums, and stored with their visibility sets in the scene file.
+#pragma once
+
+#include "EngineCore/HighLevel/Scene/SceneSectorPVS.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/ProgressData.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class File;
+class Frustum;
+class Object;
+class Scene;
+
+class SceneSectorManager : public ProgressData {
+public:
+    enum Flags : u32 { kFlagConstraintToTerrainHBounds = 0x1, kFlagUseAdaptiveSplits = 0x2, kFlagPVSComputed = 0x4 };
+    enum Axis : u8 { kAxisNone = 0, kAxisX = 1, kAxisY = 2, kAxisZ = 3 };
+
+    // One node of the tree. The upper child covers the part at and above the split position, the
+    // lower child the part at and below it; a leaf has neither.
+    struct Sector {
+        u32 iParent;
+        u32 iUpperChild;
+        u32 iLowerChild;
+        u16 iDepth;
+        u8 iFrustumMark;
+        u8 iSplitAxis;
+        float fSplitPosition;
+        Box oBox;
+        SceneSectorPVS oPVS;
+
+        Sector()
+            : iParent(kInvalidIndex),
+              iUpperChild(kInvalidIndex),
+              iLowerChild(kInvalidIndex),
+              iDepth(0),
+              iFrustumMark(0),
+              iSplitAxis(kAxisNone),
+              fSplitPosition(0.0f) {}
+        bool IsLeaf() const { return iUpperChild == kInvalidIndex; }
+    };
+
+    // Containment tolerance of the filing and statistics rules.
+    static constexpr float kContainEpsilon = 0.000001f;
+    // Room reserved before building: a full tree of the max depth, but no more than this.
+    static constexpr u32 kMaxReservedSectors = 1u << 16;
+    // A tree never grows beyond this many sectors; further splits are refused.
+    static constexpr u32 kMaxSectorCount = 1u << 20;
+
+    SceneSectorManager();
+    ~SceneSectorManager() override;
+    SceneSectorManager(const SceneSectorManager&) = delete;
+    SceneSectorManager& operator=(const SceneSectorManager&) = delete;
+
+    // Settings; they take effect at the next Sectorize.
+    void SetScene(Scene* scene) { pScene = scene; }
+    Scene* GetScene() const { return pScene; }
+    void SetMinLeafSize(const Vector3& size) { vMinLeafSize = size; }
+    const Vector3& GetMinLeafSize() const { return vMinLeafSize; }
+    void SetMinLeafObjects(u16 count) { iMinLeafObjects = count; }
+    u16 GetMinLeafObjects() const { return iMinLeafObjects; }
+    void SetMaxDepth(u16 depth) { iMaxDepth = depth; }
+    u16 GetMaxDepth() const { return iMaxDepth; }
+    void SetMaxArea(const Box& area) { oMaxArea = area; }
+    const Box& GetMaxArea() const { return oMaxArea; }
+    void SetConstraintToTerrainHBounds(bool constrain) { SetFlag(kFlagConstraintToTerrainHBounds, constrain); }
+    bool GetConstraintToTerrainHBounds() const { return (iFlags & kFlagConstraintToTerrainHBounds) != 0; }
+    void SetUseAdaptiveSplits(bool adaptive) { SetFlag(kFlagUseAdaptiveSplits, adaptive); }
+    bool UseAdaptiveSplits() const { return (iFlags & kFlagUseAdaptiveSplits) != 0; }
+    // Clamped to 4..512 (values below 5 become 4).
+    void SetPVSComputationResolution(u16 resolution);
+    u16 GetPVSComputationResolution() const { return iPVSComputationResolution; }
+    void SetPVSComputationArea(const Box& area) { oPVSComputationArea = area; }
+    const Box& GetPVSComputationArea() const { return oPVSComputationArea; }
+    u32 GetFlags() const { return iFlags; }
+
+    // The tree.
+    u32 GetSectorCount() const { return aSectors.GetCount(); }
+    const Sector& GetSector(u32 index) const { return aSectors[index]; }
+    u32 GetLeafCount() const { return iLeafCount; }
+    u8 GetFrustumMark() const { return iFrustumMark; }
+
+    // Rebuilds the tree from the scene's shapes and refiles every object; false without a scene.
+    bool Sectorize();
+    // Drops the tree and its visibility sets; the settings remain.
+    void Clear();
+    // Takes the source's settings and tree, visibility sets included. True.
+    bool Copy(const SceneSectorManager* source);
+    // The sectoring section of a scene file of the given version. Both return true: content the
+    // reader cannot trust drops the tree (with a warning) rather than failing the scene.
+    bool Load(File& file, u8 version);
+    bool Save(File& file);
+
+    Box ComputeRootSectorBoundingBox() const;
+    // The axis (kAxisNone when the sector must stay a leaf) and, for a split, its position.
+    u8 FindBestSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, float& splitPosition) const;
+    // Counts the scene's shapes lying inside the box (with kContainEpsilon) and those only
+    // overlapping it, bounds the inside ones and, when points is given, appends each inside box's
+    // min and max corners.
+    void ComputeBoxStatistics(const Box& box, u32& objectsInside, u32& objectsOverlapping, Box& objectsInsideBox,
+                              Array<Vector3, Memory::kCategorySectoring>* points) const;
+    // The deepest sector below start that wholly contains the box (start itself at the least).
+    u32 RecursivelyFindBestSector(u32 start, const Box& box) const;
+    // The deepest sector holding the point (bounds included); on a split plane, the upper side.
+    // 0xFFFFFFFF outside the root box or without a tree.
+    u32 FindSector(const Vector3& point) const;
+    u32 RecursivelyFindSector(u32 start, const Vector3& point) const;
+    // Whether one sector contains the other; a missing sector (0xFFFFFFFF or beyond the tree)
+    // overlaps everything.
+    bool AreSectorsOverlapping(u32 a, u32 b) const;
+    bool IsInValidPVSArea(const Vector3& point) const;
+    // Whether outer holds inner, each face of inner allowed to overhang by kContainEpsilon.
+    static bool IsWithin(const Box& inner, const Box& outer);
+
+    // Files the object by the given box, or by its own bounding box; no change without a tree.
+    void UpdateObject(Object* object, const Box* box = nullptr);
+    // Files every object of the scene, in registry order.
+    void UpdateAllObjects();
+    // The sector index a box is filed under: 0xFFFFFFFF outside the root box (or without a tree).
+    u32 FindBestSector(const Box& box) const;
+    // Starts a new pass and marks the sectors the frustum reaches; false without a tree.
+    bool MarkSectorsInFrustum(const Frustum& frustum);
+    // Whether the current pass reached the sector; a missing sector always counts as reached.
+    bool IsSectorInFrustum(u32 sector) const;
+
+private:
+    // Splits a fresh leaf and its descendants, at most depthLeft levels down.
+    void RecursivelySectorize(u32 sector, u32 depthLeft);
+    void SetFlag(u32 flag, bool on) { iFlags = on ? (iFlags | flag) : (iFlags & ~flag); }
+    // Appends the root sector over box; false when the array cannot grow.
+    bool AddRootSector(const Box& box);
+    // Appends the two children of the sector split at the position; false when the tree cannot grow.
+    bool SplitSector(u32 sector, u8 axis, float position);
+    // Reads the sector entries; false when they do not form a tree.
+    bool LoadSectors(File& file, u32 count);
+
+    Scene* pScene;
+    Array<Sector, Memory::kCategorySectoring> aSectors;
+    u32 iFlags;
+    u16 iMaxDepth;
+    u16 iMinLeafObjects;
+    Vector3 vMinLeafSize;
+    Box oMaxArea;
+    Box oPVSComputationArea;
+    u16 iPVSComputationResolution;
+    u8 iFrustumMark;
+    u32 iLeafCount;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
