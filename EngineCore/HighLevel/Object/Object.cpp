@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
 
@@ -313,6 +314,8 @@ void Object::UpdateBoundingVolumesInternal() {
     oBoundingSphere.radius = (oBoundingBox.max - oBoundingBox.min).GetLength() * 0.5f;
     fBoundingSphereCenterDistance = oBoundingSphere.center.GetLength();
     iState &= ~kStateBoundingVolumesOutOfDate;
+    SceneSectorManager* sectors = pScene ? pScene->GetSectorManager() : nullptr;
+    if (sectors) sectors->UpdateObject(this, nullptr);
 }
 
 void Object::InvalidateBoundingVolumesInternal(bool toParent, bool toChildren) {

@@ -3,16 +3,22 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
 
+namespace {
+const char* const kSourcePath = "EngineCore/HighLevel/Scene/Scene.cpp";
+}  // namespace
+
 Scene::Scene()
     : iSceneID(0),
       iNextObjectID(1),
       pActiveCamera(nullptr),
+      pSectorManager(nullptr),
       vBackgroundTextureUVOffset(0.0f, 0.0f),
       vBackgroundTextureUVScale(1.0f, 1.0f),
       iBackgroundTextureWrapU(1),
@@ -21,10 +27,15 @@ Scene::Scene()
       iLastFrame(0xFFFFFFFFu),
       iFlags(0) {
     ResetRenderSettings(false);
+    if (Alloc(pSectorManager, true, kSourcePath, __LINE__, Memory::kCategorySectoring))
+        pSectorManager->SetScene(this);
+    else
+        pSectorManager = nullptr;
 }
 
 Scene::~Scene() {
     Clear();
+    if (pSectorManager) Free(pSectorManager);
     if (!sName.IsEmpty()) Log::MessageF(Log::kCategoryNone, "Closed Scene '%s'", sName.GetText());
     SceneFactory* factory = GetFactory();
     if (factory) factory->RemoveScene(this);
@@ -45,6 +56,7 @@ void Scene::Clear() {
     DestroyAllActivationZones();
     RemoveAllPlayers();
     SetActiveCamera(nullptr);
+    if (pSectorManager) pSectorManager->Clear();
     RemoveAllObjects();
     ClearFastAccessCacheForObject();
     iNextObjectID = 1;
@@ -75,7 +87,11 @@ void Scene::SetActiveCamera(Object* camera) {
 }
 
 void Scene::Reinit() {
-    for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->Reinit();
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        object->Reinit();
+        if (pSectorManager) pSectorManager->UpdateObject(object, nullptr);
+    }
     Log::MessageF(Log::kCategoryNone, "Scene '%s' reinitialized", sName.GetText());
 }
 

@@ -20,6 +20,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class SceneFactory;
+class SceneSectorManager;
 
 class Scene : public RefCounter {
 public:
@@ -101,6 +102,8 @@ public:
     // "New Object" for an empty base; otherwise the base cut at its last " (".
     String GenerateValidObjectName(const String& base);
     Object* GetActiveCamera() const { return pActiveCamera; }
+    // The sector tree; null only when it could not be allocated.
+    SceneSectorManager* GetSectorManager() const { return pSectorManager; }
     // Holds one reference to the camera; a new camera completes every distance fade at once.
     void SetActiveCamera(Object* camera);
     void ForceDistanceClippingHardUpdate();
@@ -359,6 +362,7 @@ private:
     u32 iSceneID;
     u32 iNextObjectID;
     Object* pActiveCamera;
+    SceneSectorManager* pSectorManager;
     IntegerHashTable<Object*, Memory::kCategoryObjects> oObjects;
     StringHashTable<Object*, Memory::kCategoryObjects> oTags;
     PointerHashTable<String, Memory::kCategoryObjects> oObjectTags;

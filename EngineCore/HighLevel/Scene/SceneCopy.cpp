@@ -1,7 +1,8 @@
-// Scene copy: rebuilds this scene from another one, root objects with their IDs, tags and active
-// camera first, then the render settings.
+// Scene copy: rebuilds this scene from another one: the sector tree, the root objects with their
+// hierarchies, IDs, tags and active camera, then the render settings.
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -10,12 +11,14 @@ bool Scene::Copy(const Scene& source) {
     // Clearing first would leave nothing to copy.
     if (&source == this) return true;
     Clear();
+    if (pSectorManager) pSectorManager->Copy(source.pSectorManager);
     ObjectFactory* factory = Object::GetFactory();
     for (u32 i = 0; factory && i < source.oObjects.GetCount(); ++i) {
         const Object* original = source.oObjects.GetValueAt(i);
         if (original->GetFlags() & Object::kFlagHasParent) continue;
         Object* copy = factory->CreateObject(original->GetType(), original->GetID());
         if (!copy) continue;
+        copy->Copy(*original, true);
         CopyRecursivelyObjectHierarchyIDs(original, copy);
         if (AddObject(copy, false)) {
             if (original == source.pActiveCamera) SetActiveCamera(copy);

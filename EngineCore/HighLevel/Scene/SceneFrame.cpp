@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
@@ -68,6 +69,7 @@ void Scene::RunObjectsWithCamera(float timeStep) {
     Object* root = camera;
     while ((root->GetFlags() & Object::kFlagHasParent) && root->GetParent()) root = root->GetParent();
     root->Update(true);
+    if (pSectorManager) pSectorManager->UpdateObject(camera, nullptr);
 }
 
 void Scene::RunObjectsWithoutCamera(float timeStep) {

@@ -5,6 +5,7 @@
 
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 
 namespace Velmora {
@@ -128,6 +129,9 @@ void Scene::DetectSensorContacts() {
             // Sorted by nearest extent: no later object can reach A either.
             if (objectB->GetBoundingSphereCenterDistance() - objectB->GetBoundingSphere().radius > farA) break;
             if (!((objectA->GetFlags() | objectB->GetFlags()) & Object::kFlagHasAIController)) continue;
+            if (pSectorManager && !pSectorManager->AreSectorsOverlapping(static_cast<u32>(objectA->GetSectorIndex()),
+                                                                        static_cast<u32>(objectB->GetSectorIndex())))
+                continue;
             if (!BoxesOverlap(objectA->GetBoundingBox(), objectB->GetBoundingBox())) continue;
             DetectSensorContacts(objectA, objectB);
         }
