@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
@@ -158,6 +159,20 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
         if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
         box.Extend(shape->GetBoundingBox().min);
         box.Extend(shape->GetBoundingBox().max);
+    }
+    // Dynamic point lights light what lies within their range: the tree covers them too.
+    const Scene::ObjectFastAccessCache::ObjectSet& lights =
+        pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kLights);
+    for (u32 i = 0; i < lights.GetCount(); ++i) {
+        Object* object = lights.GetValueAt(i);
+        const ObjectLightAttributes* light =
+            static_cast<const ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
+        if (!light || light->GetType() != ObjectLightAttributes::kTypePoint ||
+            !(light->GetFlags() & ObjectLightAttributes::kFlagDynamic))
+            continue;
+        if (object->GetState() & Object::kStateBoundingVolumesOutOfDate) object->UpdateBoundingVolumes();
+        box.Extend(object->GetBoundingBox().min);
+        box.Extend(object->GetBoundingBox().max);
     }
     if (box.max.x < box.min.x || box.max.y < box.min.y || box.max.z < box.min.z) return zero;
     if (IsAllZero(box)) return box;

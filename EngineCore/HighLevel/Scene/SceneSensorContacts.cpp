@@ -22,8 +22,8 @@ const ObjectSensorAttributes* GetSensors(const Object* object) {
 }
 
 bool BoxesOverlap(const Box& a, const Box& b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
+           b.min.z <= a.max.z;
 }
 
 // The sensor's scaled box as an oriented box in world space: half extents, centre and the
@@ -130,7 +130,7 @@ void Scene::DetectSensorContacts() {
             if (objectB->GetBoundingSphereCenterDistance() - objectB->GetBoundingSphere().radius > farA) break;
             if (!((objectA->GetFlags() | objectB->GetFlags()) & Object::kFlagHasAIController)) continue;
             if (pSectorManager && !pSectorManager->AreSectorsOverlapping(static_cast<u32>(objectA->GetSectorIndex()),
-                                                                        static_cast<u32>(objectB->GetSectorIndex())))
+                                                                         static_cast<u32>(objectB->GetSectorIndex())))
                 continue;
             if (!BoxesOverlap(objectA->GetBoundingBox(), objectB->GetBoundingBox())) continue;
             DetectSensorContacts(objectA, objectB);

@@ -59,8 +59,7 @@ TEST_F(SceneSectorsInSceneTest, ClearAndCopyCarryTheTree) {
     Object* light = GetScene()->CreateObject(Object::kTypeLight);
     ASSERT_NE(light, nullptr);
     MoveTo(light, Vector3(95, 5, 5));
-    static_cast<ObjectLightAttributes*>(light->GetAttributes(Object::kTypeLight))
-        ->SetAttenuation(0.25f, 0.5f, 40.0f);
+    static_cast<ObjectLightAttributes*>(light->GetAttributes(Object::kTypeLight))->SetAttenuation(0.25f, 0.5f, 40.0f);
 
     Scene* copy = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
     ASSERT_NE(copy, nullptr);
@@ -78,6 +77,41 @@ TEST_F(SceneSectorsInSceneTest, ClearAndCopyCarryTheTree) {
     EXPECT_EQ(copy->GetSectorManager()->GetSectorCount(), 0u);
     EXPECT_GT(Sectors()->GetSectorCount(), 1u);
     copy->Release();
+}
+
+}  // namespace
+
+namespace {
+
+class SceneSectorRootBoxTest : public KernelTestFixture {};
+
+// Dynamic point lights widen the root box by their range; static or directional lights do not.
+TEST_F(SceneSectorRootBoxTest, DynamicPointLightsAreCovered) {
+    SectorTestScene scene;
+    scene.AddShape(Box(Vector3(0, 0, 0), Vector3(10, 10, 10)));
+    scene.Get()->GetSectorManager()->SetMinLeafSize(Vector3(0, 0, 0));
+    struct Case {
+        ObjectLightAttributes::LightType type;
+        u32 flags;
+        bool covered;
+    };
+    const Case cases[] = {{ObjectLightAttributes::kTypePoint, ObjectLightAttributes::kFlagDynamic, true},
+                          {ObjectLightAttributes::kTypePoint, 0, false},
+                          {ObjectLightAttributes::kTypeDirectional, ObjectLightAttributes::kFlagDynamic, false}};
+    for (const Case& c : cases) {
+        Object* object = scene.Get()->CreateObject(Object::kTypeLight);
+        ASSERT_NE(object, nullptr);
+        auto* light = static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
+        light->SetType(c.type);
+        light->SetFlags(c.flags);
+        object->GetTransform().SetTranslation(Vector3(50, 5, 5), kGlobalSpace);
+        object->Update(true);
+        const Box root = scene.Get()->GetSectorManager()->ComputeRootSectorBoundingBox();
+        const float range = light->GetRange();
+        EXPECT_EQ(root.max.x, c.covered ? 50 + range : 10.0f) << c.type << " " << c.flags;
+        EXPECT_EQ(root.min.x, 0.0f);
+        scene.Get()->RemoveObject(object, true);
+    }
 }
 
 }  // namespace
