@@ -14,6 +14,7 @@
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/SceneTestFixture.h"
+#include "tests/support/SensorTestSupport.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -44,7 +45,10 @@ private:
 }  // namespace Velmora
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::AddBoxSensor;
+using Velmora::Test::AddSphereSensor;
 using Velmora::Test::RandomGeometry;
+using Velmora::Test::Sensors;
 using Velmora::Test::VectorsNear;
 typedef SceneSpatialQueriesTestAccess Access;
 
@@ -70,6 +74,11 @@ double Distance(const Vector3& a, const Vector3& b) {
     return std::sqrt(x * x + y * y + z * z);
 }
 double PlaneDistance(const Plane& plane, const Vector3& p) { return Dot(plane.GetNormal(), p) + plane.d; }
+
+// Whether the two spheres overlap.
+Verdict Overlap(const Sphere& a, const Sphere& b) {
+    return Compare(Distance(a.center, b.center), double(a.radius) + b.radius);
+}
 
 // Distance from the point to the nearest point of the segment.
 double DistanceToSegment(const Vector3& p, const Ray3& segment) {
@@ -123,24 +132,6 @@ protected:
         SceneTestFixture::TearDown();
     }
 
-    static ObjectSensorAttributes* Sensors(Object* object) {
-        return static_cast<ObjectSensorAttributes*>(object->GetAttributes(Object::kTypeSensor));
-    }
-    static u32 AddSphereSensor(Object* object, u8 id, const Vector3& center, float radius) {
-        u32 index = kInvalidIndex;
-        EXPECT_TRUE(Sensors(object)->CreateSensor(index));
-        Sensors(object)->SetSensorIDAt(index, id);
-        Sensors(object)->SetSensorLocalSphereAt(index, Sphere(center, radius));
-        return index;
-    }
-    static u32 AddBoxSensor(Object* object, u8 id, const Vector3& min, const Vector3& max) {
-        u32 index = kInvalidIndex;
-        EXPECT_TRUE(Sensors(object)->CreateSensor(index));
-        Sensors(object)->SetSensorIDAt(index, id);
-        Sensors(object)->SetSensorShapeTypeAt(index, kObjectSensorShapeTypeBox);
-        Sensors(object)->SetSensorLocalBoxAt(index, Box(min, max));
-        return index;
-    }
     // A sensor object whose one box sensor spans half extents (1, 2, 2) around its position: its
     // bounding sphere has radius 3 exactly.
     Object* AddRadiusThreeObject(const Vector3& position) {
@@ -406,23 +397,15 @@ TEST_F(SceneSpatialQueriesTest, RandomScenesAgreeWithBruteForce) {
                 const bool bySphere = pScene->SearchCollidingObjects(type, sphere, found);
                 EXPECT_EQ(bySphere, found.GetCount() != 0);
                 ExpectListed(
-                    found, 0, type,
-                    [&](Object* o) {
-                        const Sphere& s = o->GetBoundingSphere();
-                        return Compare(Distance(s.center, sphere.center), double(s.radius) + sphere.radius);
-                    },
-                    "sphere");
+                    found, 0, type, [&](Object* o) { return Overlap(o->GetBoundingSphere(), sphere); }, "sphere");
 
                 const u32 afterSphere = found.GetCount();
                 const bool byObject = pScene->SearchCollidingObjects(type, *probe, found);
                 EXPECT_EQ(byObject, found.GetCount() != afterSphere);
-                const Sphere& own = probe->GetBoundingSphere();
                 ExpectListed(
                     found, afterSphere, type,
                     [&](Object* o) {
-                        const Sphere& s = o->GetBoundingSphere();
-                        return o == probe ? kIn
-                                          : Compare(Distance(s.center, own.center), double(s.radius) + own.radius);
+                        return o == probe ? kIn : Overlap(o->GetBoundingSphere(), probe->GetBoundingSphere());
                     },
                     "object");
 
