@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/GFXColor.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
+#include "EngineCore/LowLevel/Core/MeshRayPicking.h"
 #include "EngineCore/LowLevel/Core/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Sphere.h"
@@ -19,6 +20,8 @@
 namespace Velmora {
 namespace EngineCore {
 
+class Frustum;
+class ObjectShapeAttributes;
 class SceneFactory;
 class SceneSectorManager;
 
@@ -453,6 +456,46 @@ private:
     void AgeSensorContacts();
 
     IntegerHashTable64<s8, Memory::kCategoryMisc> oSensorContacts;
+
+    // Spatial queries (SceneSpatialQueries.cpp). They choose objects by the type selection of the
+    // searches above, read the objects' bounding volumes as they are (the sensor queries refresh
+    // stale ones first) and append to found in selection order without emptying it. A segment
+    // counts hits between its two points only; distances are squared, from its start.
+public:
+    // True when something was appended.
+    bool SearchAllObjects(u32 type, Array<Object*, 0>& found) const;
+    // Objects whose bounding sphere lies on the inner side of every plane (a sphere touching a
+    // plane from outside is out) and whose bounding box is not wholly outside one. True when the
+    // selection is not empty, whether or not anything was appended.
+    bool SearchAllObjectsInFrustum(u32 type, const Frustum& frustum, Array<Object*, 0>& found) const;
+    // Objects whose bounding sphere overlaps the object's (touching spheres do not); the object
+    // itself is listed when the type selects it. True when something was appended.
+    bool SearchCollidingObjects(u32 type, const Object& object, Array<Object*, 0>& found) const;
+    bool SearchCollidingObjects(u32 type, const Sphere& sphere, Array<Object*, 0>& found) const;
+    // Objects whose bounding sphere the segment hits.
+    bool SearchCollidingObjects(u32 type, const Ray3& segment, Array<Object*, 0>& found) const;
+    // The shape whose mesh the segment hits first, strictly before its end point (the earlier
+    // candidate on equal distances); the scratch list keeps the candidates. The point is where the
+    // hit lies along the segment; the normal is always (0, 1, 0). False, outputs untouched, on no
+    // hit.
+    bool LaunchRay(u32 type, const Ray3& segment, Object*& hit, Vector3* point, Vector3* normal);
+    // The active sensor object whose active collision sensor the segment hits first. On no hit:
+    // false, the object null, the distance the largest float and the ID 0.
+    bool GetFirstHitSensorObject(const Ray3& segment, Object*& hit, float& sqrDist, u8& sensorID);
+    // The same among the sensors with that ID.
+    bool GetFirstHitSensorObjectWithID(const Ray3& segment, Object*& hit, float& sqrDist, u8 sensorID);
+    // The same among the sensors whose ID lies in lowest..highest (both included).
+    bool GetFirstHitSensorObjectWithIDInRange(const Ray3& segment, Object*& hit, float& sqrDist, u8& sensorID,
+                                              u8 lowest, u8 highest);
+
+private:
+    friend struct SceneSpatialQueriesTestAccess;
+    // Gives the mesh a shape is picked against; false when the shape has none.
+    typedef bool (*ShapePickingMeshGetter)(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh);
+    bool LaunchRay(u32 type, const Ray3& segment, ShapePickingMeshGetter getMesh, Object*& hit, Vector3* point,
+                   Vector3* normal);
+    // The sensor queries' walk, over the sensors whose ID lies in lowest..highest.
+    bool FindFirstHitSensor(const Ray3& segment, u8 lowest, u8 highest, Object*& hit, float& sqrDist, u8& sensorID);
 };
 
 // qsort comparator over Object* entries: ascending by the bounding sphere's nearest extent from

@@ -1,37 +1,11 @@
-// Scene searches by object type: the type selection they share, the counts, the searches by name
-// (objects carry no names, so these find nothing), the bounding sphere of a selection and the
-// generation of object names.
+// Scene searches by object type: the counts, the searches by name (objects carry no names, so
+// these find nothing), the bounding sphere of a selection and the generation of object names. The
+// type selection they walk is in SceneTypeSelection.h.
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneTypeSelection.h"
 
 namespace Velmora {
 namespace EngineCore {
-
-namespace {
-// The fast-access set of a type that is exactly one attribute bit; kSetCount otherwise.
-Scene::ObjectFastAccessCache::Set SingleAttributeSet(u32 type) {
-    for (u32 i = 0; i < Object::kAttributeCount; ++i) {
-        if (type == (1u << i)) return static_cast<Scene::ObjectFastAccessCache::Set>(i);
-    }
-    return Scene::ObjectFastAccessCache::kSetCount;
-}
-}  // namespace
-
-template <typename Visit>
-void Scene::ForEachObjectOfType(u32 type, Visit visit) const {
-    const ObjectFastAccessCache::Set set = SingleAttributeSet(type);
-    if (set != ObjectFastAccessCache::kSetCount) {
-        const ObjectFastAccessCache::ObjectSet& objects = oFastAccessCache.Get(set);
-        for (u32 i = 0; i < objects.GetCount(); ++i) visit(objects.GetValueAt(i));
-        return;
-    }
-    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
-        Object* object = oObjects.GetValueAt(i);
-        const bool selected = type == Object::kTypeAll ? true
-                              : type == 0              ? object->GetType() == 0
-                                                       : (object->GetType() & type) != 0;
-        if (selected) visit(object);
-    }
-}
 
 template <typename Accept>
 u32 Scene::CountObjectsOfType(u32 type, Accept accept) const {

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
+#include "tests/support/SensorTestSupport.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -27,7 +28,10 @@ struct SceneSensorContactsTestAccess {
 }  // namespace Velmora
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::AddBoxSensor;
+using Velmora::Test::AddSphereSensor;
 using Velmora::Test::RandomGeometry;
+using Velmora::Test::Sensors;
 typedef SceneSensorContactsTestAccess Access;
 
 namespace {
@@ -45,24 +49,6 @@ protected:
         if (aiController) object->SetFlags(object->GetFlags() | Object::kFlagHasAIController);
         object->GetTransform().SetTranslation(position, kGlobalSpace);
         return object;
-    }
-    static ObjectSensorAttributes* Sensors(Object* object) {
-        return static_cast<ObjectSensorAttributes*>(object->GetAttributes(Object::kTypeSensor));
-    }
-    static u32 AddSphere(Object* object, u8 id, const Vector3& center, float radius) {
-        u32 index = kInvalidIndex;
-        EXPECT_TRUE(Sensors(object)->CreateSensor(index));
-        Sensors(object)->SetSensorIDAt(index, id);
-        Sensors(object)->SetSensorLocalSphereAt(index, Sphere(center, radius));
-        return index;
-    }
-    static u32 AddBox(Object* object, u8 id, const Vector3& min, const Vector3& max) {
-        u32 index = kInvalidIndex;
-        EXPECT_TRUE(Sensors(object)->CreateSensor(index));
-        Sensors(object)->SetSensorIDAt(index, id);
-        Sensors(object)->SetSensorShapeTypeAt(index, kObjectSensorShapeTypeBox);
-        Sensors(object)->SetSensorLocalBoxAt(index, Box(min, max));
-        return index;
     }
     // One frame's detection over the objects (bounding volumes brought up to date first).
     void Detect(std::initializer_list<Object*> objects) {
@@ -92,8 +78,8 @@ TEST_F(SceneSensorContactsTest, ContactKeyLayout) {
 TEST_F(SceneSensorContactsTest, ContactBeginsContinuesAndEnds) {
     Object* a = NewSensorObject(Vector3(0, 0, 0), true);
     Object* b = NewSensorObject(Vector3(1.5f, 0, 0), false);
-    AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
-    AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(a, 1, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(b, 2, Vector3(0, 0, 0), 1.0f);
 
     // Frame 1: the contact begins (Begin and Collision events), then waits for the next frame.
     Detect({a, b});
@@ -125,8 +111,8 @@ TEST_F(SceneSensorContactsTest, ContactBeginsContinuesAndEnds) {
 TEST_F(SceneSensorContactsTest, PairsNeedAnAIControllerAndMatchingSensors) {
     Object* a = NewSensorObject(Vector3(0, 0, 0), false);
     Object* b = NewSensorObject(Vector3(0.5f, 0, 0), false);
-    const u32 sa = AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
-    const u32 sb = AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
+    const u32 sa = AddSphereSensor(a, 1, Vector3(0, 0, 0), 1.0f);
+    const u32 sb = AddSphereSensor(b, 2, Vector3(0, 0, 0), 1.0f);
     Detect({a, b});
     EXPECT_EQ(Contacts().GetCount(), 0u);  // neither has an AI controller
 
@@ -158,16 +144,16 @@ TEST_F(SceneSensorContactsTest, TouchingBoundaries) {
     // Spheres exactly touching are apart.
     Object* a = NewSensorObject(Vector3(0, 0, 0), true);
     Object* b = NewSensorObject(Vector3(2, 0, 0), true);
-    AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
-    AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(a, 1, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(b, 2, Vector3(0, 0, 0), 1.0f);
     Detect({a, b});
     EXPECT_EQ(Contacts().GetCount(), 0u);
 
     // A point on a box face touches a sphere of radius 0, in either order of the pair.
     Object* box = NewSensorObject(Vector3(10, 0, 0), true);
     Object* point = NewSensorObject(Vector3(11, 0.5f, 0), false);
-    AddBox(box, 3, Vector3(-1, -1, -1), Vector3(1, 1, 1));
-    AddSphere(point, 4, Vector3(0, 0, 0), 0.0f);
+    AddBoxSensor(box, 3, Vector3(-1, -1, -1), Vector3(1, 1, 1));
+    AddSphereSensor(point, 4, Vector3(0, 0, 0), 0.0f);
     Detect({box, point});
     EXPECT_EQ(StateOf(box, 3, point, 4), Scene::kSensorContactBegan);
     Access::ClearContacts(*pScene);
@@ -189,10 +175,10 @@ TEST_F(SceneSensorContactsTest, TouchingBoundaries) {
 TEST_F(SceneSensorContactsTest, SameSensorIDsThroughSeveralShapesMakeOneContact) {
     Object* a = NewSensorObject(Vector3(0, 0, 0), true);
     Object* b = NewSensorObject(Vector3(1, 0, 0), true);
-    AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
-    AddBox(a, 1, Vector3(-1, -1, -1), Vector3(1, 1, 1));
-    AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
-    AddBox(b, 2, Vector3(-1, -1, -1), Vector3(1, 1, 1));
+    AddSphereSensor(a, 1, Vector3(0, 0, 0), 1.0f);
+    AddBoxSensor(a, 1, Vector3(-1, -1, -1), Vector3(1, 1, 1));
+    AddSphereSensor(b, 2, Vector3(0, 0, 0), 1.0f);
+    AddBoxSensor(b, 2, Vector3(-1, -1, -1), Vector3(1, 1, 1));
     Detect({a, b});
     ASSERT_EQ(Contacts().GetCount(), 1u);
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactBegan);
@@ -204,8 +190,8 @@ TEST_F(SceneSensorContactsTest, SameSensorIDsThroughSeveralShapesMakeOneContact)
 TEST_F(SceneSensorContactsTest, ContactWithADestroyedObjectEndsNextFrame) {
     Object* a = NewSensorObject(Vector3(0, 0, 0), true);
     Object* b = NewSensorObject(Vector3(1, 0, 0), true);
-    AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
-    AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(a, 1, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(b, 2, Vector3(0, 0, 0), 1.0f);
     const u32 goneID = b->GetID();
     const u64 key = Scene::MakeSensorContactKey(a->GetID(), 1, goneID, 2);
     Detect({a, b});
@@ -254,8 +240,8 @@ TEST_F(SceneSensorContactsTest, BoxContactsAgreeWithABruteForceSeparatingAxisTes
     RandomGeometry random(20261214);
     Object* a = NewSensorObject(Vector3(0, 0, 0), true);
     Object* b = NewSensorObject(Vector3(0, 0, 0), false);
-    const u32 boxA = AddBox(a, 1, Vector3(0, 0, 0), Vector3(1, 1, 1));
-    const u32 boxB = AddBox(b, 2, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    const u32 boxA = AddBoxSensor(a, 1, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    const u32 boxB = AddBoxSensor(b, 2, Vector3(0, 0, 0), Vector3(1, 1, 1));
     unsigned overlapping = 0, apart = 0;
     for (int trial = 0; trial < 3000; ++trial) {
         Object* objects[2] = {a, b};
@@ -277,8 +263,9 @@ TEST_F(SceneSensorContactsTest, BoxContactsAgreeWithABruteForceSeparatingAxisTes
             const Box local(min, max);
             for (unsigned c = 0; c < 8; ++c) {
                 const Vector3 p = local.GetCorner(c);
-                corners[k][c] = Transform::RotateVector(rotation, Vector3(p.x * scale.x, p.y * scale.y, p.z * scale.z)) +
-                                translation;
+                corners[k][c] =
+                    Transform::RotateVector(rotation, Vector3(p.x * scale.x, p.y * scale.y, p.z * scale.z)) +
+                    translation;
             }
             axes[k][0] = Transform::RotateVector(rotation, Vector3(1, 0, 0));
             axes[k][1] = Transform::RotateVector(rotation, Vector3(0, 1, 0));
@@ -314,8 +301,8 @@ TEST_F(SceneSensorContactsTest, BoxSphereContactsAgreeWithTheDistanceToTheWorldB
     RandomGeometry random(1214);
     Object* boxObject = NewSensorObject(Vector3(0, 0, 0), true);
     Object* sphereObject = NewSensorObject(Vector3(0, 0, 0), false);
-    const u32 box = AddBox(boxObject, 1, Vector3(0, 0, 0), Vector3(1, 1, 1));
-    const u32 sphere = AddSphere(sphereObject, 2, Vector3(0, 0, 0), 1.0f);
+    const u32 box = AddBoxSensor(boxObject, 1, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    const u32 sphere = AddSphereSensor(sphereObject, 2, Vector3(0, 0, 0), 1.0f);
     unsigned touching = 0, apart = 0;
     for (int trial = 0; trial < 3000; ++trial) {
         Transform& transform = boxObject->GetTransform();
@@ -362,9 +349,9 @@ TEST_F(SceneSensorContactsTest, TheFrameCollectsActiveSensorObjects) {
     Object* a = NewSensorObject(Vector3(0, 0, 0), true);
     Object* b = NewSensorObject(Vector3(1.5f, 0, 0), true);
     Object* c = NewSensorObject(Vector3(-1.5f, 0, 0), true);
-    AddSphere(a, 1, Vector3(0, 0, 0), 1.0f);
-    AddSphere(b, 2, Vector3(0, 0, 0), 1.0f);
-    const u32 cSensor = AddSphere(c, 3, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(a, 1, Vector3(0, 0, 0), 1.0f);
+    AddSphereSensor(b, 2, Vector3(0, 0, 0), 1.0f);
+    const u32 cSensor = AddSphereSensor(c, 3, Vector3(0, 0, 0), 1.0f);
     Sensors(c)->SetSensorActiveAt(cSensor, false);
     for (Object* object : {a, b, c}) object->Update(true);
 
