@@ -42,6 +42,10 @@ u32 Scene::CountObjectsOfType(u32 type, Accept accept) const {
     return count;
 }
 
+void Scene::CollectObjectsOfType(u32 type, Array<Object*, 0>& objects) const {
+    ForEachObjectOfType(type, [&](Object* object) { objects.Add(object); });
+}
+
 bool Scene::ContainsObjectsOfType(u32 type) const { return SearchObjectCount(type) != 0; }
 
 u32 Scene::SearchObjectCount(u32 type) const {
