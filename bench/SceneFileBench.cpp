@@ -33,7 +33,8 @@ std::string MakeSceneFile(Kernel* kernel, const std::string& folder) {
     scene->SetName(String("Bench"));
     for (u32 i = 0; i < kObjectCount; ++i) {
         Object* object = scene->CreateObject(i % 4 == 0 ? Object::kTypeLight : Object::kTypeDummy);
-        object->GetTransform().SetTranslation(Vector3(float(i % 100) * 4.0f, 0.0f, float(i / 100) * 4.0f), kGlobalSpace);
+        object->GetTransform().SetTranslation(Vector3(float(i % 100) * 4.0f, 0.0f, float(i / 100) * 4.0f),
+                                              kGlobalSpace);
         object->Update(true);
         if (i % 1000 == 0) scene->AddObjectTag(String(("Tag" + std::to_string(i)).c_str()), object->GetID());
     }

@@ -499,8 +499,8 @@ private:
     // The terrain, the ocean and the sound manager take no part: the scene has none of them yet.
 public:
     bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const;
-    bool SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix,
-                                                         Array<ObjectModel*, 0>& models, bool caseSensitive) const;
+    bool SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix, Array<ObjectModel*, 0>& models,
+                                                         bool caseSensitive) const;
     bool SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text, Array<ObjectModel*, 0>& models,
                                                        bool caseSensitive) const;
     // A resource type of Resource::kTypeAll accepts every type.
@@ -518,8 +518,8 @@ private:
     // Appends the objects of the type selection, in the selection's order.
     void CollectObjectsOfType(u32 type, Array<Object*, 0>& objects) const;
     // Appends (type, name) of a set slot whose type is accepted, unless already listed.
-    static bool AddSceneResource(const Resource* resource, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
-                                 bool modifiedOnly);
+    static bool AddSceneResource(const Resource* resource, Resource::Type resourceType,
+                                 Array<ResourceRef, 0>& resources, bool modifiedOnly);
 
     // The scene file (SceneFile.cpp, SceneFileSettings.cpp, SceneFileObjects.cpp): "Scenes/<name>.scn"
     // below the work path, a header, the referenced resources, the render settings, the objects,

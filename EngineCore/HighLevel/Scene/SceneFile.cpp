@@ -28,7 +28,9 @@ const String& SceneFolder() {
     return factory ? factory->GetSceneFolder() : kDefault;
 }
 
-bool HasZeroExtent(const Box& box) { return box.min.x == box.max.x || box.min.y == box.max.y || box.min.z == box.max.z; }
+bool HasZeroExtent(const Box& box) {
+    return box.min.x == box.max.x || box.min.y == box.max.y || box.min.z == box.max.z;
+}
 
 }  // namespace
 
@@ -66,8 +68,8 @@ bool Scene::OpenForLoadAndCheckHeader(File& file, u8& version, u8 currentVersion
     version = 0;
     RecordReader(file).Read(version);
     if (version > currentVersion)
-        Log::WarningF(Log::kCategoryLoadSave, "Trying to load file '%s' which has been saved in a more recent format...",
-                      path.GetText());
+        Log::WarningF(Log::kCategoryLoadSave,
+                      "Trying to load file '%s' which has been saved in a more recent format...", path.GetText());
     return true;
 }
 
@@ -142,9 +144,10 @@ bool Scene::Load(bool reload) {
 
     timer.Update();
     const int objects = static_cast<int>(GetObjectCount() - SearchTemporaryObjectCount(Object::kTypeAll));
-    Log::MessageF(Log::kCategoryLoadSave, "Scene '%s' loaded in %.1fs (%d objects, memory used: %dKo, allocs count: %d)",
-                  sName.GetText(), static_cast<double>(timer.GetElapsed()), objects,
-                  static_cast<int>(Memory::GetAllocSize(true) >> 10), static_cast<int>(Memory::GetAllocCount()));
+    Log::MessageF(Log::kCategoryLoadSave,
+                  "Scene '%s' loaded in %.1fs (%d objects, memory used: %dKo, allocs count: %d)", sName.GetText(),
+                  static_cast<double>(timer.GetElapsed()), objects, static_cast<int>(Memory::GetAllocSize(true) >> 10),
+                  static_cast<int>(Memory::GetAllocCount()));
     const ResourceFactory* resources = kernel->GetResourceFactory();
     const ObjectModelFactory* models = kernel->GetObjectModelFactory();
     Log::MessageF(Log::kCategoryLoadSave, "Total persistent resources loaded: %d",

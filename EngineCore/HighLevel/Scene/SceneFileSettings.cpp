@@ -17,9 +17,27 @@ const String& ResourceNameOrEmpty(const Resource* resource) {
 }
 
 // The sky-box faces in the order the file lists them.
-const Scene::SkyBoxFace kFileFaceOrder[Scene::kSkyBoxFaceCount] = {
-    Scene::kSkyBoxNegativeX, Scene::kSkyBoxNegativeY, Scene::kSkyBoxNegativeZ,
-    Scene::kSkyBoxPositiveX, Scene::kSkyBoxPositiveY, Scene::kSkyBoxPositiveZ};
+const Scene::SkyBoxFace kFileFaceOrder[Scene::kSkyBoxFaceCount] = {Scene::kSkyBoxNegativeX, Scene::kSkyBoxNegativeY,
+                                                                   Scene::kSkyBoxNegativeZ, Scene::kSkyBoxPositiveX,
+                                                                   Scene::kSkyBoxPositiveY, Scene::kSkyBoxPositiveZ};
+
+// The sections of four values, a master and its red, green and blue, read when not empty.
+bool LoadMasterRGB(File& file, float& master, float& red, float& green, float& blue) {
+    SceneFileSection section(file);
+    if (!section.IsOpen()) return false;
+    if (section.IsEmpty()) return true;
+    section.Read(master);
+    section.Read(red);
+    section.Read(green);
+    section.Read(blue);
+    return true;
+}
+
+bool SaveMasterRGB(File& file, float master, float red, float green, float blue) {
+    if (!file.BeginWriteSection()) return false;
+    file << master << red << green << blue;
+    return file.EndWriteSection();
+}
 
 }  // namespace
 
@@ -79,37 +97,19 @@ bool Scene::SaveFogSettings(File& file) {
 }
 
 bool Scene::LoadLevelsSettings(File& file, u8) {
-    SceneFileSection section(file);
-    if (!section.IsOpen()) return false;
-    if (section.IsEmpty()) return true;
-    section.Read(fLevelsMaster);
-    section.Read(fLevelsRed);
-    section.Read(fLevelsGreen);
-    section.Read(fLevelsBlue);
-    return true;
+    return LoadMasterRGB(file, fLevelsMaster, fLevelsRed, fLevelsGreen, fLevelsBlue);
 }
 
 bool Scene::SaveLevelsSettings(File& file) {
-    if (!file.BeginWriteSection()) return false;
-    file << fLevelsMaster << fLevelsRed << fLevelsGreen << fLevelsBlue;
-    return file.EndWriteSection();
+    return SaveMasterRGB(file, fLevelsMaster, fLevelsRed, fLevelsGreen, fLevelsBlue);
 }
 
 bool Scene::LoadSaturationSettings(File& file, u8) {
-    SceneFileSection section(file);
-    if (!section.IsOpen()) return false;
-    if (section.IsEmpty()) return true;
-    section.Read(fSaturationMaster);
-    section.Read(fSaturationRed);
-    section.Read(fSaturationGreen);
-    section.Read(fSaturationBlue);
-    return true;
+    return LoadMasterRGB(file, fSaturationMaster, fSaturationRed, fSaturationGreen, fSaturationBlue);
 }
 
 bool Scene::SaveSaturationSettings(File& file) {
-    if (!file.BeginWriteSection()) return false;
-    file << fSaturationMaster << fSaturationRed << fSaturationGreen << fSaturationBlue;
-    return file.EndWriteSection();
+    return SaveMasterRGB(file, fSaturationMaster, fSaturationRed, fSaturationGreen, fSaturationBlue);
 }
 
 bool Scene::LoadContrastSettings(File& file, u8) {
@@ -159,20 +159,11 @@ bool Scene::SaveBloomSettings(File& file) {
 }
 
 bool Scene::LoadMonochromeSettings(File& file, u8) {
-    SceneFileSection section(file);
-    if (!section.IsOpen()) return false;
-    if (section.IsEmpty()) return true;
-    section.Read(fMonochromeMaster);
-    section.Read(fMonochromeRed);
-    section.Read(fMonochromeGreen);
-    section.Read(fMonochromeBlue);
-    return true;
+    return LoadMasterRGB(file, fMonochromeMaster, fMonochromeRed, fMonochromeGreen, fMonochromeBlue);
 }
 
 bool Scene::SaveMonochromeSettings(File& file) {
-    if (!file.BeginWriteSection()) return false;
-    file << fMonochromeMaster << fMonochromeRed << fMonochromeGreen << fMonochromeBlue;
-    return file.EndWriteSection();
+    return SaveMasterRGB(file, fMonochromeMaster, fMonochromeRed, fMonochromeGreen, fMonochromeBlue);
 }
 
 bool Scene::LoadSSAOSettings(File& file, u8 version) {
@@ -180,8 +171,8 @@ bool Scene::LoadSSAOSettings(File& file, u8 version) {
     if (!section.IsOpen()) return false;
     // Older writers stored values of another meaning: the section is passed over.
     if (section.IsEmpty() || version < 41) return true;
-    float values[9] = {fSSAOMaster,  fSSAODistance, fSSAOSamples,       fSSAODepthBias,    fSSAORed,
-                       fSSAOGreen,   fSSAOBlue,     fSSAOFadeDistance,  fSSAOClipDistance};
+    float values[9] = {fSSAOMaster, fSSAODistance, fSSAOSamples,      fSSAODepthBias,   fSSAORed,
+                       fSSAOGreen,  fSSAOBlue,     fSSAOFadeDistance, fSSAOClipDistance};
     for (float& value : values) section.Read(value);
     SetSSAOMaster(values[0]);
     SetSSAODistance(values[1]);
@@ -221,8 +212,8 @@ bool Scene::LoadDepthOutlineSettings(File& file, u8 version) {
 
 bool Scene::SaveDepthOutlineSettings(File& file) {
     if (!file.BeginWriteSection()) return false;
-    file << fDepthOutlineMaster << fDepthOutlineRed << fDepthOutlineGreen << fDepthOutlineBlue
-         << fDepthOutlineThreshold << fDepthOutlineThickness << fDepthOutlineFadeDistance << fDepthOutlineClipDistance;
+    file << fDepthOutlineMaster << fDepthOutlineRed << fDepthOutlineGreen << fDepthOutlineBlue << fDepthOutlineThreshold
+         << fDepthOutlineThickness << fDepthOutlineFadeDistance << fDepthOutlineClipDistance;
     return file.EndWriteSection();
 }
 

@@ -78,7 +78,8 @@ bool Scene::LoadReferencedResources(File& file, u8 version) {
             // A damaged count reserves no more than the section can hold.
             const u32 room = file.GetCurrentSectionSize() / kMinResourceEntrySize;
             const u32 wanted = count < room ? count : room;
-            if (wanted > aPreloadResources.GetCapacity()) aPreloadResources.Grow(wanted - aPreloadResources.GetCapacity());
+            if (wanted > aPreloadResources.GetCapacity())
+                aPreloadResources.Grow(wanted - aPreloadResources.GetCapacity());
             for (u32 i = 0; i < count; ++i) {
                 u8 type = 0;
                 String name;
@@ -242,10 +243,10 @@ bool Scene::Preloading_ResourceRef_Preload(const ResourceRef& ref) {
 }
 
 int Scene::Preloading_ResourceRef_SortFunc(const void* a, const void* b) {
-    const u8 priorityA =
-        ResourceFactory::GetResourceTypeLoadingPriority(static_cast<Resource::Type>(static_cast<const ResourceRef*>(a)->iType));
-    const u8 priorityB =
-        ResourceFactory::GetResourceTypeLoadingPriority(static_cast<Resource::Type>(static_cast<const ResourceRef*>(b)->iType));
+    const u8 priorityA = ResourceFactory::GetResourceTypeLoadingPriority(
+        static_cast<Resource::Type>(static_cast<const ResourceRef*>(a)->iType));
+    const u8 priorityB = ResourceFactory::GetResourceTypeLoadingPriority(
+        static_cast<Resource::Type>(static_cast<const ResourceRef*>(b)->iType));
     return priorityA < priorityB ? -1 : priorityA > priorityB ? 1 : 0;
 }
 

@@ -29,8 +29,7 @@ bool MatchesName(const String& name, const String& pattern, bool beginsWith, boo
 
 // Removes the entries whose names do not pass the filter; entries without a name stay.
 template <typename T, typename GetName>
-void FilterByName(Array<T, 0>& entries, const String& pattern, bool beginsWith, bool caseSensitive,
-                  GetName getName) {
+void FilterByName(Array<T, 0>& entries, const String& pattern, bool beginsWith, bool caseSensitive, GetName getName) {
     const String compared = caseSensitive ? pattern : LowerCopy(pattern);
     u32 i = 0;
     while (i < entries.GetCount()) {
@@ -93,8 +92,8 @@ bool Scene::SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const Stri
     return true;
 }
 
-bool Scene::SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text,
-                                                          Array<ObjectModel*, 0>& models, bool caseSensitive) const {
+bool Scene::SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text, Array<ObjectModel*, 0>& models,
+                                                          bool caseSensitive) const {
     if (!SearchReferencedObjectModels(type, models, false) || text.IsEmpty()) return false;
     FilterByName(models, text, false, caseSensitive, ModelName);
     return true;
@@ -110,8 +109,7 @@ bool Scene::SearchReferencedResourcesWitchNameBeginsWith(u32 type, Resource::Typ
 
 bool Scene::SearchReferencedResourcesWitchNameContains(u32 type, Resource::Type resourceType, const String& text,
                                                        Array<ResourceRef, 0>& resources, bool caseSensitive) const {
-    if (!SearchReferencedResources(type, resourceType, resources, false, false, false) || text.IsEmpty())
-        return false;
+    if (!SearchReferencedResources(type, resourceType, resources, false, false, false) || text.IsEmpty()) return false;
     FilterByName(resources, text, false, caseSensitive, ResourceName);
     return true;
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -44,7 +43,8 @@ SceneFileFields FullFields(u8 version) {
     f.aResources = {{1, "Back"}, {9, "Walk"}};
     f.sBackgroundTexture = "Back";
     for (int i = 0; i < 6; ++i) f.aSkyFaces[i] = kSkyFaces[i];
-    f.aObjects = {ObjectRecord(Object::kTypeCamera, 3, 1), ObjectRecord(0, 5, 2), ObjectRecord(Object::kTypeLight, 9, 3)};
+    f.aObjects = {ObjectRecord(Object::kTypeCamera, 3, 1), ObjectRecord(0, 5, 2),
+                  ObjectRecord(Object::kTypeLight, 9, 3)};
     f.iCameraID = 3;
     f.aTags = {{"Hero", 5}};
     f.oNavigation.U32(0xDEADBEEF).U32(1);
@@ -73,7 +73,9 @@ protected:
             oFolder.WriteFile(std::string("Resources/Textures/") + name + ".tga",
                               Velmora::Test::ResourceFileBytes("WbX", TestResource::kVersion, name));
     }
-    std::string ScenePath(const std::string& name = "Level") const { return oFolder.GetPath() + "/Scenes/" + name + ".scn"; }
+    std::string ScenePath(const std::string& name = "Level") const {
+        return oFolder.GetPath() + "/Scenes/" + name + ".scn";
+    }
     static Scene* NamedScene(const char* name) {
         Scene* scene = NewScene();
         scene->SetName(String(name));
@@ -108,7 +110,7 @@ std::vector<Setting> Settings(const SceneFileFields& f) {
         {"shadows max", 28, [](const Scene& s) { return s.fDynamicShadowsMaxDistance; }, f.aVisibility[10]},
         {"fog density", 0, [](const Scene& s) { return s.fFogDensity; }, f.fFogDensity},
         {"fog colour", 0, [=](const Scene& s) { return color(s.oFogColor); }, static_cast<double>(f.iFogColor)},
-        {"fog flags", 21, [](const Scene& s) { return s.iFogFlags; }, f.iFogFlags},
+        {"fog flags", 21, [](const Scene& s) { return s.iFogFlags; }, static_cast<double>(f.iFogFlags)},
         {"height fog", 21, [](const Scene& s) { return s.fHeightFogLevel; }, f.fHeightFogLevel},
         {"height density", 38, [](const Scene& s) { return s.fHeightFogDensityFactor; }, f.fHeightFogDensityFactor},
         {"fog start", 38, [](const Scene& s) { return s.fDistanceFogStart; }, f.fDistanceFogStart},
@@ -139,7 +141,8 @@ std::vector<Setting> Settings(const SceneFileFields& f) {
         {"sky colour", 19, [=](const Scene& s) { return color(s.GetSkyBoxColor()); }, static_cast<double>(f.iSkyColor)},
         {"shadow colour", 4, [=](const Scene& s) { return color(s.oShadowAmbientColor); },
          static_cast<double>(f.iShadowColor)},
-        {"attenuation", 34, [](const Scene& s) { return s.iShadowNormalAttenuation; }, f.iShadowNormalAttenuation},
+        {"attenuation", 34, [](const Scene& s) { return s.iShadowNormalAttenuation; },
+         static_cast<double>(f.iShadowNormalAttenuation)},
     };
 }
 
@@ -170,8 +173,8 @@ TEST_F(SceneFileTest, VersionGates) {
         EXPECT_EQ(scene->GetActiveCamera(), version >= 6 ? scene->GetObject(3) : nullptr);
         EXPECT_EQ(scene->GetTaggedObject(String("Hero")), version >= 12 ? scene->GetObject(5) : nullptr);
         EXPECT_EQ(scene->GetNextObjectID(), 10u);
-        const std::string newer = "Trying to load file '" + ScenePath() +
-                                  "' which has been saved in a more recent format...";
+        const std::string newer =
+            "Trying to load file '" + ScenePath() + "' which has been saved in a more recent format...";
         EXPECT_EQ(HasWarning(newer.c_str()), version > 42);
         scene->Release();
     }
@@ -307,8 +310,8 @@ TEST_F(SceneFileTest, StatisticsLogLines) {
     u32 at = 0;
     while (at < lines.size() && lines[at].rfind("3:Scene 'Level' loaded in ", 0) != 0) ++at;
     ASSERT_LT(at + 4, lines.size());
-    EXPECT_TRUE(std::regex_match(lines[at], std::regex("3:Scene 'Level' loaded in [0-9]+\\.[0-9]s \\(3 objects, "
-                                                       "memory used: [0-9]+Ko, allocs count: [0-9]+\\)")))
+    EXPECT_TRUE(Velmora::Test::MatchesWithNumbers(
+        lines[at], "3:Scene 'Level' loaded in #.#s (3 objects, memory used: #Ko, allocs count: #)"))
         << lines[at];
     EXPECT_EQ(lines[at + 1], "3:Total persistent resources loaded: 7");
     EXPECT_EQ(lines[at + 2], "3:Total temporary  resources loaded: 0");

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -104,7 +103,9 @@ protected:
         while (std::chrono::steady_clock::now() < end) {
             const float progress = pScene->StepPreloading();
             steps.push_back({progress, pScene->GetPreloadedResourceCount()});
-            if (progress >= 0.0f) EXPECT_FLOAT_EQ(pScene->GetPreloadingStatus(), progress);
+            if (progress >= 0.0f) {
+                EXPECT_FLOAT_EQ(pScene->GetPreloadingStatus(), progress);
+            }
             if (progress == 1.0f || progress < 0.0f) break;
             Kernel::GetInstance()->GetFileManager()->Update();
             usleep(1000);
@@ -154,9 +155,9 @@ TEST_F(ScenePreloadingTest, FromDiskOneResourcePerStep) {
     auto at = std::find(lines.begin(), lines.end(), "3:Preloading statistics:");
     ASSERT_NE(at, lines.end());
     ASSERT_GE(lines.end() - at, 3);
-    EXPECT_TRUE(std::regex_match(*(at + 1), std::regex("3:- AnimClips:         3 files, [0-9]+\\.[0-9]{2} seconds")))
+    EXPECT_TRUE(Velmora::Test::MatchesWithNumbers(*(at + 1), "3:- AnimClips:         3 files, #.# seconds"))
         << *(at + 1);
-    EXPECT_TRUE(std::regex_match(*(at + 2), std::regex("3:- Total:             3 files, [0-9]+\\.[0-9]{2} seconds")))
+    EXPECT_TRUE(Velmora::Test::MatchesWithNumbers(*(at + 2), "3:- Total:             3 files, #.# seconds"))
         << *(at + 2);
 }
 

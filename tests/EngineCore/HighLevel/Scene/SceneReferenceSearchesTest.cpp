@@ -110,8 +110,8 @@ TEST_F(SceneReferenceSearchesTest, SceneLevelResources) {
     EXPECT_EQ(all.GetCount(), 5u);
 
     Array<ResourceRef, 0> pixelMaps;
-    EXPECT_TRUE(pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypePixelMap, pixelMaps, false, false,
-                                                  false));
+    EXPECT_TRUE(
+        pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypePixelMap, pixelMaps, false, false, false));
     EXPECT_EQ(Names(pixelMaps), std::vector<std::string>{"24:Pixels"});
     Array<ResourceRef, 0> modified;
     EXPECT_TRUE(pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, modified, true, false, false));
@@ -125,8 +125,8 @@ TEST_F(SceneReferenceSearchesTest, SceneLevelResources) {
                                                                      String("sky"), filtered, false));
     EXPECT_EQ(Names(filtered), (std::vector<std::string>{"9:", "9:SKYLINE", "1:Sky"}));
     Array<ResourceRef, 0> contains;
-    EXPECT_TRUE(pScene->SearchReferencedResourcesWitchNameContains(Object::kTypeAll, Resource::kTypeAll,
-                                                                   String("ou"), contains, true));
+    EXPECT_TRUE(pScene->SearchReferencedResourcesWitchNameContains(Object::kTypeAll, Resource::kTypeAll, String("ou"),
+                                                                   contains, true));
     EXPECT_EQ(Names(contains), std::vector<std::string>{"1:Clouds"});
     Array<ResourceRef, 0> exact;
     EXPECT_TRUE(pScene->SearchReferencedResourcesWitchNameContains(Object::kTypeAll, Resource::kTypeAll,
@@ -150,11 +150,12 @@ TEST_F(SceneReferenceSearchesTest, ModelNameFilters) {
     EXPECT_TRUE(pScene->SearchReferencedObjectModels(Object::kTypeAll, models, false));
     EXPECT_EQ(models.GetCount(), 5u);
     Array<ObjectModel*, 0> trees;
-    EXPECT_TRUE(pScene->SearchReferencedObjectModelsWitchNameBeginsWith(Object::kTypeAll, String("tree"), trees, false));
+    EXPECT_TRUE(
+        pScene->SearchReferencedObjectModelsWitchNameBeginsWith(Object::kTypeAll, String("tree"), trees, false));
     EXPECT_EQ(Names(trees), (std::vector<std::string>{"TreeA", "treeB", ""}));
     Array<ObjectModel*, 0> caseSensitive;
-    EXPECT_TRUE(pScene->SearchReferencedObjectModelsWitchNameContains(Object::kTypeAll, String("ree"), caseSensitive,
-                                                                      true));
+    EXPECT_TRUE(
+        pScene->SearchReferencedObjectModelsWitchNameContains(Object::kTypeAll, String("ree"), caseSensitive, true));
     EXPECT_EQ(Names(caseSensitive), (std::vector<std::string>{"TreeA", "treeB", ""}));
     Array<ObjectModel*, 0> none;
     EXPECT_FALSE(pScene->SearchReferencedObjectModels(Object::kTypeAll, none, true));
