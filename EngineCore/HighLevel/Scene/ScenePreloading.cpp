@@ -43,6 +43,8 @@ bool Scene::StartPreloading(const Array<String, 0>& models, u8 stepSize) {
         Log::Warning(Log::kCategoryLoadSave, "Trying to preload a scene with an empty file name");
         return false;
     }
+    // Scene names become paths: one that could leave the work folder is not fetched.
+    if (!ResourceFactory::CheckFileName(sName)) return false;
     FileManager* files = Kernel::GetInstance()->GetFileManager();
     sPreloadPath = GetFilePathForLoad();
     bool started = files && files->PreloadFile(sPreloadPath);
@@ -117,8 +119,9 @@ float Scene::StepPreloading() {
 }
 
 bool Scene::StepPreloadingSceneFile(FileManager& files) {
-    if (files.IsFilePreloading(sPreloadPath)) return true;
-    if (files.IsFileRejected(sPreloadPath) || !files.IsFilePreloaded(sPreloadPath)) {
+    const bool rejected = files.IsFileRejected(sPreloadPath);
+    if (!rejected && files.IsFilePreloading(sPreloadPath)) return true;
+    if (rejected || !files.IsFilePreloaded(sPreloadPath)) {
         StopPreloading(true);
         return false;
     }

@@ -219,6 +219,12 @@ TEST_F(ScenePreloadingTest, RefusalsAndFailures) {
     ASSERT_EQ(Warnings().size(), 1u);
     EXPECT_EQ(Warnings()[0], "Trying to preload a scene with an empty file name");
 
+    // A name that would leave the work folder is not fetched.
+    pScene->SetName(String("../Level"));
+    EXPECT_FALSE(pScene->StartPreloading(Array<String, 0>(), 1));
+    EXPECT_EQ(pScene->GetPreloadingStatus(), 1.0f);
+    pScene->SetName(String("Level"));
+
     // No scene file: the fetch fails and preloading stops.
     ASSERT_TRUE(pScene->StartPreloading(Array<String, 0>(), 1));
     EXPECT_FALSE(pScene->StartPreloading(Array<String, 0>(), 1));
