@@ -36,5 +36,22 @@ private:
     static void Record(int category, const char* text) { Lines().push_back(std::to_string(category) + ":" + text); }
 };
 
+// Whether a log line matches a pattern in which each '#' stands for one or more decimal digits
+// (timings and memory figures) and every other character for itself.
+inline bool MatchesWithNumbers(const std::string& line, const std::string& pattern) {
+    size_t at = 0;
+    for (const char c : pattern) {
+        if (c != '#') {
+            if (at >= line.size() || line[at] != c) return false;
+            ++at;
+            continue;
+        }
+        const size_t start = at;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+        if (at == start) return false;
+    }
+    return at == line.size();
+}
+
 }  // namespace Test
 }  // namespace Velmora

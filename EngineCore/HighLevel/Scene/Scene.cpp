@@ -34,6 +34,7 @@ Scene::Scene()
 }
 
 Scene::~Scene() {
+    StopPreloading(true);
     Clear();
     if (pSectorManager) Free(pSectorManager);
     if (!sName.IsEmpty()) Log::MessageF(Log::kCategoryNone, "Closed Scene '%s'", sName.GetText());
@@ -56,6 +57,7 @@ void Scene::Clear() {
     DestroyAllActivationZones();
     RemoveAllPlayers();
     SetActiveCamera(nullptr);
+    ReleaseTextureSlots();
     if (pSectorManager) pSectorManager->Clear();
     RemoveAllObjects();
     ClearFastAccessCacheForObject();

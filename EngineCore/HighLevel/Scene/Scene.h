@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/GFXColor.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
@@ -20,6 +21,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class FileManager;
 class Frustum;
 class ObjectShapeAttributes;
 class SceneFactory;
@@ -496,6 +498,207 @@ private:
                    Vector3* normal);
     // The sensor queries' walk, over the sensors whose ID lies in lowest..highest.
     bool FindFirstHitSensor(const Ray3& segment, u8 lowest, u8 highest, Object*& hit, float& sqrDist, u8& sensorID);
+
+    // Scene-level textures (SceneTextureSlots.cpp): the background texture and pixel map, the six
+    // sky-box faces and the clouds shadow map. Each slot holds one reference to its resource;
+    // setting another releases the old one, setting the same one again does nothing.
+public:
+    enum SkyBoxFace : u32 {
+        kSkyBoxPositiveX,
+        kSkyBoxNegativeX,
+        kSkyBoxPositiveY,
+        kSkyBoxNegativeY,
+        kSkyBoxPositiveZ,
+        kSkyBoxNegativeZ,
+        kSkyBoxFaceCount
+    };
+    Resource* GetBackgroundTexture() const { return pBackgroundTexture; }
+    void SetBackgroundTexture(Resource* texture) { SetCountedResource(pBackgroundTexture, texture); }
+    Resource* GetBackgroundPixelMap() const { return pBackgroundPixelMap; }
+    void SetBackgroundPixelMap(Resource* pixelMap) { SetCountedResource(pBackgroundPixelMap, pixelMap); }
+    Resource* GetSkyBoxTexture(SkyBoxFace face) const { return aSkyBoxTextures[face]; }
+    void SetSkyBoxTexture(SkyBoxFace face, Resource* texture) { SetCountedResource(aSkyBoxTextures[face], texture); }
+    void SetSkyBoxTexturePositiveX(Resource* texture) { SetSkyBoxTexture(kSkyBoxPositiveX, texture); }
+    void SetSkyBoxTextureNegativeX(Resource* texture) { SetSkyBoxTexture(kSkyBoxNegativeX, texture); }
+    void SetSkyBoxTexturePositiveY(Resource* texture) { SetSkyBoxTexture(kSkyBoxPositiveY, texture); }
+    void SetSkyBoxTextureNegativeY(Resource* texture) { SetSkyBoxTexture(kSkyBoxNegativeY, texture); }
+    void SetSkyBoxTexturePositiveZ(Resource* texture) { SetSkyBoxTexture(kSkyBoxPositiveZ, texture); }
+    void SetSkyBoxTextureNegativeZ(Resource* texture) { SetSkyBoxTexture(kSkyBoxNegativeZ, texture); }
+    Resource* GetCloudsShadowMap() const { return pCloudsShadowMap; }
+    void SetCloudsShadowMap(Resource* map) { SetCountedResource(pCloudsShadowMap, map); }
+
+private:
+    static void SetCountedResource(Resource*& slot, Resource* resource);
+    // Releases every slot (Clear); takes the source's resources, counted (Copy).
+    void ReleaseTextureSlots();
+    void CopyTextureSlots(const Scene& source);
+
+    Resource* pBackgroundTexture = nullptr;
+    Resource* pBackgroundPixelMap = nullptr;
+    Resource* aSkyBoxTextures[kSkyBoxFaceCount] = {};
+    Resource* pCloudsShadowMap = nullptr;
+
+    // Reference searches (SceneReferenceSearches.cpp): the object models and resources that the
+    // objects and the scene's own slots use, without duplicates, optionally filtered by name.
+    // The terrain, the ocean and the sound manager take no part: the scene has none of them yet.
+public:
+    bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const;
+    bool SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix, Array<ObjectModel*, 0>& models,
+                                                         bool caseSensitive) const;
+    bool SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text, Array<ObjectModel*, 0>& models,
+                                                       bool caseSensitive) const;
+    // A resource type of Resource::kTypeAll accepts every type.
+    bool SearchReferencedResources(u32 type, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
+                                   bool modifiedOnly, bool excludeModels, bool excludeTerrain) const;
+    bool SearchReferencedResourcesWitchNameBeginsWith(u32 type, Resource::Type resourceType, const String& prefix,
+                                                      Array<ResourceRef, 0>& resources, bool caseSensitive) const;
+    bool SearchReferencedResourcesWitchNameContains(u32 type, Resource::Type resourceType, const String& text,
+                                                    Array<ResourceRef, 0>& resources, bool caseSensitive) const;
+    // A new object model from the permanent root objects: one object gets a model of its own,
+    // several become members of a new group model and leave the scene. Null after a warning.
+    ObjectModel* CreateObjectModel();
+
+private:
+    // Appends (type, name) of a set slot whose type is accepted, unless already listed.
+    static bool AddSceneResource(const Resource* resource, Resource::Type resourceType,
+                                 Array<ResourceRef, 0>& resources, bool modifiedOnly);
+
+    // The scene file (SceneFile.cpp, SceneFileSettings.cpp, SceneFileObjects.cpp): "Scenes/<name>.scn"
+    // below the work path, a header, the referenced resources, the render settings, the objects,
+    // the active camera, the tags and one section per manager.
+public:
+    static constexpr u8 kFileVersion = 42;
+    // Opens the scene's file and reads its header; false when it cannot be read or has a bad tag.
+    bool OpenForLoadAndCheckHeader(File& file, u8& version, u8 currentVersion);
+    // Reads the body of an open scene file of that version. True.
+    bool Load(File& file, u8 version);
+    // Loads the scene named by its name (reload tells the factory it was loaded again).
+    bool Load(bool reload);
+    bool Reload();
+    // Writes the scene to path, or to its own file when path is empty.
+    bool Save(const String& path);
+    // Writes the body (everything after the header). True.
+    bool Save(File& file);
+    // The path the scene file is read from, and the one Save writes by default.
+    String GetFilePathForLoad() const;
+    String GetFilePathForSave() const;
+
+    bool LoadVisibilitySettings(File& file, u8 version);
+    bool SaveVisibilitySettings(File& file);
+    bool LoadFogSettings(File& file, u8 version);
+    bool SaveFogSettings(File& file);
+    bool LoadLevelsSettings(File& file, u8 version);
+    bool SaveLevelsSettings(File& file);
+    bool LoadSaturationSettings(File& file, u8 version);
+    bool SaveSaturationSettings(File& file);
+    bool LoadContrastSettings(File& file, u8 version);
+    bool SaveContrastSettings(File& file);
+    bool LoadGammaSettings(File& file, u8 version);
+    bool SaveGammaSettings(File& file);
+    bool LoadBloomSettings(File& file, u8 version);
+    bool SaveBloomSettings(File& file);
+    bool LoadMonochromeSettings(File& file, u8 version);
+    bool SaveMonochromeSettings(File& file);
+    bool LoadSSAOSettings(File& file, u8 version);
+    bool SaveSSAOSettings(File& file);
+    bool LoadDepthOutlineSettings(File& file, u8 version);
+    bool SaveDepthOutlineSettings(File& file);
+    bool LoadAmbientSettings(File& file, u8 version);
+    bool SaveAmbientSettings(File& file);
+    bool LoadBackgroundSettings(File& file, u8 version);
+    bool SaveBackgroundSettings(File& file);
+    bool LoadSkyBoxSettings(File& file, u8 version);
+    bool SaveSkyBoxSettings(File& file);
+    bool LoadOceanSettings(File& file, u8 version);
+    bool SaveOceanSettings(File& file);
+    bool LoadShadowSettings(File& file, u8 version);
+    bool SaveShadowSettings(File& file);
+    // Objects of files of version 7 and later: a count, then one section per object.
+    bool LoadObjects(File& file, u8 version);
+    // One block of an older file: a count, then one section per object (the type is not used).
+    bool LoadObjects(u32 type, File& file, u8 version);
+    bool SaveObjects(File& file);
+    bool LoadObjectTags(File& file, u8 version);
+    bool SaveObjectTags(File& file);
+    bool LoadNavigationData(File& file, u8 version);
+    bool SaveNavigationData(File& file);
+    bool LoadSoundData(File& file, u8 version);
+    bool SaveSoundData(File& file);
+    bool LoadLightmapData(File& file, u8 version);
+    bool SaveLightmapData(File& file);
+    bool LoadTerrainData(File& file, u8 version);
+    bool SaveTerrainData(File& file);
+    bool LoadSectoringData(File& file, u8 version);
+    bool SaveSectoringData(File& file);
+    bool LoadEditionData(File& file, u8 version);
+    bool SaveEditionData(File& file);
+    bool SkipReferencedResources(File& file, u8 version);
+    bool SaveReferencedResources(File& file);
+    u8 GetHeaderVariant() const { return iHeaderVariant; }
+
+private:
+    // Reads the active camera ID and makes that camera active.
+    void LoadActiveCamera(File& file);
+    // Adds a loaded object; on an ID clash it is kept in clashing for a new ID.
+    void AddLoadedObject(Object* object, Array<Object*, 0>* clashing);
+    // Re-adds an object whose ID was taken, with a new scene ID (runtime IDs are kept).
+    void ReAddClashingObject(Object* object, bool reportID);
+    // Reads one object section into a new object; null for an empty or unreadable section.
+    Object* LoadObjectSection(File& file);
+    // The "Preloading statistics:" lines, when preloading created resources.
+    void LogPreloadingStatistics() const;
+    // Takes the models preloading was given, one reference each.
+    void HoldPreloadedModels();
+
+    // The variant of the header tag the scene was read with ("WbX" 3, "WbI" 2, "WbP" 1).
+    static u8 GetDefaultHeaderVariant();
+    u8 iHeaderVariant = GetDefaultHeaderVariant();
+
+    // Preloading (ScenePreloading.cpp): the scene file, the model files and the files of the
+    // resources the scene file lists are fetched through the file manager over several frames,
+    // and the resources created and held until the scene is loaded.
+public:
+    // Starts preloading the scene file and the models; stepSize resources are created per step
+    // (0 counts as 1). False after a warning when the scene is loaded, preloading or unnamed.
+    bool StartPreloading(const Array<String, 0>& models, u8 stepSize);
+    // One step: the progress (0 to 1), or -1 when preloading failed and stopped.
+    float StepPreloading();
+    float GetPreloadingStatus() const;
+    // Releases what preloading holds; releaseModels also releases the models Load took.
+    void StopPreloading(bool releaseModels);
+    // Reads the list of resources an open scene file references into the list to preload; the
+    // file's position is kept.
+    bool LoadReferencedResources(File& file, u8 version);
+    // Makes sure the file of the resource is being fetched; true when there is nothing to wait for.
+    bool Preloading_ResourceRef_Preload(const ResourceRef& ref);
+    // qsort comparator of ResourceRef entries by loading priority, smaller first.
+    static int Preloading_ResourceRef_SortFunc(const void* a, const void* b);
+    u32 GetPreloadedResourceCount() const { return aPreloadHeldResources.GetCount(); }
+    u32 GetHeldModelCount() const { return aPreloadHeldModels.GetCount(); }
+
+private:
+    static constexpr u32 kPreloadStatisticsCount = 25;
+    // The scene file phase: false when preloading failed and stopped.
+    bool StepPreloadingSceneFile(FileManager& files);
+    void StepPreloadingModel(FileManager& files);
+    void StepPreloadingResources(FileManager& files);
+    // Creates up to the step size of in-flight resources whose files are ready.
+    void CreatePreloadedResources(FileManager& files, const String& packName);
+    void RefillPreloadingResources(FileManager& files);
+
+    String sPreloadPath;
+    File oFile;
+    u8 iLoadedFileVersion = 0;
+    Array<ResourceRef, Memory::kCategoryCache> aPreloadResources;
+    Array<ResourceRef, Memory::kCategoryCache> aPreloadInFlight;
+    Array<Resource*, Memory::kCategoryCache> aPreloadHeldResources;
+    Array<String, 0> aPreloadModels;
+    Array<String, 0> aPreloadModelNames;
+    Array<ObjectModel*, Memory::kCategoryCache> aPreloadHeldModels;
+    u32 iPreloadStepSize = 1;
+    u8 iPreloadSorted = 0;
+    u32 aPreloadFileCounts[kPreloadStatisticsCount] = {};
+    float aPreloadSeconds[kPreloadStatisticsCount] = {};
 };
 
 // qsort comparator over Object* entries: ascending by the bounding sphere's nearest extent from

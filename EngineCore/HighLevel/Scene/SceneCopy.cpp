@@ -10,6 +10,7 @@ namespace EngineCore {
 bool Scene::Copy(const Scene& source) {
     // Clearing first would leave nothing to copy.
     if (&source == this) return true;
+    StopPreloading(true);
     Clear();
     if (pSectorManager) pSectorManager->Copy(source.pSectorManager);
     ObjectFactory* factory = Object::GetFactory();
@@ -29,6 +30,7 @@ bool Scene::Copy(const Scene& source) {
     }
     ComputeNextValidObjectID();
     CopyRenderSettings(source);
+    CopyTextureSlots(source);
     return true;
 }
 

@@ -1,0 +1,150 @@
+// Scene reference searches: the object models and resources the scene's objects and its own
+// texture slots use, their name filters, and the object model made from the scene's root objects.
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneTypeSelection.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/TextSearch.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+
+String LowerCopy(const String& text) {
+    String lower;
+    for (u32 i = 0; i < text.GetCharCount(); ++i)
+        lower += static_cast<char>(TextSearch::ToLower(static_cast<unsigned char>(text.GetText()[i])));
+    return lower;
+}
+
+// Whether name passes the filter: it starts with the pattern (beginsWith) or contains it.
+bool MatchesName(const String& name, const String& pattern, bool beginsWith, bool caseSensitive) {
+    const String compared = caseSensitive ? name : LowerCopy(name);
+    if (beginsWith) return compared.BeginsBy(pattern);
+    if (compared.GetCharCount() < pattern.GetCharCount()) return false;
+    return compared.FindFirst(pattern.GetText(), 0, kInvalidIndex, true, false) != kInvalidIndex;
+}
+
+// Removes the entries whose names do not pass the filter; entries without a name stay.
+template <typename T, typename GetName>
+void FilterByName(Array<T, 0>& entries, const String& pattern, bool beginsWith, bool caseSensitive, GetName getName) {
+    const String compared = caseSensitive ? pattern : LowerCopy(pattern);
+    u32 i = 0;
+    while (i < entries.GetCount()) {
+        const String& name = getName(entries[i]);
+        if (name.IsEmpty() || MatchesName(name, compared, beginsWith, caseSensitive))
+            ++i;
+        else
+            entries.RemoveAt(i);
+    }
+}
+
+const String& ModelName(ObjectModel* const& model) { return model->GetName(); }
+const String& ResourceName(const ResourceRef& ref) { return ref.sName; }
+
+}  // namespace
+
+bool Scene::AddSceneResource(const Resource* resource, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
+                             bool modifiedOnly) {
+    if (!resource) return false;
+    const Resource::Type type = resource->GetType();
+    if (resourceType != Resource::kTypeAll && resourceType != type) return false;
+    if (modifiedOnly && !resource->HasBeenModified()) return false;
+    return resources.AddIfNotPresent(ResourceRef(type, resource->GetName()));
+}
+
+bool Scene::SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const {
+    if (terrainOnly) return false;
+    bool found = false;
+    ForEachObjectOfType(type,
+                        [&](const Object* object) { found |= object->SearchReferencedObjectModels(type, models); });
+    return found;
+}
+
+bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
+                                      bool modifiedOnly, bool excludeModels, bool) const {
+    bool found = false;
+    ForEachObjectOfType(type, [&](const Object* object) {
+        found |= object->SearchReferencedResources(resourceType, resources, modifiedOnly, excludeModels);
+    });
+    // The scene's own slots, in the order the file lists them.
+    const Resource* const slots[] = {pBackgroundPixelMap,
+                                     pBackgroundTexture,
+                                     aSkyBoxTextures[kSkyBoxNegativeX],
+                                     aSkyBoxTextures[kSkyBoxPositiveX],
+                                     aSkyBoxTextures[kSkyBoxNegativeY],
+                                     aSkyBoxTextures[kSkyBoxPositiveY],
+                                     aSkyBoxTextures[kSkyBoxNegativeZ],
+                                     aSkyBoxTextures[kSkyBoxPositiveZ],
+                                     pCloudsShadowMap};
+    for (const Resource* slot : slots) found |= AddSceneResource(slot, resourceType, resources, modifiedOnly);
+    return found;
+}
+
+bool Scene::SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix,
+                                                            Array<ObjectModel*, 0>& models, bool caseSensitive) const {
+    if (!SearchReferencedObjectModels(type, models, false) || prefix.IsEmpty()) return false;
+    FilterByName(models, prefix, true, caseSensitive, ModelName);
+    return true;
+}
+
+bool Scene::SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text, Array<ObjectModel*, 0>& models,
+                                                          bool caseSensitive) const {
+    if (!SearchReferencedObjectModels(type, models, false) || text.IsEmpty()) return false;
+    FilterByName(models, text, false, caseSensitive, ModelName);
+    return true;
+}
+
+bool Scene::SearchReferencedResourcesWitchNameBeginsWith(u32 type, Resource::Type resourceType, const String& prefix,
+                                                         Array<ResourceRef, 0>& resources, bool caseSensitive) const {
+    if (!SearchReferencedResources(type, resourceType, resources, false, false, false) || prefix.IsEmpty())
+        return false;
+    FilterByName(resources, prefix, true, caseSensitive, ResourceName);
+    return true;
+}
+
+bool Scene::SearchReferencedResourcesWitchNameContains(u32 type, Resource::Type resourceType, const String& text,
+                                                       Array<ResourceRef, 0>& resources, bool caseSensitive) const {
+    if (!SearchReferencedResources(type, resourceType, resources, false, false, false) || text.IsEmpty()) return false;
+    FilterByName(resources, text, false, caseSensitive, ResourceName);
+    return true;
+}
+
+ObjectModel* Scene::CreateObjectModel() {
+    Array<Object*, 0> roots;
+    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+        Object* object = oObjects.GetValueAt(i);
+        const u32 excluded = Object::kFlagTemporary | Object::kFlagExcluded | Object::kFlagHasParent;
+        if (!(object->GetFlags() & excluded) && !(object->GetID() & kRuntimeIDBit)) roots.Add(object);
+    }
+    if (roots.GetCount() == 0) {
+        Log::Warning(Log::kCategoryDebug, "Cannot create an empty object model");
+        return nullptr;
+    }
+    if (roots.GetCount() == 1) {
+        Object* object = roots[0];
+        if (object->GetModel()) {
+            Log::Warning(Log::kCategoryDebug, "Cannot create an object model for an object that already have one");
+            return nullptr;
+        }
+        if (!object->CreateModel()) return nullptr;
+        object->GetModel()->AddRef();
+        return object->GetModel();
+    }
+    ObjectModelFactory* factory = ObjectModel::GetFactory();
+    ObjectModel* model = factory ? factory->CreateObjectModel(Object::kTypeGroup) : nullptr;
+    ObjectGroupAttributes* group =
+        model && model->GetDefaultObject() ? model->GetDefaultObject()->GetGroupAttributes() : nullptr;
+    if (!group) {
+        if (model) model->Release();
+        Log::Warning(Log::kCategoryDebug, "Cannot create object model : unknown reason");
+        return nullptr;
+    }
+    for (Object* object : roots) group->AddSubObject(object, true, kInvalidIndex);
+    return model;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
