@@ -23,7 +23,8 @@ const char* const kCacheNotAvailable = "Cache system not available...";
 // True for the name.ext form (at least one character before the dot); warns otherwise.
 bool CheckShortFileName(const String& name) {
     const u32 count = name.GetCharCount();
-    if (count >= 5 && name.GetText()[count - 4] == '.') return true;
+    const char* buffer = name.GetBuffer();
+    if (count >= 5 && buffer && buffer[count - 4] == '.') return true;
     Log::WarningF(Log::kCategoryDebug, "Cache : invalid file name ( '%s' ) : format must be 'filename.ext'",
                   name.GetText());
     return false;

@@ -52,6 +52,7 @@ public:
 
 private:
     RecordBytes& Raw(const void* data, size_t size) {
+        if (size == 0) return *this;
         const EngineCore::u8* p = static_cast<const EngineCore::u8*>(data);
         aBytes.insert(aBytes.end(), p, p + size);
         return *this;
