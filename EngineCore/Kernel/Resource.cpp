@@ -51,6 +51,12 @@ String Resource::GetDataProfileName() const { return Kernel::GetInstance()->GetS
 
 bool Resource::SearchReferencedResources(Type, Array<ResourceRef>&, bool, bool) const { return false; }
 
+bool Resource::AddReferenceTo(Array<ResourceRef>& list, bool modifiedOnly) const {
+    if (modifiedOnly && !HasBeenModified()) return false;
+    const ResourceRef entry(eType, sName);
+    return list.Find(entry) == kInvalidIndex && list.Add(entry) != kInvalidIndex;
+}
+
 String Resource::BuildFilePath(const String& root, const String& directory, Type type, const String& name,
                                const char* extension) {
     String path = root;

@@ -69,6 +69,9 @@ public:
     // extension.
     virtual String GetFilePathForSave() const;
     virtual bool HasBeenModified() const { return (iFlags & kFlagModified) != 0; }
+    // Appends this resource's type and name unless the list holds them already; with modifiedOnly
+    // only when it has been modified. True when appended.
+    bool AddReferenceTo(Array<ResourceRef>& list, bool modifiedOnly) const;
     // Appends the resources this one refers to (of type, or of every type for kTypeAll) that the
     // list does not hold yet; true when it appended any.
     virtual bool SearchReferencedResources(Type type, Array<ResourceRef>& list, bool modifiedOnly,

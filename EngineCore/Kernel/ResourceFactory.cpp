@@ -44,6 +44,20 @@ bool ResourceFactory::CheckFileName(const String& name) {
     return FileUtils::ConfinePath(String(), name, path);
 }
 
+Resource* ResourceFactory::GetPackResource(Resource::Type type, const String& name) {
+    Kernel* kernel = Kernel::GetInstance();
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    if (!factory) return nullptr;
+    String fullName = kernel->GetPackName();
+    fullName += name;
+    Resource* resource = factory->GetResource(type, fullName, String(), false);
+    if (resource && resource->GetType() != type) {
+        resource->Release();
+        return nullptr;
+    }
+    return resource;
+}
+
 Resource* ResourceFactory::GetResource(Resource::Type type, const String& name, const String& dataProfile, bool quiet) {
     if (!CheckFileName(name)) {
         Log::Warning(Log::kCategoryLoadSave, "Bad resource file name");

@@ -34,6 +34,9 @@ public:
     // Like SearchResource, it may hand back a temporary resource of another type: callers that
     // need a given class check GetType() first.
     Resource* GetResource(Resource::Type type, const String& name, const String& dataProfile, bool quiet);
+    // The resource of that type named, below the kernel's current pack, by a name read from a
+    // file, with a reference for the caller; null when the kernel's factory has none of that type.
+    static Resource* GetPackResource(Resource::Type type, const String& name);
     // The persistent resource of type named name, else the first temporary resource of any type
     // with that name; no reference is added.
     Resource* SearchResource(Resource::Type type, const String& name, const String& dataProfile) const;

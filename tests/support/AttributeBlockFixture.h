@@ -64,9 +64,7 @@ protected:
     // What the block's Save writes.
     template <typename B>
     static std::vector<u8> SaveBytes(B& block) {
-        Velmora::Test::MemoryRecordFile file;
-        EXPECT_TRUE(block.Save(file.Get()));
-        return file.Contents();
+        return Velmora::Test::SavedBytes(block);
     }
     // A whole section holding body.
     static std::vector<u8> SectionBytes(const Velmora::Test::RecordBytes& body) {

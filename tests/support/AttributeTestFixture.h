@@ -41,9 +41,7 @@ protected:
     // What the block's Save writes.
     template <typename T>
     static std::vector<u8> Saved(T* block) {
-        ::Velmora::Test::MemoryRecordFile file;
-        EXPECT_TRUE(block->Save(file.Get()));
-        return file.Contents();
+        return ::Velmora::Test::SavedBytes(*block);
     }
 
     Scene* pScene = nullptr;

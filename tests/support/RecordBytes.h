@@ -3,6 +3,8 @@
 // from or to write into.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +90,14 @@ private:
     EngineCore::File oFile;
     bool bOpened;
 };
+
+// What a record writer's Save(File&) writes into a fresh in-memory file.
+template <typename Writer>
+std::vector<EngineCore::u8> SavedBytes(Writer& writer) {
+    MemoryRecordFile file;
+    EXPECT_TRUE(writer.Save(file.Get()));
+    return file.Contents();
+}
 
 }  // namespace Test
 }  // namespace Velmora

@@ -55,16 +55,6 @@ public:
     // Writes the block's world-space box; false when it has none.
     virtual bool ComputeBoundingBox(Box& box) = 0;
 
-    // The resource of that type named, within the current pack, by a name read from a record or a
-    // scene file, with a reference for the caller; null when the factory has none of that type.
-    static Resource* GetPackResource(Resource::Type type, const String& name);
-
-protected:
-    // Appends (type, the resource's name) to the list unless an equal entry is there; with
-    // modifiedOnly a resource that has not been modified is left out. True when appended.
-    static bool AddReferencedResource(const Resource& resource, Resource::Type type, Array<ResourceRef>& list,
-                                      bool modifiedOnly);
-
 private:
     Object* pObject;
 };

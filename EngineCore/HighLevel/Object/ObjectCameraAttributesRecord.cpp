@@ -1,5 +1,6 @@
 // ObjectCameraAttributes: the camera's section of the object record and its render map reference.
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/RecordReader.h"
 
@@ -25,7 +26,7 @@ bool ObjectCameraAttributes::Load(File& file, u8 version) {
     }
     String renderMapName;
     if (version >= 27 && reader.Read(renderMapName) && !renderMapName.IsEmpty()) {
-        Resource* renderMap = GetPackResource(Resource::kTypeRenderMap, renderMapName);
+        Resource* renderMap = ResourceFactory::GetPackResource(Resource::kTypeRenderMap, renderMapName);
         if (renderMap) {
             SetRenderMap(renderMap);
             renderMap->Release();
@@ -64,7 +65,7 @@ bool ObjectCameraAttributes::Save(File& file) {
 bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
                                                        bool) {
     if (!pRenderMap || (type != Resource::kTypeRenderMap && type != Resource::kTypeAll)) return false;
-    return AddReferencedResource(*pRenderMap, Resource::kTypeRenderMap, list, modifiedOnly);
+    return pRenderMap->AddReferenceTo(list, modifiedOnly);
 }
 
 }  // namespace EngineCore

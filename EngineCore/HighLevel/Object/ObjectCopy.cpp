@@ -1,7 +1,6 @@
 // Object: copying one object onto another and the searches of the resources and models an object
 // refers to.
 #include "EngineCore/HighLevel/Object/Object.h"
-
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 
@@ -76,10 +75,7 @@ bool Object::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& 
     }
     for (const Resource* resource : aLinkedResources) {
         const bool wanted = type == Resource::kTypeAll || resource->GetType() == type;
-        if (wanted && (!modifiedOnly || resource->HasBeenModified())) {
-            const ResourceRef entry(resource->GetType(), resource->GetName());
-            if (resources.Find(entry) == kInvalidIndex && resources.Add(entry) != kInvalidIndex) found = true;
-        }
+        if (wanted && resource->AddReferenceTo(resources, modifiedOnly)) found = true;
         if (resource->SearchReferencedResources(type, resources, modifiedOnly, excludeModels)) found = true;
     }
     return found;

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -135,7 +136,7 @@ bool ObjectProjectorAttributes::Load(File& file, u8 version) {
     if (version >= 47) file >> iClipMask;
     const Resource::Type type = GetMapResourceType(iMapKind);
     // A map that cannot be found leaves no map under the kind as read.
-    if (name.GetLength() != 0 && type != Resource::kTypeNone) pMap = GetPackResource(type, name);
+    if (name.GetLength() != 0 && type != Resource::kTypeNone) pMap = ResourceFactory::GetPackResource(type, name);
     UpdateProjectionMatrix();
     file.EndReadSection();
     return true;
@@ -177,8 +178,7 @@ bool ObjectProjectorAttributes::SearchReferencedResources(Resource::Type type, A
     const Resource::Type mapType = GetMapResourceType(iMapKind);
     if (!pMap || mapType == Resource::kTypeNone) return false;
     bool found = false;
-    if (type == mapType || type == Resource::kTypeAll)
-        found = AddReferencedResource(*pMap, mapType, list, modifiedOnly);
+    if (type == mapType || type == Resource::kTypeAll) found = pMap->AddReferenceTo(list, modifiedOnly);
     if (pMap->SearchReferencedResources(type, list, modifiedOnly, excludeModels)) found = true;
     return found;
 }

@@ -1,7 +1,6 @@
 // Object: the object record (header, fields by version, model name, controller and attribute
 // sections, linked resources), its writer and the type repair done before writing.
 #include "EngineCore/HighLevel/Object/Object.h"
-
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
@@ -210,17 +209,13 @@ bool Object::LoadLinkedResources(File& file, u8 version) {
     const u32 room = reader.GetBytesLeft() / kLinkedResourceMinSize;
     if (count > room) count = room;
     aLinkedResources.Grow(count);
-    Kernel* kernel = Kernel::GetInstance();
-    ResourceFactory* factory = kernel->GetResourceFactory();
     for (u32 i = 0; i < count; ++i) {
         u8 type = 0;
         String name;
         if (!reader.Read(type) || !reader.Read(name)) break;
         // Type 0 with an empty name stands for an empty slot.
-        if (!factory || type == Resource::kTypeNone || name.IsEmpty()) continue;
-        String fullName = kernel->GetPackName();
-        fullName += name;
-        Resource* resource = factory->GetResource(static_cast<Resource::Type>(type), fullName, String(), false);
+        if (type == Resource::kTypeNone || name.IsEmpty()) continue;
+        Resource* resource = ResourceFactory::GetPackResource(static_cast<Resource::Type>(type), name);
         if (!resource) continue;
         AddLinkedResource(resource);
         resource->Release();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 namespace Velmora {
@@ -61,7 +62,7 @@ void ObjectReflectorAttributes::LoadRenderMap(File& file, Resource*& slot) {
     String name;
     file >> name;
     if (name.GetLength() == 0) return;
-    Resource* map = GetPackResource(Resource::kTypeRenderMap, name);
+    Resource* map = ResourceFactory::GetPackResource(Resource::kTypeRenderMap, name);
     if (!map) {
         Log::WarningF(Log::kCategoryLoadSave, "Could not load render map : '%s'", name.GetText());
         return;
@@ -124,7 +125,7 @@ bool ObjectReflectorAttributes::SearchReferencedResources(Resource::Type type, A
     if (type != Resource::kTypeRenderMap && type != Resource::kTypeAll) return false;
     bool found = false;
     for (const Resource* map : {pReflectionRenderMap, pRefractionRenderMap}) {
-        if (map) found |= AddReferencedResource(*map, Resource::kTypeRenderMap, list, modifiedOnly);
+        if (map) found |= map->AddReferenceTo(list, modifiedOnly);
     }
     return found;
 }

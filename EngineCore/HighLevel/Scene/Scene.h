@@ -558,11 +558,6 @@ public:
     // several become members of a new group model and leave the scene. Null after a warning.
     ObjectModel* CreateObjectModel();
 
-private:
-    // Appends (type, name) of a set slot whose type is accepted, unless already listed.
-    static bool AddSceneResource(const Resource* resource, Resource::Type resourceType,
-                                 Array<ResourceRef, 0>& resources, bool modifiedOnly);
-
     // The scene file (SceneFile.cpp, SceneFileSettings.cpp, SceneFileObjects.cpp): "Scenes/<name>.scn"
     // below the work path, a header, the referenced resources, the render settings, the objects,
     // the active camera, the tags and one section per manager.

@@ -17,9 +17,8 @@ bool Scene::Copy(const Scene& source) {
     for (u32 i = 0; factory && i < source.oObjects.GetCount(); ++i) {
         const Object* original = source.oObjects.GetValueAt(i);
         if (original->GetFlags() & Object::kFlagHasParent) continue;
-        Object* copy = factory->CreateObject(original->GetType(), original->GetID());
+        Object* copy = factory->CreateObject(original, original->GetID());
         if (!copy) continue;
-        copy->Copy(*original, true);
         CopyRecursivelyObjectHierarchyIDs(original, copy);
         if (AddObject(copy, false)) {
             if (original == source.pActiveCamera) SetActiveCamera(copy);

@@ -1,9 +1,9 @@
 // Scene file: the sections of the render settings (visibility, fog, levels, saturation, contrast,
 // gamma, bloom, monochrome, ambient occlusion, depth outline, ambient, background, sky box,
 // shadow), each read with the fields its file version holds and written in the current layout.
-#include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFileSection.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 namespace Velmora {
@@ -239,7 +239,7 @@ bool Scene::LoadBackgroundSettings(File& file, u8 version) {
     String name;
     section.Read(name);
     if (!name.IsEmpty()) {
-        Resource* texture = ObjectAttributes::GetPackResource(Resource::kTypeTexture, name);
+        Resource* texture = ResourceFactory::GetPackResource(Resource::kTypeTexture, name);
         if (texture) {
             SetBackgroundTexture(texture);
             texture->Release();
@@ -268,7 +268,7 @@ bool Scene::LoadSkyBoxSettings(File& file, u8) {
     for (SkyBoxFace face : kFileFaceOrder) {
         String name;
         if (!section.Read(name) || name.IsEmpty()) continue;
-        Resource* texture = ObjectAttributes::GetPackResource(Resource::kTypeTexture, name);
+        Resource* texture = ResourceFactory::GetPackResource(Resource::kTypeTexture, name);
         if (!texture) {
             Log::Warning(Log::kCategoryLoadSave, "Could not load skybox texture");
             continue;

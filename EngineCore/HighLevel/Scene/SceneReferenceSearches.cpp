@@ -46,15 +46,6 @@ const String& ResourceName(const ResourceRef& ref) { return ref.sName; }
 
 }  // namespace
 
-bool Scene::AddSceneResource(const Resource* resource, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
-                             bool modifiedOnly) {
-    if (!resource) return false;
-    const Resource::Type type = resource->GetType();
-    if (resourceType != Resource::kTypeAll && resourceType != type) return false;
-    if (modifiedOnly && !resource->HasBeenModified()) return false;
-    return resources.AddIfNotPresent(ResourceRef(type, resource->GetName()));
-}
-
 bool Scene::SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const {
     if (terrainOnly) return false;
     bool found = false;
@@ -79,7 +70,10 @@ bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Arr
                                      aSkyBoxTextures[kSkyBoxNegativeZ],
                                      aSkyBoxTextures[kSkyBoxPositiveZ],
                                      pCloudsShadowMap};
-    for (const Resource* slot : slots) found |= AddSceneResource(slot, resourceType, resources, modifiedOnly);
+    for (const Resource* slot : slots) {
+        if (slot && (resourceType == Resource::kTypeAll || resourceType == slot->GetType()))
+            found |= slot->AddReferenceTo(resources, modifiedOnly);
+    }
     return found;
 }
 
