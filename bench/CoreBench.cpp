@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 
 using namespace Velmora::EngineCore;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/Md5.h"
-#include "EngineCore/LowLevel/Core/Sha1.h"
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Digests/Md5.h"
+#include "EngineCore/LowLevel/Core/Digests/Sha1.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 using Velmora::EngineCore::Md5;
 using Velmora::EngineCore::Sha1;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 
 using namespace Velmora::EngineCore;
 

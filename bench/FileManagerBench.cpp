@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/FileManager.h"
-#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
 
 using namespace Velmora::EngineCore;
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/FFTransform.h"
-#include "EngineCore/LowLevel/Core/IFFTransform.h"
+#include "EngineCore/LowLevel/Core/Math/FFTransform.h"
+#include "EngineCore/LowLevel/Core/Math/IFFTransform.h"
 
 using namespace Velmora::EngineCore;
 

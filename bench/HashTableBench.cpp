@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 
 using Velmora::EngineCore::String;
 using Velmora::EngineCore::StringHashTable;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 
 using namespace Velmora::EngineCore;
 

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 // clang-format on
 
-#include "EngineCore/LowLevel/Core/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 
 using namespace Velmora::EngineCore;
 

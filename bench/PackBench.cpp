@@ -11,8 +11,8 @@
 
 #include <zlib.h>
 
-#include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
-#include "EngineCore/LowLevel/Core/Frustum.h"
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/support/SectorTestScene.h"
 
 using namespace Velmora::EngineCore;

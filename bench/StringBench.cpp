@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 using Velmora::EngineCore::String;
 

@@ -3,6 +3,7 @@
 # with AddressSanitizer and UBSan and runs every test.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$top/scripts/check-layers.sh"
 bash "$top/scripts/setup.sh"
 
 # The file manager's threads under ThreadSanitizer: only its stress tests, to keep the run short.

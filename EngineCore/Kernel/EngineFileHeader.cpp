@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -10,16 +10,17 @@
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/FileManager.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/Math.h"
-#include "EngineCore/LowLevel/Core/Memory.h"
-#include "EngineCore/LowLevel/Core/Perlin.h"
-#include "EngineCore/LowLevel/Core/StringManager.h"
-#include "EngineCore/LowLevel/Core/SystemUtils.h"
-#include "EngineCore/LowLevel/Core/Thread.h"
-#include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/Files/FileContext.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Math/Math.h"
+#include "EngineCore/LowLevel/Core/Math/Perlin.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Core/Strings/StringManager.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/System/SystemUtils.h"
+#include "EngineCore/LowLevel/Core/Threads/Thread.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -57,47 +58,7 @@ Kernel::Kernel()
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
       iLastAIErrorScriptLine(0),
-      bLastRenderingError(false),
-      pPackLaunchCallback(nullptr),
-      pPackLaunchCallbackUserData(nullptr),
-      pOpenURLCallback(nullptr),
-      pOpenURLCallbackUserData(nullptr),
-      pDataProfileGetUIDCallback(nullptr),
-      pDebugAIScriptCallback(nullptr),
-      pBreakAIScriptCallback(nullptr),
-      pDebugAIScriptCallbackUserData(nullptr),
-      pDisplayBindCallback(nullptr),
-      pDisplayBindCallbackUserData(nullptr),
-      pRefreshEditorUICallback(nullptr),
-      pSetEditorProgressCallback(nullptr),
-      pHUDActionSendMessageCallback(nullptr),
-      pHUDActionSendMessageCallbackUserData(nullptr),
-      pCacheAddFileCallback(nullptr),
-      pCacheAddFileCallbackUserData(nullptr),
-      pCacheGetFileStatusCallback(nullptr),
-      pCacheGetFileStatusCallbackUserData(nullptr),
-      pCachePauseFileReceiveCallback(nullptr),
-      pCachePauseFileReceiveCallbackUserData(nullptr),
-      pCacheResumeFileReceiveCallback(nullptr),
-      pCacheResumeFileReceiveCallbackUserData(nullptr),
-      pCacheGetFileSendStatusCallback(nullptr),
-      pCacheGetFileSendStatusCallbackUserData(nullptr),
-      pCacheCreateFileCallback(nullptr),
-      pCacheCreateFileCallbackUserData(nullptr),
-      pCacheDeleteFileCallback(nullptr),
-      pCacheDeleteFileCallbackUserData(nullptr),
-      pCacheSendFileCallback(nullptr),
-      pCacheSendFileCallbackUserData(nullptr),
-      pCacheClearCallback(nullptr),
-      pCacheClearCallbackUserData(nullptr),
-      pNetworkAuthenticateCallback(nullptr),
-      pNetworkAuthenticateCallbackUserData(nullptr),
-      pNetworkDisconnectCallback(nullptr),
-      pNetworkDisconnectCallbackUserData(nullptr),
-      pNetworkCreateHostCallback(nullptr),
-      pNetworkCreateHostCallbackUserData(nullptr),
-      pNetworkSearchLANServerCallback(nullptr),
-      pNetworkSearchLANServerCallbackUserData(nullptr) {}
+      bLastRenderingError(false) {}
 
 Kernel::~Kernel() { Shutdown(); }
 
@@ -122,7 +83,9 @@ bool Kernel::Init(Mode mode) {
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
-    sWorkPath.Empty();
+    SetWorkPath(String());
+    // What the file layer reads of the engine; the pack reader's complaints come back here.
+    FileContext::Set(eMode == kModeRuntime, pFileManager, [] { GetInstance()->HandleCorruptPakFile(); });
     Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
                   static_cast<int>(Memory::GetAllocSize(true)), pMainThreadID);
     bInitialized = true;
@@ -148,8 +111,9 @@ void Kernel::Shutdown() {
     Free(pResourceFactory);
     Free(pNetworkInfos);
     Free(pLocalization);
-    // The file manager deletes the packs it holds; they leave its list through the kernel.
+    // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
+    FileContext::Clear();
     sWorkPath.Empty();
     sAlternateRootPath.Empty();
     sCurrentDataProfileName.Empty();
@@ -190,9 +154,11 @@ void Kernel::RegisterAllocCategories() {
 void Kernel::SetWorkPath(const String& path) {
     sWorkPath = path;
     const u32 count = sWorkPath.GetCharCount();
-    if (count == 0) return;
-    const char last = sWorkPath.GetText()[count - 1];
-    if (last != '/' && last != '\\') sWorkPath += '/';
+    if (count != 0) {
+        const char last = sWorkPath.GetText()[count - 1];
+        if (last != '/' && last != '\\') sWorkPath += '/';
+    }
+    FileContext::SetWorkPath(sWorkPath);
 }
 
 }  // namespace EngineCore

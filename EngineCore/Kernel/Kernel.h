@@ -2,9 +2,10 @@
 // the settings every subsystem reads (mode, work path, file header variant, main thread).
 #pragma once
 
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/String.h"
-#include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/Kernel/HostCallback.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace KVEX {
 struct AIFunction;
@@ -121,9 +122,11 @@ public:
     const String& GetStartupDataProfileName() const { return sStartupDataProfileName; }
     void SetDataProfileGetUIDCallback(DataProfileGetUIDCallback callback) { pDataProfileGetUIDCallback = callback; }
 
-    void SetPackLaunchCallback(PackLaunchCallback callback, void* userData);
+    void SetPackLaunchCallback(PackLaunchCallback callback, void* userData) {
+        oPackLaunchCallback.Set(callback, userData);
+    }
     bool Launch(const String& packURI, const String& configurationURI);
-    void SetOpenURLCallback(OpenURLCallback callback, void* userData);
+    void SetOpenURLCallback(OpenURLCallback callback, void* userData) { oOpenURLCallback.Set(callback, userData); }
     void OpenURL(const String& url, const String& target);
 
     // Options the host passes to the loaded game.
@@ -136,15 +139,19 @@ public:
     u32 GetLastAIErrorScriptLine() const { return iLastAIErrorScriptLine; }
 
     void SetDebugAIScriptCallback(DebugAIScriptCallback debug, BreakAIScriptCallback breakCallback, void* userData);
-    bool IsDebugAIScriptActive() const { return pDebugAIScriptCallback && pBreakAIScriptCallback; }
+    bool IsDebugAIScriptActive() const { return oDebugAIScriptCallback && oBreakAIScriptCallback; }
     void DebugAIScript(const String& text, const AIInstance* instance);
     bool BreakAIScript(const String& text, const AIInstance* instance);
-    void SetDisplayBindCallback(DisplayBindCallback callback, void* userData);
+    void SetDisplayBindCallback(DisplayBindCallback callback, void* userData) {
+        oDisplayBindCallback.Set(callback, userData);
+    }
     void SetRefreshEditorUICallback(RefreshEditorUICallback callback) { pRefreshEditorUICallback = callback; }
     void RefreshEditorUI();
     void SetSetEditorProgressCallback(SetEditorProgressCallback callback) { pSetEditorProgressCallback = callback; }
     void SetEditorProgress(float progress);
-    void SetHUDActionSendMessageCallback(HUDActionSendMessageCallback callback, void* userData);
+    void SetHUDActionSendMessageCallback(HUDActionSendMessageCallback callback, void* userData) {
+        oHUDActionSendMessageCallback.Set(callback, userData);
+    }
     bool HUDActionSendMessage(const char* text, HUDAction* action);
 
     // Packs fetched and tracked by the host cache under their URI.
@@ -155,15 +162,33 @@ public:
     // The name under which the host cache stores the file a script calls name.ext; empty (after a
     // warning) for a malformed name or one that could leave the cache.
     static String BuildCompleteFileNameForCaching(const String& name);
-    void SetCacheAddFileCallback(CacheAddFileCallback callback, void* userData);
-    void SetCacheGetFileStatusCallback(CacheGetFileStatusCallback callback, void* userData);
-    void SetCachePauseFileReceiveCallback(CachePauseFileReceiveCallback callback, void* userData);
-    void SetCacheResumeFileReceiveCallback(CacheResumeFileReceiveCallback callback, void* userData);
-    void SetCacheGetFileSendStatusCallback(CacheGetFileSendStatusCallback callback, void* userData);
-    void SetCacheCreateFileCallback(CacheCreateFileCallback callback, void* userData);
-    void SetCacheDeleteFileCallback(CacheDeleteFileCallback callback, void* userData);
-    void SetCacheSendFileCallback(CacheSendFileCallback callback, void* userData);
-    void SetCacheClearCallback(CacheClearCallback callback, void* userData);
+    void SetCacheAddFileCallback(CacheAddFileCallback callback, void* userData) {
+        oCacheAddFileCallback.Set(callback, userData);
+    }
+    void SetCacheGetFileStatusCallback(CacheGetFileStatusCallback callback, void* userData) {
+        oCacheGetFileStatusCallback.Set(callback, userData);
+    }
+    void SetCachePauseFileReceiveCallback(CachePauseFileReceiveCallback callback, void* userData) {
+        oCachePauseFileReceiveCallback.Set(callback, userData);
+    }
+    void SetCacheResumeFileReceiveCallback(CacheResumeFileReceiveCallback callback, void* userData) {
+        oCacheResumeFileReceiveCallback.Set(callback, userData);
+    }
+    void SetCacheGetFileSendStatusCallback(CacheGetFileSendStatusCallback callback, void* userData) {
+        oCacheGetFileSendStatusCallback.Set(callback, userData);
+    }
+    void SetCacheCreateFileCallback(CacheCreateFileCallback callback, void* userData) {
+        oCacheCreateFileCallback.Set(callback, userData);
+    }
+    void SetCacheDeleteFileCallback(CacheDeleteFileCallback callback, void* userData) {
+        oCacheDeleteFileCallback.Set(callback, userData);
+    }
+    void SetCacheSendFileCallback(CacheSendFileCallback callback, void* userData) {
+        oCacheSendFileCallback.Set(callback, userData);
+    }
+    void SetCacheClearCallback(CacheClearCallback callback, void* userData) {
+        oCacheClearCallback.Set(callback, userData);
+    }
     // Only movies are streamed, whatever the caller asks.
     void AddCacheFile(const String& name, const String& uri, const String& header, bool stream);
     void PauseCacheFileReceive(const String& name);
@@ -180,10 +205,18 @@ public:
     // Width and height of a local texture (TGA, JPEG, DDS, DDZ) or the size of a cache file.
     bool GetCacheFileProperty(const String& name, FileProperty property, float& value);
 
-    void SetNetworkAuthenticateCallback(NetworkAuthenticateCallback callback, void* userData);
-    void SetNetworkDisconnectCallback(NetworkDisconnectCallback callback, void* userData);
-    void SetNetworkCreateHostCallback(NetworkCreateHostCallback callback, void* userData);
-    void SetNetworkSearchLANServerCallback(NetworkSearchLANServerCallback callback, void* userData);
+    void SetNetworkAuthenticateCallback(NetworkAuthenticateCallback callback, void* userData) {
+        oNetworkAuthenticateCallback.Set(callback, userData);
+    }
+    void SetNetworkDisconnectCallback(NetworkDisconnectCallback callback, void* userData) {
+        oNetworkDisconnectCallback.Set(callback, userData);
+    }
+    void SetNetworkCreateHostCallback(NetworkCreateHostCallback callback, void* userData) {
+        oNetworkCreateHostCallback.Set(callback, userData);
+    }
+    void SetNetworkSearchLANServerCallback(NetworkSearchLANServerCallback callback, void* userData) {
+        oNetworkSearchLANServerCallback.Set(callback, userData);
+    }
     // The outcome arrives later through the network information.
     void NetworkAuthenticate(const String& url, const String& login, const String& password);
     void NetworkDisconnect();
@@ -252,48 +285,30 @@ private:
     u32 iLastAIErrorScriptLine;
     bool bLastRenderingError;
 
-    PackLaunchCallback pPackLaunchCallback;
-    void* pPackLaunchCallbackUserData;
-    OpenURLCallback pOpenURLCallback;
-    void* pOpenURLCallbackUserData;
-    DataProfileGetUIDCallback pDataProfileGetUIDCallback;
-    DebugAIScriptCallback pDebugAIScriptCallback;
-    BreakAIScriptCallback pBreakAIScriptCallback;
-    void* pDebugAIScriptCallbackUserData;
-    DisplayBindCallback pDisplayBindCallback;
-    void* pDisplayBindCallbackUserData;
-    RefreshEditorUICallback pRefreshEditorUICallback;
-    SetEditorProgressCallback pSetEditorProgressCallback;
-    HUDActionSendMessageCallback pHUDActionSendMessageCallback;
-    void* pHUDActionSendMessageCallbackUserData;
+    HostCallback<PackLaunchCallback> oPackLaunchCallback;
+    HostCallback<OpenURLCallback> oOpenURLCallback;
+    DataProfileGetUIDCallback pDataProfileGetUIDCallback = nullptr;
+    HostCallback<DebugAIScriptCallback> oDebugAIScriptCallback;
+    HostCallback<BreakAIScriptCallback> oBreakAIScriptCallback;
+    HostCallback<DisplayBindCallback> oDisplayBindCallback;
+    RefreshEditorUICallback pRefreshEditorUICallback = nullptr;
+    SetEditorProgressCallback pSetEditorProgressCallback = nullptr;
+    HostCallback<HUDActionSendMessageCallback> oHUDActionSendMessageCallback;
 
-    CacheAddFileCallback pCacheAddFileCallback;
-    void* pCacheAddFileCallbackUserData;
-    CacheGetFileStatusCallback pCacheGetFileStatusCallback;
-    void* pCacheGetFileStatusCallbackUserData;
-    CachePauseFileReceiveCallback pCachePauseFileReceiveCallback;
-    void* pCachePauseFileReceiveCallbackUserData;
-    CacheResumeFileReceiveCallback pCacheResumeFileReceiveCallback;
-    void* pCacheResumeFileReceiveCallbackUserData;
-    CacheGetFileSendStatusCallback pCacheGetFileSendStatusCallback;
-    void* pCacheGetFileSendStatusCallbackUserData;
-    CacheCreateFileCallback pCacheCreateFileCallback;
-    void* pCacheCreateFileCallbackUserData;
-    CacheDeleteFileCallback pCacheDeleteFileCallback;
-    void* pCacheDeleteFileCallbackUserData;
-    CacheSendFileCallback pCacheSendFileCallback;
-    void* pCacheSendFileCallbackUserData;
-    CacheClearCallback pCacheClearCallback;
-    void* pCacheClearCallbackUserData;
+    HostCallback<CacheAddFileCallback> oCacheAddFileCallback;
+    HostCallback<CacheGetFileStatusCallback> oCacheGetFileStatusCallback;
+    HostCallback<CachePauseFileReceiveCallback> oCachePauseFileReceiveCallback;
+    HostCallback<CacheResumeFileReceiveCallback> oCacheResumeFileReceiveCallback;
+    HostCallback<CacheGetFileSendStatusCallback> oCacheGetFileSendStatusCallback;
+    HostCallback<CacheCreateFileCallback> oCacheCreateFileCallback;
+    HostCallback<CacheDeleteFileCallback> oCacheDeleteFileCallback;
+    HostCallback<CacheSendFileCallback> oCacheSendFileCallback;
+    HostCallback<CacheClearCallback> oCacheClearCallback;
 
-    NetworkAuthenticateCallback pNetworkAuthenticateCallback;
-    void* pNetworkAuthenticateCallbackUserData;
-    NetworkDisconnectCallback pNetworkDisconnectCallback;
-    void* pNetworkDisconnectCallbackUserData;
-    NetworkCreateHostCallback pNetworkCreateHostCallback;
-    void* pNetworkCreateHostCallbackUserData;
-    NetworkSearchLANServerCallback pNetworkSearchLANServerCallback;
-    void* pNetworkSearchLANServerCallbackUserData;
+    HostCallback<NetworkAuthenticateCallback> oNetworkAuthenticateCallback;
+    HostCallback<NetworkDisconnectCallback> oNetworkDisconnectCallback;
+    HostCallback<NetworkCreateHostCallback> oNetworkCreateHostCallback;
+    HostCallback<NetworkSearchLANServerCallback> oNetworkSearchLANServerCallback;
 
     Array<GFXVertexBuffer*, 0> aContextLossVertexBuffers;
     Array<GFXIndexBuffer*, 0> aContextLossIndexBuffers;

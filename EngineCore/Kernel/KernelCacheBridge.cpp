@@ -5,11 +5,11 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/FileUtils.h"
-#include "EngineCore/LowLevel/Core/ImageUtils.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/TextSearch.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -46,23 +46,25 @@ void GetLowerExtension(const String& name, char (&extension)[4]) {
 }
 
 // Pause and resume: a warning when the cache is missing, nothing for a refused name.
-void ForwardCacheName(void (*callback)(const String&, void*), void* userData, const String& name) {
+template <typename Function>
+void ForwardCacheName(const HostCallback<Function>& callback, const String& name) {
     if (!callback) {
         Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
         return;
     }
     const String cacheName = Kernel::BuildCompleteFileNameForCaching(name);
-    if (!cacheName.IsEmpty()) callback(cacheName, userData);
+    if (!cacheName.IsEmpty()) callback(cacheName);
 }
 
 // The receive and send progress: -1 when the cache is missing or the name refused.
-float QueryCacheStatus(float (*callback)(const String&, void*), void* userData, const String& name) {
+template <typename Function>
+float QueryCacheStatus(const HostCallback<Function>& callback, const String& name) {
     if (!callback) {
         Log::Warning(Log::kCategoryNone, kCacheNotAvailable);
         return -1.0f;
     }
     const String cacheName = Kernel::BuildCompleteFileNameForCaching(name);
-    return cacheName.IsEmpty() ? -1.0f : callback(cacheName, userData);
+    return cacheName.IsEmpty() ? -1.0f : callback(cacheName);
 }
 
 bool ReadTextureSize(const char* path, const char* extension, u32& width, u32& height) {
@@ -98,76 +100,24 @@ String Kernel::BuildCompleteFileNameForCaching(const String& name) {
     return cacheName += confined;
 }
 
-void Kernel::SetCacheAddFileCallback(CacheAddFileCallback callback, void* userData) {
-    pCacheAddFileCallback = callback;
-    pCacheAddFileCallbackUserData = userData;
-}
-
-void Kernel::SetCacheGetFileStatusCallback(CacheGetFileStatusCallback callback, void* userData) {
-    pCacheGetFileStatusCallback = callback;
-    pCacheGetFileStatusCallbackUserData = userData;
-}
-
-void Kernel::SetCachePauseFileReceiveCallback(CachePauseFileReceiveCallback callback, void* userData) {
-    pCachePauseFileReceiveCallback = callback;
-    pCachePauseFileReceiveCallbackUserData = userData;
-}
-
-void Kernel::SetCacheResumeFileReceiveCallback(CacheResumeFileReceiveCallback callback, void* userData) {
-    pCacheResumeFileReceiveCallback = callback;
-    pCacheResumeFileReceiveCallbackUserData = userData;
-}
-
-void Kernel::SetCacheGetFileSendStatusCallback(CacheGetFileSendStatusCallback callback, void* userData) {
-    pCacheGetFileSendStatusCallback = callback;
-    pCacheGetFileSendStatusCallbackUserData = userData;
-}
-
-void Kernel::SetCacheCreateFileCallback(CacheCreateFileCallback callback, void* userData) {
-    pCacheCreateFileCallback = callback;
-    pCacheCreateFileCallbackUserData = userData;
-}
-
-void Kernel::SetCacheDeleteFileCallback(CacheDeleteFileCallback callback, void* userData) {
-    pCacheDeleteFileCallback = callback;
-    pCacheDeleteFileCallbackUserData = userData;
-}
-
-void Kernel::SetCacheSendFileCallback(CacheSendFileCallback callback, void* userData) {
-    pCacheSendFileCallback = callback;
-    pCacheSendFileCallbackUserData = userData;
-}
-
-void Kernel::SetCacheClearCallback(CacheClearCallback callback, void* userData) {
-    pCacheClearCallback = callback;
-    pCacheClearCallbackUserData = userData;
-}
-
 void Kernel::AddCacheFile(const String& name, const String& uri, const String& header, bool stream) {
-    if (!pCacheAddFileCallback) return;
+    if (!oCacheAddFileCallback) return;
     const String cacheName = BuildCompleteFileNameForCaching(name);
     if (cacheName.IsEmpty()) return;
     char extension[4];
     GetLowerExtension(cacheName, extension);
-    const bool movie =
-        std::strcmp(extension, ResourceFactory::GetResourceTypeExtension(Resource::kTypeMovie, 0)) == 0;
-    pCacheAddFileCallback(cacheName, uri, header, stream && movie, pCacheAddFileCallbackUserData);
+    const bool movie = std::strcmp(extension, ResourceFactory::GetResourceTypeExtension(Resource::kTypeMovie, 0)) == 0;
+    oCacheAddFileCallback(cacheName, uri, header, stream && movie);
 }
 
-void Kernel::PauseCacheFileReceive(const String& name) {
-    ForwardCacheName(pCachePauseFileReceiveCallback, pCachePauseFileReceiveCallbackUserData, name);
-}
+void Kernel::PauseCacheFileReceive(const String& name) { ForwardCacheName(oCachePauseFileReceiveCallback, name); }
 
-void Kernel::ResumeCacheFileReceive(const String& name) {
-    ForwardCacheName(pCacheResumeFileReceiveCallback, pCacheResumeFileReceiveCallbackUserData, name);
-}
+void Kernel::ResumeCacheFileReceive(const String& name) { ForwardCacheName(oCacheResumeFileReceiveCallback, name); }
 
-float Kernel::GetCacheFileStatus(const String& name) {
-    return QueryCacheStatus(pCacheGetFileStatusCallback, pCacheGetFileStatusCallbackUserData, name);
-}
+float Kernel::GetCacheFileStatus(const String& name) { return QueryCacheStatus(oCacheGetFileStatusCallback, name); }
 
 float Kernel::GetCacheFileSendStatus(const String& name) {
-    return QueryCacheStatus(pCacheGetFileSendStatusCallback, pCacheGetFileSendStatusCallbackUserData, name);
+    return QueryCacheStatus(oCacheGetFileSendStatusCallback, name);
 }
 
 void Kernel::CancelCacheFileReceive(const String& name) {
@@ -175,25 +125,25 @@ void Kernel::CancelCacheFileReceive(const String& name) {
 }
 
 bool Kernel::DeleteCacheFile(const String& name) {
-    if (!pCacheDeleteFileCallback) return false;
+    if (!oCacheDeleteFileCallback) return false;
     const String cacheName = BuildCompleteFileNameForCaching(name);
-    return !cacheName.IsEmpty() && pCacheDeleteFileCallback(cacheName, pCacheDeleteFileCallbackUserData);
+    return !cacheName.IsEmpty() && oCacheDeleteFileCallback(cacheName);
 }
 
 bool Kernel::CreateCacheFile(const String& name, const Buffer& content) {
-    if (!pCacheCreateFileCallback) return false;
+    if (!oCacheCreateFileCallback) return false;
     const String cacheName = BuildCompleteFileNameForCaching(name);
-    return !cacheName.IsEmpty() && pCacheCreateFileCallback(cacheName, content, pCacheCreateFileCallbackUserData);
+    return !cacheName.IsEmpty() && oCacheCreateFileCallback(cacheName, content);
 }
 
 bool Kernel::SendCacheFile(const String& name, const String& uri) {
-    if (!pCacheSendFileCallback) return false;
+    if (!oCacheSendFileCallback) return false;
     const String cacheName = BuildCompleteFileNameForCaching(name);
-    return !cacheName.IsEmpty() && pCacheSendFileCallback(cacheName, uri, pCacheSendFileCallbackUserData);
+    return !cacheName.IsEmpty() && oCacheSendFileCallback(cacheName, uri);
 }
 
 void Kernel::ClearCache() {
-    if (pCacheClearCallback) pCacheClearCallback(pCacheClearCallbackUserData);
+    if (oCacheClearCallback) oCacheClearCallback();
 }
 
 bool Kernel::GetCacheFileProperty(const String& name, FileProperty property, float& value) {

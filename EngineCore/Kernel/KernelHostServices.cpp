@@ -1,8 +1,8 @@
 // Kernel host services: the pack-name stack, data profiles, client options and functions, and
 // the requests forwarded to callbacks the host installed.
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/SystemUtils.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -37,50 +37,40 @@ String Kernel::GetStartupDataProfileUID() const {
     return pDataProfileGetUIDCallback ? pDataProfileGetUIDCallback(sStartupDataProfileName) : sStartupDataProfileName;
 }
 
-void Kernel::SetPackLaunchCallback(PackLaunchCallback callback, void* userData) {
-    pPackLaunchCallback = callback;
-    pPackLaunchCallbackUserData = userData;
-}
-
 bool Kernel::Launch(const String& packURI, const String& configurationURI) {
-    if (pPackLaunchCallback) return pPackLaunchCallback(packURI, configurationURI, pPackLaunchCallbackUserData);
+    if (oPackLaunchCallback) return oPackLaunchCallback(packURI, configurationURI);
     Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
     return false;
 }
 
 // The cache fetches the pack under its URI (no cache name).
 void Kernel::Install(const String& packURI) {
-    if (!pCacheAddFileCallback) {
+    if (!oCacheAddFileCallback) {
         Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
         return;
     }
-    pCacheAddFileCallback(String(), packURI, String(), false, pCacheAddFileCallbackUserData);
+    oCacheAddFileCallback(String(), packURI, String(), false);
 }
 
 bool Kernel::IsInstalled(const String& packURI) const {
-    if (!pCacheGetFileStatusCallback) {
+    if (!oCacheGetFileStatusCallback) {
         Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
         return false;
     }
-    return pCacheGetFileStatusCallback(packURI, pCacheGetFileStatusCallbackUserData) >= 1.0f;
+    return oCacheGetFileStatusCallback(packURI) >= 1.0f;
 }
 
 float Kernel::GetInstallationStatus(const String& packURI) const {
-    if (!pCacheGetFileStatusCallback) {
+    if (!oCacheGetFileStatusCallback) {
         Log::Warning(Log::kCategoryNone, kInstallNotAvailable);
         return 0.0f;
     }
-    return pCacheGetFileStatusCallback(packURI, pCacheGetFileStatusCallbackUserData);
-}
-
-void Kernel::SetOpenURLCallback(OpenURLCallback callback, void* userData) {
-    pOpenURLCallback = callback;
-    pOpenURLCallbackUserData = userData;
+    return oCacheGetFileStatusCallback(packURI);
 }
 
 void Kernel::OpenURL(const String& url, const String& target) {
-    if (pOpenURLCallback) {
-        pOpenURLCallback(url, target, pOpenURLCallbackUserData);
+    if (oOpenURLCallback) {
+        oOpenURLCallback(url, target);
         return;
     }
     if (!SystemUtils::OpenURI(url, target))
@@ -108,22 +98,16 @@ void Kernel::UnregisterClientFunction(const String& name) { oClientFunctions.Rem
 
 void Kernel::SetDebugAIScriptCallback(DebugAIScriptCallback debug, BreakAIScriptCallback breakCallback,
                                       void* userData) {
-    pDebugAIScriptCallback = debug;
-    pBreakAIScriptCallback = breakCallback;
-    pDebugAIScriptCallbackUserData = userData;
+    oDebugAIScriptCallback.Set(debug, userData);
+    oBreakAIScriptCallback.Set(breakCallback, userData);
 }
 
 void Kernel::DebugAIScript(const String& text, const AIInstance* instance) {
-    if (pDebugAIScriptCallback) pDebugAIScriptCallback(text, instance, pDebugAIScriptCallbackUserData);
+    if (oDebugAIScriptCallback) oDebugAIScriptCallback(text, instance);
 }
 
 bool Kernel::BreakAIScript(const String& text, const AIInstance* instance) {
-    return pBreakAIScriptCallback && pBreakAIScriptCallback(text, instance, pDebugAIScriptCallbackUserData);
-}
-
-void Kernel::SetDisplayBindCallback(DisplayBindCallback callback, void* userData) {
-    pDisplayBindCallback = callback;
-    pDisplayBindCallbackUserData = userData;
+    return oBreakAIScriptCallback && oBreakAIScriptCallback(text, instance);
 }
 
 void Kernel::RefreshEditorUI() {
@@ -134,14 +118,8 @@ void Kernel::SetEditorProgress(float progress) {
     if (pSetEditorProgressCallback) pSetEditorProgressCallback(progress);
 }
 
-void Kernel::SetHUDActionSendMessageCallback(HUDActionSendMessageCallback callback, void* userData) {
-    pHUDActionSendMessageCallback = callback;
-    pHUDActionSendMessageCallbackUserData = userData;
-}
-
 bool Kernel::HUDActionSendMessage(const char* text, HUDAction* action) {
-    return pHUDActionSendMessageCallback &&
-           pHUDActionSendMessageCallback(text, action, pHUDActionSendMessageCallbackUserData);
+    return oHUDActionSendMessageCallback && oHUDActionSendMessageCallback(text, action);
 }
 
 }  // namespace EngineCore

@@ -2,7 +2,7 @@
 // network layer installed, which answers through the network information.
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -11,60 +11,40 @@ namespace {
 const char* const kNetworkNotAvailable = "Networking system not available...";
 }  // namespace
 
-void Kernel::SetNetworkAuthenticateCallback(NetworkAuthenticateCallback callback, void* userData) {
-    pNetworkAuthenticateCallback = callback;
-    pNetworkAuthenticateCallbackUserData = userData;
-}
-
-void Kernel::SetNetworkDisconnectCallback(NetworkDisconnectCallback callback, void* userData) {
-    pNetworkDisconnectCallback = callback;
-    pNetworkDisconnectCallbackUserData = userData;
-}
-
-void Kernel::SetNetworkCreateHostCallback(NetworkCreateHostCallback callback, void* userData) {
-    pNetworkCreateHostCallback = callback;
-    pNetworkCreateHostCallbackUserData = userData;
-}
-
-void Kernel::SetNetworkSearchLANServerCallback(NetworkSearchLANServerCallback callback, void* userData) {
-    pNetworkSearchLANServerCallback = callback;
-    pNetworkSearchLANServerCallbackUserData = userData;
-}
-
 void Kernel::NetworkAuthenticate(const String& url, const String& login, const String& password) {
-    if (!pNetworkAuthenticateCallback) {
+    if (!oNetworkAuthenticateCallback) {
         Log::Warning(Log::kCategoryNone, kNetworkNotAvailable);
         return;
     }
     if (pNetworkInfos) pNetworkInfos->iNetworkStatus = NetworkInfos::kNetworkStatusPending;
-    pNetworkAuthenticateCallback(url, login, password, pNetworkAuthenticateCallbackUserData);
+    oNetworkAuthenticateCallback(url, login, password);
 }
 
 void Kernel::NetworkDisconnect() {
-    if (!pNetworkDisconnectCallback) {
+    if (!oNetworkDisconnectCallback) {
         Log::Warning(Log::kCategoryNone, kNetworkNotAvailable);
         return;
     }
     if (pNetworkInfos) pNetworkInfos->iNetworkStatus = NetworkInfos::kNetworkStatusNone;
-    pNetworkDisconnectCallback(pNetworkDisconnectCallbackUserData);
+    oNetworkDisconnectCallback();
 }
 
 void Kernel::NetworkCreateHost(u16 port) {
-    if (!pNetworkCreateHostCallback) {
+    if (!oNetworkCreateHostCallback) {
         Log::Warning(Log::kCategoryNone, kNetworkNotAvailable);
         return;
     }
     if (pNetworkInfos) pNetworkInfos->iNetworkStatus = NetworkInfos::kNetworkStatusPending;
-    pNetworkCreateHostCallback(port, pNetworkCreateHostCallbackUserData);
+    oNetworkCreateHostCallback(port);
 }
 
 // The search reports through the network information, and leaves the status as it is.
 void Kernel::NetworkSearchLANServer(u16 port) {
-    if (!pNetworkSearchLANServerCallback || !pNetworkSearchLANServerCallbackUserData) {
+    if (!oNetworkSearchLANServerCallback || !oNetworkSearchLANServerCallback.pUserData) {
         Log::Warning(Log::kCategoryNone, kNetworkNotAvailable);
         return;
     }
-    pNetworkSearchLANServerCallback(port, pNetworkSearchLANServerCallbackUserData);
+    oNetworkSearchLANServerCallback(port);
 }
 
 }  // namespace EngineCore

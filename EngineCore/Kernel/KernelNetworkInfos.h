@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/XML/XMLObject.h"
-#include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/SystemUtils.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -2,9 +2,9 @@
 // an XML file or set by the client; also picks the language that matches the system's.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/IntegerHashTable.h"
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "EngineCore/Kernel/Resource.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/String.h"
-#include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

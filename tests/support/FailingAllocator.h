@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
 
 namespace Velmora {
 namespace Test {

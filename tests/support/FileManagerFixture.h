@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/FileManager.h"
-#include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestPacks.h"
 

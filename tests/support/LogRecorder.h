@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace Test {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "EngineCore/LowLevel/Core/Quaternion.h"
-#include "EngineCore/LowLevel/Core/Vector.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 
 namespace Velmora {
 namespace Test {

@@ -1,8 +1,8 @@
 // Test entry point: the process-wide tables a kernel start-up would prepare, then every test.
 #include <gtest/gtest.h>
 
-#include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 int main(int argc, char** argv) {
     Velmora::EngineCore::Log::Init();

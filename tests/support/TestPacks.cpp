@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 
 namespace Velmora {
 namespace Test {

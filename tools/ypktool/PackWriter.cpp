@@ -8,9 +8,9 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/Compressor.h"
-#include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/Files/Compressor.h"
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 
 namespace Velmora {
 namespace Tools {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;

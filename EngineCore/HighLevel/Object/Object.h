@@ -6,8 +6,8 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/Kernel/ResourceRef.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Math/Box.h"
 
 namespace Velmora {
 namespace EngineCore {

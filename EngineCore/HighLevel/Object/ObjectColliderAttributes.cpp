@@ -3,7 +3,7 @@
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 
 namespace Velmora {
 namespace EngineCore {

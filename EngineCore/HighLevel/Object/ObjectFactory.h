@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/LowLevel/Core/Pool.h"
+#include "EngineCore/LowLevel/Core/Containers/Pool.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -2,7 +2,7 @@
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -5,8 +5,8 @@
 
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/Kernel/ResourceRef.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -4,8 +4,8 @@
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -51,7 +51,7 @@ ObjectModel* ObjectModelFactory::LoadObjectModel(const String& name, const Strin
         return nullptr;
     }
     File file;
-    if (!file.OpenForLoad(path.GetText(), true, " ", true, nullptr, false)) return nullptr;
+    if (!file.OpenBinaryForLoad(path)) return nullptr;
     ObjectModel* model = NewObjectModel(Object::kTypeDummy);
     if (model) {
         model->SetName(name);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -6,9 +6,9 @@
 #include "EngineCore/Kernel/EngineFileHeader.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/RecordReader.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Files/RecordReader.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -132,7 +132,7 @@ bool ObjectModel::Reload() {
     String path;
     if (!GetFilePathForLoad(sName, path)) return false;
     File file;
-    if (!file.OpenForLoad(path.GetText(), true, " ", true, nullptr, false)) return false;
+    if (!file.OpenBinaryForLoad(path)) return false;
     const bool loaded = Load(file, true);
     file.Close();
     return loaded;

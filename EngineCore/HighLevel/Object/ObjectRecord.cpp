@@ -6,8 +6,8 @@
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/RecordReader.h"
+#include "EngineCore/LowLevel/Core/Files/RecordReader.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/GFXColor.h"
-#include "EngineCore/LowLevel/Core/Plane.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Math/Plane.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
-#include "EngineCore/LowLevel/Core/Vector.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleAttractorField.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleTurbulenceField.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleVortexField.h"

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/MeshRayPicking.h"
-#include "EngineCore/LowLevel/Core/Ray3.h"
-#include "EngineCore/LowLevel/Core/Sphere.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Math/MeshRayPicking.h"
+#include "EngineCore/LowLevel/Core/Math/Ray3.h"
+#include "EngineCore/LowLevel/Core/Math/Sphere.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {

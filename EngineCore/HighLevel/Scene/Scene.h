@@ -5,18 +5,18 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/GFXColor.h"
-#include "EngineCore/LowLevel/Core/IntegerHashTable.h"
-#include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
-#include "EngineCore/LowLevel/Core/MeshRayPicking.h"
-#include "EngineCore/LowLevel/Core/PointerHashTable.h"
-#include "EngineCore/LowLevel/Core/RefCounter.h"
-#include "EngineCore/LowLevel/Core/Sphere.h"
-#include "EngineCore/LowLevel/Core/String.h"
-#include "EngineCore/LowLevel/Core/StringHashTable.h"
-#include "EngineCore/LowLevel/Core/Vector.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable64.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Math/MeshRayPicking.h"
+#include "EngineCore/LowLevel/Core/Math/Sphere.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -7,9 +7,9 @@
 #include "EngineCore/Kernel/EngineFileHeader.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/RecordReader.h"
-#include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Core/Files/RecordReader.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -57,7 +57,7 @@ bool Scene::OpenForLoadAndCheckHeader(File& file, u8& version, u8 currentVersion
     // Scene names become paths: one that could leave the work folder is not opened.
     if (sName.IsEmpty() || !ResourceFactory::CheckFileName(sName)) return false;
     const String path = GetFilePathForLoad();
-    if (!file.OpenForLoad(path.GetText(), true, " ", true, nullptr, false)) return false;
+    if (!file.OpenBinaryForLoad(path)) return false;
     const u8 variant = EngineFileHeader::ReadTag(file);
     if (!variant) {
         Log::WarningF(Log::kCategoryLoadSave, "Trying to load scene file '%s' with a bad magic number", path.GetText());

@@ -3,8 +3,8 @@
 // keeps its value), and closed, skipping whatever was not read, when the reader goes.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/GFXColor.h"
-#include "EngineCore/LowLevel/Core/RecordReader.h"
+#include "EngineCore/LowLevel/Core/Files/RecordReader.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -9,9 +9,9 @@
 #include "EngineCore/HighLevel/Scene/SceneFileSection.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/FileManager.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -145,7 +145,7 @@ void Scene::StepPreloadingModel(FileManager& files) {
     if (files.IsFilePreloading(path)) return;
     if (files.IsFilePreloaded(path)) {
         File file;
-        if (file.OpenForLoad(path.GetText(), true, " ", true, nullptr, false)) {
+        if (file.OpenBinaryForLoad(path)) {
             Array<ResourceRef> references;
             ObjectModel::ReadReferencedResources(file, references);
             file.Close();

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Scene/SceneSectorPVS.h"
-#include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/Box.h"
-#include "EngineCore/LowLevel/Core/ProgressData.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/System/ProgressData.h"
 
 namespace Velmora {
 namespace EngineCore {

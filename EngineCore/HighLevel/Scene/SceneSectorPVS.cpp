@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -6,7 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
-#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Math/Math.h"
 
 namespace Velmora {
 namespace EngineCore {

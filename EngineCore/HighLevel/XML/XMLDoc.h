@@ -4,7 +4,7 @@
 
 #include "EngineCore/HighLevel/XML/XMLNode.h"
 #include "EngineCore/HighLevel/XML/XMLParseInfo.h"
-#include "EngineCore/LowLevel/Core/ProgressData.h"
+#include "EngineCore/LowLevel/Core/System/ProgressData.h"
 
 namespace Velmora {
 namespace EngineCore {

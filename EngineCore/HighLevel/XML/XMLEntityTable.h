@@ -1,8 +1,8 @@
 // The five predefined XML entity references, and their encoding into and decoding from text.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/Buffer.h"
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/XML/XMLAttr.h"
-#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -6,7 +6,7 @@
 #include "EngineCore/HighLevel/XML/XMLDisplayOptions.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/HighLevel/XML/XMLTextScan.h"
-#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 
 namespace Velmora {
 namespace EngineCore {

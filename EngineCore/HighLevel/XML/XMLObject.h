@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/XML/XMLDoc.h"
-#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -1,8 +1,8 @@
 // XML resource creation, loading and saving.
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {

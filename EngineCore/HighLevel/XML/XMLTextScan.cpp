@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/TextSearch.h"
+#include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -2,7 +2,7 @@
 // escape character, case-insensitive pattern matching, and the trimming of names and texts.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {

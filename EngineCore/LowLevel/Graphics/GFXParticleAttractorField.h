@@ -2,7 +2,7 @@
 // plane shapes keep their two vectors without effect.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/Vector.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleField.h"
 
 namespace Velmora {

@@ -2,7 +2,7 @@
 // of its kind, its switches and its strength, shared by the owner and every emitter it acts on.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/RefCounter.h"
+#include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {

@@ -1,7 +1,7 @@
 // Turbulence force field: shakes particles with noise of a given frequency around a position.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/Vector.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleField.h"
 
 namespace Velmora {

@@ -2,7 +2,7 @@
 // fade with the squared distance by their damping factors.
 #pragma once
 
-#include "EngineCore/LowLevel/Core/Vector.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleField.h"
 
 namespace Velmora {

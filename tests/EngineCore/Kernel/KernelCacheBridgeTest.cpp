@@ -6,10 +6,10 @@
 
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;

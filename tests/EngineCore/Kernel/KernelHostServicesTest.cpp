@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace KVEX {
 struct AIFunction {
@@ -41,6 +41,7 @@ protected:
         kernel->SetPackLaunchCallback(nullptr, nullptr);
         kernel->SetOpenURLCallback(nullptr, nullptr);
         kernel->SetDataProfileGetUIDCallback(nullptr);
+        kernel->SetDebugAIScriptCallback(nullptr, nullptr, nullptr);
     }
     Kernel* kernel = Kernel::GetInstance();
 };
@@ -101,6 +102,31 @@ TEST_F(KernelServices, ForwardingToHostCallbacks) {
     kernel->OpenURL(String("http://example.invalid"), String("_blank"));
     EXPECT_EQ(launched, "game.ypk|env.xml");
     EXPECT_EQ(opened, "http://example.invalid|_blank");
+}
+
+void DebugInTest(const String& text, const AIInstance*, void* userData) {
+    static_cast<std::vector<std::string>*>(userData)->push_back(std::string("debug ") + text.GetText());
+}
+
+bool BreakInTest(const String& text, const AIInstance*, void* userData) {
+    static_cast<std::vector<std::string>*>(userData)->push_back(std::string("break ") + text.GetText());
+    return true;
+}
+
+// The debug and break callbacks share one user data; debugging is active only with both.
+TEST_F(KernelServices, AIScriptDebugging) {
+    std::vector<std::string> calls;
+    kernel->SetDebugAIScriptCallback(DebugInTest, BreakInTest, &calls);
+    EXPECT_TRUE(kernel->IsDebugAIScriptActive());
+    kernel->DebugAIScript(String("a"), nullptr);
+    EXPECT_TRUE(kernel->BreakAIScript(String("b"), nullptr));
+    EXPECT_EQ(calls, (std::vector<std::string>{"debug a", "break b"}));
+
+    kernel->SetDebugAIScriptCallback(DebugInTest, nullptr, &calls);
+    EXPECT_FALSE(kernel->IsDebugAIScriptActive());
+    EXPECT_FALSE(kernel->BreakAIScript(String("c"), nullptr));
+    kernel->DebugAIScript(String("d"), nullptr);
+    EXPECT_EQ(calls.back(), "debug d");
 }
 
 TEST_F(KernelServices, ClientOptionsNeedALoadedGame) {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Core/Files/FileContext.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
 using namespace Velmora::EngineCore;
 
@@ -14,12 +15,15 @@ TEST(Kernel, WorkPathGetsItsFinalSlash) {
         const char* given;
         const char* stored;
     };
-    const Case cases[] = {{"/data/game", "/data/game/"}, {"/data/game/", "/data/game/"},
-                          {"C:\\game\\", "C:\\game\\"},   {"", ""},
+    const Case cases[] = {{"/data/game", "/data/game/"},
+                          {"/data/game/", "/data/game/"},
+                          {"C:\\game\\", "C:\\game\\"},
+                          {"", ""},
                           {"x", "x/"}};
     for (const Case& c : cases) {
         kernel->SetWorkPath(String(c.given));
         EXPECT_STREQ(kernel->GetWorkPath().GetText(), c.stored);
+        EXPECT_STREQ(FileContext::GetWorkPath().GetText(), c.stored);  // the file layer's copy
     }
     kernel->SetWorkPath(String(""));
 }
@@ -42,6 +46,31 @@ TEST(Kernel, InitAndShutdownOrder) {
     EXPECT_FALSE(kernel->IsInitialized());
     EXPECT_EQ(kernel->GetTimer(), nullptr);
     EXPECT_EQ(Log::GetCategoryName(0), nullptr);  // the log is shut down last
+    Log::Init();
+}
+
+// The file layer sees the started kernel's file manager, mode and work path, and nothing once it
+// has stopped.
+TEST(Kernel, FillsTheFileContextWhileStarted) {
+    Kernel* kernel = Kernel::GetInstance();
+    EXPECT_EQ(FileContext::GetFileManager(), nullptr);
+    ASSERT_TRUE(kernel->Init(Kernel::kModeEditor));
+    ASSERT_NE(kernel->GetFileManager(), nullptr);
+    EXPECT_EQ(FileContext::GetFileManager(), kernel->GetFileManager());
+    EXPECT_FALSE(FileContext::IsRuntime());
+    kernel->SetWorkPath(String("/data/game"));
+    EXPECT_STREQ(FileContext::GetWorkPath().GetText(), "/data/game/");
+    kernel->Shutdown();
+    EXPECT_EQ(FileContext::GetFileManager(), nullptr);
+    EXPECT_TRUE(FileContext::IsRuntime());
+    EXPECT_TRUE(FileContext::GetWorkPath().IsEmpty());
+    Log::Init();
+
+    kernel->SetWorkPath(String("/elsewhere"));
+    ASSERT_TRUE(kernel->Init(Kernel::kModeRuntime));
+    EXPECT_TRUE(FileContext::IsRuntime());
+    EXPECT_TRUE(FileContext::GetWorkPath().IsEmpty());  // a start begins without a work path
+    kernel->Shutdown();
     Log::Init();
 }
 

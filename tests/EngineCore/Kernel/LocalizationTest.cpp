@@ -4,8 +4,8 @@
 
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Localization.h"
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/SystemUtils.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
-#include "tests/support/KernelTestFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestResource.h"
 
@@ -36,33 +34,24 @@ RecordBytes Section(const std::string& renderMap, float focusMax = 400.0f) {
         .End();
 }
 
-class ObjectCameraAttributesRecordTest : public KernelTestFixture {
+class ObjectCameraAttributesRecordTest : public AttributeBlockFixture<ObjectCameraAttributes, Object::kTypeCamera> {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
-        pResources = Kernel::GetInstance()->GetResourceFactory();
-        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
-        pCamera = static_cast<ObjectCameraAttributes*>(pObject->GetAttributes(Object::kTypeCamera));
-    }
-    void TearDown() override {
-        pObject->Release();
-        KernelTestFixture::TearDown();
+        AttributeBlockFixture::SetUp();
+        pCamera = pBlock;
     }
     bool Load(const RecordBytes& bytes, u8 version) {
         oFile.Load(bytes.Get());
         return pCamera->Load(oFile.Get(), version);
     }
     Resource* MakeRenderMap(const char* name) {
-        pResources->SetCreateFunction(Resource::kTypeRenderMap, TestResource::Create<Resource::kTypeRenderMap>);
-        return pResources->CreatePersistantResource(Resource::kTypeRenderMap, String(name));
+        Factory()->SetCreateFunction(Resource::kTypeRenderMap, TestResource::Create<Resource::kTypeRenderMap>);
+        return NewResource(Resource::kTypeRenderMap, name);
     }
     bool Warned(const std::string& text) {
         return std::find(Warnings().begin(), Warnings().end(), text) != Warnings().end();
     }
 
-    MemoryRecordFile oFile;
-    ResourceFactory* pResources = nullptr;
-    Object* pObject = nullptr;
     ObjectCameraAttributes* pCamera = nullptr;
 };
 
@@ -117,7 +106,6 @@ TEST_F(ObjectCameraAttributesRecordTest, RenderMapByNameBelowThePackFolder) {
     EXPECT_EQ(oFile.Contents(), Section("Levels/Mirror").Get());
     pCamera->SetRenderMap(nullptr);
     EXPECT_EQ(mirror->GetRefCount(), 1u);
-    mirror->Release();
 }
 
 TEST_F(ObjectCameraAttributesRecordTest, CopyAndSearchTheRenderMap) {
@@ -143,7 +131,6 @@ TEST_F(ObjectCameraAttributesRecordTest, CopyAndSearchTheRenderMap) {
     EXPECT_EQ(mirror->GetRefCount(), 2u);
     pObject->DestroyAttributes(Object::kTypeCamera, false);
     EXPECT_EQ(mirror->GetRefCount(), 1u);
-    mirror->Release();
     pObject->CreateAttributes(Object::kTypeCamera, false);
     pCamera = static_cast<ObjectCameraAttributes*>(pObject->GetAttributes(Object::kTypeCamera));
 }

@@ -132,12 +132,10 @@ TEST_F(ObjectColliderAttributesTest, OutsideASceneOnlyTheFlagsChange) {
 TEST_F(ObjectColliderAttributesTest, RecordsAtTheVersionGate) {
     MemoryRecordFile& file = oFile;
     ObjectColliderAttributes* old = NewCollider(true);
-    file.Load(RecordBytes().Section(RecordBytes()).U32(0xDEAD).Get());
+    file.Load(SectionThenMarker(RecordBytes()));
     ASSERT_TRUE(old->Load(file.Get(), 42));
     EXPECT_EQ(old->GetFlags(), 0u);
-    u32 next = 0;
-    file.Get() >> next;
-    EXPECT_EQ(next, 0xDEADu);
+    EXPECT_TRUE(AtSectionEnd(file));
 
     // Version 43 on: the flags as stored, state untouched.
     ObjectColliderAttributes* loaded = NewCollider(true);
@@ -146,12 +144,12 @@ TEST_F(ObjectColliderAttributesTest, RecordsAtTheVersionGate) {
     EXPECT_EQ(loaded->GetFlags(), kAlwaysDisabled | kDisableWhenInactive);
     EXPECT_EQ(loaded->GetState(), kEnabled);
 
-    const std::vector<u8> saved = Saved(loaded);
+    const std::vector<u8> saved = SaveBytes(*loaded);
     EXPECT_EQ(saved, RecordBytes().Section(RecordBytes().U32(kAlwaysDisabled | kDisableWhenInactive)).Get());
     ObjectColliderAttributes* reloaded = NewCollider(false);
     file.Load(saved);
     ASSERT_TRUE(reloaded->Load(file.Get(), 52));
-    EXPECT_EQ(Saved(reloaded), saved);
+    EXPECT_EQ(SaveBytes(*reloaded), saved);
 
     // A truncated section reads what is there.
     ObjectColliderAttributes* truncated = NewCollider(false);

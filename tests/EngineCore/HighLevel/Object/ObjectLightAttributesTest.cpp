@@ -20,11 +20,9 @@ protected:
     // Loads the section at the version into a new light, checking that it consumed the section.
     ObjectLightAttributes* LoadLight(const RecordBytes& section, u8 version) {
         ObjectLightAttributes* light = NewLight();
-        oFile.Load(RecordBytes().Section(section).Bytes({0xAB}).Get());
+        oFile.Load(SectionThenMarker(section));
         EXPECT_TRUE(light->Load(oFile.Get(), version));
-        u8 next = 0;
-        oFile.Get() >> next;
-        EXPECT_EQ(next, 0xAB) << "the section end was not kept";
+        EXPECT_TRUE(AtSectionEnd(oFile)) << "the section end was not kept";
         return light;
     }
 };
@@ -139,7 +137,7 @@ TEST_F(ObjectLightAttributesTest, SaveWritesTheNewestLayoutAndRoundTrips) {
     light->SetColor(GFXColor(10, 20, 30, 40));
     light->SetFlags(0x24);
     light->SetAttenuation(2.0f, 0.5f, 0.25f);
-    const std::vector<u8> saved = Saved(light);
+    const std::vector<u8> saved = SaveBytes(*light);
     EXPECT_EQ(saved, RecordBytes()
                          .Section(RecordBytes().U16(1).U16(0x0102).Color(10, 20, 30, 40).U32(0x24).F32(2).F32(0.5f).F32(
                              0.25f))
@@ -149,7 +147,7 @@ TEST_F(ObjectLightAttributesTest, SaveWritesTheNewestLayoutAndRoundTrips) {
     ObjectLightAttributes* copy = NewLight();
     oFile.Load(saved);
     ASSERT_TRUE(copy->Load(oFile.Get(), kNewestVersion));
-    EXPECT_EQ(Saved(copy), saved);
+    EXPECT_EQ(SaveBytes(*copy), saved);
 
     // Every older gate, loaded and saved, reloads to the same bytes again.
     for (u8 version : {10, 23, 24, 44, 45, 51}) {
@@ -160,11 +158,11 @@ TEST_F(ObjectLightAttributesTest, SaveWritesTheNewestLayoutAndRoundTrips) {
         else
             section.U16(2).U16(3);
         section.Color(5, 6, 7, 8).U32(0x20).F32(4).F32(5);
-        const std::vector<u8> first = Saved(LoadLight(section, version));
+        const std::vector<u8> first = SaveBytes(*LoadLight(section, version));
         ObjectLightAttributes* reloaded = NewLight();
         oFile.Load(first);
         ASSERT_TRUE(reloaded->Load(oFile.Get(), kNewestVersion));
-        EXPECT_EQ(Saved(reloaded), first);
+        EXPECT_EQ(SaveBytes(*reloaded), first);
     }
 }
 
@@ -172,7 +170,7 @@ TEST_F(ObjectLightAttributesTest, SavingADynamicLightDropsItsAttenuation) {
     ObjectLightAttributes* light = NewLight();
     light->SetType(ObjectLightAttributes::kTypePoint);
     light->SetFlags(ObjectLightAttributes::kFlagDynamic | ObjectLightAttributes::kFlagAttenuation);
-    EXPECT_EQ(Saved(light), RecordBytes().Section(RecordBytes().U16(1).U16(1).Color(255, 255, 255, 255).U32(0x1)).Get());
+    EXPECT_EQ(SaveBytes(*light), SectionBytes(RecordBytes().U16(1).U16(1).Color(255, 255, 255, 255).U32(0x1)));
     EXPECT_EQ(light->GetFlags(), static_cast<u32>(ObjectLightAttributes::kFlagDynamic));
 }
 
@@ -196,7 +194,7 @@ TEST_F(ObjectLightAttributesTest, CopyTakesEverySetting) {
     source->SetAttenuation(3, 4, 5);
     ObjectLightAttributes* target = NewLight();
     ASSERT_TRUE(target->Copy(source->GetObject()));
-    EXPECT_EQ(Saved(target), Saved(source));
+    EXPECT_EQ(SaveBytes(*target), SaveBytes(*source));
     float rect[4];
     target->GetShadowClipRect(rect[0], rect[1], rect[2], rect[3]);
     EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{-0.5f, -0.25f, 0.25f, 0.5f}));

@@ -7,9 +7,9 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/File.h"
-#include "EngineCore/LowLevel/Core/FileManager.h"
-#include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/ObjectRecordFixture.h"
@@ -207,14 +207,14 @@ TEST_F(ObjectModelTest, ReadReferencedResources) {
     Array<ResourceRef> found;
     found.Add(ResourceRef(9, String("Walk")));
     File file;
-    ASSERT_TRUE(file.OpenForLoad((oFolder / "Models/Five.mdo").c_str(), true, " ", true, nullptr, false));
+    ASSERT_TRUE(file.OpenBinaryForLoad(String((oFolder / "Models/Five.mdo").c_str())));
     file.SetPosition(5);
     EXPECT_FALSE(ObjectModel::ReadReferencedResources(file, found));
     EXPECT_EQ(file.GetPosition(), 5u);
     EXPECT_EQ(found.GetCount(), 1u);
     file.Close();
 
-    ASSERT_TRUE(file.OpenForLoad((oFolder / "Models/Six.mdo").c_str(), true, " ", true, nullptr, false));
+    ASSERT_TRUE(file.OpenBinaryForLoad(String((oFolder / "Models/Six.mdo").c_str())));
     file.SetPosition(9);
     EXPECT_TRUE(ObjectModel::ReadReferencedResources(file, found));
     EXPECT_EQ(file.GetPosition(), 9u);
@@ -228,7 +228,7 @@ TEST_F(ObjectModelTest, ReadReferencedResources) {
     huge[15 + 4] = huge[15 + 5] = huge[15 + 6] = huge[15 + 7] = '\xFF';
     WriteModel("Models/Huge.mdo", huge);
     Array<ResourceRef> fresh;
-    ASSERT_TRUE(file.OpenForLoad((oFolder / "Models/Huge.mdo").c_str(), true, " ", true, nullptr, false));
+    ASSERT_TRUE(file.OpenBinaryForLoad(String((oFolder / "Models/Huge.mdo").c_str())));
     EXPECT_TRUE(ObjectModel::ReadReferencedResources(file, fresh));
     EXPECT_EQ(fresh.GetCount(), 2u);
     file.Close();

@@ -82,7 +82,7 @@ TEST_F(ObjectOccluderAttributesTest, LoadAppendsSaveRoundTrips) {
     ObjectOccluderAttributes* single = NewOccluder();
     oFile.Load(record);
     ASSERT_TRUE(single->Load(oFile.Get(), 52));
-    EXPECT_EQ(Saved(single), record);
+    EXPECT_EQ(SaveBytes(*single), record);
 }
 
 TEST_F(ObjectOccluderAttributesTest, DamagedSectionsLoadOnlyWholeTriangles) {
@@ -107,7 +107,7 @@ TEST_F(ObjectOccluderAttributesTest, CopyReplacesTheTriangles) {
     ObjectOccluderAttributes* target = NewOccluder();
     target->AddTriangle(Vector3(9, 9, 9), Vector3(9, 9, 9), Vector3(9, 9, 9));
     ASSERT_TRUE(target->Copy(source->GetObject()));
-    EXPECT_EQ(Saved(target), Saved(source));
+    EXPECT_EQ(SaveBytes(*target), SaveBytes(*source));
     EXPECT_EQ(target->GetLocalBoundingBox().min, Vector3(-1, -4, -5));
 
     // A source without an occluder block leaves the list empty.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
-#include "tests/support/AttributeBlockFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestResource.h"
@@ -167,7 +167,7 @@ TEST_F(ObjectProjectorAttributesTest, RecordSectionsByVersion) {
         EXPECT_EQ(projector->GetMap() == texture, c.hasMap) << int(c.version);
         // The projection was rebuilt from what was read (orthographic, 1.5 x 6 by 6).
         EXPECT_NEAR(projector->GetProjection().m[0], 2.0 / 9.0, 1e-6);
-        object->Release();
+        ReleaseNow(object);
     }
     Kernel::GetInstance()->PopPackName();
     EXPECT_EQ(texture->GetRefCount(), 1u);
@@ -175,13 +175,9 @@ TEST_F(ObjectProjectorAttributesTest, RecordSectionsByVersion) {
 
 TEST_F(ObjectProjectorAttributesTest, Version37HasNoSection) {
     // Records of version 37 have no projector section at all: nothing is read.
-    const std::vector<u8> next = RecordBytes().U32(0xC0FFEE).Get();
-    Velmora::Test::MemoryRecordFile file;
-    file.Load(next);
-    EXPECT_TRUE(pProjector->Load(file.Get(), 37));
-    u32 marker = 0;
-    file.Get() >> marker;
-    EXPECT_EQ(marker, 0xC0FFEEu);
+    oFile.Load(RecordBytes().U32(kSectionEndMarker).Get());
+    EXPECT_TRUE(pProjector->Load(oFile.Get(), 37));
+    EXPECT_TRUE(AtSectionEnd(oFile));
     EXPECT_EQ(pProjector->GetClipMax(), 50.0f);
     EXPECT_EQ(pProjector->GetClipMask(), 1);
 }
@@ -205,7 +201,7 @@ TEST_F(ObjectProjectorAttributesTest, TruncatedSectionsLoadCleanly) {
     for (size_t size = 0; size < full.size(); ++size) {
         Object* object = NewObject();
         EXPECT_TRUE(LoadBytes(*Projector(object), std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
-        object->Release();
+        ReleaseNow(object);
     }
     EXPECT_EQ(texture->GetRefCount(), 1u);
 }
@@ -240,7 +236,6 @@ TEST_F(ObjectProjectorAttributesTest, CopyAndReferenceSearches) {
     ASSERT_TRUE(pProjector->Copy(source));
     EXPECT_EQ(pProjector->GetMap(), nullptr);
     EXPECT_EQ(texture->GetRefCount(), 1u);
-    source->Release();
 }
 
 }  // namespace
@@ -257,7 +252,6 @@ TEST_F(ObjectProjectorAttributesTest, TheObjectBoxJoinsTheBlocks) {
     const float t = std::tan(kPi / 6);
     EXPECT_TRUE(VectorsNear(object->GetBoundingBox().min, Vector3(-50 * t, -50 * t, -50), 5e-3f));
     EXPECT_TRUE(VectorsNear(object->GetBoundingBox().max, Vector3(50 * t, 50 * t, 0), 5e-3f));
-    object->Release();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
-#include "tests/support/AttributeBlockFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestResource.h"
@@ -146,7 +146,7 @@ TEST_F(ObjectReflectorAttributesTest, RecordSectionsByVersion) {
         ASSERT_NE(reflector->GetReflectionRenderMap(), nullptr);
         EXPECT_EQ(reflector->GetReflectionRenderMap(), aResources[0]);
         EXPECT_EQ(reflector->GetRefractionRenderMap() != nullptr, c.refractionMap) << int(c.version);
-        object->Release();
+        ReleaseNow(object);
     }
     Kernel::GetInstance()->PopPackName();
     EXPECT_TRUE(Warnings().empty());
@@ -184,7 +184,7 @@ TEST_F(ObjectReflectorAttributesTest, TruncatedSectionsLoadCleanly) {
     for (size_t size = 0; size < full.size(); ++size) {
         Object* object = NewObject();
         EXPECT_TRUE(LoadBytes(*Reflector(object), std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
-        object->Release();
+        ReleaseNow(object);
     }
     EXPECT_EQ(aResources[0]->GetRefCount(), 1u);
 }
@@ -214,8 +214,6 @@ TEST_F(ObjectReflectorAttributesTest, CopyTakesSettingsAndMaps) {
     EXPECT_TRUE(pReflector->Copy(plain));
     EXPECT_EQ(pReflector->GetReflectionRenderMap(), map);
     EXPECT_EQ(pReflector->fReflectionClipOffset, 12.0f);
-    plain->Release();
-    source->Release();
 }
 
 TEST_F(ObjectReflectorAttributesTest, ReferenceSearches) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
-#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/MathTestSupport.h"
@@ -262,11 +262,9 @@ TEST_F(ObjectSensorAttributesTest, LoadsEveryVersionGate) {
         u32 existing;
         sensors->CreateSensor(existing);
         sensors->SetSensorActiveAt(existing, false);
-        oFile.Load(RecordBytes().Section(body).U32(0xC0FFEE).Get());
+        oFile.Load(SectionThenMarker(body));
         ASSERT_TRUE(sensors->Load(oFile.Get(), version));
-        u32 next = 0;
-        oFile.Get() >> next;
-        EXPECT_EQ(next, 0xC0FFEEu);
+        EXPECT_TRUE(AtSectionEnd(oFile));
 
         // Appended after the present sensor, all active.
         ASSERT_EQ(sensors->GetSensorCount(), 3u);
@@ -294,7 +292,7 @@ TEST_F(ObjectSensorAttributesTest, SaveWritesTheNewestLayoutAndRoundTrips) {
         ObjectSensorAttributes* sensors = NewSensors();
         oFile.Load(RecordBytes().Section(body).Get());
         ASSERT_TRUE(sensors->Load(oFile.Get(), version));
-        const std::vector<u8> saved = Saved(sensors);
+        const std::vector<u8> saved = SaveBytes(*sensors);
         RecordBytes expected;
         expected.U32(1).U8(0).U8(4).U8(2).U8(2).Vec3(1, 2, 3).Vec3(4, 5, 6).F32(7);
         if (version >= 50)
@@ -306,7 +304,7 @@ TEST_F(ObjectSensorAttributesTest, SaveWritesTheNewestLayoutAndRoundTrips) {
         ObjectSensorAttributes* reloaded = NewSensors();
         oFile.Load(saved);
         ASSERT_TRUE(reloaded->Load(oFile.Get(), 52));
-        EXPECT_EQ(Saved(reloaded), saved);
+        EXPECT_EQ(SaveBytes(*reloaded), saved);
     }
 }
 
@@ -344,7 +342,7 @@ TEST_F(ObjectSensorAttributesTest, CopyReplacesTheSensors) {
     EXPECT_EQ(target->GetSensorAt(0).iFlags, 0u);  // inactive as in the source
     EXPECT_EQ(target->GetSensorAt(1).iID, 8u);
     EXPECT_EQ(target->GetFlags(), kHasActive);
-    EXPECT_EQ(Saved(target), Saved(source));
+    EXPECT_EQ(SaveBytes(*target), SaveBytes(*source));
 
     ASSERT_TRUE(target->Copy(NewObject(Object::kTypeDummy)));
     EXPECT_EQ(target->GetSensorCount(), 0u);

@@ -6,7 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
-#include "tests/support/AttributeBlockFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"

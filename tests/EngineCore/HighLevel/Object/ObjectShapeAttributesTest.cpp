@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
-#include "tests/support/AttributeBlockFixture.h"
+#include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 

@@ -5,7 +5,7 @@
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
-#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/support/KernelTestFixture.h"
 
 using namespace Velmora::EngineCore;

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "EngineCore/LowLevel/Core/Frustum.h"
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorTestSupport.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/KernelTestFixture.h"

@@ -10,8 +10,8 @@
 
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
-#include "EngineCore/LowLevel/Core/Frustum.h"
-#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
+#include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/SceneTestFixture.h"
 #include "tests/support/SensorTestSupport.h"

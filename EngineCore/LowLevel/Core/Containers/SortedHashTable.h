@@ -1,0 +1,95 @@
+// Hash table whose keys stay strictly ascending in Order: binary-search lookups, insertions that
+// shift the tail, and a bulk insertion that merges a whole batch at once.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+
+#include "EngineCore/LowLevel/Core/Containers/HashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/SortedKeys.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+template <typename K, typename V, u8 Category, typename Order>
+class SortedHashTable : public HashTable<K, V, Category> {
+    typedef HashTable<K, V, Category> Base;
+
+public:
+    bool Add(const K& key, const V& value) override { return AddSorted(key, &value); }
+    bool AddEmpty(const K& key) override { return AddSorted(key, nullptr); }
+    bool SearchIndex(const K& key, u32& index) const override {
+        return SortedKeys::Search<Order>(this->aKeys.GetItems(), this->aKeys.GetCount(), key, index);
+    }
+    // Where key would be inserted; false when it is present.
+    bool SearchInsertionIndex(const K& key, u32& index) const {
+        return SortedKeys::InsertionIndex<Order>(this->aKeys.GetItems(), this->aKeys.GetCount(), key, index);
+    }
+
+    // Adds count pairs with the result of Add called on each in turn (a key already present, or
+    // met earlier in the batch, is skipped), in O((n + count) + count log count) rather than a tail
+    // move per pair. Returns the number of pairs added (0 when the arrays cannot grow).
+    u32 AddMany(u32 count, const K* keys, const V* values) {
+        if (count == 0) return 0;
+        if (this->IsStored(keys) || this->IsStored(keys + count - 1) || this->IsStored(values) ||
+            this->IsStored(values + count - 1)) {
+            u32 added = 0;
+            for (u32 i = 0; i < count; ++i) added += Add(keys[i], values[i]) ? 1 : 0;
+            return added;
+        }
+        Array<u32, Category> order;
+        if (order.AddEmpty(count, false) == kInvalidIndex) return 0;
+        for (u32 i = 0; i < count; ++i) order[i] = i;
+        // Equal keys stay in batch order so that the first one wins, as with Add.
+        std::sort(order.begin(), order.end(), [keys](u32 a, u32 b) {
+            const int sign = Order::Compare(keys[a], keys[b]);
+            return sign != 0 ? sign < 0 : a < b;
+        });
+        u32 kept = 0;
+        for (u32 s = 0; s < count; ++s) {
+            const K& key = keys[order[s]];
+            u32 index;
+            if (kept > 0 && Order::Compare(keys[order[kept - 1]], key) == 0) continue;
+            if (SearchIndex(key, index)) continue;
+            order[kept++] = order[s];
+        }
+        if (kept == 0 || !this->ReserveBoth(kept)) return 0;
+
+        // Merge from the back: stored pairs are relocated bytewise, new ones copy-constructed.
+        u32 old = this->aKeys.GetCount();
+        this->aKeys.AddEmpty(kept, false);
+        this->aValues.AddEmpty(kept, false);
+        K* storedKeys = this->aKeys.GetItems();
+        V* storedValues = this->aValues.GetItems();
+        u32 write = old + kept;
+        for (u32 next = kept; next > 0;) {
+            --write;
+            const u32 source = order[next - 1];
+            if (old > 0 && Order::Compare(storedKeys[old - 1], keys[source]) > 0) {
+                --old;
+                std::memcpy(static_cast<void*>(storedKeys + write), static_cast<const void*>(storedKeys + old),
+                            sizeof(K));
+                std::memcpy(static_cast<void*>(storedValues + write), static_cast<const void*>(storedValues + old),
+                            sizeof(V));
+            } else {
+                --next;
+                new (storedKeys + write) K(keys[source]);
+                new (storedValues + write) V(values[source]);
+            }
+        }
+        return kept;
+    }
+
+private:
+    bool AddSorted(const K& key, const V* value) {
+        const u32 count = this->aKeys.GetCount();
+        u32 index = count;
+        // Keys arriving in ascending order append without a search.
+        if (count != 0 && Order::Compare(key, this->aKeys[count - 1]) <= 0 && !SearchInsertionIndex(key, index))
+            return false;
+        return this->InsertPair(index, key, value);
+    }
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

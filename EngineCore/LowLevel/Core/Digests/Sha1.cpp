@@ -1,0 +1,189 @@
+// SHA-1 and HMAC-SHA1.
+#include "EngineCore/LowLevel/Core/Digests/Sha1.h"
+
+#include <cstring>
+
+#include "EngineCore/LowLevel/Core/Digests/Md5.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+
+inline u32 RotateLeft(u32 x, int n) { return x << n | x >> (32 - n); }
+
+inline u32 Choose(u32 b, u32 c, u32 d) { return d ^ (b & (c ^ d)); }
+inline u32 Parity(u32 b, u32 c, u32 d) { return b ^ c ^ d; }
+inline u32 Majority(u32 b, u32 c, u32 d) { return (b & c) | (d & (b | c)); }
+
+// 20 rounds of one stage. Five rounds at a time, the words change roles in place of moving: a
+// round adds into e and rotates b, and the next round takes (e, a, b, c, d) as (a, b, c, d, e).
+template <u32 (*F)(u32, u32, u32), u32 K>
+void Stage(u32& a, u32& b, u32& c, u32& d, u32& e, const u32* w) {
+    for (int t = 0; t < 20; t += 5) {
+        e += RotateLeft(a, 5) + F(b, c, d) + K + w[t];
+        b = RotateLeft(b, 30);
+        d += RotateLeft(e, 5) + F(a, b, c) + K + w[t + 1];
+        a = RotateLeft(a, 30);
+        c += RotateLeft(d, 5) + F(e, a, b) + K + w[t + 2];
+        e = RotateLeft(e, 30);
+        b += RotateLeft(c, 5) + F(d, e, a) + K + w[t + 3];
+        d = RotateLeft(d, 30);
+        a += RotateLeft(b, 5) + F(c, d, e) + K + w[t + 4];
+        c = RotateLeft(c, 30);
+    }
+}
+
+void ProcessBlock(u32* hash, const u8* block) {
+    u32 w[80];
+    for (int t = 0; t < 16; ++t) {
+        w[t] = static_cast<u32>(block[4 * t]) << 24 | static_cast<u32>(block[4 * t + 1]) << 16 |
+               static_cast<u32>(block[4 * t + 2]) << 8 | block[4 * t + 3];
+    }
+    for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    u32 a = hash[0], b = hash[1], c = hash[2], d = hash[3], e = hash[4];
+    Stage<Choose, 0x5A827999>(a, b, c, d, e, w);
+    Stage<Parity, 0x6ED9EBA1>(a, b, c, d, e, w + 20);
+    Stage<Majority, 0x8F1BBCDC>(a, b, c, d, e, w + 40);
+    Stage<Parity, 0xCA62C1D6>(a, b, c, d, e, w + 60);
+    hash[0] += a;
+    hash[1] += b;
+    hash[2] += c;
+    hash[3] += d;
+    hash[4] += e;
+}
+
+// The digest as 20 big-endian bytes.
+void DigestBytes(const SHA1Context& context, u8* out) {
+    for (int i = 0; i < 20; ++i) out[i] = static_cast<u8>(context.hash[i / 4] >> (24 - 8 * (i % 4)));
+}
+
+String HexDigest(SHA1Context& context) {
+    if (!SHA1Result(&context)) return String();
+    u8 digest[20];
+    char hex[41];
+    DigestBytes(context, digest);
+    Md5::MD5make_digest_ex(hex, digest, 20);
+    return String(hex);
+}
+
+// The 64-byte block of key, XORed with pad.
+void KeyBlock(const String& key, u8 pad, u8* block) {
+    std::memset(block, 0, 64);
+    const u32 length = key.GetCharCount();
+    if (length <= 64) {
+        std::memcpy(block, key.GetText(), length);
+    } else {
+        SHA1Context context;
+        SHA1Reset(&context);
+        SHA1Input(&context, key.GetText(), length);
+        SHA1Result(&context);
+        DigestBytes(context, block);
+    }
+    for (int i = 0; i < 64; ++i) block[i] ^= pad;
+}
+
+}  // namespace
+
+void SHA1Reset(SHA1Context* context) {
+    context->lengthLow = context->lengthHigh = 0;
+    context->blockLength = 0;
+    context->hash[0] = 0x67452301;
+    context->hash[1] = 0xEFCDAB89;
+    context->hash[2] = 0x98BADCFE;
+    context->hash[3] = 0x10325476;
+    context->hash[4] = 0xC3D2E1F0;
+    context->finished = 0;
+    context->failed = 0;
+}
+
+int SHA1Input(SHA1Context* context, const void* data, unsigned int length) {
+    if (context->finished || context->failed) {
+        context->failed = 1;
+        return 0;
+    }
+    // The bit count must stay within 64 bits.
+    const u64 bitsBefore = static_cast<u64>(context->lengthHigh) << 32 | context->lengthLow;
+    const u64 bits = static_cast<u64>(length) * 8;
+    if (bitsBefore + bits < bitsBefore) {
+        context->failed = 1;
+        return 0;
+    }
+    context->lengthLow = static_cast<u32>(bitsBefore + bits);
+    context->lengthHigh = static_cast<u32>((bitsBefore + bits) >> 32);
+    if (length == 0) return 1;
+    const u8* bytes = static_cast<const u8*>(data);
+    u32 i = 0;
+    if (context->blockLength > 0) {
+        const u32 room = 64 - static_cast<u32>(context->blockLength);
+        const u32 taken = length < room ? length : room;
+        std::memcpy(context->block + context->blockLength, bytes, taken);
+        context->blockLength += static_cast<s32>(taken);
+        i = taken;
+        if (context->blockLength < 64) return 1;
+        SHA1ProcessMessageBlock(context);
+    }
+    for (; length - i >= 64; i += 64) ProcessBlock(context->hash, bytes + i);
+    std::memcpy(context->block, bytes + i, length - i);
+    context->blockLength = static_cast<s32>(length - i);
+    return 1;
+}
+
+int SHA1Result(SHA1Context* context) {
+    if (context->failed) return 0;
+    if (!context->finished) {
+        SHA1PadMessage(context);
+        context->finished = 1;
+    }
+    return 1;
+}
+
+void SHA1PadMessage(SHA1Context* context) {
+    context->block[context->blockLength++] = 0x80;
+    if (context->blockLength > 56) {
+        std::memset(context->block + context->blockLength, 0, 64 - static_cast<u32>(context->blockLength));
+        context->blockLength = 64;
+        SHA1ProcessMessageBlock(context);
+    }
+    std::memset(context->block + context->blockLength, 0, 56 - static_cast<u32>(context->blockLength));
+    for (int i = 0; i < 4; ++i) {
+        context->block[56 + i] = static_cast<u8>(context->lengthHigh >> (24 - 8 * i));
+        context->block[60 + i] = static_cast<u8>(context->lengthLow >> (24 - 8 * i));
+    }
+    context->blockLength = 64;
+    SHA1ProcessMessageBlock(context);
+}
+
+void SHA1ProcessMessageBlock(SHA1Context* context) {
+    ProcessBlock(context->hash, context->block);
+    context->blockLength = 0;
+}
+
+String Sha1::Compute(unsigned int size, const void* data) {
+    SHA1Context context;
+    SHA1Reset(&context);
+    SHA1Input(&context, data, size);
+    return HexDigest(context);
+}
+
+String Sha1::Compute(const String& text) { return Compute(text.GetCharCount(), text.GetText()); }
+
+String Sha1::Compute(const String& message, const String& key) {
+    u8 block[64];
+    u8 innerDigest[20];
+    SHA1Context context;
+    KeyBlock(key, 0x36, block);
+    SHA1Reset(&context);
+    SHA1Input(&context, block, 64);
+    SHA1Input(&context, message.GetText(), message.GetCharCount());
+    if (!SHA1Result(&context)) return String();
+    DigestBytes(context, innerDigest);
+    KeyBlock(key, 0x5C, block);
+    SHA1Reset(&context);
+    SHA1Input(&context, block, 64);
+    SHA1Input(&context, innerDigest, 20);
+    return HexDigest(context);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,298 @@
+// ImageUtils: the JPEG codec over libjpeg, entirely in memory. libjpeg reports errors by calling
+// error_exit, which long-jumps back to the operation that started the call; every operation
+// therefore keeps its libjpeg state in one record and sets its recovery point before the first call.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// libjpeg's headers need <cstdio> before them, and jerror.h needs jpeglib.h.
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_JPG";
+const char* const kWrapperSourcePath = "EngineCore/External/JPG/JPGMemoryWrapper";
+constexpr u32 kComponents = 3;
+constexpr u32 kWrapperHeader = 4;
+// Room for markers and tables on top of the pixel bytes when WriteJPG sizes its output block.
+constexpr u64 kHeaderRoom = 4096;
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+// libjpeg's error manager followed by the recovery point; error_exit jumps there.
+struct ErrorManager {
+    jpeg_error_mgr oManager;
+    jmp_buf aJump;
+    bool bDamaged;  // a warning said that pixel data is missing or corrupt
+};
+
+void ErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->aJump, 1); }
+
+void OutputMessage(j_common_ptr) {}
+
+void EmitMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    ErrorManager* errors = reinterpret_cast<ErrorManager*>(info->err);
+    ++errors->oManager.num_warnings;
+    switch (errors->oManager.msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+            errors->bDamaged = true;
+            break;
+        default:
+            break;
+    }
+}
+
+jpeg_error_mgr* InstallErrorManager(ErrorManager& errors) {
+    jpeg_std_error(&errors.oManager);
+    errors.oManager.error_exit = ErrorExit;
+    errors.oManager.output_message = OutputMessage;
+    errors.oManager.emit_message = EmitMessage;
+    errors.bDamaged = false;
+    return &errors.oManager;
+}
+
+// Memory source: the whole stream is one buffer. When libjpeg wants more, the stream is ended with
+// an inserted end-of-image marker and a warning, as libjpeg's file source does at end of file.
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    info->src->next_input_byte = kEndOfImage;
+    info->src->bytes_in_buffer = sizeof(kEndOfImage);
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* source = info->src;
+    const size_t skipped = static_cast<unsigned long>(count) < source->bytes_in_buffer ? static_cast<size_t>(count)
+                                                                                       : source->bytes_in_buffer;
+    source->next_input_byte += skipped;
+    source->bytes_in_buffer -= skipped;
+}
+
+void AttachMemorySource(jpeg_decompress_struct& info, jpeg_source_mgr& source, const u8* data, u32 size) {
+    source.init_source = InitSource;
+    source.fill_input_buffer = FillInputBuffer;
+    source.skip_input_data = SkipInputData;
+    source.resync_to_restart = jpeg_resync_to_restart;
+    source.term_source = TermSource;
+    source.next_input_byte = data;
+    source.bytes_in_buffer = size;
+    info.src = &source;
+}
+
+// Memory destination: a block of fixed capacity; running out of room is an error.
+void InitDestination(j_compress_ptr) {}
+void TermDestination(j_compress_ptr) {}
+
+boolean EmptyOutputBuffer(j_compress_ptr info) {
+    ERREXIT(info, JERR_BUFFER_SIZE);
+    return FALSE;
+}
+
+void AttachMemoryDestination(jpeg_compress_struct& info, jpeg_destination_mgr& destination, u8* data, u32 capacity) {
+    destination.init_destination = InitDestination;
+    destination.empty_output_buffer = EmptyOutputBuffer;
+    destination.term_destination = TermDestination;
+    destination.next_output_byte = data;
+    destination.free_in_buffer = capacity;
+    info.dest = &destination;
+}
+
+struct Decoder {
+    jpeg_decompress_struct oInfo;
+    ErrorManager oErrors;
+    jpeg_source_mgr oSource;
+    u8* volatile pBlock;  // the rescaling block, freed after a long jump too
+};
+
+struct Encoder {
+    jpeg_compress_struct oInfo;
+    ErrorManager oErrors;
+    jpeg_destination_mgr oDestination;
+};
+
+// Reads the stream's scanlines into rows of 3-byte pixels, the first scanline into the last row.
+bool ReadScanlines(jpeg_decompress_struct& info, u8* rows) {
+    const size_t stride = static_cast<size_t>(info.output_width) * kComponents;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rows + (info.output_height - 1 - info.output_scanline) * stride;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    }
+    return true;
+}
+
+bool Decode(Decoder& decoder, const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
+    jpeg_decompress_struct& info = decoder.oInfo;
+    jpeg_create_decompress(&info);
+    AttachMemorySource(info, decoder.oSource, data, size);
+    if (jpeg_read_header(&info, FALSE) != JPEG_HEADER_OK) return false;
+    jpeg_calc_output_dimensions(&info);
+    if (info.output_components != static_cast<int>(kComponents)) return false;
+    jpeg_start_decompress(&info);
+    if (info.output_width == width && info.output_height == height) {
+        if (!ReadScanlines(info, pixels)) return false;
+    } else {
+        const u64 blockSize = static_cast<u64>(info.output_width) * info.output_height * kComponents;
+        if (blockSize > 0xFFFFFFFFu) return false;
+        u8* block = nullptr;
+        if (!AllocArray(block, static_cast<u32>(blockSize), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+            return false;
+        decoder.pBlock = block;
+        if (!ReadScanlines(info, block)) return false;
+        ImageUtils::Resample(info.output_width, info.output_height, kComponents, block, width, height, pixels, 0);
+    }
+    jpeg_finish_decompress(&info);
+    return !decoder.oErrors.bDamaged;
+}
+
+void FinishDecoder(Decoder& decoder) {
+    jpeg_destroy_decompress(&decoder.oInfo);
+    u8* block = decoder.pBlock;
+    FreeArray(block, false);
+    decoder.pBlock = nullptr;
+}
+}  // namespace
+
+bool ImageUtils::ReadHeaderInfosJPG(const char* path, u32& width, u32& height) {
+    File file;
+    if (!OpenImageFile(file, path)) return false;
+    const Buffer& stream = file.GetStream();
+    return ReadHeaderInfosJPG(stream.GetData(), stream.GetSize(), width, height);
+}
+
+bool ImageUtils::ReadHeaderInfosJPG(const u8* data, u32 size, u32& width, u32& height) {
+    if (!data || size == 0) return false;
+    Decoder decoder;
+    std::memset(&decoder, 0, sizeof(decoder));
+    decoder.oInfo.err = InstallErrorManager(decoder.oErrors);
+    if (setjmp(decoder.oErrors.aJump)) {
+        FinishDecoder(decoder);
+        return false;
+    }
+    jpeg_decompress_struct& info = decoder.oInfo;
+    jpeg_create_decompress(&info);
+    AttachMemorySource(info, decoder.oSource, data, size);
+    const bool read = jpeg_read_header(&info, FALSE) == JPEG_HEADER_OK;
+    if (read) {
+        width = info.image_width;
+        height = info.image_height;
+    }
+    const bool colour = info.jpeg_color_space == JCS_RGB || info.jpeg_color_space == JCS_YCbCr;
+    FinishDecoder(decoder);
+    return read && colour;
+}
+
+bool ImageUtils::DecompressJPG(const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
+    if (!data || !pixels || size == 0 || width == 0 || height == 0) return false;
+    Decoder decoder;
+    std::memset(&decoder, 0, sizeof(decoder));
+    decoder.oInfo.err = InstallErrorManager(decoder.oErrors);
+    if (setjmp(decoder.oErrors.aJump)) {
+        FinishDecoder(decoder);
+        return false;
+    }
+    const bool decoded = Decode(decoder, data, size, width, height, pixels);
+    FinishDecoder(decoder);
+    return decoded;
+}
+
+bool ImageUtils::CompressJPG(u32 width, u32 height, u32 components, const u8* pixels, u8* destination, u32& size,
+                             u8 quality, bool) {
+    if (!pixels || !destination || components != kComponents) return false;
+    Encoder encoder;
+    std::memset(&encoder, 0, sizeof(encoder));
+    jpeg_compress_struct& info = encoder.oInfo;
+    info.err = InstallErrorManager(encoder.oErrors);
+    if (setjmp(encoder.oErrors.aJump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    AttachMemoryDestination(info, encoder.oDestination, destination, size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = kComponents;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const size_t stride = static_cast<size_t>(width) * kComponents;
+    while (info.next_scanline < height) {
+        JSAMPROW row = const_cast<u8*>(pixels) + (height - 1 - info.next_scanline) * stride;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const u32 written = size - static_cast<u32>(encoder.oDestination.free_in_buffer);
+    jpeg_destroy_compress(&info);
+    size = written;
+    return true;
+}
+
+bool ImageUtils::WriteJPG(const char* path, u32 width, u32 height, u32 components, const u8* pixels, u8 quality,
+                          bool swapRedBlue) {
+    if (!path || !pixels || components != kComponents) return false;
+    const u64 pixelBytes = static_cast<u64>(width) * height * kComponents;
+    if (pixelBytes + kHeaderRoom > 0xFFFFFFFFu) return false;
+    u32 size = static_cast<u32>(pixelBytes + kHeaderRoom);
+    u8* output = nullptr;
+    if (!AllocArray(output, size, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) return false;
+
+    u8* swapped = nullptr;
+    if (swapRedBlue && pixelBytes != 0 &&
+        AllocArray(swapped, static_cast<u32>(pixelBytes), false, kSourcePath, __LINE__, Memory::kCategoryTextures)) {
+        for (u64 i = 0; i < pixelBytes; i += kComponents) {
+            swapped[i] = pixels[i + 2];
+            swapped[i + 1] = pixels[i + 1];
+            swapped[i + 2] = pixels[i];
+        }
+    }
+    bool written = CompressJPG(width, height, components, swapped ? swapped : pixels, output, size, quality, false);
+    if (written) {
+        FILE* file = std::fopen(path, "wb");
+        written = file != nullptr;
+        if (file) {
+            written = std::fwrite(output, 1, size, file) == size;
+            written = std::fclose(file) == 0 && written;
+        }
+    }
+    FreeArray(swapped, false);
+    FreeArray(output, false);
+    return written;
+}
+
+void* ImageUtils::JPGMemoryWrapper_malloc(u32 size) {
+    if (size == 0 || size > 0xFFFFFFFFu - kWrapperHeader) return nullptr;
+    u8* block = static_cast<u8*>(
+        Memory::OptimizedMalloc(size + kWrapperHeader, Memory::kCategoryTextures, kWrapperSourcePath, __LINE__));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof(size));
+    return block + kWrapperHeader;
+}
+
+void ImageUtils::JPGMemoryWrapper_free(void* block) {
+    if (!block) return;
+    u8* start = static_cast<u8*>(block) - kWrapperHeader;
+    u32 size;
+    std::memcpy(&size, start, sizeof(size));
+    Memory::OptimizedFree(start, size + kWrapperHeader);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,198 @@
+// String buffer pools and heap buffers.
+#include "EngineCore/LowLevel/Core/Strings/StringManager.h"
+
+#include <cstring>
+#include <functional>
+#include <new>
+
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/Threads/Thread.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// The size word ahead of a heap buffer, padded so that the buffer keeps 8-byte alignment (the
+// scripting VM keeps doubles and pointers in these blocks).
+constexpr u32 kHeapPrefix = 8;
+constexpr u32 kClassSizes[StringManager::kClassCount] = {16, 32, 64, 128, 256};
+constexpr u32 kSlotCounts[StringManager::kClassCount] = {8192, 8192, 4096, 2048, 1024};
+
+u32 ClassOf(u32 size) {
+    u32 sizeClass = 0;
+    while (size > kClassSizes[sizeClass]) ++sizeClass;
+    return sizeClass;
+}
+
+// Built during static initialisation, so the main thread owns the pools.
+[[maybe_unused]] StringManager* const gStartupInstance = StringManager::GetInstance();
+}  // namespace
+
+StringManager* StringManager::GetInstance() {
+    alignas(StringManager) static unsigned char aStorage[sizeof(StringManager)];
+    static StringManager* const pInstance = new (aStorage) StringManager();
+    return pInstance;
+}
+
+StringManager::StringManager()
+    : pOwnerThread(Thread::GetCallingThreadID()),
+      aRanges(),
+      iRangeCount(0),
+      pForeignReleases(nullptr),
+      iPoolBufferCount(0),
+      iHeapBufferCount(0) {}
+
+bool StringManager::IsOwnerThread() const { return Thread::GetCallingThreadID() == pOwnerThread; }
+
+char* StringManager::GetBuffer(u32 size) {
+    if (size <= kLargestPooledSize && IsOwnerThread()) {
+        if (pForeignReleases.load(std::memory_order_relaxed)) DrainForeignReleases();
+        if (char* item = TakePooled(ClassOf(size))) {
+            iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            return item;
+        }
+    }
+    return TakeHeap(size);
+}
+
+void StringManager::ReleaseBuffer(u32 size, char*& buffer) {
+    if (size == 0 || !buffer) return;
+    if (IsOwnerThread()) {
+        // The pools of the size's class first; a buffer released with the size of another class
+        // is still recognised by its address.
+        if (size > kLargestPooledSize || !ReturnPooled(ClassOf(size), buffer)) {
+            const PoolRange* range = FindRange(buffer);
+            if (range) ReturnPooled(range->iClass, buffer);
+            else FreeHeap(buffer);
+        }
+    } else if (!FindRange(buffer)) {
+        FreeHeap(buffer);
+    } else {
+        // Only the owner touches the pools: queue the item for it.
+        char* head = pForeignReleases.load(std::memory_order_relaxed);
+        do {
+            std::memcpy(buffer, &head, sizeof(head));
+        } while (!pForeignReleases.compare_exchange_weak(head, buffer, std::memory_order_release,
+                                                         std::memory_order_relaxed));
+    }
+    buffer = nullptr;
+}
+
+void StringManager::DumpStatistics() const {
+    Log::MessageF(Log::kCategoryNone, "String manager: %u pool buffers and %u heap buffers in use, %u pools",
+                  GetPoolBufferCount(), GetHeapBufferCount(), iRangeCount.load(std::memory_order_acquire));
+}
+
+bool StringManager::IsPoolAddress(const void* address) const { return FindRange(address) != nullptr; }
+
+u32 StringManager::GetPoolCount(u32 size) const {
+    switch (ClassOf(size)) {
+        case 0: return aPools16.GetCount();
+        case 1: return aPools32.GetCount();
+        case 2: return aPools64.GetCount();
+        case 3: return aPools128.GetCount();
+        default: return aPools256.GetCount();
+    }
+}
+
+template <u32 N>
+char* StringManager::TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass) {
+    for (auto& pool : pools) {
+        if (MemoryBlock<N>* item = pool.AllocItem()) return item->aBytes;
+    }
+    const u32 rangeCount = iRangeCount.load(std::memory_order_relaxed);
+    if (rangeCount == kMaxPoolCount) return nullptr;
+    const u32 index = pools.AddEmpty(1, true);
+    if (index == kInvalidIndex) return nullptr;
+    auto& pool = pools[index];
+    if (!pool.Init(slotCount)) {
+        pools.RemoveAt(index);
+        return nullptr;
+    }
+    PoolRange& range = aRanges[rangeCount];
+    range.pBegin = static_cast<const char*>(pool.GetBlockBegin());
+    range.pEnd = static_cast<const char*>(pool.GetBlockEnd());
+    range.iClass = sizeClass;
+    iRangeCount.store(rangeCount + 1, std::memory_order_release);
+    return pool.AllocItem()->aBytes;
+}
+
+template <u32 N>
+bool StringManager::ReturnItem(PoolArray<N>& pools, char* item) {
+    const std::less<const void*> before;
+    for (auto& pool : pools) {
+        if (!before(item, pool.GetBlockBegin()) && before(item, pool.GetBlockEnd())) {
+            pool.FreeItem(reinterpret_cast<MemoryBlock<N>*>(item));
+            return true;
+        }
+    }
+    return false;
+}
+
+char* StringManager::TakePooled(u32 sizeClass) {
+    const u32 slots = kSlotCounts[sizeClass];
+    switch (sizeClass) {
+        case 0: return TakeItem(aPools16, slots, sizeClass);
+        case 1: return TakeItem(aPools32, slots, sizeClass);
+        case 2: return TakeItem(aPools64, slots, sizeClass);
+        case 3: return TakeItem(aPools128, slots, sizeClass);
+        default: return TakeItem(aPools256, slots, sizeClass);
+    }
+}
+
+bool StringManager::ReturnPooled(u32 sizeClass, char* item) {
+    bool returned;
+    switch (sizeClass) {
+        case 0: returned = ReturnItem(aPools16, item); break;
+        case 1: returned = ReturnItem(aPools32, item); break;
+        case 2: returned = ReturnItem(aPools64, item); break;
+        case 3: returned = ReturnItem(aPools128, item); break;
+        default: returned = ReturnItem(aPools256, item); break;
+    }
+    if (returned) {
+        iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    return returned;
+}
+
+const StringManager::PoolRange* StringManager::FindRange(const void* address) const {
+    const char* p = static_cast<const char*>(address);
+    const std::less<const char*> before;
+    const u32 count = iRangeCount.load(std::memory_order_acquire);
+    for (u32 i = 0; i < count; ++i) {
+        const PoolRange& range = aRanges[i];
+        if (!before(p, range.pBegin) && before(p, range.pEnd)) return &range;
+    }
+    return nullptr;
+}
+
+void StringManager::DrainForeignReleases() {
+    char* item = pForeignReleases.exchange(nullptr, std::memory_order_acquire);
+    while (item) {
+        char* next;
+        std::memcpy(&next, item, sizeof(next));
+        ReturnPooled(FindRange(item)->iClass, item);
+        item = next;
+    }
+}
+
+char* StringManager::TakeHeap(u32 size) {
+    if (size == 0 || size > 0xFFFFFFFFu - kHeapPrefix) return nullptr;
+    char* block = static_cast<char*>(Memory::OptimizedMalloc(size + kHeapPrefix, Memory::kCategoryStrings,
+                                                             "EngineCore/LowLevel/Core/StringManager", __LINE__));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof(size));
+    iHeapBufferCount.fetch_add(1, std::memory_order_relaxed);
+    return block + kHeapPrefix;
+}
+
+void StringManager::FreeHeap(char* buffer) {
+    char* block = buffer - kHeapPrefix;
+    u32 size;
+    std::memcpy(&size, block, sizeof(size));
+    Memory::OptimizedFree(block, size + kHeapPrefix);
+    iHeapBufferCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

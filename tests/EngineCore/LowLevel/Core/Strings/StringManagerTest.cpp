@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Strings/StringManager.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/support/FailingAllocator.h"
+
+using namespace Velmora::EngineCore;
+using Velmora::Test::FailingAllocator;
+
+namespace {
+
+template <typename F>
+void OnWorker(F body) {
+    std::thread worker(body);
+    worker.join();
+}
+
+TEST(StringManager, OwnerThreadUsesPoolsUpTo256Bytes) {
+    StringManager manager;
+    EXPECT_TRUE(manager.IsOwnerThread());
+    char* zero = manager.GetBuffer(0);
+    char* largest = manager.GetBuffer(256);
+    char* heap = manager.GetBuffer(257);
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(largest, nullptr);
+    ASSERT_NE(heap, nullptr);
+    EXPECT_TRUE(manager.IsPoolAddress(zero));
+    EXPECT_TRUE(manager.IsPoolAddress(largest));
+    EXPECT_FALSE(manager.IsPoolAddress(heap));
+    EXPECT_EQ(manager.GetPoolCount(16), 1u);
+    EXPECT_EQ(manager.GetPoolCount(256), 1u);
+    EXPECT_EQ(manager.GetPoolCount(64), 0u);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 2u);
+    EXPECT_EQ(manager.GetHeapBufferCount(), 1u);
+    std::memset(heap, 'x', 257);
+    std::memset(largest, 'y', 256);
+    manager.ReleaseBuffer(257, heap);
+    manager.ReleaseBuffer(256, largest);
+    manager.ReleaseBuffer(1, zero);
+    EXPECT_EQ(heap, nullptr);
+    EXPECT_EQ(largest, nullptr);
+    EXPECT_EQ(zero, nullptr);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+    EXPECT_EQ(manager.GetHeapBufferCount(), 0u);
+}
+
+TEST(StringManager, SizeClassesAndReuse) {
+    StringManager manager;
+    const u32 sizes[] = {1, 16, 17, 32, 33, 64, 65, 128, 129, 256};
+    for (u32 size : sizes) {
+        char* buffer = manager.GetBuffer(size);
+        ASSERT_TRUE(manager.IsPoolAddress(buffer)) << size;
+        manager.ReleaseBuffer(size, buffer);
+    }
+    for (u32 size : {16u, 32u, 64u, 128u, 256u}) EXPECT_EQ(manager.GetPoolCount(size), 1u) << size;
+
+    char* first = manager.GetBuffer(20);
+    char* kept = first;
+    manager.ReleaseBuffer(20, first);
+    char* again = manager.GetBuffer(30);
+    EXPECT_EQ(again, kept);
+    // Released with the size of another class (even above 256): still a pool item, not a heap block.
+    const u32 liveBlocks = Memory::GetAllocCount();
+    manager.ReleaseBuffer(300, again);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(Memory::GetAllocCount(), liveBlocks);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+    EXPECT_EQ(manager.GetBuffer(25), kept);
+}
+
+TEST(StringManager, FullPoolAddsAnother) {
+    StringManager manager;
+    std::vector<char*> buffers(8192);
+    for (char*& buffer : buffers) buffer = manager.GetBuffer(16);
+    EXPECT_EQ(manager.GetPoolCount(16), 1u);
+    char* next = manager.GetBuffer(16);
+    EXPECT_EQ(manager.GetPoolCount(16), 2u);
+    EXPECT_TRUE(manager.IsPoolAddress(next));
+    manager.ReleaseBuffer(16, next);
+    for (char*& buffer : buffers) manager.ReleaseBuffer(16, buffer);
+    // Pools are never given back while the manager lives.
+    EXPECT_EQ(manager.GetPoolCount(16), 2u);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+}
+
+TEST(StringManager, ReleaseOfNothingChangesNothing) {
+    StringManager manager;
+    char* buffer = manager.GetBuffer(8);
+    char* same = buffer;
+    manager.ReleaseBuffer(0, buffer);
+    EXPECT_EQ(buffer, same);
+    char* null = nullptr;
+    manager.ReleaseBuffer(8, null);
+    EXPECT_EQ(null, nullptr);
+    manager.ReleaseBuffer(8, buffer);
+}
+
+TEST(StringManager, OtherThreadsGetHeapBuffers) {
+    StringManager manager;
+    char* fromWorker = nullptr;
+    OnWorker([&] {
+        EXPECT_FALSE(manager.IsOwnerThread());
+        EXPECT_EQ(manager.GetBuffer(0), nullptr);
+        fromWorker = manager.GetBuffer(20);
+    });
+    ASSERT_NE(fromWorker, nullptr);
+    EXPECT_FALSE(manager.IsPoolAddress(fromWorker));
+    EXPECT_EQ(manager.GetPoolCount(32), 0u);
+    const u32 liveBlocks = Memory::GetAllocCount();
+    manager.ReleaseBuffer(20, fromWorker);
+    EXPECT_EQ(fromWorker, nullptr);
+    EXPECT_EQ(Memory::GetAllocCount(), liveBlocks - 1);
+    EXPECT_EQ(manager.GetHeapBufferCount(), 0u);
+}
+
+TEST(StringManager, PoolBufferReleasedOnAnotherThreadReturnsToItsPool) {
+    StringManager manager;
+    char* pooled = manager.GetBuffer(40);
+    ASSERT_TRUE(manager.IsPoolAddress(pooled));
+    char* address = pooled;
+    const u32 liveBlocks = Memory::GetAllocCount();
+    OnWorker([&] { manager.ReleaseBuffer(40, pooled); });
+    EXPECT_EQ(pooled, nullptr);
+    // Nothing went to the heap; the owner takes the item back on its next request.
+    EXPECT_EQ(Memory::GetAllocCount(), liveBlocks);
+    char* next = manager.GetBuffer(40);
+    EXPECT_EQ(next, address);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 1u);
+    manager.ReleaseBuffer(40, next);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+}
+
+TEST(StringManager, StringsBuiltOnTheMainThreadDieOnWorkers) {
+    // Strings made on the owner thread are handed to workers that modify and drop them while the
+    // owner keeps making more; under the sanitizers any item taken for a heap block shows up.
+    constexpr int kRounds = 20;
+    constexpr int kPerRound = 2000;
+    std::atomic<u32> seen{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<String> batch(kPerRound);
+        for (int i = 0; i < kPerRound; ++i) batch[i].Format("string %d of round %d", i, round);
+        std::thread worker([&batch, &seen] {
+            for (String& s : batch) {
+                if (s.BeginsBy("string")) seen.fetch_add(1);
+                s += " (dropped on a worker)";
+                s.Empty();
+            }
+        });
+        std::vector<String> mine;
+        for (int i = 0; i < kPerRound; ++i) mine.emplace_back(String(static_cast<unsigned int>(i), 10));
+        worker.join();
+    }
+    EXPECT_EQ(seen.load(), static_cast<u32>(kRounds * kPerRound));
+    String last("drain");
+    EXPECT_TRUE(StringManager::GetInstance()->IsPoolAddress(last.GetBuffer()));
+}
+
+TEST(StringManager, PoolThatCannotBeAllocatedFallsBackToTheHeap) {
+    StringManager manager;
+    char* buffer;
+    {
+        FailingAllocator failing(4096);  // pool blocks fail, small heap buffers do not
+        buffer = manager.GetBuffer(10);
+    }
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_FALSE(manager.IsPoolAddress(buffer));
+    EXPECT_EQ(manager.GetPoolCount(16), 0u);
+    manager.ReleaseBuffer(10, buffer);
+    EXPECT_EQ(manager.GetHeapBufferCount(), 0u);
+    char* pooled = manager.GetBuffer(10);
+    EXPECT_TRUE(manager.IsPoolAddress(pooled));
+    manager.ReleaseBuffer(10, pooled);
+}
+
+std::string gLastMessage;
+void RecordMessage(int, const char* text) { gLastMessage = text; }
+
+TEST(StringManager, DumpStatisticsReportsTheLiveBuffers) {
+    StringManager manager;
+    char* pooled = manager.GetBuffer(10);
+    char* heap = manager.GetBuffer(1000);
+    Log::SetMessageCallback(&RecordMessage);
+    manager.DumpStatistics();
+    Log::SetMessageCallback(nullptr);
+    EXPECT_NE(gLastMessage.find("1 pool buffers and 1 heap buffers in use, 1 pools"), std::string::npos) << gLastMessage;
+    manager.ReleaseBuffer(10, pooled);
+    manager.ReleaseBuffer(1000, heap);
+}
+
+TEST(StringManager, TheProcessManagerIsOwnedByTheMainThread) {
+    EXPECT_TRUE(StringManager::GetInstance()->IsOwnerThread());
+    const String small("pooled");
+    EXPECT_TRUE(StringManager::GetInstance()->IsPoolAddress(small.GetBuffer()));
+    OnWorker([] {
+        const String onWorker("heap");
+        EXPECT_FALSE(StringManager::GetInstance()->IsPoolAddress(onWorker.GetBuffer()));
+    });
+}
+
+}  // namespace
