@@ -76,8 +76,8 @@ const CommandHelp kCommands[] = {
     {"verify",
      "ypktool verify [--deep] [--variant] [--base N] PACK",
      "Checks everything the reader relies on before it reads an entry's bytes:\n"
-     "  - the header: a pack header, the version (0 to 15), a compression the version knows, and a\n"
-     "    directory that lies inside the file;\n"
+     "  - the header: a pack header, a compression that its version knows, and a directory that\n"
+     "    lies inside the file;\n"
      "  - the directory check (versions 2 and later): the header's key matches the CRC-32 of the\n"
      "    directory;\n"
      "  - every entry: a name that is a relative path with '/' separators and that no other name\n"
