@@ -38,6 +38,9 @@ expect 2 "unknown command 'frob'" "$tool" frob
 expect 2 'no command given' "$tool"
 expect 2 'list needs PACK' "$tool" list
 expect 2 "list takes no option '--deep'" "$tool" list --deep "$work/good.ypk"
+expect 1 'version 2 packs compress with UCL only' "$tool" create --version 2 --compression lzma "$work/x.ypk" "$src"
+expect 1 'version 3 packs cannot store raw entries' "$tool" create --version 3 --store raw "$work/x.ypk" "$src"
+expect 1 'not created: .*version' "$tool" create --version 16 "$work/x.ypk" "$src"
 
 # Files that are missing or are no pack.
 expect 1 "'$work/missing.ypk': no such file" "$tool" list "$work/missing.ypk"
