@@ -34,7 +34,7 @@ bool Scene::AddObject(Object* object, bool generateID) {
     object->SetID(id);
     object->SetScene(this);
     object->GetTransform().Invalidate();
-    UpdateFastAccessCacheForObject(object);
+    AddFastAccessCacheForObject(object);
 
     const ObjectGroupAttributes* group = object->GetGroupAttributes();
     for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) {

@@ -186,6 +186,12 @@ char* StringManager::TakeHeap(u32 size) {
     return block + kHeapPrefix;
 }
 
+u32 StringManager::GetHeapBufferSize(const char* buffer) {
+    u32 size;
+    std::memcpy(&size, buffer - kHeapPrefix, sizeof(size));
+    return size;
+}
+
 void StringManager::FreeHeap(char* buffer) {
     char* block = buffer - kHeapPrefix;
     u32 size;

@@ -36,6 +36,9 @@ public:
     // be released on any thread: one released elsewhere is handed back to the owner, which returns
     // it to its pool on its next request.
     void ReleaseBuffer(u32 size, char*& buffer);
+    // Bytes usable in a buffer that GetBuffer took from the heap (any buffer of more than 256 bytes
+    // is one): at least the size it was asked for.
+    static u32 GetHeapBufferSize(const char* buffer);
     // Logs the buffer and pool figures.
     void DumpStatistics() const;
 
