@@ -58,6 +58,13 @@ void StoreTranslation(Table& table, const String& key, const String& value, bool
 // category goes in with one merge rather than a table insertion per text.
 class TextBatch {
 public:
+    // Room for count texts (their escaped forms may still grow the arrays).
+    explicit TextBatch(u32 count) {
+        if (count == 0) return;
+        aKeys.Grow(count);
+        aValues.Grow(count);
+    }
+
     // As StoreTranslation with replaceWithEmpty set.
     void Add(const String& key, const String& value) {
         Push(key, value);
@@ -70,6 +77,9 @@ public:
     void StoreInto(Table& table) {
         Array<u32, 0> newKeys;
         Array<String, 0> newValues;
+        if (aKeys.IsEmpty()) return;
+        newKeys.Grow(aKeys.GetCount());
+        newValues.Grow(aKeys.GetCount());
         for (u32 i = 0; i < aKeys.GetCount(); ++i) {
             u32 index;
             if (table.SearchIndex(aKeys[i], index)) table.GetValueAt(index) = aValues[i];
@@ -123,7 +133,7 @@ void Localization::Load(const String& path) {
             if (!IsNamed(category, "C")) continue;
             TextTable* texts = GetOrAddCategory(languageIndex, AttributeText(category, "Cat"));
             if (!texts) continue;
-            TextBatch batch;
+            TextBatch batch(category->GetChildCount());
             for (u32 s = 0; s < category->GetChildCount(); ++s) {
                 const XMLNode* text = category->GetChild(s);
                 if (!IsNamed(text, "S")) continue;
