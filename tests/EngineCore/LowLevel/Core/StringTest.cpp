@@ -122,14 +122,15 @@ TEST(String, LongTextsAppendedPieceByPieceGrowGeometrically) {
     const char* last = nullptr;
     for (int i = 0; i < 2000; ++i) {
         const std::string piece = std::to_string(i) + ";";
+        const bool pooled = s.GetLength() <= StringManager::kLargestPooledSize;
         s += piece.c_str();
         expected += piece;
-        if (s.GetBuffer() != last) ++moves;
+        if (!pooled && s.GetBuffer() != last) ++moves;  // short texts move from pool to pool
         last = s.GetBuffer();
     }
     EXPECT_EQ(Bytes(s), expected);
     EXPECT_EQ(s.GetLength(), expected.size() + 1);
-    EXPECT_LT(moves, 40u);
+    EXPECT_LT(moves, 12u);  // 300 to 8,900 bytes by half again: 9 moves
     EXPECT_GE(StringManager::GetHeapBufferSize(s.GetBuffer()), s.GetLength());
 
     // Appending a text to itself within the room left, and a copy, which takes an exact buffer.
@@ -292,9 +293,9 @@ TEST(String, EqualityTreatsBothEmptyFormsAlike) {
 }
 
 TEST(String, AllocationFailureLeavesTheStringAsItWas) {
-    std::string text;
-    for (int i = 0; i < 30; ++i) text += "0123456789";
-    String s(text.c_str());  // a heap-sized string without room to spare
+    String grown;
+    for (int i = 0; i < 30; ++i) grown += "0123456789";
+    String s(grown);  // a heap-sized string without room to spare: copies take an exact buffer
     const std::string before = Bytes(s);
     {
         FailingAllocator failing;
