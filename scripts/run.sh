@@ -1,13 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release mode and runs the project's main job: until the
-# player exists, the pack tool makes a demo pack from a folder of the repository, lists it and
-# checks it.
+# The main job: installs what building and running needs, builds the pack tool alone (a release
+# build in build/run) and shows with it what the engine does today: it makes a pack from the demo
+# folder, lists it, verifies it deeply and reads one file back through the engine's pack reader.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$top/scripts/setup.sh"
-cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_BENCH=ON
-cmake --build "$top/build/release" -j "$(nproc)"
-ypktool="$top/build/release/tools/ypktool/ypktool"
-"$ypktool" create "$top/build/release/demo.ypk" "$top/tests/data/demo"
-"$ypktool" list "$top/build/release/demo.ypk"
-"$ypktool" verify --deep "$top/build/release/demo.ypk"
+cd "$top"
+bash scripts/setup.sh run
+
+build=build/run
+log="$build/build.log"
+echo "Building the pack tool (release build in $build; the compiler's output goes to $log)..."
+mkdir -p "$build"
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF &&
+       cmake --build "$build" -j "$(nproc)" --target ypktool; } > "$log" 2>&1; then
+  tail -n 20 "$log"
+  echo "run: the build failed; its whole output is in $log" >&2
+  exit 1
+fi
+ypktool="$build/tools/ypktool/ypktool"
+pack="$build/demo.ypk"
+
+cat <<TEXT
+
+Velmora is the engine of a real-time 3D player: games reach the player as .ypk packs (archives of
+their scripts, scenes, textures and sounds). The player does not exist yet; the engine's core,
+files and packs, XML, images, kernel and scene classes do. ypktool makes and reads packs with the
+engine's own pack reader.
+
+1. Pack the folder tests/data/demo into $pack:
+TEXT
+"$ypktool" create "$pack" tests/data/demo
+cat <<TEXT
+
+2. List the pack. size: bytes of the content; stored: bytes in the pack (equal to size when the
+   content is stored raw, because compressing did not make it smaller); crc-32: checked whenever
+   an entry is read; flags 0004: the CRC-32 identifies the content, so the player may cache it.
+TEXT
+"$ypktool" list "$pack"
+cat <<TEXT
+
+3. Verify the pack deeply: header, directory, and every entry read back and decoded:
+TEXT
+"$ypktool" verify --deep "$pack"
+cat <<TEXT
+
+4. Read one file back out of the pack (Games/Demo.txt):
+TEXT
+"$ypktool" cat "$pack" Games/Demo.txt
+cat <<TEXT
+
+Next: "$ypktool help" explains every command; "bash scripts/test.sh" builds and runs all tests.
+TEXT

@@ -54,6 +54,56 @@ void StoreTranslation(Table& table, const String& key, const String& value, bool
     if (HasBackslash(key) || HasBackslash(value)) StoreText(table, Unescape(key), Unescape(value), replaceWithEmpty);
 }
 
+// The texts of one category element, gathered in file order and then stored together: a long
+// category goes in with one merge rather than a table insertion per text.
+class TextBatch {
+public:
+    // Room for count texts (their escaped forms may still grow the arrays).
+    explicit TextBatch(u32 count) {
+        if (count == 0) return;
+        aKeys.Grow(count);
+        aValues.Grow(count);
+    }
+
+    // As StoreTranslation with replaceWithEmpty set.
+    void Add(const String& key, const String& value) {
+        Push(key, value);
+        if (HasBackslash(key) || HasBackslash(value)) Push(Unescape(key), Unescape(value));
+    }
+
+    // Ends as one StoreText (replaceWithEmpty set) per gathered text in order would: a key stored
+    // before takes the last of its texts, and so does a new one.
+    template <typename Table>
+    void StoreInto(Table& table) {
+        Array<u32, 0> newKeys;
+        Array<String, 0> newValues;
+        if (aKeys.IsEmpty()) return;
+        newKeys.Grow(aKeys.GetCount());
+        newValues.Grow(aKeys.GetCount());
+        for (u32 i = 0; i < aKeys.GetCount(); ++i) {
+            u32 index;
+            if (table.SearchIndex(aKeys[i], index)) table.GetValueAt(index) = aValues[i];
+        }
+        // Backwards, so that the batch's first pair of a key, the one AddMany keeps, is its last text.
+        for (u32 i = aKeys.GetCount(); i-- > 0;) {
+            u32 index;
+            if (table.SearchIndex(aKeys[i], index)) continue;
+            newKeys.Add(aKeys[i]);
+            newValues.Add(aValues[i]);
+        }
+        table.AddMany(newKeys.GetCount(), newKeys.GetItems(), newValues.GetItems());
+    }
+
+private:
+    void Push(const String& key, const String& value) {
+        aKeys.Add(KeyOf(key));
+        aValues.Add(value);
+    }
+
+    Array<u32, 0> aKeys;
+    Array<String, 0> aValues;
+};
+
 // Value of an attribute, empty when it is missing.
 String AttributeText(const XMLNode* node, const char* name) { return String(node->Attribute(name)); }
 
@@ -83,12 +133,14 @@ void Localization::Load(const String& path) {
             if (!IsNamed(category, "C")) continue;
             TextTable* texts = GetOrAddCategory(languageIndex, AttributeText(category, "Cat"));
             if (!texts) continue;
+            TextBatch batch(category->GetChildCount());
             for (u32 s = 0; s < category->GetChildCount(); ++s) {
                 const XMLNode* text = category->GetChild(s);
                 if (!IsNamed(text, "S")) continue;
                 const String key = AttributeText(text, "Ref");
-                StoreTranslation(*texts, key, text->GetValue().IsEmpty() ? key : text->GetValue(), true);
+                batch.Add(key, text->GetValue().IsEmpty() ? key : text->GetValue());
             }
+            batch.StoreInto(*texts);
         }
         ++languageIndex;
     }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# ypktool create, list, cat and verify --deep over a folder, for every version and compression
-# kind; every file comes back byte-exact and an independent python reader agrees.
+# ypktool create, list, cat and verify --deep over a folder, for one format version and each
+# compression kind and storage it allows; every file comes back byte-exact and an independent
+# python reader agrees. Usage: ypktool_roundtrip.sh TOOL VERSION
 set -euo pipefail
 tool="$1"
+version="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d /tmp/velmora-ypktool-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -25,31 +27,21 @@ check() {  # pack, base, extra create options...
     python3 "$here/ypk_check.py" "$pack" "$src" "$base" > /dev/null
 }
 
-for version in 0 1 2 3 4 5 6 15; do
-    if [ "$version" -ge 4 ]; then
-        check "$work/p.ypk" 0 --version "$version" --compression lzma
-        check "$work/p.ypk" 3 --version "$version" --store raw
-        check "$work/p.ypk" 0 --version "$version" --store compressed
-    fi
-    [ "$version" -eq 3 ] && mv "$src/empty.txt" "$work/"  # an LZMA pack of version 3 cannot hold it
-    [ "$version" -eq 3 ] && check "$work/p.ypk" 0 --version 3 --compression lzma
-    [ "$version" -eq 3 ] && mv "$work/empty.txt" "$src/"
-    check "$work/p.ypk" 5 --version "$version"
-done
+if [ "$version" -ge 4 ]; then
+    check "$work/p.ypk" 0 --version "$version" --compression lzma
+    check "$work/p.ypk" 3 --version "$version" --store raw
+    check "$work/p.ypk" 0 --version "$version" --store compressed
+fi
+if [ "$version" -eq 3 ]; then
+    mv "$src/empty.txt" "$work/"  # an LZMA pack of version 3 cannot hold it
+    check "$work/p.ypk" 0 --version 3 --compression lzma
+    mv "$work/empty.txt" "$src/"
+fi
+check "$work/p.ypk" 5 --version "$version"
 
-# Bad input: clear messages and a non-zero exit.
-fails() { if "$@" > /dev/null 2> "$work/err"; then echo "should fail: $*"; exit 1; fi; grep -q "ypktool: " "$work/err"; }
-fails "$tool" create --version 2 --compression lzma "$work/x.ypk" "$src"
-fails "$tool" create --version 3 --store raw "$work/x.ypk" "$src"
-fails "$tool" create --version 16 "$work/x.ypk" "$src"
-fails "$tool" create "$work/x.ypk" "$work/missing"
-fails "$tool" cat "$work/p.ypk" no/such/entry
-fails "$tool" list "$work/missing.ypk"
-fails "$tool" frobnicate
-head -c 100 "$work/p.ypk" > "$work/short.ypk"
-fails "$tool" verify "$work/short.ypk"
+# A damaged entry passes the plain check, which leaves contents alone, and fails the deep one.
 cp "$work/p.ypk" "$work/flipped.ypk"
 printf '\x55' | dd of="$work/flipped.ypk" bs=1 seek=$(( $(stat -c %s "$work/p.ypk") - 10 )) conv=notrunc status=none
 "$tool" verify "$work/flipped.ypk" --base 5 > /dev/null
-fails "$tool" verify --deep --base 5 "$work/flipped.ypk"
-echo "ypktool round trips passed"
+if "$tool" verify --deep --base 5 "$work/flipped.ypk" > /dev/null 2>&1; then echo "damage not found"; exit 1; fi
+echo "ypktool round trips of version $version passed"

@@ -36,6 +36,7 @@ Transform::Transform()
       pParent(nullptr),
       pFirstChild(nullptr),
       pNextSibling(nullptr),
+      pPrevSibling(nullptr),
       vTranslation(0, 0, 0),
       qRotation(0, 0, 0, 1),
       vScale(1, 1, 1),
@@ -470,10 +471,13 @@ float Transform::GetGlobalUniformScale() const {
 
 void Transform::Unlink() {
     if (!pParent) return;
-    Transform** link = &pParent->pFirstChild;
-    while (*link && *link != this) link = &(*link)->pNextSibling;
-    if (*link) *link = pNextSibling;
+    if (pPrevSibling)
+        pPrevSibling->pNextSibling = pNextSibling;
+    else if (pParent->pFirstChild == this)
+        pParent->pFirstChild = pNextSibling;
+    if (pNextSibling) pNextSibling->pPrevSibling = pPrevSibling;
     pNextSibling = nullptr;
+    pPrevSibling = nullptr;
 }
 
 bool Transform::IsAncestorOf(const Transform* other) const {
@@ -511,6 +515,7 @@ bool Transform::SetParent(Transform* parent, bool keepGlobal) {
     pParent = parent;
     if (parent) {
         pNextSibling = parent->pFirstChild;
+        if (pNextSibling) pNextSibling->pPrevSibling = this;
         parent->pFirstChild = this;
         iFlags |= kFlagHasParent;
     } else {

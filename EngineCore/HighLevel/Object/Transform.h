@@ -134,6 +134,8 @@ private:
     Transform* pParent;
     Transform* pFirstChild;
     Transform* pNextSibling;
+    // Back link of the sibling list, so that a child leaves it without a walk.
+    Transform* pPrevSibling;
     Vector3 vTranslation;
     Quaternion qRotation;
     Vector3 vScale;

@@ -64,11 +64,26 @@ public:
 
         // Whether the object carries the bit that selects the set.
         static bool Selects(Set set, const Object* object);
-        const ObjectSet& Get(Set set) const { return aSets[set]; }
-        ObjectSet& Get(Set set) { return aSets[set]; }
+        // The set, with the objects queued by AddLater filed in first.
+        const ObjectSet& Get(Set set) const {
+            if (aPending[set].GetCount()) FilePending(set);
+            return aSets[set];
+        }
+        ObjectSet& Get(Set set) {
+            if (aPending[set].GetCount()) FilePending(set);
+            return aSets[set];
+        }
+        // Queues the object for the set: objects registered one by one are filed in with one merge
+        // when the set is next used, rather than each moving the set's tail.
+        void AddLater(Set set, Object* object) { aPending[set].Add(object); }
+        // Empties every set and queue.
+        void RemoveAll();
 
     private:
-        ObjectSet aSets[kSetCount];
+        void FilePending(Set set) const;
+
+        mutable ObjectSet aSets[kSetCount];
+        mutable Array<Object*, Memory::kCategoryObjects> aPending[kSetCount];
     };
 
     Scene();
@@ -191,6 +206,8 @@ public:
 
     // Fast-access caches.
     void UpdateFastAccessCacheForObject(Object* object);
+    // For an object just registered, which is in no set yet.
+    void AddFastAccessCacheForObject(Object* object);
     // Uses only the address, so the object may already be gone.
     void RemoveFastAccessCacheForObject(const Object* object);
     void ClearFastAccessCacheForObject();

@@ -36,6 +36,26 @@ bool Scene::ObjectFastAccessCache::Selects(Set set, const Object* object) {
     return ((selector.bTypeBit ? object->GetType() : object->GetFlags()) & selector.iBit) != 0;
 }
 
+void Scene::ObjectFastAccessCache::FilePending(Set set) const {
+    Array<Object*, Memory::kCategoryObjects>& pending = aPending[set];
+    aSets[set].AddMany(pending.GetCount(), pending.GetItems(), pending.GetItems());
+    pending.RemoveAll(false);
+}
+
+void Scene::ObjectFastAccessCache::RemoveAll() {
+    for (u32 i = 0; i < kSetCount; ++i) {
+        aPending[i].RemoveAll(true);
+        aSets[i].RemoveAll(true);
+    }
+}
+
+void Scene::AddFastAccessCacheForObject(Object* object) {
+    for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i) {
+        const ObjectFastAccessCache::Set set = static_cast<ObjectFastAccessCache::Set>(i);
+        if (ObjectFastAccessCache::Selects(set, object)) oFastAccessCache.AddLater(set, object);
+    }
+}
+
 void Scene::UpdateFastAccessCacheForObject(Object* object) {
     for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i) {
         const ObjectFastAccessCache::Set set = static_cast<ObjectFastAccessCache::Set>(i);
@@ -51,10 +71,7 @@ void Scene::RemoveFastAccessCacheForObject(const Object* object) {
         oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).Remove(object);
 }
 
-void Scene::ClearFastAccessCacheForObject() {
-    for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i)
-        oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).RemoveAll(true);
-}
+void Scene::ClearFastAccessCacheForObject() { oFastAccessCache.RemoveAll(); }
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -34,7 +34,7 @@ bool Scene::AddObject(Object* object, bool generateID) {
     object->SetID(id);
     object->SetScene(this);
     object->GetTransform().Invalidate();
-    UpdateFastAccessCacheForObject(object);
+    AddFastAccessCacheForObject(object);
 
     const ObjectGroupAttributes* group = object->GetGroupAttributes();
     for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) {
@@ -160,14 +160,23 @@ void Scene::RemoveObjectTag(const String& tag) {
 }
 
 void Scene::RemoveAllObjectTags() {
-    while (oTags.GetCount() != 0) {
-        Object* object = oTags.GetValueAt(0);
-        oTags.RemoveAt(0);
-        oObjectTags.Remove(object);
-        if (object) object->Release();
+    // The tables are emptied in one go (not a front removal per tag), then the references the
+    // tags held are released in tag order. Without room for the list, tags go one at a time.
+    Array<Object*, Memory::kCategoryObjects> tagged;
+    if (oTags.GetCount() != 0 && !tagged.Grow(oTags.GetCount())) {
+        while (oTags.GetCount() != 0) {
+            Object* object = oTags.GetValueAt(0);
+            oTags.RemoveAt(0);
+            oObjectTags.Remove(object);
+            if (object) object->Release();
+        }
     }
+    for (u32 i = 0; i < oTags.GetCount(); ++i) tagged.Add(oTags.GetValueAt(i));
     oTags.RemoveAll(true);
     oObjectTags.RemoveAll(true);
+    for (Object* object : tagged) {
+        if (object) object->Release();
+    }
 }
 
 void Scene::AddPlayer(u32 userID) { oPlayers.Add(userID, userID); }

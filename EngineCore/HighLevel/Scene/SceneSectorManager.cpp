@@ -27,6 +27,8 @@ bool Overlaps(const Box& a, const Box& b) {
 struct PendingSector {
     u32 iSector;
     u32 iDepthLeft;
+    // Index in the pending shape lists of the parent's near shapes.
+    u32 iShapes;
 };
 
 }  // namespace
@@ -90,7 +92,13 @@ bool SceneSectorManager::Sectorize() {
 void SceneSectorManager::RecursivelySectorize(u32 sector, u32 depthLeft) {
     if (sector >= aSectors.GetCount()) return;
     Array<PendingSector, Memory::kCategorySectoring> pending;
-    if (pending.Add(PendingSector{sector, depthLeft}) == kInvalidIndex) {
+    // The near shapes of each split sector whose children are still pending, shared by both
+    // children, so that a sector looks only at the shapes its parent could see rather than at
+    // all of them. List 0 stands for every shape.
+    Array<ShapeList, Memory::kCategorySectoring> shapeLists;
+    Array<u32, Memory::kCategorySectoring> listUsers;
+    if (pending.Add(PendingSector{sector, depthLeft, 0}) == kInvalidIndex ||
+        shapeLists.AddEmpty(1, true) == kInvalidIndex || listUsers.Add(0) == kInvalidIndex) {
         ++iLeafCount;
         return;
     }
@@ -99,7 +107,16 @@ void SceneSectorManager::RecursivelySectorize(u32 sector, u32 depthLeft) {
         const PendingSector next = pending[pending.GetCount() - 1];
         pending.RemoveAt(pending.GetCount() - 1);
         float position = 0.0f;
-        u8 axis = next.iDepthLeft > 0 ? FindBestSplitAxis(next.iSector, true, true, position) : u8(kAxisNone);
+        ShapeList near;
+        const ShapeList* shapes = next.iShapes == 0 ? nullptr : &shapeLists[next.iShapes];
+        u8 axis = next.iDepthLeft > 0 ? FindSplitAxis(next.iSector, true, true, shapes, position, &near)
+                                      : u8(kAxisNone);
+        // The parent's list is dropped once both children have read it; it is then the last one,
+        // the lists of the upper child's subtree being gone already.
+        if (next.iShapes != 0 && --listUsers[next.iShapes] == 0 && next.iShapes + 1 == shapeLists.GetCount()) {
+            shapeLists.RemoveAt(next.iShapes);
+            listUsers.RemoveAt(next.iShapes);
+        }
         if (axis != kAxisNone && aSectors.GetCount() > kMaxSectorCount - 2) {
             limitReached = true;
             axis = kAxisNone;
@@ -108,10 +125,18 @@ void SceneSectorManager::RecursivelySectorize(u32 sector, u32 depthLeft) {
         // always has its children built.
         const u32 slot = axis != kAxisNone ? pending.AddEmpty(2, false) : kInvalidIndex;
         if (slot != kInvalidIndex && SplitSector(next.iSector, axis, position)) {
+            u32 list = shapeLists.AddEmpty(1, true);
+            if (list != kInvalidIndex && listUsers.Add(2) != kInvalidIndex) {
+                shapeLists[list] = near;
+            } else {
+                // Without room for the list the children look at every shape.
+                if (list != kInvalidIndex) shapeLists.RemoveAt(list);
+                list = 0;
+            }
             // The lower child sits below the upper one, whose subtree is therefore built first.
             const Sector& split = aSectors[next.iSector];
-            pending[slot] = PendingSector{split.iLowerChild, next.iDepthLeft - 1};
-            pending[slot + 1] = PendingSector{split.iUpperChild, next.iDepthLeft - 1};
+            pending[slot] = PendingSector{split.iLowerChild, next.iDepthLeft - 1, list};
+            pending[slot + 1] = PendingSector{split.iUpperChild, next.iDepthLeft - 1, list};
             continue;
         }
         if (slot != kInvalidIndex) pending.RemoveAt(slot, 2);
@@ -192,18 +217,31 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
 void SceneSectorManager::ComputeBoxStatistics(const Box& box, u32& objectsInside, u32& objectsOverlapping,
                                               Box& objectsInsideBox,
                                               Array<Vector3, Memory::kCategorySectoring>* points) const {
+    ComputeShapeStatistics(box, nullptr, objectsInside, objectsOverlapping, objectsInsideBox, points, nullptr);
+}
+
+void SceneSectorManager::ComputeShapeStatistics(const Box& box, const ShapeList* shapeList, u32& objectsInside,
+                                                u32& objectsOverlapping, Box& objectsInsideBox,
+                                                Array<Vector3, Memory::kCategorySectoring>* points,
+                                                ShapeList* near) const {
     objectsInside = 0;
     objectsOverlapping = 0;
     objectsInsideBox = Box(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
     if (!pScene) return;
     const Scene::ObjectFastAccessCache::ObjectSet& shapes =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes);
-    for (u32 i = 0; i < shapes.GetCount(); ++i) {
+    const u32 count = shapeList ? shapeList->GetCount() : shapes.GetCount();
+    for (u32 n = 0; n < count; ++n) {
+        const u32 i = shapeList ? (*shapeList)[n] : n;
         const Box& item = shapes.GetValueAt(i)->GetBoundingBox();
         if (!IsWithin(item, box)) {
-            if (Overlaps(box, item)) ++objectsOverlapping;
+            if (Overlaps(box, item)) {
+                ++objectsOverlapping;
+                if (near) near->Add(i);
+            }
             continue;
         }
+        if (near) near->Add(i);
         if (objectsInside++ == 0) {
             objectsInsideBox = item;
         } else {
@@ -219,13 +257,18 @@ void SceneSectorManager::ComputeBoxStatistics(const Box& box, u32& objectsInside
 
 u8 SceneSectorManager::FindBestSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical,
                                          float& splitPosition) const {
+    return FindSplitAxis(sector, allowHorizontal, allowVertical, nullptr, splitPosition, nullptr);
+}
+
+u8 SceneSectorManager::FindSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, const ShapeList* shapes,
+                                     float& splitPosition, ShapeList* near) const {
     if (sector >= aSectors.GetCount()) return kAxisNone;
     const Box& box = aSectors[sector].oBox;
     const bool adaptive = UseAdaptiveSplits();
     Array<Vector3, Memory::kCategorySectoring> points;
     u32 inside = 0, overlapping = 0;
     Box insideBox;
-    ComputeBoxStatistics(box, inside, overlapping, insideBox, adaptive ? &points : nullptr);
+    ComputeShapeStatistics(box, shapes, inside, overlapping, insideBox, adaptive ? &points : nullptr, near);
     if (iMinLeafObjects != 0 && inside <= iMinLeafObjects) return kAxisNone;
     if (adaptive && inside == 0) return kAxisNone;
 

@@ -129,8 +129,19 @@ public:
     bool IsSectorInFrustum(u32 sector) const;
 
 private:
+    typedef Array<u32, Memory::kCategorySectoring> ShapeList;
+
     // Splits a fresh leaf and its descendants, at most depthLeft levels down.
     void RecursivelySectorize(u32 sector, u32 depthLeft);
+    // ComputeBoxStatistics over the shapes at the given places of the shapes set (all of them when
+    // shapes is null); near, when given, receives the places of the shapes inside or overlapping the
+    // box, the only ones that can count for a box within it.
+    void ComputeShapeStatistics(const Box& box, const ShapeList* shapes, u32& objectsInside, u32& objectsOverlapping,
+                                Box& objectsInsideBox, Array<Vector3, Memory::kCategorySectoring>* points,
+                                ShapeList* near) const;
+    // FindBestSplitAxis over the given shapes (all when null); near as above.
+    u8 FindSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, const ShapeList* shapes,
+                     float& splitPosition, ShapeList* near) const;
     void SetFlag(u32 flag, bool on) { iFlags = on ? (iFlags | flag) : (iFlags & ~flag); }
     // Appends the root sector over box; false when the array cannot grow.
     bool AddRootSector(const Box& box);

@@ -13,10 +13,11 @@ const char* _tcsskip(const char* p) {
     return p;
 }
 
+// Plain loops rather than strcspn: the scans stop early in long documents, and a library call
+// may measure the whole rest of the text each time.
 const char* _tcsechr(const char* p, char c, char escape) {
-    const char stops[3] = {c, escape, 0};
     for (;;) {
-        p += std::strcspn(p, stops);
+        while (*p && *p != c && (!escape || *p != escape)) ++p;
         if (*p == 0 || *p == c) return p;
         // An escape character: the one after it is ordinary.
         if (*++p == 0) return p;
@@ -25,9 +26,8 @@ const char* _tcsechr(const char* p, char c, char escape) {
 }
 
 const char* _tcsepbrk(const char* p, const char* set, char escape) {
-    if (!escape) return p + std::strcspn(p, set);
     for (; *p; ++p) {
-        if (*p != escape && std::strchr(set, *p)) return p;
+        if ((!escape || *p != escape) && std::strchr(set, *p)) return p;
     }
     return p;
 }

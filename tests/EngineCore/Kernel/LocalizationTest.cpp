@@ -93,6 +93,38 @@ TEST(Localization, UnusableFilesLeaveTheTables) {
     }
 }
 
+TEST(Localization, RepeatedKeysEndWithTheirLastTextAsStoresInFileOrderWould) {
+    Velmora::Test::TemporaryFolder folder;
+    // Keys in descending order (each one moves the whole table when stored alone), repeated within
+    // the category, in a second category element of the same name, and under an escaped form.
+    std::string xml = "<Localization><S Ref=\"Short_Language_Description_1\">US</S>"
+                      "<S Ref=\"Long_Language_Description_1\">English</S><L><C Cat=\"Menu\">";
+    for (int i = 300; i > 0; --i) xml += "<S Ref=\"K" + std::to_string(i) + "\">first " + std::to_string(i) + "</S>";
+    xml += "<S Ref=\"K7\">second 7</S><S Ref=\"K7\"></S><S Ref=\"New\">one</S><S Ref=\"New\">two</S>"
+           "<S Ref=\"A\\tB\">escaped</S><S Ref=\"A\tB\">plain</S></C>"
+           "<C Cat=\"Menu\"><S Ref=\"K9\">again 9</S><S Ref=\"K9\">last 9</S></C></L></Localization>";
+    const std::string path = folder.WriteFile("repeats.xml", xml);
+    Localization texts;
+    texts.Load(String(path.c_str()));
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"K1", "first 1"},   {"K300", "first 300"}, {"K150", "first 150"}, {"K7", "K7"},
+        {"New", "two"},      {"A\\tB", "escaped"},   {"A\tB", "plain"},       {"K9", "last 9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Translate(texts, 1, "Menu", c.key), c.expected) << c.key;
+
+    // A second load merges: a stored key takes the new file's text.
+    const std::string more = folder.WriteFile(
+        "more.xml", "<Localization><L><C Cat=\"Menu\"><S Ref=\"K1\">changed</S><S Ref=\"K0\">added</S></C></L>"
+                    "</Localization>");
+    texts.Load(String(more.c_str()));
+    EXPECT_EQ(Translate(texts, 1, "Menu", "K1"), "changed");
+    EXPECT_EQ(Translate(texts, 1, "Menu", "K0"), "added");
+    EXPECT_EQ(Translate(texts, 1, "Menu", "K2"), "first 2");
+}
+
 TEST(Localization, FindLanguageMatchesTheSystemCode) {
     Localization texts;
     // Nothing or one language described: language 1 without looking further.

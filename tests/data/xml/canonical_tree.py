@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-# Prints the element tree of the XML document read from stdin in a canonical line form: one line
-# per element with its depth, tag, sorted attributes and text without the spaces, tabs, CRs and LFs at its ends. Comments,
+# Prints the element tree of each XML file named on the command line in a canonical line form, each
+# tree followed by a NUL byte: one line per element with its depth, tag, sorted attributes and text
+# without the spaces, tabs, CRs and LFs at its ends; a file that does not parse gets the line
+# "error: ..." as its tree. One run serves many files, python starting once. Comments,
 # processing instructions and whitespace between elements do not take part. Names stay as written
 # (xmlns attributes included) and only written attributes count: the tree is built by xml.etree's TreeBuilder from expat without
 # namespace processing. Used by the XML tests to compare the engine's trees and dumps with python.
@@ -29,6 +31,16 @@ def walk(element, depth, out):
         walk(child, depth + 1, out)
 
 
-lines = []
-walk(parse(sys.stdin.buffer.read()), 0, lines)
-sys.stdout.write("\n".join(lines) + "\n")
+def tree(path):
+    try:
+        with open(path, "rb") as document:
+            root = parse(document.read())
+    except Exception as error:
+        return "error: %s\n" % error
+    lines = []
+    walk(root, 0, lines)
+    return "\n".join(lines) + "\n"
+
+
+for path in sys.argv[1:]:
+    sys.stdout.write(tree(path) + "\0")

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-# Writes, with python's own serializer, a random XML document made from the seed given as the
-# first argument: nested elements with attributes and texts that use the five special characters,
+# Writes, with python's own serializer, one random XML document for each seed given as an argument,
+# each followed by a NUL byte: nested elements with attributes and texts that use the five special characters,
 # UTF-8 and spaces. Elements hold either text or children (the engine keeps one text per element),
 # and no attribute value is made of spaces alone (the engine reads such a value as empty).
 # Used by the XML tests to check that such documents parse to the tree python reads from them.
@@ -8,7 +8,7 @@ import random
 import sys
 import xml.etree.ElementTree as ET
 
-rng = random.Random(int(sys.argv[1]))
+rng = random.Random()
 ALPHABET = "abcxyz _-.:0123456789&<>\"'éü€"
 
 
@@ -34,6 +34,8 @@ def fill(element, depth):
         fill(ET.SubElement(element, name()), depth + 1)
 
 
-root = ET.Element("root")
-fill(root, 0)
-sys.stdout.buffer.write(ET.tostring(root, encoding="utf-8", xml_declaration=True))
+for seed in sys.argv[1:]:
+    rng.seed(int(seed))
+    root = ET.Element("root")
+    fill(root, 0)
+    sys.stdout.buffer.write(ET.tostring(root, encoding="utf-8", xml_declaration=True) + b"\0")

@@ -14,6 +14,15 @@ public:
     virtual ~PointerHashTable() {}
 
     bool Add(const void* key, const V& value) { return oTable.Add(Key(key), value); }
+    // Adds count pairs as SortedHashTable::AddMany does (present keys and repeats skipped, the
+    // first of a batch kept); returns the number added.
+    template <typename P>
+    u32 AddMany(u32 count, P* const* keys, const V* values) {
+        Array<uintptr_t, Category> addresses;
+        if (count == 0 || addresses.AddEmpty(count, false) == kInvalidIndex) return 0;
+        for (u32 i = 0; i < count; ++i) addresses[i] = Key(keys[i]);
+        return oTable.AddMany(count, addresses.GetItems(), values);
+    }
     bool SearchIndex(const void* key, u32& index) const { return oTable.SearchIndex(Key(key), index); }
     bool Remove(const void* key) { return oTable.Remove(Key(key)); }
     void RemoveAt(u32 index) { oTable.RemoveAt(index); }

@@ -20,7 +20,11 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file encodings ass
 
 void File::Write(const void* bytes, u32 count) {
     if (count == 0) return;
-    if (!oStream.WriteDataAt(count, bytes, iPosition)) bWriteFailed = true;
+    // Saves write in small pieces: the stream grows geometrically past its reserve.
+    const u64 end = static_cast<u64>(iPosition) + count;
+    if (end > 0xFFFFFFFFu || !oStream.ReserveGeometric(static_cast<u32>(end)) ||
+        !oStream.WriteDataAt(count, bytes, iPosition))
+        bWriteFailed = true;
     iPosition += count;
 }
 

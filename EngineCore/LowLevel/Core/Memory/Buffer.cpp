@@ -41,6 +41,23 @@ bool Buffer::AllocArray(u8*& out, u32 bytes) {
 
 bool Buffer::Reserve(u32 n) { return n == 0 || iCapacity >= n || Realloc(n); }
 
+bool Buffer::ReserveGeometric(u32 n) {
+    if (n == 0 || iCapacity >= n) return true;
+    const u64 grown = static_cast<u64>(iCapacity) + iCapacity / 2;
+    if (grown > n && grown <= 0xFFFFFFFFu) {
+        // A quiet attempt first: the warning belongs to a size that was really needed.
+        u8* block = nullptr;
+        if (AllocArray(block, static_cast<u32>(grown)) && block) {
+            if (iSize) std::memcpy(block, pData, iSize);
+            Memory::FreeCountedBlock(pData, 1);
+            pData = block;
+            iCapacity = static_cast<u32>(grown);
+            return true;
+        }
+    }
+    return Realloc(n);
+}
+
 bool Buffer::Realloc(u32 n) {
     if (n == iCapacity) return true;
     if (n == 0) {

@@ -1,5 +1,6 @@
-// The engine's growable byte buffer: exact-size growth, range editing and search, file loads and
-// dumps, and the repeating-key XOR used on pack data.
+// The engine's growable byte buffer: exact-size growth (with a geometric reserve for streams written
+// piece by piece), range editing and search, file loads and dumps, and the repeating-key XOR used
+// on pack data.
 #pragma once
 
 #include <cstdio>
@@ -26,6 +27,10 @@ public:
 
     // Grows the block to n bytes unless it holds that many already.
     bool Reserve(u32 n);
+    // Makes room for n bytes in all, growing to at least half as much again as the capacity, so that
+    // a stream written in many small pieces copies each byte a bounded number of times. Falls back
+    // to exactly n bytes when the larger block cannot be had.
+    bool ReserveGeometric(u32 n);
     // Resizes the block to exactly n bytes (0 releases it), cutting the data when shrinking. On
     // failure logs a warning and leaves the buffer unchanged.
     bool Realloc(u32 n);

@@ -243,7 +243,19 @@ void String::Append(const char* bytes, u32 count) {
     if (!bytes || count == 0 || count > 0xFFFFFFFFu - 1 - iLength) return;
     const u32 chars = GetCharCount();
     const u32 length = chars + count + 1;
-    char* buffer = TakeBuffer(length);
+    const bool heap = iLength > StringManager::kLargestPooledSize;
+    if (heap && length <= StringManager::GetHeapBufferSize(pBuffer)) {
+        // Room left by an earlier append (bytes may lie inside the text: memmove).
+        std::memmove(pBuffer + chars, bytes, count);
+        pBuffer[length - 1] = 0;
+        iLength = length;
+        return;
+    }
+    // A long text that keeps growing gets half as much room again, so that appending piece by
+    // piece copies each byte a bounded number of times; short texts stay in their exact pools.
+    const u64 grown = heap ? static_cast<u64>(length) + length / 2 : length;
+    char* buffer = grown > length && grown <= 0xFFFFFFFFu ? TakeBuffer(static_cast<u32>(grown)) : nullptr;
+    if (!buffer) buffer = TakeBuffer(length);
     if (!buffer) return;
     // Copied before the old buffer goes back, so bytes may lie inside it.
     if (chars) std::memcpy(buffer, pBuffer, chars);

@@ -1,5 +1,6 @@
-// The engine's text type: a byte string in an exact-size buffer from the string manager, with its
-// editing, comparison, search, trimming, path and number-parsing operations.
+// The engine's text type: a byte string in a buffer from the string manager (exact size, save for
+// long texts grown by appends, which keep room to grow), with its editing, comparison, search,
+// trimming, path and number-parsing operations.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"

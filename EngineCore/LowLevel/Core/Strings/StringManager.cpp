@@ -36,6 +36,7 @@ StringManager* StringManager::GetInstance() {
 
 StringManager::StringManager()
     : pOwnerThread(Thread::GetCallingThreadID()),
+      aFirstOpenPool(),
       aRanges(),
       iRangeCount(0),
       pForeignReleases(nullptr),
@@ -97,8 +98,9 @@ u32 StringManager::GetPoolCount(u32 size) const {
 
 template <u32 N>
 char* StringManager::TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass) {
-    for (auto& pool : pools) {
-        if (MemoryBlock<N>* item = pool.AllocItem()) return item->aBytes;
+    u32& firstOpen = aFirstOpenPool[sizeClass];
+    for (; firstOpen < pools.GetCount(); ++firstOpen) {
+        if (MemoryBlock<N>* item = pools[firstOpen].AllocItem()) return item->aBytes;
     }
     const u32 rangeCount = iRangeCount.load(std::memory_order_relaxed);
     if (rangeCount == kMaxPoolCount) return nullptr;
@@ -118,15 +120,16 @@ char* StringManager::TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass)
 }
 
 template <u32 N>
-bool StringManager::ReturnItem(PoolArray<N>& pools, char* item) {
+u32 StringManager::ReturnItem(PoolArray<N>& pools, char* item) {
     const std::less<const void*> before;
-    for (auto& pool : pools) {
+    for (u32 i = 0; i < pools.GetCount(); ++i) {
+        auto& pool = pools[i];
         if (!before(item, pool.GetBlockBegin()) && before(item, pool.GetBlockEnd())) {
             pool.FreeItem(reinterpret_cast<MemoryBlock<N>*>(item));
-            return true;
+            return i;
         }
     }
-    return false;
+    return kInvalidIndex;
 }
 
 char* StringManager::TakePooled(u32 sizeClass) {
@@ -141,18 +144,18 @@ char* StringManager::TakePooled(u32 sizeClass) {
 }
 
 bool StringManager::ReturnPooled(u32 sizeClass, char* item) {
-    bool returned;
+    u32 pool;
     switch (sizeClass) {
-        case 0: returned = ReturnItem(aPools16, item); break;
-        case 1: returned = ReturnItem(aPools32, item); break;
-        case 2: returned = ReturnItem(aPools64, item); break;
-        case 3: returned = ReturnItem(aPools128, item); break;
-        default: returned = ReturnItem(aPools256, item); break;
+        case 0: pool = ReturnItem(aPools16, item); break;
+        case 1: pool = ReturnItem(aPools32, item); break;
+        case 2: pool = ReturnItem(aPools64, item); break;
+        case 3: pool = ReturnItem(aPools128, item); break;
+        default: pool = ReturnItem(aPools256, item); break;
     }
-    if (returned) {
-        iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    }
-    return returned;
+    if (pool == kInvalidIndex) return false;
+    if (pool < aFirstOpenPool[sizeClass]) aFirstOpenPool[sizeClass] = pool;
+    iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return true;
 }
 
 const StringManager::PoolRange* StringManager::FindRange(const void* address) const {
@@ -184,6 +187,12 @@ char* StringManager::TakeHeap(u32 size) {
     std::memcpy(block, &size, sizeof(size));
     iHeapBufferCount.fetch_add(1, std::memory_order_relaxed);
     return block + kHeapPrefix;
+}
+
+u32 StringManager::GetHeapBufferSize(const char* buffer) {
+    u32 size;
+    std::memcpy(&size, buffer - kHeapPrefix, sizeof(size));
+    return size;
 }
 
 void StringManager::FreeHeap(char* buffer) {

@@ -36,6 +36,9 @@ public:
     // be released on any thread: one released elsewhere is handed back to the owner, which returns
     // it to its pool on its next request.
     void ReleaseBuffer(u32 size, char*& buffer);
+    // Bytes usable in a buffer that GetBuffer took from the heap (any buffer of more than 256 bytes
+    // is one): at least the size it was asked for.
+    static u32 GetHeapBufferSize(const char* buffer);
     // Logs the buffer and pool figures.
     void DumpStatistics() const;
 
@@ -65,8 +68,9 @@ private:
 
     template <u32 N>
     char* TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass);
+    // Index of the pool that took item back, or 0xFFFFFFFF when none holds it.
     template <u32 N>
-    static bool ReturnItem(PoolArray<N>& pools, char* item);
+    static u32 ReturnItem(PoolArray<N>& pools, char* item);
     char* TakePooled(u32 sizeClass);
     // Gives item back to the pool of the class that holds it; false when none does.
     bool ReturnPooled(u32 sizeClass, char* item);
@@ -82,6 +86,9 @@ private:
     PoolArray<128> aPools128;
     PoolArray<256> aPools256;
 
+    // Per class, the first pool that may have a free item: the pools before it are full, so that
+    // a request does not look through every full pool again.
+    u32 aFirstOpenPool[kClassCount];
     PoolRange aRanges[kMaxPoolCount];
     std::atomic<u32> iRangeCount;
     // Pool items released on other threads, linked through their first bytes, waiting for the owner.

@@ -215,6 +215,31 @@ TEST(Transform, SetParentKeepsGlobalOrLocalValues) {
     ExpectNear(moved, expected);
 }
 
+TEST(Transform, ChildrenLeaveTheSiblingListFromAnyPlace) {
+    Transform parent, other;
+    Transform children[6];
+    for (Transform& child : children) child.SetParent(&parent, false);
+    auto list = [](const Transform& of) {
+        std::vector<const Transform*> found;
+        for (const Transform* c = of.GetFirstChild(); c; c = c->GetNextSibling()) found.push_back(c);
+        return found;
+    };
+    // Newest first; then the middle, the first and the last one leave, one of them for another parent.
+    EXPECT_EQ(list(parent), (std::vector<const Transform*>{&children[5], &children[4], &children[3], &children[2],
+                                                           &children[1], &children[0]}));
+    children[3].SetParent(nullptr, false);
+    children[5].SetParent(&other, false);
+    children[0].SetParent(nullptr, true);
+    EXPECT_EQ(list(parent), (std::vector<const Transform*>{&children[4], &children[2], &children[1]}));
+    EXPECT_EQ(list(other), (std::vector<const Transform*>{&children[5]}));
+    children[3].SetParent(&parent, false);
+    children[2].SetParent(nullptr, false);
+    EXPECT_EQ(list(parent), (std::vector<const Transform*>{&children[3], &children[4], &children[1]}));
+    for (Transform& child : children) child.SetParent(nullptr, false);
+    EXPECT_EQ(parent.GetFirstChild(), nullptr);
+    EXPECT_EQ(other.GetFirstChild(), nullptr);
+}
+
 TEST(Transform, WithoutScaleInheritanceTheWayBackIsExact) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> position(-5.0f, 5.0f);

@@ -12,19 +12,40 @@
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::RunTool;
+using Velmora::Test::RunToolText;
 using Velmora::Test::TemporaryFolder;
 
 namespace {
 
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/xml/";
 
-std::vector<unsigned char> Bytes(const std::string& text) { return std::vector<unsigned char>(text.begin(), text.end()); }
-std::string Text(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::string PythonTree(const std::string& xml) {
+// Runs a python script of the XML fixtures with the arguments; its output split at the NUL byte
+// that ends each document or tree.
+std::vector<std::string> RunPython(const std::string& scriptAndArguments) {
     std::vector<unsigned char> out;
-    EXPECT_TRUE(RunTool("/usr/bin/python3 " + kScripts + "canonical_tree.py", Bytes(xml), out));
-    return Text(out);
+    EXPECT_TRUE(RunTool("/usr/bin/python3 " + kScripts + scriptAndArguments, {}, out));
+    std::vector<std::string> parts;
+    std::string part;
+    for (unsigned char byte : out) {
+        if (byte != 0) {
+            part += static_cast<char>(byte);
+        } else {
+            parts.push_back(part);
+            part.clear();
+        }
+    }
+    return parts;
+}
+
+std::string Quoted(const std::vector<std::string>& paths) {
+    std::string arguments;
+    for (const std::string& path : paths) arguments += " '" + path + "'";
+    return arguments;
+}
+
+// The trees python reads from the files (canonical_tree.py), in one python run.
+std::vector<std::string> PythonTrees(const std::vector<std::string>& paths) {
+    return RunPython("canonical_tree.py" + Quoted(paths));
 }
 
 // The engine's tree in the line form of canonical_tree.py (depth, tag, sorted attributes, text).
@@ -70,46 +91,75 @@ std::vector<std::string> SystemFiles() {
     return files;
 }
 
+// The engine's tree and dump of each document, with the dump written beside the documents.
+struct EngineRead {
+    std::string sTree;
+    std::string sDumpPath;
+};
+
+// Dumps the parsed document to folder/dump<index>.xml and takes its tree.
+void ReadWithEngine(XMLObject& object, const TemporaryFolder& folder, size_t index, EngineRead& out) {
+    String dump;
+    ASSERT_TRUE(object.DumpToString(dump));
+    out.sDumpPath = folder.WriteFile("dump" + std::to_string(index) + ".xml", dump.GetText());
+    EngineTree(object.GetDocument().RootElement(), 0, out.sTree);
+}
+
+// Python reads the same tree from each document as the engine does, and the same again from the
+// engine's dump of it. Python runs once for all files.
+void CompareWithPython(const std::vector<std::string>& documents, const std::vector<EngineRead>& reads) {
+    std::vector<std::string> paths = documents;
+    for (const EngineRead& read : reads) paths.push_back(read.sDumpPath);
+    const std::vector<std::string> trees = PythonTrees(paths);
+    ASSERT_EQ(trees.size(), paths.size());
+    for (size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(documents[i]);
+        const std::string& expected = trees[i];
+        ASSERT_EQ(expected.rfind("error:", 0), std::string::npos) << expected;
+        EXPECT_EQ(FirstDifference(trees[documents.size() + i], expected), "");
+        EXPECT_EQ(FirstDifference(reads[i].sTree, expected), "");
+    }
+}
+
 // System files parse and dump, and python reads the dump as the same element tree as the file.
 TEST(XMLRealInputTest, SystemFilesRoundTripThroughPython) {
     const std::vector<std::string> files = SystemFiles();
-    ASSERT_GE(files.size(), 3u) << "shared-mime-info and fontconfig-config are in scripts/packages.txt";
-    for (const std::string& path : files) {
-        SCOPED_TRACE(path);
+    ASSERT_GE(files.size(), 3u) << "shared-mime-info and fontconfig-config are in scripts/packages-test.txt";
+    TemporaryFolder folder;
+    std::vector<EngineRead> reads(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
         XMLObject object;
-        ASSERT_TRUE(object.CreateFromFile(path.c_str())) << object.GetDocument().GetParseInfo().sErrorText.GetText();
-        String dump;
-        ASSERT_TRUE(object.DumpToString(dump));
-        const std::string original = TemporaryFolder::ReadFile(path);
-        const std::string expected = PythonTree(original);
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(FirstDifference(PythonTree(dump.GetText()), expected), "");
-        std::string engine;
-        EngineTree(object.GetDocument().RootElement(), 0, engine);
-        EXPECT_EQ(FirstDifference(engine, expected), "");
-        // xmllint accepts the dump as well-formed XML too.
-        std::vector<unsigned char> ignored;
-        EXPECT_TRUE(RunTool("xmllint --noout - 2>&1", Bytes(dump.GetText()), ignored)) << Text(ignored);
+        ASSERT_TRUE(object.CreateFromFile(files[i].c_str())) << object.GetDocument().GetParseInfo().sErrorText.GetText();
+        ReadWithEngine(object, folder, i, reads[i]);
+        if (HasFatalFailure()) return;
     }
+    CompareWithPython(files, reads);
+    // xmllint accepts every dump as well-formed XML too; it names those it does not.
+    std::vector<std::string> dumps;
+    for (const EngineRead& read : reads) dumps.push_back(read.sDumpPath);
+    std::string complaints;
+    EXPECT_TRUE(RunToolText("xmllint --noout" + Quoted(dumps) + " 2>&1", complaints)) << complaints;
 }
 
 // Documents that python writes parse here to the tree python reads from them.
 TEST(XMLRealInputTest, PythonWrittenDocumentsParseToTheSameTree) {
-    for (int seed = 1; seed <= 20; ++seed) {
-        SCOPED_TRACE(seed);
-        std::vector<unsigned char> written;
-        ASSERT_TRUE(RunTool("/usr/bin/python3 " + kScripts + "generate_tree.py " + std::to_string(seed), {}, written));
-        const std::string xml = Text(written);
+    std::string seeds;
+    for (int seed = 1; seed <= 20; ++seed) seeds += " " + std::to_string(seed);
+    const std::vector<std::string> written = RunPython("generate_tree.py" + seeds);
+    ASSERT_EQ(written.size(), 20u);
+    TemporaryFolder folder;
+    std::vector<std::string> documents;
+    std::vector<EngineRead> reads(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        documents.push_back(folder.WriteFile("written" + std::to_string(i + 1) + ".xml", written[i]));
+        SCOPED_TRACE(documents.back());
         XMLObject object;
-        ASSERT_TRUE(object.CreateFromString(xml.c_str()));
-        std::string engine;
-        EngineTree(object.GetDocument().RootElement(), 0, engine);
-        const std::string expected = PythonTree(xml);
-        EXPECT_EQ(FirstDifference(engine, expected), "");
-        String dump;
-        ASSERT_TRUE(object.DumpToString(dump));
-        EXPECT_EQ(FirstDifference(PythonTree(dump.GetText()), expected), "");
+        ASSERT_TRUE(object.CreateFromString(written[i].c_str()));
+        ReadWithEngine(object, folder, i, reads[i]);
+        if (HasFatalFailure()) return;
     }
+    CompareWithPython(documents, reads);
 }
 
 // Cut and damaged real documents fail or parse, but never read out of bounds.

@@ -168,6 +168,25 @@ TEST_F(FileTest, SavingWritesOnCloseAndReopeningWritesFirst) {
     EXPECT_FALSE(file.OpenForSave((oFolder / "missing/x.bin").c_str(), true, 16));
 }
 
+TEST_F(FileTest, SavesPastTheReserveGrowByHalfAndKeepEveryByte) {
+    const std::string path = oFolder / "long.bin";
+    File file;
+    ASSERT_TRUE(file.OpenForSave(path.c_str(), true, 64));
+    std::string expected;
+    u32 growths = 0;
+    u32 capacity = file.GetStream().GetCapacity();
+    for (u32 i = 0; i < 5000; ++i) {
+        file << i;
+        expected.append(reinterpret_cast<const char*>(&i), sizeof(i));
+        if (file.GetStream().GetCapacity() != capacity) ++growths;
+        capacity = file.GetStream().GetCapacity();
+    }
+    EXPECT_LT(growths, 20u);
+    EXPECT_FALSE(file.HasWriteFailed());
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(TemporaryFolder::ReadFile(path), expected);
+}
+
 std::vector<std::string> gWarnings;
 void OnWarning(int, const char* text) {
     if (std::string(text).rfind("Could not write", 0) == 0) gWarnings.push_back(text);

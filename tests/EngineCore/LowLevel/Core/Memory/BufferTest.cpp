@@ -72,6 +72,30 @@ TEST(Buffer, GrowsExactly) {
     EXPECT_EQ(buffer.GetData(), nullptr);
 }
 
+TEST(Buffer, GeometricReserveGrowsByHalfAndFallsBackToTheExactSize) {
+    Buffer buffer = Make("0123456789");
+    EXPECT_TRUE(buffer.ReserveGeometric(10));
+    EXPECT_EQ(buffer.GetCapacity(), 10u);
+    EXPECT_TRUE(buffer.ReserveGeometric(11));
+    EXPECT_EQ(buffer.GetCapacity(), 15u);
+    EXPECT_TRUE(buffer.ReserveGeometric(40));  // beyond half as much again: exactly what is asked
+    EXPECT_EQ(buffer.GetCapacity(), 40u);
+    EXPECT_EQ(Text(buffer), "0123456789");
+    {
+        // 60 bytes cannot be had (the block carries a 4-byte count): the exact 41 are taken.
+        FailingAllocator failing(64);
+        EXPECT_TRUE(buffer.ReserveGeometric(41));
+        EXPECT_EQ(buffer.GetCapacity(), 41u);
+        EXPECT_FALSE(buffer.ReserveGeometric(70));
+        EXPECT_EQ(buffer.GetCapacity(), 41u);
+    }
+    EXPECT_EQ(Text(buffer), "0123456789");
+    Buffer empty;
+    EXPECT_TRUE(empty.ReserveGeometric(0));
+    EXPECT_TRUE(empty.ReserveGeometric(3));
+    EXPECT_EQ(empty.GetCapacity(), 3u);
+}
+
 TEST(Buffer, RangeEditing) {
     const struct {
         const char* name;

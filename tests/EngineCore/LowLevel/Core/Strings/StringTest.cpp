@@ -115,6 +115,36 @@ TEST(String, AppendCharactersAndBytes) {
     ExpectString(fresh, {"xy", 3});
 }
 
+TEST(String, LongTextsAppendedPieceByPieceGrowGeometrically) {
+    String s;
+    std::string expected;
+    u32 moves = 0;
+    const char* last = nullptr;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string piece = std::to_string(i) + ";";
+        const bool pooled = s.GetLength() <= StringManager::kLargestPooledSize;
+        s += piece.c_str();
+        expected += piece;
+        if (!pooled && s.GetBuffer() != last) ++moves;  // short texts move from pool to pool
+        last = s.GetBuffer();
+    }
+    EXPECT_EQ(Bytes(s), expected);
+    EXPECT_EQ(s.GetLength(), expected.size() + 1);
+    EXPECT_LT(moves, 12u);  // 300 to 8,900 bytes by half again: 9 moves
+    EXPECT_GE(StringManager::GetHeapBufferSize(s.GetBuffer()), s.GetLength());
+
+    // Appending a text to itself within the room left, and a copy, which takes an exact buffer.
+    String half(s.Left(300));
+    half += "x";
+    const char* room = half.GetBuffer();
+    half.AddData(100, half.GetBuffer());
+    EXPECT_EQ(half.GetBuffer(), room);
+    EXPECT_EQ(Bytes(half), expected.substr(0, 300) + "x" + expected.substr(0, 100));
+    const String copy(half);
+    EXPECT_EQ(StringManager::GetHeapBufferSize(copy.GetBuffer()), copy.GetLength());
+    EXPECT_EQ(Bytes(copy), Bytes(half));
+}
+
 TEST(String, AliasedOperandsAreCopiedBeforeTheBufferGoesBack) {
     String s("abc");
     s += s;
@@ -263,8 +293,9 @@ TEST(String, EqualityTreatsBothEmptyFormsAlike) {
 }
 
 TEST(String, AllocationFailureLeavesTheStringAsItWas) {
-    String s;
-    for (int i = 0; i < 30; ++i) s += "0123456789";  // a heap-sized string
+    String grown;
+    for (int i = 0; i < 30; ++i) grown += "0123456789";
+    String s(grown);  // a heap-sized string without room to spare: copies take an exact buffer
     const std::string before = Bytes(s);
     {
         FailingAllocator failing;

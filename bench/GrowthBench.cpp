@@ -1,0 +1,272 @@
+// Growth benchmarks: each case runs at 1k, 8k and 64k objects (keys, pieces), so that a cost that
+// grows faster than the work shows as a ratio above 8 between neighbouring sizes. Scene creation
+// with mixed objects, shapes added and filed in the sector tree, a group record loaded and the
+// group released, scene Clear, scene save and load, a save past its reserve, a localisation file
+// load and string appends.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/Localization.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+using namespace Velmora::EngineCore;
+
+namespace {
+
+void Quiet(int, const char*) {}
+
+// A running kernel with the log silenced for the length of one benchmark.
+class QuietKernel {
+public:
+    QuietKernel() : pKernel(Kernel::GetInstance()) {
+        pKernel->Init(Kernel::kModeRuntime);
+        Log::SetMessageCallback(Quiet);
+    }
+    ~QuietKernel() {
+        pKernel->Shutdown();
+        Log::Init();
+    }
+    Kernel* operator->() const { return pKernel; }
+    Kernel* Get() const { return pKernel; }
+
+private:
+    Kernel* pKernel;
+};
+
+// A temporary folder removed (with the files named in Forget) at the end.
+class BenchFolder {
+public:
+    BenchFolder() {
+        char name[] = "/tmp/velmora-growthbench-XXXXXX";
+        sPath = mkdtemp(name);
+    }
+    ~BenchFolder() {
+        std::remove((sPath + "/Scenes/Growth.scn").c_str());
+        std::remove((sPath + "/strings.xml").c_str());
+        rmdir((sPath + "/Scenes").c_str());
+        rmdir(sPath.c_str());
+    }
+    const std::string& Path() const { return sPath; }
+
+private:
+    std::string sPath;
+};
+
+const u32 kMixedTypes[8] = {Object::kTypeDummy,  Object::kTypeShape, Object::kTypeLight, Object::kTypeDummy,
+                            Object::kTypeCamera, Object::kTypeShape, Object::kTypeSfx,   Object::kTypeLight};
+
+// Fills the scene with count objects of mixed types spread over a grid.
+void FillScene(Scene* scene, u32 count) {
+    for (u32 i = 0; i < count; ++i) {
+        Object* object = scene->CreateObject(kMixedTypes[i % 8]);
+        const Vector3 at(float(i % 256) * 4.0f, float(i % 7), float(i / 256) * 4.0f);
+        object->GetTransform().SetTranslation(at, kGlobalSpace);
+    }
+}
+
+Object* MakeGroup(ObjectFactory* factory, u32 childCount) {
+    Object* group = factory->CreateObject(Object::kTypeGroup, 1);
+    for (u32 i = 0; i < childCount; ++i) {
+        Object* child = factory->CreateObject(i % 2 ? Object::kTypeCamera : Object::kTypeDummy, 2 + i);
+        child->GetTransform().SetTranslation(Vector3(1.0f * i, 2.0f, 3.0f), kParentSpace);
+        group->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex);
+        child->Release();
+    }
+    return group;
+}
+
+void SetCounters(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+static void BM_GrowthSceneCreate(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    for (auto _ : state) {
+        Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+        FillScene(scene, count);
+        state.PauseTiming();
+        scene->Release();
+        state.ResumeTiming();
+    }
+    SetCounters(state);
+}
+
+static void BM_GrowthSceneClear(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillScene(scene, count);
+        state.ResumeTiming();
+        scene->Clear();
+    }
+    scene->Release();
+    SetCounters(state);
+}
+
+// Shapes scattered over 2000 x 200 x 2000 units, added one by one and then filed by a sector tree
+// built over them.
+static void BM_GrowthSectorShapes(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    for (auto _ : state) {
+        Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> place(-1000.0f, 1000.0f);
+        for (u32 i = 0; i < count; ++i) {
+            Object* shape = scene->CreateObject(Object::kTypeShape);
+            shape->GetTransform().SetTranslation(Vector3(place(random), place(random) * 0.1f, place(random)),
+                                                 kGlobalSpace);
+            shape->Update(true);
+        }
+        benchmark::DoNotOptimize(scene->GetSectorManager()->Sectorize());
+        state.PauseTiming();
+        scene->Release();
+        state.ResumeTiming();
+    }
+    SetCounters(state);
+}
+
+// A group record of count children loaded into a fresh object, then the group released.
+static void BM_GrowthGroupLoadRelease(benchmark::State& state) {
+    QuietKernel kernel;
+    ObjectFactory* factory = kernel->GetObjectFactory();
+    const u32 count = static_cast<u32>(state.range(0));
+    Object* group = MakeGroup(factory, count);
+    File file;
+    // Opened for writing into memory only: never closed, so nothing reaches the disk.
+    file.OpenForSave("/tmp/velmora_growthbench_record", true, 1 << 20);
+    group->Save(file);
+    group->Release();
+    for (auto _ : state) {
+        file.SetPosition(0);
+        Object* loaded = factory->CreateObject(Object::kTypeDummy, 0);
+        benchmark::DoNotOptimize(loaded->Load(file));
+        loaded->Release();
+    }
+    SetCounters(state);
+}
+
+// The record of a group of count children saved into a stream reserved for a quarter of it.
+static void BM_GrowthSavePastReserve(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    Object* group = MakeGroup(kernel->GetObjectFactory(), count);
+    u32 size = 0;
+    {
+        File sizing;
+        sizing.OpenForSave("/tmp/velmora_growthbench_record", true, 1 << 20);
+        group->Save(sizing);
+        size = sizing.GetStream().GetSize();
+    }
+    for (auto _ : state) {
+        File file;
+        file.OpenForSave("/tmp/velmora_growthbench_record", true, size / 4);
+        group->Save(file);
+        benchmark::DoNotOptimize(file.GetStream().GetData());
+    }
+    group->Release();
+    state.counters["bytes"] = double(size);
+    SetCounters(state);
+}
+
+// A scene of count mixed objects saved to its file and loaded back.
+static void RunSceneFile(benchmark::State& state, bool save) {
+    QuietKernel kernel;
+    BenchFolder folder;
+    mkdir((folder.Path() + "/Scenes").c_str(), 0700);
+    kernel->SetWorkPath(String(folder.Path().c_str()));
+    const u32 count = static_cast<u32>(state.range(0));
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    scene->SetName(String("Growth"));
+    FillScene(scene, count);
+    scene->Save(String());
+    for (auto _ : state) {
+        if (save) {
+            benchmark::DoNotOptimize(scene->Save(String()));
+        } else {
+            state.PauseTiming();
+            scene->Clear();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(scene->Load(false));
+        }
+    }
+    if (scene->GetObjectCount() != count) state.SkipWithError("the scene did not load whole");
+    scene->Release();
+    SetCounters(state);
+}
+
+static void BM_GrowthSceneSave(benchmark::State& state) { RunSceneFile(state, true); }
+static void BM_GrowthSceneLoad(benchmark::State& state) { RunSceneFile(state, false); }
+
+// A localisation file of one language whose category holds count keys in random order.
+static void BM_GrowthLocalizationLoad(benchmark::State& state) {
+    QuietKernel kernel;
+    BenchFolder folder;
+    const u32 count = static_cast<u32>(state.range(0));
+    const std::string path = folder.Path() + "/strings.xml";
+    {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Localization>\n"
+                          "<S Ref=\"Short_Language_Description_1\">US</S>\n"
+                          "<S Ref=\"Long_Language_Description_1\">English</S>\n<L><C Cat=\"Texts\">\n";
+        std::mt19937 random(7);
+        for (u32 i = 0; i < count; ++i) {
+            const std::string key = "Key" + std::to_string(random()) + "_" + std::to_string(i);
+            xml += "<S Ref=\"" + key + "\">Text of " + key + "</S>\n";
+        }
+        xml += "</C></L>\n</Localization>\n";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(xml.data(), 1, xml.size(), file);
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        Localization texts;
+        texts.Load(String(path.c_str()));
+        benchmark::DoNotOptimize(texts.GetLanguageCount());
+    }
+    SetCounters(state);
+}
+
+// count pieces of 16 bytes appended one by one.
+static void BM_GrowthStringAppend(benchmark::State& state) {
+    const u32 count = static_cast<u32>(state.range(0));
+    const String piece("0123456789abcdef");
+    for (auto _ : state) {
+        String text;
+        for (u32 i = 0; i < count; ++i) text += piece;
+        benchmark::DoNotOptimize(text.GetBuffer());
+    }
+    SetCounters(state);
+}
+
+#define VELMORA_GROWTH(name) BENCHMARK(name)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond)
+
+VELMORA_GROWTH(BM_GrowthSceneCreate);
+VELMORA_GROWTH(BM_GrowthSceneClear);
+VELMORA_GROWTH(BM_GrowthSectorShapes);
+VELMORA_GROWTH(BM_GrowthGroupLoadRelease);
+VELMORA_GROWTH(BM_GrowthSavePastReserve);
+VELMORA_GROWTH(BM_GrowthSceneSave);
+VELMORA_GROWTH(BM_GrowthSceneLoad);
+BENCHMARK(BM_GrowthLocalizationLoad)->Arg(1 << 10)->Arg(1 << 13)->Arg(50000)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+VELMORA_GROWTH(BM_GrowthStringAppend);
