@@ -232,7 +232,7 @@ bool PakFile::GetLengthFile(const String& name, u32& storedSize, u32& size) cons
     if (!entry) return false;
     // Callers reserve these sizes: a size the stored bytes cannot deliver is damage, not a size.
     if (!MayHaveSize(*entry)) {
-        Kernel::GetInstance()->HandleCorruptPakFile();
+        FileContext::HandleCorruptPakFile();
         return false;
     }
     storedSize = entry->iStoredSize;
