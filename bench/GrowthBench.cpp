@@ -4,6 +4,7 @@
 // group released, scene Clear, scene save and load, a save past its reserve, a localisation file
 // load and string appends.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,11 @@ using namespace Velmora::EngineCore;
 namespace {
 
 void Quiet(int, const char*) {}
+
+// Freed memory stays in the process, as it does in a running game: without this the C library
+// hands the larger cases' memory back after each iteration and every iteration then pays the
+// host's first-touch page faults, which on a virtual machine cost more than the work measured.
+const bool kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
 // A running kernel with the log silenced for the length of one benchmark.
 class QuietKernel {
