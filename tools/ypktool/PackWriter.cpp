@@ -55,9 +55,23 @@ bool CompressLZMA(const u8* data, u32 size, Buffer& out) {
     return true;
 }
 
+// The most an NRV2B encoder can write for size bytes, whatever matches it picks. Per input byte
+// a literal costs 9 bits; a match costs a flag bit, the offset (2 bits per binary digit of its
+// high part + 3, then 8 bits) and 2 length bits for its shortest copy: 2 bytes up to offset
+// 0xD00 (17 bits), 3 bytes beyond (11 + 2 * log2(offset / 256 + 3) bits). Offsets stay below
+// size, so the far 3-byte match bounds every choice; the end marker takes 57 bits, and the bit
+// buffer and the last byte are rounded up. (UCL's own advice of n + n / 8 + 256 is the cost of
+// literals only: 1,500,000 random bytes come out as 1,693,425 at level 10.)
+u64 UCLCompressBound(u32 size) {
+    u32 highDigits = 0;
+    for (u64 high = ((size > 0 ? size - 1 : 0) >> 8) + 3; high > 1; high >>= 1) ++highDigits;
+    const u64 bitsPerThreeBytes = std::max<u64>(27, 11 + 2 * highDigits);
+    return (static_cast<u64>(size) * bitsPerThreeBytes + 23) / 24 + 16;
+}
+
 bool CompressUCL(const u8* data, u32 size, Buffer& out) {
     static const bool initialised = ucl_init() == UCL_E_OK;
-    const u64 bound = static_cast<u64>(size) + size / 8 + 256;
+    const u64 bound = UCLCompressBound(size);
     if (!initialised || bound > 0xFFFFFFFFu || !out.Reserve(static_cast<u32>(bound))) return false;
     ucl_uint length = out.GetCapacity();
     if (ucl_nrv2b_99_compress(data, size, out.GetData(), &length, nullptr, kUCLLevel, nullptr, nullptr) != UCL_E_OK)

@@ -7,7 +7,8 @@ namespace Velmora {
 namespace EngineCore {
 
 // Every operation takes the source bytes, their count, the destination and the destination's
-// capacity in *dstLength; on success *dstLength is the number of bytes produced.
+// capacity in *dstLength; on success *dstLength is the number of bytes produced. The decoders
+// refuse an empty source with a log line.
 class Compressor {
 public:
     // zlib stream at level 9; the destination must hold zlib's worst case (n / 1000 + n + 32).
@@ -23,6 +24,15 @@ public:
     // Not supported: log a warning and return false.
     static bool CompressLZMA(const unsigned char* src, u32 srcLength, unsigned char* dst, u32* dstLength);
     static bool CompressUCL(const unsigned char* src, u32 srcLength, unsigned char* dst, u32* dstLength);
+
+    // The most bytes srcLength stored bytes can decode to. Deflate codes at best 258 bytes in two
+    // bits (1032 bytes per input byte); for LZMA see Compressor.cpp.
+    static u64 GetDecodedBoundZLIB(u32 srcLength);
+    static u64 GetDecodedBoundLZMA(u32 srcLength);
+    // An NRV2B block has no useful bound (a repeated-offset match codes any length in a few
+    // dozen bits), so its exact decoded size is read from the block's codes without decoding it.
+    // False when the codes do not reach the end marker exactly at the end of the input.
+    static bool GetDecodedSizeUCL(const unsigned char* src, u32 srcLength, u32* size);
 };
 
 }  // namespace EngineCore

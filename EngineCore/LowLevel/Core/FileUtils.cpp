@@ -153,36 +153,6 @@ bool FileUtils::CanWriteFile(const String& path) {
     return errno == ENOENT && access(FolderOf(path).GetText(), W_OK) == 0;
 }
 
-bool FileUtils::WriteFileSafely(const String& path, const void* data, u32 size) {
-    if (path.IsEmpty() || (size > 0 && !data)) return false;
-    String temporary = path;
-    temporary += ".XXXXXX";
-    char* name = nullptr;
-    const u32 nameSize = temporary.GetLength();
-    if (!AllocArray(name, nameSize, false, kSourcePath, __LINE__, 0)) return false;
-    std::memcpy(name, temporary.GetText(), nameSize);
-    bool written = false;
-    const int descriptor = mkstemp(name);
-    if (descriptor >= 0) {
-        FILE* file = fdopen(descriptor, "wb");
-        if (!file) {
-            close(descriptor);
-        } else {
-            written = size == 0 || std::fwrite(data, 1, size, file) == size;
-            written = std::fflush(file) == 0 && written;
-            written = fsync(descriptor) == 0 && written;
-            written = std::fclose(file) == 0 && written;
-        }
-        // Keep the permissions the file had, or give a new one the usual ones.
-        struct stat info;
-        const mode_t mode = stat(path.GetText(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-        written = written && chmod(name, mode) == 0 && std::rename(name, path.GetText()) == 0;
-        if (!written) std::remove(name);
-    }
-    FreeArray(name, false);
-    return written;
-}
-
 bool FileUtils::SaveFileBuffer(Pool, const String& path, const Buffer& buffer) {
     return WriteFileSafely(path, buffer.GetData(), buffer.GetSize());
 }

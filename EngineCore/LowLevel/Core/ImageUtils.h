@@ -1,5 +1,7 @@
-// Image codecs and pixel-array utilities. Images in memory are rows of pixels without padding;
-// the decoders deliver row 0 as the bottom row of the picture (the graphics device's order).
+// Image codecs and pixel-array utilities. Images in memory are rows of pixels without padding.
+// Row order differs by decoder: TGA (either stored origin) and JPEG deliver row 0 as the bottom
+// row of the picture (the graphics device's order); BMP delivers the top row first; DDS (plain
+// and DXT), PVR/PVRTC and ETC1 keep the rows in the order the file stores them.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Thread.h"

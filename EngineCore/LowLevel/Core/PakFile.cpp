@@ -230,6 +230,11 @@ u32 PakFile::GetCRCFile(const String& name) const {
 bool PakFile::GetLengthFile(const String& name, u32& storedSize, u32& size) const {
     const PakFileEntry* entry = FindEntry(name);
     if (!entry) return false;
+    // Callers reserve these sizes: a size the stored bytes cannot deliver is damage, not a size.
+    if (!MayHaveSize(*entry)) {
+        Kernel::GetInstance()->HandleCorruptPakFile();
+        return false;
+    }
     storedSize = entry->iStoredSize;
     size = entry->iSize;
     return true;
@@ -257,7 +262,43 @@ u32 PakFile::ReadStoredBytes(const PakFileEntry& entry, u32 offset, u32 count, B
     return taken;
 }
 
-bool PakFile::DecompressInto(const Buffer& work, Buffer& out, u32& produced) const {
+bool PakFile::MayHaveSize(const PakFileEntry& entry) const {
+    if (iVersion >= kFirstVersionWithSeparateEntries && entry.iSize == entry.iStoredSize) return true;
+    // A UCL block's reach depends on its codes, which DecodesToSize reads.
+    if (iVersion <= kLastVersionWithUCL) return entry.iStoredSize > 0;
+    switch (GetCompressionCode()) {
+        case kCompressionZLIB:
+            return entry.iSize <= Compressor::GetDecodedBoundZLIB(entry.iStoredSize);
+        case kCompressionLZMA:
+            return entry.iSize <= Compressor::GetDecodedBoundLZMA(entry.iStoredSize);
+        default:
+            return false;
+    }
+}
+
+bool PakFile::DecodesToSize(const Buffer& work, u32 size) const {
+    // No codec's block is empty: empty stored bytes are an empty raw entry or damage.
+    if (work.GetSize() == 0) return false;
+    if (iVersion <= kLastVersionWithUCL) {
+        u32 exact = 0;
+        return Compressor::GetDecodedSizeUCL(work.GetData(), work.GetSize(), &exact) && exact == size;
+    }
+    switch (GetCompressionCode()) {
+        case kCompressionZLIB:
+            return size <= Compressor::GetDecodedBoundZLIB(work.GetSize());
+        case kCompressionLZMA:
+            return size <= Compressor::GetDecodedBoundLZMA(work.GetSize());
+        default:
+            return false;
+    }
+}
+
+bool PakFile::DecompressInto(const PakFileEntry& entry, const Buffer& work, Buffer& out, bool grow,
+                             u32& produced) const {
+    // The output is sized only once the stored bytes are known to be able to fill it.
+    if (!DecodesToSize(work, entry.iSize)) return false;
+    if (grow && (entry.iSize == 0xFFFFFFFFu || !out.Reserve(entry.iSize + 1))) return false;
+    out.SetDataSize(0);
     produced = out.GetCapacity();
     if (iVersion <= kLastVersionWithUCL)
         return Compressor::DecompressUCL(work.GetData(), work.GetSize(), out.GetData(), &produced);
@@ -271,7 +312,8 @@ bool PakFile::DecompressInto(const Buffer& work, Buffer& out, u32& produced) con
     }
 }
 
-bool PakFile::DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& out, u32& size, bool log) {
+bool PakFile::DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& out, u32& size, bool grow,
+                               bool log) {
     const u32 stored = work.GetSize();
     const u32 phase = EntryPhase(iVersion, iDataStart, entry.iDataOffset);
     work.ApplyKey(kKeyLength, aKey, 0, stored, phase);
@@ -281,9 +323,8 @@ bool PakFile::DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& 
     // content not decoding.
     const bool mayBeShortRaw = separate && stored <= kRawScrambledBytes && entry.iSize == stored;
     if (crc == entry.iCRC) {
-        out.SetDataSize(0);
         u32 produced = 0;
-        if (DecompressInto(work, out, produced) && produced == entry.iSize) {
+        if (DecompressInto(entry, work, out, grow, produced) && produced == entry.iSize) {
             out.SetDataSize(produced);
             size = entry.iSize;
             return true;
@@ -344,8 +385,7 @@ bool PakFile::OpenFile(const String& name, Buffer* out, u32& size, u32 offset, u
     if (offset != 0 && iVersion >= kFirstVersionWithRanges) return false;
     Buffer work;
     ReadStoredBytes(*entry, 0, entry->iStoredSize, work);
-    if (entry->iSize == 0xFFFFFFFFu || !out->Reserve(entry->iSize + 1)) return false;
-    return DecodeWholeEntry(*entry, work, *out, size, true);
+    return DecodeWholeEntry(*entry, work, *out, size, true, true);
 }
 
 bool PakFile::StaticOpenFile(const StaticString<1024>& name, Buffer* work, Buffer* out, u32 offset, u32 length) {
@@ -369,7 +409,7 @@ bool PakFile::StaticOpenFile(const StaticString<1024>& name, Buffer* work, Buffe
     if (offset != 0 && iVersion >= kFirstVersionWithRanges) return false;
     ReadStoredBytes(*entry, 0, entry->iStoredSize, *work);
     u32 size = 0;
-    return DecodeWholeEntry(*entry, *work, *out, size, false);
+    return DecodeWholeEntry(*entry, *work, *out, size, false, false);
 }
 
 }  // namespace EngineCore

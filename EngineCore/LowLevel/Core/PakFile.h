@@ -88,12 +88,19 @@ private:
     // Appends up to count stored bytes of the entry from offset into out, under the file manager's
     // pack-read lock; returns the bytes taken.
     u32 ReadStoredBytes(const PakFileEntry& entry, u32 offset, u32 count, Buffer& out);
-    // Checks the stored bytes in work and decodes them into out's capacity.
-    bool DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& out, u32& size, bool log);
+    // Checks the stored bytes in work and decodes them into out's capacity, first growing out to
+    // the entry's size when grow is set.
+    bool DecodeWholeEntry(const PakFileEntry& entry, Buffer& work, Buffer& out, u32& size, bool grow, bool log);
     bool IsRangeRead(const PakFileEntry& entry, u32 offset, u32 length) const;
     // A range of a raw entry, unscrambled where it overlaps the entry's scrambled head.
     bool ReadRange(const PakFileEntry& entry, u32 offset, u32 length, Buffer& out);
-    bool DecompressInto(const Buffer& work, Buffer& out, u32& produced) const;
+    bool DecompressInto(const PakFileEntry& entry, const Buffer& work, Buffer& out, bool grow, u32& produced) const;
+    // Whether the entry's recorded size is one its stored size can deliver, raw or decoded by the
+    // pack's codec (for UCL only an empty block is known not to).
+    bool MayHaveSize(const PakFileEntry& entry) const;
+    // Whether the stored bytes can decode to size bytes: the codec's bound for zlib and LZMA, the
+    // exact size read from the codes for UCL.
+    bool DecodesToSize(const Buffer& work, u32 size) const;
 
     FILE* pFile;
     u8 iVersion;

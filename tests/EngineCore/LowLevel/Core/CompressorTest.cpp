@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <ucl/ucl.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +135,174 @@ TEST(Compressor, UCLDecoding) {
 
 std::vector<std::string> gWarnings;
 void OnWarning(int, const char* text) { gWarnings.push_back(text); }
+
+Bytes Noise(size_t size, unsigned seed) {
+    Bytes data(size);
+    unsigned state = seed * 2654435761u + 1;
+    for (unsigned char& byte : data) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    return data;
+}
+
+// Writes NRV2B codes by hand: flag and length bits go to a bit-buffer byte placed where its
+// first bit is written, literals and low offset bytes straight into the stream.
+struct NRV2BWriter {
+    Bytes oBytes;
+    size_t iBitByte = 0;
+    int iBitCount = 8;
+    void Bit(int bit) {
+        if (iBitCount == 8) {
+            iBitByte = oBytes.size();
+            oBytes.push_back(0);
+            iBitCount = 0;
+        }
+        oBytes[iBitByte] |= static_cast<unsigned char>(bit << (7 - iBitCount++));
+    }
+    // The binary digits of value after its leading 1, each followed by a stop bit.
+    void Gamma(u32 value) {
+        int top = 31;
+        while (!(value >> top)) --top;
+        for (int digit = top - 1; digit >= 0; --digit) {
+            Bit((value >> digit) & 1);
+            Bit(digit == 0);
+        }
+    }
+    void Literal(unsigned char byte) {
+        Bit(1);
+        oBytes.push_back(byte);
+    }
+    // A match at the last offset (1 at the start) copying length + 3 bytes.
+    void RepeatedMatch(u32 length) {
+        Bit(0);
+        Gamma(2);
+        Bit(0);
+        Bit(0);
+        Gamma(length);
+    }
+    void End() {
+        Bit(0);
+        Gamma(0x1000002u);
+        oBytes.push_back(0xFF);
+    }
+};
+
+// Runs body in a child process whose data memory may grow by at most extraBytes; true when the
+// body returned true there (an allocation beyond the limit fails or ends the child).
+bool RunWithDataLimit(unsigned long extraBytes, const std::function<bool()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ifstream status("/proc/self/status");
+        unsigned long dataKiB = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmData:", 0) == 0) dataKiB = std::stoul(line.substr(7));
+        const rlimit limit = {dataKiB * 1024 + extraBytes, dataKiB * 1024 + extraBytes};
+        _exit(dataKiB != 0 && setrlimit(RLIMIT_DATA, &limit) == 0 && body() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Compressor, DecodersRefuseEmptySources) {
+    gWarnings.clear();
+    Log::SetWarningCallback(OnWarning);
+    const unsigned char byte = 0x78;
+    unsigned char out[16];
+    using Decoder = bool (*)(const unsigned char*, u32, unsigned char*, u32*);
+    const struct {
+        Decoder pDecode;
+        const char* sWarning;
+    } cases[] = {
+        {Compressor::DecompressZLIB, "Compressor::DecompressZLIB : empty source refused"},
+        {Compressor::DecompressLZMA, "Compressor::DecompressLZMA : empty source refused"},
+        {Compressor::DecompressUCL, "Compressor::DecompressUCL : empty source refused"},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned char* source : {static_cast<const unsigned char*>(nullptr), &byte}) {
+            gWarnings.clear();
+            u32 length = sizeof(out);
+            EXPECT_FALSE(c.pDecode(source, 0, out, &length)) << c.sWarning;
+            EXPECT_EQ(gWarnings, std::vector<std::string>{c.sWarning});
+        }
+    }
+    gWarnings.clear();
+    u32 size = 7;
+    EXPECT_FALSE(Compressor::GetDecodedSizeUCL(nullptr, 0, &size));
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"Compressor::GetDecodedSizeUCL : empty source refused"});
+    Log::SetWarningCallback(nullptr);
+    gWarnings.clear();
+}
+
+// Property bytes may declare a dictionary of up to 4 GiB; decoding 1 MiB never needs more than 1 MiB.
+TEST(Compressor, LZMADictionaryIsBoundedByTheDestination) {
+    const Bytes data = SampleData(1 << 20);
+    Bytes packed = EncodeLZMA(data);
+    for (u32 declared : {0xA0000000u, 0xBEBC2000u, 0xFFFFFFFFu}) {
+        for (int i = 0; i < 4; ++i) packed[1 + i] = static_cast<unsigned char>(declared >> (8 * i));
+        EXPECT_TRUE(RunWithDataLimit(256ul << 20, [&] {
+            Bytes out(data.size());
+            u32 length = static_cast<u32>(out.size());
+            return Compressor::DecompressLZMA(packed.data(), static_cast<u32>(packed.size()), out.data(), &length) &&
+                   out == data;
+        })) << std::hex << declared;
+    }
+    // A destination smaller than liblzma's smallest dictionary still decodes.
+    const Bytes small = SampleData(100);
+    packed = EncodeLZMA(small);
+    Bytes out(small.size());
+    u32 length = static_cast<u32>(out.size());
+    ASSERT_TRUE(Compressor::DecompressLZMA(packed.data(), static_cast<u32>(packed.size()), out.data(), &length));
+    EXPECT_EQ(out, small);
+}
+
+// The bounds hold for the most compressible input there is, as the standard tools compress it.
+TEST(Compressor, DecodedBoundsHoldForRunsOfZeros) {
+    const Bytes zeros(16u << 20, 0);
+    Bytes deflated, lzma;
+    ASSERT_TRUE(RunTool(
+        "python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 9))'", zeros,
+        deflated));
+    ASSERT_TRUE(RunTool("xz --format=lzma -9e -c", zeros, lzma));
+    lzma.erase(lzma.begin() + 5, lzma.begin() + 13);
+    EXPECT_GE(Compressor::GetDecodedBoundZLIB(static_cast<u32>(deflated.size())), zeros.size());
+    EXPECT_GE(Compressor::GetDecodedBoundLZMA(static_cast<u32>(lzma.size())), zeros.size());
+    // Not so loose that they stop meaning anything.
+    EXPECT_LE(Compressor::GetDecodedBoundZLIB(static_cast<u32>(deflated.size())), zeros.size() * 11 / 10);
+    EXPECT_LE(Compressor::GetDecodedBoundLZMA(static_cast<u32>(lzma.size())), zeros.size() * 3 / 2);
+}
+
+TEST(Compressor, UCLDecodedSizeIsReadFromTheCodes) {
+    Bytes mixed = SampleData(5000);
+    const Bytes noise = Noise(5000, 4);
+    mixed.insert(mixed.end(), noise.begin(), noise.end());
+    const Bytes inputs[] = {Bytes(), Bytes(1, 'x'), SampleData(30000), Noise(70000, 3), Bytes(300000, 0), mixed};
+    for (const Bytes& data : inputs) {
+        Bytes packed = EncodeUCL(data);
+        u32 size = 0xFFFFFFFFu;
+        ASSERT_TRUE(Compressor::GetDecodedSizeUCL(packed.data(), static_cast<u32>(packed.size()), &size));
+        EXPECT_EQ(size, data.size());
+        // Input left over, or input that ends before the end marker.
+        packed.push_back(0);
+        EXPECT_FALSE(Compressor::GetDecodedSizeUCL(packed.data(), static_cast<u32>(packed.size()), &size));
+        EXPECT_FALSE(Compressor::GetDecodedSizeUCL(packed.data(), static_cast<u32>(packed.size() - 2), &size));
+    }
+    // A few bytes of codes can claim gigabytes: the size is still exact, and more than 4 GiB fails.
+    for (u32 matches : {1u, 3u}) {
+        NRV2BWriter writer;
+        writer.Literal('x');
+        for (u32 i = 0; i < matches; ++i) writer.RepeatedMatch(0x7FFFFFF0u);
+        writer.End();
+        u32 size = 0;
+        EXPECT_EQ(Compressor::GetDecodedSizeUCL(writer.oBytes.data(), static_cast<u32>(writer.oBytes.size()), &size),
+                  matches == 1);
+        if (matches == 1) {
+            EXPECT_EQ(size, 0x7FFFFFF4u);
+        }
+        EXPECT_LT(writer.oBytes.size(), 40u);
+    }
+}
 
 TEST(Compressor, UnsupportedCompressionRefuses) {
     Log::SetWarningCallback(OnWarning);

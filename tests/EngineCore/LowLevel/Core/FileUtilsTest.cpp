@@ -1,8 +1,17 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -183,6 +192,114 @@ TEST(FileUtils, FileTimes) {
     EXPECT_GE(written.iYear, 2024);
     EXPECT_EQ(written.iMilliseconds, 0);
     EXPECT_FALSE(FileUtils::GetFileCreationTime(String(""), written));
+}
+
+// The entries of a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* item = readdir(directory))
+            if (item->d_name[0] != '.') names.push_back(item->d_name);
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The marker a save's temporary file carries for a process: "<boot>-<pid>-<start>", the first 8
+// hex digits of the boot id, the process id and its start time (field 22 of /proc/<pid>/stat).
+std::string WriterMarker(pid_t pid) {
+    std::ifstream bootFile("/proc/sys/kernel/random/boot_id");
+    std::string boot;
+    std::getline(bootFile, boot);
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(statFile, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) fields >> field;
+    return boot.substr(0, 8) + "-" + std::to_string(pid) + "-" + field;
+}
+
+// A save killed while it writes leaves its temporary file; the next save to the same target
+// removes it, and the target always holds a whole save.
+TEST(FileUtils, SavesKilledMidWriteAreCleanedUpByTheNextSave) {
+    TemporaryFolder folder;
+    const std::string target = folder.WriteFile("save.dat", "old save");
+    const std::string big(64u << 20, 'n');
+    bool killed = false;
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileUtils::WriteFileSafely(String(target.c_str()), big.data(), static_cast<u32>(big.size()));
+            _exit(0);
+        }
+        // Kill the child as soon as its temporary file appears.
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (FolderEntries(folder.GetPath()).size() > 1) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                killed = WIFSIGNALED(status);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (!killed) {
+            ASSERT_TRUE(FileUtils::WriteFileSafely(String(target.c_str()), "old save", 8));
+        }
+    }
+    ASSERT_TRUE(killed);
+    const std::vector<std::string> left = FolderEntries(folder.GetPath());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1].rfind("save.dat.tmp-", 0), 0u) << left[1];
+    EXPECT_EQ(TemporaryFolder::ReadFile(target), "old save");
+
+    ASSERT_TRUE(FileUtils::WriteFileSafely(String(target.c_str()), "new save", 8));
+    EXPECT_EQ(FolderEntries(folder.GetPath()), std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(TemporaryFolder::ReadFile(target), "new save");
+}
+
+// Only the files of processes that no longer run go: the file of a running process stays, and so
+// do names that are not a save's temporary file of that target.
+TEST(FileUtils, StaleTemporaryFilesOfDeadProcessesOnly) {
+    TemporaryFolder folder;
+    const std::string target = folder.WriteFile("slot1.sav", "save");
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+
+    const std::string self = WriterMarker(getpid());
+    const std::string selfPid = "-" + std::to_string(getpid()) + "-";
+    const std::string boot = self.substr(0, 8);
+    std::string otherBoot = boot;
+    otherBoot[0] = otherBoot[0] == '0' ? '1' : '0';
+    std::string reused = self;
+    reused.back() = reused.back() == '9' ? '8' : static_cast<char>(reused.back() + 1);
+    const std::vector<std::string> removed = {
+        "slot1.sav.tmp-" + boot + "-" + std::to_string(dead) + "-12345-a1B2c3",  // its process ended
+        "slot1.sav.tmp-" + otherBoot + selfPid + self.substr(self.rfind('-') + 1) + "-Zz9yX8",  // an earlier boot
+        "slot1.sav.tmp-" + reused + "-q1w2e3",  // this process id, another process's start time
+    };
+    const std::vector<std::string> kept = {
+        "slot1.sav.tmp-" + self + "-LiVe01",  // a running process's save in progress
+        "slot1.sav.tmp-" + boot + "-" + std::to_string(dead) + "-12345-abc",  // not mkstemp's six characters
+        "slot1.sav.tmp-" + boot + "-0-12345-abcdef",                          // no process 0
+        "slot1.sav.tmp-notours",
+        "slot2.sav.tmp-" + boot + "-" + std::to_string(dead) + "-12345-a1B2c3",  // another target
+    };
+    for (const std::string& name : removed) folder.WriteFile(name, "partial");
+    for (const std::string& name : kept) folder.WriteFile(name, "partial");
+
+    EXPECT_EQ(FileUtils::RemoveStaleTemporaryFiles(String(target.c_str())), removed.size());
+    std::vector<std::string> expected = kept;
+    expected.push_back("slot1.sav");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder.GetPath()), expected);
+    EXPECT_EQ(FileUtils::RemoveStaleTemporaryFiles(String("")), 0u);
 }
 
 }  // namespace

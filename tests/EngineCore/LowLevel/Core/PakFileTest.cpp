@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestPacks.h"
@@ -301,6 +303,88 @@ TEST_F(PakFileTest, DamagedEntriesWarnAndFail) {
     shorter.SetUsePakSystem(true);
     EXPECT_EQ(Open(shorter, "a"), "<failed>");
     EXPECT_EQ(gWarnings.size(), 3u);
+}
+
+// Records the largest allocation asked for while alive (none fails).
+class LargestAllocation {
+public:
+    LargestAllocation() {
+        sLargest = 0;
+        Memory::SetFailureHook(&Record);
+    }
+    ~LargestAllocation() { Memory::SetFailureHook(nullptr); }
+    u32 Get() const { return sLargest.load(); }
+
+private:
+    static bool Record(u32 size) {
+        for (u32 seen = sLargest.load(); size > seen && !sLargest.compare_exchange_weak(seen, size);) {
+        }
+        return false;
+    }
+    static inline std::atomic<u32> sLargest{0};
+};
+
+// A recorded size that the stored bytes cannot decode to is damage: it is never allocated.
+TEST_F(PakFileTest, SizesTheStoredBytesCannotDeliverAreNotAllocated) {
+    const u32 kClaimed = 3600000000u;
+    struct Case {
+        const char* szWhat;
+        PackWriter::Options oOptions;
+        std::string sContent;
+        bool bLengthRefused;  // GetLengthFile can tell without the stored bytes
+    };
+    PackWriter::Options lzma = EditableOptions(6);
+    lzma.iCompression = kCompressionLZMA;
+    const Case cases[] = {
+        // 204 bytes: 25 of header, 27 of directory, 152 stored (raw, as noise does not compress).
+        {"raw noise, version 6", EditableOptions(6), NoiseBytes(152, 5), true},
+        {"zlib, version 3", EditableOptions(3), std::string(100000, 'z'), true},
+        {"LZMA, version 6", lzma, std::string(100000, 'z'), true},
+        {"UCL, version 2", EditableOptions(2), std::string(100000, 'z'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        std::string bytes = MakePack(c.oOptions, {{"a", c.sContent}});
+        EditDirectory(bytes, 0, false, [&](std::vector<u8>& d) { WriteU32(&d[RecordFields(d, 0) + 8], kClaimed); });
+        if (std::string(c.szWhat) == "raw noise, version 6") {
+            EXPECT_EQ(bytes.size(), 204u);
+        }
+        for (bool memory : {false, true}) {
+            PakFile pak;
+            ASSERT_TRUE(Load(pak, Write("claims.ypk", bytes), 0, false, memory));
+            gWarnings.clear();
+            Buffer out;
+            u32 size = 0, stored = 0;
+            {
+                LargestAllocation largest;
+                EXPECT_FALSE(pak.OpenFile(String("a"), &out, size, 0, 0));
+                EXPECT_EQ(pak.GetLengthFile(String("a"), stored, size), !c.bLengthRefused);
+                EXPECT_LT(largest.Get(), 1u << 20);
+            }
+            ASSERT_FALSE(gWarnings.empty());
+            EXPECT_EQ(gWarnings.back(), "PakFile::OpenFile : decompression failed, file has been corrupted");
+        }
+    }
+}
+
+// An entry of the UCL versions with no stored bytes (and the CRC of nothing, 0) is damage.
+TEST_F(PakFileTest, EmptyStoredBytesOfUCLEntries) {
+    for (u32 version : {1u, 2u}) {
+        std::string bytes = MakePack(EditableOptions(version), {{"a", "some content"}, {"b", "more"}});
+        EditDirectory(bytes, 0, false, [](std::vector<u8>& d) {
+            WriteU32(&d[RecordFields(d, 0) + 4], 0);
+            WriteU32(&d[RecordFields(d, 0) + 12], 0);
+        });
+        PakFile pak;
+        ASSERT_TRUE(pak.LoadPakFile(ToBuffer(bytes), false, nullptr, String(), 0));
+        pak.SetUsePakSystem(true);
+        gWarnings.clear();
+        EXPECT_EQ(Open(pak, "a"), "<failed>");
+        EXPECT_EQ(gWarnings, std::vector<std::string>{"PakFile::OpenFile : decompression failed, file has been corrupted"});
+        u32 stored = 0, size = 0;
+        EXPECT_FALSE(pak.GetLengthFile(String("a"), stored, size));
+        EXPECT_EQ(Open(pak, "b"), "more");
+    }
 }
 
 TEST_F(PakFileTest, RecordsOutsideTheDirectoryOrThePack) {

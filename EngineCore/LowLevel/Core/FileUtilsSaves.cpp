@@ -1,0 +1,195 @@
+// FileUtils: whole-file saves through a temporary file beside the target, and the removal of the
+// temporary files that saves of processes no longer running left behind.
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+
+// A save writes "<target>.tmp-<boot>-<pid>-<start>-XXXXXX" (the last six characters are
+// mkstemp's): the first 8 hex digits of the kernel's boot id, the writer's process id and its
+// start time in clock ticks since boot. A process id reused by another process comes with
+// another start time, and one of an earlier boot with another boot marker.
+const char kTemporaryMarker[] = ".tmp-";
+constexpr u32 kBootMarkerLength = 8;
+constexpr u32 kUniqueSuffixLength = 6;
+constexpr u32 kStartTimeField = 22;  // of /proc/<pid>/stat
+
+struct Writer {
+    char aBoot[kBootMarkerLength + 1];
+    long iPid;
+    unsigned long long iStart;
+};
+
+bool ReadBootMarker(char marker[kBootMarkerLength + 1]) {
+    FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "r");
+    if (!file) return false;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof(text), file) != nullptr;
+    std::fclose(file);
+    if (!read) return false;
+    for (u32 i = 0; i < kBootMarkerLength; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+        marker[i] = text[i];
+    }
+    marker[kBootMarkerLength] = 0;
+    return true;
+}
+
+// The state letter and start time of a process; false when it cannot be examined.
+bool ReadProcess(long pid, char& state, unsigned long long& start) {
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (!file) return false;
+    char line[1024];
+    const size_t length = std::fread(line, 1, sizeof(line) - 1, file);
+    std::fclose(file);
+    line[length] = 0;
+    // The command name, in parentheses, may hold anything: fields are counted from its end,
+    // where field 3 (the state) follows the first space.
+    const char* field = std::strrchr(line, ')');
+    if (!field || field[1] != ' ') return false;
+    state = field[2];
+    for (u32 number = 2; number < kStartTimeField && field; ++number) field = std::strchr(field + 1, ' ');
+    if (!field || !std::isdigit(static_cast<unsigned char>(field[1]))) return false;
+    start = std::strtoull(field + 1, nullptr, 10);
+    return true;
+}
+
+bool DescribeSelf(Writer& self) {
+    char state;
+    self.iPid = static_cast<long>(getpid());
+    return ReadBootMarker(self.aBoot) && ReadProcess(self.iPid, state, self.iStart);
+}
+
+// Reads decimal digits up to the terminator; false for none or for a number too long to be one.
+bool ReadNumber(const char*& text, char terminator, unsigned long long& value) {
+    const char* start = text;
+    value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*text)) && text - start < 20) value = value * 10 + (*text++ - '0');
+    if (text == start || *text != terminator) return false;
+    ++text;
+    return true;
+}
+
+// The writer named by what follows "<target>.tmp-" in a temporary file's name.
+bool ParseWriter(const char* text, Writer& writer) {
+    for (u32 i = 0; i < kBootMarkerLength; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+        writer.aBoot[i] = text[i];
+    }
+    writer.aBoot[kBootMarkerLength] = 0;
+    text += kBootMarkerLength;
+    if (*text++ != '-') return false;
+    unsigned long long pid;
+    if (!ReadNumber(text, '-', pid) || pid == 0 || pid > 0x7FFFFFFF || !ReadNumber(text, '-', writer.iStart))
+        return false;
+    writer.iPid = static_cast<long>(pid);
+    return std::strlen(text) == kUniqueSuffixLength;
+}
+
+// A writer is gone when it ran in another boot, when no process has its id, when the process of
+// that id started at another time, or when it has ended and only waits to be reaped. A process
+// that cannot be examined counts as running.
+bool IsWriterGone(const Writer& writer, const char* boot) {
+    if (std::strcmp(writer.aBoot, boot) != 0) return true;
+    if (kill(static_cast<pid_t>(writer.iPid), 0) != 0 && errno == ESRCH) return true;
+    char state;
+    unsigned long long start;
+    if (!ReadProcess(writer.iPid, state, start)) return false;
+    return start != writer.iStart || state == 'Z' || state == 'X';
+}
+
+// Splits a path into its folder ("." when it has none) and its last component.
+void SplitPath(const String& path, String& folder, String& name) {
+    const char* text = path.GetText();
+    const char* slash = std::strrchr(text, '/');
+    if (!slash) {
+        folder = ".";
+        name = path;
+        return;
+    }
+    folder.Empty();
+    folder.AddData(slash == text ? 1 : static_cast<u32>(slash - text), text);
+    name = slash + 1;
+}
+
+}  // namespace
+
+u32 FileUtils::RemoveStaleTemporaryFiles(const String& path) {
+    if (path.IsEmpty()) return 0;
+    char boot[kBootMarkerLength + 1];
+    if (!ReadBootMarker(boot)) return 0;
+    String folder, prefix;
+    SplitPath(path, folder, prefix);
+    if (prefix.IsEmpty()) return 0;
+    prefix += kTemporaryMarker;
+    DIR* directory = opendir(folder.GetText());
+    if (!directory) return 0;
+    u32 removed = 0;
+    while (const dirent* item = readdir(directory)) {
+        if (std::strncmp(item->d_name, prefix.GetText(), prefix.GetCharCount()) != 0) continue;
+        Writer writer;
+        if (!ParseWriter(item->d_name + prefix.GetCharCount(), writer) || !IsWriterGone(writer, boot)) continue;
+        String stale = folder;
+        stale += "/";
+        stale += item->d_name;
+        if (unlink(stale.GetText()) == 0) {
+            Log::MessageF(Log::kCategoryDebug, "Removed the temporary file of an interrupted save: '%s'",
+                          stale.GetText());
+            ++removed;
+        }
+    }
+    closedir(directory);
+    return removed;
+}
+
+bool FileUtils::WriteFileSafely(const String& path, const void* data, u32 size) {
+    if (path.IsEmpty() || (size > 0 && !data)) return false;
+    RemoveStaleTemporaryFiles(path);
+    char name[4096];
+    Writer self;
+    const int length =
+        DescribeSelf(self)
+            ? std::snprintf(name, sizeof(name), "%s%s%s-%ld-%llu-XXXXXX", path.GetText(), kTemporaryMarker, self.aBoot,
+                            self.iPid, self.iStart)
+            : std::snprintf(name, sizeof(name), "%s%sXXXXXX", path.GetText(), kTemporaryMarker);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(name)) return false;
+    bool written = false;
+    const int descriptor = mkstemp(name);
+    if (descriptor >= 0) {
+        FILE* file = fdopen(descriptor, "wb");
+        if (!file) {
+            close(descriptor);
+        } else {
+            written = size == 0 || std::fwrite(data, 1, size, file) == size;
+            written = std::fflush(file) == 0 && written;
+            written = fsync(descriptor) == 0 && written;
+            written = std::fclose(file) == 0 && written;
+        }
+        // Keep the permissions the file had, or give a new one the usual ones.
+        struct stat info;
+        const mode_t mode = stat(path.GetText(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+        written = written && chmod(name, mode) == 0 && std::rename(name, path.GetText()) == 0;
+        if (!written) std::remove(name);
+    }
+    return written;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
