@@ -1,7 +1,8 @@
 // Fuzz target of the pack writer, checked by the reader. Input: a byte of format version (modulo
 // 16), a byte of options (bit 0 LZMA instead of zlib, bits 1-2 the storage choice, bit 3 variant
-// pack), a u32 content size (modulo 4 MiB), a u32 seed, then bytes that start the content; the
-// rest of the content is noise from the seed, which does not compress. When the writer accepts the
+// pack), the content size as a u16 and a byte of left shift (modulo 6: up to 2 MiB, small sizes
+// as likely as large ones), a u32 seed, then bytes that start the content; the rest of the
+// content is noise from the seed, which does not compress. When the writer accepts the
 // options, its pack must load and give the content back.
 #include <cstdint>
 #include <cstdlib>
@@ -24,10 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-constexpr u32 kMaxContent = 4u << 20;
-
 std::vector<u8> Content(InputCursor& input) {
-    const u32 size = input.TakeU32() % kMaxContent;
+    const u32 size = static_cast<u32>(input.TakeU16()) << (input.TakeU8() % 6);
     u32 state = input.TakeU32() * 2654435761u + 1;
     std::vector<u8> content(size);
     const size_t head = std::min<size_t>(size, input.GetRestSize());

@@ -189,7 +189,7 @@ void WritePackWriterInputs() {
     for (u8 version = 0; version <= 6; ++version) {
         for (const u8 flags : {0x00, 0x01, 0x02, 0x06}) {
             const u32 size = 100u + version * 1000u;
-            const std::vector<u8> input = {version, flags, static_cast<u8>(size), static_cast<u8>(size >> 8), 0, 0,
+            const std::vector<u8> input = {version, flags, static_cast<u8>(size), static_cast<u8>(size >> 8), 0,
                                            7, 0, 0, 0, 'h', 'e', 'a', 'd'};
             Write("PackWriter", "v" + std::to_string(version) + "-flags" + std::to_string(flags), input);
         }
