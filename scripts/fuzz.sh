@@ -6,6 +6,7 @@
 #   scripts/fuzz.sh --long SECONDS  the long run: SECONDS of wall-clock time for all targets
 #                                   together, 4 at a time, taking turns in slices so that each
 #                                   target gets the same share
+# FUZZ_JOBS (default: $(nproc)) caps the build's jobs and the brief run's parallel targets.
 # Corpora grow in build/fuzz/work/<target>, new crashes land in build/fuzz/findings/<target>/, and
 # each run's log in build/fuzz/logs/.
 set -euo pipefail
@@ -21,11 +22,12 @@ if [[ $# -gt 0 ]]; then
   long=$2
 fi
 
+jobs="${FUZZ_JOBS:-$(nproc)}"
 bash "$top/scripts/setup.sh"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
   -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -76,7 +78,7 @@ find "$build/findings" -type f | sort > "$before"
 jobs_list=()
 if [[ $long -eq 0 ]]; then
   for target in "${targets[@]}"; do jobs_list+=("$target 20 0"); done
-  parallel=$(nproc)
+  parallel=$jobs
 else
   # n targets, 4 at a time: each target gets 4 slices of SECONDS / n, queued in turns, so the
   # n x 4 slices fill 4 cores for SECONDS and no target runs twice at once.
@@ -94,7 +96,7 @@ for target in "${targets[@]}"; do
   last="$(ls -t "$build"/logs/fuzz-"$target"-*.log 2>/dev/null | head -1)"
   [[ -n $last ]] || continue
   execs="$(grep -h '^stat::number_of_executed_units' "$build"/logs/fuzz-"$target"-*.log | awk '{s += $2} END {print s + 0}')"
-  final="$(grep -E '^#[0-9]+ +DONE' "$last" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)"
+  final="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$last" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)"
   echo "$target: $execs executions, ${final:-no final line}, corpus $(find "$build/work/$target" -type f | wc -l) inputs"
 done
 if [[ -n $new ]]; then

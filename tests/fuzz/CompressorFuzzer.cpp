@@ -1,6 +1,7 @@
 // Fuzz target of the compressor's block decoders. Input: one byte choosing the decoder (0 zlib,
-// 1 LZMA, 2 UCL NRV2B, by its value modulo 3), three bytes of destination capacity (little
-// endian, below 16 MiB), then the compressed block. A zlib block that inflates is also deflated
+// 1 LZMA, 2 UCL NRV2B, by its value modulo 3), the destination capacity as a u16 and a byte of
+// left shift (modulo 8: up to 8 MiB, small capacities as likely as large ones), then the
+// compressed block. A zlib block that inflates is also deflated
 // again and must come back the same.
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +38,7 @@ void CheckZLIBRoundTrip(const unsigned char* inflated, u32 size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputCursor input(data, size);
     const u8 decoder = input.TakeU8() % 3;
-    const u32 capacity = input.TakeU16() | static_cast<u32>(input.TakeU8()) << 16;
+    const u32 capacity = static_cast<u32>(input.TakeU16()) << (input.TakeU8() % 8);
     // The decoders take a destination of the declared capacity, exactly: any write beyond it shows.
     std::unique_ptr<unsigned char[]> destination(capacity ? new unsigned char[capacity] : nullptr);
     unsigned char* out = destination.get();

@@ -146,9 +146,8 @@ void WriteBlocks(const Buffer& clear, u32 version, u8 compression, const std::st
         Record record;
         if (!ParseRecord(directory + position, length - position, record)) break;
         position += record.iRecordSize;
-        if (record.iStoredSize == record.iSize || record.iSize >= (1u << 24)) continue;
-        std::vector<u8> block = {decoder, static_cast<u8>(record.iSize), static_cast<u8>(record.iSize >> 8),
-                                 static_cast<u8>(record.iSize >> 16)};
+        if (record.iStoredSize == record.iSize || record.iSize > 0xFFFFu) continue;
+        std::vector<u8> block = {decoder, static_cast<u8>(record.iSize), static_cast<u8>(record.iSize >> 8), 0};
         const u8* stored = clear.GetData() + header.iDataStart + record.iDataOffset;
         block.insert(block.end(), stored, stored + record.iStoredSize);
         Write("Compressor", name + "-entry" + std::to_string(i), block);

@@ -44,7 +44,7 @@ os.makedirs(out, exist_ok=True)
 texts = [b"", b"a", b"hello world " * 40, bytes(range(256)) * 8, os.urandom(0) + b"\x00" * 3000]
 def seed(name, decoder, capacity, block):
     with open(os.path.join(out, name), "wb") as f:
-        f.write(bytes([decoder]) + struct.pack("<I", capacity)[:3] + block)
+        f.write(bytes([decoder]) + struct.pack("<HB", capacity, 0) + block)
 for i, text in enumerate(texts):
     for level in (0, 1, 9):
         seed("zlib-%d-%d" % (i, level), 0, len(text), zlib.compress(text, level))

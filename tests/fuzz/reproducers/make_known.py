@@ -57,7 +57,8 @@ def main():
     # 3. An LZMA block whose properties declare a 3 GB dictionary for a 1 MiB destination.
     properties = bytes([0x5D]) + struct.pack("<I", 3000000000)
     stream = bytes([0x00, 0x30, 0x9A, 0x4C, 0x8F, 0xE1, 0xA0, 0x1B, 0x00, 0x00, 0x00])
-    write("Compressor", "lzma-huge-dictionary", bytes([1]) + struct.pack("<I", 1 << 20)[:3] + properties + stream)
+    # The capacity is 0x4000 << 6 bytes.
+    write("Compressor", "lzma-huge-dictionary", bytes([1]) + struct.pack("<HB", 0x4000, 6) + properties + stream)
 
     # 4. The writer at version 1 (UCL) on 1.6 MB of noise: it corrupted the heap.
     # The size is 50000 << 5 bytes.
