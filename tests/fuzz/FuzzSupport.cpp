@@ -59,7 +59,8 @@ bool MakeFolders(const std::string& path) {
 const std::string& ScratchFolder() {
     static const std::string folder = [] {
         // Files written back by the engine are synced to disk: in memory that costs nothing.
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/velmora-fuzz-XXXXXX" : "/tmp/velmora-fuzz-XXXXXX";
+        std::string pattern =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm/velmora-fuzz-XXXXXX" : "/tmp/velmora-fuzz-XXXXXX";
         if (!mkdtemp(&pattern[0])) {
             std::perror("mkdtemp");
             std::abort();

@@ -98,8 +98,8 @@ void DecodeETC1(InputCursor& input) {
     const u16 width = input.TakeU16();
     const u16 height = input.TakeU16();
     if (auto pixels = Pixels(width, height, 3))
-        ImageUtils::DecompressETC1(width, height, input.GetRest(), static_cast<u32>(input.GetRestSize()),
-                                   pixels.get(), ImageUtils::kPixelFormatR8G8B8);
+        ImageUtils::DecompressETC1(width, height, input.GetRest(), static_cast<u32>(input.GetRestSize()), pixels.get(),
+                                   ImageUtils::kPixelFormatR8G8B8);
 }
 
 void DecodeBMP(const u8* data, u32 size) {
@@ -131,15 +131,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u8* rest = input.GetRest();
     const u32 restSize = static_cast<u32>(input.GetRestSize());
     switch (decoder) {
-        case 0: DecodeTGA(rest, restSize); break;
-        case 1: DecodeDDS(rest, restSize); break;
-        case 2: DecodeDXT(input); break;
-        case 3: DecodeJPEG(rest, restSize); break;
-        case 4: DecodePVR(rest, restSize); break;
-        case 5: DecodePVRTC(input); break;
-        case 6: DecodeETC1(input); break;
-        case 7: DecodeBMP(rest, restSize); break;
-        default: ReadHeadersFromFile(rest, restSize); break;
+        case 0:
+            DecodeTGA(rest, restSize);
+            break;
+        case 1:
+            DecodeDDS(rest, restSize);
+            break;
+        case 2:
+            DecodeDXT(input);
+            break;
+        case 3:
+            DecodeJPEG(rest, restSize);
+            break;
+        case 4:
+            DecodePVR(rest, restSize);
+            break;
+        case 5:
+            DecodePVRTC(input);
+            break;
+        case 6:
+            DecodeETC1(input);
+            break;
+        case 7:
+            DecodeBMP(rest, restSize);
+            break;
+        default:
+            ReadHeadersFromFile(rest, restSize);
+            break;
     }
     return 0;
 }

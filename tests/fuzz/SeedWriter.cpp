@@ -54,13 +54,14 @@ std::vector<u8> ReadWholeFile(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return bytes;
     u8 chunk[65536];
-    for (size_t read; (read = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + read);
+    for (size_t read; (read = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + read);
     std::fclose(file);
     return bytes;
 }
 
-const u32 kTypes[] = {Object::kTypeDummy,   Object::kTypeCamera,   Object::kTypeGroup,    Object::kTypeLight,
-                      Object::kTypeSfx,     Object::kTypeShape,    Object::kTypeSensor,   Object::kTypeOccluder,
+const u32 kTypes[] = {Object::kTypeDummy,    Object::kTypeCamera,    Object::kTypeGroup,    Object::kTypeLight,
+                      Object::kTypeSfx,      Object::kTypeShape,     Object::kTypeSensor,   Object::kTypeOccluder,
                       Object::kTypeCollider, Object::kTypeReflector, Object::kTypeProjector};
 
 void Place(Object* object, u32 index) {
@@ -188,8 +189,8 @@ void WritePackWriterInputs() {
     for (u8 version = 0; version <= 6; ++version) {
         for (const u8 flags : {0x00, 0x01, 0x02, 0x06}) {
             const u32 size = 100u + version * 1000u;
-            const std::vector<u8> input = {version, flags, static_cast<u8>(size), static_cast<u8>(size >> 8), 0,
-                                           7, 0, 0, 0, 'h', 'e', 'a', 'd'};
+            const std::vector<u8> input = {
+                version, flags, static_cast<u8>(size), static_cast<u8>(size >> 8), 0, 7, 0, 0, 0, 'h', 'e', 'a', 'd'};
             Write("PackWriter", "v" + std::to_string(version) + "-flags" + std::to_string(flags), input);
         }
     }
