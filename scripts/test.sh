@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what testing needs, then runs every test: the file manager's stress tests under
-# ThreadSanitizer (build/tsan), then every test built with AddressSanitizer and UBSan (build/asan).
-# Each step below is independent; a new one goes at the end.
+# ThreadSanitizer (build/tsan), the fuzz targets' corpora and reproducers and a brief fuzzing run
+# (build/fuzz), then every test built with AddressSanitizer and UBSan (build/asan).
+# Each step below is independent; the full suite stays last, so that its summary ends the output.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$top/scripts/check-layers.sh"
@@ -13,6 +14,9 @@ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" -R FileManagerStress)
+
+echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
+bash "$top/scripts/fuzz.sh"
 
 echo "== Every test under AddressSanitizer and UBSan (build/asan)"
 cmake -S "$top" -B "$top/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF

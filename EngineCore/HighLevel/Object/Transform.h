@@ -13,7 +13,7 @@
 namespace Velmora {
 namespace EngineCore {
 
-struct Ray3;
+class Ray3;
 
 enum Space : u32 { kGlobalSpace = 0, kParentSpace = 1, kLocalSpace = 2 };
 

@@ -1,0 +1,130 @@
+// Shared pieces of the fuzz targets.
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace Fuzz {
+
+using EngineCore::Kernel;
+using EngineCore::String;
+
+u8 InputCursor::TakeU8() {
+    if (iSize == 0) return 0;
+    --iSize;
+    return *pData++;
+}
+
+u16 InputCursor::TakeU16() {
+    const u16 low = TakeU8();
+    return static_cast<u16>(low | TakeU8() << 8);
+}
+
+u32 InputCursor::TakeU32() {
+    const u32 low = TakeU16();
+    return low | static_cast<u32>(TakeU16()) << 16;
+}
+
+namespace {
+
+void RemoveScratchFolder() {
+    const std::string command = "rm -rf '" + ScratchFolder() + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", ScratchFolder().c_str());
+}
+
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::string& ScratchFolder() {
+    static const std::string folder = [] {
+        // Files written back by the engine are synced to disk: in memory that costs nothing.
+        std::string pattern =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm/velmora-fuzz-XXXXXX" : "/tmp/velmora-fuzz-XXXXXX";
+        if (!mkdtemp(&pattern[0])) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return pattern;
+    }();
+    static const bool removedAtExit = std::atexit(RemoveScratchFolder) == 0;
+    (void)removedAtExit;
+    return folder;
+}
+
+std::string WriteScratchFile(const std::string& relative, const void* data, size_t size) {
+    const std::string path = ScratchFolder() + "/" + relative;
+    if (!MakeFolders(path)) return std::string();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return std::string();
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written ? path : std::string();
+}
+
+void InitialiseProcess() {
+    EngineCore::Log::Init();
+    EngineCore::Crc32::Init();
+    ScratchFolder();
+}
+
+KernelScope::KernelScope() {
+    // Starting a kernel fills its object pool, far too slow to do for every input: one kernel
+    // serves the whole process, and each input must leave it as it found it.
+    Kernel* kernel = Kernel::GetInstance();
+    if (!kernel->Init(Kernel::kModeRuntime)) {
+        std::fprintf(stderr, "the kernel did not start\n");
+        std::abort();
+    }
+    kernel->SetWorkPath(String(ScratchFolder().c_str()));
+}
+
+KernelScope::~KernelScope() {
+    Kernel* kernel = Kernel::GetInstance();
+    const u32 objects = kernel->GetObjectFactory() ? kernel->GetObjectFactory()->GetPoolUsedCount() : 0;
+    const u32 models = kernel->GetObjectModelFactory() ? kernel->GetObjectModelFactory()->GetObjectModelCount() : 0;
+    const u32 scenes = kernel->GetSceneFactory() ? kernel->GetSceneFactory()->GetTemporarySceneCount() +
+                                                       kernel->GetSceneFactory()->GetPersistentSceneCount()
+                                                 : 0;
+    if (objects != 0 || models != 0 || scenes != 0) {
+        std::fprintf(stderr, "left behind after the input: %u objects, %u models, %u scenes\n", objects, models,
+                     scenes);
+        std::abort();
+    }
+    // Resources a load registered stay with the factory by design; the next input starts without.
+    if (kernel->GetResourceFactory()) kernel->GetResourceFactory()->ReleaseAllResources();
+}
+
+MemoryFile::MemoryFile(const void* data, size_t size) {
+    const std::string path = ScratchFolder() + "/record";
+    if (!oFile.OpenForSave(path.c_str(), true, static_cast<u32>(size))) return;
+    if (size > 0) oFile.WriteBuffer(data, 1, static_cast<u32>(size));
+    oFile.SetPosition(0);
+}
+
+MemoryFile::MemoryFile(u32 reserve) {
+    const std::string path = ScratchFolder() + "/record";
+    oFile.OpenForSave(path.c_str(), true, reserve);
+}
+
+}  // namespace Fuzz
+}  // namespace Velmora

@@ -1,0 +1,74 @@
+// Shared pieces of the fuzz targets: a cursor over the input bytes, a scratch folder of the
+// process, an in-memory engine file holding given bytes, and a started kernel that must get every
+// object, model and scene back by the end of one input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace Fuzz {
+
+using EngineCore::u16;
+using EngineCore::u32;
+using EngineCore::u8;
+
+// Takes fixed-size values from the front of the input; missing bytes read as zeros.
+class InputCursor {
+public:
+    InputCursor(const uint8_t* data, size_t size) : pData(data), iSize(size) {}
+    u8 TakeU8();
+    u16 TakeU16();
+    u32 TakeU32();
+    const u8* GetRest() const { return pData; }
+    size_t GetRestSize() const { return iSize; }
+
+private:
+    const uint8_t* pData;
+    size_t iSize;
+};
+
+// A folder of this process under /dev/shm (or /tmp), made on first use and removed with its contents at exit.
+const std::string& ScratchFolder();
+// Writes the bytes to ScratchFolder()/relative (its folders made as needed); the full path, or an
+// empty string when the write failed.
+std::string WriteScratchFile(const std::string& relative, const void* data, size_t size);
+
+// The process-wide tables a kernel start-up prepares; call once from LLVMFuzzerInitialize.
+void InitialiseProcess();
+
+// The process's kernel (runtime mode, started on first use, work path the scratch folder) for one
+// input. On destruction every object, object model and scene must have gone back to its factory
+// (else the process aborts: a leak the sanitizer cannot see, the factories holding the blocks);
+// the resources the input registered are then released.
+class KernelScope {
+public:
+    KernelScope();
+    ~KernelScope();
+    KernelScope(const KernelScope&) = delete;
+    KernelScope& operator=(const KernelScope&) = delete;
+};
+
+// Room a save into memory reserves up front, as the engine's own saves do: the stream then grows
+// by what each write needs, which is slow for large records.
+constexpr u32 kSaveReserve = 1u << 20;
+
+// An engine file whose stream holds the bytes, cursor at 0, as a record loader is handed it; or
+// an empty one with room reserved, for a record to be saved into.
+class MemoryFile {
+public:
+    MemoryFile(const void* data, size_t size);
+    explicit MemoryFile(u32 reserve);
+    EngineCore::File& Get() { return oFile; }
+    bool IsOpened() const { return oFile.IsOpened(); }
+
+private:
+    EngineCore::File oFile;
+};
+
+}  // namespace Fuzz
+}  // namespace Velmora

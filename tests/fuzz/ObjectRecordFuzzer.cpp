@@ -1,0 +1,44 @@
+// Fuzz target of the object record loader. Input: one object record, as a scene file or a model
+// file holds it. The loaded object is updated (its transform and bounding volumes computed from
+// the loaded values), saved and loaded again into a second object.
+#include <cstdint>
+#include <vector>
+
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+using namespace Velmora::EngineCore;
+using Velmora::Fuzz::KernelScope;
+using Velmora::Fuzz::MemoryFile;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Velmora::Fuzz::InitialiseProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x7FFFFFFFu) return 0;
+    KernelScope kernel;
+    ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
+    MemoryFile file(data, size);
+    if (!factory || !file.IsOpened()) return 0;
+
+    Object* object = factory->CreateObject(Object::kTypeDummy, 0);
+    if (!object) return 0;
+    if (object->Load(file.Get())) {
+        object->Update(true);
+        MemoryFile saved(Velmora::Fuzz::kSaveReserve);
+        if (saved.IsOpened() && object->Save(saved.Get())) {
+            saved.Get().SetPosition(0);
+            Object* again = factory->CreateObject(Object::kTypeDummy, 0);
+            if (again) {
+                again->Load(saved.Get());
+                again->Release();
+            }
+        }
+    }
+    object->Release();
+    return 0;
+}

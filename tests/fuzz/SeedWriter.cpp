@@ -1,0 +1,218 @@
+// Writes the seeds of the fuzz targets that come from the engine's own save paths: object records,
+// model files, scene files, sector sections, packs of every format version (as written and in the
+// clear), the compressed blocks inside them, and pack writer inputs. Usage: FuzzSeedWriter <folder>;
+// each target's seeds go to <folder>/<target>/.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/PakFormat.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/PackScrambling.h"
+#include "tools/ypktool/PackWriter.h"
+
+using namespace Velmora::EngineCore;
+using Velmora::Fuzz::MemoryFile;
+using Velmora::Tools::PackWriter;
+
+namespace {
+
+std::string gRoot;
+bool gFailed = false;
+
+void Write(const std::string& target, const std::string& name, const void* data, size_t size) {
+    mkdir((gRoot + "/" + target).c_str(), 0755);
+    const std::string path = gRoot + "/" + target + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        gFailed = true;
+    }
+}
+
+void Write(const std::string& target, const std::string& name, const std::vector<u8>& bytes) {
+    Write(target, name, bytes.data(), bytes.size());
+}
+
+std::vector<u8> StreamOf(MemoryFile& file) {
+    const Buffer& stream = file.Get().GetStream();
+    return std::vector<u8>(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+std::vector<u8> ReadWholeFile(const std::string& path) {
+    std::vector<u8> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    u8 chunk[65536];
+    for (size_t read; (read = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    std::fclose(file);
+    return bytes;
+}
+
+const u32 kTypes[] = {Object::kTypeDummy,    Object::kTypeCamera,    Object::kTypeGroup,    Object::kTypeLight,
+                      Object::kTypeSfx,      Object::kTypeShape,     Object::kTypeSensor,   Object::kTypeOccluder,
+                      Object::kTypeCollider, Object::kTypeReflector, Object::kTypeProjector};
+
+void Place(Object* object, u32 index) {
+    object->GetTransform().SetTranslation(
+        Vector3(static_cast<float>(index % 5) * 7.0f, static_cast<float>(index % 3) * 5.0f, index * 3.0f),
+        kGlobalSpace);
+    object->Update(true);
+}
+
+void WriteObjectRecords() {
+    ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
+    for (u32 i = 0; i < sizeof(kTypes) / sizeof(kTypes[0]); ++i) {
+        Object* object = factory->CreateObject(kTypes[i], 10 + i);
+        if (!object) continue;
+        Place(object, i);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
+        object->Release();
+    }
+}
+
+void WriteModels() {
+    ObjectModelFactory* factory = Kernel::GetInstance()->GetObjectModelFactory();
+    const std::string path = Velmora::Fuzz::ScratchFolder() + "/model.mdo";
+    for (const u32 type : kTypes) {
+        ObjectModel* model = factory->CreateObjectModel(type);
+        if (!model) continue;
+        model->SetName(String("Seed"));
+        if (model->SaveToDisk(String(path.c_str())))
+            Write("ObjectModel", "type-" + std::to_string(type) + ".mdo", ReadWholeFile(path));
+        model->Release();
+    }
+}
+
+void WriteScenes() {
+    SceneFactory* factory = Kernel::GetInstance()->GetSceneFactory();
+    const std::string path = Velmora::Fuzz::ScratchFolder() + "/scene.scn";
+    for (const u32 objectCount : {0u, 3u, 24u}) {
+        Scene* scene = factory->CreateTemporaryScene(nullptr);
+        if (!scene) continue;
+        scene->SetName(String("Seed"));
+        for (u32 i = 0; i < objectCount; ++i) {
+            Object* object = scene->CreateObject(kTypes[i % (sizeof(kTypes) / sizeof(kTypes[0]))]);
+            if (object) Place(object, i);
+        }
+        SceneSectorManager* sectors = scene->GetSectorManager();
+        if (objectCount > 0 && sectors) {
+            sectors->SetMaxDepth(5);
+            sectors->Sectorize();
+            MemoryFile section(Velmora::Fuzz::kSaveReserve);
+            if (sectors->Save(section.Get())) {
+                std::vector<u8> bytes = StreamOf(section);
+                bytes.insert(bytes.begin(), Scene::kFileVersion);
+                Write("SectorSection", "objects-" + std::to_string(objectCount), bytes);
+            }
+        }
+        if (scene->Save(String(path.c_str())))
+            Write("SceneFile", "objects-" + std::to_string(objectCount) + ".scn", ReadWholeFile(path));
+        scene->Release();
+    }
+}
+
+std::vector<u8> Noise(u32 count, u32 seed) {
+    std::vector<u8> bytes(count);
+    u32 state = seed * 2654435761u + 1;
+    for (u8& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<u8>(state >> 24);
+    }
+    return bytes;
+}
+
+// The stored bytes of every entry of a pack in the clear, as compressor inputs.
+void WriteBlocks(const Buffer& clear, u32 version, u8 compression, const std::string& name) {
+    using namespace PakFormat;
+    Header header;
+    if (!ParseHeader(clear.GetData(), header)) return;
+    const u8 decoder = version <= kLastVersionWithUCL ? 2 : compression == kCompressionLZMA ? 1 : 0;
+    const u8* directory = clear.GetData() + kHeaderSize;
+    const u32 length = header.iDataStart - kHeaderSize;
+    u32 position = 0;
+    for (u32 i = 0; i < header.iEntryCount; ++i) {
+        Record record;
+        if (!ParseRecord(directory + position, length - position, record)) break;
+        position += record.iRecordSize;
+        if (record.iStoredSize == record.iSize || record.iSize > 0xFFFFu) continue;
+        std::vector<u8> block = {decoder, static_cast<u8>(record.iSize), static_cast<u8>(record.iSize >> 8), 0};
+        const u8* stored = clear.GetData() + header.iDataStart + record.iDataOffset;
+        block.insert(block.end(), stored, stored + record.iStoredSize);
+        Write("Compressor", name + "-entry" + std::to_string(i), block);
+    }
+}
+
+void WritePacks() {
+    const std::string text = "<scene name='demo'>a line of text, a line of text, a line of text</scene>\n";
+    const std::vector<u8> noise = Noise(6000, 3);
+    const std::vector<u8> smallNoise = Noise(300, 4);
+    for (u32 version = 0; version <= 6; ++version) {
+        for (const u8 compression : {PakFormat::kCompressionZLIB, PakFormat::kCompressionLZMA}) {
+            if (version <= PakFormat::kLastVersionWithUCL && compression != PakFormat::kCompressionZLIB) continue;
+            PackWriter::Options options;
+            options.iVersion = version;
+            options.iCompression = compression;
+            options.eStorage = version >= 4 ? PackWriter::kStorageAuto : PackWriter::kStorageCompressed;
+            PackWriter writer(options);
+            if (!writer.CheckOptions()) continue;
+            writer.AddEntry(String("Games/Demo.gam"), reinterpret_cast<const u8*>(text.data()),
+                            static_cast<u32>(text.size()));
+            writer.AddEntry(String("Sounds/noise.raw"), noise.data(), static_cast<u32>(noise.size()));
+            writer.AddEntry(String("Sounds/short.raw"), smallNoise.data(), static_cast<u32>(smallNoise.size()));
+            writer.AddEntry(String("empty.txt"), nullptr, 0);
+            Buffer pack;
+            if (!writer.Build(pack)) continue;
+            const std::string name = "v" + std::to_string(version) + (compression ? "-lzma" : "-zlib");
+            Write("Pack", name + ".ypk", pack.GetData(), pack.GetSize());
+            if (Velmora::Fuzz::UnscramblePack(pack)) {
+                Write("Pack", name + "-clear.ypk", pack.GetData(), pack.GetSize());
+                WriteBlocks(pack, version, compression, name);
+            }
+        }
+    }
+}
+
+void WritePackWriterInputs() {
+    for (u8 version = 0; version <= 6; ++version) {
+        for (const u8 flags : {0x00, 0x01, 0x02, 0x06}) {
+            const u32 size = 100u + version * 1000u;
+            const std::vector<u8> input = {
+                version, flags, static_cast<u8>(size), static_cast<u8>(size >> 8), 0, 7, 0, 0, 0, 'h', 'e', 'a', 'd'};
+            Write("PackWriter", "v" + std::to_string(version) + "-flags" + std::to_string(flags), input);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    gRoot = argv[1];
+    mkdir(gRoot.c_str(), 0755);
+    Velmora::Fuzz::InitialiseProcess();
+    {
+        Velmora::Fuzz::KernelScope kernel;
+        WriteObjectRecords();
+        WriteModels();
+        WriteScenes();
+    }
+    WritePacks();
+    WritePackWriterInputs();
+    return gFailed ? 1 : 0;
+}

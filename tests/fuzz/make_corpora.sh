@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Makes the seed corpora of the fuzz targets, one folder per target below OUT (emptied first): the
+# seed writer's records, scenes, models, sector sections and packs (the engine's own save paths and
+# pack writer), packs from the pack tool, zlib blocks from python, LZMA blocks from xz, images from
+# ImageMagick and etc1tool, and XML texts. Each seed carries the leading bytes its target reads
+# first (see the top of each target's source).
+# Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+top="$(cd "$here/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+out="$2"
+rm -rf "$out"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$build/tests/fuzz/FuzzSeedWriter" "$out"
+
+# Packs from the pack tool over a small folder: every version, both codecs, raw entries.
+mkdir -p "$work/files/Games" "$work/files/Scenes"
+printf 'game file\n' > "$work/files/Games/Demo.gam"
+python3 -c "import sys; sys.stdout.write('x' * 9000 + 'end')" > "$work/files/Scenes/level.scn"
+head -c 5000 /dev/zero | tr '\0' 'a' > "$work/files/Scenes/repeated.txt"
+python3 -c "
+import random, sys
+random.seed(5)
+sys.stdout.buffer.write(bytes(random.randrange(256) for _ in range(5000)))" > "$work/files/noise.raw"
+for version in 0 1 2 3 4 5 6; do
+  for codec in zlib lzma; do
+    if [[ $version -le 2 && $codec == lzma ]]; then continue; fi
+    "$build/tools/ypktool/ypktool" create --version "$version" --compression "$codec" \
+      "$out/Pack/tool-v$version-$codec.ypk" "$work/files" > /dev/null
+  done
+done
+"$build/tools/ypktool/ypktool" create --variant --store raw "$out/Pack/tool-variant-raw.ypk" "$work/files" > /dev/null
+
+# Compressed blocks: zlib from python, LZMA from xz (the .lzma header without its size field).
+python3 - "$out/Compressor" "$work" <<'PY'
+import os, struct, subprocess, sys, zlib
+out, work = sys.argv[1], sys.argv[2]
+os.makedirs(out, exist_ok=True)
+texts = [b"", b"a", b"hello world " * 40, bytes(range(256)) * 8, os.urandom(0) + b"\x00" * 3000]
+def seed(name, decoder, capacity, block):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes([decoder]) + struct.pack("<HB", capacity, 0) + block)
+for i, text in enumerate(texts):
+    for level in (0, 1, 9):
+        seed("zlib-%d-%d" % (i, level), 0, len(text), zlib.compress(text, level))
+    raw = os.path.join(work, "block-%d" % i)
+    with open(raw, "wb") as f:
+        f.write(text)
+    lzma = subprocess.run(["xz", "--format=lzma", "--stdout", raw], check=True, capture_output=True).stdout
+    seed("lzma-%d" % i, 1, len(text), lzma[:5] + lzma[13:])
+PY
+
+# Images, each behind its decoder's selector byte (and the fields the raw block decoders read).
+img="$work/images"
+mkdir -p "$img" "$out/Image"
+convert -size 37x23 gradient:red-blue "$img/a.png"
+convert -size 64x32 plasma:fractal -seed 3 "$img/b.png" 2>/dev/null || convert -size 64x32 gradient:green-yellow "$img/b.png"
+convert "$img/b.png" -alpha set -channel A -evaluate set 60% "$img/b-alpha.png"
+for src in a b b-alpha; do
+  convert "$img/$src.png" -type TrueColor "$img/$src-24.tga"
+  convert "$img/$src.png" -type TrueColor -compress RLE "$img/$src-24rle.tga"
+  convert "$img/$src.png" -type TrueColorAlpha "$img/$src-32.tga"
+  convert "$img/$src.png" -define dds:compression=none "$img/$src-none.dds"
+  convert "$img/$src.png" -define dds:compression=dxt1 -define dds:mipmaps=0 "$img/$src-dxt1.dds"
+  convert "$img/$src.png" -define dds:compression=dxt5 "$img/$src-dxt5.dds"
+  convert "$img/$src.png" -quality 85 "$img/$src.jpg"
+  convert "$img/$src.png" -quality 60 -interlace Plane "$img/$src-progressive.jpg"
+  convert "$img/$src.png" -colorspace Gray "$img/$src-grey.jpg"
+  convert "$img/$src.png" -type TrueColor "bmp3:$img/$src.bmp"
+done
+convert -size 32x32 gradient:white-black "$img/c.png"
+etc1tool "$img/c.png" --encode -o "$img/c.pkm"
+etc1tool "$img/b.png" --encode -o "$img/b.pkm"
+python3 - "$img" "$out/Image" <<'PY'
+import glob, os, random, struct, sys
+img, out = sys.argv[1], sys.argv[2]
+def seed(name, selector, data):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes([selector]) + data)
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+for path in sorted(glob.glob(os.path.join(img, "*"))):
+    name, ext = os.path.splitext(os.path.basename(path))
+    data = read(path)
+    selector = {".tga": 0, ".dds": 1, ".jpg": 3, ".bmp": 7}.get(ext)
+    if selector is not None:
+        seed(name + ext, selector, data)
+        seed("file-" + name + ext, 8, data)
+    if ext == ".dds":
+        # The blocks behind the 128-byte header, as the DXT decoder takes them.
+        height, width = struct.unpack_from("<II", data, 12)
+        kind = {b"DXT1": 0, b"DXT3": 1, b"DXT5": 2}.get(data[84:88])
+        if kind is not None:
+            seed("blocks-" + name, 2, bytes([kind | 0x20]) + struct.pack("<HH", width, height) + data[128:])
+    if ext == ".pkm":
+        width, height = struct.unpack_from(">HH", data, 8)
+        seed("etc1-" + name, 6, struct.pack("<HH", width, height) + data[16:])
+# PVRTC blocks and PVR files (versions 2 and 3) around them; noise stands for real blocks.
+rng = random.Random(9)
+for two_bit, width, height in ((False, 16, 16), (True, 32, 16), (False, 8, 8)):
+    bits = 2 if two_bit else 4
+    blocks = bytes(rng.randrange(256) for _ in range(max(width * height * bits // 8, 32)))
+    seed("pvrtc-%d-%dx%d" % (bits, width, height), 5, bytes([int(two_bit)]) + struct.pack("<HH", width, height) + blocks)
+    for alpha in (0, 1):
+        pixel_format = (0 if two_bit else 2) + alpha
+        v3 = struct.pack("<IIQIIIIIIIII", 0x03525650, 0, pixel_format, 0, 0, height, width, 1, 1, 1, 1, 0)
+        seed("pvr3-%d-%d-%dx%d" % (bits, alpha, width, height), 4, v3 + blocks)
+        v2_format = 0x18 if two_bit else 0x19
+        v2 = struct.pack("<IIIIIIIIIIIII", 52, height, width, 0, v2_format | (0x8000 if alpha else 0), len(blocks),
+                         bits, 0, 0, 0, 0xFF if alpha else 0, 0x21525650, 1)
+        seed("pvr2-%d-%d-%dx%d" % (bits, alpha, width, height), 4, v2 + blocks)
+PY
+
+# XML: the project's XML test data and a few forms the parser knows, with two sets of options.
+mkdir -p "$out/XML"
+xml_seeds=("$top/tests/data/localization/strings.xml")
+n=0
+for file in "${xml_seeds[@]}"; do
+  for options in 02 7f; do
+    { printf "\\x$options"; cat "$file"; } > "$out/XML/data-$n-$options"
+  done
+  n=$((n + 1))
+done
+python3 - "$out/XML" <<'PY'
+import os, sys
+out = sys.argv[1]
+texts = [
+    "<?xml version='1.0' encoding='utf-8'?>\n<!DOCTYPE root [<!ENTITY e 'x'>]>\n<root a='1' b=\"2\"><!-- note -->"
+    "<child>text &amp; &lt;more&gt;</child><![CDATA[raw <data>]]><empty/><?pi target?></root>",
+    "<a><b><c><d x=1 y=2>deep</d></c></b></a>",
+    "<list>" + "".join("<item id='%d'>v%d</item>" % (i, i) for i in range(20)) + "</list>",
+    "<a>one<b/>two</a><second/>",
+    "<a>x\\<y &quot;&apos;</a>",
+]
+for i, text in enumerate(texts):
+    for options in (0x02, 0x0F, 0x7F):
+        with open(os.path.join(out, "form-%d-%02x" % (i, options)), "wb") as f:
+            f.write(bytes([options]) + text.encode())
+PY
+
+for target in "$out"/*; do
+  echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
+done
