@@ -7,6 +7,8 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$top/scripts/check-layers.sh"
 jobs="$(nproc)"
+# Compiler cache entries are shared between checkouts of the project in other folders.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
 echo "== The file manager's threads under ThreadSanitizer (build/tsan): its stress tests only"

@@ -227,11 +227,12 @@ u32 PakFile::GetCRCFile(const String& name) const {
     return entry && (entry->iFlags & kFlagContentIdentity) ? entry->iCRC : 0;
 }
 
-bool PakFile::GetLengthFile(const String& name, u32& storedSize, u32& size) const {
+bool PakFile::GetLengthFile(const String& name, u32& storedSize, u32& size) {
     const PakFileEntry* entry = FindEntry(name);
     if (!entry) return false;
     // Callers reserve these sizes: a size the stored bytes cannot deliver is damage, not a size.
-    if (!MayHaveSize(*entry)) {
+    // A UCL block can claim any size in a few bytes, so its codes are read to tell.
+    if (!MayHaveSize(*entry) || (iVersion <= kLastVersionWithUCL && !StoredBytesDecodeToSize(*entry))) {
         FileContext::HandleCorruptPakFile();
         return false;
     }
@@ -274,6 +275,13 @@ bool PakFile::MayHaveSize(const PakFileEntry& entry) const {
         default:
             return false;
     }
+}
+
+bool PakFile::StoredBytesDecodeToSize(const PakFileEntry& entry) {
+    Buffer work;
+    if (ReadStoredBytes(entry, 0, entry.iStoredSize, work) != entry.iStoredSize) return false;
+    work.ApplyKey(kKeyLength, aKey, 0, work.GetSize(), EntryPhase(iVersion, iDataStart, entry.iDataOffset));
+    return DecodesToSize(work, entry.iSize);
 }
 
 bool PakFile::DecodesToSize(const Buffer& work, u32 size) const {

@@ -50,7 +50,9 @@ public:
 
     // The entry's CRC when it identifies the content, else 0.
     u32 GetCRCFile(const String& name) const;
-    bool GetLengthFile(const String& name, u32& storedSize, u32& size) const;
+    // The entry's stored size and size; false for no such entry, or for a size its stored bytes
+    // cannot decode to (damage, reported as such).
+    bool GetLengthFile(const String& name, u32& storedSize, u32& size);
 
     // Leaves the file manager's list, empties the table and closes the host file.
     void Close();
@@ -98,6 +100,8 @@ private:
     // Whether the entry's recorded size is one its stored size can deliver, raw or decoded by the
     // pack's codec (for UCL only an empty block is known not to).
     bool MayHaveSize(const PakFileEntry& entry) const;
+    // Reads the entry's stored bytes: whether they decode to its recorded size.
+    bool StoredBytesDecodeToSize(const PakFileEntry& entry);
     // Whether the stored bytes can decode to size bytes: the codec's bound for zlib and LZMA, the
     // exact size read from the codes for UCL.
     bool DecodesToSize(const Buffer& work, u32 size) const;

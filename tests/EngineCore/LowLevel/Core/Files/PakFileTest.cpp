@@ -331,16 +331,16 @@ TEST_F(PakFileTest, SizesTheStoredBytesCannotDeliverAreNotAllocated) {
         const char* szWhat;
         PackWriter::Options oOptions;
         std::string sContent;
-        bool bLengthRefused;  // GetLengthFile can tell without the stored bytes
     };
     PackWriter::Options lzma = EditableOptions(6);
     lzma.iCompression = kCompressionLZMA;
     const Case cases[] = {
         // 204 bytes: 25 of header, 27 of directory, 152 stored (raw, as noise does not compress).
-        {"raw noise, version 6", EditableOptions(6), NoiseBytes(152, 5), true},
-        {"zlib, version 3", EditableOptions(3), std::string(100000, 'z'), true},
-        {"LZMA, version 6", lzma, std::string(100000, 'z'), true},
-        {"UCL, version 2", EditableOptions(2), std::string(100000, 'z'), false},
+        {"raw noise, version 6", EditableOptions(6), NoiseBytes(152, 5)},
+        {"zlib, version 3", EditableOptions(3), std::string(100000, 'z')},
+        {"LZMA, version 6", lzma, std::string(100000, 'z')},
+        // UCL codes can claim any size: the file manager's reservation reads them first.
+        {"UCL, version 2", EditableOptions(2), std::string(100000, 'z')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -358,7 +358,7 @@ TEST_F(PakFileTest, SizesTheStoredBytesCannotDeliverAreNotAllocated) {
             {
                 LargestAllocation largest;
                 EXPECT_FALSE(pak.OpenFile(String("a"), &out, size, 0, 0));
-                EXPECT_EQ(pak.GetLengthFile(String("a"), stored, size), !c.bLengthRefused);
+                EXPECT_FALSE(pak.GetLengthFile(String("a"), stored, size));
                 EXPECT_LT(largest.Get(), 1u << 20);
             }
             ASSERT_FALSE(gWarnings.empty());
