@@ -70,6 +70,8 @@ fuzz_slice() {
 }
 export -f fuzz_slice
 export build
+# The summary below reads this run's logs only.
+rm -f "$build"/logs/fuzz-*.log
 
 # Crashes, leaks, memory and time limits count; libFuzzer's notes of slow inputs do not.
 findings() { find "$build/findings" -type f ! -name 'slow-unit-*' | sort; }
