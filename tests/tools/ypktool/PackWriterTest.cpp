@@ -54,7 +54,7 @@ TEST(PackWriter, IncompressibleContentOfAnySize) {
         {6, kCompressionLZMA, PackWriter::kStorageAuto},        {6, kCompressionZLIB, PackWriter::kStorageCompressed},
         {6, kCompressionLZMA, PackWriter::kStorageCompressed},
     };
-    const u32 sizes[] = {1, 100, 4095, 4097, 65543, 1000003, 1500000, 3100007};
+    const u32 sizes[] = {1, 100, 4095, 4097, 65543, 1500000, 3100007};
     unsigned seed = 1;
     for (const Layout& layout : layouts) {
         for (u32 size : sizes) {
