@@ -70,10 +70,14 @@ fuzz_slice() {
 }
 export -f fuzz_slice
 export build
+# The summary below reads this run's logs only.
+rm -f "$build"/logs/fuzz-*.log
 
+# Crashes, leaks, memory and time limits count; libFuzzer's notes of slow inputs do not.
+findings() { find "$build/findings" -type f ! -name 'slow-unit-*' | sort; }
 before="$(mktemp)"
 trap 'rm -f "$before"' EXIT
-find "$build/findings" -type f | sort > "$before"
+findings > "$before"
 
 jobs_list=()
 if [[ $long -eq 0 ]]; then
@@ -91,12 +95,12 @@ else
 fi
 printf '%s\n' "${jobs_list[@]}" | xargs -P "$parallel" -L 1 bash -c 'fuzz_slice "$0" "$1" "$2"'
 
-new="$(find "$build/findings" -type f | sort | comm -13 "$before" -)"
+new="$(findings | comm -13 "$before" -)"
 for target in "${targets[@]}"; do
   last="$(ls -t "$build"/logs/fuzz-"$target"-*.log 2>/dev/null | head -1)"
   [[ -n $last ]] || continue
   execs="$(grep -h '^stat::number_of_executed_units' "$build"/logs/fuzz-"$target"-*.log | awk '{s += $2} END {print s + 0}')"
-  final="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$last" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)"
+  final="$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE)' "$last" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)"
   echo "$target: $execs executions, ${final:-no final line}, corpus $(find "$build/work/$target" -type f | wc -l) inputs"
 done
 if [[ -n $new ]]; then

@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+constexpr u32 kSceneSaveReserve = 64u << 20;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x7FFFFFFFu) return 0;
     KernelScope kernel;
@@ -27,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!scene) return 0;
     scene->SetName(String("Fuzz"));
     if (scene->Load(false)) {
-        MemoryFile saved(Velmora::Fuzz::kSaveReserve);
+        // The room the scene's own save reserves: its stream grows exactly as written beyond it.
+        MemoryFile saved(kSceneSaveReserve);
         if (saved.IsOpened()) scene->Save(saved.Get());
     }
     scene->Release();
