@@ -53,8 +53,8 @@ public:
     KernelScope& operator=(const KernelScope&) = delete;
 };
 
-// Room a save into memory reserves up front, as the engine's own saves do: the stream then grows
-// by what each write needs, which is slow for large records.
+// Room a save into memory reserves up front, as the engine's own saves do; the stream grows past
+// it as the writes need.
 constexpr u32 kSaveReserve = 1u << 20;
 
 // An engine file whose stream holds the bytes, cursor at 0, as a record loader is handed it; or
