@@ -13,7 +13,6 @@
 #include <string>
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -22,6 +21,7 @@
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "bench/BenchObjects.h"
 
 using namespace Velmora::EngineCore;
 
@@ -81,17 +81,6 @@ void FillScene(Scene* scene, u32 count) {
         const Vector3 at(float(i % 256) * 4.0f, float(i % 7), float(i / 256) * 4.0f);
         object->GetTransform().SetTranslation(at, kGlobalSpace);
     }
-}
-
-Object* MakeGroup(ObjectFactory* factory, u32 childCount) {
-    Object* group = factory->CreateObject(Object::kTypeGroup, 1);
-    for (u32 i = 0; i < childCount; ++i) {
-        Object* child = factory->CreateObject(i % 2 ? Object::kTypeCamera : Object::kTypeDummy, 2 + i);
-        child->GetTransform().SetTranslation(Vector3(1.0f * i, 2.0f, 3.0f), kParentSpace);
-        group->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex);
-        child->Release();
-    }
-    return group;
 }
 
 void SetCounters(benchmark::State& state) {
@@ -158,7 +147,7 @@ static void BM_GrowthGroupLoadRelease(benchmark::State& state) {
     QuietKernel kernel;
     ObjectFactory* factory = kernel->GetObjectFactory();
     const u32 count = static_cast<u32>(state.range(0));
-    Object* group = MakeGroup(factory, count);
+    Object* group = Velmora::Bench::MakeGroup(factory, count, true);
     File file;
     // Opened for writing into memory only: never closed, so nothing reaches the disk.
     file.OpenForSave("/tmp/velmora_growthbench_record", true, 1 << 20);
@@ -177,7 +166,7 @@ static void BM_GrowthGroupLoadRelease(benchmark::State& state) {
 static void BM_GrowthSavePastReserve(benchmark::State& state) {
     QuietKernel kernel;
     const u32 count = static_cast<u32>(state.range(0));
-    Object* group = MakeGroup(kernel->GetObjectFactory(), count);
+    Object* group = Velmora::Bench::MakeGroup(kernel->GetObjectFactory(), count, true);
     u32 size = 0;
     {
         File sizing;

@@ -2,32 +2,20 @@
 // holds it, saved to memory and loaded back into a fresh object.
 #include <benchmark/benchmark.h>
 
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
+#include "bench/BenchObjects.h"
 
 using namespace Velmora::EngineCore;
 
 namespace {
 const u32 kChildCount = 1000;
-
-Object* MakeGroup(ObjectFactory* factory) {
-    Object* group = factory->CreateObject(Object::kTypeGroup, 1);
-    for (u32 i = 0; i < kChildCount; ++i) {
-        Object* child = factory->CreateObject(Object::kTypeCamera, 2 + i);
-        child->GetTransform().SetTranslation(Vector3(1.0f * i, 2.0f, 3.0f), kParentSpace);
-        group->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex);
-        child->Release();
-    }
-    return group;
-}
 }  // namespace
 
 static void BM_ObjectRecordSave(benchmark::State& state) {
     Kernel* kernel = Kernel::GetInstance();
     kernel->Init(Kernel::kModeRuntime);
-    Object* group = MakeGroup(kernel->GetObjectFactory());
+    Object* group = Velmora::Bench::MakeGroup(kernel->GetObjectFactory(), kChildCount, false);
     File file;
     // Opened for writing into memory only: the file is never closed, so nothing reaches the disk.
     file.OpenForSave("/tmp/velmora_bench_record", true, 1 << 20);
@@ -48,7 +36,7 @@ static void BM_ObjectRecordLoad(benchmark::State& state) {
     Kernel* kernel = Kernel::GetInstance();
     kernel->Init(Kernel::kModeRuntime);
     ObjectFactory* factory = kernel->GetObjectFactory();
-    Object* group = MakeGroup(factory);
+    Object* group = Velmora::Bench::MakeGroup(factory, kChildCount, false);
     File file;
     file.OpenForSave("/tmp/velmora_bench_record", true, 1 << 20);
     group->Save(file);

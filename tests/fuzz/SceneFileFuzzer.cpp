@@ -18,10 +18,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-namespace {
-constexpr u32 kSceneSaveReserve = 64u << 20;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x7FFFFFFFu) return 0;
     KernelScope kernel;
@@ -31,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!scene) return 0;
     scene->SetName(String("Fuzz"));
     if (scene->Load(false)) {
-        // The room the scene's own save reserves: its stream grows exactly as written beyond it.
-        MemoryFile saved(kSceneSaveReserve);
+        MemoryFile saved(Velmora::Fuzz::kSaveReserve);
         if (saved.IsOpened()) scene->Save(saved.Get());
     }
     scene->Release();
