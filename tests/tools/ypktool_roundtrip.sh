@@ -39,9 +39,9 @@ if [ "$version" -eq 3 ]; then
 fi
 check "$work/p.ypk" 5 --version "$version"
 
-# A damaged entry passes the plain check, which leaves contents alone, and fails the deep one.
+# A damaged entry (one byte inverted, so it always changes) passes the plain check, which leaves contents alone, and fails the deep one.
 cp "$work/p.ypk" "$work/flipped.ypk"
-printf '\x55' | dd of="$work/flipped.ypk" bs=1 seek=$(( $(stat -c %s "$work/p.ypk") - 10 )) conv=notrunc status=none
+python3 -c "import sys; d = bytearray(open(sys.argv[1], 'rb').read()); d[-10] ^= 0xFF; open(sys.argv[1], 'wb').write(d)" "$work/flipped.ypk"
 "$tool" verify "$work/flipped.ypk" --base 5 > /dev/null
 if "$tool" verify --deep --base 5 "$work/flipped.ypk" > /dev/null 2>&1; then echo "damage not found"; exit 1; fi
 echo "ypktool round trips of version $version passed"
