@@ -50,8 +50,8 @@ public:
     static std::string SignedData(const std::string& digest, const std::vector<std::string>& contents);
     // A signed manifest: certificate name.pem in its text and one record of the verified type over
     // files, signed with signer's key, masked unless variant.
-    std::string SignedManifest(const std::string& name, const std::string& signer,
-                               const std::vector<TestEntry>& files, bool variant, bool attributed = false) const;
+    std::string SignedManifest(const std::string& name, const std::string& signer, const std::vector<TestEntry>& files,
+                               bool variant, bool attributed = false) const;
 
 private:
     std::string sFolder;

@@ -30,9 +30,9 @@ const char* const kGameTags[] = {"WbX", "WbI", "WbP"};
 
 // The platform whose files are written, and the platforms whose "Contents/" folders are passed over.
 const char kPlatform[] = "Linux";
-const char* const kPlatforms[] = {"Windows", "WinRT", "WinCE",  "Mac",  "Linux", "XB360",     "Symbian",
-                                  "iOS",     "Wii",   "Angstrom", "Android", "PSP", "Palm",  "PS3",
-                                  "PSVita",  "NaCl",  "Marmalade", "3DS",  "Bada",  "Brew"};
+const char* const kPlatforms[] = {"Windows", "WinRT", "WinCE",     "Mac",     "Linux", "XB360", "Symbian",
+                                  "iOS",     "Wii",   "Angstrom",  "Android", "PSP",   "Palm",  "PS3",
+                                  "PSVita",  "NaCl",  "Marmalade", "3DS",     "Bada",  "Brew"};
 
 bool IsPassedOver(const String& target) {
     if (target.EndsBy(String(".a")) || target.EndsBy(String(".jar"))) return true;
@@ -185,8 +185,7 @@ bool PakFilePlugins::VerifyRecord(const PluginManifest& manifest, const PluginMa
     return true;
 }
 
-bool PakFilePlugins::IsVerified(u32 key, const Buffer& content, u32 manifestKey,
-                                const Buffer& manifestContent) const {
+bool PakFilePlugins::IsVerified(u32 key, const Buffer& content, u32 manifestKey, const Buffer& manifestContent) const {
     // The manifest's text is what the signatures' digest covers, and its records were checked.
     if (key == manifestKey && SameBytes(content, manifestContent)) return true;
     u32 index;

@@ -126,8 +126,7 @@ bool CodeSigning::ValidateSignature(const String& certificate, const Buffer& sig
     if (parsed) {
         std::unique_ptr<EVP_PKEY, FreeKey> key(X509_get_pubkey(parsed.get()));
         std::unique_ptr<EVP_MD_CTX, FreeDigestContext> context(EVP_MD_CTX_new());
-        valid = key && context &&
-                EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
+        valid = key && context && EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
                 EVP_DigestVerify(context.get(), signature.GetData(), signature.GetSize(), data.GetData(),
                                  data.GetSize()) == 1;
     }

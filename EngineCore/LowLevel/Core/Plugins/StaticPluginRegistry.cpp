@@ -26,7 +26,5 @@ u32 GetStaticallyLinkedPluginCount() { return iPluginCount; }
 
 KVEX::Plugin* GetStaticallyLinkedPluginAt(u32 index) { return index < iPluginCount ? aPlugins[index] : nullptr; }
 
-const char* GetStaticallyLinkedPluginNameAt(u32 index) {
-    return index < iPluginCount ? aPluginNames[index] : nullptr;
-}
+const char* GetStaticallyLinkedPluginNameAt(u32 index) { return index < iPluginCount ? aPluginNames[index] : nullptr; }
 }

@@ -178,8 +178,8 @@ TEST_F(PakFilePluginsTest, RefusedPluginsWriteNothingAndStayInTheTable) {
     const std::string badSignature = "0:Failed to open plugin : cannot validate signature.";
     const std::string badCertificate = "0:Failed to open plugin : cannot validate certificate.";
     const Case cases[] = {
-        {"a file changed after signing", oSigner.SignedManifest("leaf", "leaf", files, false), tampered,
-         badSignature, ""},
+        {"a file changed after signing", oSigner.SignedManifest("leaf", "leaf", files, false), tampered, badSignature,
+         ""},
         {"signed by another key", oSigner.SignedManifest("leaf", "stranger", files, false), files, badSignature, ""},
         {"signed for a variant pack", oSigner.SignedManifest("leaf", "leaf", files, true), files, badSignature, ""},
         {"a signed file missing", oSigner.SignedManifest("leaf", "leaf", withGone, false), files,
@@ -264,7 +264,8 @@ TEST_F(PakFilePluginsTest, OnlySignedFilesInsideThePluginFolderAreWritten) {
     EXPECT_FALSE(std::filesystem::exists(oFolder / "escape.so"));
     EXPECT_FALSE(std::filesystem::exists(oFolder.GetPath() + "/../escape.so"));
     EXPECT_TRUE(log.Has("0:Native plug-in file is not signed: Plugins/Net/Contents/Linux/libExtra.so"));
-    EXPECT_TRUE(log.Has("0:Native plug-in file would leave the plug-in folder: Plugins/Net/Contents/../../../../escape.so"));
+    EXPECT_TRUE(
+        log.Has("0:Native plug-in file would leave the plug-in folder: Plugins/Net/Contents/../../../../escape.so"));
     for (const TestEntry& entry : entries) EXPECT_FALSE(InTable(pak, entry.sName)) << entry.sName;
 }
 
@@ -275,20 +276,17 @@ TEST_F(PakFilePluginsTest, TheGameFileNamesTheFolderOfItsPlugins) {
         std::string sFolder;
     };
     const Case cases[] = {
-        {GameFile("WbX", 16, 255), false, "ff/"},
-        {GameFile("WbP", 20, 0x1234ABCD), false, "1234abcd/"},
-        {GameFile("WbX", 16, 0), false, ""},
-        {GameFile("WbX", 15, 255), false, ""},
-        {GameFile("WbZ", 16, 255), false, ""},
-        {GameFile("WbX", 16, 255).substr(0, 11), false, ""},
+        {GameFile("WbX", 16, 255), false, "ff/"}, {GameFile("WbP", 20, 0x1234ABCD), false, "1234abcd/"},
+        {GameFile("WbX", 16, 0), false, ""},      {GameFile("WbX", 15, 255), false, ""},
+        {GameFile("WbZ", 16, 255), false, ""},    {GameFile("WbX", 16, 255).substr(0, 11), false, ""},
         {GameFile("WbX", 16, 255), true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sFolder + (c.bVariant ? " variant" : ""));
         std::filesystem::remove_all(Out());
         PakFile pak;
-        const std::string folder = Load(pak, Concat(SignedNet(c.bVariant), {{"Games/Demo.gam", c.sGame}}), kFromFile,
-                                        c.bVariant);
+        const std::string folder =
+            Load(pak, Concat(SignedNet(c.bVariant), {{"Games/Demo.gam", c.sGame}}), kFromFile, c.bVariant);
         EXPECT_EQ(folder, Out() + c.sFolder + "Plugins/");
         EXPECT_TRUE(Exists(c.sFolder + kLinuxLibrary));
     }
@@ -308,8 +306,7 @@ TEST_F(PakFilePluginsTest, UnlessExtractionIsOnAndExternalPluginsOffFilesAreOnly
         LogRecorder log;
         PakFile pak;
         // No game folder either: the game file is not read.
-        const std::vector<TestEntry> entries =
-            Concat(SignedNet(), {{"Games/Demo.gam", GameFile("WbX", 16, 255)}});
+        const std::vector<TestEntry> entries = Concat(SignedNet(), {{"Games/Demo.gam", GameFile("WbX", 16, 255)}});
         EXPECT_EQ(Load(pak, entries), Out() + "Plugins/");
         EXPECT_FALSE(std::filesystem::exists(Out()));
         std::vector<std::string> lines;
@@ -328,8 +325,7 @@ TEST_F(PakFilePluginsTest, UnlessExtractionIsOnAndExternalPluginsOffFilesAreOnly
 
 TEST_F(PakFilePluginsTest, APackWithoutPluginsEmptiesTheFolder) {
     PakFile pak;
-    EXPECT_EQ(Load(pak, {{"Games/Demo.gam", GameFile("WbX", 16, 255)}, {"Plugins/Net/readme.txt", "no manifest"}}),
-              "");
+    EXPECT_EQ(Load(pak, {{"Games/Demo.gam", GameFile("WbX", 16, 255)}, {"Plugins/Net/readme.txt", "no manifest"}}), "");
     EXPECT_TRUE(InTable(pak, "Plugins/Net/readme.txt"));
     // Without a folder to fill, the step does not run at all.
     PakFile other;

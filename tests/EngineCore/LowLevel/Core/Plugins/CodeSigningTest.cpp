@@ -110,19 +110,17 @@ TEST_F(CodeSigningTest, ExpiredAndSelfSignedCertificatesPassOnlyWhenAllowed) {
     };
     for (const Case& c : cases) {
         LogRecorder log;
-        EXPECT_EQ(CodeSigning::ValidateCertificate(Certificate(c.sName), c.bAllowExpired, c.bAllowSelfSigned),
-                  c.bValid)
+        EXPECT_EQ(CodeSigning::ValidateCertificate(Certificate(c.sName), c.bAllowExpired, c.bAllowSelfSigned), c.bValid)
             << c.sName;
-        EXPECT_EQ(log.Get(), c.sWarning ? std::vector<std::string>{c.sWarning} : std::vector<std::string>{})
-            << c.sName;
+        EXPECT_EQ(log.Get(), c.sWarning ? std::vector<std::string>{c.sWarning} : std::vector<std::string>{}) << c.sName;
     }
 }
 
 TEST_F(CodeSigningTest, InfosAreWhatTheOpensslCommandPrints) {
     for (const char* name : {"leaf", "expired", "root"}) {
         std::string expected;
-        ASSERT_TRUE(RunToolText("openssl x509 -text -noout -in '" + oSigner.Path(std::string(name) + ".pem") + "'",
-                                expected));
+        ASSERT_TRUE(
+            RunToolText("openssl x509 -text -noout -in '" + oSigner.Path(std::string(name) + ".pem") + "'", expected));
         const std::string infos = CodeSigning::GetCertificateInfos(Certificate(name)).GetText();
         EXPECT_EQ(infos, expected + "\n") << name;
     }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -69,8 +68,9 @@ TEST(SharedLibraryTest, AMissingLibraryLogsTheLoaderText) {
     EXPECT_FALSE(library.Open(String("/nonexistent/libNothing.so")));
     EXPECT_FALSE(library.IsOpen());
     EXPECT_FALSE(IsLoaded(kLibrary));
-    EXPECT_EQ(log.Get(), std::vector<std::string>{
-                             "0:/nonexistent/libNothing.so: cannot open shared object file: No such file or directory"});
+    EXPECT_EQ(log.Get(),
+              std::vector<std::string>{
+                  "0:/nonexistent/libNothing.so: cannot open shared object file: No such file or directory"});
 }
 
 }  // namespace
