@@ -195,9 +195,13 @@ bool PakFilePlugins::IsVerified(u32 key, const Buffer& content, u32 manifestKey,
 
 void PakFilePlugins::LayOut(const String& folder, u32 manifestKey, const Buffer& manifestContent) {
     const PakFile::EntryTable& entries = oPak.oEntries;
+    // The folder ends at its "/": Plugins/Net does not take the entries of Plugins/NetTools, which
+    // its records do not sign and which would otherwise be lost to both plug-ins.
+    String prefix(folder);
+    prefix += '/';
     Array<u32, 0> keys;
     for (u32 i = 0; i < entries.GetCount(); ++i) {
-        if (entries.GetValueAt(i).sName.BeginsBy(folder) && keys.Add(entries.GetKeyAt(i)) == kInvalidIndex) return;
+        if (entries.GetValueAt(i).sName.BeginsBy(prefix) && keys.Add(entries.GetKeyAt(i)) == kInvalidIndex) return;
     }
     for (u32 i = 0; i < keys.GetCount(); ++i) {
         u32 index;

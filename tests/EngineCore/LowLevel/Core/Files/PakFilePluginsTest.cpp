@@ -335,8 +335,8 @@ TEST_F(PakFilePluginsTest, APackWithoutPluginsEmptiesTheFolder) {
     EXPECT_TRUE(InTable(other, kLinuxLibrary));
 }
 
-TEST_F(PakFilePluginsTest, APluginWhoseFolderPrefixesAnotherTakesItsEntries) {
-    // Plugins/Net/Manifest.xml's folder Plugins/Net is also the start of Plugins/NetTools.
+TEST_F(PakFilePluginsTest, APluginWhoseFolderPrefixesAnotherLeavesItsEntries) {
+    // Plugins/Net is the start of Plugins/NetTools; each plug-in keeps its own files.
     const std::vector<TestEntry> netFiles = {{"Plugins/Net/Linux/libNet.so", "net"}};
     const std::vector<TestEntry> toolFiles = {{"Plugins/NetTools/Linux/libNetTools.so", "tools"}};
     const std::vector<TestEntry> entries = {
@@ -349,10 +349,9 @@ TEST_F(PakFilePluginsTest, APluginWhoseFolderPrefixesAnotherTakesItsEntries) {
     PakFile pak;
     Load(pak, entries);
     EXPECT_TRUE(Exists("Plugins/Net/Linux/libNet.so"));
-    // The second plug-in's files left the table with the first one, which had not signed them.
-    EXPECT_FALSE(Exists("Plugins/NetTools"));
+    EXPECT_TRUE(Exists("Plugins/NetTools/Linux/libNetTools.so"));
     for (const TestEntry& entry : entries) EXPECT_FALSE(InTable(pak, entry.sName)) << entry.sName;
-    EXPECT_TRUE(log.Has("0:Native plug-in file is not signed: Plugins/NetTools/Linux/libNetTools.so"));
+    EXPECT_FALSE(log.Has("0:Native plug-in file is not signed: Plugins/NetTools/Linux/libNetTools.so"));
 }
 
 TEST_F(PakFilePluginsTest, DamagedRecordsNeverVerify) {
