@@ -144,6 +144,33 @@ for i, text in enumerate(texts):
             f.write(bytes([options]) + text.encode())
 PY
 
+# Plug-in manifests: both signature layouts, several records, a certificate element, and noise
+# standing for the signatures.
+python3 - "$out/PluginManifest" <<'PY'
+import os, random, struct, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+rng = random.Random(11)
+def noise(n):
+    return bytes(rng.randrange(256) for _ in range(n))
+def manifest(attributed, records):
+    tag = '<certificate format="x509">' if attributed else "<certificate>"
+    text = "<manifest>\n  <name>Net</name>\n  %s\n    MIIBnoise\n  </certificate>\n</manifest>\n" % tag
+    body = struct.pack("<I", len(records))
+    for i, (kind, keys, signature) in enumerate(records):
+        body += struct.pack("<II", kind, len(keys)) + b"".join(struct.pack("<I", k) for k in keys)
+        if keys:
+            body += (struct.pack("<I", len(signature)) if attributed else b"") + signature
+    return text.encode() + body
+for attributed in (False, True):
+    for n, records in enumerate([
+            [(3, [0x1234, 0x5678], noise(128))],
+            [(7, [1], noise(128)), (3, [2, 3, 4], noise(128)), (3, [], b"")],
+            [(3, [5], noise(60))]]):
+        with open(os.path.join(out, "manifest-%d-%d" % (attributed, n)), "wb") as f:
+            f.write(manifest(attributed, records))
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done

@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Files/PakFilePlugins.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -16,6 +17,8 @@ namespace EngineCore {
 using namespace PakFormat;
 
 StaticString<PakFile::kStaticNameCapacity> PakFile::sStatic_FileNameInsidePack;
+bool PakFile::bEnablePluginsExtraction = true;
+bool PakFile::bEnableExternalPlugins = false;
 
 namespace {
 
@@ -105,7 +108,7 @@ bool PakFile::CheckDirectory(const u8* directory, u32 length, bool variant) cons
 }
 
 bool PakFile::LoadPakFile(const String& path, bool variant, String* gameName, const String& extension,
-                          u32 baseOffset, bool keepInMemory) {
+                          u32 baseOffset, bool keepInMemory, String* pluginDir) {
     if (path.IsEmpty()) return false;
     sPakName = path;
     pFile = std::fopen(path.GetText(), "rb");
@@ -127,7 +130,9 @@ bool PakFile::LoadPakFile(const String& path, bool variant, String* gameName, co
         return false;
     directory.ApplyKey(kKeyLength, aKey, 0, length, 0);
     if (!CheckDirectory(directory.GetData(), length, variant)) return false;
-    if (!ParseDirectory(directory.GetData(), length, entryCount, packSize, gameName, extension, keepInMemory))
+    Array<u32, 0> manifests;
+    if (!ParseDirectory(directory.GetData(), length, entryCount, packSize, gameName, extension, keepInMemory,
+                        pluginDir ? &manifests : nullptr))
         return false;
 
     if (keepInMemory) {
@@ -136,11 +141,13 @@ bool PakFile::LoadPakFile(const String& path, bool variant, String* gameName, co
         std::fclose(pFile);
         pFile = nullptr;
     }
+    // Once the data area is where the entries' flags say, so that the step can read them.
+    if (pluginDir) PakFilePlugins::Run(*this, manifests, variant, gameName, *pluginDir);
     return true;
 }
 
 bool PakFile::LoadPakFile(const Buffer& source, bool variant, String* gameName, const String& extension,
-                          u32 baseOffset) {
+                          u32 baseOffset, String* pluginDir) {
     if (source.GetSize() == 0 || source.GetSize() <= baseOffset) return false;
     iBaseOffset = baseOffset;
     iPakSize = source.GetSize() - baseOffset;
@@ -154,13 +161,17 @@ bool PakFile::LoadPakFile(const Buffer& source, bool variant, String* gameName, 
     oMemoryData.ApplyKey(kKeyLength, aKey, kHeaderSize, length, 0);
     const u8* directory = oMemoryData.GetData() + kHeaderSize;
     if (!CheckDirectory(directory, length, variant)) return false;
-    if (!ParseDirectory(directory, length, entryCount, iPakSize, gameName, extension, true)) return false;
+    Array<u32, 0> manifests;
+    if (!ParseDirectory(directory, length, entryCount, iPakSize, gameName, extension, true,
+                        pluginDir ? &manifests : nullptr))
+        return false;
     oMemoryData.RemoveLeft(iDataStart);
+    if (pluginDir) PakFilePlugins::Run(*this, manifests, variant, gameName, *pluginDir);
     return true;
 }
 
 bool PakFile::ParseDirectory(const u8* directory, u32 length, u32 entryCount, u64 packSize, String* gameName,
-                             const String& extension, bool inMemory) {
+                             const String& extension, bool inMemory, Array<u32, 0>* manifests) {
     // Every record takes at least its fixed part, so a count beyond that is not worth reserving for.
     const u32 expected = std::min(entryCount, length / kRecordFixedSize);
     Array<u32, 0> keys;
@@ -191,6 +202,9 @@ bool PakFile::ParseDirectory(const u8* directory, u32 length, u32 entryCount, u6
         entry.iFlags &= ~kFlagInMemory;
         if (inMemory) entry.iFlags |= kFlagInMemory;
         keys[index] = NameKey(reinterpret_cast<const char*>(record.pName), record.iNameLength);
+        if (manifests && PakFilePlugins::IsManifestName(entry.sName.GetText(), entry.sName.GetCharCount()) &&
+            manifests->Add(keys[index]) == kInvalidIndex)
+            return false;
 
         if (wantGameName && entry.sName.EndsBy(extension)) {
             const u32 total = entry.sName.GetCharCount();

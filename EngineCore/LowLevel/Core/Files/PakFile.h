@@ -35,11 +35,14 @@ public:
     // Opens the pack that starts at baseOffset in the file at path and indexes its directory. With
     // gameName, the first entry ending with extension names the game: gameName's text on entry is
     // the folder prefix cut from the entry name ("Games/" and "gam" give "Demo" for
-    // Games/Demo.gam). keepInMemory reads the data area into memory and closes the file.
+    // Games/Demo.gam). keepInMemory reads the data area into memory and closes the file. With
+    // pluginDir, the pack's signed native plug-ins are laid out below that folder, which then names
+    // the plug-ins' folder (PakFilePlugins).
     bool LoadPakFile(const String& path, bool variant, String* gameName, const String& extension, u32 baseOffset,
-                     bool keepInMemory);
+                     bool keepInMemory, String* pluginDir = nullptr);
     // The same for a pack held in a buffer (from baseOffset to its end); the pack is copied.
-    bool LoadPakFile(const Buffer& source, bool variant, String* gameName, const String& extension, u32 baseOffset);
+    bool LoadPakFile(const Buffer& source, bool variant, String* gameName, const String& extension, u32 baseOffset,
+                     String* pluginDir = nullptr);
 
     // Reads an entry into out (offset and length 0), or from version 5 on a byte range of a raw
     // entry. size receives the entry's size (the stored size for a raw whole entry).
@@ -68,6 +71,13 @@ public:
     static bool IsValid(const String& path, bool variant, u32 baseOffset, bool deep);
     static bool IsValid(FILE* file, bool variant, u32 baseOffset, bool deep);
 
+    // Plug-in files are written only while extraction is on and external plug-ins are off; otherwise
+    // the plug-ins are still checked and the files they would write are logged.
+    static void EnablePluginsExtraction(bool enable) { bEnablePluginsExtraction = enable; }
+    static bool PluginsExtractionEnabled() { return bEnablePluginsExtraction; }
+    static void EnableExternalPlugins(bool enable) { bEnableExternalPlugins = enable; }
+    static bool ExternalPluginsEnabled() { return bEnableExternalPlugins; }
+
     u32 GetVersion() const { return iVersion; }
     u32 GetCompressionCode() const { return PakFormat::GetCompressionCode(iCompression); }
     u32 GetDataStart() const { return iDataStart; }
@@ -77,14 +87,17 @@ public:
     void SetFriendlyName(const String& name) { sFriendlyName = name; }
 
 private:
+    friend class PakFilePlugins;
+
     // Takes the header's fields; false for a bad length field or a data start outside the pack.
     bool ReadHeader(const u8* bytes, u64 packSize, u32& entryCount);
     // The directory check of the unscrambled directory (versions 2 and above).
     bool CheckDirectory(const u8* directory, u32 length, bool variant) const;
-    // Indexes the unscrambled directory. A record outside the directory or the pack ends the load
-    // with false, the records before it staying in the table.
+    // Indexes the unscrambled directory, listing the keys of plug-in manifests in manifests when
+    // given. A record outside the directory or the pack ends the load with false, the records before
+    // it staying in the table.
     bool ParseDirectory(const u8* directory, u32 length, u32 entryCount, u64 packSize, String* gameName,
-                        const String& extension, bool inMemory);
+                        const String& extension, bool inMemory, Array<u32, 0>* manifests);
     const PakFileEntry* FindEntry(const String& name) const;
     const PakFileEntry* FindEntryByKey(u32 key) const;
     // Appends up to count stored bytes of the entry from offset into out, under the file manager's
@@ -121,6 +134,8 @@ private:
 
     static constexpr u32 kStaticNameCapacity = 1024;
     static StaticString<kStaticNameCapacity> sStatic_FileNameInsidePack;
+    static bool bEnablePluginsExtraction;
+    static bool bEnableExternalPlugins;
 };
 
 }  // namespace EngineCore

@@ -1,0 +1,31 @@
+// An open dynamic library (a native plug-in, or the running program itself) and the lookup of its
+// symbols.
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class SharedLibrary {
+public:
+    SharedLibrary() : pHandle(nullptr) {}
+    ~SharedLibrary() { Close(); }
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Closes the library already open, then opens path with lazy binding; an empty path opens the
+    // running program. Logs the loader's text when the library cannot be opened.
+    bool Open(const String& path);
+    bool IsOpen() const { return pHandle != nullptr; }
+    // The symbol's address; null while closed, and null with the loader's text logged when the
+    // library has no such symbol.
+    void* GetSymbol(const String& name) const;
+    void Close();
+
+private:
+    void* pHandle;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,106 @@
+// Test plug-ins: manifests laid out byte by byte, signed with the openssl command.
+#include "tests/support/PluginSigning.h"
+
+#include <gtest/gtest.h>
+
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/Digests/Sha1.h"
+#include "EngineCore/LowLevel/Core/Files/PluginManifest.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace Velmora {
+namespace Test {
+
+namespace {
+
+void AppendU32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string Sha1Text(const std::string& bytes) {
+    return EngineCore::Sha1::Compute(static_cast<unsigned>(bytes.size()), bytes.data()).GetText();
+}
+
+}  // namespace
+
+std::string BuildManifest(const Manifest& manifest) {
+    std::string out = manifest.sText + "</manifest>";
+    out += manifest.cAfterEnd;
+    AppendU32(out, manifest.iRecordCount);
+    for (const ManifestRecord& record : manifest.aRecords) {
+        AppendU32(out, record.iType);
+        AppendU32(out, static_cast<uint32_t>(record.aKeys.size()));
+        for (uint32_t key : record.aKeys) AppendU32(out, key);
+        if (record.aKeys.empty()) continue;
+        if (manifest.bLengthPrefixed) AppendU32(out, static_cast<uint32_t>(record.sSignature.size()));
+        out += record.sSignature;
+    }
+    return out;
+}
+
+std::string ManifestDigest(const Manifest& manifest) {
+    return Sha1Text(manifest.sText + "</manifest>" + manifest.cAfterEnd);
+}
+
+std::string ManifestText(const std::string& certificate, bool attributed) {
+    std::string text = "<manifest>\n  <name>Net</name>\n  <version>1.0</version>\n";
+    text += attributed ? "  <certificate format=\"x509\">\n" : "  <certificate>\n";
+    // The base64 lines between the PEM markers.
+    const size_t begin = certificate.find('\n') + 1;
+    const size_t end = certificate.find("-----END");
+    for (size_t line = begin; line < end;) {
+        const size_t next = certificate.find('\n', line) + 1;
+        text += "    " + certificate.substr(line, next - line);
+        line = next;
+    }
+    return text + "  </certificate>\n";
+}
+
+uint32_t EntryKey(const std::string& name) { return EngineCore::Crc32::Compute(name.c_str(), 0); }
+
+std::string TestSigner::Certificate(const std::string& name) const {
+    std::string text = TemporaryFolder::ReadFile(Path(name + ".pem"));
+    EXPECT_FALSE(text.empty()) << "no certificate " << Path(name + ".pem");
+    return text;
+}
+
+std::string TestSigner::Sign(const std::string& name, const std::string& data) const {
+    std::vector<unsigned char> signature;
+    const bool signedOk =
+        RunTool("openssl dgst -sha1 -sign '" + Path(name + ".key") + "'", {data.begin(), data.end()}, signature);
+    EXPECT_TRUE(signedOk) << "openssl could not sign with " << name;
+    return signedOk ? std::string(signature.begin(), signature.end()) : std::string();
+}
+
+std::string TestSigner::SignedData(const std::string& digest, const std::vector<std::string>& contents) {
+    std::string data = digest;
+    for (const std::string& content : contents) data += Sha1Text(content);
+    return data;
+}
+
+std::string TestSigner::SignedManifest(const std::string& name, const std::string& signer,
+                                       const std::vector<TestEntry>& files, bool variant, bool attributed) const {
+    Manifest manifest;
+    manifest.sText = ManifestText(Certificate(name), attributed);
+    manifest.bLengthPrefixed = attributed;
+    manifest.iRecordCount = 1;
+    ManifestRecord record;
+    std::vector<std::string> contents;
+    for (const TestEntry& file : files) {
+        record.aKeys.push_back(EntryKey(file.sName));
+        contents.push_back(file.sContent);
+    }
+    const std::string digest = ManifestDigest(manifest);
+    const std::string signature = Sign(signer, SignedData(digest, contents));
+    EngineCore::Buffer stored;
+    stored.AddData(static_cast<uint32_t>(signature.size()), signature.data());
+    if (!variant) EngineCore::PluginManifest::MaskSignature(stored, EngineCore::String(digest.c_str()));
+    record.sSignature = Contents(stored);
+    manifest.aRecords.push_back(record);
+    return BuildManifest(manifest);
+}
+
+}  // namespace Test
+}  // namespace Velmora

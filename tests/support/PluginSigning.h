@@ -1,0 +1,61 @@
+// Native plug-ins for tests: certificates and their keys from a folder that
+// tests/data/plugins/make_certificates.sh filled, SHA-1 signatures made by the openssl command, and
+// manifest entries with signed records, laid out as packs carry them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestPacks.h"
+
+namespace Velmora {
+namespace Test {
+
+struct ManifestRecord {
+    uint32_t iType = 3;
+    std::vector<uint32_t> aKeys;  // CRC-32 of entry names
+    std::string sSignature;       // as stored (masked unless the pack is a variant pack)
+};
+
+struct Manifest {
+    std::string sText;  // the XML text before "</manifest>"
+    char cAfterEnd = '\n';
+    uint32_t iRecordCount = 0;
+    std::vector<ManifestRecord> aRecords;
+    bool bLengthPrefixed = false;  // a u32 length before each signature (attributed certificate tag)
+};
+
+// The entry's bytes: text, end marker, the byte after it, the record count and the records.
+std::string BuildManifest(const Manifest& manifest);
+// The SHA-1 text of the manifest's text, end marker and the byte after it.
+std::string ManifestDigest(const Manifest& manifest);
+// XML text carrying the certificate, indented as an editor would write it; attributed gives the
+// certificate tag an attribute.
+std::string ManifestText(const std::string& certificate, bool attributed);
+// The CRC-32 key of an entry name.
+uint32_t EntryKey(const std::string& name);
+
+class TestSigner {
+public:
+    explicit TestSigner(const std::string& folder) : sFolder(folder) {}
+
+    std::string Path(const std::string& file) const { return sFolder + "/" + file; }
+    // The PEM text of name.pem.
+    std::string Certificate(const std::string& name) const;
+    // The openssl command's SHA-1 signature of data with name.key; empty when it failed.
+    std::string Sign(const std::string& name, const std::string& data) const;
+
+    // What a record signs: the manifest digest, then the SHA-1 text of each file in turn.
+    static std::string SignedData(const std::string& digest, const std::vector<std::string>& contents);
+    // A signed manifest: certificate name.pem in its text and one record of the verified type over
+    // files, signed with signer's key, masked unless variant.
+    std::string SignedManifest(const std::string& name, const std::string& signer, const std::vector<TestEntry>& files,
+                               bool variant, bool attributed = false) const;
+
+private:
+    std::string sFolder;
+};
+
+}  // namespace Test
+}  // namespace Velmora
