@@ -18,6 +18,7 @@ public:
     // Stack slots an entry needs in the frame it is called from (see EnterState).
     static constexpr int kEntrySlots = 3;
 
+    // The state's allocator refers back to its stack, so a stack stays where it was made.
     AIStack();
     // Closes the state.
     ~AIStack();
