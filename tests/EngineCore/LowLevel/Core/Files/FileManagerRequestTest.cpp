@@ -159,7 +159,7 @@ TEST_F(FileManagerRequestTest, WorkerPausesWhenIdleAndResumesOnTheNextRequest) {
     usleep(50000);
     EXPECT_FALSE(Manager().IsPaused());
     gFakeSeconds.store(110.5);
-    ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsPaused(); }, 5.0));
+    ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsPaused(); }));
 
     ASSERT_TRUE(Manager().PreloadFile(String("b.bin")));
     EXPECT_FALSE(Manager().IsPaused());
