@@ -1,5 +1,5 @@
-// Writes the seeds of the fuzz targets that come from the engine's own save paths: object records,
-// model files, scene files, sector sections, packs of every format version (as written and in the
+// Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
+// object records, model files, scene files, sector sections, packs of every format version (as written and in the
 // clear), the compressed blocks inside them, and pack writer inputs. Usage: FuzzSeedWriter <folder>;
 // each target's seeds go to <folder>/<target>/.
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -80,6 +81,30 @@ void WriteObjectRecords() {
         MemoryFile file(Velmora::Fuzz::kSaveReserve);
         if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
         object->Release();
+    }
+}
+
+// Script values of every type, a table holding one of each and a table nested in a table.
+void WriteScriptValues() {
+    AIVariable values[8];
+    values[1].SetNumberValue(2.5f);
+    values[2].SetStringValue(String("a string value"));
+    values[3].SetBooleanValue(true);
+    values[4].SetType(AIVariable::kTypeTable);
+    values[5].SetObjectValue(0x1234u, 7u);
+    values[6].SetType(AIVariable::kTypeHashtable);
+    values[7].SetType(AIVariable::kTypeXML);
+    AIVariable::Table* table = values[4].GetTableValue();
+    for (u32 i = 0; i < 8 && table; ++i) {
+        if (i != 4 && table->Add(values[i]) == kInvalidIndex) break;
+    }
+    AIVariable nested;
+    nested.SetType(AIVariable::kTypeTable);
+    if (nested.GetTableValue()) nested.GetTableValue()->Add(values[4]);
+    for (u32 i = 0; i < 9; ++i) {
+        MemoryFile file(4096);
+        const AIVariable& value = i < 8 ? values[i] : nested;
+        if (value.Save(file.Get())) Write("AIVariable", "type-" + std::to_string(i), StreamOf(file));
     }
 }
 
@@ -209,6 +234,7 @@ int main(int argc, char** argv) {
     {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
+        WriteScriptValues();
         WriteModels();
         WriteScenes();
     }
