@@ -50,7 +50,7 @@ template <int Slot, typename R, typename... A>
 struct Recorder<Slot, R (*)(A...)> {
     static R Call(A... args) {
         std::string text = std::string(kSlotNames[Slot]) + "(";
-        bool first = true;
+        [[maybe_unused]] bool first = true;
         (AppendArgument(text, first, kSlotNames[Slot], args), ...);
         if (RecordingGLDriver* driver = RecordingGLDriver::GetCurrent()) driver->Record(text + ")");
         if constexpr (!std::is_void_v<R>) return R();

@@ -42,7 +42,7 @@ public:
     template <typename... Args>
     static std::string Call(const char* function, Args... args) {
         std::string text = std::string(function) + "(";
-        bool first = true;
+        [[maybe_unused]] bool first = true;
         (Append(text, first, args), ...);
         return text + ")";
     }

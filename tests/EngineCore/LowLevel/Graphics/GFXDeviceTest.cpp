@@ -264,6 +264,14 @@ TEST(GFXDevice, HemisphereKernelIsFixedAndLeavesTheSeedsAlone) {
     const float s = std::fabs(l + 0.25f) / std::sqrt(x * x + y * y + z * z);
     EXPECT_FLOAT_EQ(first.oInternal.aRandomHemisphereKernel[0][0], x * s);
     EXPECT_FLOAT_EQ(first.oInternal.aRandomHemisphereKernel[0][2], z * s);
+
+    // The same entries worked out apart from the engine, from the two generators' definitions
+    // (minimal standard and xorshift sums) with both seeds at 1: every run gives them.
+    EXPECT_NEAR(first.oInternal.aRandomHemisphereKernel[0][0], -0.0890711f, 1e-6f);
+    EXPECT_NEAR(first.oInternal.aRandomHemisphereKernel[0][1], -0.2403591f, 1e-6f);
+    EXPECT_NEAR(first.oInternal.aRandomHemisphereKernel[0][2], 0.1897971f, 1e-6f);
+    EXPECT_NEAR(first.oInternal.aRandomHemisphereKernel[1][0], 0.0610063f, 1e-6f);
+    EXPECT_NEAR(first.oInternal.aRandomHemisphereKernel[1][2], 0.1262077f, 1e-6f);
 }
 
 class GFXDeviceKernel : public KernelTestFixture {};
