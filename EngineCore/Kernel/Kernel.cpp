@@ -21,6 +21,7 @@
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -54,6 +55,7 @@ Kernel::Kernel()
       pObjectModelFactory(nullptr),
       pResourceFactory(nullptr),
       pSceneFactory(nullptr),
+      pGFXDevice(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
@@ -79,6 +81,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
@@ -98,6 +101,7 @@ void Kernel::Shutdown() {
     while (pResourceFactory && pResourceFactory->FlushLoadPendingResources())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
+    if (pGFXDevice) pGFXDevice->Shutdown();
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
     // objects before the resources, since each releases what it holds of the next.
@@ -113,6 +117,7 @@ void Kernel::Shutdown() {
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
+    Free(pGFXDevice);
     FileContext::Clear();
     sWorkPath.Empty();
     sAlternateRootPath.Empty();

@@ -17,6 +17,7 @@ namespace EngineCore {
 class AIInstance;
 class Buffer;
 class FileManager;
+class GFXDevice;
 class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
@@ -91,6 +92,9 @@ public:
     // The registry of resources: null before Init and after Shutdown.
     ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
     SceneFactory* GetSceneFactory() const { return pSceneFactory; }
+    // The graphics device, made uninitialised with the kernel (the host initialises it): null
+    // before Init and after Shutdown.
+    GFXDevice* GetGFXDevice() const { return pGFXDevice; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
     // The translated texts of the client's screens: null before Init and after Shutdown.
@@ -273,6 +277,7 @@ private:
     ObjectModelFactory* pObjectModelFactory;
     ResourceFactory* pResourceFactory;
     SceneFactory* pSceneFactory;
+    GFXDevice* pGFXDevice;
     FileManager* pFileManager;
     Localization* pLocalization;
     NetworkInfos* pNetworkInfos;

@@ -1,0 +1,52 @@
+// Display modes through SDL's video subsystem.
+#include "Platform/Linux/LinuxDisplay.h"
+
+#include <SDL2/SDL.h>
+
+namespace Velmora {
+namespace Platform {
+namespace Linux {
+
+namespace {
+
+// Starts the video subsystem for the life of a query; SDL counts the starts of each subsystem.
+class VideoSession {
+public:
+    VideoSession() : bStarted(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoSession() {
+        if (bStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool IsStarted() const { return bStarted; }
+
+private:
+    bool bStarted;
+};
+
+}  // namespace
+
+bool GetCurrentDisplayMode(DisplayMode& mode) {
+    VideoSession session;
+    SDL_DisplayMode current;
+    if (!session.IsStarted() || SDL_GetCurrentDisplayMode(0, &current) != 0) return false;
+    if (current.w <= 0 || current.h <= 0) return false;
+    mode.iWidth = static_cast<unsigned>(current.w);
+    mode.iHeight = static_cast<unsigned>(current.h);
+    return true;
+}
+
+std::vector<DisplayMode> GetDisplayModes() {
+    std::vector<DisplayMode> modes;
+    VideoSession session;
+    if (!session.IsStarted()) return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
+            modes.push_back({static_cast<unsigned>(mode.w), static_cast<unsigned>(mode.h)});
+    }
+    return modes;
+}
+
+}  // namespace Linux
+}  // namespace Platform
+}  // namespace Velmora
