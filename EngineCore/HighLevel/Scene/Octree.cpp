@@ -25,13 +25,6 @@ namespace {
 typedef Octree::Node Node;
 typedef Octree::Triangle Triangle;
 
-bool IsInside(const Box& box, const Vector3& p) {
-    return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y && box.min.z <= p.z &&
-           p.z <= box.max.z;
-}
-
-bool IsInside(const Box& box, const Triangle& t) { return IsInside(box, t.a) && IsInside(box, t.b) && IsInside(box, t.c); }
-
 // Whether the box around the segment meets the box, bounds included. A segment that the triangle
 // test can match with a triangle inside the box always passes: that test starts with the same
 // comparison against the triangle's own box. (A slab test built on the box's centre and extents
@@ -220,14 +213,16 @@ void Octree::BuildNode(u32 node, u32 depthLeft, u32 first, u32 count, TriangleLi
     lowerBox.max[a] = position;
 
     // Upper triangles are packed in place at the front, lower ones gathered aside then put after
-    // them; both keep their order. A triangle in the split plane goes up.
+    // them; both keep their order. A triangle in the split plane goes up. Every listed triangle
+    // lies within the node's box (the root's box is that of all the corners, and a child receives
+    // only what lies within its own), so lying within a half box is a matter of the split axis.
     u32 upperCount = 0, lowerCount = 0;
     for (u32 i = first; i < first + count; ++i) {
         const u32 triangle = work[i];
         const Triangle& t = aTriangles[triangle];
-        if (IsInside(upperBox, t))
+        if (t.a[a] >= position && t.b[a] >= position && t.c[a] >= position)
             work[first + upperCount++] = triangle;
-        else if (IsInside(lowerBox, t))
+        else if (t.a[a] <= position && t.b[a] <= position && t.c[a] <= position)
             scratch[lowerCount++] = triangle;
         else
             split.aTriangles.Add(triangle);
@@ -288,6 +283,11 @@ bool Octree::FindAllIntersections(const Sphere& sphere, bool cullBackFaces, Tria
         [&](u32 node) {
             for (u32 triangle : aNodes[node].aTriangles) {
                 const Triangle& t = aTriangles[triangle];
+                // The triangle's own box first: its nearest point lies no closer.
+                Box around(t.a, t.a);
+                around.Extend(t.b);
+                around.Extend(t.c);
+                if (SqrDistanceToBox(sphere.center, around) >= sqrRadius) continue;
                 const Vector3 toClosest = ClosestPointOnTriangle(t, sphere.center) - sphere.center;
                 if (toClosest.GetSqrLength() >= sqrRadius) continue;
                 if (cullBackFaces && !(toClosest.Dot(t.normal) < -kSqrEpsilon)) continue;

@@ -109,7 +109,8 @@ TEST_F(SceneSectorPVSTest, AWallHidesTheFarSideAndInnerSectorsFollowTheirChildre
         EXPECT_TRUE(from.oPVS.IsSectorVisible(0));
         for (u32 j = 0; j < count; ++j) {
             const Sector& to = pSectors->GetSector(j);
-            if (to.IsLeaf()) EXPECT_EQ(from.oPVS.IsSectorVisible(j), !Hidden(from.oBox, to.oBox)) << i << " to " << j;
+            if (!to.IsLeaf()) continue;
+            EXPECT_EQ(from.oPVS.IsSectorVisible(j), !Hidden(from.oBox, to.oBox)) << i << " to " << j;
         }
     }
     EXPECT_EQ(leaves, 8u);
@@ -143,10 +144,11 @@ TEST_F(SceneSectorPVSTest, ALeafOutsideTheComputationAreaSeesOnlyItselfAndItsAnc
     const u32 outside = LeafAt(350.0f), left = LeafAt(0.0f);
     ASSERT_NE(outside, kInvalidIndex);
     const SceneSectorPVS& set = pSectors->GetSector(outside).oPVS;
-    for (u32 k = 0; k < pSectors->GetSectorCount(); ++k)
-        EXPECT_EQ(set.IsSectorVisible(k), pSectors->AreSectorsOverlapping(k, outside) &&
-                                              pSectors->GetSector(k).iDepth <= pSectors->GetSector(outside).iDepth)
-            << k;
+    for (u32 k = 0; k < pSectors->GetSectorCount(); ++k) {
+        const bool ancestor =
+            pSectors->AreSectorsOverlapping(k, outside) && pSectors->GetSector(k).iDepth <= pSectors->GetSector(outside).iDepth;
+        EXPECT_EQ(set.IsSectorVisible(k), ancestor) << k;
+    }
     EXPECT_FALSE(pSectors->GetSector(left).oPVS.IsSectorVisible(outside));
     EXPECT_TRUE(pSectors->GetSector(LeafAt(300.0f)).oPVS.IsSectorVisible(outside));
 }
