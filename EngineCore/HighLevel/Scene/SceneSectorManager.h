@@ -161,6 +161,8 @@ private:
     // Gives the mesh a shape puts into the triangle tree: that of its mesh instance, when the
     // instance takes part in visibility. False when the shape offers none.
     typedef bool (*ShapeMeshGetter)(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh);
+    // The getter of the running engine.
+    static bool GetShapeMesh(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh);
     bool RebuildPVS(ShapeMeshGetter getMesh);
     bool CreateOctree(ShapeMeshGetter getMesh);
     // Appends the triangles of the object's mesh, in world space, leaving out those without area.
@@ -199,7 +201,7 @@ private:
     u16 iPVSComputationResolution;
     u8 iFrustumMark;
     u32 iLeafCount;
-    // Exists only while RebuildPVS runs.
+    // Made by CreateOctree for the computation of the sets, deleted at its end.
     Octree* pOctree;
 };
 

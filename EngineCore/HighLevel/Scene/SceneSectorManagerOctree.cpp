@@ -18,10 +18,6 @@ constexpr u32 kOctreeMaxDepth = 32;
 // Triangles of this area or less hide nothing.
 constexpr float kMinTriangleArea = 0.000001f;
 
-// Shapes offer the mesh of their mesh instance. The engine makes no mesh instances yet, so no
-// shape has triangles to offer.
-bool GetShapeMesh(const ObjectShapeAttributes&, MeshRayPicking::Mesh&) { return false; }
-
 // Visible itself and through every parent.
 bool IsShown(const Object* object) {
     for (; object; object = object->GetParent()) {
@@ -31,6 +27,10 @@ bool IsShown(const Object* object) {
 }
 
 }  // namespace
+
+// Shapes offer the mesh of their mesh instance. The engine makes no mesh instances yet, so no
+// shape has triangles to offer.
+bool SceneSectorManager::GetShapeMesh(const ObjectShapeAttributes&, MeshRayPicking::Mesh&) { return false; }
 
 bool SceneSectorManager::CreateOctree() { return CreateOctree(GetShapeMesh); }
 

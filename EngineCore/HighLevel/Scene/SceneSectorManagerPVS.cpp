@@ -23,7 +23,7 @@ bool Overlaps(const Box& a, const Box& b) {
 
 }  // namespace
 
-bool SceneSectorManager::RebuildPVS() { return RebuildPVS(nullptr); }
+bool SceneSectorManager::RebuildPVS() { return RebuildPVS(GetShapeMesh); }
 
 bool SceneSectorManager::RebuildPVS(ShapeMeshGetter getMesh) {
     if (!pScene) return false;
@@ -39,7 +39,7 @@ bool SceneSectorManager::RebuildPVS(ShapeMeshGetter getMesh) {
     for (Sector& sector : aSectors) {
         if (sector.IsLeaf()) sector.oPVS.Create(count);
     }
-    if (!(getMesh ? CreateOctree(getMesh) : CreateOctree())) {
+    if (!CreateOctree(getMesh)) {
         DestroyOctree();
         Sectorize();
         SetProgress(count, GetStepCount(), GetPhase());
