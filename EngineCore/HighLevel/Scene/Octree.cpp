@@ -227,8 +227,7 @@ void Octree::BuildNode(u32 node, u32 depthLeft, u32 first, u32 count, TriangleLi
         else
             split.aTriangles.Add(triangle);
     }
-    if (lowerCount)
-        std::memcpy(work.GetItems() + first + upperCount, scratch.GetItems(), lowerCount * sizeof(u32));
+    if (lowerCount) std::memcpy(work.GetItems() + first + upperCount, scratch.GetItems(), lowerCount * sizeof(u32));
 
     // The lower child goes first on the list so that the upper child's whole subtree is built
     // before it. A child without room on the list is dropped with its triangles.
@@ -323,8 +322,7 @@ bool Octree::FindNearestIntersection(const Ray3& segment, bool cullBackFaces, fl
     return FindNearestTriangle(segment, cullBackFaces, sqrDist) != kInvalidIndex;
 }
 
-bool Octree::FindNearestIntersection(const Ray3& segment, bool cullBackFaces, float& sqrDist,
-                                     Vector3& normal) const {
+bool Octree::FindNearestIntersection(const Ray3& segment, bool cullBackFaces, float& sqrDist, Vector3& normal) const {
     const u32 nearest = FindNearestTriangle(segment, cullBackFaces, sqrDist);
     if (nearest == kInvalidIndex) return false;
     normal = aTriangles[nearest].normal;

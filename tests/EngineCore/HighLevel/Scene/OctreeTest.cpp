@@ -137,9 +137,11 @@ std::vector<TestMesh> TestMeshes() {
 
     const Vector3 far(1.0e7f, -3.0e7f, 2.0e7f);
     meshes.push_back({"far away", scattered(1000, far, 1.0e4f, 500.0f),
-                      Box(far - Vector3(1.2e4f, 1.2e4f, 1.2e4f), far + Vector3(1.2e4f, 1.2e4f, 1.2e4f)), 4.8e3f, 4.0e7f});
+                      Box(far - Vector3(1.2e4f, 1.2e4f, 1.2e4f), far + Vector3(1.2e4f, 1.2e4f, 1.2e4f)), 4.8e3f,
+                      4.0e7f});
     meshes.push_back({"huge", scattered(1000, Vector3(0, 0, 0), 1.0e15f, 5.0e13f),
-                      Box(Vector3(-1.2e15f, -1.2e15f, -1.2e15f), Vector3(1.2e15f, 1.2e15f, 1.2e15f)), 4.8e14f, 1.0e15f});
+                      Box(Vector3(-1.2e15f, -1.2e15f, -1.2e15f), Vector3(1.2e15f, 1.2e15f, 1.2e15f)), 4.8e14f,
+                      1.0e15f});
     return meshes;
 }
 
@@ -152,7 +154,9 @@ struct DoubleVector {
     DoubleVector operator+(const DoubleVector& o) const { return {x + o.x, y + o.y, z + o.z}; }
     DoubleVector operator*(double s) const { return {x * s, y * s, z * s}; }
     double Dot(const DoubleVector& o) const { return x * o.x + y * o.y + z * o.z; }
-    DoubleVector Cross(const DoubleVector& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    DoubleVector Cross(const DoubleVector& o) const {
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+    }
     double Length() const { return std::sqrt(Dot(*this)); }
 };
 
@@ -249,7 +253,8 @@ TEST_F(OctreeTest, SixteenTrianglesStayInTheRoot) {
     Build(vertices);
     ASSERT_EQ(oTree.GetNodeCount(), 1u);
     EXPECT_EQ(oTree.GetDepth(), 1u);
-    EXPECT_EQ(ToVector(oTree.GetNode(0).aTriangles), std::vector<u32>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(ToVector(oTree.GetNode(0).aTriangles),
+              std::vector<u32>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
     EXPECT_EQ(oTree.GetMinTriangleCountPerNode(), 16u);
     EXPECT_EQ(oTree.GetMaxTriangleCountPerNode(), 16u);
     EXPECT_TRUE(oTree.GetNode(0).oBox.min == Vector3(0, 0, 0) && oTree.GetNode(0).oBox.max == Vector3(151, 1, 0));
@@ -419,11 +424,12 @@ TEST_P(OctreeBruteForceTest, QueriesEqualBruteForce) {
         float nearest = 0.0f;
         Vector3 normal;
         const bool nearestFound = oTree.FindNearestIntersection(segment, cull, nearest, normal);
-        const bool normalMatches = hits.empty() || std::any_of(hits.begin(), hits.end(), [&](u32 h) {
-            float d;
-            const Triangle& t = oTree.GetTriangle(h);
-            return segment.Intersect(t.a, t.b, t.c, t.normal, d, cull) && d == nearest && t.normal == normal;
-        });
+        const bool normalMatches =
+            hits.empty() || std::any_of(hits.begin(), hits.end(), [&](u32 h) {
+                float d;
+                const Triangle& t = oTree.GetTriangle(h);
+                return segment.Intersect(t.a, t.b, t.c, t.normal, d, cull) && d == nearest && t.normal == normal;
+            });
         if (oTree.CheckIntersection(segment, cull) != !hits.empty() || foundAny != !hits.empty() || sorted != hits ||
             nearestFound != !hits.empty() || nearest != bruteNearest || !normalMatches)
             FAIL() << "segment " << i << ": " << hits.size() << " hits, " << sorted.size() << " found";
@@ -475,7 +481,8 @@ TEST_F(OctreeTest, FailedAllocationsDropPartsButKeepTheTreeSound) {
         for (u32 i = 0; i < count; ++i) {
             const Node& node = oTree.GetNode(i);
             ASSERT_TRUE(i == 0 ? node.iParent == kInvalidIndex : node.iParent < i);
-            for (u32 child : {node.iUpperChild, node.iLowerChild}) ASSERT_TRUE(child == kInvalidIndex || (child > i && child < count));
+            for (u32 child : {node.iUpperChild, node.iLowerChild})
+                ASSERT_TRUE(child == kInvalidIndex || (child > i && child < count));
             for (u32 t : node.aTriangles) ASSERT_LT(t, oTree.GetTriangleCount());
         }
         Octree::TriangleList found;

@@ -145,8 +145,8 @@ TEST_F(SceneSectorPVSTest, ALeafOutsideTheComputationAreaSeesOnlyItselfAndItsAnc
     ASSERT_NE(outside, kInvalidIndex);
     const SceneSectorPVS& set = pSectors->GetSector(outside).oPVS;
     for (u32 k = 0; k < pSectors->GetSectorCount(); ++k) {
-        const bool ancestor =
-            pSectors->AreSectorsOverlapping(k, outside) && pSectors->GetSector(k).iDepth <= pSectors->GetSector(outside).iDepth;
+        const bool ancestor = pSectors->AreSectorsOverlapping(k, outside) &&
+                              pSectors->GetSector(k).iDepth <= pSectors->GetSector(outside).iDepth;
         EXPECT_EQ(set.IsSectorVisible(k), ancestor) << k;
     }
     EXPECT_FALSE(pSectors->GetSector(left).oPVS.IsSectorVisible(outside));

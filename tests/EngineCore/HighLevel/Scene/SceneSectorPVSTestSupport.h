@@ -99,8 +99,7 @@ struct CorridorLevel {
         sectors->SetMinLeafSize(Vector3(1, 1, 1));
     }
     ~CorridorLevel() {
-        TestShapeMeshes().erase(
-            static_cast<const ObjectShapeAttributes*>(pShape->GetAttributes(Object::kTypeShape)));
+        TestShapeMeshes().erase(static_cast<const ObjectShapeAttributes*>(pShape->GetAttributes(Object::kTypeShape)));
     }
     CorridorLevel(const CorridorLevel&) = delete;
     CorridorLevel& operator=(const CorridorLevel&) = delete;
