@@ -201,8 +201,9 @@ void AIModel::SetVariableXMLObjectInitValue(u32 index, const XMLObject& value) {
 
 bool AIModel::HasBeenModified() const {
     if (Resource::HasBeenModified()) return true;
+    // Only the scripts: the search lists XML resources whether they changed or not.
     Array<ResourceRef> scratch;
-    return SearchReferencedResources(kTypeAll, scratch, true, false);
+    return SearchReferencedResources(kTypeScript, scratch, true, false);
 }
 
 bool AIModel::SearchReferencedResources(Type type, Array<ResourceRef>& list, bool modifiedOnly, bool) const {
