@@ -1,6 +1,7 @@
 // AI model files ("aim") written field by field from their layout, for any format version: the
 // older layout (versions up to 4: base and meta lists) and the newer one (versions 5 and later).
-// Entries are written in the order given.
+// Entries are written in the order given. Also the content of the model "Hero", whose compiled
+// chunks are test data.
 #pragma once
 
 #include <string>
@@ -159,6 +160,48 @@ inline RecordBytes AimFile(const AimModel& m, unsigned version, const std::strin
     else
         AimLayout::OlderLayout(r, m, version);
     return r;
+}
+
+// The value records of table elements.
+inline RecordBytes NumberElement(float value) { return RecordBytes().U8(1).F32(value); }
+inline RecordBytes StringElement(const std::string& text) { return RecordBytes().U8(2).Str(text); }
+
+// "Hero": every variable type, the three functions, the state "idle" and the three handlers of the
+// chunks, each list in table order. Designer fields and flags are set so that each version's
+// gate shows.
+inline AimModel HeroModel() {
+    AimModel m;
+    m.iFlags = 0x55;
+    auto variable = [](const std::string& name, EngineCore::u32 type) {
+        AimVariable v;
+        v.sName = name;
+        v.iType = type;
+        v.sDescription = "about " + name;
+        return v;
+    };
+    AimVariable tLog = variable("tLog", AimLayout::kTable);
+    tLog.aElements = {NumberElement(1), StringElement("x")};
+    AimVariable xDoc = variable("xDoc", AimLayout::kXML);
+    // The form the XML writer gives it, so that it is written back alike.
+    xDoc.sText = "<r a=\"1\" >t</r>";
+    AimVariable xRes = variable("xRes", AimLayout::kXML);
+    xRes.sText = "Doc";
+    AimVariable nLife = variable("nLife", AimLayout::kNumber);
+    nLife.fNumber = 5.5f;
+    nLife.iViewType = 3;
+    nLife.iFlags = 1;
+    nLife.sViewParams = "min=0";
+    AimVariable sName = variable("sName", AimLayout::kString);
+    sName.sText = "hero";
+    AimVariable bAlive = variable("bAlive", AimLayout::kBoolean);
+    bAlive.bBoolean = true;
+    m.aVariables = {tLog, variable("vNil", AimLayout::kNil), xDoc, xRes, variable("hData", AimLayout::kHashtable),
+                    nLife, variable("oGoal", AimLayout::kObject), sName, bAlive};
+    m.aFunctions = {"add", "broken", "describe"};
+    m.aStates = {{"idle", 2}};
+    m.sInitialState = "idle";
+    m.aHandlers = {{"onHit", 2}, {"onInit", 0}, {"onEnterFrame", 4}};
+    return m;
 }
 
 inline std::string AsString(const RecordBytes& bytes) { return std::string(bytes.Get().begin(), bytes.Get().end()); }
