@@ -144,36 +144,36 @@ void AIModel::SetStateAsInitial(u32 index) {
     SetModified();
 }
 
-void AIModel::SetVariableType(u32 index, AIVariable::Type type) { GetVariableAt(index).oValue.SetType(type); }
+void AIModel::SetVariableType(u32 index, AIVariable::Type type) { EditVariableAt(index).oValue.SetType(type); }
 
 void AIModel::SetVariableDescription(u32 index, const String& description) {
-    GetVariableAt(index).sDescription = description;
+    EditVariableAt(index).sDescription = description;
 }
 
 void AIModel::SetVariableDesignerViewType(u32 index, u8 viewType) {
-    GetVariableAt(index).iDesignerViewType = viewType;
+    EditVariableAt(index).iDesignerViewType = viewType;
 }
 
 void AIModel::SetVariableDesignerViewParams(u32 index, const String& params) {
-    GetVariableAt(index).sDesignerViewParams = params;
+    EditVariableAt(index).sDesignerViewParams = params;
 }
 
 void AIModel::SetVariableExposedToDesigners(u32 index, bool exposed) {
-    AIVariableTemplate& variable = GetVariableAt(index);
+    AIVariableTemplate& variable = EditVariableAt(index);
     variable.iFlags = static_cast<u8>(exposed ? variable.iFlags & ~AIVariableTemplate::kFlagHidden
                                               : variable.iFlags | AIVariableTemplate::kFlagHidden);
 }
 
-void AIModel::SetVariableBooleanInitValue(u32 index, bool value) { GetVariableAt(index).oValue.SetBooleanValue(value); }
+void AIModel::SetVariableBooleanInitValue(u32 index, bool value) { EditVariableAt(index).oValue.SetBooleanValue(value); }
 
-void AIModel::SetVariableNumberInitValue(u32 index, float value) { GetVariableAt(index).oValue.SetNumberValue(value); }
+void AIModel::SetVariableNumberInitValue(u32 index, float value) { EditVariableAt(index).oValue.SetNumberValue(value); }
 
 void AIModel::SetVariableStringInitValue(u32 index, const String& value) {
-    GetVariableAt(index).oValue.SetStringValue(value);
+    EditVariableAt(index).oValue.SetStringValue(value);
 }
 
 void AIModel::SetVariableTableInitValue(u32 index, const AIVariable::Table& value) {
-    AIVariable& variable = GetVariableAt(index).oValue;
+    AIVariable& variable = EditVariableAt(index).oValue;
     variable.SetType(AIVariable::kTypeTable);
     AIVariable::Table* table = variable.GetTableValue();
     if (!table || table == &value) return;
@@ -182,14 +182,14 @@ void AIModel::SetVariableTableInitValue(u32 index, const AIVariable::Table& valu
 }
 
 void AIModel::SetVariableHashTableInitValue(u32 index, const AIVariable::Hashtable& value) {
-    AIVariable& variable = GetVariableAt(index).oValue;
+    AIVariable& variable = EditVariableAt(index).oValue;
     variable.SetType(AIVariable::kTypeHashtable);
     AIVariable::Hashtable* hashtable = variable.GetHashtableValue();
     if (hashtable) hashtable->Copy(value);
 }
 
 void AIModel::SetVariableXMLObjectInitValue(u32 index, const XMLObject& value) {
-    AIVariable& variable = GetVariableAt(index).oValue;
+    AIVariable& variable = EditVariableAt(index).oValue;
     variable.SetType(AIVariable::kTypeXML);
     XMLObject* xml = variable.GetXMLValue();
     if (!xml || xml == &value) return;

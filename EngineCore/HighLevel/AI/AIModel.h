@@ -131,7 +131,8 @@ public:
 
 private:
     void SetModified() { iFlags |= kFlagModified; }
-    AIVariableTemplate& GetVariableAt(u32 index) {
+    // The variable at index, for a setter: the model is marked modified.
+    AIVariableTemplate& EditVariableAt(u32 index) {
         SetModified();
         return oVariables.GetValueAt(index);
     }

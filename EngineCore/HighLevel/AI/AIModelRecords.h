@@ -88,7 +88,6 @@ struct AIHandler {
     // A handler named by the model's author rather than one of the engine's events.
     void SetAsCustom(bool custom) { SetFlag(kFlagCustom, custom); }
     void SetAsEmpty(bool empty) { SetFlag(kFlagEmpty, empty); }
-    bool IsCustom() const { return (iFlags & kFlagCustom) != 0; }
     bool IsEmpty() const { return (iFlags & kFlagEmpty) != 0; }
 
     void SetFlag(u8 flag, bool set) { iFlags = static_cast<u8>(set ? iFlags | flag : iFlags & ~flag); }
