@@ -2,7 +2,7 @@
 // resources it uses, its script package dependencies and the release of its compiled chunks.
 #include "EngineCore/HighLevel/AI/AIModel.h"
 
-#include "EngineCore/HighLevel/Scripting/ScriptAPI.h"
+#include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 

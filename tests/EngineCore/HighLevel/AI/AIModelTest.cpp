@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/HighLevel/Scripting/ScriptAPI.h"
+#include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
 

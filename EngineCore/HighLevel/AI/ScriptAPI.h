@@ -2,7 +2,7 @@
 // outlive it.
 #pragma once
 
-#include "EngineCore/HighLevel/Scripting/ScriptAPIPackage.h"
+#include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 
 namespace Velmora {
