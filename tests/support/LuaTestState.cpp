@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
+
 namespace Velmora {
 namespace Test {
 
@@ -11,7 +13,22 @@ const char* const kOwnerKey = "velmora.test.state";
 void StopOnCount(lua_State* state, lua_Debug*) { luaL_error(state, "instruction limit reached"); }
 }  // namespace
 
-LuaTestState::LuaTestState() : pState(luaL_newstate()) {
+void* LuaTestState::Allocate(void* owner, void* block, size_t oldSize, size_t newSize) {
+    LuaTestState* self = static_cast<LuaTestState*>(owner);
+    if (newSize == 0) {
+        std::free(block);
+        self->iMemoryUsed -= oldSize;
+        return nullptr;
+    }
+    if (self->iMemoryLimit != 0 && newSize > oldSize && self->iMemoryUsed + (newSize - oldSize) > self->iMemoryLimit) {
+        return nullptr;
+    }
+    void* grown = std::realloc(block, newSize);
+    if (grown) self->iMemoryUsed = self->iMemoryUsed - oldSize + newSize;
+    return grown;
+}
+
+LuaTestState::LuaTestState() : pState(lua_newstate(Allocate, this)) {
     const lua_CFunction openers[] = {luaopen_base, luaopen_table, luaopen_string, luaopen_math};
     for (const lua_CFunction open : openers) {
         lua_pushcfunction(pState, open);

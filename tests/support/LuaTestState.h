@@ -25,10 +25,15 @@ public:
     bool CallTop();
     // Stops every script after this many instructions (0: no limit).
     void SetInstructionLimit(int count);
+    // Makes allocations fail once Lua holds this many bytes (0: no limit).
+    void SetMemoryLimit(size_t bytes) { iMemoryLimit = bytes; }
 
 private:
     static int Print(lua_State* state);
+    static void* Allocate(void* owner, void* block, size_t oldSize, size_t newSize);
 
+    size_t iMemoryLimit = 0;
+    size_t iMemoryUsed = 0;
     lua_State* pState;
     std::string sOutput;
 };

@@ -60,6 +60,11 @@ bool LuaChunkValidator::ValidateHeader(const LuaChunkFunction& f) {
     if (f.iParameterCount + f.iVarargFlags > f.iMaxStackSize) return Fail("parameters above the stack size", kInvalidIndex);
     if (f.iUpvalueCount > kMaxUpvalues50) return Fail("too many upvalues", kInvalidIndex);
     if (!f.aLines.empty() && f.aLines.size() != size) return Fail("line count differs from the code size", kInvalidIndex);
+    // Lua 5.1 refuses negative numbers in a chunk.
+    if (f.iLineDefined < 0) return Fail("negative line number", kInvalidIndex);
+    for (const s32 line : f.aLines) {
+        if (line < 0) return Fail("negative line number", kInvalidIndex);
+    }
     if (!f.aUpvalueNames.empty() && f.aUpvalueNames.size() != f.iUpvalueCount) {
         return Fail("upvalue name count differs from the upvalue count", kInvalidIndex);
     }
