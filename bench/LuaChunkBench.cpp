@@ -27,7 +27,7 @@ std::string ReadFile(const std::string& path) {
 // Every NAME.lub with its NAME.lua, in the fixture folder and its ai/ folder.
 struct Fixtures {
     Fixtures() {
-        for (const std::string folder : {std::string(VELMORA_BENCH_LUA50_DIR), std::string(VELMORA_BENCH_LUA50_DIR) + "/ai"}) {
+        for (const std::string& folder : {std::string(VELMORA_BENCH_LUA50_DIR), std::string(VELMORA_BENCH_LUA50_DIR) + "/ai"}) {
             DIR* dir = opendir(folder.c_str());
             if (!dir) continue;
             while (const dirent* entry = readdir(dir)) {
