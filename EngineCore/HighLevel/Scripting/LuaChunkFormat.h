@@ -52,8 +52,6 @@ inline u32 B50(u32 i) { return (i >> 15) & 0x1FF; }
 inline u32 C50(u32 i) { return (i >> 6) & 0x1FF; }
 inline u32 Bx50(u32 i) { return (i >> 6) & kMaxBx; }
 inline s32 SBx50(u32 i) { return static_cast<s32>(Bx50(i)) - kMaxSignedBx; }
-inline u32 MakeABC50(u32 op, u32 a, u32 b, u32 c) { return op | (c << 6) | (b << 15) | (a << 24); }
-inline u32 MakeABx50(u32 op, u32 a, u32 bx) { return op | (bx << 6) | (a << 24); }
 
 // Lua 5.1 fields: OP bits 0-5, A bits 6-13, C bits 14-22, B bits 23-31, Bx bits 14-31.
 inline u32 MakeABC51(u32 op, u32 a, u32 b, u32 c) { return op | (a << 6) | (c << 14) | (b << 23); }
@@ -61,12 +59,6 @@ inline u32 MakeABx51(u32 op, u32 a, u32 bx) { return op | (a << 6) | (bx << 14);
 inline u32 MakeAsBx51(u32 op, u32 a, s32 sbx) {
     return MakeABx51(op, a, static_cast<u32>(sbx + kMaxSignedBx));
 }
-inline u32 Op51Of(u32 i) { return i & 0x3F; }
-inline u32 A51(u32 i) { return (i >> 6) & 0xFF; }
-inline u32 B51(u32 i) { return i >> 23; }
-inline u32 C51(u32 i) { return (i >> 14) & 0x1FF; }
-inline u32 Bx51(u32 i) { return i >> 14; }
-inline s32 SBx51(u32 i) { return static_cast<s32>(Bx51(i)) - kMaxSignedBx; }
 
 }  // namespace LuaChunkFormat
 }  // namespace EngineCore
