@@ -1,6 +1,7 @@
 // Fuzz target of the Lua 5.0 chunk translator. Input: the chunk's bytes. A chunk the translator
-// accepts must pass Lua 5.1's own loader check, then runs in a state with the base library, an
-// instruction budget and a memory cap; runtime errors are fine, crashes and sanitizer reports not.
+// accepts must pass Lua 5.1's own loader check, then runs in a state with the base library (print
+// silenced), an instruction budget and a memory cap; runtime errors are fine, crashes and sanitizer
+// reports are not.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -44,6 +45,8 @@ void* Allocate(void* owner, void* block, size_t oldSize, size_t newSize) {
 
 void StopOnBudget(lua_State* state, lua_Debug*) { luaL_error(state, "instruction budget spent"); }
 
+int PrintNothing(lua_State*) { return 0; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!state) return 0;
     lua_pushcfunction(state, luaopen_base);
     lua_call(state, 0, 0);
+    lua_register(state, "print", PrintNothing);
     lua_sethook(state, StopOnBudget, LUA_MASKCOUNT, kInstructionBudget);
     const int status = LuaChunk::Load(state, data, static_cast<u32>(size), "fuzz");
     if (status == LUA_ERRSYNTAX) {
