@@ -114,7 +114,7 @@ private:
     bool TranslateInstruction(u32 pc);
     void TranslateForLoop(u32 a, u32 body);
     void TranslateForPrologue(u32 a, u32 loop);
-    void TranslateGenericForLoop(u32 pc, u32 a, u32 c);
+    void TranslateGenericForLoop(u32 a, u32 c);
     bool TranslateSetList(u32 a, u32 bx, bool open);
     bool Assemble();
 
@@ -202,15 +202,20 @@ void FunctionTranslation::TranslateForPrologue(u32 a, u32 loop) {
     EmitJump(kOp51Jmp, 0, loop);
 }
 
-// 5.0 puts C+1 results in R(A+2)..R(A+2+C); 5.1's TFORLOOP puts them one register higher and copies
-// the first into R(A+2), so the others move down. The 5.0 JMP back follows this expansion.
-void FunctionTranslation::TranslateGenericForLoop(u32 pc, u32 a, u32 c) {
-    Need(a + 3 + c);
-    Emit(MakeABC51(kOp51TForLoop, a, 0, c + 1));
-    if (c == 0) return;
-    Emit(MakeAsBx51(kOp51Jmp, 0, 1));
-    EmitJump(kOp51Jmp, 0, pc + 2);
-    for (u32 j = 1; j <= c; ++j) Emit(MakeABC51(kOp51Move, a + 2 + j, a + 3 + j, 0));
+// 5.0 calls the generator from R(A+C+3) and moves all C+1 results to R(A+2)..R(A+2+C), the last
+// nil included, before testing it; 5.1's TFORLOOP calls from R(A+3), which holds a loop variable
+// here, and keeps the last non-nil value. So the call and the test are spelt out, on 5.0's own
+// registers; the 5.0 JMP back follows this expansion and is taken while R(A+2) is not nil.
+void FunctionTranslation::TranslateGenericForLoop(u32 a, u32 c) {
+    const u32 x = a + c + 3;
+    Need(x + 2 > x + c ? x + 2 : x + c);
+    Emit(MakeABC51(kOp51Move, x, a, 0));
+    Emit(MakeABC51(kOp51Move, x + 1, a + 1, 0));
+    Emit(MakeABC51(kOp51Move, x + 2, a + 2, 0));
+    Emit(MakeABC51(kOp51Call, x, 3, c + 2));
+    for (u32 j = 0; j <= c; ++j) Emit(MakeABC51(kOp51Move, a + 2 + j, x + j, 0));
+    Emit(MakeABC51(kOp51LoadNil, x, x, 0));
+    Emit(MakeABC51(kOp51Eq, 0, a + 2, x));
 }
 
 // 5.0 flushes list items 32 at a time from key base+1; 5.1's SETLIST addresses blocks of 50.
@@ -306,7 +311,7 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50TailCall: Emit(MakeABC51(kOp51TailCall, a, b, 0)); break;
         case kOp50Return: Emit(MakeABC51(kOp51Return, b == 1 ? 0 : a, b, 0)); break;
         case kOp50ForLoop: TranslateForLoop(a, static_cast<u32>(static_cast<s64>(pc) + 1 + SBx50(i))); break;
-        case kOp50TForLoop: TranslateGenericForLoop(pc, a, c); break;
+        case kOp50TForLoop: TranslateGenericForLoop(a, c); break;
         case kOp50TForPrep: {
             // The helper returns (next, t) for a table t, else the generator and state unchanged.
             const u32 x = a + 3;

@@ -196,6 +196,8 @@ bool LuaChunkValidator::ValidateInstruction(const LuaChunkFunction& f, u32 pc, s
         }
         case kOp50TForLoop:
             if (a + c + 5 >= m) return Fail("register out of range", pc);
+            // The generator's C+1 results land from R(A+C+3) up.
+            if (a + 2 * c + 3 >= kMaxStack) return Fail("loop registers above 250", pc);
             if (!jumpTo(static_cast<s64>(pc) + 2)) return Fail("skip out of the code", pc);
             break;
         case kOp50TForPrep: {

@@ -141,6 +141,12 @@ const Hostile kHostile[] = {
          f.aCode = {Ins50Jump(kOp50TForPrep, 0, 0), Ins50(kOp50TForLoop, 0, 0, 3), Ins50Jump(kOp50Jmp, 0, -2),
                     Ins50(kOp50Return, 0, 1, 0)};
      }},
+    {"generic loop results past 250",
+     [](LuaChunkFunction& f) {
+         f.iMaxStackSize = 250;
+         f.aCode = {Ins50Jump(kOp50TForPrep, 200, 0), Ins50(kOp50TForLoop, 200, 0, 30), Ins50Jump(kOp50Jmp, 0, -2),
+                    Ins50(kOp50Return, 0, 1, 0)};
+     }},
     {"generic loop prologue not reaching its loop",
      [](LuaChunkFunction& f) {
          f.iMaxStackSize = 8;

@@ -60,6 +60,35 @@ TEST(LuaChunkTranslation, TableInGenericForUsesTheGlobalNext) {
     }
 }
 
+// local f
+// for k in iter, nil, 0 do f = function() return k end end   (iter counts 1, 2, then stops)
+// print(f())
+// In 5.0 the generator's last (nil) result is moved into k too, so the closure sees nil.
+TEST(LuaChunkTranslation, GenericForMovesTheFinalNilIntoTheLoopVariable) {
+    LuaChunkFunction iter;
+    iter.iParameterCount = 2;
+    iter.iMaxStackSize = 4;
+    iter.aConstants = {NumberConstant(2), NumberConstant(1)};
+    iter.aCode = {Ins50(kOp50Lt, 0, 1, 250), Ins50Jump(kOp50Jmp, 0, 2), Ins50(kOp50Add, 2, 1, 251),
+                  Ins50(kOp50Return, 2, 2, 0), Ins50(kOp50Return, 0, 1, 0)};
+    LuaChunkFunction getK;
+    getK.iUpvalueCount = 1;
+    getK.iMaxStackSize = 2;
+    getK.aCode = {Ins50(kOp50GetUpval, 0, 0, 0), Ins50(kOp50Return, 0, 2, 0), Ins50(kOp50Return, 0, 1, 0)};
+    LuaChunkFunction f;
+    f.iMaxStackSize = 8;
+    f.aConstants = {StringConstant("print"), NumberConstant(0)};
+    f.aFunctions = {iter, getK};
+    f.aCode = {Ins50Bx(kOp50Closure, 1, 0),     Ins50(kOp50LoadNil, 2, 2, 0),  Ins50Bx(kOp50LoadK, 3, 1),
+               Ins50Jump(kOp50TForPrep, 1, 3),  Ins50Bx(kOp50Closure, 4, 1),   Ins50(kOp50Move, 0, 3, 0),
+               Ins50(kOp50Move, 0, 4, 0),       Ins50(kOp50TForLoop, 1, 0, 0), Ins50Jump(kOp50Jmp, 0, -5),
+               Ins50(kOp50Close, 1, 0, 0),      Ins50Bx(kOp50GetGlobal, 1, 0), Ins50(kOp50Move, 2, 0, 0),
+               Ins50(kOp50Call, 2, 1, 0),       Ins50(kOp50Call, 1, 0, 1),     Ins50(kOp50Return, 0, 1, 0)};
+    LuaTestState state;
+    EXPECT_TRUE(RunLua50Chunk(state, AssembleLua50(f))) << state.GetOutput();
+    EXPECT_EQ(state.GetOutput(), "nil\n");
+}
+
 // The helper the translation needs is nowhere a script can see it: globals and the chunk's
 // environment are as before.
 TEST(LuaChunkTranslation, HelpersStayOutOfTheScriptsReach) {
