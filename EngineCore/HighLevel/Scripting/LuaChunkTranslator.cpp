@@ -110,7 +110,7 @@ private:
     }
     bool AddNumber(double value, u32& index);
     // A 5.0 RK operand as a 5.1 one; a constant past 255 is first loaded into work register slot.
-    bool Operand(u32 x, u32 slot, u32& out);
+    u32 Operand(u32 x, u32 slot);
     bool TranslateInstruction(u32 pc);
     void TranslateForLoop(u32 a, u32 body);
     void TranslateForPrologue(u32 a, u32 loop);
@@ -154,20 +154,14 @@ bool FunctionTranslation::AddNumber(double value, u32& index) {
     return true;
 }
 
-bool FunctionTranslation::Operand(u32 x, u32 slot, u32& out) {
-    if (x < kConstantBase50) {
-        out = x;
-        return true;
-    }
+u32 FunctionTranslation::Operand(u32 x, u32 slot) {
+    if (x < kConstantBase50) return x;
     const u32 k = x - kConstantBase50;
-    if (k <= kMaxRKConstant51) {
-        out = kConstantBit51 + k;
-        return true;
-    }
-    out = iStack + slot;
-    Need(out);
-    Emit(MakeABx51(kOp51LoadK, out, k));
-    return true;
+    if (k <= kMaxRKConstant51) return kConstantBit51 + k;
+    const u32 reg = iStack + slot;
+    Need(reg);
+    Emit(MakeABx51(kOp51LoadK, reg, k));
+    return reg;
 }
 
 // 5.0 keeps the loop variable in R(A), which the body reads and may assign; 5.1's FORLOOP would
@@ -231,9 +225,9 @@ bool FunctionTranslation::TranslateSetList(u32 a, u32 bx, bool open) {
         Emit(MakeABC51(kOp51Call, a, 0, 2));
     } else {
         for (u32 i = 1; i <= count; ++i) {
-            u32 key = 0, operand = 0;
+            u32 key = 0;
             if (!AddNumber(static_cast<double>(base + i), key)) return false;
-            if (!Operand(kConstantBase50 + key, 0, operand)) return false;
+            const u32 operand = Operand(kConstantBase50 + key, 0);
             Emit(MakeABC51(kOp51SetTable, a, operand, a + i));
         }
     }
@@ -244,7 +238,6 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
     const u32 i = oIn.aCode[pc];
     const u32 op = Op50Of(i);
     const u32 a = A50(i), b = B50(i), c = C50(i), bx = Bx50(i);
-    u32 rb = 0, rc = 0;
 
     if (aFlushBefore[pc] >= 0) {
         // Keep the table in a closed upvalue of the flush function, which takes R(A) meanwhile.
@@ -265,14 +258,16 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50SetUpval: Emit(MakeABC51(kOp51SetUpval, a, b, 0)); break;
         case kOp50GetGlobal: Emit(MakeABx51(kOp51GetGlobal, a, bx)); break;
         case kOp50SetGlobal: Emit(MakeABx51(kOp51SetGlobal, a, bx)); break;
-        case kOp50GetTable:
-            if (!Operand(c, 0, rc)) return false;
+        case kOp50GetTable: {
+            const u32 rc = Operand(c, 0);
             Emit(MakeABC51(kOp51GetTable, a, b, rc));
             break;
-        case kOp50Self:
-            if (!Operand(c, 0, rc)) return false;
+        }
+        case kOp50Self: {
+            const u32 rc = Operand(c, 0);
             Emit(MakeABC51(kOp51Self, a, b, rc));
             break;
+        }
         case kOp50SetTable:
         case kOp50Add:
         case kOp50Sub:
@@ -283,7 +278,8 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50Lt:
         case kOp50Le: {
             static const u8 kMap[] = {kOp51SetTable, 0, 0, kOp51Add, kOp51Sub, kOp51Mul, kOp51Div, kOp51Pow};
-            if (!Operand(b, 0, rb) || !Operand(c, 1, rc)) return false;
+            const u32 rb = Operand(b, 0);
+            const u32 rc = Operand(c, 1);
             if (op >= kOp50Eq) {
                 Emit(MakeABC51(kOp51Eq + (op - kOp50Eq), a != 0, rb, rc));
             } else {
