@@ -3,10 +3,10 @@
 // 1k, 8k and 64k instructions (a cost linear in the chunk shows a ratio of 8 between neighbours).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <lua.hpp>
 
 #include <cstring>
 #include <fstream>
+#include <lua.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +27,8 @@ std::string ReadFile(const std::string& path) {
 // Every NAME.lub with its NAME.lua, in the fixture folder and its ai/ folder.
 struct Fixtures {
     Fixtures() {
-        for (const std::string& folder : {std::string(VELMORA_BENCH_LUA50_DIR), std::string(VELMORA_BENCH_LUA50_DIR) + "/ai"}) {
+        for (const std::string& folder :
+             {std::string(VELMORA_BENCH_LUA50_DIR), std::string(VELMORA_BENCH_LUA50_DIR) + "/ai"}) {
             DIR* dir = opendir(folder.c_str());
             if (!dir) continue;
             while (const dirent* entry = readdir(dir)) {
@@ -91,34 +92,36 @@ std::string MakeChunk(u32 n) {
     u32 bits = 0;
     std::memcpy(&bits, &test, 4);
     put(bits);
-    put(0);                                   // no source name
-    put(0);                                   // line defined
-    bytes += std::string{0, 0, 0, 10};        // upvalues, parameters, vararg, stack size
-    put(0);                                   // lines
-    put(0);                                   // locals
-    put(0);                                   // upvalue names
-    put(1);                                   // one constant: the number 1
+    put(0);                             // no source name
+    put(0);                             // line defined
+    bytes += std::string{0, 0, 0, 10};  // upvalues, parameters, vararg, stack size
+    put(0);                             // lines
+    put(0);                             // locals
+    put(0);                             // upvalue names
+    put(1);                             // one constant: the number 1
     bytes += '\3';
     float one = 1.0f;
     std::memcpy(&bits, &one, 4);
     put(bits);
-    put(0);                                   // nested functions
+    put(0);  // nested functions
     put(n);
     const auto abc = [](u32 op, u32 a, u32 b, u32 c) { return op | (c << 6) | (b << 15) | (a << 24); };
-    const auto asbx = [](u32 op, u32 a, int offset) { return op | (static_cast<u32>(offset + 131071) << 6) | (a << 24); };
+    const auto asbx = [](u32 op, u32 a, int offset) {
+        return op | (static_cast<u32>(offset + 131071) << 6) | (a << 24);
+    };
     u32 pc = 0;
     for (; pc + 8 <= n - 1; pc += 8) {
-        put(abc(1, 0, 0, 0));                 // LOADK 0 K0 (Bx 0)
+        put(abc(1, 0, 0, 0));  // LOADK 0 K0 (Bx 0)
         put(abc(1, 1, 0, 0));
         put(abc(1, 2, 0, 0));
-        put(abc(13, 0, 0, 2));                // SUB 0 0 2
-        put(asbx(20, 0, 2));                  // JMP to the FORLOOP
-        put(abc(12, 3, 0, 250));              // ADD 3 0 K0
+        put(abc(13, 0, 0, 2));    // SUB 0 0 2
+        put(asbx(20, 0, 2));      // JMP to the FORLOOP
+        put(abc(12, 3, 0, 250));  // ADD 3 0 K0
         put(abc(12, 4, 3, 250));
-        put(asbx(28, 0, -3));                 // FORLOOP 0 back to the ADDs
+        put(asbx(28, 0, -3));  // FORLOOP 0 back to the ADDs
     }
     for (; pc < n - 1; ++pc) put(abc(12, 5, 5, 250));
-    put(abc(27, 0, 1, 0));                    // RETURN 0 1
+    put(abc(27, 0, 1, 0));  // RETURN 0 1
     return bytes;
 }
 

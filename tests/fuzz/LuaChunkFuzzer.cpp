@@ -2,11 +2,10 @@
 // accepts must pass Lua 5.1's own loader check, then runs in a state with the base library (print
 // silenced), an instruction budget and a memory cap; runtime errors are fine, crashes and sanitizer
 // reports are not.
-#include <lua.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <lua.hpp>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunk.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"

@@ -1,8 +1,7 @@
 #include "tests/support/LuaTestState.h"
 
-#include <lua.hpp>
-
 #include <cstdlib>
+#include <lua.hpp>
 
 namespace Velmora {
 namespace Test {

@@ -62,8 +62,8 @@ int LuaChunk::Load(lua_State* state, const void* data, u32 size, const char* nam
         lua_pushliteral(state, "refused Lua 5.0 chunk");
         return LUA_ERRSYNTAX;
     }
-    const int status = luaL_loadbuffer(state, reinterpret_cast<const char*>(translated.GetData()),
-                                       translated.GetSize(), name);
+    const int status =
+        luaL_loadbuffer(state, reinterpret_cast<const char*>(translated.GetData()), translated.GetSize(), name);
     if (status != 0) return status;
     if (needsHelper) {
         lua_pushcfunction(state, PrepareGenericFor);

@@ -29,20 +29,83 @@ constexpr u32 kMaxRKConstant51 = 255;
 constexpr u32 kMaxNesting = 100;
 
 enum Op50 : u8 {
-    kOp50Move, kOp50LoadK, kOp50LoadBool, kOp50LoadNil, kOp50GetUpval, kOp50GetGlobal, kOp50GetTable,
-    kOp50SetGlobal, kOp50SetUpval, kOp50SetTable, kOp50NewTable, kOp50Self, kOp50Add, kOp50Sub, kOp50Mul,
-    kOp50Div, kOp50Pow, kOp50Unm, kOp50Not, kOp50Concat, kOp50Jmp, kOp50Eq, kOp50Lt, kOp50Le, kOp50Test,
-    kOp50Call, kOp50TailCall, kOp50Return, kOp50ForLoop, kOp50TForLoop, kOp50TForPrep, kOp50SetList,
-    kOp50SetListO, kOp50Close, kOp50Closure,
+    kOp50Move,
+    kOp50LoadK,
+    kOp50LoadBool,
+    kOp50LoadNil,
+    kOp50GetUpval,
+    kOp50GetGlobal,
+    kOp50GetTable,
+    kOp50SetGlobal,
+    kOp50SetUpval,
+    kOp50SetTable,
+    kOp50NewTable,
+    kOp50Self,
+    kOp50Add,
+    kOp50Sub,
+    kOp50Mul,
+    kOp50Div,
+    kOp50Pow,
+    kOp50Unm,
+    kOp50Not,
+    kOp50Concat,
+    kOp50Jmp,
+    kOp50Eq,
+    kOp50Lt,
+    kOp50Le,
+    kOp50Test,
+    kOp50Call,
+    kOp50TailCall,
+    kOp50Return,
+    kOp50ForLoop,
+    kOp50TForLoop,
+    kOp50TForPrep,
+    kOp50SetList,
+    kOp50SetListO,
+    kOp50Close,
+    kOp50Closure,
     kOp50Count
 };
 
 enum Op51 : u8 {
-    kOp51Move, kOp51LoadK, kOp51LoadBool, kOp51LoadNil, kOp51GetUpval, kOp51GetGlobal, kOp51GetTable,
-    kOp51SetGlobal, kOp51SetUpval, kOp51SetTable, kOp51NewTable, kOp51Self, kOp51Add, kOp51Sub, kOp51Mul,
-    kOp51Div, kOp51Mod, kOp51Pow, kOp51Unm, kOp51Not, kOp51Len, kOp51Concat, kOp51Jmp, kOp51Eq, kOp51Lt,
-    kOp51Le, kOp51Test, kOp51TestSet, kOp51Call, kOp51TailCall, kOp51Return, kOp51ForLoop, kOp51ForPrep,
-    kOp51TForLoop, kOp51SetList, kOp51Close, kOp51Closure, kOp51VarArg
+    kOp51Move,
+    kOp51LoadK,
+    kOp51LoadBool,
+    kOp51LoadNil,
+    kOp51GetUpval,
+    kOp51GetGlobal,
+    kOp51GetTable,
+    kOp51SetGlobal,
+    kOp51SetUpval,
+    kOp51SetTable,
+    kOp51NewTable,
+    kOp51Self,
+    kOp51Add,
+    kOp51Sub,
+    kOp51Mul,
+    kOp51Div,
+    kOp51Mod,
+    kOp51Pow,
+    kOp51Unm,
+    kOp51Not,
+    kOp51Len,
+    kOp51Concat,
+    kOp51Jmp,
+    kOp51Eq,
+    kOp51Lt,
+    kOp51Le,
+    kOp51Test,
+    kOp51TestSet,
+    kOp51Call,
+    kOp51TailCall,
+    kOp51Return,
+    kOp51ForLoop,
+    kOp51ForPrep,
+    kOp51TForLoop,
+    kOp51SetList,
+    kOp51Close,
+    kOp51Closure,
+    kOp51VarArg
 };
 
 // Lua 5.0 fields: OP bits 0-5, C bits 6-14, B bits 15-23, A bits 24-31, Bx bits 6-23.
@@ -56,9 +119,7 @@ inline s32 SBx50(u32 i) { return static_cast<s32>(Bx50(i)) - kMaxSignedBx; }
 // Lua 5.1 fields: OP bits 0-5, A bits 6-13, C bits 14-22, B bits 23-31, Bx bits 14-31.
 inline u32 MakeABC51(u32 op, u32 a, u32 b, u32 c) { return op | (a << 6) | (c << 14) | (b << 23); }
 inline u32 MakeABx51(u32 op, u32 a, u32 bx) { return op | (a << 6) | (bx << 14); }
-inline u32 MakeAsBx51(u32 op, u32 a, s32 sbx) {
-    return MakeABx51(op, a, static_cast<u32>(sbx + kMaxSignedBx));
-}
+inline u32 MakeAsBx51(u32 op, u32 a, s32 sbx) { return MakeABx51(op, a, static_cast<u32>(sbx + kMaxSignedBx)); }
 
 }  // namespace LuaChunkFormat
 }  // namespace EngineCore

@@ -15,7 +15,12 @@ constexpr s64 kTestNumberIntegerPart = 31415926;
 }  // namespace
 
 LuaChunkReader::LuaChunkReader(const u8* data, u32 size)
-    : pData(data), iSize(data ? size : 0), iOffset(0), bLittleEndian(true), iIntSize(4), iSizeTSize(4),
+    : pData(data),
+      iSize(data ? size : 0),
+      iOffset(0),
+      bLittleEndian(true),
+      iIntSize(4),
+      iSizeTSize(4),
       iNumberSize(4) {}
 
 bool LuaChunkReader::Fail(const char* reason) {
@@ -108,7 +113,8 @@ bool LuaChunkReader::ReadHeader() {
     if (iIntSize != 4 && iIntSize != 8) return Fail("unsupported int size");
     if (iSizeTSize != 4 && iSizeTSize != 8) return Fail("unsupported size_t size");
     if (bytes[8] != 4) return Fail("unsupported instruction size");
-    if (bytes[9] != 6 || bytes[10] != 8 || bytes[11] != 9 || bytes[12] != 9) return Fail("unsupported instruction layout");
+    if (bytes[9] != 6 || bytes[10] != 8 || bytes[11] != 9 || bytes[12] != 9)
+        return Fail("unsupported instruction layout");
     iNumberSize = bytes[13];
     if (iNumberSize != 4 && iNumberSize != 8) return Fail("unsupported number size");
     double test = 0.0;
@@ -159,7 +165,8 @@ bool LuaChunkReader::ReadFunction(LuaChunkFunction& function, u32 depth) {
         if (!ReadByte(constant.iType)) return false;
         bool present = false;
         switch (constant.iType) {
-            case LuaChunkConstant::kNil: break;
+            case LuaChunkConstant::kNil:
+                break;
             case LuaChunkConstant::kNumber:
                 if (!ReadNumber(constant.fNumber)) return false;
                 break;
@@ -167,7 +174,8 @@ bool LuaChunkReader::ReadFunction(LuaChunkFunction& function, u32 depth) {
                 if (!ReadString(present, constant.sString)) return false;
                 if (!present) return Fail("missing string constant");
                 break;
-            default: return Fail("bad constant type");
+            default:
+                return Fail("bad constant type");
         }
     }
 

@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/Scripting/LuaChunkTranslator.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunkFormat.h"
 
@@ -89,8 +90,12 @@ LuaChunkFunction MakeOpenFlushFunction(double base) {
 class FunctionTranslation {
 public:
     FunctionTranslation(const LuaChunkFunction& in, LuaChunkFunction& out, bool helper)
-        : oIn(in), oOut(out), bHelper(helper), iStack(in.iMaxStackSize),
-          iHelperUpvalue(in.iUpvalueCount), aExpansions(in.aCode.size()) {}
+        : oIn(in),
+          oOut(out),
+          bHelper(helper),
+          iStack(in.iMaxStackSize),
+          iHelperUpvalue(in.iUpvalueCount),
+          aExpansions(in.aCode.size()) {}
 
     // Fills the output but its nested functions; false with the reason in sError.
     bool Run();
@@ -250,14 +255,30 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
     }
 
     switch (op) {
-        case kOp50Move: Emit(MakeABC51(kOp51Move, a, b, 0)); break;
-        case kOp50LoadK: Emit(MakeABx51(kOp51LoadK, a, bx)); break;
-        case kOp50LoadBool: Emit(MakeABC51(kOp51LoadBool, a, b != 0, c != 0)); break;
-        case kOp50LoadNil: Emit(MakeABC51(kOp51LoadNil, a, b, 0)); break;
-        case kOp50GetUpval: Emit(MakeABC51(kOp51GetUpval, a, b, 0)); break;
-        case kOp50SetUpval: Emit(MakeABC51(kOp51SetUpval, a, b, 0)); break;
-        case kOp50GetGlobal: Emit(MakeABx51(kOp51GetGlobal, a, bx)); break;
-        case kOp50SetGlobal: Emit(MakeABx51(kOp51SetGlobal, a, bx)); break;
+        case kOp50Move:
+            Emit(MakeABC51(kOp51Move, a, b, 0));
+            break;
+        case kOp50LoadK:
+            Emit(MakeABx51(kOp51LoadK, a, bx));
+            break;
+        case kOp50LoadBool:
+            Emit(MakeABC51(kOp51LoadBool, a, b != 0, c != 0));
+            break;
+        case kOp50LoadNil:
+            Emit(MakeABC51(kOp51LoadNil, a, b, 0));
+            break;
+        case kOp50GetUpval:
+            Emit(MakeABC51(kOp51GetUpval, a, b, 0));
+            break;
+        case kOp50SetUpval:
+            Emit(MakeABC51(kOp51SetUpval, a, b, 0));
+            break;
+        case kOp50GetGlobal:
+            Emit(MakeABx51(kOp51GetGlobal, a, bx));
+            break;
+        case kOp50SetGlobal:
+            Emit(MakeABx51(kOp51SetGlobal, a, bx));
+            break;
         case kOp50GetTable: {
             const u32 rc = Operand(c, 0);
             Emit(MakeABC51(kOp51GetTable, a, b, rc));
@@ -290,9 +311,15 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50NewTable:
             Emit(MakeABC51(kOp51NewTable, a, FloatingByte51(ArrayHint50(b)), FloatingByte51(HashHint50(c))));
             break;
-        case kOp50Unm: Emit(MakeABC51(kOp51Unm, a, b, 0)); break;
-        case kOp50Not: Emit(MakeABC51(kOp51Not, a, b, 0)); break;
-        case kOp50Concat: Emit(MakeABC51(kOp51Concat, a, b, c)); break;
+        case kOp50Unm:
+            Emit(MakeABC51(kOp51Unm, a, b, 0));
+            break;
+        case kOp50Not:
+            Emit(MakeABC51(kOp51Not, a, b, 0));
+            break;
+        case kOp50Concat:
+            Emit(MakeABC51(kOp51Concat, a, b, c));
+            break;
         case kOp50Jmp:
             if (aPrologueOf[pc] >= 0) {
                 TranslateForPrologue(A50(oIn.aCode[aPrologueOf[pc]]), static_cast<u32>(aPrologueOf[pc]));
@@ -303,11 +330,21 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50Test:
             Emit(a == b ? MakeABC51(kOp51Test, a, 0, c) : MakeABC51(kOp51TestSet, a, b, c));
             break;
-        case kOp50Call: Emit(MakeABC51(kOp51Call, a, b, c)); break;
-        case kOp50TailCall: Emit(MakeABC51(kOp51TailCall, a, b, 0)); break;
-        case kOp50Return: Emit(MakeABC51(kOp51Return, b == 1 ? 0 : a, b, 0)); break;
-        case kOp50ForLoop: TranslateForLoop(a, static_cast<u32>(static_cast<s64>(pc) + 1 + SBx50(i))); break;
-        case kOp50TForLoop: TranslateGenericForLoop(a, c); break;
+        case kOp50Call:
+            Emit(MakeABC51(kOp51Call, a, b, c));
+            break;
+        case kOp50TailCall:
+            Emit(MakeABC51(kOp51TailCall, a, b, 0));
+            break;
+        case kOp50Return:
+            Emit(MakeABC51(kOp51Return, b == 1 ? 0 : a, b, 0));
+            break;
+        case kOp50ForLoop:
+            TranslateForLoop(a, static_cast<u32>(static_cast<s64>(pc) + 1 + SBx50(i)));
+            break;
+        case kOp50TForLoop:
+            TranslateGenericForLoop(a, c);
+            break;
         case kOp50TForPrep: {
             // The helper returns (next, t) for a table t, else the generator and state unchanged.
             const u32 x = a + 3;
@@ -325,7 +362,9 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50SetListO:
             if (!TranslateSetList(a, bx, op == kOp50SetListO)) return false;
             break;
-        case kOp50Close: Emit(MakeABC51(kOp51Close, a, 0, 0)); break;
+        case kOp50Close:
+            Emit(MakeABC51(kOp51Close, a, 0, 0));
+            break;
         case kOp50Closure: {
             Emit(MakeABx51(kOp51Closure, a, bx));
             const u32 nups = oIn.aFunctions[bx].iUpvalueCount;
@@ -337,7 +376,8 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
             if (bHelper) Emit(MakeABC51(kOp51GetUpval, 0, iHelperUpvalue, 0));
             break;
         }
-        default: return Fail("unknown opcode");
+        default:
+            return Fail("unknown opcode");
     }
     return true;
 }
@@ -393,7 +433,8 @@ bool FunctionTranslation::Run() {
     oOut.iUpvalueCount = static_cast<u8>(oIn.iUpvalueCount + (bHelper ? 1 : 0));
     oOut.aUpvalueNames = oIn.aUpvalueNames;
     // The main function names its helper upvalue so that the loader can set it.
-    if (bHelper && (!oIn.aUpvalueNames.empty() || oIn.iUpvalueCount == 0)) oOut.aUpvalueNames.push_back(kHelperUpvalueName);
+    if (bHelper && (!oIn.aUpvalueNames.empty() || oIn.iUpvalueCount == 0))
+        oOut.aUpvalueNames.push_back(kHelperUpvalueName);
     oOut.aConstants = oIn.aConstants;
     for (u32 k = 0; k < oOut.aConstants.size(); ++k) {
         if (oOut.aConstants[k].iType != LuaChunkConstant::kNumber) continue;

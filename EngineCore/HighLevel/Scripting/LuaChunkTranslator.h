@@ -12,7 +12,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunkFunction.h"
 

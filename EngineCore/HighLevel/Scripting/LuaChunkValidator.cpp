@@ -57,9 +57,11 @@ bool LuaChunkValidator::ValidateHeader(const LuaChunkFunction& f) {
     const u32 size = static_cast<u32>(f.aCode.size());
     if (f.iMaxStackSize > kMaxStack) return Fail("stack size above 250", kInvalidIndex);
     if (f.iVarargFlags > 1) return Fail("bad vararg flag", kInvalidIndex);
-    if (f.iParameterCount + f.iVarargFlags > f.iMaxStackSize) return Fail("parameters above the stack size", kInvalidIndex);
+    if (f.iParameterCount + f.iVarargFlags > f.iMaxStackSize)
+        return Fail("parameters above the stack size", kInvalidIndex);
     if (f.iUpvalueCount > kMaxUpvalues50) return Fail("too many upvalues", kInvalidIndex);
-    if (!f.aLines.empty() && f.aLines.size() != size) return Fail("line count differs from the code size", kInvalidIndex);
+    if (!f.aLines.empty() && f.aLines.size() != size)
+        return Fail("line count differs from the code size", kInvalidIndex);
     // Lua 5.1 refuses negative numbers in a chunk.
     if (f.iLineDefined < 0) return Fail("negative line number", kInvalidIndex);
     for (const s32 line : f.aLines) {
@@ -73,7 +75,8 @@ bool LuaChunkValidator::ValidateHeader(const LuaChunkFunction& f) {
             return Fail("local variable range outside the code", kInvalidIndex);
         }
     }
-    if (size == 0 || Op50Of(f.aCode[size - 1]) != kOp50Return) return Fail("code does not end with RETURN", kInvalidIndex);
+    if (size == 0 || Op50Of(f.aCode[size - 1]) != kOp50Return)
+        return Fail("code does not end with RETURN", kInvalidIndex);
     return true;
 }
 
@@ -86,9 +89,7 @@ bool LuaChunkValidator::ValidateInstruction(const LuaChunkFunction& f, u32 pc, s
     const u32 m = f.iMaxStackSize;
     const u32 nk = static_cast<u32>(f.aConstants.size());
     const auto rk = [&](u32 x) { return x < kConstantBase50 ? x < m : x - kConstantBase50 < nk; };
-    const auto jumpTo = [&](s64 target) {
-        return target >= 0 && target < size && roles[target] != kRolePseudo;
-    };
+    const auto jumpTo = [&](s64 target) { return target >= 0 && target < size && roles[target] != kRolePseudo; };
 
     if (op >= kOp50Count) return Fail("unknown opcode", pc);
     if (IsTestFollowedByJump(op) && (pc + 1 >= size || Op50Of(code[pc + 1]) != kOp50Jmp)) {
@@ -132,7 +133,8 @@ bool LuaChunkValidator::ValidateInstruction(const LuaChunkFunction& f, u32 pc, s
         case kOp50GetGlobal:
         case kOp50SetGlobal:
             if (a >= m) return Fail("register out of range", pc);
-            if (bx >= nk || f.aConstants[bx].iType != LuaChunkConstant::kString) return Fail("global name is not a string constant", pc);
+            if (bx >= nk || f.aConstants[bx].iType != LuaChunkConstant::kString)
+                return Fail("global name is not a string constant", pc);
             break;
         case kOp50GetTable:
             if (a >= m || b >= m) return Fail("register out of range", pc);
@@ -173,7 +175,8 @@ bool LuaChunkValidator::ValidateInstruction(const LuaChunkFunction& f, u32 pc, s
             break;
         case kOp50Call:
         case kOp50TailCall:
-            if (a >= m || (b > 0 && a + b - 1 >= m) || (c > 1 && a + c - 2 >= m)) return Fail("register out of range", pc);
+            if (a >= m || (b > 0 && a + b - 1 >= m) || (c > 1 && a + c - 2 >= m))
+                return Fail("register out of range", pc);
             if (op == kOp50TailCall && (c != 0 || Op50Of(code[pc + 1]) != kOp50Return)) {
                 return Fail("tail call not followed by its RETURN", pc);
             }
@@ -222,8 +225,7 @@ bool LuaChunkValidator::ValidateInstruction(const LuaChunkFunction& f, u32 pc, s
             for (u32 j = 1; j <= nups; ++j) {
                 const u32 pseudo = code[pc + j];
                 const u32 pop = Op50Of(pseudo);
-                if (pop == kOp50Move ? B50(pseudo) >= m
-                                     : pop != kOp50GetUpval || B50(pseudo) >= f.iUpvalueCount) {
+                if (pop == kOp50Move ? B50(pseudo) >= m : pop != kOp50GetUpval || B50(pseudo) >= f.iUpvalueCount) {
                     return Fail("bad closure upvalue", pc + j);
                 }
                 roles[pc + j] = kRolePseudo;

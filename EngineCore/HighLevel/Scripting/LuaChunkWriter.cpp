@@ -77,9 +77,18 @@ bool IsLittleEndian() {
 
 bool LuaChunkWriter::Write(const LuaChunkFunction& main, Buffer& out) {
     ChunkBytes bytes;
-    const u8 header[12] = {0x1B, 'L', 'u', 'a', 0x51, 0, static_cast<u8>(IsLittleEndian() ? 1 : 0),
-                           static_cast<u8>(sizeof(int)), static_cast<u8>(sizeof(size_t)), 4,
-                           static_cast<u8>(sizeof(double)), 0};
+    const u8 header[12] = {0x1B,
+                           'L',
+                           'u',
+                           'a',
+                           0x51,
+                           0,
+                           static_cast<u8>(IsLittleEndian() ? 1 : 0),
+                           static_cast<u8>(sizeof(int)),
+                           static_cast<u8>(sizeof(size_t)),
+                           4,
+                           static_cast<u8>(sizeof(double)),
+                           0};
     for (const u8 value : header) bytes.Byte(value);
     bytes.Function(main);
     const std::string& data = bytes.Get();

@@ -99,8 +99,20 @@ private:
 
 std::string AssembleLua50(const LuaChunkFunction& main, const Lua50Layout& layout) {
     Writer writer(layout);
-    const u8 header[] = {0x1B, 'L', 'u', 'a', 0x50, static_cast<u8>(layout.bBigEndian ? 0 : 1), layout.iIntSize,
-                         layout.iSizeTSize, 4, 6, 8, 9, 9, layout.iNumberSize};
+    const u8 header[] = {0x1B,
+                         'L',
+                         'u',
+                         'a',
+                         0x50,
+                         static_cast<u8>(layout.bBigEndian ? 0 : 1),
+                         layout.iIntSize,
+                         layout.iSizeTSize,
+                         4,
+                         6,
+                         8,
+                         9,
+                         9,
+                         layout.iNumberSize};
     for (const u8 value : header) writer.Byte(value);
     writer.Number(31415926.535897932);
     writer.Function(main);

@@ -1,8 +1,8 @@
 // Real Lua 5.0 chunks (tests/data/lua50, with what the 5.0 interpreter printed) translated and run
 // on Lua 5.1, and the same scripts compiled by Lua 5.1 from source giving the same output.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
+#include <lua.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -120,15 +120,17 @@ TEST(LuaChunkFixtures, AIModelChunksRunAsTheirDriverShows) {
 // the source print the same. (strings2 nests long brackets, which 5.1's parser refuses; the loop and
 // vararg scripts rely on 5.0-only behaviour.)
 TEST(LuaChunkFixtures, TranslatedChunksMatchLua51CompiledSources) {
-    const char* const kPortable[] = {"basics", "closures", "constants", "coroutines", "errors", "large",
-                                     "logic", "metatables", "misc", "registers", "setlist", "strings",
-                                     "tables", "upvalues"};
+    const char* const kPortable[] = {"basics",  "closures", "constants",  "coroutines", "errors",
+                                     "large",   "logic",    "metatables", "misc",       "registers",
+                                     "setlist", "strings",  "tables",     "upvalues"};
     for (const char* name : kPortable) {
         LuaTestState translated;
         RunLua50Chunk(translated, ReadLua50Fixture(std::string(name) + ".lub"));
         LuaTestState compiled;
         const std::string source = ReadLua50Fixture(std::string(name) + ".lua");
-        ASSERT_EQ(luaL_loadbuffer(compiled.Get(), source.data(), source.size(), (std::string("@") + name + ".lua").c_str()), 0)
+        ASSERT_EQ(
+            luaL_loadbuffer(compiled.Get(), source.data(), source.size(), (std::string("@") + name + ".lua").c_str()),
+            0)
             << name;
         compiled.CallTop();
         EXPECT_EQ(translated.GetOutput(), compiled.GetOutput()) << name;

@@ -1,9 +1,9 @@
 // Chunks the translator must refuse (cleanly, with a log line, never reaching Lua) and mutated
 // fixture chunks that must either be refused or run without harm.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <functional>
+#include <lua.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,14 +45,14 @@ LuaChunkFunction EmptyLoop(u32 a, u32 stack) {
     LuaChunkFunction f;
     f.iMaxStackSize = static_cast<u8>(stack);
     f.aConstants = {NumberConstant(1)};
-    f.aCode = {Ins50Bx(kOp50LoadK, a, 0), Ins50Bx(kOp50LoadK, a + 1, 0), Ins50Bx(kOp50LoadK, a + 2, 0),
-               Ins50(kOp50Sub, a, a, a + 2), Ins50Jump(kOp50Jmp, 0, 0), Ins50Jump(kOp50ForLoop, a, -1),
+    f.aCode = {Ins50Bx(kOp50LoadK, a, 0),    Ins50Bx(kOp50LoadK, a + 1, 0), Ins50Bx(kOp50LoadK, a + 2, 0),
+               Ins50(kOp50Sub, a, a, a + 2), Ins50Jump(kOp50Jmp, 0, 0),     Ins50Jump(kOp50ForLoop, a, -1),
                Ins50(kOp50Return, 0, 1, 0)};
     return f;
 }
 
 TEST(LuaChunkRefusal, TheBaseProgramRunsInEveryLayout) {
-    const Lua50Layout layouts[] = {{false, 4, 4, 4}, {true, 4, 4, 4}, {false, 4, 4, 8},
+    const Lua50Layout layouts[] = {{false, 4, 4, 4}, {true, 4, 4, 4},  {false, 4, 4, 8},
                                    {true, 8, 8, 8},  {false, 8, 4, 4}, {true, 4, 8, 8}};
     for (const Lua50Layout& layout : layouts) {
         LuaTestState state;
@@ -96,8 +96,14 @@ const Hostile kHostile[] = {
     {"vararg flag", [](LuaChunkFunction& f) { f.iVarargFlags = 2; }},
     {"test without its jump", [](LuaChunkFunction& f) { f.aCode[2] = Ins50(kOp50Eq, 0, 1, 1); }},
     {"unknown opcode", [](LuaChunkFunction& f) { f.aCode[2] = Ins50(35, 0, 0, 0); }},
-    {"line count", [](LuaChunkFunction& f) { f.aLines = {1, 2}; }},
-    {"local range past the code", [](LuaChunkFunction& f) { f.aLocals = {{"x", 0, 6}}; }},
+    {"line count",
+     [](LuaChunkFunction& f) {
+         f.aLines = {1, 2};
+     }},
+    {"local range past the code",
+     [](LuaChunkFunction& f) {
+         f.aLocals = {{"x", 0, 6}};
+     }},
     {"constant type", [](LuaChunkFunction& f) { f.aConstants[1].iType = 1; }},
     {"LOADNIL range", [](LuaChunkFunction& f) { f.aCode[1] = Ins50(kOp50LoadNil, 2, 1, 0); }},
     {"CONCAT range", [](LuaChunkFunction& f) { f.aCode[1] = Ins50(kOp50Concat, 1, 2, 4); }},
@@ -122,8 +128,8 @@ const Hostile kHostile[] = {
          LuaChunkFunction nested = PrintSum();
          nested.iUpvalueCount = 1;
          f.aFunctions = {nested};
-         f.aCode.insert(f.aCode.begin(), {Ins50Jump(kOp50Jmp, 0, 1), Ins50Bx(kOp50Closure, 1, 0),
-                                          Ins50(kOp50Move, 0, 1, 0)});
+         f.aCode.insert(f.aCode.begin(),
+                        {Ins50Jump(kOp50Jmp, 0, 1), Ins50Bx(kOp50Closure, 1, 0), Ins50(kOp50Move, 0, 1, 0)});
      }},
     {"nested function fault",
      [](LuaChunkFunction& f) {
@@ -131,9 +137,21 @@ const Hostile kHostile[] = {
          nested.aCode[1] = Ins50Bx(kOp50LoadK, 1, 9);
          f.aFunctions = {nested};
      }},
-    {"loop prologue without SUB", [](LuaChunkFunction& f) { f = EmptyLoop(0, 10); f.aCode[3] = Ins50(kOp50Add, 0, 0, 2); }},
-    {"loop prologue jumping elsewhere", [](LuaChunkFunction& f) { f = EmptyLoop(0, 10); f.aCode[4] = Ins50Jump(kOp50Jmp, 0, 1); }},
-    {"loop jumping forwards", [](LuaChunkFunction& f) { f = EmptyLoop(0, 10); f.aCode[5] = Ins50Jump(kOp50ForLoop, 0, 0); }},
+    {"loop prologue without SUB",
+     [](LuaChunkFunction& f) {
+         f = EmptyLoop(0, 10);
+         f.aCode[3] = Ins50(kOp50Add, 0, 0, 2);
+     }},
+    {"loop prologue jumping elsewhere",
+     [](LuaChunkFunction& f) {
+         f = EmptyLoop(0, 10);
+         f.aCode[4] = Ins50Jump(kOp50Jmp, 0, 1);
+     }},
+    {"loop jumping forwards",
+     [](LuaChunkFunction& f) {
+         f = EmptyLoop(0, 10);
+         f.aCode[5] = Ins50Jump(kOp50ForLoop, 0, 0);
+     }},
     {"numeric loop registers past 250", [](LuaChunkFunction& f) { f = EmptyLoop(244, 250); }},
     {"generic loop registers past the stack",
      [](LuaChunkFunction& f) {
@@ -183,9 +201,9 @@ TEST(LuaChunkRefusal, RefusesHeaderFieldsItCannotRead) {
     const std::string good = AssembleLua50(PrintSum());
     ASSERT_TRUE(Accepted(good));
     // Offset and a value the reader must refuse there.
-    const std::pair<size_t, char> faults[] = {{0, 0x1C}, {1, 'l'}, {3, 'A'}, {4, 0x51}, {4, 0x40}, {5, 2},
-                                              {6, 2},    {7, 16},  {8, 8},   {9, 7},    {10, 9},   {11, 8},
-                                              {12, 10},  {13, 16}, {17, 0x40}};
+    const std::pair<size_t, char> faults[] = {{0, 0x1C}, {1, 'l'}, {3, 'A'}, {4, 0x51}, {4, 0x40},
+                                              {5, 2},    {6, 2},   {7, 16},  {8, 8},    {9, 7},
+                                              {10, 9},   {11, 8},  {12, 10}, {13, 16},  {17, 0x40}};
     for (const auto& fault : faults) {
         std::string bytes = good;
         bytes[fault.first] = fault.second;
@@ -224,8 +242,8 @@ TEST(LuaChunkRefusal, HighConstantsUseWorkRegistersUpTo250) {
 
 // Mutated fixture chunks: refused, or loaded by Lua 5.1's own checks and run without harm.
 TEST(LuaChunkRefusal, MutatedFixturesAreRefusedOrRunSafely) {
-    const char* const kChunks[] = {"basics.lub", "forloops.lub", "setlist.lub", "varargs.lub", "closures.lub",
-                                   "constants.lub", "stripped/loops.lub", "double/tables.lub"};
+    const char* const kChunks[] = {"basics.lub",   "forloops.lub",  "setlist.lub",        "varargs.lub",
+                                   "closures.lub", "constants.lub", "stripped/loops.lub", "double/tables.lub"};
     std::mt19937 random(20261214);
     u32 accepted = 0;
     for (const char* name : kChunks) {
@@ -236,9 +254,15 @@ TEST(LuaChunkRefusal, MutatedFixturesAreRefusedOrRunSafely) {
             for (int e = 0; e < edits; ++e) {
                 const size_t at = random() % bytes.size();
                 switch (random() % 3) {
-                    case 0: bytes[at] = static_cast<char>(bytes[at] ^ (1u << (random() % 8))); break;
-                    case 1: bytes[at] = static_cast<char>(random()); break;
-                    default: bytes[at] = static_cast<char>(at + 4 < bytes.size() ? bytes[at + 4] : 0); break;
+                    case 0:
+                        bytes[at] = static_cast<char>(bytes[at] ^ (1u << (random() % 8)));
+                        break;
+                    case 1:
+                        bytes[at] = static_cast<char>(random());
+                        break;
+                    default:
+                        bytes[at] = static_cast<char>(at + 4 < bytes.size() ? bytes[at + 4] : 0);
+                        break;
                 }
             }
             Buffer translated;

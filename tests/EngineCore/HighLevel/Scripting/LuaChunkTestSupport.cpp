@@ -1,8 +1,7 @@
 #include "tests/EngineCore/HighLevel/Scripting/LuaChunkTestSupport.h"
 
-#include <lua.hpp>
-
 #include <fstream>
+#include <lua.hpp>
 #include <sstream>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunk.h"

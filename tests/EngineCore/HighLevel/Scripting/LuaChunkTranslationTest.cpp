@@ -1,7 +1,7 @@
 // Translations the fixtures do not reach: hand-assembled 5.0 code whose meaning must survive.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunkFormat.h"
@@ -32,10 +32,10 @@ LuaChunkFunction IterateTable() {
     LuaChunkFunction f;
     f.iMaxStackSize = 8;
     f.aConstants = {StringConstant("print"), NumberConstant(10)};
-    f.aCode = {Ins50(kOp50NewTable, 0, 1, 0),  Ins50Bx(kOp50LoadK, 1, 1),      Ins50Bx(kOp50SetList, 0, 0),
-               Ins50(kOp50LoadNil, 1, 2, 0),   Ins50Jump(kOp50TForPrep, 0, 4), Ins50Bx(kOp50GetGlobal, 5, 0),
-               Ins50(kOp50Move, 6, 2, 0),      Ins50(kOp50Move, 7, 3, 0),      Ins50(kOp50Call, 5, 3, 1),
-               Ins50(kOp50TForLoop, 0, 0, 1),  Ins50Jump(kOp50Jmp, 0, -6),     Ins50(kOp50Return, 0, 1, 0)};
+    f.aCode = {Ins50(kOp50NewTable, 0, 1, 0), Ins50Bx(kOp50LoadK, 1, 1),      Ins50Bx(kOp50SetList, 0, 0),
+               Ins50(kOp50LoadNil, 1, 2, 0),  Ins50Jump(kOp50TForPrep, 0, 4), Ins50Bx(kOp50GetGlobal, 5, 0),
+               Ins50(kOp50Move, 6, 2, 0),     Ins50(kOp50Move, 7, 3, 0),      Ins50(kOp50Call, 5, 3, 1),
+               Ins50(kOp50TForLoop, 0, 0, 1), Ins50Jump(kOp50Jmp, 0, -6),     Ins50(kOp50Return, 0, 1, 0)};
     return f;
 }
 
@@ -54,7 +54,8 @@ TEST(LuaChunkTranslation, TableInGenericForUsesTheGlobalNext) {
     }
     {
         LuaTestState state;
-        ASSERT_EQ(luaL_dostring(state.Get(), "setmetatable(_G, {__index = function() return print end}) next = nil"), 0);
+        ASSERT_EQ(luaL_dostring(state.Get(), "setmetatable(_G, {__index = function() return print end}) next = nil"),
+                  0);
         EXPECT_FALSE(RunLua50Chunk(state, AssembleLua50(IterateTable())));
         EXPECT_NE(state.GetOutput().find("attempt to call"), std::string::npos) << state.GetOutput();
     }
@@ -79,11 +80,11 @@ TEST(LuaChunkTranslation, GenericForMovesTheFinalNilIntoTheLoopVariable) {
     f.iMaxStackSize = 8;
     f.aConstants = {StringConstant("print"), NumberConstant(0)};
     f.aFunctions = {iter, getK};
-    f.aCode = {Ins50Bx(kOp50Closure, 1, 0),     Ins50(kOp50LoadNil, 2, 2, 0),  Ins50Bx(kOp50LoadK, 3, 1),
-               Ins50Jump(kOp50TForPrep, 1, 3),  Ins50Bx(kOp50Closure, 4, 1),   Ins50(kOp50Move, 0, 3, 0),
-               Ins50(kOp50Move, 0, 4, 0),       Ins50(kOp50TForLoop, 1, 0, 0), Ins50Jump(kOp50Jmp, 0, -5),
-               Ins50(kOp50Close, 1, 0, 0),      Ins50Bx(kOp50GetGlobal, 1, 0), Ins50(kOp50Move, 2, 0, 0),
-               Ins50(kOp50Call, 2, 1, 0),       Ins50(kOp50Call, 1, 0, 1),     Ins50(kOp50Return, 0, 1, 0)};
+    f.aCode = {Ins50Bx(kOp50Closure, 1, 0),    Ins50(kOp50LoadNil, 2, 2, 0),  Ins50Bx(kOp50LoadK, 3, 1),
+               Ins50Jump(kOp50TForPrep, 1, 3), Ins50Bx(kOp50Closure, 4, 1),   Ins50(kOp50Move, 0, 3, 0),
+               Ins50(kOp50Move, 0, 4, 0),      Ins50(kOp50TForLoop, 1, 0, 0), Ins50Jump(kOp50Jmp, 0, -5),
+               Ins50(kOp50Close, 1, 0, 0),     Ins50Bx(kOp50GetGlobal, 1, 0), Ins50(kOp50Move, 2, 0, 0),
+               Ins50(kOp50Call, 2, 1, 0),      Ins50(kOp50Call, 1, 0, 1),     Ins50(kOp50Return, 0, 1, 0)};
     LuaTestState state;
     EXPECT_TRUE(RunLua50Chunk(state, AssembleLua50(f))) << state.GetOutput();
     EXPECT_EQ(state.GetOutput(), "nil\n");
@@ -95,7 +96,8 @@ TEST(LuaChunkTranslation, HelpersStayOutOfTheScriptsReach) {
     LuaTestState state;
     ASSERT_EQ(luaL_dostring(state.Get(), "count = 0 for k in pairs(_G) do count = count + 1 end"), 0);
     EXPECT_TRUE(RunLua50Chunk(state, ReadLua50Fixture("loops.lub"))) << state.GetOutput();
-    ASSERT_EQ(luaL_dostring(state.Get(), "after = -1 for k in pairs(_G) do after = after + 1 end print(after - count)"), 0);
+    ASSERT_EQ(luaL_dostring(state.Get(), "after = -1 for k in pairs(_G) do after = after + 1 end print(after - count)"),
+              0);
     EXPECT_EQ(state.GetOutput().substr(state.GetOutput().rfind('\n', state.GetOutput().size() - 2) + 1), "0\n");
 }
 
