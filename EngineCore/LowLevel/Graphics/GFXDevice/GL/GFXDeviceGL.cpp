@@ -72,7 +72,8 @@ GFXRenderTarget* GFXDevice::CreateWindowRenderTarget_GL(u16 windowX, u16 windowY
     GFXRenderTarget* target = nullptr;
     GFXDeviceContext* context = nullptr;
     if (!Alloc(target, true, kSourcePath, __LINE__, 0) || !Alloc(context, true, kSourcePath, __LINE__, 0)) {
-        Log::Warning(Log::kCategoryRendering, "GFXDevice::CreateWindowRenderTarget_GL could not allocate render target");
+        Log::Warning(Log::kCategoryRendering,
+                     "GFXDevice::CreateWindowRenderTarget_GL could not allocate render target");
         if (target) target->Release();
         Platform::Linux::DestroyGLContext(surface);
         return nullptr;
