@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <lua.hpp>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
 
 namespace Velmora {
 namespace Test {
@@ -27,8 +30,17 @@ void* LuaTestState::Allocate(void* owner, void* block, size_t oldSize, size_t ne
     return grown;
 }
 
-LuaTestState::LuaTestState() : pState(lua_newstate(Allocate, this)) {
-    const lua_CFunction openers[] = {luaopen_base, luaopen_table, luaopen_string, luaopen_math};
+LuaTestState::LuaTestState(Base base) : pState(nullptr) {
+    std::vector<lua_CFunction> openers = {luaopen_table, luaopen_string, luaopen_math};
+    if (base == kEngineState) {
+        pEngineState.reset(new EngineCore::AIStack);
+        if (pEngineState->Reinit_Lua()) pState = pEngineState->GetLuaState();
+    }
+    if (!pState) {
+        pEngineState.reset();
+        pState = lua_newstate(Allocate, this);
+        openers.insert(openers.begin(), luaopen_base);
+    }
     for (const lua_CFunction open : openers) {
         lua_pushcfunction(pState, open);
         lua_call(pState, 0, 0);
@@ -42,7 +54,10 @@ LuaTestState::LuaTestState() : pState(lua_newstate(Allocate, this)) {
     lua_register(pState, "print", Print);
 }
 
-LuaTestState::~LuaTestState() { lua_close(pState); }
+LuaTestState::~LuaTestState() {
+    // The engine's state is closed by its stack.
+    if (!pEngineState) lua_close(pState);
+}
 
 int LuaTestState::Print(lua_State* state) {
     lua_getfield(state, LUA_REGISTRYINDEX, kOwnerKey);

@@ -1,18 +1,23 @@
-// A bare Lua 5.1 state for tests that run scripts: base, table, string and math libraries, with
-// `string.gfind` as `string.gmatch` and `print` writing into a text the test reads back. It
-// emulates no other Lua 5.0 behaviour.
+// A Lua state for tests that run scripts: the base library (Lua 5.1's own, or the engine's game
+// state with its Lua 5.0 base library), then the table, string and math libraries, with
+// `string.gfind` as `string.gmatch` and `print` writing into a text the test reads back.
 #pragma once
 
+#include <memory>
 #include <string>
 
 struct lua_State;
 
 namespace Velmora {
+namespace EngineCore {
+class AIStack;
+}
 namespace Test {
 
 class LuaTestState {
 public:
-    LuaTestState();
+    enum Base { kBareLua51, kEngineState };
+    explicit LuaTestState(Base base = kBareLua51);
     ~LuaTestState();
     LuaTestState(const LuaTestState&) = delete;
     LuaTestState& operator=(const LuaTestState&) = delete;
@@ -25,7 +30,7 @@ public:
     bool CallTop();
     // Stops every script after this many instructions (0: no limit).
     void SetInstructionLimit(int count);
-    // Makes allocations fail once Lua holds this many bytes (0: no limit).
+    // Makes allocations fail once Lua holds this many bytes (0: no limit); bare states only.
     void SetMemoryLimit(size_t bytes) { iMemoryLimit = bytes; }
 
 private:
@@ -34,6 +39,7 @@ private:
 
     size_t iMemoryLimit = 0;
     size_t iMemoryUsed = 0;
+    std::unique_ptr<EngineCore::AIStack> pEngineState;
     lua_State* pState;
     std::string sOutput;
 };

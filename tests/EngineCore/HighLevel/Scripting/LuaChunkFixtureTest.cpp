@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,52 +25,49 @@ std::vector<std::string> Lines(const std::string& text) {
 struct Fixture {
     const char* sChunk;
     const char* sExpected;
-    // Lines (0-based) whose output relies on Lua 5.0's base library (unpack honouring `n`), which
-    // the bare test state does not emulate; the engine's own state does.
-    std::set<size_t> aNeedsBaseLibrary50;
 };
 
 const Fixture kFixtures[] = {
-    {"basics.lub", "basics.expected", {}},
-    {"closures.lub", "closures.expected", {}},
-    {"constants.lub", "constants.expected", {}},
-    {"coroutines.lub", "coroutines.expected", {}},
-    {"errors.lub", "errors.expected", {}},
-    {"forloops.lub", "forloops.expected", {}},
-    {"large.lub", "large.expected", {}},
-    {"logic.lub", "logic.expected", {}},
-    {"loops.lub", "loops.expected", {}},
-    {"metatables.lub", "metatables.expected", {}},
-    {"misc.lub", "misc.expected", {}},
-    {"registers.lub", "registers.expected", {}},
-    {"setlist.lub", "setlist.expected", {}},
-    {"strings.lub", "strings.expected", {}},
-    {"strings2.lub", "strings2.expected", {}},
-    {"tables.lub", "tables.expected", {}},
-    {"upvalues.lub", "upvalues.expected", {}},
-    {"varargs.lub", "varargs.expected", {16, 17}},
-    {"stripped/forloops.lub", "forloops.expected", {}},
-    {"stripped/loops.lub", "loops.expected", {}},
-    {"stripped/varargs.lub", "varargs.expected", {16, 17}},
-    {"double/basics.lub", "basics.expected", {}},
-    {"double/constants.lub", "constants.expected", {}},
-    {"double/tables.lub", "tables.expected", {}},
+    {"basics.lub", "basics.expected"},
+    {"closures.lub", "closures.expected"},
+    {"constants.lub", "constants.expected"},
+    {"coroutines.lub", "coroutines.expected"},
+    {"errors.lub", "errors.expected"},
+    {"forloops.lub", "forloops.expected"},
+    {"large.lub", "large.expected"},
+    {"logic.lub", "logic.expected"},
+    {"loops.lub", "loops.expected"},
+    {"metatables.lub", "metatables.expected"},
+    {"misc.lub", "misc.expected"},
+    {"registers.lub", "registers.expected"},
+    {"setlist.lub", "setlist.expected"},
+    {"strings.lub", "strings.expected"},
+    {"strings2.lub", "strings2.expected"},
+    {"tables.lub", "tables.expected"},
+    {"upvalues.lub", "upvalues.expected"},
+    {"varargs.lub", "varargs.expected"},
+    {"stripped/forloops.lub", "forloops.expected"},
+    {"stripped/loops.lub", "loops.expected"},
+    {"stripped/varargs.lub", "varargs.expected"},
+    {"double/basics.lub", "basics.expected"},
+    {"double/constants.lub", "constants.expected"},
+    {"double/tables.lub", "tables.expected"},
 };
 
 class LuaChunkFixture : public testing::TestWithParam<Fixture> {};
 
+// On the engine's game state: its Lua 5.0 base library is part of what the scripts print (varargs
+// relies on `unpack` honouring `n`).
 TEST_P(LuaChunkFixture, PrintsWhatLua50Printed) {
     const Fixture& fixture = GetParam();
-    LuaTestState state;
+    LuaTestState state(LuaTestState::kEngineState);
     ASSERT_TRUE(RunLua50Chunk(state, ReadLua50Fixture(fixture.sChunk))) << state.GetOutput();
     const std::vector<std::string> expected = Lines(ReadLua50Fixture(fixture.sExpected));
     const std::vector<std::string> actual = Lines(state.GetOutput());
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(actual.size(), expected.size()) << state.GetOutput();
-    for (size_t line = 0; line < expected.size(); ++line) {
-        if (fixture.aNeedsBaseLibrary50.count(line)) continue;
+    for (size_t line = 0; line < expected.size(); ++line)
         EXPECT_EQ(actual[line], expected[line]) << fixture.sChunk << " line " << line + 1;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lua50, LuaChunkFixture, testing::ValuesIn(kFixtures), [](const auto& info) {
@@ -108,7 +104,7 @@ int LoadModelChunk(lua_State* lua) {
 }
 
 TEST(LuaChunkFixtures, AIModelChunksRunAsTheirDriverShows) {
-    LuaTestState state;
+    LuaTestState state(LuaTestState::kEngineState);
     lua_register(state.Get(), "loadfile", LoadModelChunk);
     const std::string driver = ReadLua50Fixture("ai/run_model.lua");
     ASSERT_EQ(luaL_loadbuffer(state.Get(), driver.data(), driver.size(), "=run_model"), 0);
