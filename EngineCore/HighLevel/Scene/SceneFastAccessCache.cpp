@@ -71,6 +71,11 @@ void Scene::RemoveFastAccessCacheForObject(const Object* object) {
         oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).Remove(object);
 }
 
+void Scene::RemoveFastAccessCacheForObjects(u32 count, Object* const* objects) {
+    for (u32 i = 0; count && i < ObjectFastAccessCache::kSetCount; ++i)
+        oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).RemoveMany(count, objects);
+}
+
 void Scene::ClearFastAccessCacheForObject() { oFastAccessCache.RemoveAll(); }
 
 }  // namespace EngineCore

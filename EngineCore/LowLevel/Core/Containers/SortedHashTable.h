@@ -1,5 +1,5 @@
 // Hash table whose keys stay strictly ascending in Order: binary-search lookups, insertions that
-// shift the tail, and a bulk insertion that merges a whole batch at once.
+// shift the tail, and bulk insertion and removal that move the tail once for a whole batch.
 #pragma once
 
 #include <algorithm>
@@ -78,6 +78,30 @@ public:
             }
         }
         return kept;
+    }
+
+    // Removes the pairs of count keys (keys absent, or repeated, are passed over) with one move of
+    // the pairs behind the first one removed, in O(n + count log n) rather than a tail move per
+    // key. Without room for the list of positions the keys are removed one at a time, or none
+    // when they are the table's own (removals would move them). Returns the number removed.
+    u32 RemoveMany(u32 count, const K* keys) {
+        Array<u32, Category> indices;
+        if (count == 0 || this->GetCount() == 0) return 0;
+        if (indices.AddEmpty(count, false) == kInvalidIndex) {
+            if (this->IsStored(keys) || this->IsStored(keys + count - 1)) return 0;
+            u32 removed = 0;
+            for (u32 i = 0; i < count; ++i) removed += this->Remove(keys[i]) ? 1 : 0;
+            return removed;
+        }
+        u32 found = 0;
+        for (u32 i = 0; i < count; ++i) {
+            if (SearchIndex(keys[i], indices[found])) ++found;
+        }
+        std::sort(indices.begin(), indices.begin() + found);
+        const u32 unique = static_cast<u32>(std::unique(indices.begin(), indices.begin() + found) - indices.begin());
+        this->aKeys.RemoveAtMany(indices.GetItems(), unique);
+        this->aValues.RemoveAtMany(indices.GetItems(), unique);
+        return unique;
     }
 
 private:
