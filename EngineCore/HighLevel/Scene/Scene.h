@@ -397,6 +397,8 @@ private:
     // them from the scene in list order; keepMembers first lets a group's members go, which stay
     // registered. False, nothing changed, when the list ran out of memory.
     bool RemoveListedObjects(RemovalList& list, bool keepMembers);
+    // Drops the tags of the objects, and the references they held, with one pass over each table.
+    void RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects);
 
     String sName;
     u32 iSceneID;

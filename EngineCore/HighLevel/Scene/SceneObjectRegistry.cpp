@@ -92,10 +92,7 @@ bool Scene::RemoveListedObjects(RemovalList& list, bool keepMembers) {
         Log::Warning(Log::kCategoryNone, "Not enough memory to remove objects from the scene");
         return false;
     }
-    for (Object* object : list.aObjects) {
-        const String* tag = GetObjectTag(object);
-        if (tag) RemoveObjectTag(String(*tag));
-    }
+    RemoveObjectTags(list.aObjects);
     // One pass over the registry and each set for the whole list, rather than a tail move per object.
     oObjects.RemoveMany(list.aIDs.GetCount(), list.aIDs.GetItems());
     RemoveFastAccessCacheForObjects(list.aObjects.GetCount(), list.aObjects.GetItems());
@@ -183,6 +180,27 @@ void Scene::RemoveObjectTag(const String& tag) {
     oTags.RemoveAt(index);
     oObjectTags.Remove(object);
     object->Release();
+}
+
+void Scene::RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects) {
+    Array<String, Memory::kCategoryObjects> tags;
+    Array<Object*, Memory::kCategoryObjects> tagged;
+    for (Object* object : objects) {
+        const String* tag = GetObjectTag(object);
+        if (!tag) continue;
+        if (tags.Add(*tag) == kInvalidIndex || tagged.Add(object) == kInvalidIndex) {
+            // Without room for the lists, tags go one at a time.
+            for (Object* each : objects) {
+                const String* own = GetObjectTag(each);
+                if (own) RemoveObjectTag(String(*own));
+            }
+            return;
+        }
+    }
+    if (tags.IsEmpty()) return;
+    oTags.RemoveMany(tags.GetCount(), tags.GetItems());
+    oObjectTags.RemoveMany(tagged.GetCount(), tagged.GetItems());
+    for (Object* object : tagged) object->Release();
 }
 
 void Scene::RemoveAllObjectTags() {

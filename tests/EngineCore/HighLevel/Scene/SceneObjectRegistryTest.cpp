@@ -265,10 +265,26 @@ TEST_F(SceneObjectRegistryTest, RemovalWithoutMemoryForItsListChangesNothing) {
     EXPECT_EQ(member->GetScene(), pScene);
     EXPECT_EQ(pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes).GetCount(), 1u);
 
+    // The tags of the group and its member go with them, and the references they held; other
+    // tags stay.
+    Object* kept = NewObject(Object::kTypeShape);
+    ASSERT_TRUE(pScene->AddObject(kept));
+    ASSERT_TRUE(pScene->AddObjectTag("box", group->GetID()));
+    ASSERT_TRUE(pScene->AddObjectTag("keep", kept->GetID()));
+    group->AddRef();
+    member->AddRef();
     EXPECT_TRUE(pScene->RemoveAllTemporaryObjects());
-    EXPECT_EQ(pScene->GetObjectCount(), 0u);
-    EXPECT_EQ(pScene->GetObjectTagCount(), 0u);
-    EXPECT_EQ(pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes).GetCount(), 0u);
+    EXPECT_EQ(pScene->GetObjectCount(), 1u);
+    EXPECT_EQ(pScene->GetObjectTagCount(), 1u);
+    EXPECT_EQ(pScene->GetTaggedObject("keep"), kept);
+    EXPECT_EQ(pScene->GetObjectTag(group), nullptr);
+    EXPECT_EQ(pScene->GetObjectTag(member), nullptr);
+    EXPECT_EQ(group->GetReferenceCount(), 1u);
+    EXPECT_EQ(member->GetReferenceCount(), 2u);  // its group's and ours
+    EXPECT_EQ(pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes).GetCount(), 1u);
+    group->Release();
+    member->Release();
+    kept->Release();
 }
 
 TEST_F(SceneObjectRegistryTest, ActiveCameraAndDistanceClippingOnEntry) {
