@@ -1,8 +1,8 @@
 // Growth benchmarks: each case runs at 1k, 8k and 64k objects (keys, pieces), so that a cost that
 // grows faster than the work shows as a ratio above 8 between neighbouring sizes. Scene creation
-// with mixed objects, shapes added and filed in the sector tree, a group record loaded and the
-// group released, scene Clear, scene save and load, a save past its reserve, a localisation file
-// load and string appends.
+// with mixed objects, scene Clear, the temporary half of a scene removed, shapes added and filed
+// in the sector tree, a group record loaded and the group released, scene save and load, a save
+// past its reserve, a localisation file load and string appends.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -114,6 +114,26 @@ static void BM_GrowthSceneClear(benchmark::State& state) {
         FillScene(scene, count);
         state.ResumeTiming();
         scene->Clear();
+    }
+    scene->Release();
+    SetCounters(state);
+}
+
+// Every other object of a filled scene made temporary, then the temporary ones removed.
+static void BM_GrowthRemoveTemporaries(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene->Clear();
+        FillScene(scene, count);
+        for (u32 i = 0; i < count; i += 2) {
+            Object* object = scene->GetObjectAt(i);
+            object->SetFlags(object->GetFlags() | Object::kFlagTemporary);
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene->RemoveAllTemporaryObjects());
     }
     scene->Release();
     SetCounters(state);
@@ -258,6 +278,7 @@ static void BM_GrowthStringAppend(benchmark::State& state) {
 
 VELMORA_GROWTH(BM_GrowthSceneCreate);
 VELMORA_GROWTH(BM_GrowthSceneClear);
+VELMORA_GROWTH(BM_GrowthRemoveTemporaries);
 VELMORA_GROWTH(BM_GrowthSectorShapes);
 VELMORA_GROWTH(BM_GrowthGroupLoadRelease);
 VELMORA_GROWTH(BM_GrowthSavePastReserve);

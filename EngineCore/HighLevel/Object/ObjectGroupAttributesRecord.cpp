@@ -28,6 +28,10 @@ bool ObjectGroupAttributes::Load(File& file, u8) {
     const bool tooDeep = iLoadDepth >= kMaxLoadDepth;
     if (tooDeep && count)
         Log::Warning(Log::kCategoryLoadSave, "Group records nest too deeply: the deeper children are skipped");
+    // Room for the children at once rather than a growth step every so often (without it they
+    // are added as usual).
+    const u32 spare = aSubObjects.GetCapacity() - aSubObjects.GetCount();
+    if (!tooDeep && count > spare) aSubObjects.Grow(count - spare);
     ++iLoadDepth;
     for (u32 i = 0; i < count; ++i) {
         if (!reader.BeginSection()) break;

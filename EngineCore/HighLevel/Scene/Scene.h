@@ -210,6 +210,8 @@ public:
     void AddFastAccessCacheForObject(Object* object);
     // Uses only the address, so the object may already be gone.
     void RemoveFastAccessCacheForObject(const Object* object);
+    // The same for count objects at once, with one pass over each set.
+    void RemoveFastAccessCacheForObjects(u32 count, Object* const* objects);
     void ClearFastAccessCacheForObject();
     const ObjectFastAccessCache& GetFastAccessCache() const { return oFastAccessCache; }
 
@@ -379,6 +381,24 @@ private:
     void CollectActiveSensor(Object* object);
     void RunObjectsWithCamera(float timeStep);
     void RunObjectsWithoutCamera(float timeStep);
+
+    // The objects one removal takes out, each after its members, with their IDs; set out of
+    // memory when the list could not grow.
+    struct RemovalList {
+        Array<Object*, Memory::kCategoryObjects> aObjects;
+        Array<u32, Memory::kCategoryObjects> aIDs;
+        bool bOutOfMemory = false;
+    };
+    bool IsRegistered(const Object* object) const;
+    // Lists the object (with recursive, after its members); false after a warning when it is not
+    // registered here (a member that is not is left out with its own members) or the list is full.
+    bool ListObjectsForRemoval(Object* object, bool recursive, RemovalList& list);
+    // Takes the listed objects out of the tags, the registry and the fast-access sets, then unlinks
+    // them from the scene in list order; keepMembers first lets a group's members go, which stay
+    // registered. False, nothing changed, when the list ran out of memory.
+    bool RemoveListedObjects(RemovalList& list, bool keepMembers);
+    // Drops the tags of the objects, and the references they held, with one pass over each table.
+    void RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects);
 
     String sName;
     u32 iSceneID;

@@ -1,5 +1,9 @@
 // Scene fast-access caches: the per-type and per-controller sets of objects, kept in step with
 // the registry and with the objects' type and controller bits.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "EngineCore/HighLevel/Scene/Scene.h"
 
 namespace Velmora {
@@ -69,6 +73,20 @@ void Scene::UpdateFastAccessCacheForObject(Object* object) {
 void Scene::RemoveFastAccessCacheForObject(const Object* object) {
     for (u32 i = 0; i < ObjectFastAccessCache::kSetCount; ++i)
         oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).Remove(object);
+}
+
+void Scene::RemoveFastAccessCacheForObjects(u32 count, Object* const* objects) {
+    // Put in address order once, the order of the sets, so that no set sorts them again.
+    Array<Object*, Memory::kCategoryObjects> sorted;
+    if (count != 0 && sorted.AddEmpty(count, false) != kInvalidIndex) {
+        std::memcpy(static_cast<void*>(sorted.GetItems()), objects, count * sizeof(Object*));
+        std::sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
+            return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+        });
+        objects = sorted.GetItems();
+    }
+    for (u32 i = 0; count && i < ObjectFastAccessCache::kSetCount; ++i)
+        oFastAccessCache.Get(static_cast<ObjectFastAccessCache::Set>(i)).RemoveMany(count, objects);
 }
 
 void Scene::ClearFastAccessCacheForObject() { oFastAccessCache.RemoveAll(); }

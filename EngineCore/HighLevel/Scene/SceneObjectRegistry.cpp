@@ -64,27 +64,52 @@ bool Scene::AddGroupObjectSubObjects(Object* group, bool generateID) {
     return true;
 }
 
-bool Scene::RemoveObject(Object* object, bool recursive) {
-    if (!object) return false;
+bool Scene::IsRegistered(const Object* object) const {
     u32 index;
     // The ID alone is not enough: an object of another scene may carry an ID registered here.
-    if (!oObjects.SearchIndex(object->GetID(), index) || oObjects.GetValueAt(index) != object) {
+    return oObjects.SearchIndex(object->GetID(), index) && oObjects.GetValueAt(index) == object;
+}
+
+bool Scene::ListObjectsForRemoval(Object* object, bool recursive, RemovalList& list) {
+    if (!IsRegistered(object)) {
         Log::WarningF(Log::kCategoryNone, "Trying to remove an object which is not in the scene (ID:%x)",
                       object->GetID());
         return false;
     }
-    const String* tag = GetObjectTag(object);
-    if (tag) RemoveObjectTag(String(*tag));
-    oObjects.RemoveAt(index);
-    ObjectGroupAttributes* group = object->GetGroupAttributes();
-    if (group && recursive) {
-        for (u32 i = 0; i < group->GetSubObjectCount(); ++i) RemoveObject(group->GetSubObjectAt(i), true);
-    } else if (group) {
-        group->RemoveAllSubObjects(true);
+    const ObjectGroupAttributes* group = object->GetGroupAttributes();
+    for (u32 i = 0; recursive && group && i < group->GetSubObjectCount(); ++i) {
+        if (!ListObjectsForRemoval(group->GetSubObjectAt(i), true, list) && list.bOutOfMemory) return false;
     }
-    object->SetScene(nullptr);
-    RemoveFastAccessCacheForObject(object);
+    if (list.aObjects.Add(object) == kInvalidIndex || list.aIDs.Add(object->GetID()) == kInvalidIndex) {
+        list.bOutOfMemory = true;
+        return false;
+    }
     return true;
+}
+
+bool Scene::RemoveListedObjects(RemovalList& list, bool keepMembers) {
+    if (list.bOutOfMemory) {
+        Log::Warning(Log::kCategoryNone, "Not enough memory to remove objects from the scene");
+        return false;
+    }
+    RemoveObjectTags(list.aObjects);
+    // One pass over the registry and each set for the whole list, rather than a tail move per object.
+    oObjects.RemoveMany(list.aIDs.GetCount(), list.aIDs.GetItems());
+    RemoveFastAccessCacheForObjects(list.aObjects.GetCount(), list.aObjects.GetItems());
+    // Members come before their group, so that a group leaves the scene after them.
+    for (Object* object : list.aObjects) {
+        ObjectGroupAttributes* group = object->GetGroupAttributes();
+        if (group && keepMembers) group->RemoveAllSubObjects(true);
+        object->SetScene(nullptr);
+    }
+    return true;
+}
+
+bool Scene::RemoveObject(Object* object, bool recursive) {
+    if (!object) return false;
+    RemovalList list;
+    if (!ListObjectsForRemoval(object, recursive, list) && !list.bOutOfMemory) return false;
+    return RemoveListedObjects(list, !recursive);
 }
 
 bool Scene::RemoveAllObjects() {
@@ -103,15 +128,13 @@ bool Scene::IsTemporary(const Object* object) {
 }
 
 bool Scene::RemoveAllTemporaryObjects() {
-    aScratch.RemoveAll(false);
-    for (u32 i = 0; i < oObjects.GetCount(); ++i) {
+    RemovalList list;
+    for (u32 i = 0; i < oObjects.GetCount() && !list.bOutOfMemory; ++i) {
         Object* object = oObjects.GetValueAt(i);
-        if (!(object->GetFlags() & Object::kFlagHasParent) && IsTemporary(object)) aScratch.Add(object);
+        if (!(object->GetFlags() & Object::kFlagHasParent) && IsTemporary(object))
+            ListObjectsForRemoval(object, true, list);
     }
-    bool removed = true;
-    for (Object* object : aScratch) removed = RemoveObject(object, true) && removed;
-    aScratch.RemoveAll(false);
-    return removed;
+    return RemoveListedObjects(list, false);
 }
 
 Object* Scene::GetTaggedObject(const String& tag) const {
@@ -157,6 +180,27 @@ void Scene::RemoveObjectTag(const String& tag) {
     oTags.RemoveAt(index);
     oObjectTags.Remove(object);
     object->Release();
+}
+
+void Scene::RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects) {
+    Array<String, Memory::kCategoryObjects> tags;
+    Array<Object*, Memory::kCategoryObjects> tagged;
+    for (Object* object : objects) {
+        const String* tag = GetObjectTag(object);
+        if (!tag) continue;
+        if (tags.Add(*tag) == kInvalidIndex || tagged.Add(object) == kInvalidIndex) {
+            // Without room for the lists, tags go one at a time.
+            for (Object* each : objects) {
+                const String* own = GetObjectTag(each);
+                if (own) RemoveObjectTag(String(*own));
+            }
+            return;
+        }
+    }
+    if (tags.IsEmpty()) return;
+    oTags.RemoveMany(tags.GetCount(), tags.GetItems());
+    oObjectTags.RemoveMany(tagged.GetCount(), tagged.GetItems());
+    for (Object* object : tagged) object->Release();
 }
 
 void Scene::RemoveAllObjectTags() {

@@ -235,17 +235,20 @@ void SceneSectorManager::ComputeShapeStatistics(const Box& box, const ShapeList*
     const Scene::ObjectFastAccessCache::ObjectSet& shapes =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes);
     const u32 count = shapeList ? shapeList->GetCount() : shapes.GetCount();
+    // Room for every shape at once: past its doubling steps a list grows by a fixed step, which
+    // would copy a long list again and again.
+    if (near && near->GetCapacity() - near->GetCount() < count)
+        near->Grow(count - (near->GetCapacity() - near->GetCount()));
     for (u32 n = 0; n < count; ++n) {
-        const u32 i = shapeList ? (*shapeList)[n] : n;
-        const Box& item = shapes.GetValueAt(i)->GetBoundingBox();
+        const Box& item = shapeList ? (*shapeList)[n] : shapes.GetValueAt(n)->GetBoundingBox();
         if (!IsWithin(item, box)) {
             if (Overlaps(box, item)) {
                 ++objectsOverlapping;
-                if (near) near->Add(i);
+                if (near) near->Add(item);
             }
             continue;
         }
-        if (near) near->Add(i);
+        if (near) near->Add(item);
         if (objectsInside++ == 0) {
             objectsInsideBox = item;
         } else {

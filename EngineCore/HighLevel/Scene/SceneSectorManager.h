@@ -169,13 +169,15 @@ private:
     static void AddShapeTriangles(const Object& object, const MeshRayPicking::Mesh& mesh,
                                   Array<Vector3>& vertices);
 
-    typedef Array<u32, Memory::kCategorySectoring> ShapeList;
+    // Bounding boxes of shapes, copied so that the levels below the root read them in a row
+    // rather than through every shape object again.
+    typedef Array<Box, Memory::kCategorySectoring> ShapeList;
 
     // Splits a fresh leaf and its descendants, at most depthLeft levels down.
     void RecursivelySectorize(u32 sector, u32 depthLeft);
-    // ComputeBoxStatistics over the shapes at the given places of the shapes set (all of them when
-    // shapes is null); near, when given, receives the places of the shapes inside or overlapping the
-    // box, the only ones that can count for a box within it.
+    // ComputeBoxStatistics over the given shape boxes (those of the whole shapes set, in its order,
+    // when shapes is null); near, when given, receives the boxes inside or overlapping the box, the
+    // only ones that can count for a box within it.
     void ComputeShapeStatistics(const Box& box, const ShapeList* shapes, u32& objectsInside, u32& objectsOverlapping,
                                 Box& objectsInsideBox, Array<Vector3, Memory::kCategorySectoring>* points,
                                 ShapeList* near) const;

@@ -121,6 +121,26 @@ public:
         iCount -= n;
     }
 
+    // Removes the elements at count indices, given ascending and without repeats, in one pass
+    // from the first of them; the others keep their order. A list that breaks those rules or runs
+    // past the end is ignored.
+    void RemoveAtMany(const u32* indices, u32 count) {
+        for (u32 i = 0; i < count; ++i) {
+            if (indices[i] >= iCount || (i > 0 && indices[i] <= indices[i - 1])) return;
+        }
+        if (count == 0) return;
+        u32 write = indices[0];
+        for (u32 i = 0; i < count; ++i) {
+            DestroyRange(indices[i], 1);
+            const u32 begin = indices[i] + 1;
+            const u32 end = i + 1 < count ? indices[i + 1] : iCount;
+            std::memmove(static_cast<void*>(pItems + write), static_cast<const void*>(pItems + begin),
+                         static_cast<size_t>(end - begin) * sizeof(T));
+            write += end - begin;
+        }
+        iCount = write;
+    }
+
     void RemoveAll(bool freeMemory = true, bool destroyElements = true) {
         if (destroyElements) DestroyRange(0, iCount);
         iCount = 0;

@@ -23,6 +23,18 @@ public:
         for (u32 i = 0; i < count; ++i) addresses[i] = Key(keys[i]);
         return oTable.AddMany(count, addresses.GetItems(), values);
     }
+    // Removes the pairs of count keys as SortedHashTable::RemoveMany does; returns the number removed.
+    template <typename P>
+    u32 RemoveMany(u32 count, P* const* keys) {
+        Array<uintptr_t, Category> addresses;
+        if (count != 0 && addresses.AddEmpty(count, false) == kInvalidIndex) {
+            u32 removed = 0;
+            for (u32 i = 0; i < count; ++i) removed += Remove(keys[i]) ? 1 : 0;
+            return removed;
+        }
+        for (u32 i = 0; i < count; ++i) addresses[i] = Key(keys[i]);
+        return oTable.RemoveMany(count, addresses.GetItems());
+    }
     bool SearchIndex(const void* key, u32& index) const { return oTable.SearchIndex(Key(key), index); }
     bool Remove(const void* key) { return oTable.Remove(Key(key)); }
     void RemoveAt(u32 index) { oTable.RemoveAt(index); }

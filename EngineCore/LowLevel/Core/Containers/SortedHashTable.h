@@ -1,5 +1,5 @@
 // Hash table whose keys stay strictly ascending in Order: binary-search lookups, insertions that
-// shift the tail, and a bulk insertion that merges a whole batch at once.
+// shift the tail, and bulk insertion and removal that move the tail once for a whole batch.
 #pragma once
 
 #include <algorithm>
@@ -78,6 +78,45 @@ public:
             }
         }
         return kept;
+    }
+
+    // Removes the pairs of count keys (keys absent, or repeated, are passed over) with one walk
+    // over the table from the first key removed and one move of the pairs behind it, rather than a
+    // tail move per key: O(n + count log count), the sort skipped for keys given in ascending order.
+    // Without room for the lists the keys are removed one at a time, or none when they are the
+    // table's own (removals would move them). Returns the number removed.
+    u32 RemoveMany(u32 count, const K* keys) {
+        const u32 stored = this->GetCount();
+        if (count == 0 || stored == 0) return 0;
+        Array<u32, Category> order;
+        Array<u32, Category> indices;
+        if (order.AddEmpty(count, false) == kInvalidIndex || indices.AddEmpty(count, false) == kInvalidIndex) {
+            if (this->IsStored(keys) || this->IsStored(keys + count - 1)) return 0;
+            u32 removed = 0;
+            for (u32 i = 0; i < count; ++i) removed += this->Remove(keys[i]) ? 1 : 0;
+            return removed;
+        }
+        bool ascending = true;
+        for (u32 i = 0; i < count; ++i) {
+            order[i] = i;
+            if (i > 0 && Order::Compare(keys[i - 1], keys[i]) > 0) ascending = false;
+        }
+        if (!ascending)
+            std::sort(order.begin(), order.end(),
+                      [keys](u32 a, u32 b) { return Order::Compare(keys[a], keys[b]) < 0; });
+
+        const K* storedKeys = this->aKeys.GetItems();
+        u32 at = 0;
+        if (!SearchIndex(keys[order[0]], at)) SearchInsertionIndex(keys[order[0]], at);
+        u32 found = 0;
+        for (u32 s = 0; s < count && at < stored; ++s) {
+            const K& key = keys[order[s]];
+            while (at < stored && Order::Compare(storedKeys[at], key) < 0) ++at;
+            if (at < stored && Order::Compare(storedKeys[at], key) == 0) indices[found++] = at++;
+        }
+        this->aKeys.RemoveAtMany(indices.GetItems(), found);
+        this->aValues.RemoveAtMany(indices.GetItems(), found);
+        return found;
     }
 
 private:

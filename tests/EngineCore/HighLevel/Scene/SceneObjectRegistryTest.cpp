@@ -8,9 +8,11 @@
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "tests/support/FailingAllocator.h"
 #include "tests/support/KernelTestFixture.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FailingAllocator;
 
 namespace {
 
@@ -241,6 +243,48 @@ TEST_F(SceneObjectRegistryTest, RemoveAllTemporaryObjectsTakesRootsAndTheirMembe
     EXPECT_EQ(pScene->GetObjectAt(0), permanentGroup);
     EXPECT_EQ(pScene->GetObjectAt(1), temporaryMember);
     EXPECT_EQ(pScene->GetObjectAt(2), plain);
+}
+
+TEST_F(SceneObjectRegistryTest, RemovalWithoutMemoryForItsListChangesNothing) {
+    Object* group = NewObject(Object::kTypeGroup);
+    Object* member = NewObject(Object::kTypeShape);
+    ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(member, false, kInvalidIndex));
+    group->SetFlags(Object::kFlagTemporary);
+    ASSERT_TRUE(pScene->AddObject(group));
+    ASSERT_TRUE(pScene->AddObjectTag("crate", member->GetID()));
+    group->Release();
+    member->Release();
+    {
+        FailingAllocator failing;
+        EXPECT_FALSE(pScene->RemoveObject(group, true));
+        EXPECT_FALSE(pScene->RemoveAllTemporaryObjects());
+    }
+    EXPECT_TRUE(HasWarning("Not enough memory to remove objects from the scene"));
+    EXPECT_EQ(pScene->GetObjectCount(), 2u);
+    EXPECT_EQ(pScene->GetTaggedObject("crate"), member);
+    EXPECT_EQ(member->GetScene(), pScene);
+    EXPECT_EQ(pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes).GetCount(), 1u);
+
+    // The tags of the group and its member go with them, and the references they held; other
+    // tags stay.
+    Object* kept = NewObject(Object::kTypeShape);
+    ASSERT_TRUE(pScene->AddObject(kept));
+    ASSERT_TRUE(pScene->AddObjectTag("box", group->GetID()));
+    ASSERT_TRUE(pScene->AddObjectTag("keep", kept->GetID()));
+    group->AddRef();
+    member->AddRef();
+    EXPECT_TRUE(pScene->RemoveAllTemporaryObjects());
+    EXPECT_EQ(pScene->GetObjectCount(), 1u);
+    EXPECT_EQ(pScene->GetObjectTagCount(), 1u);
+    EXPECT_EQ(pScene->GetTaggedObject("keep"), kept);
+    EXPECT_EQ(pScene->GetObjectTag(group), nullptr);
+    EXPECT_EQ(pScene->GetObjectTag(member), nullptr);
+    EXPECT_EQ(group->GetReferenceCount(), 1u);
+    EXPECT_EQ(member->GetReferenceCount(), 2u);  // its group's and ours
+    EXPECT_EQ(pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes).GetCount(), 1u);
+    group->Release();
+    member->Release();
+    kept->Release();
 }
 
 TEST_F(SceneObjectRegistryTest, ActiveCameraAndDistanceClippingOnEntry) {

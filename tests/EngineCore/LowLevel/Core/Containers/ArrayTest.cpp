@@ -125,6 +125,39 @@ TEST(Array, InsertAndRemove) {
     EXPECT_EQ(array.GetCapacity(), 4u);  // removals never shrink
 }
 
+TEST(Array, RemoveAtManyCompactsOnceAndIgnoresBadLists) {
+    struct Case {
+        std::vector<u32> indices;
+        std::vector<int> left;
+    };
+    const std::vector<int> full{0, 1, 2, 3, 4, 5};
+    const Case cases[] = {
+        {{1, 3, 4}, {0, 2, 5}},
+        {{}, full},
+        {{0}, {1, 2, 3, 4, 5}},
+        {{5}, {0, 1, 2, 3, 4}},
+        {{0, 1, 2, 3, 4, 5}, {}},
+        {{3, 1}, full},  // not ascending
+        {{2, 2}, full},  // repeated
+        {{1, 6}, full},  // past the end
+    };
+    for (const Case& c : cases) {
+        Array<int> array = Make({0, 1, 2, 3, 4, 5});
+        array.RemoveAtMany(c.indices.data(), static_cast<u32>(c.indices.size()));
+        EXPECT_EQ(Items(array), c.left);
+        EXPECT_EQ(array.GetCapacity(), 8u);
+    }
+
+    // Removed elements are destroyed (ASan reports a leak otherwise), the others moved intact.
+    Array<Text> texts;
+    for (char c : std::string("abcde")) texts.Add(std::string(50, c));
+    const u32 indices[] = {0, 2, 3};
+    texts.RemoveAtMany(indices, 3);
+    ASSERT_EQ(texts.GetCount(), 2u);
+    EXPECT_EQ(texts[0], std::string(50, 'b'));
+    EXPECT_EQ(texts[1], std::string(50, 'e'));
+}
+
 TEST(Array, AppendReservesTwiceTheOwnCount) {
     Array<int> array = Make({1, 2, 3, 4, 5});
     EXPECT_EQ(array.GetCapacity(), 8u);

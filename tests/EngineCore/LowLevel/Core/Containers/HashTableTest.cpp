@@ -293,6 +293,49 @@ TEST(HashTable, AddManyEqualsAddingOneByOne) {
     EXPECT_EQ(self.GetCount(), 3u);
 }
 
+TEST(HashTable, RemoveManyEqualsRemovingOneByOne) {
+    std::mt19937 random(31);
+    StringHashTable<u32> bulk;
+    StringHashTable<u32> single;
+    for (u32 i = 0; i < 600; ++i) {
+        const String key(random() % 1500, 10);
+        bulk.Add(key, i);
+        single.Add(key, i);
+    }
+    // Present keys, absent ones and repeats, in no order.
+    std::vector<String> keys;
+    for (u32 i = 0; i < 400; ++i) keys.emplace_back(random() % 2000, 10);
+    u32 removed = 0;
+    for (const String& key : keys) removed += single.Remove(key) ? 1 : 0;
+    ASSERT_GT(removed, 50u);
+    EXPECT_EQ(bulk.RemoveMany(static_cast<u32>(keys.size()), keys.data()), removed);
+    EXPECT_EQ(StringKeys(bulk), StringKeys(single));
+    EXPECT_EQ(Values(bulk), Values(single));
+
+    // Keys taken from the table itself; without room for the positions they stay, while other
+    // keys go one at a time.
+    IntegerHashTable<u32> self;
+    for (u32 k : {4u, 2u, 8u, 6u}) self.Add(k, k * 10);
+    {
+        FailingAllocator failing;
+        EXPECT_EQ(self.RemoveMany(2, self.GetKeys().GetItems() + 1), 0u);
+    }
+    EXPECT_EQ(self.RemoveMany(2, self.GetKeys().GetItems() + 1), 2u);
+    EXPECT_EQ(Keys(self), (std::vector<u32>{2, 8}));
+    EXPECT_EQ(Values(self), (std::vector<u32>{20, 80}));
+    int objects[3];
+    PointerHashTable<int> pointers;
+    for (int i = 0; i < 3; ++i) pointers.Add(&objects[i], i);
+    int* const gone[] = {&objects[2], &objects[0], &objects[2]};
+    {
+        FailingAllocator failing;
+        EXPECT_EQ(pointers.RemoveMany(3, gone), 2u);
+    }
+    ASSERT_EQ(pointers.GetCount(), 1u);
+    EXPECT_EQ(pointers.GetValueAt(0), 1);
+    EXPECT_EQ(pointers.RemoveMany(0, gone), 0u);
+}
+
 TEST(HashTable, PointerKeysSortByAddress) {
     int objects[4];
     PointerHashTable<int> table;
