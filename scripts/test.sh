@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what testing needs, then runs every test: the file manager's stress tests under
-# ThreadSanitizer (build/tsan), the fuzz targets' corpora and reproducers and a brief fuzzing run
-# (build/fuzz), then every test built with AddressSanitizer and UBSan (build/asan).
+# Installs what testing needs, then runs every test: the file manager's stress tests and the stop of
+# the visibility-set computation under ThreadSanitizer (build/tsan), the fuzz targets' corpora and
+# reproducers and a brief fuzzing run (build/fuzz), then every test built with AddressSanitizer and
+# UBSan (build/asan).
 # Each step below is independent; the full suite stays last, so that its summary ends the output.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,11 +12,12 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
-echo "== The file manager's threads under ThreadSanitizer (build/tsan): its stress tests only"
+echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests and the stop of the visibility sets"
 cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
-cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests
+cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests
 (cd "$top/build/tsan" &&
- TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" -R FileManagerStress)
+ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
+   -R "FileManagerStress|SceneSectorPVSCancel")
 
 echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
 bash "$top/scripts/fuzz.sh"

@@ -2,6 +2,8 @@
 // the default one), loading priority and whether the type refers to other resources.
 #include <cstring>
 
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
@@ -42,10 +44,10 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},            // GFXMesh
     {"Materials/", {"mat"}, 1, 1, 1, true, nullptr},         // GFXMaterial
     {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},             // GFXFont (font type 1)
-    {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, nullptr},  // Script
+    {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, Create<Script>},
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
     {"", {}, 0, 0, 255, true, nullptr},                  // no type 7
-    {"AIModels/", {"aim"}, 1, 1, 8, true, nullptr},      // AIModel
+    {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
     {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},   // AnimClip
     {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},     // AnimBank
     {"Skeletons/", {"ske"}, 1, 1, 14, false, nullptr},   // GFXSkeleton

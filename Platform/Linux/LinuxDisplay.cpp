@@ -24,8 +24,12 @@ private:
 
 // SDL lists only the modes its display driver can set, none of them stretched.
 DisplayMode FromSDL(const SDL_DisplayMode& mode) {
-    return {static_cast<unsigned>(mode.w), static_cast<unsigned>(mode.h), SDL_BITSPERPIXEL(mode.format),
-            mode.refresh_rate > 0 ? static_cast<unsigned>(mode.refresh_rate) : 0u, true, false};
+    return {static_cast<unsigned>(mode.w),
+            static_cast<unsigned>(mode.h),
+            SDL_BITSPERPIXEL(mode.format),
+            mode.refresh_rate > 0 ? static_cast<unsigned>(mode.refresh_rate) : 0u,
+            true,
+            false};
 }
 
 class MainDisplayModeSource : public DisplayModeSource {

@@ -44,10 +44,22 @@ EGLint GetAttribute(EGLDisplay display, EGLConfig config, EGLint name) {
 // The first configuration with exactly 8 bits per colour channel: EGL sorts deeper colours (10-bit
 // channels) first, and the engine reads and writes its surface as 8-bit RGBA.
 bool ChooseExactRGBA8Config(EGLDisplay display, EGLConfig& chosen) {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                             EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-                             EGL_DEPTH_SIZE,   24,              EGL_STENCIL_SIZE,    8,
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                             EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,
+                             EGL_RED_SIZE,
+                             8,
+                             EGL_GREEN_SIZE,
+                             8,
+                             EGL_BLUE_SIZE,
+                             8,
+                             EGL_ALPHA_SIZE,
+                             8,
+                             EGL_DEPTH_SIZE,
+                             24,
+                             EGL_STENCIL_SIZE,
+                             8,
                              EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
@@ -71,7 +83,8 @@ public:
     OffscreenGLContext(EGLDisplay display, EGLSurface surface, EGLContext context, const WindowRect& rect)
         : oDisplay(display), oSurface(surface), oContext(context), oRect(rect) {}
     ~OffscreenGLContext() override {
-        if (eglGetCurrentContext() == oContext) eglMakeCurrent(oDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (eglGetCurrentContext() == oContext)
+            eglMakeCurrent(oDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(oDisplay, oContext);
         eglDestroySurface(oDisplay, oSurface);
     }

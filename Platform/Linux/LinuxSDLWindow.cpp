@@ -54,8 +54,12 @@ public:
         const int display = SDL_GetWindowDisplayIndex(pWindow);
         SDL_DisplayMode desktop;
         if (display < 0 || SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
-        mode = {static_cast<unsigned>(desktop.w), static_cast<unsigned>(desktop.h), SDL_BITSPERPIXEL(desktop.format),
-                desktop.refresh_rate > 0 ? static_cast<unsigned>(desktop.refresh_rate) : 0u, true, false};
+        mode = {static_cast<unsigned>(desktop.w),
+                static_cast<unsigned>(desktop.h),
+                SDL_BITSPERPIXEL(desktop.format),
+                desktop.refresh_rate > 0 ? static_cast<unsigned>(desktop.refresh_rate) : 0u,
+                true,
+                false};
         return true;
     }
     bool SetFullScreen(unsigned width, unsigned height, DisplayMode& chosen) override {
@@ -66,8 +70,12 @@ public:
         if (display < 0 || !SDL_GetClosestDisplayMode(display, &wanted, &closest)) return false;
         if (SDL_SetWindowDisplayMode(pWindow, &closest) != 0) return false;
         if (SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN) != 0) return false;
-        chosen = {static_cast<unsigned>(closest.w), static_cast<unsigned>(closest.h), SDL_BITSPERPIXEL(closest.format),
-                  closest.refresh_rate > 0 ? static_cast<unsigned>(closest.refresh_rate) : 0u, true, false};
+        chosen = {static_cast<unsigned>(closest.w),
+                  static_cast<unsigned>(closest.h),
+                  SDL_BITSPERPIXEL(closest.format),
+                  closest.refresh_rate > 0 ? static_cast<unsigned>(closest.refresh_rate) : 0u,
+                  true,
+                  false};
         return true;
     }
     bool SetWindowed() override { return SDL_SetWindowFullscreen(pWindow, 0) == 0; }
@@ -113,7 +121,8 @@ GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const 
     }
     int samples = 0;
     if (request.iSamples) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
-    SDLGLWindow* made = new (std::nothrow) SDLGLWindow(window, context, samples > 0 ? static_cast<unsigned>(samples) : 0u);
+    SDLGLWindow* made =
+        new (std::nothrow) SDLGLWindow(window, context, samples > 0 ? static_cast<unsigned>(samples) : 0u);
     if (!made) {
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);

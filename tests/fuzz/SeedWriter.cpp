@@ -1,7 +1,8 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records, model files, scene files, sector sections, packs of every format version (as written and in the
-// clear), the compressed blocks inside them, and pack writer inputs. Usage: FuzzSeedWriter <folder>;
-// each target's seeds go to <folder>/<target>/.
+// object records, model files, scene files, sector sections, packs of every format version (as
+// written and in the clear), the compressed blocks inside them, and pack writer inputs; and the AI
+// model files of the tests' file writer. Usage: FuzzSeedWriter <folder>; each target's seeds go to
+// <folder>/<target>/.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
+#include "tests/support/AIModelFileBytes.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;
@@ -221,6 +223,18 @@ void WritePackWriterInputs() {
     }
 }
 
+// AI model files: the test model "Hero" in every version, in both layouts.
+void WriteAIModels() {
+    using Velmora::Test::AimFile;
+    Velmora::Test::AimModel hero = Velmora::Test::HeroModel();
+    for (unsigned version = 1; version <= 11; ++version)
+        Write("AIModelFile", "hero-v" + std::to_string(version) + ".aim", AimFile(hero, version).Get());
+    hero.aMetaFunctions = {"describe", "add"};
+    hero.aMetaVariables = {hero.aVariables[5]};
+    Write("AIModelFile", "hero-meta-v2.aim", AimFile(hero, 2).Get());
+    Write("AIModelFile", "empty-v10.aim", AimFile(Velmora::Test::AimModel(), 10).Get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +254,6 @@ int main(int argc, char** argv) {
     }
     WritePacks();
     WritePackWriterInputs();
+    WriteAIModels();
     return gFailed ? 1 : 0;
 }

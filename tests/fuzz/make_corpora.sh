@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets, one folder per target below OUT (emptied first): the
-# seed writer's records, scenes, models, sector sections and packs (the engine's own save paths and
-# pack writer), packs from the pack tool, zlib blocks from python, LZMA blocks from xz, images from
-# ImageMagick and etc1tool, and XML texts. Each seed carries the leading bytes its target reads
-# first (see the top of each target's source).
+# seed writer's records, scenes, models, sector sections, packs and AI model files (the engine's own
+# save paths, the tests' model file writer and pack writer), packs from the pack tool, zlib blocks
+# from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML texts and compiled Lua
+# 5.0 chunks. Each seed carries the leading bytes its target reads first (see the top of each
+# target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -170,6 +171,12 @@ for attributed in (False, True):
         with open(os.path.join(out, "manifest-%d-%d" % (attributed, n)), "wb") as f:
             f.write(manifest(attributed, records))
 PY
+
+# Lua 5.0 chunks: the real compiled fixtures (full, stripped, double numbers, an AI model's pieces).
+mkdir -p "$out/LuaChunk"
+find "$top/tests/data/lua50" -name '*.lub' | while read -r chunk; do
+  cp "$chunk" "$out/LuaChunk/$(echo "${chunk#"$top/tests/data/lua50/"}" | tr / -)"
+done
 
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"

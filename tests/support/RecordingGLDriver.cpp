@@ -14,12 +14,11 @@ RecordingGLDriver* RecordingGLDriver::pCurrent = nullptr;
 
 namespace {
 
-const char* const kSlotNames[135] = {
-    nullptr,
+const char* const kSlotNames[135] = {nullptr,
 #define VELMORA_GL_CORE(slot, name) #name,
 #define VELMORA_GL_EXTENSION(slot, name, extension) #name,
 #define VELMORA_GL_UNUSED(slot) nullptr,
-    VELMORA_GL_DRIVER_SLOTS
+                                     VELMORA_GL_DRIVER_SLOTS
 #undef VELMORA_GL_CORE
 #undef VELMORA_GL_EXTENSION
 #undef VELMORA_GL_UNUSED
@@ -132,7 +131,8 @@ void RecordingGLDriver::SetAllProgramLimits(GLint value) {
         // and indirection counts of fragment programs.
         for (GLenum name = GL_MAX_PROGRAM_INSTRUCTIONS_ARB; name <= GL_MAX_PROGRAM_ENV_PARAMETERS_ARB; ++name)
             SetProgramLimit(target, name, value);
-        for (GLenum name = GL_MAX_PROGRAM_ALU_INSTRUCTIONS_ARB; name <= GL_MAX_PROGRAM_NATIVE_TEX_INDIRECTIONS_ARB; ++name)
+        for (GLenum name = GL_MAX_PROGRAM_ALU_INSTRUCTIONS_ARB; name <= GL_MAX_PROGRAM_NATIVE_TEX_INDIRECTIONS_ARB;
+             ++name)
             SetProgramLimit(target, name, value);
     }
 }

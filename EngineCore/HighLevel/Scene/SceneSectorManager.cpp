@@ -43,9 +43,13 @@ SceneSectorManager::SceneSectorManager()
       oPVSComputationArea(kDefaultArea),
       iPVSComputationResolution(8),
       iFrustumMark(0),
-      iLeafCount(0) {}
+      iLeafCount(0),
+      pOctree(nullptr) {}
 
-SceneSectorManager::~SceneSectorManager() { Clear(); }
+SceneSectorManager::~SceneSectorManager() {
+    DestroyOctree();
+    Clear();
+}
 
 bool SceneSectorManager::IsWithin(const Box& inner, const Box& outer) {
     const float e = kContainEpsilon;

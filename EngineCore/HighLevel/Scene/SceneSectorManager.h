@@ -1,11 +1,13 @@
 // A scene's sector tree: axis-aligned boxes split in two, level by level, into which the scene's
 // objects (and the terrain's chunk-tree nodes) are filed by their bounding boxes, marked by camera
-// frustums, and stored with their visibility sets in the scene file.
+// frustums, and stored with their visibility sets in the scene file. The sets are computed here
+// too, by sampling lines of sight between the leaves against the shapes' triangles.
 #pragma once
 
 #include "EngineCore/HighLevel/Scene/SceneSectorPVS.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Math/MeshRayPicking.h"
 #include "EngineCore/LowLevel/Core/System/ProgressData.h"
 
 namespace Velmora {
@@ -14,6 +16,8 @@ namespace EngineCore {
 class File;
 class Frustum;
 class Object;
+class ObjectShapeAttributes;
+class Octree;
 class Scene;
 
 class SceneSectorManager : public ProgressData {
@@ -128,7 +132,43 @@ public:
     // Whether the current pass reached the sector; a missing sector always counts as reached.
     bool IsSectorInFrustum(u32 sector) const;
 
+    // Visibility sets (SceneSectorManagerPVS.cpp). RebuildPVS sectorizes again and gives every
+    // leaf its set, on the calling thread, reporting through the progress record (reset first).
+    // StopProgress from another thread stops it between two samples; the tree then comes back as
+    // it was before the call, with its sets, and the step text reads "Cancelled". False without a
+    // scene, for a tree of fewer than 8 sectors (left without sets) and when stopped; a scene
+    // without triangles to sample against ends "Complete" without sets.
+    bool RebuildPVS();
+    // Whether a line of sight joins some point of sector to to some point of sector from: the two
+    // bounding spheres overlap, or one of the sampled segments meets no triangle. False once a
+    // stop is requested.
+    bool ComputeIfSectorIsVisible(u32 from, u32 to) const;
+    // Makes each inner sector at or below the given one visible from a leaf exactly when one of
+    // its children is.
+    void RecursivelyUpdatePVS(u32 sector);
+    // Destroys every set; the sets-computed flag stays.
+    void ClearPVS();
+    // The share of hidden pairs among the ordered pairs of distinct leaves whose first has a set.
+    float ComputePVSAverageGain() const;
+    // The triangle tree of the visible shapes' meshes, kept while the sets are computed; false
+    // (and no tree) without a triangle or without memory.
+    bool CreateOctree();
+    void DestroyOctree();
+    const Octree* GetOctree() const { return pOctree; }
+
 private:
+    friend struct SceneSectorPVSTestAccess;
+    // Gives the mesh a shape puts into the triangle tree: that of its mesh instance, when the
+    // instance takes part in visibility. False when the shape offers none.
+    typedef bool (*ShapeMeshGetter)(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh);
+    // The getter of the running engine.
+    static bool GetShapeMesh(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh);
+    bool RebuildPVS(ShapeMeshGetter getMesh);
+    bool CreateOctree(ShapeMeshGetter getMesh);
+    // Appends the triangles of the object's mesh, in world space, leaving out those without area.
+    static void AddShapeTriangles(const Object& object, const MeshRayPicking::Mesh& mesh,
+                                  Array<Vector3>& vertices);
+
     typedef Array<u32, Memory::kCategorySectoring> ShapeList;
 
     // Splits a fresh leaf and its descendants, at most depthLeft levels down.
@@ -161,6 +201,8 @@ private:
     u16 iPVSComputationResolution;
     u8 iFrustumMark;
     u32 iLeafCount;
+    // Made by CreateOctree for the computation of the sets, deleted at its end.
+    Octree* pOctree;
 };
 
 }  // namespace EngineCore

@@ -91,9 +91,9 @@ void GFXDevice::CreateRandomHemisphereKernel() {
     Math::SetRandomSeed(uniformSeed);
 }
 
-bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6,
-                     u8 multisampleTaps, bool fullScreenEffects, void* window, bool lowRenderLevel,
-                     bool lowestRenderLevel, bool allowExperimental, bool forceNullDriver) {
+bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
+                     bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel,
+                     bool allowExperimental, bool forceNullDriver) {
     Log::Message(kRendering, kDashes);
     Log::MessageF(kRendering, "Engine build    : %s", SystemUtils::GetEngineBuildString());
     Log::Message(kRendering, kDashes);
@@ -137,14 +137,15 @@ bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullS
         }
     }
 
-    eDriver = forceNullDriver ? static_cast<u8>(kDriverNULL) : DetectBestDriver(lowRenderLevel, lowestRenderLevel, allowExperimental);
+    eDriver = forceNullDriver ? static_cast<u8>(kDriverNULL)
+                              : DetectBestDriver(lowRenderLevel, lowestRenderLevel, allowExperimental);
     if (eDriver == kDriverNone) {
         Log::Warning(kRendering, "Could not find a suitable 3D driver");
         return false;
     }
-    oInput.pWindowRenderTarget = CreateWindowRenderTarget(windowX, windowY, width, height, fullScreen, flag6,
-                                                          lowRenderLevel ? 0 : multisampleTaps, window,
-                                                          lowestRenderLevel);
+    oInput.pWindowRenderTarget =
+        CreateWindowRenderTarget(windowX, windowY, width, height, fullScreen, flag6,
+                                 lowRenderLevel ? 0 : multisampleTaps, window, lowestRenderLevel);
     if (!oInput.pWindowRenderTarget) {
         Log::Warning(kRendering, "Could not create 3D window");
         return false;
@@ -199,9 +200,8 @@ bool GFXDevice::DetectValidDisplayModes(Array<DisplayMode, 0>& modes) const {
     return !modes.IsEmpty();
 }
 
-GFXRenderTarget* GFXDevice::CreateWindowRenderTarget(u16 windowX, u16 windowY, u16 width, u16 height,
-                                                     bool fullScreen, bool flag6, u8 taps, void* window,
-                                                     bool lowestRenderLevel) {
+GFXRenderTarget* GFXDevice::CreateWindowRenderTarget(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
+                                                     bool flag6, u8 taps, void* window, bool lowestRenderLevel) {
     if (eDriver == kDriverGL)
         return CreateWindowRenderTarget_GL(windowX, windowY, width, height, fullScreen, flag6, taps, window,
                                            lowestRenderLevel);

@@ -80,8 +80,8 @@ public:
     ~GFXDevice();
 
     bool Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
-              bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel,
-              bool allowExperimental, bool forceNullDriver);
+              bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel, bool allowExperimental,
+              bool forceNullDriver);
     bool Shutdown();
     bool IsInitialized() const { return (iInitialized & 1u) != 0; }
     u8 GetDriver() const { return eDriver; }
@@ -129,9 +129,8 @@ private:
     bool Init_NULL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
                    bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel);
     bool Shutdown_NULL();
-    GFXRenderTarget* CreateWindowRenderTarget_NULL(u16 windowX, u16 windowY, u16 width, u16 height,
-                                                   bool fullScreen, bool flag6, u8 taps, void* window,
-                                                   bool lowestRenderLevel);
+    GFXRenderTarget* CreateWindowRenderTarget_NULL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
+                                                   bool flag6, u8 taps, void* window, bool lowestRenderLevel);
     bool SetSwapInterval_GL(int interval);
     // Releases and clears the window and main render targets and the current context.
     void ReleaseRenderTargets();

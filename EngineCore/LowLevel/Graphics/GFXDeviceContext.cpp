@@ -152,8 +152,8 @@ bool GFXDeviceContext::EndScene() {
     return true;
 }
 
-void GFXDeviceContext::Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green,
-                             bool blue, bool alpha) {
+void GFXDeviceContext::Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
+                             bool alpha) {
     if (eDeviceDriver == kDriverGL) Clear_GL(color, depth, stencil, clearColor, red, green, blue, alpha);
 }
 
@@ -166,8 +166,8 @@ void GFXDeviceContext::ApplyChanges() {
 namespace {
 
 void WriteConstant(float (&slots)[GFXDeviceContext::kConstantSlotCount][4], u8* semantics, u32* dirtySlots,
-                   u32& firstSemantic, u32& endSemantic, u32& firstDirty, u32& endDirty, u32 slot,
-                   const float value[4], u8 semantic) {
+                   u32& firstSemantic, u32& endSemantic, u32& firstDirty, u32& endDirty, u32 slot, const float value[4],
+                   u8 semantic) {
     if (slot >= GFXDeviceContext::kConstantSlotCount) return;
     std::memcpy(slots[slot], value, sizeof(slots[slot]));
     semantics[slot] = semantic;

@@ -66,12 +66,7 @@ public:
         kArgTexture0 = 10,
         kArgTexture1 = 11
     };
-    enum TexGen : u32 {
-        kTexGenNone = 31,
-        kTexGenSphereMap = 32,
-        kTexGenObjectLinear = 35,
-        kTexGenEyeLinear = 36
-    };
+    enum TexGen : u32 { kTexGenNone = 31, kTexGenSphereMap = 32, kTexGenObjectLinear = 35, kTexGenEyeLinear = 36 };
     enum Wrap : u32 { kWrapRepeat = 19, kWrapMirroredRepeat = 20, kWrapClampToEdge = 21, kWrapClampToBorder = 22 };
     enum Filter : u32 {
         kMinNearest = 23,
@@ -285,8 +280,7 @@ public:
 
     bool BeginScene();
     bool EndScene();
-    void Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
-               bool alpha);
+    void Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue, bool alpha);
     void Flush(bool finish);
     void Swap();
     // Sends what changed to the driver, then records the desired state as applied.

@@ -50,7 +50,7 @@ TEST(LinuxGLContext, TheCurrentContextOfTheThreadAnswersLookupsAndIsReleasedBefo
     // Destroying the current one releases it first; lookups go back to EGL.
     DestroyGLContext(second);
     EXPECT_EQ(GetGLProcAddress("glClear"), egl);
-    const std::vector<std::string> expected = {"first current", "first released", "second current",
+    const std::vector<std::string> expected = {"first current",   "first released",  "second current",
                                                "first destroyed", "second released", "second destroyed"};
     EXPECT_EQ(calls, expected);
 

@@ -1,7 +1,7 @@
-#include "Platform/Linux/LinuxGL.h"
-
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include "Platform/Linux/LinuxGL.h"
 
 namespace Velmora {
 namespace Platform {

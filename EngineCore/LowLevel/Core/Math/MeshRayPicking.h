@@ -37,8 +37,8 @@ public:
     // triangle with a corner index beyond the vertices is passed over.
     static bool SearchIntersectingSubsets(const Mesh& mesh, const Ray3& ray, Array<u32>& subsets,
                                           Array<float>* distances, Array<u32>* triangles);
-
-private:
+    // The position of corner number corner (3n + t for corner t of triangle n); false when its
+    // index lies beyond the vertices or the index size is neither 2 nor 4.
     static bool GetCorner(const Subset& subset, u32 corner, Vector3& position);
 };
 

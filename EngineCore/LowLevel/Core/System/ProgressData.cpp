@@ -41,6 +41,11 @@ void ProgressData::ResetProgress() {
     aChildren.RemoveAll(true, true);
 }
 
+String ProgressData::GetStepText() const {
+    WaitWhileBusy();
+    return sStepText;
+}
+
 void ProgressData::StopProgress() {
     WaitWhileBusy();
     const u32 count = aChildren.GetCount();

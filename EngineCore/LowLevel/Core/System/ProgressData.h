@@ -34,6 +34,8 @@ public:
     u32 GetStepCount() const { return iStepCount; }
     u32 GetPhase() const { return iPhase; }
     bool IsStopRequested() const { return bStopRequested.load(std::memory_order_acquire); }
+    // A copy of the step text, taken once it is not being replaced.
+    String GetStepText() const;
     u32 GetChildCount() const { return aChildren.GetCount(); }
     void SetProgressCallbacks(ProgressCallback onProgress, ProgressDataCallback onProgressData, u32 userData);
 

@@ -1,11 +1,10 @@
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 #include "tests/support/RecordingGLDriver.h"
 
 namespace Velmora {
@@ -139,23 +138,40 @@ TEST_F(ContextState, WritersKeepTheBitOnlyForARealDifferenceOrAnEarlierChange) {
 }
 
 TEST_F(ContextState, FirstApplicationAfterResetIssuesEveryTrackedState) {
-    const std::vector<std::string> expected = EveryTime(
-        {Call("glDisable", GL_BLEND), Call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
-         Call("glDisable", GL_ALPHA_TEST), Call("glAlphaFunc", GL_GREATER, 0), Call("glDisable", GL_COLOR_MATERIAL),
-         Call("glColorMask", 1, 1, 1, 1), Call("glDisable", GL_CULL_FACE), Call("glCullFace", GL_BACK),
-         Call("glDisable", GL_DEPTH_TEST), Call("glDepthFunc", GL_LEQUAL), Call("glDepthMask", 0),
-         Call("glDisable", GL_FOG), Call("glFogf", GL_FOG_DENSITY, 0), Call("glFogfv", GL_FOG_COLOR, Floats{0, 0, 0, 1}),
-         Call("glDisable", GL_LIGHTING), Call("glDisable", GL_NORMALIZE), Call("glDisable", GL_STENCIL_TEST),
-         Call("glStencilMask", 0xFFFFFFFFu), Call("glStencilFunc", GL_ALWAYS, 0, 0xFFFFFFFFu),
-         Call("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP), Call("glDisable", GL_POLYGON_OFFSET_LINE),
-         Call("glDisable", GL_POLYGON_OFFSET_FILL), Call("glDisable", GL_POLYGON_OFFSET_POINT),
-         Call("glPolygonOffset", 0, 0), Call("glLineWidth", 1), Call("glDisable", GL_LINE_SMOOTH),
-         Call("glShadeModel", GL_FLAT), Call("glPolygonMode", GL_FRONT_AND_BACK, GL_FILL)},
-        {Call("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, Floats{0, 0, 0, 0}),
-         Call("glMateriali", GL_FRONT_AND_BACK, GL_SHININESS, 64), Call("glActiveTextureARB", GL_TEXTURE0),
-         Call("glBindTexture", GL_TEXTURE_2D, 0), Call("glDisable", GL_TEXTURE_2D),
-         Call("glActiveTextureARB", GL_TEXTURE1), Call("glBindTexture", GL_TEXTURE_2D, 0),
-         Call("glDisable", GL_TEXTURE_2D)});
+    const std::vector<std::string> expected =
+        EveryTime({Call("glDisable", GL_BLEND),
+                   Call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+                   Call("glDisable", GL_ALPHA_TEST),
+                   Call("glAlphaFunc", GL_GREATER, 0),
+                   Call("glDisable", GL_COLOR_MATERIAL),
+                   Call("glColorMask", 1, 1, 1, 1),
+                   Call("glDisable", GL_CULL_FACE),
+                   Call("glCullFace", GL_BACK),
+                   Call("glDisable", GL_DEPTH_TEST),
+                   Call("glDepthFunc", GL_LEQUAL),
+                   Call("glDepthMask", 0),
+                   Call("glDisable", GL_FOG),
+                   Call("glFogf", GL_FOG_DENSITY, 0),
+                   Call("glFogfv", GL_FOG_COLOR, Floats{0, 0, 0, 1}),
+                   Call("glDisable", GL_LIGHTING),
+                   Call("glDisable", GL_NORMALIZE),
+                   Call("glDisable", GL_STENCIL_TEST),
+                   Call("glStencilMask", 0xFFFFFFFFu),
+                   Call("glStencilFunc", GL_ALWAYS, 0, 0xFFFFFFFFu),
+                   Call("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP),
+                   Call("glDisable", GL_POLYGON_OFFSET_LINE),
+                   Call("glDisable", GL_POLYGON_OFFSET_FILL),
+                   Call("glDisable", GL_POLYGON_OFFSET_POINT),
+                   Call("glPolygonOffset", 0, 0),
+                   Call("glLineWidth", 1),
+                   Call("glDisable", GL_LINE_SMOOTH),
+                   Call("glShadeModel", GL_FLAT),
+                   Call("glPolygonMode", GL_FRONT_AND_BACK, GL_FILL)},
+                  {Call("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, Floats{0, 0, 0, 0}),
+                   Call("glMateriali", GL_FRONT_AND_BACK, GL_SHININESS, 64), Call("glActiveTextureARB", GL_TEXTURE0),
+                   Call("glBindTexture", GL_TEXTURE_2D, 0), Call("glDisable", GL_TEXTURE_2D),
+                   Call("glActiveTextureARB", GL_TEXTURE1), Call("glBindTexture", GL_TEXTURE_2D, 0),
+                   Call("glDisable", GL_TEXTURE_2D)});
     std::vector<std::string> calls = Apply();
     // The emission sits between the colour and the ambient material.
     ASSERT_GT(calls.size(), 36u);
@@ -178,11 +194,23 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
         std::vector<std::string> aCalls;
     } cases[] = {
         {Context::kBitBlend, &Context::State::bBlend, 1, {Call("glEnable", GL_BLEND)}},
-        {Context::kBitBlendSrc, &Context::State::eBlendSrc, 0x40, {Call("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA)}},
-        {Context::kBitBlendSrc, &Context::State::eBlendSrc, 0x80, {Call("glBlendFunc", GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA)}},
-        {Context::kBitBlendSrc, &Context::State::eBlendSrc, 0x10, {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendSrc,
+         &Context::State::eBlendSrc,
+         0x40,
+         {Call("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendSrc,
+         &Context::State::eBlendSrc,
+         0x80,
+         {Call("glBlendFunc", GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendSrc,
+         &Context::State::eBlendSrc,
+         0x10,
+         {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_ALPHA)}},
         {Context::kBitBlendDst, &Context::State::eBlendDst, 0x80, {Call("glBlendFunc", GL_ZERO, GL_ZERO)}},
-        {Context::kBitBlendDst, &Context::State::eBlendDst, 0x400, {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_COLOR)}},
+        {Context::kBitBlendDst,
+         &Context::State::eBlendDst,
+         0x400,
+         {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_COLOR)}},
         {Context::kBitBlendDst, &Context::State::eBlendDst, 0x3, {}},
         {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x800, {Call("glAlphaFunc", GL_LEQUAL, 0)}},
         {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x2000, {}},
@@ -190,21 +218,51 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
         {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x1000, {Call("glDepthFunc", GL_GREATER)}},
         {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x4000, {Call("glDepthFunc", GL_NEVER)}},
         {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x8000, {Call("glDepthFunc", GL_ALWAYS)}},
-        {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x400, {Call("glStencilFunc", GL_LESS, 0, 0xFFFFFFFFu)}},
-        {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x2000, {Call("glStencilFunc", GL_GEQUAL, 0, 0xFFFFFFFFu)}},
-        {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x10000, {Call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu)}},
-        {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x20000, {Call("glStencilFunc", GL_NOTEQUAL, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x400,
+         {Call("glStencilFunc", GL_LESS, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x2000,
+         {Call("glStencilFunc", GL_GEQUAL, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x10000,
+         {Call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x20000,
+         {Call("glStencilFunc", GL_NOTEQUAL, 0, 0xFFFFFFFFu)}},
         {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x7, {}},
-        {Context::kBitStencilFail, &Context::State::eStencilFail, 0x80000, {Call("glStencilOp", GL_ZERO, GL_KEEP, GL_KEEP)}},
-        {Context::kBitStencilDepthFail, &Context::State::eStencilDepthFail, 0x200000, {Call("glStencilOp", GL_ZERO, GL_INCR, GL_KEEP)}},
-        {Context::kBitStencilPass, &Context::State::eStencilPass, 0x800000, {Call("glStencilOp", GL_ZERO, GL_INCR, GL_INVERT)}},
-        {Context::kBitStencilPass, &Context::State::eStencilPass, 0x100000, {Call("glStencilOp", GL_ZERO, GL_INCR, GL_REPLACE)}},
-        {Context::kBitStencilPass, &Context::State::eStencilPass, 0x400000, {Call("glStencilOp", GL_ZERO, GL_INCR, GL_DECR)}},
+        {Context::kBitStencilFail,
+         &Context::State::eStencilFail,
+         0x80000,
+         {Call("glStencilOp", GL_ZERO, GL_KEEP, GL_KEEP)}},
+        {Context::kBitStencilDepthFail,
+         &Context::State::eStencilDepthFail,
+         0x200000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_KEEP)}},
+        {Context::kBitStencilPass,
+         &Context::State::eStencilPass,
+         0x800000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_INVERT)}},
+        {Context::kBitStencilPass,
+         &Context::State::eStencilPass,
+         0x100000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_REPLACE)}},
+        {Context::kBitStencilPass,
+         &Context::State::eStencilPass,
+         0x400000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_DECR)}},
         {Context::kBitStencilPass, &Context::State::eStencilPass, 0x1, {}},
         {Context::kBitCullMode, &Context::State::eCullMode, 0x1000000, {Call("glCullFace", GL_FRONT)}},
         {Context::kBitShadeModel, &Context::State::eShadeModel, 0x8000000, {Call("glShadeModel", GL_SMOOTH)}},
         {Context::kBitFillMode, &Context::State::eFillMode, 0x200, {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_LINE)}},
-        {Context::kBitFillMode, &Context::State::eFillMode, 0x800, {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_POINT)}},
+        {Context::kBitFillMode,
+         &Context::State::eFillMode,
+         0x800,
+         {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_POINT)}},
         {Context::kBitFillMode, &Context::State::eFillMode, 0x400, {}},
         {Context::kBitColorWriteMask, &Context::State::iColorWriteMask, 5, {Call("glColorMask", 1, 0, 1, 0)}},
         {Context::kBitDepthWrite, &Context::State::bDepthWrite, 1, {Call("glDepthMask", 1)}},
@@ -212,7 +270,9 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
         {Context::kBitPolygonOffsetSlope, &Context::State::bPolygonOffsetSlope, 0, {Call("glPolygonOffset", 0, 0)}},
         {Context::kBitLineSmooth, &Context::State::bLineSmooth, 1, {Call("glEnable", GL_LINE_SMOOTH)}},
         {Context::kBitSeparateAlphaBlend, &Context::State::bSeparateAlphaBlend, 1, {}},
-        {Context::kBitBlendDst, &Context::State::eBlendDst, 0x400,
+        {Context::kBitBlendDst,
+         &Context::State::eBlendDst,
+         0x400,
          {Call("glBlendFuncSeparateEXT", GL_ZERO, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ZERO)}},
     };
     for (const auto& c : cases) {
@@ -221,8 +281,8 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
     }
     oContext.SetState(Context::kBitFogColor, &Context::State::cFogColor, GFXColor(0xFF800040u));
     oContext.SetState(Context::kBitPolygonOffsetValue, &Context::State::fPolygonOffset, 2.0f);
-    EXPECT_EQ(Apply(), EveryTime({Call("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}),
-                                  Call("glPolygonOffset", 0, 2)}));
+    EXPECT_EQ(Apply(),
+              EveryTime({Call("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}), Call("glPolygonOffset", 0, 2)}));
 }
 
 TEST_F(ContextState, ViewportAndScissorNeedASizeAndTheScissorStaysOn) {
@@ -253,27 +313,30 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
     oContext.aDirLights.Add(dir);
     oContext.aPntLights.Add(point);
     std::vector<std::string> calls = Apply();
-    const std::vector<std::string> lights = {
-        Call("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0),
-        Call("glLightModelfv", GL_LIGHT_MODEL_AMBIENT, Floats{1, 1, 1, 0}),
-        Call("glEnable", GL_LIGHT0),
-        Call("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{1, 128 / 255.0f, 0, 0}),
-        Call("glLightfv", GL_LIGHT0, GL_POSITION, Floats{0, 0, 1, 0}),
-        Call("glLightfv", GL_LIGHT0, GL_AMBIENT, Floats{0, 0, 0, 0}),
-        Call("glLightfv", GL_LIGHT0, GL_SPECULAR, Floats{1, 1, 1, 0}),
-        Call("glLightf", GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1),
-        Call("glLightf", GL_LIGHT0, GL_LINEAR_ATTENUATION, 0),
-        Call("glLightf", GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0),
-        Call("glEnable", GL_LIGHT1),
-        Call("glLightfv", GL_LIGHT1, GL_DIFFUSE, Floats{0, 128 / 255.0f, 0, 0.5f}),
-        Call("glLightfv", GL_LIGHT1, GL_POSITION, Floats{1, 2, 3, 1}),
-        Call("glLightfv", GL_LIGHT1, GL_AMBIENT, Floats{0, 0, 0, 0}),
-        Call("glLightfv", GL_LIGHT1, GL_SPECULAR, Floats{1, 1, 1, 0}),
-        Call("glLightf", GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1),
-        Call("glLightf", GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5),
-        Call("glLightf", GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5),
-        Call("glDisable", GL_LIGHT2), Call("glDisable", GL_LIGHT3), Call("glDisable", GL_LIGHT4),
-        Call("glDisable", GL_LIGHT5), Call("glDisable", GL_LIGHT6), Call("glDisable", GL_LIGHT7)};
+    const std::vector<std::string> lights = {Call("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0),
+                                             Call("glLightModelfv", GL_LIGHT_MODEL_AMBIENT, Floats{1, 1, 1, 0}),
+                                             Call("glEnable", GL_LIGHT0),
+                                             Call("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{1, 128 / 255.0f, 0, 0}),
+                                             Call("glLightfv", GL_LIGHT0, GL_POSITION, Floats{0, 0, 1, 0}),
+                                             Call("glLightfv", GL_LIGHT0, GL_AMBIENT, Floats{0, 0, 0, 0}),
+                                             Call("glLightfv", GL_LIGHT0, GL_SPECULAR, Floats{1, 1, 1, 0}),
+                                             Call("glLightf", GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1),
+                                             Call("glLightf", GL_LIGHT0, GL_LINEAR_ATTENUATION, 0),
+                                             Call("glLightf", GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0),
+                                             Call("glEnable", GL_LIGHT1),
+                                             Call("glLightfv", GL_LIGHT1, GL_DIFFUSE, Floats{0, 128 / 255.0f, 0, 0.5f}),
+                                             Call("glLightfv", GL_LIGHT1, GL_POSITION, Floats{1, 2, 3, 1}),
+                                             Call("glLightfv", GL_LIGHT1, GL_AMBIENT, Floats{0, 0, 0, 0}),
+                                             Call("glLightfv", GL_LIGHT1, GL_SPECULAR, Floats{1, 1, 1, 0}),
+                                             Call("glLightf", GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1),
+                                             Call("glLightf", GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5),
+                                             Call("glLightf", GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5),
+                                             Call("glDisable", GL_LIGHT2),
+                                             Call("glDisable", GL_LIGHT3),
+                                             Call("glDisable", GL_LIGHT4),
+                                             Call("glDisable", GL_LIGHT5),
+                                             Call("glDisable", GL_LIGHT6),
+                                             Call("glDisable", GL_LIGHT7)};
     EXPECT_EQ(calls, EveryTime({Call("glEnable", GL_LIGHTING)}, lights));
 
     // Five directional and four point lights: eight are set, none disabled, and a bound vertex
@@ -314,32 +377,31 @@ TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
     // The texture got its name: the unit is examined again and its dirty state goes out.
     names[0] = 12;
     calls = Apply();
-    const std::vector<std::string> unit = {
-        Call("glActiveTextureARB", GL_TEXTURE0),
-        Call("glBindTexture", GL_TEXTURE_2D, 12),
-        Call("glDisable", GL_TEXTURE_2D),
-        Call("glEnable", GL_TEXTURE_2D),
-        Call("glMatrixMode", GL_TEXTURE),
-        Call("glLoadIdentity"),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB),
-        Call("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, Floats{0, 0, 0, 1}),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PREVIOUS_ARB),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PREVIOUS_ARB),
-        Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_ALPHA_ARB, GL_PREVIOUS_ARB),
-        Call("glDisable", GL_TEXTURE_GEN_S),
-        Call("glDisable", GL_TEXTURE_GEN_T),
-        Call("glDisable", GL_TEXTURE_GEN_R),
-        Call("glDisable", GL_TEXTURE_GEN_Q),
-        Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
-        Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
-        Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
-        Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)};
+    const std::vector<std::string> unit = {Call("glActiveTextureARB", GL_TEXTURE0),
+                                           Call("glBindTexture", GL_TEXTURE_2D, 12),
+                                           Call("glDisable", GL_TEXTURE_2D),
+                                           Call("glEnable", GL_TEXTURE_2D),
+                                           Call("glMatrixMode", GL_TEXTURE),
+                                           Call("glLoadIdentity"),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB),
+                                           Call("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, Floats{0, 0, 0, 1}),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_ALPHA_ARB, GL_PREVIOUS_ARB),
+                                           Call("glDisable", GL_TEXTURE_GEN_S),
+                                           Call("glDisable", GL_TEXTURE_GEN_T),
+                                           Call("glDisable", GL_TEXTURE_GEN_R),
+                                           Call("glDisable", GL_TEXTURE_GEN_Q),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)};
     EXPECT_EQ(calls, EveryTime({}, unit));
     EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
 
@@ -419,19 +481,18 @@ TEST_F(ContextState, ClearSetsViewportScissorAndMasksInsideAnAttributeBlock) {
     oContext.SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, 32);
     oDriver.ClearCalls();
     oContext.Clear(true, false, true, GFXColor(0xFF000080u), true, false, true, true);
-    const std::vector<std::string> expected = {
-        Call("glViewport", 0, 0, 64, 32),
-        Call("glScissor", 0, 0, 64, 32),
-        Call("glEnable", GL_SCISSOR_TEST),
-        Call("glPushAttrib", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT),
-        Call("glColorMask", 1, 0, 1, 1),
-        Call("glDepthMask", 0),
-        Call("glStencilMask", 0xFFFFFFFFu),
-        Call("glClearColor", 1, 0, 0, 128 / 255.0f),
-        Call("glClearDepth", 1),
-        Call("glClearStencil", 0),
-        Call("glClear", GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
-        Call("glPopAttrib")};
+    const std::vector<std::string> expected = {Call("glViewport", 0, 0, 64, 32),
+                                               Call("glScissor", 0, 0, 64, 32),
+                                               Call("glEnable", GL_SCISSOR_TEST),
+                                               Call("glPushAttrib", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT),
+                                               Call("glColorMask", 1, 0, 1, 1),
+                                               Call("glDepthMask", 0),
+                                               Call("glStencilMask", 0xFFFFFFFFu),
+                                               Call("glClearColor", 1, 0, 0, 128 / 255.0f),
+                                               Call("glClearDepth", 1),
+                                               Call("glClearStencil", 0),
+                                               Call("glClear", GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+                                               Call("glPopAttrib")};
     EXPECT_EQ(oDriver.GetCalls(), expected);
     EXPECT_FALSE(oContext.IsDirty(Context::kBitViewportX));
     EXPECT_FALSE(oContext.IsDirty(Context::kBitScissorHeight));

@@ -1,9 +1,8 @@
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Caps.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Caps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/LogRecorder.h"
@@ -80,11 +79,11 @@ TEST_F(FakeDriverCaps, FullDriverKeepsEveryCapabilityWithItsLimits) {
     EXPECT_EQ(oCaps.iConstant16, 16u);
     EXPECT_EQ(oCaps.i24BitColorTextureFormat, 1u);
     EXPECT_EQ(oCaps.i32BitColorTextureFormat, 3u);
-    for (const u8 flag : {oCaps.bMultitexturing, oCaps.bVertexPrograms, oCaps.bFragmentPrograms,
-                          oCaps.bFragmentProgramShadow, oCaps.bFrameBufferObjects, oCaps.bOcclusionQueries,
-                          oCaps.bRangedDrawing, oCaps.bMultipleDrawBuffers, oCaps.bHardwareRendering,
-                          oCaps.bDXTTextures, oCaps.bRectangleTextures, oCaps.bShadowComparison,
-                          oCaps.bStaticHardwareIndexBuffers, oCaps.bDynamicHardwareVertexBuffers})
+    for (const u8 flag :
+         {oCaps.bMultitexturing, oCaps.bVertexPrograms, oCaps.bFragmentPrograms, oCaps.bFragmentProgramShadow,
+          oCaps.bFrameBufferObjects, oCaps.bOcclusionQueries, oCaps.bRangedDrawing, oCaps.bMultipleDrawBuffers,
+          oCaps.bHardwareRendering, oCaps.bDXTTextures, oCaps.bRectangleTextures, oCaps.bShadowComparison,
+          oCaps.bStaticHardwareIndexBuffers, oCaps.bDynamicHardwareVertexBuffers})
         EXPECT_EQ(flag, 1);
     EXPECT_EQ(oCaps.bCPUSkinning, 0);
     EXPECT_EQ(oCaps.bFlag63, 0);
@@ -100,9 +99,12 @@ TEST_F(FakeDriverCaps, VendorStringsDecideTheVendorCodeInOrder) {
         const char* szVendor;
         u32 iCode;
     } cases[] = {
-        {"NVIDIA Corporation", 7}, {"ATI Technologies Inc.", 2}, {"Intel and ATI", 2}, {"Intel Inc.", 4},
-        {"Matrox Graphics", 5},    {"Apple Microsoft", 1},       {"Microsoft Corp.", 6}, {"Reference Rasterizer", 3},
-        {"S3 Graphics", 8},        {"SiS", 9},                   {"Imagination", 10},   {"Mesa/X.org", 0},
+        {"NVIDIA Corporation", 7}, {"ATI Technologies Inc.", 2},
+        {"Intel and ATI", 2},      {"Intel Inc.", 4},
+        {"Matrox Graphics", 5},    {"Apple Microsoft", 1},
+        {"Microsoft Corp.", 6},    {"Reference Rasterizer", 3},
+        {"S3 Graphics", 8},        {"SiS", 9},
+        {"Imagination", 10},       {"Mesa/X.org", 0},
         {"VMware, Inc.", 0},       {"Mesa", 0},
     };
     for (const auto& c : cases) {
@@ -120,8 +122,17 @@ TEST_F(FakeDriverCaps, VersionTextsGiveTheirCodesAndOnePointZeroFails) {
     const struct {
         const char* szVersion;
         u32 iCode;
-    } cases[] = {{"1.1", 11}, {"1.2.0", 12}, {"1.3", 13}, {"1.4", 14}, {"1.5", 15}, {"2.0", 20},
-                 {"2.1", 21}, {"3.0", 30},   {"3.1", 31}, {"4.1", 32}, {"4.5 (Compatibility Profile) Mesa", 32},
+    } cases[] = {{"1.1", 11},
+                 {"1.2.0", 12},
+                 {"1.3", 13},
+                 {"1.4", 14},
+                 {"1.5", 15},
+                 {"2.0", 20},
+                 {"2.1", 21},
+                 {"3.0", 30},
+                 {"3.1", 31},
+                 {"4.1", 32},
+                 {"4.5 (Compatibility Profile) Mesa", 32},
                  {"", 32}};
     for (const auto& c : cases) {
         oDriver.SetString(GL_VERSION, c.szVersion);
@@ -140,8 +151,8 @@ TEST_F(FakeDriverCaps, VersionAndVendorDecideTheStartingValues) {
         const char* szVersion;
         u8 bStaticBuffers, bDXT, bMipmapGeneration, bRangedDrawing;
     } cases[] = {
-        {"ATI", "1.3", 0, 1, 0, 0},   {"ATI", "1.4", 1, 1, 1, 1},    {"S3", "1.1", 1, 0, 0, 1},
-        {"S3", "1.2", 1, 1, 0, 1},    {"Intel", "1.3", 1, 1, 0, 1},
+        {"ATI", "1.3", 0, 1, 0, 0}, {"ATI", "1.4", 1, 1, 1, 1},   {"S3", "1.1", 1, 0, 0, 1},
+        {"S3", "1.2", 1, 1, 0, 1},  {"Intel", "1.3", 1, 1, 0, 1},
     };
     for (const auto& c : cases) {
         oDriver.SetString(GL_VENDOR, c.szVendor);
@@ -305,8 +316,8 @@ TEST_F(FakeDriverCaps, LowRenderLevelDropsTheAdvancedCapabilitiesOnly) {
                           oCaps.bAnisotropicFiltering, oCaps.bRectangleTextures, oCaps.bDepthTextures,
                           oCaps.bOcclusionQueries, oCaps.bRangedDrawing, oCaps.bPixelBufferObjects})
         EXPECT_EQ(flag, 0);
-    for (const u8 flag : {oCaps.bMultitexturing, oCaps.bStaticHardwareVertexBuffers, oCaps.bDXTTextures,
-                          oCaps.bHardwareRendering})
+    for (const u8 flag :
+         {oCaps.bMultitexturing, oCaps.bStaticHardwareVertexBuffers, oCaps.bDXTTextures, oCaps.bHardwareRendering})
         EXPECT_EQ(flag, 1);
     EXPECT_EQ(oCaps.iMaxAnisotropy, 1u);
     EXPECT_EQ(oCaps.iMaxRectangleTextureSize, 0u);

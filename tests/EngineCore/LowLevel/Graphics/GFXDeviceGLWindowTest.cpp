@@ -1,11 +1,10 @@
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Window.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Window.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
@@ -126,9 +125,9 @@ struct FallbackCase {
 
 TEST(GFXDeviceGLWindow, MultisamplingFallsBackFromTheTapsAskedFor) {
     const FallbackCase cases[] = {
-        {4, 8, {4}, true, 1},          {4, 2, {4, 2}, true, 1}, {4, 0, {4, 2, 0}, true, 0},
-        {2, 4, {2}, true, 1},          {2, 0, {2, 0}, true, 0}, {3, 8, {0}, true, 0},
-        {1, 8, {0}, true, 0},          {0, 8, {0}, true, 0},    {4, -1, {4, 2, 0}, false, 0},
+        {4, 8, {4}, true, 1}, {4, 2, {4, 2}, true, 1}, {4, 0, {4, 2, 0}, true, 0},
+        {2, 4, {2}, true, 1}, {2, 0, {2, 0}, true, 0}, {3, 8, {0}, true, 0},
+        {1, 8, {0}, true, 0}, {0, 8, {0}, true, 0},    {4, -1, {4, 2, 0}, false, 0},
     };
     Log::SetErrorCallback(RecordError);
     for (const FallbackCase& test : cases) {
@@ -145,7 +144,8 @@ TEST(GFXDeviceGLWindow, MultisamplingFallsBackFromTheTapsAskedFor) {
             EXPECT_EQ(window->GetSampleCount(), source.aTriedSamples.back()) << name;
         }
         const std::vector<std::string> expectedErrors =
-            test.bMade ? std::vector<std::string>() : std::vector<std::string>{"2:Could not find valid window pixel format"};
+            test.bMade ? std::vector<std::string>()
+                       : std::vector<std::string>{"2:Could not find valid window pixel format"};
         EXPECT_EQ(Errors(), expectedErrors) << name;
         Platform::Linux::DestroyGLContext(window);
     }

@@ -1,9 +1,9 @@
-#include "EngineCore/LowLevel/Graphics/GFXDisplayModes.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "EngineCore/LowLevel/Graphics/GFXDisplayModes.h"
 
 namespace Velmora {
 namespace EngineCore {

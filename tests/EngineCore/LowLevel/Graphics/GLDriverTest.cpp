@@ -1,11 +1,10 @@
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/support/LogRecorder.h"
 
 namespace Velmora {

@@ -17,27 +17,41 @@ typedef GFXDeviceContext Context;
 // A code outside a field's vocabulary maps to 0: nothing is issued for it.
 GLenum BlendSource(u32 code) {
     switch (code) {
-        case Context::kBlendZero: return GL_ZERO;
-        case Context::kBlendOne: return GL_ONE;
-        case Context::kBlendDstColor: return GL_DST_COLOR;
-        case Context::kBlendSrcAlpha: return GL_SRC_ALPHA;
-        case Context::kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case Context::kBlendZero:
+            return GL_ZERO;
+        case Context::kBlendOne:
+            return GL_ONE;
+        case Context::kBlendDstColor:
+            return GL_DST_COLOR;
+        case Context::kBlendSrcAlpha:
+            return GL_SRC_ALPHA;
+        case Context::kBlendInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
         case Context::kBlendSrcColor:
-        case Context::kBlendInvSrcColor: return GL_ONE;
-        default: return 0;
+        case Context::kBlendInvSrcColor:
+            return GL_ONE;
+        default:
+            return 0;
     }
 }
 
 GLenum BlendDestination(u32 code) {
     switch (code) {
-        case Context::kBlendOne: return GL_ONE;
-        case Context::kBlendSrcColor: return GL_SRC_COLOR;
-        case Context::kBlendSrcAlpha: return GL_SRC_ALPHA;
-        case Context::kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case Context::kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case Context::kBlendOne:
+            return GL_ONE;
+        case Context::kBlendSrcColor:
+            return GL_SRC_COLOR;
+        case Context::kBlendSrcAlpha:
+            return GL_SRC_ALPHA;
+        case Context::kBlendInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Context::kBlendInvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
         case Context::kBlendZero:
-        case Context::kBlendDstColor: return GL_ZERO;
-        default: return 0;
+        case Context::kBlendDstColor:
+            return GL_ZERO;
+        default:
+            return 0;
     }
 }
 
@@ -50,27 +64,43 @@ bool IsBlendCode(u32 code) {
 
 GLenum CompareFunction(u32 code) {
     switch (code) {
-        case Context::kCompareLess: return GL_LESS;
-        case Context::kCompareLessEqual: return GL_LEQUAL;
-        case Context::kCompareGreater: return GL_GREATER;
-        case Context::kCompareGreaterEqual: return GL_GEQUAL;
-        case Context::kCompareNever: return GL_NEVER;
-        case Context::kCompareAlways: return GL_ALWAYS;
-        case Context::kCompareEqual: return GL_EQUAL;
-        case Context::kCompareNotEqual: return GL_NOTEQUAL;
-        default: return 0;
+        case Context::kCompareLess:
+            return GL_LESS;
+        case Context::kCompareLessEqual:
+            return GL_LEQUAL;
+        case Context::kCompareGreater:
+            return GL_GREATER;
+        case Context::kCompareGreaterEqual:
+            return GL_GEQUAL;
+        case Context::kCompareNever:
+            return GL_NEVER;
+        case Context::kCompareAlways:
+            return GL_ALWAYS;
+        case Context::kCompareEqual:
+            return GL_EQUAL;
+        case Context::kCompareNotEqual:
+            return GL_NOTEQUAL;
+        default:
+            return 0;
     }
 }
 
 GLenum StencilOperation(u32 code) {
     switch (code) {
-        case Context::kStencilKeep: return GL_KEEP;
-        case Context::kStencilZero: return GL_ZERO;
-        case Context::kStencilReplace: return GL_REPLACE;
-        case Context::kStencilIncrement: return GL_INCR;
-        case Context::kStencilDecrement: return GL_DECR;
-        case Context::kStencilInvert: return GL_INVERT;
-        default: return 0xFFFFFFFFu;
+        case Context::kStencilKeep:
+            return GL_KEEP;
+        case Context::kStencilZero:
+            return GL_ZERO;
+        case Context::kStencilReplace:
+            return GL_REPLACE;
+        case Context::kStencilIncrement:
+            return GL_INCR;
+        case Context::kStencilDecrement:
+            return GL_DECR;
+        case Context::kStencilInvert:
+            return GL_INVERT;
+        default:
+            return 0xFFFFFFFFu;
     }
 }
 
@@ -91,53 +121,80 @@ void ColorToFloats(GFXColor color, float alpha, float (&out)[4]) {
 GLenum CombineOperation(u32 code) {
     switch (code) {
         case Context::kOpModulate:
-        case Context::kOpModulate2x: return GL_MODULATE;
-        case Context::kOpAdd: return GL_ADD;
-        case Context::kOpInterpolate: return GL_INTERPOLATE_ARB;
-        case Context::kOpReplace: return GL_REPLACE;
-        default: return 0;
+        case Context::kOpModulate2x:
+            return GL_MODULATE;
+        case Context::kOpAdd:
+            return GL_ADD;
+        case Context::kOpInterpolate:
+            return GL_INTERPOLATE_ARB;
+        case Context::kOpReplace:
+            return GL_REPLACE;
+        default:
+            return 0;
     }
 }
 
 GLenum CombineArgument(u32 code) {
     switch (code) {
-        case Context::kArgPrimaryColor: return GL_PRIMARY_COLOR_ARB;
-        case Context::kArgPrevious: return GL_PREVIOUS_ARB;
-        case Context::kArgConstant: return GL_CONSTANT_ARB;
-        case Context::kArgTexture: return GL_TEXTURE;
-        case Context::kArgTexture0: return GL_TEXTURE0;
-        case Context::kArgTexture1: return GL_TEXTURE1;
-        default: return 0;
+        case Context::kArgPrimaryColor:
+            return GL_PRIMARY_COLOR_ARB;
+        case Context::kArgPrevious:
+            return GL_PREVIOUS_ARB;
+        case Context::kArgConstant:
+            return GL_CONSTANT_ARB;
+        case Context::kArgTexture:
+            return GL_TEXTURE;
+        case Context::kArgTexture0:
+            return GL_TEXTURE0;
+        case Context::kArgTexture1:
+            return GL_TEXTURE1;
+        default:
+            return 0;
     }
 }
 
 GLenum WrapMode(u32 code, const GFXDeviceCaps& caps) {
     switch (code) {
-        case Context::kWrapRepeat: return GL_REPEAT;
-        case Context::kWrapMirroredRepeat: return caps.bMirroredRepeat ? GL_MIRRORED_REPEAT_ARB : GL_REPEAT;
-        case Context::kWrapClampToEdge: return caps.bEdgeClamping ? GL_CLAMP_TO_EDGE : GL_CLAMP;
-        case Context::kWrapClampToBorder: return caps.bBorderClamping ? GL_CLAMP_TO_BORDER_ARB : GL_CLAMP;
-        default: return 0;
+        case Context::kWrapRepeat:
+            return GL_REPEAT;
+        case Context::kWrapMirroredRepeat:
+            return caps.bMirroredRepeat ? GL_MIRRORED_REPEAT_ARB : GL_REPEAT;
+        case Context::kWrapClampToEdge:
+            return caps.bEdgeClamping ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+        case Context::kWrapClampToBorder:
+            return caps.bBorderClamping ? GL_CLAMP_TO_BORDER_ARB : GL_CLAMP;
+        default:
+            return 0;
     }
 }
 
 GLenum MinFilter(u32 code, bool mipmaps) {
     switch (code) {
-        case Context::kMinNearest: return GL_NEAREST;
-        case Context::kMinNearestMipmapNearest: return mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-        case Context::kMinNearestMipmapLinear: return mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR;
-        case Context::kMinLinear: return GL_LINEAR;
-        case Context::kMinLinearMipmapNearest: return mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
-        case Context::kMinLinearMipmapLinear: return mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
-        default: return 0;
+        case Context::kMinNearest:
+            return GL_NEAREST;
+        case Context::kMinNearestMipmapNearest:
+            return mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+        case Context::kMinNearestMipmapLinear:
+            return mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR;
+        case Context::kMinLinear:
+            return GL_LINEAR;
+        case Context::kMinLinearMipmapNearest:
+            return mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+        case Context::kMinLinearMipmapLinear:
+            return mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        default:
+            return 0;
     }
 }
 
 GLenum MagFilter(u32 code) {
     switch (code) {
-        case Context::kMagNearest: return GL_NEAREST;
-        case Context::kMagLinear: return GL_LINEAR;
-        default: return 0;
+        case Context::kMagNearest:
+            return GL_NEAREST;
+        case Context::kMagLinear:
+            return GL_LINEAR;
+        default:
+            return 0;
     }
 }
 
@@ -199,8 +256,8 @@ void GFXDeviceContext::Clear_GL(bool color, bool depth, bool stencil, GFXColor c
     glDriver.glColorMask(color && red, color && green, color && blue, color && alpha);
     glDriver.glDepthMask(depth);
     glDriver.glStencilMask(stencil ? 0xFFFFFFFFu : 0u);
-    glDriver.glClearColor(clearColor.GetRed() / 255.0f, clearColor.GetGreen() / 255.0f,
-                          clearColor.GetBlue() / 255.0f, clearColor.GetAlpha() / 255.0f);
+    glDriver.glClearColor(clearColor.GetRed() / 255.0f, clearColor.GetGreen() / 255.0f, clearColor.GetBlue() / 255.0f,
+                          clearColor.GetAlpha() / 255.0f);
     glDriver.glClearDepth(1.0);
     glDriver.glClearStencil(0);
     glDriver.glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0) |
@@ -304,8 +361,8 @@ void GFXDeviceContext::ApplyChanges_GL() {
             glDriver.glShadeModel(GL_FLAT);
     }
     if (dirty(kBitFillMode)) {
-        const GLenum mode = s.eFillMode == kFillSolid   ? GL_FILL
-                            : s.eFillMode == kFillLines ? GL_LINE
+        const GLenum mode = s.eFillMode == kFillSolid    ? GL_FILL
+                            : s.eFillMode == kFillLines  ? GL_LINE
                             : s.eFillMode == kFillPoints ? GL_POINT
                                                          : 0;
         if (mode) glDriver.glPolygonMode(GL_FRONT_AND_BACK, mode);
@@ -336,7 +393,7 @@ void GFXDeviceContext::ApplyChanges_GL() {
         glDriver.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, one);
         u32 limit = caps.iMaxHardwareLights < 8 ? caps.iMaxHardwareLights : 8;
         u32 light = 0;
-        const auto setLight = [&](GFXColor color, float alpha, const float (&position)[4], float attenuation) {
+        const auto setLight = [&](GFXColor color, float alpha, const float(&position)[4], float attenuation) {
             const GLenum name = GL_LIGHT0 + light;
             glDriver.glEnable(name);
             const float diffuse[4] = {color.GetRed() / 255.0f * (s.cDiffuse.GetRed() / 255.0f),

@@ -196,11 +196,10 @@ void RunExtensionTests(Caps& caps) {
 
 void DetectVertexProgramLimits(Caps& caps) {
     caps.bVertexPrograms = caps.bVertexPrograms && caps.bFragmentPrograms;
-    const bool bound = glDriver.glBindProgramARB && glDriver.glDeleteProgramsARB &&
-                       glDriver.glDisableVertexAttribArrayARB && glDriver.glEnableVertexAttribArrayARB &&
-                       glDriver.glGenProgramsARB && glDriver.glGetProgramivARB &&
-                       glDriver.glProgramLocalParameter4fvARB && glDriver.glProgramStringARB &&
-                       glDriver.glVertexAttribPointerARB;
+    const bool bound =
+        glDriver.glBindProgramARB && glDriver.glDeleteProgramsARB && glDriver.glDisableVertexAttribArrayARB &&
+        glDriver.glEnableVertexAttribArrayARB && glDriver.glGenProgramsARB && glDriver.glGetProgramivARB &&
+        glDriver.glProgramLocalParameter4fvARB && glDriver.glProgramStringARB && glDriver.glVertexAttribPointerARB;
     bool accepted = false;
     if (caps.bVertexPrograms && bound) {
         const GLenum target = GL_VERTEX_PROGRAM_ARB;
@@ -216,7 +215,8 @@ void DetectVertexProgramLimits(Caps& caps) {
         const u32 nativeAttributes = GetProgramLimit(target, GL_MAX_PROGRAM_NATIVE_ATTRIBS_ARB);
         const u32 localParameters = GetProgramLimit(target, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB);
         const u32 envParameters = GetProgramLimit(target, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB);
-        accepted = nativeInstructions > 0 && nativeTemporaries > 0 && nativeAttributes > 0 && nativeAddressRegisters > 0;
+        accepted =
+            nativeInstructions > 0 && nativeTemporaries > 0 && nativeAttributes > 0 && nativeAddressRegisters > 0;
         if (caps.iVersion < 20 && (nativeInstructions > 65534 || nativeTemporaries > 65534 ||
                                    nativeAttributes > 65534 || nativeAddressRegisters > 65534))
             accepted = false;
@@ -240,11 +240,10 @@ void DetectVertexProgramLimits(Caps& caps) {
 
 void DetectFragmentProgramLimits(Caps& caps) {
     caps.bFragmentPrograms = caps.bFragmentPrograms && caps.bVertexPrograms;
-    const bool bound = glDriver.glBindProgramARB && glDriver.glDeleteProgramsARB &&
-                       glDriver.glDisableVertexAttribArrayARB && glDriver.glEnableVertexAttribArrayARB &&
-                       glDriver.glGenProgramsARB && glDriver.glGetProgramivARB &&
-                       glDriver.glProgramLocalParameter4fvARB && glDriver.glProgramStringARB &&
-                       glDriver.glVertexAttribPointerARB;
+    const bool bound =
+        glDriver.glBindProgramARB && glDriver.glDeleteProgramsARB && glDriver.glDisableVertexAttribArrayARB &&
+        glDriver.glEnableVertexAttribArrayARB && glDriver.glGenProgramsARB && glDriver.glGetProgramivARB &&
+        glDriver.glProgramLocalParameter4fvARB && glDriver.glProgramStringARB && glDriver.glVertexAttribPointerARB;
     if (!caps.bFragmentPrograms || !bound) {
         caps.bFragmentPrograms = 0;
         caps.iFPMaxInstructions = caps.iFPMaxTexInstructions = caps.iFPMaxTexIndirections = 0;
@@ -258,12 +257,9 @@ void DetectFragmentProgramLimits(Caps& caps) {
         return Min(GetProgramLimit(target, normal), GetProgramLimit(target, native));
     };
     caps.iFPMaxInstructions = limit(GL_MAX_PROGRAM_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB);
-    caps.iFPMaxTexInstructions =
-        limit(GL_MAX_PROGRAM_TEX_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INSTRUCTIONS_ARB);
-    caps.iFPMaxTexIndirections =
-        limit(GL_MAX_PROGRAM_TEX_INDIRECTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INDIRECTIONS_ARB);
-    caps.iFPMaxALUInstructions =
-        limit(GL_MAX_PROGRAM_ALU_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_ALU_INSTRUCTIONS_ARB);
+    caps.iFPMaxTexInstructions = limit(GL_MAX_PROGRAM_TEX_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INSTRUCTIONS_ARB);
+    caps.iFPMaxTexIndirections = limit(GL_MAX_PROGRAM_TEX_INDIRECTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INDIRECTIONS_ARB);
+    caps.iFPMaxALUInstructions = limit(GL_MAX_PROGRAM_ALU_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_ALU_INSTRUCTIONS_ARB);
     caps.iFPMaxTemporaries = limit(GL_MAX_PROGRAM_TEMPORARIES_ARB, GL_MAX_PROGRAM_NATIVE_TEMPORARIES_ARB);
     caps.iFPMaxParameters = limit(GL_MAX_PROGRAM_PARAMETERS_ARB, GL_MAX_PROGRAM_NATIVE_PARAMETERS_ARB);
     caps.iFPMaxAttributes = limit(GL_MAX_PROGRAM_ATTRIBS_ARB, GL_MAX_PROGRAM_NATIVE_ATTRIBS_ARB);
@@ -281,7 +277,8 @@ u32 DetectOcclusionQueries(Caps& caps) {
                        glDriver.glBeginQueryARB && glDriver.glEndQueryARB && glDriver.glGetQueryivARB &&
                        glDriver.glGetQueryObjectivARB && glDriver.glGetQueryObjectuivARB;
     GLint bits = 0;
-    if (caps.bOcclusionQueries && bound) glDriver.glGetQueryivARB(GL_SAMPLES_PASSED_ARB, GL_QUERY_COUNTER_BITS_ARB, &bits);
+    if (caps.bOcclusionQueries && bound)
+        glDriver.glGetQueryivARB(GL_SAMPLES_PASSED_ARB, GL_QUERY_COUNTER_BITS_ARB, &bits);
     caps.bOcclusionQueries = bits > 0;
     caps.bFragmentProgramShadow = caps.bFragmentProgramShadow && caps.bFragmentPrograms;
     return bits > 0 ? static_cast<u32>(bits) : 0;

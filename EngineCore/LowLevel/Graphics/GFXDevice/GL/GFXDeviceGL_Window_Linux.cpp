@@ -34,8 +34,7 @@ void ClearAndSwap(GLWindow* window) {
 }  // namespace
 
 GLWindow* GFXDeviceGL_CreateWindow(Platform::Linux::GLWindowSource& source,
-                                   const Platform::Linux::GLWindowRequest& request, u8 taps,
-                                   u8& multisamplingActive) {
+                                   const Platform::Linux::GLWindowRequest& request, u8 taps, u8& multisamplingActive) {
     static const unsigned kFromFour[] = {4, 2, 0};
     static const unsigned kFromTwo[] = {2, 0};
     static const unsigned kNone[] = {0};
@@ -78,8 +77,8 @@ GFXRenderTarget* GFXDevice::CreateWindowRenderTarget_GL(u16 windowX, u16 windowY
     // The client gives signed positions in the unsigned words.
     const Platform::Linux::GLWindowRequest request = {static_cast<s16>(windowX), static_cast<s16>(windowY), width,
                                                       height, 0};
-    Platform::Linux::GLWindowSource& source = window ? *static_cast<Platform::Linux::GLWindowSource*>(window)
-                                                     : Platform::Linux::GetHeadlessWindowSource();
+    Platform::Linux::GLWindowSource& source =
+        window ? *static_cast<Platform::Linux::GLWindowSource*>(window) : Platform::Linux::GetHeadlessWindowSource();
     GLWindow* made = GFXDeviceGL_CreateWindow(source, request, taps, oInput.bMultisamplingActive);
     if (!made) {
         target->Release();

@@ -27,10 +27,10 @@ struct ExtensionGroup {
 };
 // The extensions whose functions have slots, in slot order.
 const ExtensionGroup kExtensionGroups[] = {
-    {"GL_ARB_multitexture", true},       {"GL_ARB_vertex_buffer_object", true},
-    {"GL_ARB_vertex_program", true},     {"GL_ARB_texture_compression", true},
-    {"GL_EXT_framebuffer_object", true}, {"GL_EXT_draw_range_elements", true},
-    {"GL_ARB_occlusion_query", false},   {"GL_EXT_gpu_program_parameters", false},
+    {"GL_ARB_multitexture", true},         {"GL_ARB_vertex_buffer_object", true},
+    {"GL_ARB_vertex_program", true},       {"GL_ARB_texture_compression", true},
+    {"GL_EXT_framebuffer_object", true},   {"GL_EXT_draw_range_elements", true},
+    {"GL_ARB_occlusion_query", false},     {"GL_EXT_gpu_program_parameters", false},
     {"GL_EXT_blend_func_separate", false}, {"GL_ARB_draw_buffers", false},
 };
 
@@ -66,7 +66,8 @@ bool GFXDeviceDriverGL_InitExtensions(bool) {
     for (u32 i = 0; i < sizeof(kExtensionGroups) / sizeof(kExtensionGroups[0]); ++i) {
         present[i] = listed && std::strstr(listed, kExtensionGroups[i].szName);
         if (present[i] && kExtensionGroups[i].bLogged)
-            Log::MessageF(Log::kCategoryRendering, "Binding GL functions for extension : %s", kExtensionGroups[i].szName);
+            Log::MessageF(Log::kCategoryRendering, "Binding GL functions for extension : %s",
+                          kExtensionGroups[i].szName);
     }
     const auto isPresent = [&present](const char* extension) {
         for (u32 i = 0; i < sizeof(kExtensionGroups) / sizeof(kExtensionGroups[0]); ++i) {

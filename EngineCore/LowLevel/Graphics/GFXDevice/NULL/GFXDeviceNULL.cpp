@@ -41,7 +41,8 @@ GFXRenderTarget* GFXDevice::CreateWindowRenderTarget_NULL(u16 windowX, u16 windo
                                                           bool fullScreen, bool flag6, u8, void*, bool) {
     GFXRenderTarget* target = nullptr;
     if (!Alloc(target, true, kSourcePath, __LINE__, 0)) {
-        Log::Warning(Log::kCategoryRendering, "GFXDevice::CreateWindowRenderTarget_NULL could not allocate render target");
+        Log::Warning(Log::kCategoryRendering,
+                     "GFXDevice::CreateWindowRenderTarget_NULL could not allocate render target");
         return nullptr;
     }
     GFXDeviceContext* context = nullptr;

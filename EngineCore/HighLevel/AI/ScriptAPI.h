@@ -1,0 +1,31 @@
+// The registry of script packages, in registration order; the packages are static objects that
+// outlive it.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class ScriptAPI {
+public:
+    ScriptAPI() = default;
+    virtual ~ScriptAPI() = default;
+    ScriptAPI(const ScriptAPI&) = delete;
+    ScriptAPI& operator=(const ScriptAPI&) = delete;
+
+    // Appends the package; false when it is null, listed already, or the list cannot grow.
+    bool RegisterPackage(const ScriptAPIPackage* package) {
+        if (!package || aPackages.Find(package) != kInvalidIndex) return false;
+        return aPackages.Add(package) != kInvalidIndex;
+    }
+    u32 GetPackageCount() const { return aPackages.GetCount(); }
+    const ScriptAPIPackage* GetPackageAt(u32 index) const { return aPackages[index]; }
+
+private:
+    Array<const ScriptAPIPackage*, 0> aPackages;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

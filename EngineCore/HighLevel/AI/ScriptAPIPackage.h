@@ -1,0 +1,50 @@
+// A script package: one Lua table of engine functions and constants (such as "object"), described
+// by a static table of function rows and one of constant rows. Every package class derives from
+// ScriptAPIPackage and has one static instance.
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Types.h"
+
+struct lua_State;
+
+namespace Velmora {
+namespace EngineCore {
+
+// One function of a package: its name in the package table and its binding, then documentation
+// texts and the hidden flag, which the runtime does not read.
+struct ScriptAPIFunction {
+    const char* szName;
+    int (*pFunction)(lua_State* state);
+    const char* szReturns;
+    const char* szArguments;
+    const char* szNote;
+    u32 iHidden;
+};
+
+// One constant of a package: its name, its type (kTypeNumber or kTypeString) and its value.
+struct ScriptAPIConstant {
+    enum Type : u32 { kTypeNumber = 1, kTypeString = 2 };
+
+    const char* szName;
+    u32 iType;
+    union {
+        float fNumber;
+        const char* szString;
+    };
+    u32 iHidden;
+};
+
+class ScriptAPIPackage {
+public:
+    virtual ~ScriptAPIPackage() = default;
+    // The package's Lua name.
+    virtual const char* GetName() const = 0;
+    virtual u32 GetFunctionsCount() const = 0;
+    virtual u32 GetConstantsCount() const = 0;
+    // The rows; the index must be below the count.
+    virtual const ScriptAPIFunction* GetFunctionAt(u32 index) const = 0;
+    virtual const ScriptAPIConstant* GetConstantAt(u32 index) const = 0;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
