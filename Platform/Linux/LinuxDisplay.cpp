@@ -22,6 +22,22 @@ private:
     bool bStarted;
 };
 
+// SDL lists only the modes its display driver can set, none of them stretched.
+DisplayMode FromSDL(const SDL_DisplayMode& mode) {
+    return {static_cast<unsigned>(mode.w),
+            static_cast<unsigned>(mode.h),
+            SDL_BITSPERPIXEL(mode.format),
+            mode.refresh_rate > 0 ? static_cast<unsigned>(mode.refresh_rate) : 0u,
+            true,
+            false};
+}
+
+class MainDisplayModeSource : public DisplayModeSource {
+public:
+    bool GetCurrentDisplayMode(DisplayMode& mode) override { return Linux::GetCurrentDisplayMode(mode); }
+    std::vector<DisplayMode> GetDisplayModes() override { return Linux::GetDisplayModes(); }
+};
+
 }  // namespace
 
 bool GetCurrentDisplayMode(DisplayMode& mode) {
@@ -29,8 +45,7 @@ bool GetCurrentDisplayMode(DisplayMode& mode) {
     SDL_DisplayMode current;
     if (!session.IsStarted() || SDL_GetCurrentDisplayMode(0, &current) != 0) return false;
     if (current.w <= 0 || current.h <= 0) return false;
-    mode.iWidth = static_cast<unsigned>(current.w);
-    mode.iHeight = static_cast<unsigned>(current.h);
+    mode = FromSDL(current);
     return true;
 }
 
@@ -41,10 +56,14 @@ std::vector<DisplayMode> GetDisplayModes() {
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
-            modes.push_back({static_cast<unsigned>(mode.w), static_cast<unsigned>(mode.h)});
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0) modes.push_back(FromSDL(mode));
     }
     return modes;
+}
+
+DisplayModeSource& GetMainDisplayModeSource() {
+    static MainDisplayModeSource source;
+    return source;
 }
 
 }  // namespace Linux

@@ -1,4 +1,5 @@
-// OpenGL contexts through EGL on Mesa's surfaceless platform.
+// OpenGL contexts: the EGL off-screen target on Mesa's surfaceless platform, and the context
+// current on each thread.
 #include "Platform/Linux/LinuxGL.h"
 
 #include <EGL/egl.h>
@@ -10,13 +11,10 @@ namespace Velmora {
 namespace Platform {
 namespace Linux {
 
-struct GLContext {
-    EGLDisplay display;
-    EGLSurface surface;
-    EGLContext context;
-};
-
 namespace {
+
+// The context made current through MakeGLContextCurrent on this thread.
+thread_local GLContext* tCurrent = nullptr;
 
 void SetError(const char** error, const char* text) {
     if (error) *error = text;
@@ -78,9 +76,48 @@ bool ChooseExactRGBA8Config(EGLDisplay display, EGLConfig& chosen) {
     return false;
 }
 
-}  // namespace
+// The pbuffer with its context. As a window it is single-sampled, keeps the rectangle it is given
+// and has no display to fill.
+class OffscreenGLContext : public GLWindow {
+public:
+    OffscreenGLContext(EGLDisplay display, EGLSurface surface, EGLContext context, const WindowRect& rect)
+        : oDisplay(display), oSurface(surface), oContext(context), oRect(rect) {}
+    ~OffscreenGLContext() override {
+        if (eglGetCurrentContext() == oContext)
+            eglMakeCurrent(oDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(oDisplay, oContext);
+        eglDestroySurface(oDisplay, oSurface);
+    }
 
-GLContext* CreateOffscreenGLContext(unsigned width, unsigned height, const char** error) {
+    bool MakeCurrent() override { return eglMakeCurrent(oDisplay, oSurface, oSurface, oContext) == EGL_TRUE; }
+    bool ReleaseCurrent() override {
+        return eglMakeCurrent(oDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    }
+    bool Swap() override { return eglSwapBuffers(oDisplay, oSurface) == EGL_TRUE; }
+    bool SetSwapInterval(int interval) override { return eglSwapInterval(oDisplay, interval) == EGL_TRUE; }
+    void* GetProcAddress(const char* name) override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+    unsigned GetSampleCount() const override { return 0; }
+    bool GetContentRect(WindowRect& rect) const override {
+        rect = oRect;
+        return true;
+    }
+    bool SetContentRect(const WindowRect& rect) override {
+        oRect = rect;
+        return true;
+    }
+    bool GetDisplayMode(DisplayMode&) const override { return false; }
+    bool SetFullScreen(unsigned, unsigned, DisplayMode&) override { return false; }
+    bool SetWindowed() override { return true; }
+
+private:
+    EGLDisplay oDisplay;
+    EGLSurface oSurface;
+    EGLContext oContext;
+    WindowRect oRect;
+};
+
+OffscreenGLContext* CreateOffscreen(unsigned width, unsigned height, const WindowRect& rect, const char** error) {
     if (width == 0 || height == 0) {
         SetError(error, "empty surface size");
         return nullptr;
@@ -113,7 +150,7 @@ GLContext* CreateOffscreenGLContext(unsigned width, unsigned height, const char*
         SetError(error, "no EGL OpenGL context");
         return nullptr;
     }
-    GLContext* made = new (std::nothrow) GLContext{display, surface, context};
+    OffscreenGLContext* made = new (std::nothrow) OffscreenGLContext(display, surface, context, rect);
     if (!made) {
         eglDestroyContext(display, context);
         eglDestroySurface(display, surface);
@@ -122,29 +159,74 @@ GLContext* CreateOffscreenGLContext(unsigned width, unsigned height, const char*
     return made;
 }
 
+// Multisampled pbuffers are refused: the software rasteriser leaks their buffers, and reading
+// back a single-sampled surface is all headless runs need.
+class HeadlessWindowSource : public GLWindowSource {
+public:
+    GLWindow* CreateGLWindow(const GLWindowRequest& request, const char** error) override {
+        if (request.iSamples != 0) {
+            SetError(error, "no multisampling off screen");
+            return nullptr;
+        }
+        const WindowRect rect = {request.iY, request.iX, request.iY + static_cast<int>(request.iHeight),
+                                 request.iX + static_cast<int>(request.iWidth)};
+        OffscreenGLContext* made = CreateOffscreen(request.iWidth, request.iHeight, rect, error);
+        if (made && !MakeGLContextCurrent(made)) {
+            SetError(error, "cannot make the context current");
+            DestroyGLContext(made);
+            return nullptr;
+        }
+        return made;
+    }
+};
+
+}  // namespace
+
+GLContext* CreateOffscreenGLContext(unsigned width, unsigned height, const char** error) {
+    const WindowRect rect = {0, 0, static_cast<int>(height), static_cast<int>(width)};
+    return CreateOffscreen(width, height, rect, error);
+}
+
+GLWindowSource& GetHeadlessWindowSource() {
+    static HeadlessWindowSource source;
+    return source;
+}
+
 void DestroyGLContext(GLContext* context) {
     if (!context) return;
-    if (eglGetCurrentContext() == context->context)
-        eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(context->display, context->context);
-    eglDestroySurface(context->display, context->surface);
+    if (tCurrent == context) {
+        context->ReleaseCurrent();
+        tCurrent = nullptr;
+    }
     delete context;
 }
 
 bool MakeGLContextCurrent(GLContext* context) {
     if (!context) {
+        if (tCurrent) {
+            const bool released = tCurrent->ReleaseCurrent();
+            if (released) tCurrent = nullptr;
+            return released;
+        }
         const EGLDisplay display = eglGetCurrentDisplay();
         if (display == EGL_NO_DISPLAY) return true;
         return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
     }
-    return eglMakeCurrent(context->display, context->surface, context->surface, context->context) == EGL_TRUE;
+    if (tCurrent && tCurrent != context) {
+        // Another library's context would otherwise stay bound beside this one.
+        tCurrent->ReleaseCurrent();
+        tCurrent = nullptr;
+    }
+    if (!context->MakeCurrent()) return false;
+    tCurrent = context;
+    return true;
 }
 
-bool SwapGLContext(GLContext* context) {
-    return context && eglSwapBuffers(context->display, context->surface) == EGL_TRUE;
-}
+bool SwapGLContext(GLContext* context) { return context && context->Swap(); }
 
-void* GetGLProcAddress(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+void* GetGLProcAddress(const char* name) {
+    return tCurrent ? tCurrent->GetProcAddress(name) : reinterpret_cast<void*>(eglGetProcAddress(name));
+}
 
 }  // namespace Linux
 }  // namespace Platform

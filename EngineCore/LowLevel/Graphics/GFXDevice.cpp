@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDisplayModes.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/Linux/LinuxDisplay.h"
 
@@ -34,7 +35,16 @@ const int kSupportNEON = 0;
 
 }  // namespace
 
-GFXDevice::GFXDevice() : oCaps(), oInternal(), oInput(), eDriver(kDriverNone), iInitialized(0) {
+GFXDevice::GFXDevice()
+    : oCaps(),
+      oInternal(),
+      oInput(),
+      eDriver(kDriverNone),
+      iInitialized(0),
+      oBeforeSwitchFrame(),
+      bBeforeSwitchSaved(false),
+      iBeforeSwitchWidth(0),
+      iBeforeSwitchHeight(0) {
     const u32 lightsPerPass[8] = {3, 6, 3, 12, 3, 12, 6, 12};
     std::memcpy(oInternal.aLightsPerPass, lightsPerPass, sizeof(lightsPerPass));
     oInternal.fPixelAspectRatio = 1.0f;
@@ -153,6 +163,7 @@ bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullS
 bool GFXDevice::Shutdown() {
     if (!IsInitialized()) return true;
     Log::Message(kRendering, "Graphic device shutting down...");
+    if (GetFullScreenState()) SwitchToWindowed();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;
@@ -181,7 +192,8 @@ bool GFXDevice::DetectCurrentDisplayMode(DisplayMode& mode) const {
 
 bool GFXDevice::DetectValidDisplayModes(Array<DisplayMode, 0>& modes) const {
     modes.RemoveAll(false);
-    for (const Platform::Linux::DisplayMode& listed : Platform::Linux::GetDisplayModes()) {
+    for (const Platform::Linux::DisplayMode& listed :
+         GetDisplayModesUsefulForOpenGL(Platform::Linux::GetMainDisplayModeSource())) {
         const DisplayMode mode = {static_cast<u16>(listed.iWidth), static_cast<u16>(listed.iHeight), 0};
         modes.AddIfNotPresent(mode);
     }
@@ -201,6 +213,12 @@ GFXRenderTarget* GFXDevice::CreateWindowRenderTarget(u16 windowX, u16 windowY, u
 
 bool GFXDevice::GetFullScreenState() const {
     return oInternal.pMainRenderTarget && oInternal.pMainRenderTarget->bFullScreen;
+}
+
+bool GFXDevice::SetSwapInterval(int interval) {
+    oInput.iSwapInterval = static_cast<u8>(interval > 4 ? 4 : interval < 0 ? 0 : interval);
+    if (eDriver == kDriverGL) return SetSwapInterval_GL(oInput.iSwapInterval);
+    return false;
 }
 
 }  // namespace EngineCore

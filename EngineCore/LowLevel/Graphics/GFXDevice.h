@@ -92,10 +92,19 @@ public:
     String DetectPrimaryDisplayAdapter() const { return String("Unknown"); }
     u8 DetectBestDriver(bool, bool, bool) const { return kDriverGL; }
 
+    // On OpenGL the window handle is the Platform::Linux::GLWindowSource that makes the window (the
+    // player's SDL source, for instance); null draws into an off-screen surface of the size given.
     GFXRenderTarget* CreateWindowRenderTarget(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
                                               bool flag6, u8 taps, void* window, bool lowestRenderLevel);
     bool CreateMemoryRenderTarget() { return false; }
     bool GetFullScreenState() const;
+    // The main window fills the display in its mode closest to width x height (0: the display's
+    // own size); false, with the window unchanged, when no mode suits or there is no window.
+    bool SwitchToFullScreen(u16 width, u16 height);
+    // The main window back where and as large as it was before going full screen.
+    bool SwitchToWindowed();
+    // Frames between buffer swaps, 0 for none; larger than 4 is stored as 4. False unless on OpenGL.
+    bool SetSwapInterval(int interval);
     GFXRenderTarget* GetMainRenderTarget() const { return oInternal.pMainRenderTarget; }
     void* GetDirect3DDevice() const { return nullptr; }
     u32 GetSPUJobQueuePort() const { return 0; }
@@ -122,11 +131,19 @@ private:
     bool Shutdown_NULL();
     GFXRenderTarget* CreateWindowRenderTarget_NULL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
                                                    bool flag6, u8 taps, void* window, bool lowestRenderLevel);
+    bool SetSwapInterval_GL(int interval);
     // Releases and clears the window and main render targets and the current context.
     void ReleaseRenderTargets();
 
     u8 eDriver;
     u8 iInitialized;
+
+    // The main window as it was before going full screen: its client area (top, left, bottom,
+    // right), whether a switch saved it, and the render target's size.
+    s16 oBeforeSwitchFrame[4];
+    bool bBeforeSwitchSaved;
+    u16 iBeforeSwitchWidth;
+    u16 iBeforeSwitchHeight;
 };
 
 }  // namespace EngineCore

@@ -141,7 +141,8 @@ TEST_F(GFXDeviceInit, OpenGLDeviceStartsOnTheHeadlessSurface) {
     // The context's extension functions are bound as the window is made, before the back end starts.
     EXPECT_EQ(lines[start.size()], kDashes);
     EXPECT_EQ(lines[start.size() + 1], "2:Binding GL functions for extension : GL_ARB_multitexture");
-    const size_t window = std::find(lines.begin(), lines.end(), "2:Window created : 320x200") - lines.begin();
+    const size_t window =
+        std::find(lines.begin(), lines.end(), "2:Created window render target : 320x200") - lines.begin();
     ASSERT_LT(window + 2, lines.size());
     EXPECT_EQ(lines[window + 2], "2:Using OpenGL device driver");
     EXPECT_EQ(lines.back(), "2:Graphic device initialized !");
@@ -192,14 +193,6 @@ TEST_F(GFXDeviceInit, OpenGLOnePointZeroIsRefusedAndTheWindowReleased) {
     EXPECT_TRUE(oLog.Has("2:GL Driver : 1.0 Mesa"));
     EXPECT_FALSE(oLog.Has("2:Graphic device initialized !"));
     EXPECT_TRUE(device.Shutdown());
-}
-
-TEST_F(GFXDeviceInit, AWindowHandleIsRefusedWithoutCrash) {
-    GFXDevice device;
-    int window = 0;
-    EXPECT_FALSE(device.Init(0, 0, 64, 64, false, true, 0, true, &window, false, false, false, false));
-    EXPECT_TRUE(oLog.Has("2:Could not create 3D window"));
-    EXPECT_FALSE(device.IsInitialized());
 }
 
 TEST(GFXDevice, WithoutADisplayNoModeIsReported) {
