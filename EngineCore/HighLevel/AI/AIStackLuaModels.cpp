@@ -97,6 +97,7 @@ void PushNamespaceTable(lua_State* state, const Array<String, 0>& namespaces, co
 
 struct AIStack::ModelTableCall : ProtectedCall {
     const String* pFullName;
+    const char* szRoot;
     bool bRootRecorded;
     bool bRootCreated;
 };
@@ -136,6 +137,7 @@ bool AIStack::BuildModelTables(const String& fullName) {
     ModelTableCall call;
     call.pFunction = BuildModelTablesInState;
     call.pFullName = &fullName;
+    call.szRoot = root.GetText();
     u32 index;
     call.bRootRecorded = oRootTableNames.SearchIndex(root, index);
     call.bRootCreated = false;
@@ -146,17 +148,15 @@ bool AIStack::BuildModelTables(const String& fullName) {
 
 void AIStack::BuildModelTablesInState(lua_State* state, ProtectedCall& protectedCall) {
     ModelTableCall& call = static_cast<ModelTableCall&>(protectedCall);
-    const String& fullName = *call.pFullName;
-    const String root = FirstSegment(fullName);
     if (call.bRootRecorded) {
-        lua_getfield(state, LUA_GLOBALSINDEX, root.GetText());
+        lua_getfield(state, LUA_GLOBALSINDEX, call.szRoot);
         // A script replaced it by another value: nothing is set into that.
         if (!lua_istable(state, -1)) return;
     } else {
         lua_newtable(state);
     }
     bool first = true;
-    ForEachSegment(fullName, [state, &first](const char* segment, size_t length) {
+    ForEachSegment(*call.pFullName, [state, &first](const char* segment, size_t length) {
         if (first) {
             first = false;
             return;
@@ -166,7 +166,7 @@ void AIStack::BuildModelTablesInState(lua_State* state, ProtectedCall& protected
         lua_settable(state, -3);
     });
     if (!call.bRootRecorded) {
-        lua_setfield(state, LUA_GLOBALSINDEX, root.GetText());
+        lua_setfield(state, LUA_GLOBALSINDEX, call.szRoot);
         call.bRootCreated = true;
     }
 }
