@@ -37,6 +37,9 @@ const ModelFunction kModelFunctions[] = {
     {"setBaseVariable", "setBaseVariable", 2},
 };
 
+// The number of characters before the terminator.
+size_t TextLength(const String& text) { return text.IsEmpty() ? 0 : text.GetLength() - 1; }
+
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Each namespace followed by ".", then the Lua name.
@@ -86,8 +89,8 @@ void ReplaceByMember(lua_State* state, const char* key, size_t length) {
 // one is given; nil when a step is not a table.
 void PushNamespaceTable(lua_State* state, const Array<String, 0>& namespaces, const String* luaName) {
     lua_pushvalue(state, LUA_GLOBALSINDEX);
-    for (const String& space : namespaces) ReplaceByMember(state, space.GetText(), space.GetLength() - 1);
-    if (luaName) ReplaceByMember(state, luaName->GetText(), luaName->IsEmpty() ? 0 : luaName->GetLength() - 1);
+    for (const String& space : namespaces) ReplaceByMember(state, space.GetText(), TextLength(space));
+    if (luaName) ReplaceByMember(state, luaName->GetText(), TextLength(*luaName));
     if (!lua_istable(state, -1)) {
         lua_pop(state, 1);
         lua_pushnil(state);

@@ -18,9 +18,7 @@ struct AIStack::PackageMemberCall : ProtectedCall {
     bool bDone;
 };
 
-bool AIStack::OpenPackageTable(const ScriptAPIPackage* package) {
-    return SetPackageMember(package, nullptr, nullptr);
-}
+bool AIStack::OpenPackageTable(const ScriptAPIPackage* package) { return SetPackageMember(package, nullptr, nullptr); }
 
 bool AIStack::SetPackageMember(const ScriptAPIPackage* package, const ScriptAPIFunction* function,
                                const ScriptAPIConstant* constant) {

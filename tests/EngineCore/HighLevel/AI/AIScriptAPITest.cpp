@@ -10,12 +10,11 @@ using namespace Velmora::EngineCore;
 namespace {
 
 TEST(AIScriptAPITest, PackagePositions) {
-    const char* const names[] = {"ai",      "animation", "application", "camera",     "collider", "cache",
-                                 "debug",   "dynamics",  "group",       "hashtable",  "hud",      "input",
-                                 "light",   "log",       "math",        "mesh",       "microphone", "music",
-                                 "navigation", "network", "object",     "pixelmap",   "projector", "scene",
-                                 "sensor",  "server",    "session",     "sfx",        "shape",    "sound",
-                                 "string",  "system",    "table",       "user",       "video",    "xml"};
+    const char* const names[] = {
+        "ai",         "animation", "application", "camera",   "collider",  "cache", "debug",  "dynamics",   "group",
+        "hashtable",  "hud",       "input",       "light",    "log",       "math",  "mesh",   "microphone", "music",
+        "navigation", "network",   "object",      "pixelmap", "projector", "scene", "sensor", "server",     "session",
+        "sfx",        "shape",     "sound",       "string",   "system",    "table", "user",   "video",      "xml"};
     ASSERT_EQ(sizeof(names) / sizeof(names[0]), AIScriptAPI::kPackageCount);
     for (u32 i = 0; i < AIScriptAPI::kPackageCount; ++i) EXPECT_STREQ(AIScriptAPI::GetPackageNameAt(i), names[i]) << i;
     EXPECT_EQ(AIScriptAPI::GetPackageNameAt(AIScriptAPI::kPackageCount), nullptr);

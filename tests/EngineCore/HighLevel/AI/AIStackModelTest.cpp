@@ -94,9 +94,9 @@ protected:
 
 const std::set<std::string> kGeneratedMembers = {
     // One accessor per variable, then the fixed members, then the state switch.
-    "tLog",     "vNil",      "xDoc",      "xRes",            "hData",           "nLife",          "oGoal",
-    "sName",    "bAlive",    "getObject", "getUser",         "sendEvent",       "postEvent",      "postStateChange",
-    "sendStateChange", "setBaseVariable", "idle"};
+    "tLog",   "vNil",      "xDoc",    "xRes",      "hData",     "nLife",           "oGoal",           "sName",
+    "bAlive", "getObject", "getUser", "sendEvent", "postEvent", "postStateChange", "sendStateChange", "setBaseVariable",
+    "idle"};
 
 TEST_F(AIStackModelTest, HeroTableHoldsItsChunksAndTheGeneratedFunctions) {
     AIModel* model = LoadHero();
@@ -315,7 +315,7 @@ TEST_F(AIStackModelTest, NamesFromFilesNeverBecomeCode) {
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(pStack->RegisterAIModel(model));
     std::vector<AIModel*> named;
-    for (const char* name : {"x=(function() injected=true end)()--", "Bad Name/not an identifier"}) {
+    for (const char* name : {"x=(function() injected=true end)()--", "Bad Name/not an identifier", "/Hero"}) {
         AIModel* other = nullptr;
         ASSERT_TRUE(AIModel::Create(&other));
         other->SetName(String(name));
@@ -326,6 +326,10 @@ TEST_F(AIStackModelTest, NamesFromFilesNeverBecomeCode) {
     EXPECT_EQ(Eval(std::string("Evil[ [[") + variableName + "]] ](1)"), std::string("setget:") + variableName + ",1");
     EXPECT_EQ(Eval("type(_G['x=(function() injected=true end)()--'].getObject)"), "function");
     EXPECT_EQ(Eval("type(_G['Bad Name']['not an identifier'].getObject)"), "function");
+    // An empty namespace is a name like any other.
+    EXPECT_EQ(Eval("type(_G[''].Hero.getUser)"), "function");
+    pStack->SetupAIInstance(nullptr, named.back());
+    EXPECT_EQ(Eval("this == _G[''].Hero"), "true");
     EXPECT_EQ(Eval("injected"), "nil");
     for (AIModel* other : named) {
         pStack->UnregisterAIModel(other);
@@ -361,8 +365,9 @@ TEST_F(AIStackModelTest, ChunksThatFailAreRecordedAndRegistrationGoesOn) {
     const AIModel::FunctionTable& functions = model->GetFunctions();
     Script* broken = functions.GetValueAt(1).GetScript();
     broken->ReleaseByteCode();
-    broken->SetSourceText(String("function Hero.partial ( ) return 1 end -- a comment\nerror ( 'stop' )\n"
-                                 "function Hero.never ( ) end"));
+    broken->SetSourceText(
+        String("function Hero.partial ( ) return 1 end -- a comment\nerror ( 'stop' )\n"
+               "function Hero.never ( ) end"));
     Script* describe = functions.GetValueAt(2).GetScript();
     describe->ReleaseByteCode();
     describe->SetSourceText(String("function Hero.describe ( ) return 'from text' end end"));

@@ -102,7 +102,7 @@ TEST(AIStackStateTest, OpensThroughTheEngineAllocator) {
         // Made open, with no package yet.
         AIStack stack;
         EXPECT_EQ(log.Get(), (std::vector<std::string>{"1:Unregistered all AIModels", "1:Reinitialized Lua",
-                                                        "1:Registered scripting packages"}));
+                                                       "1:Registered scripting packages"}));
         ASSERT_NE(stack.GetLuaState(), nullptr);
         const u32 withStack = Memory::GetAllocSize();
         const int bytes =

@@ -74,9 +74,8 @@ inline int DescribeCall(lua_State* state, const char* name) {
     return 1;
 }
 
-inline const char* const kAIFunctionNames[] = {"setget",          "getLinkedObject", "getLinkedUser",
-                                               "sendEvent",       "postEvent",       "postStateChange",
-                                               "sendStateChange", "setBaseVariable"};
+inline const char* const kAIFunctionNames[] = {"setget",    "getLinkedObject", "getLinkedUser",   "sendEvent",
+                                               "postEvent", "postStateChange", "sendStateChange", "setBaseVariable"};
 
 template <int N>
 int RecordAICall(lua_State* state) {
