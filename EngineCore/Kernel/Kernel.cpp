@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -60,6 +61,7 @@ Kernel::Kernel()
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
       iLastAIErrorScriptLine(0),
+      pLastAIErrorScript(nullptr),
       bLastRenderingError(false) {}
 
 Kernel::~Kernel() { Shutdown(); }
@@ -101,6 +103,7 @@ void Kernel::Shutdown() {
     while (pResourceFactory && pResourceFactory->FlushLoadPendingResources())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
+    SetLastAIErrorScript(nullptr);
     if (pGFXDevice) pGFXDevice->Shutdown();
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
@@ -131,6 +134,12 @@ void Kernel::Shutdown() {
     Log::Shutdown();
     bInitialized = false;
     bWillShutdown = false;
+}
+
+void Kernel::SetLastAIErrorScript(Script* script) {
+    if (script) script->AddRef();
+    if (pLastAIErrorScript) pLastAIErrorScript->Release();
+    pLastAIErrorScript = script;
 }
 
 bool Kernel::RunOneFrame() {

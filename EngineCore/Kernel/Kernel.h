@@ -27,6 +27,7 @@ class ObjectFactory;
 class ObjectModelFactory;
 class ResourceFactory;
 class SceneFactory;
+class Script;
 class Timer;
 
 class Kernel {
@@ -141,6 +142,9 @@ public:
 
     void SetLastAIErrorScriptLine(u32 line) { iLastAIErrorScriptLine = line; }
     u32 GetLastAIErrorScriptLine() const { return iLastAIErrorScriptLine; }
+    // The script whose chunk last failed to load or run, held with a reference (null clears).
+    void SetLastAIErrorScript(Script* script);
+    Script* GetLastAIErrorScript() const { return pLastAIErrorScript; }
 
     void SetDebugAIScriptCallback(DebugAIScriptCallback debug, BreakAIScriptCallback breakCallback, void* userData);
     bool IsDebugAIScriptActive() const { return oDebugAIScriptCallback && oBreakAIScriptCallback; }
@@ -288,6 +292,7 @@ private:
     Array<String, 0> aPackNameStack;
     String sDefaultPackName;
     u32 iLastAIErrorScriptLine;
+    Script* pLastAIErrorScript;
     bool bLastRenderingError;
 
     HostCallback<PackLaunchCallback> oPackLaunchCallback;

@@ -1,9 +1,13 @@
-// The script runtime of one game, its Lua side: one Lua 5.1 state that keeps the Lua 5.0
-// behaviours scripts notice, the protected entries through which the engine runs source text,
-// loads translated chunks and calls script functions, and the collection policy.
+// The script runtime of one game: one Lua 5.1 state that keeps the Lua 5.0 behaviours scripts
+// notice, the AI models and script package members built into it, the running instance, and the
+// temporary handle table through which script bindings hand engine objects to Lua. The Lua side
+// is in AIStackLua*.cpp, the object side in AIStack.cpp and AIStackHandles.cpp.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 struct lua_State;
@@ -11,19 +15,68 @@ struct lua_State;
 namespace Velmora {
 namespace EngineCore {
 
+class AIInstance;
+class AIModel;
 class AIVariable;
+class Script;
+class ScriptAPI;
+class ScriptAPIPackage;
+struct ScriptAPIConstant;
+struct ScriptAPIFunction;
+
+// An entry of the temporary handle table: the kind in the low byte of the kind word, the owned
+// bit above it, and the object (may be null).
+struct Handle {
+    u32 iKind;
+    void* pObject;
+};
 
 class AIStack {
 public:
     // Stack slots an entry needs in the frame it is called from (see EnterState).
     static constexpr int kEntrySlots = 3;
 
+    // The kinds of temporary handles (low byte of Handle::iKind).
+    enum HandleKind : u32 {
+        kHandleObject = 2,
+        kHandleUser = 3,
+        kHandleScene = 4,
+        kHandleHUDComponent = 5,
+        kHandleHUDAction = 6,
+        kHandleHUDTimer = 7,
+        // An AIVariable::Table.
+        kHandleTable = 8,
+        kHandleServer = 9,
+        kHandleSession = 10,
+        // An AIVariable::Hashtable.
+        kHandleHashtable = 11,
+        kHandleXMLObject = 12,
+        kHandleXMLElement = 13,
+        kHandleXMLAttribute = 14,
+        kHandlePixelMap = 15,
+        kHandleMesh = 16
+    };
+    // The runtime frees an owned entry's object when the table is cleared.
+    static constexpr u32 kHandleOwned = 0x100;
+    static constexpr u32 kHandleKindMask = 0xFF;
+    // What CreateTemporaryHandle returns when no entry can be made; no lookup accepts it.
+    static constexpr u32 kInvalidHandle = 0xFFFFFFFF;
+
+    // Empty registries, then Reinit: the state is open, with no package until LoadScriptAPI.
     // The state's allocator refers back to its stack, so a stack stays where it was made.
     AIStack();
-    // Closes the state.
+    // Unregisters every model, frees what the handle table owns and closes the state.
     ~AIStack();
     AIStack(const AIStack&) = delete;
     AIStack& operator=(const AIStack&) = delete;
+
+    // Unregisters every model, forgets the registered packages and their members, opens a new
+    // state and sets up the recorded script API's first package in it. Models register again at
+    // their next use. False (no state) when Lua cannot open a state.
+    bool Reinit();
+    // After the outermost script call: empties the Lua stack, forgets the running instance and
+    // clears the temporary handles.
+    void Reset();
 
     // Closes the state after a full collection and opens a new, empty one; false (no state) when
     // Lua cannot open it.
@@ -31,6 +84,66 @@ public:
     // Empties the Lua stack.
     void Reset_Lua();
     lua_State* GetLuaState() const { return pLuaState; }
+
+    // Records the running instance and binds the global `this` to the table of its model (nil
+    // when the model or its namespace has no table). A null model leaves `this` alone.
+    void SetupAIInstance(AIInstance* instance, const AIModel* model);
+    AIInstance* GetRunningInstance() const { return pRunningInstance; }
+
+    // Appends an entry and returns its handle value (its position plus one), or kInvalidHandle
+    // when no entry can be made (an owned object is then neither recorded nor freed).
+    u32 CreateTemporaryHandle(u32 kind, void* object, bool owned);
+    // The entry of a handle value; null for 0 or a value above the number of entries.
+    const Handle* GetTemporaryHandle(u32 value) const {
+        return value != 0 && value <= aTemporaryHandles.GetCount() ? &aTemporaryHandles[value - 1] : nullptr;
+    }
+    // The entry of the light user data value at a Lua stack index; null for any other value.
+    const Handle* GetTemporaryHandle(lua_State* state, int index) const;
+    // Pushes a handle value as the light user data scripts receive.
+    static void PushTemporaryHandle(lua_State* state, u32 value);
+    // Frees the objects of owned entries and empties the table, keeping its storage.
+    void ClearTemporaryHandles();
+
+    // Builds the model's table in the state (its compiled chunks and the generated accessors) and
+    // records the model with a reference on it. False when the model's package members cannot be
+    // registered, its Lua name is empty or starts with a digit, or it was registered already (then
+    // with a warning, its table rebuilt all the same).
+    bool RegisterAIModel(AIModel* model) { return RegisterAIModel_Lua(model); }
+    bool RegisterAIModel_Lua(AIModel* model);
+    // Forgets a registered model and releases it; its table stays in the state until the state is
+    // replaced. A model not registered is ignored.
+    void UnregisterAIModel(AIModel* model);
+    void UnregisterAllAIModels();
+    bool IsAIModelRegistered(const AIModel* model) const {
+        u32 index;
+        return oRegisteredModels.SearchIndex(model, index);
+    }
+
+    // Loads one chunk of the model: a Lua 5.0 compiled chunk through the chunk translator, or the
+    // stripped source text. A namespaced model's chunk runs with the namespace table as its
+    // environment, and the functions it leaves in the model's table then run with the globals. A
+    // chunk that does not load (warned) or fails becomes the kernel's last AI error script.
+    bool RunScript(Script* script, const AIModel* model);
+
+    // Records the registry and sets up its first package whole; the others come member by member
+    // as models name them.
+    bool LoadScriptAPI(ScriptAPI* api) { return LoadScriptAPI_Lua(api); }
+    bool LoadScriptAPI_Lua(ScriptAPI* api);
+    // Sets every function and constant of a package in its global table (made when missing).
+    bool RegisterScriptAPIPackage(const ScriptAPIPackage* package) { return RegisterScriptAPIPackage_Lua(package); }
+    bool RegisterScriptAPIPackage_Lua(const ScriptAPIPackage* package);
+    // Sets the package members the model's compiled chunks name and that are not set yet; false
+    // without a recorded registry or a model.
+    bool RegisterAIModelAPIDependencies(AIModel* model) { return RegisterAIModelAPIDependencies_Lua(model); }
+    bool RegisterAIModelAPIDependencies_Lua(AIModel* model);
+    // Forget what is set in the state (the storage is kept).
+    void UnregisterAllAPIPackages() { oRegisteredPackages.RemoveAll(false); }
+    void UnregisterAllAPIFunctions() { oRegisteredFunctions.RemoveAll(false); }
+    void UnregisterAllAPIConstants() { oRegisteredConstants.RemoveAll(false); }
+    bool IsAPIPackageRegistered(const ScriptAPIPackage* package) const {
+        u32 index;
+        return oRegisteredPackages.SearchIndex(package, index);
+    }
 
     // Compiles and runs source text; an empty text succeeds at once. A compile error is logged as
     // a Scripting warning with Lua's message; a runtime error gives false without a message.
@@ -42,8 +155,8 @@ public:
 
     // Calls a function with arguments: the member of a model's table (reached through the
     // namespace tables, read without metamethods) when modelName is given, else a global. Numbers,
-    // strings and booleans are passed as such, every other value as nil. True when the function
-    // exists and ran without error; nothing is logged.
+    // strings and booleans are passed as such, objects that still exist as object handles, every
+    // other value as nil. True when the function exists and ran without error; nothing is logged.
     bool CallFunction(const Array<String>& namespaces, const char* modelName, const char* functionName,
                       u8 argumentCount, const AIVariable* arguments) {
         return CallFunction_Lua(namespaces, modelName, functionName, argumentCount, arguments);
@@ -68,11 +181,18 @@ public:
     static int OnLuaInterpretorPanic(lua_State* state);
 
 private:
+    enum Flags : u32 { kFlagOwnedHandles = 0x01 };
+
     // What runs inside the state's protected dispatcher.
     struct ProtectedCall {
         void (*pFunction)(lua_State* state, ProtectedCall& call);
     };
     struct FunctionCall;
+    struct ModelTableCall;
+    struct GeneratedFunctionCall;
+    struct ChunkCall;
+    struct BindThisCall;
+    struct PackageMemberCall;
 
     // Runs the call inside lua_pcall; true when it raised no error. The Lua stack is left as it
     // was found.
@@ -88,6 +208,32 @@ private:
     // A full collection; the 5.0 threshold becomes twice what stays in use.
     static void CollectAll(lua_State* state);
 
+    // Model glue (AIStackLuaModels.cpp).
+    // Makes the root table of the model's full Lua name and its member tables.
+    bool BuildModelTables(const String& fullName);
+    // Sets a generated function in the model's table.
+    void SetGeneratedFunction(const String& fullName, const char* member, const char* aiFunction, int argumentCount,
+                              const char* leadingArgument);
+    static void BuildModelTablesInState(lua_State* state, ProtectedCall& call);
+    static void SetGeneratedFunctionInState(lua_State* state, ProtectedCall& call);
+    static void RunChunkInState(lua_State* state, ProtectedCall& call);
+    static void BindThisInState(lua_State* state, ProtectedCall& call);
+    // Pushes the table at the path of a full Lua name, or nil when a step is not a table.
+    static void PushTableAtPath(lua_State* state, const String& fullName);
+    // The body of every generated function: calls a function of the ai package (upvalue 1) with
+    // an optional leading argument (upvalue 3) and the arguments, all of them or a fixed count
+    // (upvalue 2, -1 for all), and returns its results.
+    static int CallAIPackageFunction(lua_State* state);
+
+    // Package tables (AIStackLuaPackages.cpp). The package's global table, made when the global is
+    // nil; false when the global holds another value (a script assigned it) or no table can be had.
+    bool OpenPackageTable(const ScriptAPIPackage* package);
+    // Sets one function or constant row in the package's global table; false, nothing set, when
+    // that global is not a table.
+    bool SetPackageMember(const ScriptAPIPackage* package, const ScriptAPIFunction* function,
+                          const ScriptAPIConstant* constant);
+    static void PackageMemberInState(lua_State* state, ProtectedCall& call);
+
     // The Lua 5.0 base library on top of 5.1's (AIStackLuaBase.cpp).
     static void OpenBaseLibrary50(lua_State* state);
     static int Unpack50(lua_State* state);
@@ -97,6 +243,16 @@ private:
     static int Load50(lua_State* state);
     static const char* ReadLoadPiece(lua_State* state, void* data, size_t* size);
 
+    u32 iFlags;
+    AIInstance* pRunningInstance;
+    ScriptAPI* pScriptAPI;
+    Array<Handle, Memory::kCategoryAI> aTemporaryHandles;
+    PointerHashTable<AIModel*, Memory::kCategoryAI> oRegisteredModels;
+    // First segments of full Lua names that have a global root table; key and value alike.
+    StringHashTable<String, Memory::kCategoryAI> oRootTableNames;
+    PointerHashTable<const ScriptAPIPackage*, Memory::kCategoryAI> oRegisteredPackages;
+    PointerHashTable<const ScriptAPIFunction*, Memory::kCategoryAI> oRegisteredFunctions;
+    PointerHashTable<const ScriptAPIConstant*, Memory::kCategoryAI> oRegisteredConstants;
     lua_State* pLuaState;
     // Registry reference of Dispatch, so that entering the state allocates nothing.
     int iDispatchRef;

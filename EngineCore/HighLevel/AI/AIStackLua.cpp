@@ -25,12 +25,6 @@ struct AIStack::FunctionCall : ProtectedCall {
     bool bFound;
 };
 
-AIStack::AIStack() : pLuaState(nullptr), iDispatchRef(LUA_NOREF), iGCThreshold(0), iCallDepth(0) {}
-
-AIStack::~AIStack() {
-    if (pLuaState) lua_close(pLuaState);
-}
-
 AIStack* AIStack::GetOwner(lua_State* state) {
     void* owner = nullptr;
     lua_getallocf(state, &owner);
@@ -170,6 +164,12 @@ void AIStack::CallFunctionInState(lua_State* state, ProtectedCall& protectedCall
                 break;
             case AIVariable::kTypeBoolean:
                 lua_pushboolean(state, argument.GetBooleanValue());
+                break;
+            case AIVariable::kTypeObject:
+                if (Object* object = argument.GetObjectValue())
+                    PushTemporaryHandle(state, GetOwner(state)->CreateTemporaryHandle(kHandleObject, object, false));
+                else
+                    lua_pushnil(state);
                 break;
             default:
                 lua_pushnil(state);

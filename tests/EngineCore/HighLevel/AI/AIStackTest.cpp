@@ -99,14 +99,19 @@ TEST(AIStackStateTest, OpensThroughTheEngineAllocator) {
     const u32 before = Memory::GetAllocSize();
     {
         LogRecorder log;
+        // Made open, with no package yet.
         AIStack stack;
-        EXPECT_EQ(stack.GetLuaState(), nullptr);
-        EXPECT_FALSE(stack.RunCommand("x = 1"));
-        ASSERT_TRUE(stack.Reinit_Lua());
-        EXPECT_TRUE(log.Has("1:Reinitialized Lua"));
+        EXPECT_EQ(log.Get(), (std::vector<std::string>{"1:Unregistered all AIModels", "1:Reinitialized Lua",
+                                                       "1:Registered scripting packages"}));
+        ASSERT_NE(stack.GetLuaState(), nullptr);
+        const u32 withStack = Memory::GetAllocSize();
         const int bytes =
             lua_gc(stack.GetLuaState(), LUA_GCCOUNT, 0) * 1024 + lua_gc(stack.GetLuaState(), LUA_GCCOUNTB, 0);
-        EXPECT_EQ(Memory::GetAllocSize() - before, static_cast<u32>(bytes));
+        ASSERT_TRUE(stack.Reinit_Lua());
+        // The state's memory is the engine's.
+        const int newBytes =
+            lua_gc(stack.GetLuaState(), LUA_GCCOUNT, 0) * 1024 + lua_gc(stack.GetLuaState(), LUA_GCCOUNTB, 0);
+        EXPECT_EQ(static_cast<int>(Memory::GetAllocSize()) - static_cast<int>(withStack), newBytes - bytes);
 
         // A new state forgets the old one's globals.
         ASSERT_TRUE(stack.RunCommand("x = 1"));

@@ -1,0 +1,73 @@
+// AIStack, object side: construction and destruction, rebuilding the runtime, the reset after a
+// script call and the registry of models.
+#include "EngineCore/HighLevel/AI/AIStack.h"
+
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// Entries reserved at construction, so that handles made during play normally allocate nothing.
+constexpr u32 kReservedHandles = 64;
+}  // namespace
+
+AIStack::AIStack()
+    : iFlags(0),
+      pRunningInstance(nullptr),
+      pScriptAPI(nullptr),
+      pLuaState(nullptr),
+      iDispatchRef(LUA_NOREF),
+      iGCThreshold(0),
+      iCallDepth(0) {
+    aTemporaryHandles.Grow(kReservedHandles);
+    Reinit();
+}
+
+AIStack::~AIStack() {
+    UnregisterAllAIModels();
+    UnregisterAllAPIPackages();
+    UnregisterAllAPIFunctions();
+    UnregisterAllAPIConstants();
+    // Empty outside a script call; a stack destroyed during one still frees what it owns.
+    ClearTemporaryHandles();
+    if (pLuaState) lua_close(pLuaState);
+}
+
+bool AIStack::Reinit() {
+    UnregisterAllAIModels();
+    UnregisterAllAPIPackages();
+    UnregisterAllAPIFunctions();
+    UnregisterAllAPIConstants();
+    if (!Reinit_Lua()) return false;
+    if (pScriptAPI) LoadScriptAPI_Lua(pScriptAPI);
+    Log::Message(Log::kCategoryDebug, "Registered scripting packages");
+    CallGC_Lua(true);
+    return true;
+}
+
+void AIStack::Reset() {
+    Reset_Lua();
+    pRunningInstance = nullptr;
+    ClearTemporaryHandles();
+}
+
+void AIStack::UnregisterAIModel(AIModel* model) {
+    u32 index;
+    if (!oRegisteredModels.SearchIndex(model, index)) return;
+    oRegisteredModels.RemoveAt(index);
+    Log::MessageF(Log::kCategoryDebug, "Unregistered AIModel '%s'", model->GetName().GetText());
+    model->Release();
+}
+
+void AIStack::UnregisterAllAIModels() {
+    while (oRegisteredModels.GetCount() > 0) UnregisterAIModel(oRegisteredModels.GetValueAt(0));
+    oRootTableNames.RemoveAll(false);
+    Log::Message(Log::kCategoryDebug, "Unregistered all AIModels");
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

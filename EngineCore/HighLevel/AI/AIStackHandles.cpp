@@ -1,0 +1,67 @@
+// AIStack: the temporary handle table. A binding hands an engine object to Lua as a light user data
+// holding the 1-based number of an entry; entries last until the outermost script call ends, when
+// the objects made for that call alone are freed.
+#include <cstdint>
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+u32 AIStack::CreateTemporaryHandle(u32 kind, void* object, bool owned) {
+    const u32 index = aTemporaryHandles.AddEmpty(1, false);
+    if (index == kInvalidIndex) return kInvalidHandle;
+    u32 word = kind & kHandleKindMask;
+    if (owned) {
+        iFlags |= kFlagOwnedHandles;
+        word |= kHandleOwned;
+    }
+    aTemporaryHandles[index] = Handle{word, object};
+    return index + 1;
+}
+
+const Handle* AIStack::GetTemporaryHandle(lua_State* state, int index) const {
+    if (!lua_islightuserdata(state, index)) return nullptr;
+    const uintptr_t value = reinterpret_cast<uintptr_t>(lua_topointer(state, index));
+    return value <= kInvalidHandle ? GetTemporaryHandle(static_cast<u32>(value)) : nullptr;
+}
+
+void AIStack::PushTemporaryHandle(lua_State* state, u32 value) {
+    lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
+}
+
+void AIStack::ClearTemporaryHandles() {
+    if (iFlags & kFlagOwnedHandles) {
+        for (Handle& handle : aTemporaryHandles) {
+            if (!(handle.iKind & kHandleOwned) || !handle.pObject) continue;
+            switch (handle.iKind & kHandleKindMask) {
+                case kHandleXMLObject: {
+                    XMLObject* xml = static_cast<XMLObject*>(handle.pObject);
+                    Free(xml);
+                    break;
+                }
+                case kHandleHashtable: {
+                    AIVariable::Hashtable* hashtable = static_cast<AIVariable::Hashtable*>(handle.pObject);
+                    Free(hashtable);
+                    break;
+                }
+                case kHandleTable: {
+                    // Its elements release the strings, tables, hashtables and XML objects they hold.
+                    AIVariable::Table* table = static_cast<AIVariable::Table*>(handle.pObject);
+                    Free(table);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        iFlags &= ~static_cast<u32>(kFlagOwnedHandles);
+    }
+    aTemporaryHandles.RemoveAll(false, false);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
