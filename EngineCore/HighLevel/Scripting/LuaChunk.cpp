@@ -56,14 +56,22 @@ bool LuaChunk::Translate(const void* data, u32 size, Buffer& out, bool* needsHel
 }
 
 int LuaChunk::Load(lua_State* state, const void* data, u32 size, const char* name) {
-    Buffer translated;
     bool needsHelper = false;
-    if (!Translate(data, size, translated, &needsHelper)) {
+    bool translated = false;
+    int status = 0;
+    {
+        // The translation is gone before any Lua call below that can raise an error (out of
+        // memory): such an error leaves this frame without running destructors.
+        Buffer chunk;
+        translated = Translate(data, size, chunk, &needsHelper);
+        // luaL_loadbuffer reports its errors, memory included, by its status.
+        if (translated)
+            status = luaL_loadbuffer(state, reinterpret_cast<const char*>(chunk.GetData()), chunk.GetSize(), name);
+    }
+    if (!translated) {
         lua_pushliteral(state, "refused Lua 5.0 chunk");
         return LUA_ERRSYNTAX;
     }
-    const int status =
-        luaL_loadbuffer(state, reinterpret_cast<const char*>(translated.GetData()), translated.GetSize(), name);
     if (status != 0) return status;
     if (needsHelper) {
         lua_pushcfunction(state, PrepareGenericFor);
