@@ -8,6 +8,15 @@ namespace {
 
 class RenderToTextureGL : public GFXDeviceGLTest {
 protected:
+    static constexpr size_t kTextureBytes = 16 * 16 * 4;
+
+    // The RGBA bytes of a 16 x 16 texture of one colour, red high.
+    static std::vector<u8> Solid(u32 rgba) {
+        std::vector<u8> pixels;
+        for (size_t i = 0; i < 16 * 16; ++i)
+            for (int shift = 24; shift >= 0; shift -= 8) pixels.push_back(static_cast<u8>(rgba >> shift));
+        return pixels;
+    }
     // A render texture of the given format, 16 x 16.
     GFXRenderTexture MakeTexture(u32 format) {
         GFXRenderTexture texture = {GFXRenderTexture::kUsageRenderTexture, 0, 0};
@@ -56,9 +65,9 @@ TEST_F(RenderToTextureGL, FramebufferRendersIntoItsTextureAndRestoresTheWindow) 
     EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING_EXT), 0);
     EXPECT_EQ(oDevice.oResources.hActiveFramebuffer, 0u);
     EXPECT_EQ(oDevice.oResources.aFramebuffer[0], nullptr);
-    const std::vector<u8> pixels = ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(color.hHardware),
-                                               0, GL_RGBA, GL_UNSIGNED_BYTE, 4);
-    EXPECT_EQ(pixels, std::vector<u8>({0, 0xFF, 0, 0xFF}));
+    EXPECT_EQ(ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(color.hHardware), 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, kTextureBytes),
+              Solid(0x00FF00FFu));
 
     // Unknown handles, and render-to-texture objects, are not frame buffers.
     EXPECT_FALSE(oDevice.EnableRenderToFramebuffer(0));
@@ -84,8 +93,8 @@ TEST_F(RenderToTextureGL, TwoColourTargetsDrawIntoBoth) {
     ASSERT_TRUE(oDevice.DisableRenderToFramebuffer());
     for (const GFXRenderTexture* texture : {&color, &color2})
         EXPECT_EQ(ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture->hHardware), 0, GL_RGBA,
-                              GL_UNSIGNED_BYTE, 4),
-                  std::vector<u8>({0xFF, 0, 0xFF, 0xFF}));
+                              GL_UNSIGNED_BYTE, kTextureBytes),
+                  Solid(0xFF00FFFFu));
     oDevice.DestroyRenderToFramebufferObject(framebuffer);
     Release(color);
     Release(color2);
@@ -213,11 +222,17 @@ TEST_F(RenderToTextureGL, OcclusionQueriesArePolledToTheirSampleCounts) {
     glDriver.glVertex3f(-1.0f, 1.0f, 0.0f);
     glDriver.glEnd();
     oDevice.EndOcclusionQuery(query);
+    // Polled while the rasteriser works; once GL has finished, the result must be there.
     u32 samples = 0xFFFFFFFFu;
     bool done = false;
-    for (int poll = 0; poll < 100000 && !done; ++poll) {
+    for (int poll = 0; poll < 1000 && !done; ++poll) {
         done = oDevice.CheckOcclusionQuery(query, samples);
         if (!done) glDriver.glFlush();
+    }
+    if (!done) {
+        EXPECT_EQ(samples, 0xFFFFFFFFu);
+        glDriver.glFinish();
+        done = oDevice.CheckOcclusionQuery(query, samples);
     }
     ASSERT_TRUE(done);
     EXPECT_EQ(samples, 128u);

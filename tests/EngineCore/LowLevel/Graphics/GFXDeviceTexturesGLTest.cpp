@@ -281,7 +281,7 @@ TEST_F(TexturesGL, BadTexturesAreRefusedWithAWarning) {
 }
 
 TEST_F(TexturesGL, BadUpdatesAreRefused) {
-    const std::vector<u8> data(8 * 8 * 4, 0x11);
+    const std::vector<u8> data(8 * 8 * 4 + 4 * 4 * 4, 0x11);
     Handle texture = 0, pixelBuffer = 0;
     ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 8, 8, 2, 0, 0, data.data(), 3, pixelBuffer, 0,
                                                 GFXColor(0u)));
