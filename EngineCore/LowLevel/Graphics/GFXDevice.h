@@ -133,8 +133,8 @@ public:
                                  u32, u32, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer,
                                  HardwareHandle, u32);
     void DestroyHardwareTexture3D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle);
-    bool CreateHardwareTextureCUBE(HardwareHandle& handle, u32 format, u32 faceSize, u32 levelCount,
-                                   const void* data, u32 dataFormat);
+    bool CreateHardwareTextureCUBE(HardwareHandle& handle, u32 format, u32 faceSize, u32 levelCount, const void* data,
+                                   u32 dataFormat);
     bool UpdateHardwareTextureCUBE(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
                                    const void* data, u32 dataFormat);
     void DestroyHardwareTextureCUBE(HardwareHandle& handle);

@@ -16,13 +16,11 @@ bool GFXDevice::CreateHardwareIndexBuffer(HardwareHandle& handle, u32, u64 size,
     return IsOnGL() && CreateHardwareBuffer_GL(handle, size, usage, true);
 }
 
-bool GFXDevice::UpdateHardwareVertexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data,
-                                           u32 discard) {
+bool GFXDevice::UpdateHardwareVertexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard) {
     return IsOnGL() && UpdateHardwareBuffer_GL(handle, offset, size, data, discard, false);
 }
 
-bool GFXDevice::UpdateHardwareIndexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data,
-                                          u32 discard) {
+bool GFXDevice::UpdateHardwareIndexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard) {
     return IsOnGL() && UpdateHardwareBuffer_GL(handle, offset, size, data, discard, true);
 }
 
@@ -34,8 +32,7 @@ void GFXDevice::DestroyHardwareIndexBuffer(HardwareHandle& handle) {
     if (IsOnGL()) DestroyHardwareBuffer_GL(handle, true);
 }
 
-bool GFXDevice::CreateHardwareRenderBuffer(HardwareHandle& handle, u32 format, u32 width, u32 height,
-                                           HardwareHandle) {
+bool GFXDevice::CreateHardwareRenderBuffer(HardwareHandle& handle, u32 format, u32 width, u32 height, HardwareHandle) {
     handle = 0;
     return IsOnGL() && CreateHardwareRenderBuffer_GL(handle, format, width, height);
 }
@@ -55,8 +52,7 @@ bool GFXDevice::CreateHardwareTexture2D(HardwareHandle& handle, u32 format, u32 
 }
 
 bool GFXDevice::UpdateHardwareTexture2D(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height, u32,
-                                        const void* data, u32 dataFormat, HardwareHandle pixelBuffer,
-                                        HardwareHandle) {
+                                        const void* data, u32 dataFormat, HardwareHandle pixelBuffer, HardwareHandle) {
     if (eDriver == kDriverNULL) return true;
     return IsOnGL() && UpdateHardwareTexture2D_GL(handle, level, x, y, width, height, data, dataFormat, pixelBuffer);
 }

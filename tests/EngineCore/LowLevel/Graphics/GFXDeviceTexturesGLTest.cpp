@@ -61,8 +61,8 @@ TEST_F(TexturesGL, UncompressedFormatsReadBackEveryLevel) {
 TEST_F(TexturesGL, LevelsClampToOnePixel) {
     const std::vector<u8> data((256 * 128 + 128 * 64 + 64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1) * 4, 0x40);
     Handle texture = 0, pixelBuffer = 0;
-    ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 256, 128, 9, 0, 0, data.data(), 3, pixelBuffer, 0,
-                                                GFXColor(0u)));
+    ASSERT_TRUE(
+        oDevice.CreateHardwareTexture2D(texture, 3, 256, 128, 9, 0, 0, data.data(), 3, pixelBuffer, 0, GFXColor(0u)));
     const u32 name = GFXDeviceGL_GetGLName(texture);
     EXPECT_EQ(LevelParameter(GL_TEXTURE_2D, GL_TEXTURE_2D, name, 7, GL_TEXTURE_WIDTH), 2);
     EXPECT_EQ(LevelParameter(GL_TEXTURE_2D, GL_TEXTURE_2D, name, 8, GL_TEXTURE_WIDTH), 1);
@@ -133,12 +133,48 @@ TEST_F(TexturesGL, CompressedLevelsStartAfterThePreviousBlocks) {
     // Level 1 (3 x 3, one block): colour 0 white, every index 0.
     blocks[32] = blocks[33] = 0xFF;
     Handle texture = 0, pixelBuffer = 0;
-    ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 11, 8, 8, 2, 0, 0, blocks.data(), 11, pixelBuffer, 0,
-                                                GFXColor(0u)));
-    const std::vector<u8> level1 = ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture), 1,
-                                               GL_RGB, GL_UNSIGNED_BYTE, 4 * 4 * 3);
+    ASSERT_TRUE(
+        oDevice.CreateHardwareTexture2D(texture, 11, 8, 8, 2, 0, 0, blocks.data(), 11, pixelBuffer, 0, GFXColor(0u)));
+    const std::vector<u8> level1 = ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture), 1, GL_RGB,
+                                               GL_UNSIGNED_BYTE, 4 * 4 * 3);
     EXPECT_EQ(level1[0], 0xFF);
     EXPECT_EQ(level1[1], 0xFF);
+    oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
+}
+
+// Nearest filtering and clamping until the state cache sets them per draw, the border colour
+// from the colour word (red high), and a chain that stops early still complete.
+TEST_F(TexturesGL, InitialParametersAndBorderColour) {
+    typedef void (*GetTexParameteriv)(GLenum, GLenum, GLint*);
+    typedef void (*GetTexParameterfv)(GLenum, GLenum, GLfloat*);
+    const GetTexParameteriv getInteger =
+        reinterpret_cast<GetTexParameteriv>(Platform::Linux::GetGLProcAddress("glGetTexParameteriv"));
+    const GetTexParameterfv getFloats =
+        reinterpret_cast<GetTexParameterfv>(Platform::Linux::GetGLProcAddress("glGetTexParameterfv"));
+    const std::vector<u8> data(8 * 8 * 4 + 4 * 4 * 4, 0x20);
+    Handle texture = 0, pixelBuffer = 0;
+    ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 8, 8, 2, 0, 0, data.data(), 3, pixelBuffer, 0,
+                                                GFXColor(0xFF800040u)));
+    glDriver.glBindTexture(GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture));
+    const struct {
+        GLenum eName;
+        GLint iValue;
+    } expected[] = {{GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST},
+                    {GL_TEXTURE_MAG_FILTER, GL_NEAREST},
+                    {GL_TEXTURE_WRAP_S, GL_CLAMP},
+                    {GL_TEXTURE_WRAP_T, GL_CLAMP},
+                    {GL_TEXTURE_MAX_LEVEL, 1}};
+    for (const auto& parameter : expected) {
+        GLint value = 0;
+        getInteger(GL_TEXTURE_2D, parameter.eName, &value);
+        EXPECT_EQ(value, parameter.iValue) << parameter.eName;
+    }
+    GLfloat border[4] = {};
+    getFloats(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    EXPECT_FLOAT_EQ(border[0], 1.0f);
+    EXPECT_FLOAT_EQ(border[1], 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(border[2], 0.0f);
+    EXPECT_FLOAT_EQ(border[3], 64.0f / 255.0f);
     oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
 }
 
@@ -163,27 +199,27 @@ TEST_F(TexturesGL, RectangleTexturesUploadAndUpdate) {
     ASSERT_TRUE(oDevice.oCaps.bRectangleTextures);
     const std::vector<u8> data = Pattern(6 * 3 * 3, 1);
     Handle texture = 0, pixelBuffer = 0;
-    ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 1, 6, 3, 1, 0, 0, data.data(), 1, pixelBuffer, 0,
-                                                GFXColor(0u)));
+    ASSERT_TRUE(
+        oDevice.CreateHardwareTexture2D(texture, 1, 6, 3, 1, 0, 0, data.data(), 1, pixelBuffer, 0, GFXColor(0u)));
     const u32 name = GFXDeviceGL_GetGLName(texture);
     EXPECT_EQ(GFXDeviceGL_GetHardwareObject(texture)->eTarget, static_cast<u32>(GL_TEXTURE_RECTANGLE_ARB));
-    EXPECT_EQ(ReadTexture(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_RECTANGLE_ARB, name, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                          data.size()),
-              data);
+    EXPECT_EQ(
+        ReadTexture(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_RECTANGLE_ARB, name, 0, GL_RGB, GL_UNSIGNED_BYTE, data.size()),
+        data);
 
     const u8 patch[3 * 2 * 3] = {9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 4, 4, 4};
     ASSERT_TRUE(oDevice.UpdateHardwareTexture2D(texture, 0, 3, 1, 3, 2, 0, patch, 1, pixelBuffer, 0));
     std::vector<u8> expected = data;
     for (int row = 0; row < 2; ++row) std::memcpy(&expected[((1 + row) * 6 + 3) * 3], patch + row * 9, 9);
-    EXPECT_EQ(ReadTexture(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_RECTANGLE_ARB, name, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                          data.size()),
-              expected);
+    EXPECT_EQ(
+        ReadTexture(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_RECTANGLE_ARB, name, 0, GL_RGB, GL_UNSIGNED_BYTE, data.size()),
+        expected);
     oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
 
     // 300 x 200 fails without rectangle support.
     oDevice.oCaps.bRectangleTextures = 0;
-    EXPECT_FALSE(oDevice.CreateHardwareTexture2D(texture, 3, 300, 200, 1, 0, 0, nullptr, 3, pixelBuffer, 0,
-                                                 GFXColor(0u)));
+    EXPECT_FALSE(
+        oDevice.CreateHardwareTexture2D(texture, 3, 300, 200, 1, 0, 0, nullptr, 3, pixelBuffer, 0, GFXColor(0u)));
     EXPECT_EQ(texture, 0u);
 }
 
@@ -196,12 +232,12 @@ TEST_F(TexturesGL, DynamicUpdatesThroughThePixelBufferAndRegenerateMipmaps) {
     for (const u8 automatic : {u8(1), u8(0)}) {
         SCOPED_TRACE(int(automatic));
         Handle texture = 0, pixelBuffer = 0;
-        ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 4, 4, 3, 1, 0, black.data(), 3, pixelBuffer, 0,
-                                                    GFXColor(0u)));
+        ASSERT_TRUE(
+            oDevice.CreateHardwareTexture2D(texture, 3, 4, 4, 3, 1, 0, black.data(), 3, pixelBuffer, 0, GFXColor(0u)));
         EXPECT_NE(pixelBuffer, 0u);
         oDevice.oCaps.bMipmapGeneration = automatic;
-        ASSERT_TRUE(oDevice.UpdateHardwareTexture2D(texture, 0xFFFFFFFFu, 0, 0, 4, 4, 0, white.data(), 3, pixelBuffer,
-                                                    0));
+        ASSERT_TRUE(
+            oDevice.UpdateHardwareTexture2D(texture, 0xFFFFFFFFu, 0, 0, 4, 4, 0, white.data(), 3, pixelBuffer, 0));
         oDevice.oCaps.bMipmapGeneration = 1;
         const u32 name = GFXDeviceGL_GetGLName(texture);
         EXPECT_EQ(ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, name, 0, GL_RGBA, GL_UNSIGNED_BYTE, 64), white);
@@ -283,8 +319,8 @@ TEST_F(TexturesGL, BadTexturesAreRefusedWithAWarning) {
 TEST_F(TexturesGL, BadUpdatesAreRefused) {
     const std::vector<u8> data(8 * 8 * 4 + 4 * 4 * 4, 0x11);
     Handle texture = 0, pixelBuffer = 0;
-    ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 8, 8, 2, 0, 0, data.data(), 3, pixelBuffer, 0,
-                                                GFXColor(0u)));
+    ASSERT_TRUE(
+        oDevice.CreateHardwareTexture2D(texture, 3, 8, 8, 2, 0, 0, data.data(), 3, pixelBuffer, 0, GFXColor(0u)));
     EXPECT_FALSE(oDevice.UpdateHardwareTexture2D(0, 0, 0, 0, 1, 1, 0, data.data(), 3, 0, 0));
     EXPECT_FALSE(oDevice.UpdateHardwareTexture2D(texture, 0, 0, 0, 1, 1, 0, nullptr, 3, 0, 0));
     EXPECT_FALSE(oDevice.UpdateHardwareTexture2D(texture, 0, 0, 0, 0, 1, 0, data.data(), 3, 0, 0));

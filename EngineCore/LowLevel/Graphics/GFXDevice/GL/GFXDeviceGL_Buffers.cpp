@@ -30,8 +30,9 @@ bool GFXDevice::CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 us
         Log::WarningF(kRendering, "GFXDevice: unknown %s buffer usage %u", BufferKind(index), usage);
         return false;
     }
-    const u8 supported = usage == 0 ? (index ? oCaps.bStaticHardwareIndexBuffers : oCaps.bStaticHardwareVertexBuffers)
-                                    : (index ? oCaps.bDynamicHardwareIndexBuffers : oCaps.bDynamicHardwareVertexBuffers);
+    const u8 supported = usage == 0
+                             ? (index ? oCaps.bStaticHardwareIndexBuffers : oCaps.bStaticHardwareVertexBuffers)
+                             : (index ? oCaps.bDynamicHardwareIndexBuffers : oCaps.bDynamicHardwareVertexBuffers);
     if (!supported) {
         Log::WarningF(kRendering, "GFXDevice: %s %s buffers are not supported", usage == 0 ? "static" : "dynamic",
                       BufferKind(index));
@@ -70,8 +71,8 @@ bool GFXDevice::UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 s
     if (offset > u64(stored) || size > u64(stored) - offset) {
         glDriver.glBindBufferARB(target, 0);
         Log::WarningF(kRendering, "GFXDevice: %s buffer update of %llu bytes at %llu goes past its %d bytes",
-                      BufferKind(index), static_cast<unsigned long long>(size),
-                      static_cast<unsigned long long>(offset), stored);
+                      BufferKind(index), static_cast<unsigned long long>(size), static_cast<unsigned long long>(offset),
+                      stored);
         return false;
     }
     if (discard == 1) {

@@ -13,7 +13,9 @@ inline GFXHardwareObject* GFXDeviceGL_GetHardwareObject(GFXHardwareHandle handle
 }
 
 // The GL name of a non-zero handle for rendering context 0, the only one on this platform.
-inline u32 GFXDeviceGL_GetGLName(GFXHardwareHandle handle) { return GFXDeviceGL_GetHardwareObject(handle)->aGLNames[0]; }
+inline u32 GFXDeviceGL_GetGLName(GFXHardwareHandle handle) {
+    return GFXDeviceGL_GetHardwareObject(handle)->aGLNames[0];
+}
 
 // A zeroed block; the handle stays 0 when the allocation fails.
 inline bool GFXDeviceGL_AllocHardwareObject(GFXHardwareHandle& handle, u8 category, const char* file, u32 line) {

@@ -34,7 +34,8 @@ const GFXTextureFormatGL* GFXDeviceGL_FindTextureFormat(u32 format) {
 
 bool GFXDeviceGL_AcceptsSource(const GFXTextureFormatGL& format, u32 dataFormat) {
     if (format.bDepth) return true;
-    return dataFormat == format.iFormat || (format.iUncompressedSource != 0 && dataFormat == format.iUncompressedSource);
+    return dataFormat == format.iFormat ||
+           (format.iUncompressedSource != 0 && dataFormat == format.iUncompressedSource);
 }
 
 bool GFXDeviceGL_IsCompressedSource(const GFXTextureFormatGL& format, u32 dataFormat) {

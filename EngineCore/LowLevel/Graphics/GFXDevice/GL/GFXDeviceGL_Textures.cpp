@@ -63,8 +63,8 @@ bool CheckLevelCount(const GFXDeviceCaps& caps, u32 levelCount, u32 width, u32 h
 }
 
 // Uploads levelCount levels of one 2D target from data (null: storage only).
-void UploadLevels(GLenum target, const GFXTextureFormatGL& row, u32 width, u32 height, u32 levelCount,
-                  const void* data, u32 dataFormat) {
+void UploadLevels(GLenum target, const GFXTextureFormatGL& row, u32 width, u32 height, u32 levelCount, const void* data,
+                  u32 dataFormat) {
     const bool compressed = GFXDeviceGL_IsCompressedSource(row, dataFormat);
     u64 consumed = 0;
     glDriver.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -97,11 +97,18 @@ void SetInitialParameters(GLenum target, u32 levelCount) {
 // Bytes per pixel of update data by source format; 0 for a format that updates do not take.
 u32 UpdateBytesPerPixel(u32 dataFormat) {
     switch (dataFormat) {
-        case 1: return 3;
-        case 3: case 5: return 4;
-        case 31: return 2;
-        case 32: case 33: return 1;
-        default: return 0;
+        case 1:
+            return 3;
+        case 3:
+        case 5:
+            return 4;
+        case 31:
+            return 2;
+        case 32:
+        case 33:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -148,8 +155,8 @@ bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u
         }
         // Rectangle textures have one level and no compressed storage.
         if (levelCount > 1 || row->iBlockBytes != 0) {
-            Log::WarningF(kRendering, "GFXDevice: a rectangle texture of %u x %u takes one uncompressed level",
-                          width, height);
+            Log::WarningF(kRendering, "GFXDevice: a rectangle texture of %u x %u takes one uncompressed level", width,
+                          height);
             return false;
         }
         target = GL_TEXTURE_RECTANGLE_ARB;
@@ -186,7 +193,9 @@ bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u
             GFXDeviceGL_FreeHardwareObject(pixelBuffer);
         } else {
             GFXDeviceGL_GetHardwareObject(pixelBuffer)->aGLNames[0] = buffer;
-            const u32 bytesPerPixel = dataFormat == 3 || dataFormat == 5 ? 4 : dataFormat == 1 || dataFormat == 2 ? 3 : 0;
+            const u32 bytesPerPixel = dataFormat == 3 || dataFormat == 5   ? 4
+                                      : dataFormat == 1 || dataFormat == 2 ? 3
+                                                                           : 0;
             glDriver.glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, buffer);
             glDriver.glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB,
                                      static_cast<GLsizeiptrARB>(u64(width) * height * bytesPerPixel), nullptr,
