@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceCaps.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -19,6 +20,8 @@ class GFXRenderTarget;
 class GFXDevice {
 public:
     typedef GFXDeviceCaps Caps;
+    typedef GFXHardwareHandle HardwareHandle;
+    typedef GFXFBOData FBOData;
 
     enum Driver : u8 { kDriverNone = 0, kDriverGL = 1, kDriverNULL = 12 };
 
@@ -113,9 +116,61 @@ public:
     // Fills the hemisphere kernel from fixed seeds, leaving the process's random seeds as they were.
     void CreateRandomHemisphereKernel();
 
+    // Hardware buffers (usage 0 static, 1 dynamic); sizes and offsets in bytes. An update must fit
+    // in the buffer; discard 1 re-specifies the store first.
+    bool CreateHardwareVertexBuffer(HardwareHandle& handle, u32 stride, u64 size, u32 usage, u32 vertexCount,
+                                    u32 vertexFormat);
+    bool CreateHardwareIndexBuffer(HardwareHandle& handle, u32 indexSize, u64 size, u32 usage, u32 indexCount);
+    bool UpdateHardwareVertexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard);
+    bool UpdateHardwareIndexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard);
+    void DestroyHardwareVertexBuffer(HardwareHandle& handle);
+    void DestroyHardwareIndexBuffer(HardwareHandle& handle);
+
+    // Depth render buffers: formats 14, 15 and 16.
+    bool CreateHardwareRenderBuffer(HardwareHandle& handle, u32 format, u32 width, u32 height, HardwareHandle);
+    void DestroyHardwareRenderBuffer(HardwareHandle& handle, HardwareHandle);
+
+    // Textures in the engine's pixel formats; data holds every level one after the other, in the
+    // source data format. Level 0xFFFFFFFF of an update is level 0 with its mipmaps regenerated.
+    bool CreateHardwareTexture2D(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 levelCount, u32 usage,
+                                 u32, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer, HardwareHandle,
+                                 GFXColor borderColor);
+    bool UpdateHardwareTexture2D(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height, u32,
+                                 const void* data, u32 dataFormat, HardwareHandle pixelBuffer, HardwareHandle);
+    void DestroyHardwareTexture2D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle);
+    bool CreateHardwareTexture3D(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 depth, u32 levelCount,
+                                 u32, u32, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer,
+                                 HardwareHandle, u32);
+    void DestroyHardwareTexture3D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle);
+    bool CreateHardwareTextureCUBE(HardwareHandle& handle, u32 format, u32 faceSize, u32 levelCount, const void* data,
+                                   u32 dataFormat);
+    bool UpdateHardwareTextureCUBE(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
+                                   const void* data, u32 dataFormat);
+    void DestroyHardwareTextureCUBE(HardwareHandle& handle);
+
+    // Frame buffer objects rendering into textures; the handle variable must outlive the object.
+    bool CreateRenderToFramebufferObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                         const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToFramebufferObject(HardwareHandle& handle);
+    bool CreateRenderToTextureObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                     const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToTextureObject(HardwareHandle& handle);
+    bool EnableRenderToFramebuffer(HardwareHandle handle);
+    bool DisableRenderToFramebuffer();
+    bool EnableRenderToTexture(HardwareHandle handle);
+    bool DisableRenderToTexture();
+
+    // Occlusion queries, counting the samples that pass; a check never waits for the result.
+    bool CreateOcclusionQuery(HardwareHandle& query);
+    void DestroyOcclusionQuery(HardwareHandle query);
+    bool BeginOcclusionQuery(HardwareHandle query);
+    void EndOcclusionQuery(HardwareHandle query);
+    bool CheckOcclusionQuery(HardwareHandle query, u32& sampleCount);
+
     Caps oCaps;
     InternalDatas oInternal;
     InputDatas oInput;
+    GFXDeviceResources oResources;
 
 private:
     GFXDevice(const GFXDevice&) = delete;
@@ -134,6 +189,40 @@ private:
     bool SetSwapInterval_GL(int interval);
     // Releases and clears the window and main render targets and the current context.
     void ReleaseRenderTargets();
+
+    bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
+    bool UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard,
+                                 bool index);
+    void DestroyHardwareBuffer_GL(HardwareHandle& handle, bool index);
+    bool CreateHardwareRenderBuffer_GL(HardwareHandle& handle, u32 format, u32 width, u32 height);
+    void DestroyHardwareRenderBuffer_GL(HardwareHandle& handle);
+    bool CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 levelCount,
+                                    u32 usage, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer,
+                                    GFXColor borderColor);
+    bool UpdateHardwareTexture2D_GL(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
+                                    const void* data, u32 dataFormat, HardwareHandle pixelBuffer);
+    void DestroyHardwareTexture_GL(HardwareHandle& handle, HardwareHandle& pixelBuffer, bool volume);
+    bool CreateHardwareTexture3D_GL(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 depth,
+                                    u32 levelCount, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer);
+    bool CreateHardwareTextureCUBE_GL(HardwareHandle& handle, u32 format, u32 faceSize, u32 levelCount,
+                                      const void* data, u32 dataFormat);
+    bool UpdateHardwareTextureCUBE_GL(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
+                                      const void* data, u32 dataFormat);
+    void DestroyHardwareTextureCUBE_GL(HardwareHandle& handle);
+
+    bool CreateRenderToFramebufferObject_GL(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                            const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToFramebufferObject_GL(HardwareHandle& handle);
+    bool CreateRenderToTextureObject_GL(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                        const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToTextureObject_GL(HardwareHandle& handle);
+    bool EnableRenderToFramebuffer_GL(HardwareHandle handle);
+    bool DisableRenderToFramebuffer_GL();
+    bool EnableRenderToTexture_GL(HardwareHandle handle);
+    bool DisableRenderToTexture_GL();
+    // Sets the current context's desired viewport and scissor to zero.
+    void ClearViewportAndScissor();
+    bool IsOnGL() const { return eDriver == kDriverGL && IsInitialized(); }
 
     u8 eDriver;
     u8 iInitialized;

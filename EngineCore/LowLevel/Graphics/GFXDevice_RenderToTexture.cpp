@@ -1,0 +1,101 @@
+// The device-level operations of off-screen rendering and occlusion queries: frame buffer objects
+// through the OpenGL back end, and the queries, which exist only there.
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+bool GFXDevice::CreateRenderToFramebufferObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                                const GFXRenderTexture* color2, HardwareHandle& handle) {
+    handle = 0;
+    return IsOnGL() && CreateRenderToFramebufferObject_GL(color, depth, color2, handle);
+}
+
+void GFXDevice::DestroyRenderToFramebufferObject(HardwareHandle& handle) {
+    if (IsOnGL()) DestroyRenderToFramebufferObject_GL(handle);
+}
+
+bool GFXDevice::CreateRenderToTextureObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                            const GFXRenderTexture* color2, HardwareHandle& handle) {
+    handle = 0;
+    return IsOnGL() && CreateRenderToTextureObject_GL(color, depth, color2, handle);
+}
+
+void GFXDevice::DestroyRenderToTextureObject(HardwareHandle& handle) {
+    if (IsOnGL()) DestroyRenderToTextureObject_GL(handle);
+}
+
+bool GFXDevice::EnableRenderToFramebuffer(HardwareHandle handle) {
+    return IsOnGL() && EnableRenderToFramebuffer_GL(handle);
+}
+
+bool GFXDevice::DisableRenderToFramebuffer() { return IsOnGL() && DisableRenderToFramebuffer_GL(); }
+
+void GFXDevice::ClearViewportAndScissor() {
+    GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
+    if (!context) return;
+    typedef GFXDeviceContext Context;
+    context->SetState(Context::kBitViewportX, &Context::State::iViewportX, s32(0));
+    context->SetState(Context::kBitViewportY, &Context::State::iViewportY, s32(0));
+    context->SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, s32(0));
+    context->SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, s32(0));
+    context->SetState(Context::kBitScissorX, &Context::State::iScissorX, s32(0));
+    context->SetState(Context::kBitScissorY, &Context::State::iScissorY, s32(0));
+    context->SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, s32(0));
+    context->SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, s32(0));
+}
+
+bool GFXDevice::EnableRenderToTexture(HardwareHandle handle) {
+    if (!IsOnGL()) return false;
+    ClearViewportAndScissor();
+    return EnableRenderToTexture_GL(handle);
+}
+
+bool GFXDevice::DisableRenderToTexture() {
+    if (!IsOnGL()) return false;
+    ClearViewportAndScissor();
+    return DisableRenderToTexture_GL();
+}
+
+bool GFXDevice::CreateOcclusionQuery(HardwareHandle& query) {
+    query = 0;
+    if (!IsOnGL() || !oCaps.bOcclusionQueries) return false;
+    GLuint name = 0;
+    glDriver.glGenQueriesARB(1, &name);
+    query = name;
+    return name != 0;
+}
+
+void GFXDevice::DestroyOcclusionQuery(HardwareHandle query) {
+    if (!IsOnGL() || !oCaps.bOcclusionQueries || query == 0) return;
+    const GLuint name = static_cast<GLuint>(query);
+    glDriver.glDeleteQueriesARB(1, &name);
+}
+
+bool GFXDevice::BeginOcclusionQuery(HardwareHandle query) {
+    if (!IsOnGL() || !oCaps.bOcclusionQueries || query == 0) return false;
+    glDriver.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, static_cast<GLuint>(query));
+    return true;
+}
+
+void GFXDevice::EndOcclusionQuery(HardwareHandle query) {
+    if (!IsOnGL() || !oCaps.bOcclusionQueries || query == 0) return;
+    glDriver.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+}
+
+bool GFXDevice::CheckOcclusionQuery(HardwareHandle query, u32& sampleCount) {
+    if (!IsOnGL() || !oCaps.bOcclusionQueries || query == 0) return false;
+    GLuint available = 0;
+    glDriver.glGetQueryObjectuivARB(static_cast<GLuint>(query), GL_QUERY_RESULT_AVAILABLE_ARB, &available);
+    if (!available) return false;
+    GLuint samples = 0;
+    glDriver.glGetQueryObjectuivARB(static_cast<GLuint>(query), GL_QUERY_RESULT_ARB, &samples);
+    sampleCount = samples;
+    return true;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
