@@ -128,6 +128,24 @@ bool FitsInLevel(GLenum target, u32 level, u32 x, u32 y, u32 width, u32 height) 
     return false;
 }
 
+// Makes the texture object behind a new handle and binds it on unit 0 to its target; false (and
+// no handle) when no block or no GL name can be had.
+bool MakeBoundTexture(GFXHardwareHandle& handle, GLenum target, bool multitexturing) {
+    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kSourcePath, __LINE__)) return false;
+    GLuint name = 0;
+    glDriver.glGenTextures(1, &name);
+    if (name == 0) {
+        GFXDeviceGL_FreeHardwareObject(handle);
+        return false;
+    }
+    GFXHardwareObject* object = GFXDeviceGL_GetHardwareObject(handle);
+    object->aGLNames[0] = name;
+    object->eTarget = target;
+    if (multitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDriver.glBindTexture(target, name);
+    return true;
+}
+
 }  // namespace
 
 bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 levelCount,
@@ -165,18 +183,7 @@ bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u
         return false;
     }
 
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kSourcePath, __LINE__)) return false;
-    GLuint name = 0;
-    glDriver.glGenTextures(1, &name);
-    if (name == 0) {
-        GFXDeviceGL_FreeHardwareObject(handle);
-        return false;
-    }
-    GFXHardwareObject* object = GFXDeviceGL_GetHardwareObject(handle);
-    object->aGLNames[0] = name;
-    object->eTarget = target;
-    if (oCaps.bMultitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
-    glDriver.glBindTexture(target, name);
+    if (!MakeBoundTexture(handle, target, oCaps.bMultitexturing)) return false;
     UploadLevels(target, *row, width, height, levelCount, data, dataFormat);
     SetInitialParameters(target, levelCount);
     if (borderColor.iRGBA != 0) {
@@ -294,18 +301,7 @@ bool GFXDevice::CreateHardwareTexture3D_GL(HardwareHandle& handle, u32 format, u
         Log::WarningF(kRendering, "GFXDevice: unsupported 3D texture format %u", format);
         return false;
     }
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kSourcePath, __LINE__)) return false;
-    GLuint name = 0;
-    glDriver.glGenTextures(1, &name);
-    if (name == 0) {
-        GFXDeviceGL_FreeHardwareObject(handle);
-        return false;
-    }
-    GFXHardwareObject* object = GFXDeviceGL_GetHardwareObject(handle);
-    object->aGLNames[0] = name;
-    object->eTarget = GL_TEXTURE_3D;
-    if (oCaps.bMultitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
-    glDriver.glBindTexture(GL_TEXTURE_3D, name);
+    if (!MakeBoundTexture(handle, GL_TEXTURE_3D, oCaps.bMultitexturing)) return false;
     glDriver.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glDriver.glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(row->eInternalFormat), static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height), static_cast<GLsizei>(depth), 0, row->eFormat, row->eType, data);
