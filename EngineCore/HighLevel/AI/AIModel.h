@@ -146,10 +146,12 @@ private:
     bool LoadHandlers(File& file, u8 version);
     // The lists of the older layout (up to version 4); base and meta entries share the tables.
     bool LoadBaseVariables(File& file, u8 version);
-    bool LoadBaseFunctions(File& file, u8 version);
+    // Base entries carry a flag byte after their name; meta entries do not.
+    bool LoadBaseFunctions(File& file, u8 version) { return LoadOldFunctions(file, version, "_BaseFunction_", true); }
     bool LoadBaseStates(File& file, u8 version);
     bool LoadMetaVariables(File& file, u8 version) { return LoadBaseVariables(file, version); }
-    bool LoadMetaFunctions(File& file, u8 version);
+    bool LoadMetaFunctions(File& file, u8 version) { return LoadOldFunctions(file, version, "_MetaFunction_", false); }
+    bool LoadOldFunctions(File& file, u8 version, const char* oldPrefix, bool flagByte);
     bool LoadMetaHandlers(File& file, u8 version);
     // The name after the states; a name that no state has gives no initial state.
     bool LoadInitialState(File& file);

@@ -381,16 +381,15 @@ bool AIModel::LoadBaseVariables(File& file, u8) {
     });
 }
 
-bool AIModel::LoadBaseFunctions(File& file, u8 version) {
-    return ForEachEntry(file, [this, version](RecordReader& reader) {
+bool AIModel::LoadOldFunctions(File& file, u8 version, const char* oldPrefix, bool flagByte) {
+    return ForEachEntry(file, [this, version, oldPrefix, flagByte](RecordReader& reader) {
         String name, ignoredText;
         u8 ignored = 0;
         reader.Read(name);
-        reader.Read(ignored);
+        if (flagByte) reader.Read(ignored);
         if (version < kVersionNoExtraTexts) reader.Read(ignoredText);
         if (reader.IsShort()) return false;
-        const ScriptNames names = {ScriptName(GetName(), "_BaseFunction_", name),
-                                   ScriptName(GetName(), "_Function_", name)};
+        const ScriptNames names = {ScriptName(GetName(), oldPrefix, name), ScriptName(GetName(), "_Function_", name)};
         AIFunction function;
         AIScriptRef* const slot = &function.oScript;
         AddEntry(oFunctions, name, function, &slot, &names, 1);
@@ -416,21 +415,6 @@ bool AIModel::LoadBaseStates(File& file, u8 version) {
         return true;
     });
     return LoadInitialState(file) && intact;
-}
-
-bool AIModel::LoadMetaFunctions(File& file, u8 version) {
-    return ForEachEntry(file, [this, version](RecordReader& reader) {
-        String name, ignoredText;
-        reader.Read(name);
-        if (version < kVersionNoExtraTexts) reader.Read(ignoredText);
-        if (reader.IsShort()) return false;
-        const ScriptNames names = {ScriptName(GetName(), "_MetaFunction_", name),
-                                   ScriptName(GetName(), "_Function_", name)};
-        AIFunction function;
-        AIScriptRef* const slot = &function.oScript;
-        AddEntry(oFunctions, name, function, &slot, &names, 1);
-        return true;
-    });
 }
 
 bool AIModel::LoadMetaHandlers(File& file, u8 version) {
