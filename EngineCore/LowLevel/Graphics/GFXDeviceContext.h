@@ -254,7 +254,8 @@ public:
 
     // The vertex data of the next draw. A stream reads from a vertex buffer (its per-context GL
     // names) when it has one, else from client memory; its attribute sits at its offset within
-    // each vertex, plus the base offset when the stream's bit is set in iBaseOffsetStreams.
+    // each vertex, plus the base offset for the positions and for each stream whose bit is set in
+    // iBaseOffsetStreams.
     struct StreamSet {
         enum Stream : u32 {
             Position = 0,

@@ -60,7 +60,9 @@ Streams::Stream CoordinatesOfUnit(const Streams& streams, u32 unit) {
 // without data.
 bool BindStream(const GFXDeviceContext& context, Streams::Stream stream, const void*& address) {
     const Streams& streams = context.oStreams;
-    const uintptr_t base = (streams.iBaseOffsetStreams & (1u << stream)) ? streams.iBaseOffset : 0;
+    // Positions always start at the range's first vertex.
+    const bool addBase = stream == Streams::Position || (streams.iBaseOffsetStreams & (1u << stream));
+    const uintptr_t base = addBase ? streams.iBaseOffset : 0;
     const uintptr_t offset = streams.aOffsets[stream] + base;
     if (const u32* names = streams.aBuffers[stream]) {
         if (!glDriver.glBindBufferARB) return false;
