@@ -44,8 +44,10 @@ bool GFXDevice::PrepareStencilForStereoRendering(bool rows) {
     if (count < 2) return true;
     Array<Vector3, Memory::kCategoryBuffers> vertices;
     if (vertices.AddEmpty(count, true) == kInvalidIndex) return false;
+    // Through the pixel centres: a line along the edge between two rows or columns would light
+    // the one before it.
     for (u32 i = 0; i < count / 2; ++i) {
-        const float at = float(2 * i);
+        const float at = float(2 * i) + 0.5f;
         vertices[2 * i] = rows ? Vector3(0.0f, at, 0.0f) : Vector3(at, 0.0f, 0.0f);
         vertices[2 * i + 1] = rows ? Vector3(float(width), at, 0.0f) : Vector3(at, float(height), 0.0f);
     }
