@@ -139,8 +139,7 @@ public:
     bool BeginScene(bool clearColor, bool clearDepth, bool clearStencil);
     bool EndScene();
     bool SetOutputRoute(OutputRoute route);
-    bool Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
-               bool alpha);
+    bool Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue, bool alpha);
     // Nothing while suspended; finish waits for the commands to complete.
     void Flush(bool finish);
     // Presents the frame, then rolls the statistics over and updates the device time.

@@ -373,8 +373,8 @@ public:
     // programs, draws once or once per instance, and leaves nothing bound. Modes and index types
     // are GL enumerants. An index buffer is given by its per-context GL names and the byte offset
     // of its first index; a maximum index of 0xFFFFFFFF means the index range is not known.
-    void DrawIndexedPrimitiveBuffer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType,
-                                    const u32* indexBuffer, u32 minIndex, u32 maxIndex);
+    void DrawIndexedPrimitiveBuffer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
+                                    u32 minIndex, u32 maxIndex);
     void DrawIndexedPrimitivePointer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const void* indices,
                                      u32 minIndex, u32 maxIndex);
     void DrawPrimitive(u32 mode, u32 firstVertex, u32 vertexCount);
@@ -450,10 +450,10 @@ private:
     void Clear_GL(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
                   bool alpha);
     void ApplyChanges_GL();
-    void DrawIndexedPrimitiveBuffer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType,
-                                       const u32* indexBuffer, u32 minIndex, u32 maxIndex);
-    void DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType,
-                                        const void* indices, u32 minIndex, u32 maxIndex);
+    void DrawIndexedPrimitiveBuffer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
+                                       u32 minIndex, u32 maxIndex);
+    void DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const void* indices,
+                                        u32 minIndex, u32 maxIndex);
     void DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCount);
     void SetupStreams_GL();
     void CloseStreams_GL();

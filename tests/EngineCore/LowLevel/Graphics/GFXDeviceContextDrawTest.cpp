@@ -2,6 +2,8 @@
 // ranged draws, instances with their queries, program binding with constant uploads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,21 +89,32 @@ TEST_F(ContextDraw, StreamsBindInTheirOrderAndEverythingIsReleasedAfterTheDraw) 
     oContext.DrawPrimitive(GL_TRIANGLES, 3, 6);
 
     // Offsets are addresses in a buffer: 0 reads as null; positions always add the base offset.
-    EXPECT_EQ(oDriver.GetCalls(),
-              (Calls{BindArray(7), CallP(true, "glVertexAttribPointerARB", 1, 4, GL_UNSIGNED_BYTE, 1, 32),
-                     Call("glEnableVertexAttribArrayARB", 1), BindArray(7), CallP(false, "glNormalPointer", GL_FLOAT, 32),
-                     Call("glEnableClientState", GL_NORMAL_ARRAY), BindArray(7),
-                     CallP(false, "glVertexAttribPointerARB", 6, 4, GL_FLOAT, 0, 32),
-                     Call("glEnableVertexAttribArrayARB", 6), BindArray(0),
-                     CallP(true, "glVertexAttribPointerARB", 5, 4, GL_UNSIGNED_BYTE, 0, 4),
-                     Call("glEnableVertexAttribArrayARB", 5), BindArray(0),
-                     CallP(true, "glColorPointer", 4, GL_UNSIGNED_BYTE, 4), Call("glEnableClientState", GL_COLOR_ARRAY),
-                     BindArray(7), CallP(true, "glVertexPointer", 3, GL_FLOAT, 32),
-                     Call("glEnableClientState", GL_VERTEX_ARRAY), Call("glDrawArrays", GL_TRIANGLES, 3, 6),
-                     Call("glDisableVertexAttribArrayARB", 1), Call("glDisableClientState", GL_NORMAL_ARRAY),
-                     Call("glDisableVertexAttribArrayARB", 6), Call("glDisableVertexAttribArrayARB", 5),
-                     Call("glDisableClientState", GL_COLOR_ARRAY), BindArray(0),
-                     Call("glDisableClientState", GL_VERTEX_ARRAY)}));
+    EXPECT_EQ(oDriver.GetCalls(), (Calls{BindArray(7),
+                                         CallP(true, "glVertexAttribPointerARB", 1, 4, GL_UNSIGNED_BYTE, 1, 32),
+                                         Call("glEnableVertexAttribArrayARB", 1),
+                                         BindArray(7),
+                                         CallP(false, "glNormalPointer", GL_FLOAT, 32),
+                                         Call("glEnableClientState", GL_NORMAL_ARRAY),
+                                         BindArray(7),
+                                         CallP(false, "glVertexAttribPointerARB", 6, 4, GL_FLOAT, 0, 32),
+                                         Call("glEnableVertexAttribArrayARB", 6),
+                                         BindArray(0),
+                                         CallP(true, "glVertexAttribPointerARB", 5, 4, GL_UNSIGNED_BYTE, 0, 4),
+                                         Call("glEnableVertexAttribArrayARB", 5),
+                                         BindArray(0),
+                                         CallP(true, "glColorPointer", 4, GL_UNSIGNED_BYTE, 4),
+                                         Call("glEnableClientState", GL_COLOR_ARRAY),
+                                         BindArray(7),
+                                         CallP(true, "glVertexPointer", 3, GL_FLOAT, 32),
+                                         Call("glEnableClientState", GL_VERTEX_ARRAY),
+                                         Call("glDrawArrays", GL_TRIANGLES, 3, 6),
+                                         Call("glDisableVertexAttribArrayARB", 1),
+                                         Call("glDisableClientState", GL_NORMAL_ARRAY),
+                                         Call("glDisableVertexAttribArrayARB", 6),
+                                         Call("glDisableVertexAttribArrayARB", 5),
+                                         Call("glDisableClientState", GL_COLOR_ARRAY),
+                                         BindArray(0),
+                                         Call("glDisableClientState", GL_VERTEX_ARRAY)}));
 }
 
 TEST_F(ContextDraw, TextureUnitsTakeTheirCoordinateSetUpToTheFirstUnitWithoutTexture) {
@@ -144,13 +157,12 @@ TEST_F(ContextDraw, TextureUnitsTakeTheirCoordinateSetUpToTheFirstUnitWithoutTex
 
         oDriver.ClearCalls();
         oContext.CloseStreams();
-        EXPECT_EQ(Only({"glClientActiveTextureARB", "glDisableClientState"}),
-                  (Calls{Call("glClientActiveTextureARB", GL_TEXTURE0),
-                         Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
-                         Call("glClientActiveTextureARB", GL_TEXTURE1),
-                         Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
-                         Call("glClientActiveTextureARB", GL_TEXTURE2),
-                         Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY)}));
+        EXPECT_EQ(
+            Only({"glClientActiveTextureARB", "glDisableClientState"}),
+            (Calls{Call("glClientActiveTextureARB", GL_TEXTURE0), Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
+                   Call("glClientActiveTextureARB", GL_TEXTURE1), Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
+                   Call("glClientActiveTextureARB", GL_TEXTURE2),
+                   Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY)}));
     }
 
     // Without multitexturing the first set goes to the single unit, textured or not.
@@ -172,14 +184,10 @@ TEST_F(ContextDraw, RangedDrawsOnlyForShortIndicesWithinTheDeviceLimits) {
         bool expectRanged;
     };
     const Case cases[] = {
-        {GL_UNSIGNED_SHORT, 6, 0, 3, 1, true},
-        {GL_UNSIGNED_SHORT, 3000, 10, 3010, 1, true},
-        {GL_UNSIGNED_INT, 6, 0, 3, 1, false},
-        {GL_UNSIGNED_SHORT, 6, 0, 0xFFFFFFFFu, 1, false},
-        {GL_UNSIGNED_SHORT, 3001, 0, 3, 1, false},
-        {GL_UNSIGNED_SHORT, 6, 10, 3011, 1, false},
-        {GL_UNSIGNED_SHORT, 6, 5, 4, 1, false},
-        {GL_UNSIGNED_SHORT, 6, 0, 3, 0, false},
+        {GL_UNSIGNED_SHORT, 6, 0, 3, 1, true},     {GL_UNSIGNED_SHORT, 3000, 10, 3010, 1, true},
+        {GL_UNSIGNED_INT, 6, 0, 3, 1, false},      {GL_UNSIGNED_SHORT, 6, 0, 0xFFFFFFFFu, 1, false},
+        {GL_UNSIGNED_SHORT, 3001, 0, 3, 1, false}, {GL_UNSIGNED_SHORT, 6, 10, 3011, 1, false},
+        {GL_UNSIGNED_SHORT, 6, 5, 4, 1, false},    {GL_UNSIGNED_SHORT, 6, 0, 3, 0, false},
     };
     for (const Case& c : cases) {
         oDevice.oCaps.bRangedDrawing = c.ranged;
@@ -236,9 +244,9 @@ TEST_F(ContextDraw, InstancesLoadViewTimesTheirMatrixAndCountTheirSamples) {
         expected.push_back(CallP(false, "glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT));
         expected.push_back(Call("glEndQueryARB", GL_SAMPLES_PASSED_ARB));
     }
-    EXPECT_EQ(Only({"glMatrixMode", "glLoadMatrixf", "glMultMatrixf", "glBeginQueryARB", "glEndQueryARB",
-                    "glDrawElements"}),
-              expected);
+    EXPECT_EQ(
+        Only({"glMatrixMode", "glLoadMatrixf", "glMultMatrixf", "glBeginQueryARB", "glEndQueryARB", "glDrawElements"}),
+        expected);
 
     // Without queries (or without query support) the draws stand alone.
     for (const bool supported : {true, false}) {

@@ -3,6 +3,8 @@
 // their constants.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
@@ -132,8 +134,8 @@ protected:
 };
 
 // The lower left half red, the upper right half green: one triangle each.
-const std::vector<Vertex> kTwoTriangles = {At(-1, -1, 0xFF0000FFu), At(1, -1, 0xFF0000FFu),  At(-1, 1, 0xFF0000FFu),
-                                           At(1, -1, 0x00FF00FFu),  At(1, 1, 0x00FF00FFu), At(-1, 1, 0x00FF00FFu)};
+const std::vector<Vertex> kTwoTriangles = {At(-1, -1, 0xFF0000FFu), At(1, -1, 0xFF0000FFu), At(-1, 1, 0xFF0000FFu),
+                                           At(1, -1, 0x00FF00FFu),  At(1, 1, 0x00FF00FFu),  At(-1, 1, 0x00FF00FFu)};
 
 TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
     const u32* buffer = VertexBuffer(kTwoTriangles);
@@ -180,8 +182,7 @@ TEST_F(DeviceDraw, IndexedDrawsFromAnIndexBufferAndFromClientMemory) {
     const std::vector<u32> clientIndices = {3, 0, 1, 2, 2, 1, 3};
     Begin();
     UseVertices(vertices);
-    pContext->DrawIndexedPrimitivePointer(GL_TRIANGLES, 4, 6, GL_UNSIGNED_INT, clientIndices.data(), 0,
-                                          0xFFFFFFFFu);
+    pContext->DrawIndexedPrimitivePointer(GL_TRIANGLES, 4, 6, GL_UNSIGNED_INT, clientIndices.data(), 0, 0xFFFFFFFFu);
     for (const int at : {1, 8, 14}) EXPECT_EQ(ReadPixel(at, at), 0x0000FFFFu) << at;
     ExpectNothingLeftBound();
 }
@@ -220,8 +221,8 @@ TEST_F(DeviceDraw, RangedDrawsFollowTheDriverLimits) {
 TEST_F(DeviceDraw, InstancesDrawWhereTheirMatricesPutThemAndQueriesCountTheirSamples) {
     ASSERT_TRUE(oDevice.oCaps.bOcclusionQueries);
     // The left half of the surface, white.
-    const u32* vertices = VertexBuffer(
-        {At(-1, -1, 0xFFFFFFFFu), At(0, -1, 0xFFFFFFFFu), At(-1, 1, 0xFFFFFFFFu), At(0, 1, 0xFFFFFFFFu)});
+    const u32* vertices =
+        VertexBuffer({At(-1, -1, 0xFFFFFFFFu), At(0, -1, 0xFFFFFFFFu), At(-1, 1, 0xFFFFFFFFu), At(0, 1, 0xFFFFFFFFu)});
     const u32* indices = IndexBuffer(std::vector<u16>{0, 1, 2, 3});
     // Where it is drawn, then one step right, then far outside.
     Matrix44 matrices[3];
@@ -281,15 +282,14 @@ TEST_F(DeviceDraw, ProgramsDrawWithTheirConstantsAndAreUnboundAfterwards) {
     const char* const texts[2] = {vertexText, fragmentText};
     for (int i = 0; i < 2; ++i) {
         glDriver.glBindProgramARB(targets[i], programs[i]);
-        glDriver.glProgramStringARB(targets[i], GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(texts[i])),
-                                    texts[i]);
+        glDriver.glProgramStringARB(targets[i], GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(texts[i])), texts[i]);
         ASSERT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR)) << texts[i];
         glDriver.glBindProgramARB(targets[i], 0);
     }
 
     // The left half moved right by the vertex program, coloured by the fragment program.
-    const u32* vertices = VertexBuffer(
-        {At(-1, -1, 0xFFFFFFFFu), At(0, -1, 0xFFFFFFFFu), At(-1, 1, 0xFFFFFFFFu), At(0, 1, 0xFFFFFFFFu)});
+    const u32* vertices =
+        VertexBuffer({At(-1, -1, 0xFFFFFFFFu), At(0, -1, 0xFFFFFFFFu), At(-1, 1, 0xFFFFFFFFu), At(0, 1, 0xFFFFFFFFu)});
     Begin();
     UseVertices(vertices);
     pContext->pVertexProgram = &programs[0];

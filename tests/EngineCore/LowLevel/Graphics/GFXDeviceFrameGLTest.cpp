@@ -182,14 +182,13 @@ TEST_F(DeviceFrame, DumpContentCountsTheLiveObjects) {
     Handle vertexBuffer = 0, texture = 0, pixelBuffer = 0;
     ASSERT_TRUE(oDevice.CreateHardwareVertexBuffer(vertexBuffer, 16, 64, 0, 4, 0));
     const std::vector<u8> pixels = Pattern(4 * 4 * 4, 1);
-    ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 4, 4, 1, 0, 0, pixels.data(), 3, pixelBuffer, 0,
-                                                GFXColor(0u)));
+    ASSERT_TRUE(
+        oDevice.CreateHardwareTexture2D(texture, 3, 4, 4, 1, 0, 0, pixels.data(), 3, pixelBuffer, 0, GFXColor(0u)));
     oDevice.DumpContent();
     const std::string line = "1:========================================================";
     EXPECT_EQ(oLog.Get(), (std::vector<std::string>{line, "1:Dumping Graphic Device Content :", line,
                                                     "1:Active vertex buffers: 1", "1:Active index  buffers: 0",
-                                                    "1:Active render buffers: 0", "1:Active textures:       1",
-                                                    line}));
+                                                    "1:Active render buffers: 0", "1:Active textures:       1", line}));
     oDevice.DestroyHardwareVertexBuffer(vertexBuffer);
     oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
 }
@@ -219,9 +218,9 @@ TEST(DeviceStereoStencil, EvenRowsOrColumnsGetTheirStencilInverted) {
     for (const bool rows : {true, false}) {
         device.Clear(true, false, true, GFXColor(0x204060FFu), true, true, true, true);
         ASSERT_TRUE(device.PrepareStencilForStereoRendering(rows));
-        EXPECT_EQ(StencilRows(), rows ? (std::vector<std::string>{"########", "........", "########", "........",
-                                                                   "........"})
-                                      : std::vector<std::string>(5, "#.#.#.#."));
+        EXPECT_EQ(StencilRows(),
+                  rows ? (std::vector<std::string>{"########", "........", "########", "........", "........"})
+                       : std::vector<std::string>(5, "#.#.#.#."));
         // Nothing but the stencil is written.
         EXPECT_EQ(ReadPixel(1, 1), 0x204060FFu);
         EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));

@@ -227,8 +227,7 @@ void GFXDeviceContext::DrawElements_GL(u32 mode, u32 indexCount, u32 indexType, 
                         maxIndex != kUnknownMaxIndex && maxIndex >= minIndex &&
                         maxIndex - minIndex <= caps->iMaxElementsVertices;
     if (ranged)
-        glDriver.glDrawRangeElementsEXT(mode, minIndex, maxIndex, static_cast<GLsizei>(indexCount), indexType,
-                                        indices);
+        glDriver.glDrawRangeElementsEXT(mode, minIndex, maxIndex, static_cast<GLsizei>(indexCount), indexType, indices);
     else
         glDriver.glDrawElements(mode, static_cast<GLsizei>(indexCount), indexType, indices);
 }
