@@ -39,8 +39,13 @@ GFXDevice::GFXDevice()
     : oCaps(),
       oInternal(),
       oInput(),
+      oStatistics(),
+      oLastFrameStatistics(),
       eDriver(kDriverNone),
       iInitialized(0),
+      bSuspended(false),
+      oTimer(),
+      fTime(0.0f),
       oBeforeSwitchFrame(),
       bBeforeSwitchSaved(false),
       iBeforeSwitchWidth(0),
@@ -171,6 +176,10 @@ bool GFXDevice::Shutdown() {
 
 void GFXDevice::ReleaseRenderTargets() {
     GFXDeviceContext::SetCurrent(nullptr, true);
+    if (oInput.pCurrentRenderTarget) {
+        oInput.pCurrentRenderTarget->Release();
+        oInput.pCurrentRenderTarget = nullptr;
+    }
     if (oInput.pWindowRenderTarget) {
         oInput.pWindowRenderTarget->Release();
         oInput.pWindowRenderTarget = nullptr;

@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceCaps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
 
@@ -24,6 +25,8 @@ public:
     typedef GFXFBOData FBOData;
 
     enum Driver : u8 { kDriverNone = 0, kDriverGL = 1, kDriverNULL = 12 };
+    // Where drawing goes: the normal output, or one of the two views of stereo drawing.
+    enum OutputRoute : u8 { kOutputRouteNormal = 0, kOutputRouteFirstView = 1, kOutputRouteSecondView = 2 };
 
     struct DisplayMode {
         u16 iWidth;
@@ -77,6 +80,20 @@ public:
         u8 iSwapInterval;
         u8 iOutputRoute;
         GFXRenderTarget* pWindowRenderTarget;
+        // The target drawing goes to (counted), set by SetRenderTarget.
+        GFXRenderTarget* pCurrentRenderTarget;
+        // Set between BeginScene and EndScene.
+        u8 bInScene;
+    };
+
+    // What a frame drew; Swap moves the running counts to the previous frame's.
+    struct FrameStatistics {
+        u32 iDrawCalls;
+        u32 iTriangles;
+        u32 iVertices;
+        u32 aLightPasses[2];
+        u32 iCompiledPrograms;
+        float fCompileSeconds;
     };
 
     GFXDevice();
@@ -115,6 +132,31 @@ public:
 
     // Fills the hemisphere kernel from fixed seeds, leaving the process's random seeds as they were.
     void CreateRandomHemisphereKernel();
+
+    // Frame control on the current render target's context. A scene may clear when it begins; the
+    // context's state is reset and applied again at each scene begin and end and at each swap.
+    // False when a scene is already open or the back end draws no scenes.
+    bool BeginScene(bool clearColor, bool clearDepth, bool clearStencil);
+    bool EndScene();
+    bool SetOutputRoute(OutputRoute route);
+    bool Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue, bool alpha);
+    // Nothing while suspended; finish waits for the commands to complete.
+    void Flush(bool finish);
+    // Presents the frame, then rolls the statistics over and updates the device time.
+    bool Swap();
+    bool IsSuspended() const { return bSuspended; }
+    // Only where the device can suspend presentation.
+    void Suspend(bool suspended);
+    // Makes the target (null: none) and its current context current.
+    bool SetRenderTarget(GFXRenderTarget* target);
+    // Inverts the stencil of every even row (rows) or column of the current window target, so that
+    // the stencil test separates the two views of interleaved stereo output. False without a
+    // window target.
+    bool PrepareStencilForStereoRendering(bool rows);
+    // Logs the counts of the live hardware objects.
+    void DumpContent() const;
+    // Seconds since the device was made, as of the last swap (0 after a whole day).
+    float GetTime() const { return fTime; }
 
     // Hardware buffers (usage 0 static, 1 dynamic); sizes and offsets in bytes. An update must fit
     // in the buffer; discard 1 re-specifies the store first.
@@ -171,6 +213,8 @@ public:
     InternalDatas oInternal;
     InputDatas oInput;
     GFXDeviceResources oResources;
+    FrameStatistics oStatistics;
+    FrameStatistics oLastFrameStatistics;
 
 private:
     GFXDevice(const GFXDevice&) = delete;
@@ -187,7 +231,7 @@ private:
     GFXRenderTarget* CreateWindowRenderTarget_NULL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
                                                    bool flag6, u8 taps, void* window, bool lowestRenderLevel);
     bool SetSwapInterval_GL(int interval);
-    // Releases and clears the window and main render targets and the current context.
+    // Releases and clears the window, main and current render targets and the current context.
     void ReleaseRenderTargets();
 
     bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
@@ -226,6 +270,9 @@ private:
 
     u8 eDriver;
     u8 iInitialized;
+    bool bSuspended;
+    Timer oTimer;
+    float fTime;
 
     // The main window as it was before going full screen: its client area (top, left, bottom,
     // right), whether a switch saved it, and the render target's size.

@@ -34,6 +34,7 @@ GFXDeviceContext::GFXDeviceContext()
       iFPEndDirtySlot(0),
       aFPDirtySlots(),
       iTextureUnitsToApply(0),
+      oStreams(),
       aDirtyMask(),
       oDesired(),
       oApplied(),
@@ -44,7 +45,10 @@ GFXDeviceContext::GFXDeviceContext()
       aFPConstantSemantics(),
       mProjection(),
       mView(),
-      mModel() {
+      mModel(),
+      pInstanceMatrices(nullptr),
+      pInstanceQueries(nullptr),
+      iInstanceCount(0) {
     Reset();
 }
 
@@ -130,6 +134,8 @@ void GFXDeviceContext::Reset() {
     mProjection.CreateIdentity();
     mView.CreateIdentity();
     mModel.CreateIdentity();
+    oStreams = StreamSet();
+    EndInstancedDraw();
 }
 
 bool GFXDeviceContext::SetCurrent(GFXDeviceContext* context, bool reset) {

@@ -252,6 +252,60 @@ public:
         float fAttenuation;
     };
 
+    // The vertex data of the next draw. A stream reads from a vertex buffer (its per-context GL
+    // names) when it has one, else from client memory; its attribute sits at its offset within
+    // each vertex, plus the base offset for the positions and for each stream whose bit is set in
+    // iBaseOffsetStreams.
+    struct StreamSet {
+        enum Stream : u32 {
+            Position = 0,
+            Normal,
+            Color,
+            TexCoord0,
+            TexCoord1,
+            TexCoord2,
+            SkinWeights,
+            SkinIndices,
+            Tangent,
+            kStreamCount
+        };
+
+        const u8* aPointers[kStreamCount];
+        const u32* aBuffers[kStreamCount];
+        // One bit per stream (1 << Stream): those that come from a vertex buffer.
+        u16 iBufferStreams;
+        u16 iBaseOffsetStreams;
+        u32 aStrides[kStreamCount];
+        u32 aOffsets[kStreamCount];
+        // The byte offset of the first vertex of the current range of a shared buffer.
+        u32 iBaseOffset;
+
+        bool IsPresent(Stream stream) const { return aBuffers[stream] || aPointers[stream]; }
+        // A stream read from a vertex buffer, or from client memory.
+        void SetBuffer(Stream stream, const u32* names, u32 stride, u32 offset, bool addBaseOffset) {
+            aBuffers[stream] = names;
+            aPointers[stream] = nullptr;
+            iBufferStreams = static_cast<u16>(iBufferStreams | (1u << stream));
+            Set(stream, stride, offset, addBaseOffset);
+        }
+        void SetPointer(Stream stream, const void* data, u32 stride, u32 offset, bool addBaseOffset) {
+            aBuffers[stream] = nullptr;
+            aPointers[stream] = static_cast<const u8*>(data);
+            iBufferStreams = static_cast<u16>(iBufferStreams & ~(1u << stream));
+            Set(stream, stride, offset, addBaseOffset);
+        }
+
+    private:
+        void Set(Stream stream, u32 stride, u32 offset, bool addBaseOffset) {
+            aStrides[stream] = stride;
+            aOffsets[stream] = offset;
+            if (addBaseOffset)
+                iBaseOffsetStreams = static_cast<u16>(iBaseOffsetStreams | (1u << stream));
+            else
+                iBaseOffsetStreams = static_cast<u16>(iBaseOffsetStreams & ~(1u << stream));
+        }
+    };
+
     static constexpr u32 kTextureUnitCount = 8;
     static constexpr u32 kConstantSlotCount = 256;
     static constexpr u32 kVertexSemanticCount = 73;
@@ -315,6 +369,25 @@ public:
     }
     bool IsDirty(StateBit bit) const { return (aDirtyMask[bit >> 5] >> (bit & 31)) & 1u; }
 
+    // Draws with the streams, programs and state of the context; each binds the streams and
+    // programs, draws once or once per instance, and leaves nothing bound. Modes and index types
+    // are GL enumerants. An index buffer is given by its per-context GL names and the byte offset
+    // of its first index; a maximum index of 0xFFFFFFFF means the index range is not known.
+    void DrawIndexedPrimitiveBuffer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
+                                    u32 minIndex, u32 maxIndex);
+    void DrawIndexedPrimitivePointer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const void* indices,
+                                     u32 minIndex, u32 maxIndex);
+    void DrawPrimitive(u32 mode, u32 firstVertex, u32 vertexCount);
+    // The next draws are made once per model matrix, the view matrix first, each counted by its
+    // occlusion query when queries are given. False, with nothing changed, for a count of 0.
+    bool BeginInstancedDraw(u32 count, const Matrix44* matrices, const u32* queries);
+    void EndInstancedDraw();
+    // The binding steps of a draw, for code that binds without drawing.
+    void SetupStreams();
+    void CloseStreams();
+    void SetupShaders();
+    void CloseShaders();
+
     // Program constants: four floats into a slot, with the semantic it holds.
     void SetVertexProgramConstant(u32 slot, const float value[4], u8 semantic);
     void SetFragmentProgramConstant(u32 slot, const float value[4], u8 semantic);
@@ -351,6 +424,7 @@ public:
     u32 aFPDirtySlots[kConstantSlotCount / 32];
 
     u32 iTextureUnitsToApply;
+    StreamSet oStreams;
     u32 aDirtyMask[2];
     State oDesired;
     State oApplied;
@@ -364,6 +438,9 @@ public:
     Matrix44 mProjection;
     Matrix44 mView;
     Matrix44 mModel;
+    const Matrix44* pInstanceMatrices;
+    const u32* pInstanceQueries;
+    u32 iInstanceCount;
 
 private:
     GFXDeviceContext(const GFXDeviceContext&) = delete;
@@ -373,6 +450,17 @@ private:
     void Clear_GL(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
                   bool alpha);
     void ApplyChanges_GL();
+    void DrawIndexedPrimitiveBuffer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
+                                       u32 minIndex, u32 maxIndex);
+    void DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const void* indices,
+                                        u32 minIndex, u32 maxIndex);
+    void DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCount);
+    void SetupStreams_GL();
+    void CloseStreams_GL();
+    void SetupShaders_GL();
+    void CloseShaders_GL();
+    // glDrawElements, or glDrawRangeElementsEXT where the device allows it for the range.
+    void DrawElements_GL(u32 mode, u32 indexCount, u32 indexType, const void* indices, u32 minIndex, u32 maxIndex);
 };
 
 }  // namespace EngineCore

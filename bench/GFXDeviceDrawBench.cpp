@@ -1,0 +1,146 @@
+// Triangles per second on Mesa's llvmpipe: indexed draws of one mesh through the device context
+// (state applied, streams and element buffer bound and released at every draw) against a minimal
+// direct-GL loop that binds the same buffers once and only draws (wall-clock time: llvmpipe
+// rasterises on threads).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+
+using namespace Velmora::EngineCore;
+
+namespace {
+
+typedef GFXDeviceContext Context;
+
+constexpr int kSize = 64;
+constexpr int kDrawsPerBatch = 64;
+// A 20 x 25 grid of quads over the surface: 1000 triangles, 3000 indices, within llvmpipe's
+// ranged-draw limits.
+constexpr u32 kColumns = 20;
+constexpr u32 kRows = 25;
+constexpr u32 kVertexCount = (kColumns + 1) * (kRows + 1);
+constexpr u32 kIndexCount = kColumns * kRows * 6;
+constexpr u32 kTriangleCount = kIndexCount / 3;
+constexpr u32 kStride = 16;
+
+// The device on its headless window with the grid's buffers; the window context is current.
+class GridDevice {
+public:
+    GridDevice() {
+        Log::Enable(false);
+        bReady = oDevice.Init(0, 0, kSize, kSize, false, true, 0, false, nullptr, false, false, false, false) &&
+                 oDevice.SetRenderTarget(oDevice.GetMainRenderTarget());
+        Log::Enable(true);
+        if (!bReady) return;
+        struct Vertex {
+            float x, y, z;
+            u8 rgba[4];
+        };
+        std::vector<Vertex> vertices;
+        for (u32 row = 0; row <= kRows; ++row) {
+            for (u32 column = 0; column <= kColumns; ++column)
+                vertices.push_back({column * 2.0f / kColumns - 1.0f,
+                                    row * 2.0f / kRows - 1.0f,
+                                    0.0f,
+                                    {u8(column * 12), u8(row * 10), 128, 255}});
+        }
+        std::vector<u16> indices;
+        for (u32 row = 0; row < kRows; ++row) {
+            for (u32 column = 0; column < kColumns; ++column) {
+                const u16 corner = u16(row * (kColumns + 1) + column);
+                const u16 above = u16(corner + kColumns + 1);
+                indices.insert(indices.end(), {corner, u16(corner + 1), above, above, u16(corner + 1), u16(above + 1)});
+            }
+        }
+        bReady =
+            oDevice.CreateHardwareVertexBuffer(hVertices, kStride, vertices.size() * kStride, 0, kVertexCount, 0) &&
+            oDevice.UpdateHardwareVertexBuffer(hVertices, 0, vertices.size() * kStride, vertices.data(), 0) &&
+            oDevice.CreateHardwareIndexBuffer(hIndices, 2, indices.size() * 2, 0, kIndexCount) &&
+            oDevice.UpdateHardwareIndexBuffer(hIndices, 0, indices.size() * 2, indices.data(), 0);
+    }
+    ~GridDevice() {
+        oDevice.DestroyHardwareVertexBuffer(hVertices);
+        oDevice.DestroyHardwareIndexBuffer(hIndices);
+        Log::Enable(false);
+        oDevice.Shutdown();
+        Log::Enable(true);
+    }
+    bool IsReady() const { return bReady; }
+    const u32* VertexNames() const { return GFXDeviceGL_GetHardwareObject(hVertices)->aGLNames; }
+    const u32* IndexNames() const { return GFXDeviceGL_GetHardwareObject(hIndices)->aGLNames; }
+
+private:
+    GFXDevice oDevice;
+    GFXDevice::HardwareHandle hVertices = 0;
+    GFXDevice::HardwareHandle hIndices = 0;
+    bool bReady = false;
+};
+
+void ReportTriangles(benchmark::State& state) {
+    state.counters["triangles_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kDrawsPerBatch * kTriangleCount, benchmark::Counter::kIsRate);
+}
+
+void BM_LlvmpipeTrianglesThroughTheDevice(benchmark::State& state) {
+    GridDevice grid;
+    if (!grid.IsReady()) {
+        state.SkipWithError("no headless GL device");
+        return;
+    }
+    Context* context = Context::GetCurrent();
+    context->SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, kSize);
+    context->SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, kSize);
+    context->SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, kSize);
+    context->SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, kSize);
+    for (auto _ : state) {
+        for (int i = 0; i < kDrawsPerBatch; ++i) {
+            // What a mesh pass does: fresh streams, the state applied, the draw.
+            context->oStreams = Context::StreamSet();
+            context->oStreams.SetBuffer(Context::StreamSet::Position, grid.VertexNames(), kStride, 0, false);
+            context->oStreams.SetBuffer(Context::StreamSet::Color, grid.VertexNames(), kStride, 12, true);
+            context->ApplyChanges();
+            context->DrawIndexedPrimitiveBuffer(GL_TRIANGLES, 0, kIndexCount, GL_UNSIGNED_SHORT, grid.IndexNames(), 0,
+                                                kVertexCount - 1);
+        }
+        glDriver.glFinish();
+    }
+    ReportTriangles(state);
+}
+BENCHMARK(BM_LlvmpipeTrianglesThroughTheDevice)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same buffers bound once, then only drawn.
+void BM_LlvmpipeTrianglesDirect(benchmark::State& state) {
+    GridDevice grid;
+    if (!grid.IsReady()) {
+        state.SkipWithError("no headless GL device");
+        return;
+    }
+    glDriver.glViewport(0, 0, kSize, kSize);
+    glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, grid.VertexNames()[0]);
+    glDriver.glVertexPointer(3, GL_FLOAT, kStride, nullptr);
+    glDriver.glColorPointer(4, GL_UNSIGNED_BYTE, kStride, reinterpret_cast<const void*>(uintptr_t(12)));
+    glDriver.glEnableClientState(GL_VERTEX_ARRAY);
+    glDriver.glEnableClientState(GL_COLOR_ARRAY);
+    glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, grid.IndexNames()[0]);
+    for (auto _ : state) {
+        for (int i = 0; i < kDrawsPerBatch; ++i)
+            glDriver.glDrawRangeElementsEXT(GL_TRIANGLES, 0, kVertexCount - 1, kIndexCount, GL_UNSIGNED_SHORT, nullptr);
+        glDriver.glFinish();
+    }
+    glDriver.glDisableClientState(GL_VERTEX_ARRAY);
+    glDriver.glDisableClientState(GL_COLOR_ARRAY);
+    glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    ReportTriangles(state);
+}
+BENCHMARK(BM_LlvmpipeTrianglesDirect)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
