@@ -1,5 +1,6 @@
 // Rebuilding the GPU objects after a graphic context loss: the order of the work on a recording
-// GL driver, the rebuilt contents on llvmpipe, and the devices that have no GL objects.
+// GL driver, the rebuilt contents on llvmpipe, and the devices that have no GL objects, with their
+// frame buffer operations.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -367,7 +368,8 @@ private:
 };
 
 // The null device rebuilds the buffers and textures (it has no frame buffers); a device with no
-// driver yet only frees them.
+// driver yet only frees them. Off OpenGL no frame buffer is made, and only a running device
+// clears the handle variables it is asked to destroy.
 TEST(GFXDeviceContextLoss, NullAndStoppedDevices) {
     Velmora::Test::LogRecorder log;
     for (const bool started : {false, true}) {
@@ -385,6 +387,18 @@ TEST(GFXDeviceContextLoss, NullAndStoppedDevices) {
         std::vector<std::string> expected = {"free v1", "free v2", "free i1", "free t1"};
         if (started) expected.insert(expected.end(), {"upload v1", "upload v2", "upload i1", "upload t1"});
         EXPECT_EQ(notes, expected);
+
+        const GFXRenderTexture color = {GFXRenderTexture::kUsageRenderTexture, 0, 0};
+        const GFXRenderTexture depth = {GFXRenderTexture::kUsageDepthRenderBuffer, 0, 0};
+        Handle target = 5, framebuffer = 5;
+        EXPECT_FALSE(device.CreateRenderToTextureObject(&color, &depth, nullptr, target));
+        EXPECT_FALSE(device.CreateRenderToFramebufferObject(&color, &depth, nullptr, framebuffer));
+        EXPECT_EQ(target + framebuffer, 0u);
+        target = framebuffer = 5;
+        device.DestroyRenderToTextureObject(target);
+        device.DestroyRenderToFramebufferObject(framebuffer);
+        EXPECT_EQ(target, started ? 0u : 5u);
+        EXPECT_EQ(framebuffer, started ? 0u : 5u);
     }
 }
 
