@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -110,6 +111,7 @@ void Kernel::Shutdown() {
     iLastAIErrorScriptLine = 0;
     SetLastAIErrorScript(nullptr);
     SetCurrentGame(nullptr);
+    AIInstance::EmptyRunningInstanceStack();
     if (pGFXDevice) pGFXDevice->Shutdown();
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
