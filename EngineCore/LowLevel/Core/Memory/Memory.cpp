@@ -54,6 +54,27 @@ void* Memory::OptimizedRealloc(void* block, u32 oldSize, u32 newSize, u8 categor
     return moved;
 }
 
+void* Memory::AllocBackingBlock(u32 size, u32 alignment) {
+    FailureHook hook = gFailureHook.load(std::memory_order_relaxed);
+    if (hook && hook(size)) return nullptr;
+    return std::aligned_alloc(alignment, size);
+}
+
+void Memory::FreeBackingBlock(void* block) { std::free(block); }
+
+bool Memory::CountItem(u32 size, u8) {
+    FailureHook hook = gFailureHook.load(std::memory_order_relaxed);
+    if (hook && hook(size)) return false;
+    gAllocCount.fetch_add(1, std::memory_order_relaxed);
+    gAllocSize.fetch_add(size, std::memory_order_relaxed);
+    return true;
+}
+
+void Memory::UncountItem(u32 size) {
+    gAllocCount.fetch_sub(1, std::memory_order_relaxed);
+    gAllocSize.fetch_sub(size, std::memory_order_relaxed);
+}
+
 u32 Memory::GetAllocCount() { return gAllocCount.load(std::memory_order_relaxed); }
 u32 Memory::GetAllocSize(bool) { return gAllocSize.load(std::memory_order_relaxed); }
 
