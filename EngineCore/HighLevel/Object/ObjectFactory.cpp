@@ -1,4 +1,4 @@
-// ObjectFactory: the object pool, heap fallback, identifiers and the content dump.
+// ObjectFactory: the object pool, the slabs past it, identifiers and the content dump.
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 
 #include <new>
@@ -11,15 +11,23 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Object/ObjectFactory";
 const char* const kRule = "========================";
 }  // namespace
 
-ObjectFactory::ObjectFactory() { oPool.Init(kPoolCapacity); }
+static_assert(alignof(Object) <= SlabAllocator::kItemAlignment, "slab items are not aligned enough for an object");
+
+ObjectFactory::ObjectFactory() {
+    oPool.Init(kPoolCapacity);
+    oSlabs.Init(sizeof(Object), Memory::kCategoryObjects);
+}
 
 Object* ObjectFactory::CreateObject(u32 type, u32 id) {
     Object* object = oPool.AllocItem();
-    if (!object && !Alloc(object, true, kSourcePath, __LINE__, Memory::kCategoryObjects)) return nullptr;
+    if (!object) {
+        void* item = oSlabs.AllocItem();
+        if (!item) return nullptr;
+        object = new (item) Object();
+    }
     object->CreateAttributes(type, true);
     if (id != 0) RecursivelyAssignID(object, id);
     return object;
@@ -46,7 +54,8 @@ bool ObjectFactory::RemoveObject(Object* object) {
         object->~Object();
         new (object) Object();
     } else {
-        Free(object);
+        object->~Object();
+        oSlabs.FreeItem(object);
     }
     return true;
 }

@@ -4,13 +4,14 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "EngineCore/LowLevel/Core/Memory/AllocCounters.h"
+
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// Statistics only: relaxed atomics keep them exact when workers allocate too.
-std::atomic<u32> gAllocCount{0};
-std::atomic<u32> gAllocSize{0};
+// Statistics only: relaxed atomics keep them exact when workers allocate too (the heap block
+// counters are per thread, see AllocCounters).
 std::atomic<u32> gDeviceAllocCount{0};
 std::atomic<u32> gDeviceAllocSize{0};
 std::atomic<Memory::FailureHook> gFailureHook{nullptr};
@@ -32,15 +33,13 @@ void* Memory::OptimizedMalloc(u32 size, u8, const char*, u32) {
     if (hook && hook(size)) return nullptr;
     void* block = std::malloc(size ? size : 1);
     if (!block) return nullptr;
-    gAllocCount.fetch_add(1, std::memory_order_relaxed);
-    gAllocSize.fetch_add(size, std::memory_order_relaxed);
+    AllocCounters::Add(size);
     return block;
 }
 
 void Memory::OptimizedFree(void* block, u32 size) {
     if (!block) return;
-    gAllocCount.fetch_sub(1, std::memory_order_relaxed);
-    gAllocSize.fetch_sub(size, std::memory_order_relaxed);
+    AllocCounters::Remove(size);
     std::free(block);
 }
 
@@ -50,12 +49,32 @@ void* Memory::OptimizedRealloc(void* block, u32 oldSize, u32 newSize, u8 categor
     if (hook && hook(newSize)) return nullptr;
     void* moved = std::realloc(block, newSize ? newSize : 1);
     if (!moved) return nullptr;
-    gAllocSize.fetch_add(newSize - oldSize, std::memory_order_relaxed);
+    AllocCounters::Remove(oldSize);
+    AllocCounters::Add(newSize);
     return moved;
 }
 
-u32 Memory::GetAllocCount() { return gAllocCount.load(std::memory_order_relaxed); }
-u32 Memory::GetAllocSize(bool) { return gAllocSize.load(std::memory_order_relaxed); }
+void* Memory::AllocBackingBlock(u32 size, u32 alignment) {
+    FailureHook hook = gFailureHook.load(std::memory_order_relaxed);
+    if (hook && hook(size)) return nullptr;
+    return std::aligned_alloc(alignment, size);
+}
+
+void Memory::FreeBackingBlock(void* block) { std::free(block); }
+
+bool Memory::CountItem(u32 size, u8) {
+    FailureHook hook = gFailureHook.load(std::memory_order_relaxed);
+    if (hook && hook(size)) return false;
+    AllocCounters::Add(size);
+    return true;
+}
+
+void Memory::UncountItem(u32 size) {
+    AllocCounters::Remove(size);
+}
+
+u32 Memory::GetAllocCount() { return AllocCounters::GetCount(); }
+u32 Memory::GetAllocSize(bool) { return AllocCounters::GetSize(); }
 
 void Memory::AddDeviceAlloc(u8, u32 bytes) {
     gDeviceAllocCount.fetch_add(1, std::memory_order_relaxed);

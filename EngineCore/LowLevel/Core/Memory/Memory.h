@@ -51,6 +51,16 @@ public:
     // failure returns null and the old block stays valid and counted.
     static void* OptimizedRealloc(void* block, u32 oldSize, u32 newSize, u8 category, const char* file, u32 line);
 
+    // For allocators built on this front (the slabs): their backing blocks are taken uncounted
+    // (alignment a power of two dividing size; null on failure or when the failure hook refuses
+    // the size), and each item they hand out is counted instead, exactly as a heap block of the
+    // item's size in its category would be. CountItem returns false, counting nothing, when the
+    // failure hook refuses the size.
+    static void* AllocBackingBlock(u32 size, u32 alignment);
+    static void FreeBackingBlock(void* block);
+    static bool CountItem(u32 size, u8 category);
+    static void UncountItem(u32 size);
+
     static u32 GetAllocCount();
     static u32 GetAllocSize(bool unused = false);
 

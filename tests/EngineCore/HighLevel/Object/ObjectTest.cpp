@@ -7,8 +7,10 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/support/FailingAllocator.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::FailingAllocator;
 
 namespace {
 
@@ -135,17 +137,29 @@ TEST_F(ObjectTest, JointBindingWithoutASkinnedParentRecordsTheKey) {
 std::vector<std::string> gLines;
 void Record(int, const char* text) { gLines.push_back(text); }
 
-TEST_F(ObjectTest, FactoryPoolHeapFallbackAndDump) {
+TEST_F(ObjectTest, FactoryPoolSlabsPastItAndDump) {
     std::vector<Object*> objects;
     for (u32 i = 0; i < ObjectFactory::kPoolCapacity; ++i)
         objects.push_back(pFactory->CreateObject(Object::kTypeDummy, 0));
     EXPECT_EQ(pFactory->GetPoolUsedCount(), ObjectFactory::kPoolCapacity);
-    Object* heap = pFactory->CreateObject(Object::kTypeDummy, 5);
-    ASSERT_NE(heap, nullptr);
-    EXPECT_FALSE(pFactory->IsPoolObject(heap));
-    EXPECT_EQ(heap->GetID(), 5u);
-    EXPECT_EQ(pFactory->RecursivelyAssignID(heap, 5), 6u);
-    heap->Release();  // freed; ASan reports it otherwise
+    const u32 count = Memory::GetAllocCount();
+    const u32 size = Memory::GetAllocSize();
+    Object* past = pFactory->CreateObject(Object::kTypeDummy, 5);
+    ASSERT_NE(past, nullptr);
+    EXPECT_FALSE(pFactory->IsPoolObject(past));
+    EXPECT_EQ(pFactory->GetSlabObjectCount(), 1u);
+    EXPECT_EQ(Memory::GetAllocCount(), count + 1);  // counted as a block of its own
+    EXPECT_EQ(Memory::GetAllocSize(), size + sizeof(Object));
+    EXPECT_EQ(past->GetID(), 5u);
+    EXPECT_EQ(pFactory->RecursivelyAssignID(past, 5), 6u);
+    past->Release();
+    EXPECT_EQ(pFactory->GetSlabObjectCount(), 0u);
+    EXPECT_EQ(Memory::GetAllocCount(), count);
+    EXPECT_EQ(Memory::GetAllocSize(), size);
+    {
+        FailingAllocator failing;
+        EXPECT_EQ(pFactory->CreateObject(Object::kTypeDummy, 0), nullptr);
+    }
 
     Object* freed = objects[100];
     freed->GetTransform().SetTranslation(Vector3(7, 7, 7), kParentSpace);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "tests/support/FailingAllocator.h"
@@ -67,6 +70,45 @@ TEST(Memory, EmptyArrayAndNullFrees) {
     EXPECT_EQ(FreeArray(items, true), 0u);
     Counted* one = nullptr;
     EXPECT_EQ(Free(one), 0u);
+}
+
+// Blocks allocated on one thread and freed on another, by threads that end (their counts handed
+// on) while others start: the totals stay exact, and a reallocation counts its new size only.
+TEST(Memory, CountersStayExactAcrossThreads) {
+    const u32 count = Memory::GetAllocCount();
+    const u32 size = Memory::GetAllocSize();
+    constexpr u32 kThreads = 6;
+    constexpr u32 kBlocks = 2000;
+    std::vector<std::vector<void*>> made(kThreads);
+    for (u32 round = 0; round < 2; ++round) {
+        std::vector<std::thread> threads;
+        for (u32 t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&made, t, round] {
+                // The second round frees on its threads what the main thread freed nothing of.
+                if (round == 1) {
+                    for (void* block : made[t]) Memory::OptimizedFree(block, 24);
+                    made[t].clear();
+                    return;
+                }
+                for (u32 i = 0; i < kBlocks; ++i) made[t].push_back(Memory::OptimizedMalloc(24, 0, __FILE__, __LINE__));
+                made[t][0] = Memory::OptimizedRealloc(made[t][0], 24, 40, 0, __FILE__, __LINE__);
+                made[t][0] = Memory::OptimizedRealloc(made[t][0], 40, 24, 0, __FILE__, __LINE__);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        if (round == 0) {
+            EXPECT_EQ(Memory::GetAllocCount(), count + kThreads * kBlocks);
+            EXPECT_EQ(Memory::GetAllocSize(), size + kThreads * kBlocks * 24);
+            // Half of them given back here, the rest by the next threads.
+            for (u32 t = 0; t < kThreads; ++t) {
+                for (u32 i = 0; i < kBlocks / 2; ++i) Memory::OptimizedFree(made[t][kBlocks - 1 - i], 24);
+                made[t].resize(kBlocks / 2);
+            }
+            EXPECT_EQ(Memory::GetAllocCount(), count + kThreads * kBlocks / 2);
+        }
+    }
+    EXPECT_EQ(Memory::GetAllocCount(), count);
+    EXPECT_EQ(Memory::GetAllocSize(), size);
 }
 
 TEST(Memory, DeviceCounters) {
