@@ -47,8 +47,6 @@ Game* Game::Create() {
 Game::Game()
     : bRunning(0),
       bPaused(0),
-      bRestartNextFrame(0),
-      bStopNextFrame(0),
       pMessageManager(nullptr),
       pAIStack(nullptr),
       iDefaultPlayerID(0),
@@ -67,7 +65,6 @@ Game::Game()
       iID(0),
       iFileHeaderVariant(static_cast<u8>(Kernel::GetInstance()->GetDefaultHeaderVariant())),
       iGameFileFlags(0),
-      iFlags(0),
       pOptionCallback(nullptr),
       pOptionCallbackOwner(nullptr) {
     Kernel* kernel = Kernel::GetInstance();

@@ -164,6 +164,17 @@ public:
     const String& GetPackFolder() const { return sPackFolder; }
     const String& GetPluginsFolder() const { return sPluginsFolder; }
 
+    bool IsRunning() const { return bRunning != 0; }
+    bool IsPaused() const { return bPaused != 0; }
+    // The frame clock: the current and averaged time steps and their bounds, in seconds.
+    float GetFrameTime() const { return fFrameTime; }
+    float GetAverageFrameTime() const { return fAverageFrameTime; }
+    float GetTotalFrameTime() const { return fTotalFrameTime; }
+    float GetMinFrameTime() const { return fMinFrameTime; }
+    float GetMaxFrameTime() const { return fMaxFrameTime; }
+    float GetFrameTimeFactor() const { return fFrameTimeFactor; }
+    u32 GetFrameCount() const { return iFrameCount; }
+
     u32 GetID() const { return iID; }
     const String& GetGameFileString() const { return sGameFileString; }
     u8 GetGameFileFlags() const { return iGameFileFlags; }
@@ -292,8 +303,6 @@ private:
     String sName;
     u8 bRunning;
     u8 bPaused;
-    u8 bRestartNextFrame;
-    u8 bStopNextFrame;
     // Stays null until the message manager exists in this engine.
     MessageManager* pMessageManager;
     AIStack* pAIStack;
@@ -327,7 +336,6 @@ private:
     String sGameFileString;
     u8 iFileHeaderVariant;
     u8 iGameFileFlags;
-    u8 iFlags;
     OptionCallback pOptionCallback;
     void* pOptionCallbackOwner;
 };
