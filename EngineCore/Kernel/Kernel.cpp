@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -59,6 +60,7 @@ Kernel::Kernel()
       pObjectModelFactory(nullptr),
       pResourceFactory(nullptr),
       pSceneFactory(nullptr),
+      pGameFactory(nullptr),
       pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
       pFileManager(nullptr),
@@ -88,6 +90,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pGameFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pAIScriptAPI, true, kSourcePath, __LINE__, Memory::kCategoryAI);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
@@ -113,6 +116,8 @@ void Kernel::Shutdown() {
     SetCurrentGame(nullptr);
     AIInstance::EmptyRunningInstanceStack();
     if (pGFXDevice) pGFXDevice->Shutdown();
+    // The games release the scenes, models and resources they hold.
+    Free(pGameFactory);
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
     // objects before the resources, since each releases what it holds of the next.
@@ -137,6 +142,7 @@ void Kernel::Shutdown() {
     sStartupDataProfileName.Empty();
     sDefaultPackName.Empty();
     aPackNameStack.RemoveAll(true, true);
+    oClientOptions.RemoveAll(true);
     StringManager::GetInstance()->DumpStatistics();
     Memory::DumpMemoryLeaks();
     SystemUtils::Shutdown();

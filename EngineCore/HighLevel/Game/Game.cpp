@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/GameEditionData.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -46,8 +47,6 @@ Game* Game::Create() {
 Game::Game()
     : bRunning(0),
       bPaused(0),
-      bRestartNextFrame(0),
-      bStopNextFrame(0),
       pMessageManager(nullptr),
       pAIStack(nullptr),
       iDefaultPlayerID(0),
@@ -66,7 +65,6 @@ Game::Game()
       iID(0),
       iFileHeaderVariant(static_cast<u8>(Kernel::GetInstance()->GetDefaultHeaderVariant())),
       iGameFileFlags(0),
-      iFlags(0),
       pOptionCallback(nullptr),
       pOptionCallbackOwner(nullptr) {
     Kernel* kernel = Kernel::GetInstance();
@@ -88,8 +86,11 @@ Game::~Game() {
     SetDefaultPlayerMainCameraModel(nullptr);
     RemoveAllReferencedScenes();
     DestroyEditionData();
+    if (GameFactory* factory = GetFactory()) factory->RemoveGame(this);
     Free(pAIStack);
 }
+
+GameFactory* Game::GetFactory() { return Kernel::GetInstance()->GetGameFactory(); }
 
 void Game::DestroyEditionData() { Free(pEditionData); }
 

@@ -23,9 +23,19 @@ TEST_F(GameTest, NewGameHasAScriptRuntimeWithTheKernelsPackages) {
     // The first package of the kernel's registry, when the engine has one, is set up whole.
     const AIScriptAPI* api = Kernel::GetInstance()->GetAIScriptAPI();
     ASSERT_NE(api, nullptr);
-    if (api->GetPackageCount() != 0)
+    if (api->GetPackageCount() != 0) {
         EXPECT_TRUE(game->GetAIStack()->IsAPIPackageRegistered(api->GetPackageAt(0)));
+    }
     EXPECT_EQ(game->GetNextRuntimeObjectID(), 0x80000008u);
+    EXPECT_FALSE(game->IsRunning());
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(game->GetFrameTime(), 0.03f);
+    EXPECT_EQ(game->GetAverageFrameTime(), 0.03f);
+    EXPECT_EQ(game->GetTotalFrameTime(), 0.0f);
+    EXPECT_EQ(game->GetMinFrameTime(), 0.0001f);
+    EXPECT_EQ(game->GetMaxFrameTime(), 0.1f);
+    EXPECT_EQ(game->GetFrameTimeFactor(), 1.0f);
+    EXPECT_EQ(game->GetFrameCount(), 0u);
     EXPECT_EQ(game->GetFileHeaderVariant(), Kernel::GetInstance()->GetDefaultHeaderVariant());
     EXPECT_EQ(game->GetMessageManager(), nullptr);
     EXPECT_EQ(game->GetEditionData(), nullptr);
