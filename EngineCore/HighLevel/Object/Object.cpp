@@ -72,6 +72,34 @@ ObjectAttributes* NewAttributes(u32 typeBit) {
             return nullptr;
     }
 }
+
+// The size of the class that owns typeBit, which a block of it is given back with.
+u32 AttributesSize(u32 typeBit) {
+    switch (typeBit) {
+        case Object::kTypeCamera:
+            return sizeof(ObjectCameraAttributes);
+        case Object::kTypeGroup:
+            return sizeof(ObjectGroupAttributes);
+        case Object::kTypeLight:
+            return sizeof(ObjectLightAttributes);
+        case Object::kTypeSensor:
+            return sizeof(ObjectSensorAttributes);
+        case Object::kTypeOccluder:
+            return sizeof(ObjectOccluderAttributes);
+        case Object::kTypeCollider:
+            return sizeof(ObjectColliderAttributes);
+        case Object::kTypeSfx:
+            return sizeof(ObjectSfxAttributes);
+        case Object::kTypeShape:
+            return sizeof(ObjectShapeAttributes);
+        case Object::kTypeReflector:
+            return sizeof(ObjectReflectorAttributes);
+        case Object::kTypeProjector:
+            return sizeof(ObjectProjectorAttributes);
+        default:
+            return sizeof(ObjectAttributes);
+    }
+}
 }  // namespace
 
 Object::Object()
@@ -239,7 +267,8 @@ void Object::DestroyAttributes(u32 types, bool updateBounds) {
         ObjectAttributes* block = aAttributes[i];
         aAttributes[i] = nullptr;
         iType &= ~bit;
-        Free(block);
+        block->~ObjectAttributes();
+        Memory::OptimizedFree(block, AttributesSize(bit));
     }
     UpdateSceneFastAccessCache();
     if (updateBounds) UpdateBoundingVolumesInternal();
