@@ -6,6 +6,7 @@
 
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceDataHolder.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
 
 namespace Velmora {
@@ -13,7 +14,7 @@ namespace EngineCore {
 
 class File;
 
-class GFXIndexBuffer : public RefCounter {
+class GFXIndexBuffer : public RefCounter, public GFXDeviceDataHolder {
 public:
     enum Usage : u8 { kUsageStatic = 0, kUsageDynamic = 1, kUsageSystemMemory = 2 };
     enum LockMode : u8 { kLockNone = 0, kLockRead = 1, kLockWrite = 2, kLockReadWrite = 3 };
@@ -41,8 +42,8 @@ public:
     bool AllocIndexData();
     void FreeIndexData();
     // Creates the GPU copy (false for usage 2 or when the device cannot); upload sends every index.
-    bool AllocDeviceData(bool upload);
-    void FreeDeviceData();
+    bool AllocDeviceData(bool upload) override;
+    void FreeDeviceData() override;
     // Uploads the current lock range; false without a GPU copy.
     bool UpdateDeviceData();
     // Narrows 32-bit indices to 16 bits when all fit, then, when asked, moves triangles next to a

@@ -6,6 +6,7 @@
 
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceDataHolder.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
 
 namespace Velmora {
@@ -13,7 +14,7 @@ namespace EngineCore {
 
 class Matrix44;
 
-class GFXVertexBuffer : public RefCounter {
+class GFXVertexBuffer : public RefCounter, public GFXDeviceDataHolder {
 public:
     // 1 to 21; see the layout table in GFXVertexBuffer.cpp. 16 to 19 and 21 reverse the order of
     // the components of 6, 1, 15, 5 and 20.
@@ -85,8 +86,8 @@ public:
     bool AllocVertexData();
     void FreeVertexData();
     // Creates the GPU copy (false for usage 2 or when the device cannot); upload sends every vertex.
-    bool AllocDeviceData(bool upload);
-    void FreeDeviceData();
+    bool AllocDeviceData(bool upload) override;
+    void FreeDeviceData() override;
     // Uploads the current lock range; false without a GPU copy.
     bool UpdateDeviceData();
 

@@ -105,6 +105,21 @@ TEST_F(DynamicBuffersGL, IndexBuffersUploadAndNarrow) {
     buffer->Release();
 }
 
+TEST_F(DynamicBuffersGL, AContextLossRebuildsTheGPUCopiesFromTheSystemCopies) {
+    VB* quad = oDevice.Get2DQuadBuffer(0.25f, 0.25f, 0.5f, 0.5f);
+    IB* strip = oDevice.GetFakeTriangleStripBuffer(12);
+    ASSERT_TRUE(quad && strip);
+    // The rebuilt GPU copies are new stores that only an upload fills.
+    GFXDeviceDataHolder* vertexBuffers[] = {quad};
+    GFXDeviceDataHolder* indexBuffers[] = {strip};
+    EXPECT_TRUE(oDevice.HandleGraphicContextLoss(1, vertexBuffers, 1, indexBuffers, 0, nullptr));
+    ASSERT_NE(quad->GetHardwareHandle(), 0u);
+    ASSERT_NE(strip->GetHardwareHandle(), 0u);
+    EXPECT_EQ(GPUBytes(quad), SystemBytes(quad));
+    EXPECT_EQ(GPUBytes(strip), SystemBytes(strip));
+    EXPECT_EQ(strip->GetMaxIndex(), 5u);
+}
+
 TEST_F(DynamicBuffersGL, DeviceBuffersLiveOnTheGPU) {
     ASSERT_TRUE(oDevice.CheckParticleBuffer(6));
     ASSERT_TRUE(oDevice.CheckParticleBuffer(10));
