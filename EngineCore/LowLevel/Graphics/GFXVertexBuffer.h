@@ -12,6 +12,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class File;
 class Matrix44;
 
 class GFXVertexBuffer : public RefCounter, public GFXDeviceDataHolder {
@@ -109,6 +110,17 @@ public:
     void SetSkinningMaxWeights(u8 count) { iSkinningMaxWeights = count > 3 ? 4 : count; }
     static void SetSkinningMaxWeightsLimit(u8 limit) { iMaxWeightsLimit = limit; }
     static u8 GetSkinningMaxWeightsLimit() { return iMaxWeightsLimit; }
+
+    // The record embedded in mesh files: header, then the vertices raw or, for formats 1 and 9
+    // when no precision is lost, with quantised normals and texture coordinates.
+    bool Load(File& file);
+    bool Save(File& file);
+    // Within a lock of the whole buffer: the flags byte and, when it says so, the quantised body.
+    // False when the version has no flags byte or the body is raw.
+    bool LoadCompressedData(File& file, u8 version);
+    // Writes the flags byte and the quantised body, or nothing (false) when the format or the
+    // precision does not allow it.
+    bool SaveCompressedData(File& file);
 
     u32 GetVertexCount() const { return iVertexCount; }
     u8 GetStride() const { return iStride; }

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/RecordBytes.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -392,6 +394,171 @@ TEST(GFXVertexBuffer, BuffersJoinTheContextLossListWhileTheyLive) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(buffer, true));
     EXPECT_EQ(calls[1], std::make_pair(buffer, false));
+}
+
+// A format-1 buffer with the given texture coordinates, normals (0, 0, 1) and positions (v, 2v, 3v).
+VB* MeshBuffer(const std::vector<std::vector<float>>& uvs) {
+    VB* buffer = nullptr;
+    EXPECT_TRUE(VB::Create(VB::kFormatPositionNormalTex, VB::kUsageSystemMemory, 0, u32(uvs.size()), &buffer));
+    for (u32 v = 0; v < uvs.size(); ++v) {
+        SetFloats(*buffer, VB::kPosition, v, {float(v), 2.0f * v, 3.0f * v});
+        SetFloats(*buffer, VB::kNormal, v, {0, 0, 1});
+        SetFloats(*buffer, VB::kTexCoord0, v, uvs[v]);
+    }
+    return buffer;
+}
+
+std::vector<u8> Saved(VB* buffer) {
+    Velmora::Test::MemoryRecordFile file;
+    EXPECT_TRUE(buffer->Save(file.Get()));
+    return file.Contents();
+}
+
+VB* Loaded(const std::vector<u8>& record, bool expected = true) {
+    Velmora::Test::MemoryRecordFile file;
+    file.Load(record);
+    VB* buffer = nullptr;
+    EXPECT_TRUE(VB::CreateEmpty(&buffer));
+    EXPECT_EQ(buffer->Load(file.Get()), expected);
+    if (expected) {
+        EXPECT_EQ(file.Get().GetPosition(), record.size());
+    }
+    return buffer;
+}
+
+TEST(GFXVertexBufferRecord, HeadersAndRawBodies) {
+    const std::vector<u8> colours = {1, 2, 3, 4, 5, 6, 7, 8};
+    const struct {
+        std::vector<u8> record;
+        u8 format;
+    } cases[] = {
+        // The oldest form: a stride of 4 is a colour stream whatever the format byte says.
+        {Velmora::Test::RecordBytes().U32(2).U8(4).U8(5).Bytes(colours).Get(), 3},
+        {Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(2).U8(4).U8(3).Bytes(colours).Get(), 3},
+        {Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(2).U32(2).U8(4).U8(3).U8(0).Bytes(colours).Get(), 3},
+    };
+    for (const auto& c : cases) {
+        VB* buffer = Loaded(c.record);
+        EXPECT_EQ(buffer->GetVertexFormat(), c.format);
+        EXPECT_EQ(buffer->GetVertexCount(), 2u);
+        EXPECT_EQ(buffer->GetDrawCount(), 2u);
+        EXPECT_EQ(GetBytes(*buffer, VB::kColor, 1), (std::vector<u8>{5, 6, 7, 8}));
+        buffer->Release();
+    }
+    Held colour(3, 2);
+    SetBytes(*colour.p, VB::kColor, 1, {5, 6, 7, 8});
+    EXPECT_EQ(Saved(colour.p),
+              Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(3).U32(2).U8(4).U8(3).U8(0).U32(0).U8(5).U8(6).U8(7).U8(8).Get());
+
+    VB* empty = Loaded(Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(3).U32(0).U8(32).U8(1).Get());
+    EXPECT_EQ(empty->GetVertexData(), nullptr);
+    Velmora::Test::LogRecorder log;
+    Velmora::Test::MemoryRecordFile file;
+    EXPECT_FALSE(empty->Save(file.Get()));
+    EXPECT_TRUE(file.Contents().empty());
+    EXPECT_TRUE(log.Has("2:Could not lock vertex buffer data while attempting to save it"));
+    empty->Release();
+
+    // Strides below the format's, bodies shorter than their count, and stride 0 are refused.
+    for (const std::vector<u8>& bad :
+         {Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(1).U8(8).U8(1).Bytes(colours).Get(),
+          Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(3).U8(4).U8(3).Bytes(colours).Get(),
+          Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(3).U32(0x10000000u).U8(4).U8(3).U8(1).Get(),
+          Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(2).U8(0).U8(0).Get()}) {
+        VB* buffer = Loaded(bad, false);
+        EXPECT_EQ(buffer->GetVertexData(), nullptr);
+        buffer->Release();
+    }
+    EXPECT_TRUE(log.Has("3:Could not lock vertex buffer data while attempting to load it"));
+}
+
+TEST(GFXVertexBufferRecord, MeshLayoutsAreQuantisedWhenNothingIsLost) {
+    VB* grid = MeshBuffer({{0, 0}, {1, 1}, {0.5f, 0.25f}, {0.75f, 0.75f}});
+    SetFloats(*grid, VB::kNormal, 3, {0, 0, 0});
+    const std::vector<u8> compressed = Saved(grid);
+    EXPECT_EQ(compressed.size(), 11u + 17u + 22u * 4u);
+    EXPECT_EQ(compressed[11], 1);
+    VB* back = Loaded(compressed);
+    for (u32 v = 0; v < 4; ++v) {
+        EXPECT_EQ(GetFloats(*back, VB::kPosition, v, 3), GetFloats(*grid, VB::kPosition, v, 3));
+        const std::vector<float> uv = GetFloats(*back, VB::kTexCoord0, v, 2);
+        const std::vector<float> original = GetFloats(*grid, VB::kTexCoord0, v, 2);
+        EXPECT_NEAR(uv[0], original[0], 1e-5f);
+        EXPECT_NEAR(uv[1], original[1], 1e-5f);
+    }
+    EXPECT_EQ(GetFloats(*back, VB::kNormal, 0, 3), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(GetFloats(*back, VB::kNormal, 3, 3), (std::vector<float>{0, 0, 0}));
+    back->Release();
+    grid->Release();
+
+    // An axis that never changes stores 0 and comes back exactly.
+    VB* flat = MeshBuffer({{0.3f, 0}, {0.3f, 1}});
+    VB* flatBack = Loaded(Saved(flat));
+    EXPECT_EQ(GetFloats(*flatBack, VB::kTexCoord0, 1, 2), (std::vector<float>{0.3f, 1}));
+    flatBack->Release();
+    flat->Release();
+
+    // A narrow range far from zero cannot be quantised without loss: the body stays raw.
+    VB* fine = MeshBuffer({{1.0f, 0}, {1.01f, 0}, {1.0001f, 0}});
+    const std::vector<u8> raw = Saved(fine);
+    EXPECT_EQ(raw.size(), 11u + 1u + 32u * 3u);
+    EXPECT_EQ(raw[11], 0);
+    VB* fineBack = Loaded(raw);
+    EXPECT_EQ(GetFloats(*fineBack, VB::kTexCoord0, 2, 2), (std::vector<float>{1.0001f, 0}));
+    fineBack->Release();
+    fine->Release();
+
+    // Version 2 also quantises positions against their bounds.
+    const std::vector<u8> version2 = Velmora::Test::RecordBytes()
+                                         .U32(0xFFFFFFFFu).U8(2).U32(1).U8(32).U8(1).U8(1)
+                                         .Vec3(1, 2, 3).Vec3(2, 2, 2)
+                                         .Vec2(0, 0).Vec2(1, 1)
+                                         .U16(65535).U16(0).U16(65535)
+                                         .U16(0).U16(0).U16(32767)
+                                         .U16(65535).U16(0)
+                                         .Get();
+    VB* old = Loaded(version2);
+    const struct {
+        VB::Component component;
+        std::vector<float> value;
+    } expected[] = {{VB::kPosition, {3, 2, 5}}, {VB::kNormal, {0, 0, 1}}, {VB::kTexCoord0, {1, 0}}};
+    for (const auto& e : expected) {
+        const std::vector<float> value = GetFloats(*old, e.component, 0, u32(e.value.size()));
+        for (size_t a = 0; a < value.size(); ++a) EXPECT_NEAR(value[a], e.value[a], 1e-6f);
+    }
+    old->Release();
+}
+
+TEST(GFXVertexBufferRecord, LoadAppliesTheWeightLimitAndReversedLayouts) {
+    const std::vector<u8> weights = Velmora::Test::RecordBytes()
+                                        .U32(0xFFFFFFFFu).U8(1).U32(1).U8(40).U8(2)
+                                        .Vec3(0, 0, 0).Vec3(0, 0, 1).Vec2(0, 0)
+                                        .U8(100).U8(55).U8(100).U8(0).U8(1).U8(2).U8(3).U8(4)
+                                        .Get();
+    VB::SetSkinningMaxWeightsLimit(2);
+    VB* limited = Loaded(weights);
+    VB::SetSkinningMaxWeightsLimit(4);
+    EXPECT_EQ(GetBytes(*limited, VB::kSkinningWeights, 0), (std::vector<u8>{128, 127, 0, 0}));
+    EXPECT_EQ(GetBytes(*limited, VB::kSkinningJoints, 0), (std::vector<u8>{1, 3, 0, 0}));
+    EXPECT_EQ(limited->GetSkinningMaxWeights(), 2);
+    limited->Release();
+
+    GFXDevice device;
+    device.oCaps.bAlternativeVertexFormats = 1;
+    GFXResourceContext::SetDevice(&device);
+    Velmora::Test::LogRecorder log;
+    VB* mesh = MeshBuffer({{0.25f, 0.5f}});
+    VB* reversed = Loaded(Saved(mesh));
+    EXPECT_EQ(reversed->GetVertexFormat(), VB::kFormatTexNormalPosition);
+    EXPECT_EQ(GetFloats(*reversed, VB::kTexCoord0, 0, 2), (std::vector<float>{0.25f, 0.5f}));
+    Held wide(8, 1);
+    VB* kept = Loaded(Saved(wide.p));
+    EXPECT_EQ(kept->GetVertexFormat(), 8);
+    EXPECT_TRUE(log.Has("3:Could not find suitable reversed vertex format"));
+    GFXResourceContext::Clear();
+    kept->Release();
+    reversed->Release();
+    mesh->Release();
 }
 
 }  // namespace
