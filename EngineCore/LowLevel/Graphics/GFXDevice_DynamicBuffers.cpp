@@ -339,7 +339,8 @@ void GFXDevice::DestroyGrassBuffer() {
 // Curves: not prepared, the curve path writes every vertex.
 
 bool GFXDevice::CreateCurveBuffer(u32 count) {
-    const VB::VertexFormat format = oCaps.bAlternativeVertexFormats ? VB::kFormatColorPosition : VB::kFormatPositionColor;
+    const VB::VertexFormat format =
+        oCaps.bAlternativeVertexFormats ? VB::kFormatColorPosition : VB::kFormatPositionColor;
     return ReplaceBuffer(oInternal.pCurveBuffer, format, 1, count);
 }
 

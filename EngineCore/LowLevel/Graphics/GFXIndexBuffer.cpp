@@ -269,8 +269,8 @@ bool GFXIndexBuffer::Optimize(bool reorderTriangles) {
         const u32 narrowSize = iIndexCount * 2;
         u8* narrow = nullptr;
         if (fits) {
-            narrow = static_cast<u8*>(Memory::OptimizedMalloc(narrowSize, Memory::kCategoryMeshes, kSourcePath,
-                                                              __LINE__));
+            narrow =
+                static_cast<u8*>(Memory::OptimizedMalloc(narrowSize, Memory::kCategoryMeshes, kSourcePath, __LINE__));
             if (!narrow) Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
             for (u32 i = 0; narrow && i < iIndexCount; ++i) WriteIndex(narrow, 2, i, GetLockedIndex(i));
         }

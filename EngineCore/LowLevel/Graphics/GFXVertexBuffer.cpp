@@ -176,7 +176,8 @@ bool GFXVertexBuffer::Create(VertexFormat format, Usage usage, u32 hardwareHint,
 }
 
 void GFXVertexBuffer::CalculateOffsets() {
-    for (u32 i = 0; i < kComponentCount; ++i) aOffsets[i] = IsKnownFormat(eVertexFormat) ? kLayouts[eVertexFormat].aOffsets[i] : -1;
+    for (u32 i = 0; i < kComponentCount; ++i)
+        aOffsets[i] = IsKnownFormat(eVertexFormat) ? kLayouts[eVertexFormat].aOffsets[i] : -1;
 }
 
 bool GFXVertexBuffer::AllocVertexData() {
@@ -284,12 +285,12 @@ bool GFXVertexBuffer::Resize(u32 count) {
 }
 
 void GFXVertexBuffer::ReverseLayout(u8 from) {
-    // Source offsets in the order the reversed layout stores them: first component, middle, last.
-    const u8 stride = iStride;
-    u8 vertex[64];
+    // A loaded record may give a stride above the layout's; only the leading bytes move.
+    const u32 layout = GetFormatStride(from);
+    u8 vertex[32];
     for (u32 v = 0; v < iVertexCount; ++v) {
-        u8* at = pLockPointer + u64(v) * stride;
-        std::memcpy(vertex, at, stride);
+        u8* at = pLockPointer + u64(v) * iStride;
+        std::memcpy(vertex, at, layout);
         if (from == kFormatPositionColorTex) {
             // position 0..11, colour 12..15, tex 16..23 -> tex 0..7, colour 8..11, position 12..23
             std::memcpy(at, vertex + 16, 8);
@@ -347,8 +348,8 @@ bool GFXVertexBuffer::CopyRange(GFXVertexBuffer* source, u32 sourceFirst, u32 de
             Component eComponent;
             u32 iSize;
         };
-        const Part parts[] = {{kPosition, 12}, {kNormal, 12},        {kColor, 4},         {kTexCoord0, 8},
-                              {kTexCoord1, 8}, {kTexCoord2, 8},      {kSkinningWeights, 4}, {kSkinningJoints, 4}};
+        const Part parts[] = {{kPosition, 12}, {kNormal, 12},   {kColor, 4},           {kTexCoord0, 8},
+                              {kTexCoord1, 8}, {kTexCoord2, 8}, {kSkinningWeights, 4}, {kSkinningJoints, 4}};
         const bool skinning = HasComponent(kSkinningWeights) && source->HasComponent(kSkinningWeights) &&
                               HasComponent(kSkinningJoints) && source->HasComponent(kSkinningJoints);
         for (const Part& part : parts) {
@@ -363,8 +364,8 @@ bool GFXVertexBuffer::CopyRange(GFXVertexBuffer* source, u32 sourceFirst, u32 de
     if (transform) {
         if (HasComponent(kPosition) && source->HasComponent(kPosition))
             transform->BatchTransformVector34(n, reinterpret_cast<const Vector3*>(from + source->aOffsets[kPosition]),
-                                              source->iStride,
-                                              reinterpret_cast<Vector3*>(to + aOffsets[kPosition]), iStride);
+                                              source->iStride, reinterpret_cast<Vector3*>(to + aOffsets[kPosition]),
+                                              iStride);
         if (HasComponent(kNormal) && source->HasComponent(kNormal))
             transform->BatchTransformVector33(n, reinterpret_cast<const Vector3*>(from + source->aOffsets[kNormal]),
                                               source->iStride, reinterpret_cast<Vector3*>(to + aOffsets[kNormal]),

@@ -108,7 +108,8 @@ bool GFXVertexBuffer::Load(File& file) {
     const u32 at = file.GetPosition();
     const u32 available = at < limit ? limit - at : 0;
     bool compressed = false;
-    if (version >= 2 && at < file.GetStream().GetSize()) compressed = (file.GetStream().GetData()[at] & kFlagCompressed) != 0;
+    if (version >= 2 && at < file.GetStream().GetSize())
+        compressed = (file.GetStream().GetData()[at] & kFlagCompressed) != 0;
     const u32 vertexSize = compressed ? CompressedVertexSize(*this, version) : stride;
     if ((stride != 0 && stride < GetFormatStride(format)) ||
         (stride != 0 && u64(count) * (vertexSize ? vertexSize : 1) > available)) {

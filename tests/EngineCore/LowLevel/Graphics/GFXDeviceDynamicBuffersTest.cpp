@@ -68,9 +68,9 @@ TEST_F(DynamicBuffers, GrowthSteps) {
     EXPECT_EQ(in.pCurveBuffer->GetVertexCount(), 512u);
     EXPECT_EQ(in.pCurveBuffer->GetVertexFormat(), VB::kFormatPositionColor);
 
-    for (auto check : {&GFXDevice::CheckSkinningBuffer, &GFXDevice::CheckParticleBuffer,
-                       &GFXDevice::CheckParticleSheetBuffer, &GFXDevice::CheckTrailBuffer,
-                       &GFXDevice::CheckGrassBuffer}) {
+    for (auto check :
+         {&GFXDevice::CheckSkinningBuffer, &GFXDevice::CheckParticleBuffer, &GFXDevice::CheckParticleSheetBuffer,
+          &GFXDevice::CheckTrailBuffer, &GFXDevice::CheckGrassBuffer}) {
         ASSERT_TRUE((oDevice.*check)(256));
         ASSERT_TRUE((oDevice.*check)(300));
     }
@@ -217,8 +217,7 @@ TEST_F(DynamicBuffers, FakeIndexBuffers) {
     EXPECT_EQ(fan->GetMaxIndex(), 4u);
     EXPECT_EQ(oDevice.GetFakeTriangleFanBuffer(9), fan);
     EXPECT_EQ(oDevice.GetFakeTriangleStripBuffer(12), oDevice.GetFakeTriangleStripBuffer(12));
-    EXPECT_EQ(Indices(oDevice.GetFakeTriangleStripBuffer(12)),
-              (std::vector<u32>{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5}));
+    EXPECT_EQ(Indices(oDevice.GetFakeTriangleStripBuffer(12)), (std::vector<u32>{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5}));
     EXPECT_EQ(oDevice.GetFakeTriangleListBuffer(0), nullptr);
 
     const struct {
@@ -226,8 +225,8 @@ TEST_F(DynamicBuffers, FakeIndexBuffers) {
         u32 count;
         u8 size;
     } sizes[] = {
-        {&GFXDevice::GetFakeTriangleListBuffer, 65534, 2}, {&GFXDevice::GetFakeTriangleListBuffer, 65535, 4},
-        {&GFXDevice::GetFakeTriangleFanBuffer, 65535, 2},  {&GFXDevice::GetFakeTriangleFanBuffer, 65536, 4},
+        {&GFXDevice::GetFakeTriangleListBuffer, 65534, 2},  {&GFXDevice::GetFakeTriangleListBuffer, 65535, 4},
+        {&GFXDevice::GetFakeTriangleFanBuffer, 65535, 2},   {&GFXDevice::GetFakeTriangleFanBuffer, 65536, 4},
         {&GFXDevice::GetFakeTriangleStripBuffer, 65534, 2}, {&GFXDevice::GetFakeTriangleStripBuffer, 65535, 4},
     };
     for (const auto& c : sizes) {
@@ -240,9 +239,9 @@ TEST_F(DynamicBuffers, FakeIndexBuffers) {
 
 TEST_F(DynamicBuffers, ShutdownReleasesEverything) {
     ASSERT_TRUE(oDevice.Check2DRenderingBuffer(1));
-    for (auto check : {&GFXDevice::CheckSkinningBuffer, &GFXDevice::CheckParticleBuffer,
-                       &GFXDevice::CheckParticleSheetBuffer, &GFXDevice::CheckTrailBuffer,
-                       &GFXDevice::CheckGrassBuffer, &GFXDevice::CheckCurveBuffer})
+    for (auto check :
+         {&GFXDevice::CheckSkinningBuffer, &GFXDevice::CheckParticleBuffer, &GFXDevice::CheckParticleSheetBuffer,
+          &GFXDevice::CheckTrailBuffer, &GFXDevice::CheckGrassBuffer, &GFXDevice::CheckCurveBuffer})
         ASSERT_TRUE((oDevice.*check)(8));
     ASSERT_NE(oDevice.Get2DQuadBuffer(0, 0, 1, 1), nullptr);
     ASSERT_NE(oDevice.Get2DDiskBuffer(0, 0, 1, 1, 3), nullptr);

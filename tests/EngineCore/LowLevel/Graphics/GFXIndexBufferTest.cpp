@@ -17,7 +17,8 @@ typedef GFXIndexBuffer IB;
 
 struct Held {
     Held(u8 size, u32 count, IB::Usage usage = IB::kUsageStatic) { EXPECT_TRUE(IB::Create(size, usage, 0, count, &p)); }
-    Held(u8 size, const std::vector<u32>& indices, IB::Usage usage = IB::kUsageStatic) : Held(size, u32(indices.size()), usage) {
+    Held(u8 size, const std::vector<u32>& indices, IB::Usage usage = IB::kUsageStatic)
+        : Held(size, u32(indices.size()), usage) {
         Fill(indices);
     }
     ~Held() {
@@ -202,8 +203,8 @@ TEST(GFXIndexBuffer, FileRecordRoundTripsAndReadsTheOldestForm) {
 TEST(GFXIndexBuffer, BuffersJoinTheContextLossListWhileTheyLive) {
     static std::vector<std::pair<IB*, bool>> calls;
     calls.clear();
-    GFXResourceContext::Set(
-        nullptr, nullptr, [](IB* buffer, bool registered) { calls.emplace_back(buffer, registered); });
+    GFXResourceContext::Set(nullptr, nullptr,
+                            [](IB* buffer, bool registered) { calls.emplace_back(buffer, registered); });
     IB* buffer = nullptr;
     ASSERT_TRUE(IB::CreateEmpty(&buffer));
     EXPECT_EQ(buffer->GetIndexSize(), 4);

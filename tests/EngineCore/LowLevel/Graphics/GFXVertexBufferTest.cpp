@@ -143,7 +143,8 @@ TEST(GFXVertexBuffer, OutOfMemoryIsReportedAndChangesNothing) {
     std::vector<std::string> errors;
     static std::vector<std::string>* sink;
     sink = &errors;
-    Log::SetErrorCallback([](int category, const char* text) { sink->push_back(std::to_string(category) + ":" + text); });
+    Log::SetErrorCallback(
+        [](int category, const char* text) { sink->push_back(std::to_string(category) + ":" + text); });
     VB* buffer = nullptr;
     {
         Velmora::Test::FailingAllocator failing;
@@ -310,9 +311,9 @@ TEST(GFXVertexBuffer, SkinningWeights) {
         u8 out[4];
         bool result;
     } normalise[] = {
-        {{0, 0, 0, 0}, {0, 0, 0, 0}, false},     {{255, 10, 0, 0}, {250, 5, 0, 0}, true},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, false},        {{255, 10, 0, 0}, {250, 5, 0, 0}, true},
         {{100, 100, 0, 0}, {128, 127, 0, 0}, true}, {{0, 1, 0, 0}, {0, 255, 0, 0}, true},
-        {{255, 0, 0, 0}, {255, 0, 0, 0}, true},  {{255, 255, 255, 255}, {63, 64, 64, 64}, true},
+        {{255, 0, 0, 0}, {255, 0, 0, 0}, true},     {{255, 255, 255, 255}, {63, 64, 64, 64}, true},
     };
     for (const auto& c : normalise) {
         u8 w[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
@@ -447,8 +448,19 @@ TEST(GFXVertexBufferRecord, HeadersAndRawBodies) {
     }
     Held colour(3, 2);
     SetBytes(*colour.p, VB::kColor, 1, {5, 6, 7, 8});
-    EXPECT_EQ(Saved(colour.p),
-              Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(3).U32(2).U8(4).U8(3).U8(0).U32(0).U8(5).U8(6).U8(7).U8(8).Get());
+    EXPECT_EQ(Saved(colour.p), Velmora::Test::RecordBytes()
+                                   .U32(0xFFFFFFFFu)
+                                   .U8(3)
+                                   .U32(2)
+                                   .U8(4)
+                                   .U8(3)
+                                   .U8(0)
+                                   .U32(0)
+                                   .U8(5)
+                                   .U8(6)
+                                   .U8(7)
+                                   .U8(8)
+                                   .Get());
 
     VB* empty = Loaded(Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(3).U32(0).U8(32).U8(1).Get());
     EXPECT_EQ(empty->GetVertexData(), nullptr);
@@ -510,12 +522,24 @@ TEST(GFXVertexBufferRecord, MeshLayoutsAreQuantisedWhenNothingIsLost) {
 
     // Version 2 also quantises positions against their bounds.
     const std::vector<u8> version2 = Velmora::Test::RecordBytes()
-                                         .U32(0xFFFFFFFFu).U8(2).U32(1).U8(32).U8(1).U8(1)
-                                         .Vec3(1, 2, 3).Vec3(2, 2, 2)
-                                         .Vec2(0, 0).Vec2(1, 1)
-                                         .U16(65535).U16(0).U16(65535)
-                                         .U16(0).U16(0).U16(32767)
-                                         .U16(65535).U16(0)
+                                         .U32(0xFFFFFFFFu)
+                                         .U8(2)
+                                         .U32(1)
+                                         .U8(32)
+                                         .U8(1)
+                                         .U8(1)
+                                         .Vec3(1, 2, 3)
+                                         .Vec3(2, 2, 2)
+                                         .Vec2(0, 0)
+                                         .Vec2(1, 1)
+                                         .U16(65535)
+                                         .U16(0)
+                                         .U16(65535)
+                                         .U16(0)
+                                         .U16(0)
+                                         .U16(32767)
+                                         .U16(65535)
+                                         .U16(0)
                                          .Get();
     VB* old = Loaded(version2);
     const struct {
@@ -531,9 +555,22 @@ TEST(GFXVertexBufferRecord, MeshLayoutsAreQuantisedWhenNothingIsLost) {
 
 TEST(GFXVertexBufferRecord, LoadAppliesTheWeightLimitAndReversedLayouts) {
     const std::vector<u8> weights = Velmora::Test::RecordBytes()
-                                        .U32(0xFFFFFFFFu).U8(1).U32(1).U8(40).U8(2)
-                                        .Vec3(0, 0, 0).Vec3(0, 0, 1).Vec2(0, 0)
-                                        .U8(100).U8(55).U8(100).U8(0).U8(1).U8(2).U8(3).U8(4)
+                                        .U32(0xFFFFFFFFu)
+                                        .U8(1)
+                                        .U32(1)
+                                        .U8(40)
+                                        .U8(2)
+                                        .Vec3(0, 0, 0)
+                                        .Vec3(0, 0, 1)
+                                        .Vec2(0, 0)
+                                        .U8(100)
+                                        .U8(55)
+                                        .U8(100)
+                                        .U8(0)
+                                        .U8(1)
+                                        .U8(2)
+                                        .U8(3)
+                                        .U8(4)
                                         .Get();
     VB::SetSkinningMaxWeightsLimit(2);
     VB* limited = Loaded(weights);
@@ -551,6 +588,27 @@ TEST(GFXVertexBufferRecord, LoadAppliesTheWeightLimitAndReversedLayouts) {
     VB* reversed = Loaded(Saved(mesh));
     EXPECT_EQ(reversed->GetVertexFormat(), VB::kFormatTexNormalPosition);
     EXPECT_EQ(GetFloats(*reversed, VB::kTexCoord0, 0, 2), (std::vector<float>{0.25f, 0.5f}));
+    // A stride above the layout's keeps its trailing bytes in place.
+    VB* padded = Loaded(Velmora::Test::RecordBytes()
+                            .U32(0xFFFFFFFFu)
+                            .U8(1)
+                            .U32(1)
+                            .U8(100)
+                            .U8(6)
+                            .Vec3(1, 2, 3)
+                            .U8(9)
+                            .U8(8)
+                            .U8(7)
+                            .U8(6)
+                            .Vec2(0.5f, 0.25f)
+                            .Bytes(std::vector<u8>(76, 0xAB))
+                            .Get());
+    EXPECT_EQ(padded->GetVertexFormat(), VB::kFormatTexColorPosition);
+    EXPECT_EQ(GetFloats(*padded, VB::kPosition, 0, 3), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(GetFloats(*padded, VB::kTexCoord0, 0, 2), (std::vector<float>{0.5f, 0.25f}));
+    EXPECT_EQ(GetBytes(*padded, VB::kColor, 0), (std::vector<u8>{9, 8, 7, 6}));
+    EXPECT_EQ(padded->GetVertexData()[99], 0xAB);
+    padded->Release();
     Held wide(8, 1);
     VB* kept = Loaded(Saved(wide.p));
     EXPECT_EQ(kept->GetVertexFormat(), 8);
