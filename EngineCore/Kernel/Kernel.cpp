@@ -27,6 +27,7 @@
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -100,6 +101,21 @@ bool Kernel::Init(Mode mode) {
     SetWorkPath(String());
     // What the file layer reads of the engine; the pack reader's complaints come back here.
     FileContext::Set(eMode == kModeRuntime, pFileManager, [] { GetInstance()->HandleCorruptPakFile(); });
+    // Where buffers put their GPU copies, and the list they join to be rebuilt after a context loss.
+    GFXResourceContext::Set(
+        pGFXDevice,
+        [](GFXVertexBuffer* buffer, bool registered) {
+            if (registered)
+                GetInstance()->RegisterAsSensibleToGraphicContextLoss(buffer);
+            else
+                GetInstance()->UnregisterAsSensibleToGraphicContextLoss(buffer);
+        },
+        [](GFXIndexBuffer* buffer, bool registered) {
+            if (registered)
+                GetInstance()->RegisterAsSensibleToGraphicContextLoss(buffer);
+            else
+                GetInstance()->UnregisterAsSensibleToGraphicContextLoss(buffer);
+        });
     Log::MessageF(Log::kCategoryDebug, "KVEKernel initialized (memory used: %d, main thread ID: %p)",
                   static_cast<int>(Memory::GetAllocSize(true)), pMainThreadID);
     bInitialized = true;
@@ -135,6 +151,7 @@ void Kernel::Shutdown() {
     // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
     Free(pGFXDevice);
+    GFXResourceContext::Clear();
     FileContext::Clear();
     sWorkPath.Empty();
     sAlternateRootPath.Empty();

@@ -73,6 +73,8 @@ GFXDevice::GFXDevice()
 
 GFXDevice::~GFXDevice() {
     if (IsInitialized()) Shutdown();
+    // Buffers made while the device was not running.
+    DestroyBuiltInBuffers();
 }
 
 void GFXDevice::CreateRandomHemisphereKernel() {
@@ -169,6 +171,7 @@ bool GFXDevice::Shutdown() {
     if (!IsInitialized()) return true;
     Log::Message(kRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
+    DestroyBuiltInBuffers();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable128.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -17,7 +20,9 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXDeviceDataHolder;
+class GFXIndexBuffer;
 class GFXRenderTarget;
+class GFXVertexBuffer;
 
 class GFXDevice {
 public:
@@ -51,6 +56,39 @@ public:
         Array<DisplayMode, 0> aValidDisplayModes;
         float fPixelAspectRatio;
         u16 iPixelDensity;
+
+        // Unit quads and disks of 2D drawing, keyed by their quantised texture rectangle (and, for
+        // disks, the segment count).
+        IntegerHashTable64<GFXVertexBuffer*, 0> o2DQuadBuffers;
+        IntegerHashTable128<GFXVertexBuffer*, 0> o2DDiskBuffers;
+        // The dynamic buffers that draw paths refill, each with the first and end vertex of the
+        // range they last filled.
+        GFXVertexBuffer* p2DRenderingBuffer;
+        u32 n2DRenderingBaseVertex;
+        u32 n2DRenderingNextVertex;
+        GFXVertexBuffer* pSkinningBuffer;
+        u32 nSkinningBaseVertex;
+        u32 nSkinningNextVertex;
+        GFXVertexBuffer* pParticleBuffer;
+        u32 nParticleBaseVertex;
+        u32 nParticleNextVertex;
+        GFXVertexBuffer* pParticleSheetBuffer;
+        u32 nParticleSheetBaseVertex;
+        u32 nParticleSheetNextVertex;
+        GFXVertexBuffer* pTrailBuffer;
+        u32 nTrailBaseVertex;
+        u32 nTrailNextVertex;
+        GFXVertexBuffer* pGrassBuffer;
+        u32 nGrassBaseVertex;
+        u32 nGrassNextVertex;
+        GFXVertexBuffer* pCurveBuffer;
+        u32 nCurveBaseVertex;
+        u32 nCurveNextVertex;
+        // Index buffers that draw a run of vertices as a triangle list, fan or strip, keyed by
+        // their index count.
+        IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleListBuffers;
+        IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleFanBuffers;
+        IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleStripBuffers;
     };
 
     // The inputs of the next draw, written by the renderer and the draw paths.
@@ -169,6 +207,53 @@ public:
     void DestroyHardwareVertexBuffer(HardwareHandle& handle);
     void DestroyHardwareIndexBuffer(HardwareHandle& handle);
 
+    // Dynamic vertex buffers, made on first use and only grown; a check makes room for count
+    // vertices and prepares the new ones, a range initialisation prepares any range. The 2D
+    // buffer grows by 1024 vertices at a time, the curve buffer by 256, the others exactly.
+    bool Check2DRenderingBuffer(u32 count);
+    bool Init2DRenderingBufferRange(u32 first, u32 count);
+    bool Create2DRenderingBuffer(u32 count);
+    void Destroy2DRenderingBuffer();
+    bool CheckSkinningBuffer(u32 count);
+    bool InitSkinningBufferRange(u32 first, u32 count);
+    bool CreateSkinningBuffer(u32 count);
+    void DestroySkinningBuffer();
+    bool CheckParticleBuffer(u32 count);
+    bool InitParticleBufferRange(u32 first, u32 count);
+    bool CreateParticleBuffer(u32 count);
+    void DestroyParticleBuffer();
+    bool CheckParticleSheetBuffer(u32 count);
+    bool InitParticleSheetBufferRange(u32 first, u32 count);
+    bool CreateParticleSheetBuffer(u32 count);
+    void DestroyParticleSheetBuffer();
+    bool CheckTrailBuffer(u32 count);
+    bool InitTrailBufferRange(u32 first, u32 count);
+    bool CreateTrailBuffer(u32 count);
+    void DestroyTrailBuffer();
+    bool CheckGrassBuffer(u32 count);
+    bool InitGrassBufferRange(u32 first, u32 count);
+    bool CreateGrassBuffer(u32 count);
+    void DestroyGrassBuffer();
+    bool CheckCurveBuffer(u32 count);
+    bool CreateCurveBuffer(u32 count);
+    void DestroyCurveBuffer();
+
+    // Cached unit squares (5 vertices, a closed fan) and disks (centre and segments + 1 rim
+    // vertices) whose texture coordinates cover the rectangle; null when the rectangle leaves 0..1.
+    GFXVertexBuffer* Get2DQuadBuffer(float x, float y, float width, float height);
+    GFXVertexBuffer* Get2DDiskBuffer(float x, float y, float width, float height, u32 segments);
+    void Destroy2DQuadBuffers();
+    void Destroy2DDiskBuffers();
+
+    // Cached static index buffers of count indices that draw consecutive vertices as a triangle
+    // list, fan or strip; null when one cannot be made.
+    GFXIndexBuffer* GetFakeTriangleListBuffer(u32 count);
+    GFXIndexBuffer* GetFakeTriangleFanBuffer(u32 count);
+    GFXIndexBuffer* GetFakeTriangleStripBuffer(u32 count);
+    void DestroyFakeTriangleListBuffers();
+    void DestroyFakeTriangleFanBuffers();
+    void DestroyFakeTriangleStripBuffers();
+
     // Depth render buffers: formats 14, 15 and 16.
     bool CreateHardwareRenderBuffer(HardwareHandle& handle, u32 format, u32 width, u32 height, HardwareHandle);
     void DestroyHardwareRenderBuffer(HardwareHandle& handle, HardwareHandle);
@@ -242,6 +327,8 @@ private:
     bool SetSwapInterval_GL(int interval);
     // Releases and clears the window, main and current render targets and the current context.
     void ReleaseRenderTargets();
+    // Destroys the dynamic buffers and the caches of quads, disks and fake index buffers.
+    void DestroyBuiltInBuffers();
 
     bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
     bool UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard,
