@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "EngineCore/HighLevel/Graphics/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -83,7 +84,8 @@ bool Kernel::Init(Mode mode) {
     Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0);
+    if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0))
+        pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -24,6 +25,11 @@ Resource* Create() {
     return T::Create(&resource) ? resource : nullptr;
 }
 
+Resource* CreateTexture() {
+    GFXTexture* texture = nullptr;
+    return GFXTexture::CreateEmpty(&texture) ? texture : nullptr;
+}
+
 struct TypeInfo {
     const char* szFolder;
     const char* aExtensions[kMaxExtensions];
@@ -39,8 +45,7 @@ struct TypeInfo {
 // Indexed by type number.
 const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"", {}, 0, 0, 255, false, nullptr},
-    // GFXTexture (CreateEmpty)
-    {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, nullptr},
+    {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, CreateTexture},
     {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},            // GFXMesh
     {"Materials/", {"mat"}, 1, 1, 1, true, nullptr},         // GFXMaterial
     {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},             // GFXFont (font type 1)

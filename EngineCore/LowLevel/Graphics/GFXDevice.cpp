@@ -169,6 +169,7 @@ bool GFXDevice::Shutdown() {
     if (!IsInitialized()) return true;
     Log::Message(kRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
+    ReleaseBuiltInTextures();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;

@@ -16,7 +16,9 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXDeviceTextureMaker;
 class GFXRenderTarget;
+class GFXTexture;
 
 class GFXDevice {
 public:
@@ -50,6 +52,14 @@ public:
         Array<DisplayMode, 0> aValidDisplayModes;
         float fPixelAspectRatio;
         u16 iPixelDensity;
+
+        // Built-in textures, one reference each: the dummy texture lives from Init to Shutdown,
+        // the others from their first use.
+        GFXTexture* pDummyTexture;
+        GFXTexture* pNoiseTexture;
+        GFXTexture* pExponentialTexture;
+        // The projector material's maps: white, then grey, both with transparent first and last rows.
+        GFXTexture* aProjectorTextures[2];
     };
 
     // The inputs of the next draw, written by the renderer and the draw paths.
@@ -132,6 +142,39 @@ public:
 
     // Fills the hemisphere kernel from fixed seeds, leaving the process's random seeds as they were.
     void CreateRandomHemisphereKernel();
+
+    // Built-in textures, all of format 3 (bytes R, G, B, A), made through the texture maker (none
+    // without a maker). The texel computations are the textures' contents, rows bottom first.
+    static constexpr u16 kNoiseTextureSize = 16;
+    static constexpr u32 kNoiseTextureTexelBytes = 16 * 16 * 4;
+    static constexpr u16 kExponentialTextureSize = 256;
+    static constexpr u32 kExponentialTextureTexelBytes = 256 * 256 * 4;
+    static constexpr u16 kProjectorTextureSize = 32;
+    static constexpr u32 kProjectorTextureTexelBytes = 32 * 32 * 4;
+    void SetTextureMaker(GFXDeviceTextureMaker* maker);
+    // The 8 x 8 opaque white texture; a previous one is released first.
+    bool CreateDummyTexture();
+    void ReleaseDummyTexture();
+    // True when the dummy texture exists; it is given without a new reference.
+    bool GetDummyTexture(GFXTexture** texture) const;
+    // The check operations create on first use and give the creation's result, or true.
+    bool CheckNoiseTexture();
+    bool CreateNoiseTexture();
+    void ReleaseNoiseTexture();
+    bool CheckExponentialTexture();
+    bool CreateExponentialTexture();
+    void ReleaseExponentialTexture();
+    // Both projector textures; one that cannot be made stays null.
+    void CreateProjectorTextures();
+    void ReleaseProjectorTextures();
+    // 16 x 16 unit 2D directions around 127, drawn from the uniform generator seeded with 1; the
+    // process's seed is left as it was.
+    static void ComputeNoiseTexels(u8* texels);
+    // 256 x 256, every row red = trunc(2^(-8 i / 255) x 255) in column i, other channels 0.
+    static void ComputeExponentialTexels(u8* texels);
+    // 32 x 32, rows 0 and 31 (0, 0, 0, 0), the others (255, 255, 255, 255) for index 0 and
+    // (127, 127, 127, 255) for index 1.
+    static void ComputeProjectorTexels(u32 index, u8* texels);
 
     // Frame control on the current render target's context. A scene may clear when it begins; the
     // context's state is reset and applied again at each scene begin and end and at each swap.
@@ -233,6 +276,11 @@ private:
     bool SetSwapInterval_GL(int interval);
     // Releases and clears the window, main and current render targets and the current context.
     void ReleaseRenderTargets();
+    GFXTexture* MakeTexture(u16 width, u16 height, const u8* pixels);
+    // Gives the texture back to the maker and clears the field.
+    void ReleaseTexture(GFXTexture*& texture);
+    // The built-in textures, in the order of shutdown.
+    void ReleaseBuiltInTextures();
 
     bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
     bool UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard,
@@ -268,6 +316,7 @@ private:
     void ClearViewportAndScissor();
     bool IsOnGL() const { return eDriver == kDriverGL && IsInitialized(); }
 
+    GFXDeviceTextureMaker* pTextureMaker = nullptr;
     u8 eDriver;
     u8 iInitialized;
     bool bSuspended;
