@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "EngineCore/HighLevel/Graphics/GFXTemporaryMaterialMaker.h"
 #include "EngineCore/HighLevel/Graphics/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
@@ -84,8 +85,10 @@ bool Kernel::Init(Mode mode) {
     Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
-    if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0))
+    if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0)) {
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
+        pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
+    }
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
@@ -47,7 +48,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"", {}, 0, 0, 255, false, nullptr},
     {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, CreateTexture},
     {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},            // GFXMesh
-    {"Materials/", {"mat"}, 1, 1, 1, true, nullptr},         // GFXMaterial
+    {"Materials/", {"mat"}, 1, 1, 1, true, Create<GFXMaterial>},
     {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},             // GFXFont (font type 1)
     {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, Create<Script>},
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},

@@ -73,6 +73,7 @@ GFXDevice::GFXDevice()
 
 GFXDevice::~GFXDevice() {
     if (IsInitialized()) Shutdown();
+    ReleaseOverrideMaps();
 }
 
 void GFXDevice::CreateRandomHemisphereKernel() {
@@ -169,7 +170,14 @@ bool GFXDevice::Shutdown() {
     if (!IsInitialized()) return true;
     Log::Message(kRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
+    ReleaseOverrideMaps();
+    EmptyLightLists();
+    oInput.aPassDirectionalLights.RemoveAll(false);
+    oInput.aPassPointLights.RemoveAll(false);
+    oInput.aPassSecondPointLights.RemoveAll(false);
     ReleaseBuiltInTextures();
+    ReleaseBuiltInMaterials();
+    Reset();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;
