@@ -47,12 +47,12 @@ struct TypeInfo {
 const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"", {}, 0, 0, 255, false, nullptr},
     {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, CreateTexture},
-    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},            // GFXMesh
+    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},  // GFXMesh
     {"Materials/", {"mat"}, 1, 1, 1, true, Create<GFXMaterial>},
-    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},             // GFXFont (font type 1)
+    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},  // GFXFont (font type 1)
     {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, Create<Script>},
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
-    {"", {}, 0, 0, 255, true, nullptr},                  // no type 7
+    {"", {}, 0, 0, 255, true, nullptr},  // no type 7
     {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
     {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},   // AnimClip
     {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},     // AnimBank

@@ -124,8 +124,7 @@ GFXTexture* GFXMaterial::GetNormalMapTexture() const {
 }
 
 GFXTexture* GFXMaterial::GetSpecularMapTexture() const {
-    return (iMainFlags & kFlagSpecularMapTexture) ? static_cast<GFXTexture*>(aMapSources[kSlotSpecularMap])
-                                                   : nullptr;
+    return (iMainFlags & kFlagSpecularMapTexture) ? static_cast<GFXTexture*>(aMapSources[kSlotSpecularMap]) : nullptr;
 }
 
 bool GFXMaterial::CreateModifier(u32 index, u32 presenceFlag) {

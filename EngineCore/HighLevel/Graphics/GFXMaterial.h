@@ -82,9 +82,19 @@ public:
         kEffectOverlay = 9,
         kEffectParallax = 10
     };
-    enum TextureAlphaMode : u8 { kAlphaModeBlend = 0, kAlphaModeTest = 1, kAlphaModeOption2 = 2, kAlphaModeOption3 = 3 };
+    enum TextureAlphaMode : u8 {
+        kAlphaModeBlend = 0,
+        kAlphaModeTest = 1,
+        kAlphaModeOption2 = 2,
+        kAlphaModeOption3 = 3
+    };
     enum DynLightingType : u8 { kDynLightingVertex = 1, kDynLightingPerPixel = 2, kDynLightingPerPixelSharp = 3 };
-    enum PreLightingType : u8 { kPreLightingType1 = 1, kPreLightingType2 = 2, kPreLightingType3 = 3, kPreLightingType4 = 4 };
+    enum PreLightingType : u8 {
+        kPreLightingType1 = 1,
+        kPreLightingType2 = 2,
+        kPreLightingType3 = 3,
+        kPreLightingType4 = 4
+    };
     // The four map slots.
     enum Slot : u8 { kSlotEffectMap0 = 0, kSlotEffectMap1 = 1, kSlotNormalMap = 2, kSlotSpecularMap = 3 };
     static constexpr u32 kEffectParameterCount = 5;
@@ -169,7 +179,9 @@ public:
     u8 GetTextureAddressingMode() const { return iAddressingMode; }
     u8 GetTextureFilteringMode() const { return iFilteringMode; }
     u8 GetTextureEffectType() const { return iEffectType; }
-    float GetTextureEffectParameter(u8 index) const { return index < kEffectParameterCount ? aEffectParameters[index] : 0.0f; }
+    float GetTextureEffectParameter(u8 index) const {
+        return index < kEffectParameterCount ? aEffectParameters[index] : 0.0f;
+    }
     u8 GetEffectMap0AlphaMode() const { return u8((iMainFlags & kFlagEffectMap0AlphaModeMask) >> 28); }
 
     // Colours and bytes.

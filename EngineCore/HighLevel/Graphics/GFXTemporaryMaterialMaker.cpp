@@ -36,8 +36,10 @@ GFXMaterial* GFXTemporaryMaterialMaker::CreateProjectorMaterial() {
     material->SetTextureEffectType(GFXMaterial::kEffectModulate);
     material->SetTextureAddressingMode(GFXMaterial::kAddressingClamp);
     material->SetTextureFilteringMode(GFXMaterial::kFilteringBilinearNoMipmap);
-    if (material->CreateEffectMap0Modifier()) material->GetEffectMap0Modifier()->iMappingType = kProjectorEffectMap0Mapping;
-    if (material->CreateEffectMap1Modifier()) material->GetEffectMap1Modifier()->iMappingType = kProjectorEffectMap1Mapping;
+    if (material->CreateEffectMap0Modifier())
+        material->GetEffectMap0Modifier()->iMappingType = kProjectorEffectMap0Mapping;
+    if (material->CreateEffectMap1Modifier())
+        material->GetEffectMap1Modifier()->iMappingType = kProjectorEffectMap1Mapping;
     return material;
 }
 

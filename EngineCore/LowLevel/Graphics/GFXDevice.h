@@ -93,7 +93,12 @@ public:
     // in alpha (0 none, 255 full replacement); the other amounts are 0 to 1. A map override of
     // type 0 is none.
     struct MaterialOverrides {
-        enum Value : u8 { kValueEffectMap1Factor = 0, kValueOpacity = 1, kValueAlphaReference = 2, kValueNormalStrength = 3 };
+        enum Value : u8 {
+            kValueEffectMap1Factor = 0,
+            kValueOpacity = 1,
+            kValueAlphaReference = 2,
+            kValueNormalStrength = 3
+        };
         enum Map : u8 { kMapEffectMap0 = 0, kMapEffectMap1 = 1, kMapNormalMap = 2, kMapSpecularMap = 3 };
         enum InUse : u8 { kInUseOffset = 0, kInUseScale = 1, kInUseRotation = 2 };
 

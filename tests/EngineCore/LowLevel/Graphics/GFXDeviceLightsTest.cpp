@@ -77,8 +77,7 @@ TEST(GFXDeviceLights, EachLightGoesToTheListOfItsSetTypeAndFlags) {
         SCOPED_TRACE(c.szName);
         GFXDevice device;
         // A light already in the list the case goes to (the first point list for ignored ones).
-        GFXLight resident = MakeLight(c.iType == kDirectional ? kDirectional : kPoint, c.iFlags & ~0x200,
-                                      0xFFFFFFFFu);
+        GFXLight resident = MakeLight(c.iType == kDirectional ? kDirectional : kPoint, c.iFlags & ~0x200, 0xFFFFFFFFu);
         GFXLight light = MakeLight(c.iType, c.iFlags, c.iColor);
         if (c.iList < 0) resident = MakeLight(kPoint, 0, 0xFFFFFFFFu);
         device.AddLight(&resident);
@@ -239,8 +238,8 @@ TEST(GFXDeviceLights, LightMapModifierFlagsOnlyTheComponentsAwayFromNeutral) {
         Modifier& modifier = device.oInput.oLightMapMappingModifier;
         // Earlier contents: every wave a sine of base 7 and all flags set.
         modifier.iWaveFlags = 0xF;
-        for (Wave* wave : {&modifier.oOffsetUWave, &modifier.oOffsetVWave, &modifier.oScaleUWave,
-                           &modifier.oScaleVWave}) {
+        for (Wave* wave :
+             {&modifier.oOffsetUWave, &modifier.oOffsetVWave, &modifier.oScaleUWave, &modifier.oScaleVWave}) {
             wave->type = Wave::kWaveTypeSinus;
             wave->base = 7.0f;
         }
