@@ -170,14 +170,12 @@ bool GFXDevice::Shutdown() {
     if (!IsInitialized()) return true;
     Log::Message(kRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
-    ReleaseOverrideMaps();
-    EmptyLightLists();
+    DropDrawReferences();
     oInput.aPassDirectionalLights.RemoveAll(false);
     oInput.aPassPointLights.RemoveAll(false);
     oInput.aPassSecondPointLights.RemoveAll(false);
     ReleaseBuiltInTextures();
     ReleaseBuiltInMaterials();
-    Reset();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;

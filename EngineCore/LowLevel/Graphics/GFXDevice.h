@@ -287,7 +287,7 @@ public:
     bool SetDepthBufferAcces(bool test, bool write);
     // No override in use, the map references released.
     bool ResetMaterialOverrides();
-    // Drops the per-draw inputs: lights and projectors. Nothing before Init.
+    // Drops the per-draw inputs: lights, projectors and override maps. Nothing before Init.
     bool Reset();
 
     // Frame control on the current render target's context. A scene may clear when it begins; the
@@ -408,6 +408,9 @@ private:
     void ReleaseBuiltInMaterials();
     // The override map references released, their types cleared.
     void ReleaseOverrideMaps();
+    // Lights, projectors and override maps of the draw: dropped by Reset, EndScene and
+    // SetRenderTarget.
+    void DropDrawReferences();
 
     bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
     bool UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard,

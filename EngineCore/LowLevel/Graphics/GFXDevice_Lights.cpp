@@ -176,10 +176,14 @@ bool GFXDevice::ResetMaterialOverrides() {
     return true;
 }
 
-bool GFXDevice::Reset() {
-    if (!IsInitialized()) return true;
+void GFXDevice::DropDrawReferences() {
+    ReleaseOverrideMaps();
     EmptyLightLists();
     oInput.aProjectors.RemoveAll(false);
+}
+
+bool GFXDevice::Reset() {
+    if (IsInitialized()) DropDrawReferences();
     return true;
 }
 

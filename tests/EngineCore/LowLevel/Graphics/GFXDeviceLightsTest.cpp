@@ -355,7 +355,7 @@ protected:
     std::vector<GFXLight> oLights;
 };
 
-TEST_F(GFXDeviceLightsRunning, FrameOperationsEmptyTheSetListsAndKeepTheirStorage) {
+TEST_F(GFXDeviceLightsRunning, FrameOperationsDropLightsProjectorsAndOverrideMaps) {
     const struct {
         const char* szName;
         std::function<void(GFXDevice&)> fOperation;
@@ -370,8 +370,15 @@ TEST_F(GFXDeviceLightsRunning, FrameOperationsEmptyTheSetListsAndKeepTheirStorag
         oLights.clear();
         oLights.reserve(8);
         Fill();
+        CountedMap map;
+        map.AddRef();
+        oDevice.oInput.oOverrides.aMaps[3] = &map;
+        oDevice.oInput.oOverrides.aMapTypes[3] = GFXMaterialTypes::kTextureMapTypeTexture;
         for (Array<GFXLight*>* list : SetLists(oDevice)) ASSERT_EQ(list->GetCount(), 1u);
         operation.fOperation(oDevice);
+        EXPECT_EQ(map.GetRefCount(), 1u);
+        EXPECT_EQ(oDevice.oInput.oOverrides.aMaps[3], nullptr);
+        EXPECT_EQ(oDevice.oInput.oOverrides.aMapTypes[3], 0);
         for (Array<GFXLight*>* list : SetLists(oDevice)) {
             EXPECT_EQ(list->GetCount(), 0u);
             EXPECT_GT(list->GetCapacity(), 0u);
