@@ -8,6 +8,8 @@
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/GFXTemporaryMaterialMaker.h"
+#include "EngineCore/HighLevel/Graphics/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -92,8 +94,11 @@ bool Kernel::Init(Mode mode) {
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pGameFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pAIScriptAPI, true, kSourcePath, __LINE__, Memory::kCategoryAI);
+    if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0)) {
+        pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
+        pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
+    }
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -24,6 +26,11 @@ Resource* Create() {
     return T::Create(&resource) ? resource : nullptr;
 }
 
+Resource* CreateTexture() {
+    GFXTexture* texture = nullptr;
+    return GFXTexture::CreateEmpty(&texture) ? texture : nullptr;
+}
+
 struct TypeInfo {
     const char* szFolder;
     const char* aExtensions[kMaxExtensions];
@@ -39,14 +46,13 @@ struct TypeInfo {
 // Indexed by type number.
 const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"", {}, 0, 0, 255, false, nullptr},
-    // GFXTexture (CreateEmpty)
-    {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, nullptr},
-    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},            // GFXMesh
-    {"Materials/", {"mat"}, 1, 1, 1, true, nullptr},         // GFXMaterial
-    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},             // GFXFont (font type 1)
+    {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, CreateTexture},
+    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},  // GFXMesh
+    {"Materials/", {"mat"}, 1, 1, 1, true, Create<GFXMaterial>},
+    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},  // GFXFont (font type 1)
     {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, Create<Script>},
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
-    {"", {}, 0, 0, 255, true, nullptr},                  // no type 7
+    {"", {}, 0, 0, 255, true, nullptr},  // no type 7
     {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
     {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},   // AnimClip
     {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},     // AnimBank

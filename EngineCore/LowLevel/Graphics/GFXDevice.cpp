@@ -73,6 +73,7 @@ GFXDevice::GFXDevice()
 
 GFXDevice::~GFXDevice() {
     if (IsInitialized()) Shutdown();
+    ReleaseOverrideMaps();
     // Buffers made while the device was not running.
     DestroyBuiltInBuffers();
 }
@@ -171,6 +172,12 @@ bool GFXDevice::Shutdown() {
     if (!IsInitialized()) return true;
     Log::Message(kRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
+    DropDrawReferences();
+    oInput.aPassDirectionalLights.RemoveAll(false);
+    oInput.aPassPointLights.RemoveAll(false);
+    oInput.aPassSecondPointLights.RemoveAll(false);
+    ReleaseBuiltInTextures();
+    ReleaseBuiltInMaterials();
     DestroyBuiltInBuffers();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();

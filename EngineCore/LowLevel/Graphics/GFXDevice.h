@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable128.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable64.h"
+#include "EngineCore/LowLevel/Core/Math/Box.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -15,14 +16,22 @@
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceCaps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
+#include "EngineCore/LowLevel/Graphics/GFXLight.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterialTypes.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 class GFXDeviceDataHolder;
+class GFXDeviceMaterialMaker;
+class GFXDeviceTextureMaker;
 class GFXIndexBuffer;
+class GFXMaterial;
 class GFXRenderTarget;
+class GFXTexture;
 class GFXVertexBuffer;
+class RefCounter;
+class Resource;
 
 class GFXDevice {
 public:
@@ -89,6 +98,64 @@ public:
         IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleListBuffers;
         IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleFanBuffers;
         IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleStripBuffers;
+        // Built-in textures, one reference each: the dummy texture lives from Init to Shutdown,
+        // the others from their first use.
+        GFXTexture* pDummyTexture;
+        GFXTexture* pNoiseTexture;
+        GFXTexture* pExponentialTexture;
+        // The projector material's maps: white, then grey, both with transparent first and last rows.
+        GFXTexture* aProjectorTextures[2];
+        // Built-in materials, one reference each: the dummy material lives from Init to Shutdown,
+        // the projector material from its first use.
+        GFXMaterial* pDummyMaterial;
+        GFXMaterial* pProjectorMaterial;
+    };
+
+    // A projector of the next draw, as the renderer adds it.
+    struct GFXProjector {
+        Box oBox;
+        Matrix44 mWorld;
+        Matrix44 mProjection;
+        float fMinClip;
+        float fMaxClip;
+        // Its alpha already multiplied by the projector's fade.
+        GFXColor cColor;
+        u8 iBlendMode;
+        u8 iMapType;
+        // The projected map, of the kind iMapType names; not referenced.
+        Resource* pMap;
+    };
+
+    // Per-instance changes to the material of the next draw. Colour overrides carry their amount
+    // in alpha (0 none, 255 full replacement); the other amounts are 0 to 1. A map override of
+    // type 0 is none.
+    struct MaterialOverrides {
+        enum Value : u8 {
+            kValueEffectMap1Factor = 0,
+            kValueOpacity = 1,
+            kValueAlphaReference = 2,
+            kValueNormalStrength = 3
+        };
+        enum Map : u8 { kMapEffectMap0 = 0, kMapEffectMap1 = 1, kMapNormalMap = 2, kMapSpecularMap = 3 };
+        enum InUse : u8 { kInUseOffset = 0, kInUseScale = 1, kInUseRotation = 2 };
+
+        // Emissive, ambient, diffuse and specular.
+        GFXColor aColors[4];
+        GFXColor cFresnelColor;
+        float fFresnelAmount;
+        float fShininess;
+        float fShininessAmount;
+        // Map types (GFXMaterialTypes::TextureMapType) and one reference per map (Map order).
+        u8 aMapTypes[4];
+        RefCounter* aMaps[4];
+        // Value then amount (Value order).
+        float aValues[4][2];
+        // Texture-mapping overrides of effect maps 0 and 1.
+        float aMappingOffsets[2][2];
+        float aMappingScales[2][2];
+        float aMappingRotations[2][3];
+        // Offset, scale and rotation in use (InUse order), of effect map 0 then effect map 1.
+        u8 aMappingInUse[2][3];
     };
 
     // The inputs of the next draw, written by the renderer and the draw paths.
@@ -123,6 +190,23 @@ public:
         GFXRenderTarget* pCurrentRenderTarget;
         // Set between BeginScene and EndScene.
         u8 bInScene;
+
+        // Lights of the next draw, pointers into the renderer's lights: directional, first point
+        // and second point lists of light sets 0 and 1, then those of the current pass.
+        Array<GFXLight*> aDirectionalLights[2];
+        Array<GFXLight*> aPointLights[2];
+        Array<GFXLight*> aSecondPointLights[2];
+        Array<GFXLight*> aPassDirectionalLights;
+        Array<GFXLight*> aPassPointLights;
+        Array<GFXLight*> aPassSecondPointLights;
+        Array<GFXProjector> aProjectors;
+        // Applied to the lightmap unit's coordinates.
+        GFXMaterialTypes::TextureMappingModifier oLightMapMappingModifier;
+        // Red, green, blue and alpha writes, then depth test and write, as last set.
+        u8 aColorWrite[4];
+        u8 bDepthTest;
+        u8 bDepthWrite;
+        MaterialOverrides oOverrides;
     };
 
     // What a frame drew; Swap moves the running counts to the previous frame's.
@@ -171,6 +255,77 @@ public:
 
     // Fills the hemisphere kernel from fixed seeds, leaving the process's random seeds as they were.
     void CreateRandomHemisphereKernel();
+
+    // Built-in textures, all of format 3 (bytes R, G, B, A), made through the texture maker (none
+    // without a maker). The texel computations are the textures' contents, rows bottom first.
+    static constexpr u16 kNoiseTextureSize = 16;
+    static constexpr u32 kNoiseTextureTexelBytes = 16 * 16 * 4;
+    static constexpr u16 kExponentialTextureSize = 256;
+    static constexpr u32 kExponentialTextureTexelBytes = 256 * 256 * 4;
+    static constexpr u16 kProjectorTextureSize = 32;
+    static constexpr u32 kProjectorTextureTexelBytes = 32 * 32 * 4;
+    void SetTextureMaker(GFXDeviceTextureMaker* maker);
+    // The 8 x 8 opaque white texture; a previous one is released first.
+    bool CreateDummyTexture();
+    void ReleaseDummyTexture();
+    // True when the dummy texture exists; it is given without a new reference.
+    bool GetDummyTexture(GFXTexture** texture) const;
+    // The check operations create on first use and give the creation's result, or true.
+    bool CheckNoiseTexture();
+    bool CreateNoiseTexture();
+    void ReleaseNoiseTexture();
+    bool CheckExponentialTexture();
+    bool CreateExponentialTexture();
+    void ReleaseExponentialTexture();
+    // Both projector textures; one that cannot be made stays null.
+    void CreateProjectorTextures();
+    void ReleaseProjectorTextures();
+    // 16 x 16 unit 2D directions around 127, drawn from the uniform generator seeded with 1; the
+    // process's seed is left as it was.
+    static void ComputeNoiseTexels(u8* texels);
+    // 256 x 256, every row red = trunc(2^(-8 i / 255) x 255) in column i, other channels 0.
+    static void ComputeExponentialTexels(u8* texels);
+    // 32 x 32, rows 0 and 31 (0, 0, 0, 0), the others (255, 255, 255, 255) for index 0 and
+    // (127, 127, 127, 255) for index 1.
+    static void ComputeProjectorTexels(u32 index, u8* texels);
+
+    // Built-in materials, made through the material maker (none without a maker).
+    void SetMaterialMaker(GFXDeviceMaterialMaker* maker);
+    // A material with all its defaults; a previous one is released first.
+    bool CreateDummyMaterial();
+    void ReleaseDummyMaterial();
+    // Creates the projector material on first use; always true.
+    bool CheckProjectorMaterial();
+    // The projector material and its two textures; what cannot be made stays null. Always true.
+    bool CreateProjectorMaterial();
+    // Releases the projector material and its two textures.
+    void ReleaseProjectorMaterial();
+
+    // Per-draw inputs of the renderer. A light whose red, green and blue are all 0 is ignored;
+    // the others go to the lists of their set and type, and a light or projector that cannot be
+    // stored is dropped.
+    void AddLight(GFXLight* light);
+    void AddProjector(const Box& box, const Matrix44* world, const Matrix44* projection, float minClip, float maxClip,
+                      GFXMaterialTypes::TextureMapType mapType, Resource* map, GFXColor color, u8 blendMode);
+    // Empties the six lists of the light sets, keeping their storage.
+    void EmptyLightLists();
+    // Without an inverse the inverse is computed.
+    bool SetModelMatrix(const Matrix44* model, const Matrix44* inverse);
+    // Also decomposes the view into the eye position, rotation, scale and shear and the camera
+    // axes; a view that cannot be decomposed leaves those but the axes, which become the unit
+    // axes.
+    bool SetViewMatrix(const Matrix44* view, const Matrix44* inverse);
+    bool SetTileOffsetAndScale(const Vector2& offset, const Vector2& scale);
+    // Constant waves for the components away from offset 0 and scale 1.
+    bool SetLightMapMappingModifier(const Vector2& offset, const Vector2& scale);
+    // Stored in the device and written to the current context's desired state.
+    bool SetColorBufferAcces(bool enable);
+    bool SetColorBufferAcces(bool red, bool green, bool blue, bool alpha);
+    bool SetDepthBufferAcces(bool test, bool write);
+    // No override in use, the map references released.
+    bool ResetMaterialOverrides();
+    // Drops the per-draw inputs: lights, projectors and override maps. Nothing before Init.
+    bool Reset();
 
     // Frame control on the current render target's context. A scene may clear when it begins; the
     // context's state is reset and applied again at each scene begin and end and at each swap.
@@ -329,6 +484,19 @@ private:
     void ReleaseRenderTargets();
     // Destroys the dynamic buffers and the caches of quads, disks and fake index buffers.
     void DestroyBuiltInBuffers();
+    GFXTexture* MakeTexture(u16 width, u16 height, const u8* pixels);
+    // Gives the texture back to the maker and clears the field.
+    void ReleaseTexture(GFXTexture*& texture);
+    // The built-in textures, in the order of shutdown.
+    void ReleaseBuiltInTextures();
+    void ReleaseMaterial(GFXMaterial*& material);
+    // The built-in materials, in the order of shutdown.
+    void ReleaseBuiltInMaterials();
+    // The override map references released, their types cleared.
+    void ReleaseOverrideMaps();
+    // Lights, projectors and override maps of the draw: dropped by Reset, EndScene and
+    // SetRenderTarget.
+    void DropDrawReferences();
 
     bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
     bool UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard,
@@ -364,6 +532,8 @@ private:
     void ClearViewportAndScissor();
     bool IsOnGL() const { return eDriver == kDriverGL && IsInitialized(); }
 
+    GFXDeviceTextureMaker* pTextureMaker = nullptr;
+    GFXDeviceMaterialMaker* pMaterialMaker = nullptr;
     u8 eDriver;
     u8 iInitialized;
     bool bSuspended;

@@ -26,6 +26,7 @@ bool GFXDevice::BeginScene(bool clearColor, bool clearDepth, bool clearStencil) 
 
 bool GFXDevice::EndScene() {
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
+    DropDrawReferences();
     if (!context) return false;
     context->pVertexProgram = nullptr;
     context->aVertexProgramDescriptor[0] = context->aVertexProgramDescriptor[1] = 0;
@@ -76,6 +77,7 @@ void GFXDevice::Suspend(bool suspended) {
 
 bool GFXDevice::SetRenderTarget(GFXRenderTarget* target) {
     if (target == oInput.pCurrentRenderTarget) return true;
+    DropDrawReferences();
     if (oInput.pCurrentRenderTarget) oInput.pCurrentRenderTarget->Release();
     oInput.pCurrentRenderTarget = target;
     if (!target) return GFXDeviceContext::SetCurrent(nullptr, true);

@@ -34,7 +34,7 @@ bool GFXDevice::Init_GL(u16, u16, u16, u16, bool, bool, u8, bool, void*, bool lo
     glDriver.glFlush();
     glDriver.glFinish();
     iInitialized |= 1u;
-    return true;
+    return CreateDummyTexture() && CreateDummyMaterial();
 }
 
 bool GFXDevice::Shutdown_GL() {

@@ -1,0 +1,26 @@
+// How the graphics device makes the textures it owns: texture resources live above the device,
+// so the layer that holds the resource factory gives the device a maker before it initialises.
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXTexture;
+
+class GFXDeviceTextureMaker {
+public:
+    // A new temporary texture of width x height texels with one level: from pixels of format 3
+    // (bytes R, G, B, A), or all white in the device's 32-bit colour format when pixels is null.
+    // Null when it cannot be made.
+    virtual GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) = 0;
+    // Drops the device's reference to a texture made here.
+    virtual void ReleaseTexture(GFXTexture* texture) = 0;
+
+protected:
+    ~GFXDeviceTextureMaker() = default;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
