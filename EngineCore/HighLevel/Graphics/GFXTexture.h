@@ -96,22 +96,22 @@ public:
     // The colour creators: with usage 0 the caller's pixels (in pixelFormat, with their level
     // count), or an all-white image when there are none; other usages as each one documents.
     // Usages 1 and 2: the device's preferred 16-bit format, without pixels.
-    bool CreateColor16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                       const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateColor16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                       Format pixelFormat, u32 levelCount);
     // Usages 1 and 2: the device's preferred 24-bit format, without pixels.
-    bool CreateColor24(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                       const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateColor24(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                       Format pixelFormat, u32 levelCount);
     // Usage 1: the device's preferred 32-bit format with the caller's pixels; usage 2: that format
     // without pixels. The white image is in the preferred 32-bit format.
-    bool CreateColor32(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                       const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateColor32(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                       Format pixelFormat, u32 levelCount);
     // Format 31, 32 or 33 with the caller's pixels for usage 0; without pixels for usages 1 and 2.
     bool CreateLuminanceAlpha16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                                 const u8* pixels, Format pixelFormat, u32 levelCount);
     bool CreateLuminance8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                           const u8* pixels, Format pixelFormat, u32 levelCount);
-    bool CreateAlpha8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                      const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateAlpha8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                      Format pixelFormat, u32 levelCount);
     // Usage 1 only: the caller's format, pixels and level count.
     bool CreateYUV(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
                    Format pixelFormat, u32 levelCount);
@@ -166,8 +166,8 @@ private:
     bool CreateWhite(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, u32 flags,
                      GFXColor borderColor);
     // The luminance and alpha creators: one format for every usage.
-    bool CreateSingleFormat(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, Usage usage,
-                            u32 flags, GFXColor borderColor, const u8* pixels, u32 levelCount);
+    bool CreateSingleFormat(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, Usage usage, u32 flags,
+                            GFXColor borderColor, const u8* pixels, u32 levelCount);
 
     u8 iFormat;
     u8 iLevelCount;
