@@ -16,6 +16,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXDeviceDataHolder;
 class GFXDeviceTextureMaker;
 class GFXRenderTarget;
 class GFXTexture;
@@ -244,6 +245,14 @@ public:
     bool DisableRenderToFramebuffer();
     bool EnableRenderToTexture(HardwareHandle handle);
     bool DisableRenderToTexture();
+
+    // After the graphic context is lost: frees the device data of the given vertex buffers, index
+    // buffers and textures, destroys every frame buffer object, re-creates the buffers and textures
+    // with their kept data, then the frame buffer objects on them, each with both colour textures
+    // and into its owner's handle variable (0 when it cannot be made again). Always true.
+    bool HandleGraphicContextLoss(u32 vertexBufferCount, GFXDeviceDataHolder* const* vertexBuffers,
+                                  u32 indexBufferCount, GFXDeviceDataHolder* const* indexBuffers, u32 textureCount,
+                                  GFXDeviceDataHolder* const* textures);
 
     // Occlusion queries, counting the samples that pass; a check never waits for the result.
     bool CreateOcclusionQuery(HardwareHandle& query);

@@ -15,7 +15,9 @@ bool GFXDevice::CreateRenderToFramebufferObject(const GFXRenderTexture* color, c
 }
 
 void GFXDevice::DestroyRenderToFramebufferObject(HardwareHandle& handle) {
-    if (IsOnGL()) DestroyRenderToFramebufferObject_GL(handle);
+    if (!IsInitialized()) return;
+    if (eDriver == kDriverGL) DestroyRenderToFramebufferObject_GL(handle);
+    handle = 0;
 }
 
 bool GFXDevice::CreateRenderToTextureObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
@@ -25,7 +27,9 @@ bool GFXDevice::CreateRenderToTextureObject(const GFXRenderTexture* color, const
 }
 
 void GFXDevice::DestroyRenderToTextureObject(HardwareHandle& handle) {
-    if (IsOnGL()) DestroyRenderToTextureObject_GL(handle);
+    if (!IsInitialized()) return;
+    if (eDriver == kDriverGL) DestroyRenderToTextureObject_GL(handle);
+    handle = 0;
 }
 
 bool GFXDevice::EnableRenderToFramebuffer(HardwareHandle handle) {
