@@ -6,6 +6,7 @@
 
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceDataHolder.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
 
 namespace Velmora {
@@ -14,8 +15,9 @@ namespace EngineCore {
 class GFXDevice;
 
 // The GFXRenderTexture base holds the usage, the rectangle flag and the device handle, so that a
-// texture is given as it is to the device's off-screen rendering.
-class GFXTexture : public Resource, public GFXRenderTexture {
+// texture is given as it is to the device's off-screen rendering; the device frees and rebuilds
+// its object through GFXDeviceDataHolder after a context loss.
+class GFXTexture : public Resource, public GFXRenderTexture, public GFXDeviceDataHolder {
 public:
     enum Format : u8 {
         kFormatNone = 0,
@@ -120,10 +122,10 @@ public:
     // stay.
     void Destroy();
     // Destroys the device object, keeping the description so that it can be rebuilt.
-    void FreeDeviceData();
+    void FreeDeviceData() override;
     // Rebuilds the device object of a described texture that has none, from the description and
     // without pixels (no copy of them is kept). The argument is not used.
-    bool AllocDeviceData(bool upload);
+    bool AllocDeviceData(bool upload) override;
     // Nothing to do: false.
     bool UpdateDeviceData() { return false; }
     // Replaces texels of a 2D texture: a rectangle of level 0 for a level count of 1, or every

@@ -396,6 +396,35 @@ TEST_F(TextureGL, DeviceDataFreedAndRebuilt) {
     EXPECT_EQ(Memory::GetDeviceAllocSize(), startSize);
 }
 
+// Textures are the attachments of off-screen rendering as they are, and after a context loss the
+// device rebuilds them and the frame buffer object on them.
+TEST_F(TextureGL, RenderTargetsRebuiltAfterAContextLoss) {
+    ASSERT_TRUE(Device().oCaps.bFrameBufferObjects);
+    TextureHolder color = NewTexture();
+    TextureHolder depth = NewTexture();
+    ASSERT_TRUE(color->CreateColor32(64, 32, 1, T::kUsageRenderTarget, 0, GFXColor(0u), nullptr, T::kFormatNone, 0));
+    ASSERT_TRUE(depth->CreateDepth24(64, 32, 1, T::kUsageRenderBuffer, 0, GFXColor(0u)));
+    GFXHardwareHandle target = 0;
+    ASSERT_TRUE(Device().CreateRenderToTextureObject(color.get(), depth.get(), nullptr, target));
+
+    GFXDeviceDataHolder* const textures[] = {color.get(), depth.get()};
+    ASSERT_TRUE(Device().HandleGraphicContextLoss(0, nullptr, 0, nullptr, 2, textures));
+    EXPECT_NE(color->GetDeviceHandle(), 0u);
+    EXPECT_NE(depth->GetDeviceHandle(), 0u);
+    EXPECT_EQ(color->GetWidth(), 64);
+    EXPECT_EQ(Device().oResources.aRenderBuffers.GetCount(), 1u);
+    ASSERT_NE(target, 0u);
+
+    // The rebuilt target draws into the rebuilt colour texture.
+    ASSERT_TRUE(Device().EnableRenderToTexture(target));
+    glDriver.glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glDriver.glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(Device().DisableRenderToTexture());
+    const std::vector<u8> texels = ReadRGBA(*color, 0, 64, 32);
+    EXPECT_EQ(std::vector<u8>(texels.begin(), texels.begin() + 4), std::vector<u8>({0, 255, 0, 255}));
+    Device().DestroyRenderToTextureObject(target);
+}
+
 }  // namespace
 }  // namespace EngineCore
 }  // namespace Velmora
