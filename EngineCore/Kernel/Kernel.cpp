@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
@@ -57,10 +60,12 @@ Kernel::Kernel()
       pObjectModelFactory(nullptr),
       pResourceFactory(nullptr),
       pSceneFactory(nullptr),
+      pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
+      pCurrentGame(nullptr),
       iLastAIErrorScriptLine(0),
       pLastAIErrorScript(nullptr),
       bLastRenderingError(false) {}
@@ -86,6 +91,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0))
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
+    Alloc(pAIScriptAPI, true, kSourcePath, __LINE__, Memory::kCategoryAI);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
@@ -106,6 +112,8 @@ void Kernel::Shutdown() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
     SetLastAIErrorScript(nullptr);
+    SetCurrentGame(nullptr);
+    AIInstance::EmptyRunningInstanceStack();
     if (pGFXDevice) pGFXDevice->Shutdown();
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
@@ -118,6 +126,7 @@ void Kernel::Shutdown() {
     Free(pObjectFactory);
     Free(pObjectModelFactory);
     Free(pResourceFactory);
+    Free(pAIScriptAPI);
     Free(pNetworkInfos);
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the file context.
@@ -142,6 +151,13 @@ void Kernel::SetLastAIErrorScript(Script* script) {
     if (script) script->AddRef();
     if (pLastAIErrorScript) pLastAIErrorScript->Release();
     pLastAIErrorScript = script;
+}
+
+void Kernel::SetCurrentGame(Game* game) {
+    if (game == pCurrentGame) return;
+    if (pCurrentGame) pCurrentGame->Release();
+    pCurrentGame = game;
+    if (game) game->AddRef();
 }
 
 bool Kernel::RunOneFrame() {
