@@ -21,18 +21,18 @@ struct FormatInfo {
 };
 
 const FormatInfo kFormats[] = {
-    {0, 0, 1, 0},                                                               // 0 none
-    {3, 3, 1, 3}, {3, 3, 1, 3},                                                 // 1, 2
-    {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4},                     // 3 to 6
-    {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4},                     // 7 to 10
-    {0, 3, 8, 3}, {0, 3, 4, 4}, {0, 3, 4, 4},                                   // 11 to 13 DXT
-    {4, 4, 1, 0}, {3, 3, 1, 0}, {2, 2, 1, 0}, {4, 4, 1, 0},                     // 14 to 17 depth
-    {0, 1, 4, 3}, {0, 1, 2, 3}, {0, 1, 4, 4}, {0, 1, 2, 4},                     // 18 to 21 PVRTC
-    {2, 2, 1, 2}, {0, 3, 8, 3}, {0, 0, 1, 0}, {0, 0, 1, 0},                     // 22 to 25
-    {2, 2, 1, 2}, {2, 0, 1, 2}, {2, 2, 1, 2}, {0, 3, 8, 3}, {0, 3, 4, 4},       // 26 to 30
-    {2, 2, 1, 2}, {1, 1, 1, 1}, {1, 1, 1, 1},                                   // 31 to 33
-    {0, 1, 4, 3}, {0, 1, 2, 3}, {0, 1, 4, 4}, {0, 1, 2, 4},                     // 34 to 37
-    {0, 4, 1, 0}, {0, 4, 1, 0}, {0, 4, 1, 0}, {0, 4, 1, 0},                     // 38 to 41
+    {0, 0, 1, 0},                                                          // 0 none
+    {3, 3, 1, 3}, {3, 3, 1, 3},                                            // 1, 2
+    {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4},                // 3 to 6
+    {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4},                // 7 to 10
+    {0, 3, 8, 3}, {0, 3, 4, 4}, {0, 3, 4, 4},                              // 11 to 13 DXT
+    {4, 4, 1, 0}, {3, 3, 1, 0}, {2, 2, 1, 0}, {4, 4, 1, 0},                // 14 to 17 depth
+    {0, 1, 4, 3}, {0, 1, 2, 3}, {0, 1, 4, 4}, {0, 1, 2, 4},                // 18 to 21 PVRTC
+    {2, 2, 1, 2}, {0, 3, 8, 3}, {0, 0, 1, 0}, {0, 0, 1, 0},                // 22 to 25
+    {2, 2, 1, 2}, {2, 0, 1, 2}, {2, 2, 1, 2}, {0, 3, 8, 3}, {0, 3, 4, 4},  // 26 to 30
+    {2, 2, 1, 2}, {1, 1, 1, 1}, {1, 1, 1, 1},                              // 31 to 33
+    {0, 1, 4, 3}, {0, 1, 2, 3}, {0, 1, 4, 4}, {0, 1, 2, 4},                // 34 to 37
+    {0, 4, 1, 0}, {0, 4, 1, 0}, {0, 4, 1, 0}, {0, 4, 1, 0},                // 38 to 41
 };
 constexpr u32 kFormatCount = sizeof(kFormats) / sizeof(kFormats[0]);
 static_assert(kFormatCount == 42, "one entry per format code");
@@ -122,9 +122,8 @@ bool GFXTexture::CreateDeviceObject(GFXDevice& device, const void* data, u32 dat
     if (iDepth < 2)
         return device.CreateHardwareTexture2D(hHardware, iFormat, iWidth, iHeight, iLevelCount, eUsage, deviceFlags,
                                               data, dataFormat, hPixelBuffer, hAuxiliary, cBorderColor);
-    return device.CreateHardwareTexture3D(hHardware, iFormat, iWidth, iHeight, iDepth, iLevelCount, eUsage,
-                                          deviceFlags, data, dataFormat, hPixelBuffer, hAuxiliary,
-                                          cBorderColor.iRGBA);
+    return device.CreateHardwareTexture3D(hHardware, iFormat, iWidth, iHeight, iDepth, iLevelCount, eUsage, deviceFlags,
+                                          data, dataFormat, hPixelBuffer, hAuxiliary, cBorderColor.iRGBA);
 }
 
 bool GFXTexture::UpdateData(const u8* pixels, u16 x, u16 y, u16, u16 width, u16 height, u16, u16 levelCount) {

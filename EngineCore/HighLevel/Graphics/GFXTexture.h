@@ -6,6 +6,7 @@
 
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceDataHolder.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
 
 namespace Velmora {
@@ -14,8 +15,9 @@ namespace EngineCore {
 class GFXDevice;
 
 // The GFXRenderTexture base holds the usage, the rectangle flag and the device handle, so that a
-// texture is given as it is to the device's off-screen rendering.
-class GFXTexture : public Resource, public GFXRenderTexture {
+// texture is given as it is to the device's off-screen rendering; the device frees and rebuilds
+// its object through GFXDeviceDataHolder after a context loss.
+class GFXTexture : public Resource, public GFXRenderTexture, public GFXDeviceDataHolder {
 public:
     enum Format : u8 {
         kFormatNone = 0,
@@ -96,22 +98,22 @@ public:
     // The colour creators: with usage 0 the caller's pixels (in pixelFormat, with their level
     // count), or an all-white image when there are none; other usages as each one documents.
     // Usages 1 and 2: the device's preferred 16-bit format, without pixels.
-    bool CreateColor16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                       const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateColor16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                       Format pixelFormat, u32 levelCount);
     // Usages 1 and 2: the device's preferred 24-bit format, without pixels.
-    bool CreateColor24(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                       const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateColor24(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                       Format pixelFormat, u32 levelCount);
     // Usage 1: the device's preferred 32-bit format with the caller's pixels; usage 2: that format
     // without pixels. The white image is in the preferred 32-bit format.
-    bool CreateColor32(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                       const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateColor32(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                       Format pixelFormat, u32 levelCount);
     // Format 31, 32 or 33 with the caller's pixels for usage 0; without pixels for usages 1 and 2.
     bool CreateLuminanceAlpha16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                                 const u8* pixels, Format pixelFormat, u32 levelCount);
     bool CreateLuminance8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                           const u8* pixels, Format pixelFormat, u32 levelCount);
-    bool CreateAlpha8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
-                      const u8* pixels, Format pixelFormat, u32 levelCount);
+    bool CreateAlpha8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
+                      Format pixelFormat, u32 levelCount);
     // Usage 1 only: the caller's format, pixels and level count.
     bool CreateYUV(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor, const u8* pixels,
                    Format pixelFormat, u32 levelCount);
@@ -120,10 +122,10 @@ public:
     // stay.
     void Destroy();
     // Destroys the device object, keeping the description so that it can be rebuilt.
-    void FreeDeviceData();
+    void FreeDeviceData() override;
     // Rebuilds the device object of a described texture that has none, from the description and
     // without pixels (no copy of them is kept). The argument is not used.
-    bool AllocDeviceData(bool upload);
+    bool AllocDeviceData(bool upload) override;
     // Nothing to do: false.
     bool UpdateDeviceData() { return false; }
     // Replaces texels of a 2D texture: a rectangle of level 0 for a level count of 1, or every
@@ -166,8 +168,8 @@ private:
     bool CreateWhite(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, u32 flags,
                      GFXColor borderColor);
     // The luminance and alpha creators: one format for every usage.
-    bool CreateSingleFormat(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, Usage usage,
-                            u32 flags, GFXColor borderColor, const u8* pixels, u32 levelCount);
+    bool CreateSingleFormat(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, Usage usage, u32 flags,
+                            GFXColor borderColor, const u8* pixels, u32 levelCount);
 
     u8 iFormat;
     u8 iLevelCount;

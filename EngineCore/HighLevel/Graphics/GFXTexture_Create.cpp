@@ -38,8 +38,8 @@ public:
 
     bool Allocate(u64 size) {
         return size != 0 && size <= 0xFFFFFFFFu &&
-               AllocArray(pBytes, static_cast<u32>(size), false, "EngineCore/HighLevel/Graphics/GFXTexture",
-                          __LINE__, Memory::kCategoryTextures);
+               AllocArray(pBytes, static_cast<u32>(size), false, "EngineCore/HighLevel/Graphics/GFXTexture", __LINE__,
+                          Memory::kCategoryTextures);
     }
     u8* Get() const { return pBytes; }
 
@@ -65,9 +65,10 @@ bool ConvertPixels(const u8* pixels, u32 source, u32 target, u32 width, u32 rows
 
 }  // namespace
 
-bool GFXTexture::StoreDescription(const GFXDevice& device, Format format, Usage usage, u32 flags, u16 width,
-                                  u16 height, u16 depth, u8 levelCount, u32 borderColor) {
-    if (width == 0 || height == 0 || depth == 0) return false;
+bool GFXTexture::StoreDescription(const GFXDevice& device, Format format, Usage usage, u32 flags, u16 width, u16 height,
+                                  u16 depth, u8 levelCount, u32 borderColor) {
+    // An empty size or an unknown format describes no texture (the null back end would accept it).
+    if (width == 0 || height == 0 || depth == 0 || format == kFormatNone || format > kFormatReserved41) return false;
     const GFXDeviceCaps& caps = device.oCaps;
     const bool powersOfTwo = IsPowerOfTwo(width) && IsPowerOfTwo(height);
     if (powersOfTwo) {
@@ -203,12 +204,10 @@ bool GFXTexture::CreateDepth24(u16 width, u16 height, u16 depth, Usage usage, u3
     return CreateFromMemory(kFormatDepth24, usage, flags, width, height, depth, nullptr, 0, borderColor.iRGBA);
 }
 
-bool GFXTexture::CreateDepth24Stencil8(u16 width, u16 height, u16 depth, Usage usage, u32 flags,
-                                       GFXColor borderColor) {
+bool GFXTexture::CreateDepth24Stencil8(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor) {
     if (usage == kUsageStatic) return CreateWhite(kFormatDepth24Stencil8, 3, width, height, depth, flags, borderColor);
     if (usage > kUsageRenderBuffer) return false;
-    return CreateFromMemory(kFormatDepth24Stencil8, usage, flags, width, height, depth, nullptr, 0,
-                            borderColor.iRGBA);
+    return CreateFromMemory(kFormatDepth24Stencil8, usage, flags, width, height, depth, nullptr, 0, borderColor.iRGBA);
 }
 
 bool GFXTexture::CreateDepth32(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor) {
@@ -220,8 +219,8 @@ bool GFXTexture::CreateDepth32(u16 width, u16 height, u16 depth, Usage usage, u3
 bool GFXTexture::CreateColor16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                                const u8* pixels, Format pixelFormat, u32 levelCount) {
     if (usage == kUsageStatic && pixels)
-        return CreateFromMemory(pixelFormat, usage, flags, width, height, depth, pixels,
-                                LevelCountArgument(levelCount), borderColor.iRGBA);
+        return CreateFromMemory(pixelFormat, usage, flags, width, height, depth, pixels, LevelCountArgument(levelCount),
+                                borderColor.iRGBA);
     if (usage == kUsageStatic) return CreateWhite(kFormatR5G6B5, 3, width, height, depth, flags, borderColor);
     if (usage != kUsageDynamic && usage != kUsageRenderTarget) return false;
     const GFXDevice* device = Device();
@@ -232,8 +231,8 @@ bool GFXTexture::CreateColor16(u16 width, u16 height, u16 depth, Usage usage, u3
 bool GFXTexture::CreateColor24(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                                const u8* pixels, Format pixelFormat, u32 levelCount) {
     if (usage == kUsageStatic && pixels)
-        return CreateFromMemory(pixelFormat, usage, flags, width, height, depth, pixels,
-                                LevelCountArgument(levelCount), borderColor.iRGBA);
+        return CreateFromMemory(pixelFormat, usage, flags, width, height, depth, pixels, LevelCountArgument(levelCount),
+                                borderColor.iRGBA);
     if (usage == kUsageStatic) return CreateWhite(kFormatR8G8B8, 3, width, height, depth, flags, borderColor);
     if (usage != kUsageDynamic && usage != kUsageRenderTarget) return false;
     const GFXDevice* device = Device();
@@ -244,8 +243,8 @@ bool GFXTexture::CreateColor24(u16 width, u16 height, u16 depth, Usage usage, u3
 bool GFXTexture::CreateColor32(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
                                const u8* pixels, Format pixelFormat, u32 levelCount) {
     if (usage == kUsageStatic && pixels)
-        return CreateFromMemory(pixelFormat, usage, flags, width, height, depth, pixels,
-                                LevelCountArgument(levelCount), borderColor.iRGBA);
+        return CreateFromMemory(pixelFormat, usage, flags, width, height, depth, pixels, LevelCountArgument(levelCount),
+                                borderColor.iRGBA);
     const GFXDevice* device = Device();
     const Format preferred = static_cast<Format>(device ? device->oCaps.i32BitColorTextureFormat : 0);
     if (usage == kUsageStatic) return CreateWhite(preferred, 4, width, height, depth, flags, borderColor);
@@ -257,8 +256,8 @@ bool GFXTexture::CreateColor32(u16 width, u16 height, u16 depth, Usage usage, u3
     return false;
 }
 
-bool GFXTexture::CreateLuminanceAlpha16(u16 width, u16 height, u16 depth, Usage usage, u32 flags,
-                                        GFXColor borderColor, const u8* pixels, Format, u32 levelCount) {
+bool GFXTexture::CreateLuminanceAlpha16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor,
+                                        const u8* pixels, Format, u32 levelCount) {
     return CreateSingleFormat(kFormatL8A8, 2, width, height, depth, usage, flags, borderColor, pixels, levelCount);
 }
 

@@ -45,16 +45,13 @@ void GFXDevice::ComputeNoiseTexels(u8* texels) {
 
 void GFXDevice::ComputeExponentialTexels(u8* texels) {
     u8 row[kExponentialTextureSize * 4] = {};
-    for (u32 i = 0; i < kExponentialTextureSize; ++i)
-        row[i * 4] = static_cast<u8>(std::exp2(-8.0 * i / 255.0) * 255.0);
+    for (u32 i = 0; i < kExponentialTextureSize; ++i) row[i * 4] = static_cast<u8>(std::exp2(-8.0 * i / 255.0) * 255.0);
     for (u32 y = 0; y < kExponentialTextureSize; ++y) {
         for (u32 i = 0; i < sizeof(row); ++i) texels[y * sizeof(row) + i] = row[i];
     }
 }
 
-void GFXDevice::ComputeProjectorTexels(u32 index, u8* texels) {
-    FillProjectorTexels(index == 0 ? 255 : 127, texels);
-}
+void GFXDevice::ComputeProjectorTexels(u32 index, u8* texels) { FillProjectorTexels(index == 0 ? 255 : 127, texels); }
 
 void GFXDevice::SetTextureMaker(GFXDeviceTextureMaker* maker) { pTextureMaker = maker; }
 
