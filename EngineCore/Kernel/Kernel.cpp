@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -56,10 +58,12 @@ Kernel::Kernel()
       pObjectModelFactory(nullptr),
       pResourceFactory(nullptr),
       pSceneFactory(nullptr),
+      pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
+      pCurrentGame(nullptr),
       iLastAIErrorScriptLine(0),
       pLastAIErrorScript(nullptr),
       bLastRenderingError(false) {}
@@ -84,6 +88,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0);
+    Alloc(pAIScriptAPI, true, kSourcePath, __LINE__, Memory::kCategoryAI);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
@@ -104,6 +109,7 @@ void Kernel::Shutdown() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     iLastAIErrorScriptLine = 0;
     SetLastAIErrorScript(nullptr);
+    SetCurrentGame(nullptr);
     if (pGFXDevice) pGFXDevice->Shutdown();
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
@@ -116,6 +122,7 @@ void Kernel::Shutdown() {
     Free(pObjectFactory);
     Free(pObjectModelFactory);
     Free(pResourceFactory);
+    Free(pAIScriptAPI);
     Free(pNetworkInfos);
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the file context.
@@ -140,6 +147,13 @@ void Kernel::SetLastAIErrorScript(Script* script) {
     if (script) script->AddRef();
     if (pLastAIErrorScript) pLastAIErrorScript->Release();
     pLastAIErrorScript = script;
+}
+
+void Kernel::SetCurrentGame(Game* game) {
+    if (game == pCurrentGame) return;
+    if (pCurrentGame) pCurrentGame->Release();
+    pCurrentGame = game;
+    if (game) game->AddRef();
 }
 
 bool Kernel::RunOneFrame() {

@@ -15,8 +15,10 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIInstance;
+class AIScriptAPI;
 class Buffer;
 class FileManager;
+class Game;
 class GFXDevice;
 class GFXIndexBuffer;
 class GFXTexture;
@@ -93,6 +95,13 @@ public:
     // The registry of resources: null before Init and after Shutdown.
     ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
     SceneFactory* GetSceneFactory() const { return pSceneFactory; }
+    // The script packages every game's runtime is given: null before Init and after Shutdown.
+    AIScriptAPI* GetAIScriptAPI() const { return pAIScriptAPI; }
+    // The game being run or drawn, held with a reference; null when none.
+    Game* GetCurrentGame() const { return pCurrentGame; }
+    // Takes a reference on the game and releases the previous one (null only releases); nothing
+    // changes when the game is current already.
+    void SetCurrentGame(Game* game);
     // The graphics device, made uninitialised with the kernel (the host initialises it): null
     // before Init and after Shutdown.
     GFXDevice* GetGFXDevice() const { return pGFXDevice; }
@@ -281,10 +290,12 @@ private:
     ObjectModelFactory* pObjectModelFactory;
     ResourceFactory* pResourceFactory;
     SceneFactory* pSceneFactory;
+    AIScriptAPI* pAIScriptAPI;
     GFXDevice* pGFXDevice;
     FileManager* pFileManager;
     Localization* pLocalization;
     NetworkInfos* pNetworkInfos;
+    Game* pCurrentGame;
     String sWorkPath;
     String sAlternateRootPath;
     String sCurrentDataProfileName;

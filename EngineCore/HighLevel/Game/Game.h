@@ -1,0 +1,280 @@
+// One game: its script runtime, its numbered options, the scenes, models and resources its game
+// file names, and the initial environment its users receive. The kernel holds the running one as
+// its current game; the game factory creates one per game file.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/Kernel/ResourceRef.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable128.h"
+#include "EngineCore/LowLevel/Core/Containers/Queue.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class AIModel;
+class AIStack;
+class File;
+class GameEditionData;
+class MessageManager;
+class ObjectModel;
+class Scene;
+
+class Game : public RefCounter {
+public:
+    // The options that have an effect or a reader, by the names scripts know them by.
+    enum Option : u32 {
+        kOptionFullscreen = 0,
+        kOptionTexturesQuality = 1,
+        kOptionDynamicShadowsQuality = 2,
+        kOptionSwapInterval = 4,
+        kOptionBloomFilterQuality = 5,
+        kOptionTerrainsQuality = 9,
+        kOptionNetworkStreams = 10,
+        kOptionShadersQuality = 11,
+        kOptionViewportRotation = 12,
+        kOptionAutomaticVirtualKeyboard = 13,
+        kOptionFullscreenWidth = 14,
+        kOptionFullscreenHeight = 15,
+        kOptionDynamicShadowsBufferCount = 16,
+        kOptionDynamicShadowsBufferSize = 17,
+        kOptionDynamicShadowsScreenSpaceBlur = 18,
+        kOptionDynamicShadowsPCFSampleCount = 19,
+        kOptionDynamicShadowsConstantSampling = 20,
+        kOptionHardwareOcclusion = 21,
+        kOptionAudioMasterVolume = 22,
+        kOptionTexturesAnisotropyLevel = 23,
+        kOptionTexturesMipmapBias = 24,
+        kOptionRenderingEnabled = 25,
+        kOptionNetworkStreamsUseBrowser = 26,
+        kOptionMaxEventBouncesPerFrame = 27,
+        kOptionPrioritizeEventBounces = 28,
+        kOptionDumpShaders = 29,
+        kOptionStereoscopic3DMode = 30,
+        kOptionStereoscopic3DSeparation = 31,
+        kOptionStereoscopic3DConvergence = 32,
+        kOptionMaxLightmapSize = 33,
+        kOptionUseSoftParticles = 34,
+        kOptionUseAntialiasingFilter = 35,
+        kOptionDynamicShadowsDepthBias = 36,
+        kOptionDynamicShadowsScreenSpaceBlurPassCount = 37,
+        kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleU = 38,
+        kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleV = 39,
+        kOptionUseAutomaticRuntimeBatching = 40,
+        kOptionUseSlopeScaleDepthBias = 41,
+        kOptionCheckCachedPackFilesIntegrity = 42,
+        kOptionDynamicLightingMaxVertexLightsPerPass = 43,
+        kOptionDynamicLightingMaxPixelLightsPerPass = 44,
+        kOptionUseLowResolutionParticles = 45,
+        kOptionUseOffscreenRendering = 46,
+        kOptionOffscreenRenderingBufferWidth = 47,
+        kOptionOffscreenRenderingBufferHeight = 48,
+        kOptionOffscreenRenderingBlitToScreen = 49,
+        kOptionMaxDynamicFontSize = 50,
+        kOptionParticlesRotationEnabled = 51,
+        kOptionHomeButtonMenuAllowed = 52,
+        kOptionMaxJoypadsAllowed = 53,
+        kOptionNativeStringPoolSize = 54,
+        kOptionAudioSpatializationEnabled = 55,
+        kOptionNetworkSocketTimeout = 56,
+        kOptionDistantEnvironmentSendMethod = 57,
+        kOptionMeshSkinningMaxJointsPerVertex = 59,
+        kOptionParticlesEnabled = 60,
+        kOptionBakeAnimations = 61,
+        kOptionMaxParticlesPerEmitter = 62,
+        kOptionStereoscopic3DDistortionCoefficient0 = 63,
+        kOptionStereoscopic3DDistortionCoefficient1 = 64,
+        kOptionStereoscopic3DDistortionCoefficient2 = 65,
+        kOptionStereoscopic3DDistortionCoefficient3 = 66,
+        kOptionStereoscopic3DDistortionScaleX = 67,
+        kOptionStereoscopic3DDistortionScaleY = 68,
+        kOptionStereoscopic3DDistortionCenterOffsetX = 69,
+        kOptionStereoscopic3DDistortionCenterOffsetY = 70,
+        kOptionMaxLightsPerMaterial = 71
+    };
+
+    // Slots of the option table; options are 0 to 71, the slots above are stored and do nothing.
+    static constexpr u32 kOptionSlotCount = 96;
+    static constexpr u32 kOptionCount = 72;
+    // First identifier handed out automatically to runtime objects.
+    static constexpr u32 kFirstAutomaticRuntimeObjectID = 0x80000008;
+    // The version of the game file this system writes.
+    static constexpr u8 kFileVersion = 18;
+
+    // Called with (game, option, value, owner) before an applied option takes effect.
+    typedef void (*OptionCallback)(Game* game, u32 index, u32 value, void* owner);
+
+    // A scene the game refers to, held with one reference; the key is the CRC-32 of its name.
+    struct SceneRef {
+        enum Flags : u32 {
+            // A failed load of the scene does not count as a failure of the game.
+            kFlagExternal = 0x01,
+            // Added at run time: neither loaded with the others nor saved in the game file.
+            kFlagAddedAtRuntime = 0x02
+        };
+        Scene* pScene;
+        u32 iFlags;
+    };
+    // A graphics program the game file lists.
+    struct ShaderInfo {
+        u8 iFirstTag;
+        u8 iSecondTag;
+        u16 iReserved;
+        u64 iIdentifier;
+    };
+    // A linked pair of graphics programs the game file lists.
+    struct ShaderLink {
+        u8 iTag;
+        uint128 iKey;
+    };
+
+    // A new game with one reference, made with the engine allocator; null when out of memory.
+    static Game* Create();
+
+    // The defaults: the script runtime with the kernel's script packages, and every option at its
+    // default value, applied in a fixed order.
+    Game();
+    ~Game() override;
+    void Release() override { ReleaseObject(this); }
+
+    const String& GetName() const { return sName; }
+    void SetName(const String& name) { sName = name; }
+    AIStack* GetAIStack() const { return pAIStack; }
+    // Null until the message manager exists in this engine.
+    MessageManager* GetMessageManager() const { return pMessageManager; }
+    GameEditionData* GetEditionData() const { return pEditionData; }
+    // Creates nothing: a game carries edition data only when a tool gives it one.
+    bool CreateEditionData() { return true; }
+    void DestroyEditionData();
+    void SetModified(bool) {}
+
+    // The pack the game came from ('\' read as '/') and its folder (up to the last '/', else "./").
+    void SetPackPath(const String& path);
+    const String& GetPackPath() const { return sPackPath; }
+    const String& GetPackFolder() const { return sPackFolder; }
+    const String& GetPluginsFolder() const { return sPluginsFolder; }
+
+    u32 GetID() const { return iID; }
+    const String& GetGameFileString() const { return sGameFileString; }
+    u8 GetGameFileFlags() const { return iGameFileFlags; }
+    u8 GetFileHeaderVariant() const { return iFileHeaderVariant; }
+    u32 GetDefaultPlayerID() const { return iDefaultPlayerID; }
+    u32 GetNextRuntimeObjectID() const { return iNextRuntimeObjectID; }
+
+    // The stored word of an option slot; 0 for a slot of 96 or more.
+    u32 GetOption(u32 index) const { return index < kOptionSlotCount ? aOptions[index] : 0; }
+    // Stores the word; with apply, tells the host's option callback and applies the option's
+    // effect. A slot of 96 or more is refused with a warning.
+    void SetOption(u32 index, u32 value, bool apply);
+    // Applies the stored options that act on the graphics device: they take effect only once the
+    // device is initialised, which the host does after the game exists.
+    void ApplyGraphicsDeviceOptions();
+    void SetOptionCallback(OptionCallback callback, void* owner) {
+        pOptionCallback = callback;
+        pOptionCallbackOwner = owner;
+    }
+
+    // The default user's AI models, each held with a reference; adding refuses null and a model
+    // listed already.
+    bool AddDefaultPlayerAIModel(AIModel* model);
+    // Releases and removes the model at an index below the count.
+    void RemoveDefaultPlayerAIModelAt(u32 index);
+    void RemoveAllDefaultPlayerAIModels();
+    u32 GetDefaultPlayerAIModelCount() const { return aDefaultPlayerAIModels.GetCount(); }
+    AIModel* GetDefaultPlayerAIModelAt(u32 index) const { return aDefaultPlayerAIModels[index]; }
+    // The default user's main object and camera models, held with a reference (null for none).
+    void SetDefaultPlayerMainObjectModel(ObjectModel* model);
+    void SetDefaultPlayerMainCameraModel(ObjectModel* model);
+    ObjectModel* GetDefaultPlayerMainObjectModel() const { return pDefaultPlayerMainObjectModel; }
+    ObjectModel* GetDefaultPlayerMainCameraModel() const { return pDefaultPlayerMainCameraModel; }
+
+    // Refers to the scene of that name (the kernel's data profile), keyed by the CRC-32 of the
+    // name. True when it is referred to already (its flags then stay); false when the scene
+    // factory gives no scene.
+    bool AddReferencedScene(const String& name, u32 flags);
+    void RemoveAllReferencedScenes();
+    u32 GetReferencedSceneCount() const { return hReferencedScenes.GetCount(); }
+    u32 GetReferencedSceneIDAt(u32 index) const { return hReferencedScenes.GetKeyAt(index); }
+    const SceneRef& GetReferencedSceneAt(u32 index) const { return hReferencedScenes.GetValueAt(index); }
+    const SceneRef* GetReferencedScene(u32 sceneID) const;
+
+    // Each list keeps one entry per equal value.
+    void AddAdditionalResourceReference(Resource::Type type, const String& name);
+    const Array<ResourceRef, Memory::kCategoryMisc>& GetAdditionalResourceReferences() const {
+        return aAdditionalResourceReferences;
+    }
+    void AddAdditionalObjectModelReference(const String& name);
+    const Array<String, Memory::kCategoryMisc>& GetAdditionalObjectModelReferences() const {
+        return aAdditionalObjectModelReferences;
+    }
+    void AddNativePluginReference(const String& name);
+    const Array<String, Memory::kCategoryMisc>& GetNativePluginReferences() const { return aNativePluginReferences; }
+
+    void AddReferencedShader(u8 firstTag, u8 secondTag, u64 identifier);
+    void AddReferencedShaderLink(u8 tag, const uint128& key);
+    void RemoveAllReferencedShaders();
+    const Array<ShaderInfo, Memory::kCategoryMisc>& GetReferencedShaders() const { return aReferencedShaders; }
+    const Array<ShaderLink, Memory::kCategoryMisc>& GetReferencedShaderLinks() const { return aReferencedShaderLinks; }
+
+private:
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    static void ReplaceModel(ObjectModel*& slot, ObjectModel* model);
+    // The effect of an option (GameOptions.cpp).
+    void ApplyOption(u32 index, u32 value);
+    void ApplyFullscreen(u32 value);
+    void ApplyShadersQuality(u32 value);
+    void ApplyDynamicShadowsQuality(u32 value);
+
+    String sName;
+    u8 bRunning;
+    u8 bPaused;
+    u8 bRestartNextFrame;
+    u8 bStopNextFrame;
+    // Stays null until the message manager exists in this engine.
+    MessageManager* pMessageManager;
+    AIStack* pAIStack;
+    u32 iDefaultPlayerID;
+    IntegerHashTable<SceneRef, Memory::kCategoryMisc> hReferencedScenes;
+    u32 iNextRuntimeObjectID;
+    Array<AIModel*, Memory::kCategoryAI> aDefaultPlayerAIModels;
+    ObjectModel* pDefaultPlayerMainObjectModel;
+    ObjectModel* pDefaultPlayerMainCameraModel;
+    GameEditionData* pEditionData;
+    float fFrameTime;
+    Timer oFrameTimer;
+    float fAverageFrameTime;
+    Queue<float, Memory::kCategoryMisc> qFrameTimeSamples;
+    float fTotalFrameTime;
+    float fMinFrameTime;
+    float fMaxFrameTime;
+    float fFrameTimeFactor;
+    u32 iFrameCount;
+    Array<ResourceRef, Memory::kCategoryMisc> aAdditionalResourceReferences;
+    Array<String, Memory::kCategoryMisc> aAdditionalObjectModelReferences;
+    Array<String, Memory::kCategoryMisc> aNativePluginReferences;
+    Array<ShaderInfo, Memory::kCategoryMisc> aReferencedShaders;
+    Array<ShaderLink, Memory::kCategoryMisc> aReferencedShaderLinks;
+    StringHashTable<AIVariable, Memory::kCategoryMisc> hPlayerInitialEnvironment;
+    String sPackPath;
+    String sPackFolder;
+    String sPluginsFolder;
+    u32 aOptions[kOptionSlotCount];
+    u32 iID;
+    String sGameFileString;
+    u8 iFileHeaderVariant;
+    u8 iGameFileFlags;
+    u8 iFlags;
+    OptionCallback pOptionCallback;
+    void* pOptionCallbackOwner;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
