@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -58,6 +59,7 @@ Kernel::Kernel()
       pObjectModelFactory(nullptr),
       pResourceFactory(nullptr),
       pSceneFactory(nullptr),
+      pGameFactory(nullptr),
       pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
       pFileManager(nullptr),
@@ -87,6 +89,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
+    Alloc(pGameFactory, true, kSourcePath, __LINE__, 0);
     Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pAIScriptAPI, true, kSourcePath, __LINE__, Memory::kCategoryAI);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
@@ -111,6 +114,8 @@ void Kernel::Shutdown() {
     SetLastAIErrorScript(nullptr);
     SetCurrentGame(nullptr);
     if (pGFXDevice) pGFXDevice->Shutdown();
+    // The games release the scenes, models and resources they hold.
+    Free(pGameFactory);
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
     // objects before the resources, since each releases what it holds of the next.
@@ -135,6 +140,7 @@ void Kernel::Shutdown() {
     sStartupDataProfileName.Empty();
     sDefaultPackName.Empty();
     aPackNameStack.RemoveAll(true, true);
+    oClientOptions.RemoveAll(true);
     StringManager::GetInstance()->DumpStatistics();
     Memory::DumpMemoryLeaks();
     SystemUtils::Shutdown();

@@ -19,6 +19,7 @@ class AIScriptAPI;
 class Buffer;
 class FileManager;
 class Game;
+class GameFactory;
 class GFXDevice;
 class GFXIndexBuffer;
 class GFXTexture;
@@ -95,6 +96,8 @@ public:
     // The registry of resources: null before Init and after Shutdown.
     ResourceFactory* GetResourceFactory() const { return pResourceFactory; }
     SceneFactory* GetSceneFactory() const { return pSceneFactory; }
+    // The list of games: null before Init and after Shutdown.
+    GameFactory* GetGameFactory() const { return pGameFactory; }
     // The script packages every game's runtime is given: null before Init and after Shutdown.
     AIScriptAPI* GetAIScriptAPI() const { return pAIScriptAPI; }
     // The game being run or drawn, held with a reference; null when none.
@@ -143,8 +146,11 @@ public:
     void SetOpenURLCallback(OpenURLCallback callback, void* userData) { oOpenURLCallback.Set(callback, userData); }
     void OpenURL(const String& url, const String& target);
 
-    // Options the host passes to the loaded game.
+    // Options the host passes to the loaded game: stored while the game factory holds a game, the
+    // first value of a name kept. Values of names that look secret are logged masked.
     void SetClientOption(String name, String value);
+    // The stored value of a client option; null when none.
+    const String* GetClientOption(const String& name) const;
     bool RegisterClientFunction(const String& name, const KVEX::AIFunction* function);
     const KVEX::AIFunction* GetClientFunction(const String& name) const;
     void UnregisterClientFunction(const String& name);
@@ -290,6 +296,7 @@ private:
     ObjectModelFactory* pObjectModelFactory;
     ResourceFactory* pResourceFactory;
     SceneFactory* pSceneFactory;
+    GameFactory* pGameFactory;
     AIScriptAPI* pAIScriptAPI;
     GFXDevice* pGFXDevice;
     FileManager* pFileManager;
@@ -335,6 +342,7 @@ private:
     Array<GFXIndexBuffer*, 0> aContextLossIndexBuffers;
     Array<GFXTexture*, 0> aContextLossTextures;
     StringHashTable<const KVEX::AIFunction*, 0> oClientFunctions;
+    StringHashTable<String, 0> oClientOptions;
 };
 
 }  // namespace EngineCore

@@ -1,5 +1,6 @@
 // Kernel host services: the pack-name stack, data profiles, client options and functions, and
 // the requests forwarded to callbacks the host installed.
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
@@ -77,10 +78,24 @@ void Kernel::OpenURL(const String& url, const String& target) {
         Log::Warning(Log::kCategoryNone, "OpenURL system not available or did fail...");
 }
 
-// Options belong to a loaded game. Games are held by the game factory, which the kernel does not
-// own yet: until it does, no game is loaded and every option is refused.
-void Kernel::SetClientOption(String, String) {
-    Log::Warning(Log::kCategoryDebug, "Kernel::SetClientOption called while no game is loaded, ignored.");
+void Kernel::SetClientOption(String name, String value) {
+    if (!pGameFactory || pGameFactory->GetGameCount() == 0) {
+        Log::Warning(Log::kCategoryDebug, "Kernel::SetClientOption called while no game is loaded, ignored.");
+        return;
+    }
+    // Passwords, secrets, tokens and keys of the host's configuration stay out of the log.
+    static const char* const kSecretParts[] = {"pass", "secret", "token", "key"};
+    bool secret = false;
+    for (const char* part : kSecretParts) {
+        if (name.FindFirst(part, 0, kInvalidIndex, false) != kInvalidIndex) secret = true;
+    }
+    Log::MessageF(Log::kCategoryNone, "Client option: %s = %s", name.GetText(), secret ? "********" : value.GetText());
+    oClientOptions.Add(name, value);
+}
+
+const String* Kernel::GetClientOption(const String& name) const {
+    u32 index = kInvalidIndex;
+    return oClientOptions.SearchIndex(name, index) ? &oClientOptions.GetValueAt(index) : nullptr;
 }
 
 bool Kernel::RegisterClientFunction(const String& name, const KVEX::AIFunction* function) {

@@ -22,6 +22,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;
@@ -235,6 +236,27 @@ void WriteAIModels() {
     Write("AIModelFile", "empty-v10.aim", AimFile(Velmora::Test::AimModel(), 10).Get());
 }
 
+// Game file bodies behind their version byte: one game with every item, in every version.
+void WriteGames() {
+    Velmora::Test::GamContent game;
+    game.iID = 3;
+    game.sString = "seed";
+    game.aAIModels = {"Brain"};
+    game.aScenes = {{"Level", 1}};
+    game.aResources = {{1, "Wall"}};
+    game.aModels = {"Crate"};
+    game.aEnvironment.push_back({"score", Velmora::Test::RecordBytes().U8(1).F32(2.0f)});
+    game.aOptions = {1, 0, 0, 1, 2, 0, 0, 4, 1024, 1, 0, 0, 1, 2, 0};
+    game.aPlugins = {"Plugin"};
+    game.aShaders = {{1, 2, 3, 4}};
+    game.aLinks = {{5, {6, 7, 8, 9}}};
+    for (unsigned version = 1; version <= 18; ++version) {
+        Velmora::Test::RecordBytes seed;
+        seed.U8(version).Bytes(Velmora::Test::GamBody(game, version).Get());
+        Write("GameFile", "v" + std::to_string(version), seed.Get());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,5 +277,6 @@ int main(int argc, char** argv) {
     WritePacks();
     WritePackWriterInputs();
     WriteAIModels();
+    WriteGames();
     return gFailed ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/GameEditionData.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -88,8 +89,11 @@ Game::~Game() {
     SetDefaultPlayerMainCameraModel(nullptr);
     RemoveAllReferencedScenes();
     DestroyEditionData();
+    if (GameFactory* factory = GetFactory()) factory->RemoveGame(this);
     Free(pAIStack);
 }
+
+GameFactory* Game::GetFactory() { return Kernel::GetInstance()->GetGameFactory(); }
 
 void Game::DestroyEditionData() { Free(pEditionData); }
 

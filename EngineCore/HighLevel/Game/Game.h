@@ -21,6 +21,7 @@ namespace EngineCore {
 class AIModel;
 class AIStack;
 class File;
+class GameFactory;
 class GameEditionData;
 class MessageManager;
 class ObjectModel;
@@ -143,6 +144,9 @@ public:
     ~Game() override;
     void Release() override { ReleaseObject(this); }
 
+    // The kernel's game factory; null outside a started kernel.
+    static GameFactory* GetFactory();
+
     const String& GetName() const { return sName; }
     void SetName(const String& name) { sName = name; }
     AIStack* GetAIStack() const { return pAIStack; }
@@ -221,6 +225,58 @@ public:
     void RemoveAllReferencedShaders();
     const Array<ShaderInfo, Memory::kCategoryMisc>& GetReferencedShaders() const { return aReferencedShaders; }
     const Array<ShaderLink, Memory::kCategoryMisc>& GetReferencedShaderLinks() const { return aReferencedShaderLinks; }
+
+    // The game file: the work path's "Games/" folder, the game's name and ".gam". Load reads it
+    // whole; false, with a warning, for a bad name, a file that does not open or a bad tag.
+    bool Load();
+    // The body after the header, in the layout of that version; missing items keep their values.
+    bool Load(File& file, u8 version);
+    // Writes the game file (at path, or the game's own file when empty); only files below the
+    // work path's "Games/" folder are written.
+    bool Save(const String& path);
+    // The body in the newest layout.
+    bool Save(File& file);
+    // The game's own file path; empty when the game's name cannot name a game file.
+    String GetFilePath() const;
+
+    bool LoadGeneralOptions(File& file, u8 version);
+    bool LoadDefaultPlayerAIModels(File& file, u8 version);
+    bool LoadDefaultPlayerMainModels(File& file, u8 version);
+    bool LoadReferencedScenes(File& file, u8 version);
+    bool LoadAdditionalResourcesReferences(File& file, u8 version);
+    bool LoadAdditionalModelsReferences(File& file, u8 version);
+    bool LoadPlayerInitialEnvironment(File& file, u8 version);
+    bool LoadOptionsData(File& file, u8 version);
+    bool LoadEditionData(File& file, u8 version);
+    bool LoadReferencedNativePlugins(File& file, u8 version);
+    bool LoadReferencedShaders(File& file, u8 version);
+    bool SaveGeneralOptions(File& file);
+    bool SaveDefaultPlayerAIModels(File& file);
+    bool SaveDefaultPlayerMainModels(File& file);
+    bool SaveReferencedScenes(File& file);
+    bool SaveAdditionalResourcesReferences(File& file);
+    bool SaveAdditionalModelsReferences(File& file);
+    bool SavePlayerInitialEnvironment(File& file);
+    bool SaveOptionsData(File& file);
+    bool SaveEditionData(File& file);
+    bool SaveReferencedNativePlugins(File& file);
+    bool SaveReferencedShaders(File& file);
+
+    // The environment every new user starts with, by variable name in key order.
+    u32 GetPlayerInitialEnvironmentVariableCount() const { return hPlayerInitialEnvironment.GetCount(); }
+    const String& GetPlayerInitialEnvironmentVariableNameAt(u32 index) const {
+        return hPlayerInitialEnvironment.GetKeyAt(index);
+    }
+    AIVariable* GetPlayerInitialEnvironmentVariableAt(u32 index) {
+        return &hPlayerInitialEnvironment.GetValueAt(index);
+    }
+    AIVariable* GetPlayerInitialEnvironmentVariable(const String& name);
+    // The variable of that name, added as nil when absent; null when it cannot be added.
+    AIVariable* AddPlayerInitialEnvironmentVariable(const String& name);
+    AIVariable* SetPlayerInitialEnvironmentVariable(const String& name, const AIVariable& value);
+    void RemovePlayerInitialEnvironmentVariable(const String& name);
+    void RemovePlayerInitialEnvironmentVariableAt(u32 index);
+    void RemoveAllPlayerInitialEnvironmentVariables();
 
 private:
     Game(const Game&) = delete;
