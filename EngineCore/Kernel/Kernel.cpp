@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -113,6 +114,7 @@ void Kernel::Shutdown() {
     iLastAIErrorScriptLine = 0;
     SetLastAIErrorScript(nullptr);
     SetCurrentGame(nullptr);
+    AIInstance::EmptyRunningInstanceStack();
     if (pGFXDevice) pGFXDevice->Shutdown();
     // The games release the scenes, models and resources they hold.
     Free(pGameFactory);

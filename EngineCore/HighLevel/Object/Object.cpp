@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -105,6 +106,7 @@ Object::~Object() {
     DetachModel();
     DestroyAttributes(kTypeAll, false);
     RemoveAllLinkedResources();
+    DestroyAIController();
 }
 
 ObjectFactory* Object::GetFactory() { return Kernel::GetInstance()->GetObjectFactory(); }
@@ -184,6 +186,7 @@ void Object::OnSceneChanged() {
     for (ObjectAttributes* block : aAttributes) {
         if (block) block->OnObjectSceneChanged();
     }
+    if (pAIController) pAIController->Reinit();
 }
 
 void Object::SetNeverActive(bool never, bool recursive) {
@@ -240,6 +243,27 @@ void Object::DestroyAttributes(u32 types, bool updateBounds) {
     }
     UpdateSceneFastAccessCache();
     if (updateBounds) UpdateBoundingVolumesInternal();
+}
+
+bool Object::CreateAIController() {
+    if (!Alloc(pAIController, true, kSourcePath, __LINE__, Memory::kCategoryAI)) {
+        iFlags &= ~kFlagHasAIController;
+        return false;
+    }
+    pAIController->SetOwnerObject(this);
+    iFlags |= kFlagHasAIController;
+    UpdateSceneFastAccessCache();
+    return true;
+}
+
+void Object::DestroyAIController() {
+    if (!pAIController) return;
+    // Cleared first: an instance's destruction may reach the object.
+    AIController* controller = pAIController;
+    pAIController = nullptr;
+    iFlags &= ~kFlagHasAIController;
+    Free(controller);
+    UpdateSceneFastAccessCache();
 }
 
 void Object::UpdateSceneFastAccessCache() {

@@ -141,6 +141,12 @@ public:
     ObjectAttributes* GetAttributes(u32 typeBit) const;
     ObjectGroupAttributes* GetGroupAttributes() const;
 
+    // The controllers. Create makes the controller (its bit must be clear), records the object in
+    // it and sets the bit; false when it cannot be allocated. Destroy frees it and clears the bit.
+    AIController* GetAIController() const { return pAIController; }
+    bool CreateAIController();
+    void DestroyAIController();
+
     u32 GetLinkedResourceCount() const { return aLinkedResources.GetCount(); }
     Resource* GetLinkedResourceAt(u32 index) const { return aLinkedResources[index]; }
     // Keeps the resource alive with the object (one reference); false when it is listed already.
@@ -168,6 +174,8 @@ public:
     // parent, scene and sector; copyModel takes the source's model too.
     bool Copy(const Object& source, bool copyModel);
     bool CopyStatusFlags(const Object& source);
+    // Makes this object's controllers match the source's and copies their contents.
+    bool CopyControllers(const Object& source);
     bool CopyAttributes(const Object& source);
     bool CopyLinkedResources(const Object& source);
     // Appends the resources the object, its model, its blocks and its linked resources use (type

@@ -1,5 +1,6 @@
 // Object: copying one object onto another and the searches of the resources and models an object
 // refers to.
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -38,6 +39,7 @@ bool Object::Copy(const Object& source, bool copyModel) {
     oBoundingSphere = source.oBoundingSphere;
     oTransform.CopyValues(source.oTransform);
     CopyStatusFlags(source);
+    CopyControllers(source);
     CopyAttributes(source);
     CopyLinkedResources(source);
     return true;
@@ -45,6 +47,16 @@ bool Object::Copy(const Object& source, bool copyModel) {
 
 bool Object::CopyStatusFlags(const Object& source) {
     for (u32 bit : kStatusFlags) iFlags = (iFlags & ~bit) | (source.iFlags & bit);
+    return true;
+}
+
+bool Object::CopyControllers(const Object& source) {
+    if (&source == this) return true;
+    if (!source.pAIController)
+        DestroyAIController();
+    else if (!pAIController)
+        CreateAIController();
+    if (pAIController && source.pAIController) pAIController->Copy(source.pAIController);
     return true;
 }
 
@@ -70,6 +82,7 @@ bool Object::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& 
     if (pModel && !IsModelDefaultObject() && !excludeModels &&
         pModel->SearchReferencedResources(type, resources, modifiedOnly, false))
         found = true;
+    if (pAIController && pAIController->SearchReferencedResources(type, resources, modifiedOnly)) found = true;
     for (ObjectAttributes* block : aAttributes) {
         if (block && block->SearchReferencedResources(type, resources, modifiedOnly, excludeModels)) found = true;
     }

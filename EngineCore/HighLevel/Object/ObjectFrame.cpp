@@ -1,5 +1,6 @@
 // Object frame: activation and deactivation, the per-frame run and reinitialisation, forwarded
 // to the attribute blocks that take part in them.
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 
@@ -7,22 +8,26 @@ namespace Velmora {
 namespace EngineCore {
 
 void Object::OnActivate() {
+    if (pAIController) pAIController->OnObjectActivate();
     ObjectAttributes* collider = GetAttributes(kTypeCollider);
     if (collider) collider->OnObjectActivate();
 }
 
 void Object::OnDeactivate() {
+    if (pAIController) pAIController->OnObjectDeactivate();
     ObjectAttributes* collider = GetAttributes(kTypeCollider);
     if (collider) collider->OnObjectDeactivate();
 }
 
 // The camera serves the animation controller's level of detail.
 void Object::RunOneFrame(float dt, const Object* /*camera*/) {
+    if (pAIController) pAIController->RunOneFrame(dt);
     ObjectAttributes* sfx = GetAttributes(kTypeSfx);
     if (sfx) sfx->OnObjectRunOneFrame(dt);
 }
 
 void Object::Reinit() {
+    if (pAIController) pAIController->Reinit();
     for (u32 i = 0; i < kAttributeCount; ++i) {
         if (aAttributes[i]) aAttributes[i]->OnObjectReinit();
     }

@@ -42,6 +42,7 @@ bool Object::UpdateFromModel() {
     fClippingFarDistance = source->fClippingFarDistance;
     fClippingFadeTime = source->fClippingFadeTime;
     CopyAttributes(*source);
+    CopyControllers(*source);
     CopyLinkedResources(*source);
     return Update(true);
 }

@@ -1,5 +1,6 @@
 // Object: the object record (header, fields by version, model name, controller and attribute
 // sections, linked resources), its writer and the type repair done before writing.
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -72,15 +73,17 @@ bool Object::CheckIntegrity(bool) {
 
 bool Object::Save(File& file) {
     CheckIntegrity(false);
-    // No controller is written, so no controller bit may announce one.
+    // Only the AI controller is written, so no other controller bit may announce one.
+    const u32 writtenControllers = pAIController ? static_cast<u32>(kFlagHasAIController) : 0u;
     file << iType << kRecordVersion << static_cast<u8>(0) << static_cast<u16>(0);
-    file << iID << (iFlags & ~kControllerFlags);
+    file << iID << ((iFlags & ~kControllerFlags) | writtenControllers);
     file << fActivationDistance << fClippingNearDistance << fClippingFarDistance << fClippingFadeTime;
     file << oTransform.GetFlags() << oTransform.GetTranslation() << oTransform.GetRotation();
     file << oTransform.GetScale() << oTransform.GetShear();
     file << (pModel ? pModel->GetName() : String());
     file.BeginWriteSection();
     file.EndWriteSection();
+    if (pAIController) pAIController->Save(file);
     for (ObjectAttributes* block : aAttributes) {
         if (block) block->Save(file);
     }
@@ -110,6 +113,7 @@ bool Object::Load(File& file) {
 bool Object::Load(File& file, u8 version) { return LoadBody(file, version, iType); }
 
 bool Object::LoadBody(File& file, u8 version, u32 recordType) {
+    DestroyAIController();
     RemoveAllLinkedResources();
     RecordReader reader(file);
 
@@ -158,11 +162,22 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     if (reader.Read(modelName) && !modelName.IsEmpty()) LoadModel(modelName);
 
     reader.SkipSection();
-    // No controller class is part of the engine yet: each controller section is passed over.
+    // The AI controller is read; the other controller classes are not part of the engine yet and
+    // their sections are passed over.
     for (const ControllerKind& kind : kControllerKinds) {
         if (!(iFlags & kind.iFlag)) continue;
         iFlags &= ~kind.iFlag;
         if (reader.IsShort()) continue;
+        if (kind.iFlag == kFlagHasAIController && CreateAIController()) {
+            const u32 start = file.GetPosition();
+            pAIController->Load(file);
+            // A controller without instances is not kept.
+            if (pAIController->GetAIInstanceCount() == 0) DestroyAIController();
+            // The section is passed over by its size whatever its contents held.
+            file.SetPosition(start);
+            reader.SkipSection();
+            continue;
+        }
         reader.SkipSection();
         Log::WarningF(Log::kCategoryLoadSave, kind.szWarning, "");
     }
