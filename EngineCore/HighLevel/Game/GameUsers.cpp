@@ -42,14 +42,12 @@ GamePlayer* Game::CreatePlayer(u32 id, u32 /*mainObjectID*/, u32 /*mainCameraID*
     }
     if (hPlayers.SearchIndex(id, index)) return hPlayers.GetValueAt(index);
 
-    if (!hPlayers.AddEmpty(id)) return nullptr;
     GamePlayer* user = nullptr;
-    if (!Alloc(user, true, kSourcePath, __LINE__, Memory::kCategoryMisc)) {
-        hPlayers.Remove(id);
+    if (!Alloc(user, true, kSourcePath, __LINE__, Memory::kCategoryMisc)) return nullptr;
+    if (!hPlayers.Add(id, user)) {
+        user->Release();
         return nullptr;
     }
-    hPlayers.SearchIndex(id, index);
-    hPlayers.GetValueAt(index) = user;
     user->SetID(id);
     user->SetGame(this);
     RebuildLocalPlayerList();
@@ -97,10 +95,7 @@ void Game::DestroyAllPlayers() {
 
 bool Game::RenumberPlayer(u32 oldID, u32 newID) {
     GamePlayer* user = GetPlayer(oldID);
-    if (!hPlayers.AddEmpty(newID)) return false;
-    u32 index;
-    hPlayers.SearchIndex(newID, index);
-    hPlayers.GetValueAt(index) = user;
+    if (!hPlayers.Add(newID, user)) return false;
     hPlayers.Remove(oldID);
     user->SetID(newID);
     return true;
