@@ -188,6 +188,8 @@ public:
     void RemovePlayer(u32 userID) { oPlayers.Remove(userID); }
     void RemoveAllPlayers() { oPlayers.RemoveAll(true); }
     u32 GetPlayerCount() const { return oPlayers.GetCount(); }
+    // User IDs in ascending order.
+    u32 GetPlayerAt(u32 index) const { return oPlayers.GetKeyAt(index); }
     bool HasPlayer(u32 userID) const;
     static void CopyRecursivelyObjectHierarchyIDs(const Object* source, Object* target);
     static void CopyRecursivelyObjectHierarchyTags(const Object* source, Object* target);

@@ -1,0 +1,200 @@
+// Game: its users. Creating, renumbering and destroying them with the tables of users that joined
+// and left since the last frame, the local user lists and their rendering order, the scene user
+// lists' frame passes, the initial environment and the environment server's address.
+#include <cstdlib>
+
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/KernelNetworkInfos.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/HighLevel/Game/GameUsers";
+}  // namespace
+
+int Game_SortFunc_LocalPlayersByRenderPriority(const void* a, const void* b) {
+    const GamePlayer* first = *static_cast<GamePlayer* const*>(a);
+    const GamePlayer* second = *static_cast<GamePlayer* const*>(b);
+    if (first->GetDisplay() != second->GetDisplay()) return first->GetDisplay() < second->GetDisplay() ? -1 : 1;
+    if (first->GetRenderPriority() != second->GetRenderPriority())
+        return first->GetRenderPriority() > second->GetRenderPriority() ? -1 : 1;
+    if (first->GetID() != second->GetID()) return first->GetID() < second->GetID() ? -1 : 1;
+    return 0;
+}
+
+GamePlayer* Game::GetPlayer(u32 id) const {
+    u32 index;
+    return hPlayers.SearchIndex(id, index) ? hPlayers.GetValueAt(index) : nullptr;
+}
+
+GamePlayer* Game::CreatePlayer(u32 id, u32 /*mainObjectID*/, u32 /*mainCameraID*/) {
+    u32 index;
+    if (id == kChoosePlayerID) {
+        // Of the count + 1 candidates at most count are taken.
+        id = hPlayers.GetCount();
+        while (hPlayers.SearchIndex(id, index)) --id;
+    }
+    if (hPlayers.SearchIndex(id, index)) return hPlayers.GetValueAt(index);
+
+    GamePlayer* user = nullptr;
+    if (!Alloc(user, true, kSourcePath, __LINE__, Memory::kCategoryMisc)) return nullptr;
+    if (!hPlayers.Add(id, user)) {
+        user->Release();
+        return nullptr;
+    }
+    user->SetID(id);
+    user->SetGame(this);
+    RebuildLocalPlayerList();
+
+    if (id == iDefaultPlayerID) {
+        if (AIController* controller = user->GetAIController()) {
+            for (u32 i = 0; i < aDefaultPlayerAIModels.GetCount(); ++i)
+                controller->AddAIInstance(aDefaultPlayerAIModels[i]);
+        }
+        // The main object and camera made from the default models are runtime objects: they
+        // come with the game's runtime objects (mainObjectID and mainCameraID, 0x80000000 for
+        // the next free runtime ID).
+        AffectPlayerInitialEnvironment(user);
+    }
+    hNewConnectedPlayers.Add(id, id);
+    Log::MessageF(Log::kCategoryGame, "Created player %d", static_cast<int>(id));
+    return user;
+}
+
+bool Game::DestroyPlayer(u32 id) {
+    u32 index;
+    if (!hPlayers.SearchIndex(id, index)) return false;
+    GamePlayer* user = hPlayers.GetValueAt(index);
+    if (!user) {
+        hPlayers.RemoveAt(index);
+        return true;
+    }
+    const bool local = user->IsLocal();
+    user->Release();
+    if (!hNewConnectedPlayers.Remove(id)) hNewDisconnectedPlayers.Add(id, id);
+    Log::MessageF(Log::kCategoryGame, "Destroyed player %d", static_cast<int>(id));
+    hPlayers.Remove(id);
+    if (local) RebuildLocalPlayerList();
+    return true;
+}
+
+void Game::DestroyAllPlayers() {
+    while (hPlayers.GetCount()) {
+        if (GamePlayer* user = hPlayers.GetValueAt(0)) user->SetScene(nullptr);
+        DestroyPlayer(hPlayers.GetKeyAt(0));
+    }
+    aLocalPlayers.RemoveAll(true);
+    aLocalPlayersByRenderPriority.RemoveAll(true);
+}
+
+bool Game::RenumberPlayer(u32 oldID, u32 newID) {
+    GamePlayer* user = GetPlayer(oldID);
+    if (!hPlayers.Add(newID, user)) return false;
+    hPlayers.Remove(oldID);
+    user->SetID(newID);
+    return true;
+}
+
+bool Game::SetPlayerID(u32 oldID, u32 newID) {
+    if (oldID == newID) return true;
+    if (newID == kChoosePlayerID) return false;
+    GamePlayer* user = GetPlayer(oldID);
+    if (!user) {
+        if (oldID == iDefaultPlayerID) iDefaultPlayerID = newID;
+        return true;
+    }
+    if (!RenumberPlayer(oldID, newID)) {
+        Log::WarningF(Log::kCategoryGame, "Cannot change user ID from %d to %d: the new ID is taken",
+                      static_cast<int>(oldID), static_cast<int>(newID));
+        return false;
+    }
+    if (oldID == iDefaultPlayerID) iDefaultPlayerID = newID;
+    // Messages queued for the user follow it once the message manager exists.
+    if (Scene* scene = user->GetScene()) {
+        scene->RemovePlayer(oldID);
+        scene->AddPlayer(newID);
+    }
+    if (hNewConnectedPlayers.Remove(oldID)) hNewConnectedPlayers.Add(newID, newID);
+    if (hNewDisconnectedPlayers.Remove(oldID)) hNewDisconnectedPlayers.Add(newID, newID);
+    Log::MessageF(Log::kCategoryGame, "Changed user ID from %d to %d", static_cast<int>(oldID),
+                  static_cast<int>(newID));
+    return true;
+}
+
+bool Game::SetDefaultPlayerID(u32 id) {
+    if (id == iDefaultPlayerID) return true;
+    if (id == kChoosePlayerID) return false;
+    const u32 previous = iDefaultPlayerID;
+    const bool renumber = GetPlayer(previous) != nullptr;
+    if (renumber && !RenumberPlayer(previous, id)) {
+        Log::WarningF(Log::kCategoryGame, "Cannot change default user ID from %#.8x to %#.8x: the new ID is taken",
+                      previous, id);
+        return false;
+    }
+    iDefaultPlayerID = id;
+    if (renumber)
+        Log::MessageF(Log::kCategoryGame, "Changed default user ID from %#.8x to %#.8x", previous, id);
+    return true;
+}
+
+void Game::RebuildLocalPlayerList() {
+    aLocalPlayers.RemoveAll(false);
+    aLocalPlayersByRenderPriority.RemoveAll(false);
+    for (u32 i = 0; i < hPlayers.GetCount(); ++i) {
+        GamePlayer* user = hPlayers.GetValueAt(i);
+        if (!user || !user->IsLocal()) continue;
+        aLocalPlayers.Add(user);
+        aLocalPlayersByRenderPriority.Add(user);
+    }
+    if (aLocalPlayersByRenderPriority.GetCount() >= 2)
+        std::qsort(aLocalPlayersByRenderPriority.GetItems(), aLocalPlayersByRenderPriority.GetCount(),
+                   sizeof(GamePlayer*), Game_SortFunc_LocalPlayersByRenderPriority);
+}
+
+bool Game::IsSceneUsedByAnyLocalPlayer(u32 sceneID) const {
+    for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i)
+        if (aLocalPlayers[i]->GetSceneID() == sceneID) return true;
+    return false;
+}
+
+void Game::UpdateScenesPlayerList() {
+    for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i) aLocalPlayers[i]->UpdateScenePlayerList(true);
+    for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i) aLocalPlayers[i]->UpdateScenePlayerList(false);
+}
+
+void Game::HandleNewConnectedPlayers() {
+    // Each local user's scripts hear of every other joined user ("onUserEnterSession") through the
+    // message manager, once it exists; the table is then empty for the next frame.
+    hNewConnectedPlayers.RemoveAll(false);
+}
+
+void Game::HandleNewDisconnectedPlayers() {
+    // The same with "onUserLeaveSession".
+    hNewDisconnectedPlayers.RemoveAll(false);
+}
+
+void Game::AffectPlayerInitialEnvironment(GamePlayer* user) {
+    if (user) user->CopyEnvironmentVariables(hPlayerInitialEnvironment);
+}
+
+bool Game::SetCurrentPlayerEnvironmentURL(const String& url) {
+    Kernel::NetworkInfos* infos = Kernel::GetInstance()->GetNetworkInfos();
+    if (!infos) return false;
+    infos->sCurrentUserEnvironmentURL = url;
+    return true;
+}
+
+const String& Game::GetCurrentPlayerEnvironmentURL() const {
+    static const String kNone;
+    const Kernel::NetworkInfos* infos = Kernel::GetInstance()->GetNetworkInfos();
+    return infos ? infos->sCurrentUserEnvironmentURL : kNone;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
