@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/Kernel/HostCallback.h"
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/Kernel/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -23,6 +24,7 @@ class AIStack;
 class File;
 class GameFactory;
 class GameEditionData;
+class GamePlayer;
 class MessageManager;
 class Object;
 class ObjectModel;
@@ -408,6 +410,123 @@ private:
     u8 iFlags;
     OptionCallback pOptionCallback;
     void* pOptionCallbackOwner;
+
+    // Users (GameUsers.cpp; the user itself: GamePlayer.h). All users by ID; the local ones in ID
+    // order and in rendering order, both rebuilt whenever a user is added or removed or changes
+    // side, display or render priority. The host's user callbacks take (user, ..., owner).
+public:
+    typedef void (*PlayerSceneChangedCallback)(GamePlayer* user, void* owner);
+    typedef bool (*PlayerEnvironmentCallback)(GamePlayer* user, const String& name, void* owner);
+    typedef bool (*PlayerEnvironmentVariableCallback)(GamePlayer* user, const String& name, const String& variable,
+                                                      void* owner);
+    typedef bool (*PlayerEnvironmentFindCallback)(GamePlayer* user, Array<String, 0>& names, void* owner);
+    typedef IntegerHashTable<u32, Memory::kCategoryNetwork> PlayerIDTable;
+    // The ID the game chooses for a new user.
+    static constexpr u32 kChoosePlayerID = 0xFFFFFFFF;
+
+    // The user with that ID, made when there is none yet (kChoosePlayerID picks the highest free ID
+    // not above the user count); the default user also gets the default AI models and the initial
+    // environment. Null when out of memory.
+    GamePlayer* CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID);
+    // False when no user has that ID.
+    bool DestroyPlayer(u32 id);
+    void DestroyAllPlayers();
+    // Renumbers a user; false when the new ID is taken or is kChoosePlayerID. The default ID
+    // follows a renumbered default user, and moves alone when no user has it.
+    bool SetPlayerID(u32 oldID, u32 newID);
+    // Changes the default ID, renumbering the default user; false when the new ID is taken or is
+    // kChoosePlayerID.
+    bool SetDefaultPlayerID(u32 id);
+    GamePlayer* GetPlayer(u32 id) const;
+    u32 GetPlayerCount() const { return hPlayers.GetCount(); }
+    GamePlayer* GetPlayerAt(u32 index) const { return hPlayers.GetValueAt(index); }
+    void RebuildLocalPlayerList();
+    u32 GetLocalPlayerCount() const { return aLocalPlayers.GetCount(); }
+    GamePlayer* GetLocalPlayerAt(u32 index) const { return aLocalPlayers[index]; }
+    GamePlayer* GetLocalPlayerByRenderPriorityAt(u32 index) const { return aLocalPlayersByRenderPriority[index]; }
+    // Whether a local user is in the scene of that ID.
+    bool IsSceneUsedByAnyLocalPlayer(u32 sceneID) const;
+    // Both passes of the scene user lists over the local users: all notify, then all update.
+    void UpdateScenesPlayerList();
+    // The users that joined or left since the frame last announced them (key and value the ID).
+    const PlayerIDTable& GetNewConnectedPlayers() const { return hNewConnectedPlayers; }
+    const PlayerIDTable& GetNewDisconnectedPlayers() const { return hNewDisconnectedPlayers; }
+    // Announce the joined (left) users to the local users' scripts and empty the table.
+    void HandleNewConnectedPlayers();
+    void HandleNewDisconnectedPlayers();
+    // Gives the user copies of the initial environment's variables in place of its own.
+    void AffectPlayerInitialEnvironment(GamePlayer* user);
+
+    void SetPlayerSceneChangedCallback(PlayerSceneChangedCallback callback, void* owner) {
+        oPlayerSceneChangedCallback.Set(callback, owner);
+    }
+    const HostCallback<PlayerSceneChangedCallback>& GetPlayerSceneChangedCallback() const {
+        return oPlayerSceneChangedCallback;
+    }
+    void SetPlayerEnvironmentSaveCallback(PlayerEnvironmentCallback callback, void* owner) {
+        oPlayerEnvironmentSaveCallback.Set(callback, owner);
+    }
+    void SetPlayerEnvironmentLoadCallback(PlayerEnvironmentCallback callback, void* owner) {
+        oPlayerEnvironmentLoadCallback.Set(callback, owner);
+    }
+    void SetPlayerEnvironmentDeleteCallback(PlayerEnvironmentCallback callback, void* owner) {
+        oPlayerEnvironmentDeleteCallback.Set(callback, owner);
+    }
+    void SetPlayerEnvironmentVariableSaveCallback(PlayerEnvironmentVariableCallback callback, void* owner) {
+        oPlayerEnvironmentVariableSaveCallback.Set(callback, owner);
+    }
+    void SetPlayerEnvironmentVariableLoadCallback(PlayerEnvironmentVariableCallback callback, void* owner) {
+        oPlayerEnvironmentVariableLoadCallback.Set(callback, owner);
+    }
+    // Kept for the host; the engine never calls them.
+    void SetPlayerEnvironmentExistsCallback(PlayerEnvironmentCallback callback, void* owner) {
+        oPlayerEnvironmentExistsCallback.Set(callback, owner);
+    }
+    void SetPlayerEnvironmentFindCallback(PlayerEnvironmentFindCallback callback, void* owner) {
+        oPlayerEnvironmentFindCallback.Set(callback, owner);
+    }
+    const HostCallback<PlayerEnvironmentCallback>& GetPlayerEnvironmentSaveCallback() const {
+        return oPlayerEnvironmentSaveCallback;
+    }
+    const HostCallback<PlayerEnvironmentCallback>& GetPlayerEnvironmentLoadCallback() const {
+        return oPlayerEnvironmentLoadCallback;
+    }
+    const HostCallback<PlayerEnvironmentCallback>& GetPlayerEnvironmentDeleteCallback() const {
+        return oPlayerEnvironmentDeleteCallback;
+    }
+    const HostCallback<PlayerEnvironmentVariableCallback>& GetPlayerEnvironmentVariableSaveCallback() const {
+        return oPlayerEnvironmentVariableSaveCallback;
+    }
+    const HostCallback<PlayerEnvironmentVariableCallback>& GetPlayerEnvironmentVariableLoadCallback() const {
+        return oPlayerEnvironmentVariableLoadCallback;
+    }
+    const HostCallback<PlayerEnvironmentCallback>& GetPlayerEnvironmentExistsCallback() const {
+        return oPlayerEnvironmentExistsCallback;
+    }
+    const HostCallback<PlayerEnvironmentFindCallback>& GetPlayerEnvironmentFindCallback() const {
+        return oPlayerEnvironmentFindCallback;
+    }
+    // The environment server's address, kept in the kernel's network record for every game.
+    bool SetCurrentPlayerEnvironmentURL(const String& url);
+    const String& GetCurrentPlayerEnvironmentURL() const;
+
+private:
+    // Moves the user under oldID to newID; false when newID is taken.
+    bool RenumberPlayer(u32 oldID, u32 newID);
+
+    IntegerHashTable<GamePlayer*, Memory::kCategoryMisc> hPlayers;
+    Array<GamePlayer*, Memory::kCategoryMisc> aLocalPlayers;
+    Array<GamePlayer*, Memory::kCategoryMisc> aLocalPlayersByRenderPriority;
+    PlayerIDTable hNewConnectedPlayers;
+    PlayerIDTable hNewDisconnectedPlayers;
+    HostCallback<PlayerSceneChangedCallback> oPlayerSceneChangedCallback;
+    HostCallback<PlayerEnvironmentCallback> oPlayerEnvironmentSaveCallback;
+    HostCallback<PlayerEnvironmentCallback> oPlayerEnvironmentLoadCallback;
+    HostCallback<PlayerEnvironmentCallback> oPlayerEnvironmentDeleteCallback;
+    HostCallback<PlayerEnvironmentVariableCallback> oPlayerEnvironmentVariableSaveCallback;
+    HostCallback<PlayerEnvironmentVariableCallback> oPlayerEnvironmentVariableLoadCallback;
+    HostCallback<PlayerEnvironmentCallback> oPlayerEnvironmentExistsCallback;
+    HostCallback<PlayerEnvironmentFindCallback> oPlayerEnvironmentFindCallback;
 };
 
 }  // namespace EngineCore
