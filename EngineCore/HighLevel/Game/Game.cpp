@@ -84,7 +84,6 @@ Game::~Game() {
     const float average = std::fabs(fAverageFrameTime) < 1e-6f ? 0.0f : 1.0f / fAverageFrameTime;
     Log::MessageF(Log::kCategoryNone, "Average FPS : %f", static_cast<double>(average));
     DestroyAllPlayers();
-    iNextRuntimeObjectID = kFirstAutomaticRuntimeObjectID;
     DestroyAllRuntimeObjects();
     RemoveAllReferencedShaders();
     RemoveAllObjectModelsForcedToBeLoaded();

@@ -1,12 +1,14 @@
 // The game's runtime objects: automatic and explicit IDs, groups numbered after the group,
 // deferred and immediate destruction (also from a script that runs while an object goes), the
-// refusals, lookup by scene and ID, and the audio listener object.
+// refusals, lookup by scene and ID, the default user's main object and camera, and the audio
+// listener object.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
@@ -261,6 +263,30 @@ TEST_F(GameRuntimeObjectsTest, AudioListenerIsHeldUntilReplaced) {
     EXPECT_EQ(object->GetReferenceCount(), 1u);
     EXPECT_TRUE(pGame->SetGlobalAudioListenerObject(nullptr));
     EXPECT_EQ(pGame->GetGlobalAudioListenerObject(), nullptr);
+}
+
+TEST_F(GameRuntimeObjectsTest, DefaultUserMainObjectAndCameraAreRuntimeObjects) {
+    ObjectModel* camera = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeCamera);
+    pGame->SetDefaultPlayerMainObjectModel(pPlain);
+    pGame->SetDefaultPlayerMainCameraModel(camera);
+    camera->Release();
+
+    GamePlayer* user = pGame->CreatePlayer(pGame->GetDefaultPlayerID(), kAuto, 0x80000020);
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(user->GetMainObject(), nullptr);
+    ASSERT_NE(user->GetMainCamera(), nullptr);
+    EXPECT_EQ(Get(0x80000008), user->GetMainObject());
+    EXPECT_EQ(Get(0x80000020), user->GetMainCamera());
+    EXPECT_TRUE(user->GetMainCamera()->GetType() & Object::kTypeCamera);
+
+    // Another user gets none.
+    GamePlayer* other = pGame->CreatePlayer(pGame->GetDefaultPlayerID() + 1, kAuto, kAuto);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetMainObject(), nullptr);
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 2u);
+
+    EXPECT_TRUE(pGame->DestroyPlayer(pGame->GetDefaultPlayerID()));
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
 }
 
 }  // namespace
