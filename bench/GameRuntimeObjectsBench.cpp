@@ -1,6 +1,6 @@
 // A game's runtime objects in bulk: creating 100,000 of them with automatic IDs and destroying them
-// all, immediately or through the end-of-frame queue, and looking up 100,000 IDs (every other
-// one missing) in a table of 100,000 objects. Times are per object.
+// all (immediately, through the end-of-frame queue, or as a reset does), and looking up 100,000
+// IDs (every other one missing) in a table of 100,000 objects. Times are per object.
 #include <benchmark/benchmark.h>
 
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -42,7 +42,8 @@ void BM_RuntimeObjectsCreateAndDestroyImmediately(benchmark::State& state) {
     if (!bench.IsReady()) return state.SkipWithError("no game");
     for (auto _ : state) {
         bench.CreateAll();
-        for (u32 i = 0; i < kObjectCount; ++i)
+        // Newest first, as the end-of-frame queue goes: each removal is at the end of the table.
+        for (u32 i = kObjectCount; i-- > 0;)
             bench.pGame->DestroyRuntimeObject(Game::kFirstAutomaticRuntimeObjectID + i, false, true);
         bench.pGame->AdjustNextValidRuntimeObjectID();
     }
@@ -73,7 +74,8 @@ void BM_RuntimeObjectsCreateAndDestroyAll(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
-BENCHMARK(BM_RuntimeObjectsCreateAndDestroyAll)->Unit(benchmark::kMillisecond);
+// Oldest first: every removal moves the rest of the table down, so the whole costs O(n^2).
+BENCHMARK(BM_RuntimeObjectsCreateAndDestroyAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RuntimeObjectsGetObject(benchmark::State& state) {
     RuntimeObjectsBench bench;
