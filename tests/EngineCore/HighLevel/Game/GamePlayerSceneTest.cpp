@@ -205,6 +205,7 @@ TEST_F(GamePlayerSceneTest, PreloadingRefusals) {
 TEST_F(GamePlayerSceneTest, PreloadingGoesOnUntilAnotherSceneIsAsked) {
     TemporaryFolder folder;
     Kernel::GetInstance()->SetWorkPath(String((folder.GetPath() + "/").c_str()));
+    folder.WriteFile("Scenes/.keep", "");
     for (u32 i = 0; i < 2; ++i) {
         aScenes[i]->SetName(String(i == 0 ? "Level" : "Other"));
         ASSERT_TRUE(aScenes[i]->Save(String()));
