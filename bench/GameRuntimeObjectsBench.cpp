@@ -22,6 +22,11 @@ public:
         Kernel::GetInstance()->Init(Kernel::kModeRuntime);
         pGame = Game::Create();
         pModel = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeDummy);
+        // The object factory grows past its pool once; the runs then reuse that memory.
+        if (IsReady()) {
+            CreateAll();
+            DestroyNewestFirst();
+        }
     }
     ~RuntimeObjectsBench() {
         pGame->Release();
@@ -31,6 +36,12 @@ public:
     bool IsReady() const { return pGame && pModel; }
     void CreateAll() {
         for (u32 i = 0; i < kObjectCount; ++i) pGame->CreateRuntimeObject(pModel, Object::kRuntimeIDFlag);
+    }
+    // Newest first, as the end-of-frame queue goes: each removal is at the end of the table.
+    void DestroyNewestFirst() {
+        for (u32 i = kObjectCount; i-- > 0;)
+            pGame->DestroyRuntimeObject(Game::kFirstAutomaticRuntimeObjectID + i, false, true);
+        pGame->AdjustNextValidRuntimeObjectID();
     }
 
     Game* pGame = nullptr;
@@ -42,10 +53,7 @@ void BM_RuntimeObjectsCreateAndDestroyImmediately(benchmark::State& state) {
     if (!bench.IsReady()) return state.SkipWithError("no game");
     for (auto _ : state) {
         bench.CreateAll();
-        // Newest first, as the end-of-frame queue goes: each removal is at the end of the table.
-        for (u32 i = kObjectCount; i-- > 0;)
-            bench.pGame->DestroyRuntimeObject(Game::kFirstAutomaticRuntimeObjectID + i, false, true);
-        bench.pGame->AdjustNextValidRuntimeObjectID();
+        bench.DestroyNewestFirst();
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
