@@ -45,7 +45,8 @@ Game* Game::Create() {
 }
 
 Game::Game()
-    : bRunning(0),
+    : pGlobalAudioListener(nullptr),
+      bRunning(0),
       bPaused(0),
       pMessageManager(nullptr),
       pAIStack(nullptr),
@@ -80,11 +81,14 @@ Game::~Game() {
     const float average = std::fabs(fAverageFrameTime) < 1e-6f ? 0.0f : 1.0f / fAverageFrameTime;
     Log::MessageF(Log::kCategoryNone, "Average FPS : %f", static_cast<double>(average));
     DestroyAllPlayers();
-    iNextRuntimeObjectID = kFirstAutomaticRuntimeObjectID;
+    DestroyAllRuntimeObjects();
     RemoveAllReferencedShaders();
+    RemoveAllObjectModelsForcedToBeLoaded();
+    RemoveAllResourcesForcedToBeLoaded();
     RemoveAllDefaultPlayerAIModels();
     SetDefaultPlayerMainObjectModel(nullptr);
     SetDefaultPlayerMainCameraModel(nullptr);
+    SetGlobalAudioListenerObject(nullptr);
     RemoveAllReferencedScenes();
     DestroyEditionData();
     if (GameFactory* factory = GetFactory()) factory->RemoveGame(this);

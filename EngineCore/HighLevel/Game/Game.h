@@ -26,6 +26,7 @@ class GameFactory;
 class GameEditionData;
 class GamePlayer;
 class MessageManager;
+class Object;
 class ObjectModel;
 class Scene;
 
@@ -291,7 +292,84 @@ public:
     void RemovePlayerInitialEnvironmentVariableAt(u32 index);
     void RemoveAllPlayerInitialEnvironmentVariables();
 
+    // Runtime objects (GameRuntimeObjects.cpp): objects made at run time, keyed by an ID with the
+    // runtime bit; each table entry holds one reference. Deferred destruction marks the object and
+    // queues its ID for the end of the frame.
+    // Makes an object from the model under id (Object::kRuntimeIDFlag alone: the next free ID);
+    // group members take the IDs that follow. Null, with a warning, for an ID without the runtime
+    // bit, an ID in use or a failed creation.
+    Object* CreateRuntimeObject(ObjectModel* model, u32 id);
+    bool AddRuntimeObjectRecursive(u32 id, Object* object);
+    // Deferred: true also when no object has the ID. Immediate: false when no object has it.
+    bool DestroyRuntimeObject(u32 id, bool deferred, bool withMembers);
+    void DestroyAllRuntimeObjects();
+    // Destroys the queued objects, last queued first; an object destroyed along the way may queue
+    // more, which are destroyed too.
+    void DestroyQueuedRuntimeObjects();
+    u32 GetRuntimeObjectsToDestroyCount() const { return aRuntimeObjectsToDestroy.GetCount(); }
+    // The next automatic ID: above every runtime ID in the table or the queue, 0x80000008 at least.
+    void AdjustNextValidRuntimeObjectID();
+    // Forgets the object in the users' and messages' references.
+    void InvalidateObjectReferences(Object* object);
+    u32 GetRuntimeObjectCount() const { return hRuntimeObjects.GetCount(); }
+    // With sceneID 0 a runtime object; otherwise the object of a loaded referenced scene.
+    Object* GetObject(u32 objectID, u32 sceneID) const;
+    // Holds the object with a reference (null: none). True.
+    bool SetGlobalAudioListenerObject(Object* object);
+    Object* GetGlobalAudioListenerObject() const { return pGlobalAudioListener; }
+
+    // Referenced scenes (GameReferencedScenes.cpp), by table index in key order.
+    void RemoveReferencedScene(const String& name);
+    void RemoveReferencedSceneAt(u32 index);
+    // Null when the slot holds no scene.
+    const String* GetReferencedSceneNameAt(u32 index) const;
+    void SetReferencedSceneExternalAt(u32 index, bool external);
+    // Loads every scene not added at run time; true when only external ones failed.
+    bool LoadAllReferencedScenes();
+    // Queues the scene for unloading at the end of the frame (once per ID).
+    void UnloadReferencedScene(u32 sceneID);
+    u32 GetScenesToUnloadCount() const { return aScenesToUnload.GetCount(); }
+    u32 GetSceneToUnloadAt(u32 index) const { return aScenesToUnload[index]; }
+
+    // Extra references and what the game keeps loaded (GameReferences.cpp).
+    void RemoveAdditionalObjectModelReference(const String& name);
+    void RemoveAdditionalObjectModelReferenceAt(u32 index);
+    bool HasAdditionalObjectModelReference(const String& name) const;
+    void RemoveAdditionalResourceReference(Resource::Type type, const String& name);
+    void RemoveAdditionalResourceReferenceAt(u32 index);
+    bool HasAdditionalResourceReference(Resource::Type type, const String& name, bool) const;
+    // With force, keeps the named model (resource) loaded; without, lets it go.
+    void ForceObjectModelToBeLoaded(const String& name, bool force);
+    void ForceResourceToBeLoaded(Resource::Type type, const String& name, bool force);
+    void RemoveAllObjectModelsForcedToBeLoaded();
+    void RemoveAllResourcesForcedToBeLoaded();
+    u32 GetObjectModelsForcedToBeLoadedCount() const { return aObjectModelsForcedToBeLoaded.GetCount(); }
+    u32 GetResourcesForcedToBeLoadedCount() const { return aResourcesForcedToBeLoaded.GetCount(); }
+
+    // Searches (GameSearches.cpp): everything the game refers to, appended without duplicates;
+    // true when something was appended.
+    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+                                   bool deep) const;
+    bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*>& models, bool terrainOnly) const;
+
+    // Profiles and identity (GameSearches.cpp).
+    const String& GetStartupProfileName() const { return sStartupProfileName; }
+    void SetStartupProfileName(const String& name) { sStartupProfileName = name; }
+    const String& GetDataProfileName() const;
+    const String& GetLoadedDataProfileName() const { return GetDataProfileName(); }
+    void SetDataProfileName(const String&) {}
+    // The MD5 digest, in lower-case hexadecimal, of the game's ID written in decimal.
+    String GetGUID() const;
+
 private:
+    IntegerHashTable<Object*, Memory::kCategoryObjects> hRuntimeObjects;
+    Array<u32, Memory::kCategoryMisc> aRuntimeObjectsToDestroy;
+    Array<u32, Memory::kCategoryMisc> aScenesToUnload;
+    Array<ObjectModel*, Memory::kCategoryObjects> aObjectModelsForcedToBeLoaded;
+    Array<Resource*, Memory::kCategoryMisc> aResourcesForcedToBeLoaded;
+    Object* pGlobalAudioListener;
+    String sStartupProfileName;
+
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 

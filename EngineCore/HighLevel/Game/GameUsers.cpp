@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
@@ -33,7 +34,7 @@ GamePlayer* Game::GetPlayer(u32 id) const {
     return hPlayers.SearchIndex(id, index) ? hPlayers.GetValueAt(index) : nullptr;
 }
 
-GamePlayer* Game::CreatePlayer(u32 id, u32 /*mainObjectID*/, u32 /*mainCameraID*/) {
+GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID) {
     u32 index;
     if (id == kChoosePlayerID) {
         // Of the count + 1 candidates at most count are taken.
@@ -57,9 +58,16 @@ GamePlayer* Game::CreatePlayer(u32 id, u32 /*mainObjectID*/, u32 /*mainCameraID*
             for (u32 i = 0; i < aDefaultPlayerAIModels.GetCount(); ++i)
                 controller->AddAIInstance(aDefaultPlayerAIModels[i]);
         }
-        // The main object and camera made from the default models are runtime objects: they
-        // come with the game's runtime objects (mainObjectID and mainCameraID, 0x80000000 for
-        // the next free runtime ID).
+        // The main object and camera are runtime objects (Object::kRuntimeIDFlag alone: the next
+        // free runtime ID).
+        if (pDefaultPlayerMainObjectModel) {
+            if (Object* object = CreateRuntimeObject(pDefaultPlayerMainObjectModel, mainObjectID))
+                user->SetMainObject(object);
+        }
+        if (pDefaultPlayerMainCameraModel) {
+            if (Object* object = CreateRuntimeObject(pDefaultPlayerMainCameraModel, mainCameraID))
+                user->SetMainCamera(object);
+        }
         AffectPlayerInitialEnvironment(user);
     }
     hNewConnectedPlayers.Add(id, id);
@@ -76,6 +84,8 @@ bool Game::DestroyPlayer(u32 id) {
         return true;
     }
     const bool local = user->IsLocal();
+    if (Object* object = user->GetMainObject()) DestroyRuntimeObject(object->GetID(), false, true);
+    if (Object* object = user->GetMainCamera()) DestroyRuntimeObject(object->GetID(), false, true);
     user->Release();
     if (!hNewConnectedPlayers.Remove(id)) hNewDisconnectedPlayers.Add(id, id);
     Log::MessageF(Log::kCategoryGame, "Destroyed player %d", static_cast<int>(id));

@@ -1,0 +1,186 @@
+// Game: the objects it makes at run time. Their IDs (the runtime bit set, handed out from
+// 0x80000008 upwards), creation with the group members numbered after the group, deferred and
+// immediate destruction, lookup by scene and ID, and the audio listener object.
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kIDInUse = "Could not create a runtime object : ID already in use...";
+
+bool IsRuntimeID(u32 id) { return (id & Object::kRuntimeIDFlag) != 0; }
+
+// The members of a group, each with a reference taken: destroying one may change the group's list.
+void TakeMembers(const Object* object, Array<Object*, Memory::kCategoryObjects>& members) {
+    const ObjectGroupAttributes* group = object->GetGroupAttributes();
+    for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i) {
+        Object* member = group->GetSubObjectAt(i);
+        member->AddRef();
+        members.Add(member);
+    }
+}
+}  // namespace
+
+Object* Game::CreateRuntimeObject(ObjectModel* model, u32 id) {
+    if (id == Object::kRuntimeIDFlag) {
+        id = iNextRuntimeObjectID++;
+    } else if (!IsRuntimeID(id)) {
+        Log::Warning(Log::kCategoryDebug, "Trying to create a runtime object without the ID runtime flag... ignored");
+        return nullptr;
+    } else if (id + 1 > iNextRuntimeObjectID) {
+        iNextRuntimeObjectID = id + 1;
+    }
+    ObjectFactory* factory = Object::GetFactory();
+    Object* object = model && factory ? factory->CreateObject(model, id) : nullptr;
+    if (!object) {
+        Log::Warning(Log::kCategoryDebug, "Could not create a runtime object : model not found or object pool is full...");
+        return nullptr;
+    }
+    if (!AddRuntimeObjectRecursive(id, object)) {
+        Log::Warning(Log::kCategoryDebug, kIDInUse);
+        object->Release();
+        return nullptr;
+    }
+    object->Release();
+    return object;
+}
+
+bool Game::AddRuntimeObjectRecursive(u32 id, Object* object) {
+    if (!hRuntimeObjects.Add(id, object)) {
+        Log::Warning(Log::kCategoryDebug, kIDInUse);
+        return false;
+    }
+    object->AddRef();
+    const ObjectGroupAttributes* group = object->GetGroupAttributes();
+    if (!group || !(object->GetType() & Object::kTypeGroup)) return true;
+    for (u32 i = 0; i < group->GetSubObjectCount(); ++i) {
+        Object* member = group->GetSubObjectAt(i);
+        const u32 memberID = iNextRuntimeObjectID++;
+        member->SetID(memberID);
+        if (!AddRuntimeObjectRecursive(memberID, member)) return false;
+    }
+    return true;
+}
+
+bool Game::DestroyRuntimeObject(u32 id, bool deferred, bool withMembers) {
+    if (!IsRuntimeID(id)) {
+        Log::Warning(Log::kCategoryDebug, "Trying to delete a non-runtime object... ignored");
+        return false;
+    }
+    u32 index;
+    if (!hRuntimeObjects.SearchIndex(id, index)) return deferred;
+    Object* object = hRuntimeObjects.GetValueAt(index);
+    const bool isGroup = (object->GetType() & Object::kTypeGroup) && object->GetGroupAttributes();
+
+    if (deferred) {
+        if (isGroup) {
+            if (withMembers) {
+                Array<Object*, Memory::kCategoryObjects> members;
+                TakeMembers(object, members);
+                for (u32 i = 0; i < members.GetCount(); ++i) {
+                    DestroyRuntimeObject(members[i]->GetID(), true, true);
+                    members[i]->Release();
+                }
+            }
+            object->GetGroupAttributes()->RemoveAllSubObjects(true);
+            object->DestroyAttributes(Object::kTypeGroup, true);
+        }
+        object->SetState(object->GetState() | Object::kStateBeingDestroyed);
+        aRuntimeObjectsToDestroy.Add(id);
+        InvalidateObjectReferences(object);
+        return true;
+    }
+
+    // The table's reference is ours from here on.
+    Scene* scene = object->GetScene();
+    hRuntimeObjects.RemoveAt(index);
+    if (object->GetState() & Object::kStateActive) {
+        object->SetState(object->GetState() & ~static_cast<u32>(Object::kStateActive));
+        object->OnDeactivate();
+    }
+    if (isGroup && object->GetGroupAttributes()) {
+        if (withMembers) {
+            Array<Object*, Memory::kCategoryObjects> members;
+            TakeMembers(object, members);
+            for (u32 i = 0; i < members.GetCount(); ++i) {
+                DestroyRuntimeObject(members[i]->GetID(), false, true);
+                members[i]->Release();
+            }
+        } else {
+            object->GetGroupAttributes()->RemoveAllSubObjects(true);
+        }
+    }
+    InvalidateObjectReferences(object);
+    if (scene && object->GetScene() == scene) scene->RemoveObject(object, false);
+    object->Release();
+    return true;
+}
+
+void Game::DestroyAllRuntimeObjects() {
+    while (hRuntimeObjects.GetCount() != 0) {
+        Object* object = hRuntimeObjects.GetValueAt(0);
+        while (object->GetParent() && IsRuntimeID(object->GetParent()->GetID())) object = object->GetParent();
+        if (!DestroyRuntimeObject(object->GetID(), false, false) && hRuntimeObjects.GetCount() != 0) {
+            // The top of the chain is not a table entry: let the first entry go so the loop ends.
+            Object* first = hRuntimeObjects.GetValueAt(0);
+            hRuntimeObjects.RemoveAt(0);
+            first->Release();
+        }
+    }
+    iNextRuntimeObjectID = kFirstAutomaticRuntimeObjectID;
+}
+
+void Game::DestroyQueuedRuntimeObjects() {
+    // Each ID leaves the queue before its object goes, so IDs queued while it goes stay queued.
+    while (aRuntimeObjectsToDestroy.GetCount() != 0) {
+        const u32 last = aRuntimeObjectsToDestroy.GetCount() - 1;
+        const u32 id = aRuntimeObjectsToDestroy[last];
+        aRuntimeObjectsToDestroy.RemoveAt(last);
+        DestroyRuntimeObject(id, false, true);
+    }
+}
+
+void Game::AdjustNextValidRuntimeObjectID() {
+    u32 next = kFirstAutomaticRuntimeObjectID;
+    for (u32 i = 0; i < hRuntimeObjects.GetCount(); ++i) {
+        const u32 id = hRuntimeObjects.GetKeyAt(i);
+        if (id + 1 > next) next = id + 1;
+    }
+    for (u32 i = 0; i < aRuntimeObjectsToDestroy.GetCount(); ++i) {
+        if (aRuntimeObjectsToDestroy[i] + 1 > next) next = aRuntimeObjectsToDestroy[i] + 1;
+    }
+    iNextRuntimeObjectID = next;
+}
+
+void Game::InvalidateObjectReferences(Object* object) {
+    for (u32 i = 0; i < hPlayers.GetCount(); ++i) {
+        if (GamePlayer* user = hPlayers.GetValueAt(i)) user->InvalidateObjectReferences(object);
+    }
+}
+
+Object* Game::GetObject(u32 objectID, u32 sceneID) const {
+    u32 index;
+    if (sceneID == 0) return hRuntimeObjects.SearchIndex(objectID, index) ? hRuntimeObjects.GetValueAt(index) : nullptr;
+    const SceneRef* reference = GetReferencedScene(sceneID);
+    const Scene* scene = reference ? reference->pScene : nullptr;
+    if (!scene || !(scene->GetFlags() & Scene::kFlagLoaded)) return nullptr;
+    return scene->GetObject(objectID);
+}
+
+bool Game::SetGlobalAudioListenerObject(Object* object) {
+    if (object == pGlobalAudioListener) return true;
+    if (pGlobalAudioListener) pGlobalAudioListener->Release();
+    pGlobalAudioListener = object;
+    if (object) object->AddRef();
+    return true;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
