@@ -30,12 +30,12 @@ int Game_SortFunc_LocalPlayersByRenderPriority(const void* a, const void* b) {
 }
 
 GamePlayer* Game::GetPlayer(u32 id) const {
-    u32 index;
+    u32 index = 0;
     return hPlayers.SearchIndex(id, index) ? hPlayers.GetValueAt(index) : nullptr;
 }
 
 GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID) {
-    u32 index;
+    u32 index = 0;
     if (id == kChoosePlayerID) {
         // Of the count + 1 candidates at most count are taken.
         id = hPlayers.GetCount();
@@ -76,7 +76,7 @@ GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID) {
 }
 
 bool Game::DestroyPlayer(u32 id) {
-    u32 index;
+    u32 index = 0;
     if (!hPlayers.SearchIndex(id, index)) return false;
     GamePlayer* user = hPlayers.GetValueAt(index);
     if (!user) {
