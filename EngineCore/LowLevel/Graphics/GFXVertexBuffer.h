@@ -13,7 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class File;
-class Matrix44;
+struct Matrix44;
 
 class GFXVertexBuffer : public RefCounter, public GFXDeviceDataHolder {
 public:
