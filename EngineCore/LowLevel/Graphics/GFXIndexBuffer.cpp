@@ -7,6 +7,7 @@
 
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXBufferData.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
 
@@ -194,15 +195,11 @@ bool GFXIndexBuffer::Resize(u32 count) {
     const u64 size = u64(count) * iIndexSize;
     u8* data = nullptr;
     if (size > 0) {
-        if (size <= 0xFFFFFFFFu)
-            data = static_cast<u8*>(Memory::OptimizedMalloc(u32(size), Memory::kCategoryMeshes, kSourcePath, __LINE__));
+        data = GFXResizedBufferData(pIndexData, pIndexData ? GetDataSize() : 0, size, kSourcePath, __LINE__);
         if (!data) {
             Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
             return false;
         }
-        std::memset(data, 0, size_t(size));
-        const u32 oldSize = pIndexData ? GetDataSize() : 0;
-        if (oldSize) std::memcpy(data, pIndexData, oldSize < size ? oldSize : size_t(size));
     }
     FreeIndexData();
     pIndexData = data;

@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXBufferData.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
 
@@ -265,15 +266,11 @@ bool GFXVertexBuffer::Resize(u32 count) {
     const u64 size = u64(count) * iStride;
     u8* data = nullptr;
     if (size > 0) {
-        if (size <= 0xFFFFFFFFu)
-            data = static_cast<u8*>(Memory::OptimizedMalloc(u32(size), Memory::kCategoryMeshes, kSourcePath, __LINE__));
+        data = GFXResizedBufferData(pVertexData, pVertexData ? GetDataSize() : 0, size, kSourcePath, __LINE__);
         if (!data) {
             Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer data");
             return false;
         }
-        std::memset(data, 0, size_t(size));
-        const u32 oldSize = pVertexData ? GetDataSize() : 0;
-        if (oldSize) std::memcpy(data, pVertexData, oldSize < size ? oldSize : size_t(size));
     }
     FreeVertexData();
     pVertexData = data;
