@@ -178,6 +178,36 @@ find "$top/tests/data/lua50" -name '*.lub' | while read -r chunk; do
   cp "$chunk" "$out/LuaChunk/$(echo "${chunk#"$top/tests/data/lua50/"}" | tr / -)"
 done
 
+# AI message records from the record table: every type and argument kind, to the user (1) and the
+# object (0x80000008) that the target's game holds.
+python3 - "$out/MessageBuffer" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+def text(s):
+    b = s.encode() + b"\0"
+    return struct.pack("<I", len(b)) + b
+def record(kind, target, args):
+    body = bytes([kind]) + target + text("Walker") + bytes([len(args)]) + b"".join(args)
+    return struct.pack("<H", len(body)) + body
+obj = struct.pack("<II", 0, 0x80000008)
+user = struct.pack("<I", 1)
+every = [b"\x09" + text("onAny"), b"\x00", b"\x01\x01", b"\x02\xfb", b"\x03\xc8", b"\x04" + struct.pack("<h", -300),
+         b"\x05" + struct.pack("<H", 60000), b"\x06" + struct.pack("<i", -70000), b"\x07" + struct.pack("<I", 4000000000),
+         b"\x08" + struct.pack("<f", 0.25), b"\x09" + text("t"), b"\x09\0\0\0\0", b"\x0a\x01\0\0\0"]
+seeds = {
+    "object-event": record(1, obj, every),
+    "user-event": record(17, user, every),
+    "states": record(2, obj, [b"\x09" + text("idle")]) + record(18, user, [b"\x09" + text("run")]),
+    "variables": record(4, obj, [b"\x09" + text("nSpeed"), b"\x08" + struct.pack("<f", 3)]) +
+                 record(20, user, [b"\x09" + text("sName"), b"\x09" + text("x")]),
+    "scene-event": record(34, struct.pack("<I", 5), [b"\x09" + text("onChat")]),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done
