@@ -66,12 +66,10 @@ class AIPackageFixture : public AIRuntimeFixture {
 protected:
     void SetUp() override {
         AIRuntimeFixture::SetUp();
-        ASSERT_NE(StartGame(), nullptr);
-        pObject =
-            EngineCore::Kernel::GetInstance()->GetObjectFactory()->CreateObject(EngineCore::Object::kTypeDummy, 1);
+        EngineCore::Game* game = StartGame();
+        ASSERT_NE(game, nullptr);
+        pObject = MakeRuntimeObject(kObjectID);
         ASSERT_NE(pObject, nullptr);
-        oObjects.Add(pObject);
-        oController.SetOwnerObject(pObject);
         const struct {
             const char* szName;
             lua_CFunction pFunction;
@@ -79,11 +77,35 @@ protected:
                        {"tableAdd", TableAdd},     {"hashtableSet", HashtableSet}, {"tableAt", TableAt},
                        {"makeHandle", MakeHandle}, {"describe", DescribeValues}};
         for (const auto& global : globals) SetGlobalFunction(global.szName, global.pFunction);
+        Errors().clear();
+        EngineCore::Log::SetErrorCallback(RecordError);
     }
     void TearDown() override {
-        oController.RemoveAllAIInstances();
-        if (pObject) pObject->Release();
+        EngineCore::Log::SetErrorCallback(nullptr);
+        for (EngineCore::Object* object : aObjects) object->Release();
+        aObjects.clear();
         AIRuntimeFixture::TearDown();
+    }
+
+    static constexpr EngineCore::u32 kObjectID = 0x80000010;
+
+    // A runtime object of the current game with an AI controller, found by script values and by
+    // message delivery; the fixture keeps a reference until the end of the test.
+    EngineCore::Object* MakeRuntimeObject(EngineCore::u32 id) {
+        EngineCore::Object* object =
+            EngineCore::Kernel::GetInstance()->GetObjectFactory()->CreateObject(EngineCore::Object::kTypeDummy, id);
+        if (!object) return nullptr;
+        aObjects.push_back(object);
+        if (!object->CreateAIController() ||
+            !EngineCore::Kernel::GetInstance()->GetCurrentGame()->AddRuntimeObjectRecursive(id, object))
+            return nullptr;
+        oObjects.Add(object);
+        return object;
+    }
+    // The errors logged, as "category:text".
+    static std::vector<std::string>& Errors() {
+        static std::vector<std::string> errors;
+        return errors;
     }
 
     // An instance of a model whose handler onRun calls the global function run.
@@ -93,7 +115,7 @@ protected:
         EngineCore::AIModel* loaded =
             MakeModel(model, spec, {{"Handler_onRun", "function " + model + ".onRun ( )\n run ( )\nend"}});
         if (!loaded) return nullptr;
-        return (controller ? controller : &oController)->AddAIInstance(loaded);
+        return (controller ? controller : pObject->GetAIController())->AddAIInstance(loaded);
     }
     // Runs the Lua statements as the instance's code and returns the trace they leave.
     std::string RunAs(EngineCore::AIInstance* instance, const std::string& statements) {
@@ -113,10 +135,13 @@ protected:
     }
 
     TestGameObjects oObjects;
+    std::vector<EngineCore::Object*> aObjects;
     EngineCore::Object* pObject = nullptr;
-    EngineCore::AIController oController;
 
 private:
+    static void RecordError(int category, const char* text) {
+        Errors().push_back(std::to_string(category) + ":" + text);
+    }
     static EngineCore::AIStack* CurrentStack() {
         EngineCore::Game* game = EngineCore::Kernel::GetInstance()->GetCurrentGame();
         return game ? game->GetAIStack() : nullptr;
