@@ -10,6 +10,11 @@ const ScriptAPIFunction kRows[] = {
     {"setBaseVariable", AIScriptAPI_AI_setget, nullptr, nullptr, nullptr, 1},
     {"getLinkedObject", AIScriptAPI_AI_getLinkedObject, nullptr, nullptr, nullptr, 1},
     {"getLinkedUser", AIScriptAPI_AI_getLinkedUser, nullptr, nullptr, nullptr, 1},
+    {"changeState", AIScriptAPI_AI_sendStateChange, nullptr, nullptr, nullptr, 1},
+    {"sendStateChange", AIScriptAPI_AI_sendStateChange, nullptr, nullptr, nullptr, 1},
+    {"postStateChange", AIScriptAPI_AI_postStateChange, nullptr, nullptr, nullptr, 1},
+    {"sendEvent", AIScriptAPI_AI_sendEvent, nullptr, nullptr, nullptr, 1},
+    {"postEvent", AIScriptAPI_AI_postEvent, nullptr, nullptr, nullptr, 1},
     {"callNativePluginFunction", AIScriptAPI_AI_callNativePluginFunction, nullptr, nullptr, nullptr, 1},
 };
 }  // namespace

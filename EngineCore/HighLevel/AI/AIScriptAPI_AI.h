@@ -30,6 +30,14 @@ int AIScriptAPI_AI_setget(lua_State* state);
 // A handle of the object (or user) the running instance runs on, or nil.
 int AIScriptAPI_AI_getLinkedObject(lua_State* state);
 int AIScriptAPI_AI_getLinkedUser(lua_State* state);
+// sendStateChange (name) and postStateChange (delay, name): switch the running instance's model on
+// its object (else its user) to the named state when the message is delivered. Also ai.changeState.
+int AIScriptAPI_AI_sendStateChange(lua_State* state);
+int AIScriptAPI_AI_postStateChange(lua_State* state);
+// sendEvent (handler, ...) and postEvent (delay, handler, ...): call the handler of the running
+// instance's model on its object (else its user) with the arguments when the message is delivered.
+int AIScriptAPI_AI_sendEvent(lua_State* state);
+int AIScriptAPI_AI_postEvent(lua_State* state);
 // callNativePluginFunction (number, ...): the runtime's native plug-in function of that number
 // called with up to kMaxNativeValues arguments; its results, or none for an unknown number.
 int AIScriptAPI_AI_callNativePluginFunction(lua_State* state);

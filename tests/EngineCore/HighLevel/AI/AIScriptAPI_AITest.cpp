@@ -65,10 +65,13 @@ TEST(AIScriptAPI_AIRowsTest, TenHiddenRowsInOrderWithoutConstants) {
         EXPECT_EQ(row->iHidden, 1u) << row->szName;
         EXPECT_NE(row->pFunction, nullptr) << row->szName;
     }
-    const std::vector<std::string> expected = {"setget", "setBaseVariable", "getLinkedObject", "getLinkedUser",
-                                               "callNativePluginFunction"};
+    const std::vector<std::string> expected = {
+        "setget",          "setBaseVariable", "getLinkedObject", "getLinkedUser", "changeState",
+        "sendStateChange", "postStateChange", "sendEvent",       "postEvent",     "callNativePluginFunction"};
     EXPECT_EQ(names, expected);
+    // Two pairs of rows share their function.
     EXPECT_EQ(package.GetFunctionAt(1)->pFunction, package.GetFunctionAt(0)->pFunction);
+    EXPECT_EQ(package.GetFunctionAt(4)->pFunction, package.GetFunctionAt(5)->pFunction);
     // The registry holds it first, so that every new state has it whole.
     AIScriptAPI api;
     ASSERT_GT(api.GetPackageCount(), 0u);
@@ -178,7 +181,7 @@ TEST_F(AIScriptAPI_AITest, ObjectVariablesTakeObjectHandlesAndNil) {
 TEST_F(AIScriptAPI_AITest, OwnersOfObjectAndUserInstances) {
     GamePlayer* user = Kernel::GetInstance()->GetCurrentGame()->CreatePlayer(7, 0, 0);
     ASSERT_NE(user, nullptr);
-    AIInstance* onUser = AddRunner("U", AimModel(), user->GetAIController());
+    AIInstance* onUser = AddRunner("U", AimModel(), {}, user->GetAIController());
     ASSERT_NE(onUser, nullptr);
     const std::string object = "object " + std::to_string(pObject->GetID());
     const struct {

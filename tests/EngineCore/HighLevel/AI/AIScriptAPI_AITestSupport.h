@@ -108,12 +108,13 @@ protected:
         return errors;
     }
 
-    // An instance of a model whose handler onRun calls the global function run.
-    EngineCore::AIInstance* AddRunner(const std::string& model, AimModel spec,
+    // An instance of a model whose handler onRun calls the global function run, with more code
+    // when given, on the object or on the controller given.
+    EngineCore::AIInstance* AddRunner(const std::string& model, AimModel spec, std::vector<AICode> code = {},
                                       EngineCore::AIController* controller = nullptr) {
         spec.aHandlers.push_back({"onRun", 0});
-        EngineCore::AIModel* loaded =
-            MakeModel(model, spec, {{"Handler_onRun", "function " + model + ".onRun ( )\n run ( )\nend"}});
+        code.push_back({"Handler_onRun", "function " + model + ".onRun ( )\n run ( )\nend"});
+        EngineCore::AIModel* loaded = MakeModel(model, spec, code);
         if (!loaded) return nullptr;
         return (controller ? controller : pObject->GetAIController())->AddAIInstance(loaded);
     }
