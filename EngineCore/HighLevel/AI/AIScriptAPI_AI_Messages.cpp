@@ -33,8 +33,8 @@ float ReadDelay(lua_State* state, int index) {
     return lua_isnumber(state, index) ? static_cast<float>(lua_tonumber(state, index)) : 0.0f;
 }
 
-// Sends (delay below 0) or posts the pushed message to the instance's own model on its owner:
-// the object with the object type, else the user with the user type.
+// Sends at once, or posts after the delay, the pushed message to the instance's own model on its
+// owner: the object with the object type, else the user with the user type.
 void Deliver(MessageManager& manager, const AIInstance& instance, MessageManager::AIMessageType objectType,
              MessageManager::AIMessageType userType, bool post, float delay) {
     const char* model = instance.GetModel()->GetLuaName().GetText();
