@@ -2,6 +2,8 @@
 // slots without one name packages the engine is not built with, which scripts do not find.
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 
+#include "EngineCore/HighLevel/AI/AIScriptAPI_AI.h"
+
 namespace Velmora {
 namespace EngineCore {
 
@@ -12,7 +14,8 @@ struct PackageSlot {
 };
 
 const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
-    {"ai", nullptr},         {"animation", nullptr}, {"application", nullptr}, {"camera", nullptr},
+    {"ai", &AIScriptAPI_AI::oInstance},
+    {"animation", nullptr}, {"application", nullptr}, {"camera", nullptr},
     {"collider", nullptr},   {"cache", nullptr},     {"debug", nullptr},       {"dynamics", nullptr},
     {"group", nullptr},      {"hashtable", nullptr}, {"hud", nullptr},         {"input", nullptr},
     {"light", nullptr},      {"log", nullptr},       {"math", nullptr},        {"mesh", nullptr},

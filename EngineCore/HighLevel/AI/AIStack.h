@@ -12,6 +12,10 @@
 
 struct lua_State;
 
+namespace KVEX {
+struct AIFunction;
+}
+
 namespace Velmora {
 namespace EngineCore {
 
@@ -145,6 +149,13 @@ public:
         return oRegisteredPackages.SearchIndex(package, index);
     }
 
+    // The native plug-in functions scripts can call, numbered by their position in the list (the
+    // number ai.callNativePluginFunction takes). Adding returns the function's number, or
+    // kInvalidIndex when the list cannot grow.
+    u32 AddNativePluginFunction(const KVEX::AIFunction* function) { return aNativePluginFunctions.Add(function); }
+    u32 GetNativePluginFunctionCount() const { return aNativePluginFunctions.GetCount(); }
+    const KVEX::AIFunction* GetNativePluginFunctionAt(u32 index) const { return aNativePluginFunctions[index]; }
+
     // Compiles and runs source text; an empty text succeeds at once. A compile error is logged as
     // a Scripting warning with Lua's message; a runtime error gives false without a message.
     // Binary chunks are refused.
@@ -253,6 +264,7 @@ private:
     PointerHashTable<const ScriptAPIPackage*, Memory::kCategoryAI> oRegisteredPackages;
     PointerHashTable<const ScriptAPIFunction*, Memory::kCategoryAI> oRegisteredFunctions;
     PointerHashTable<const ScriptAPIConstant*, Memory::kCategoryAI> oRegisteredConstants;
+    Array<const KVEX::AIFunction*, Memory::kCategoryAI> aNativePluginFunctions;
     lua_State* pLuaState;
     // Registry reference of Dispatch, so that entering the state allocates nothing.
     int iDispatchRef;
