@@ -636,8 +636,11 @@ public:
     // While on, each compiled text is written to "Shaders/" under the work path.
     void EnableShadersDumping(bool enable) { bShadersDumping = enable; }
     void DumpProgramToFile(u64 id, const char* text, bool special, bool fragment) const;
-    // Where the program texts come from; null (the default) gives no text, so nothing is made.
+    // Where the program texts come from instead of the device's own (null, the default).
     void SetProgramTexts(GFXDeviceProgramTexts* texts) { pProgramTexts = texts; }
+    // The device's generic vertex program of id, valid until the next generation, with the size
+    // of its skinning palette in joint matrices.
+    const char* GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatrixCount);
 
     // Lists of programs as items "G0000000100000abc.vps" (kind letter, identifier, type)
     // separated by single spaces: those that failed, those that compiled (compact: the generic
@@ -678,6 +681,7 @@ private:
 
     GFXDeviceProgramTexts* pProgramTexts = nullptr;
     bool bShadersDumping = false;
+    String sProgramText;
 };
 
 }  // namespace EngineCore

@@ -1,6 +1,7 @@
-// Where the graphics device gets the text of a program it has to make: the generic texts are
-// generated from their identifiers, the special ones are built in. A text stays valid until the
-// next request; null (or, for special fragment programs, an empty text) means there is none.
+// A source of program texts that the graphics device can be given in place of its own: the texts
+// of the generic programs (made from their identifiers) and of the special ones (built in). A text
+// stays valid until the next request; null (or, for special fragment programs, an empty text)
+// means there is none.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"

@@ -1,7 +1,8 @@
-// The program identifiers of the graphics device: the generic ones from the stage records, and
-// which identifiers fit the device.
+// The program identifiers of the graphics device: the generic ones from the stage records, which
+// identifiers fit the device, and the generic texts made from them.
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXProgramIDs.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexProgramText.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -28,6 +29,13 @@ u64 GFXDevice::GetPlatformValidShaderID(u32, u8 kind, u8 type, u64 id) const {
     if (kind == kProgramGeneric) return id & ~GFXProgramIDs::kFragmentRectangleBase;
     if (kind == kProgramSpecial) return id & ~GFXProgramIDs::kSpecialFragmentRectangles;
     return id;
+}
+
+const char* GFXDevice::GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatrixCount) {
+    const u16 matrices =
+        GFXVertexProgramText::Generate(id, oCaps.iMaxTextureUnits, oCaps.iVPMaxLocalParameters, sProgramText);
+    if (skinMatrixCount) *skinMatrixCount = matrices;
+    return sProgramText.GetText();
 }
 
 }  // namespace EngineCore

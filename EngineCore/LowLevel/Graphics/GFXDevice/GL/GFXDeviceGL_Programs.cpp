@@ -181,9 +181,10 @@ bool GFXDevice::AddFragmentProgram_GL(FragmentProgramCache& cache, u64 id, const
 }
 
 bool GFXDevice::CreateGenericVertexProgram_GL(u64 id, const Buffer*) {
-    if (!oCaps.bVertexPrograms || !pProgramTexts) return false;
+    if (!oCaps.bVertexPrograms) return false;
     u16 skinMatrices = 0;
-    const char* text = pProgramTexts->GetGenericVertexProgramText(id, skinMatrices);
+    const char* text = pProgramTexts ? pProgramTexts->GetGenericVertexProgramText(id, skinMatrices)
+                                     : GenGenericVertexProgramString_ARBVP(id, &skinMatrices);
     return text && AddVertexProgram_GL(oGenericVertexPrograms, id, text, skinMatrices, false);
 }
 
