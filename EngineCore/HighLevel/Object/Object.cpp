@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 
 #include <cmath>
+#include <new>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
@@ -20,6 +21,7 @@
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/LowLevel/Core/Memory/SlabAllocator.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -37,15 +39,30 @@ bool IsAllZero(const Box& box) {
     return box.min.x == 0 && box.min.y == 0 && box.min.z == 0 && box.max.x == 0 && box.max.y == 0 && box.max.z == 0;
 }
 
-// A new block of the class that owns typeBit; null for a class the engine does not have yet or
-// when memory runs out.
+// Each attribute class has slabs of its own, shared by every object of the process (objects live
+// on the main thread). They are never destroyed, so that an object outliving the kernel can still
+// give its blocks back; a scene torn down returns whole slabs instead of one heap block per item.
 template <typename T>
-ObjectAttributes* NewAttributesOf() {
-    T* block = nullptr;
-    Alloc(block, true, kSourcePath, __LINE__, Memory::kCategoryObjects);
-    return block;
+SlabAllocator& SlabsOf() {
+    static_assert(alignof(T) <= SlabAllocator::kItemAlignment, "slab items are not aligned enough for the block");
+    alignas(SlabAllocator) static unsigned char aStorage[sizeof(SlabAllocator)];
+    static SlabAllocator* const pSlabs = [] {
+        SlabAllocator* slabs = new (aStorage) SlabAllocator();
+        slabs->Init(sizeof(T), Memory::kCategoryObjects);
+        return slabs;
+    }();
+    return *pSlabs;
 }
 
+// A new block of the class; null when memory runs out.
+template <typename T>
+ObjectAttributes* NewAttributesOf() {
+    void* item = SlabsOf<T>().AllocItem();
+    return item ? new (item) T() : nullptr;
+}
+
+// A new block of the class that owns typeBit; null for a class the engine does not have yet or
+// when memory runs out.
 ObjectAttributes* NewAttributes(u32 typeBit) {
     switch (typeBit) {
         case Object::kTypeCamera:
@@ -73,31 +90,29 @@ ObjectAttributes* NewAttributes(u32 typeBit) {
     }
 }
 
-// The size of the class that owns typeBit, which a block of it is given back with.
-u32 AttributesSize(u32 typeBit) {
+// The slabs of the class that owns typeBit, which a block of it goes back to.
+SlabAllocator& SlabsFor(u32 typeBit) {
     switch (typeBit) {
         case Object::kTypeCamera:
-            return sizeof(ObjectCameraAttributes);
+            return SlabsOf<ObjectCameraAttributes>();
         case Object::kTypeGroup:
-            return sizeof(ObjectGroupAttributes);
+            return SlabsOf<ObjectGroupAttributes>();
         case Object::kTypeLight:
-            return sizeof(ObjectLightAttributes);
+            return SlabsOf<ObjectLightAttributes>();
         case Object::kTypeSensor:
-            return sizeof(ObjectSensorAttributes);
+            return SlabsOf<ObjectSensorAttributes>();
         case Object::kTypeOccluder:
-            return sizeof(ObjectOccluderAttributes);
+            return SlabsOf<ObjectOccluderAttributes>();
         case Object::kTypeCollider:
-            return sizeof(ObjectColliderAttributes);
+            return SlabsOf<ObjectColliderAttributes>();
         case Object::kTypeSfx:
-            return sizeof(ObjectSfxAttributes);
+            return SlabsOf<ObjectSfxAttributes>();
         case Object::kTypeShape:
-            return sizeof(ObjectShapeAttributes);
+            return SlabsOf<ObjectShapeAttributes>();
         case Object::kTypeReflector:
-            return sizeof(ObjectReflectorAttributes);
-        case Object::kTypeProjector:
-            return sizeof(ObjectProjectorAttributes);
-        default:
-            return sizeof(ObjectAttributes);
+            return SlabsOf<ObjectReflectorAttributes>();
+        default:  // the projector, the last class with blocks
+            return SlabsOf<ObjectProjectorAttributes>();
     }
 }
 }  // namespace
@@ -268,7 +283,7 @@ void Object::DestroyAttributes(u32 types, bool updateBounds) {
         aAttributes[i] = nullptr;
         iType &= ~bit;
         block->~ObjectAttributes();
-        Memory::OptimizedFree(block, AttributesSize(bit));
+        SlabsFor(bit).FreeItem(block);
     }
     UpdateSceneFastAccessCache();
     if (updateBounds) UpdateBoundingVolumesInternal();

@@ -39,6 +39,7 @@ StringManager::StringManager()
       aFirstOpenPool(),
       aRanges(),
       iRangeCount(0),
+      aRangesByAddress(),
       pForeignReleases(nullptr),
       iPoolBufferCount(0),
       iHeapBufferCount(0) {}
@@ -59,13 +60,9 @@ char* StringManager::GetBuffer(u32 size) {
 void StringManager::ReleaseBuffer(u32 size, char*& buffer) {
     if (size == 0 || !buffer) return;
     if (IsOwnerThread()) {
-        // The pools of the size's class first; a buffer released with the size of another class
-        // is still recognised by its address.
-        if (size > kLargestPooledSize || !ReturnPooled(ClassOf(size), buffer)) {
-            const PoolRange* range = FindRange(buffer);
-            if (range) ReturnPooled(range->iClass, buffer);
-            else FreeHeap(buffer);
-        }
+        // The address tells a pool item from a heap block, whatever size the buffer is released with.
+        if (const PoolRange* range = FindOwnRange(buffer)) ReturnPooled(*range, buffer);
+        else FreeHeap(buffer);
     } else if (!FindRange(buffer)) {
         FreeHeap(buffer);
     } else {
@@ -111,25 +108,13 @@ char* StringManager::TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass)
         pools.RemoveAt(index);
         return nullptr;
     }
-    PoolRange& range = aRanges[rangeCount];
-    range.pBegin = static_cast<const char*>(pool.GetBlockBegin());
-    range.pEnd = static_cast<const char*>(pool.GetBlockEnd());
-    range.iClass = sizeClass;
-    iRangeCount.store(rangeCount + 1, std::memory_order_release);
+    AddRange(pool.GetBlockBegin(), pool.GetBlockEnd(), sizeClass, index);
     return pool.AllocItem()->aBytes;
 }
 
 template <u32 N>
-u32 StringManager::ReturnItem(PoolArray<N>& pools, char* item) {
-    const std::less<const void*> before;
-    for (u32 i = 0; i < pools.GetCount(); ++i) {
-        auto& pool = pools[i];
-        if (!before(item, pool.GetBlockBegin()) && before(item, pool.GetBlockEnd())) {
-            pool.FreeItem(reinterpret_cast<MemoryBlock<N>*>(item));
-            return i;
-        }
-    }
-    return kInvalidIndex;
+void StringManager::FreeItemIn(PoolArray<N>& pools, u32 pool, char* item) {
+    pools[pool].FreeItem(reinterpret_cast<MemoryBlock<N>*>(item));
 }
 
 char* StringManager::TakePooled(u32 sizeClass) {
@@ -143,22 +128,36 @@ char* StringManager::TakePooled(u32 sizeClass) {
     }
 }
 
-bool StringManager::ReturnPooled(u32 sizeClass, char* item) {
-    u32 pool;
-    switch (sizeClass) {
-        case 0: pool = ReturnItem(aPools16, item); break;
-        case 1: pool = ReturnItem(aPools32, item); break;
-        case 2: pool = ReturnItem(aPools64, item); break;
-        case 3: pool = ReturnItem(aPools128, item); break;
-        default: pool = ReturnItem(aPools256, item); break;
+void StringManager::AddRange(const void* begin, const void* end, u32 sizeClass, u32 pool) {
+    const u32 count = iRangeCount.load(std::memory_order_relaxed);
+    PoolRange& range = aRanges[count];
+    range.pBegin = static_cast<const char*>(begin);
+    range.pEnd = static_cast<const char*>(end);
+    range.iClass = sizeClass;
+    range.iPool = pool;
+    const std::less<const char*> before;
+    u32 at = count;
+    for (; at > 0 && before(range.pBegin, aRanges[aRangesByAddress[at - 1]].pBegin); --at) {
+        aRangesByAddress[at] = aRangesByAddress[at - 1];
     }
-    if (pool == kInvalidIndex) return false;
-    if (pool < aFirstOpenPool[sizeClass]) aFirstOpenPool[sizeClass] = pool;
+    aRangesByAddress[at] = static_cast<u16>(count);
+    iRangeCount.store(count + 1, std::memory_order_release);
+}
+
+void StringManager::ReturnPooled(const PoolRange& range, char* item) {
+    switch (range.iClass) {
+        case 0: FreeItemIn(aPools16, range.iPool, item); break;
+        case 1: FreeItemIn(aPools32, range.iPool, item); break;
+        case 2: FreeItemIn(aPools64, range.iPool, item); break;
+        case 3: FreeItemIn(aPools128, range.iPool, item); break;
+        default: FreeItemIn(aPools256, range.iPool, item); break;
+    }
+    if (range.iPool < aFirstOpenPool[range.iClass]) aFirstOpenPool[range.iClass] = range.iPool;
     iPoolBufferCount.store(iPoolBufferCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    return true;
 }
 
 const StringManager::PoolRange* StringManager::FindRange(const void* address) const {
+    if (IsOwnerThread()) return FindOwnRange(address);
     const char* p = static_cast<const char*>(address);
     const std::less<const char*> before;
     const u32 count = iRangeCount.load(std::memory_order_acquire);
@@ -169,12 +168,28 @@ const StringManager::PoolRange* StringManager::FindRange(const void* address) co
     return nullptr;
 }
 
+const StringManager::PoolRange* StringManager::FindOwnRange(const void* address) const {
+    const char* p = static_cast<const char*>(address);
+    const std::less<const char*> before;
+    // The first range that begins after p; the one ahead of it is the only one that may hold p.
+    u32 low = 0;
+    u32 high = iRangeCount.load(std::memory_order_relaxed);
+    while (low < high) {
+        const u32 middle = (low + high) / 2;
+        if (before(p, aRanges[aRangesByAddress[middle]].pBegin)) high = middle;
+        else low = middle + 1;
+    }
+    if (low == 0) return nullptr;
+    const PoolRange& range = aRanges[aRangesByAddress[low - 1]];
+    return before(p, range.pEnd) ? &range : nullptr;
+}
+
 void StringManager::DrainForeignReleases() {
     char* item = pForeignReleases.exchange(nullptr, std::memory_order_acquire);
     while (item) {
         char* next;
         std::memcpy(&next, item, sizeof(next));
-        ReturnPooled(FindRange(item)->iClass, item);
+        ReturnPooled(*FindOwnRange(item), item);
         item = next;
     }
 }

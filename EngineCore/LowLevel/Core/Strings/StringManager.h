@@ -64,17 +64,21 @@ private:
         const char* pBegin;
         const char* pEnd;
         u32 iClass;
+        u32 iPool;  // index in the pools of its class
     };
 
     template <u32 N>
     char* TakeItem(PoolArray<N>& pools, u32 slotCount, u32 sizeClass);
-    // Index of the pool that took item back, or 0xFFFFFFFF when none holds it.
     template <u32 N>
-    static u32 ReturnItem(PoolArray<N>& pools, char* item);
+    static void FreeItemIn(PoolArray<N>& pools, u32 pool, char* item);
     char* TakePooled(u32 sizeClass);
-    // Gives item back to the pool of the class that holds it; false when none does.
-    bool ReturnPooled(u32 sizeClass, char* item);
+    // Publishes the block of a new pool and files it in the owner's address order.
+    void AddRange(const void* begin, const void* end, u32 sizeClass, u32 pool);
+    // Gives item back to the pool whose block holds it.
+    void ReturnPooled(const PoolRange& range, char* item);
+    // The range holding address: a binary search on the owner thread, a scan on any other.
     const PoolRange* FindRange(const void* address) const;
+    const PoolRange* FindOwnRange(const void* address) const;
     void DrainForeignReleases();
     char* TakeHeap(u32 size);
     void FreeHeap(char* buffer);
@@ -91,6 +95,8 @@ private:
     u32 aFirstOpenPool[kClassCount];
     PoolRange aRanges[kMaxPoolCount];
     std::atomic<u32> iRangeCount;
+    // Indices into aRanges in address order; only the owner reads or changes them.
+    u16 aRangesByAddress[kMaxPoolCount];
     // Pool items released on other threads, linked through their first bytes, waiting for the owner.
     std::atomic<char*> pForeignReleases;
     std::atomic<u32> iPoolBufferCount;

@@ -187,13 +187,20 @@ TEST_F(ObjectTest, FactoryPoolSlabsPastItAndDump) {
 }  // namespace
 
 // Every attribute block is given back with the size it was allocated with, so the memory
-// counters come back to where they were.
+// counters come back to where they were; a block that cannot be had leaves the type unset.
 TEST_F(ObjectTest, AttributeBlocksGiveBackWhatTheyTook) {
     Object* object = pFactory->CreateObject(Object::kTypeDummy, 0);
     ASSERT_NE(object, nullptr);
     for (u32 bit = Object::kTypeCamera; bit <= Object::kTypeProjector; bit <<= 1) {
         const u32 count = Memory::GetAllocCount();
         const u32 size = Memory::GetAllocSize();
+        {
+            FailingAllocator failing;
+            object->CreateAttributes(bit, false);
+        }
+        EXPECT_EQ(object->GetAttributes(bit), nullptr) << "type " << bit;
+        EXPECT_EQ(object->GetType() & bit, 0u) << "type " << bit;
+        EXPECT_EQ(Memory::GetAllocCount(), count) << "type " << bit;
         object->CreateAttributes(bit, false);
         ASSERT_NE(object->GetAttributes(bit), nullptr) << "type " << bit;
         EXPECT_GT(Memory::GetAllocSize(), size) << "type " << bit;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -88,6 +91,42 @@ TEST(StringManager, FullPoolAddsAnother) {
     for (char*& buffer : buffers) manager.ReleaseBuffer(16, buffer);
     // Pools are never given back while the manager lives.
     EXPECT_EQ(manager.GetPoolCount(16), 2u);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+}
+
+TEST(StringManager, ItemsOfManyPoolsGoBackToTheirOwnPool) {
+    // Several pools of two classes, their items released in shuffled order (some with the size of
+    // another class): every item lands in the pool it came from, so taking as many again needs no
+    // new pool and hands out the same addresses.
+    StringManager manager;
+    std::vector<std::pair<u32, char*>> buffers;
+    for (u32 i = 0; i < 3 * 8192; ++i) {
+        buffers.emplace_back(16, manager.GetBuffer(16));
+        if (i % 8 == 0) buffers.emplace_back(256, manager.GetBuffer(200));
+    }
+    ASSERT_EQ(manager.GetPoolCount(16), 3u);
+    ASSERT_EQ(manager.GetPoolCount(256), 3u);
+    std::vector<char*> given;
+    for (const auto& entry : buffers) given.push_back(entry.second);
+    std::sort(given.begin(), given.end());
+    std::mt19937 random(11);
+    std::shuffle(buffers.begin(), buffers.end(), random);
+    for (u32 i = 0; i < buffers.size(); ++i) manager.ReleaseBuffer(i % 5 == 0 ? 64 : buffers[i].first, buffers[i].second);
+    EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
+    EXPECT_EQ(manager.GetHeapBufferCount(), 0u);
+
+    std::vector<char*> again;
+    for (u32 i = 0; i < 3 * 8192; ++i) {
+        again.push_back(manager.GetBuffer(16));
+        if (i % 8 == 0) again.push_back(manager.GetBuffer(200));
+    }
+    EXPECT_EQ(manager.GetPoolCount(16), 3u);
+    EXPECT_EQ(manager.GetPoolCount(256), 3u);
+    EXPECT_EQ(manager.GetPoolCount(64), 0u);
+    std::vector<char*> sorted = again;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, given);
+    for (char*& buffer : again) manager.ReleaseBuffer(16, buffer);
     EXPECT_EQ(manager.GetPoolBufferCount(), 0u);
 }
 
