@@ -196,7 +196,7 @@ void GFXDevice::SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappi
         } else {
             // The world or object axes that give s and t; r takes z and q is 1.
             static const u8 kAxes[3][2] = {{0, 1}, {1, 2}, {0, 2}};
-            const u8* axes = kAxes[(type - 2) % 3];
+            const u8* axes = kAxes[type <= 4 ? type - 2 : type - 6];
             Matrix44 selection;
             std::memset(selection.m, 0, sizeof(selection.m));
             selection.m[4 * axes[0] + 0] = 1.0f;

@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         GFXDeviceGLTest::SetUp();
         GFXResourceContext::SetDevice(&oDevice);
+        ASSERT_TRUE(oDevice.SetRenderTarget(oDevice.GetMainRenderTarget()));
         pContext = oDevice.GetMainRenderTarget()->pMainContext;
         Restart();
     }
@@ -58,7 +59,7 @@ protected:
     }
 
     // The lower left half red, the upper right half green: one triangle each, on the GPU.
-    VB* TwoTriangles() {
+    VB* TwoTriangles(u8 alpha = 0xFF) {
         const float corners[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-1, 1}};
         VB* buffer = nullptr;
         EXPECT_TRUE(VB::Create(VB::kFormatPositionColor, VB::kUsageStatic, 0, 6, &buffer));
@@ -66,7 +67,7 @@ protected:
         EXPECT_TRUE(buffer->Lock(VB::kLockWrite, 0, 0, VB::kLockOptionNone));
         for (u32 i = 0; i < 6; ++i) {
             const float position[3] = {corners[i][0], corners[i][1], 0.0f};
-            const u32 color = i < 3 ? kRed : kGreen;
+            const u32 color = ((i < 3 ? kRed : kGreen) & 0xFFFFFF00u) | alpha;
             const u8 rgba[4] = {u8(color >> 24), u8(color >> 16), u8(color >> 8), u8(color)};
             std::memcpy(buffer->GetLockedComponent<u8>(VB::kPosition, i), position, sizeof(position));
             std::memcpy(buffer->GetLockedComponent<u8>(VB::kColor, i), rgba, sizeof(rgba));
@@ -275,6 +276,68 @@ TEST_F(DrawPrimitivesGL, SceneEndTargetChangeAndResetReleaseTheDrawResources) {
     ASSERT_TRUE(oDevice.SetRenderTarget(main));
     vertices->Release();
     indices->Release();
+}
+
+// The viewport, culling and blending that the device sets up, as pixels.
+TEST_F(DrawPrimitivesGL, ViewportCullingAndBlendingSetUpByTheDevice) {
+    VB* vertices = TwoTriangles(0x80);
+    GFXRenderTarget* target = oDevice.GetMainRenderTarget();
+    // The upper right quarter of the surface.
+    const float quarter[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    std::memcpy(target->aViewport, quarter, sizeof(quarter));
+    Use(vertices);
+    oDevice.SetupViewport(1.0f, nullptr);
+    oDevice.DrawPrimitives();
+    EXPECT_EQ(Pixel(2, 2), kBlack);
+    EXPECT_EQ(Pixel(13, 2), kBlack);
+    EXPECT_EQ(Pixel(9, 9) & 0xFFFFFF00u, kRed & 0xFFFFFF00u);
+    EXPECT_EQ(Pixel(15, 15) & 0xFFFFFF00u, kGreen & 0xFFFFFF00u);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::memcpy(target->aViewport, whole, sizeof(whole));
+
+    // A mirrored model turns the red triangle to the lower right and the green one to the upper
+    // left, both facing away: the front faces are culled, so they show; asking for inverted
+    // culling removes them.
+    Matrix44 mirror;
+    mirror.CreateIdentity();
+    mirror.m[0] = -1.0f;
+    oDevice.oInput.mModel = mirror;
+    for (const u8 inverted : {0, 1}) {
+        SCOPED_TRACE(int(inverted));
+        Restart();
+        Use(vertices);
+        oDevice.SetupViewport(1.0f, nullptr);
+        oDevice.oDraw.bInvertedCulling = inverted;
+        EXPECT_TRUE(oDevice.SetupRS());
+        oDevice.DrawPrimitives();
+        EXPECT_EQ(Pixel(13, 2) & 0xFFFFFF00u, inverted ? 0u : kRed & 0xFFFFFF00u);
+        EXPECT_EQ(Pixel(2, 13) & 0xFFFFFF00u, inverted ? 0u : kGreen & 0xFFFFFF00u);
+    }
+    oDevice.oDraw.bInvertedCulling = 0;
+    oDevice.oInput.mModel.CreateIdentity();
+
+    // Half-transparent vertices blend over black only for a material that is not opaque.
+    struct Holder : RefCounter {
+        void Release() override {}
+    } holder;
+    for (const u8 opacity : {255, 128}) {
+        SCOPED_TRACE(int(opacity));
+        Restart();
+        Use(vertices);
+        GFXDevice::DrawMaterial material = {};
+        material.iOpacity = opacity;
+        oDevice.SetCurrentMaterial(&holder, &material);
+        oDevice.SetupViewport(1.0f, nullptr);
+        EXPECT_TRUE(oDevice.SetupRS());
+        oDevice.DrawPrimitives();
+        const u32 red = Pixel(2, 2) >> 24;
+        if (opacity == 255)
+            EXPECT_EQ(red, 255u);
+        else
+            EXPECT_NEAR(double(red), 128.0, 2.0);
+    }
+    oDevice.ReleaseDrawResources();
+    vertices->Release();
 }
 
 TEST(GFXDeviceDrawPrimitives, NullBackEndAndStoppedDeviceDrawNothing) {
