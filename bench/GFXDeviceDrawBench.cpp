@@ -1,10 +1,11 @@
-// Triangles per second on Mesa's llvmpipe: indexed draws of one mesh through the device context
-// (state applied, streams and element buffer bound and released at every draw) against a minimal
-// direct-GL loop that binds the same buffers once and only draws (wall-clock time: llvmpipe
-// rasterises on threads).
+// Triangles per second on Mesa's llvmpipe: indexed draws of one mesh through the device's draw of
+// its current buffers and through the device context (state applied, streams and element buffer
+// bound and released at every draw) against a minimal direct-GL loop that binds the same buffers
+// once and only draws (wall-clock time: llvmpipe rasterises on threads).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -12,7 +13,10 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 
 using namespace Velmora::EngineCore;
 
@@ -65,8 +69,26 @@ public:
             oDevice.UpdateHardwareVertexBuffer(hVertices, 0, vertices.size() * kStride, vertices.data(), 0) &&
             oDevice.CreateHardwareIndexBuffer(hIndices, 2, indices.size() * 2, 0, kIndexCount) &&
             oDevice.UpdateHardwareIndexBuffer(hIndices, 0, indices.size() * 2, indices.data(), 0);
+        // The same mesh as the device's own buffer objects, for its draw of the current buffers.
+        GFXResourceContext::SetDevice(&oDevice);
+        bReady = bReady &&
+                 GFXVertexBuffer::Create(GFXVertexBuffer::kFormatPositionColor, GFXVertexBuffer::kUsageStatic, 0,
+                                         kVertexCount, &pVertexBuffer) &&
+                 pVertexBuffer->GetStride() == kStride && pVertexBuffer->GetOffset(GFXVertexBuffer::kColor) == 12 &&
+                 pVertexBuffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone) &&
+                 GFXIndexBuffer::Create(2, GFXIndexBuffer::kUsageStatic, 0, kIndexCount, &pIndexBuffer) &&
+                 pIndexBuffer->Lock(GFXIndexBuffer::kLockWrite, 0, 0, GFXIndexBuffer::kLockOptionNone);
+        if (!bReady) return;
+        std::memcpy(pVertexBuffer->GetLockPointer(), vertices.data(), vertices.size() * kStride);
+        pVertexBuffer->Unlock();
+        std::memcpy(pIndexBuffer->GetLockPointer(), indices.data(), indices.size() * 2);
+        pIndexBuffer->Unlock(true);
     }
     ~GridDevice() {
+        if (pVertexBuffer) pVertexBuffer->Release();
+        if (pIndexBuffer) pIndexBuffer->Release();
+        oDevice.ReleaseDrawResources();
+        GFXResourceContext::Clear();
         oDevice.DestroyHardwareVertexBuffer(hVertices);
         oDevice.DestroyHardwareIndexBuffer(hIndices);
         Log::Enable(false);
@@ -76,9 +98,14 @@ public:
     bool IsReady() const { return bReady; }
     const u32* VertexNames() const { return GFXDeviceGL_GetHardwareObject(hVertices)->aGLNames; }
     const u32* IndexNames() const { return GFXDeviceGL_GetHardwareObject(hIndices)->aGLNames; }
+    GFXDevice& Device() { return oDevice; }
+    GFXVertexBuffer* VertexBuffer() const { return pVertexBuffer; }
+    GFXIndexBuffer* IndexBuffer() const { return pIndexBuffer; }
 
 private:
     GFXDevice oDevice;
+    GFXVertexBuffer* pVertexBuffer = nullptr;
+    GFXIndexBuffer* pIndexBuffer = nullptr;
     GFXDevice::HardwareHandle hVertices = 0;
     GFXDevice::HardwareHandle hIndices = 0;
     bool bReady = false;
@@ -115,6 +142,32 @@ void BM_LlvmpipeTrianglesThroughTheDevice(benchmark::State& state) {
     ReportTriangles(state);
 }
 BENCHMARK(BM_LlvmpipeTrianglesThroughTheDevice)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The device's draw of its current vertex and index buffers, with the streams a mesh pass binds.
+void BM_LlvmpipeTrianglesThroughDrawPrimitives(benchmark::State& state) {
+    GridDevice grid;
+    if (!grid.IsReady()) {
+        state.SkipWithError("no headless GL device");
+        return;
+    }
+    GFXDevice& device = grid.Device();
+    device.SetCurrentVertexBuffer(grid.VertexBuffer());
+    device.SetCurrentIndexBuffer(grid.IndexBuffer());
+    const u32* names = GFXDeviceGL_GetHardwareObject(grid.VertexBuffer()->GetHardwareHandle())->aGLNames;
+    Context* context = Context::GetCurrent();
+    for (auto _ : state) {
+        for (int i = 0; i < kDrawsPerBatch; ++i) {
+            device.SetupViewport(1.0f, nullptr);
+            context->oStreams = Context::StreamSet();
+            context->oStreams.SetBuffer(Context::StreamSet::Position, names, kStride, 0, false);
+            context->oStreams.SetBuffer(Context::StreamSet::Color, names, kStride, 12, true);
+            device.DrawPrimitives();
+        }
+        glDriver.glFinish();
+    }
+    ReportTriangles(state);
+}
+BENCHMARK(BM_LlvmpipeTrianglesThroughDrawPrimitives)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same buffers bound once, then only drawn.
 void BM_LlvmpipeTrianglesDirect(benchmark::State& state) {
