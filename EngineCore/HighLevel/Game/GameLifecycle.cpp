@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -85,6 +86,7 @@ void Game::Pause() {
     CurrentGameScope current(this);
     bRunning = 0;
     bPaused = 1;
+    if (GFXDevice* device = Kernel::GetInstance()->GetGFXDevice()) device->Flush(true);
 }
 
 bool Game::Resume() {
