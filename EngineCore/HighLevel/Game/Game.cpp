@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/GameEditionData.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -71,6 +72,7 @@ Game::Game()
     Kernel* kernel = Kernel::GetInstance();
     sPluginsFolder = kernel->GetWorkPath();
     sPluginsFolder += "Plugins/";
+    CreateMessageManager();
     if (Alloc(pAIStack, true, kSourcePath, __LINE__, Memory::kCategoryAI) && kernel->GetAIScriptAPI())
         pAIStack->LoadScriptAPI(kernel->GetAIScriptAPI());
     for (const OptionDefault& option : kOptionDefaults) SetOption(option.iIndex, option.iValue, true);
@@ -93,7 +95,15 @@ Game::~Game() {
     DestroyEditionData();
     if (GameFactory* factory = GetFactory()) factory->RemoveGame(this);
     Free(pAIStack);
+    DestroyMessageManager();
 }
+
+bool Game::CreateMessageManager() {
+    if (!pMessageManager) Alloc(pMessageManager, true, kSourcePath, __LINE__, Memory::kCategoryMessages);
+    return pMessageManager != nullptr;
+}
+
+void Game::DestroyMessageManager() { Free(pMessageManager); }
 
 GameFactory* Game::GetFactory() { return Kernel::GetInstance()->GetGameFactory(); }
 

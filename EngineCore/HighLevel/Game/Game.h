@@ -153,8 +153,11 @@ public:
     const String& GetName() const { return sName; }
     void SetName(const String& name) { sName = name; }
     AIStack* GetAIStack() const { return pAIStack; }
-    // Null until the message manager exists in this engine.
+    // The game's message manager, made by the constructor; null only when it could not be had.
     MessageManager* GetMessageManager() const { return pMessageManager; }
+    // Makes the message manager when there is none; whether one exists.
+    bool CreateMessageManager();
+    void DestroyMessageManager();
     GameEditionData* GetEditionData() const { return pEditionData; }
     // Creates nothing: a game carries edition data only when a tool gives it one.
     bool CreateEditionData() { return true; }
@@ -383,7 +386,6 @@ private:
     String sName;
     u8 bRunning;
     u8 bPaused;
-    // Stays null until the message manager exists in this engine.
     MessageManager* pMessageManager;
     AIStack* pAIStack;
     u32 iDefaultPlayerID;

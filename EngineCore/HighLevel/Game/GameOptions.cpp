@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
@@ -106,6 +107,12 @@ void Game::ApplyOption(u32 index, u32 value) {
                 Log::Warning(Log::kCategoryNone,
                              "kOptionDynamicShadowsBufferSize : invalid parameter (use 128, 256, 512, 1024, 2048 or "
                              "4096)");
+            break;
+        case kOptionMaxEventBouncesPerFrame:
+            if (pMessageManager) pMessageManager->SetMaxMessageBouncePerFrame(value);
+            break;
+        case kOptionPrioritizeEventBounces:
+            if (pMessageManager) pMessageManager->SetPrioritizeEventBounces(value != 0);
             break;
         case kOptionTexturesAnisotropyLevel:
             if (value == 1 || value == 2 || value == 4 || value == 8 || value == 16) SetAnisotropyLevel(value);

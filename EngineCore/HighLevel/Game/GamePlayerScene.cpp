@@ -2,11 +2,20 @@
 // user IDs, the camera a local user views through, and preloading a scene for the user.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+namespace {
+// An immediate user event with one user ID to the user's scripts.
+void NotifyScenePlayer(MessageManager* messages, GamePlayer* user, const char* handler, u32 id) {
+    const float number = static_cast<float>(id);
+    if (messages) messages->SendUserEventToHandlers(user, handler, &number, 1, 1, -1.0f);
+}
+}  // namespace
 
 void GamePlayer::SetScene(Scene* scene) {
     pPreloadingScene = nullptr;
@@ -48,32 +57,42 @@ void GamePlayer::SetScene(Scene* scene) {
 void GamePlayer::RebuildScenePlayerList() {
     if (!pGame || !pScene) return;
     pScene->RemoveAllPlayers();
-    // The other local users of the scene learn of this user from the message manager, which
-    // takes the "onUserEnterScene" posts once it exists.
+    MessageManager* messages = pGame->GetMessageManager();
+    const float id = static_cast<float>(iID);
     for (u32 i = 0; i < pGame->GetPlayerCount(); ++i) {
-        const GamePlayer* user = pGame->GetPlayerAt(i);
-        if (user && user->iSceneID == iSceneID) pScene->AddPlayer(user->iID);
+        GamePlayer* user = pGame->GetPlayerAt(i);
+        if (!user || user->iSceneID != iSceneID) continue;
+        pScene->AddPlayer(user->iID);
+        // The other local users of the scene learn of this one in the next frame.
+        if (messages && user != this && user->IsLocal())
+            messages->SendUserEventToHandlers(user, "onUserEnterScene", &id, 1, 1, 0.0f);
     }
 }
 
 void GamePlayer::UpdateScenePlayerList(bool notify) {
     if (!pGame || !pScene) return;
-    // The notify pass tells this user's scripts of each difference ("onUserEnterScene",
-    // "onUserLeaveScene") through the message manager, once it exists; the list itself changes in
-    // the second pass only, so that every user of the scene sees the same differences.
-    if (notify) return;
+    // The notify pass tells this user's scripts of each difference between the game's users and
+    // the scene's list; the list itself changes in the second pass only, so that every user of the
+    // scene sees the same differences.
+    MessageManager* messages = pGame->GetMessageManager();
     for (u32 i = 0; i < pGame->GetPlayerCount(); ++i) {
         const GamePlayer* user = pGame->GetPlayerAt(i);
-        if (user && user->iSceneID == iSceneID && !pScene->HasPlayer(user->iID)) pScene->AddPlayer(user->iID);
+        if (!user || user->iSceneID != iSceneID || pScene->HasPlayer(user->iID)) continue;
+        if (!notify)
+            pScene->AddPlayer(user->iID);
+        else if (user != this)
+            NotifyScenePlayer(messages, this, "onUserEnterScene", user->iID);
     }
     for (u32 i = 0; i < pScene->GetPlayerCount();) {
         const u32 id = pScene->GetPlayerAt(i);
         const GamePlayer* user = pGame->GetPlayer(id);
-        if (user && user->iSceneID == iSceneID) {
+        const bool stays = user && user->iSceneID == iSceneID;
+        if (stays || notify) {
+            if (!stays && id != iID) NotifyScenePlayer(messages, this, "onUserLeaveScene", id);
             ++i;
-            continue;
+        } else {
+            pScene->RemovePlayer(id);
         }
-        pScene->RemovePlayer(id);
     }
 }
 

@@ -3,6 +3,7 @@
 // immediate destruction, lookup by scene and ID, and the audio listener object.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
@@ -194,6 +195,7 @@ void Game::AdjustNextValidRuntimeObjectID() {
 }
 
 void Game::InvalidateObjectReferences(Object* object) {
+    if (pMessageManager) pMessageManager->InvalidateObjectReferences(object);
     for (u32 i = 0; i < hPlayers.GetCount(); ++i) {
         if (GamePlayer* user = hPlayers.GetValueAt(i)) user->InvalidateObjectReferences(object);
     }

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -17,6 +18,20 @@ namespace EngineCore {
 
 namespace {
 const char* const kSourcePath = "EngineCore/HighLevel/Game/GameUsers";
+
+// Tells each local user's scripts of every user of the table but itself, then empties the table.
+void AnnouncePlayers(MessageManager* messages, const Array<GamePlayer*, Memory::kCategoryMisc>& locals,
+                     Game::PlayerIDTable& table, const char* handler) {
+    const u32 count = locals.GetCount();
+    for (u32 i = 0; messages && table.GetCount() != 0 && i < count; ++i) {
+        GamePlayer* user = locals[i];
+        Array<float, Memory::kCategoryMisc> others;
+        for (u32 j = 0; j < table.GetCount(); ++j)
+            if (table.GetKeyAt(j) != user->GetID()) others.Add(static_cast<float>(table.GetKeyAt(j)));
+        messages->SendUserEventToHandlers(user, handler, others.GetItems(), 1, others.GetCount(), -1.0f);
+    }
+    table.RemoveAll(false);
+}
 }  // namespace
 
 int Game_SortFunc_LocalPlayersByRenderPriority(const void* a, const void* b) {
@@ -125,7 +140,7 @@ bool Game::SetPlayerID(u32 oldID, u32 newID) {
         return false;
     }
     if (oldID == iDefaultPlayerID) iDefaultPlayerID = newID;
-    // Messages queued for the user follow it once the message manager exists.
+    if (pMessageManager) pMessageManager->ChangePlayerIDReferences(oldID, newID);
     if (Scene* scene = user->GetScene()) {
         scene->RemovePlayer(oldID);
         scene->AddPlayer(newID);
@@ -134,6 +149,11 @@ bool Game::SetPlayerID(u32 oldID, u32 newID) {
     if (hNewDisconnectedPlayers.Remove(oldID)) hNewDisconnectedPlayers.Add(newID, newID);
     Log::MessageF(Log::kCategoryGame, "Changed user ID from %d to %d", static_cast<int>(oldID),
                   static_cast<int>(newID));
+    if (pMessageManager) {
+        const float ids[] = {static_cast<float>(oldID), static_cast<float>(newID)};
+        for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i)
+            pMessageManager->SendUserEventToHandlers(aLocalPlayers[i], "onUserIDChange", ids, 2, 1, -1.0f);
+    }
     return true;
 }
 
@@ -148,8 +168,7 @@ bool Game::SetDefaultPlayerID(u32 id) {
         return false;
     }
     iDefaultPlayerID = id;
-    if (renumber)
-        Log::MessageF(Log::kCategoryGame, "Changed default user ID from %#.8x to %#.8x", previous, id);
+    if (renumber) Log::MessageF(Log::kCategoryGame, "Changed default user ID from %#.8x to %#.8x", previous, id);
     return true;
 }
 
@@ -179,14 +198,11 @@ void Game::UpdateScenesPlayerList() {
 }
 
 void Game::HandleNewConnectedPlayers() {
-    // Each local user's scripts hear of every other joined user ("onUserEnterSession") through the
-    // message manager, once it exists; the table is then empty for the next frame.
-    hNewConnectedPlayers.RemoveAll(false);
+    AnnouncePlayers(pMessageManager, aLocalPlayers, hNewConnectedPlayers, "onUserEnterSession");
 }
 
 void Game::HandleNewDisconnectedPlayers() {
-    // The same with "onUserLeaveSession".
-    hNewDisconnectedPlayers.RemoveAll(false);
+    AnnouncePlayers(pMessageManager, aLocalPlayers, hNewDisconnectedPlayers, "onUserLeaveSession");
 }
 
 void Game::AffectPlayerInitialEnvironment(GamePlayer* user) {

@@ -37,7 +37,7 @@ TEST_F(GameTest, NewGameHasAScriptRuntimeWithTheKernelsPackages) {
     EXPECT_EQ(game->GetFrameTimeFactor(), 1.0f);
     EXPECT_EQ(game->GetFrameCount(), 0u);
     EXPECT_EQ(game->GetFileHeaderVariant(), Kernel::GetInstance()->GetDefaultHeaderVariant());
-    EXPECT_EQ(game->GetMessageManager(), nullptr);
+    EXPECT_NE(game->GetMessageManager(), nullptr);
     EXPECT_EQ(game->GetEditionData(), nullptr);
     game->Release();
 }
