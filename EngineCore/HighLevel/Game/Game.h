@@ -566,6 +566,12 @@ public:
     void StopNextFrame() { bStopNextFrame = 1; }
     // One frame; false when a user's AI reported a failure.
     bool RunOneFrame();
+    // Sends the event to the AI of every local user whose models have the handler (not a custom
+    // one), logging each user.
+    void SendOnApplicationMessage(const char* handlerName);
+    void SendOnApplicationWillPause() { SendOnApplicationMessage("onApplicationWillPause"); }
+    void SendOnApplicationHasResumed() { SendOnApplicationMessage("onApplicationHasResumed"); }
+    void SendOnApplicationWillQuit() { SendOnApplicationMessage("onApplicationWillQuit"); }
     // Stops preloading and clears every referenced scene; the scenes stay referenced.
     void UnloadAllReferencedScenes();
     bool PreloadReferencedShaders() { return true; }

@@ -1,11 +1,13 @@
 // Game: one frame. The order is fixed: restart or stop asked by the previous frame, the frame
-// timer, the users that joined or left, each local user's preloading, environment, AI and scene,
-// then the runtime objects queued for destruction and the scenes queued for unloading.
+// timer, the users that joined or left, the delayed messages that became due, the delivery of the
+// queued messages, each local user's preloading, environment, AI and scene, then the runtime
+// objects queued for destruction and the scenes queued for unloading.
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameCurrentScope.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -37,6 +39,10 @@ bool Game::RunOneFrame() {
             HandleNewConnectedPlayers();
             HandleNewDisconnectedPlayers();
             UpdateScenesPlayerList();
+        }
+        if (pMessageManager) {
+            pMessageManager->UpdateAIPendingMessages(fFrameTime);
+            pMessageManager->FlushAIMessages();
         }
         result = RunLocalPlayersFrame();
         if (!kernel->GetWillShutdown()) {

@@ -7,11 +7,13 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameCurrentScope.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 
 namespace Velmora {
@@ -56,6 +58,7 @@ bool Game::Reset() {
     }
     {
         CurrentGameScope current(this);
+        if (pMessageManager) pMessageManager->Reset();
         DestroyAllPlayers();
         DestroyAllRuntimeObjects();
         RemoveAllObjectModelsForcedToBeLoaded();
@@ -84,6 +87,11 @@ bool Game::Reset() {
 void Game::Pause() {
     if (!bRunning || bPaused) return;
     CurrentGameScope current(this);
+    // The scripts handle it now, before the game stops running.
+    if (iFrameCount != 0 && pMessageManager) {
+        SendOnApplicationWillPause();
+        pMessageManager->FlushAIMessages();
+    }
     bRunning = 0;
     bPaused = 1;
     if (GFXDevice* device = Kernel::GetInstance()->GetGFXDevice()) device->Flush(true);
@@ -94,15 +102,32 @@ bool Game::Resume() {
     bRunning = 1;
     bPaused = 0;
     SetOption(kOptionViewportRotation, aOptions[kOptionViewportRotation], true);
+    // Delivered by the next frame.
+    if (iFrameCount != 0) SendOnApplicationHasResumed();
     return true;
 }
 
 void Game::Stop() {
     if (!bRunning && !bPaused) return;
-    {
+    if (pMessageManager) {
         CurrentGameScope current(this);
+        // Pending messages are dropped; the scripts hear of the end at once.
+        pMessageManager->Reset();
+        SendOnApplicationWillQuit();
+        pMessageManager->FlushAIMessages();
     }
     if (!Kernel::GetInstance()->GetWillShutdown()) Reset();
+}
+
+void Game::SendOnApplicationMessage(const char* handlerName) {
+    if (!pMessageManager) return;
+    const u32 count = aLocalPlayers.GetCount();
+    for (u32 i = 0; i < count && i < aLocalPlayers.GetCount(); ++i) {
+        GamePlayer* user = aLocalPlayers[i];
+        pMessageManager->SendUserEventToHandlers(user, handlerName, nullptr, 0, 1, -1.0f);
+        Log::MessageF(Log::kCategoryGame, "Sent application message: %s to user: %d", handlerName,
+                      static_cast<int>(user->GetID()));
+    }
 }
 
 void Game::UnloadAllReferencedScenes() {

@@ -1,6 +1,8 @@
 // Scene frame: once per game frame, decides which objects are active (by distance to the active
 // camera with hysteresis, by the camera's frustum and by activation zones), runs the active ones
 // and the camera, collects the active sensors and advances the colour-grading crossfade.
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -26,7 +28,13 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
     }
     if (Kernel::GetInstance()->GetWillShutdown()) return;
     if (iFlags & kFlagPaused) {
-        iFlags &= ~kFlagBackupPending;
+        // The first paused frame keeps the messages queued for objects until the scene resumes.
+        if (iFlags & kFlagBackupPending) {
+            const Game* game = Kernel::GetInstance()->GetCurrentGame();
+            if (MessageManager* messages = game ? game->GetMessageManager() : nullptr)
+                messages->BackupObjectAIMessages(&oAIMessageBackup);
+            iFlags &= ~kFlagBackupPending;
+        }
         return;
     }
     aActiveSensorObjects.RemoveAll(false);

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameLifecycleTestSupport.h"
@@ -177,6 +178,27 @@ TEST_F(GameFrameTest, AScriptThatStopsTheGameEndsTheFrameBeforeTheSceneRuns) {
     EXPECT_EQ(pGame->GetPlayerCount(), 0u);
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
     EXPECT_EQ(pGame->GetFrameCount(), 0u);
+}
+
+TEST_F(GameFrameTest, AScriptThatStopsTheGameWhileMessagesAreDeliveredDropsTheRest) {
+    AimModel spec;
+    spec.aHandlers = {{"onHalt", 0}, {"onLater", 0}};
+    AIModel* halter = MakeModel("Halter", spec,
+                                {{"Handler_onHalt", "function Halter.onHalt ( ) mark ( 'halt' ) stopGame ( ) end"},
+                                 {"Handler_onLater", "function Halter.onLater ( ) mark ( 'later' ) end"}});
+    ASSERT_NE(halter, nullptr);
+    Start(halter);
+    EXPECT_TRUE(pGame->RunOneFrame());
+    MessageManager* messages = pGame->GetMessageManager();
+    ASSERT_NE(messages, nullptr);
+    for (const char* handler : {"onHalt", "onLater"}) {
+        messages->PushMessageArgument(handler);
+        ASSERT_TRUE(messages->SendAIMessage(pGame->GetPlayer(0), "Halter", MessageManager::UserEvent));
+    }
+    EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_EQ(gMarks, std::vector<std::string>{"halt"});
+    EXPECT_FALSE(pGame->IsRunning());
+    EXPECT_EQ(pGame->GetPlayerCount(), 0u);
 }
 
 TEST_F(GameFrameTest, AScriptMayDestroyItsOwnObjectAtOnce) {

@@ -117,6 +117,47 @@ TEST_F(GameLifecycleTest, PauseResumeAndStopMoveBetweenTheStatesTheyStartFrom) {
     expect("stop while paused", {false, false});
 }
 
+std::vector<std::string> gHeard;
+
+int Heard(lua_State* state) {
+    gHeard.push_back(lua_tostring(state, 1));
+    return 0;
+}
+
+TEST_F(GameLifecycleTest, TheUsersScriptsHearOfPausesResumesAndTheEndAfterTheFirstFrame) {
+    const char* const events[] = {"onApplicationWillPause", "onApplicationHasResumed", "onApplicationWillQuit"};
+    // "App" hears every event; "Deaf" has them as custom handlers, which the engine does not call.
+    for (const char* name : {"App", "Deaf"}) {
+        AimModel spec;
+        std::vector<AICode> code;
+        for (const char* event : events) {
+            spec.aHandlers.push_back({event, static_cast<u8>(std::string(name) == "Deaf" ? 2 : 0)});
+            code.push_back({std::string("Handler_") + event, std::string("function ") + name + "." + event +
+                                                                 " ( ) heard ( '" + name + "." + event + "' ) end"});
+        }
+        ASSERT_TRUE(pGame->AddDefaultPlayerAIModel(MakeModel(name, spec, code)));
+    }
+    gHeard.clear();
+    ASSERT_TRUE(pGame->Run());
+    SetGameFunction("heard", &Heard);
+    // Before the first frame nothing is sent.
+    pGame->Pause();
+    EXPECT_TRUE(pGame->Resume());
+    EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_TRUE(gHeard.empty());
+
+    // A pause is heard at once; a resume with the next frame; the end at once.
+    pGame->Pause();
+    EXPECT_EQ(gHeard, std::vector<std::string>{"App.onApplicationWillPause"});
+    EXPECT_TRUE(pGame->Resume());
+    EXPECT_EQ(gHeard.size(), 1u);
+    EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_EQ(gHeard.back(), "App.onApplicationHasResumed");
+    pGame->Stop();
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"App.onApplicationWillPause", "App.onApplicationHasResumed",
+                                                "App.onApplicationWillQuit"}));
+}
+
 TEST_F(GameLifecycleTest, StopWhileTheKernelShutsDownKeepsTheGameAsItIs) {
     ASSERT_TRUE(pGame->Run());
     Object* object = RuntimeObject(nullptr);
