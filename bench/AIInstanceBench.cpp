@@ -7,19 +7,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
-#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Scripting/Script.h"
-#include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "bench/BenchAIModel.h"
 
 using namespace Velmora::EngineCore;
 
@@ -27,29 +21,6 @@ namespace {
 
 constexpr u32 kObjectCount = 10000;
 constexpr u32 kFrameCount = 300;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The model file of "Bench": no variable, function or state, one handler "onEnterFrame".
-bool WriteModelFile(const std::string& folder) {
-    File file;
-    const std::string path = folder + "/Resources/AIModels/Bench.aim";
-    std::error_code error;
-    std::filesystem::create_directories(folder + "/Resources/AIModels", error);
-    if (error) return false;
-    if (!file.OpenForSave(path.c_str(), true, 256)) return false;
-    file << String("WbX") << static_cast<u8>(AIModel::kFileVersion) << 0u;
-    file << 0u << 0u << 0u << String() << 1u;
-    file.BeginWriteSection();
-    file << String("onEnterFrame") << static_cast<u8>(0);
-    file.EndWriteSection();
-    return file.Close();
-}
 
 }  // namespace
 
@@ -59,12 +30,8 @@ static void BM_AIInstanceFrame(benchmark::State& state) {
     char folderName[] = "/tmp/velmora-aibench-XXXXXX";
     const std::string folder = mkdtemp(folderName);
     kernel->SetWorkPath(String(folder.c_str()));
-    ResourceFactory* resources = kernel->GetResourceFactory();
-    Resource* script = resources->CreatePersistantResource(Resource::kTypeScript, String("Bench_Handler_onEnterFrame"));
-    static_cast<Script*>(script)->SetSourceText(
-        String(ReadText(std::string(VELMORA_BENCH_DIR) + "/lua/ai_handler.lua").c_str()));
-    Resource* model = WriteModelFile(folder) ? resources->GetResource(Resource::kTypeAIModel, String("Bench"), String(), false)
-                                             : nullptr;
+    Resource* script = nullptr;
+    AIModel* model = Velmora::Bench::LoadBenchModel(folder, script);
     Game* game = Game::Create();
     if (!model || !game) {
         state.SkipWithError("no model or no game");
@@ -74,7 +41,7 @@ static void BM_AIInstanceFrame(benchmark::State& state) {
         for (u32 i = 0; i < kObjectCount; ++i) {
             Object* object = kernel->GetObjectFactory()->CreateObject(Object::kTypeDummy, i + 1);
             object->CreateAIController();
-            object->GetAIController()->AddAIInstance(static_cast<AIModel*>(model));
+            object->GetAIController()->AddAIInstance(model);
             objects.push_back(object);
         }
         // The first frame only initialises the instances.

@@ -2,6 +2,8 @@
 // operations on every object (reinitialisation, deactivation, update, integrity check).
 #include "EngineCore/HighLevel/Scene/Scene.h"
 
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -73,10 +75,14 @@ void Scene::Clear() {
 
 void Scene::SetPaused(bool paused) {
     if (paused == IsPaused()) return;
-    if (paused)
+    if (paused) {
         iFlags |= kFlagPaused | kFlagBackupPending;
-    else
-        iFlags &= ~(kFlagPaused | kFlagBackupPending);
+        return;
+    }
+    iFlags &= ~(kFlagPaused | kFlagBackupPending);
+    const Game* game = Kernel::GetInstance()->GetCurrentGame();
+    if (MessageManager* messages = game ? game->GetMessageManager() : nullptr)
+        messages->RestoreObjectAIMessages(&oAIMessageBackup);
 }
 
 void Scene::SetActiveCamera(Object* camera) {

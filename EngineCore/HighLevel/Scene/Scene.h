@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Core/Math/MeshRayPicking.h"
 #include "EngineCore/LowLevel/Core/Math/Sphere.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Memory/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
@@ -22,6 +23,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class FileManager;
+class MessageManager;
 class Frustum;
 class ObjectShapeAttributes;
 class SceneFactory;
@@ -413,6 +415,8 @@ private:
     Array<Object*, 0> aScratch;
     // The active sensor objects of the current frame, refilled by every frame.
     Array<Object*, 0> aActiveSensorObjects;
+    // The messages to objects that were queued when the scene paused, handed back when it resumes.
+    CommandBuffer oAIMessageBackup;
     IntegerHashTable<u32, Memory::kCategoryMisc> oPlayers;
     StringHashTable<ActivationZone, 0> oActivationZones;
     ObjectFastAccessCache oFastAccessCache;
@@ -493,8 +497,12 @@ private:
     void DetectSensorContacts();
     void DetectSensorContacts(Object* a, Object* b);
     void RecordSensorContact(u64 key);
-    // Ends the contacts not seen in this frame and leaves the others waiting for the next.
-    void AgeSensorContacts();
+    // Sends each contact's events (with a message manager), then ends the contacts not seen in
+    // this frame and leaves the others waiting for the next.
+    void AgeSensorContacts(MessageManager* messages);
+    // Begin (first frame), collision (every frame seen) or end (first frame unseen) to each of the
+    // two objects' AI models.
+    void SendSensorContactEvents(MessageManager& messages, u64 key, s8 state) const;
 
     IntegerHashTable64<s8, Memory::kCategoryMisc> oSensorContacts;
 

@@ -1,11 +1,17 @@
-// Scene: the per-frame contact pass between the sensors of the active sensor objects, and the
-// table that carries each touching pair from one frame to the next.
+// Scene: the per-frame contact pass between the sensors of the active sensor objects, the table
+// that carries each touching pair from one frame to the next, and the contact events it sends.
 #include <cmath>
 #include <cstdlib>
 
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 
 namespace Velmora {
@@ -101,6 +107,38 @@ bool SensorsTouch(const Object* a, const ObjectSensorAttributes* sensorsA, u32 i
 bool TakesPart(const Sensor& sensor) {
     return (sensor.iFlags & Sensor::kFlagActive) && sensor.eType == kObjectSensorTypeCollision;
 }
+
+// The handler receives its own sensor's ID, the other object (null when it is gone) and the other
+// sensor's ID; only a model with the handler, not a custom one, is sent the event.
+void SendSensorEvent(MessageManager& messages, const Object* own, const AIModel* model, const char* handler,
+                     u8 ownSensor, const Object* other, u8 otherSensor) {
+    u32 index = 0;
+    if (!model->GetHandlers().SearchIndex(String(handler), index) ||
+        (model->GetHandlers().GetValueAt(index).iFlags & AIHandler::kFlagCustom))
+        return;
+    messages.PushMessageArgument(handler);
+    messages.PushMessageArgument(static_cast<float>(ownSensor));
+    messages.PushMessageArgument(other);
+    messages.PushMessageArgument(static_cast<float>(otherSensor));
+    messages.SendAIMessage(own, model->GetLuaName().GetText(), MessageManager::ObjectEvent);
+}
+
+void SendSensorEvents(MessageManager& messages, const Object* own, u8 ownSensor, const Object* other, u8 otherSensor,
+                      s8 state) {
+    const AIController* controller =
+        own && (own->GetFlags() & Object::kFlagHasAIController) ? own->GetAIController() : nullptr;
+    for (u32 i = 0; controller && i < controller->GetAIInstanceCount(); ++i) {
+        const AIInstance* instance = controller->GetAIInstanceAt(i);
+        const AIModel* model = instance && instance->IsEnabled() ? instance->GetModel() : nullptr;
+        if (!model) continue;
+        if (state == Scene::kSensorContactBegan)
+            SendSensorEvent(messages, own, model, "onSensorCollisionBegin", ownSensor, other, otherSensor);
+        if (state == Scene::kSensorContactBegan || state == Scene::kSensorContactContinued)
+            SendSensorEvent(messages, own, model, "onSensorCollision", ownSensor, other, otherSensor);
+        else if (state == Scene::kSensorContactSeenBefore)
+            SendSensorEvent(messages, own, model, "onSensorCollisionEnd", ownSensor, other, otherSensor);
+    }
+}
 }  // namespace
 
 u64 Scene::MakeSensorContactKey(u32 objectIDA, u8 sensorIDA, u32 objectIDB, u8 sensorIDB) {
@@ -110,11 +148,12 @@ u64 Scene::MakeSensorContactKey(u32 objectIDA, u8 sensorIDA, u32 objectIDB, u8 s
     return maskedA < maskedB ? (halfA << 32) | halfB : (halfB << 32) | halfA;
 }
 
-// The events of the contacts go to the AI models of the two objects through the game's message
-// manager, which the engine does not have yet: the pass keeps the contact states only.
+// The events of the contacts go to the AI models of the two objects through the running game's
+// message manager; without one the contact states are kept all the same.
 void Scene::UpdateSensors() {
     DetectSensorContacts();
-    AgeSensorContacts();
+    const Game* game = Kernel::GetInstance()->GetCurrentGame();
+    AgeSensorContacts(game ? game->GetMessageManager() : nullptr);
 }
 
 void Scene::DetectSensorContacts() {
@@ -156,6 +195,15 @@ void Scene::DetectSensorContacts(Object* a, Object* b) {
     }
 }
 
+void Scene::SendSensorContactEvents(MessageManager& messages, u64 key, s8 state) const {
+    const u32 high = static_cast<u32>(key >> 32), low = static_cast<u32>(key);
+    Object* highObject = GetObject(high & kSensorIDMask);
+    Object* lowObject = GetObject(low & kSensorIDMask);
+    const u8 highSensor = static_cast<u8>(high >> kSensorIDShift), lowSensor = static_cast<u8>(low >> kSensorIDShift);
+    SendSensorEvents(messages, highObject, highSensor, lowObject, lowSensor, state);
+    SendSensorEvents(messages, lowObject, lowSensor, highObject, highSensor, state);
+}
+
 void Scene::RecordSensorContact(u64 key) {
     u32 index;
     if (!oSensorContacts.SearchIndex(key, index)) {
@@ -166,9 +214,10 @@ void Scene::RecordSensorContact(u64 key) {
     if (state != kSensorContactBegan) state = kSensorContactContinued;
 }
 
-void Scene::AgeSensorContacts() {
+void Scene::AgeSensorContacts(MessageManager* messages) {
     for (u32 i = 0; i < oSensorContacts.GetCount();) {
         s8& state = oSensorContacts.GetValueAt(i);
+        if (messages) SendSensorContactEvents(*messages, oSensorContacts.GetKeyAt(i), state);
         if (state == kSensorContactSeenBefore) {
             oSensorContacts.RemoveAt(i);
             continue;

@@ -20,7 +20,7 @@ struct SceneSensorContactsTestAccess {
         for (Object* object : objects) scene.aActiveSensorObjects.Add(object);
     }
     static void Detect(Scene& scene) { scene.DetectSensorContacts(); }
-    static void Age(Scene& scene) { scene.AgeSensorContacts(); }
+    static void Age(Scene& scene) { scene.AgeSensorContacts(nullptr); }
     static void ClearContacts(Scene& scene) { scene.oSensorContacts.RemoveAll(true); }
 };
 
