@@ -34,6 +34,14 @@ class GFXVertexBuffer;
 class RefCounter;
 class Resource;
 
+// What the programs are made of: the stage records, the program texts, precompiled programs.
+struct GFXVPUConfig;
+struct GFXFPUConfig;
+class GFXDeviceContext;
+class GFXDeviceProgramTexts;
+class Buffer;
+class PakFile;
+
 class GFXDevice {
 public:
     typedef GFXDeviceCaps Caps;
@@ -606,6 +614,130 @@ private:
     bool bBeforeSwitchSaved;
     u16 iBeforeSwitchWidth;
     u16 iBeforeSwitchHeight;
+
+    // Programs: every draw runs ARB programs named by 64-bit identifiers, generic ones packed from
+    // the stage records, special ones chosen by the draw paths. Each is made from its text on
+    // first use and cached until shutdown or a reload.
+public:
+    typedef GFXVPUConfig VPUConfig;
+    typedef GFXFPUConfig FPUConfig;
+    enum ProgramKind : u8 { kProgramGeneric = 0, kProgramSpecial = 1 };
+    enum ProgramType : u8 { kProgramVertex = 0, kProgramFragment = 1 };
+    // The handle of a program whose compilation failed and is not tried again.
+    static constexpr HardwareHandle kFailedProgram = 0xFFFFFFFFu;
+
+    // A cached program: its handle (0 none, else the address of the block holding its GL name)
+    // and what the driver counted of it.
+    struct VertexProgram {
+        HardwareHandle hHandle;
+        u16 nInstructions;
+        u16 nParameters;
+        u16 nAttributes;
+        u16 nTemporaries;
+        // The joint matrices of the skinning palette the text declares (generic programs).
+        u16 nSkinMatrices;
+        u16 iLength;
+    };
+    struct FragmentProgram {
+        HardwareHandle hHandle;
+        u16 nTexInstructions;
+        u16 nALUInstructions;
+        u16 nTexIndirections;
+        u16 nParameters;
+        u16 nAttributes;
+        u16 nTemporaries;
+        u16 iLength;
+    };
+    // Searched linearly, in the order the programs were made.
+    typedef HashTable<u64, VertexProgram, 0> VertexProgramCache;
+    typedef HashTable<u64, FragmentProgram, 0> FragmentProgramCache;
+
+    // 0 when the device cannot run programs of that type.
+    u64 GetGenericVertexProgramID(const VPUConfig& config) const;
+    u64 GetGenericFragmentProgramID(const FPUConfig& config) const;
+    u64 GetDowngradedGenericVertexProgramID(u64 id) const { return id; }
+    u64 GetDowngradedGenericFragmentProgramID(u64 id) const { return id; }
+    // Kind: ProgramKind; type: ProgramType. Only generic fragment programs can be unfit: a
+    // second colour output without multiple draw buffers, a rectangle base texture without
+    // rectangle textures, or the alpha test in the program where the device tests alpha itself.
+    bool IsShaderValidForCurrentPlatform(u8 kind, u8 type, u64 id) const;
+    // The identifier without its rectangle-texture bits; the platform is not used.
+    u64 GetPlatformValidShaderID(u32 platform, u8 kind, u8 type, u64 id) const;
+    // Makes the program unless it is cached (whatever its state).
+    bool CompileShader(u8 kind, u8 type, u64 id);
+    // No back end of this platform links programs: false.
+    bool LinkShaders(u8 kind, const uint128& key);
+    // Makes the programs when needed and makes them the current context's; false, with the
+    // failing type's current program cleared, when one cannot be made. Generic programs are set
+    // only for the programmable types of the device; special ones always, and a failed special
+    // program stays failed until the caches are emptied.
+    bool SetupGenericLinkedProgram(u64 vertexId, u64 fragmentId);
+    bool SetupSpecialLinkedProgram(u64 vertexId, u64 fragmentId);
+    bool CreateGenericVertexProgram(u64 id, const Buffer* precompiled);
+    bool CreateSpecialVertexProgram(u64 id, const Buffer* precompiled);
+    bool CreateGenericFragmentProgram(u64 id, const Buffer* precompiled);
+    bool CreateSpecialFragmentProgram(u64 id, const Buffer* precompiled);
+    // Compiles the text into the record's handle and statistics.
+    bool CompileVertexProgram(VertexProgram& program, const char* text, const Buffer* precompiled);
+    bool CompileFragmentProgram(FragmentProgram& program, const char* text, const Buffer* precompiled);
+    bool DestroyVertexProgram(HardwareHandle handle);
+    bool DestroyFragmentProgram(HardwareHandle handle);
+    // Destroy every program of both caches of the type and empty them.
+    void DestroyVertexPrograms();
+    void DestroyFragmentPrograms();
+    // Destroys every program, then makes again those that were cached, in cache order, until
+    // maxSeconds have passed; true when all were remade in time. The others are made again when
+    // a draw needs them.
+    bool ReloadShaders(float maxSeconds);
+    // No back end of this platform loads precompiled programs: false.
+    bool PreloadShaders(const String&) { return false; }
+    bool PreloadShadersFromPackFile(const String&, const String&) { return false; }
+    bool PreloadShadersFromPackFile(const PakFile*) { return false; }
+    // While on, each compiled text is written to "Shaders/" under the work path.
+    void EnableShadersDumping(bool enable) { bShadersDumping = enable; }
+    void DumpProgramToFile(u64 id, const char* text, bool special, bool fragment) const;
+    // Where the program texts come from; null (the default) gives no text, so nothing is made.
+    void SetProgramTexts(GFXDeviceProgramTexts* texts) { pProgramTexts = texts; }
+
+    // Lists of programs as items "G0000000100000abc.vps" (kind letter, identifier, type)
+    // separated by single spaces: those that failed, those that compiled (compact: the generic
+    // ones reduced to which light fields are non-zero), every light combination up to those of
+    // the listed items, and the compilation of a list.
+    String GetShadersThatFailedToCompileAsString() const;
+    String GetShadersThatDidCompileAsString(bool compact) const;
+    String GetShadersEstimatedVariationsAsString(const String& list);
+    void CompileShadersList(const String& list);
+
+    VertexProgramCache oGenericVertexPrograms;
+    VertexProgramCache oSpecialVertexPrograms;
+    FragmentProgramCache oGenericFragmentPrograms;
+    FragmentProgramCache oSpecialFragmentPrograms;
+
+private:
+    bool CreateGenericVertexProgram_GL(u64 id, const Buffer* precompiled);
+    bool CreateSpecialVertexProgram_GL(u64 id, const Buffer* precompiled);
+    bool CreateGenericFragmentProgram_GL(u64 id, const Buffer* precompiled);
+    bool CreateSpecialFragmentProgram_GL(u64 id, const Buffer* precompiled);
+    bool CompileVertexProgram_GL(VertexProgram& program, const char* text, const Buffer* precompiled);
+    bool CompileFragmentProgram_GL(FragmentProgram& program, const char* text, const Buffer* precompiled);
+    bool DestroyVertexProgram_GL(HardwareHandle handle);
+    bool DestroyFragmentProgram_GL(HardwareHandle handle);
+    // The creation of one type and kind, dispatched on the driver.
+    bool CreateProgram(u8 kind, u8 type, u64 id);
+    // True when cached (whatever its state), else the creation's result.
+    bool FindOrCreateProgram(u8 kind, u8 type, u64 id);
+    // Finds or makes the program and gives the context its GL names, or none when it is not
+    // usable: failed, or without a program unless acceptNone.
+    template <typename Cache>
+    bool BindProgram(Cache& cache, u8 kind, u8 type, u64 id, bool acceptNone, GFXDeviceContext* context,
+                     const u32* GFXDeviceContext::*current);
+    // Compiles, accounts, dumps and caches a made text; a cache that cannot take the program
+    // gets it destroyed.
+    bool AddVertexProgram_GL(VertexProgramCache& cache, u64 id, const char* text, u16 skinMatrices, bool special);
+    bool AddFragmentProgram_GL(FragmentProgramCache& cache, u64 id, const char* text, bool special);
+
+    GFXDeviceProgramTexts* pProgramTexts = nullptr;
+    bool bShadersDumping = false;
 };
 
 }  // namespace EngineCore
