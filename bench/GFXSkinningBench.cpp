@@ -66,7 +66,7 @@ void BM_SkinningThroughTheDevice(benchmark::State& state) {
         device.SetupVPU_SkinningC();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(i64(state.iterations()) * kVertexCount);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
 }
 BENCHMARK(BM_SkinningThroughTheDevice)->Unit(benchmark::kMicrosecond);
 
@@ -108,7 +108,7 @@ void BM_SkinningScalarReference(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(i64(state.iterations()) * kVertexCount);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
 }
 BENCHMARK(BM_SkinningScalarReference)->Unit(benchmark::kMicrosecond);
 

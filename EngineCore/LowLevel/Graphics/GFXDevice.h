@@ -478,8 +478,6 @@ public:
     // the program link and the draw. Each fills its configuration from the stage inputs, the
     // pass's light lists and the pass flags, then sets up the current context for the
     // programmable path or the fixed-function one.
-    typedef GFXVPUConfig VPUConfig;
-    typedef GFXFPUConfig FPUConfig;
     typedef GFXStageInputs StageInputs;
     typedef GFXDrawMaterial DrawMaterial;
     // The configuration, then the height-fog constants (programmable path), the skinning and
@@ -523,8 +521,8 @@ public:
     // without one.
     void ClearTextureUnitsFrom(u32 first, u32 unitCount);
 
-    VPUConfig oVPUConfig = {};
-    FPUConfig oFPUConfig = {};
+    GFXVPUConfig oVPUConfig = {};
+    GFXFPUConfig oFPUConfig = {};
     StageInputs oStageInput = {};
     // The current draw is skinned, in the vertex program or on the processor.
     bool bSkinning = false;

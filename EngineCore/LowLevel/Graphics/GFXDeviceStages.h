@@ -1,12 +1,12 @@
-// The vertex and fragment stage records of a mesh pass: the configuration of the vertex and
-// fragment programs a draw needs (packed into program identifiers by the program caches), and the
-// per-draw inputs those stages read besides the device's lights and matrices.
+// What the vertex and fragment stages of a mesh pass read of a draw besides the device's lights
+// and matrices: the material as the stages see it, the draw's buffers, fog and pass state.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterialTypes.h"
+#include "EngineCore/LowLevel/Graphics/GFXStageConfigs.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -14,83 +14,6 @@ namespace EngineCore {
 class GFXTexture;
 class GFXVertexBuffer;
 struct Matrix44;
-
-// The vertex program a pass needs. Every field is one byte; the identifier packing reads them by
-// position, so the order is fixed.
-struct GFXVPUConfig {
-    // Influences per vertex skinned in the program (0-4); 0 without skinning or on the processor.
-    u8 nSkinningWeights;
-    // Lights lit per vertex (0-3 each): directional, first point list, second point list.
-    u8 nDirLights;
-    u8 nPntLights;
-    u8 nPntLights2;
-    // Leading lights of each point list with the squared-linear falloff.
-    u8 nPntLightsFront;
-    u8 nPntLights2Front;
-    u8 bPreLitColors;
-    u8 bVertexColorOpacity;
-    u8 bPerPixelLighting;
-    u8 bTangents;
-    u8 bLightMapCoords;
-    u8 bHeightFogPlane;
-    u8 bHeightFog;
-    u8 bHeightFogOption;
-    u8 bTexCoord1;
-    u8 bViewPosition;
-    u8 bViewVector;
-    u8 bVertexSpecular;
-    u8 bShadowCasterPass;
-    // Per texture unit, written by the texture stage: coordinate generation (0 none, 1 sphere
-    // map, 2 planar, 3 screen projection) and whether a texture matrix applies.
-    u8 eTexCoordGen[8];
-    u8 bTexMatrix[8];
-};
-
-// The fragment program a pass needs; the identifier packing reads the fields by position.
-struct GFXFPUConfig {
-    // Lights lit per pixel, as in the vertex configuration.
-    u8 nDirLights;
-    u8 nPntLights;
-    u8 nPntLights2;
-    u8 nPntLightsFront;
-    u8 nPntLights2Front;
-    // Texture combine mode, 0-10 (see GFXMaterial's texture effect types; 0 is no base map).
-    u8 eTextureEffect;
-    u8 bVertexColor;
-    u8 bVertexColorOpacity;
-    u8 bFog;
-    u8 bAlphaTest;
-    u8 bSpecularMap;
-    u8 bNormalMap;
-    // The normal map's pixel format has alpha: it is read as a two-channel normal map.
-    u8 bNormalMapAlpha;
-    u8 bLightMapPreLit;
-    u8 bSharpLighting;
-    u8 bPerPixelSpecular;
-    u8 bNormalMapEM0Coords;
-    u8 bSpecularMapEM0Coords;
-    u8 bEffectMap0AlphaMode2;
-    u8 bFresnelOpacity;
-    u8 bFresnelColor;
-    u8 bFresnelInverse;
-    // Always 0; keeps the place of the fields after it.
-    u8 iReserved0;
-    u8 bEffectMap1Fade;
-    u8 bNormalMapFade;
-    // Effect map 0 or 1 is sampled projectively (screen projection).
-    u8 bEffectMap0Modifier5;
-    u8 bEffectMap1Modifier5;
-    // Effect map 0 is the frame-buffer copy held in a rectangle texture (coordinates in pixels).
-    u8 bFramebufferRect;
-    u8 bEffectMap0AlphaMode3;
-    // Always 0.
-    u8 iReserved1;
-    u8 bDepthNormalPass;
-    u8 bShadowCasterPass;
-    float fEffectMap1Factor;
-    float fNormalMapFactor;
-    u8 bLightMapEveryPass;
-};
 
 // What the stages read of the material of a draw. Material resources live above the device, so
 // the layer that draws fills this record from the material before each draw.

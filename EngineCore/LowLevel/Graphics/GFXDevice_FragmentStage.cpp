@@ -180,8 +180,8 @@ bool GFXDevice::SetupFPUConfig() {
     config.bDepthNormalPass = in.bDepthNormalPass;
     config.bShadowCasterPass = in.bShadowCasterPass;
     config.bVertexColor = true;
-    config.iReserved0 = 0;
-    config.iReserved1 = 0;
+    config.bFresnelColor2 = 0;
+    config.bNormalAsColor = 0;
     if (perPixel) {
         config.nPntLightsFront = CountFrontLights(oInput.aPassPointLights, config.nPntLights);
         config.nPntLights2Front = CountFrontLights(oInput.aPassSecondPointLights, config.nPntLights2);

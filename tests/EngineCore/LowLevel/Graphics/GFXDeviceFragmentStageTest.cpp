@@ -41,14 +41,14 @@ Fields NonNeutral(const GFXFPUConfig& c) {
                         {"bFresnelOpacity", c.bFresnelOpacity},
                         {"bFresnelColor", c.bFresnelColor},
                         {"bFresnelInverse", c.bFresnelInverse},
-                        {"iReserved0", c.iReserved0},
+                        {"bFresnelColor2", c.bFresnelColor2},
                         {"bEffectMap1Fade", c.bEffectMap1Fade},
                         {"bNormalMapFade", c.bNormalMapFade},
                         {"bEffectMap0Modifier5", c.bEffectMap0Modifier5},
                         {"bEffectMap1Modifier5", c.bEffectMap1Modifier5},
                         {"bFramebufferRect", c.bFramebufferRect},
                         {"bEffectMap0AlphaMode3", c.bEffectMap0AlphaMode3},
-                        {"iReserved1", c.iReserved1},
+                        {"bNormalAsColor", c.bNormalAsColor},
                         {"bDepthNormalPass", c.bDepthNormalPass},
                         {"bShadowCasterPass", c.bShadowCasterPass},
                         {"fEffectMap1Factor", c.fEffectMap1Factor - 1.0},
@@ -61,7 +61,7 @@ Fields NonNeutral(const GFXFPUConfig& c) {
 }
 
 class GFXDeviceFragmentStage : public GFXDeviceStageTest {
-protected:
+public:
     typedef GFXDevice::MaterialOverrides Overrides;
 
     void UseMaterial() { oDevice.oStageInput.pMaterial = &oMaterial; }

@@ -15,7 +15,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXDeviceStageTest : public ::testing::Test {
-protected:
+public:
     typedef GFXVertexBuffer VB;
     typedef GFXDeviceContext Context;
 

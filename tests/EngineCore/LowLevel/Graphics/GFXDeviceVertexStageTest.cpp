@@ -42,7 +42,7 @@ Fields NonZero(const GFXVPUConfig& c) {
 }
 
 class GFXDeviceVertexStage : public GFXDeviceStageTest {
-protected:
+public:
     void SetUp() override {
         GFXDeviceStageTest::SetUp();
         oDevice.oStageInput.pVertexBuffer = MakeBuffer(VB::kFormatPositionNormalTex, 3);
