@@ -179,6 +179,8 @@ bool GFXDevice::Shutdown() {
     ReleaseBuiltInTextures();
     ReleaseBuiltInMaterials();
     DestroyBuiltInBuffers();
+    DestroyVertexPrograms();
+    DestroyFragmentPrograms();
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;

@@ -1,5 +1,5 @@
 // Rebuilding the GPU objects after the graphic context is lost: the buffers and textures from the
-// data they keep, then the frame buffer objects on the rebuilt textures.
+// data they keep, then the frame buffer objects on the rebuilt textures, then the programs.
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceDataHolder.h"
 
@@ -61,6 +61,7 @@ bool GFXDevice::HandleGraphicContextLoss(u32 vertexBufferCount, GFXDeviceDataHol
         for (const GFXFBOData& record : framebuffers)
             CreateRenderToFramebufferObject_GL(record.pColor, record.pDepth, record.pColor2, *record.pOwnerHandle);
     }
+    ReloadShaders(oCaps.bLongProgramReload ? 9999.0f : 3.0f);
     return true;
 }
 

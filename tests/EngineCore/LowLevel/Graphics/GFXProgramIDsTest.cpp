@@ -178,9 +178,12 @@ TEST(GFXProgramIDs, ValidityFollowsTheDeviceCapabilities) {
         bool bValid;
     };
     const Case cases[] = {
-        {0, 1, kNormalOutput, 0, 1, 0, false}, {0, 1, kNormalOutput, 1, 1, 0, true},
-        {0, 1, kRectangle, 1, 0, 0, false},    {0, 1, kRectangle, 1, 1, 0, true},
-        {0, 1, kAlphaTest, 1, 1, 1, false},    {0, 1, kAlphaTest, 1, 1, 0, true},
+        {0, 1, kNormalOutput, 0, 1, 0, false},
+        {0, 1, kNormalOutput, 1, 1, 0, true},
+        {0, 1, kRectangle, 1, 0, 0, false},
+        {0, 1, kRectangle, 1, 1, 0, true},
+        {0, 1, kAlphaTest, 1, 1, 1, false},
+        {0, 1, kAlphaTest, 1, 1, 0, true},
         {0, 0, kNormalOutput | kRectangle | kAlphaTest, 0, 0, 1, true},
         {1, 1, kNormalOutput | kRectangle | kAlphaTest, 0, 0, 1, true},
         {0, 1, 0x1FFull & ~kRectangle, 0, 0, 1, true},

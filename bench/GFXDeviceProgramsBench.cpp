@@ -1,0 +1,49 @@
+// Program look-up per draw: the generic pair of each draw found in caches of a few hundred
+// identifiers and given to the current context, as the vertex-stage set-up does for every
+// programmable draw. The draws walk the whole cache, so each look-up scans half of it on average.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+
+using namespace Velmora::EngineCore;
+
+namespace {
+
+// Identifiers as the stage records give them: lights, texture coordinate modes and flags.
+u64 VertexId(u32 i) { return (static_cast<u64>(i & 3) << 32) | ((i >> 2) & 0x3F) << 3 | (i >> 8) << 21; }
+u64 FragmentId(u32 i) { return (static_cast<u64>(i & 7) << 32) | (i % 11) | ((i >> 3) & 0xFF) << 14; }
+
+void BM_ProgramLookupPerDraw(benchmark::State& state) {
+    const u32 count = static_cast<u32>(state.range(0));
+    GFXDevice device;
+    device.oInput.bProgrammableVertex = device.oInput.bProgrammableFragment = 1;
+    // Stand-in handles: the blocks are never given to a driver.
+    std::vector<GFXHardwareObject> blocks(count);
+    for (u32 i = 0; i < count; ++i) {
+        GFXDevice::VertexProgram vertex = {};
+        vertex.hHandle = reinterpret_cast<GFXHardwareHandle>(&blocks[i]);
+        device.oGenericVertexPrograms.Add(VertexId(i), vertex);
+        GFXDevice::FragmentProgram fragment = {};
+        fragment.hHandle = vertex.hHandle;
+        device.oGenericFragmentPrograms.Add(FragmentId(i), fragment);
+    }
+    GFXDeviceContext context;
+    GFXDeviceContext* const previous = GFXDeviceContext::__pCurrentGFXDeviceContext;
+    GFXDeviceContext::__pCurrentGFXDeviceContext = &context;
+    u32 draw = 0;
+    for (auto _ : state) {
+        // A fixed stride through the cache, so that consecutive draws use different programs.
+        draw = (draw + 97) % count;
+        benchmark::DoNotOptimize(device.SetupGenericLinkedProgram(VertexId(draw), FragmentId(draw)));
+    }
+    GFXDeviceContext::__pCurrentGFXDeviceContext = previous;
+    if (device.oGenericVertexPrograms.GetCount() != count || context.pVertexProgram == nullptr)
+        state.SkipWithError("identifiers collided or the look-up failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProgramLookupPerDraw)->Arg(32)->Arg(128)->Arg(256)->Arg(512);
+
+}  // namespace
