@@ -499,6 +499,10 @@ public:
     // Binds the draw's streams to the current context; also used alone by draw paths that fill
     // their own buffers (with the skinning flags clear).
     bool SetupVPU_Streams();
+    // After the fragment stage: the generic program pair of both configurations (programmable
+    // vertex path; the fixed-function path has nothing to do).
+    bool SetupVPU2();
+    bool SetupVPU2_PFP();
     bool SetupFPU();
     bool SetupFPUConfig();
     bool SetupFPU_PFP();

@@ -1,8 +1,6 @@
 // The fragment stage of a mesh pass: the fragment program configuration, and on the programmable
 // path the texture units the program samples and its constants (effect, opacity, fog, specular,
 // fresnel and up to 32 lights).
-#include <cmath>
-
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceStageTerms.h"
@@ -39,17 +37,6 @@ bool HasAlphaChannel(u8 format) {
 
 bool HasModifierOfType(const GFXDrawMaterial* material, u32 map, u8 type) {
     return material && material->aModifiers[map] && material->aModifiers[map]->iMappingType == type;
-}
-
-// A zero-length vector normalises to zero.
-void Normalize(float v[3]) {
-    const float lengthSquared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    const float scale = lengthSquared > 1e-10f ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
-    for (u32 i = 0; i < 3; ++i) v[i] *= scale;
-}
-
-void Transform(const Matrix44& m, const Vector3& v, float w, float out[3]) {
-    for (u32 r = 0; r < 3; ++r) out[r] = m.m[r] * v.x + m.m[4 + r] * v.y + m.m[8 + r] * v.z + m.m[12 + r] * w;
 }
 
 // A light's colour tinted by the pass diffuse colour, each channel in 0..1.
@@ -279,13 +266,10 @@ bool GFXDevice::SetupFPU_PFP() {
     const Matrix44& view = oInput.mView;
     for (u32 i = 0; i < config.nDirLights && light < kMaxProgramLights; ++i, ++light) {
         const GFXLight* source = oInput.aPassDirectionalLights[i];
-        float d[3];
-        Transform(view, source->vPosition, 0.0f, d);
-        Normalize(d);
-        const float dir[4] = {-d[0], -d[1], -d[2], 0.0f};
-        float h[3] = {-d[0], -d[1], 1.0f - d[2]};
-        Normalize(h);
-        const float half[4] = {h[0], h[1], h[2], 0.0f};
+        const Vector3 d = view.TransformVector33(source->vPosition).GetNormalized();
+        const Vector3 h = (Vector3(0.0f, 0.0f, 1.0f) - d).GetNormalized();
+        const float dir[4] = {-d.x, -d.y, -d.z, 0.0f};
+        const float half[4] = {h.x, h.y, h.z, 0.0f};
         float color[4];
         TintedColor(source->cColor, in.cPassDiffuse, 0.0f, color);
         SetLightConstant(context, slot, light, kLightDir, dir);
@@ -297,9 +281,8 @@ bool GFXDevice::SetupFPU_PFP() {
     for (u32 list = 0; list < 2; ++list) {
         for (u32 i = 0; i < counts[list] && light < kMaxProgramLights; ++i, ++light) {
             const GFXLight* source = (*lists[list])[i];
-            float position[4];
-            Transform(view, source->vPosition, 1.0f, position);
-            position[3] = source->fInvRange;
+            const Vector3 p = view.TransformVector34(source->vPosition);
+            const float position[4] = {p.x, p.y, p.z, source->fInvRange};
             float color[4];
             TintedColor(source->cColor, in.cPassDiffuse, source->fInvRange, color);
             SetLightConstant(context, slot, light, kLightPos, position);

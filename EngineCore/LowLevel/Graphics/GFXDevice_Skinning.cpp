@@ -1,8 +1,8 @@
 // Skinning of a draw's vertices: on the processor into the device's shared skinning buffer, or in
 // the vertex program from the joint palette uploaded as program constants.
-#include <cmath>
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
@@ -97,8 +97,7 @@ void SkinVertex(const Values& position, const Values& normal, bool withNormal, c
     outPosition[1] = py;
     outPosition[2] = pz;
     if (!withNormal) return;
-    const float lengthSquared = sx * sx + sy * sy + sz * sz;
-    const float scale = lengthSquared > 1e-10f ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
+    const float scale = NormalizeFactor(sx * sx + sy * sy + sz * sz);
     outNormal[0] = sx * scale;
     outNormal[1] = sy * scale;
     outNormal[2] = sz * scale;

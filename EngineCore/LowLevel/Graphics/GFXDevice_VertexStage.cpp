@@ -1,5 +1,6 @@
 // The vertex stage of a mesh pass: the vertex program configuration, where the mesh is skinned,
-// the height-fog constants of the programmable path and the binding of the draw's streams.
+// the height-fog constants of the programmable path, the binding of the draw's streams, and
+// after the fragment stage the generic program pair.
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceStageTerms.h"
@@ -126,6 +127,12 @@ bool GFXDevice::SetupVPU_PFP() {
         context->SetVertexProgramConstant(kHeightFogParamsSlot, params, kHeightFogParamsSemantic);
     }
     return SetupVPU_FFP();
+}
+
+bool GFXDevice::SetupVPU2() { return oInput.bProgrammableVertex ? SetupVPU2_PFP() : true; }
+
+bool GFXDevice::SetupVPU2_PFP() {
+    return SetupGenericLinkedProgram(GetGenericVertexProgramID(oVPUConfig), GetGenericFragmentProgramID(oFPUConfig));
 }
 
 bool GFXDevice::SetupVPU_Streams() {
