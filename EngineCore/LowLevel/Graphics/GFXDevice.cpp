@@ -69,11 +69,24 @@ GFXDevice::GFXDevice()
     oInput.aTextureQuality[0] = 1;
     oInput.iSwapInterval = 1;
     CreateRandomHemisphereKernel();
+
+    oDraw = DrawInputs();
+    oDraw.fLineWidth = 1.0f;
+    oDraw.fOpacityMultiplier = 1.0f;
+    nViewportTargetWidth = nViewportTargetHeight = 0;
+    nViewportX = nViewportY = nViewportWidth = nViewportHeight = 0;
+    fViewportWidth = fViewportHeight = fViewportInvWidth = fViewportInvHeight = 0.0f;
+    fViewportAspect = 1.0f;
+    nPassDiffuseColor = nPassSpecularColor = nPassFresnelColor = GFXColor(0xFFFFFFFFu);
+    fPassOpacity = 1.0f;
+    bPassBlending = bBaseTextureAlpha = bScaledModel = false;
+    pClock = nullptr;
 }
 
 GFXDevice::~GFXDevice() {
     if (IsInitialized()) Shutdown();
     ReleaseOverrideMaps();
+    ReleaseDrawResources();
     // Buffers made while the device was not running.
     DestroyBuiltInBuffers();
 }

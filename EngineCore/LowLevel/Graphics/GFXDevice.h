@@ -342,7 +342,9 @@ public:
     bool BeginScene(bool clearColor, bool clearDepth, bool clearStencil);
     bool EndScene();
     bool SetOutputRoute(OutputRoute route);
-    bool Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue, bool alpha);
+    // With setViewport the viewport of the current render target is set up first.
+    bool Clear(bool color, bool depth, bool stencil, bool setViewport, GFXColor clearColor, bool red, bool green,
+               bool blue, bool alpha);
     // Nothing while suspended; finish waits for the commands to complete.
     void Flush(bool finish);
     // Presents the frame, then rolls the statistics over and updates the device time.
@@ -467,6 +469,163 @@ public:
     void EndOcclusionQuery(HardwareHandle query);
     bool CheckOcclusionQuery(HardwareHandle query, u32& sampleCount);
 
+    // ---- The next draw: its resources and flags, its submission, viewport, texture units and
+    // fixed render state ----
+
+    // Primitive types of the next draw.
+    enum PrimitiveType : u8 {
+        kPrimitiveTriangleList = 0,
+        kPrimitiveTriangleStrip = 1,
+        kPrimitiveTriangleFan = 2,
+        kPrimitiveLineList = 3,
+        kPrimitiveLineStrip = 4,
+        kPrimitiveQuadList = 5,
+        kPrimitivePointList = 6
+    };
+
+    // What the render states and texture stages read of the draw's material. The material resource
+    // lives above the device, so the draw path that sets the material fills this record from it.
+    struct DrawMaterial {
+        enum Flags : u32 {
+            kFlagDoubleSided = 0x1,
+            kFlagAdditiveBlending = 0x2,
+            kFlagDepthTest = 0x4,
+            kFlagDepthWrite = 0x8,
+            kFlagAlphaTest = 0x10,
+            kFlagFresnelOpacity = 0x20,
+            kFlagVertexAlphaOpacity = 0x40,
+            kFlagPerPixelDynLighting = 0x80,
+            kFlagPreLightingReceiver = 0x100
+        };
+        u32 iFlags;
+        GFXColor cEmissive;
+        GFXColor cAmbient;
+        GFXColor cDiffuse;
+        GFXColor cSpecular;
+        GFXColor cFresnel;
+        // 255 is opaque; the alpha-test threshold is reference / 255; the specular exponent is
+        // shininess / 255 x 128.
+        u8 iOpacity;
+        u8 iAlphaReference;
+        u8 iShininess;
+        // 0 blend, 1 test, 2 and 3 kept.
+        u8 iEffectMap0AlphaMode;
+        // 0 repeat, 1 clamp, 2 mirrored repeat.
+        u8 iAddressingMode;
+        // 0 nearest, 1 bilinear, 2 trilinear, 3 nearest and 4 bilinear without mipmaps.
+        u8 iFilteringMode;
+        // The pixel format of the base map's texture, the override's or else effect map 0's; 0 when
+        // there is none or effect map 0 shows the frame-buffer copy.
+        u8 iBaseTextureFormat;
+    };
+
+    // The resources and flags of the next draw, set by the renderer and the draw paths. The buffers,
+    // the lightmap texture and the material hold one reference each.
+    struct DrawInputs {
+        GFXVertexBuffer* pVertexBuffer;
+        // Colour-only vertices of the instance; tangents; the lightmap coordinates.
+        GFXVertexBuffer* pColorBuffer;
+        GFXVertexBuffer* pTangentBuffer;
+        GFXVertexBuffer* pLightMapCoordBuffer;
+        GFXIndexBuffer* pIndexBuffer;
+        RefCounter* pLightMapTexture;
+        RefCounter* pMaterial;
+        // Valid while pMaterial is set.
+        DrawMaterial oMaterial;
+        u8 iPrimitiveType;
+        // Set between the begin and end of the shadow map passes: indexed draws then stop at the
+        // index buffer's shadow draw count.
+        u8 bDrawingShadowMaps;
+        // The dynamic buffer whose current range the next non-indexed draw takes.
+        u8 b2DRange;
+        u8 bParticleRange;
+        u8 bTrailRange;
+        u8 bGrassRange;
+        u8 bCurveRange;
+        u8 bWireframe;
+        u8 bInvertedCulling;
+        // Mirrors the image vertically (rendering into textures).
+        u8 bVerticalFlip;
+        u8 bExtraLightPass;
+        u8 bSlopeScaledDepthBias;
+        u8 bPerPixelLightingAllowed;
+        float fLineWidth;
+        float fOpacityMultiplier;
+        float fDepthBias;
+        u8 bFog;
+        u8 bHeightFog;
+        float fFogDensity;
+        GFXColor cFogColor;
+        float aFogParams[2];
+    };
+
+    // Draws the current per-draw inputs with the streams and programs already in the current
+    // context; only the OpenGL back end draws. Counted in the frame statistics.
+    void DrawPrimitives();
+    void DrawPrimitives_GL();
+    // The setters take a reference on the new resource and release the old one; null clears.
+    void SetCurrentVertexBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentColorBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentTangentBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentLightMapCoordBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentIndexBuffer(GFXIndexBuffer* buffer);
+    void SetCurrentLightMapTexture(RefCounter* texture);
+    // The material with the record of what drawing reads of it (ignored for a null material).
+    void SetCurrentMaterial(RefCounter* material, const DrawMaterial* description);
+    // Releases every resource of the next draw.
+    void ReleaseDrawResources();
+    // Where Swap reads the device time; null (the default) reads the device's own timer.
+    void SetClock(float (*clock)()) { pClock = clock; }
+
+    // The viewport of the current render target, scaled by its viewport fractions, into the
+    // current context's viewport and scissor; the clip rectangle (x0, y0, x1, y1, in -1..1 of the
+    // viewport) narrows the scissor. The aspect is height x pixelAspect / width.
+    void SetupViewport(float pixelAspect, const Vector4* clip);
+    // Wrap, filters, anisotropy and mipmap bias of a unit from the material's modes and the game's
+    // texture options (anisotropy level in aTextureQuality[0], mipmap bias as the bits of a float
+    // in aTextureQuality[1]).
+    void SetupTextureFilteringAndAddressing(const DrawMaterial* material, u32 unit, bool noMipmaps, bool forceClamp);
+    // Coordinate generation and texture matrix of a unit from a mapping modifier (may be null) and
+    // the draw's offset (u, v), scale (u, v) and rotation (centre x, centre y, radians).
+    void SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappingModifier* modifier, const Vector2& offset,
+                                     const Vector2& scale, const Vector3& rotation, u32 unit);
+
+    // The fixed render state of a mesh pass, in this order; each is always true.
+    bool SetupRS();
+    bool SetupRS_Matrices();
+    bool SetupRS_FillMode();
+    bool SetupRS_CullMode();
+    bool SetupRS_AlphaBlending();
+    bool SetupRS_Fog();
+    bool SetupRS_Material();
+    bool SetupRS_Lights();
+
+    DrawInputs oDraw;
+    // Written by SetupViewport: the size of the surface, the pixel rectangle, its sizes as floats,
+    // their reciprocals (0 below 1e-6) and the aspect.
+    u16 nViewportTargetWidth;
+    u16 nViewportTargetHeight;
+    u16 nViewportX;
+    u16 nViewportY;
+    u16 nViewportWidth;
+    u16 nViewportHeight;
+    float fViewportWidth;
+    float fViewportHeight;
+    float fViewportInvWidth;
+    float fViewportInvHeight;
+    float fViewportAspect;
+    // Written by SetupRS for the vertex and fragment stages: the material's colours after the
+    // draw's overrides, the pass opacity, whether the pass blends because of its own opacity,
+    // whether the base map's alpha drives the alpha, and whether the model matrix scales.
+    GFXColor nPassDiffuseColor;
+    GFXColor nPassSpecularColor;
+    GFXColor nPassFresnelColor;
+    float fPassOpacity;
+    bool bPassBlending;
+    bool bBaseTextureAlpha;
+    bool bScaledModel;
+    float (*pClock)();
+
     Caps oCaps;
     InternalDatas oInternal;
     InputDatas oInput;
@@ -564,7 +723,7 @@ private:
     void ReleaseBuiltInMaterials();
     // The override map references released, their types cleared.
     void ReleaseOverrideMaps();
-    // Lights, projectors and override maps of the draw: dropped by Reset, EndScene and
+    // Resources, lights, projectors and override maps of the draw: dropped by Reset, EndScene and
     // SetRenderTarget.
     void DropDrawReferences();
 

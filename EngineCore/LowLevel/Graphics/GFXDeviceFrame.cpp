@@ -17,6 +17,7 @@ bool GFXDevice::BeginScene(bool clearColor, bool clearDepth, bool clearStencil) 
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     if (!context || !context->BeginScene()) return false;
     oInput.bInScene = 1;
+    SetupViewport(1.0f, nullptr);
     if (clearColor || clearDepth || clearStencil)
         context->Clear(clearColor, clearDepth, clearStencil, oInput.cClearColor, true, true, true, true);
     context->Reset();
@@ -43,8 +44,9 @@ bool GFXDevice::SetOutputRoute(OutputRoute route) {
     return true;
 }
 
-bool GFXDevice::Clear(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
-                      bool alpha) {
+bool GFXDevice::Clear(bool color, bool depth, bool stencil, bool setViewport, GFXColor clearColor, bool red, bool green,
+                      bool blue, bool alpha) {
+    if (setViewport) SetupViewport(1.0f, nullptr);
     if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent())
         context->Clear(color, depth, stencil, clearColor, red, green, blue, alpha);
     return true;
@@ -61,7 +63,8 @@ bool GFXDevice::Swap() {
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     if (context) context->Swap();
     oTimer.Update();
-    fTime = oTimer.GetElapsed() >= kSecondsPerDay ? 0.0f : oTimer.GetElapsed();
+    const float seconds = pClock ? pClock() : oTimer.GetElapsed();
+    fTime = seconds >= kSecondsPerDay ? 0.0f : seconds;
     oLastFrameStatistics = oStatistics;
     oStatistics = FrameStatistics();
     if (context) {

@@ -17,15 +17,14 @@ bool GFXDevice::PrepareStencilForStereoRendering(bool rows) {
     Context* context = Context::GetCurrent();
     if (!target || !target->pWindow || !context) return false;
     context->Reset();
+    SetupViewport(1.0f, nullptr);
 
-    const u32 width = context->iWidth;
-    const u32 height = context->iHeight;
+    const u32 width = nViewportWidth;
+    const u32 height = nViewportHeight;
     oInput.mView.CreateIdentity();
     oInput.mModel.CreateIdentity();
     oInput.mProjection.CreateOrtho(Vector2(0.0f, 0.0f), Vector2(float(width), float(height)), -1.0f, 1.0f, false);
-    context->mProjection = oInput.mProjection;
-    context->mView = oInput.mView;
-    context->mModel = oInput.mModel;
+    SetupRS_Matrices();
 
     // Every fragment fails the stencil test, inverting its stencil value and writing nothing else.
     context->SetState(Context::kBitColorWriteMask, &Context::State::iColorWriteMask, 0u);

@@ -177,6 +177,7 @@ bool GFXDevice::ResetMaterialOverrides() {
 }
 
 void GFXDevice::DropDrawReferences() {
+    ReleaseDrawResources();
     ReleaseOverrideMaps();
     EmptyLightLists();
     oInput.aProjectors.RemoveAll(false);

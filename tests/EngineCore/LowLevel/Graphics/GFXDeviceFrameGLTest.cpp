@@ -71,7 +71,7 @@ TEST_F(DeviceFrame, ScenesOpenOnceAndClearWithTheClearColour) {
     }
 
     // The device's clear writes only the channels asked for.
-    oDevice.Clear(true, false, false, GFXColor(0xFFFFFFFFu), true, false, true, true);
+    oDevice.Clear(true, false, false, false, GFXColor(0xFFFFFFFFu), true, false, true, true);
     EXPECT_EQ(ReadPixel(5, 5), 0xFF66FFFFu);
     EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -165,7 +165,7 @@ TEST_F(DeviceFrame, RenderTargetsSwitchTheCurrentContext) {
     EXPECT_FALSE(oDevice.BeginScene(true, true, true));
     EXPECT_FALSE(oDevice.EndScene());
     EXPECT_TRUE(oDevice.Swap());
-    EXPECT_TRUE(oDevice.Clear(true, true, true, GFXColor(0u), true, true, true, true));
+    EXPECT_TRUE(oDevice.Clear(true, true, true, false, GFXColor(0u), true, true, true, true));
     oDevice.Flush(true);
 
     EXPECT_TRUE(oDevice.SetRenderTarget(pTarget));
@@ -216,7 +216,7 @@ TEST(DeviceStereoStencil, EvenRowsOrColumnsGetTheirStencilInverted) {
     ASSERT_TRUE(device.SetRenderTarget(device.GetMainRenderTarget()));
 
     for (const bool rows : {true, false}) {
-        device.Clear(true, false, true, GFXColor(0x204060FFu), true, true, true, true);
+        device.Clear(true, false, true, false, GFXColor(0x204060FFu), true, true, true, true);
         ASSERT_TRUE(device.PrepareStencilForStereoRendering(rows));
         EXPECT_EQ(StencilRows(),
                   rows ? (std::vector<std::string>{"########", "........", "########", "........", "........"})
