@@ -60,7 +60,7 @@ void BM_SkinningThroughTheDevice(benchmark::State& state) {
     GFXDevice device;
     GFXLight light = {GFXLight::kTypeDirectional, 0, Vector3(0, 0, 1), 0.0f, GFXColor(0xFFFFFFFFu)};
     device.oInput.aPassDirectionalLights.Add(&light);
-    device.oStageInput.pVertexBuffer = mesh.pBuffer;
+    device.SetCurrentVertexBuffer(mesh.pBuffer);
     for (const Matrix44& joint : mesh.aJoints) device.oStageInput.aJointMatrices.Add(&joint);
     for (auto _ : state) {
         device.SetupVPU_SkinningC();

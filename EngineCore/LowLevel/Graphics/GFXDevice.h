@@ -638,7 +638,7 @@ public:
     // pass's light lists and the pass flags, then sets up the current context for the
     // programmable path or the fixed-function one.
     typedef GFXStageInputs StageInputs;
-    typedef GFXDrawMaterial DrawMaterial;
+    typedef GFXStageMaterial StageMaterial;
     // The configuration, then the height-fog constants (programmable path), the skinning and
     // the streams; the skinning's result is not passed on.
     bool SetupVPU();

@@ -9,31 +9,42 @@ namespace Velmora {
 namespace EngineCore {
 namespace GFXDeviceStageTerms {
 
-typedef GFXMaterialTypes::TextureMapType MapType;
+typedef GFXDevice::DrawMaterial Material;
 
-inline bool IsPreLightingType(const GFXDrawMaterial* material, u8 a, u8 b) {
-    return material && material->bPreLightingReceiver &&
-           (material->iPreLightingType == a || material->iPreLightingType == b);
+// The draw's material record, null when the draw has no material.
+inline const Material* GetMaterial(const GFXDevice& device) {
+    return device.oDraw.pMaterial ? &device.oDraw.oMaterial : nullptr;
+}
+inline bool HasMaterialFlag(const GFXDevice& device, u32 flag) {
+    const Material* material = GetMaterial(device);
+    return material && (material->iFlags & flag);
+}
+
+inline bool IsPreLightingType(const GFXDevice& device, u8 a, u8 b) {
+    const u8 type = device.oStageInput.oMaterial.iPreLightingType;
+    return HasMaterialFlag(device, Material::kFlagPreLightingReceiver) && (type == a || type == b);
 }
 
 // Pre-lit by the vertex colours, or by the lightmap, in the first light pass; lightmap in every
 // pass. Never in a shadow receiver pass.
 inline bool IsPreLitByColors(const GFXDevice& device) {
-    const GFXStageInputs& in = device.oStageInput;
-    return IsPreLightingType(in.pMaterial, 1, 3) && !in.bExtraLightPass && !in.bShadowReceiverPass;
+    return IsPreLightingType(device, 1, 3) && !device.oDraw.bExtraLightPass && !device.oStageInput.bShadowReceiverPass;
 }
 inline bool IsPreLitByLightMap(const GFXDevice& device) {
-    const GFXStageInputs& in = device.oStageInput;
-    return IsPreLightingType(in.pMaterial, 2, 4) && !in.bExtraLightPass && !in.bShadowReceiverPass;
+    return IsPreLightingType(device, 2, 4) && !device.oDraw.bExtraLightPass && !device.oStageInput.bShadowReceiverPass;
 }
 inline bool IsLightMapEveryPass(const GFXDevice& device) {
-    const GFXStageInputs& in = device.oStageInput;
-    return IsPreLightingType(in.pMaterial, 3, 4) && !in.bShadowReceiverPass;
+    return IsPreLightingType(device, 3, 4) && !device.oStageInput.bShadowReceiverPass;
 }
 
 // Vertex alpha modulates the material's opacity.
-inline bool IsColorOpacity(const GFXDrawMaterial* material) {
-    return material && (material->bVertexAlphaOpacity || material->iTextureEffectType == 3);
+inline bool IsColorOpacity(const GFXDevice& device) {
+    return GetMaterial(device) && (HasMaterialFlag(device, Material::kFlagVertexAlphaOpacity) ||
+                                   device.oStageInput.oMaterial.iTextureEffectType == 3);
+}
+
+inline u8 GetTextureEffectType(const GFXDevice& device) {
+    return GetMaterial(device) ? device.oStageInput.oMaterial.iTextureEffectType : 0;
 }
 
 inline bool HasColorComponent(const GFXVertexBuffer* buffer) {
@@ -44,21 +55,24 @@ inline bool IsOverridden(const GFXDevice& device, GFXDevice::MaterialOverrides::
     return device.oInput.oOverrides.aMapTypes[map] != GFXMaterialTypes::kTextureMapTypeNone;
 }
 
-inline bool HasMap(const GFXDrawMaterial* material, GFXDrawMaterial::Slot slot) {
-    return material && material->aMapTypes[slot] != GFXMaterialTypes::kTextureMapTypeNone;
+inline bool HasMap(const GFXDevice& device, GFXStageMaterial::Slot slot) {
+    return GetMaterial(device) && device.oStageInput.oMaterial.aMapTypes[slot] != GFXMaterialTypes::kTextureMapTypeNone;
 }
 
 inline bool IsEffectMap1Present(const GFXDevice& device) {
     return IsOverridden(device, GFXDevice::MaterialOverrides::kMapEffectMap1) ||
-           HasMap(device.oStageInput.pMaterial, GFXDrawMaterial::kSlotEffectMap1);
+           HasMap(device, GFXStageMaterial::kSlotEffectMap1);
 }
 
-// A normal map from the draw or from the material's texture or texture clip.
+// The material's normal map is a texture or a texture clip.
+inline bool HasNormalMapTexture(const GFXDevice& device) {
+    const u8 type = GetMaterial(device) ? device.oStageInput.oMaterial.aMapTypes[GFXStageMaterial::kSlotNormalMap] : 0;
+    return type == GFXMaterialTypes::kTextureMapTypeTexture || type == GFXMaterialTypes::kTextureMapTypeTextureClip;
+}
+
+// A normal map from the draw or from the material.
 inline bool HasNormalMap(const GFXDevice& device) {
-    const GFXDrawMaterial* material = device.oStageInput.pMaterial;
-    const u8 type = material ? material->aMapTypes[GFXDrawMaterial::kSlotNormalMap] : 0;
-    return IsOverridden(device, GFXDevice::MaterialOverrides::kMapNormalMap) ||
-           type == GFXMaterialTypes::kTextureMapTypeTexture || type == GFXMaterialTypes::kTextureMapTypeTextureClip;
+    return IsOverridden(device, GFXDevice::MaterialOverrides::kMapNormalMap) || HasNormalMapTexture(device);
 }
 
 // The value and amount of a numeric override.

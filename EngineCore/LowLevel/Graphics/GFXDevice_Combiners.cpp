@@ -68,11 +68,10 @@ void SetStage(Context* context, u32 unit, const Combine& color, const Combine& a
 bool GFXDevice::SetupFPU_FFP() {
     Context* context = Context::GetCurrent();
     if (!context) return true;
-    const GFXStageInputs& in = oStageInput;
     FPUConfig& config = oFPUConfig;
     for (StageMap& map : aStageMaps) map = kStageMapNone;
 
-    const float opacity = in.fPassOpacity * 255.0f;
+    const float opacity = fPassOpacity * 255.0f;
     const u8 opacityByte = opacity <= 0.0f ? 0 : opacity >= 255.0f ? 255 : u8(opacity);
     context->SetState(Context::kBitTextureConstant, &Context::State::cTextureConstant, GFXColor(0, 0, 0, opacityByte));
 
@@ -128,9 +127,9 @@ bool GFXDevice::SetupFPU_FFP() {
         case 1:
             if (!config.bVertexColorOpacity) {
                 stage(kStageMapBase, Op(modulate2x, p0, texture), Op(modulate, constant, texture));
-            } else if (in.bBaseTextureAlphaInUse && in.fPassOpacity > 0.999999f) {
+            } else if (bBaseTextureAlpha && fPassOpacity > 0.999999f) {
                 stage(kStageMapBase, Op(modulate2x, p0, texture), Op(modulate, primary, texture));
-            } else if (in.bBaseTextureAlphaInUse) {
+            } else if (bBaseTextureAlpha) {
                 stage(kStageMapBase, Op(modulate2x, p0, texture), Op(modulate, constant, texture));
                 if (u < unitCount) stage(kStageMapDummy, Op(replace, previous), Op(modulate, previous, primary));
             } else {
@@ -161,7 +160,7 @@ bool GFXDevice::SetupFPU_FFP() {
             stage(kStageMapBase, Op(modulate2x, previous, texture), Op(modulate, texture, previous));
             const u32 bumpUnit = u;
             stage(kStageMapEffect, Combine{kOpBumpEnvironment, {kNoArg, kNoArg, kNoArg}}, Op(replace, previous));
-            const float f = in.pMaterial ? in.pMaterial->fEffectMap1Factor : 1.0f;
+            const float f = oDraw.pMaterial ? oStageInput.oMaterial.fEffectMap1Factor : 1.0f;
             float* matrix = context->aTextureUnits[bumpUnit].aConstantColor;
             matrix[0] = f;
             matrix[1] = -f;

@@ -35,8 +35,9 @@ bool HasAlphaChannel(u8 format) {
     return false;
 }
 
-bool HasModifierOfType(const GFXDrawMaterial* material, u32 map, u8 type) {
-    return material && material->aModifiers[map] && material->aModifiers[map]->iMappingType == type;
+bool HasModifierOfType(const GFXDevice& device, u32 map, u8 type) {
+    const GFXStageMaterial& material = device.oStageInput.oMaterial;
+    return GetMaterial(device) && material.aModifiers[map] && material.aModifiers[map]->iMappingType == type;
 }
 
 // A light's colour tinted by the pass diffuse colour, each channel in 0..1.
@@ -60,34 +61,36 @@ bool GFXDevice::SetupFPU() {
 }
 
 bool GFXDevice::SetupFPUConfig() {
+    const DrawInputs& draw = oDraw;
     const GFXStageInputs& in = oStageInput;
-    const GFXDrawMaterial* material = in.pMaterial;
-    FPUConfig& config = oFPUConfig;
+    const GFXStageMaterial& stage = in.oMaterial;
+    const DrawMaterial* material = GetMaterial(*this);
+    GFXFPUConfig& config = oFPUConfig;
     const u32 d = oInput.aPassDirectionalLights.GetCount();
     const u32 p = oInput.aPassPointLights.GetCount();
     const u32 q = oInput.aPassSecondPointLights.GetCount();
     const u32 units = oCaps.iMaxTextureUnits;
 
-    const bool lit = d + p + q > 0 && HasRGB(in.cPassDiffuse);
-    const bool specularLit = d + p > 0 && HasRGB(in.cPassSpecular);
-    const bool perPixel =
-        (lit || specularLit) && material && material->bPerPixelDynLighting && in.bPerPixelLightingAllowed;
+    const bool lit = d + p + q > 0 && HasRGB(nPassDiffuseColor);
+    const bool specularLit = d + p > 0 && HasRGB(nPassSpecularColor);
+    const bool perPixel = (lit || specularLit) && HasMaterialFlag(*this, DrawMaterial::kFlagPerPixelDynLighting) &&
+                          draw.bPerPixelLightingAllowed;
     config.nDirLights = u8(perPixel ? d : 0);
     config.nPntLights = u8(perPixel ? p : 0);
     config.nPntLights2 = u8(perPixel ? q : 0);
-    config.bSharpLighting = perPixel && material->bSharpDynLighting;
-    config.bVertexColorOpacity = bVertexColorStream && IsColorOpacity(material);
-    config.bFog = in.bFog && in.fFogDensity > 0.0f;
+    config.bSharpLighting = perPixel && stage.bSharpDynLighting;
+    config.bVertexColorOpacity = bVertexColorStream && IsColorOpacity(*this);
+    config.bFog = draw.bFog && draw.fFogDensity > 0.0f;
     const GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     config.bAlphaTest = context && context->oDesired.bAlphaTestEnabled;
 
     config.bSpecularMap = (IsOverridden(*this, MaterialOverrides::kMapSpecularMap) ||
-                           HasMap(material, GFXDrawMaterial::kSlotSpecularMap)) &&
+                           HasMap(*this, GFXStageMaterial::kSlotSpecularMap)) &&
                           units >= 3 && perPixel && specularLit;
-    config.bSpecularMapEM0Coords = config.bSpecularMap && material->bSpecularMapUseEffectMap0UVs;
+    config.bSpecularMapEM0Coords = config.bSpecularMap && stage.bSpecularMapUseEffectMap0UVs;
 
-    const bool normalCandidate = HasNormalMap(*this) && units >= 3 && perPixel && in.pTangentBuffer;
-    config.bNormalMapEM0Coords = normalCandidate && material->bNormalMapUseEffectMap0UVs;
+    const bool normalCandidate = HasNormalMap(*this) && units >= 3 && perPixel && draw.pTangentBuffer;
+    config.bNormalMapEM0Coords = normalCandidate && stage.bNormalMapUseEffectMap0UVs;
     const float normalAmount = OverrideAmount(*this, MaterialOverrides::kValueNormalStrength);
     bool normalMap = normalCandidate;
     config.fNormalMapFactor = 1.0f;
@@ -97,17 +100,12 @@ bool GFXDevice::SetupFPUConfig() {
         normalMap = config.fNormalMapFactor > 0.0f;
     }
     config.bNormalMap = normalMap;
-    const u8 normalType = material ? material->aMapTypes[GFXDrawMaterial::kSlotNormalMap] : 0;
-    config.bNormalMapAlpha =
-        normalMap &&
-        (normalType == GFXMaterialTypes::kTextureMapTypeTexture ||
-         normalType == GFXMaterialTypes::kTextureMapTypeTextureClip) &&
-        HasAlphaChannel(material->iNormalMapPixelFormat);
+    config.bNormalMapAlpha = normalMap && HasNormalMapTexture(*this) && HasAlphaChannel(stage.iNormalMapPixelFormat);
     config.bPerPixelSpecular = perPixel && specularLit;
 
     const bool effectMap0Used = IsOverridden(*this, MaterialOverrides::kMapEffectMap0) ||
-                                HasMap(material, GFXDrawMaterial::kSlotEffectMap0) ||
-                                (material && material->bEffectMap0Framebuffer);
+                                HasMap(*this, GFXStageMaterial::kSlotEffectMap0) ||
+                                (material && stage.bEffectMap0Framebuffer);
     const u8 alphaMode = material ? material->iEffectMap0AlphaMode : 0;
     config.bEffectMap0AlphaMode2 = effectMap0Used && alphaMode == 2;
     config.bEffectMap0AlphaMode3 = effectMap0Used && alphaMode == 3;
@@ -118,7 +116,7 @@ bool GFXDevice::SetupFPUConfig() {
     config.fEffectMap1Factor = 1.0f;
     if (effectMap1InUse) {
         const float amount = OverrideAmount(*this, MaterialOverrides::kValueEffectMap1Factor);
-        float factor = material ? material->fEffectMap1Factor : 1.0f;
+        float factor = material ? stage.fEffectMap1Factor : 1.0f;
         if (amount > 0.0f)
             factor = factor * (1.0f - amount) + amount * OverrideValue(*this, MaterialOverrides::kValueEffectMap1Factor);
         config.fEffectMap1Factor = factor;
@@ -127,12 +125,12 @@ bool GFXDevice::SetupFPUConfig() {
     config.bLightMapPreLit = false;
     config.bLightMapEveryPass = false;
     if (oVPUConfig.bLightMapCoords) {
-        const bool resources = in.pLightMapTexture && in.pLightMapCoordBuffer;
-        config.bLightMapPreLit = resources && units >= 2 && IsPreLightingType(material, 2, 4) && !in.bExtraLightPass;
-        config.bLightMapEveryPass = resources && IsPreLightingType(material, 3, 4);
+        const bool resources = draw.pLightMapTexture && draw.pLightMapCoordBuffer;
+        config.bLightMapPreLit = resources && units >= 2 && IsPreLightingType(*this, 2, 4) && !draw.bExtraLightPass;
+        config.bLightMapEveryPass = resources && IsPreLightingType(*this, 3, 4);
     }
 
-    u8 effect = effectMap0Used && material ? material->iTextureEffectType : 0;
+    u8 effect = effectMap0Used ? GetTextureEffectType(*this) : 0;
     switch (effect) {
         case 2:
         case 4:
@@ -147,21 +145,20 @@ bool GFXDevice::SetupFPUConfig() {
             if (!(bVertexColorStream && effectMap1InUse)) effect = 1;
             break;
         case 7:
-            if (!(effectMap1InUse && !in.bExtraLightPass)) effect = 1;
+            if (!(effectMap1InUse && !draw.bExtraLightPass)) effect = 1;
             break;
         default:
             break;
     }
     config.eTextureEffect = effect;
 
-    config.bEffectMap0Modifier5 = effectMap0Used && HasModifierOfType(material, 0, 5);
-    config.bEffectMap1Modifier5 = IsEffectMap1Present(*this) && units > 1 && HasModifierOfType(material, 1, 5);
-    config.bFramebufferRect =
-        effectMap0Used && material && material->bEffectMap0Framebuffer && oCaps.bRectangleTextures;
+    config.bEffectMap0Modifier5 = effectMap0Used && HasModifierOfType(*this, 0, 5);
+    config.bEffectMap1Modifier5 = IsEffectMap1Present(*this) && units > 1 && HasModifierOfType(*this, 1, 5);
+    config.bFramebufferRect = effectMap0Used && material && stage.bEffectMap0Framebuffer && oCaps.bRectangleTextures;
 
-    config.bFresnelOpacity = material && material->bFresnelOpacity;
-    config.bFresnelInverse = material && material->bFresnelInvOpacity;
-    config.bFresnelColor = in.cPassFresnel.GetAlpha() != 0 && !in.bExtraLightPass;
+    config.bFresnelOpacity = HasMaterialFlag(*this, DrawMaterial::kFlagFresnelOpacity);
+    config.bFresnelInverse = material && stage.bFresnelInvOpacity;
+    config.bFresnelColor = nPassFresnelColor.GetAlpha() != 0 && !draw.bExtraLightPass;
     config.bEffectMap1Fade = config.fEffectMap1Factor < 0.99f;
     config.bNormalMapFade = config.fNormalMapFactor < 0.99f;
     config.bDepthNormalPass = in.bDepthNormalPass;
@@ -222,13 +219,13 @@ void GFXDevice::ClearTextureUnitsFrom(u32 first, u32 unitCount) {
 bool GFXDevice::SetupFPU_PFP() {
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     if (!context) return true;
-    const GFXStageInputs& in = oStageInput;
+    const DrawInputs& draw = oDraw;
     const FPUConfig& config = oFPUConfig;
 
     const u32 units = oCaps.iMaxTextureUnits > oCaps.iFPMaxImageUnits ? oCaps.iMaxTextureUnits : oCaps.iFPMaxImageUnits;
     ClearTextureUnitsFrom(AssignFragmentProgramUnits(), units);
 
-    const float alpha[4] = {0.0f, 0.0f, 0.0f, in.fPassOpacity};
+    const float alpha[4] = {0.0f, 0.0f, 0.0f, fPassOpacity};
     context->SetFragmentProgramConstant(0, alpha, kSemanticAlphaParams);
 
     float sx = 1.0f, sy = 1.0f;
@@ -241,21 +238,22 @@ bool GFXDevice::SetupFPU_PFP() {
                              config.fNormalMapFactor};
     context->SetFragmentProgramConstant(1, effect, kSemanticEffectParams);
 
-    const GFXColor fogColor = in.bExtraLightPass ? GFXColor(0x000000FFu) : in.cFogColor;
+    const GFXColor fogColor = draw.bExtraLightPass ? GFXColor(0x000000FFu) : draw.cFogColor;
     const float fog[4] = {fogColor.GetRed() / 255.0f, fogColor.GetGreen() / 255.0f, fogColor.GetBlue() / 255.0f,
-                          in.fFogDensity * kLog2E};
+                          draw.fFogDensity * kLog2E};
     context->SetFragmentProgramConstant(2, fog, kSemanticFogParams);
 
     const MaterialOverrides& overrides = oInput.oOverrides;
-    const float shininessByte = in.pMaterial ? float(in.pMaterial->iShininess) : 0.0f;
+    const DrawMaterial* material = GetMaterial(*this);
+    const float shininessByte = material ? float(material->iShininess) : 0.0f;
     const float shininess = 128.0f * (shininessByte / 255.0f * (1.0f - overrides.fShininessAmount) +
                                       overrides.fShininess * overrides.fShininessAmount);
-    const float specular[4] = {in.cPassSpecular.GetRed() / 255.0f, in.cPassSpecular.GetGreen() / 255.0f,
-                               in.cPassSpecular.GetBlue() / 255.0f, shininess > 1.0f ? shininess : 1.0f};
+    const float specular[4] = {nPassSpecularColor.GetRed() / 255.0f, nPassSpecularColor.GetGreen() / 255.0f,
+                               nPassSpecularColor.GetBlue() / 255.0f, shininess > 1.0f ? shininess : 1.0f};
     context->SetFragmentProgramConstant(3, specular, kSemanticSpecular);
 
     if (config.bFresnelColor || config.bFresnelOpacity || config.bFresnelInverse) {
-        const GFXColor f = in.cPassFresnel;
+        const GFXColor f = nPassFresnelColor;
         const float fresnel[4] = {f.GetRed() / 255.0f, f.GetGreen() / 255.0f, f.GetBlue() / 255.0f,
                                   f.GetAlpha() / 255.0f};
         context->SetFragmentProgramConstant(4, fresnel, kSemanticFresnel);
@@ -271,7 +269,7 @@ bool GFXDevice::SetupFPU_PFP() {
         const float dir[4] = {-d.x, -d.y, -d.z, 0.0f};
         const float half[4] = {h.x, h.y, h.z, 0.0f};
         float color[4];
-        TintedColor(source->cColor, in.cPassDiffuse, 0.0f, color);
+        TintedColor(source->cColor, nPassDiffuseColor, 0.0f, color);
         SetLightConstant(context, slot, light, kLightDir, dir);
         SetLightConstant(context, slot, light, kLightHalf, half);
         SetLightConstant(context, slot, light, kLightColor, color);
@@ -284,7 +282,7 @@ bool GFXDevice::SetupFPU_PFP() {
             const Vector3 p = view.TransformVector34(source->vPosition);
             const float position[4] = {p.x, p.y, p.z, source->fInvRange};
             float color[4];
-            TintedColor(source->cColor, in.cPassDiffuse, source->fInvRange, color);
+            TintedColor(source->cColor, nPassDiffuseColor, source->fInvRange, color);
             SetLightConstant(context, slot, light, kLightPos, position);
             SetLightConstant(context, slot, light, kLightColor, color);
         }

@@ -117,7 +117,7 @@ void SkinVertices(const GFXVertexBuffer* source, GFXVertexBuffer* target, u32 co
     for (u32 v = 0; v < count; ++v) {
         const Values position = {in.At(v, VB::kPosition), in.bFixed};
         const Values normal = {normals ? in.At(v, VB::kNormal) : nullptr, in.bFixed};
-        float skinned[3], skinnedNormal[3];
+        float skinned[3], skinnedNormal[3] = {0.0f, 0.0f, 0.0f};
         SkinVertex(position, normal, normals, in.At(v, VB::kSkinningWeights), in.At(v, VB::kSkinningJoints),
                    influences, palette, jointCount, skinned, skinnedNormal);
         PutValues(out.At(v, VB::kPosition), out.bFixed, skinned, 3);
@@ -160,7 +160,7 @@ bool GFXDevice::IsSkinningPaletteCovering(const GFXVertexBuffer* buffer, u32 joi
 }
 
 bool GFXDevice::SetupVPU_SkinningC() {
-    GFXVertexBuffer* source = oStageInput.pVertexBuffer;
+    GFXVertexBuffer* source = oDraw.pVertexBuffer;
     const u32 count = source ? source->GetVertexCount() : 0;
     if (!CheckSkinningBuffer(count > kMinSkinningBufferVertices ? count : kMinSkinningBufferVertices)) return false;
     GFXVertexBuffer* target = oInternal.pSkinningBuffer;

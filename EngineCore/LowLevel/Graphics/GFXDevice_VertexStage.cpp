@@ -44,56 +44,57 @@ bool GFXDevice::SetupVPU() {
 
 bool GFXDevice::SetupVPUConfig() {
     const GFXStageInputs& in = oStageInput;
-    const GFXDrawMaterial* material = in.pMaterial;
-    VPUConfig& config = oVPUConfig;
+    const DrawInputs& draw = oDraw;
+    GFXVPUConfig& config = oVPUConfig;
     const u32 d = oInput.aPassDirectionalLights.GetCount();
     const u32 p = oInput.aPassPointLights.GetCount();
     const u32 q = oInput.aPassSecondPointLights.GetCount();
 
-    const bool colors = HasColorComponent(in.pColorBuffer);
+    const bool colors = HasColorComponent(draw.pColorBuffer);
     config.bPreLitColors = IsPreLitByColors(*this) && colors;
-    config.bVertexColorOpacity = IsColorOpacity(material) && colors;
+    config.bVertexColorOpacity = IsColorOpacity(*this) && colors;
 
     const bool lit = d + p + q > 0;
-    config.bPerPixelLighting = lit && oInput.bProgrammableFragment && material && material->bPerPixelDynLighting &&
-                               in.bPerPixelLightingAllowed;
+    config.bPerPixelLighting = lit && oInput.bProgrammableFragment &&
+                               HasMaterialFlag(*this, DrawMaterial::kFlagPerPixelDynLighting) &&
+                               draw.bPerPixelLightingAllowed;
     const bool perVertex = lit && !config.bPerPixelLighting;
     config.nDirLights = u8(perVertex ? d : 0);
     config.nPntLights = u8(perVertex ? p : 0);
     config.nPntLights2 = u8(perVertex ? q : 0);
 
-    const bool effect10 = material && material->iTextureEffectType == 10 && IsEffectMap1Present(*this);
+    const bool effect10 = GetTextureEffectType(*this) == 10 && IsEffectMap1Present(*this);
     if (effect10) {
-        config.bTangents = in.pTangentBuffer != nullptr;
+        config.bTangents = draw.pTangentBuffer != nullptr;
     } else {
         const float amount = OverrideAmount(*this, MaterialOverrides::kValueNormalStrength);
         const float value = OverrideValue(*this, MaterialOverrides::kValueNormalStrength);
         const bool normalMapInUse = HasNormalMap(*this) && !(amount >= 1.0f && !(value > 0.0f));
-        config.bTangents = in.pTangentBuffer && d + p > 0 && config.bPerPixelLighting && normalMapInUse;
+        config.bTangents = draw.pTangentBuffer && d + p > 0 && config.bPerPixelLighting && normalMapInUse;
     }
 
-    config.bLightMapCoords = (IsPreLitByLightMap(*this) || IsLightMapEveryPass(*this)) && in.pLightMapCoordBuffer &&
-                             in.pLightMapTexture && oCaps.iMaxTextureUnits > 1;
+    config.bLightMapCoords = (IsPreLitByLightMap(*this) || IsLightMapEveryPass(*this)) &&
+                             draw.pLightMapCoordBuffer && draw.pLightMapTexture && oCaps.iMaxTextureUnits > 1;
 
-    const bool fog = in.bFog && in.fFogDensity > 0.0f;
+    const bool fog = draw.bFog && draw.fFogDensity > 0.0f;
     config.bHeightFogPlane = fog && in.bHeightFogPlane;
-    config.bHeightFog = fog && in.bHeightFog;
+    config.bHeightFog = fog && draw.bHeightFog;
     config.bHeightFogOption = config.bHeightFogPlane && config.bHeightFog && in.bHeightFogOption;
 
-    config.bTexCoord1 = in.pVertexBuffer && in.pVertexBuffer->HasComponent(VB::kTexCoord1);
+    config.bTexCoord1 = draw.pVertexBuffer && draw.pVertexBuffer->HasComponent(VB::kTexCoord1);
     config.bViewPosition =
         (effect10 || in.bShadowReceiverPass || (config.bPerPixelLighting && p + q > 0)) && !in.bShadowCasterPass;
     config.bShadowCasterPass = in.bShadowCasterPass;
-    const bool viewVectorSource =
-        (material && material->bFresnelOpacity) || (in.cPassFresnel.GetAlpha() != 0 && !in.bExtraLightPass);
+    const bool viewVectorSource = HasMaterialFlag(*this, DrawMaterial::kFlagFresnelOpacity) ||
+                                  (nPassFresnelColor.GetAlpha() != 0 && !draw.bExtraLightPass);
     config.bViewVector = viewVectorSource || (in.bShadowReceiverPass && in.bShadowAttenuation) || in.bDepthNormalPass;
-    config.bVertexSpecular = d + p > 0 && HasRGB(in.cPassSpecular) && !config.bPerPixelLighting;
+    config.bVertexSpecular = d + p > 0 && HasRGB(nPassSpecularColor) && !config.bPerPixelLighting;
     if (perVertex) {
         config.nPntLightsFront = CountFrontLights(oInput.aPassPointLights, config.nPntLights);
         config.nPntLights2Front = CountFrontLights(oInput.aPassSecondPointLights, config.nPntLights2);
     }
 
-    const VB* buffer = in.pVertexBuffer;
+    const VB* buffer = draw.pVertexBuffer;
     bSkinning = buffer && buffer->HasComponent(VB::kSkinningWeights);
     const u32 joints = in.aJointMatrices.GetCount();
     bSkinningInVP = bSkinning && oInput.bProgrammableVertex && !oCaps.bCPUSkinning && IsSkinningPaletteUsable(joints) &&
@@ -138,15 +139,15 @@ bool GFXDevice::SetupVPU2_PFP() {
 bool GFXDevice::SetupVPU_Streams() {
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     if (!context) return true;
-    const GFXStageInputs& in = oStageInput;
+    const DrawInputs& draw = oDraw;
     Streams& streams = context->oStreams;
     streams = Streams();
 
-    const bool colors = HasColorComponent(in.pColorBuffer);
+    const bool colors = HasColorComponent(draw.pColorBuffer);
     bool bindColor = false;
-    if (in.pVertexBuffer) {
+    if (draw.pVertexBuffer) {
         const bool processorSkinned = bSkinning && !bSkinningInVP;
-        const VB* source = processorSkinned ? oInternal.pSkinningBuffer : in.pVertexBuffer;
+        const VB* source = processorSkinned ? oInternal.pSkinningBuffer : draw.pVertexBuffer;
         if (source) {
             streams.iBaseOffset = processorSkinned ? source->GetStride() * oInternal.nSkinningBaseVertex : 0;
             BindComponent(streams, Streams::Position, source, VB::kPosition, true);
@@ -158,25 +159,25 @@ bool GFXDevice::SetupVPU_Streams() {
                 BindComponent(streams, Streams::SkinIndices, source, VB::kSkinningJoints, true);
             }
         }
-        if (oInput.bProgrammableFragment && in.pTangentBuffer && oVPUConfig.bTangents)
-            BindComponent(streams, Streams::Tangent, in.pTangentBuffer, VB::kTangent,
-                          in.pTangentBuffer == in.pVertexBuffer);
-        const GFXDrawMaterial* material = in.pMaterial;
-        if (in.pLightMapCoordBuffer && in.pLightMapTexture &&
-            (IsPreLightingType(material, 3, 4) || (IsPreLightingType(material, 2, 4) && !in.bExtraLightPass))) {
-            const VB::Component set = in.pLightMapCoordBuffer->GetLightmapTexCoordSet() ? VB::kTexCoord1 : VB::kTexCoord0;
-            BindComponent(streams, Streams::TexCoord2, in.pLightMapCoordBuffer, set, false);
+        if (oInput.bProgrammableFragment && draw.pTangentBuffer && oVPUConfig.bTangents)
+            BindComponent(streams, Streams::Tangent, draw.pTangentBuffer, VB::kTangent,
+                          draw.pTangentBuffer == draw.pVertexBuffer);
+        if (draw.pLightMapCoordBuffer && draw.pLightMapTexture &&
+            (IsPreLightingType(*this, 3, 4) || (IsPreLightingType(*this, 2, 4) && !draw.bExtraLightPass))) {
+            const VB::Component set = draw.pLightMapCoordBuffer->GetLightmapTexCoordSet() ? VB::kTexCoord1 : VB::kTexCoord0;
+            BindComponent(streams, Streams::TexCoord2, draw.pLightMapCoordBuffer, set, false);
         }
         if (oInput.bProgrammableVertex)
             bindColor = colors;
-        else if (in.bExtraLightPass)
+        else if (draw.bExtraLightPass)
             bindColor = false;
-        else if (IsColorOpacity(material))
-            bindColor = colors && material->bPreLightingReceiver;
+        else if (IsColorOpacity(*this))
+            bindColor = colors && HasMaterialFlag(*this, DrawMaterial::kFlagPreLightingReceiver);
         else
             bindColor = colors;
     }
-    if (bindColor) BindComponent(streams, Streams::Color, in.pColorBuffer, VB::kColor, in.pColorBuffer == in.pVertexBuffer);
+    if (bindColor)
+        BindComponent(streams, Streams::Color, draw.pColorBuffer, VB::kColor, draw.pColorBuffer == draw.pVertexBuffer);
     bVertexColorStream = bindColor;
     context->SetState(GFXDeviceContext::kBitColorMaterial, &GFXDeviceContext::State::bColorMaterial,
                       u32(bindColor ? 1 : 0));

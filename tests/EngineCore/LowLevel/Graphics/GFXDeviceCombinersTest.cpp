@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         GFXDeviceStageTest::SetUp();
         oDevice.oInput.bProgrammableFragment = 0;
-        oDevice.oStageInput.pMaterial = &oMaterial;
+        UseMaterial();
     }
     // The stages the fixed-function set-up writes for the mode into a fresh context, whose units
     // start with their defaults (replace, previous).
@@ -160,8 +160,8 @@ TEST_F(GFXDeviceCombiners, BaseMapWithVertexOpacity) {
     oDevice.oFPUConfig.bVertexColorOpacity = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        oDevice.oStageInput.bBaseTextureAlphaInUse = c.bAlphaInUse;
-        oDevice.oStageInput.fPassOpacity = c.fOpacity;
+        oDevice.bBaseTextureAlpha = c.bAlphaInUse;
+        oDevice.fPassOpacity = c.fOpacity;
         oDevice.oCaps.iMaxTextureUnits = c.nUnits;
         EXPECT_EQ(Stages(1), c.aStages);
     }
@@ -172,7 +172,7 @@ TEST_F(GFXDeviceCombiners, BaseMapWithVertexOpacity) {
 TEST_F(GFXDeviceCombiners, OpacityConstantUnsupportedModesAndUnusedUnits) {
     const u32 names = 3;
     for (u32 unit = 0; unit < 8; ++unit) oContext.SetUnitTexture(unit, &names, 0);
-    oDevice.oStageInput.fPassOpacity = 0.5f;
+    oDevice.fPassOpacity = 0.5f;
     oDevice.oFPUConfig.eTextureEffect = 2;
     ASSERT_TRUE(oDevice.SetupFPU_FFP());
     EXPECT_EQ(oContext.oDesired.cTextureConstant, GFXColor(0, 0, 0, 127));
@@ -181,7 +181,7 @@ TEST_F(GFXDeviceCombiners, OpacityConstantUnsupportedModesAndUnusedUnits) {
         EXPECT_EQ(oContext.aTextureUnits[unit].pTextureNames, unit < 2 ? &names : nullptr) << unit;
 
     Velmora::Test::LogRecorder log;
-    oDevice.oStageInput.fPassOpacity = 3.0f;
+    oDevice.fPassOpacity = 3.0f;
     oDevice.oFPUConfig.eTextureEffect = 12;
     ASSERT_TRUE(oDevice.SetupFPU_FFP());
     EXPECT_TRUE(log.Has("2:FFP : Material texture combinaison not currently supported"));

@@ -64,27 +64,26 @@ class GFXDeviceFragmentStage : public GFXDeviceStageTest {
 public:
     typedef GFXDevice::MaterialOverrides Overrides;
 
-    void UseMaterial() { oDevice.oStageInput.pMaterial = &oMaterial; }
-    void Map(GFXDrawMaterial::Slot slot, u8 type = GFXMaterialTypes::kTextureMapTypeTexture) {
+    void Map(GFXStageMaterial::Slot slot, u8 type = GFXMaterialTypes::kTextureMapTypeTexture) {
         UseMaterial();
         oMaterial.aMapTypes[slot] = type;
     }
     void Effect(u8 type, bool effectMap1) {
-        Map(GFXDrawMaterial::kSlotEffectMap0);
+        Map(GFXStageMaterial::kSlotEffectMap0);
         oMaterial.iTextureEffectType = type;
-        if (effectMap1) Map(GFXDrawMaterial::kSlotEffectMap1);
+        if (effectMap1) Map(GFXStageMaterial::kSlotEffectMap1);
     }
     void PerPixel() {
         UseMaterial();
-        oMaterial.bPerPixelDynLighting = 1;
-        oDevice.oStageInput.bPerPixelLightingAllowed = 1;
-        oDevice.oStageInput.cPassDiffuse = GFXColor(0xFFFFFFFFu);
+        SetMaterialFlag(GFXDevice::DrawMaterial::kFlagPerPixelDynLighting);
+        oDevice.oDraw.bPerPixelLightingAllowed = 1;
+        oDevice.nPassDiffuseColor = GFXColor(0xFFFFFFFFu);
     }
     void NormalMapped() {
         PerPixel();
         AddPassLights(1, 0, 0);
-        Map(GFXDrawMaterial::kSlotNormalMap);
-        oDevice.oStageInput.pTangentBuffer = MakeBuffer(VB::kFormatTangent, 3);
+        Map(GFXStageMaterial::kSlotNormalMap);
+        oDevice.SetCurrentTangentBuffer(MakeBuffer(VB::kFormatTangent, 3));
     }
     void Override(Overrides::Value value, float v, float amount) {
         oDevice.oInput.oOverrides.aValues[value][0] = v;
@@ -92,21 +91,18 @@ public:
     }
     void LightMapped(u8 type) {
         UseMaterial();
-        oMaterial.bPreLightingReceiver = 1;
+        SetMaterialFlag(GFXDevice::DrawMaterial::kFlagPreLightingReceiver);
         oMaterial.iPreLightingType = type;
-        oDevice.oStageInput.pLightMapCoordBuffer = MakeBuffer(VB::kFormatTex, 3);
-        oDevice.oStageInput.pLightMapTexture = reinterpret_cast<GFXTexture*>(&iLightMapStandIn);
+        oDevice.SetCurrentLightMapCoordBuffer(MakeBuffer(VB::kFormatTex, 3));
+        UseLightMapTexture();
         oDevice.oVPUConfig.bLightMapCoords = 1;
     }
     void ResetInputs() {
         oDevice.oFPUConfig = GFXFPUConfig();
         oDevice.oVPUConfig = GFXVPUConfig();
-        oDevice.oStageInput = GFXStageInputs();
-        oDevice.oStageInput.fPassOpacity = 1.0f;
+        ResetDraw();
+        oMaterial.iTextureEffectType = 0;
         oDevice.oInput.oOverrides = Overrides();
-        oDevice.bVertexColorStream = false;
-        oMaterial = GFXDrawMaterial();
-        oMaterial.fEffectMap1Factor = 1.0f;
         oDevice.oCaps.iMaxTextureUnits = 8;
         oDevice.oCaps.bRectangleTextures = 0;
         oDevice.oInput.bProgrammableFragment = 1;
@@ -116,8 +112,6 @@ public:
         oContext.oDesired.bAlphaTestEnabled = 0;
     }
 
-    // Only its presence is read.
-    int iLightMapStandIn = 0;
     Modifier oModifiers[2];
 };
 
@@ -126,94 +120,94 @@ TEST_F(GFXDeviceFragmentStage, ConfigurationCases) {
     const u8 kClip = GFXMaterialTypes::kTextureMapTypeTextureClip;
     struct Case {
         const char* szName;
-        std::function<void(F&, GFXStageInputs&)> fSetup;
+        std::function<void(F&)> fSetup;
         Fields oExpected;
     };
     const Case cases[] = {
-        {"a draw without material", [](F&, GFXStageInputs&) {}, {{"bVertexColor", 1}}},
+        {"a draw without material", [](F&) {}, {{"bVertexColor", 1}}},
         {"no effect map 0 whatever the effect type",
-         [](F& f, GFXStageInputs&) {
-             f.Map(GFXDrawMaterial::kSlotEffectMap1);
+         [](F& f) {
+             f.Map(GFXStageMaterial::kSlotEffectMap1);
              f.oMaterial.iTextureEffectType = 9;
          },
          {{"bVertexColor", 1}}},
-        {"base map alone", [](F& f, GFXStageInputs&) { f.Effect(1, false); },
+        {"base map alone", [](F& f) { f.Effect(1, false); },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
         {"the frame-buffer copy is a base map",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.UseMaterial();
              f.oMaterial.bEffectMap0Framebuffer = 1;
              f.oMaterial.iTextureEffectType = 1;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
         {"an effect map 0 override is a base map",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.UseMaterial();
              f.oMaterial.iTextureEffectType = 1;
              f.oDevice.oInput.oOverrides.aMapTypes[Overrides::kMapEffectMap0] = GFXMaterialTypes::kTextureMapTypeMovie;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
-        {"modulate with effect map 1", [](F& f, GFXStageInputs&) { f.Effect(2, true); },
+        {"modulate with effect map 1", [](F& f) { f.Effect(2, true); },
          {{"bVertexColor", 1}, {"eTextureEffect", 2}}},
-        {"modulate without effect map 1", [](F& f, GFXStageInputs&) { f.Effect(2, false); },
+        {"modulate without effect map 1", [](F& f) { f.Effect(2, false); },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
         {"effect map 1 needs a second unit",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(10, true);
              f.oDevice.oCaps.iMaxTextureUnits = 1;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
         {"vertex alpha blend with the colour stream",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(3, true);
              f.oDevice.bVertexColorStream = true;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 3}, {"bVertexColorOpacity", 1}}},
-        {"vertex alpha blend without it", [](F& f, GFXStageInputs&) { f.Effect(3, true); },
+        {"vertex alpha blend without it", [](F& f) { f.Effect(3, true); },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
-        {"burst in the first light pass", [](F& f, GFXStageInputs&) { f.Effect(7, true); },
+        {"burst in the first light pass", [](F& f) { f.Effect(7, true); },
          {{"bVertexColor", 1}, {"eTextureEffect", 7}}},
         {"burst in an extra light pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.Effect(7, true);
-             in.bExtraLightPass = 1;
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}}},
-        {"types past 10 pass through", [](F& f, GFXStageInputs&) { f.Effect(12, false); },
+        {"types past 10 pass through", [](F& f) { f.Effect(12, false); },
          {{"bVertexColor", 1}, {"eTextureEffect", 12}}},
         {"alpha mode 2 drops effect map 1 on fixed function",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(2, true);
-             f.oMaterial.iEffectMap0AlphaMode = 2;
+             f.oDevice.oDraw.oMaterial.iEffectMap0AlphaMode = 2;
              f.oMaterial.fEffectMap1Factor = 0.5f;
              f.oDevice.oInput.bProgrammableFragment = 0;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}, {"bEffectMap0AlphaMode2", 1}}},
         {"alpha mode 2 keeps it on programs",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(2, true);
-             f.oMaterial.iEffectMap0AlphaMode = 2;
+             f.oDevice.oDraw.oMaterial.iEffectMap0AlphaMode = 2;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 2}, {"bEffectMap0AlphaMode2", 1}}},
-        {"alpha mode 3", [](F& f, GFXStageInputs&) {
+        {"alpha mode 3", [](F& f) {
              f.Effect(1, false);
-             f.oMaterial.iEffectMap0AlphaMode = 3;
+             f.oDevice.oDraw.oMaterial.iEffectMap0AlphaMode = 3;
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 1}, {"bEffectMap0AlphaMode3", 1}}},
         {"effect map 1 factor mixed with its override",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(2, true);
              f.oMaterial.fEffectMap1Factor = 0.5f;
              f.Override(Overrides::kValueEffectMap1Factor, 1.0f, 0.5f);
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 2}, {"fEffectMap1Factor", -0.25}, {"bEffectMap1Fade", 1}}},
         {"lights per pixel",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PerPixel();
              f.oMaterial.bSharpDynLighting = 1;
              f.AddPassLight(GFXLight::kTypePoint, GFXLight::kFlagFirstInList);
              f.AddPassLights(1, 1, 2);
-             in.cPassSpecular = GFXColor(0x00FF0000u);
+             f.oDevice.nPassSpecularColor = GFXColor(0x00FF0000u);
          },
          {{"bVertexColor", 1},
           {"nDirLights", 1},
@@ -223,87 +217,87 @@ TEST_F(GFXDeviceFragmentStage, ConfigurationCases) {
           {"bSharpLighting", 1},
           {"bPerPixelSpecular", 1}}},
         {"lights without diffuse or specular colour",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PerPixel();
              f.AddPassLights(1, 0, 0);
-             in.cPassDiffuse = GFXColor(0x000000FFu);
+             f.oDevice.nPassDiffuseColor = GFXColor(0x000000FFu);
          },
          {{"bVertexColor", 1}}},
         {"second point lights are not specular",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PerPixel();
              f.AddPassLights(0, 0, 1);
-             in.cPassSpecular = GFXColor(0xFFFFFFFFu);
+             f.oDevice.nPassSpecularColor = GFXColor(0xFFFFFFFFu);
          },
          {{"bVertexColor", 1}, {"nPntLights2", 1}}},
         {"normal map with alpha on effect map 0 coordinates",
-         [kClip](F& f, GFXStageInputs&) {
+         [kClip](F& f) {
              f.NormalMapped();
-             f.oMaterial.aMapTypes[GFXDrawMaterial::kSlotNormalMap] = kClip;
+             f.oMaterial.aMapTypes[GFXStageMaterial::kSlotNormalMap] = kClip;
              f.oMaterial.iNormalMapPixelFormat = 5;
              f.oMaterial.bNormalMapUseEffectMap0UVs = 1;
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}, {"bNormalMap", 1}, {"bNormalMapAlpha", 1},
           {"bNormalMapEM0Coords", 1}}},
-        {"normal map without alpha", [](F& f, GFXStageInputs&) {
+        {"normal map without alpha", [](F& f) {
              f.NormalMapped();
              f.oMaterial.iNormalMapPixelFormat = 4;
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}, {"bNormalMap", 1}}},
         {"normal map weakened by its override",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.NormalMapped();
              f.Override(Overrides::kValueNormalStrength, 0.0f, 0.5f);
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}, {"bNormalMap", 1}, {"fNormalMapFactor", -0.5}, {"bNormalMapFade", 1}}},
         {"normal map removed by its override",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.NormalMapped();
              f.Override(Overrides::kValueNormalStrength, 0.0f, 1.0f);
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}, {"fNormalMapFactor", -1.0}, {"bNormalMapFade", 1}}},
         {"normal map without tangents",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.NormalMapped();
-             in.pTangentBuffer = nullptr;
+             f.oDevice.SetCurrentTangentBuffer(nullptr);
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}}},
         {"normal map with two units",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.NormalMapped();
              f.oDevice.oCaps.iMaxTextureUnits = 2;
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}}},
         {"specular map",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PerPixel();
              f.AddPassLights(1, 0, 0);
-             f.Map(GFXDrawMaterial::kSlotSpecularMap);
+             f.Map(GFXStageMaterial::kSlotSpecularMap);
              f.oMaterial.bSpecularMapUseEffectMap0UVs = 1;
-             in.cPassSpecular = GFXColor(0x010101FFu);
+             f.oDevice.nPassSpecularColor = GFXColor(0x010101FFu);
          },
          {{"bVertexColor", 1}, {"nDirLights", 1}, {"bPerPixelSpecular", 1}, {"bSpecularMap", 1},
           {"bSpecularMapEM0Coords", 1}}},
-        {"lightmap pre-lit", [](F& f, GFXStageInputs&) { f.LightMapped(2); },
+        {"lightmap pre-lit", [](F& f) { f.LightMapped(2); },
          {{"bVertexColor", 1}, {"bLightMapPreLit", 1}}},
-        {"lightmap pre-lit and in every pass", [](F& f, GFXStageInputs&) { f.LightMapped(4); },
+        {"lightmap pre-lit and in every pass", [](F& f) { f.LightMapped(4); },
          {{"bVertexColor", 1}, {"bLightMapPreLit", 1}, {"bLightMapEveryPass", 1}}},
         {"lightmap in every pass, extra light pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.LightMapped(4);
-             in.bExtraLightPass = 1;
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {{"bVertexColor", 1}, {"bLightMapEveryPass", 1}}},
         {"lightmap without its coordinates in the vertex stage",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.LightMapped(2);
              f.oDevice.oVPUConfig.bLightMapCoords = 0;
          },
          {{"bVertexColor", 1}}},
         {"screen-projected effect maps and the rectangle frame-buffer copy",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(5, true);
-             f.oMaterial.aMapTypes[GFXDrawMaterial::kSlotEffectMap0] = 0;
+             f.oMaterial.aMapTypes[GFXStageMaterial::kSlotEffectMap0] = 0;
              f.oMaterial.bEffectMap0Framebuffer = 1;
              f.oModifiers[0].iMappingType = f.oModifiers[1].iMappingType = 5;
              f.oMaterial.aModifiers[0] = &f.oModifiers[0];
@@ -313,39 +307,40 @@ TEST_F(GFXDeviceFragmentStage, ConfigurationCases) {
          {{"bVertexColor", 1}, {"eTextureEffect", 5}, {"bEffectMap0Modifier5", 1}, {"bEffectMap1Modifier5", 1},
           {"bFramebufferRect", 1}}},
         {"planar modifiers are not projective",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.Effect(2, true);
              f.oModifiers[0].iMappingType = 2;
              f.oMaterial.aModifiers[0] = &f.oModifiers[0];
          },
          {{"bVertexColor", 1}, {"eTextureEffect", 2}}},
         {"fresnel",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.UseMaterial();
-             f.oMaterial.bFresnelOpacity = f.oMaterial.bFresnelInvOpacity = 1;
-             in.cPassFresnel = GFXColor(0x00000001u);
+             f.SetMaterialFlag(GFXDevice::DrawMaterial::kFlagFresnelOpacity);
+             f.oMaterial.bFresnelInvOpacity = 1;
+             f.oDevice.nPassFresnelColor = GFXColor(0x00000001u);
          },
          {{"bVertexColor", 1}, {"bFresnelOpacity", 1}, {"bFresnelInverse", 1}, {"bFresnelColor", 1}}},
         {"fresnel colour in an extra light pass",
-         [](F&, GFXStageInputs& in) {
-             in.cPassFresnel = GFXColor(0xFFFFFFFFu);
-             in.bExtraLightPass = 1;
+         [](F& f) {
+             f.oDevice.nPassFresnelColor = GFXColor(0xFFFFFFFFu);
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {{"bVertexColor", 1}}},
         {"fog, alpha test and pass kinds",
-         [](F& f, GFXStageInputs& in) {
-             in.bFog = 1;
-             in.fFogDensity = 0.1f;
-             in.bDepthNormalPass = in.bShadowCasterPass = 1;
+         [](F& f) {
+             f.oDevice.oDraw.bFog = 1;
+             f.oDevice.oDraw.fFogDensity = 0.1f;
+             f.oDevice.oStageInput.bDepthNormalPass = f.oDevice.oStageInput.bShadowCasterPass = 1;
              f.oContext.oDesired.bAlphaTestEnabled = 1;
          },
          {{"bVertexColor", 1}, {"bFog", 1}, {"bAlphaTest", 1}, {"bDepthNormalPass", 1}, {"bShadowCasterPass", 1}}},
-        {"fog without density", [](F&, GFXStageInputs& in) { in.bFog = 1; }, {{"bVertexColor", 1}}},
+        {"fog without density", [](F& f) { f.oDevice.oDraw.bFog = 1; }, {{"bVertexColor", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         ResetInputs();
-        c.fSetup(*this, oDevice.oStageInput);
+        c.fSetup(*this);
         ASSERT_TRUE(oDevice.SetupFPUConfig());
         EXPECT_EQ(NonNeutral(oDevice.oFPUConfig), c.oExpected);
     }
@@ -397,14 +392,14 @@ TEST_F(GFXDeviceFragmentStage, ProgramTextureUnits) {
 }
 
 TEST_F(GFXDeviceFragmentStage, ConstantSlotsOfOneDirectionalAndTwoPointLights) {
-    GFXStageInputs& in = oDevice.oStageInput;
+    GFXDevice::DrawInputs& draw = oDevice.oDraw;
     UseMaterial();
-    oMaterial.iShininess = 0;
-    in.cPassDiffuse = GFXColor(0x80FF40FFu);
-    in.cPassSpecular = GFXColor(0xFF000000u);
-    in.fPassOpacity = 0.5f;
-    in.cFogColor = GFXColor(0xFF8000FFu);
-    in.fFogDensity = 2.0f;
+    draw.oMaterial.iShininess = 0;
+    oDevice.nPassDiffuseColor = GFXColor(0x80FF40FFu);
+    oDevice.nPassSpecularColor = GFXColor(0xFF000000u);
+    oDevice.fPassOpacity = 0.5f;
+    draw.cFogColor = GFXColor(0xFF8000FFu);
+    draw.fFogDensity = 2.0f;
     oDevice.oInput.mView.CreateIdentity();
     oDevice.oInput.mView.m[12] = 10.0f;
     AddPassLight(GFXLight::kTypeDirectional, 0, 0xFFFFFFFFu, Vector3(0.0f, 0.0f, -2.0f));
@@ -448,7 +443,7 @@ TEST_F(GFXDeviceFragmentStage, ConstantSlotsOfOneDirectionalAndTwoPointLights) {
 }
 
 TEST_F(GFXDeviceFragmentStage, FogShininessFresnelAndEffectConstants) {
-    GFXStageInputs& in = oDevice.oStageInput;
+    GFXDevice::DrawInputs& draw = oDevice.oDraw;
     struct Case {
         const char* szName;
         bool bExtraLightPass;
@@ -480,11 +475,11 @@ TEST_F(GFXDeviceFragmentStage, FogShininessFresnelAndEffectConstants) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         UseMaterial();
-        in.bExtraLightPass = c.bExtraLightPass;
-        in.cFogColor = GFXColor(0xFF8000FFu);
-        in.fFogDensity = 0.5f;
-        in.cPassFresnel = GFXColor(0x10203040u);
-        oMaterial.iShininess = c.iShininess;
+        draw.bExtraLightPass = c.bExtraLightPass;
+        draw.cFogColor = GFXColor(0xFF8000FFu);
+        draw.fFogDensity = 0.5f;
+        oDevice.nPassFresnelColor = GFXColor(0x10203040u);
+        draw.oMaterial.iShininess = c.iShininess;
         oDevice.oInput.oOverrides.fShininess = c.fShininessValue;
         oDevice.oInput.oOverrides.fShininessAmount = c.fShininessAmount;
         oDevice.oFPUConfig = GFXFPUConfig();

@@ -155,7 +155,7 @@ TEST_F(GFXDeviceSkinning, ProcessorSkinningMatchesTheReference) {
         oDevice.oCaps.bAlternativeColorByteOrder = c.bAlternativeColors;
         MakeJoints(12, 7);
         VB* mesh = MakeRandomMesh(c.eFormat, 500, 11);
-        oDevice.oStageInput.pVertexBuffer = mesh;
+        oDevice.SetCurrentVertexBuffer(mesh);
         oDevice.bSkinningInVP = true;
 
         EXPECT_TRUE(oDevice.SetupVPU_SkinningC());
@@ -179,7 +179,7 @@ TEST_F(GFXDeviceSkinning, InfluencesEndAtTheFirstZeroWeightAndSkipJointsPastTheP
     VB* mesh = MakeMesh(VB::kFormatPositionNormalTexSkin, 3, 3,
                         [&sets](u32 v, std::mt19937&) { return sets[v]; });
     AddPassLights(1, 0, 0);
-    oDevice.oStageInput.pVertexBuffer = mesh;
+    oDevice.SetCurrentVertexBuffer(mesh);
     ASSERT_TRUE(oDevice.SetupVPU_SkinningC());
     ExpectSkinned(mesh, 0, true, false);
 
@@ -206,7 +206,7 @@ TEST_F(GFXDeviceSkinning, DrawsAppendToTheSharedBufferAndRestartWhenOneDoesNotFi
     const Step steps[] = {{large, 0, 30000}, {large, 30000, 60000}, {small, 0, 5536}, {large, 5536, 35536}};
     oDevice.oCaps.bDynamicBufferAppend = 1;
     for (const Step& step : steps) {
-        oDevice.oStageInput.pVertexBuffer = step.pMesh;
+        oDevice.SetCurrentVertexBuffer(step.pMesh);
         ASSERT_TRUE(oDevice.SetupVPU_SkinningC());
         EXPECT_EQ(internal.nSkinningBaseVertex, step.iBase);
         EXPECT_EQ(internal.nSkinningNextVertex, step.iNext);
@@ -215,14 +215,14 @@ TEST_F(GFXDeviceSkinning, DrawsAppendToTheSharedBufferAndRestartWhenOneDoesNotFi
 
     // Without appending, every draw starts at vertex 0.
     oDevice.oCaps.bDynamicBufferAppend = 0;
-    oDevice.oStageInput.pVertexBuffer = small;
+    oDevice.SetCurrentVertexBuffer(small);
     ASSERT_TRUE(oDevice.SetupVPU_SkinningC());
     EXPECT_EQ(internal.nSkinningBaseVertex, 0u);
     EXPECT_EQ(internal.nSkinningNextVertex, 5536u);
 
     // A mesh larger than the minimum grows the buffer to its size.
     VB* huge = MakeRandomMesh(VB::kFormatPositionNormalTexSkin, 70000, 3);
-    oDevice.oStageInput.pVertexBuffer = huge;
+    oDevice.SetCurrentVertexBuffer(huge);
     ASSERT_TRUE(oDevice.SetupVPU_SkinningC());
     EXPECT_EQ(internal.pSkinningBuffer->GetVertexCount(), 70000u);
     ExpectSkinned(huge, 0, false, false);
@@ -231,7 +231,7 @@ TEST_F(GFXDeviceSkinning, DrawsAppendToTheSharedBufferAndRestartWhenOneDoesNotFi
 TEST_F(GFXDeviceSkinning, WithoutJointsNothingIsWritten) {
     MakeJoints(2, 4);
     VB* mesh = MakeRandomMesh(VB::kFormatPositionNormalTexSkin, 10, 4);
-    oDevice.oStageInput.pVertexBuffer = mesh;
+    oDevice.SetCurrentVertexBuffer(mesh);
     oDevice.oStageInput.aJointMatrices.RemoveAll(false);
     oDevice.oInternal.nSkinningNextVertex = 7;
     oDevice.bSkinningInVP = true;
@@ -287,7 +287,7 @@ TEST_F(GFXDeviceSkinning, WhereAMeshSkins) {
             return std::vector<Influence>{{200, u8(v == 3 ? highest : 0)}, {55, 1}};
         });
         mesh->SetSkinningMaxWeights(2);
-        oDevice.oStageInput.pVertexBuffer = mesh;
+        oDevice.SetCurrentVertexBuffer(mesh);
         oDevice.oCaps.iVPMaxLocalParameters = c.iLocalParameters;
         oDevice.oCaps.bCPUSkinning = c.bCPUSkinning;
         oDevice.oInput.bProgrammableVertex = c.bProgrammableVertex;
@@ -298,7 +298,7 @@ TEST_F(GFXDeviceSkinning, WhereAMeshSkins) {
     }
 
     // A mesh without weights is not skinned.
-    oDevice.oStageInput.pVertexBuffer = MakeBuffer(VB::kFormatPositionNormalTex, 4);
+    oDevice.SetCurrentVertexBuffer(MakeBuffer(VB::kFormatPositionNormalTex, 4));
     ASSERT_TRUE(oDevice.SetupVPUConfig());
     EXPECT_FALSE(oDevice.bSkinning);
     EXPECT_FALSE(oDevice.bSkinningInVP);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
@@ -33,10 +34,24 @@ public:
         caps.bBumpEnvironment = 1;
         oDevice.oInput.bProgrammableVertex = 1;
         oDevice.oInput.bProgrammableFragment = 1;
+        ResetDraw();
+    }
+    // No draw resources, no stage inputs; the material's effect type 1 and factor 1, opacity 1.
+    void ResetDraw() {
+        oDevice.ReleaseDrawResources();
+        oDevice.oDraw = GFXDevice::DrawInputs();
+        oDevice.oStageInput = GFXStageInputs();
         oMaterial.iTextureEffectType = 1;
         oMaterial.fEffectMap1Factor = 1.0f;
-        oDevice.oStageInput.fPassOpacity = 1.0f;
+        oDevice.fPassOpacity = 1.0f;
+        oDevice.nPassDiffuseColor = oDevice.nPassSpecularColor = oDevice.nPassFresnelColor = GFXColor();
+        oDevice.bBaseTextureAlpha = false;
+        oDevice.bVertexColorStream = false;
     }
+    // The draw gets a material; its description keeps the flags and values set on it.
+    void UseMaterial() { oDevice.SetCurrentMaterial(&oMaterialObject, &oDevice.oDraw.oMaterial); }
+    void SetMaterialFlag(u32 flag) { oDevice.oDraw.oMaterial.iFlags |= flag; }
+    void UseLightMapTexture() { oDevice.SetCurrentLightMapTexture(&oLightMapObject); }
     void TearDown() override {
         Context::__pCurrentGFXDeviceContext = pSavedContext;
         for (VB* buffer : aBuffers) buffer->Release();
@@ -77,9 +92,19 @@ public:
         return std::vector<float>(oContext.aFPConstants[slot], oContext.aFPConstants[slot] + 4);
     }
 
+    // Counted objects standing for the material and the lightmap texture; each keeps the reference
+    // it was born with, so that the device's release never frees them.
+    class Counted : public RefCounter {
+    public:
+        void Release() override { ReleaseObject(this); }
+    };
+
+    Counted oMaterialObject;
+    Counted oLightMapObject;
     GFXDevice oDevice;
     Context oContext;
-    GFXDrawMaterial oMaterial = {};
+    // The stage half of the draw's material.
+    GFXStageMaterial& oMaterial = oDevice.oStageInput.oMaterial;
     std::vector<VB*> aBuffers;
     std::deque<GFXLight> oLights;
     Context* pSavedContext = nullptr;

@@ -45,63 +45,61 @@ class GFXDeviceVertexStage : public GFXDeviceStageTest {
 public:
     void SetUp() override {
         GFXDeviceStageTest::SetUp();
-        oDevice.oStageInput.pVertexBuffer = MakeBuffer(VB::kFormatPositionNormalTex, 3);
+        pPlain = MakeBuffer(VB::kFormatPositionNormalTex, 3);
+        oDevice.SetCurrentVertexBuffer(pPlain);
     }
-    void UseMaterial() { oDevice.oStageInput.pMaterial = &oMaterial; }
     void PerPixelMaterial() {
         UseMaterial();
-        oMaterial.bPerPixelDynLighting = 1;
-        oDevice.oStageInput.bPerPixelLightingAllowed = 1;
+        SetMaterialFlag(GFXDevice::DrawMaterial::kFlagPerPixelDynLighting);
+        oDevice.oDraw.bPerPixelLightingAllowed = 1;
     }
     void PreLit(u8 type) {
         UseMaterial();
-        oMaterial.bPreLightingReceiver = 1;
+        SetMaterialFlag(GFXDevice::DrawMaterial::kFlagPreLightingReceiver);
         oMaterial.iPreLightingType = type;
     }
     void LightMap() {
-        oDevice.oStageInput.pLightMapCoordBuffer = MakeBuffer(VB::kFormatTex, 3);
-        oDevice.oStageInput.pLightMapTexture = reinterpret_cast<GFXTexture*>(&iLightMapStandIn);
+        oDevice.SetCurrentLightMapCoordBuffer(MakeBuffer(VB::kFormatTex, 3));
+        UseLightMapTexture();
     }
-    void ColorBuffer() { oDevice.oStageInput.pColorBuffer = MakeBuffer(VB::kFormatColor, 3); }
+    void ColorBuffer() { oDevice.SetCurrentColorBuffer(MakeBuffer(VB::kFormatColor, 3)); }
 
-    // Only its presence is read.
-    int iLightMapStandIn = 0;
+    VB* pPlain = nullptr;
 };
 
 TEST_F(GFXDeviceVertexStage, ConfigurationCases) {
     typedef GFXDeviceVertexStage F;
-    GFXStageInputs& in = oDevice.oStageInput;
     struct Case {
         const char* szName;
-        std::function<void(F&, GFXStageInputs&)> fSetup;
+        std::function<void(F&)> fSetup;
         Fields oExpected;
     };
     const Case cases[] = {
-        {"a bare draw", [](F&, GFXStageInputs&) {}, {}},
-        {"lights per vertex", [](F& f, GFXStageInputs&) { f.AddPassLights(2, 1, 3); },
+        {"a bare draw", [](F&) {}, {}},
+        {"lights per vertex", [](F& f) { f.AddPassLights(2, 1, 3); },
          {{"nDirLights", 2}, {"nPntLights", 1}, {"nPntLights2", 3}}},
         {"lights per pixel",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.AddPassLights(1, 0, 1);
              f.PerPixelMaterial();
          },
          {{"bPerPixelLighting", 1}, {"bViewPosition", 1}}},
         {"per pixel not allowed in the pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.AddPassLights(1, 0, 0);
              f.PerPixelMaterial();
-             in.bPerPixelLightingAllowed = 0;
+             f.oDevice.oDraw.bPerPixelLightingAllowed = 0;
          },
          {{"nDirLights", 1}}},
         {"per pixel without fragment programs",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.AddPassLights(0, 1, 0);
              f.PerPixelMaterial();
              f.oDevice.oInput.bProgrammableFragment = 0;
          },
          {{"nPntLights", 1}}},
         {"squared-linear lights lead their lists",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.AddPassLight(GFXLight::kTypePoint, GFXLight::kFlagFirstInList);
              f.AddPassLight(GFXLight::kTypePoint, 0);
              f.AddPassLight(GFXLight::kTypePoint, GFXLight::kFlagFirstInList);
@@ -109,183 +107,181 @@ TEST_F(GFXDeviceVertexStage, ConfigurationCases) {
          },
          {{"nPntLights", 3}, {"nPntLightsFront", 1}, {"nPntLights2", 1}, {"nPntLights2Front", 1}}},
         {"pre-lit by colours",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.PreLit(3);
              f.ColorBuffer();
          },
          {{"bPreLitColors", 1}}},
-        {"pre-lit by colours without a colour buffer", [](F& f, GFXStageInputs&) { f.PreLit(1); }, {}},
+        {"pre-lit by colours without a colour buffer", [](F& f) { f.PreLit(1); }, {}},
         {"pre-lit by colours in an extra light pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PreLit(1);
              f.ColorBuffer();
-             in.bExtraLightPass = 1;
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {}},
         {"pre-lit by colours in a shadow receiver pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PreLit(1);
              f.ColorBuffer();
-             in.bShadowReceiverPass = 1;
+             f.oDevice.oStageInput.bShadowReceiverPass = 1;
          },
          {{"bViewPosition", 1}}},
         {"vertex alpha opacity",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.UseMaterial();
-             f.oMaterial.bVertexAlphaOpacity = 1;
+             f.SetMaterialFlag(GFXDevice::DrawMaterial::kFlagVertexAlphaOpacity);
              f.ColorBuffer();
          },
          {{"bVertexColorOpacity", 1}}},
         {"effect type 3 is colour opacity",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.UseMaterial();
              f.oMaterial.iTextureEffectType = 3;
              f.ColorBuffer();
          },
          {{"bVertexColorOpacity", 1}}},
         {"lightmap pre-lighting",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.PreLit(2);
              f.LightMap();
          },
          {{"bLightMapCoords", 1}}},
         {"lightmap pre-lighting in an extra light pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PreLit(2);
              f.LightMap();
-             in.bExtraLightPass = 1;
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {}},
         {"lightmap in every pass",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PreLit(4);
              f.LightMap();
-             in.bExtraLightPass = 1;
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {{"bLightMapCoords", 1}}},
         {"lightmap with one texture unit",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.PreLit(2);
              f.LightMap();
              f.oDevice.oCaps.iMaxTextureUnits = 1;
          },
          {}},
         {"lightmap without its texture",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.PreLit(2);
              f.LightMap();
-             in.pLightMapTexture = nullptr;
+             f.oDevice.SetCurrentLightMapTexture(nullptr);
          },
          {}},
         {"normal map lit per pixel",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.AddPassLights(1, 0, 0);
              f.PerPixelMaterial();
-             f.oMaterial.aMapTypes[GFXDrawMaterial::kSlotNormalMap] = GFXMaterialTypes::kTextureMapTypeTextureClip;
-             in.pTangentBuffer = f.MakeBuffer(VB::kFormatTangent, 3);
+             f.oMaterial.aMapTypes[GFXStageMaterial::kSlotNormalMap] = GFXMaterialTypes::kTextureMapTypeTextureClip;
+             f.oDevice.SetCurrentTangentBuffer(f.MakeBuffer(VB::kFormatTangent, 3));
          },
          {{"bPerPixelLighting", 1}, {"bTangents", 1}}},
         {"normal map without a tangent buffer",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.AddPassLights(1, 0, 0);
              f.PerPixelMaterial();
-             f.oMaterial.aMapTypes[GFXDrawMaterial::kSlotNormalMap] = GFXMaterialTypes::kTextureMapTypeTexture;
+             f.oMaterial.aMapTypes[GFXStageMaterial::kSlotNormalMap] = GFXMaterialTypes::kTextureMapTypeTexture;
          },
          {{"bPerPixelLighting", 1}}},
         {"normal map overridden to nothing",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.AddPassLights(1, 0, 0);
              f.PerPixelMaterial();
-             f.oMaterial.aMapTypes[GFXDrawMaterial::kSlotNormalMap] = GFXMaterialTypes::kTextureMapTypeTexture;
-             in.pTangentBuffer = f.MakeBuffer(VB::kFormatTangent, 3);
+             f.oMaterial.aMapTypes[GFXStageMaterial::kSlotNormalMap] = GFXMaterialTypes::kTextureMapTypeTexture;
+             f.oDevice.SetCurrentTangentBuffer(f.MakeBuffer(VB::kFormatTangent, 3));
              float(&strength)[2] = f.oDevice.oInput.oOverrides.aValues[GFXDevice::MaterialOverrides::kValueNormalStrength];
              strength[0] = 0.0f;
              strength[1] = 1.0f;
          },
          {{"bPerPixelLighting", 1}}},
         {"effect type 10 with effect map 1 needs tangents and the view position",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.UseMaterial();
              f.oMaterial.iTextureEffectType = 10;
-             f.oMaterial.aMapTypes[GFXDrawMaterial::kSlotEffectMap1] = GFXMaterialTypes::kTextureMapTypeRenderMap;
-             in.pTangentBuffer = f.MakeBuffer(VB::kFormatTangent, 3);
+             f.oMaterial.aMapTypes[GFXStageMaterial::kSlotEffectMap1] = GFXMaterialTypes::kTextureMapTypeRenderMap;
+             f.oDevice.SetCurrentTangentBuffer(f.MakeBuffer(VB::kFormatTangent, 3));
          },
          {{"bTangents", 1}, {"bViewPosition", 1}}},
         {"fog with both height terms combined",
-         [](F&, GFXStageInputs& in) {
-             in.bFog = 1;
-             in.fFogDensity = 0.5f;
-             in.bHeightFog = in.bHeightFogPlane = in.bHeightFogOption = 1;
+         [](F& f) {
+             f.oDevice.oDraw.bFog = 1;
+             f.oDevice.oDraw.fFogDensity = 0.5f;
+             f.oDevice.oDraw.bHeightFog = f.oDevice.oStageInput.bHeightFogPlane = f.oDevice.oStageInput.bHeightFogOption = 1;
          },
          {{"bHeightFog", 1}, {"bHeightFogPlane", 1}, {"bHeightFogOption", 1}}},
         {"height fog alone cannot combine",
-         [](F&, GFXStageInputs& in) {
-             in.bFog = 1;
-             in.fFogDensity = 0.5f;
-             in.bHeightFog = in.bHeightFogOption = 1;
+         [](F& f) {
+             f.oDevice.oDraw.bFog = 1;
+             f.oDevice.oDraw.fFogDensity = 0.5f;
+             f.oDevice.oDraw.bHeightFog = f.oDevice.oStageInput.bHeightFogOption = 1;
          },
          {{"bHeightFog", 1}}},
         {"no fog density",
-         [](F&, GFXStageInputs& in) {
-             in.bFog = 1;
-             in.bHeightFog = in.bHeightFogPlane = 1;
+         [](F& f) {
+             f.oDevice.oDraw.bFog = 1;
+             f.oDevice.oDraw.bHeightFog = f.oDevice.oStageInput.bHeightFogPlane = 1;
          },
          {}},
         {"second texture coordinates",
-         [](F& f, GFXStageInputs& in) { in.pVertexBuffer = f.MakeBuffer(VB::kFormatPositionNormalTex2, 3); },
+         [](F& f) { f.oDevice.SetCurrentVertexBuffer(f.MakeBuffer(VB::kFormatPositionNormalTex2, 3)); },
          {{"bTexCoord1", 1}}},
-        {"shadow caster pass", [](F&, GFXStageInputs& in) { in.bShadowReceiverPass = in.bShadowCasterPass = 1; },
+        {"shadow caster pass", [](F& f) { f.oDevice.oStageInput.bShadowReceiverPass = f.oDevice.oStageInput.bShadowCasterPass = 1; },
          {{"bShadowCasterPass", 1}}},
         {"shadow receiver with attenuation",
-         [](F&, GFXStageInputs& in) { in.bShadowReceiverPass = in.bShadowAttenuation = 1; },
+         [](F& f) { f.oDevice.oStageInput.bShadowReceiverPass = f.oDevice.oStageInput.bShadowAttenuation = 1; },
          {{"bViewPosition", 1}, {"bViewVector", 1}}},
-        {"depth and normal pass", [](F&, GFXStageInputs& in) { in.bDepthNormalPass = 1; }, {{"bViewVector", 1}}},
+        {"depth and normal pass", [](F& f) { f.oDevice.oStageInput.bDepthNormalPass = 1; }, {{"bViewVector", 1}}},
         {"fresnel opacity",
-         [](F& f, GFXStageInputs&) {
+         [](F& f) {
              f.UseMaterial();
-             f.oMaterial.bFresnelOpacity = 1;
+             f.SetMaterialFlag(GFXDevice::DrawMaterial::kFlagFresnelOpacity);
          },
          {{"bViewVector", 1}}},
-        {"fresnel colour in the first light pass", [](F&, GFXStageInputs& in) { in.cPassFresnel = GFXColor(0x01); },
+        {"fresnel colour in the first light pass", [](F& f) { f.oDevice.nPassFresnelColor = GFXColor(0x01); },
          {{"bViewVector", 1}}},
         {"fresnel colour in an extra light pass",
-         [](F&, GFXStageInputs& in) {
-             in.cPassFresnel = GFXColor(0xFFFFFF01u);
-             in.bExtraLightPass = 1;
+         [](F& f) {
+             f.oDevice.nPassFresnelColor = GFXColor(0xFFFFFF01u);
+             f.oDevice.oDraw.bExtraLightPass = 1;
          },
          {}},
         {"specular per vertex",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.AddPassLights(0, 1, 0);
-             in.cPassSpecular = GFXColor(0x000100FFu);
+             f.oDevice.nPassSpecularColor = GFXColor(0x000100FFu);
          },
          {{"nPntLights", 1}, {"bVertexSpecular", 1}}},
         {"specular without colour",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.AddPassLights(0, 1, 0);
-             in.cPassSpecular = GFXColor(0x000000FFu);
+             f.oDevice.nPassSpecularColor = GFXColor(0x000000FFu);
          },
          {{"nPntLights", 1}}},
         {"specular of the second point list only",
-         [](F& f, GFXStageInputs& in) {
+         [](F& f) {
              f.AddPassLights(0, 0, 1);
-             in.cPassSpecular = GFXColor(0xFFFFFFFFu);
+             f.oDevice.nPassSpecularColor = GFXColor(0xFFFFFFFFu);
          },
          {{"nPntLights2", 1}}},
     };
-    VB* const plain = in.pVertexBuffer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         oDevice.oVPUConfig = GFXVPUConfig();
-        in = GFXStageInputs();
-        in.pVertexBuffer = plain;
-        oMaterial = GFXDrawMaterial();
+        ResetDraw();
+        oDevice.SetCurrentVertexBuffer(pPlain);
         oDevice.oCaps.iMaxTextureUnits = 8;
         oDevice.oInput.bProgrammableFragment = 1;
         for (Array<GFXLight*>* list : {&oDevice.oInput.aPassDirectionalLights, &oDevice.oInput.aPassPointLights,
                                        &oDevice.oInput.aPassSecondPointLights})
             list->RemoveAll(false);
-        c.fSetup(*this, in);
+        c.fSetup(*this);
         ASSERT_TRUE(oDevice.SetupVPUConfig());
         EXPECT_EQ(NonZero(oDevice.oVPUConfig), c.oExpected);
     }
@@ -307,15 +303,16 @@ TEST_F(GFXDeviceVertexStage, PerPixelPassesKeepTheFrontCountsOfThePassBefore) {
 
 TEST_F(GFXDeviceVertexStage, HeightFogConstants) {
     GFXStageInputs& in = oDevice.oStageInput;
-    in.bFog = 1;
-    in.fFogDensity = 1.0f;
+    GFXDevice::DrawInputs& draw = oDevice.oDraw;
+    draw.bFog = 1;
+    draw.fFogDensity = 1.0f;
     in.fHeightFogReference = 12.0f;
     in.fHeightFogDensity = 0.25f;
     in.fDistanceFogOffset = 3.0f;
     for (u32 i = 0; i < 16; ++i) oDevice.oInput.mModel.m[i] = float(i + 1);
 
     // Height fog: the model matrix row that gives world height, and the reference.
-    in.bHeightFog = 1;
+    draw.bHeightFog = 1;
     ASSERT_TRUE(oDevice.SetupVPU());
     EXPECT_EQ(VertexConstant(0), (std::vector<float>{2, 6, 10, 14}));
     EXPECT_EQ(oContext.aVPConstantSemantics[0], 11);
@@ -325,7 +322,7 @@ TEST_F(GFXDeviceVertexStage, HeightFogConstants) {
     // Distance fog alone: reference 0 and no matrix row.
     Context fresh;
     Context::__pCurrentGFXDeviceContext = &fresh;
-    in.bHeightFog = 0;
+    draw.bHeightFog = 0;
     in.bHeightFogPlane = 1;
     ASSERT_TRUE(oDevice.SetupVPU());
     EXPECT_EQ(fresh.iVPFirstDirtySlot, 1u);
@@ -337,7 +334,7 @@ TEST_F(GFXDeviceVertexStage, HeightFogConstants) {
     Context::__pCurrentGFXDeviceContext = &untouched;
     in.bHeightFogPlane = 0;
     ASSERT_TRUE(oDevice.SetupVPU());
-    in.bHeightFog = 1;
+    draw.bHeightFog = 1;
     oDevice.oInput.bProgrammableVertex = 0;
     ASSERT_TRUE(oDevice.SetupVPU());
     EXPECT_EQ(untouched.iVPEndDirtySlot, 0u);
@@ -345,9 +342,8 @@ TEST_F(GFXDeviceVertexStage, HeightFogConstants) {
 
 TEST_F(GFXDeviceVertexStage, StreamsOfADrawBuffer) {
     typedef Context::StreamSet S;
-    GFXStageInputs& in = oDevice.oStageInput;
-    in.pVertexBuffer = MakeBuffer(VB::kFormatPositionNormalColorTex2Skin, 3);
-    const VB* mesh = in.pVertexBuffer;
+    const VB* mesh = MakeBuffer(VB::kFormatPositionNormalColorTex2Skin, 3);
+    oDevice.SetCurrentVertexBuffer(const_cast<VB*>(mesh));
     oDevice.bSkinning = oDevice.bSkinningInVP = true;
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
     const S& s = oContext.oStreams;
@@ -374,8 +370,7 @@ TEST_F(GFXDeviceVertexStage, StreamsOfADrawBuffer) {
 
 TEST_F(GFXDeviceVertexStage, StreamsOfProcessorSkinningReadTheSkinningRange) {
     typedef Context::StreamSet S;
-    GFXStageInputs& in = oDevice.oStageInput;
-    in.pVertexBuffer = MakeBuffer(VB::kFormatPositionNormalTex2Skin, 3);
+    oDevice.SetCurrentVertexBuffer(MakeBuffer(VB::kFormatPositionNormalTex2Skin, 3));
     ASSERT_TRUE(oDevice.CheckSkinningBuffer(16));
     const VB* skinned = oDevice.oInternal.pSkinningBuffer;
     oDevice.oInternal.nSkinningBaseVertex = 5;
@@ -395,7 +390,7 @@ TEST_F(GFXDeviceVertexStage, StreamsOfProcessorSkinningReadTheSkinningRange) {
 
 TEST_F(GFXDeviceVertexStage, ColourTangentAndLightmapStreams) {
     typedef Context::StreamSet S;
-    GFXStageInputs& in = oDevice.oStageInput;
+    GFXDevice::DrawInputs& draw = oDevice.oDraw;
     struct Case {
         const char* szName;
         bool bProgrammableVertex;
@@ -418,27 +413,27 @@ TEST_F(GFXDeviceVertexStage, ColourTangentAndLightmapStreams) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         oDevice.oInput.bProgrammableVertex = c.bProgrammableVertex;
-        in.pMaterial = c.bMaterial ? &oMaterial : nullptr;
-        oMaterial.bVertexAlphaOpacity = c.bColorOpacity;
-        oMaterial.bPreLightingReceiver = c.bReceiver;
-        in.bExtraLightPass = c.bExtraLightPass;
+        oDevice.SetCurrentMaterial(c.bMaterial ? &oMaterialObject : nullptr, &draw.oMaterial);
+        draw.oMaterial.iFlags = (c.bColorOpacity ? u32(GFXDevice::DrawMaterial::kFlagVertexAlphaOpacity) : 0u) |
+                                (c.bReceiver ? u32(GFXDevice::DrawMaterial::kFlagPreLightingReceiver) : 0u);
+        draw.bExtraLightPass = c.bExtraLightPass;
         ASSERT_TRUE(oDevice.SetupVPU_Streams());
         EXPECT_EQ(oContext.oStreams.IsPresent(S::Color), c.bColor);
         EXPECT_EQ(oDevice.bVertexColorStream, c.bColor);
         EXPECT_EQ(oContext.oDesired.bColorMaterial, c.bColor ? 1u : 0u);
     }
-    in.pMaterial = nullptr;
+    oDevice.SetCurrentMaterial(nullptr, nullptr);
 
     // A colour buffer without colours binds nothing.
-    in.pColorBuffer = MakeBuffer(VB::kFormatTangent, 3);
+    oDevice.SetCurrentColorBuffer(MakeBuffer(VB::kFormatTangent, 3));
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
     EXPECT_FALSE(oContext.oStreams.IsPresent(S::Color));
 
     // Tangents: programmable fragments and the configuration asks for them.
-    in.pTangentBuffer = MakeBuffer(VB::kFormatTangent, 3);
+    oDevice.SetCurrentTangentBuffer(MakeBuffer(VB::kFormatTangent, 3));
     oDevice.oVPUConfig.bTangents = 1;
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
-    EXPECT_EQ(oContext.oStreams.aPointers[S::Tangent], in.pTangentBuffer->GetVertexData());
+    EXPECT_EQ(oContext.oStreams.aPointers[S::Tangent], draw.pTangentBuffer->GetVertexData());
     EXPECT_FALSE(oContext.oStreams.iBaseOffsetStreams & (1u << S::Tangent));
     oDevice.oInput.bProgrammableFragment = 0;
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
@@ -449,12 +444,12 @@ TEST_F(GFXDeviceVertexStage, ColourTangentAndLightmapStreams) {
     LightMap();
     VB* coords = MakeBuffer(VB::kFormatPositionNormalTex2, 3);
     coords->SetLightmapTexCoordSet(1);
-    in.pLightMapCoordBuffer = coords;
+    oDevice.SetCurrentLightMapCoordBuffer(coords);
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
     EXPECT_EQ(oContext.oStreams.aPointers[S::TexCoord2], coords->GetVertexData());
     EXPECT_EQ(oContext.oStreams.aOffsets[S::TexCoord2], u32(coords->GetOffset(VB::kTexCoord1)));
     EXPECT_FALSE(oContext.oStreams.iBaseOffsetStreams & (1u << S::TexCoord2));
-    in.bExtraLightPass = 1;
+    draw.bExtraLightPass = 1;
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
     EXPECT_FALSE(oContext.oStreams.IsPresent(S::TexCoord2));
     oMaterial.iPreLightingType = 4;
@@ -462,7 +457,7 @@ TEST_F(GFXDeviceVertexStage, ColourTangentAndLightmapStreams) {
     EXPECT_TRUE(oContext.oStreams.IsPresent(S::TexCoord2));
 
     // Without a draw buffer nothing is bound at all.
-    in.pVertexBuffer = nullptr;
+    oDevice.SetCurrentVertexBuffer(nullptr);
     ASSERT_TRUE(oDevice.SetupVPU_Streams());
     EXPECT_EQ(oContext.oStreams.iBaseOffsetStreams, 0u);
     EXPECT_FALSE(oContext.oStreams.IsPresent(S::TexCoord2));
