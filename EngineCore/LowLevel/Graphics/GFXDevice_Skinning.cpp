@@ -20,6 +20,9 @@ const u32 kMinSkinningBufferVertices = 65536;
 // Vertex program constant slots: the palette starts at slot 2, semantic 72, three rows per joint.
 const u32 kPaletteFirstSlot = 2;
 const u8 kPaletteFirstSemantic = 72;
+// A semantic is one byte: the rows of the last joints, past it, all record the largest one
+// rather than wrapping onto the names of other constants.
+const u32 kLastSemantic = 255;
 const u32 kPaletteMaxRows = 192;
 // Constants the generic vertex program needs besides the palette.
 const u32 kProgramOwnConstants = 32;
@@ -197,7 +200,9 @@ bool GFXDevice::SetupVPU_SkinningVP() {
         const float* m = palette[j]->m;
         for (u32 k = 0; k < 3; ++k) {
             const float row[4] = {m[k], m[4 + k], m[8 + k], m[12 + k]};
-            context->SetVertexProgramConstant(kPaletteFirstSlot + 3 * j + k, row, u8(kPaletteFirstSemantic + 3 * j + k));
+            const u32 semantic = kPaletteFirstSemantic + 3 * j + k;
+            context->SetVertexProgramConstant(kPaletteFirstSlot + 3 * j + k, row,
+                                              u8(semantic < kLastSemantic ? semantic : kLastSemantic));
         }
     }
     bSkinningInVP = true;

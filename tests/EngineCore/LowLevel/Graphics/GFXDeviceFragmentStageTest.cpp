@@ -463,11 +463,11 @@ TEST_F(GFXDeviceFragmentStage, FogShininessFresnelAndEffectConstants) {
         {"extra light pass: black fog", true, 0, 0, 0, false, 1, false, {0, 0, 0, kDensity}, 1.0f, {0.5f, -0.5f, 1, 1}},
         {"shininess override", false, 255, 0.5f, 0.5f, true, 1, false, {1, kGreen, 0, kDensity}, 96.0f,
          {0.5f, -0.5f, 1, 1}},
-        {"distortion of the rectangle copy", false, 2, 0, 0, false, 5, true, {1, kGreen, 0, kDensity}, 1.0f,
+        {"distortion of the rectangle copy", false, 1, 0, 0, false, 5, true, {1, kGreen, 0, kDensity}, 1.0f,
          {160.0f, -60.0f, 1, 1}},
-        {"parallax of the rectangle copy", false, 2, 0, 0, false, 10, true, {1, kGreen, 0, kDensity}, 1.0f,
+        {"parallax of the rectangle copy", false, 1, 0, 0, false, 10, true, {1, kGreen, 0, kDensity}, 1.0f,
          {160.0f, -30.0f, 1, 1}},
-        {"rectangle copy of another effect", false, 2, 0, 0, false, 2, true, {1, kGreen, 0, kDensity}, 1.0f,
+        {"rectangle copy of another effect", false, 1, 0, 0, false, 2, true, {1, kGreen, 0, kDensity}, 1.0f,
          {0.5f, -0.5f, 1, 1}},
     };
     oContext.oDesired.iViewportWidth = 320;

@@ -2,6 +2,7 @@
 // buffer's append and restart, the joint palette of the vertex program, and where a mesh skins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -248,12 +249,13 @@ TEST_F(GFXDeviceSkinning, ThePaletteTakesThreeRowsPerJointFromSlotTwo) {
     MakeJoints(64, 9);
     ASSERT_TRUE(oDevice.SetupVPU_SkinningVP());
     EXPECT_TRUE(oDevice.bSkinningInVP);
-    for (u32 j : {0u, 1u, 63u}) {
+    for (u32 j : {0u, 1u, 60u, 61u, 63u}) {
         const float* m = aJoints[j].m;
         for (u32 k = 0; k < 3; ++k) {
             const u32 slot = 2 + 3 * j + k;
             EXPECT_EQ(VertexConstant(slot), (std::vector<float>{m[k], m[4 + k], m[8 + k], m[12 + k]}));
-            EXPECT_EQ(oContext.aVPConstantSemantics[slot], 72 + 3 * j + k);
+            // Semantics are bytes: past 255 they stay at 255.
+            EXPECT_EQ(oContext.aVPConstantSemantics[slot], std::min(72u + 3 * j + k, 255u));
         }
     }
     EXPECT_EQ(oContext.iVPFirstDirtySlot, 2u);
