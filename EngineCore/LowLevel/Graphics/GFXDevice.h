@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceCaps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceStages.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterialTypes.h"
 
@@ -631,6 +632,67 @@ public:
     GFXDeviceResources oResources;
     FrameStatistics oStatistics;
     FrameStatistics oLastFrameStatistics;
+
+    // The vertex and fragment stages of a mesh pass, called after the render states and before
+    // the program link and the draw. Each fills its configuration from the stage inputs, the
+    // pass's light lists and the pass flags, then sets up the current context for the
+    // programmable path or the fixed-function one.
+    typedef GFXStageInputs StageInputs;
+    typedef GFXStageMaterial StageMaterial;
+    // The configuration, then the height-fog constants (programmable path), the skinning and
+    // the streams; the skinning's result is not passed on.
+    bool SetupVPU();
+    bool SetupVPUConfig();
+    bool SetupVPU_FFP();
+    bool SetupVPU_PFP();
+    // Skins the draw's vertices into the shared skinning buffer; false when that buffer cannot
+    // be provided.
+    bool SetupVPU_SkinningC();
+    // Uploads the joint palette as vertex program constants.
+    bool SetupVPU_SkinningVP();
+    // A palette of jointCount joints fits the vertex program's constants.
+    bool IsSkinningPaletteUsable(u32 jointCount) const;
+    // Every influence of the buffer's vertices names a joint below jointCount (true when the
+    // buffer cannot be read).
+    static bool IsSkinningPaletteCovering(const GFXVertexBuffer* buffer, u32 jointCount);
+    // Binds the draw's streams to the current context; also used alone by draw paths that fill
+    // their own buffers (with the skinning flags clear).
+    bool SetupVPU_Streams();
+    // After the fragment stage: the generic program pair of both configurations (programmable
+    // vertex path; the fixed-function path has nothing to do).
+    bool SetupVPU2();
+    bool SetupVPU2_PFP();
+    bool SetupFPU();
+    bool SetupFPUConfig();
+    bool SetupFPU_PFP();
+    bool SetupFPU_FFP();
+    // What each texture unit of the pass samples, as the fragment stage decides it: the
+    // programmable path in its unit order, the fixed-function path per combiner stage.
+    enum StageMap : u8 {
+        kStageMapNone = 0,
+        kStageMapLightMap,
+        kStageMapBase,
+        kStageMapEffect,
+        kStageMapNormal,
+        kStageMapSpecular,
+        kStageMapDummy
+    };
+    static constexpr u32 kStageUnitCount = 8;
+    // Fills the stage maps of the programmable path; gives the number of units used.
+    u32 AssignFragmentProgramUnits();
+    // The units from first to unitCount (at most eight) that still hold a texture are left
+    // without one.
+    void ClearTextureUnitsFrom(u32 first, u32 unitCount);
+
+    GFXVPUConfig oVPUConfig = {};
+    GFXFPUConfig oFPUConfig = {};
+    StageInputs oStageInput = {};
+    // The current draw is skinned, in the vertex program or on the processor.
+    bool bSkinning = false;
+    bool bSkinningInVP = false;
+    // The colour stream is bound for the current draw.
+    bool bVertexColorStream = false;
+    StageMap aStageMaps[kStageUnitCount] = {};
 
 private:
     GFXDevice(const GFXDevice&) = delete;
