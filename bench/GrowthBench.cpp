@@ -2,7 +2,8 @@
 // grows faster than the work shows as a ratio above 8 between neighbouring sizes. Scene creation
 // with mixed objects, scene Clear, the temporary half of a scene removed, shapes added and filed
 // in the sector tree, a group record loaded and the group released, scene save and load, a save
-// past its reserve, a localisation file load and string appends.
+// past its reserve, a localisation file load, string appends and resources put on the factory's
+// load-pending list.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -18,6 +20,8 @@
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Localization.h"
+#include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -274,6 +278,41 @@ static void BM_GrowthStringAppend(benchmark::State& state) {
     SetCounters(state);
 }
 
+// A resource with nothing to load: only its place in the factory's lists is measured.
+class PendingResource : public Resource {
+public:
+    PendingResource() : Resource(kTypeSound) {}
+    static PendingResource* Make() {
+        PendingResource* resource = nullptr;
+        if (!Alloc(resource, false, "PendingResource", __LINE__, Memory::kCategoryResources)) return nullptr;
+        return new (resource) PendingResource();
+    }
+    void Release() override { ReleaseObject(this); }
+    bool Load() override { return true; }
+    bool Reload() override { return true; }
+    bool Save(const String&) override { return true; }
+};
+
+// count resources put on the load-pending list one by one (each also offered a second time, as
+// a resource asked for twice before it loads is), then taken off again untimed, newest first.
+static void BM_GrowthLoadPendingAdd(benchmark::State& state) {
+    QuietKernel kernel;
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<Resource*> resources(count);
+    for (Resource*& resource : resources) resource = PendingResource::Make();
+    for (auto _ : state) {
+        for (Resource* resource : resources) factory->AddLoadPendingResource(resource);
+        for (Resource* resource : resources) factory->AddLoadPendingResource(resource);
+        state.PauseTiming();
+        if (factory->GetLoadPendingResourceCount() != count) state.SkipWithError("the list lost or repeated one");
+        for (u32 i = count; i-- > 0;) factory->RemoveLoadPendingResource(resources[i]);
+        state.ResumeTiming();
+    }
+    for (Resource* resource : resources) resource->Release();
+    SetCounters(state);
+}
+
 #define VELMORA_GROWTH(name) BENCHMARK(name)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond)
 
 VELMORA_GROWTH(BM_GrowthSceneCreate);
@@ -286,3 +325,4 @@ VELMORA_GROWTH(BM_GrowthSceneSave);
 VELMORA_GROWTH(BM_GrowthSceneLoad);
 BENCHMARK(BM_GrowthLocalizationLoad)->Arg(1 << 10)->Arg(1 << 13)->Arg(50000)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 VELMORA_GROWTH(BM_GrowthStringAppend);
+VELMORA_GROWTH(BM_GrowthLoadPendingAdd);

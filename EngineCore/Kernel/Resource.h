@@ -134,6 +134,8 @@ private:
     Type eType;
     String sName;
     u8 iHeaderVariant;
+    // The factory's load-pending and processing lists holding the resource (ResourceFactory's bits).
+    u8 iFactoryLists = 0;
 };
 
 }  // namespace EngineCore

@@ -231,47 +231,61 @@ void ResourceFactory::ReleaseAllResources() {
     }
 }
 
-bool ResourceFactory::AddToList(ResourceList& list, Resource* resource) {
-    if (list.Find(resource) != kInvalidIndex || list.Add(resource) == kInvalidIndex) return false;
+bool ResourceFactory::AddToList(ResourceList& list, ListBit bit, Resource* resource) {
+    if ((resource->iFactoryLists & bit) || list.Add(resource) == kInvalidIndex) return false;
+    resource->iFactoryLists |= bit;
     resource->AddRef();
     return true;
 }
 
-void ResourceFactory::RemoveFromList(ResourceList& list, Resource* resource) {
-    const u32 index = list.Find(resource);
-    if (index == kInvalidIndex) return;
+void ResourceFactory::RemoveFromList(ResourceList& list, ListBit bit, Resource* resource) {
+    if (!(resource->iFactoryLists & bit)) return;
+    // Listed once at most: the search starts at the newest entries, the likeliest to be withdrawn.
+    for (u32 index = list.GetCount(); index-- > 0;) {
+        if (list[index] != resource) continue;
+        RemoveFromListAt(list, bit, index);
+        return;
+    }
+}
+
+void ResourceFactory::RemoveFromListAt(ResourceList& list, ListBit bit, u32 index) {
+    Resource* resource = list[index];
     list.RemoveAt(index);
+    resource->iFactoryLists &= static_cast<u8>(~bit);
     resource->Release();
 }
 
-void ResourceFactory::AddLoadPendingResource(Resource* resource) { AddToList(aLoadPending, resource); }
+void ResourceFactory::AddLoadPendingResource(Resource* resource) {
+    AddToList(aLoadPending, kListLoadPending, resource);
+}
 
-void ResourceFactory::RemoveLoadPendingResource(Resource* resource) { RemoveFromList(aLoadPending, resource); }
+void ResourceFactory::RemoveLoadPendingResource(Resource* resource) {
+    RemoveFromList(aLoadPending, kListLoadPending, resource);
+}
 
 u32 ResourceFactory::FlushLoadPendingResources() {
     for (u32 i = 0; i < aLoadPending.GetCount(); ++i) {
-        Resource* resource = aLoadPending[i];
-        if (!resource->FinishLoading()) continue;
-        aLoadPending.RemoveAt(i);
-        resource->Release();
+        if (!aLoadPending[i]->FinishLoading()) continue;
+        RemoveFromListAt(aLoadPending, kListLoadPending, i);
         break;
     }
     return aLoadPending.GetCount();
 }
 
-void ResourceFactory::AddProcessingResource(Resource* resource) { AddToList(aProcessing, resource); }
+void ResourceFactory::AddProcessingResource(Resource* resource) {
+    AddToList(aProcessing, kListProcessing, resource);
+}
 
-void ResourceFactory::RemoveProcessingResource(Resource* resource) { RemoveFromList(aProcessing, resource); }
+void ResourceFactory::RemoveProcessingResource(Resource* resource) {
+    RemoveFromList(aProcessing, kListProcessing, resource);
+}
 
 u32 ResourceFactory::FlushProcessingResources() {
     for (u32 i = 0; i < aProcessing.GetCount();) {
-        Resource* resource = aProcessing[i];
-        if (!resource->FinishProcessing()) {
+        if (aProcessing[i]->FinishProcessing())
+            RemoveFromListAt(aProcessing, kListProcessing, i);
+        else
             ++i;
-            continue;
-        }
-        aProcessing.RemoveAt(i);
-        resource->Release();
     }
     return aProcessing.GetCount();
 }

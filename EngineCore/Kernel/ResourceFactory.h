@@ -107,8 +107,14 @@ private:
 
     // A named resource marked persistent, in no table yet; null after a warning.
     Resource* CreateUnregisteredPersistantResource(Resource::Type type, const String& name);
-    static bool AddToList(ResourceList& list, Resource* resource);
-    static void RemoveFromList(ResourceList& list, Resource* resource);
+    // Bits of Resource::iFactoryLists: membership is a flag test rather than a search of the list.
+    enum ListBit : u8 { kListLoadPending = 0x01, kListProcessing = 0x02 };
+
+    // Appends a resource not yet in the list (bit clear) with a reference; false when it is listed.
+    static bool AddToList(ResourceList& list, ListBit bit, Resource* resource);
+    static void RemoveFromList(ResourceList& list, ListBit bit, Resource* resource);
+    // Drops the resource at index (the list's reference included) from a list.
+    static void RemoveFromListAt(ResourceList& list, ListBit bit, u32 index);
     // The table and list of a registered resource's type; null for a number above 24.
     ResourceTable* GetTable(Resource::Type type);
     ResourceList* GetTemporaryList(Resource::Type type);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,51 @@ TEST_F(ResourceFactoryTest, PendingAndProcessingFlush) {
     Kernel::GetInstance()->Shutdown();
     EXPECT_EQ(TestResource::iDestroyCount, 3);
     ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime));
+}
+
+TEST_F(ResourceFactoryTest, ListsKeepTheirOrderAndHoldEachResourceOnce) {
+    TestResource* resources[6];
+    for (TestResource*& resource : resources) {
+        resource = TestResource::Make(Resource::kTypeSound);
+        resource->bLoadFinished = true;
+        pFactory->AddLoadPendingResource(resource);
+    }
+    for (TestResource* resource : resources) pFactory->AddLoadPendingResource(resource);  // refused
+    // Each list is its own: being load-pending does not keep a resource off the processing list.
+    pFactory->AddProcessingResource(resources[3]);
+    pFactory->AddProcessingResource(resources[3]);
+    // Taken off and put back, a resource goes to the end.
+    pFactory->RemoveLoadPendingResource(resources[2]);
+    pFactory->RemoveLoadPendingResource(resources[2]);
+    pFactory->AddLoadPendingResource(resources[2]);
+    EXPECT_EQ(pFactory->GetLoadPendingResourceCount(), 6u);
+    EXPECT_EQ(pFactory->GetProcessingResourceCount(), 1u);
+    EXPECT_EQ(resources[3]->GetRefCount(), 3u);
+
+    // A flush finishes the first listed resource that is ready: the list's order shows one by one.
+    std::vector<int> flushed;
+    for (u32 left = 6; left-- > 0;) {
+        EXPECT_EQ(pFactory->FlushLoadPendingResources(), left);
+        for (int i = 0; i < 6; ++i)
+            if (resources[i]->GetRefCount() == (i == 3 ? 2u : 1u) &&
+                std::find(flushed.begin(), flushed.end(), i) == flushed.end())
+                flushed.push_back(i);
+    }
+    EXPECT_EQ(flushed, (std::vector<int>{0, 1, 3, 4, 5, 2}));
+
+    // Finished and listed again, a resource is accepted anew.
+    pFactory->AddLoadPendingResource(resources[0]);
+    EXPECT_EQ(resources[0]->GetRefCount(), 2u);
+    pFactory->RemoveLoadPendingResource(resources[0]);
+    pFactory->RemoveProcessingResource(resources[3]);
+    pFactory->RemoveProcessingResource(resources[3]);
+    EXPECT_EQ(pFactory->GetLoadPendingResourceCount(), 0u);
+    EXPECT_EQ(pFactory->GetProcessingResourceCount(), 0u);
+    for (TestResource* resource : resources) {
+        EXPECT_EQ(resource->GetRefCount(), 1u);
+        resource->Release();
+    }
+    EXPECT_EQ(TestResource::iDestroyCount, 6);
 }
 
 TEST_F(ResourceFactoryTest, DumpContent) {

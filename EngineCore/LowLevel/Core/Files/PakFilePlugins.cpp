@@ -231,7 +231,8 @@ void PakFilePlugins::LayOut(const String& folder, u32 manifestKey, const Buffer&
         else
             Log::WarningF(Log::kCategoryNone, "Failed to extract native plug-in file: %s", target.GetText());
     }
-    for (u32 i = 0; i < keys.GetCount(); ++i) oPak.oEntries.Remove(keys[i]);
+    // The keys were gathered in table order, so one walk removes them all.
+    oPak.oEntries.RemoveMany(keys.GetCount(), keys.GetItems());
 }
 
 }  // namespace EngineCore

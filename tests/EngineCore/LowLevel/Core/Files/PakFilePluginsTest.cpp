@@ -354,6 +354,25 @@ TEST_F(PakFilePluginsTest, APluginWhoseFolderPrefixesAnotherLeavesItsEntries) {
     EXPECT_FALSE(log.Has("0:Native plug-in file is not signed: Plugins/NetTools/Linux/libNetTools.so"));
 }
 
+TEST_F(PakFilePluginsTest, LaidOutEntriesLeaveTheTableAndEveryOtherEntryStays) {
+    // Many game files whose keys fall between the plug-in's: the removal must take exactly the
+    // plug-in's entries, whatever their places in the table.
+    std::vector<TestEntry> games;
+    for (int i = 0; i < 200; ++i)
+        games.push_back({"Games/Level" + std::to_string(i) + ".txt", "level " + std::to_string(i)});
+    const std::vector<TestEntry> plugin = SignedNet();
+    PakFile pak;
+    Load(pak, Concat(games, plugin));
+    EXPECT_EQ(pak.GetEntries().GetCount(), games.size());
+    for (const TestEntry& entry : plugin) EXPECT_FALSE(InTable(pak, entry.sName)) << entry.sName;
+    for (const TestEntry& entry : games) {
+        Buffer out;
+        u32 size = 0;
+        ASSERT_TRUE(pak.OpenFile(String(entry.sName.c_str()), &out, size, 0, 0)) << entry.sName;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetData()), size), entry.sContent);
+    }
+}
+
 TEST_F(PakFilePluginsTest, DamagedRecordsNeverVerify) {
     const std::vector<TestEntry> files = NetFiles();
     const std::string good = oSigner.SignedManifest("leaf", "leaf", files, false);
