@@ -1,5 +1,5 @@
 // The game file: a full round trip, every version gate, damaged and truncated files, the names a
-// game file may have, and the initial user environment.
+// game file may have, the initial user environment, and reloading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,12 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -198,6 +202,21 @@ TEST_F(GameFileTest, EmptyAndDuplicateEntriesAreDropped) {
     game->Release();
 }
 
+TEST_F(GameFileTest, AnAIModelNameHeldByAnotherResourceIsSkipped) {
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    Resource* texture = factory->CreateTemporaryResource(Resource::kTypeTexture);
+    ASSERT_NE(texture, nullptr);
+    GamContent content = FullContent();
+    content.aAIModels = {texture->GetName().GetText(), "Brain"};
+    Game* game = LoadGame("Demo", GamFile(content, 18));
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
+    EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(0)->GetName().GetText(), "Brain");
+    EXPECT_EQ(texture->GetRefCount(), 1u);
+    game->Release();
+    texture->Release();
+}
+
 TEST_F(GameFileTest, TruncatedFilesLoadWithoutReadingPastTheData) {
     const RecordBytes whole = GamFile(FullContent(), 18);
     Game* game = Game::Create();
@@ -312,6 +331,68 @@ TEST_F(GameFileTest, InitialEnvironmentOperations) {
     game->RemoveAllPlayerInitialEnvironmentVariables();
     EXPECT_EQ(game->GetPlayerInitialEnvironmentVariableCount(), 0u);
     game->Release();
+}
+
+TEST_F(GameFileTest, ReloadEmptiesTheGameAndReadsTheFileAgain) {
+    Game* game = LoadGame("Demo", GamFile(FullContent(), 18));
+    ASSERT_NE(game, nullptr);
+    ObjectModel* model = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeDummy);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(game->CreatePlayer(Game::kChoosePlayerID, 0, 0), nullptr);
+    Object* object = game->CreateRuntimeObject(model, Object::kRuntimeIDFlag);
+    ASSERT_NE(object, nullptr);
+    game->SetGlobalAudioListenerObject(object);
+    game->ForceResourceToBeLoaded(Resource::kTypeAIModel, "Mind", true);
+    ASSERT_TRUE(game->AddReferencedScene("Runtime", Game::SceneRef::kFlagAddedAtRuntime));
+    game->SetPlayerInitialEnvironmentVariable("zz", AIVariable());
+    game->SetOption(Game::kOptionMaxLightmapSize, 512, true);
+
+    // The file now names fewer models and scenes, and carries no options of its own.
+    GamContent smaller = FullContent();
+    smaller.aAIModels = {"Mind"};
+    smaller.aScenes = {{"Level3", 1}};
+    WriteGame("Demo", GamFile(smaller, 11));
+    ASSERT_TRUE(game->Reload());
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
+    EXPECT_EQ(game->GetLocalPlayerCount(), 0u);
+    EXPECT_EQ(game->GetRuntimeObjectCount(), 0u);
+    EXPECT_EQ(game->GetNextRuntimeObjectID(), Game::kFirstAutomaticRuntimeObjectID);
+    EXPECT_EQ(game->GetGlobalAudioListenerObject(), nullptr);
+    EXPECT_EQ(game->GetResourcesForcedToBeLoadedCount(), 0u);
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
+    EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(0)->GetName().GetText(), "Mind");
+    ASSERT_EQ(game->GetReferencedSceneCount(), 1u);
+    EXPECT_STREQ(game->GetReferencedSceneNameAt(0)->GetText(), "Level3");
+    // What the version-11 file does not carry stays as it was.
+    EXPECT_EQ(game->GetPlayerInitialEnvironmentVariableCount(), 3u);
+    EXPECT_EQ(game->GetOption(Game::kOptionMaxLightmapSize), 512u);
+    EXPECT_EQ(game->GetOption(Game::kOptionTexturesMipmapBias), kBiasWord);
+    EXPECT_EQ(game->GetReferencedShaders().GetCount(), 2u);
+    EXPECT_EQ(Names(game->GetNativePluginReferences()), (std::vector<std::string>{"Physics", "Ads"}));
+
+    // Without its file the game is still emptied, and the reload fails.
+    ASSERT_NE(game->CreatePlayer(Game::kChoosePlayerID, 0, 0), nullptr);
+    std::remove((oFolder.GetPath() + "/Games/Demo.gam").c_str());
+    EXPECT_FALSE(game->Reload());
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
+    EXPECT_EQ(game->GetDefaultPlayerAIModelCount(), 0u);
+    EXPECT_EQ(game->GetReferencedSceneCount(), 0u);
+    model->Release();
+    game->Release();
+}
+
+TEST_F(GameFileTest, OlderFilesAreNotWrittenBackWhenLoaded) {
+    for (unsigned version : {1u, 9u, 17u}) {
+        const RecordBytes bytes = GamFile(FullContent(), version);
+        const std::string name = "Old" + std::to_string(version);
+        Game* game = LoadGame(name, bytes);
+        ASSERT_NE(game, nullptr) << version;
+        ASSERT_TRUE(game->Reload()) << version;
+        game->Release();
+        EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(oFolder.GetPath() + "/Games/" + name + ".gam"),
+                  Velmora::Test::AsText(bytes))
+            << version;
+    }
 }
 
 }  // namespace
