@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Graphics/GFXTemporaryMaterialMaker.h"
@@ -184,13 +185,33 @@ void Kernel::SetCurrentGame(Game* game) {
     if (pCurrentGame) pCurrentGame->Release();
     pCurrentGame = game;
     if (game) game->AddRef();
+    // Scripts' object values are objects of the current game.
+    AIVariable::SetObjectLookup(game ? &Game::FindObjectForScripts : nullptr, game);
 }
 
 bool Kernel::RunOneFrame() {
-    if (!bInitialized || bWillShutdown) return false;
+    if (!bInitialized) return false;
+    if (bWillShutdown) {
+        SetCurrentGame(nullptr);
+        if (pGameFactory) pGameFactory->StopAllGames();
+        return false;
+    }
     if (pTimer) pTimer->Update();
     if (pFileManager) pFileManager->Update();
-    return true;
+    bool result = true;
+    // A game's frame may add or remove games: the count is read again after each.
+    for (u32 i = 0; pGameFactory && i < pGameFactory->GetGameCount(); ++i) {
+        Game* game = pGameFactory->GetGameAt(i);
+        // A paused or stopped game is neither run nor drawn.
+        if (!game->IsRunning() || game->IsPaused()) continue;
+        game->AddRef();
+        if (!game->RunOneFrame()) result = false;
+        SetCurrentGame(game);
+        Render(false);
+        SetCurrentGame(nullptr);
+        game->Release();
+    }
+    return result;
 }
 
 void Kernel::Render(bool) {

@@ -539,6 +539,99 @@ private:
     HostCallback<PlayerEnvironmentVariableCallback> oPlayerEnvironmentVariableLoadCallback;
     HostCallback<PlayerEnvironmentCallback> oPlayerEnvironmentExistsCallback;
     HostCallback<PlayerEnvironmentFindCallback> oPlayerEnvironmentFindCallback;
+
+    // Lifecycle and frame loop (GameLifecycle.cpp, GameFrame.cpp, GameFrameTimer.cpp). A game is
+    // stopped, running or paused; while it starts, pauses, stops, resets or runs a frame it is the
+    // kernel's current game. The host's stop and scene-unloaded callbacks take (..., owner).
+public:
+    typedef void (*StopCallback)(Game* game, void* owner);
+    typedef void (*PlayerSceneUnloadedCallback)(Scene* scene, void* owner);
+    // The frame timer's clock (monotonic seconds) and its sleep in whole milliseconds.
+    typedef double (*FrameClock)(void* owner);
+    typedef void (*FrameSleep)(u32 milliseconds, void* owner);
+
+    // Starts a stopped game: reset, the default user, the scenes reinitialised. On a running or
+    // paused game only sets it running.
+    bool Run();
+    // Back to the freshly loaded state: no users, runtime objects or forced references, scenes
+    // cleared but still referenced, a new script state, stopped. Always true.
+    bool Reset();
+    // Running to paused; the scripts hear of it after the first frame.
+    void Pause();
+    // Paused to running; a stopped game is started with Run, whose result it returns.
+    bool Resume();
+    // Running or paused to stopped: the scripts hear of it, then the game is reset (unless the
+    // kernel shuts down). From a script during a frame the reset waits for the frame's end.
+    void Stop();
+    // Stop then Run (stop) at the start of the next frame.
+    void RestartNextFrame() { bRestartNextFrame = 1; }
+    void StopNextFrame() { bStopNextFrame = 1; }
+    // One frame; false when a user's AI reported a failure.
+    bool RunOneFrame();
+    // Stops preloading and clears every referenced scene; the scenes stay referenced.
+    void UnloadAllReferencedScenes();
+    bool PreloadReferencedShaders() { return true; }
+
+    void SetStopCallback(StopCallback callback, void* owner) { oStopCallback.Set(callback, owner); }
+    void SetPlayerSceneUnloadedCallback(PlayerSceneUnloadedCallback callback, void* owner) {
+        oPlayerSceneUnloadedCallback.Set(callback, owner);
+    }
+    const HostCallback<PlayerSceneUnloadedCallback>& GetPlayerSceneUnloadedCallback() const {
+        return oPlayerSceneUnloadedCallback;
+    }
+
+    // The frame clock's bounds: the minimum never below 0.0001 s, the maximum never above 1 s;
+    // when they cross the minimum wins. The total and the factor are never negative.
+    void SetMinFrameTime(float seconds);
+    void SetMaxFrameTime(float seconds);
+    void SetTotalFrameTime(float seconds);
+    void SetFrameTimeFactor(float factor);
+    // With it, the time step is the trimmed mean of the recent steps.
+    void SetUseAverageFrameTime(bool use);
+    bool GetUseAverageFrameTime() const { return (iFrameTimeFlags & kFrameTimeFlagUseAverage) != 0; }
+    // Empties the recent steps and keeps from 3 to 64 of them.
+    void ResetAverageFrameTimeSampleQueue(u32 capacity);
+    u32 GetFrameTimeSampleCapacity() const { return qFrameTimeSamples.GetCapacity(); }
+    // Measures the time since the last call (sleeping up to the minimum), clamps it and
+    // updates the average, the total and the time step.
+    void UpdateFrameTimer();
+    // Replaces the frame timer's clock and sleep (null clock: the monotonic clock and usleep).
+    void SetFrameClock(FrameClock clock, FrameSleep sleep, void* owner);
+
+    // Scripts' object values resolve through this while the game is current: the object, or null
+    // when it is missing or being destroyed.
+    static Object* FindObjectForScripts(u32 sceneID, u32 objectID, void* game);
+
+private:
+    // Makes the game the kernel's current game for its lifetime, unless it is current already.
+    class CurrentGameScope;
+    enum FrameTimeFlags : u8 { kFrameTimeFlagUseAverage = 0x02 };
+    // What a script asked for during a frame, done once the frame is over.
+    enum AfterFrameWork : u8 { kAfterFrameReset = 0x01, kAfterFrameRun = 0x02 };
+
+    // Frame steps: the local users' preloading, environment, AI and scene work; the end of the
+    // frame's scene unloading.
+    bool RunLocalPlayersFrame();
+    void UnloadQueuedScenes();
+    void DestroySceneRuntimeObjects(const Scene* scene);
+    // The immediate destruction of the table entry at index; with a tombstone the entry stays,
+    // holding null, until the table is compacted.
+    void DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone);
+    void RemoveRuntimeObjectTombstones();
+    float MeasureFrameTime();
+    void RestartFrameTimer();
+    void ComputeAverageFrameTime();
+
+    u8 bRestartNextFrame = 0;
+    u8 bStopNextFrame = 0;
+    u8 iFrameTimeFlags = 0;
+    u8 bInFrame = 0;
+    u8 iAfterFrameWork = 0;
+    HostCallback<StopCallback> oStopCallback;
+    HostCallback<PlayerSceneUnloadedCallback> oPlayerSceneUnloadedCallback;
+    HostCallback<FrameClock> oFrameClock;
+    HostCallback<FrameSleep> oFrameSleep;
+    double fFrameClockStart = 0.0;
 };
 
 }  // namespace EngineCore

@@ -56,6 +56,33 @@ void GameFactory::RemoveAllGames() {
     while (!aGames.IsEmpty()) aGames[0]->Release();
 }
 
+bool GameFactory::RunAllGames() {
+    bool result = true;
+    for (u32 i = 0; i < aGames.GetCount(); ++i) {
+        if (!aGames[i]->Run()) result = false;
+    }
+    return result;
+}
+
+void GameFactory::PauseAllGames() {
+    for (u32 i = 0; i < aGames.GetCount(); ++i) aGames[i]->Pause();
+}
+
+void GameFactory::ResumeAllGames() {
+    for (u32 i = 0; i < aGames.GetCount(); ++i) aGames[i]->Resume();
+}
+
+void GameFactory::StopAllGames() {
+    for (u32 i = 0; i < aGames.GetCount(); ++i) aGames[i]->Stop();
+}
+
+void GameFactory::RestartAllGames() {
+    for (u32 i = 0; i < aGames.GetCount(); ++i) {
+        aGames[i]->Stop();
+        aGames[i]->Run();
+    }
+}
+
 void GameFactory::DumpContent() const {
     Log::Message(Log::kCategoryNone, kRule);
     Log::Message(Log::kCategoryNone, "Dumping Game Factory :");

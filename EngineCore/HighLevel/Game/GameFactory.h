@@ -33,6 +33,13 @@ public:
     // Releases the first game until the list is empty.
     void RemoveAllGames();
     u32 GetGameCount() const { return aGames.GetCount(); }
+    // Each game in list order; RunAllGames is true when every start succeeded.
+    bool RunAllGames();
+    void PauseAllGames();
+    void ResumeAllGames();
+    void StopAllGames();
+    // Stop then Run on each game.
+    void RestartAllGames();
     Game* GetGameAt(u32 index) const { return aGames[index]; }
     void DumpContent() const;
 

@@ -75,32 +75,40 @@ bool Game::DestroyRuntimeObject(u32 id, bool deferred, bool withMembers) {
         return false;
     }
     u32 index;
-    if (!hRuntimeObjects.SearchIndex(id, index)) return deferred;
-    Object* object = hRuntimeObjects.GetValueAt(index);
-    const bool isGroup = (object->GetType() & Object::kTypeGroup) && object->GetGroupAttributes();
-
-    if (deferred) {
-        if (isGroup) {
-            if (withMembers) {
-                Array<Object*, Memory::kCategoryObjects> members;
-                TakeMembers(object, members);
-                for (u32 i = 0; i < members.GetCount(); ++i) {
-                    DestroyRuntimeObject(members[i]->GetID(), true, true);
-                    members[i]->Release();
-                }
-            }
-            object->GetGroupAttributes()->RemoveAllSubObjects(true);
-            object->DestroyAttributes(Object::kTypeGroup, true);
-        }
-        object->SetState(object->GetState() | Object::kStateBeingDestroyed);
-        aRuntimeObjectsToDestroy.Add(id);
-        InvalidateObjectReferences(object);
+    // An entry holding null is an object destroyed while all of them go.
+    if (!hRuntimeObjects.SearchIndex(id, index) || !hRuntimeObjects.GetValueAt(index)) return deferred;
+    if (!deferred) {
+        DestroyRuntimeObjectAt(index, withMembers, false);
         return true;
     }
+    Object* object = hRuntimeObjects.GetValueAt(index);
+    if ((object->GetType() & Object::kTypeGroup) && object->GetGroupAttributes()) {
+        if (withMembers) {
+            Array<Object*, Memory::kCategoryObjects> members;
+            TakeMembers(object, members);
+            for (u32 i = 0; i < members.GetCount(); ++i) {
+                DestroyRuntimeObject(members[i]->GetID(), true, true);
+                members[i]->Release();
+            }
+        }
+        object->GetGroupAttributes()->RemoveAllSubObjects(true);
+        object->DestroyAttributes(Object::kTypeGroup, true);
+    }
+    object->SetState(object->GetState() | Object::kStateBeingDestroyed);
+    aRuntimeObjectsToDestroy.Add(id);
+    InvalidateObjectReferences(object);
+    return true;
+}
 
+void Game::DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone) {
     // The table's reference is ours from here on.
+    Object* object = hRuntimeObjects.GetValueAt(index);
+    const bool isGroup = (object->GetType() & Object::kTypeGroup) && object->GetGroupAttributes();
     Scene* scene = object->GetScene();
-    hRuntimeObjects.RemoveAt(index);
+    if (tombstone)
+        hRuntimeObjects.GetValueAt(index) = nullptr;
+    else
+        hRuntimeObjects.RemoveAt(index);
     if (object->GetState() & Object::kStateActive) {
         object->SetState(object->GetState() & ~static_cast<u32>(Object::kStateActive));
         object->OnDeactivate();
@@ -120,21 +128,47 @@ bool Game::DestroyRuntimeObject(u32 id, bool deferred, bool withMembers) {
     InvalidateObjectReferences(object);
     if (scene && object->GetScene() == scene) scene->RemoveObject(object, false);
     object->Release();
-    return true;
 }
 
 void Game::DestroyAllRuntimeObjects() {
+    // One walk in table order: a destroyed entry keeps its place, holding null, until the table is
+    // compacted, so no destruction shifts the rest of the table. Each object goes after the
+    // outermost runtime group holding it, which lets its members go without them.
     while (hRuntimeObjects.GetCount() != 0) {
-        Object* object = hRuntimeObjects.GetValueAt(0);
-        while (object->GetParent() && IsRuntimeID(object->GetParent()->GetID())) object = object->GetParent();
-        if (!DestroyRuntimeObject(object->GetID(), false, false) && hRuntimeObjects.GetCount() != 0) {
-            // The top of the chain is not a table entry: let the first entry go so the loop ends.
-            Object* first = hRuntimeObjects.GetValueAt(0);
-            hRuntimeObjects.RemoveAt(0);
-            first->Release();
+        for (u32 i = 0; i < hRuntimeObjects.GetCount();) {
+            Object* object = hRuntimeObjects.GetValueAt(i);
+            if (!object) {
+                ++i;
+                continue;
+            }
+            while (object->GetParent() && IsRuntimeID(object->GetParent()->GetID())) object = object->GetParent();
+            u32 index;
+            if (hRuntimeObjects.SearchIndex(object->GetID(), index) && hRuntimeObjects.GetValueAt(index) == object) {
+                DestroyRuntimeObjectAt(index, false, true);
+            } else {
+                // The top of the chain is not a table entry: let this entry go.
+                Object* entry = hRuntimeObjects.GetValueAt(i);
+                hRuntimeObjects.GetValueAt(i) = nullptr;
+                entry->Release();
+            }
         }
+        RemoveRuntimeObjectTombstones();
     }
+    // Every object is gone: queued IDs would name the objects of the next run.
+    aRuntimeObjectsToDestroy.RemoveAll(true);
     iNextRuntimeObjectID = kFirstAutomaticRuntimeObjectID;
+}
+
+void Game::RemoveRuntimeObjectTombstones() {
+    Array<u32, Memory::kCategoryMisc> emptied;
+    for (u32 i = 0; i < hRuntimeObjects.GetCount(); ++i) {
+        if (!hRuntimeObjects.GetValueAt(i)) emptied.Add(hRuntimeObjects.GetKeyAt(i));
+    }
+    hRuntimeObjects.RemoveMany(emptied.GetCount(), emptied.GetItems());
+    // What the batch could not take for want of memory goes one at a time.
+    for (u32 i = hRuntimeObjects.GetCount(); i-- > 0;) {
+        if (!hRuntimeObjects.GetValueAt(i)) hRuntimeObjects.RemoveAt(i);
+    }
 }
 
 void Game::DestroyQueuedRuntimeObjects() {
@@ -172,6 +206,11 @@ Object* Game::GetObject(u32 objectID, u32 sceneID) const {
     const Scene* scene = reference ? reference->pScene : nullptr;
     if (!scene || !(scene->GetFlags() & Scene::kFlagLoaded)) return nullptr;
     return scene->GetObject(objectID);
+}
+
+Object* Game::FindObjectForScripts(u32 sceneID, u32 objectID, void* game) {
+    Object* object = static_cast<const Game*>(game)->GetObject(objectID, sceneID);
+    return object && !(object->GetState() & Object::kStateBeingDestroyed) ? object : nullptr;
 }
 
 bool Game::SetGlobalAudioListenerObject(Object* object) {

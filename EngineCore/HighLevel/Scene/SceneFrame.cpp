@@ -46,11 +46,13 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
 void Scene::RunObjectsWithCamera(float timeStep) {
     Object* camera = pActiveCamera;
     const Vector3 eye = camera->GetTransform().ComputeGlobalTranslation();
-    // Objects may leave the scene while others run: the walk stops at the table's current end.
+    // Objects may leave the scene while others run: the walk stops at the table's current end,
+    // and each object is held while its scripts run, since they may destroy it.
     const u32 count = oObjects.GetCount();
     for (u32 i = 0; i < count && i < oObjects.GetCount(); ++i) {
         Object* object = oObjects.GetValueAt(i);
         if (object->GetState() & Object::kStateBeingDestroyed) continue;
+        object->AddRef();
         if (object != camera) {
             const u32 flags = object->GetFlags();
             const bool wasActive = (object->GetState() & Object::kStateActive) != 0;
@@ -64,6 +66,7 @@ void Scene::RunObjectsWithCamera(float timeStep) {
                 object->RunOneFrame(timeStep, camera);
         }
         CollectActiveSensor(object);
+        object->Release();
     }
     camera->RunOneFrame(timeStep, nullptr);
     Object* root = camera;
@@ -77,10 +80,12 @@ void Scene::RunObjectsWithoutCamera(float timeStep) {
     for (u32 i = 0; i < count && i < oObjects.GetCount(); ++i) {
         Object* object = oObjects.GetValueAt(i);
         if (object->GetState() & Object::kStateBeingDestroyed) continue;
+        object->AddRef();
         const bool active = !(object->GetFlags() & Object::kFlagNeverActive);
         SetObjectActivity(object, active);
         if (active) object->RunOneFrame(timeStep, nullptr);
         CollectActiveSensor(object);
+        object->Release();
     }
 }
 
@@ -131,6 +136,8 @@ void Scene::SetObjectActivity(Object* object, bool active) {
 }
 
 void Scene::CollectActiveSensor(Object* object) {
+    // An object its scripts took out of the scene is not collected.
+    if (object->GetScene() != this) return;
     if (!(object->GetType() & Object::kTypeSensor) || !(object->GetState() & Object::kStateActive)) return;
     const ObjectSensorAttributes* sensors =
         static_cast<const ObjectSensorAttributes*>(object->GetAttributes(Object::kTypeSensor));

@@ -1,0 +1,114 @@
+// Game: one frame. The order is fixed: restart or stop asked by the previous frame, the frame
+// timer, the users that joined or left, each local user's preloading, environment, AI and scene,
+// then the runtime objects queued for destruction and the scenes queued for unloading.
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameCurrentScope.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+bool Game::RunOneFrame() {
+    if (bRestartNextFrame) {
+        Stop();
+        Run();
+        bRestartNextFrame = 0;
+    }
+    if (bStopNextFrame) {
+        Stop();
+        if (oStopCallback) oStopCallback(this);
+        bStopNextFrame = 0;
+        return true;
+    }
+    Kernel* kernel = Kernel::GetInstance();
+    if (kernel->GetWillShutdown()) return true;
+    UpdateFrameTimer();
+
+    bool result = true;
+    {
+        CurrentGameScope current(this);
+        bInFrame = 1;
+        if (iFrameCount != 0) {
+            HandleNewConnectedPlayers();
+            HandleNewDisconnectedPlayers();
+            UpdateScenesPlayerList();
+        }
+        result = RunLocalPlayersFrame();
+        if (!kernel->GetWillShutdown()) {
+            DestroyQueuedRuntimeObjects();
+            UnloadQueuedScenes();
+        }
+        ++iFrameCount;
+        bInFrame = 0;
+    }
+
+    // What scripts asked for during the frame: a start resets the game itself.
+    const u8 work = iAfterFrameWork;
+    iAfterFrameWork = 0;
+    if (work & kAfterFrameRun)
+        Run();
+    else if (work & kAfterFrameReset)
+        Reset();
+    return result;
+}
+
+bool Game::RunLocalPlayersFrame() {
+    bool result = true;
+    // Scripts may add or remove users: the count is read again at every step, and the user is
+    // held while its work runs.
+    for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i) {
+        GamePlayer* user = aLocalPlayers[i];
+        user->AddRef();
+        if (Scene* preloading = user->GetPreloadingScene()) preloading->StepPreloading();
+        const u32 status = user->GetEnvironment().iStatus;
+        if (status == GamePlayer::kEnvironmentStatusLoading || status == GamePlayer::kEnvironmentStatusSaving ||
+            status == GamePlayer::kEnvironmentStatusDeleting)
+            user->UpdateEnvironmentStatus();
+        if (bRunning) {
+            if (AIController* controller = user->GetAIController()) result = controller->RunOneFrame(fFrameTime);
+        }
+        if (bRunning) {
+            if (Scene* scene = user->GetScene()) scene->RunOneFrame(fFrameTime, iFrameCount);
+        }
+        user->Release();
+    }
+    return result;
+}
+
+void Game::UnloadQueuedScenes() {
+    // Each ID leaves the queue before its scene goes, so scenes queued meanwhile stay queued.
+    while (aScenesToUnload.GetCount() != 0) {
+        const u32 last = aScenesToUnload.GetCount() - 1;
+        const u32 sceneID = aScenesToUnload[last];
+        aScenesToUnload.RemoveAt(last);
+        const SceneRef* reference = GetReferencedScene(sceneID);
+        Scene* scene = reference ? reference->pScene : nullptr;
+        // A scene a local user is in stays loaded.
+        if (!scene || IsSceneUsedByAnyLocalPlayer(sceneID)) continue;
+        scene->AddRef();
+        DestroySceneRuntimeObjects(scene);
+        AdjustNextValidRuntimeObjectID();
+        scene->StopPreloading(true);
+        scene->Clear();
+        if (oPlayerSceneUnloadedCallback) oPlayerSceneUnloadedCallback(scene);
+        scene->Release();
+    }
+    if (pAIStack) pAIStack->CallGC(false);
+}
+
+void Game::DestroySceneRuntimeObjects(const Scene* scene) {
+    for (u32 i = 0; i < hRuntimeObjects.GetCount();) {
+        const Object* object = hRuntimeObjects.GetValueAt(i);
+        // The next entry takes the place of a destroyed one.
+        if (!object || object->GetScene() != scene || !DestroyRuntimeObject(hRuntimeObjects.GetKeyAt(i), false, false))
+            ++i;
+    }
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,116 @@
+// Game: starting, resetting, pausing, resuming and stopping, each done as the kernel's current
+// game. Work a script asks for in the middle of a frame that would tear down what the frame is
+// using (the reset of a stop, a start) waits for the end of that frame.
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameCurrentScope.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const u32 kDefaultFrameTimeSampleCount = 16;
+}  // namespace
+
+bool Game::Run() {
+    if (bRunning || bPaused) {
+        bRunning = 1;
+        bPaused = 0;
+        return true;
+    }
+    if (bInFrame) {
+        iAfterFrameWork |= kAfterFrameRun;
+        return true;
+    }
+    Reset();
+    Kernel::GetInstance()->SetStartupDataProfileName(sStartupProfileName);
+    if (GamePlayer* user = CreatePlayer(iDefaultPlayerID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag)) {
+        for (u32 i = 0; i < hReferencedScenes.GetCount(); ++i) {
+            if (Scene* scene = hReferencedScenes.GetValueAt(i).pScene) scene->Reinit();
+        }
+        if (AIController* controller = user->GetAIController()) controller->Reinit();
+    }
+    bRunning = 1;
+    bPaused = 0;
+    return true;
+}
+
+bool Game::Reset() {
+    RestartFrameTimer();
+    SetUseAverageFrameTime(false);
+    ResetAverageFrameTimeSampleQueue(kDefaultFrameTimeSampleCount);
+    bRunning = 0;
+    bPaused = 0;
+    if (bInFrame) {
+        iAfterFrameWork |= kAfterFrameReset;
+        return true;
+    }
+    {
+        CurrentGameScope current(this);
+        DestroyAllPlayers();
+        DestroyAllRuntimeObjects();
+        RemoveAllObjectModelsForcedToBeLoaded();
+        RemoveAllResourcesForcedToBeLoaded();
+        // Queued scene IDs would clear scenes of the next run.
+        aScenesToUnload.RemoveAll(true);
+        UnloadAllReferencedScenes();
+        hNewConnectedPlayers.RemoveAll(true);
+        hNewDisconnectedPlayers.RemoveAll(true);
+        if (pAIStack) pAIStack->Reinit();
+        for (u32 i = 0; i < aDefaultPlayerAIModels.GetCount(); ++i) aDefaultPlayerAIModels[i]->Reload();
+        if (pDefaultPlayerMainObjectModel) pDefaultPlayerMainObjectModel->Reload();
+        if (pDefaultPlayerMainCameraModel) pDefaultPlayerMainCameraModel->Reload();
+        SetGlobalAudioListenerObject(nullptr);
+        if (FileManager* files = Kernel::GetInstance()->GetFileManager()) files->Reset();
+    }
+    fMinFrameTime = 0.0001f;
+    fMaxFrameTime = 0.1f;
+    fTotalFrameTime = 0.0f;
+    fFrameTimeFactor = 1.0f;
+    iFrameCount = 0;
+    iDefaultPlayerID = 0;
+    return true;
+}
+
+void Game::Pause() {
+    if (!bRunning || bPaused) return;
+    CurrentGameScope current(this);
+    bRunning = 0;
+    bPaused = 1;
+}
+
+bool Game::Resume() {
+    if (!bRunning && !bPaused) return Run();
+    bRunning = 1;
+    bPaused = 0;
+    SetOption(kOptionViewportRotation, aOptions[kOptionViewportRotation], true);
+    return true;
+}
+
+void Game::Stop() {
+    if (!bRunning && !bPaused) return;
+    {
+        CurrentGameScope current(this);
+    }
+    if (!Kernel::GetInstance()->GetWillShutdown()) Reset();
+}
+
+void Game::UnloadAllReferencedScenes() {
+    for (u32 i = 0; i < hReferencedScenes.GetCount(); ++i) {
+        Scene* scene = hReferencedScenes.GetValueAt(i).pScene;
+        if (!scene) continue;
+        scene->StopPreloading(true);
+        scene->Clear();
+    }
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
