@@ -1,12 +1,15 @@
 // The demo game: its folder holds what its writers make and the real compiled chunks, and its
-// pack, made with the pack tool, loads through the game factory with nothing on disk.
+// pack, made with the pack tool, loads through the game factory with nothing on disk and runs
+// headless frames.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -106,6 +109,57 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     ASSERT_EQ(environment.GetCount(), 1u);
     EXPECT_STREQ(environment.GetKeyAt(0).GetText(), "nBestScore");
     EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+    game->Release();
+}
+
+// A frame clock that moves on by a sixtieth of a second at every reading, so that no frame waits
+// for the real time.
+double SteadyClock(void* now) {
+    double& seconds = *static_cast<double*>(now);
+    seconds += 1.0 / 60.0;
+    return seconds;
+}
+void NoSleep(u32, void*) {}
+
+TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
+    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+    ASSERT_NE(game, nullptr);
+    double now = 0.0;
+    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    ASSERT_TRUE(game->Run());
+    ASSERT_EQ(game->GetLocalPlayerCount(), 1u);
+    for (int frame = 0; frame < 100; ++frame) game->RunOneFrame();
+    EXPECT_EQ(game->GetFrameCount(), 100u);
+
+    // The default user runs "Hero", in its initial state.
+    GamePlayer* user = game->GetLocalPlayerAt(0);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 1u);
+    const AIInstance* hero = user->GetAIController()->GetAIInstanceAt(0);
+    EXPECT_TRUE(hero->IsEnabled());
+    EXPECT_STREQ(hero->GetModel()->GetStates().GetKeyAt(static_cast<u32>(hero->GetCurrentState())).GetText(), "idle");
+    // What the chunks did: the first frame initialised the instance (onInit, then entering idle),
+    // each of the 99 frames after it ran onEnterFrame. The game has no Lua table library, so the
+    // chunks' table.insert calls stop their handlers there and add nothing to the log.
+    AIStack* stack = game->GetAIStack();
+    ASSERT_TRUE(stack->RunCommand("demoFrames = Hero.nFrames demoLog = Hero.tLog[1] demoLogSize = Hero.tLog[2] == nil"));
+    lua_State* state = stack->GetLuaState();
+    lua_getglobal(state, "demoFrames");
+    EXPECT_EQ(lua_tonumber(state, -1), 99.0);
+    lua_getglobal(state, "demoLog");
+    EXPECT_STREQ(lua_tostring(state, -1), "init");
+    lua_getglobal(state, "demoLogSize");
+    EXPECT_TRUE(lua_toboolean(state, -1));
+    lua_pop(state, 3);
+    // The functions run too; a failing one fails alone.
+    ASSERT_TRUE(stack->RunCommand("demoSum = Hero.add ( 2, 3 ) demoBroken = pcall ( Hero.broken )"));
+    lua_getglobal(state, "demoSum");
+    EXPECT_EQ(lua_tonumber(state, -1), 5.0);
+    lua_getglobal(state, "demoBroken");
+    EXPECT_FALSE(lua_toboolean(state, -1));
+    lua_pop(state, 2);
+
+    game->Stop();
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
     game->Release();
 }
 
