@@ -231,6 +231,45 @@ TEST_F(GameFileTest, TruncatedFilesLoadWithoutReadingPastTheData) {
     game->Release();
 }
 
+TEST_F(GameFileTest, SectionsCutShortLeaveTheItemsAfterThemIntact) {
+    using Velmora::Test::GamSection;
+    const GamContent content = FullContent();
+    Game* game = Game::Create();
+    game->SetName("Cut");
+    for (GamSection cut : {Velmora::Test::kGamEnvironment, Velmora::Test::kGamOptions, Velmora::Test::kGamPlugins,
+                           Velmora::Test::kGamShaders}) {
+        size_t whole = 0;
+        GamFile(content, 18, "WbX", [&](GamSection section, const RecordBytes& body) {
+            if (section == cut) whole = body.Size();
+            return body;
+        });
+        for (size_t length = 0; length < whole; ++length) {
+            SCOPED_TRACE("section " + std::to_string(cut) + " cut to " + std::to_string(length));
+            WriteGame("Cut", GamFile(content, 18, "WbX", [&](GamSection section, const RecordBytes& body) {
+                          if (section != cut) return body;
+                          RecordBytes part;
+                          part.Bytes(std::vector<u8>(body.Get().begin(), body.Get().begin() + static_cast<long>(length)));
+                          return part;
+                      }));
+            ASSERT_TRUE(game->Load());
+            if (cut < Velmora::Test::kGamOptions) {
+                EXPECT_EQ(game->GetOption(Game::kOptionDynamicShadowsBufferSize), 2048u);
+            }
+            if (cut < Velmora::Test::kGamPlugins) {
+                EXPECT_EQ(Names(game->GetNativePluginReferences()), (std::vector<std::string>{"Physics", "Ads"}));
+            }
+            if (cut < Velmora::Test::kGamShaders) {
+                ASSERT_EQ(game->GetReferencedShaderLinks().GetCount(), 1u);
+                EXPECT_EQ(game->GetReferencedShaderLinks()[0].iKey, (uint128{{0x10, 0x20, 0x30, 0x40}}));
+            } else {
+                EXPECT_LE(game->GetReferencedShaders().GetCount(), 2u);
+                EXPECT_EQ(game->GetReferencedShaderLinks().GetCount(), 0u);
+            }
+        }
+    }
+    game->Release();
+}
+
 TEST_F(GameFileTest, DamagedCountsStopAtTheEndOfTheData) {
     // Counts far beyond the data, in the plain lists and inside sections.
     const RecordBytes lists = RecordBytes().Str("WbX").U8(18).U32(1).Str("").U8(0).U32(0xFFFFFFFF);
