@@ -17,7 +17,8 @@ const char* const kReservedFunctionNames[] = {
     "postStateChange", "sendEvent",       "postEvent",     "callNativePluginFunction",
 };
 
-// The state callbacks: script name suffix, definition ending, and the state's empty flag.
+// The state callbacks: the suffix of their script and function names, the state's empty flag for
+// them and the state's slot holding their script.
 struct StateCallback {
     const char* szSuffix;
     u8 iEmptyFlag;
@@ -33,6 +34,7 @@ const char* const kStateTitle = "--  State............ : ";
 const char* const kFunctionTitle = "--  Function......... : ";
 const char* const kHandlerTitle = "--  Handler.......... : ";
 
+// a, b, c and d, one after the other.
 String Join(const String& a, const char* b, const String& c = String(), const char* d = "") {
     String text = a;
     text += b;
@@ -134,7 +136,7 @@ bool AIModel::AddState(const String& name, const String& author, const String& o
         scripts[i] = GetOrMakeScript(scriptName, BuildSkeleton(kStateTitle, GetName(), name, ending, author,
                                                                *bodies[i]));
     }
-    const bool added = AllFound(scripts, 3) && !Has(oStates, name) && oStates.AddEmpty(name);
+    const bool added = AllFound(scripts, 3) && oStates.AddEmpty(name);
     if (added) {
         u32 index;
         oStates.SearchIndex(name, index);
@@ -192,6 +194,7 @@ void AIModel::Optimize() {
         changed |= UpdateFlag(handler.iFlags, AIHandler::kFlagEmpty, IsEmptyCode(handler.GetScript()));
     }
     if (changed) SetModified();
+    // Bit 0 of the model flags goes once the code has been examined.
     iModelFlags &= ~1u;
 }
 
