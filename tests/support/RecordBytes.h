@@ -53,10 +53,12 @@ public:
     size_t Size() const { return aBytes.size(); }
 
 private:
+    // Grown, then filled: GCC 12 at -O3 warns wrongly about a range insert here.
     RecordBytes& Raw(const void* data, size_t size) {
         if (size == 0) return *this;
-        const EngineCore::u8* p = static_cast<const EngineCore::u8*>(data);
-        aBytes.insert(aBytes.end(), p, p + size);
+        const size_t at = aBytes.size();
+        aBytes.resize(at + size);
+        std::memcpy(aBytes.data() + at, data, size);
         return *this;
     }
 

@@ -123,6 +123,25 @@ public:
     // Whether name may name a custom handler: not one of the engine's events (exact comparison).
     static bool IsValidCustomHandlerName(const String& name);
 
+    // Authoring (AIModelAuthoring.cpp). Adding a state, function or handler first makes each of its
+    // scripts that does not exist yet, with a commented skeleton of its code holding the given
+    // author and body, and saves it; an existing script keeps its text. The entry is added only
+    // when every script exists and the name is free (false otherwise; made scripts stay).
+    bool AddState(const String& name, const String& author, const String& onEnterBody, const String& onLoopBody,
+                  const String& onLeaveBody);
+    bool AddFunction(const String& name, const String& author, const String& body);
+    // parameters is the text between the parentheses of the handler's definition.
+    bool AddHandler(const String& name, const String& parameters, bool custom, const String& author,
+                    const String& body);
+    // Whether name may name a custom function: not one the runtime gives every model.
+    static bool IsValidCustomFunctionName(const String& name);
+    // Flags the states' code and the handlers that are missing or have an empty body, so that the
+    // runtime skips them.
+    void Optimize();
+    // Copies the model's file and scripts under a new model name and points the copy's entries at
+    // the copied scripts; false when the file cannot be copied.
+    bool Duplicate(const String& newName) const override;
+
     // The file (AIModelFile.cpp): versions 1 to 10 read in two layouts, version 10 written.
     bool Load() override;
     // Empties the model and reads its file again.
@@ -137,6 +156,9 @@ private:
         return oVariables.GetValueAt(index);
     }
     void RemoveEntries();
+    // Duplicate: the copy of one of source's scripts, named after this model, defines its function
+    // in this model's table and takes the place of the entry of that name.
+    void AdoptDuplicatedScript(const AIModel& source, Script* script);
 
     // The lists of the newer layout (version 5 and later). Each reader returns false when the
     // list was damaged (entries cut short or missing), the intact entries being loaded.

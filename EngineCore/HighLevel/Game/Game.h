@@ -253,6 +253,10 @@ public:
     bool Save(const String& path);
     // The body in the newest layout.
     bool Save(File& file);
+    // Throws away the users, runtime objects, kept models and resources, default user models and
+    // referenced scenes, then loads the game file again (GameReload.cpp). Options, shader lists,
+    // extra references and the initial environment stay until the file replaces them.
+    bool Reload();
     // The game's own file path; empty when the game's name cannot name a game file.
     String GetFilePath() const;
 

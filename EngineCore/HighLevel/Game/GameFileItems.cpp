@@ -78,9 +78,10 @@ bool Game::LoadDefaultPlayerAIModels(File& file, u8 version) {
         String name;
         file >> name;
         if (name.IsEmpty() || !factory) continue;
+        // The factory may answer with a temporary resource of another type that has the name.
         Resource* model = factory->GetResource(Resource::kTypeAIModel, name, String(), false);
         if (!model) continue;
-        AddDefaultPlayerAIModel(static_cast<AIModel*>(model));
+        if (model->GetType() == Resource::kTypeAIModel) AddDefaultPlayerAIModel(static_cast<AIModel*>(model));
         model->Release();
     }
     if (version <= kTrailingModelNameVersion) {

@@ -39,6 +39,8 @@ public:
 
     const String& GetSourceText() const { return sSourceText; }
     void SetSourceText(const String& text) { sSourceText = text; }
+    // Marks the text as changed since it was loaded, as authoring tools do when they write it.
+    void SetModified() { iFlags |= kFlagModified; }
     const Buffer& GetByteCode() const { return oByteCode; }
     // Frees the compiled chunk once the runtime has run it.
     void ReleaseByteCode() { oByteCode.Realloc(0); }

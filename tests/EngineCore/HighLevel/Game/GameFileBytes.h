@@ -3,6 +3,7 @@
 // gives it. Entries are written in the order given.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,11 @@ struct GamContent {
     std::vector<GamShaderLink> aLinks;
 };
 
+// The sections of the body in file order, for a test that changes one of them.
+enum GamSection : unsigned { kGamEnvironment, kGamOptions, kGamEdition, kGamPlugins, kGamShaders };
+// Given a section and its body, the body to write in its place.
+typedef std::function<RecordBytes(GamSection, const RecordBytes&)> GamSectionEdit;
+
 namespace GamLayout {
 
 inline void General(RecordBytes& r, const GamContent& c, unsigned version) {
@@ -54,8 +60,9 @@ inline void General(RecordBytes& r, const GamContent& c, unsigned version) {
 
 }  // namespace GamLayout
 
-inline RecordBytes GamBody(const GamContent& c, unsigned version) {
+inline RecordBytes GamBody(const GamContent& c, unsigned version, const GamSectionEdit& edit = nullptr) {
     RecordBytes r;
+    auto section = [&r, &edit](GamSection which, const RecordBytes& body) { r.Section(edit ? edit(which, body) : body); };
     if (version >= 16) GamLayout::General(r, c, version);
     if (version >= 8) {
         r.U32(static_cast<EngineCore::u32>(c.aAIModels.size()));
@@ -82,21 +89,21 @@ inline RecordBytes GamBody(const GamContent& c, unsigned version) {
         RecordBytes environment;
         environment.U32(static_cast<EngineCore::u32>(c.aEnvironment.size()));
         for (const auto& variable : c.aEnvironment) environment.Str(variable.first).Bytes(variable.second.Get());
-        r.Section(environment);
+        section(kGamEnvironment, environment);
     }
     if (version >= 12) {
         RecordBytes options;
         const size_t count = version >= 14 ? 15 : 13;
         for (size_t i = 0; i < count; ++i) options.U32(i < c.aOptions.size() ? c.aOptions[i] : 0);
-        r.Section(options);
+        section(kGamOptions, options);
     }
-    if (version >= 6) r.Section(RecordBytes());
+    if (version >= 6) section(kGamEdition, RecordBytes());
     if (version >= 11 && version <= 15) GamLayout::General(r, c, version);
     if (version >= 15) {
         RecordBytes plugins;
         plugins.U32(static_cast<EngineCore::u32>(c.aPlugins.size()));
         for (const std::string& name : c.aPlugins) plugins.Str(name);
-        r.Section(plugins);
+        section(kGamPlugins, plugins);
     }
     if (version >= 17) {
         RecordBytes shaders;
@@ -107,14 +114,15 @@ inline RecordBytes GamBody(const GamContent& c, unsigned version) {
             for (const GamShaderLink& l : c.aLinks)
                 shaders.U8(l.iTag).U32(l.aWords[1]).U32(l.aWords[0]).U32(l.aWords[3]).U32(l.aWords[2]);
         }
-        r.Section(shaders);
+        section(kGamShaders, shaders);
     }
     return r;
 }
 
-inline RecordBytes GamFile(const GamContent& c, unsigned version, const std::string& tag = "WbX") {
+inline RecordBytes GamFile(const GamContent& c, unsigned version, const std::string& tag = "WbX",
+                           const GamSectionEdit& edit = nullptr) {
     RecordBytes r;
-    r.Str(tag).U8(version).Bytes(GamBody(c, version).Get());
+    r.Str(tag).U8(version).Bytes(GamBody(c, version, edit).Get());
     return r;
 }
 

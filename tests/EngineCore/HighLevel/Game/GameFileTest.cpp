@@ -1,5 +1,5 @@
 // The game file: a full round trip, every version gate, damaged and truncated files, the names a
-// game file may have, and the initial user environment.
+// game file may have, the initial user environment, and reloading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,12 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -198,6 +202,21 @@ TEST_F(GameFileTest, EmptyAndDuplicateEntriesAreDropped) {
     game->Release();
 }
 
+TEST_F(GameFileTest, AnAIModelNameHeldByAnotherResourceIsSkipped) {
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    Resource* texture = factory->CreateTemporaryResource(Resource::kTypeTexture);
+    ASSERT_NE(texture, nullptr);
+    GamContent content = FullContent();
+    content.aAIModels = {texture->GetName().GetText(), "Brain"};
+    Game* game = LoadGame("Demo", GamFile(content, 18));
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
+    EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(0)->GetName().GetText(), "Brain");
+    EXPECT_EQ(texture->GetRefCount(), 1u);
+    game->Release();
+    texture->Release();
+}
+
 TEST_F(GameFileTest, TruncatedFilesLoadWithoutReadingPastTheData) {
     const RecordBytes whole = GamFile(FullContent(), 18);
     Game* game = Game::Create();
@@ -208,6 +227,45 @@ TEST_F(GameFileTest, TruncatedFilesLoadWithoutReadingPastTheData) {
         oFolder.WriteFile("Games/Cut.gam", text);
         // A file too short for its tag fails; the others load what they hold.
         EXPECT_EQ(game->Load(), length >= 7) << length;
+    }
+    game->Release();
+}
+
+TEST_F(GameFileTest, SectionsCutShortLeaveTheItemsAfterThemIntact) {
+    using Velmora::Test::GamSection;
+    const GamContent content = FullContent();
+    Game* game = Game::Create();
+    game->SetName("Cut");
+    for (GamSection cut : {Velmora::Test::kGamEnvironment, Velmora::Test::kGamOptions, Velmora::Test::kGamPlugins,
+                           Velmora::Test::kGamShaders}) {
+        size_t whole = 0;
+        GamFile(content, 18, "WbX", [&](GamSection section, const RecordBytes& body) {
+            if (section == cut) whole = body.Size();
+            return body;
+        });
+        for (size_t length = 0; length < whole; ++length) {
+            SCOPED_TRACE("section " + std::to_string(cut) + " cut to " + std::to_string(length));
+            WriteGame("Cut", GamFile(content, 18, "WbX", [&](GamSection section, const RecordBytes& body) {
+                          if (section != cut) return body;
+                          RecordBytes part;
+                          part.Bytes(std::vector<u8>(body.Get().begin(), body.Get().begin() + static_cast<long>(length)));
+                          return part;
+                      }));
+            ASSERT_TRUE(game->Load());
+            if (cut < Velmora::Test::kGamOptions) {
+                EXPECT_EQ(game->GetOption(Game::kOptionDynamicShadowsBufferSize), 2048u);
+            }
+            if (cut < Velmora::Test::kGamPlugins) {
+                EXPECT_EQ(Names(game->GetNativePluginReferences()), (std::vector<std::string>{"Physics", "Ads"}));
+            }
+            if (cut < Velmora::Test::kGamShaders) {
+                ASSERT_EQ(game->GetReferencedShaderLinks().GetCount(), 1u);
+                EXPECT_EQ(game->GetReferencedShaderLinks()[0].iKey, (uint128{{0x10, 0x20, 0x30, 0x40}}));
+            } else {
+                EXPECT_LE(game->GetReferencedShaders().GetCount(), 2u);
+                EXPECT_EQ(game->GetReferencedShaderLinks().GetCount(), 0u);
+            }
+        }
     }
     game->Release();
 }
@@ -312,6 +370,68 @@ TEST_F(GameFileTest, InitialEnvironmentOperations) {
     game->RemoveAllPlayerInitialEnvironmentVariables();
     EXPECT_EQ(game->GetPlayerInitialEnvironmentVariableCount(), 0u);
     game->Release();
+}
+
+TEST_F(GameFileTest, ReloadEmptiesTheGameAndReadsTheFileAgain) {
+    Game* game = LoadGame("Demo", GamFile(FullContent(), 18));
+    ASSERT_NE(game, nullptr);
+    ObjectModel* model = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeDummy);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(game->CreatePlayer(Game::kChoosePlayerID, 0, 0), nullptr);
+    Object* object = game->CreateRuntimeObject(model, Object::kRuntimeIDFlag);
+    ASSERT_NE(object, nullptr);
+    game->SetGlobalAudioListenerObject(object);
+    game->ForceResourceToBeLoaded(Resource::kTypeAIModel, "Mind", true);
+    ASSERT_TRUE(game->AddReferencedScene("Runtime", Game::SceneRef::kFlagAddedAtRuntime));
+    game->SetPlayerInitialEnvironmentVariable("zz", AIVariable());
+    game->SetOption(Game::kOptionMaxLightmapSize, 512, true);
+
+    // The file now names fewer models and scenes, and carries no options of its own.
+    GamContent smaller = FullContent();
+    smaller.aAIModels = {"Mind"};
+    smaller.aScenes = {{"Level3", 1}};
+    WriteGame("Demo", GamFile(smaller, 11));
+    ASSERT_TRUE(game->Reload());
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
+    EXPECT_EQ(game->GetLocalPlayerCount(), 0u);
+    EXPECT_EQ(game->GetRuntimeObjectCount(), 0u);
+    EXPECT_EQ(game->GetNextRuntimeObjectID(), Game::kFirstAutomaticRuntimeObjectID);
+    EXPECT_EQ(game->GetGlobalAudioListenerObject(), nullptr);
+    EXPECT_EQ(game->GetResourcesForcedToBeLoadedCount(), 0u);
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
+    EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(0)->GetName().GetText(), "Mind");
+    ASSERT_EQ(game->GetReferencedSceneCount(), 1u);
+    EXPECT_STREQ(game->GetReferencedSceneNameAt(0)->GetText(), "Level3");
+    // What the version-11 file does not carry stays as it was.
+    EXPECT_EQ(game->GetPlayerInitialEnvironmentVariableCount(), 3u);
+    EXPECT_EQ(game->GetOption(Game::kOptionMaxLightmapSize), 512u);
+    EXPECT_EQ(game->GetOption(Game::kOptionTexturesMipmapBias), kBiasWord);
+    EXPECT_EQ(game->GetReferencedShaders().GetCount(), 2u);
+    EXPECT_EQ(Names(game->GetNativePluginReferences()), (std::vector<std::string>{"Physics", "Ads"}));
+
+    // Without its file the game is still emptied, and the reload fails.
+    ASSERT_NE(game->CreatePlayer(Game::kChoosePlayerID, 0, 0), nullptr);
+    std::remove((oFolder.GetPath() + "/Games/Demo.gam").c_str());
+    EXPECT_FALSE(game->Reload());
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
+    EXPECT_EQ(game->GetDefaultPlayerAIModelCount(), 0u);
+    EXPECT_EQ(game->GetReferencedSceneCount(), 0u);
+    model->Release();
+    game->Release();
+}
+
+TEST_F(GameFileTest, OlderFilesAreNotWrittenBackWhenLoaded) {
+    for (unsigned version : {1u, 9u, 17u}) {
+        const RecordBytes bytes = GamFile(FullContent(), version);
+        const std::string name = "Old" + std::to_string(version);
+        Game* game = LoadGame(name, bytes);
+        ASSERT_NE(game, nullptr) << version;
+        ASSERT_TRUE(game->Reload()) << version;
+        game->Release();
+        EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(oFolder.GetPath() + "/Games/" + name + ".gam"),
+                  Velmora::Test::AsText(bytes))
+            << version;
+    }
 }
 
 }  // namespace

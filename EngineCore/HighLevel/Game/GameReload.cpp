@@ -1,0 +1,25 @@
+// Reloading a game: emptying what its game file and its running filled in, then reading the
+// file again.
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+bool Game::Reload() {
+    DestroyAllPlayers();
+    DestroyAllRuntimeObjects();
+    RemoveAllObjectModelsForcedToBeLoaded();
+    RemoveAllResourcesForcedToBeLoaded();
+    RemoveAllDefaultPlayerAIModels();
+    SetDefaultPlayerMainObjectModel(nullptr);
+    SetDefaultPlayerMainCameraModel(nullptr);
+    SetGlobalAudioListenerObject(nullptr);
+    RemoveAllReferencedScenes();
+    const bool loaded = Load();
+    if (GameFactory* factory = GetFactory()) factory->OnGameReloaded(this);
+    return loaded;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,168 @@
+// The demo game: its folder holds what its writers make and the real compiled chunks, and its
+// pack, made with the pack tool, loads through the game factory with nothing on disk and runs
+// headless frames.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
+#include "tests/data/DemoGame/DemoGameContent.h"
+#include "tests/support/KernelTestFixture.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+namespace Demo = Velmora::Test::DemoGame;
+using Velmora::Test::TemporaryFolder;
+
+const std::string kGameFolder = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/";
+
+TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
+    EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Games/Demo.gam"), Demo::Text(Demo::GameFile()));
+    EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/AIModels/Hero.aim"), Demo::Text(Demo::HeroFile()));
+    EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Scenes/Arena.scn"), Demo::Text(Demo::SceneFile()));
+    for (const std::string& code : Demo::HeroCodes()) {
+        const std::string chunk = Velmora::Test::HeroChunk(code);
+        EXPECT_FALSE(chunk.empty()) << code;
+        EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/Hero_" + code + ".lub"), chunk) << code;
+    }
+}
+
+class DemoGameTest : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        // An empty work folder: everything comes from the pack.
+        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
+        PakFile* pak = nullptr;
+        ASSERT_TRUE(Alloc(pak, true, "DemoGameTest", __LINE__, 0));
+        sGameName = "Games/";
+        const bool loaded = pak->LoadPakFile(String(VELMORA_DEMO_GAME_PACK), false, &sGameName, String("gam"), 0, false);
+        if (!loaded) {
+            Free(pak);
+            FAIL() << "the demo pack does not load";
+        }
+        Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
+        pak->SetUsePakSystem(true);
+    }
+    void TearDown() override {
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        Kernel::GetInstance()->SetWorkPath(String(""));
+        KernelTestFixture::TearDown();
+    }
+
+    TemporaryFolder oFolder;
+    String sGameName;
+};
+
+TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
+    // The pack names its game by its game file.
+    EXPECT_STREQ(sGameName.GetText(), "Demo");
+    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetID(), 2026u);
+    EXPECT_STREQ(game->GetGameFileString().GetText(), "Velmora demo");
+    EXPECT_EQ(game->GetOption(Game::kOptionDynamicShadowsBufferSize), 1024u);
+
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
+    const AIModel* hero = game->GetDefaultPlayerAIModelAt(0);
+    EXPECT_STREQ(hero->GetName().GetText(), "Hero");
+    EXPECT_STREQ(hero->GetInitialState().GetText(), "idle");
+    EXPECT_EQ(Velmora::Test::KeysOf(hero->GetFunctions()), (std::vector<std::string>{"add", "broken", "describe"}));
+    // Every piece of code is the chunk the pack holds.
+    EXPECT_EQ(Velmora::Test::ChunkOf(Velmora::Test::Handler(*hero, "onEnterFrame").GetScript()),
+              Velmora::Test::HeroChunk("Handler_onEnterFrame"));
+    EXPECT_EQ(Velmora::Test::ChunkOf(hero->GetStates().GetValueAt(0).GetOnLoopScript()),
+              Velmora::Test::HeroChunk("State_idle_onLoop"));
+    Array<Script*, 0> scripts;
+    ASSERT_TRUE(hero->SearchReferencedScripts(scripts));
+    EXPECT_EQ(scripts.GetCount(), 9u);
+
+    ASSERT_EQ(game->GetReferencedSceneCount(), 1u);
+    EXPECT_STREQ(game->GetReferencedSceneNameAt(0)->GetText(), "Arena");
+    EXPECT_TRUE(game->LoadAllReferencedScenes());
+    const AIVariable* best = game->GetPlayerInitialEnvironmentVariable("nBestScore");
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->GetNumberValue(), 0.0f);
+
+    // The default user starts with the model and the initial environment.
+    GamePlayer* user = game->CreatePlayer(game->GetDefaultPlayerID(), 0, 0);
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(user->GetAIController(), nullptr);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 1u);
+    EXPECT_EQ(user->GetAIController()->GetAIInstanceAt(0)->GetModel(), hero);
+    const GamePlayer::Environment::VariableTable& environment = user->GetEnvironment().hVariables;
+    ASSERT_EQ(environment.GetCount(), 1u);
+    EXPECT_STREQ(environment.GetKeyAt(0).GetText(), "nBestScore");
+    EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+    game->Release();
+}
+
+// A frame clock that moves on by a sixtieth of a second at every reading, so that no frame waits
+// for the real time.
+double SteadyClock(void* now) {
+    double& seconds = *static_cast<double*>(now);
+    seconds += 1.0 / 60.0;
+    return seconds;
+}
+void NoSleep(u32, void*) {}
+
+TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
+    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+    ASSERT_NE(game, nullptr);
+    double now = 0.0;
+    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    ASSERT_TRUE(game->Run());
+    ASSERT_EQ(game->GetLocalPlayerCount(), 1u);
+    for (int frame = 0; frame < 100; ++frame) game->RunOneFrame();
+    EXPECT_EQ(game->GetFrameCount(), 100u);
+
+    // The default user runs "Hero", in its initial state.
+    GamePlayer* user = game->GetLocalPlayerAt(0);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 1u);
+    const AIInstance* hero = user->GetAIController()->GetAIInstanceAt(0);
+    EXPECT_TRUE(hero->IsEnabled());
+    EXPECT_STREQ(hero->GetModel()->GetStates().GetKeyAt(static_cast<u32>(hero->GetCurrentState())).GetText(), "idle");
+    // What the chunks did: the first frame initialised the instance (onInit, then entering idle),
+    // each of the 99 frames after it ran onEnterFrame. The game has no Lua table library, so the
+    // chunks' table.insert calls stop their handlers there and add nothing to the log.
+    AIStack* stack = game->GetAIStack();
+    ASSERT_TRUE(stack->RunCommand("demoFrames = Hero.nFrames demoLog = Hero.tLog[1] demoLogSize = Hero.tLog[2] == nil"));
+    lua_State* state = stack->GetLuaState();
+    lua_getglobal(state, "demoFrames");
+    EXPECT_EQ(lua_tonumber(state, -1), 99.0);
+    lua_getglobal(state, "demoLog");
+    EXPECT_STREQ(lua_tostring(state, -1), "init");
+    lua_getglobal(state, "demoLogSize");
+    EXPECT_TRUE(lua_toboolean(state, -1));
+    lua_pop(state, 3);
+    // The functions run too; a failing one fails alone.
+    ASSERT_TRUE(stack->RunCommand("demoSum = Hero.add ( 2, 3 ) demoBroken = pcall ( Hero.broken )"));
+    lua_getglobal(state, "demoSum");
+    EXPECT_EQ(lua_tonumber(state, -1), 5.0);
+    lua_getglobal(state, "demoBroken");
+    EXPECT_FALSE(lua_toboolean(state, -1));
+    lua_pop(state, 2);
+
+    game->Stop();
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
+    game->Release();
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,33 @@
+// Writes the demo game's own files into the game folder given on the command line:
+// Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn.
+#include <cstdio>
+#include <string>
+
+#include "tests/data/DemoGame/DemoGameContent.h"
+
+namespace {
+
+bool Write(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "MakeDemoGame: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: MakeDemoGame GAME_FOLDER (its Games, Resources/AIModels and Scenes folders exist)\n");
+        return 2;
+    }
+    namespace Demo = Velmora::Test::DemoGame;
+    const std::string folder = argv[1];
+    const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
+                         Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
+                         Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile()));
+    return written ? 0 : 1;
+}

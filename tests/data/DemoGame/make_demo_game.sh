@@ -1,0 +1,13 @@
+#!/bin/bash
+# Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
+# (built with the tests), and the compiled chunks of "Hero" copied from the Lua 5.0 test data.
+# Usage: make_demo_game.sh PATH_TO_MakeDemoGame
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+writer=${1:?usage: make_demo_game.sh PATH_TO_MakeDemoGame}
+game=$here/Game
+rm -rf "$game"
+mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes"
+"$writer" "$game"
+cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
+echo "demo game written to $game"
