@@ -34,10 +34,10 @@ namespace {
 #define FP_CUSTOM1 "PARAM uFPCustom1 = program.local[1];\n"
 #define FP_TEMPS "TEMP temp;\nTEMP temp2;\n"
 #define FP_SAMPLE "TEX temp, fragment.texcoord[0], texture[0], 2D;\n"
-// temp2.x: the luminance of temp where it reaches the threshold "uFPCustom0".x, else 0.
+// temp2.x: the luminance of temp where it is above the threshold "uFPCustom0".x, else 0.
 #define FP_HIGH_PASS                        \
     "DP3 temp2.x, temp, uFPConstant0;\n"    \
-    "SGE temp2.y, temp2.x, uFPCustom0.x;\n" \
+    "SLT temp2.y, uFPCustom0.x, temp2.x;\n" \
     "MUL temp2.x, temp2.x, temp2.y;\n"      \
     "MUL temp2, temp, temp2.x;\n"
 // t1: the mean of four samples of texture 0 at the texture coordinates 0 to 3.
@@ -52,12 +52,12 @@ namespace {
     "TEX t0, fragment.texcoord[3], texture[0], 2D;\n" \
     "MAD t1, t0, uFPConstant0, t1;\n"
 #define FP_QUARTER "PARAM uFPConstant0 = { 0.25, 0.25, 0.25, 0.25 };\n"
-// The four-tap mean kept where its luminance reaches the threshold, in t1.
+// The four-tap mean kept where its luminance is above the threshold, in t1.
 #define FP_HIGH_PASS_TAPS                                                          \
     FP_QUARTER                                                                     \
     "PARAM uFPConstant1 = { 0.299, 0.587, 0.114, 1.0 };\n" FP_CUSTOM0 FP_FOUR_TAPS \
     "DP3 t0.x, t1, uFPConstant1;\n"                                                \
-    "SGE t0.y, t0.x, uFPCustom0.x;\n"                                              \
+    "SLT t0.y, uFPCustom0.x, t0.x;\n"                                              \
     "MUL t0.x, t0.x, t0.y;\n"                                                      \
     "MUL t1, t1, t0.x;\n"
 
@@ -105,13 +105,14 @@ const char kVertexBlurY[] = VP_BLUR("y");
 
 // Downsamples: four coordinates around the output pixel, offset by ("uVPCustom0".x or .z,
 // "uVPCustom0".y or .w); the high pass adds the coordinate itself as the fifth.
-#define VP_DOWNSAMPLE_TAPS                                                                                \
-    VP_OUTPUT(0)                                                                                          \
-    VP_OUTPUT(1)                                                                                          \
-    VP_OUTPUT(2) VP_OUTPUT(3) VP_POSITION VP_OFFSET(0, "uVPCustom0.xyzw") VP_OFFSET(1, "uVPCustom0.zyzw") \
-        VP_OFFSET(2, "uVPCustom0.xwzw") VP_OFFSET(3, "uVPCustom0.zwzw")
-const char kVertexDownsample[] = VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_TAPS "END\n";
-const char kVertexDownsampleHighPass[] = VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_OUTPUT(4) VP_DOWNSAMPLE_TAPS
+#define VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(0) VP_OUTPUT(1) VP_OUTPUT(2) VP_OUTPUT(3)
+#define VP_DOWNSAMPLE_TAPS          \
+    VP_OFFSET(0, "uVPCustom0.xyzw") \
+    VP_OFFSET(1, "uVPCustom0.zyzw") VP_OFFSET(2, "uVPCustom0.xwzw") VP_OFFSET(3, "uVPCustom0.zwzw")
+const char kVertexDownsample[] =
+    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_OUTPUTS VP_POSITION VP_DOWNSAMPLE_TAPS "END\n";
+const char kVertexDownsampleHighPass[] =
+    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(4) VP_POSITION VP_DOWNSAMPLE_TAPS
     "MOV vTexCoord4, aTexCoord0;\n"
     "END\n";
 
@@ -163,7 +164,7 @@ const char kFragmentBypass[] = FP_HEADER FP_CUSTOM0 "TEMP temp;\n" FP_SAMPLE
                                                     "MOV result.color.w, uFPCustom0.w;\n"
                                                     "END\n";
 
-// High pass: the texture weighted by its luminance where that reaches the threshold.
+// High pass: the texture weighted by its luminance where that is above the threshold.
 const char kFragmentHighPass[] = FP_HEADER FP_LUMA FP_CUSTOM0 FP_TEMPS FP_SAMPLE FP_HIGH_PASS
     "MOV result.color, temp2;\n"
     "END\n";

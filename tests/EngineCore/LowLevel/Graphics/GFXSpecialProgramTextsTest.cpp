@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,7 @@ Vec4 WithAlpha(Vec4 c, float alpha) {
 }
 Vec4 HighPass(const Vec4& c, float threshold) {
     const float l = Luma(c);
-    return Scale(c, l >= threshold ? l : 0.0f);
+    return Scale(c, l > threshold ? l : 0.0f);
 }
 // The full-screen coordinate of vertex 58.
 Vec4 FullScreen(const Inputs& in, int unit, float u, float v) {
