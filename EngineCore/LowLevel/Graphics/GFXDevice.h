@@ -862,6 +862,10 @@ public:
     // The device's generic vertex program of id, valid until the next generation, with the size
     // of its skinning palette in joint matrices.
     const char* GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatrixCount);
+    // The device's built-in special programs of id: the empty vertex text for an identifier
+    // without one; no fragment text, or an empty one, for such fragment identifiers.
+    const char* GenSpecialVertexProgramString_ARBVP(u64 id) const;
+    const char* GenSpecialFragmentProgramString_ARBFP(u64 id) const;
 
     // Lists of programs as items "G0000000100000abc.vps" (kind letter, identifier, type)
     // separated by single spaces: those that failed, those that compiled (compact: the generic

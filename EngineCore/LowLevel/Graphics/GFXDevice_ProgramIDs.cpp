@@ -1,7 +1,8 @@
 // The program identifiers of the graphics device: the generic ones from the stage records, which
-// identifiers fit the device, and the generic texts made from them.
+// identifiers fit the device, the generic texts made from them and the built-in special texts.
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXProgramIDs.h"
+#include "EngineCore/LowLevel/Graphics/GFXSpecialProgramTexts.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexProgramText.h"
 
 namespace Velmora {
@@ -36,6 +37,14 @@ const char* GFXDevice::GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatr
         GFXVertexProgramText::Generate(id, oCaps.iMaxTextureUnits, oCaps.iVPMaxLocalParameters, sProgramText);
     if (skinMatrixCount) *skinMatrixCount = matrices;
     return sProgramText.GetText();
+}
+
+const char* GFXDevice::GenSpecialVertexProgramString_ARBVP(u64 id) const {
+    return GFXSpecialProgramTexts::GetVertexText(id);
+}
+
+const char* GFXDevice::GenSpecialFragmentProgramString_ARBFP(u64 id) const {
+    return GFXSpecialProgramTexts::GetFragmentText(id);
 }
 
 }  // namespace EngineCore

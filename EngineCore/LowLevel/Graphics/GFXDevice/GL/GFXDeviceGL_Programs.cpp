@@ -192,9 +192,9 @@ bool GFXDevice::CreateSpecialVertexProgram_GL(u64 id, const Buffer*) {
     if (!oCaps.bVertexPrograms) return false;
     u32 index;
     if (oSpecialVertexPrograms.SearchIndex(id, index)) return true;
-    if (!pProgramTexts) return false;
     // An identifier without a program gives an empty text, which the driver refuses.
-    const char* text = pProgramTexts->GetSpecialVertexProgramText(id);
+    const char* text = pProgramTexts ? pProgramTexts->GetSpecialVertexProgramText(id)
+                                     : GenSpecialVertexProgramString_ARBVP(id);
     return AddVertexProgram_GL(oSpecialVertexPrograms, id, text, 0, true);
 }
 
@@ -209,8 +209,8 @@ bool GFXDevice::CreateSpecialFragmentProgram_GL(u64 id, const Buffer*) {
     u32 index;
     if (oSpecialFragmentPrograms.SearchIndex(id, index) && oSpecialFragmentPrograms.GetValueAt(index).hHandle != 0)
         return oSpecialFragmentPrograms.GetValueAt(index).hHandle != kFailedProgram;
-    if (!pProgramTexts) return false;
-    const char* text = pProgramTexts->GetSpecialFragmentProgramText(id);
+    const char* text = pProgramTexts ? pProgramTexts->GetSpecialFragmentProgramText(id)
+                                     : GenSpecialFragmentProgramString_ARBFP(id);
     return text && text[0] && AddFragmentProgram_GL(oSpecialFragmentPrograms, id, text, true);
 }
 

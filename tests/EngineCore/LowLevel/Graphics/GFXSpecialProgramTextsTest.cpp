@@ -1,0 +1,516 @@
+// The built-in special programs: the texts fixed to the byte, the identifier tables, every text
+// compiled by the device on llvmpipe, and the pixels of each program on a quad against the same
+// program evaluated on the processor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "EngineCore/LowLevel/Graphics/GFXSpecialProgramTexts.h"
+#include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+const char* const kMvpRows =
+    "PARAM uVPModelViewProjRow0 = state.matrix.mvp.row[0];\n"
+    "PARAM uVPModelViewProjRow1 = state.matrix.mvp.row[1];\n"
+    "PARAM uVPModelViewProjRow2 = state.matrix.mvp.row[2];\n"
+    "PARAM uVPModelViewProjRow3 = state.matrix.mvp.row[3];\n";
+const char* const kPosition =
+    "DP4 result.position.x, uVPModelViewProjRow0, aPosition;\n"
+    "DP4 result.position.y, uVPModelViewProjRow1, aPosition;\n"
+    "DP4 result.position.z, uVPModelViewProjRow2, aPosition;\n"
+    "DP4 result.position.w, uVPModelViewProjRow3, aPosition;\n";
+
+TEST(GFXSpecialProgramTexts, TheFixedTextsAreExact) {
+    const std::string vertex9 =
+        std::string("!!ARBvp1.0\nATTRIB aPosition = vertex.position;\n") + kMvpRows + kPosition + "END\n";
+    const std::string vertex58 = std::string(
+                                     "!!ARBvp1.0\n"
+                                     "ATTRIB aPosition = vertex.position;\n"
+                                     "ATTRIB aTexCoord0 = vertex.texcoord[0];\n") +
+                                 kMvpRows +
+                                 "PARAM uVPCustom0 = program.local[0];\n"
+                                 "PARAM uVPCustom1 = program.local[1];\n"
+                                 "OUTPUT vTexCoord0 = result.texcoord[0];\n" +
+                                 kPosition + "MAD  vTexCoord0, aTexCoord0, uVPCustom1, uVPCustom0;\nEND\n";
+    const char* fragment1 =
+        "!!ARBfp1.0\n"
+        "OPTION ARB_precision_hint_fastest;\n"
+        "PARAM uFPConstant0 = { 0.299, 0.587, 0.114, 1.0 };\n"
+        "PARAM uFPCustom0 = program.local[0];\n"
+        "TEMP temp;\n"
+        "TEMP temp2;\n"
+        "TEX temp, fragment.texcoord[0], texture[0], 2D;\n"
+        "DP3 temp2, temp, uFPConstant0;\n"
+        "MUL result.color.xyz, temp2, uFPCustom0;\n"
+        "MOV result.color.w, uFPCustom0.w;\n"
+        "END\n";
+    const char* fragment13 =
+        "!!ARBfp1.0\n"
+        "OPTION ARB_fog_exp;\n"
+        "OPTION ARB_precision_hint_fastest;\n"
+        "PARAM  uFPConstant0 = { 1.0, 1.0, 1.0, 0.0 };\n"
+        "PARAM uFPCustom0 = program.local[0];\n"
+        "PARAM uFPCustom1 = program.local[1];\n"
+        "PARAM uFPCustom2 = program.local[2];\n"
+        "ATTRIB vTexCoord0   = fragment.texcoord[0];\n"
+        "ATTRIB vEyePos      = fragment.texcoord[7];\n"
+        "TEMP t0;\n"
+        "TEMP tX;\n"
+        "TEX t0, vTexCoord0, texture[0], 2D;\n"
+        "SUB tX.x, vTexCoord0.z, uFPCustom1.w;\n"
+        "SLT t0.x, t0.x, tX.x;\n"
+        "ADD tX.x, t0.x, uFPCustom2.w;\n"
+        "KIL tX.x;\n"
+        "SUB     tX.y, -vEyePos.z, uFPCustom1.x;\n"
+        "MUL_SAT tX.y, tX.y, uFPCustom1.y;\n"
+        "SUB     tX.y, uFPCustom2.x, tX.y;\n"
+        "LRP  result.color, tX.y, uFPCustom0, uFPConstant0;\n"
+        "END\n";
+    const char* fragment95 =
+        "!!ARBfp1.0\n"
+        "OPTION ARB_precision_hint_fastest;\n"
+        "PARAM uFPConstant0 = { 0.25, 0.25, 0.25, 0.25 };\n"
+        "TEMP t0;\n"
+        "TEMP t1;\n"
+        "TEX t0, fragment.texcoord[0], texture[0], 2D;\n"
+        "MUL t1, t0, uFPConstant0;\n"
+        "TEX t0, fragment.texcoord[1], texture[0], 2D;\n"
+        "MAD t1, t0, uFPConstant0, t1;\n"
+        "TEX t0, fragment.texcoord[2], texture[0], 2D;\n"
+        "MAD t1, t0, uFPConstant0, t1;\n"
+        "TEX t0, fragment.texcoord[3], texture[0], 2D;\n"
+        "MAD t1, t0, uFPConstant0, t1;\n"
+        "MOV  result.color, t1;\n"
+        "END\n";
+    EXPECT_EQ(GFXSpecialProgramTexts::GetVertexText(9), vertex9);
+    EXPECT_EQ(GFXSpecialProgramTexts::GetVertexText(58), vertex58);
+    EXPECT_EQ(GFXSpecialProgramTexts::GetVertexText(53), vertex58);
+    EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(1), fragment1);
+    EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(13), fragment13);
+    EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(95), fragment95);
+}
+
+TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
+    for (const u64 id : {3ull, 4ull, 6ull, 50ull, 51ull, 52ull, 56ull, 57ull, 62ull, 64ull, 65536ull, 1ull << 32})
+        EXPECT_STREQ(GFXSpecialProgramTexts::GetVertexText(id), "") << id;
+    for (const u64 id :
+         {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 55ull, 62ull, 64ull, 72ull, 79ull, 87ull, 92ull, 100ull})
+        EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
+    EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
+    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 59ull, 73ull, 75ull, 102ull, 65600ull, 65637ull, 131080ull,
+                         196617ull, (1ull << 32) | 1})
+        EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
+    // Texture × vertex colour serves three identifiers with one text.
+    EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(65));
+    EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(98));
+}
+
+const u64 kVertexIds[] = {1, 2, 5, 7, 9, 53, 58, 59, 60, 61};
+const u64 kFragmentIds[] = {0,  1,  2,  3,  6,  7,  13, 40, 41, 42, 43, 44, 57,
+                            58, 60, 61, 65, 66, 80, 94, 95, 96, 97, 98, 99};
+
+class SpecialProgramsGL : public GFXDeviceGLTest {
+protected:
+    template <typename Cache>
+    static u32 NameIn(const Cache& cache, u64 id) {
+        u32 index;
+        return cache.SearchIndex(id, index) ? GFXDeviceGL_GetGLName(cache.GetValueAt(index).hHandle) : 0;
+    }
+    std::string LogText() const {
+        std::string text;
+        for (const std::string& line : oLog.Get()) text += line + "\n";
+        return text;
+    }
+};
+
+// The device makes every built-in program itself, each compiling without an error position.
+TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
+    ASSERT_TRUE(oDevice.oCaps.bVertexPrograms && oDevice.oCaps.bFragmentPrograms);
+    for (const u64 id : kVertexIds) {
+        ASSERT_TRUE(oDevice.CreateSpecialVertexProgram(id, nullptr)) << id << " " << LogText();
+        GLint position = 0;
+        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+        EXPECT_EQ(position, -1) << id;
+    }
+    for (const u64 id : kFragmentIds) {
+        ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(id, nullptr)) << id << " " << LogText();
+        GLint position = 0;
+        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+        EXPECT_EQ(position, -1) << id;
+    }
+    for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    EXPECT_EQ(oDevice.oSpecialVertexPrograms.GetCount(), sizeof(kVertexIds) / sizeof(kVertexIds[0]));
+    // The shared text still gets one program per identifier.
+    EXPECT_EQ(oDevice.oSpecialFragmentPrograms.GetCount(), sizeof(kFragmentIds) / sizeof(kFragmentIds[0]));
+    EXPECT_NE(NameIn(oDevice.oSpecialFragmentPrograms, 44), NameIn(oDevice.oSpecialFragmentPrograms, 65));
+
+    // What has no program cannot be set up; the empty vertex text is refused by the driver.
+    EXPECT_TRUE(oDevice.SetupSpecialLinkedProgram(58, 60));
+    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(50, 60));
+    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 64));
+    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 65600));
+    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 101));
+}
+
+// ---- Pixels against the processor -----------------------------------------------------------
+
+struct Vec4 {
+    float f[4];
+};
+
+const int kTextureSize = 4;
+// Two 4 × 4 RGBA textures with values spread over the range, sampled nearest and clamped.
+struct Textures {
+    u8 aTexels[2][kTextureSize * kTextureSize * 4];
+
+    Textures() {
+        for (int t = 0; t < 2; ++t) {
+            for (int i = 0; i < kTextureSize * kTextureSize * 4; ++i)
+                aTexels[t][i] = static_cast<u8>((i * (t ? 37 : 53) + (t ? 101 : 17) + (i / 4) * 29) % 256);
+        }
+    }
+    Vec4 Sample(int unit, float u, float v) const {
+        const int x = std::min(std::max(static_cast<int>(std::floor(u * kTextureSize)), 0), kTextureSize - 1);
+        const int y = std::min(std::max(static_cast<int>(std::floor(v * kTextureSize)), 0), kTextureSize - 1);
+        const u8* texel = &aTexels[unit][(y * kTextureSize + x) * 4];
+        return {{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f}};
+    }
+};
+
+// What one program pair sees: its locals, the vertex colour and material emission, the textures.
+struct Inputs {
+    Vec4 aVertexLocals[2];
+    Vec4 aFragmentLocals[2];
+    Vec4 oColor;
+    Vec4 oEmission;
+    const Textures* pTextures;
+};
+
+float Luma(const Vec4& c) { return 0.299f * c.f[0] + 0.587f * c.f[1] + 0.114f * c.f[2]; }
+Vec4 Scale(const Vec4& a, float s) { return {{a.f[0] * s, a.f[1] * s, a.f[2] * s, a.f[3] * s}}; }
+Vec4 Add(const Vec4& a, const Vec4& b) {
+    return {{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}};
+}
+Vec4 Mul(const Vec4& a, const Vec4& b) {
+    return {{a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3]}};
+}
+Vec4 Max(const Vec4& a, const Vec4& b) {
+    return {{std::max(a.f[0], b.f[0]), std::max(a.f[1], b.f[1]), std::max(a.f[2], b.f[2]), std::max(a.f[3], b.f[3])}};
+}
+Vec4 WithAlpha(Vec4 c, float alpha) {
+    c.f[3] = alpha;
+    return c;
+}
+Vec4 HighPass(const Vec4& c, float threshold) {
+    const float l = Luma(c);
+    return Scale(c, l > threshold ? l : 0.0f);
+}
+// The full-screen coordinate of vertex 58.
+Vec4 FullScreen(const Inputs& in, int unit, float u, float v) {
+    return in.pTextures->Sample(unit, u * in.aVertexLocals[1].f[0] + in.aVertexLocals[0].f[0],
+                                v * in.aVertexLocals[1].f[1] + in.aVertexLocals[0].f[1]);
+}
+// The four-tap mean of vertex 60 and fragment 95.
+Vec4 FourTaps(const Inputs& in, float u, float v) {
+    const Vec4& o = in.aVertexLocals[0];
+    const float us[4] = {o.f[0], o.f[2], o.f[0], o.f[2]}, vs[4] = {o.f[1], o.f[1], o.f[3], o.f[3]};
+    Vec4 sum = {{0, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) sum = Add(sum, Scale(in.pTextures->Sample(0, u + us[i], v + vs[i]), 0.25f));
+    return sum;
+}
+// The seven-tap blur of vertex 1 or 2 and fragment 3.
+Vec4 Blur(const Inputs& in, float u, float v, bool vertical) {
+    const Vec4& offsets = in.aVertexLocals[0];
+    const Vec4& weights = in.aFragmentLocals[0];
+    Vec4 sum = {{0, 0, 0, 0}};
+    for (int k = -3; k <= 3; ++k) {
+        const float offset = k == 0 ? 0.0f : (k < 0 ? -1.0f : 1.0f) * offsets.f[std::abs(k) - 1];
+        const float su = u * in.aVertexLocals[1].f[0] + (vertical ? 0.0f : offset);
+        const float sv = v * in.aVertexLocals[1].f[1] + (vertical ? offset : 0.0f);
+        sum = Add(sum, Scale(in.pTextures->Sample(0, su, sv), weights.f[std::abs(k)]));
+    }
+    return WithAlpha(sum, in.aFragmentLocals[1].f[3]);
+}
+// The 2D coordinate of vertex 7: the rows of locals 0 and 1 applied to (u, v, 0, 1).
+Vec4 Sample2D(const Inputs& in, float u, float v) {
+    const Vec4& r0 = in.aVertexLocals[0];
+    const Vec4& r1 = in.aVertexLocals[1];
+    return in.pTextures->Sample(0, r0.f[0] * u + r0.f[1] * v + r0.f[3], r1.f[0] * u + r1.f[1] * v + r1.f[3]);
+}
+
+struct PixelCase {
+    const char* szName;
+    u64 iVertexId;
+    u64 iFragmentId;
+    Inputs oInputs;
+    Vec4 (*pEvaluate)(const Inputs& in, float u, float v);
+};
+
+const Vec4 kColor = {{0.5f, 0.25f, 1.0f, 0.5f}};
+const Vec4 kEmission = {{0.25f, 0.5f, 0.125f, 0.75f}};
+const Vec4 kIdentity[2] = {{{0, 0, 0, 0}}, {{1, 1, 1, 1}}};
+const Vec4 kZoom[2] = {{{0.25f, 0.5f, 0, 0}}, {{0.5f, 0.5f, 1, 1}}};
+const Vec4 kNone = {{0, 0, 0, 0}};
+
+std::vector<PixelCase> PixelCases(const Textures* textures) {
+    const Inputs zoom = {{kZoom[0], kZoom[1]}, {kNone, kNone}, kColor, kEmission, textures};
+    auto withFragment = [&zoom](Vec4 c0, Vec4 c1) {
+        Inputs in = zoom;
+        in.aFragmentLocals[0] = c0;
+        in.aFragmentLocals[1] = c1;
+        return in;
+    };
+    // Offsets of a half texel for the downsamples, of whole texels for the blurs.
+    Inputs downsample = withFragment({{0.45f, 0, 0, 0}}, kNone);
+    downsample.aVertexLocals[0] = {{-0.125f, -0.125f, 0.125f, 0.125f}};
+    Inputs blur = withFragment({{0.4f, 0.2f, 0.1f, 0.05f}}, {{0, 0, 0, 0.7f}});
+    blur.aVertexLocals[0] = {{0.25f, 0.5f, 0.75f, 0}};
+    blur.aVertexLocals[1] = kIdentity[1];
+    // A 2D transform: u' = 0.5 u + 0.25, v' = 1 - v.
+    Inputs twoD = zoom;
+    twoD.aVertexLocals[0] = {{0.5f, 0, 0, 0.25f}};
+    twoD.aVertexLocals[1] = {{0, -1, 0, 1}};
+    Inputs plain = {{kIdentity[0], kIdentity[1]}, {kNone, kNone}, kColor, kEmission, textures};
+
+    return {
+        {"position and black", 9, 43, plain,
+         [](const Inputs&, float, float) {
+             return Vec4{{0, 0, 0, 1}};
+         }},
+        {"copy", 58, 60, zoom, [](const Inputs& in, float u, float v) { return FullScreen(in, 0, u, v); }},
+        {"copy through 53", 53, 60, zoom, [](const Inputs& in, float u, float v) { return FullScreen(in, 0, u, v); }},
+        {"alpha copy", 58, 57, zoom,
+         [](const Inputs& in, float u, float v) {
+             const float a = FullScreen(in, 0, u, v).f[3];
+             return Vec4{{a, a, a, a}};
+         }},
+        {"bypass copy", 58, 6, withFragment({{0, 0, 0, 0.3f}}, kNone),
+         [](const Inputs& in, float u, float v) { return WithAlpha(FullScreen(in, 0, u, v), 0.3f); }},
+        {"luminance", 58, 0, withFragment({{0.2f, 0.5f, 0.3f, 0.6f}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             const Vec4 t = FullScreen(in, 0, u, v);
+             const float l = 0.2f * t.f[0] + 0.5f * t.f[1] + 0.3f * t.f[2];
+             return Vec4{{l, l, l, 0.6f}};
+         }},
+        {"monochrome", 58, 1, withFragment({{1, 0.5f, 0.25f, 0.75f}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             return WithAlpha(Scale(in.aFragmentLocals[0], Luma(FullScreen(in, 0, u, v))), 0.75f);
+         }},
+        {"monochrome blend", 58, 66, withFragment({{1, 0.8f, 0.6f, 0.5f}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             const Vec4 t = FullScreen(in, 0, u, v);
+             const Vec4 m = Scale(in.aFragmentLocals[0], Luma(t));
+             return WithAlpha(Add(Scale(m, 0.5f), Scale(t, 0.5f)), t.f[3]);
+         }},
+        {"contrast", 58, 2, withFragment({{0.5f, 0.5f, 0.5f, 0}}, {{1.5f, 2, 0.5f, 0}}),
+         [](const Inputs& in, float u, float v) {
+             const Vec4 t = FullScreen(in, 0, u, v);
+             Vec4 c;
+             for (int i = 0; i < 3; ++i)
+                 c.f[i] = std::min(std::max((t.f[i] - 0.5f) * in.aFragmentLocals[1].f[i] + t.f[i], 0.0f), 1.0f);
+             c.f[3] = 1;
+             return c;
+         }},
+        {"gamma", 58, 61, withFragment({{2.2f, 0, 0, 0}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             const Vec4 t = FullScreen(in, 0, u, v);
+             return Vec4{{std::pow(t.f[0], 2.2f), std::pow(t.f[1], 2.2f), std::pow(t.f[2], 2.2f), t.f[3]}};
+         }},
+        {"high pass", 58, 7, withFragment({{0.45f, 0, 0, 0}}, kNone),
+         [](const Inputs& in, float u, float v) { return HighPass(FullScreen(in, 0, u, v), 0.45f); }},
+        {"high pass over the bloom", 58, 80, withFragment({{0.45f, 0, 0, 0}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             return Max(HighPass(FullScreen(in, 0, u, v), 0.45f), FullScreen(in, 1, u, v));
+         }},
+        {"bloom composite", 58, 94, withFragment({{0.6f, 0.5f, 0, 0}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             return Add(Scale(FullScreen(in, 0, u, v), 0.6f), Scale(FullScreen(in, 1, u, v), 0.5f));
+         }},
+        {"soft shadow", 58, 58, withFragment({{0.2f, 0.3f, 0.4f, 0.5f}}, kNone),
+         [](const Inputs& in, float u, float v) {
+             const float r = FullScreen(in, 0, u, v).f[0];
+             return Add(Scale(in.aFragmentLocals[0], r), Scale(Vec4{{1, 1, 1, 1}}, 1 - r));
+         }},
+        {"horizontal blur", 1, 3, blur, [](const Inputs& in, float u, float v) { return Blur(in, u, v, false); }},
+        {"vertical blur", 2, 3, blur, [](const Inputs& in, float u, float v) { return Blur(in, u, v, true); }},
+        {"downsample", 60, 95, downsample, [](const Inputs& in, float u, float v) { return FourTaps(in, u, v); }},
+        {"downsample with high pass", 61, 97, downsample,
+         [](const Inputs& in, float u, float v) { return HighPass(FourTaps(in, u, v), 0.45f); }},
+        {"downsample with high pass over the bloom", 61, 96, downsample,
+         [](const Inputs& in, float u, float v) {
+             return Max(HighPass(FourTaps(in, u, v), 0.45f), in.pTextures->Sample(1, u, v));
+         }},
+        {"particles 44", 5, 44, plain,
+         [](const Inputs& in, float u, float v) { return Mul(in.pTextures->Sample(0, u, v), in.oColor); }},
+        {"particles 65", 5, 65, plain,
+         [](const Inputs& in, float u, float v) { return Mul(in.pTextures->Sample(0, u, v), in.oColor); }},
+        {"trails 98", 5, 98, plain,
+         [](const Inputs& in, float u, float v) { return Mul(in.pTextures->Sample(0, u, v), in.oColor); }},
+        {"particles' colour", 5, 41, plain, [](const Inputs& in, float, float) { return in.oColor; }},
+        {"2D doubled", 7, 40, twoD,
+         [](const Inputs& in, float u, float v) { return Scale(Mul(Sample2D(in, u, v), in.oEmission), 2); }},
+        {"2D colour doubled", 7, 42, twoD, [](const Inputs& in, float, float) { return Scale(in.oEmission, 2); }},
+        {"2D text", 7, 99, twoD,
+         [](const Inputs& in, float u, float v) {
+             return WithAlpha(Scale(in.oEmission, 2), Sample2D(in, u, v).f[3] * in.oEmission.f[3]);
+         }},
+        {"flat colour", 59, 41, plain, [](const Inputs& in, float, float) { return in.oEmission; }},
+    };
+}
+
+class SpecialProgramPixels : public SpecialProgramsGL {
+protected:
+    typedef void (*MultiTexCoord4f)(GLenum, GLfloat, GLfloat, GLfloat, GLfloat);
+
+    void SetUp() override {
+        SpecialProgramsGL::SetUp();
+        pMultiTexCoord = reinterpret_cast<MultiTexCoord4f>(Platform::Linux::GetGLProcAddress("glMultiTexCoord4f"));
+        ASSERT_NE(pMultiTexCoord, nullptr);
+        glDriver.glGenTextures(2, aTextures);
+        for (int unit = 0; unit < 2; ++unit) {
+            glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
+            glDriver.glBindTexture(GL_TEXTURE_2D, aTextures[unit]);
+            glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                  oTextures.aTexels[unit]);
+            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        glDriver.glViewport(0, 0, kSize, kSize);
+        for (const GLenum matrix : {GL_PROJECTION, GL_MODELVIEW}) {
+            glDriver.glMatrixMode(matrix);
+            glDriver.glLoadIdentity();
+        }
+        for (const GLenum state : {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_ALPHA_TEST, GL_SCISSOR_TEST,
+                                   GL_STENCIL_TEST, GL_LIGHTING, GL_FOG, GL_COLOR_MATERIAL})
+            glDriver.glDisable(state);
+        glDriver.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    void TearDown() override {
+        glDriver.glDeleteTextures(2, aTextures);
+        SpecialProgramsGL::TearDown();
+    }
+
+    // Binds the two programs with their locals and draws the quad over the whole surface, the
+    // texture coordinate 0 running from 0 to 1 (with z for every corner) and the colour given.
+    void Draw(u32 vertexName, u32 fragmentName, const Vec4* vertexLocals, u32 vertexCount, const Vec4* fragmentLocals,
+              u32 fragmentCount, const Vec4& color, const Vec4& emission, float z = 0.0f) {
+        glDriver.glClearColor(0, 0, 0, 0);
+        glDriver.glClear(GL_COLOR_BUFFER_BIT);
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission.f);
+        glDriver.glEnable(GL_VERTEX_PROGRAM_ARB);
+        glDriver.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, vertexName);
+        for (u32 i = 0; i < vertexCount; ++i)
+            glDriver.glProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, i, vertexLocals[i].f);
+        glDriver.glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        glDriver.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, fragmentName);
+        for (u32 i = 0; i < fragmentCount; ++i)
+            glDriver.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, i, fragmentLocals[i].f);
+        glDriver.glBegin(GL_QUADS);
+        const float xs[4] = {0, 1, 1, 0}, ys[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            glDriver.glColor4f(color.f[0], color.f[1], color.f[2], color.f[3]);
+            pMultiTexCoord(GL_TEXTURE0, xs[i], ys[i], z, 1);
+            glDriver.glVertex3f(xs[i] * 2 - 1, ys[i] * 2 - 1, 0);
+        }
+        glDriver.glEnd();
+        glDriver.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        glDriver.glDisable(GL_VERTEX_PROGRAM_ARB);
+    }
+    static Vec4 ReadPixel(int x, int y) {
+        GLubyte rgba[4] = {0, 0, 0, 0};
+        glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glDriver.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {{rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f}};
+    }
+    // The rendered pixel against the evaluation, clamped as the surface stores it.
+    static ::testing::AssertionResult Matches(const Vec4& pixel, const Vec4& expected) {
+        for (int i = 0; i < 4; ++i) {
+            const float want = std::min(std::max(expected.f[i], 0.0f), 1.0f);
+            if (std::fabs(pixel.f[i] - want) > 2.5f / 255.0f)
+                return ::testing::AssertionFailure()
+                       << "channel " << i << ": " << pixel.f[i] * 255 << " for " << want * 255;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static constexpr int kSize = 16;
+    Textures oTextures;
+    GLuint aTextures[2] = {0, 0};
+    MultiTexCoord4f pMultiTexCoord = nullptr;
+};
+
+TEST_F(SpecialProgramPixels, EachProgramDrawsWhatTheProcessorEvaluates) {
+    const int points[][2] = {{0, 0}, {3, 12}, {6, 9}, {9, 2}, {12, 6}, {15, 15}};
+    for (const PixelCase& c : PixelCases(&oTextures)) {
+        ASSERT_TRUE(oDevice.SetupSpecialLinkedProgram(c.iVertexId, c.iFragmentId)) << c.szName;
+        Draw(NameIn(oDevice.oSpecialVertexPrograms, c.iVertexId),
+             NameIn(oDevice.oSpecialFragmentPrograms, c.iFragmentId), c.oInputs.aVertexLocals, 2,
+             c.oInputs.aFragmentLocals, 2, c.oInputs.oColor, c.oInputs.oEmission);
+        for (const auto& p : points) {
+            const float u = (p[0] + 0.5f) / kSize, v = (p[1] + 0.5f) / kSize;
+            EXPECT_TRUE(Matches(ReadPixel(p[0], p[1]), c.pEvaluate(c.oInputs, u, v)))
+                << c.szName << " at " << p[0] << ", " << p[1];
+        }
+    }
+}
+
+// The shadow receiver reads the shadow-map depth in red, the fragment's depth in coordinate 0's z
+// and the eye position in coordinate 7: lit fragments are discarded, shadowed ones fade from the
+// shadow colour to white with the eye distance.
+TEST_F(SpecialProgramPixels, TheShadowReceiverKeepsOnlyShadowedFragments) {
+    const char* vertexText =
+        "!!ARBvp1.0\n"
+        "PARAM mvp[4] = { state.matrix.mvp };\n"
+        "PARAM zero = { 0.0, 0.0, 0.0, 0.0 };\n"
+        "DP4 result.position.x, mvp[0], vertex.position;\n"
+        "DP4 result.position.y, mvp[1], vertex.position;\n"
+        "DP4 result.position.z, mvp[2], vertex.position;\n"
+        "DP4 result.position.w, mvp[3], vertex.position;\n"
+        "MOV result.texcoord[0], vertex.texcoord[0];\n"
+        "MOV result.texcoord[7], program.local[0];\n"
+        "MOV result.fogcoord.x, zero.x;\n"
+        "END\n";
+    GFXDevice::VertexProgram vertex = {};
+    ASSERT_TRUE(oDevice.CompileVertexProgram(vertex, vertexText, nullptr));
+    ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(13, nullptr));
+    const Vec4 eye[1] = {{{0, 0, -5, 1}}};
+    // Shadow colour; near distance, fade scale and depth bias; fade start and the kill offset.
+    const Vec4 locals[3] = {{{0.2f, 0.4f, 0.6f, 0.8f}}, {{2, 0.25f, 0, 0.05f}}, {{1, 0, 0, -0.5f}}};
+    const struct {
+        float fDepth;
+        bool bShadowed;
+    } cases[] = {{0.95f, true}, {0.02f, false}};
+    // fade = start - saturate((-eye z - near) × scale), from the shadow colour to white.
+    const float fade = locals[2].f[0] - std::min(std::max((5.0f - locals[1].f[0]) * locals[1].f[1], 0.0f), 1.0f);
+    const Vec4 shadow = Add(Scale(locals[0], fade), Scale(Vec4{{1, 1, 1, 0}}, 1 - fade));
+    for (const auto& c : cases) {
+        Draw(GFXDeviceGL_GetGLName(vertex.hHandle), NameIn(oDevice.oSpecialFragmentPrograms, 13), eye, 1, locals, 3,
+             kColor, kEmission, c.fDepth);
+        int shadowedCount = 0;
+        for (int x = 0; x < kSize; x += 3) {
+            for (int y = 0; y < kSize; y += 3) {
+                const Vec4 map = oTextures.Sample(0, (x + 0.5f) / kSize, (y + 0.5f) / kSize);
+                const bool shadowed = map.f[0] < c.fDepth - locals[1].f[3];
+                shadowedCount += shadowed;
+                EXPECT_TRUE(Matches(ReadPixel(x, y), shadowed ? shadow : kNone)) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(shadowedCount > 0, c.bShadowed);
+    }
+    oDevice.DestroyVertexProgram(vertex.hHandle);
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
