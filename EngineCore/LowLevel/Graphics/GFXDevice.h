@@ -641,6 +641,8 @@ public:
     // The device's generic vertex program of id, valid until the next generation, with the size
     // of its skinning palette in joint matrices.
     const char* GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatrixCount);
+    // The device's generic fragment program of id, valid until the next generation.
+    const char* GenGenericFragmentProgramString_ARBFP(u64 id);
 
     // Lists of programs as items "G0000000100000abc.vps" (kind letter, identifier, type)
     // separated by single spaces: those that failed, those that compiled (compact: the generic

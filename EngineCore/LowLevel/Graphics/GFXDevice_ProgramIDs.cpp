@@ -1,6 +1,7 @@
 // The program identifiers of the graphics device: the generic ones from the stage records, which
 // identifiers fit the device, and the generic texts made from them.
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXFragmentProgramText.h"
 #include "EngineCore/LowLevel/Graphics/GFXProgramIDs.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexProgramText.h"
 
@@ -35,6 +36,11 @@ const char* GFXDevice::GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatr
     const u16 matrices =
         GFXVertexProgramText::Generate(id, oCaps.iMaxTextureUnits, oCaps.iVPMaxLocalParameters, sProgramText);
     if (skinMatrixCount) *skinMatrixCount = matrices;
+    return sProgramText.GetText();
+}
+
+const char* GFXDevice::GenGenericFragmentProgramString_ARBFP(u64 id) {
+    GFXFragmentProgramText::Generate(id, sProgramText);
     return sProgramText.GetText();
 }
 
