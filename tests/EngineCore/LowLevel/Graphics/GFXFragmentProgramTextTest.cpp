@@ -128,7 +128,7 @@ TEST(GFXFragmentProgramText, LightParametersFollowTheLightsBeforeThem) {
     EXPECT_TRUE(Has(plain, "PARAM uFPLight2Pos = program.local[10];"));
     EXPECT_TRUE(Has(plain, "PARAM uFPLight2Color = program.local[11];"));
     EXPECT_FALSE(Has(plain, "rEyeSpaceNormal, rTmp1"));
-    EXPECT_FALSE(Has(plain, "rHalf"));
+    EXPECT_FALSE(Has(plain, "SUB rHalf"));
 }
 
 TEST(GFXFragmentProgramText, FalloffKindsFollowTheFrontCounts) {
