@@ -1,7 +1,7 @@
 // Program look-up per draw: the generic pair of each draw found in caches of a few hundred
 // identifiers and given to the current context, as the vertex-stage set-up does for every
 // programmable draw. The draws walk the whole cache, so each look-up scans half of it on average.
-// Program making: the text of a generic program generated from its identifier, alone and then
+// Program making: the text of a generic fragment program generated from its identifier, alone and then
 // compiled into a program object on Mesa's llvmpipe, as at the first draw that needs it.
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,6 @@ u64 MaterialFragmentId(u32 i) {
         static_cast<u64>(i % 3) << 32 | static_cast<u64>((i >> 1) % 3) << 35 | static_cast<u64>((i >> 2) % 2) << 39;
     return (i % 11) | 1ull << 8 | ((i >> 3) & 1ull) << 51 | ((i >> 4) & 1ull) << 15 | ((i >> 5) & 1ull) << 17 | lights;
 }
-u64 MaterialVertexId(u32 i) { return VertexId(i) | (i >> 4 & 1) << 21; }
 
 // The device on its headless window, without its log lines.
 struct ProgramDevice {
@@ -104,20 +103,5 @@ void BM_GenericFragmentProgramGenerateAndCompile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GenericFragmentProgramGenerateAndCompile)->Unit(benchmark::kMicrosecond);
-
-void BM_GenericVertexProgramGenerateAndCompile(benchmark::State& state) {
-    ProgramDevice holder;
-    if (!holder.bReady) return state.SkipWithError("no GL device");
-    GFXDevice& device = holder.oDevice;
-    u32 i = 0;
-    for (auto _ : state) {
-        GFXDevice::VertexProgram program = {};
-        const char* text = device.GenGenericVertexProgramString_ARBVP(MaterialVertexId(i++ % kMaterials), nullptr);
-        if (!device.CompileVertexProgram(program, text, nullptr)) return state.SkipWithError("compilation failed");
-        device.DestroyVertexProgram(program.hHandle);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_GenericVertexProgramGenerateAndCompile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
