@@ -1,10 +1,14 @@
 // Program look-up per draw: the generic pair of each draw found in caches of a few hundred
 // identifiers and given to the current context, as the vertex-stage set-up does for every
 // programmable draw. The draws walk the whole cache, so each look-up scans half of it on average.
+// Program making: the text of a generic fragment program generated from its identifier, alone and then
+// compiled into a program object on Mesa's llvmpipe, as at the first draw that needs it.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
+#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
 
@@ -45,5 +49,59 @@ void BM_ProgramLookupPerDraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProgramLookupPerDraw)->Arg(32)->Arg(128)->Arg(256)->Arg(512);
+
+}  // namespace
+
+namespace {
+
+// Materials as the stage records give them: each combine mode, with and without lightmap, normal
+// map, specular and a few lights of each kind.
+u64 MaterialFragmentId(u32 i) {
+    const u64 lights =
+        static_cast<u64>(i % 3) << 32 | static_cast<u64>((i >> 1) % 3) << 35 | static_cast<u64>((i >> 2) % 2) << 39;
+    return (i % 11) | 1ull << 8 | ((i >> 3) & 1ull) << 51 | ((i >> 4) & 1ull) << 15 | ((i >> 5) & 1ull) << 17 | lights;
+}
+
+// The device on its headless window, without its log lines.
+struct ProgramDevice {
+    ProgramDevice() {
+        Log::Enable(false);
+        bReady = oDevice.Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, false);
+    }
+    ~ProgramDevice() {
+        oDevice.Shutdown();
+        Log::Enable(true);
+    }
+    GFXDevice oDevice;
+    bool bReady = false;
+};
+
+constexpr u32 kMaterials = 64;
+
+void BM_GenericFragmentProgramGenerate(benchmark::State& state) {
+    GFXDevice device;
+    size_t bytes = 0;
+    u32 i = 0;
+    for (auto _ : state)
+        bytes += std::strlen(device.GenGenericFragmentProgramString_ARBFP(MaterialFragmentId(i++ % kMaterials)));
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_GenericFragmentProgramGenerate);
+
+void BM_GenericFragmentProgramGenerateAndCompile(benchmark::State& state) {
+    ProgramDevice holder;
+    if (!holder.bReady) return state.SkipWithError("no GL device");
+    GFXDevice& device = holder.oDevice;
+    u32 i = 0;
+    for (auto _ : state) {
+        GFXDevice::FragmentProgram program = {};
+        const char* text = device.GenGenericFragmentProgramString_ARBFP(MaterialFragmentId(i++ % kMaterials));
+        if (!device.CompileFragmentProgram(program, text, nullptr)) return state.SkipWithError("compilation failed");
+        device.DestroyFragmentProgram(program.hHandle);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenericFragmentProgramGenerateAndCompile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

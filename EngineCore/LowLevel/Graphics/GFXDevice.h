@@ -866,6 +866,8 @@ public:
     // without one; no fragment text, or an empty one, for such fragment identifiers.
     const char* GenSpecialVertexProgramString_ARBVP(u64 id) const;
     const char* GenSpecialFragmentProgramString_ARBFP(u64 id) const;
+    // The device's generic fragment program of id, valid until the next generation.
+    const char* GenGenericFragmentProgramString_ARBFP(u64 id);
 
     // Lists of programs as items "G0000000100000abc.vps" (kind letter, identifier, type)
     // separated by single spaces: those that failed, those that compiled (compact: the generic

@@ -1,6 +1,7 @@
 // The program identifiers of the graphics device: the generic ones from the stage records, which
 // identifiers fit the device, the generic texts made from them and the built-in special texts.
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXFragmentProgramText.h"
 #include "EngineCore/LowLevel/Graphics/GFXProgramIDs.h"
 #include "EngineCore/LowLevel/Graphics/GFXSpecialProgramTexts.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexProgramText.h"
@@ -45,6 +46,11 @@ const char* GFXDevice::GenSpecialVertexProgramString_ARBVP(u64 id) const {
 
 const char* GFXDevice::GenSpecialFragmentProgramString_ARBFP(u64 id) const {
     return GFXSpecialProgramTexts::GetFragmentText(id);
+}
+
+const char* GFXDevice::GenGenericFragmentProgramString_ARBFP(u64 id) {
+    GFXFragmentProgramText::Generate(id, sProgramText);
+    return sProgramText.GetText();
 }
 
 }  // namespace EngineCore

@@ -2,8 +2,9 @@
 // program needs its declarations and instructions.
 #include "EngineCore/LowLevel/Graphics/GFXVertexProgramText.h"
 
-#include <cstdarg>
 #include <cstdio>
+
+#include "EngineCore/LowLevel/Graphics/GFXProgramTextWriter.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -62,24 +63,7 @@ struct Layout {
     bool bVertexLighting, bNormals, bEyePos, bFog;
 };
 
-// Appends one formatted line and its newline.
-class Writer {
-public:
-    explicit Writer(String& text) : rText(text) { rText.Empty(); }
-
-    void operator()(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char line[160];
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(line, sizeof(line), format, arguments);
-        va_end(arguments);
-        rText += line;
-        rText += '\n';
-    }
-
-private:
-    String& rText;
-};
+typedef GFXProgramTextWriter Writer;
 
 void DeclareAttributes(Writer& line, const Layout& l) {
     line("!!ARBvp1.0");

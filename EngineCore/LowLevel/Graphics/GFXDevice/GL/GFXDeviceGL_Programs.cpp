@@ -199,8 +199,9 @@ bool GFXDevice::CreateSpecialVertexProgram_GL(u64 id, const Buffer*) {
 }
 
 bool GFXDevice::CreateGenericFragmentProgram_GL(u64 id, const Buffer*) {
-    if (!oCaps.bFragmentPrograms || !pProgramTexts) return false;
-    const char* text = pProgramTexts->GetGenericFragmentProgramText(id);
+    if (!oCaps.bFragmentPrograms) return false;
+    const char* text =
+        pProgramTexts ? pProgramTexts->GetGenericFragmentProgramText(id) : GenGenericFragmentProgramString_ARBFP(id);
     return text && AddFragmentProgram_GL(oGenericFragmentPrograms, id, text, false);
 }
 
