@@ -82,16 +82,8 @@ Game::Game()
 Game::~Game() {
     const float average = std::fabs(fAverageFrameTime) < 1e-6f ? 0.0f : 1.0f / fAverageFrameTime;
     Log::MessageF(Log::kCategoryNone, "Average FPS : %f", static_cast<double>(average));
-    DestroyAllPlayers();
-    DestroyAllRuntimeObjects();
+    ReleaseLoadedContent();
     RemoveAllReferencedShaders();
-    RemoveAllObjectModelsForcedToBeLoaded();
-    RemoveAllResourcesForcedToBeLoaded();
-    RemoveAllDefaultPlayerAIModels();
-    SetDefaultPlayerMainObjectModel(nullptr);
-    SetDefaultPlayerMainCameraModel(nullptr);
-    SetGlobalAudioListenerObject(nullptr);
-    RemoveAllReferencedScenes();
     DestroyEditionData();
     if (GameFactory* factory = GetFactory()) factory->RemoveGame(this);
     Free(pAIStack);

@@ -377,6 +377,10 @@ private:
     Object* pGlobalAudioListener;
     String sStartupProfileName;
 
+    // Destroys the users and runtime objects and lets go of the kept models and resources, the
+    // default user's models, the audio listener and the referenced scenes (reload and destruction).
+    void ReleaseLoadedContent();
+
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 

@@ -6,7 +6,7 @@
 namespace Velmora {
 namespace EngineCore {
 
-bool Game::Reload() {
+void Game::ReleaseLoadedContent() {
     DestroyAllPlayers();
     DestroyAllRuntimeObjects();
     RemoveAllObjectModelsForcedToBeLoaded();
@@ -16,6 +16,10 @@ bool Game::Reload() {
     SetDefaultPlayerMainCameraModel(nullptr);
     SetGlobalAudioListenerObject(nullptr);
     RemoveAllReferencedScenes();
+}
+
+bool Game::Reload() {
+    ReleaseLoadedContent();
     const bool loaded = Load();
     if (GameFactory* factory = GetFactory()) factory->OnGameReloaded(this);
     return loaded;

@@ -172,9 +172,13 @@ TEST_F(AIScriptAPI_AITest, ObjectVariablesTakeObjectHandlesAndNil) {
     EXPECT_EQ(Show(pInstance, "this.oGoal ( 1 )"), "object " + owner);
     EXPECT_EQ(Show(pInstance, "this.oGoal ( nil )"), "nil");
     EXPECT_EQ(Describe(*Variable(pInstance, "oGoal")), "object 0/0");
-    // An object the game no longer finds reads as nil.
+    // An object the game no longer finds reads as nil: scripts find objects through this table
+    // alone from here on.
     RunAs(pInstance, "this.oGoal ( this.getObject ( ) )");
-    oObjects.Remove(pObject);
+    TestGameObjects found;
+    found.Add(pObject);
+    EXPECT_EQ(Show(pInstance, "this.oGoal ( )"), "object " + owner);
+    found.Remove(pObject);
     EXPECT_EQ(Show(pInstance, "this.oGoal ( )"), "nil");
 }
 

@@ -99,7 +99,6 @@ protected:
         if (!object->CreateAIController() ||
             !EngineCore::Kernel::GetInstance()->GetCurrentGame()->AddRuntimeObjectRecursive(id, object))
             return nullptr;
-        oObjects.Add(object);
         return object;
     }
     // The errors logged, as "category:text".
@@ -135,7 +134,6 @@ protected:
         return &instance->GetVariables()[index];
     }
 
-    TestGameObjects oObjects;
     std::vector<EngineCore::Object*> aObjects;
     EngineCore::Object* pObject = nullptr;
 

@@ -8,19 +8,11 @@
 
 #include "EngineCore/LowLevel/Graphics/GFXFragmentProgramText.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+#include "tests/EngineCore/LowLevel/Graphics/ProgramTextTokens.h"
 
 namespace Velmora {
 namespace EngineCore {
 namespace {
-
-// The text without its whitespace, so that operand spacing does not matter.
-std::string Tokens(const std::string& text) {
-    std::string tokens;
-    for (const char c : text) {
-        if (c != ' ' && c != '\n' && c != '\t') tokens += c;
-    }
-    return tokens;
-}
 
 std::string Generate(u64 id) {
     String text;
@@ -28,9 +20,7 @@ std::string Generate(u64 id) {
     return text.GetText();
 }
 
-bool Has(const std::string& text, const std::string& lines) {
-    return Tokens(text).find(Tokens(lines)) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& lines) { return HasTokens(text, lines); }
 
 const u64 kLightMapModulate = 1ull << 51, kLightMapPreLit = 1ull << 21, kVertexColor = 1ull << 8;
 const u64 kSpecular = 1ull << 17, kNormalMap = 1ull << 15;

@@ -8,19 +8,11 @@
 
 #include "EngineCore/LowLevel/Graphics/GFXVertexProgramText.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+#include "tests/EngineCore/LowLevel/Graphics/ProgramTextTokens.h"
 
 namespace Velmora {
 namespace EngineCore {
 namespace {
-
-// The text without its whitespace, so that operand spacing does not matter.
-std::string Tokens(const std::string& text) {
-    std::string tokens;
-    for (const char c : text) {
-        if (c != ' ' && c != '\n' && c != '\t') tokens += c;
-    }
-    return tokens;
-}
 
 std::string Generate(u64 id, u32 units = 4, u32 locals = 96, u16* matrices = nullptr) {
     String text;
@@ -29,9 +21,7 @@ std::string Generate(u64 id, u32 units = 4, u32 locals = 96, u16* matrices = nul
     return text.GetText();
 }
 
-bool Has(const std::string& text, const std::string& line) {
-    return Tokens(text).find(Tokens(line)) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& line) { return HasTokens(text, line); }
 
 TEST(GFXVertexProgramText, TheIdentifierZeroGivesThePlainProgram) {
     const char* expected =
