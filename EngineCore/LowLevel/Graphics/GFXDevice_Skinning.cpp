@@ -148,18 +148,7 @@ bool GFXDevice::IsSkinningPaletteUsable(u32 jointCount) const {
 }
 
 bool GFXDevice::IsSkinningPaletteCovering(const GFXVertexBuffer* buffer, u32 jointCount) {
-    GFXVertexBuffer* source = const_cast<GFXVertexBuffer*>(buffer);
-    if (!source->Lock(VB::kLockRead, 0, 0, VB::kLockOptionNone)) return true;
-    const Layout in(source);
-    const u32 influences = source->GetSkinningMaxWeights();
-    bool covering = true;
-    for (u32 v = 0; v < source->GetVertexCount() && covering; ++v) {
-        const u8* weights = in.At(v, VB::kSkinningWeights);
-        const u8* joints = in.At(v, VB::kSkinningJoints);
-        for (u32 i = 0; i < influences && weights[i] != 0; ++i) covering = covering && joints[i] < jointCount;
-    }
-    source->Unlock();
-    return covering;
+    return buffer->GetSkinningJointBound() <= jointCount;
 }
 
 bool GFXDevice::SetupVPU_SkinningC() {

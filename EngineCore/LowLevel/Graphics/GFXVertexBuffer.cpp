@@ -141,6 +141,8 @@ GFXVertexBuffer::GFXVertexBuffer()
       eLockOption(kLockOptionNone),
       iFlags(0),
       iSkinningMaxWeights(4),
+      iSkinningJointBound(kJointBoundUnknown),
+      iSkinningJointBoundWeights(0),
       iLightmapTexCoordSet(0),
       hHardware(0) {
     for (s8& offset : aOffsets) offset = -1;
@@ -184,6 +186,7 @@ void GFXVertexBuffer::CalculateOffsets() {
 bool GFXVertexBuffer::AllocVertexData() {
     const u64 size = u64(iVertexCount) * iStride;
     pVertexData = nullptr;
+    iSkinningJointBound = kJointBoundUnknown;
     if (size > 0) {
         if (size <= 0xFFFFFFFFu)
             pVertexData =
@@ -202,6 +205,7 @@ void GFXVertexBuffer::FreeVertexData() {
     if (pVertexData) Memory::OptimizedFree(pVertexData, GetDataSize());
     pVertexData = nullptr;
     pLockPointer = nullptr;
+    iSkinningJointBound = kJointBoundUnknown;
     FreeDeviceData();
 }
 
@@ -244,6 +248,7 @@ bool GFXVertexBuffer::Lock(LockMode mode, u32 first, u32 count, LockOption optio
 
 void GFXVertexBuffer::Unlock() {
     if (pLockPointer && eLockMode != kLockRead) {
+        iSkinningJointBound = kJointBoundUnknown;
         if (hHardware)
             UpdateDeviceData();
         else
@@ -279,6 +284,25 @@ bool GFXVertexBuffer::Resize(u32 count) {
     AllocDeviceData(false);
     if (Lock(kLockWrite, 0, 0, kLockOptionNone)) Unlock();
     return true;
+}
+
+u32 GFXVertexBuffer::GetSkinningJointBound() const {
+    if (iSkinningJointBound != kJointBoundUnknown && iSkinningJointBoundWeights == iSkinningMaxWeights)
+        return iSkinningJointBound;
+    u32 bound = 0;
+    const s8 weightsOffset = aOffsets[kSkinningWeights], jointsOffset = aOffsets[kSkinningJoints];
+    if (pVertexData && weightsOffset >= 0 && jointsOffset >= 0) {
+        for (u32 v = 0; v < iVertexCount; ++v) {
+            const u8* vertex = pVertexData + u64(v) * iStride;
+            const u8* weights = vertex + weightsOffset;
+            const u8* joints = vertex + jointsOffset;
+            for (u32 i = 0; i < iSkinningMaxWeights && weights[i] != 0; ++i)
+                if (joints[i] + 1u > bound) bound = joints[i] + 1u;
+        }
+    }
+    iSkinningJointBound = u16(bound);
+    iSkinningJointBoundWeights = iSkinningMaxWeights;
+    return bound;
 }
 
 void GFXVertexBuffer::ReverseLayout(u8 from) {

@@ -136,6 +136,9 @@ public:
     u32 GetLockSize() const { return iLockSize; }
     bool UsesFixedPointValues() const { return (iFlags & kFlagFixedPoint) != 0; }
     u8 GetSkinningMaxWeights() const { return iSkinningMaxWeights; }
+    // One past the highest joint index that a weighted influence names (0 without skinning data),
+    // worked out once after each change of the vertices or of the influence count.
+    u32 GetSkinningJointBound() const;
     // -1 when the format lacks the component.
     s8 GetOffset(Component component) const { return aOffsets[component]; }
     bool HasComponent(Component component) const { return aOffsets[component] >= 0; }
@@ -177,6 +180,11 @@ private:
     u8 eLockOption;
     u8 iFlags;
     u8 iSkinningMaxWeights;
+    // The joint bound and the influence count it was worked out for; kJointBoundUnknown once the
+    // vertices change.
+    static constexpr u16 kJointBoundUnknown = 0xFFFF;
+    mutable u16 iSkinningJointBound;
+    mutable u8 iSkinningJointBoundWeights;
     s8 aOffsets[kComponentCount];
     u8 iLightmapTexCoordSet;
     GFXHardwareHandle hHardware;

@@ -283,6 +283,28 @@ TEST(GFXVertexBuffer, FixedPointConvertsTheListedValuesOnce) {
     EXPECT_EQ(GetBytes(*colors.p, VB::kColor, 0), (std::vector<u8>{0, 0, 128, 63}));
 }
 
+TEST(GFXVertexBuffer, SkinningJointBoundFollowsEveryChange) {
+    Held buffer(2, 2);
+    SetBytes(*buffer.p, VB::kSkinningWeights, 0, {200, 55, 0, 0});
+    SetBytes(*buffer.p, VB::kSkinningJoints, 0, {3, 7, 40, 40});  // unweighted slots do not count
+    SetBytes(*buffer.p, VB::kSkinningWeights, 1, {255, 0, 0, 0});
+    SetBytes(*buffer.p, VB::kSkinningJoints, 1, {5, 0, 0, 0});
+    EXPECT_EQ(buffer->GetSkinningJointBound(), 8u);
+    // A write through a lock, then a smaller influence count, each give a new bound.
+    SetBytes(*buffer.p, VB::kSkinningJoints, 1, {20, 0, 0, 0});
+    EXPECT_EQ(buffer->GetSkinningJointBound(), 21u);
+    buffer->SetSkinningMaxWeights(1);
+    EXPECT_EQ(buffer->GetSkinningJointBound(), 21u);
+    SetBytes(*buffer.p, VB::kSkinningJoints, 1, {2, 0, 0, 0});
+    EXPECT_EQ(buffer->GetSkinningJointBound(), 4u);
+    // A read lock changes nothing; a resize starts over from the kept vertices.
+    SetBytes(*buffer.p, VB::kSkinningJoints, 1, {30, 0, 0, 0});
+    GetBytes(*buffer.p, VB::kSkinningJoints, 0);
+    EXPECT_EQ(buffer->GetSkinningJointBound(), 31u);
+    ASSERT_TRUE(buffer->Resize(1));
+    EXPECT_EQ(buffer->GetSkinningJointBound(), 4u);
+}
+
 TEST(GFXVertexBuffer, SkinningWeights) {
     Held buffer(2, 2);
     SetBytes(*buffer.p, VB::kSkinningWeights, 0, {10, 200, 30, 15});
