@@ -45,7 +45,13 @@ const char* GFXDevice::GenSpecialVertexProgramString_ARBVP(u64 id) const {
 }
 
 const char* GFXDevice::GenSpecialFragmentProgramString_ARBFP(u64 id) const {
-    return GFXSpecialProgramTexts::GetFragmentText(id);
+    u8 needs = 0;
+    const char* text = GFXSpecialProgramTexts::GetFragmentText(id, &needs);
+    if ((needs & GFXSpecialProgramTexts::kNeedsRectangleTextures) && !oCaps.bRectangleTextures) return nullptr;
+    if ((needs & GFXSpecialProgramTexts::kNeedsLargeFragmentLimits) &&
+        (oCaps.iFPMaxTexInstructions < 16 || oCaps.iFPMaxALUInstructions < 128 || oCaps.iVersion < 14))
+        return nullptr;
+    return text;
 }
 
 const char* GFXDevice::GenGenericFragmentProgramString_ARBFP(u64 id) {

@@ -1,37 +1,17 @@
 // The built-in special program texts and their identifier tables.
 #include "EngineCore/LowLevel/Graphics/GFXSpecialProgramTexts.h"
 
+#include "EngineCore/LowLevel/Graphics/GFXSpecialProgramPieces.h"
+
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
 
-// Pieces shared by the vertex programs: the header with the position attribute, the rows of the
-// model-view-projection matrix and the transform of the position.
-#define VP_HEADER "!!ARBvp1.0\nATTRIB aPosition = vertex.position;\n"
-#define VP_TEXCOORD0 "ATTRIB aTexCoord0 = vertex.texcoord[0];\n"
-#define VP_MVP_ROWS                                           \
-    "PARAM uVPModelViewProjRow0 = state.matrix.mvp.row[0];\n" \
-    "PARAM uVPModelViewProjRow1 = state.matrix.mvp.row[1];\n" \
-    "PARAM uVPModelViewProjRow2 = state.matrix.mvp.row[2];\n" \
-    "PARAM uVPModelViewProjRow3 = state.matrix.mvp.row[3];\n"
-#define VP_CUSTOM0 "PARAM uVPCustom0 = program.local[0];\n"
-#define VP_CUSTOM1 "PARAM uVPCustom1 = program.local[1];\n"
-#define VP_EMISSIVE "PARAM uVPEmissive = state.material.emission;\n"
-#define VP_POSITION                                             \
-    "DP4 result.position.x, uVPModelViewProjRow0, aPosition;\n" \
-    "DP4 result.position.y, uVPModelViewProjRow1, aPosition;\n" \
-    "DP4 result.position.z, uVPModelViewProjRow2, aPosition;\n" \
-    "DP4 result.position.w, uVPModelViewProjRow3, aPosition;\n"
-#define VP_OUTPUT(n) "OUTPUT vTexCoord" #n " = result.texcoord[" #n "];\n"
 // Texture coordinate n: the vertex's with an offset added to its first two components.
 #define VP_OFFSET(n, offset) "MOV vTexCoord" #n ", aTexCoord0;\nADD vTexCoord" #n ".xy, aTexCoord0, " offset ";\n"
 
-// Pieces shared by the fragment programs.
-#define FP_HEADER "!!ARBfp1.0\nOPTION ARB_precision_hint_fastest;\n"
-#define FP_LUMA "PARAM uFPConstant0 = { 0.299, 0.587, 0.114, 1.0 };\n"
-#define FP_CUSTOM0 "PARAM uFPCustom0 = program.local[0];\n"
-#define FP_CUSTOM1 "PARAM uFPCustom1 = program.local[1];\n"
+// Pieces shared by the fragment programs of this file.
 #define FP_TEMPS "TEMP temp;\nTEMP temp2;\n"
 #define FP_SAMPLE "TEX temp, fragment.texcoord[0], texture[0], 2D;\n"
 // temp2.x: the luminance of temp where it is above the threshold "uFPCustom0".x, else 0.
@@ -287,13 +267,7 @@ const char kFragmentText[] = FP_HEADER "TEMP temp;\n" FP_SAMPLE
                                        "MUL result.color.w, temp.w, fragment.color.w;\n"
                                        "END\n";
 
-struct Entry {
-    u32 iId;
-    const char* szText;
-};
-
-// Sorted by identifier.
-const Entry kVertexPrograms[] = {
+const GFXSpecialProgramEntry kVertexPrograms[] = {
     {1, kVertexBlurX},       {2, kVertexBlurY},
     {5, kVertexParticles},   {7, kVertex2D},
     {9, kVertexPosition},    {53, kVertexFullScreen},
@@ -302,7 +276,7 @@ const Entry kVertexPrograms[] = {
 };
 
 // Sorted by identifier; the entries that hold no program give the empty text.
-const Entry kFragmentPrograms[] = {
+const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {0, kFragmentLuminance},
     {1, kFragmentMonochrome},
     {2, kFragmentContrast},
@@ -365,27 +339,18 @@ const Entry kFragmentPrograms[] = {
     {101, "END"},
 };
 
-template <u32 Count>
-const char* Find(const Entry (&entries)[Count], u64 id) {
-    u32 low = 0, high = Count;
-    while (low < high) {
-        const u32 middle = (low + high) / 2;
-        if (entries[middle].iId < id)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < Count && entries[low].iId == id ? entries[low].szText : nullptr;
-}
-
 }  // namespace
 
 const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
-    const char* text = Find(kVertexPrograms, id);
-    return text ? text : "";
+    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kVertexPrograms, id);
+    return entry ? entry->szText : "";
 }
 
-const char* GFXSpecialProgramTexts::GetFragmentText(u64 id) { return Find(kFragmentPrograms, id); }
+const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
+    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
+    return entry ? entry->szText : nullptr;
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora
