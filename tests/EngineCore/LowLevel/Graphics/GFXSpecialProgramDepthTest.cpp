@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/GFXSpecialProgramTexts.h"
@@ -76,17 +77,15 @@ TEST(GFXSpecialProgramDepthTexts, OcclusionTextsAreMadeOncePerKernelSize) {
 
 TEST_F(SpecialProgramsGL, DepthProgramsCompileWithinTheNativeLimits) {
     ASSERT_TRUE(oDevice.oCaps.bRectangleTextures);
-    for (const u64 id : kVertexIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialVertexProgram(id, nullptr)) << id << " " << LogText();
+    std::vector<std::pair<u64, bool>> programs;
+    for (const u64 id : kVertexIds) programs.push_back({id, false});
+    for (const u64 id : kFragmentIds) programs.push_back({id, true});
+    for (const auto& program : programs) {
+        const bool made = program.second ? oDevice.CreateSpecialFragmentProgram(program.first, nullptr)
+                                         : oDevice.CreateSpecialVertexProgram(program.first, nullptr);
         GLint position = 0;
         glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
-    for (const u64 id : kFragmentIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
+        EXPECT_TRUE(made && position == -1) << program.first << " at " << position << " " << LogText();
     }
     // Only creation lines: no limit warning.
     for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
@@ -184,8 +183,9 @@ protected:
              static_cast<u32>(fragmentLocals.size()), kNoColor, kNoColor);
         return true;
     }
-    // Every pixel against evaluate (given the pixel's normalised centre); the failures counted.
-    int CompareAll(const std::function<Vec4(float u, float v)>& evaluate, const char* name) {
+    // Every pixel against evaluate (given the pixel's normalised centre); the first mismatches
+    // are reported.
+    void CompareAll(const std::function<Vec4(float u, float v)>& evaluate, const char* name) {
         int failures = 0;
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
@@ -195,7 +195,6 @@ protected:
                     ADD_FAILURE() << name << " at " << x << ", " << y << ": " << match.message();
             }
         }
-        return failures;
     }
 
     static constexpr Vec4 kNoColor = {{0, 0, 0, 0}};
@@ -288,45 +287,41 @@ TEST_F(DepthProgramPixels, DepthOutlineMarksTheNearSideOfDepthSteps) {
                                         {{0, 1, 0, 0}}};
     ASSERT_TRUE(DrawPair(58, 0x10025, {{{0, 0, 0, 0}}, {{8, 8, 1, 1}}}, fragment));
     int edges = 0;
-    EXPECT_EQ(CompareAll(
-                  [&](float u, float v) {
-                      const float x = u * 8, y = v * 8;
-                      auto distance = [&](float dx, float dy) {
-                          return ViewDistance(depth.Nearest(x + dx, y + dy).f[0], n, f);
-                      };
-                      const float centre = distance(0, 0);
-                      const float a =
-                          4 * centre - distance(1, 1) - distance(-1, -1) - distance(1, -1) - distance(-1, 1);
-                      const float edge = -a >= centre * threshold ? 1.0f : 0.0f;
-                      edges += edge > 0;
-                      const float fade = 1 - Clamp01((centre - fadeStart) / (fadeEnd - fadeStart));
-                      return WithAlpha(colour, edge * fade * colour.f[3]);
-                  },
-                  "outline"),
-              0);
+    CompareAll(
+        [&](float u, float v) {
+            const float x = u * 8, y = v * 8;
+            auto distance = [&](float dx, float dy) { return ViewDistance(depth.Nearest(x + dx, y + dy).f[0], n, f); };
+            const float centre = distance(0, 0);
+            const float a = 4 * centre - distance(1, 1) - distance(-1, -1) - distance(1, -1) - distance(-1, 1);
+            const float edge = -a >= centre * threshold ? 1.0f : 0.0f;
+            edges += edge > 0;
+            const float fade = 1 - Clamp01((centre - fadeStart) / (fadeEnd - fadeStart));
+            return WithAlpha(colour, edge * fade * colour.f[3]);
+        },
+        "outline");
     EXPECT_GT(edges, 0);
     EXPECT_LT(edges, kSize * kSize);
 }
 
-// The first antialiasing pass: the colour (or its square root) with sqrt(luma) in alpha.
+// The first antialiasing pass: the colour (or its square root) with sqrt(luma) in alpha; the black
+// texel in the corner gives 0 through the reciprocal of 1 / sqrt.
 TEST_F(DepthProgramPixels, LumaGoesIntoAlpha) {
     const Image image = Image(4, 4, [](int x, int y, u8* rgba) {
-        for (int c = 0; c < 3; ++c) rgba[c] = static_cast<u8>((x * 83 + y * 45 + c * 71) % 256);
+        for (int c = 0; c < 3; ++c) rgba[c] = x + y ? static_cast<u8>((x * 83 + y * 45 + c * 71) % 256) : 0;
         rgba[3] = 17;
     });
     Bind(0, GL_TEXTURE_RECTANGLE_ARB, image, GL_NEAREST);
     for (const bool root : {false, true}) {
         ASSERT_TRUE(DrawPair(53, root ? 0x1003E : 0x1003F, {{{0, 0, 0, 0}}, {{4, 4, 1, 1}}}, {}));
-        EXPECT_EQ(CompareAll(
-                      [&](float u, float v) {
-                          Vec4 c = image.Nearest(u * 4, v * 4);
-                          c.f[3] = std::sqrt(Luma(c));
-                          if (root)
-                              for (int i = 0; i < 3; ++i) c.f[i] = std::sqrt(c.f[i]);
-                          return c;
-                      },
-                      root ? "square root and luma" : "luma"),
-                  0);
+        CompareAll(
+            [&](float u, float v) {
+                Vec4 c = image.Nearest(u * 4, v * 4);
+                c.f[3] = std::sqrt(Luma(c));
+                if (root)
+                    for (int i = 0; i < 3; ++i) c.f[i] = std::sqrt(c.f[i]);
+                return c;
+            },
+            root ? "square root and luma" : "luma");
     }
 }
 
@@ -340,35 +335,34 @@ TEST_F(DepthProgramPixels, AntialiasingPicksTheTwoOrFourTapAverage) {
     const std::vector<Vec4> vertex = {{{0, 0, 0, 0}}, {{7, 7, 1, 1}}, {{0.5f, 0.5f, 1, 1}}};
     ASSERT_TRUE(DrawPair(54, 0x10040, vertex, {{{2, 2, 0.5f, 0.5f}}}));
     int twoTaps = 0, fourTaps = 0;
-    EXPECT_EQ(CompareAll(
-                  [&](float u, float v) {
-                      const float x = u * 7, y = v * 7;
-                      const float nw = image.Nearest(x - 0.5f, y + 0.5f).f[3];
-                      const float ne = image.Nearest(x + 0.5f, y + 0.5f).f[3] + 0.0026f;
-                      const float sw = image.Nearest(x - 0.5f, y - 0.5f).f[3];
-                      const float se = image.Nearest(x + 0.5f, y - 0.5f).f[3];
-                      const float m = image.Nearest(x, y).f[3];
-                      const float minCorners = std::min(std::min(nw, ne), std::min(sw, se));
-                      const float maxCorners = std::max(std::max(nw, ne), std::max(sw, se));
-                      const float lumaMin = std::min(minCorners, m), lumaMax = std::max(maxCorners, m);
-                      Vec4 dir = Normalised3({{-nw - ne + sw + se, nw - ne + sw - se, 0.0001f, 0}});
-                      const float reduce = 1 / (8 * std::min(std::fabs(dir.f[0]), std::fabs(dir.f[1])));
-                      const float dir2x = std::min(std::max(dir.f[0] * reduce, -2.0f), 2.0f);
-                      const float dir2y = std::min(std::max(dir.f[1] * reduce, -2.0f), 2.0f);
-                      const Vec4 a = Scale(Add(image.Nearest(x - dir.f[0] * 0.5f, y - dir.f[1] * 0.5f),
-                                               image.Nearest(x + dir.f[0] * 0.5f, y + dir.f[1] * 0.5f)),
-                                           0.5f);
-                      const Vec4 b = Add(Scale(Add(image.Nearest(x - dir2x * 2, y - dir2y * 2),
-                                                   image.Nearest(x + dir2x * 2, y + dir2y * 2)),
-                                               0.25f),
-                                         Scale(a, 0.5f));
-                      const bool useA = b.f[3] < minCorners || b.f[3] >= maxCorners ||
-                                        lumaMax - lumaMin < std::max(0.125f * maxCorners, 0.05f);
-                      (useA ? twoTaps : fourTaps)++;
-                      return useA ? a : b;
-                  },
-                  "antialiasing"),
-              0);
+    CompareAll(
+        [&](float u, float v) {
+            const float x = u * 7, y = v * 7;
+            const float nw = image.Nearest(x - 0.5f, y + 0.5f).f[3];
+            const float ne = image.Nearest(x + 0.5f, y + 0.5f).f[3] + 0.0026f;
+            const float sw = image.Nearest(x - 0.5f, y - 0.5f).f[3];
+            const float se = image.Nearest(x + 0.5f, y - 0.5f).f[3];
+            const float m = image.Nearest(x, y).f[3];
+            const float minCorners = std::min(std::min(nw, ne), std::min(sw, se));
+            const float maxCorners = std::max(std::max(nw, ne), std::max(sw, se));
+            const float lumaMin = std::min(minCorners, m), lumaMax = std::max(maxCorners, m);
+            Vec4 dir = Normalised3({{-nw - ne + sw + se, nw - ne + sw - se, 0.0001f, 0}});
+            const float reduce = 1 / (8 * std::min(std::fabs(dir.f[0]), std::fabs(dir.f[1])));
+            const float dir2x = std::min(std::max(dir.f[0] * reduce, -2.0f), 2.0f);
+            const float dir2y = std::min(std::max(dir.f[1] * reduce, -2.0f), 2.0f);
+            const Vec4 a = Scale(Add(image.Nearest(x - dir.f[0] * 0.5f, y - dir.f[1] * 0.5f),
+                                     image.Nearest(x + dir.f[0] * 0.5f, y + dir.f[1] * 0.5f)),
+                                 0.5f);
+            const Vec4 b =
+                Add(Scale(Add(image.Nearest(x - dir2x * 2, y - dir2y * 2), image.Nearest(x + dir2x * 2, y + dir2y * 2)),
+                          0.25f),
+                    Scale(a, 0.5f));
+            const bool useA =
+                b.f[3] < minCorners || b.f[3] >= maxCorners || lumaMax - lumaMin < std::max(0.125f * maxCorners, 0.05f);
+            (useA ? twoTaps : fourTaps)++;
+            return useA ? a : b;
+        },
+        "antialiasing");
     EXPECT_GT(twoTaps, 0);
     EXPECT_GT(fourTaps, 0);
 }
@@ -482,16 +476,14 @@ TEST_F(DepthProgramPixels, AmbientOcclusionDarkensByTheOccludedKernelSamples) {
         ASSERT_TRUE(DrawPair(55, program.iId, scene.VertexLocals(), scene.FragmentLocals(program.iSamples)))
             << program.iSamples;
         int occluded = 0;
-        EXPECT_EQ(CompareAll(
-                      [&](float u, float v) {
-                          const float occlusion = scene.Occlusion(u, v, program.iSamples);
-                          occluded += occlusion > 0.05f;
-                          const Vec4 white = {{1, 1, 1, 1}};
-                          return WithAlpha(Add(Scale(scene.oColour, occlusion), Scale(white, 1 - occlusion)), 1);
-                      },
-                      "occlusion"),
-                  0)
-            << program.iSamples;
+        CompareAll(
+            [&](float u, float v) {
+                const float occlusion = scene.Occlusion(u, v, program.iSamples);
+                occluded += occlusion > 0.05f;
+                const Vec4 white = {{1, 1, 1, 1}};
+                return WithAlpha(Add(Scale(scene.oColour, occlusion), Scale(white, 1 - occlusion)), 1);
+            },
+            (std::to_string(program.iSamples) + " samples").c_str());
         EXPECT_GT(occluded, 0) << program.iSamples;
         EXPECT_LT(occluded, kSize * kSize) << program.iSamples;
     }
