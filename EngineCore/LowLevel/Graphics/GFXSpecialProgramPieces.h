@@ -54,5 +54,11 @@ const GFXSpecialProgramEntry* FindSpecialProgram(const GFXSpecialProgramEntry (&
     return low < Count && entries[low].iId == id ? &entries[low] : nullptr;
 }
 
+// The programs of the depth passes, the ambient occlusion and the antialiasing filter, or null.
+const GFXSpecialProgramEntry* FindDepthVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindDepthFragmentProgram(u64 id);
+// The ambient occlusion program of id, made on first use; null for any other id.
+const GFXSpecialProgramEntry* FindAmbientOcclusionFragmentProgram(u64 id);
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -343,11 +343,13 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
 
 const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
     const GFXSpecialProgramEntry* entry = FindSpecialProgram(kVertexPrograms, id);
+    if (!entry) entry = FindDepthVertexProgram(id);
     return entry ? entry->szText : "";
 }
 
 const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
     const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    if (!entry) entry = FindDepthFragmentProgram(id);
     if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
     return entry ? entry->szText : nullptr;
 }

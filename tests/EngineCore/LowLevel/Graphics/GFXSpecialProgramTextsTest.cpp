@@ -107,8 +107,8 @@ TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
          {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 55ull, 62ull, 64ull, 72ull, 79ull, 87ull, 92ull, 100ull})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
-    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 59ull, 73ull, 75ull, 102ull, 65600ull, 65637ull, 131080ull,
-                         196617ull, (1ull << 32) | 1})
+    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 59ull, 73ull, 75ull, 102ull, 65601ull, 65637ull, 131080ull,
+                         196619ull, (1ull << 32) | 1})
         EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     // Texture × vertex colour serves three identifiers with one text.
     EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(65));
@@ -144,7 +144,7 @@ TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
     EXPECT_TRUE(oDevice.SetupSpecialLinkedProgram(58, 60));
     EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(50, 60));
     EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 64));
-    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 65600));
+    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 65601));
     EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 101));
 }
 
