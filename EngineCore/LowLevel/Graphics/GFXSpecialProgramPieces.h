@@ -54,5 +54,8 @@ const GFXSpecialProgramEntry* FindSpecialProgram(const GFXSpecialProgramEntry (&
     return low < Count && entries[low].iId == id ? &entries[low] : nullptr;
 }
 
+// The shadow receiver fragment program of id, or null.
+const GFXSpecialProgramEntry* FindShadowReceiverFragmentProgram(u64 id);
+
 }  // namespace EngineCore
 }  // namespace Velmora
