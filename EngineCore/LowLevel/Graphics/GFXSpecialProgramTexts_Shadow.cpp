@@ -61,8 +61,8 @@ namespace {
 
 // ---- One directional map without filtering: locals shadow colour, (fade distance, fade scale, 0,
 // depth bias), (1, 0.001, 0.1, −0.5) and the light direction. Shadowed where the stored depth is
-// below r − bias; lit fragments are discarded. "decl" and "read" turn the stored depth into red
-// for packed maps.
+// below r − bias; lit fragments are discarded. For a packed map "decl" declares the unpacking
+// weights and "read" unpacks the sample's depth into its red.
 #define SR_ONE_TEST(read)                          \
     "TEX t0, vTexCoord0, texture[0], 2D;\n" read   \
     "SUB tX.x, vTexCoord0.z, uFPCustom1.w;\n"      \
@@ -89,10 +89,11 @@ const char kPackedMapFadedFacing[] = SR_ONE_FACING(SR_PACKED_DECL, SR_PACKED_REA
 const char kPackedMap[] = SR_ONE(SR_PACKED_DECL, SR_PACKED_READ, SR_ONE_SOLID);
 const char kPackedMapFacing[] = SR_ONE_FACING(SR_PACKED_DECL, SR_PACKED_READ, SR_ONE_FULL);
 
-// ---- One point-light face: locals shadow colour, (fade distance, fade scale, 0, 0), the eye-space
-// light position with the range in w, and (1, 0.00005, 0.1, −0.5). The coordinate is divided by
-// its w + 0.00005 and tested only in front of the light (w ≥ 0.00005); the weight fades with the
-// eye depth and with the distance to the light: 1 − saturate(distance / range)².
+// ---- One point-light face: locals shadow colour, (fade distance, fade scale, 0, depth bias), the
+// eye-space light position with the range in w, and (1, 0.00005, 0.1, −0.5). The coordinate is
+// divided by its w + 0.00005 and tested, without the bias, only in front of the light
+// (w ≥ 0.00005); the weight fades with the eye depth and with the distance to the light:
+// 1 − saturate(distance / range)².
 #define SR_POINT(facingHead, facing)                                                    \
     SR_HEADER SR_CUSTOMS_4 SR_MAP(0) SR_EYE facingHead SR_TEMPS "TEMP tP;\nTEMP tL;\n"   \
     "ADD tP.w, vTexCoord0.w, uFPCustom3.y;\n"                                           \
@@ -122,9 +123,10 @@ const char kPointFace[] = SR_POINT("", "");
 const char kPointFaceFacing[] = SR_POINT(SR_NORMAL SR_FACING_TEMP, SR_POINT_FACING);
 
 // ---- Two to four cascaded maps without filtering: locals shadow colour, the split distances,
-// (fade distance, fade scale, 0, 0), (1, 0, 0.1, −0.5) and the light direction. Map k counts where
-// e lies between split k − 1 and split k (the second of two maps also covers everything beyond);
-// the tests have no bias, lit fragments are discarded and the weight always fades.
+// (fade distance, fade scale, 0, depth bias), (1, 0, 0.1, −0.5) and the light direction. Map k
+// counts where e lies between split k − 1 and split k (the second of two maps also covers
+// everything beyond); the tests have no bias, lit fragments are discarded and the weight always
+// fades.
 #define SR_CASCADE_TAP(n) "TEX t" #n ", vTexCoord" #n ", texture[" #n "], 2D;\n"
 #define SR_CASCADE_TEST(n, lane) "SLT tA." lane ", t" #n ".x, vTexCoord" #n ".z;\n"
 #define SR_CASCADE_2                                                                        \
@@ -186,10 +188,9 @@ const char kFourMapsFacing[] = SR_CASCADE_FACING(4, "");
     "SLT tE, tE, " depth ";\n"                              \
     "ADD tD, tD, tE;\n"                                     \
     "DP4 " mean "." lane ", tD, uFPConstant1;\n"
-// The weight of each tap, with the temporaries of four and of eight taps.
-#define SR_PCF_TEMPS "TEMP tO;\nTEMP tC0;\nTEMP tC1;\nTEMP tT0;\nTEMP tT1;\nTEMP tT2;\nTEMP tT3;\nTEMP tD;\n"
-#define SR_PCF4_TEMPS SR_PCF_TEMPS
-#define SR_PCF8_TEMPS SR_PCF_TEMPS "TEMP tO2;\nTEMP tE;\n"
+// The temporaries of four and of eight taps, and the weight of each tap.
+#define SR_PCF4_TEMPS "TEMP tO;\nTEMP tC0;\nTEMP tC1;\nTEMP tT0;\nTEMP tT1;\nTEMP tT2;\nTEMP tT3;\nTEMP tD;\n"
+#define SR_PCF8_TEMPS SR_PCF4_TEMPS "TEMP tO2;\nTEMP tE;\n"
 #define SR_QUARTER "PARAM uFPConstant1 = { 0.25, 0.25, 0.25, 0.25 };\n"
 #define SR_EIGHTH "PARAM uFPConstant1 = { 0.125, 0.125, 0.125, 0.125 };\n"
 
@@ -245,9 +246,9 @@ const char kPackedMapPcf8Facing[] =
     SR_EXPAND(SR_ONE_PCF_FACING, SR_PACKED8, SR_LIGHT(7), SR_ONE_PCF8(SR_UNPACK), SR_PCF_FULL);
 
 // Four cascaded maps, filtered: locals shadow colour, the split distances, (fade distance, fade
-// scale, 0, 0), (m, 2, −1, texel size), (q, q, 0, 0), (−q, q, 0, 0), for eight taps (2q, 0, 0, 0)
-// and (0, 2q, 0, 0), then the light direction. Each map's mean of unbiased tests is weighted by its
-// cascade; the weight, never negative, discards nothing and always fades.
+// scale, 0, depth bias), (m, 2, −1, texel size), (q, q, 0, 0), (−q, q, 0, 0), for eight taps
+// (2q, 0, 0, 0) and (0, 2q, 0, 0), then the light direction. Each map's mean of unbiased tests is
+// weighted by its cascade; the weight, never negative, discards nothing and always fades.
 #define SR_FOUR_PCF(weights, customs, temps, offsets, filter, facingHead, facing)              \
     SR_HEADER weights customs SR_MAPS_4 SR_EYE facingHead "TEMP tX;\nTEMP tA;\nTEMP tS;\n" temps offsets \
     filter(0, "vTexCoord0.z", "tA", "x", SR_RED)                                               \
