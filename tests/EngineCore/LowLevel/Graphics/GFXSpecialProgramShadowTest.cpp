@@ -225,17 +225,7 @@ protected:
     void SetUp() override {
         SpecialProgramPixels::SetUp();
         glDriver.glGenTextures(2, aMoreTextures);
-        for (int unit = 2; unit < 4; ++unit) {
-            glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
-            glDriver.glBindTexture(GL_TEXTURE_2D, aMoreTextures[unit - 2]);
-            glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                  oMaps.aTexels[unit]);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        for (int unit = 2; unit < 4; ++unit) BindTexture(unit, aMoreTextures[unit - 2], oMaps.aTexels[unit]);
         glDriver.glFogf(GL_FOG_DENSITY, oScene.fFogDensity);
         glDriver.glFogfv(GL_FOG_COLOR, oScene.oFogColor.f);
         ASSERT_TRUE(oDevice.CompileVertexProgram(oInputs, kInputsProgram, nullptr));
