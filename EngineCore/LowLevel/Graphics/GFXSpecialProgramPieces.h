@@ -59,6 +59,8 @@ const GFXSpecialProgramEntry* FindDepthVertexProgram(u64 id);
 const GFXSpecialProgramEntry* FindDepthFragmentProgram(u64 id);
 // The ambient occlusion program of id, made on first use; null for any other id.
 const GFXSpecialProgramEntry* FindAmbientOcclusionFragmentProgram(u64 id);
+// The shadow receiver fragment program of id, or null.
+const GFXSpecialProgramEntry* FindShadowReceiverFragmentProgram(u64 id);
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -155,28 +155,6 @@ const char kFragmentHighPassBloom[] = FP_HEADER FP_LUMA FP_CUSTOM0 FP_TEMPS FP_S
     "MAX result.color, temp2, temp;\n"
     "END\n";
 
-// Shadow receiver with one orthographic shadow map, faded with the eye distance.
-const char kFragmentShadowReceiver[] =
-    "!!ARBfp1.0\n"
-    "OPTION ARB_fog_exp;\n"
-    "OPTION ARB_precision_hint_fastest;\n"
-    "PARAM  uFPConstant0 = { 1.0, 1.0, 1.0, 0.0 };\n" FP_CUSTOM0 FP_CUSTOM1
-    "PARAM uFPCustom2 = program.local[2];\n"
-    "ATTRIB vTexCoord0   = fragment.texcoord[0];\n"
-    "ATTRIB vEyePos      = fragment.texcoord[7];\n"
-    "TEMP t0;\n"
-    "TEMP tX;\n"
-    "TEX t0, vTexCoord0, texture[0], 2D;\n"
-    "SUB tX.x, vTexCoord0.z, uFPCustom1.w;\n"
-    "SLT t0.x, t0.x, tX.x;\n"
-    "ADD tX.x, t0.x, uFPCustom2.w;\n"
-    "KIL tX.x;\n"
-    "SUB     tX.y, -vEyePos.z, uFPCustom1.x;\n"
-    "MUL_SAT tX.y, tX.y, uFPCustom1.y;\n"
-    "SUB     tX.y, uFPCustom2.x, tX.y;\n"
-    "LRP  result.color, tX.y, uFPCustom0, uFPConstant0;\n"
-    "END\n";
-
 // 2D: texture × 2 × vertex colour.
 const char kFragment2DDoubled[] = FP_HEADER "TEMP temp;\n" FP_SAMPLE
                                             "MUL temp, temp, fragment.color;\n"
@@ -284,7 +262,6 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {6, kFragmentBypass},
     {7, kFragmentHighPass},
     {10, ""},
-    {13, kFragmentShadowReceiver},
     {16, ""},
     {17, ""},
     {19, ""},
@@ -315,20 +292,8 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {64, ""},
     {65, kFragmentModulate},
     {66, kFragmentMonochromeBlend},
-    {67, ""},
-    {68, ""},
-    {69, ""},
-    {70, ""},
-    {71, ""},
-    {72, ""},
     {79, ""},
     {80, kFragmentHighPassBloom},
-    {87, ""},
-    {88, ""},
-    {89, ""},
-    {90, ""},
-    {91, ""},
-    {92, ""},
     {94, kFragmentBloom},
     {95, kFragmentDownsample},
     {96, kFragmentDownsampleHighPassBloom},
@@ -349,6 +314,7 @@ const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
 
 const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
     const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    if (!entry) entry = FindShadowReceiverFragmentProgram(id);
     if (!entry) entry = FindDepthFragmentProgram(id);
     if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
     return entry ? entry->szText : nullptr;

@@ -77,17 +77,7 @@ protected:
         pMultiTexCoord = reinterpret_cast<MultiTexCoord4f>(Platform::Linux::GetGLProcAddress("glMultiTexCoord4f"));
         ASSERT_NE(pMultiTexCoord, nullptr);
         glDriver.glGenTextures(2, aTextures);
-        for (int unit = 0; unit < 2; ++unit) {
-            glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
-            glDriver.glBindTexture(GL_TEXTURE_2D, aTextures[unit]);
-            glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                  oTextures.aTexels[unit]);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        for (int unit = 0; unit < 2; ++unit) BindTexture(unit, aTextures[unit], oTextures.aTexels[unit]);
         glDriver.glViewport(0, 0, kSize, kSize);
         for (const GLenum matrix : {GL_PROJECTION, GL_MODELVIEW}) {
             glDriver.glMatrixMode(matrix);
@@ -97,6 +87,19 @@ protected:
                                    GL_STENCIL_TEST, GL_LIGHTING, GL_FOG, GL_COLOR_MATERIAL})
             glDriver.glDisable(state);
         glDriver.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    // Fills the texture name with 4 × 4 RGBA texels, sampled nearest and clamped, and binds it to the
+    // unit; unit 0 stays the active one.
+    static void BindTexture(int unit, GLuint name, const u8* texels) {
+        glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
+        glDriver.glBindTexture(GL_TEXTURE_2D, name);
+        glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              texels);
+        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glDriver.glActiveTextureARB(GL_TEXTURE0);
     }
     void TearDown() override {
         glDriver.glDeleteTextures(2, aTextures);

@@ -103,12 +103,11 @@ TEST(GFXSpecialProgramTexts, TheFixedTextsAreExact) {
 TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
     for (const u64 id : {3ull, 4ull, 6ull, 50ull, 51ull, 52ull, 56ull, 57ull, 62ull, 64ull, 65536ull, 1ull << 32})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetVertexText(id), "") << id;
-    for (const u64 id :
-         {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 55ull, 62ull, 64ull, 72ull, 79ull, 87ull, 92ull, 100ull})
+    for (const u64 id : {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 55ull, 62ull, 64ull, 79ull, 100ull})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
-    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 59ull, 73ull, 75ull, 102ull, 65601ull, 65637ull, 131080ull,
-                         196619ull, (1ull << 32) | 1})
+    for (const u64 id :
+         {37ull, 59ull, 73ull, 75ull, 102ull, 65601ull, 65637ull, 131080ull, 196619ull, (1ull << 32) | 1})
         EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     // Texture × vertex colour serves three identifiers with one text.
     EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(65));
