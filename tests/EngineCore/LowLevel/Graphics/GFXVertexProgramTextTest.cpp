@@ -139,10 +139,13 @@ std::vector<u64> RepresentativeIdentifiers() {
     ids.push_back((1ull << 22) | (1ull << 26) | (1ull << 7) | (1ull << 23));
     // The tangent frame beside every palette size and every kind of coordinate generation, lit per
     // vertex by eight lights with specular (a ninth, three of each kind, has no GL light to bind:
-    // the light set-up never passes more than eight) and per pixel with the normal and eye outputs.
+    // the light set-up never passes more than eight) and per pixel; the two together set every
+    // other flag.
     const u64 tangents = 1ull << 21;
-    const u64 eightLights = 0x18 | 0x60 | (2ull << 32) | (3ull << 34) | (1ull << 36) | (1ull << 27) | (1ull << 7);
-    const u64 perPixel = (1ull << 8) | (1ull << 28) | (1ull << 29) | (1ull << 22) | (1ull << 26);
+    const u64 eightLights = 0x18 | 0x60 | (2ull << 32) | (3ull << 34) | (1ull << 36) | (1ull << 27) | (1ull << 7) |
+                            (1ull << 23) | (1ull << 24) | (1ull << 31);
+    const u64 perPixel = (1ull << 8) | (1ull << 28) | (1ull << 29) | (1ull << 22) | (1ull << 26) | (1ull << 24) |
+                         (1ull << 25) | (1ull << 30);
     for (u64 bones = 0; bones <= 4; ++bones) {
         for (u64 generation = 0; generation < 4; ++generation) {
             // Matrices on units 0 and 2 only, so both forms of each generation are written.
