@@ -54,5 +54,11 @@ const GFXSpecialProgramEntry* FindSpecialProgram(const GFXSpecialProgramEntry (&
     return low < Count && entries[low].iId == id ? &entries[low] : nullptr;
 }
 
+// The programs of the full-screen effects (GFXSpecialProgramTexts_Effects.cpp) and the rectangle
+// variants derived from the 2D full-screen programs (GFXSpecialProgramTexts_Rectangle.cpp).
+const GFXSpecialProgramEntry* FindEffectVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindEffectFragmentProgram(u64 id);
+const GFXSpecialProgramEntry* FindRectangleVariantFragmentProgram(u64 id);
+
 }  // namespace EngineCore
 }  // namespace Velmora

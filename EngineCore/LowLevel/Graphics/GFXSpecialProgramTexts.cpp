@@ -8,9 +8,6 @@ namespace EngineCore {
 
 namespace {
 
-// Texture coordinate n: the vertex's with an offset added to its first two components.
-#define VP_OFFSET(n, offset) "MOV vTexCoord" #n ", aTexCoord0;\nADD vTexCoord" #n ".xy, aTexCoord0, " offset ";\n"
-
 // Pieces shared by the fragment programs of this file.
 #define FP_TEMPS "TEMP temp;\nTEMP temp2;\n"
 #define FP_SAMPLE "TEX temp, fragment.texcoord[0], texture[0], 2D;\n"
@@ -83,17 +80,21 @@ const char kVertexFlatColor[] = VP_HEADER VP_MVP_ROWS VP_EMISSIVE "OUTPUT vColor
 const char kVertexBlurX[] = VP_BLUR("x");
 const char kVertexBlurY[] = VP_BLUR("y");
 
-// Downsamples: four coordinates around the output pixel, offset by ("uVPCustom0".x or .z,
-// "uVPCustom0".y or .w); the high pass adds the coordinate itself as the fifth.
+// Downsamples: four coordinates around the output pixel, coordinate k = the vertex's × "uVPCustom4"
+// + local k; the high pass adds the vertex's × "uVPCustom5" as the fifth.
+#define VP_DOWNSAMPLE_LOCALS                                                           \
+    VP_CUSTOM0 VP_CUSTOM1                                                              \
+        "PARAM uVPCustom2 = program.local[2];\nPARAM uVPCustom3 = program.local[3];\n" \
+        "PARAM uVPCustom4 = program.local[4];\n"
 #define VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(0) VP_OUTPUT(1) VP_OUTPUT(2) VP_OUTPUT(3)
-#define VP_DOWNSAMPLE_TAPS          \
-    VP_OFFSET(0, "uVPCustom0.xyzw") \
-    VP_OFFSET(1, "uVPCustom0.zyzw") VP_OFFSET(2, "uVPCustom0.xwzw") VP_OFFSET(3, "uVPCustom0.zwzw")
+#define VP_DOWNSAMPLE_TAP(n) "MAD vTexCoord" #n ", aTexCoord0, uVPCustom4, uVPCustom" #n ";\n"
+#define VP_DOWNSAMPLE_TAPS VP_DOWNSAMPLE_TAP(0) VP_DOWNSAMPLE_TAP(1) VP_DOWNSAMPLE_TAP(2) VP_DOWNSAMPLE_TAP(3)
 const char kVertexDownsample[] =
-    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_OUTPUTS VP_POSITION VP_DOWNSAMPLE_TAPS "END\n";
-const char kVertexDownsampleHighPass[] =
-    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(4) VP_POSITION VP_DOWNSAMPLE_TAPS
-    "MOV vTexCoord4, aTexCoord0;\n"
+    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_DOWNSAMPLE_LOCALS VP_DOWNSAMPLE_OUTPUTS VP_POSITION VP_DOWNSAMPLE_TAPS
+    "END\n";
+const char kVertexDownsampleHighPass[] = VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_DOWNSAMPLE_LOCALS
+    "PARAM uVPCustom5 = program.local[5];\n" VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(4) VP_POSITION VP_DOWNSAMPLE_TAPS
+    "MUL vTexCoord4, aTexCoord0, uVPCustom5;\n"
     "END\n";
 
 // Luminance: colour = dot(texture, "uFPCustom0"), alpha its w.
@@ -343,11 +344,14 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
 
 const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
     const GFXSpecialProgramEntry* entry = FindSpecialProgram(kVertexPrograms, id);
+    if (const GFXSpecialProgramEntry* effect = FindEffectVertexProgram(id)) entry = effect;
     return entry ? entry->szText : "";
 }
 
 const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
     const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    if (const GFXSpecialProgramEntry* effect = FindEffectFragmentProgram(id)) entry = effect;
+    if (const GFXSpecialProgramEntry* variant = FindRectangleVariantFragmentProgram(id)) entry = variant;
     if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
     return entry ? entry->szText : nullptr;
 }

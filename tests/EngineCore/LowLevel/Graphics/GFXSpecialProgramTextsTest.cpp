@@ -107,8 +107,7 @@ TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
          {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 55ull, 62ull, 64ull, 72ull, 79ull, 87ull, 92ull, 100ull})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
-    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 59ull, 73ull, 75ull, 102ull, 65600ull, 65637ull, 131080ull,
-                         196617ull, (1ull << 32) | 1})
+    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 73ull, 75ull, 102ull, 65600ull, 196617ull, (1ull << 32) | 1})
         EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     // Texture × vertex colour serves three identifiers with one text.
     EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(65));
@@ -152,7 +151,7 @@ TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
 
 // What one program pair sees: its locals, the vertex colour and material emission, the textures.
 struct Inputs {
-    Vec4 aVertexLocals[2];
+    Vec4 aVertexLocals[6];
     Vec4 aFragmentLocals[2];
     Vec4 oColor;
     Vec4 oEmission;
@@ -168,12 +167,14 @@ Vec4 FullScreen(const Inputs& in, int unit, float u, float v) {
     return in.pTextures->Sample(unit, u * in.aVertexLocals[1].f[0] + in.aVertexLocals[0].f[0],
                                 v * in.aVertexLocals[1].f[1] + in.aVertexLocals[0].f[1]);
 }
-// The four-tap mean of vertex 60 and fragment 95.
+// The four-tap mean of vertex 60 and fragment 95: tap k at the coordinate × local 4 + local k.
 Vec4 FourTaps(const Inputs& in, float u, float v) {
-    const Vec4& o = in.aVertexLocals[0];
-    const float us[4] = {o.f[0], o.f[2], o.f[0], o.f[2]}, vs[4] = {o.f[1], o.f[1], o.f[3], o.f[3]};
+    const Vec4& scale = in.aVertexLocals[4];
     Vec4 sum = {{0, 0, 0, 0}};
-    for (int i = 0; i < 4; ++i) sum = Add(sum, Scale(in.pTextures->Sample(0, u + us[i], v + vs[i]), 0.25f));
+    for (int k = 0; k < 4; ++k) {
+        const Vec4& o = in.aVertexLocals[k];
+        sum = Add(sum, Scale(in.pTextures->Sample(0, u * scale.f[0] + o.f[0], v * scale.f[1] + o.f[1]), 0.25f));
+    }
     return sum;
 }
 // The seven-tap blur of vertex 1 or 2 and fragment 3.
@@ -220,7 +221,13 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
     };
     // Offsets of a half texel for the downsamples, of whole texels for the blurs.
     Inputs downsample = withFragment({{0.45f, 0, 0, 0}}, kNone);
-    downsample.aVertexLocals[0] = {{-0.125f, -0.125f, 0.125f, 0.125f}};
+    downsample.aVertexLocals[0] = {{-0.125f, -0.125f, 0, 0}};
+    downsample.aVertexLocals[1] = {{0.125f, -0.125f, 0, 0}};
+    downsample.aVertexLocals[2] = {{0.125f, 0.125f, 0, 0}};
+    downsample.aVertexLocals[3] = {{-0.125f, 0.125f, 0, 0}};
+    downsample.aVertexLocals[4] = kIdentity[1];
+    // The previous bloom of vertex 61's fifth coordinate, half as large.
+    downsample.aVertexLocals[5] = {{0.5f, 0.5f, 1, 1}};
     Inputs blur = withFragment({{0.4f, 0.2f, 0.1f, 0.05f}}, {{0, 0, 0, 0.7f}});
     blur.aVertexLocals[0] = {{0.25f, 0.5f, 0.75f, 0}};
     blur.aVertexLocals[1] = kIdentity[1];
@@ -296,7 +303,7 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
          [](const Inputs& in, float u, float v) { return HighPass(FourTaps(in, u, v), 0.45f); }},
         {"downsample with high pass over the bloom", 61, 96, downsample,
          [](const Inputs& in, float u, float v) {
-             return Max(HighPass(FourTaps(in, u, v), 0.45f), in.pTextures->Sample(1, u, v));
+             return Max(HighPass(FourTaps(in, u, v), 0.45f), in.pTextures->Sample(1, u * 0.5f, v * 0.5f));
          }},
         {"particles 44", 5, 44, plain,
          [](const Inputs& in, float u, float v) { return Mul(in.pTextures->Sample(0, u, v), in.oColor); }},
@@ -321,7 +328,7 @@ TEST_F(SpecialProgramPixels, EachProgramDrawsWhatTheProcessorEvaluates) {
     for (const PixelCase& c : PixelCases(&oTextures)) {
         ASSERT_TRUE(oDevice.SetupSpecialLinkedProgram(c.iVertexId, c.iFragmentId)) << c.szName;
         Draw(NameIn(oDevice.oSpecialVertexPrograms, c.iVertexId),
-             NameIn(oDevice.oSpecialFragmentPrograms, c.iFragmentId), c.oInputs.aVertexLocals, 2,
+             NameIn(oDevice.oSpecialFragmentPrograms, c.iFragmentId), c.oInputs.aVertexLocals, 6,
              c.oInputs.aFragmentLocals, 2, c.oInputs.oColor, c.oInputs.oEmission);
         for (const auto& p : points) {
             const float u = (p[0] + 0.5f) / kSize, v = (p[1] + 0.5f) / kSize;
