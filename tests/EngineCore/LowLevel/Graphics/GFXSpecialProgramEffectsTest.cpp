@@ -230,8 +230,10 @@ Vec4 LensWarp(const EffectInputs& in, float u, float v) {
 Vec4 Glow(const EffectInputs& in, float u, float v) {
     return WithAlpha(Add(kTextures.Sample(0, u, v), Mul(in.aFragmentLocals[0], kTextures.Sample(1, u, v))), 0.7f);
 }
-// The high pass of the full-screen programs: the colour weighted by its luminance above 0.45.
-Vec4 HighPass(const Vec4& c) { return Scale(c, Luma(c) > 0.45f ? Luma(c) : 0.0f); }
+// The high pass with the threshold "uFPCustom0".x and the weights and colouring of "uFPCustom1".
+Vec4 HighPass(const EffectInputs& in, const Vec4& c) {
+    return HighPass(c, in.aFragmentLocals[0].f[0], in.aFragmentLocals[1]);
+}
 // The four-tap mean of vertex 60 on a rectangle texture of size 4.
 Vec4 FourTexelTaps(const EffectInputs& in, float u, float v) {
     Vec4 sum = kZero;
@@ -314,8 +316,11 @@ std::vector<EffectCase> EffectCases() {
     moving.aFragmentLocals[6] = {{1.1f, 0, 0, 0}};
     moving.aFragmentLocals[9] = {{0, 0.1f, 0, 1}};
     // Rectangle variants of the 2D programs, addressed in texels by their vertex programs; 0.45 is
-    // the threshold of the high pass and the exponent of the gamma.
-    const EffectInputs texels = {{kZero, kTexelScale}, {{{0.45f, 0, 0, 0}}}, {4, 4, 4}};
+    // the threshold of the high passes and the exponent of the gamma, 0.6 the persistence of the
+    // previous bloom.
+    const EffectInputs texels = {{kZero, kTexelScale, {{1, 0.5f, 0, 0}}, {{3, 2, 1, 1}}},
+                                 {{{0.45f, 0, 1, 0.6f}}, {{0.299f, 0.587f, 0.114f, 0.5f}}},
+                                 {4, 4, 4}};
     EffectInputs blurTexels = texels;
     blurTexels.aVertexLocals[0] = {{1, 2, 3, 0}};
     blurTexels.aFragmentLocals[0] = {{0.4f, 0.2f, 0.1f, 0.05f}};
@@ -327,7 +332,6 @@ std::vector<EffectCase> EffectCases() {
     downsampleTexels.aVertexLocals[3] = {{-0.5f, 0.5f, 0, 0}};
     downsampleTexels.aVertexLocals[4] = kTexelScale;
     downsampleTexels.aVertexLocals[5] = {{2, 2, 1, 1}};
-    downsampleTexels.aFragmentLocals[0] = {{0.45f, 0, 0, 0}};
 
     return {
         {"motion blur", 8, 93, twoSets2D,
@@ -379,9 +383,9 @@ std::vector<EffectCase> EffectCases() {
              const float e = in.aFragmentLocals[0].f[0];
              return Vec4{{std::pow(t.f[0], e), std::pow(t.f[1], e), std::pow(t.f[2], e), t.f[3]}};
          }},
-        {"rectangle high pass over the bloom", 58, kRect + 80, texels,
+        {"rectangle high pass over the bloom", 8, kRect + 80, texels,
          [](const EffectInputs& in, float u, float v) {
-             return Max(HighPass(First(in, 0, u, v)), First(in, 1, u, v));
+             return WithAlpha(Max(HighPass(in, First(in, 0, u, v)), Scale(Second(in, 1, u, v), 0.6f)), 1);
          }},
         {"rectangle blur", 1, kRect + 3, blurTexels,
          [](const EffectInputs& in, float u, float v) {
@@ -396,7 +400,8 @@ std::vector<EffectCase> EffectCases() {
          [](const EffectInputs& in, float u, float v) { return FourTexelTaps(in, u, v); }},
         {"rectangle downsample with high pass over the bloom", 61, kRect + 96, downsampleTexels,
          [](const EffectInputs& in, float u, float v) {
-             return Max(HighPass(FourTexelTaps(in, u, v)), Fetch(in, 1, u * 2, v * 2));
+             const Vec4 bloom = Scale(Fetch(in, 1, u * 2, v * 2), 0.6f);
+             return WithAlpha(Max(HighPass(in, FourTexelTaps(in, u, v)), bloom), 1);
          }},
     };
 }

@@ -56,6 +56,17 @@ inline Vec4 WithAlpha(Vec4 c, float alpha) {
     c.f[3] = alpha;
     return c;
 }
+// The high pass of the glow programs: the colour desaturated towards its luminance (weights
+// luma.xyz) by 1 − luma.w, kept per channel where it reaches the threshold; alpha 0.
+inline Vec4 HighPass(const Vec4& c, float threshold, const Vec4& luma) {
+    const float l = c.f[0] * luma.f[0] + c.f[1] * luma.f[1] + c.f[2] * luma.f[2];
+    Vec4 m = {{0, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const float channel = l + luma.f[3] * (c.f[i] - l);
+        m.f[i] = channel >= threshold ? channel : 0.0f;
+    }
+    return m;
+}
 
 class SpecialProgramsGL : public GFXDeviceGLTest {
 protected:
