@@ -12,7 +12,7 @@ namespace EngineCore {
 namespace {
 
 // The 2D programs with such a variant, sorted.
-const u32 kDerivedPrograms[] = {0, 1, 2, 3, 6, 7, 57, 58, 59, 60, 61, 66, 77, 78, 80, 93, 94, 95, 96, 97};
+const u32 kDerivedPrograms[] = {0, 1, 2, 3, 4, 5, 6, 7, 57, 58, 59, 60, 61, 66, 77, 78, 80, 93, 94, 95, 96, 97};
 constexpr u32 kDerivedCount = sizeof(kDerivedPrograms) / sizeof(kDerivedPrograms[0]);
 
 struct RectangleVariants {

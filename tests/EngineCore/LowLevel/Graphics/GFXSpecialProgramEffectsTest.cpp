@@ -19,7 +19,7 @@ using namespace SpecialProgramTest;
 
 constexpr u64 kRect = GFXSpecialProgramTexts::kFirstRectangleVariant;
 // The 2D programs whose rectangle variant only reads its textures as rectangles.
-const u64 kDerived[] = {0, 1, 2, 3, 6, 7, 57, 58, 59, 60, 61, 66, 77, 78, 80, 93, 94, 95, 96, 97};
+const u64 kDerived[] = {0, 1, 2, 3, 4, 5, 6, 7, 57, 58, 59, 60, 61, 66, 77, 78, 80, 93, 94, 95, 96, 97};
 const u64 kEffectFragmentIds[] = {4,  5,       8,       11,      12,      59,      77,      78,
                                   93, 0x10008, 0x1000B, 0x1000C, 0x10065, 0x20008, 0x30008, 0x3000A};
 
@@ -58,7 +58,7 @@ TEST(GFXSpecialProgramEffects, RectangleVariantsReadEveryTextureAsARectangle) {
         EXPECT_EQ(got, c.iNeeds) << c.iId;
     }
     // Variants that no pass asks for stay without a text, and the 2D velocity blur and warp stay empty.
-    const u64 without[] = {kRect + 4, kRect + 10, 0x2000A, kRect + 98};
+    const u64 without[] = {kRect + 10, 0x2000A, kRect + 65, kRect + 98};
     for (const u64 id : without) EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(10), "");
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
