@@ -61,6 +61,11 @@ const GFXSpecialProgramEntry* FindDepthFragmentProgram(u64 id);
 const GFXSpecialProgramEntry* FindAmbientOcclusionFragmentProgram(u64 id);
 // The shadow receiver fragment program of id, or null.
 const GFXSpecialProgramEntry* FindShadowReceiverFragmentProgram(u64 id);
+// The programs of the full-screen effects (GFXSpecialProgramTexts_Effects.cpp) and the rectangle
+// variants derived from the 2D full-screen programs (GFXSpecialProgramTexts_Rectangle.cpp).
+const GFXSpecialProgramEntry* FindEffectVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindEffectFragmentProgram(u64 id);
+const GFXSpecialProgramEntry* FindRectangleVariantFragmentProgram(u64 id);
 
 }  // namespace EngineCore
 }  // namespace Velmora

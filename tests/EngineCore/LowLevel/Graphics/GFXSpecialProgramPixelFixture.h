@@ -20,14 +20,17 @@ struct Vec4 {
 };
 
 constexpr int kTextureSize = 4;
-// Two 4 × 4 RGBA textures with values spread over the range, sampled nearest and clamped.
+constexpr int kTextureCount = 3;
+// Three 4 × 4 RGBA textures with values spread over the range, sampled nearest and clamped (the
+// fixture below uploads the first two).
 struct Textures {
-    u8 aTexels[2][kTextureSize * kTextureSize * 4];
+    u8 aTexels[kTextureCount][kTextureSize * kTextureSize * 4];
 
     Textures() {
-        for (int t = 0; t < 2; ++t) {
+        const int strides[kTextureCount] = {53, 37, 71}, starts[kTextureCount] = {17, 101, 5};
+        for (int t = 0; t < kTextureCount; ++t) {
             for (int i = 0; i < kTextureSize * kTextureSize * 4; ++i)
-                aTexels[t][i] = static_cast<u8>((i * (t ? 37 : 53) + (t ? 101 : 17) + (i / 4) * 29) % 256);
+                aTexels[t][i] = static_cast<u8>((i * strides[t] + starts[t] + (i / 4) * 29) % 256);
         }
     }
     Vec4 Sample(int unit, float u, float v) const {
@@ -52,6 +55,17 @@ inline Vec4 Max(const Vec4& a, const Vec4& b) {
 inline Vec4 WithAlpha(Vec4 c, float alpha) {
     c.f[3] = alpha;
     return c;
+}
+// The high pass of the glow programs: the colour desaturated towards its luminance (weights
+// luma.xyz) by 1 − luma.w, kept per channel where it reaches the threshold; alpha 0.
+inline Vec4 HighPass(const Vec4& c, float threshold, const Vec4& luma) {
+    const float l = c.f[0] * luma.f[0] + c.f[1] * luma.f[1] + c.f[2] * luma.f[2];
+    Vec4 m = {{0, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const float channel = l + luma.f[3] * (c.f[i] - l);
+        m.f[i] = channel >= threshold ? channel : 0.0f;
+    }
+    return m;
 }
 
 class SpecialProgramsGL : public GFXDeviceGLTest {
