@@ -52,7 +52,7 @@ TEST(GFXSpecialProgramDepthTexts, EachIdentifierSaysWhatItNeeds) {
         EXPECT_EQ(needs, c.iNeeds) << c.iId;
     }
     // The 2D forms of the rectangle-only programs stay without a program.
-    for (const u64 id : {35ull, 73ull, 74ull, 75ull, 37ull, 0x10024ull, 0x1004Dull, 0x40009ull})
+    for (const u64 id : {35ull, 73ull, 74ull, 75ull, 37ull, 0x10024ull, 0x1004Full, 0x40009ull})
         EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     for (const u64 id : {62ull, 63ull, 64ull}) EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
 }
