@@ -30,5 +30,7 @@ void GFXTemporaryTextureMaker::ReleaseTexture(GFXTexture* texture) {
     if (texture) texture->Release();
 }
 
+const GFXRenderTexture* GFXTemporaryTextureMaker::Describe(const GFXTexture* texture) { return texture; }
+
 }  // namespace EngineCore
 }  // namespace Velmora

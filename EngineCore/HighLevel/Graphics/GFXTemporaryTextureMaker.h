@@ -14,6 +14,7 @@ public:
 
     GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) override;
     void ReleaseTexture(GFXTexture* texture) override;
+    const GFXRenderTexture* Describe(const GFXTexture* texture) override;
 };
 
 }  // namespace EngineCore

@@ -57,14 +57,11 @@ GFXTexture::GFXTexture()
     : Resource(kTypeTexture),
       GFXRenderTexture(),
       iFormat(kFormatNone),
-      iLevelCount(0),
-      iWidth(0),
-      iHeight(0),
-      iDepth(1),
       iCreationFlags(0),
       cBorderColor(),
       hPixelBuffer(0),
       hAuxiliary(0) {
+    iDepth = 1;
     Kernel::GetInstance()->RegisterAsSensibleToGraphicContextLoss(this);
 }
 

@@ -14,9 +14,10 @@ namespace EngineCore {
 
 class GFXDevice;
 
-// The GFXRenderTexture base holds the usage, the rectangle flag and the device handle, so that a
-// texture is given as it is to the device's off-screen rendering; the device frees and rebuilds
-// its object through GFXDeviceDataHolder after a context loss.
+// The GFXRenderTexture base holds the usage, the rectangle flag, the device handle, the size and
+// the levels, so that a texture is given as it is to the device's off-screen rendering and
+// texture units; the device frees and rebuilds its object through GFXDeviceDataHolder after a
+// context loss.
 class GFXTexture : public Resource, public GFXRenderTexture, public GFXDeviceDataHolder {
 public:
     enum Format : u8 {
@@ -172,10 +173,6 @@ private:
                             GFXColor borderColor, const u8* pixels, u32 levelCount);
 
     u8 iFormat;
-    u8 iLevelCount;
-    u16 iWidth;
-    u16 iHeight;
-    u16 iDepth;
     u32 iCreationFlags;
     GFXColor cBorderColor;
     GFXHardwareHandle hPixelBuffer;

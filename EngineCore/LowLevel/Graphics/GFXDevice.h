@@ -529,9 +529,21 @@ public:
         GFXVertexBuffer* pLightMapCoordBuffer;
         GFXIndexBuffer* pIndexBuffer;
         RefCounter* pLightMapTexture;
+        // What the units bind of the lightmap texture; valid while pLightMapTexture is set.
+        const GFXRenderTexture* pLightMapDescription;
         RefCounter* pMaterial;
         // Valid while pMaterial is set.
         DrawMaterial oMaterial;
+        // The texture each map shows in this draw, by GFXStageMaterial::Slot, filled by the draw
+        // path that sets the material (texture resources live above the device): the override's,
+        // else the material's; a texture clip's frame at the device's clip time, a movie's, render
+        // map's or pixel map's current texture; for effect map 0 showing the frame buffer, the
+        // render target's colour copy. Null where the map shows none: the unit then binds the
+        // device's dummy texture. Each stays valid while the material or override holding it is
+        // set; releasing the draw's resources clears them.
+        const GFXRenderTexture* aMapTextures[4];
+        // The map's source is a movie, render map or pixel map: sampled without mipmaps.
+        u8 aMapsWithoutMipmaps[4];
         u8 iPrimitiveType;
         // Set between the begin and end of the shadow map passes: indexed draws then stop at the
         // index buffer's shadow draw count.
@@ -569,7 +581,8 @@ public:
     void SetCurrentTangentBuffer(GFXVertexBuffer* buffer);
     void SetCurrentLightMapCoordBuffer(GFXVertexBuffer* buffer);
     void SetCurrentIndexBuffer(GFXIndexBuffer* buffer);
-    void SetCurrentLightMapTexture(RefCounter* texture);
+    // The lightmap texture with the record of what the units bind of it.
+    void SetCurrentLightMapTexture(RefCounter* texture, const GFXRenderTexture* description);
     // The material with the record of what drawing reads of it (ignored for a null material).
     void SetCurrentMaterial(RefCounter* material, const DrawMaterial* description);
     // Releases every resource of the next draw.
@@ -589,6 +602,19 @@ public:
     // the draw's offset (u, v), scale (u, v) and rotation (centre x, centre y, radians).
     void SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappingModifier* modifier, const Vector2& offset,
                                      const Vector2& scale, const Vector3& rotation, u32 unit);
+
+    // The texture units of a pass. Each binds one texture with its filtering and coordinates:
+    // the draw's maps (the device's dummy texture where a map shows none; the dummy too for the
+    // frame-buffer copy while rendering into a texture), the lightmap, or the device's own noise
+    // and dummy textures. Only the noise unit can fail, when its texture cannot be made; the
+    // unit is then left as it was.
+    bool SetupBaseTexture(u32 unit);
+    bool SetupEffectTexture(u32 unit);
+    bool SetupSpecularTexture(u32 unit);
+    bool SetupNormalTexture(u32 unit);
+    bool SetupLightMapTexture(u32 unit);
+    bool SetupNoiseTexture(u32 unit);
+    bool SetupDummyTexture(u32 unit);
 
     // The fixed render state of a mesh pass, in this order; each is always true.
     bool SetupRS();
@@ -680,6 +706,8 @@ public:
     static constexpr u32 kStageUnitCount = 8;
     // Fills the stage maps of the programmable path; gives the number of units used.
     u32 AssignFragmentProgramUnits();
+    // Binds the texture of each stage map below unitCount to its unit.
+    void SetupStageTextures(u32 unitCount);
     // The units from first to unitCount (at most eight) that still hold a texture are left
     // without one.
     void ClearTextureUnitsFrom(u32 first, u32 unitCount);
@@ -714,6 +742,13 @@ private:
     // Destroys the dynamic buffers and the caches of quads, disks and fake index buffers.
     void DestroyBuiltInBuffers();
     GFXTexture* MakeTexture(u16 width, u16 height, const u8* pixels);
+    // What the units bind of a texture the device made; null without it or its maker.
+    const GFXRenderTexture* DescribeOwnTexture(const GFXTexture* texture) const;
+    // The unit of a draw's map (GFXStageMaterial::Slot): its texture, filtering and coordinates.
+    bool SetupMapTexture(u32 slot, u32 unit);
+    // The units of the current and the main context that hold the texture's names get none, so
+    // that no application reads the names once the texture is destroyed.
+    void UnbindTexture(HardwareHandle handle);
     // Gives the texture back to the maker and clears the field.
     void ReleaseTexture(GFXTexture*& texture);
     // The built-in textures, in the order of shutdown.

@@ -26,7 +26,8 @@ struct GFXHardwareObject {
     u32 eTarget;
 };
 
-// What off-screen rendering reads of a texture resource.
+// What the device reads of a texture resource: off-screen rendering attaches it and sizes the
+// viewport by it, the texture units bind it.
 struct GFXRenderTexture {
     enum Usage : u32 { kUsageDynamic = 1, kUsageRenderTexture = 2, kUsageDepthRenderBuffer = 3 };
 
@@ -34,6 +35,11 @@ struct GFXRenderTexture {
     u8 bRectangle;
     // A texture handle, or a render buffer handle for kUsageDepthRenderBuffer.
     GFXHardwareHandle hHardware;
+    // The size in texels (a depth above 1 is a 3D texture) and the mipmap levels.
+    u16 iWidth;
+    u16 iHeight;
+    u16 iDepth;
+    u8 iLevelCount;
 };
 
 // One frame buffer object: its attachments and the owner's variable that holds its handle.

@@ -94,6 +94,16 @@ inline u8 CountFrontLights(const Array<GFXLight*>& lights, u32 count) {
     return front;
 }
 
+// The vertex configuration's entries of texture units 0-7: coordinate generation (0 none, 1 sphere
+// map, 2 planar, 3 screen projection) and texture matrix use.
+inline constexpr u8 GFXVPUConfig::*kTexCoordGenEntries[8] = {
+    &GFXVPUConfig::eTexCoordGen0, &GFXVPUConfig::eTexCoordGen1, &GFXVPUConfig::eTexCoordGen2,
+    &GFXVPUConfig::eTexCoordGen3, &GFXVPUConfig::eTexCoordGen4, &GFXVPUConfig::eTexCoordGen5,
+    &GFXVPUConfig::eTexCoordGen6, &GFXVPUConfig::eTexCoordGen7};
+inline constexpr u8 GFXVPUConfig::*kTexMatrixEntries[8] = {
+    &GFXVPUConfig::bTexMatrix0, &GFXVPUConfig::bTexMatrix1, &GFXVPUConfig::bTexMatrix2, &GFXVPUConfig::bTexMatrix3,
+    &GFXVPUConfig::bTexMatrix4, &GFXVPUConfig::bTexMatrix5, &GFXVPUConfig::bTexMatrix6, &GFXVPUConfig::bTexMatrix7};
+
 }  // namespace GFXDeviceStageTerms
 }  // namespace EngineCore
 }  // namespace Velmora

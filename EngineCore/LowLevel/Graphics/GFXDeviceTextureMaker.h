@@ -8,6 +8,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXTexture;
+struct GFXRenderTexture;
 
 class GFXDeviceTextureMaker {
 public:
@@ -17,6 +18,8 @@ public:
     virtual GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) = 0;
     // Drops the device's reference to a texture made here.
     virtual void ReleaseTexture(GFXTexture* texture) = 0;
+    // What the device binds of a texture made here (its GL names, target, size and levels).
+    virtual const GFXRenderTexture* Describe(const GFXTexture* texture) = 0;
 
 protected:
     ~GFXDeviceTextureMaker() = default;

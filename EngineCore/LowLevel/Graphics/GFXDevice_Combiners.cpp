@@ -85,6 +85,7 @@ bool GFXDevice::SetupFPU_FFP() {
         }
         if (oCaps.bTextureEnvModulate2x)
             context->SetUnitState(0, Unit::kBitColorOp, &Unit::eColorOp, u32(Context::kOpModulate2x));
+        SetupStageTextures(used);
         ClearTextureUnitsFrom(used, unitCount);
         return true;
     }
@@ -189,6 +190,7 @@ bool GFXDevice::SetupFPU_FFP() {
             Log::Warning(Log::kCategoryRendering, "FFP : Material texture combinaison not currently supported");
             break;
     }
+    SetupStageTextures(u);
     ClearTextureUnitsFrom(u, unitCount);
     return true;
 }

@@ -30,7 +30,10 @@ void GFXDevice::SetCurrentColorBuffer(GFXVertexBuffer* buffer) { Exchange(oDraw.
 void GFXDevice::SetCurrentTangentBuffer(GFXVertexBuffer* buffer) { Exchange(oDraw.pTangentBuffer, buffer); }
 void GFXDevice::SetCurrentLightMapCoordBuffer(GFXVertexBuffer* buffer) { Exchange(oDraw.pLightMapCoordBuffer, buffer); }
 void GFXDevice::SetCurrentIndexBuffer(GFXIndexBuffer* buffer) { Exchange(oDraw.pIndexBuffer, buffer); }
-void GFXDevice::SetCurrentLightMapTexture(RefCounter* texture) { Exchange(oDraw.pLightMapTexture, texture); }
+void GFXDevice::SetCurrentLightMapTexture(RefCounter* texture, const GFXRenderTexture* description) {
+    Exchange(oDraw.pLightMapTexture, texture);
+    oDraw.pLightMapDescription = texture ? description : nullptr;
+}
 
 void GFXDevice::SetCurrentMaterial(RefCounter* material, const DrawMaterial* description) {
     Exchange(oDraw.pMaterial, material);
@@ -43,8 +46,12 @@ void GFXDevice::ReleaseDrawResources() {
     SetCurrentTangentBuffer(nullptr);
     SetCurrentLightMapCoordBuffer(nullptr);
     SetCurrentIndexBuffer(nullptr);
-    SetCurrentLightMapTexture(nullptr);
+    SetCurrentLightMapTexture(nullptr, nullptr);
     SetCurrentMaterial(nullptr, nullptr);
+    for (u32 map = 0; map < 4; ++map) {
+        oDraw.aMapTextures[map] = nullptr;
+        oDraw.aMapsWithoutMipmaps[map] = 0;
+    }
 }
 
 }  // namespace EngineCore

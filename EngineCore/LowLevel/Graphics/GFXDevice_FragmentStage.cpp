@@ -223,7 +223,9 @@ bool GFXDevice::SetupFPU_PFP() {
     const FPUConfig& config = oFPUConfig;
 
     const u32 units = oCaps.iMaxTextureUnits > oCaps.iFPMaxImageUnits ? oCaps.iMaxTextureUnits : oCaps.iFPMaxImageUnits;
-    ClearTextureUnitsFrom(AssignFragmentProgramUnits(), units);
+    const u32 used = AssignFragmentProgramUnits();
+    SetupStageTextures(used);
+    ClearTextureUnitsFrom(used, units);
 
     const float alpha[4] = {0.0f, 0.0f, 0.0f, fPassOpacity};
     context->SetFragmentProgramConstant(0, alpha, kSemanticAlphaParams);

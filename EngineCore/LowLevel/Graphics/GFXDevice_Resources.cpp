@@ -58,6 +58,7 @@ bool GFXDevice::UpdateHardwareTexture2D(HardwareHandle handle, u32 level, u32 x,
 }
 
 void GFXDevice::DestroyHardwareTexture2D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle) {
+    UnbindTexture(handle);
     if (IsOnGL()) DestroyHardwareTexture_GL(handle, pixelBuffer, false);
 }
 
@@ -71,6 +72,7 @@ bool GFXDevice::CreateHardwareTexture3D(HardwareHandle& handle, u32 format, u32 
 }
 
 void GFXDevice::DestroyHardwareTexture3D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle) {
+    UnbindTexture(handle);
     if (IsOnGL()) DestroyHardwareTexture_GL(handle, pixelBuffer, true);
 }
 

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDeviceStageTerms.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 
 namespace Velmora {
@@ -64,6 +65,16 @@ void PlaneOf(const Matrix44& g, u32 r, float plane[4]) {
     for (u32 c = 0; c < 4; ++c) plane[c] = g.m[4 * c + r];
 }
 
+// The texture being drawn into: the render-to-texture target's colour, else its depth; else the
+// frame buffer's colour when it has its depth too. Null when drawing on screen.
+const GFXRenderTexture* OffScreenSurface(const GFXDeviceResources& resources) {
+    const GFXRenderTexture* const* rtt = resources.aRenderToTexture;
+    const GFXRenderTexture* const* fbo = resources.aFramebuffer;
+    if (rtt[0]) return rtt[0];
+    if (rtt[1]) return rtt[1];
+    return fbo[0] && fbo[1] ? fbo[0] : nullptr;
+}
+
 Matrix44 Translation(float x, float y) {
     Matrix44 t;
     t.CreateIdentity();
@@ -85,10 +96,12 @@ Matrix44 Scaling(float x, float y) {
 void GFXDevice::SetupViewport(float pixelAspect, const Vector4* clip) {
     Context* context = Context::GetCurrent();
     const GFXRenderTarget* target = oInput.pCurrentRenderTarget;
-    // Off-screen rendering draws into a texture whose size is not known here: no surface then.
-    const bool offScreen = oResources.hActiveRenderToTexture || oResources.hActiveFramebuffer;
-    const u32 w = context && target && !offScreen ? context->iWidth : 0;
-    const u32 h = context && target && !offScreen ? context->iHeight : 0;
+    // Off-screen rendering draws into the texture of the active target, else the surface is the
+    // current render target's.
+    const GFXRenderTexture* surface = OffScreenSurface(oResources);
+    const bool onScreen = context && target && !surface;
+    const u32 w = surface ? surface->iWidth : (onScreen ? context->iWidth : 0);
+    const u32 h = surface ? surface->iHeight : (onScreen ? context->iHeight : 0);
     static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float* fractions = target ? target->aViewport : kWhole;
     nViewportTargetWidth = u16(w);
@@ -181,12 +194,16 @@ void GFXDevice::SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappi
     const u8 type = modifier ? modifier->iMappingType : 0;
     if (type >= 1 && type <= 8) {
         u32 generation = Context::kTexGenObjectLinear;
+        // The vertex program's code: sphere map, planar, screen projection.
+        u8 code = 2;
         Matrix44 g;
         g.CreateIdentity();
         if (type == 1) {
             generation = Context::kTexGenSphereMap;
+            code = 1;
         } else if (type == 5) {
             generation = Context::kTexGenEyeLinear;
+            code = 3;
             Matrix44 tile = Translation(oInput.aTileOffset[0], oInput.aTileOffset[1]);
             tile.m[0] = oInput.aTileScale[0];
             tile.m[5] = oInput.aTileScale[1];
@@ -210,6 +227,7 @@ void GFXDevice::SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappi
         if (generation != Context::kTexGenSphereMap)
             SetUnitBlock(*context, unit, Unit::kBitTexGen, record.aTexGenPlanes, planes);
         context->SetUnitState(unit, Unit::kBitTexGen, &Unit::eTexGen, generation);
+        oVPUConfig.*GFXDeviceStageTerms::kTexCoordGenEntries[unit] = code;
     }
 
     float ou = offset.x, ov = offset.y, su = scale.x, sv = scale.y;
@@ -235,6 +253,7 @@ void GFXDevice::SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappi
     }
     SetUnitBlock(*context, unit, Unit::kBitTextureMatrix, record.mTexture, transform);
     context->SetUnitState(unit, Unit::kBitTextureMatrix, &Unit::bTextureMatrix, 1u);
+    oVPUConfig.*GFXDeviceStageTerms::kTexMatrixEntries[unit] = 1;
 }
 
 }  // namespace EngineCore

@@ -172,13 +172,21 @@ TEST_F(GFXDeviceCombiners, BaseMapWithVertexOpacity) {
 TEST_F(GFXDeviceCombiners, OpacityConstantUnsupportedModesAndUnusedUnits) {
     const u32 names = 3;
     for (u32 unit = 0; unit < 8; ++unit) oContext.SetUnitTexture(unit, &names, 0);
+    // The base and effect maps' textures land on the two units the mode uses.
+    GFXHardwareObject objects[2] = {{{4}, 0}, {{5}, 0}};
+    GFXRenderTexture textures[2] = {};
+    for (u32 map = 0; map < 2; ++map) {
+        textures[map].hHardware = reinterpret_cast<GFXHardwareHandle>(&objects[map]);
+        oDevice.oDraw.aMapTextures[map] = &textures[map];
+    }
     oDevice.fPassOpacity = 0.5f;
     oDevice.oFPUConfig.eTextureEffect = 2;
     ASSERT_TRUE(oDevice.SetupFPU_FFP());
     EXPECT_EQ(oContext.oDesired.cTextureConstant, GFXColor(0, 0, 0, 127));
     EXPECT_TRUE(oContext.IsDirty(Context::kBitTextureConstant));
     for (u32 unit = 0; unit < 8; ++unit)
-        EXPECT_EQ(oContext.aTextureUnits[unit].pTextureNames, unit < 2 ? &names : nullptr) << unit;
+        EXPECT_EQ(oContext.aTextureUnits[unit].pTextureNames, unit < 2 ? objects[unit].aGLNames : nullptr) << unit;
+    oDevice.oDraw.aMapTextures[0] = oDevice.oDraw.aMapTextures[1] = nullptr;
 
     Velmora::Test::LogRecorder log;
     oDevice.fPassOpacity = 3.0f;

@@ -259,7 +259,7 @@ TEST_F(DrawPrimitivesGL, SceneEndTargetChangeAndResetReleaseTheDrawResources) {
         oDevice.SetCurrentTangentBuffer(vertices);
         oDevice.SetCurrentLightMapCoordBuffer(vertices);
         oDevice.SetCurrentIndexBuffer(indices);
-        oDevice.SetCurrentLightMapTexture(indices);
+        oDevice.SetCurrentLightMapTexture(indices, nullptr);
         oDevice.SetCurrentMaterial(vertices, &description);
         // The same resource set again keeps its one reference.
         oDevice.SetCurrentIndexBuffer(indices);

@@ -377,14 +377,20 @@ TEST_F(GFXDeviceFragmentStage, ProgramTextureUnits) {
             EXPECT_EQ(oDevice.aStageMaps[unit], unit < c.aMaps.size() ? c.aMaps[unit] : D::kStageMapNone) << unit;
     }
 
-    // The units past those used lose the textures they still hold.
+    // The units used get their maps' textures; those past them lose the textures they still hold.
     const u32 names[2] = {7, 8};
     for (u32 unit : {0u, 2u, 5u}) oContext.SetUnitTexture(unit, &names[0], 1);
     oContext.iTextureUnitsToApply = 0;
+    GFXHardwareObject base = {{9}, 0};
+    GFXRenderTexture baseTexture = {};
+    baseTexture.hHardware = reinterpret_cast<GFXHardwareHandle>(&base);
+    oDevice.oDraw.aMapTextures[GFXStageMaterial::kSlotEffectMap0] = &baseTexture;
     oDevice.oFPUConfig = GFXFPUConfig();
     oDevice.oFPUConfig.eTextureEffect = 2;
     ASSERT_TRUE(oDevice.SetupFPU_PFP());
-    EXPECT_EQ(oContext.aTextureUnits[0].pTextureNames, &names[0]);
+    oDevice.oDraw.aMapTextures[GFXStageMaterial::kSlotEffectMap0] = nullptr;
+    EXPECT_EQ(oContext.aTextureUnits[0].pTextureNames, base.aGLNames);
+    EXPECT_EQ(oContext.aTextureUnits[1].pTextureNames, nullptr);
     EXPECT_EQ(oContext.aTextureUnits[2].pTextureNames, nullptr);
     EXPECT_EQ(oContext.aTextureUnits[2].iTargetFlags, 0);
     EXPECT_EQ(oContext.aTextureUnits[5].pTextureNames, nullptr);

@@ -51,7 +51,7 @@ public:
     // The draw gets a material; its description keeps the flags and values set on it.
     void UseMaterial() { oDevice.SetCurrentMaterial(&oMaterialObject, &oDevice.oDraw.oMaterial); }
     void SetMaterialFlag(u32 flag) { oDevice.oDraw.oMaterial.iFlags |= flag; }
-    void UseLightMapTexture() { oDevice.SetCurrentLightMapTexture(&oLightMapObject); }
+    void UseLightMapTexture() { oDevice.SetCurrentLightMapTexture(&oLightMapObject, &oLightMapDescription); }
     void TearDown() override {
         Context::__pCurrentGFXDeviceContext = pSavedContext;
         for (VB* buffer : aBuffers) buffer->Release();
@@ -101,6 +101,8 @@ public:
 
     Counted oMaterialObject;
     Counted oLightMapObject;
+    // What the units bind of the lightmap texture: no device object.
+    GFXRenderTexture oLightMapDescription = {};
     GFXDevice oDevice;
     Context oContext;
     // The stage half of the draw's material.

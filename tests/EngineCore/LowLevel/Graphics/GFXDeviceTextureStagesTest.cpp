@@ -142,12 +142,41 @@ TEST_F(TextureStages, ViewportAndScissorOfTheTargetsFractionsAndTheClipRectangle
         EXPECT_EQ(oDevice.fViewportInvHeight, c.aViewport[3] ? 1.0f / c.aViewport[3] : 0.0f);
     }
 
-    // Drawing into a texture of unknown size gives no surface.
-    oDevice.oResources.hActiveRenderToTexture = 1;
-    oDevice.SetupViewport(1.0f, nullptr);
-    oDevice.oResources.hActiveRenderToTexture = 0;
-    EXPECT_EQ(oDevice.nViewportTargetWidth, 0);
-    EXPECT_EQ(Desired().iViewportWidth, 0);
+    // Drawing into a texture sizes the viewport by that texture: the render-to-texture target's
+    // colour, else its depth, else the frame buffer's colour when it has its depth.
+    GFXRenderTexture color = {}, depth = {};
+    color.iWidth = 40;
+    color.iHeight = 20;
+    depth.iWidth = 8;
+    depth.iHeight = 8;
+    const float quarter[4] = {0.5f, 0.0f, 0.25f, 1.0f};
+    std::memcpy(oTarget.aViewport, quarter, sizeof(quarter));
+    oDevice.oCaps.bOriginAtTop = 0;
+    oDevice.oInput.iViewportRotation = 0;
+    const struct {
+        const char* sName;
+        const GFXRenderTexture* aRenderToTexture[3];
+        const GFXRenderTexture* aFramebuffer[3];
+        u16 iWidth, iHeight;
+    } surfaces[] = {
+        {"render-to-texture colour", {&color, &depth, nullptr}, {}, 40, 20},
+        {"render-to-texture depth only", {nullptr, &depth, nullptr}, {}, 8, 8},
+        {"frame buffer", {}, {&color, &depth, nullptr}, 40, 20},
+        {"frame buffer without its depth: the target's", {}, {&color, nullptr, nullptr}, 64, 32},
+    };
+    for (const auto& c : surfaces) {
+        SCOPED_TRACE(c.sName);
+        std::memcpy(oDevice.oResources.aRenderToTexture, c.aRenderToTexture, sizeof(c.aRenderToTexture));
+        std::memcpy(oDevice.oResources.aFramebuffer, c.aFramebuffer, sizeof(c.aFramebuffer));
+        oDevice.SetupViewport(1.0f, nullptr);
+        EXPECT_EQ(oDevice.nViewportTargetWidth, c.iWidth);
+        EXPECT_EQ(oDevice.nViewportTargetHeight, c.iHeight);
+        EXPECT_EQ(Desired().iViewportX, c.iWidth / 2);
+        EXPECT_EQ(Desired().iViewportWidth, c.iWidth / 4);
+        EXPECT_EQ(Desired().iViewportHeight, c.iHeight);
+        EXPECT_FLOAT_EQ(oDevice.fViewportAspect, float(c.iHeight) / float(c.iWidth / 4));
+    }
+    oDevice.oResources = GFXDeviceResources();
 }
 
 TEST_F(TextureStages, FilteringAndAddressingFollowTheMaterialAndTheTextureOptions) {
@@ -284,8 +313,12 @@ TEST_F(TextureStages, MappingTypesGenerateCoordinatesFromTheirPlanes) {
         SCOPED_TRACE(int(c.iType));
         Modifier modifier;
         modifier.iMappingType = c.iType;
+        oDevice.oVPUConfig.eTexCoordGen1 = 0;
         oDevice.SetupTextureMappingModifier(&modifier, Vector2(0, 0), Vector2(1, 1), Vector3(0, 0, 0), 1);
         EXPECT_EQ(UnitAt(1).eTexGen, c.eTexGen);
+        // The vertex program's code: planar, or screen projection.
+        EXPECT_EQ(oDevice.oVPUConfig.eTexCoordGen1, c.iType == 5 ? 3 : 2);
+        EXPECT_EQ(oDevice.oVPUConfig.bTexMatrix1, 0);
         for (u32 r = 0; r < 4; ++r) {
             for (u32 k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(UnitAt(1).aTexGenPlanes[r][k], c.aPlanes[r][k]) << r << k;
         }
@@ -295,10 +328,17 @@ TEST_F(TextureStages, MappingTypesGenerateCoordinatesFromTheirPlanes) {
     sphere.iMappingType = 1;
     oDevice.SetupTextureMappingModifier(&sphere, Vector2(0, 0), Vector2(1, 1), Vector3(0, 0, 0), 1);
     EXPECT_EQ(UnitAt(1).eTexGen, u32(Context::kTexGenSphereMap));
+    EXPECT_EQ(oDevice.oVPUConfig.eTexCoordGen1, 1);
     Modifier unknown;
     unknown.iMappingType = 9;
     oDevice.SetupTextureMappingModifier(&unknown, Vector2(0, 0), Vector2(1, 1), Vector3(0, 0, 0), 2);
     EXPECT_EQ(UnitAt(2).eTexGen, u32(Context::kTexGenNone));
+    EXPECT_EQ(oDevice.oVPUConfig.eTexCoordGen2, 0);
+
+    // A texture matrix is recorded for its own unit only.
+    oDevice.SetupTextureMappingModifier(nullptr, Vector2(0.5f, 0), Vector2(1, 1), Vector3(0, 0, 0), 7);
+    EXPECT_EQ(oDevice.oVPUConfig.bTexMatrix7, 1);
+    EXPECT_EQ(oDevice.oVPUConfig.bTexMatrix2, 0);
 }
 
 }  // namespace

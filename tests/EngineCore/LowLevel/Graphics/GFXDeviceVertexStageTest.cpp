@@ -172,7 +172,7 @@ TEST_F(GFXDeviceVertexStage, ConfigurationCases) {
          [](F& f) {
              f.PreLit(2);
              f.LightMap();
-             f.oDevice.SetCurrentLightMapTexture(nullptr);
+             f.oDevice.SetCurrentLightMapTexture(nullptr, nullptr);
          },
          {}},
         {"normal map lit per pixel",
