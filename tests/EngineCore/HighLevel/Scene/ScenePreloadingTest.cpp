@@ -71,6 +71,7 @@ protected:
         factory->SetCreateFunction(Resource::kTypeSound, TestResource::Create<Resource::kTypeSound>);
         pScene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
         pScene->SetName(String("Level"));
+        TestResource::iLoadCount = 0;
     }
     void TearDown() override {
         pScene->Release();
