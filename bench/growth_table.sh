@@ -50,17 +50,20 @@ tabulate() {
 
 # CPU time: the median of the repetitions, in milliseconds.
 taskset -c "$cpu" "$binary" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv >"$work/times.csv" 2>"$work/times.err" || {
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/times.json" --benchmark_out_format=json \
+    >/dev/null 2>"$work/times.err" || {
     cat "$work/times.err" >&2
     exit 1
 }
-awk -F, '
-    { gsub(/"/, "", $1) }
-    $1 ~ /_median$/ {
-        scale = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "s" ? 1e3 : 1
-        name = $1; sub(/_median$/, "", name)
-        print name, $4 * scale
-    }' "$work/times.csv" >"$work/times.txt"
+python3 - "$work/times.json" >"$work/times.txt" <<'PY'
+import json, sys
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+# A single repetition has no aggregates: its one run is the median.
+medians = [run for run in runs if run.get("aggregate_name") == "median"] or runs
+for run in medians:
+    print(run["run_name"], run["cpu_time"] * scale[run["time_unit"]])
+PY
 echo "CPU time, median of $repetitions repetitions, pinned to core $cpu:"
 echo
 tabulate "ms" <"$work/times.txt"
@@ -75,11 +78,13 @@ echo
     # The smallest minimum time: the case runs its loop once.
     taskset -c "$cpu" valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*Measured<*' \
         --callgrind-out-file="$work/callgrind.out" "$binary" --benchmark_filter="^${name}\$" \
-        --benchmark_min_time=1e-9 --benchmark_format=csv >"$work/one.csv" 2>"$work/one.err" || {
+        --benchmark_min_time=1e-9 --benchmark_out="$work/one.json" --benchmark_out_format=json \
+        >/dev/null 2>"$work/one.err" || {
         echo "callgrind failed on $name" >&2
         continue
     }
-    iterations=$(awk -F, 'NR > 1 && $1 != "" { print $2; exit }' "$work/one.csv")
+    iterations=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["iterations"])' \
+        "$work/one.json")
     awk -v name="$name" -v iterations="${iterations:-1}" \
         '/^(summary|totals):/ { total = $2 } END { print name, total / iterations / 1e6 }' "$work/callgrind.out"
 done >"$work/instructions.txt"
