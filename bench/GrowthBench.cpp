@@ -3,7 +3,11 @@
 // with mixed objects, scene Clear, the temporary half of a scene removed, shapes added and filed
 // in the sector tree, a group record loaded and the group released, scene save and load, a save
 // past its reserve, a localisation file load, string appends and resources put on the factory's
-// load-pending list.
+// load-pending list, temporary resources released oldest first, and named resources registered
+// and released.
+//
+// The measured part of every case runs inside Measured, so that an instruction count can be taken
+// of that part alone (bench/growth_table.sh gives callgrind --toggle-collect its name).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -87,11 +91,17 @@ void FillScene(Scene* scene, u32 count) {
     }
 }
 
+// Runs the measured part of a case; never inlined, so that it keeps its name in a profile.
+template <typename Work>
+__attribute__((noinline)) void Measured(Work&& work) {
+    work();
+}
+
 void SetCounters(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -100,8 +110,11 @@ static void BM_GrowthSceneCreate(benchmark::State& state) {
     QuietKernel kernel;
     const u32 count = static_cast<u32>(state.range(0));
     for (auto _ : state) {
-        Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        FillScene(scene, count);
+        Scene* scene = nullptr;
+        Measured([&] {
+            scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+            FillScene(scene, count);
+        });
         state.PauseTiming();
         scene->Release();
         state.ResumeTiming();
@@ -117,7 +130,7 @@ static void BM_GrowthSceneClear(benchmark::State& state) {
         state.PauseTiming();
         FillScene(scene, count);
         state.ResumeTiming();
-        scene->Clear();
+        Measured([&] { scene->Clear(); });
     }
     scene->Release();
     SetCounters(state);
@@ -137,7 +150,7 @@ static void BM_GrowthRemoveTemporaries(benchmark::State& state) {
             object->SetFlags(object->GetFlags() | Object::kFlagTemporary);
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(scene->RemoveAllTemporaryObjects());
+        Measured([&] { benchmark::DoNotOptimize(scene->RemoveAllTemporaryObjects()); });
     }
     scene->Release();
     SetCounters(state);
@@ -149,16 +162,19 @@ static void BM_GrowthSectorShapes(benchmark::State& state) {
     QuietKernel kernel;
     const u32 count = static_cast<u32>(state.range(0));
     for (auto _ : state) {
-        Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> place(-1000.0f, 1000.0f);
-        for (u32 i = 0; i < count; ++i) {
-            Object* shape = scene->CreateObject(Object::kTypeShape);
-            shape->GetTransform().SetTranslation(Vector3(place(random), place(random) * 0.1f, place(random)),
-                                                 kGlobalSpace);
-            shape->Update(true);
-        }
-        benchmark::DoNotOptimize(scene->GetSectorManager()->Sectorize());
+        Scene* scene = nullptr;
+        Measured([&] {
+            scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+            std::mt19937 random(5);
+            std::uniform_real_distribution<float> place(-1000.0f, 1000.0f);
+            for (u32 i = 0; i < count; ++i) {
+                Object* shape = scene->CreateObject(Object::kTypeShape);
+                shape->GetTransform().SetTranslation(Vector3(place(random), place(random) * 0.1f, place(random)),
+                                                     kGlobalSpace);
+                shape->Update(true);
+            }
+            benchmark::DoNotOptimize(scene->GetSectorManager()->Sectorize());
+        });
         state.PauseTiming();
         scene->Release();
         state.ResumeTiming();
@@ -178,10 +194,12 @@ static void BM_GrowthGroupLoadRelease(benchmark::State& state) {
     group->Save(file);
     group->Release();
     for (auto _ : state) {
-        file.SetPosition(0);
-        Object* loaded = factory->CreateObject(Object::kTypeDummy, 0);
-        benchmark::DoNotOptimize(loaded->Load(file));
-        loaded->Release();
+        Measured([&] {
+            file.SetPosition(0);
+            Object* loaded = factory->CreateObject(Object::kTypeDummy, 0);
+            benchmark::DoNotOptimize(loaded->Load(file));
+            loaded->Release();
+        });
     }
     SetCounters(state);
 }
@@ -199,10 +217,12 @@ static void BM_GrowthSavePastReserve(benchmark::State& state) {
         size = sizing.GetStream().GetSize();
     }
     for (auto _ : state) {
-        File file;
-        file.OpenForSave("/tmp/velmora_growthbench_record", true, size / 4);
-        group->Save(file);
-        benchmark::DoNotOptimize(file.GetStream().GetData());
+        Measured([&] {
+            File file;
+            file.OpenForSave("/tmp/velmora_growthbench_record", true, size / 4);
+            group->Save(file);
+            benchmark::DoNotOptimize(file.GetStream().GetData());
+        });
     }
     group->Release();
     state.counters["bytes"] = double(size);
@@ -222,12 +242,12 @@ static void RunSceneFile(benchmark::State& state, bool save) {
     scene->Save(String());
     for (auto _ : state) {
         if (save) {
-            benchmark::DoNotOptimize(scene->Save(String()));
+            Measured([&] { benchmark::DoNotOptimize(scene->Save(String())); });
         } else {
             state.PauseTiming();
             scene->Clear();
             state.ResumeTiming();
-            benchmark::DoNotOptimize(scene->Load(false));
+            Measured([&] { benchmark::DoNotOptimize(scene->Load(false)); });
         }
     }
     if (scene->GetObjectCount() != count) state.SkipWithError("the scene did not load whole");
@@ -245,9 +265,10 @@ static void BM_GrowthLocalizationLoad(benchmark::State& state) {
     const u32 count = static_cast<u32>(state.range(0));
     const std::string path = folder.Path() + "/strings.xml";
     {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Localization>\n"
-                          "<S Ref=\"Short_Language_Description_1\">US</S>\n"
-                          "<S Ref=\"Long_Language_Description_1\">English</S>\n<L><C Cat=\"Texts\">\n";
+        std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Localization>\n"
+            "<S Ref=\"Short_Language_Description_1\">US</S>\n"
+            "<S Ref=\"Long_Language_Description_1\">English</S>\n<L><C Cat=\"Texts\">\n";
         std::mt19937 random(7);
         for (u32 i = 0; i < count; ++i) {
             const std::string key = "Key" + std::to_string(random()) + "_" + std::to_string(i);
@@ -259,9 +280,11 @@ static void BM_GrowthLocalizationLoad(benchmark::State& state) {
         std::fclose(file);
     }
     for (auto _ : state) {
-        Localization texts;
-        texts.Load(String(path.c_str()));
-        benchmark::DoNotOptimize(texts.GetLanguageCount());
+        Measured([&] {
+            Localization texts;
+            texts.Load(String(path.c_str()));
+            benchmark::DoNotOptimize(texts.GetLanguageCount());
+        });
     }
     SetCounters(state);
 }
@@ -271,9 +294,11 @@ static void BM_GrowthStringAppend(benchmark::State& state) {
     const u32 count = static_cast<u32>(state.range(0));
     const String piece("0123456789abcdef");
     for (auto _ : state) {
-        String text;
-        for (u32 i = 0; i < count; ++i) text += piece;
-        benchmark::DoNotOptimize(text.GetBuffer());
+        Measured([&] {
+            String text;
+            for (u32 i = 0; i < count; ++i) text += piece;
+            benchmark::DoNotOptimize(text.GetBuffer());
+        });
     }
     SetCounters(state);
 }
@@ -286,6 +311,13 @@ public:
         PendingResource* resource = nullptr;
         if (!Alloc(resource, false, "PendingResource", __LINE__, Memory::kCategoryResources)) return nullptr;
         return new (resource) PendingResource();
+    }
+    // A resource named name, marked as registered by name.
+    static PendingResource* MakePersistent(const String& name) {
+        PendingResource* resource = Make();
+        resource->SetName(name);
+        resource->iFlags |= kFlagPersistent;
+        return resource;
     }
     void Release() override { ReleaseObject(this); }
     bool Load() override { return true; }
@@ -302,14 +334,62 @@ static void BM_GrowthLoadPendingAdd(benchmark::State& state) {
     std::vector<Resource*> resources(count);
     for (Resource*& resource : resources) resource = PendingResource::Make();
     for (auto _ : state) {
-        for (Resource* resource : resources) factory->AddLoadPendingResource(resource);
-        for (Resource* resource : resources) factory->AddLoadPendingResource(resource);
+        Measured([&] {
+            for (Resource* resource : resources) factory->AddLoadPendingResource(resource);
+            for (Resource* resource : resources) factory->AddLoadPendingResource(resource);
+        });
         state.PauseTiming();
         if (factory->GetLoadPendingResourceCount() != count) state.SkipWithError("the list lost or repeated one");
         for (u32 i = count; i-- > 0;) factory->RemoveLoadPendingResource(resources[i]);
         state.ResumeTiming();
     }
     for (Resource* resource : resources) resource->Release();
+    SetCounters(state);
+}
+
+// count temporary resources listed by the factory, then released oldest first, each leaving the
+// list as it goes.
+static void BM_GrowthTemporaryResourceRelease(benchmark::State& state) {
+    QuietKernel kernel;
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<Resource*> resources(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Resource*& resource : resources) {
+            resource = PendingResource::Make();
+            factory->AddTemporaryResource(resource);
+        }
+        state.ResumeTiming();
+        Measured([&] {
+            for (Resource* resource : resources) resource->Release();
+        });
+    }
+    if (factory->GetLoadedTemporaryResourceCount() != 0) state.SkipWithError("a released resource stayed listed");
+    SetCounters(state);
+}
+
+// count named resources registered one by one in shuffled name order, as loads register them,
+// then released oldest first, each leaving the table as it goes.
+static void BM_GrowthPersistentResources(benchmark::State& state) {
+    QuietKernel kernel;
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<String> names(count);
+    std::mt19937 random(11);
+    for (u32 i = 0; i < count; ++i)
+        names[i] = String(("Sound" + std::to_string(random()) + "_" + std::to_string(i)).c_str());
+    std::vector<Resource*> resources(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (u32 i = 0; i < count; ++i) resources[i] = PendingResource::MakePersistent(names[i]);
+        state.ResumeTiming();
+        Measured([&] {
+            for (Resource* resource : resources) factory->AddPersistantResource(resource);
+            for (Resource* resource : resources) resource->Release();
+        });
+    }
+    if (factory->GetLoadedPersistantResourceCount() != 0) state.SkipWithError("a released resource stayed listed");
     SetCounters(state);
 }
 
@@ -323,6 +403,13 @@ VELMORA_GROWTH(BM_GrowthGroupLoadRelease);
 VELMORA_GROWTH(BM_GrowthSavePastReserve);
 VELMORA_GROWTH(BM_GrowthSceneSave);
 VELMORA_GROWTH(BM_GrowthSceneLoad);
-BENCHMARK(BM_GrowthLocalizationLoad)->Arg(1 << 10)->Arg(1 << 13)->Arg(50000)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowthLocalizationLoad)
+    ->Arg(1 << 10)
+    ->Arg(1 << 13)
+    ->Arg(50000)
+    ->Arg(1 << 16)
+    ->Unit(benchmark::kMillisecond);
 VELMORA_GROWTH(BM_GrowthStringAppend);
 VELMORA_GROWTH(BM_GrowthLoadPendingAdd);
+VELMORA_GROWTH(BM_GrowthTemporaryResourceRelease);
+VELMORA_GROWTH(BM_GrowthPersistentResources);

@@ -136,6 +136,8 @@ private:
     u8 iHeaderVariant;
     // The factory's load-pending and processing lists holding the resource (ResourceFactory's bits).
     u8 iFactoryLists = 0;
+    // Where the resource sits in the factory's temporary list of its type; kInvalidIndex when unlisted.
+    u32 iTemporaryIndex = kInvalidIndex;
 };
 
 }  // namespace EngineCore

@@ -82,7 +82,7 @@ Resource* ResourceFactory::SearchResource(Resource::Type type, const String& nam
     }
     for (const ResourceList& list : aTemporary) {
         for (Resource* resource : list) {
-            if (resource->GetName() == name) return resource;
+            if (resource && resource->GetName() == name) return resource;
         }
     }
     return nullptr;
@@ -164,7 +164,9 @@ void ResourceFactory::AddPersistantResource(Resource* resource) {
 
 void ResourceFactory::AddTemporaryResource(Resource* resource) {
     ResourceList* list = GetTemporaryList(resource->GetType());
-    if (list) list->Add(resource);
+    if (!list || IsTemporaryListed(*list, resource)) return;
+    const u32 index = list->Add(resource);
+    if (index != kInvalidIndex) resource->iTemporaryIndex = index;
 }
 
 void ResourceFactory::RemovePersistantResource(Resource* resource) {
@@ -182,10 +184,35 @@ void ResourceFactory::RemovePersistantResource(Resource* resource) {
 }
 
 void ResourceFactory::RemoveTemporaryResource(Resource* resource) {
-    ResourceList* list = GetTemporaryList(resource->GetType());
-    if (!list) return;
-    const u32 index = list->Find(resource);
-    if (index != kInvalidIndex) list->RemoveAt(index);
+    const Resource::Type type = resource->GetType();
+    ResourceList* list = GetTemporaryList(type);
+    if (!list || !IsTemporaryListed(*list, resource)) return;
+    (*list)[resource->iTemporaryIndex] = nullptr;
+    resource->iTemporaryIndex = kInvalidIndex;
+    u32& holes = aTemporaryHoles[type];
+    ++holes;
+    u32 end = list->GetCount();
+    while (end > 0 && !(*list)[end - 1]) --end;
+    holes -= list->GetCount() - end;
+    list->RemoveAt(end, list->GetCount() - end);
+    if (holes * 2 > list->GetCount()) CompactTemporaryList(type);
+}
+
+bool ResourceFactory::IsTemporaryListed(const ResourceList& list, const Resource* resource) {
+    const u32 index = resource->iTemporaryIndex;
+    return index < list.GetCount() && list[index] == resource;
+}
+
+void ResourceFactory::CompactTemporaryList(u32 type) {
+    ResourceList& list = aTemporary[type];
+    u32 kept = 0;
+    for (Resource* resource : list) {
+        if (!resource) continue;
+        resource->iTemporaryIndex = kept;
+        list[kept++] = resource;
+    }
+    list.RemoveAt(kept, list.GetCount() - kept);
+    aTemporaryHoles[type] = 0;
 }
 
 Resource* ResourceFactory::DuplicatePersistantResource(Resource::Type type, const String& sourceName,
@@ -220,6 +247,11 @@ void ResourceFactory::ReleaseAllResources() {
         while (!list.IsEmpty()) {
             Resource* resource = list[list.GetCount() - 1];
             list.RemoveAt(list.GetCount() - 1);
+            if (!resource) {
+                --aTemporaryHoles[type];
+                continue;
+            }
+            resource->iTemporaryIndex = kInvalidIndex;
             resource->Release();
         }
         ResourceTable& table = aPersistent[type];
@@ -298,7 +330,7 @@ u32 ResourceFactory::GetLoadedPersistantResourceCount() const {
 
 u32 ResourceFactory::GetLoadedTemporaryResourceCount() const {
     u32 count = 0;
-    for (u32 type = 1; type < kTypeCount; ++type) count += aTemporary[type].GetCount();
+    for (u32 type = 1; type < kTypeCount; ++type) count += aTemporary[type].GetCount() - aTemporaryHoles[type];
     return count;
 }
 
@@ -310,12 +342,14 @@ void ResourceFactory::DumpContent() const {
     u32 number = 0;
     for (u32 type = 1; type < kTypeCount; ++type) {
         MakeDumpLabel(static_cast<Resource::Type>(type), label);
-        for (const Resource* resource : aTemporary[type]) DumpLine(number++, label, resource);
+        for (const Resource* resource : aTemporary[type]) {
+            if (resource) DumpLine(number++, label, resource);
+        }
         for (const Resource* resource : aPersistent[type].GetValues()) DumpLine(number++, label, resource);
     }
     Log::Message(Log::kCategoryDebug, kDumpRule);
     for (u32 type = 1; type < kTypeCount; ++type) {
-        const u32 count = aTemporary[type].GetCount() + aPersistent[type].GetCount();
+        const u32 count = aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount();
         if (count == 0) continue;
         MakeDumpLabel(static_cast<Resource::Type>(type), label);
         Log::MessageF(Log::kCategoryDebug, "Total %s%d", label, static_cast<int>(count));

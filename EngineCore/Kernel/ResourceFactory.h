@@ -56,11 +56,14 @@ public:
     Resource* CreatePersistantResource(Resource::Type type, const String& name, bool registerIt = true);
     // A temporary resource named "Temporary resource N", N counting up across all types.
     Resource* CreateTemporaryResource(Resource::Type type);
-    // The tables hold no reference. Adding to a table keeps an existing entry of the same name.
+    // The tables hold no reference. Adding to a table keeps an existing entry of the same name; a
+    // temporary resource is listed once at most.
     void AddPersistantResource(Resource* resource);
     void AddTemporaryResource(Resource* resource);
     // Removes the table entry of the resource's name only when it holds this resource.
     void RemovePersistantResource(Resource* resource);
+    // Constant time (amortised): removing any number of temporary resources in any order costs
+    // time in proportion to their number.
     void RemoveTemporaryResource(Resource* resource);
     // Copies the source's file (an AI model copies itself) and loads the copy; null for equal names.
     Resource* DuplicatePersistantResource(Resource::Type type, const String& sourceName, const String& targetName);
@@ -118,8 +121,16 @@ private:
     // The table and list of a registered resource's type; null for a number above 24.
     ResourceTable* GetTable(Resource::Type type);
     ResourceList* GetTemporaryList(Resource::Type type);
+    // Whether list is the temporary list holding the resource at its recorded index.
+    static bool IsTemporaryListed(const ResourceList& list, const Resource* resource);
+    // Closes the holes of a temporary list in one pass, keeping the order of its resources.
+    void CompactTemporaryList(u32 type);
 
+    // The temporary resources of each type in the order they were listed. A removed one leaves a
+    // hole (null): the holes at the end go at once, the others in one pass once they make up half
+    // of the list, so that no removal moves the list's tail.
     ResourceList aTemporary[kTypeCount];
+    u32 aTemporaryHoles[kTypeCount] = {};
     ResourceTable aPersistent[kTypeCount];
     ResourceList aLoadPending;
     ResourceList aProcessing;

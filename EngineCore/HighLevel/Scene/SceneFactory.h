@@ -1,9 +1,11 @@
 // The kernel's registry of scenes: creates them, names the persistent ones and gives them their
 // scene ID, shares one scene between all who ask for it by name and data profile, and forgets a
-// scene when it is destroyed. The lists hold no references.
+// scene when it is destroyed. The lists hold no references. Scenes are saved through its one save
+// file, whose buffer outlives each save.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -38,6 +40,8 @@ public:
     u32 GetPersistentSceneCount() const { return aPersistentScenes.GetCount(); }
     u32 GetTemporarySceneCount() const { return aTemporaryScenes.GetCount(); }
     void DumpContent() const;
+    // The file scenes are saved through, its buffer kept from one save to the next.
+    File& GetSaveFile() { return oSaveFile; }
 
     // Notification points the scene calls; the stored callbacks are kept but not invoked.
     void SetSceneLoadedCallback(SceneCallback callback, void* userData) { SetCallback(kLoaded, callback, userData); }
@@ -72,6 +76,7 @@ private:
     Array<Scene*, 0> aTemporaryScenes;
     u32 iTemporarySceneCounter;
     Callback aCallbacks[kCallbackCount];
+    File oSaveFile;
 };
 
 }  // namespace EngineCore

@@ -19,7 +19,7 @@ namespace {
 const char* const kSceneExtension = ".scn";
 // Blocks of objects in files older than version 7.
 const u32 kOldObjectBlockCount = 7;
-// The first reservation of the save buffer.
+// The reservation of the save buffer, kept by the factory's save file from one save to the next.
 const u32 kSaveReserve = 0x4000000;
 
 const String& SceneFolder() {
@@ -189,12 +189,15 @@ bool Scene::Save(const String& path) {
     SceneFactory* factory = GetFactory();
     if (factory) factory->OnSceneWillSave(this);
     const String target = path.IsEmpty() ? GetFilePathForSave() : path;
-    File file;
+    // The factory's save file keeps its reserve between saves; a save made while that file is
+    // busy, or without a factory, has a file of its own.
+    File ownFile;
+    File& file = factory && !factory->GetSaveFile().IsOpened() ? factory->GetSaveFile() : ownFile;
     if (!file.OpenForSave(target.GetText(), true, kSaveReserve)) return false;
     EngineFileHeader::WriteTag(file, iHeaderVariant);
     file << kFileVersion;
     Save(file);
-    if (!file.Close()) return false;
+    if (!file.Close(true)) return false;
     Log::MessageF(Log::kCategoryLoadSave, "Saved scene '%s' ( %d objects )", sName.GetText(),
                   static_cast<int>(GetObjectCount() - SearchTemporaryObjectCount(Object::kTypeAll)));
     if (factory) factory->OnSceneSaved(this);

@@ -230,6 +230,46 @@ TEST_F(ResourceFactoryTest, TemporaryNamesAndCrossTypeSearch) {
     pFactory->ReleaseAllResources();
 }
 
+// Temporary resources leave their list in any order while the others keep the order they were
+// listed in: the dump, the first-of-a-name lookup and later additions see that order, the count
+// follows, a resource listed twice is held once, and releasing everything releases each once.
+TEST_F(ResourceFactoryTest, TemporaryResourcesLeaveInAnyOrder) {
+    std::vector<Resource*> sounds;
+    for (int i = 0; i < 12; ++i) sounds.push_back(pFactory->CreateTemporaryResource(Resource::kTypeSound));
+    pFactory->AddTemporaryResource(sounds[3]);
+    auto listed = [&]() {
+        pLog->Clear();
+        pFactory->DumpContent();
+        std::vector<int> numbers;
+        for (const std::string& line : pLog->Get()) {
+            const size_t at = line.find("'Temporary resource ");
+            if (at != std::string::npos) numbers.push_back(std::stoi(line.substr(at + 20)));
+        }
+        return numbers;
+    };
+    EXPECT_EQ(listed().size(), 12u);
+    // The oldest first, then from the middle and the end: holes at every place, swept out on the way.
+    const int order[] = {0, 1, 5, 11, 10, 2, 7};
+    std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (int index : order) {
+        sounds[index]->Release();
+        expected.erase(std::find(expected.begin(), expected.end(), index));
+        EXPECT_EQ(listed(), expected) << index;
+        EXPECT_EQ(pFactory->GetLoadedTemporaryResourceCount(), expected.size()) << index;
+    }
+    sounds[8]->SetName(String("Twin"));
+    sounds[4]->SetName(String("Twin"));
+    EXPECT_EQ(pFactory->SearchResource(Resource::kTypeTexture, String("Twin"), kNoProfile), sounds[4]);
+    sounds[4]->Release();
+    EXPECT_EQ(pFactory->SearchResource(Resource::kTypeTexture, String("Twin"), kNoProfile), sounds[8]);
+    pFactory->CreateTemporaryResource(Resource::kTypeSound);
+    EXPECT_EQ(listed(), (std::vector<int>{3, 6, 9, 12}));
+    TestResource::iDestroyCount = 0;
+    pFactory->ReleaseAllResources();
+    EXPECT_EQ(TestResource::iDestroyCount, 5);
+    EXPECT_EQ(pFactory->GetLoadedTemporaryResourceCount(), 0u);
+}
+
 TEST_F(ResourceFactoryTest, OnlyTheRegisteredResourceLeavesTheTable) {
     Resource* first = pFactory->CreatePersistantResource(Resource::kTypeSound, String("Beep"));
     Resource* second = pFactory->CreatePersistantResource(Resource::kTypeSound, String("Beep"));

@@ -230,7 +230,7 @@ bool File::OpenForSave(const char* path, bool binary, u32 reserve) {
     return bOpened;
 }
 
-bool File::Close() {
+bool File::Close(bool keepBuffer) {
     if (!bOpened) return true;
     iStreamFlags &= ~kStreamFlagStreaming;
     if (bStreamRegistered) {
@@ -245,7 +245,10 @@ bool File::Close() {
         written = !bWriteFailed && FileUtils::WriteFileSafely(sPath, oStream.GetData(), oStream.GetSize());
         if (!written) Log::WarningF(Log::kCategoryLoadSave, "Could not write file '%s'", sPath.GetText());
     }
-    oStream.Realloc(0);
+    if (keepBuffer)
+        oStream.SetDataSize(0);
+    else
+        oStream.Realloc(0);
     if (bOpenedByCache && pCloseCacheFileCallback) pCloseCacheFileCallback(sPath, pCloseCacheFileCallbackOwner);
     bOpened = false;
     aSections.RemoveAll(true, true);

@@ -61,8 +61,10 @@ public:
     // until Close; false when the path could not be written.
     bool OpenForSave(const char* path, bool binary, u32 reserve);
     // Writes back a file opened for save (false when that failed, the previous file then being
-    // left as it was), frees the buffer and closes.
-    bool Close();
+    // left as it was), frees the buffer and closes. With keepBuffer the buffer's block stays for
+    // the next OpenForSave, so that a file object saving large files again and again does not
+    // allocate and fault in a fresh reserve each time.
+    bool Close(bool keepBuffer = false);
 
     bool IsOpened() const { return bOpened; }
     bool IsBinary() const { return bBinary; }

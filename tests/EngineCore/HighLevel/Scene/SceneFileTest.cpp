@@ -274,6 +274,29 @@ TEST_F(SceneFileTest, SaveThenLoadComparesEqual) {
     EXPECT_EQ(first.substr(0, expected.size()), expected);
 }
 
+// Saves go through the factory's one save file, which keeps its block from save to save: a small
+// scene saved after a large one writes exactly its own header and records.
+TEST_F(SceneFileTest, SavesShareOneBufferAndWriteOnlyTheirOwnBytes) {
+    WriteTextures();
+    WriteScene(FullFields(42));
+    ASSERT_TRUE(pScene->Load(false));
+    Scene* big = NamedScene("Big");
+    for (u32 i = 0; i < 300; ++i) MoveTo(big->CreateObject(Object::kTypeCamera), Vector3(float(i), 0, 0));
+    ASSERT_TRUE(big->Save(String()));
+    const File& saveFile = Scene::GetFactory()->GetSaveFile();
+    EXPECT_FALSE(saveFile.IsOpened());
+    const u8* block = saveFile.GetStream().GetData();
+    ASSERT_NE(block, nullptr);
+
+    ASSERT_TRUE(pScene->Save(String()));
+    EXPECT_EQ(saveFile.GetStream().GetData(), block);
+    const std::vector<u8> body = Velmora::Test::SavedBytes(*pScene);
+    const std::string saved = TemporaryFolder::ReadFile(ScenePath());
+    EXPECT_EQ(saved, ToString(RecordBytes().Str("WbX").U8(42)) + std::string(body.begin(), body.end()));
+    EXPECT_GT(TemporaryFolder::ReadFile(ScenePath("Big")).size(), saved.size() + 300 * 8);
+    big->Release();
+}
+
 // The file lists the resources the objects and the scene's slots use, once each, import marker
 // removed; temporary and member objects are written through their parents only.
 TEST_F(SceneFileTest, ReferencedResourcesAndSavedObjects) {

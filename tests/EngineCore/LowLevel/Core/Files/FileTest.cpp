@@ -168,6 +168,28 @@ TEST_F(FileTest, SavingWritesOnCloseAndReopeningWritesFirst) {
     EXPECT_FALSE(file.OpenForSave((oFolder / "missing/x.bin").c_str(), true, 16));
 }
 
+// A close that keeps the buffer writes the file as any close does and leaves the block to the
+// next save, which starts empty in it; a plain close frees it.
+TEST_F(FileTest, CloseKeepingTheBufferLeavesItsBlockToTheNextSave) {
+    const std::string first = oFolder / "first.bin";
+    const std::string second = oFolder / "second.bin";
+    File file;
+    ASSERT_TRUE(file.OpenForSave(first.c_str(), true, 4096));
+    file << 0x64636261u << 0x68676665u;
+    const u8* block = file.GetStream().GetData();
+    ASSERT_TRUE(file.Close(true));
+    EXPECT_EQ(TemporaryFolder::ReadFile(first), "abcdefgh");
+    EXPECT_EQ(file.GetStream().GetData(), block);
+    EXPECT_EQ(file.GetStream().GetSize(), 0u);
+
+    ASSERT_TRUE(file.OpenForSave(second.c_str(), true, 4096));
+    EXPECT_EQ(file.GetStream().GetData(), block);
+    file << 0x6C6B6A69u;
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(TemporaryFolder::ReadFile(second), "ijkl");
+    EXPECT_EQ(file.GetStream().GetCapacity(), 0u);
+}
+
 TEST_F(FileTest, SavesPastTheReserveGrowByHalfAndKeepEveryByte) {
     const std::string path = oFolder / "long.bin";
     File file;
