@@ -132,7 +132,7 @@ TEST_F(GameFrameTest, ARestartAskedForStopsAndStartsTheGameThenRunsTheFrame) {
     ASSERT_NE(user, nullptr);
     Start(user);
     EXPECT_TRUE(pGame->RunOneFrame());
-    const GamePlayer* before = pGame->GetPlayer(0);
+    EXPECT_EQ(TakeGameTrace(), "User.onInit;");
     ASSERT_NE(RuntimeObject(nullptr), nullptr);
 
     pGame->RestartNextFrame();
@@ -140,8 +140,9 @@ TEST_F(GameFrameTest, ARestartAskedForStopsAndStartsTheGameThenRunsTheFrame) {
     EXPECT_TRUE(pGame->IsRunning());
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
     ASSERT_EQ(pGame->GetPlayerCount(), 1u);
-    // A new default user, whose script started in the frame after the restart.
-    EXPECT_NE(pGame->GetPlayer(0), before);
+    // A new default user (the old one's block may be reused), whose script started in the frame
+    // after the restart.
+    EXPECT_EQ(TakeGameTrace(), "User.onInit;");
     EXPECT_TRUE(pGame->GetPlayer(0)->GetAIController()->GetAIInstanceAt(0)->IsInitialized());
     EXPECT_EQ(pGame->GetFrameCount(), 1u);
 }
