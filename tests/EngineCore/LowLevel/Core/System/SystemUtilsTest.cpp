@@ -2,6 +2,7 @@
 // system's version and build texts, the device identifier and names, and URL opening.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -152,12 +153,19 @@ TEST(SystemUtils, XdgFolders) {
     EXPECT_STREQ(path.GetText(), "/usr/share/fonts");
 }
 
-TEST(SystemUtils, TooLongHomeIsNotCut) {
-    const std::string longHome = "/" + std::string(511, 'h');
-    ScopedEnvironment home("HOME", longHome.c_str());
-    String path("unchanged");
-    EXPECT_FALSE(SystemUtils::GetCurrentUserHomeDirectory(path));
-    EXPECT_STREQ(path.GetText(), "unchanged");
+// The home folder is read once per process, so the check runs in a process of its own (a fresh
+// run of this test program) whatever the tests before it have read.
+TEST(SystemUtilsDeathTest, TooLongHomeIsNotCut) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            const std::string longHome = "/" + std::string(511, 'h');
+            ScopedEnvironment home("HOME", longHome.c_str());
+            String path("unchanged");
+            const bool given = SystemUtils::GetCurrentUserHomeDirectory(path);
+            std::exit(!given && std::string(path.GetText()) == "unchanged" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SystemUtils, CacheFolder) {
