@@ -54,5 +54,9 @@ const GFXSpecialProgramEntry* FindSpecialProgram(const GFXSpecialProgramEntry (&
     return low < Count && entries[low].iId == id ? &entries[low] : nullptr;
 }
 
+// The programs of the scene draw paths (grass, 2D, curves, particles, ocean), or null.
+const GFXSpecialProgramEntry* FindSceneVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindSceneFragmentProgram(u64 id);
+
 }  // namespace EngineCore
 }  // namespace Velmora

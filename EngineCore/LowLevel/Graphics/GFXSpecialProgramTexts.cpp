@@ -177,10 +177,10 @@ const char kFragmentShadowReceiver[] =
     "LRP  result.color, tX.y, uFPCustom0, uFPConstant0;\n"
     "END\n";
 
-// 2D: texture × 2 × vertex colour.
-const char kFragment2DDoubled[] = FP_HEADER "TEMP temp;\n" FP_SAMPLE
+// 2D: texture × vertex colour with red, green and blue doubled.
+const char kFragment2DDoubled[] = FP_HEADER "PARAM uFPConstant0 = { 2.0, 2.0, 2.0, 1.0 };\nTEMP temp;\n" FP_SAMPLE
                                             "MUL temp, temp, fragment.color;\n"
-                                            "ADD result.color, temp, temp;\n"
+                                            "MUL result.color, temp, uFPConstant0;\n"
                                             "END\n";
 
 // Vertex colour only.
@@ -305,7 +305,6 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {52, ""},
     {53, ""},
     {54, ""},
-    {55, ""},
     {57, kFragmentAlphaCopy},
     {58, kFragmentSoftShadow},
     {60, kFragmentCopy},
@@ -335,19 +334,20 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {97, kFragmentDownsampleHighPass},
     {98, kFragmentModulate},
     {99, kFragmentText},
-    {100, ""},
     {101, "END"},
 };
 
 }  // namespace
 
 const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
-    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kVertexPrograms, id);
+    const GFXSpecialProgramEntry* entry = FindSceneVertexProgram(id);
+    if (!entry) entry = FindSpecialProgram(kVertexPrograms, id);
     return entry ? entry->szText : "";
 }
 
 const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
-    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    const GFXSpecialProgramEntry* entry = FindSceneFragmentProgram(id);
+    if (!entry) entry = FindSpecialProgram(kFragmentPrograms, id);
     if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
     return entry ? entry->szText : nullptr;
 }
