@@ -14,17 +14,10 @@ typedef GFXSpecialProgramTexts Texts;
 #define VP_COLOR_OUTPUT "OUTPUT vColor = result.color;\n"
 #define VP_MODELVIEW_ROW2 "PARAM uVPModelViewRow2 = state.matrix.modelview.row[2];\n"
 // rClip: the clip-space position of the attribute or temporary given, also the result position.
-#define VP_CLIP(position)                          \
-    "TEMP rClip;\n"                                \
-    "DP4 rClip.x, uVPModelViewProjRow0, " position \
-    ";\n"                                          \
-    "DP4 rClip.y, uVPModelViewProjRow1, " position \
-    ";\n"                                          \
-    "DP4 rClip.z, uVPModelViewProjRow2, " position \
-    ";\n"                                          \
-    "DP4 rClip.w, uVPModelViewProjRow3, " position \
-    ";\n"                                          \
-    "MOV result.position, rClip;\n"
+#define VP_CLIP_ROW(component, row, position) "DP4 rClip." component ", uVPModelViewProjRow" row ", " position ";\n"
+#define VP_CLIP(position)                                                                                           \
+    "TEMP rClip;\n" VP_CLIP_ROW("x", "0", position) VP_CLIP_ROW("y", "1", position) VP_CLIP_ROW("z", "2", position) \
+        VP_CLIP_ROW("w", "3", position) "MOV result.position, rClip;\n"
 
 // Grass: the top of each quad swayed by the wind. The phase a of each position component is
 // wrapped to -pi..pi; sine and cosine are odd and even series in a with the coefficients of
@@ -261,12 +254,9 @@ const char kFragmentOceanDepthRefraction[] = FP_OCEAN_PARAMS FP_OCEAN_SHORE FP_O
 
 // 2D programs: the texture (2D or rectangle, addressed as the coordinates come) times the vertex
 // colour with red, green and blue doubled.
-#define FP_2D_HEAD(target)                                       \
-    FP_HEADER                                                    \
-    "PARAM uFPConstant0 = { 2.0, 2.0, 2.0, 1.0 };\nTEMP temp;\n" \
-    "TEX temp, fragment.texcoord[0], texture[0], " target        \
-    ";\n"                                                        \
-    "MUL temp, temp, fragment.color;\n"
+#define FP_2D_SAMPLE(target) "TEX temp, fragment.texcoord[0], texture[0], " target ";\n"
+#define FP_2D_CONSTANTS "PARAM uFPConstant0 = { 2.0, 2.0, 2.0, 1.0 };\nTEMP temp;\n"
+#define FP_2D_HEAD(target) FP_HEADER FP_2D_CONSTANTS FP_2D_SAMPLE(target) "MUL temp, temp, fragment.color;\n"
 // The modulate blend mode: the colour interpolated toward white by its alpha, so that
 // what the blend multiplies by is left unchanged where the colour is transparent.
 #define FP_2D_TOWARD_WHITE                                \
@@ -282,8 +272,7 @@ const char kFragment2DModulateRectangle[] = FP_2D_MODULATE("RECT");
 // 2D text in the modulate blend mode: the doubled vertex colour with the texture's alpha times the
 // vertex alpha, interpolated toward white by that alpha.
 const char kFragmentTextModulate[] = FP_HEADER
-    "TEMP temp;\n"
-    "TEX temp, fragment.texcoord[0], texture[0], 2D;\n"
+    "TEMP temp;\n" FP_2D_SAMPLE("2D")
     "MUL temp.w, temp.w, fragment.color.w;\n"
     "ADD temp.xyz, fragment.color, fragment.color;\n" FP_2D_TOWARD_WHITE;
 
