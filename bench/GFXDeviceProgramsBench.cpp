@@ -1,8 +1,8 @@
 // Program look-up per draw: the generic pair of each draw found in caches of a few hundred
 // identifiers and given to the current context, as the vertex-stage set-up does for every
 // programmable draw. The draws walk the whole cache, so each look-up scans half of it on average.
-// Program making: the text of a generic fragment program generated from its identifier, alone and then
-// compiled into a program object on Mesa's llvmpipe, as at the first draw that needs it.
+// Program making: the text of a generic vertex or fragment program generated from its identifier,
+// alone and then compiled into a program object on Mesa's llvmpipe, as at the first draw that needs it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXProgramIDs.h"
 
 using namespace Velmora::EngineCore;
 
@@ -103,5 +104,48 @@ void BM_GenericFragmentProgramGenerateAndCompile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GenericFragmentProgramGenerateAndCompile)->Unit(benchmark::kMicrosecond);
+
+// Meshes as the stage records give them: the per-draw identifiers with 0 to 4 bones and the tangent
+// frame on every other 16. A pass lights at most the eight lights GL numbers, so beside three
+// directional and three point lights the plain point lights stop at two.
+u64 MeshVertexId(u32 i) {
+    u64 id = VertexId(i) | (i % 5) | static_cast<u64>((i >> 4) & 1) << 21;
+    const u32 others = GFXProgramIDs::GetField(id, 3, 2) + GFXProgramIDs::GetField(id, 5, 2);
+    if (others + GFXProgramIDs::GetField(id, 32, 2) > 8) id = GFXProgramIDs::SetField(id, 32, 2, 8 - others);
+    return id;
+}
+
+constexpr u32 kMeshes = 256;
+
+void BM_GenericVertexProgramGenerate(benchmark::State& state) {
+    // Four texture units and room for the whole skinning palette, as on llvmpipe.
+    GFXDevice device;
+    device.oCaps.iMaxTextureUnits = 4;
+    device.oCaps.iVPMaxLocalParameters = 256;
+    size_t bytes = 0;
+    u32 i = 0;
+    u16 matrices = 0;
+    for (auto _ : state)
+        bytes += std::strlen(device.GenGenericVertexProgramString_ARBVP(MeshVertexId(i++ % kMeshes), &matrices));
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_GenericVertexProgramGenerate);
+
+void BM_GenericVertexProgramGenerateAndCompile(benchmark::State& state) {
+    ProgramDevice holder;
+    if (!holder.bReady) return state.SkipWithError("no GL device");
+    GFXDevice& device = holder.oDevice;
+    u32 i = 0;
+    u16 matrices = 0;
+    for (auto _ : state) {
+        GFXDevice::VertexProgram program = {};
+        const char* text = device.GenGenericVertexProgramString_ARBVP(MeshVertexId(i++ % kMeshes), &matrices);
+        if (!device.CompileVertexProgram(program, text, nullptr)) return state.SkipWithError("compilation failed");
+        device.DestroyVertexProgram(program.hHandle);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenericVertexProgramGenerateAndCompile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -54,6 +54,18 @@ const GFXSpecialProgramEntry* FindSpecialProgram(const GFXSpecialProgramEntry (&
     return low < Count && entries[low].iId == id ? &entries[low] : nullptr;
 }
 
+// The programs of the depth passes, the ambient occlusion and the antialiasing filter, or null.
+const GFXSpecialProgramEntry* FindDepthVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindDepthFragmentProgram(u64 id);
+// The ambient occlusion program of id, made on first use; null for any other id.
+const GFXSpecialProgramEntry* FindAmbientOcclusionFragmentProgram(u64 id);
+// The shadow receiver fragment program of id, or null.
+const GFXSpecialProgramEntry* FindShadowReceiverFragmentProgram(u64 id);
+// The programs of the full-screen effects (GFXSpecialProgramTexts_Effects.cpp) and the rectangle
+// variants derived from the 2D full-screen programs (GFXSpecialProgramTexts_Rectangle.cpp).
+const GFXSpecialProgramEntry* FindEffectVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindEffectFragmentProgram(u64 id);
+const GFXSpecialProgramEntry* FindRectangleVariantFragmentProgram(u64 id);
 // The programs of the scene draw paths (grass, 2D, curves, particles, ocean), or null.
 const GFXSpecialProgramEntry* FindSceneVertexProgram(u64 id);
 const GFXSpecialProgramEntry* FindSceneFragmentProgram(u64 id);

@@ -8,18 +8,33 @@ namespace EngineCore {
 
 namespace {
 
-// Texture coordinate n: the vertex's with an offset added to its first two components.
-#define VP_OFFSET(n, offset) "MOV vTexCoord" #n ", aTexCoord0;\nADD vTexCoord" #n ".xy, aTexCoord0, " offset ";\n"
-
 // Pieces shared by the fragment programs of this file.
 #define FP_TEMPS "TEMP temp;\nTEMP temp2;\n"
 #define FP_SAMPLE "TEX temp, fragment.texcoord[0], texture[0], 2D;\n"
-// temp2.x: the luminance of temp where it is above the threshold "uFPCustom0".x, else 0.
-#define FP_HIGH_PASS                        \
-    "DP3 temp2.x, temp, uFPConstant0;\n"    \
-    "SLT temp2.y, uFPCustom0.x, temp2.x;\n" \
-    "MUL temp2.x, temp2.x, temp2.y;\n"      \
-    "MUL temp2, temp, temp2.x;\n"
+// glow.xyz: the colour of source desaturated towards its luminance (weights "uFPCustom1".xyz) by
+// 1 − "uFPCustom1".w, kept per channel where it reaches the threshold "uFPCustom0".x.
+#define FP_HIGH_PASS(source)                      \
+    "TEMP glow;\nTEMP keep;\n"                    \
+    "DP3 glow.w, " source                         \
+    ", uFPCustom1;\n"                             \
+    "SUB glow.xyz, " source                       \
+    ", glow.w;\n"                                 \
+    "MAD glow.xyz, glow, uFPCustom1.w, glow.w;\n" \
+    "SGE keep.xyz, glow, uFPCustom0.x;\n"         \
+    "MUL glow.xyz, glow, keep;\n"
+// The high pass written with the alpha "uFPCustom0".w, or kept over the previous bloom (texture 1
+// at the coordinate given) scaled by "uFPCustom0".w, with the alpha "uFPCustom0".z.
+#define FP_HIGH_PASS_OUT                  \
+    "MOV result.color.xyz, glow;\n"       \
+    "MOV result.color.w, uFPCustom0.w;\n" \
+    "END\n"
+#define FP_HIGH_PASS_OVER(coordinate)          \
+    "TEX keep, fragment.texcoord[" #coordinate \
+    "], texture[1], 2D;\n"                     \
+    "MUL keep, keep, uFPCustom0.w;\n"          \
+    "MAX result.color.xyz, glow, keep;\n"      \
+    "MOV result.color.w, uFPCustom0.z;\n"      \
+    "END\n"
 // t1: the mean of four samples of texture 0 at the texture coordinates 0 to 3.
 #define FP_FOUR_TAPS                                  \
     "TEMP t0;\nTEMP t1;\n"                            \
@@ -32,14 +47,8 @@ namespace {
     "TEX t0, fragment.texcoord[3], texture[0], 2D;\n" \
     "MAD t1, t0, uFPConstant0, t1;\n"
 #define FP_QUARTER "PARAM uFPConstant0 = { 0.25, 0.25, 0.25, 0.25 };\n"
-// The four-tap mean kept where its luminance is above the threshold, in t1.
-#define FP_HIGH_PASS_TAPS                                                          \
-    FP_QUARTER                                                                     \
-    "PARAM uFPConstant1 = { 0.299, 0.587, 0.114, 1.0 };\n" FP_CUSTOM0 FP_FOUR_TAPS \
-    "DP3 t0.x, t1, uFPConstant1;\n"                                                \
-    "SLT t0.y, uFPCustom0.x, t0.x;\n"                                              \
-    "MUL t0.x, t0.x, t0.y;\n"                                                      \
-    "MUL t1, t1, t0.x;\n"
+// The high pass of the four-tap mean.
+#define FP_HIGH_PASS_TAPS FP_QUARTER FP_CUSTOM0 FP_CUSTOM1 FP_FOUR_TAPS FP_HIGH_PASS("t1")
 
 // Position only: the stereo stencil mask.
 const char kVertexPosition[] = VP_HEADER VP_MVP_ROWS VP_POSITION "END\n";
@@ -83,17 +92,21 @@ const char kVertexFlatColor[] = VP_HEADER VP_MVP_ROWS VP_EMISSIVE "OUTPUT vColor
 const char kVertexBlurX[] = VP_BLUR("x");
 const char kVertexBlurY[] = VP_BLUR("y");
 
-// Downsamples: four coordinates around the output pixel, offset by ("uVPCustom0".x or .z,
-// "uVPCustom0".y or .w); the high pass adds the coordinate itself as the fifth.
+// Downsamples: four coordinates around the output pixel, coordinate k = the vertex's × "uVPCustom4"
+// + local k; the high pass adds the vertex's × "uVPCustom5" as the fifth.
+#define VP_DOWNSAMPLE_LOCALS                                                           \
+    VP_CUSTOM0 VP_CUSTOM1                                                              \
+        "PARAM uVPCustom2 = program.local[2];\nPARAM uVPCustom3 = program.local[3];\n" \
+        "PARAM uVPCustom4 = program.local[4];\n"
 #define VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(0) VP_OUTPUT(1) VP_OUTPUT(2) VP_OUTPUT(3)
-#define VP_DOWNSAMPLE_TAPS          \
-    VP_OFFSET(0, "uVPCustom0.xyzw") \
-    VP_OFFSET(1, "uVPCustom0.zyzw") VP_OFFSET(2, "uVPCustom0.xwzw") VP_OFFSET(3, "uVPCustom0.zwzw")
+#define VP_DOWNSAMPLE_TAP(n) "MAD vTexCoord" #n ", aTexCoord0, uVPCustom4, uVPCustom" #n ";\n"
+#define VP_DOWNSAMPLE_TAPS VP_DOWNSAMPLE_TAP(0) VP_DOWNSAMPLE_TAP(1) VP_DOWNSAMPLE_TAP(2) VP_DOWNSAMPLE_TAP(3)
 const char kVertexDownsample[] =
-    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_OUTPUTS VP_POSITION VP_DOWNSAMPLE_TAPS "END\n";
-const char kVertexDownsampleHighPass[] =
-    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_CUSTOM0 VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(4) VP_POSITION VP_DOWNSAMPLE_TAPS
-    "MOV vTexCoord4, aTexCoord0;\n"
+    VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_DOWNSAMPLE_LOCALS VP_DOWNSAMPLE_OUTPUTS VP_POSITION VP_DOWNSAMPLE_TAPS
+    "END\n";
+const char kVertexDownsampleHighPass[] = VP_HEADER VP_TEXCOORD0 VP_MVP_ROWS VP_DOWNSAMPLE_LOCALS
+    "PARAM uVPCustom5 = program.local[5];\n" VP_DOWNSAMPLE_OUTPUTS VP_OUTPUT(4) VP_POSITION VP_DOWNSAMPLE_TAPS
+    "MUL vTexCoord4, aTexCoord0, uVPCustom5;\n"
     "END\n";
 
 // Luminance: colour = dot(texture, "uFPCustom0"), alpha its w.
@@ -144,38 +157,13 @@ const char kFragmentBypass[] = FP_HEADER FP_CUSTOM0 "TEMP temp;\n" FP_SAMPLE
                                                     "MOV result.color.w, uFPCustom0.w;\n"
                                                     "END\n";
 
-// High pass: the texture weighted by its luminance where that is above the threshold.
-const char kFragmentHighPass[] = FP_HEADER FP_LUMA FP_CUSTOM0 FP_TEMPS FP_SAMPLE FP_HIGH_PASS
-    "MOV result.color, temp2;\n"
-    "END\n";
+// High pass of the texture.
+const char kFragmentHighPass[] =
+    FP_HEADER FP_CUSTOM0 FP_CUSTOM1 "TEMP temp;\n" FP_SAMPLE FP_HIGH_PASS("temp") FP_HIGH_PASS_OUT;
 
-// High pass kept over the previous bloom (texture 1).
-const char kFragmentHighPassBloom[] = FP_HEADER FP_LUMA FP_CUSTOM0 FP_TEMPS FP_SAMPLE FP_HIGH_PASS
-    "TEX temp, fragment.texcoord[0], texture[1], 2D;\n"
-    "MAX result.color, temp2, temp;\n"
-    "END\n";
-
-// Shadow receiver with one orthographic shadow map, faded with the eye distance.
-const char kFragmentShadowReceiver[] =
-    "!!ARBfp1.0\n"
-    "OPTION ARB_fog_exp;\n"
-    "OPTION ARB_precision_hint_fastest;\n"
-    "PARAM  uFPConstant0 = { 1.0, 1.0, 1.0, 0.0 };\n" FP_CUSTOM0 FP_CUSTOM1
-    "PARAM uFPCustom2 = program.local[2];\n"
-    "ATTRIB vTexCoord0   = fragment.texcoord[0];\n"
-    "ATTRIB vEyePos      = fragment.texcoord[7];\n"
-    "TEMP t0;\n"
-    "TEMP tX;\n"
-    "TEX t0, vTexCoord0, texture[0], 2D;\n"
-    "SUB tX.x, vTexCoord0.z, uFPCustom1.w;\n"
-    "SLT t0.x, t0.x, tX.x;\n"
-    "ADD tX.x, t0.x, uFPCustom2.w;\n"
-    "KIL tX.x;\n"
-    "SUB     tX.y, -vEyePos.z, uFPCustom1.x;\n"
-    "MUL_SAT tX.y, tX.y, uFPCustom1.y;\n"
-    "SUB     tX.y, uFPCustom2.x, tX.y;\n"
-    "LRP  result.color, tX.y, uFPCustom0, uFPConstant0;\n"
-    "END\n";
+// High pass kept over the previous bloom (texture 1 at coordinate 1).
+const char kFragmentHighPassBloom[] =
+    FP_HEADER FP_CUSTOM0 FP_CUSTOM1 "TEMP temp;\n" FP_SAMPLE FP_HIGH_PASS("temp") FP_HIGH_PASS_OVER(1);
 
 // 2D: texture × vertex colour with red, green and blue doubled.
 const char kFragment2DDoubled[] = FP_HEADER "PARAM uFPConstant0 = { 2.0, 2.0, 2.0, 1.0 };\nTEMP temp;\n" FP_SAMPLE
@@ -228,21 +216,23 @@ const char kFragmentGamma[] = FP_HEADER FP_CUSTOM0 "TEMP temp;\n" FP_SAMPLE
                                                    "MOV result.color.w, temp.w;\n"
                                                    "END\n";
 
-// Monochrome (tinted by "uFPCustom0") blended over the input colour by "uFPCustom0".w.
+// Monochrome (tinted by "uFPCustom0") blended over the input colour by "uFPCustom0".w, alpha 1.
 const char kFragmentMonochromeBlend[] = FP_HEADER FP_LUMA FP_CUSTOM0 FP_TEMPS FP_SAMPLE
     "DP3 temp2, temp, uFPConstant0;\n"
     "MUL temp2, temp2, uFPCustom0;\n"
     "LRP result.color.xyz, uFPCustom0.w, temp2, temp;\n"
-    "MOV result.color.w, temp.w;\n"
+    "MOV result.color.w, uFPConstant0.w;\n"
     "END\n";
 
-// Bloom composite: "uFPCustom0".x × image + "uFPCustom0".y × bloom.
+// Bloom composite: "uFPCustom0".x × image + "uFPCustom0".y × bloom (coordinate 1), alpha
+// "uFPCustom0".z.
 const char kFragmentBloom[] = FP_HEADER FP_CUSTOM0
     "TEMP t0;\nTEMP t1;\n"
     "TEX t0, fragment.texcoord[0], texture[0], 2D;\n"
-    "TEX t1, fragment.texcoord[0], texture[1], 2D;\n"
+    "TEX t1, fragment.texcoord[1], texture[1], 2D;\n"
     "MUL t0, t0, uFPCustom0.x;\n"
-    "MAD result.color, t1, uFPCustom0.y, t0;\n"
+    "MAD result.color.xyz, t1, uFPCustom0.y, t0;\n"
+    "MOV result.color.w, uFPCustom0.z;\n"
     "END\n";
 
 // Colour downsample: four taps weighted 0.25.
@@ -251,15 +241,10 @@ const char kFragmentDownsample[] = FP_HEADER FP_QUARTER FP_FOUR_TAPS
     "END\n";
 
 // Downsample with high pass, kept over the previous bloom (texture 1 at coordinate 4).
-const char kFragmentDownsampleHighPassBloom[] = FP_HEADER FP_HIGH_PASS_TAPS
-    "TEX t0, fragment.texcoord[4], texture[1], 2D;\n"
-    "MAX result.color, t1, t0;\n"
-    "END\n";
+const char kFragmentDownsampleHighPassBloom[] = FP_HEADER FP_HIGH_PASS_TAPS FP_HIGH_PASS_OVER(4);
 
 // Downsample with high pass.
-const char kFragmentDownsampleHighPass[] = FP_HEADER FP_HIGH_PASS_TAPS
-    "MOV result.color, t1;\n"
-    "END\n";
+const char kFragmentDownsampleHighPass[] = FP_HEADER FP_HIGH_PASS_TAPS FP_HIGH_PASS_OUT;
 
 // 2D text: the vertex colour doubled, alpha the texture's times the vertex alpha.
 const char kFragmentText[] = FP_HEADER "TEMP temp;\n" FP_SAMPLE
@@ -284,7 +269,6 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {6, kFragmentBypass},
     {7, kFragmentHighPass},
     {10, ""},
-    {13, kFragmentShadowReceiver},
     {16, ""},
     {17, ""},
     {19, ""},
@@ -314,20 +298,8 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {64, ""},
     {65, kFragmentModulate},
     {66, kFragmentMonochromeBlend},
-    {67, ""},
-    {68, ""},
-    {69, ""},
-    {70, ""},
-    {71, ""},
-    {72, ""},
     {79, ""},
     {80, kFragmentHighPassBloom},
-    {87, ""},
-    {88, ""},
-    {89, ""},
-    {90, ""},
-    {91, ""},
-    {92, ""},
     {94, kFragmentBloom},
     {95, kFragmentDownsample},
     {96, kFragmentDownsampleHighPassBloom},
@@ -340,14 +312,20 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
 }  // namespace
 
 const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
-    const GFXSpecialProgramEntry* entry = FindSceneVertexProgram(id);
-    if (!entry) entry = FindSpecialProgram(kVertexPrograms, id);
+    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kVertexPrograms, id);
+    if (!entry) entry = FindDepthVertexProgram(id);
+    if (!entry) entry = FindEffectVertexProgram(id);
+    if (!entry) entry = FindSceneVertexProgram(id);
     return entry ? entry->szText : "";
 }
 
 const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
-    const GFXSpecialProgramEntry* entry = FindSceneFragmentProgram(id);
-    if (!entry) entry = FindSpecialProgram(kFragmentPrograms, id);
+    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    if (!entry) entry = FindShadowReceiverFragmentProgram(id);
+    if (!entry) entry = FindDepthFragmentProgram(id);
+    if (!entry) entry = FindEffectFragmentProgram(id);
+    if (!entry) entry = FindRectangleVariantFragmentProgram(id);
+    if (!entry) entry = FindSceneFragmentProgram(id);
     if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
     return entry ? entry->szText : nullptr;
 }

@@ -20,14 +20,17 @@ struct Vec4 {
 };
 
 constexpr int kTextureSize = 4;
-// Two 4 × 4 RGBA textures with values spread over the range, sampled nearest and clamped.
+constexpr int kTextureCount = 3;
+// Three 4 × 4 RGBA textures with values spread over the range, sampled nearest and clamped (the
+// fixture below uploads the first two).
 struct Textures {
-    u8 aTexels[2][kTextureSize * kTextureSize * 4];
+    u8 aTexels[kTextureCount][kTextureSize * kTextureSize * 4];
 
     Textures() {
-        for (int t = 0; t < 2; ++t) {
+        const int strides[kTextureCount] = {53, 37, 71}, starts[kTextureCount] = {17, 101, 5};
+        for (int t = 0; t < kTextureCount; ++t) {
             for (int i = 0; i < kTextureSize * kTextureSize * 4; ++i)
-                aTexels[t][i] = static_cast<u8>((i * (t ? 37 : 53) + (t ? 101 : 17) + (i / 4) * 29) % 256);
+                aTexels[t][i] = static_cast<u8>((i * strides[t] + starts[t] + (i / 4) * 29) % 256);
         }
     }
     Vec4 Sample(int unit, float u, float v) const {
@@ -53,6 +56,17 @@ inline Vec4 WithAlpha(Vec4 c, float alpha) {
     c.f[3] = alpha;
     return c;
 }
+// The high pass of the glow programs: the colour desaturated towards its luminance (weights
+// luma.xyz) by 1 − luma.w, kept per channel where it reaches the threshold; alpha 0.
+inline Vec4 HighPass(const Vec4& c, float threshold, const Vec4& luma) {
+    const float l = c.f[0] * luma.f[0] + c.f[1] * luma.f[1] + c.f[2] * luma.f[2];
+    Vec4 m = {{0, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const float channel = l + luma.f[3] * (c.f[i] - l);
+        m.f[i] = channel >= threshold ? channel : 0.0f;
+    }
+    return m;
+}
 
 class SpecialProgramsGL : public GFXDeviceGLTest {
 protected:
@@ -77,17 +91,7 @@ protected:
         pMultiTexCoord = reinterpret_cast<MultiTexCoord4f>(Platform::Linux::GetGLProcAddress("glMultiTexCoord4f"));
         ASSERT_NE(pMultiTexCoord, nullptr);
         glDriver.glGenTextures(2, aTextures);
-        for (int unit = 0; unit < 2; ++unit) {
-            glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
-            glDriver.glBindTexture(GL_TEXTURE_2D, aTextures[unit]);
-            glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                  oTextures.aTexels[unit]);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        for (int unit = 0; unit < 2; ++unit) BindTexture(unit, aTextures[unit], oTextures.aTexels[unit]);
         glDriver.glViewport(0, 0, kSize, kSize);
         for (const GLenum matrix : {GL_PROJECTION, GL_MODELVIEW}) {
             glDriver.glMatrixMode(matrix);
@@ -97,6 +101,20 @@ protected:
                                    GL_STENCIL_TEST, GL_LIGHTING, GL_FOG, GL_COLOR_MATERIAL})
             glDriver.glDisable(state);
         glDriver.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    // Fills the texture name with size × size RGBA texels (4 × 4 unless given), sampled nearest and
+    // wrapped as given (clamped unless given), and binds it to the unit on the target (2D unless
+    // given); unit 0 stays the active one.
+    static void BindTexture(int unit, GLuint name, const u8* texels, GLenum target = GL_TEXTURE_2D,
+                            int size = kTextureSize, GLint wrap = GL_CLAMP_TO_EDGE) {
+        glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
+        glDriver.glBindTexture(target, name);
+        glDriver.glTexImage2D(target, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glDriver.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glDriver.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+        glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+        glDriver.glActiveTextureARB(GL_TEXTURE0);
     }
     void TearDown() override {
         glDriver.glDeleteTextures(2, aTextures);

@@ -132,22 +132,14 @@ protected:
         for (size_t unit = 0; unit < textures.aTextures.size(); ++unit) {
             const SceneTextures::Texture& texture = textures.aTextures[unit];
             const GLenum target = texture.eWrap == Wrap::kRectangle ? GL_TEXTURE_RECTANGLE_ARB : GL_TEXTURE_2D;
-            const GLenum wrap = texture.eWrap == Wrap::kRepeat   ? GL_REPEAT
-                                : texture.eWrap == Wrap::kMirror ? GL_MIRRORED_REPEAT
-                                                                 : GL_CLAMP_TO_EDGE;
+            const GLint wrap = texture.eWrap == Wrap::kRepeat   ? GL_REPEAT
+                               : texture.eWrap == Wrap::kMirror ? GL_MIRRORED_REPEAT
+                                                                : GL_CLAMP_TO_EDGE;
             GLuint name = 0;
             glDriver.glGenTextures(1, &name);
             aNames.push_back(name);
-            glDriver.glActiveTextureARB(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glDriver.glBindTexture(target, name);
-            glDriver.glTexImage2D(target, 0, GL_RGBA8, texture.iSize, texture.iSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                  texture.aTexels.data());
-            glDriver.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
-            glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
+            BindTexture(static_cast<int>(unit), name, texture.aTexels.data(), target, texture.iSize, wrap);
         }
-        glDriver.glActiveTextureARB(GL_TEXTURE0);
     }
     // The model-view and projection matrices, each given by its rows.
     static void LoadMatrices(const float (&modelView)[16], const float (&projection)[16]) {

@@ -103,11 +103,10 @@ TEST(GFXSpecialProgramTexts, TheFixedTextsAreExact) {
 TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
     for (const u64 id : {50ull, 51ull, 56ull, 57ull, 62ull, 64ull, 65536ull, 1ull << 32})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetVertexText(id), "") << id;
-    for (const u64 id : {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 62ull, 64ull, 72ull, 79ull, 87ull, 92ull})
+    for (const u64 id : {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 62ull, 64ull, 79ull})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
-    for (const u64 id : {22ull, 23ull, 33ull, 37ull, 59ull, 73ull, 75ull, 102ull, 65600ull, 65637ull, 131080ull,
-                         196617ull, (1ull << 32) | 1})
+    for (const u64 id : {37ull, 73ull, 75ull, 102ull, 65601ull, 196619ull, (1ull << 32) | 1})
         EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     // Texture × vertex colour serves three identifiers with one text.
     EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(65));
@@ -143,7 +142,7 @@ TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
     EXPECT_TRUE(oDevice.SetupSpecialLinkedProgram(58, 60));
     EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(50, 60));
     EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 64));
-    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 65600));
+    EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 65601));
     EXPECT_FALSE(oDevice.SetupSpecialLinkedProgram(58, 101));
 }
 
@@ -151,28 +150,35 @@ TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
 
 // What one program pair sees: its locals, the vertex colour and material emission, the textures.
 struct Inputs {
-    Vec4 aVertexLocals[2];
+    Vec4 aVertexLocals[6];
     Vec4 aFragmentLocals[2];
     Vec4 oColor;
     Vec4 oEmission;
     const Textures* pTextures;
 };
 
-Vec4 HighPass(const Vec4& c, float threshold) {
-    const float l = Luma(c);
-    return Scale(c, l > threshold ? l : 0.0f);
+// The high pass with the threshold "uFPCustom0".x and the weights and colouring of "uFPCustom1".
+Vec4 HighPass(const Inputs& in, const Vec4& c) {
+    return HighPass(c, in.aFragmentLocals[0].f[0], in.aFragmentLocals[1]);
 }
 // The full-screen coordinate of vertex 58.
 Vec4 FullScreen(const Inputs& in, int unit, float u, float v) {
     return in.pTextures->Sample(unit, u * in.aVertexLocals[1].f[0] + in.aVertexLocals[0].f[0],
                                 v * in.aVertexLocals[1].f[1] + in.aVertexLocals[0].f[1]);
 }
-// The four-tap mean of vertex 60 and fragment 95.
+// The second coordinate of vertex 8.
+Vec4 SecondSet(const Inputs& in, int unit, float u, float v) {
+    return in.pTextures->Sample(unit, u * in.aVertexLocals[3].f[0] + in.aVertexLocals[2].f[0],
+                                v * in.aVertexLocals[3].f[1] + in.aVertexLocals[2].f[1]);
+}
+// The four-tap mean of vertex 60 and fragment 95: tap k at the coordinate × local 4 + local k.
 Vec4 FourTaps(const Inputs& in, float u, float v) {
-    const Vec4& o = in.aVertexLocals[0];
-    const float us[4] = {o.f[0], o.f[2], o.f[0], o.f[2]}, vs[4] = {o.f[1], o.f[1], o.f[3], o.f[3]};
+    const Vec4& scale = in.aVertexLocals[4];
     Vec4 sum = {{0, 0, 0, 0}};
-    for (int i = 0; i < 4; ++i) sum = Add(sum, Scale(in.pTextures->Sample(0, u + us[i], v + vs[i]), 0.25f));
+    for (int k = 0; k < 4; ++k) {
+        const Vec4& o = in.aVertexLocals[k];
+        sum = Add(sum, Scale(in.pTextures->Sample(0, u * scale.f[0] + o.f[0], v * scale.f[1] + o.f[1]), 0.25f));
+    }
     return sum;
 }
 // The seven-tap blur of vertex 1 or 2 and fragment 3.
@@ -218,8 +224,16 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
         return in;
     };
     // Offsets of a half texel for the downsamples, of whole texels for the blurs.
-    Inputs downsample = withFragment({{0.45f, 0, 0, 0}}, kNone);
-    downsample.aVertexLocals[0] = {{-0.125f, -0.125f, 0.125f, 0.125f}};
+    // High passes: threshold 0.45, alpha or persistence 0.6, colouring 0.5.
+    const Vec4 kThreshold = {{0.45f, 0, 1, 0.6f}}, kLumaColouring = {{0.299f, 0.587f, 0.114f, 0.5f}};
+    Inputs downsample = withFragment(kThreshold, kLumaColouring);
+    downsample.aVertexLocals[0] = {{-0.125f, -0.125f, 0, 0}};
+    downsample.aVertexLocals[1] = {{0.125f, -0.125f, 0, 0}};
+    downsample.aVertexLocals[2] = {{0.125f, 0.125f, 0, 0}};
+    downsample.aVertexLocals[3] = {{-0.125f, 0.125f, 0, 0}};
+    downsample.aVertexLocals[4] = kIdentity[1];
+    // The previous bloom of vertex 61's fifth coordinate, half as large.
+    downsample.aVertexLocals[5] = {{0.5f, 0.5f, 1, 1}};
     Inputs blur = withFragment({{0.4f, 0.2f, 0.1f, 0.05f}}, {{0, 0, 0, 0.7f}});
     blur.aVertexLocals[0] = {{0.25f, 0.5f, 0.75f, 0}};
     blur.aVertexLocals[1] = kIdentity[1];
@@ -228,6 +242,13 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
     twoD.aVertexLocals[0] = {{0.5f, 0, 0, 0.25f}};
     twoD.aVertexLocals[1] = {{0, -1, 0, 1}};
     Inputs plain = {{kIdentity[0], kIdentity[1]}, {kNone, kNone}, kColor, kEmission, textures};
+    // Vertex 8: the zoom, and the second texture over a moved, smaller area.
+    auto twoSets = [&withFragment](Vec4 c0, Vec4 c1) {
+        Inputs in = withFragment(c0, c1);
+        in.aVertexLocals[2] = {{0.1f, 0.3f, 0, 0}};
+        in.aVertexLocals[3] = {{0.75f, 0.5f, 1, 1}};
+        return in;
+    };
 
     return {
         {"position and black", 9, 43, plain,
@@ -257,7 +278,7 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
          [](const Inputs& in, float u, float v) {
              const Vec4 t = FullScreen(in, 0, u, v);
              const Vec4 m = Scale(in.aFragmentLocals[0], Luma(t));
-             return WithAlpha(Add(Scale(m, 0.5f), Scale(t, 0.5f)), t.f[3]);
+             return WithAlpha(Add(Scale(m, 0.5f), Scale(t, 0.5f)), 1);
          }},
         {"contrast", 58, 2, withFragment({{0.5f, 0.5f, 0.5f, 0}}, {{1.5f, 2, 0.5f, 0}}),
          [](const Inputs& in, float u, float v) {
@@ -273,15 +294,17 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
              const Vec4 t = FullScreen(in, 0, u, v);
              return Vec4{{std::pow(t.f[0], 2.2f), std::pow(t.f[1], 2.2f), std::pow(t.f[2], 2.2f), t.f[3]}};
          }},
-        {"high pass", 58, 7, withFragment({{0.45f, 0, 0, 0}}, kNone),
-         [](const Inputs& in, float u, float v) { return HighPass(FullScreen(in, 0, u, v), 0.45f); }},
-        {"high pass over the bloom", 58, 80, withFragment({{0.45f, 0, 0, 0}}, kNone),
+        {"high pass", 58, 7, withFragment(kThreshold, kLumaColouring),
+         [](const Inputs& in, float u, float v) { return WithAlpha(HighPass(in, FullScreen(in, 0, u, v)), 0.6f); }},
+        {"high pass in grey", 58, 7, withFragment({{0.3f, 0.3f, 0.3f, 0.2f}}, {{0.299f, 0.587f, 0.114f, 0}}),
+         [](const Inputs& in, float u, float v) { return WithAlpha(HighPass(in, FullScreen(in, 0, u, v)), 0.2f); }},
+        {"high pass over the bloom", 8, 80, twoSets(kThreshold, kLumaColouring),
          [](const Inputs& in, float u, float v) {
-             return Max(HighPass(FullScreen(in, 0, u, v), 0.45f), FullScreen(in, 1, u, v));
+             return WithAlpha(Max(HighPass(in, FullScreen(in, 0, u, v)), Scale(SecondSet(in, 1, u, v), 0.6f)), 1);
          }},
-        {"bloom composite", 58, 94, withFragment({{0.6f, 0.5f, 0, 0}}, kNone),
+        {"bloom composite", 8, 94, twoSets({{0.6f, 0.5f, 1, 0}}, kNone),
          [](const Inputs& in, float u, float v) {
-             return Add(Scale(FullScreen(in, 0, u, v), 0.6f), Scale(FullScreen(in, 1, u, v), 0.5f));
+             return WithAlpha(Add(Scale(FullScreen(in, 0, u, v), 0.6f), Scale(SecondSet(in, 1, u, v), 0.5f)), 1);
          }},
         {"soft shadow", 58, 58, withFragment({{0.2f, 0.3f, 0.4f, 0.5f}}, kNone),
          [](const Inputs& in, float u, float v) {
@@ -292,10 +315,11 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
         {"vertical blur", 2, 3, blur, [](const Inputs& in, float u, float v) { return Blur(in, u, v, true); }},
         {"downsample", 60, 95, downsample, [](const Inputs& in, float u, float v) { return FourTaps(in, u, v); }},
         {"downsample with high pass", 61, 97, downsample,
-         [](const Inputs& in, float u, float v) { return HighPass(FourTaps(in, u, v), 0.45f); }},
+         [](const Inputs& in, float u, float v) { return WithAlpha(HighPass(in, FourTaps(in, u, v)), 0.6f); }},
         {"downsample with high pass over the bloom", 61, 96, downsample,
          [](const Inputs& in, float u, float v) {
-             return Max(HighPass(FourTaps(in, u, v), 0.45f), in.pTextures->Sample(1, u, v));
+             const Vec4 bloom = Scale(in.pTextures->Sample(1, u * 0.5f, v * 0.5f), 0.6f);
+             return WithAlpha(Max(HighPass(in, FourTaps(in, u, v)), bloom), 1);
          }},
         {"particles 44", 5, 44, plain,
          [](const Inputs& in, float u, float v) { return Mul(in.pTextures->Sample(0, u, v), in.oColor); }},
@@ -322,7 +346,7 @@ TEST_F(SpecialProgramPixels, EachProgramDrawsWhatTheProcessorEvaluates) {
     for (const PixelCase& c : PixelCases(&oTextures)) {
         ASSERT_TRUE(oDevice.SetupSpecialLinkedProgram(c.iVertexId, c.iFragmentId)) << c.szName;
         Draw(NameIn(oDevice.oSpecialVertexPrograms, c.iVertexId),
-             NameIn(oDevice.oSpecialFragmentPrograms, c.iFragmentId), c.oInputs.aVertexLocals, 2,
+             NameIn(oDevice.oSpecialFragmentPrograms, c.iFragmentId), c.oInputs.aVertexLocals, 6,
              c.oInputs.aFragmentLocals, 2, c.oInputs.oColor, c.oInputs.oEmission);
         for (const auto& p : points) {
             const float u = (p[0] + 0.5f) / kSize, v = (p[1] + 0.5f) / kSize;

@@ -137,6 +137,24 @@ std::vector<u64> RepresentativeIdentifiers() {
     ids.push_back(0x4ull | (1ull << 21) | 0x8 | 0x20 | (1ull << 29));
     ids.push_back((3ull << 9) | (2ull << 12) | (1ull << 15) | (3ull << 18) | (1ull << 11) | (1ull << 20));
     ids.push_back((1ull << 22) | (1ull << 26) | (1ull << 7) | (1ull << 23));
+    // The tangent frame beside every palette size and every kind of coordinate generation, lit per
+    // vertex by eight lights with specular (a ninth, three of each kind, has no GL light to bind:
+    // the light set-up never passes more than eight) and per pixel; the two together set every
+    // other flag.
+    const u64 tangents = 1ull << 21;
+    const u64 eightLights = 0x18 | 0x60 | (2ull << 32) | (3ull << 34) | (1ull << 36) | (1ull << 27) | (1ull << 7) |
+                            (1ull << 23) | (1ull << 24) | (1ull << 31);
+    const u64 perPixel = (1ull << 8) | (1ull << 28) | (1ull << 29) | (1ull << 22) | (1ull << 26) | (1ull << 24) |
+                         (1ull << 25) | (1ull << 30);
+    for (u64 bones = 0; bones <= 4; ++bones) {
+        for (u64 generation = 0; generation < 4; ++generation) {
+            // Matrices on units 0 and 2 only, so both forms of each generation are written.
+            u64 units = (1ull << 11) | (1ull << 17);
+            for (u32 n = 0; n < 4; ++n) units |= generation << (9 + 3 * n);
+            ids.push_back(bones | tangents | units | eightLights);
+            ids.push_back(bones | tangents | units | perPixel);
+        }
+    }
     return ids;
 }
 
