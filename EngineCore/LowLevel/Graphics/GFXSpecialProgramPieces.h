@@ -66,6 +66,9 @@ const GFXSpecialProgramEntry* FindShadowReceiverFragmentProgram(u64 id);
 const GFXSpecialProgramEntry* FindEffectVertexProgram(u64 id);
 const GFXSpecialProgramEntry* FindEffectFragmentProgram(u64 id);
 const GFXSpecialProgramEntry* FindRectangleVariantFragmentProgram(u64 id);
+// The programs of the scene draw paths (grass, 2D, curves, particles, ocean), or null.
+const GFXSpecialProgramEntry* FindSceneVertexProgram(u64 id);
+const GFXSpecialProgramEntry* FindSceneFragmentProgram(u64 id);
 
 }  // namespace EngineCore
 }  // namespace Velmora

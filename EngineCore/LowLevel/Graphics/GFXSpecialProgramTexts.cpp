@@ -165,10 +165,10 @@ const char kFragmentHighPass[] =
 const char kFragmentHighPassBloom[] =
     FP_HEADER FP_CUSTOM0 FP_CUSTOM1 "TEMP temp;\n" FP_SAMPLE FP_HIGH_PASS("temp") FP_HIGH_PASS_OVER(1);
 
-// 2D: texture × 2 × vertex colour.
-const char kFragment2DDoubled[] = FP_HEADER "TEMP temp;\n" FP_SAMPLE
+// 2D: texture × vertex colour with red, green and blue doubled.
+const char kFragment2DDoubled[] = FP_HEADER "PARAM uFPConstant0 = { 2.0, 2.0, 2.0, 1.0 };\nTEMP temp;\n" FP_SAMPLE
                                             "MUL temp, temp, fragment.color;\n"
-                                            "ADD result.color, temp, temp;\n"
+                                            "MUL result.color, temp, uFPConstant0;\n"
                                             "END\n";
 
 // Vertex colour only.
@@ -289,7 +289,6 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {52, ""},
     {53, ""},
     {54, ""},
-    {55, ""},
     {57, kFragmentAlphaCopy},
     {58, kFragmentSoftShadow},
     {60, kFragmentCopy},
@@ -307,7 +306,6 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {97, kFragmentDownsampleHighPass},
     {98, kFragmentModulate},
     {99, kFragmentText},
-    {100, ""},
     {101, "END"},
 };
 
@@ -317,6 +315,7 @@ const char* GFXSpecialProgramTexts::GetVertexText(u64 id) {
     const GFXSpecialProgramEntry* entry = FindSpecialProgram(kVertexPrograms, id);
     if (!entry) entry = FindDepthVertexProgram(id);
     if (!entry) entry = FindEffectVertexProgram(id);
+    if (!entry) entry = FindSceneVertexProgram(id);
     return entry ? entry->szText : "";
 }
 
@@ -326,6 +325,7 @@ const char* GFXSpecialProgramTexts::GetFragmentText(u64 id, u8* needs) {
     if (!entry) entry = FindDepthFragmentProgram(id);
     if (!entry) entry = FindEffectFragmentProgram(id);
     if (!entry) entry = FindRectangleVariantFragmentProgram(id);
+    if (!entry) entry = FindSceneFragmentProgram(id);
     if (needs) *needs = entry ? entry->iNeeds | (id >= kFirstRectangleVariant ? kNeedsRectangleTextures : 0) : 0;
     return entry ? entry->szText : nullptr;
 }

@@ -102,17 +102,18 @@ protected:
             glDriver.glDisable(state);
         glDriver.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    // Fills the texture name with 4 × 4 RGBA texels, sampled nearest and clamped, and binds it to the
-    // unit; unit 0 stays the active one.
-    static void BindTexture(int unit, GLuint name, const u8* texels) {
+    // Fills the texture name with size × size RGBA texels (4 × 4 unless given), sampled nearest and
+    // wrapped as given (clamped unless given), and binds it to the unit on the target (2D unless
+    // given); unit 0 stays the active one.
+    static void BindTexture(int unit, GLuint name, const u8* texels, GLenum target = GL_TEXTURE_2D,
+                            int size = kTextureSize, GLint wrap = GL_CLAMP_TO_EDGE) {
         glDriver.glActiveTextureARB(GL_TEXTURE0 + unit);
-        glDriver.glBindTexture(GL_TEXTURE_2D, name);
-        glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                              texels);
-        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glDriver.glBindTexture(target, name);
+        glDriver.glTexImage2D(target, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glDriver.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glDriver.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+        glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
         glDriver.glActiveTextureARB(GL_TEXTURE0);
     }
     void TearDown() override {

@@ -101,9 +101,9 @@ TEST(GFXSpecialProgramTexts, TheFixedTextsAreExact) {
 }
 
 TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
-    for (const u64 id : {3ull, 4ull, 6ull, 50ull, 51ull, 52ull, 56ull, 57ull, 62ull, 64ull, 65536ull, 1ull << 32})
+    for (const u64 id : {50ull, 51ull, 56ull, 57ull, 62ull, 64ull, 65536ull, 1ull << 32})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetVertexText(id), "") << id;
-    for (const u64 id : {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 55ull, 62ull, 64ull, 79ull, 100ull})
+    for (const u64 id : {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 62ull, 64ull, 79ull})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
     for (const u64 id : {37ull, 73ull, 75ull, 102ull, 65601ull, 196619ull, (1ull << 32) | 1})
@@ -329,7 +329,9 @@ std::vector<PixelCase> PixelCases(const Textures* textures) {
          [](const Inputs& in, float u, float v) { return Mul(in.pTextures->Sample(0, u, v), in.oColor); }},
         {"particles' colour", 5, 41, plain, [](const Inputs& in, float, float) { return in.oColor; }},
         {"2D doubled", 7, 40, twoD,
-         [](const Inputs& in, float u, float v) { return Scale(Mul(Sample2D(in, u, v), in.oEmission), 2); }},
+         [](const Inputs& in, float u, float v) {
+             return Mul(Mul(Sample2D(in, u, v), in.oEmission), Vec4{{2, 2, 2, 1}});
+         }},
         {"2D colour doubled", 7, 42, twoD, [](const Inputs& in, float, float) { return Scale(in.oEmission, 2); }},
         {"2D text", 7, 99, twoD,
          [](const Inputs& in, float u, float v) {
