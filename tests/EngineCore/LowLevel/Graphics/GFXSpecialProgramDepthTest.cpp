@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/GFXSpecialProgramTexts.h"
@@ -77,18 +76,9 @@ TEST(GFXSpecialProgramDepthTexts, OcclusionTextsAreMadeOncePerKernelSize) {
 
 TEST_F(SpecialProgramsGL, DepthProgramsCompileWithinTheNativeLimits) {
     ASSERT_TRUE(oDevice.oCaps.bRectangleTextures);
-    std::vector<std::pair<u64, bool>> programs;
-    for (const u64 id : kVertexIds) programs.push_back({id, false});
-    for (const u64 id : kFragmentIds) programs.push_back({id, true});
-    for (const auto& program : programs) {
-        const bool made = program.second ? oDevice.CreateSpecialFragmentProgram(program.first, nullptr)
-                                         : oDevice.CreateSpecialVertexProgram(program.first, nullptr);
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_TRUE(made && position == -1) << program.first << " at " << position << " " << LogText();
-    }
-    // Only creation lines: no limit warning.
-    for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    for (const u64 id : kVertexIds) EXPECT_TRUE(Compiles(id, false));
+    for (const u64 id : kFragmentIds) EXPECT_TRUE(Compiles(id, true));
+    ExpectOnlyCreations();
 }
 
 // A device without the larger fragment-program limits gets no outline or occlusion program, and

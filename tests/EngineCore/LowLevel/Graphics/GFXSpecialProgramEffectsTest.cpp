@@ -67,20 +67,10 @@ TEST(GFXSpecialProgramEffects, RectangleVariantsReadEveryTextureAsARectangle) {
 TEST_F(SpecialProgramsGL, EveryEffectTextCompilesOnTheDevice) {
     std::vector<u64> fragmentIds(std::begin(kEffectFragmentIds), std::end(kEffectFragmentIds));
     for (const u64 n : kDerived) fragmentIds.push_back(kRect + n);
-    for (const u64 id : {8ull, 60ull, 61ull}) {
-        ASSERT_TRUE(oDevice.CreateSpecialVertexProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
-    for (const u64 id : fragmentIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
+    for (const u64 id : {8ull, 60ull, 61ull}) ASSERT_TRUE(Compiles(id, false));
+    for (const u64 id : fragmentIds) ASSERT_TRUE(Compiles(id, true));
     // No line beyond the creations: no limit warning.
-    for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    ExpectOnlyCreations();
     EXPECT_EQ(oDevice.oSpecialFragmentPrograms.GetCount(), fragmentIds.size());
 
     // Without rectangle textures the variants, the grading and the two-rectangle programs are refused.

@@ -80,6 +80,22 @@ protected:
         for (const std::string& line : oLog.Get()) text += line + "\n";
         return text;
     }
+    // Makes the special program of id through the device (a fragment program when fragment is set):
+    // it must be made and compile without an error position.
+    ::testing::AssertionResult Compiles(u64 id, bool fragment) {
+        const bool made = fragment ? oDevice.CreateSpecialFragmentProgram(id, nullptr)
+                                   : oDevice.CreateSpecialVertexProgram(id, nullptr);
+        GLint position = 0;
+        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+        if (made && position == -1) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (fragment ? "fragment " : "vertex ") << id
+                                             << (made ? " made" : " not made") << ", error at " << position << "\n"
+                                             << LogText();
+    }
+    // Nothing logged but the creations: no native-limit warning.
+    void ExpectOnlyCreations() const {
+        for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    }
 };
 
 class SpecialProgramPixels : public SpecialProgramsGL {

@@ -23,20 +23,10 @@ const u64 kFragmentIds[] = {38, 39, 55, 56, 100, 65576, 65581, 65591};
 
 TEST_F(SpecialProgramsGL, SceneProgramsCompileOnTheDevice) {
     ASSERT_TRUE(oDevice.oCaps.bVertexPrograms && oDevice.oCaps.bFragmentPrograms && oDevice.oCaps.bRectangleTextures);
-    for (const u64 id : kVertexIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialVertexProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
-    for (const u64 id : kFragmentIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
+    for (const u64 id : kVertexIds) ASSERT_TRUE(Compiles(id, false));
+    for (const u64 id : kFragmentIds) ASSERT_TRUE(Compiles(id, true));
     // No native-limit warning, nothing but the creation lines.
-    for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    ExpectOnlyCreations();
 
     // The ocean programs with the scene depth and every rectangle variant need rectangle textures.
     oDevice.oCaps.bRectangleTextures = false;

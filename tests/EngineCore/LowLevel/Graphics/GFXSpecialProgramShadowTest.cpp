@@ -23,17 +23,14 @@ const u64 kLargeIds[] = {22, 23, 33, 34};
 
 TEST_F(SpecialProgramsGL, EveryShadowReceiverCompilesOnTheDevice) {
     for (const u64 id : kReceiverIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
+        ASSERT_TRUE(Compiles(id, true));
         u8 needs = 0;
         GFXSpecialProgramTexts::GetFragmentText(id, &needs);
         const bool large = std::find(std::begin(kLargeIds), std::end(kLargeIds), id) != std::end(kLargeIds);
         EXPECT_EQ(needs, large ? GFXSpecialProgramTexts::kNeedsLargeFragmentLimits : 0) << id;
     }
     // Only creation lines: none over the native limits.
-    for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    ExpectOnlyCreations();
 
     // Below any of the larger limits the filtered four-map receivers have no text; the others do.
     auto& caps = oDevice.oCaps;

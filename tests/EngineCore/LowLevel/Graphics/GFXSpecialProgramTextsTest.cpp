@@ -120,19 +120,9 @@ const u64 kFragmentIds[] = {0,  1,  2,  3,  6,  7,  13, 40, 41, 42, 43, 44, 57,
 // The device makes every built-in program itself, each compiling without an error position.
 TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
     ASSERT_TRUE(oDevice.oCaps.bVertexPrograms && oDevice.oCaps.bFragmentPrograms);
-    for (const u64 id : kVertexIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialVertexProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
-    for (const u64 id : kFragmentIds) {
-        ASSERT_TRUE(oDevice.CreateSpecialFragmentProgram(id, nullptr)) << id << " " << LogText();
-        GLint position = 0;
-        glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        EXPECT_EQ(position, -1) << id;
-    }
-    for (const std::string& line : oLog.Get()) EXPECT_EQ(line.compare(0, 17, "2:Created special"), 0) << line;
+    for (const u64 id : kVertexIds) ASSERT_TRUE(Compiles(id, false));
+    for (const u64 id : kFragmentIds) ASSERT_TRUE(Compiles(id, true));
+    ExpectOnlyCreations();
     EXPECT_EQ(oDevice.oSpecialVertexPrograms.GetCount(), sizeof(kVertexIds) / sizeof(kVertexIds[0]));
     // The shared text still gets one program per identifier.
     EXPECT_EQ(oDevice.oSpecialFragmentPrograms.GetCount(), sizeof(kFragmentIds) / sizeof(kFragmentIds[0]));
