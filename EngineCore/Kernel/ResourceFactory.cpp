@@ -151,10 +151,6 @@ Resource* ResourceFactory::CreateTemporaryResource(Resource::Type type) {
     return resource;
 }
 
-ResourceFactory::ResourceTable* ResourceFactory::GetTable(Resource::Type type) {
-    return type < kTypeCount ? &aPersistent[type] : nullptr;
-}
-
 ResourceFactory::ResourceList* ResourceFactory::GetTemporaryList(Resource::Type type) {
     return type < kTypeCount ? &aTemporary[type] : nullptr;
 }
@@ -431,8 +427,8 @@ void ResourceFactory::DumpContent() const {
     }
     Log::Message(Log::kCategoryDebug, kDumpRule);
     for (u32 type = 1; type < kTypeCount; ++type) {
-        const u32 count = aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount() -
-                          aPersistentHoles[type];
+        const u32 count =
+            aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount() - aPersistentHoles[type];
         if (count == 0) continue;
         MakeDumpLabel(static_cast<Resource::Type>(type), label);
         Log::MessageF(Log::kCategoryDebug, "Total %s%d", label, static_cast<int>(count));

@@ -112,7 +112,7 @@ private:
 
     // A named resource marked persistent, in no table yet; null after a warning.
     Resource* CreateUnregisteredPersistantResource(Resource::Type type, const String& name);
-    // Bits of Resource::iFactoryLists: membership is a flag test rather than a search of the list.
+    // Bits of Resource::iFactoryLists: membership is a flag test rather than a search of a list.
     enum ListBit : u8 { kListLoadPending = 0x01, kListProcessing = 0x02, kListNamedQueued = 0x04, kListNamed = 0x08 };
 
     // Appends a resource not yet in the list (bit clear) with a reference; false when it is listed.
@@ -120,8 +120,7 @@ private:
     void RemoveFromList(ResourceList& list, ListBit bit, Resource* resource);
     // Drops the resource at index (the list's reference included) from a list.
     void RemoveFromListAt(ResourceList& list, ListBit bit, u32 index);
-    // The table and list of a registered resource's type; null for a number above 24.
-    ResourceTable* GetTable(Resource::Type type);
+    // The temporary list of a resource's type; null for a number above 24.
     ResourceList* GetTemporaryList(Resource::Type type);
     // Whether list is the temporary list holding the resource at its recorded index.
     static bool IsTemporaryListed(const ResourceList& list, const Resource* resource);

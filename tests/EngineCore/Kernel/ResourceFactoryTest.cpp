@@ -306,7 +306,8 @@ TEST_F(ResourceFactoryTest, NamedResourcesKeepTheTableOrderThroughRemovals) {
         std::vector<std::string> dumped;
         for (const std::string& line : pLog->Get()) {
             const size_t open = line.find('\'');
-            if (open != std::string::npos) dumped.push_back(line.substr(open + 1, line.find('\'', open + 1) - open - 1));
+            if (open != std::string::npos)
+                dumped.push_back(line.substr(open + 1, line.find('\'', open + 1) - open - 1));
         }
         EXPECT_EQ(dumped, expected) << step;
         EXPECT_EQ(pFactory->GetLoadedPersistantResourceCount(), live.size()) << step;
