@@ -369,6 +369,24 @@ static void BM_GrowthTemporaryResourceRelease(benchmark::State& state) {
     SetCounters(state);
 }
 
+// count resources on the processing list, every one finished: one flush takes them all off.
+static void BM_GrowthProcessingFlush(benchmark::State& state) {
+    QuietKernel kernel;
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<Resource*> resources(count);
+    for (Resource*& resource : resources) resource = PendingResource::Make();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Resource* resource : resources) factory->AddProcessingResource(resource);
+        state.ResumeTiming();
+        Measured([&] { factory->FlushProcessingResources(); });
+    }
+    if (factory->GetProcessingResourceCount() != 0) state.SkipWithError("a finished resource stayed listed");
+    for (Resource* resource : resources) resource->Release();
+    SetCounters(state);
+}
+
 // count named resources registered one by one in shuffled name order, as loads register them,
 // then released oldest first, each leaving the table as it goes.
 static void BM_GrowthPersistentResources(benchmark::State& state) {
@@ -413,3 +431,4 @@ VELMORA_GROWTH(BM_GrowthStringAppend);
 VELMORA_GROWTH(BM_GrowthLoadPendingAdd);
 VELMORA_GROWTH(BM_GrowthTemporaryResourceRelease);
 VELMORA_GROWTH(BM_GrowthPersistentResources);
+VELMORA_GROWTH(BM_GrowthProcessingFlush);

@@ -134,7 +134,7 @@ private:
     Type eType;
     String sName;
     u8 iHeaderVariant;
-    // The factory's load-pending and processing lists holding the resource (ResourceFactory's bits).
+    // The factory's lists and name tables holding the resource (ResourceFactory's bits).
     u8 iFactoryLists = 0;
     // Where the resource sits in the factory's temporary list of its type; kInvalidIndex when unlisted.
     u32 iTemporaryIndex = kInvalidIndex;

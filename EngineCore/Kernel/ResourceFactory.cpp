@@ -77,8 +77,10 @@ Resource* ResourceFactory::GetResource(Resource::Type type, const String& name, 
 
 Resource* ResourceFactory::SearchResource(Resource::Type type, const String& name, const String&) const {
     if (type < kTypeCount) {
+        FileQueuedNames(type);
         u32 index;
-        if (aPersistent[type].SearchIndex(name, index)) return aPersistent[type].GetValueAt(index);
+        if (aPersistent[type].SearchIndex(name, index) && aPersistent[type].GetValueAt(index))
+            return aPersistent[type].GetValueAt(index);
     }
     for (const ResourceList& list : aTemporary) {
         for (Resource* resource : list) {
@@ -149,17 +151,51 @@ Resource* ResourceFactory::CreateTemporaryResource(Resource::Type type) {
     return resource;
 }
 
-ResourceFactory::ResourceTable* ResourceFactory::GetTable(Resource::Type type) {
-    return type < kTypeCount ? &aPersistent[type] : nullptr;
-}
-
 ResourceFactory::ResourceList* ResourceFactory::GetTemporaryList(Resource::Type type) {
     return type < kTypeCount ? &aTemporary[type] : nullptr;
 }
 
 void ResourceFactory::AddPersistantResource(Resource* resource) {
-    ResourceTable* table = GetTable(resource->GetType());
-    if (table) table->Add(resource->GetName(), resource);
+    const u32 type = resource->GetType();
+    if (type >= kTypeCount || (resource->iFactoryLists & (kListNamedQueued | kListNamed))) return;
+    Array<String, Memory::kCategoryResources>& names = aQueuedNames[type];
+    if (names.Add(resource->GetName()) == kInvalidIndex) return;
+    if (aQueuedNamed[type].Add(resource) == kInvalidIndex) {
+        names.RemoveAt(names.GetCount() - 1);
+        return;
+    }
+    resource->iFactoryLists |= kListNamedQueued;
+}
+
+void ResourceFactory::FileQueuedNames(u32 type) const {
+    ResourceList& queued = aQueuedNamed[type];
+    if (queued.IsEmpty()) return;
+    Array<String, Memory::kCategoryResources>& names = aQueuedNames[type];
+    ResourceTable& table = aPersistent[type];
+    // Names the table holds are settled at once; the new ones move to the queue's front.
+    u32 fresh = 0;
+    for (u32 i = 0; i < queued.GetCount(); ++i) {
+        Resource* resource = queued[i];
+        resource->iFactoryLists &= static_cast<u8>(~kListNamedQueued);
+        u32 index;
+        if (!table.SearchIndex(names[i], index)) {
+            if (fresh != i) names[fresh] = names[i];
+            queued[fresh++] = resource;
+        } else if (!table.GetValueAt(index)) {
+            table.GetValueAt(index) = resource;
+            --aPersistentHoles[type];
+            resource->iFactoryLists |= kListNamed;
+        }
+    }
+    // The first of a repeated new name wins, as it would have added one by one.
+    table.AddMany(fresh, names.GetItems(), queued.GetItems());
+    for (u32 i = 0; i < fresh; ++i) {
+        u32 index;
+        if (table.SearchIndex(names[i], index) && table.GetValueAt(index) == queued[i])
+            queued[i]->iFactoryLists |= kListNamed;
+    }
+    names.RemoveAll(false);
+    queued.RemoveAll(false);
 }
 
 void ResourceFactory::AddTemporaryResource(Resource* resource) {
@@ -170,17 +206,35 @@ void ResourceFactory::AddTemporaryResource(Resource* resource) {
 }
 
 void ResourceFactory::RemovePersistantResource(Resource* resource) {
-    ResourceTable* table = GetTable(resource->GetType());
-    if (!table) return;
+    const u32 type = resource->GetType();
+    if (type >= kTypeCount || !(resource->iFactoryLists & (kListNamedQueued | kListNamed))) return;
+    FileQueuedNames(type);
+    if (!(resource->iFactoryLists & kListNamed)) return;
+    const ResourceTable& table = aPersistent[type];
     u32 index;
-    if (table->SearchIndex(resource->GetName(), index) && table->GetValueAt(index) == resource) {
-        table->RemoveAt(index);
-        return;
+    // Renamed since it was registered: its entry holds it under another name.
+    if (!table.SearchIndex(resource->GetName(), index) || table.GetValueAt(index) != resource)
+        index = table.GetValues().Find(resource);
+    if (index != kInvalidIndex) RemoveNamedAt(type, index);
+}
+
+void ResourceFactory::RemoveNamedAt(u32 type, u32 index) {
+    ResourceTable& table = aPersistent[type];
+    table.GetValueAt(index)->iFactoryLists &= static_cast<u8>(~kListNamed);
+    table.GetValueAt(index) = nullptr;
+    u32& holes = aPersistentHoles[type];
+    ++holes;
+    while (table.GetCount() > 0 && !table.GetValueAt(table.GetCount() - 1)) {
+        table.RemoveAt(table.GetCount() - 1);
+        --holes;
     }
-    // Renamed since it was registered, or never registered: an entry can only hold it under
-    // another name.
-    index = table->GetValues().Find(resource);
-    if (index != kInvalidIndex) table->RemoveAt(index);
+    if (holes * 2 <= table.GetCount()) return;
+    // The names of the holes come in key order: one walk and one move of the table takes them out.
+    Array<String, Memory::kCategoryResources> gone;
+    for (u32 i = 0; i < table.GetCount(); ++i) {
+        if (!table.GetValueAt(i)) gone.Add(table.GetKeyAt(i));
+    }
+    holes -= table.RemoveMany(gone.GetCount(), gone.GetItems());
 }
 
 void ResourceFactory::RemoveTemporaryResource(Resource* resource) {
@@ -254,10 +308,16 @@ void ResourceFactory::ReleaseAllResources() {
             resource->iTemporaryIndex = kInvalidIndex;
             resource->Release();
         }
+        FileQueuedNames(type);
         ResourceTable& table = aPersistent[type];
         while (table.GetCount()) {
             Resource* resource = table.GetValueAt(table.GetCount() - 1);
             table.RemoveAt(table.GetCount() - 1);
+            if (!resource) {
+                --aPersistentHoles[type];
+                continue;
+            }
+            resource->iFactoryLists &= static_cast<u8>(~kListNamed);
             resource->Release();
         }
     }
@@ -273,6 +333,7 @@ bool ResourceFactory::AddToList(ResourceList& list, ListBit bit, Resource* resou
 void ResourceFactory::RemoveFromList(ResourceList& list, ListBit bit, Resource* resource) {
     if (!(resource->iFactoryLists & bit)) return;
     // Listed once at most: the search starts at the newest entries, the likeliest to be withdrawn.
+    // Holes left by a processing flush under way are passed over.
     for (u32 index = list.GetCount(); index-- > 0;) {
         if (list[index] != resource) continue;
         RemoveFromListAt(list, bit, index);
@@ -282,7 +343,11 @@ void ResourceFactory::RemoveFromList(ResourceList& list, ListBit bit, Resource* 
 
 void ResourceFactory::RemoveFromListAt(ResourceList& list, ListBit bit, u32 index) {
     Resource* resource = list[index];
-    list.RemoveAt(index);
+    // A processing flush under way closes the holes in one pass when it ends.
+    if (&list == &aProcessing && bFlushingProcessing)
+        list[index] = nullptr;
+    else
+        list.RemoveAt(index);
     resource->iFactoryLists &= static_cast<u8>(~bit);
     resource->Release();
 }
@@ -313,18 +378,28 @@ void ResourceFactory::RemoveProcessingResource(Resource* resource) {
 }
 
 u32 ResourceFactory::FlushProcessingResources() {
-    for (u32 i = 0; i < aProcessing.GetCount();) {
-        if (aProcessing[i]->FinishProcessing())
+    if (bFlushingProcessing) return aProcessing.GetCount();
+    // A finishing resource may add to the list or take any resource off it: while the flush runs,
+    // a removal leaves a hole and an addition goes to the end, where this pass reaches it too.
+    bFlushingProcessing = true;
+    for (u32 i = 0; i < aProcessing.GetCount(); ++i) {
+        Resource* resource = aProcessing[i];
+        if (resource && resource->FinishProcessing() && aProcessing[i] == resource)
             RemoveFromListAt(aProcessing, kListProcessing, i);
-        else
-            ++i;
     }
-    return aProcessing.GetCount();
+    bFlushingProcessing = false;
+    u32 kept = 0;
+    for (Resource* resource : aProcessing) {
+        if (resource) aProcessing[kept++] = resource;
+    }
+    aProcessing.RemoveAt(kept, aProcessing.GetCount() - kept);
+    return kept;
 }
 
 u32 ResourceFactory::GetLoadedPersistantResourceCount() const {
+    FileAllQueuedNames();
     u32 count = 0;
-    for (u32 type = 1; type < kTypeCount; ++type) count += aPersistent[type].GetCount();
+    for (u32 type = 1; type < kTypeCount; ++type) count += aPersistent[type].GetCount() - aPersistentHoles[type];
     return count;
 }
 
@@ -337,6 +412,7 @@ u32 ResourceFactory::GetLoadedTemporaryResourceCount() const {
 void ResourceFactory::DumpContent() const {
     Log::Message(Log::kCategoryDebug, kDumpRule);
     Log::Message(Log::kCategoryDebug, "Dumping Resource Factory :");
+    FileAllQueuedNames();
     Log::Message(Log::kCategoryDebug, kDumpRule);
     char label[kLabelWidth + 1];
     u32 number = 0;
@@ -345,11 +421,14 @@ void ResourceFactory::DumpContent() const {
         for (const Resource* resource : aTemporary[type]) {
             if (resource) DumpLine(number++, label, resource);
         }
-        for (const Resource* resource : aPersistent[type].GetValues()) DumpLine(number++, label, resource);
+        for (const Resource* resource : aPersistent[type].GetValues()) {
+            if (resource) DumpLine(number++, label, resource);
+        }
     }
     Log::Message(Log::kCategoryDebug, kDumpRule);
     for (u32 type = 1; type < kTypeCount; ++type) {
-        const u32 count = aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount();
+        const u32 count =
+            aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount() - aPersistentHoles[type];
         if (count == 0) continue;
         MakeDumpLabel(static_cast<Resource::Type>(type), label);
         Log::MessageF(Log::kCategoryDebug, "Total %s%d", label, static_cast<int>(count));

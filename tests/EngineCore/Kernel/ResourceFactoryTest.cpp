@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,71 @@ TEST_F(ResourceFactoryTest, OnlyTheRegisteredResourceLeavesTheTable) {
     EXPECT_EQ(pFactory->GetLoadedPersistantResourceCount(), 0u);
 }
 
+// Named resources leave their table in any order while the others keep the table's key order
+// (shorter names first): the dump, the lookups and the count follow every step, a released name
+// taken again gets its place back, and of two resources added under one name the first keeps it.
+TEST_F(ResourceFactoryTest, NamedResourcesKeepTheTableOrderThroughRemovals) {
+    const char* const names[] = {"Kk", "B", "Aaa", "Zz", "Ab", "C", "Bb", "A", "Ccc", "Ba", "D", "Abc"};
+    std::map<std::string, Resource*> live;
+    auto create = [&](const char* name) {
+        return pFactory->CreatePersistantResource(Resource::kTypeSound, String(name));
+    };
+    auto check = [&](const std::string& step) {
+        std::vector<std::string> expected;
+        for (const auto& entry : live) expected.push_back(entry.first);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        pLog->Clear();
+        pFactory->DumpContent();
+        std::vector<std::string> dumped;
+        for (const std::string& line : pLog->Get()) {
+            const size_t open = line.find('\'');
+            if (open != std::string::npos)
+                dumped.push_back(line.substr(open + 1, line.find('\'', open + 1) - open - 1));
+        }
+        EXPECT_EQ(dumped, expected) << step;
+        EXPECT_EQ(pFactory->GetLoadedPersistantResourceCount(), live.size()) << step;
+        for (const char* name : names) {
+            const auto found = live.find(name);
+            EXPECT_EQ(pFactory->SearchResource(Resource::kTypeSound, String(name), kNoProfile),
+                      found == live.end() ? nullptr : found->second)
+                << step << " " << name;
+        }
+    };
+    for (const char* name : names) live[name] = create(name);
+    check("created");
+    // The last key first, then from everywhere: holes at every place, swept out on the way.
+    for (int index : {8, 0, 5, 2, 7, 11, 1, 10}) {
+        live[names[index]]->Release();
+        live.erase(names[index]);
+        check(std::string("released ") + names[index]);
+    }
+
+    Resource* again = create("Aaa");
+    Resource* second = create("Aaa");
+    Resource* first = create("Q");
+    Resource* twin = create("Q");
+    live["Aaa"] = again;
+    live["Q"] = first;
+    check("added again");
+    second->Release();
+    twin->Release();
+    check("unregistered ones released");
+
+    // Renamed before any lookup, a resource is still filed under the name it was added with.
+    Resource* renamed = create("Old");
+    renamed->SetName(String("New"));
+    EXPECT_EQ(pFactory->SearchResource(Resource::kTypeSound, String("Old"), kNoProfile), renamed);
+    EXPECT_EQ(pFactory->SearchResource(Resource::kTypeSound, String("New"), kNoProfile), nullptr);
+    renamed->Release();
+    check("renamed one released");
+
+    TestResource::iDestroyCount = 0;
+    pFactory->ReleaseAllResources();
+    EXPECT_EQ(TestResource::iDestroyCount, static_cast<int>(live.size()));
+    EXPECT_EQ(pFactory->GetLoadedPersistantResourceCount(), 0u);
+}
+
 TEST_F(ResourceFactoryTest, PendingAndProcessingFlush) {
     TestResource* resources[3];
     for (TestResource*& resource : resources) {
@@ -316,6 +383,64 @@ TEST_F(ResourceFactoryTest, PendingAndProcessingFlush) {
     Kernel::GetInstance()->Shutdown();
     EXPECT_EQ(TestResource::iDestroyCount, 3);
     ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime));
+}
+
+// A test resource whose processing runs a hook first, as a resource changing the factory's lists
+// while they are flushed would.
+class HookedResource : public TestResource {
+public:
+    static HookedResource* Make() {
+        HookedResource* resource = nullptr;
+        if (!Alloc(resource, false, "HookedResource", __LINE__, Memory::kCategoryResources)) return nullptr;
+        return new (resource) HookedResource();
+    }
+    void Release() override { ReleaseObject(this); }
+    bool FinishProcessing() override {
+        if (fOnFinish) fOnFinish();
+        return bProcessingFinished;
+    }
+    std::function<void()> fOnFinish;
+};
+
+// While the processing list is flushed, finishing resources take others (and themselves) off it,
+// add new ones and flush again: one pass sees the additions, passes the removed ones over and
+// keeps the order of those left.
+TEST_F(ResourceFactoryTest, ProcessingFlushSurvivesChangesToItsList) {
+    HookedResource* resources[7];
+    std::vector<int> finished;
+    for (int i = 0; i < 7; ++i) {
+        resources[i] = HookedResource::Make();
+        resources[i]->bProcessingFinished = i != 1 && i != 3 && i != 6;
+        resources[i]->fOnFinish = [&finished, i] { finished.push_back(i); };
+        if (i < 5) pFactory->AddProcessingResource(resources[i]);
+    }
+    resources[0]->fOnFinish = [&] {
+        finished.push_back(0);
+        pFactory->RemoveProcessingResource(resources[3]);
+        pFactory->AddProcessingResource(resources[5]);
+    };
+    resources[2]->fOnFinish = [&] {
+        finished.push_back(2);
+        pFactory->RemoveProcessingResource(resources[2]);
+        pFactory->AddProcessingResource(resources[6]);
+    };
+    resources[4]->fOnFinish = [&] {
+        finished.push_back(4);
+        pFactory->FlushProcessingResources();  // a flush inside a flush does nothing
+    };
+    EXPECT_EQ(pFactory->FlushProcessingResources(), 2u);
+    EXPECT_EQ(finished, (std::vector<int>{0, 1, 2, 4, 5, 6}));
+
+    finished.clear();
+    resources[0]->fOnFinish = resources[2]->fOnFinish = resources[4]->fOnFinish = nullptr;
+    for (HookedResource* resource : resources) resource->bProcessingFinished = true;
+    EXPECT_EQ(pFactory->FlushProcessingResources(), 0u);
+    EXPECT_EQ(finished, (std::vector<int>{1, 6}));
+    for (HookedResource* resource : resources) {
+        EXPECT_EQ(resource->GetRefCount(), 1u);
+        resource->Release();
+    }
+    EXPECT_EQ(TestResource::iDestroyCount, 7);
 }
 
 TEST_F(ResourceFactoryTest, ListsKeepTheirOrderAndHoldEachResourceOnce) {

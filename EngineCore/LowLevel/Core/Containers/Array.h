@@ -197,9 +197,15 @@ public:
         return kInvalidIndex;
     }
 
+    // The capacity after one growth step: doubling up to 1024 elements, then half as much again
+    // each step, so that a long run of appends copies every element a bounded number of times
+    // while a large block keeps at most a third of itself spare. Capped at the largest count; at
+    // the cap the step returns capacity unchanged.
     static u32 GrowthStep(u32 capacity) {
         if (capacity < 1024) return capacity == 0 ? 4 : capacity * 2;
-        return capacity > 0xFFFFFFFFu - 1024 ? capacity : capacity + 1024;
+        const u32 half = capacity / 2;
+        if (capacity > 0xFFFFFFFFu - half) return 0xFFFFFFFFu;
+        return capacity + half;
     }
 
 private:

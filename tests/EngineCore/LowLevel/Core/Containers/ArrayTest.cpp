@@ -62,14 +62,23 @@ TEST(Array, GrowthSequence) {
             ASSERT_EQ(array.Add(i), static_cast<u32>(i));
             if (array.GetCapacity() != last) capacities.push_back(last = array.GetCapacity());
         }
-        const std::vector<u32> expected = {4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 3072, 4096, 5120};
+        const std::vector<u32> expected = {4, 8, 16, 32, 64, 128, 256, 512, 1024, 1536, 2304, 3456, 5184};
         EXPECT_EQ(capacities, expected);
         for (int i = 0; i < 5000; ++i) ASSERT_EQ(array[i], i);
-        EXPECT_EQ(Memory::GetAllocSize(), sizeBefore + 5120 * sizeof(int) + Memory::kCountedBlockHeader);
+        EXPECT_EQ(Memory::GetAllocSize(), sizeBefore + 5184 * sizeof(int) + Memory::kCountedBlockHeader);
         EXPECT_EQ(Memory::GetAllocCount(), countBefore + 1);
     }
     EXPECT_EQ(Memory::GetAllocSize(), sizeBefore);
     EXPECT_EQ(Memory::GetAllocCount(), countBefore);
+}
+
+TEST(Array, GrowthStepStopsAtTheLargestCount) {
+    // Near the top of the range the step clamps to the largest count, and there it stops growing
+    // (which AddEmpty reports as a failed growth).
+    EXPECT_EQ(Array<int>::GrowthStep(0xAAAAAAAAu), 0xFFFFFFFFu);
+    EXPECT_EQ(Array<int>::GrowthStep(0xFFFFFFFEu), 0xFFFFFFFFu);
+    EXPECT_EQ(Array<int>::GrowthStep(0xFFFFFFFFu), 0xFFFFFFFFu);
+    EXPECT_EQ(Array<int>::GrowthStep(0xAAAAAAA8u), 0xFFFFFFFCu);
 }
 
 TEST(Array, GrowAndFreeExtra) {
@@ -217,6 +226,18 @@ TEST(Array, FailedGrowthLeavesArrayUnchanged) {
     }
     EXPECT_EQ(array.GetCapacity(), 4u);
     EXPECT_EQ(Items(array), (std::vector<int>{1, 2, 3}));
+
+    // The same past the doubling range, where a step asks for half the block again.
+    Array<int> large;
+    while (large.GetCount() < 1536) large.Add(static_cast<int>(large.GetCount()));
+    ASSERT_EQ(large.GetCapacity(), 1536u);
+    {
+        FailingAllocator failing;
+        EXPECT_EQ(large.Add(-1), kInvalidIndex);
+    }
+    EXPECT_EQ(large.GetCapacity(), 1536u);
+    EXPECT_EQ(large.GetCount(), 1536u);
+    EXPECT_EQ(large[1535], 1535);
 }
 
 TEST(Array, ElementsAreDestroyedOnRemoval) {
