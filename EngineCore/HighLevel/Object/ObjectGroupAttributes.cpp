@@ -15,14 +15,9 @@ bool ObjectGroupAttributes::AddSubObject(Object* child, bool keepGlobal, u32 ind
     if (!child || !group) return false;
     if (child->GetParent() == group) return true;
     if (child == group || child->IsAncestorOf(group)) return false;
-    // Room first, so that a full memory refuses the child before anything has changed. Past the
-    // array's fixed steps a large group grows by half, so that its list is not copied every few
-    // children.
-    const u32 capacity = aSubObjects.GetCapacity();
-    if (aSubObjects.GetCount() == capacity) {
-        const u32 step = Array<Object*, 0>::GrowthStep(capacity) - capacity;
-        if (!(capacity / 2 > step ? aSubObjects.Grow(capacity / 2) : aSubObjects.Grow())) return false;
-    }
+    // Room first (the array's geometric growth step), so that a full memory refuses the child
+    // before anything has changed.
+    if (aSubObjects.GetCount() == aSubObjects.GetCapacity() && !aSubObjects.Grow()) return false;
 
     child->AddRef();  // keeps the child alive while it changes scene and parent
     MoveToGroupScene(child);

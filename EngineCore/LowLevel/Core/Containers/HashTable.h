@@ -98,14 +98,8 @@ protected:
     static bool Reserve(Array<T, Category>& array, u32 extra) {
         const u32 room = array.GetCapacity() - array.GetCount();
         if (room >= extra) return true;
-        if (extra == 1) {
-            // Past the array's fixed steps a table fed one pair at a time grows by half its
-            // capacity, so that a long table is not copied again every few pairs.
-            const u32 capacity = array.GetCapacity();
-            const u32 step = Array<T, Category>::GrowthStep(capacity) - capacity;
-            return capacity / 2 > step ? array.Grow(capacity / 2) : array.Grow();
-        }
-        return array.Grow(extra - room);
+        // A table fed one pair at a time takes the array's geometric growth step.
+        return extra == 1 ? array.Grow() : array.Grow(extra - room);
     }
     bool ReserveBoth(u32 extra) { return Reserve(aKeys, extra) && Reserve(aValues, extra); }
 
