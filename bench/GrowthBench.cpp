@@ -4,7 +4,7 @@
 // in the sector tree, a group record loaded and the group released, scene save and load, a save
 // past its reserve, a localisation file load, string appends and resources put on the factory's
 // load-pending list, temporary resources released oldest first, and named resources registered
-// and released.
+// and released; last, a standard hash map under the named resources' access pattern, for scale.
 //
 // The measured part of every case runs inside Measured, so that an instruction count can be taken
 // of that part alone (bench/growth_table.sh gives callgrind --toggle-collect its name).
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -411,6 +412,26 @@ static void BM_GrowthPersistentResources(benchmark::State& state) {
     SetCounters(state);
 }
 
+// The named resources' access pattern without the engine: count names added to a standard
+// unordered map and removed again in the same order. Its ratios are what random access into a
+// table that outgrows the processor's caches costs on this machine, against which the rows above
+// are read.
+static void BM_GrowthStandardHashMap(benchmark::State& state) {
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<std::string> names(count);
+    std::mt19937 random(11);
+    for (u32 i = 0; i < count; ++i) names[i] = "Sound" + std::to_string(random()) + "_" + std::to_string(i);
+    for (auto _ : state) {
+        Measured([&] {
+            std::unordered_map<std::string, u32> map;
+            for (u32 i = 0; i < count; ++i) map.emplace(names[i], i);
+            for (const std::string& name : names) map.erase(name);
+            benchmark::DoNotOptimize(map.size());
+        });
+    }
+    SetCounters(state);
+}
+
 #define VELMORA_GROWTH(name) BENCHMARK(name)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond)
 
 VELMORA_GROWTH(BM_GrowthSceneCreate);
@@ -432,3 +453,4 @@ VELMORA_GROWTH(BM_GrowthLoadPendingAdd);
 VELMORA_GROWTH(BM_GrowthTemporaryResourceRelease);
 VELMORA_GROWTH(BM_GrowthPersistentResources);
 VELMORA_GROWTH(BM_GrowthProcessingFlush);
+VELMORA_GROWTH(BM_GrowthStandardHashMap);

@@ -2,9 +2,11 @@
 // load-pending and processing lists, and the content dump.
 #include "EngineCore/Kernel/ResourceFactory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -77,10 +79,7 @@ Resource* ResourceFactory::GetResource(Resource::Type type, const String& name, 
 
 Resource* ResourceFactory::SearchResource(Resource::Type type, const String& name, const String&) const {
     if (type < kTypeCount) {
-        FileQueuedNames(type);
-        u32 index;
-        if (aPersistent[type].SearchIndex(name, index) && aPersistent[type].GetValueAt(index))
-            return aPersistent[type].GetValueAt(index);
+        if (Resource* const* named = aPersistent[type].Find(name)) return *named;
     }
     for (const ResourceList& list : aTemporary) {
         for (Resource* resource : list) {
@@ -157,45 +156,19 @@ ResourceFactory::ResourceList* ResourceFactory::GetTemporaryList(Resource::Type 
 
 void ResourceFactory::AddPersistantResource(Resource* resource) {
     const u32 type = resource->GetType();
-    if (type >= kTypeCount || (resource->iFactoryLists & (kListNamedQueued | kListNamed))) return;
-    Array<String, Memory::kCategoryResources>& names = aQueuedNames[type];
-    if (names.Add(resource->GetName()) == kInvalidIndex) return;
-    if (aQueuedNamed[type].Add(resource) == kInvalidIndex) {
-        names.RemoveAt(names.GetCount() - 1);
-        return;
-    }
-    resource->iFactoryLists |= kListNamedQueued;
+    if (type >= kTypeCount || (resource->iFactoryLists & kListNamed)) return;
+    if (aPersistent[type].Add(resource->GetName(), resource)) resource->iFactoryLists |= kListNamed;
 }
 
-void ResourceFactory::FileQueuedNames(u32 type) const {
-    ResourceList& queued = aQueuedNamed[type];
-    if (queued.IsEmpty()) return;
-    Array<String, Memory::kCategoryResources>& names = aQueuedNames[type];
-    ResourceTable& table = aPersistent[type];
-    // Names the table holds are settled at once; the new ones move to the queue's front.
-    u32 fresh = 0;
-    for (u32 i = 0; i < queued.GetCount(); ++i) {
-        Resource* resource = queued[i];
-        resource->iFactoryLists &= static_cast<u8>(~kListNamedQueued);
-        u32 index;
-        if (!table.SearchIndex(names[i], index)) {
-            if (fresh != i) names[fresh] = names[i];
-            queued[fresh++] = resource;
-        } else if (!table.GetValueAt(index)) {
-            table.GetValueAt(index) = resource;
-            --aPersistentHoles[type];
-            resource->iFactoryLists |= kListNamed;
-        }
+void ResourceFactory::GetNamedSlotsInOrder(u32 type, Array<u32, Memory::kCategoryResources>& slots) const {
+    const ResourceTable& table = aPersistent[type];
+    slots.RemoveAll(false);
+    for (u32 slot = 0; slot < table.GetSlotCount(); ++slot) {
+        if (table.IsSlotUsed(slot)) slots.Add(slot);
     }
-    // The first of a repeated new name wins, as it would have added one by one.
-    table.AddMany(fresh, names.GetItems(), queued.GetItems());
-    for (u32 i = 0; i < fresh; ++i) {
-        u32 index;
-        if (table.SearchIndex(names[i], index) && table.GetValueAt(index) == queued[i])
-            queued[i]->iFactoryLists |= kListNamed;
-    }
-    names.RemoveAll(false);
-    queued.RemoveAll(false);
+    std::sort(slots.begin(), slots.end(), [&table](u32 a, u32 b) {
+        return StringKeyOrder::Compare(table.GetKeyAt(a), table.GetKeyAt(b)) < 0;
+    });
 }
 
 void ResourceFactory::AddTemporaryResource(Resource* resource) {
@@ -207,34 +180,17 @@ void ResourceFactory::AddTemporaryResource(Resource* resource) {
 
 void ResourceFactory::RemovePersistantResource(Resource* resource) {
     const u32 type = resource->GetType();
-    if (type >= kTypeCount || !(resource->iFactoryLists & (kListNamedQueued | kListNamed))) return;
-    FileQueuedNames(type);
-    if (!(resource->iFactoryLists & kListNamed)) return;
-    const ResourceTable& table = aPersistent[type];
-    u32 index;
-    // Renamed since it was registered: its entry holds it under another name.
-    if (!table.SearchIndex(resource->GetName(), index) || table.GetValueAt(index) != resource)
-        index = table.GetValues().Find(resource);
-    if (index != kInvalidIndex) RemoveNamedAt(type, index);
-}
-
-void ResourceFactory::RemoveNamedAt(u32 type, u32 index) {
+    if (type >= kTypeCount || !(resource->iFactoryLists & kListNamed)) return;
     ResourceTable& table = aPersistent[type];
-    table.GetValueAt(index)->iFactoryLists &= static_cast<u8>(~kListNamed);
-    table.GetValueAt(index) = nullptr;
-    u32& holes = aPersistentHoles[type];
-    ++holes;
-    while (table.GetCount() > 0 && !table.GetValueAt(table.GetCount() - 1)) {
-        table.RemoveAt(table.GetCount() - 1);
-        --holes;
+    resource->iFactoryLists &= static_cast<u8>(~kListNamed);
+    if (table.Remove(resource->GetName(), resource)) return;
+    // Renamed since it was registered: its entry holds it under another name.
+    for (u32 slot = 0; slot < table.GetSlotCount(); ++slot) {
+        if (table.IsSlotUsed(slot) && table.GetValueAt(slot) == resource) {
+            table.Remove(String(table.GetKeyAt(slot)), resource);
+            return;
+        }
     }
-    if (holes * 2 <= table.GetCount()) return;
-    // The names of the holes come in key order: one walk and one move of the table takes them out.
-    Array<String, Memory::kCategoryResources> gone;
-    for (u32 i = 0; i < table.GetCount(); ++i) {
-        if (!table.GetValueAt(i)) gone.Add(table.GetKeyAt(i));
-    }
-    holes -= table.RemoveMany(gone.GetCount(), gone.GetItems());
 }
 
 void ResourceFactory::RemoveTemporaryResource(Resource* resource) {
@@ -308,17 +264,23 @@ void ResourceFactory::ReleaseAllResources() {
             resource->iTemporaryIndex = kInvalidIndex;
             resource->Release();
         }
-        FileQueuedNames(type);
+        // The names are taken in key order, last first; one whose resource went away meanwhile is
+        // no longer found.
         ResourceTable& table = aPersistent[type];
-        while (table.GetCount()) {
-            Resource* resource = table.GetValueAt(table.GetCount() - 1);
-            table.RemoveAt(table.GetCount() - 1);
-            if (!resource) {
-                --aPersistentHoles[type];
-                continue;
+        Array<u32, Memory::kCategoryResources> slots;
+        Array<String, Memory::kCategoryResources> names;
+        while (!table.IsEmpty()) {
+            GetNamedSlotsInOrder(type, slots);
+            names.RemoveAll(false);
+            for (u32 slot : slots) names.Add(table.GetKeyAt(slot));
+            for (u32 i = names.GetCount(); i-- > 0;) {
+                Resource* const* named = table.Find(names[i]);
+                if (!named) continue;
+                Resource* resource = *named;
+                table.Remove(names[i]);
+                resource->iFactoryLists &= static_cast<u8>(~kListNamed);
+                resource->Release();
             }
-            resource->iFactoryLists &= static_cast<u8>(~kListNamed);
-            resource->Release();
         }
     }
 }
@@ -397,9 +359,8 @@ u32 ResourceFactory::FlushProcessingResources() {
 }
 
 u32 ResourceFactory::GetLoadedPersistantResourceCount() const {
-    FileAllQueuedNames();
     u32 count = 0;
-    for (u32 type = 1; type < kTypeCount; ++type) count += aPersistent[type].GetCount() - aPersistentHoles[type];
+    for (u32 type = 1; type < kTypeCount; ++type) count += aPersistent[type].GetCount();
     return count;
 }
 
@@ -412,23 +373,22 @@ u32 ResourceFactory::GetLoadedTemporaryResourceCount() const {
 void ResourceFactory::DumpContent() const {
     Log::Message(Log::kCategoryDebug, kDumpRule);
     Log::Message(Log::kCategoryDebug, "Dumping Resource Factory :");
-    FileAllQueuedNames();
     Log::Message(Log::kCategoryDebug, kDumpRule);
     char label[kLabelWidth + 1];
     u32 number = 0;
+    Array<u32, Memory::kCategoryResources> slots;
     for (u32 type = 1; type < kTypeCount; ++type) {
         MakeDumpLabel(static_cast<Resource::Type>(type), label);
         for (const Resource* resource : aTemporary[type]) {
             if (resource) DumpLine(number++, label, resource);
         }
-        for (const Resource* resource : aPersistent[type].GetValues()) {
-            if (resource) DumpLine(number++, label, resource);
-        }
+        GetNamedSlotsInOrder(type, slots);
+        for (u32 slot : slots) DumpLine(number++, label, aPersistent[type].GetValueAt(slot));
     }
     Log::Message(Log::kCategoryDebug, kDumpRule);
     for (u32 type = 1; type < kTypeCount; ++type) {
         const u32 count =
-            aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount() - aPersistentHoles[type];
+            aTemporary[type].GetCount() - aTemporaryHoles[type] + aPersistent[type].GetCount();
         if (count == 0) continue;
         MakeDumpLabel(static_cast<Resource::Type>(type), label);
         Log::MessageF(Log::kCategoryDebug, "Total %s%d", label, static_cast<int>(count));

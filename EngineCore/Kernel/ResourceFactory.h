@@ -5,7 +5,7 @@
 
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
-#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashMap.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -57,12 +57,12 @@ public:
     // A temporary resource named "Temporary resource N", N counting up across all types.
     Resource* CreateTemporaryResource(Resource::Type type);
     // The tables hold no reference. Adding to a table keeps an existing entry of the same name; a
-    // temporary resource is listed once at most. A named resource is filed into its type's table
-    // when the table is next used, with the others added since, in one merge.
+    // temporary resource is listed once at most. Adding, finding and removing a named resource
+    // cost the same however many are registered; a table is put in its key order only to be walked
+    // (the dump, the release of everything).
     void AddPersistantResource(Resource* resource);
     void AddTemporaryResource(Resource* resource);
-    // Removes the table entry of the resource's name only when it holds this resource. Constant
-    // time (amortised) after a binary search, like the removal of a temporary resource.
+    // Removes the table entry of the resource's name only when it holds this resource.
     void RemovePersistantResource(Resource* resource);
     // Constant time (amortised): removing any number of temporary resources in any order costs
     // time in proportion to their number.
@@ -108,12 +108,12 @@ public:
 
 private:
     typedef Array<Resource*, Memory::kCategoryResources> ResourceList;
-    typedef StringHashTable<Resource*, Memory::kCategoryResources> ResourceTable;
+    typedef StringHashMap<Resource*, Memory::kCategoryResources> ResourceTable;
 
     // A named resource marked persistent, in no table yet; null after a warning.
     Resource* CreateUnregisteredPersistantResource(Resource::Type type, const String& name);
     // Bits of Resource::iFactoryLists: membership is a flag test rather than a search of a list.
-    enum ListBit : u8 { kListLoadPending = 0x01, kListProcessing = 0x02, kListNamedQueued = 0x04, kListNamed = 0x08 };
+    enum ListBit : u8 { kListLoadPending = 0x01, kListProcessing = 0x02, kListNamed = 0x04 };
 
     // Appends a resource not yet in the list (bit clear) with a reference; false when it is listed.
     static bool AddToList(ResourceList& list, ListBit bit, Resource* resource);
@@ -126,29 +126,17 @@ private:
     static bool IsTemporaryListed(const ResourceList& list, const Resource* resource);
     // Closes the holes of a temporary list in one pass, keeping the order of its resources.
     void CompactTemporaryList(u32 type);
-    // Files the resources queued for a type's name table, in the order they were added: a name
-    // whose entry is a hole takes it back, a name with a resource keeps it, the new names are
-    // merged in at once.
-    void FileQueuedNames(u32 type) const;
-    void FileAllQueuedNames() const {
-        for (u32 type = 0; type < kTypeCount; ++type) FileQueuedNames(type);
-    }
-    // Takes the entry at index of a type's name table away, leaving a hole.
-    void RemoveNamedAt(u32 type, u32 index);
+    // The used slots of a type's name table, in the order of their names: shorter names first,
+    // then names of one length by their bytes.
+    void GetNamedSlotsInOrder(u32 type, Array<u32, Memory::kCategoryResources>& slots) const;
 
     // The temporary resources of each type in the order they were listed. A removed one leaves a
     // hole (null): the holes at the end go at once, the others in one pass once they make up half
     // of the list, so that no removal moves the list's tail.
     ResourceList aTemporary[kTypeCount];
     u32 aTemporaryHoles[kTypeCount] = {};
-    // The named resources of each type, in the table's key order. A removed one leaves a hole (a
-    // null value under its name): the holes at the end go at once, the others in one pass once they
-    // make up half of the table. Additions wait in the queue, with the name they were added under,
-    // until the table is next used. Lookups file the queue, hence mutable.
-    mutable ResourceTable aPersistent[kTypeCount];
-    mutable u32 aPersistentHoles[kTypeCount] = {};
-    mutable Array<String, Memory::kCategoryResources> aQueuedNames[kTypeCount];
-    mutable ResourceList aQueuedNamed[kTypeCount];
+    // The named resources of each type under the name each was added with.
+    ResourceTable aPersistent[kTypeCount];
     ResourceList aLoadPending;
     ResourceList aProcessing;
     // Set while FlushProcessingResources runs: removals from the processing list leave holes.

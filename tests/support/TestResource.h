@@ -16,7 +16,10 @@ public:
     static constexpr EngineCore::u8 kVersion = 2;
 
     explicit TestResource(Type type = kTypeAnimClip) : Resource(type) { iFlags |= kFlagSavable; }
-    ~TestResource() override { ++iDestroyCount; }
+    ~TestResource() override {
+        ++iDestroyCount;
+        if (pHeld) pHeld->Release();
+    }
 
     // A resource of type made with the engine allocator, as the factory's creation functions do.
     static TestResource* Make(Type type) {
@@ -68,6 +71,8 @@ public:
     std::string sLoadPackName;
     bool bLoadFinished = false;
     bool bProcessingFinished = false;
+    // A reference the resource holds on another one, given back when it goes.
+    EngineCore::Resource* pHeld = nullptr;
 
     static inline int iCreateCount = 0;
     static inline int iLoadCount = 0;

@@ -533,6 +533,21 @@ TEST_F(ResourceFactoryTest, ReleaseAllResources) {
     again->Release();
 }
 
+// Releasing the first of them (the last in the table's order) takes the only reference of two
+// others of its type with it: each goes once, and the walk does not touch them again.
+TEST_F(ResourceFactoryTest, ReleaseAllResourcesWhileOthersGoWithThem) {
+    auto create = [&](const char* name) {
+        return static_cast<TestResource*>(pFactory->CreatePersistantResource(Resource::kTypeSound, String(name)));
+    };
+    TestResource* holder = create("Holder");
+    holder->pHeld = create("A");
+    static_cast<TestResource*>(holder->pHeld)->pHeld = create("B");
+    create("C");
+    pFactory->ReleaseAllResources();
+    EXPECT_EQ(TestResource::iDestroyCount, 4);
+    EXPECT_EQ(pFactory->GetLoadedPersistantResourceCount(), 0u);
+}
+
 TEST_F(ResourceFactoryTest, SameNamesFromFolderAndPack) {
     WriteClip("Levels/Resources/AnimClips/Walk.ani", "from disk");
     TestResource* walk = Get("Levels/Walk");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 
@@ -179,6 +180,13 @@ public:
         if (iCapacity < wanted && wanted <= 0xFFFFFFFFu) Grow(static_cast<u32>(wanted - iCapacity));
         for (u32 i = 0; i < otherCount; ++i) Add(other.pItems[i]);
         return oldCount;
+    }
+
+    // Exchanges the contents of the two arrays without moving any element.
+    void Swap(Array& other) {
+        std::swap(pItems, other.pItems);
+        std::swap(iCount, other.iCount);
+        std::swap(iCapacity, other.iCapacity);
     }
 
     void Copy(const Array& other) {
