@@ -9,7 +9,6 @@
 // The measured part of every case runs inside Measured, so that an instruction count can be taken
 // of that part alone (bench/growth_table.sh gives callgrind --toggle-collect its name).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,35 +30,14 @@
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "bench/BenchObjects.h"
+#include "bench/GrowthCase.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Bench::Measured;
+using Velmora::Bench::QuietKernel;
+using Velmora::Bench::SetCounters;
 
 namespace {
-
-void Quiet(int, const char*) {}
-
-// Freed memory stays in the process, as it does in a running game: without this the C library
-// hands the larger cases' memory back after each iteration and every iteration then pays the
-// host's first-touch page faults, which on a virtual machine cost more than the work measured.
-const bool kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 32 << 20);
-
-// A running kernel with the log silenced for the length of one benchmark.
-class QuietKernel {
-public:
-    QuietKernel() : pKernel(Kernel::GetInstance()) {
-        pKernel->Init(Kernel::kModeRuntime);
-        Log::SetMessageCallback(Quiet);
-    }
-    ~QuietKernel() {
-        pKernel->Shutdown();
-        Log::Init();
-    }
-    Kernel* operator->() const { return pKernel; }
-    Kernel* Get() const { return pKernel; }
-
-private:
-    Kernel* pKernel;
-};
 
 // A temporary folder removed (with the files named in Forget) at the end.
 class BenchFolder {
@@ -90,19 +68,6 @@ void FillScene(Scene* scene, u32 count) {
         const Vector3 at(float(i % 256) * 4.0f, float(i % 7), float(i / 256) * 4.0f);
         object->GetTransform().SetTranslation(at, kGlobalSpace);
     }
-}
-
-// Runs the measured part of a case; never inlined, so that it keeps its name in a profile.
-template <typename Work>
-__attribute__((noinline)) void Measured(Work&& work) {
-    work();
-}
-
-void SetCounters(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["per_item"] =
-        benchmark::Counter(static_cast<double>(state.range(0)),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

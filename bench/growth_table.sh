@@ -3,7 +3,7 @@
 # benchmark binary (builds nothing) pinned to one core, takes the median CPU time of repeated runs
 # per case, and prints a markdown table with the two x8 ratios. When valgrind is installed it also
 # counts the instructions of one iteration of each case's measured part under callgrind (the
-# function Measured in bench/GrowthBench.cpp), which the machine's load does not change.
+# function Measured of bench/GrowthCase.h), which the machine's load does not change.
 #
 # Usage: bench/growth_table.sh BENCH_BINARY [CASE_REGEX]
 #   CASE_REGEX  which cases to run, matched after "BM_Growth" (default: all)
