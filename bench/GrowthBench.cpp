@@ -2,9 +2,10 @@
 // grows faster than the work shows as a ratio above 8 between neighbouring sizes. Scene creation
 // with mixed objects, scene Clear, the temporary half of a scene removed, shapes added and filed
 // in the sector tree, a group record loaded and the group released, scene save and load, a save
-// past its reserve, a localisation file load, string appends and resources put on the factory's
-// load-pending list, temporary resources released oldest first, and named resources registered
-// and released; last, a standard hash map under the named resources' access pattern, for scale.
+// past its reserve, a localisation file load, string appends, the resources a scene refers to
+// listed, resources put on the factory's load-pending list, temporary resources released oldest
+// first, and named resources registered and released; last, a standard hash map under the named
+// resources' access pattern, for scale.
 //
 // The measured part of every case runs inside Measured, so that an instruction count can be taken
 // of that part alone (bench/growth_table.sh gives callgrind --toggle-collect its name).
@@ -291,6 +292,29 @@ public:
     bool Save(const String&) override { return true; }
 };
 
+// A scene of count objects, each linking a resource of its own: the search for the resources the
+// scene refers to, as a scene save makes it, lists count distinct references.
+static void BM_GrowthReferencedResources(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    FillScene(scene, count);
+    for (u32 i = 0; i < count; ++i) {
+        PendingResource* resource = PendingResource::MakePersistent(String(("Linked/Sound" + std::to_string(i)).c_str()));
+        scene->GetObjectAt(i)->AddLinkedResource(resource);
+        resource->Release();
+    }
+    for (auto _ : state) {
+        Measured([&] {
+            ResourceRefList references;
+            scene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, references, false, true, true);
+            if (references.GetCount() != count) state.SkipWithError("a reference was lost or listed twice");
+        });
+    }
+    scene->Release();
+    SetCounters(state);
+}
+
 // count resources put on the load-pending list one by one (each also offered a second time, as
 // a resource asked for twice before it loads is), then taken off again untimed, newest first.
 static void BM_GrowthLoadPendingAdd(benchmark::State& state) {
@@ -414,6 +438,7 @@ BENCHMARK(BM_GrowthLocalizationLoad)
     ->Arg(1 << 16)
     ->Unit(benchmark::kMillisecond);
 VELMORA_GROWTH(BM_GrowthStringAppend);
+VELMORA_GROWTH(BM_GrowthReferencedResources);
 VELMORA_GROWTH(BM_GrowthLoadPendingAdd);
 VELMORA_GROWTH(BM_GrowthTemporaryResourceRelease);
 VELMORA_GROWTH(BM_GrowthPersistentResources);

@@ -49,12 +49,11 @@ String Resource::GetLoadedDataProfileName() const { return Kernel::GetInstance()
 
 String Resource::GetDataProfileName() const { return Kernel::GetInstance()->GetStartupDataProfileUID(); }
 
-bool Resource::SearchReferencedResources(Type, Array<ResourceRef>&, bool, bool) const { return false; }
+bool Resource::SearchReferencedResources(Type, ResourceRefList&, bool, bool) const { return false; }
 
-bool Resource::AddReferenceTo(Array<ResourceRef>& list, bool modifiedOnly) const {
+bool Resource::AddReferenceTo(ResourceRefList& list, bool modifiedOnly) const {
     if (modifiedOnly && !HasBeenModified()) return false;
-    const ResourceRef entry(eType, sName);
-    return list.Find(entry) == kInvalidIndex && list.Add(entry) != kInvalidIndex;
+    return list.Add(ResourceRef(eType, sName));
 }
 
 String Resource::BuildFilePath(const String& root, const String& directory, Type type, const String& name,

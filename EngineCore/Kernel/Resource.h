@@ -71,10 +71,10 @@ public:
     virtual bool HasBeenModified() const { return (iFlags & kFlagModified) != 0; }
     // Appends this resource's type and name unless the list holds them already; with modifiedOnly
     // only when it has been modified. True when appended.
-    bool AddReferenceTo(Array<ResourceRef>& list, bool modifiedOnly) const;
+    bool AddReferenceTo(ResourceRefList& list, bool modifiedOnly) const;
     // Appends the resources this one refers to (of type, or of every type for kTypeAll) that the
     // list does not hold yet; true when it appended any.
-    virtual bool SearchReferencedResources(Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    virtual bool SearchReferencedResources(Type type, ResourceRefList& list, bool modifiedOnly,
                                            bool recursive) const;
     virtual u32 ComputeDeviceMemoryUsed() const { return 0; }
     // Subclasses add their own data to the base size.

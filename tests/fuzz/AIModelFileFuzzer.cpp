@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Velmora::Fuzz::WriteScratchFile("Resources/AIModels/Fuzz.aim", data, size).empty()) return 0;
     AIModel* model = LoadModel();
     if (!model) return 0;
-    Array<ResourceRef> resources;
+    ResourceRefList resources;
     model->SearchReferencedResources(Resource::kTypeAll, resources, false, false);
     model->HasBeenModified();
     ScriptAPI api;

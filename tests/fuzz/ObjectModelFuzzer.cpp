@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!factory || !file.IsOpened()) return 0;
 
     {
-        Array<ResourceRef> resources;
+        ResourceRefList resources;
         ObjectModel::ReadReferencedResources(file.Get(), resources);
     }
     ObjectModel* model = factory->CreateObjectModel(Object::kTypeDummy);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model->SetName(String("Fuzz"));
     if (model->Load(file.Get(), false)) {
         model->CheckIntegrity(false);
-        Array<ResourceRef> resources;
+        ResourceRefList resources;
         model->SearchReferencedResources(Resource::kTypeAll, resources, false, false);
         Array<ObjectModel*> models;
         model->SearchReferencedObjectModels(Object::kTypeAll, models);

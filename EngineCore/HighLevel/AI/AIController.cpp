@@ -88,7 +88,7 @@ void AIController::OnObjectDeactivate() {
     }
 }
 
-bool AIController::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources,
+bool AIController::SearchReferencedResources(Resource::Type type, ResourceRefList& resources,
                                              bool modifiedOnly) const {
     bool found = false;
     for (const AIInstance* instance : aInstances) {

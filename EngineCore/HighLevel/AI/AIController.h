@@ -62,7 +62,7 @@ public:
     bool Load(File& file);
     bool Save(File& file) const;
     // Appends the models (type AI model or all types) and what the models refer to.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly) const;
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly) const;
     void InvalidateObjectReferences(const Object* object);
     // Replaces the instances by new ones of the source's models with copies of its initial
     // values; false for null (then left empty).

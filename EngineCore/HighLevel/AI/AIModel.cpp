@@ -25,15 +25,9 @@ const char* const kReservedHandlerNames[] = {
     "onApplicationWillPause", "onApplicationHasResumed",
 };
 
-// Appends {type, name} unless an entry of that type and name is there; true when appended.
-bool AddReference(Array<ResourceRef>& list, Resource::Type type, const String& name) {
-    const ResourceRef entry(type, name);
-    return list.Find(entry) == kInvalidIndex && list.Add(entry) != kInvalidIndex;
-}
-
-bool AddScriptReference(Array<ResourceRef>& list, const Script* script, bool modifiedOnly) {
+bool AddScriptReference(ResourceRefList& list, const Script* script, bool modifiedOnly) {
     if (!script || (modifiedOnly && !script->HasBeenModified())) return false;
-    return AddReference(list, Resource::kTypeScript, script->GetName());
+    return list.Add(ResourceRef(Resource::kTypeScript, script->GetName()));
 }
 
 bool IsWord(const Script::WordTable& words, const char* name) {
@@ -202,11 +196,11 @@ void AIModel::SetVariableXMLObjectInitValue(u32 index, const XMLObject& value) {
 bool AIModel::HasBeenModified() const {
     if (Resource::HasBeenModified()) return true;
     // Only the scripts: the search lists XML resources whether they changed or not.
-    Array<ResourceRef> scratch;
+    ResourceRefList scratch;
     return SearchReferencedResources(kTypeScript, scratch, true, false);
 }
 
-bool AIModel::SearchReferencedResources(Type type, Array<ResourceRef>& list, bool modifiedOnly, bool) const {
+bool AIModel::SearchReferencedResources(Type type, ResourceRefList& list, bool modifiedOnly, bool) const {
     bool appended = false;
     if (type == kTypeScript || type == kTypeAll) {
         for (const AIState& state : oStates.GetValues()) {
@@ -223,7 +217,7 @@ bool AIModel::SearchReferencedResources(Type type, Array<ResourceRef>& list, boo
         for (const AIVariableTemplate& variable : oVariables.GetValues()) {
             const XMLObject* xml = variable.oValue.GetXMLValue();
             const Resource* xmlTemplate = xml ? xml->GetXMLTemplate() : nullptr;
-            if (xmlTemplate) appended |= AddReference(list, kTypeXML, xmlTemplate->GetName());
+            if (xmlTemplate) appended |= list.Add(ResourceRef(kTypeXML, xmlTemplate->GetName()));
         }
     }
     return appended;

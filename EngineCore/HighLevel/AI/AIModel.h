@@ -109,7 +109,7 @@ public:
     bool HasBeenModified() const override;
     // Appends the scripts (type 5, empty flags not consulted, with modifiedOnly only the modified
     // ones) and the XML resources of XML initial values (type 6) not in the list yet.
-    bool SearchReferencedResources(Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    bool SearchReferencedResources(Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool recursive) const override;
     // The scripts the runtime runs: states' code not flagged empty, functions, handlers not
     // flagged empty; a script used twice is listed twice. True when any.

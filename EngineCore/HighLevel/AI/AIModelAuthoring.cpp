@@ -208,7 +208,7 @@ bool AIModel::Duplicate(const String& newName) const {
 
     // Each script is copied under the new model's name followed by what follows the old name in
     // its own (Hero_Handler_onInit of Hero becomes Copy_Handler_onInit for Copy).
-    Array<ResourceRef> scripts;
+    ResourceRefList scripts;
     SearchReferencedResources(kTypeScript, scripts, false, false);
     const u32 prefix = GetName().GetCharCount();
     Array<String, 0> copies;

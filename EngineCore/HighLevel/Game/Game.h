@@ -355,7 +355,7 @@ public:
 
     // Searches (GameSearches.cpp): everything the game refers to, appended without duplicates;
     // true when something was appended.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly,
                                    bool deep) const;
     bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*>& models, bool terrainOnly) const;
 

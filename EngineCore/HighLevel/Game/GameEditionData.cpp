@@ -69,7 +69,7 @@ void GameEditionData::RebuildImplicitResourcesReferences() {
         path += ".mdo";
         File file;
         if (!file.OpenBinaryForLoad(path)) continue;
-        Array<ResourceRef> resources;
+        ResourceRefList resources;
         ObjectModel::ReadReferencedResources(file, resources);
         for (const ResourceRef& resource : resources)
             hImplicitResourceReferences.Add(ImplicitKey(resource.iType, resource.sName), resource);

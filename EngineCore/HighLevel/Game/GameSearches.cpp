@@ -24,7 +24,7 @@ bool AddObjectModel(ObjectModel* model, u32 type, Array<ObjectModel*>& models) {
 }
 }  // namespace
 
-bool Game::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+bool Game::SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly,
                                      bool deep) const {
     const bool anyType = type == Resource::kTypeAll;
     bool found = false;
@@ -63,7 +63,7 @@ bool Game::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& re
             (modifiedOnly &&
              resourceFactory->IsResourceLoaded(referenceType, reference.sName, kernel->GetDataProfileName()));
         if (!load) {
-            if (resources.Find(reference) == kInvalidIndex && resources.Add(reference) != kInvalidIndex) found = true;
+            if (resources.Add(reference)) found = true;
             continue;
         }
         Resource* resource = resourceFactory->GetResource(referenceType, reference.sName, String(), false);

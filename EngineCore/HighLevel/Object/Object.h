@@ -180,7 +180,7 @@ public:
     bool CopyLinkedResources(const Object& source);
     // Appends the resources the object, its model, its blocks and its linked resources use (type
     // kTypeAll: every type) that the list lacks; true when something was appended.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly,
                                    bool excludeModels) const;
     // Appends the models the object and its blocks use that the list lacks.
     bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& models) const;

@@ -9,7 +9,7 @@ ObjectAttributes::~ObjectAttributes() {}
 
 bool ObjectAttributes::Copy(const Object*) { return true; }
 
-bool ObjectAttributes::SearchReferencedResources(Resource::Type, Array<ResourceRef>&, bool, bool) { return false; }
+bool ObjectAttributes::SearchReferencedResources(Resource::Type, ResourceRefList&, bool, bool) { return false; }
 
 bool ObjectAttributes::SearchReferencedObjectModels(u32, Array<ObjectModel*>&) { return false; }
 

@@ -34,7 +34,7 @@ public:
     virtual bool Copy(const Object* source);
     // Appends the resources the block uses (type 0x7FFFFFFF: every type) that the list lacks;
     // true when something was appended.
-    virtual bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    virtual bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                            bool excludeModels);
     // Appends the object models the block uses that the list lacks; true when something was appended.
     virtual bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& list);

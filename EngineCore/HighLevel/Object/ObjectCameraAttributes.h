@@ -95,7 +95,7 @@ public:
     // Copies the lens and effect settings and the render map of the source object's camera block.
     bool Copy(const Object* source) override;
     // The render map, for type kTypeRenderMap or kTypeAll.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool excludeModels) override;
     // The camera has no box: six zeros, true.
     bool ComputeBoundingBox(Box& box) override;

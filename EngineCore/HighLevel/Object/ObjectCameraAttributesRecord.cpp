@@ -62,7 +62,7 @@ bool ObjectCameraAttributes::Save(File& file) {
     return true;
 }
 
-bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+bool ObjectCameraAttributes::SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                                        bool) {
     if (!pRenderMap || (type != Resource::kTypeRenderMap && type != Resource::kTypeAll)) return false;
     return pRenderMap->AddReferenceTo(list, modifiedOnly);

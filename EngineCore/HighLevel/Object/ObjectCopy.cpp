@@ -76,7 +76,7 @@ bool Object::CopyLinkedResources(const Object& source) {
     return true;
 }
 
-bool Object::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+bool Object::SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly,
                                        bool excludeModels) const {
     bool found = false;
     if (pModel && !IsModelDefaultObject() && !excludeModels &&

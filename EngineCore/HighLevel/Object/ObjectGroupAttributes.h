@@ -41,7 +41,7 @@ public:
     // Replaces the children with copies of the source group's children.
     bool Copy(const Object* source) override;
     // The children's searches, with the same arguments.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool excludeModels) override;
     bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& list) override;
 

@@ -87,7 +87,7 @@ bool ObjectGroupAttributes::Copy(const Object* source) {
     return true;
 }
 
-bool ObjectGroupAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+bool ObjectGroupAttributes::SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                                       bool excludeModels) {
     bool found = false;
     for (const Object* child : aSubObjects) {

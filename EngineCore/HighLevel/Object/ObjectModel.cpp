@@ -50,7 +50,7 @@ void ObjectModel::DestroyDefaultObject() {
     object->Release();
 }
 
-bool ObjectModel::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+bool ObjectModel::SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly,
                                             bool) const {
     if (!pDefaultObject || bSearching) return false;
     bSearching = true;

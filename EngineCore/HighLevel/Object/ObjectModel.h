@@ -71,8 +71,8 @@ public:
 
     // The resources an open model file lists, appended to resources when not there yet; the file's
     // position is kept. True when something was appended.
-    static bool ReadReferencedResources(File& file, Array<ResourceRef>& resources);
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& resources, bool modifiedOnly,
+    static bool ReadReferencedResources(File& file, ResourceRefList& resources);
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& resources, bool modifiedOnly,
                                    bool excludeModels) const;
     bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& models) const;
 

@@ -161,7 +161,7 @@ bool ObjectModel::Save(File& file) {
 
 bool ObjectModel::SaveReferencedResources(File& file) {
     if (!file.BeginWriteSection()) return false;
-    Array<ResourceRef> references;
+    ResourceRefList references;
     if (pDefaultObject) pDefaultObject->SearchReferencedResources(Resource::kTypeAll, references, false, false);
     file << references.GetCount();
     for (const ResourceRef& reference : references)
@@ -189,7 +189,7 @@ bool ObjectModel::SaveDefaultObject(File& file) {
     return saved;
 }
 
-bool ObjectModel::ReadReferencedResources(File& file, Array<ResourceRef>& resources) {
+bool ObjectModel::ReadReferencedResources(File& file, ResourceRefList& resources) {
     const u32 position = file.GetPosition();
     file.SetPosition(0);
     if (!EngineFileHeader::ReadTag(file)) {
@@ -209,9 +209,7 @@ bool ObjectModel::ReadReferencedResources(File& file, Array<ResourceRef>& resour
             u8 type = 0;
             String name;
             if (!reader.Read(type) || !reader.Read(name)) break;
-            const ResourceRef reference(type, name);
-            if (resources.Find(reference) == kInvalidIndex && resources.Add(reference) != kInvalidIndex)
-                appended = true;
+            if (resources.Add(ResourceRef(type, name))) appended = true;
         }
         file.EndReadSection();
     }

@@ -173,7 +173,7 @@ bool ObjectProjectorAttributes::Copy(const Object* source) {
     return true;
 }
 
-bool ObjectProjectorAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list,
+bool ObjectProjectorAttributes::SearchReferencedResources(Resource::Type type, ResourceRefList& list,
                                                           bool modifiedOnly, bool excludeModels) {
     const Resource::Type mapType = GetMapResourceType(iMapKind);
     if (!pMap || mapType == Resource::kTypeNone) return false;

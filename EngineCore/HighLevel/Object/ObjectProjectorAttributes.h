@@ -82,7 +82,7 @@ public:
     // Takes the source object's projector settings, projection, frustum and map; true.
     bool Copy(const Object* source) override;
     // The map for its own type or every type, then what the map itself refers to.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool excludeModels) override;
     // Rebuilds the frustum where the object now stands.
     void OnObjectUpdate() override;

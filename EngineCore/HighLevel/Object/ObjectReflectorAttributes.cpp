@@ -120,7 +120,7 @@ bool ObjectReflectorAttributes::Copy(const Object* source) {
     return true;
 }
 
-bool ObjectReflectorAttributes::SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list,
+bool ObjectReflectorAttributes::SearchReferencedResources(Resource::Type type, ResourceRefList& list,
                                                           bool modifiedOnly, bool) {
     if (type != Resource::kTypeRenderMap && type != Resource::kTypeAll) return false;
     bool found = false;

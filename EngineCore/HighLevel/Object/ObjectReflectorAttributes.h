@@ -38,7 +38,7 @@ public:
     // Takes the source object's reflector settings and maps; true.
     bool Copy(const Object* source) override;
     // Render maps (reflection first) for the RenderMap type or every type.
-    bool SearchReferencedResources(Resource::Type type, Array<ResourceRef>& list, bool modifiedOnly,
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool excludeModels) override;
     // The box of the mirror's corners (+-sx, +-sy, 0) through the object's full transform; true.
     bool ComputeBoundingBox(Box& box) override;

@@ -595,12 +595,12 @@ public:
     bool SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text, Array<ObjectModel*, 0>& models,
                                                        bool caseSensitive) const;
     // A resource type of Resource::kTypeAll accepts every type.
-    bool SearchReferencedResources(u32 type, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
+    bool SearchReferencedResources(u32 type, Resource::Type resourceType, ResourceRefList& resources,
                                    bool modifiedOnly, bool excludeModels, bool excludeTerrain) const;
     bool SearchReferencedResourcesWitchNameBeginsWith(u32 type, Resource::Type resourceType, const String& prefix,
-                                                      Array<ResourceRef, 0>& resources, bool caseSensitive) const;
+                                                      ResourceRefList& resources, bool caseSensitive) const;
     bool SearchReferencedResourcesWitchNameContains(u32 type, Resource::Type resourceType, const String& text,
-                                                    Array<ResourceRef, 0>& resources, bool caseSensitive) const;
+                                                    ResourceRefList& resources, bool caseSensitive) const;
     // A new object model from the permanent root objects: one object gets a model of its own,
     // several become members of a new group model and leave the scene. Null after a warning.
     ObjectModel* CreateObjectModel();

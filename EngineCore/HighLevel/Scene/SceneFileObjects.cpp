@@ -28,7 +28,7 @@ bool Scene::SkipReferencedResources(File& file, u8 version) {
 }
 
 bool Scene::SaveReferencedResources(File& file) {
-    Array<ResourceRef, 0> resources;
+    ResourceRefList resources;
     SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, resources, false, true, true);
     if (!file.BeginWriteSection()) return false;
     file << resources.GetCount();

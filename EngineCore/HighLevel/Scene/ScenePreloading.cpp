@@ -146,7 +146,7 @@ void Scene::StepPreloadingModel(FileManager& files) {
     if (files.IsFilePreloaded(path)) {
         File file;
         if (file.OpenBinaryForLoad(path)) {
-            Array<ResourceRef> references;
+            ResourceRefList references;
             ObjectModel::ReadReferencedResources(file, references);
             file.Close();
             for (const ResourceRef& reference : references) aPreloadResources.AddIfNotPresent(reference);

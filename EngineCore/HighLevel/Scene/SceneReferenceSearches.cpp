@@ -27,22 +27,26 @@ bool MatchesName(const String& name, const String& pattern, bool beginsWith, boo
     return compared.FindFirst(pattern.GetText(), 0, kInvalidIndex, true, false) != kInvalidIndex;
 }
 
-// Removes the entries whose names do not pass the filter; entries without a name stay.
-template <typename T, typename GetName>
-void FilterByName(Array<T, 0>& entries, const String& pattern, bool beginsWith, bool caseSensitive, GetName getName) {
-    const String compared = caseSensitive ? pattern : LowerCopy(pattern);
-    u32 i = 0;
-    while (i < entries.GetCount()) {
-        const String& name = getName(entries[i]);
-        if (name.IsEmpty() || MatchesName(name, compared, beginsWith, caseSensitive))
-            ++i;
-        else
-            entries.RemoveAt(i);
-    }
+// Whether an entry named name stays in a filtered list: it passes the filter or has no name.
+bool KeepsName(const String& name, const String& compared, bool beginsWith, bool caseSensitive) {
+    return name.IsEmpty() || MatchesName(name, compared, beginsWith, caseSensitive);
 }
 
-const String& ModelName(ObjectModel* const& model) { return model->GetName(); }
-const String& ResourceName(const ResourceRef& ref) { return ref.sName; }
+// Removes the models whose names do not pass the filter, in one pass.
+void FilterByName(Array<ObjectModel*, 0>& models, const String& pattern, bool beginsWith, bool caseSensitive) {
+    const String compared = caseSensitive ? pattern : LowerCopy(pattern);
+    u32 kept = 0;
+    for (ObjectModel* model : models) {
+        if (KeepsName(model->GetName(), compared, beginsWith, caseSensitive)) models[kept++] = model;
+    }
+    models.RemoveAt(kept, models.GetCount() - kept);
+}
+
+void FilterByName(ResourceRefList& resources, const String& pattern, bool beginsWith, bool caseSensitive) {
+    const String compared = caseSensitive ? pattern : LowerCopy(pattern);
+    resources.Filter(
+        [&](const ResourceRef& ref) { return KeepsName(ref.sName, compared, beginsWith, caseSensitive); });
+}
 
 }  // namespace
 
@@ -54,7 +58,7 @@ bool Scene::SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& model
     return found;
 }
 
-bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Array<ResourceRef, 0>& resources,
+bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, ResourceRefList& resources,
                                       bool modifiedOnly, bool excludeModels, bool) const {
     bool found = false;
     ForEachObjectOfType(type, [&](const Object* object) {
@@ -80,29 +84,29 @@ bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Arr
 bool Scene::SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix,
                                                             Array<ObjectModel*, 0>& models, bool caseSensitive) const {
     if (!SearchReferencedObjectModels(type, models, false) || prefix.IsEmpty()) return false;
-    FilterByName(models, prefix, true, caseSensitive, ModelName);
+    FilterByName(models, prefix, true, caseSensitive);
     return true;
 }
 
 bool Scene::SearchReferencedObjectModelsWitchNameContains(u32 type, const String& text, Array<ObjectModel*, 0>& models,
                                                           bool caseSensitive) const {
     if (!SearchReferencedObjectModels(type, models, false) || text.IsEmpty()) return false;
-    FilterByName(models, text, false, caseSensitive, ModelName);
+    FilterByName(models, text, false, caseSensitive);
     return true;
 }
 
 bool Scene::SearchReferencedResourcesWitchNameBeginsWith(u32 type, Resource::Type resourceType, const String& prefix,
-                                                         Array<ResourceRef, 0>& resources, bool caseSensitive) const {
+                                                         ResourceRefList& resources, bool caseSensitive) const {
     if (!SearchReferencedResources(type, resourceType, resources, false, false, false) || prefix.IsEmpty())
         return false;
-    FilterByName(resources, prefix, true, caseSensitive, ResourceName);
+    FilterByName(resources, prefix, true, caseSensitive);
     return true;
 }
 
 bool Scene::SearchReferencedResourcesWitchNameContains(u32 type, Resource::Type resourceType, const String& text,
-                                                       Array<ResourceRef, 0>& resources, bool caseSensitive) const {
+                                                       ResourceRefList& resources, bool caseSensitive) const {
     if (!SearchReferencedResources(type, resourceType, resources, false, false, false) || text.IsEmpty()) return false;
-    FilterByName(resources, text, false, caseSensitive, ResourceName);
+    FilterByName(resources, text, false, caseSensitive);
     return true;
 }
 

@@ -140,7 +140,7 @@ TEST_F(AIControllerTest, DisabledInstancesMissFramesAndActivationButNotReinitCop
 TEST_F(AIControllerTest, ResourceSearchListsEachModelOnceWithItsScripts) {
     AIController controller;
     controller.AddAIInstance(FrameModel("A"));
-    Array<ResourceRef> resources;
+    ResourceRefList resources;
     EXPECT_TRUE(controller.SearchReferencedResources(Resource::kTypeAIModel, resources, false));
     ASSERT_EQ(resources.GetCount(), 1u);
     EXPECT_EQ(resources[0], ResourceRef(Resource::kTypeAIModel, String("A")));

@@ -90,7 +90,7 @@ TEST_F(AIModelAuthoringTest, NewEntriesGetSkeletonScriptsByteForByte) {
     EXPECT_EQ(Handler(*model, "onReset").iFlags, 0);
     EXPECT_TRUE(model->HasBeenModified());
     // The new scripts count as changed, so that a save of the model's work writes them.
-    Array<ResourceRef> modified;
+    ResourceRefList modified;
     EXPECT_TRUE(model->SearchReferencedResources(Resource::kTypeScript, modified, true, false));
     EXPECT_EQ(modified.GetCount(), 6u);
     // The entries hold the only references.

@@ -47,7 +47,7 @@ std::vector<std::string> ScriptNames(const Array<Script*, 0>& scripts) {
     return names;
 }
 
-std::vector<std::string> References(const Array<ResourceRef>& list) {
+std::vector<std::string> References(const ResourceRefList& list) {
     std::vector<std::string> names;
     for (const ResourceRef& reference : list)
         names.push_back(std::to_string(reference.iType) + ":" + reference.sName.GetText());
@@ -128,7 +128,7 @@ TEST_F(AIModelTest, ScriptsInUseAndReferencedResources) {
                                         "Hero_Handler_onInit"}));
 
     // References do not consult the flags, and never list one twice.
-    Array<ResourceRef> list;
+    ResourceRefList list;
     list.Add(ResourceRef(Resource::kTypeScript, String("Hero_Function_broken")));
     EXPECT_TRUE(model->SearchReferencedResources(Resource::kTypeAll, list, false, false));
     EXPECT_EQ(References(list),
@@ -138,10 +138,10 @@ TEST_F(AIModelTest, ScriptsInUseAndReferencedResources) {
                                         "6:Doc"}));
     EXPECT_FALSE(model->SearchReferencedResources(Resource::kTypeAll, list, false, false));
     // Only modified scripts with modifiedOnly; XML resources whatever their state.
-    Array<ResourceRef> modified;
+    ResourceRefList modified;
     EXPECT_TRUE(model->SearchReferencedResources(Resource::kTypeAll, modified, true, false));
     EXPECT_EQ(References(modified), std::vector<std::string>{"6:Doc"});
-    Array<ResourceRef> xml;
+    ResourceRefList xml;
     model->SearchReferencedResources(Resource::kTypeScript, xml, true, false);
     EXPECT_TRUE(xml.IsEmpty());
     model->Release();

@@ -170,23 +170,23 @@ TEST_F(GameReferencedScenesTest, ResourceSearchListsEachReferenceOnce) {
     // Textures hold no references: listed without being loaded.
     pGame->AddAdditionalResourceReference(Resource::kTypeTexture, "Sky");
 
-    Array<ResourceRef> found;
+    ResourceRefList found;
     EXPECT_TRUE(pGame->SearchReferencedResources(Resource::kTypeAll, found, false, true));
     const u32 count = found.GetCount();
-    EXPECT_NE(found.Find(ResourceRef(Resource::kTypeAIModel, "Hero")), kInvalidIndex);
-    EXPECT_NE(found.Find(ResourceRef(Resource::kTypeScript, "Hero_Handler_onInit")), kInvalidIndex);
-    EXPECT_NE(found.Find(ResourceRef(Resource::kTypeTexture, "Sky")), kInvalidIndex);
+    EXPECT_TRUE(found.Contains(ResourceRef(Resource::kTypeAIModel, "Hero")));
+    EXPECT_TRUE(found.Contains(ResourceRef(Resource::kTypeScript, "Hero_Handler_onInit")));
+    EXPECT_TRUE(found.Contains(ResourceRef(Resource::kTypeTexture, "Sky")));
     EXPECT_FALSE(Kernel::GetInstance()->GetResourceFactory()->IsResourceLoaded(Resource::kTypeTexture, "Sky", String()));
     // A second search adds nothing.
     EXPECT_FALSE(pGame->SearchReferencedResources(Resource::kTypeAll, found, false, true));
     EXPECT_EQ(found.GetCount(), count);
 
     // One type only; with modifiedOnly the unmodified model is left out.
-    Array<ResourceRef> textures;
+    ResourceRefList textures;
     EXPECT_TRUE(pGame->SearchReferencedResources(Resource::kTypeTexture, textures, false, true));
     ASSERT_EQ(textures.GetCount(), 1u);
     EXPECT_TRUE(textures[0] == ResourceRef(Resource::kTypeTexture, "Sky"));
-    Array<ResourceRef> models;
+    ResourceRefList models;
     pGame->SearchReferencedResources(Resource::kTypeAIModel, models, true, true);
     EXPECT_EQ(models.GetCount(), 0u);
 }

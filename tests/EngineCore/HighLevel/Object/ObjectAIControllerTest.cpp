@@ -122,7 +122,7 @@ TEST_F(ObjectAIControllerTest, CopiesTakeTheControllerOrDropIt) {
     EXPECT_EQ(copy->GetAIController(), nullptr);
     EXPECT_FALSE(copy->GetFlags() & Object::kFlagHasAIController);
 
-    Array<ResourceRef> resources;
+    ResourceRefList resources;
     EXPECT_TRUE(source->SearchReferencedResources(Resource::kTypeAIModel, resources, false, false));
     ASSERT_EQ(resources.GetCount(), 1u);
     EXPECT_EQ(resources[0].sName, String("Walker"));

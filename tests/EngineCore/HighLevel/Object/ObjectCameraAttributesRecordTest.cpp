@@ -119,7 +119,7 @@ TEST_F(ObjectCameraAttributesRecordTest, CopyAndSearchTheRenderMap) {
     EXPECT_FLOAT_EQ(other->fVelocityBlurFactor, 3.0f);
     EXPECT_EQ(mirror->GetRefCount(), 3u);
 
-    Array<ResourceRef> list;
+    ResourceRefList list;
     EXPECT_FALSE(pCamera->SearchReferencedResources(Resource::kTypeTexture, list, false, false));
     EXPECT_FALSE(pCamera->SearchReferencedResources(Resource::kTypeAll, list, true, false));  // not modified
     EXPECT_TRUE(pCamera->SearchReferencedResources(Resource::kTypeRenderMap, list, false, false));

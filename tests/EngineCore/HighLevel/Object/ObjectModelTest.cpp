@@ -204,7 +204,7 @@ TEST_F(ObjectModelTest, ReadReferencedResources) {
     const std::string version6 = ModelFile("WbX", 6, {{9, "Walk"}, {1, "Skin"}, {9, "Walk"}}, 1, PlainRecord(1));
     WriteModel("Models/Five.mdo", version5);
     WriteModel("Models/Six.mdo", version6);
-    Array<ResourceRef> found;
+    ResourceRefList found;
     found.Add(ResourceRef(9, String("Walk")));
     File file;
     ASSERT_TRUE(file.OpenBinaryForLoad(String((oFolder / "Models/Five.mdo").c_str())));
@@ -227,7 +227,7 @@ TEST_F(ObjectModelTest, ReadReferencedResources) {
     std::string huge = version6;
     huge[15 + 4] = huge[15 + 5] = huge[15 + 6] = huge[15 + 7] = '\xFF';
     WriteModel("Models/Huge.mdo", huge);
-    Array<ResourceRef> fresh;
+    ResourceRefList fresh;
     ASSERT_TRUE(file.OpenBinaryForLoad(String((oFolder / "Models/Huge.mdo").c_str())));
     EXPECT_TRUE(ObjectModel::ReadReferencedResources(file, fresh));
     EXPECT_EQ(fresh.GetCount(), 2u);
@@ -318,7 +318,7 @@ TEST_F(ObjectModelTest, ModelsThatReferToEachOther) {
     Array<ObjectModel*> models;
     EXPECT_TRUE(a->SearchReferencedObjectModels(Object::kTypeAll, models));
     EXPECT_EQ(models.GetCount(), 2u);
-    Array<ResourceRef> resources;
+    ResourceRefList resources;
     EXPECT_FALSE(a->SearchReferencedResources(Resource::kTypeAll, resources, false, false));
     // Break the cycle so both go.
     a->GetDefaultObject()->GetGroupAttributes()->GetSubObjectAt(0)->DetachModel();

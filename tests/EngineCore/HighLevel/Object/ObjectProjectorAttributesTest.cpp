@@ -223,7 +223,7 @@ TEST_F(ObjectProjectorAttributesTest, CopyAndReferenceSearches) {
     EXPECT_EQ(pProjector->GetMap(), texture);
     EXPECT_EQ(texture->GetRefCount(), 3u);
 
-    Array<ResourceRef> list;
+    ResourceRefList list;
     EXPECT_FALSE(pProjector->SearchReferencedResources(Resource::kTypeRenderMap, list, false, false));
     EXPECT_FALSE(pProjector->SearchReferencedResources(Resource::kTypeAll, list, true, false));
     EXPECT_TRUE(pProjector->SearchReferencedResources(Resource::kTypeTexture, list, false, false));

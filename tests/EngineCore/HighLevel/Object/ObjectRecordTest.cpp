@@ -488,16 +488,16 @@ TEST_F(ObjectRecordTest, ReferenceSearches) {
     group->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex);
     child->Release();
 
-    Array<ResourceRef> found;
+    ResourceRefList found;
     EXPECT_TRUE(group->SearchReferencedResources(Resource::kTypeAll, found, false, false));
     ASSERT_EQ(found.GetCount(), 2u);
     EXPECT_EQ(found[0], ResourceRef(Resource::kTypeSound, String("Step")));
     EXPECT_EQ(found[1], ResourceRef(Resource::kTypeAnimClip, String("Walk")));
     EXPECT_FALSE(group->SearchReferencedResources(Resource::kTypeAll, found, false, false));
-    Array<ResourceRef> clips;
+    ResourceRefList clips;
     EXPECT_TRUE(group->SearchReferencedResources(Resource::kTypeAnimClip, clips, false, true));
     EXPECT_EQ(clips.GetCount(), 1u);
-    Array<ResourceRef> modified;
+    ResourceRefList modified;
     EXPECT_FALSE(group->SearchReferencedResources(Resource::kTypeAll, modified, true, false));
 
     Array<ObjectModel*> used;

@@ -218,7 +218,7 @@ TEST_F(ObjectReflectorAttributesTest, CopyTakesSettingsAndMaps) {
 
 TEST_F(ObjectReflectorAttributesTest, ReferenceSearches) {
     TestRenderMap* map = NewMap("Mirror");
-    Array<ResourceRef> list;
+    ResourceRefList list;
     EXPECT_FALSE(pReflector->SearchReferencedResources(Resource::kTypeAll, list, false, false));
 
     pReflector->SetReflectionRenderMap(map);

@@ -46,7 +46,7 @@ protected:
         model->Release();
         return model;
     }
-    static std::vector<std::string> Names(const Array<ResourceRef, 0>& list) {
+    static std::vector<std::string> Names(const ResourceRefList& list) {
         std::vector<std::string> names;
         for (const ResourceRef& ref : list) names.push_back(std::to_string(ref.iType) + ":" + ref.sName.GetText());
         return names;
@@ -103,36 +103,36 @@ TEST_F(SceneReferenceSearchesTest, SceneLevelResources) {
     pScene->SetSkyBoxTexturePositiveY(Texture("Up"));
     pScene->SetCloudsShadowMap(Texture("Clouds"));
 
-    Array<ResourceRef, 0> all;
+    ResourceRefList all;
     EXPECT_TRUE(pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, all, false, false, false));
     EXPECT_EQ(Names(all), (std::vector<std::string>{"24:Pixels", "1:Back", "1:Sky", "1:Up", "1:Clouds"}));
     EXPECT_FALSE(pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, all, false, false, false));
     EXPECT_EQ(all.GetCount(), 5u);
 
-    Array<ResourceRef, 0> pixelMaps;
+    ResourceRefList pixelMaps;
     EXPECT_TRUE(
         pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypePixelMap, pixelMaps, false, false, false));
     EXPECT_EQ(Names(pixelMaps), std::vector<std::string>{"24:Pixels"});
-    Array<ResourceRef, 0> modified;
+    ResourceRefList modified;
     EXPECT_TRUE(pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, modified, true, false, false));
     EXPECT_EQ(Names(modified), std::vector<std::string>{"1:Back"});
 
     // The filters examine every entry, also those the array held before; unnamed ones stay.
-    Array<ResourceRef, 0> filtered;
+    ResourceRefList filtered;
     filtered.Add(ResourceRef(9, String()));
     filtered.Add(ResourceRef(9, String("SKYLINE")));
     EXPECT_TRUE(pScene->SearchReferencedResourcesWitchNameBeginsWith(Object::kTypeAll, Resource::kTypeAll,
                                                                      String("sky"), filtered, false));
     EXPECT_EQ(Names(filtered), (std::vector<std::string>{"9:", "9:SKYLINE", "1:Sky"}));
-    Array<ResourceRef, 0> contains;
+    ResourceRefList contains;
     EXPECT_TRUE(pScene->SearchReferencedResourcesWitchNameContains(Object::kTypeAll, Resource::kTypeAll, String("ou"),
                                                                    contains, true));
     EXPECT_EQ(Names(contains), std::vector<std::string>{"1:Clouds"});
-    Array<ResourceRef, 0> exact;
+    ResourceRefList exact;
     EXPECT_TRUE(pScene->SearchReferencedResourcesWitchNameContains(Object::kTypeAll, Resource::kTypeAll,
                                                                    String("Clouds"), exact, true));
     EXPECT_EQ(Names(exact), std::vector<std::string>{"1:Clouds"});
-    Array<ResourceRef, 0> empty;
+    ResourceRefList empty;
     EXPECT_FALSE(pScene->SearchReferencedResourcesWitchNameContains(Object::kTypeAll, Resource::kTypeAll, String(),
                                                                     empty, true));
     EXPECT_EQ(empty.GetCount(), 5u);
