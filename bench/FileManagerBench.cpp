@@ -1,17 +1,25 @@
 // Preload throughput of the file manager over 1 GiB of files against `cat >/dev/null` on the same
-// files (both from the page cache after a first pass).
+// files (both from the page cache after a first pass); and the growth case of its tables: 1k, 8k
+// and 64k small files preloaded in a shuffled order, then taken in another.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "bench/GrowthCase.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Bench::Measured;
+using Velmora::Bench::QuietKernel;
+using Velmora::Bench::SetCounters;
 
 namespace {
 constexpr u32 kFileSize = 8 * 1024 * 1024;
@@ -95,3 +103,78 @@ static void BM_Cat1GiBToDevNull(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(kFileSize) * kFileCount);
 }
 BENCHMARK(BM_Cat1GiBToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+// count one-byte files named by their number under a temporary folder, removed at the end.
+class SmallFiles {
+public:
+    explicit SmallFiles(u32 count) {
+        char folder[] = "/tmp/velmora-preloads-XXXXXX";
+        sFolder = mkdtemp(folder);
+        for (u32 i = 0; i < count; ++i) {
+            aNames.push_back(std::to_string(i));
+            FILE* file = std::fopen((sFolder + "/" + aNames.back()).c_str(), "wb");
+            if (file) {
+                std::fputc('x', file);
+                std::fclose(file);
+            }
+        }
+    }
+    ~SmallFiles() {
+        for (const std::string& name : aNames) std::remove((sFolder + "/" + name).c_str());
+        rmdir(sFolder.c_str());
+    }
+    std::string sFolder;
+    std::vector<std::string> aNames;
+};
+
+// Preloads the names in the given order, a queue's worth ahead at a time, each offered its byte
+// as a load that got it first would: the worker only locates the files and every one goes through
+// the table's addition. All stay preloaded until the last is in, then each is opened once and
+// taken in the other order. False when a preload is refused or rejected.
+bool PreloadAndTake(FileManager& manager, const std::vector<String>& preloadOrder,
+                    const std::vector<String>& takeOrder) {
+    const u32 count = static_cast<u32>(preloadOrder.size());
+    const char byte = 'x';
+    u32 requested = 0;
+    u32 preloaded = 0;
+    while (preloaded < count) {
+        for (; requested < count && requested < preloaded + FileManager::kQueueCapacity; ++requested) {
+            if (!manager.PreloadFile(preloadOrder[requested]) ||
+                !manager.AddPreloadedFile(preloadOrder[requested], 1, &byte, true))
+                return false;
+        }
+        manager.Update();
+        const u32 before = preloaded;
+        while (preloaded < requested && manager.IsFilePreloaded(preloadOrder[preloaded])) ++preloaded;
+        if (preloaded < requested && manager.IsFileRejected(preloadOrder[preloaded])) return false;
+        if (preloaded == before) usleep(50);
+    }
+    Buffer out;
+    for (const String& name : takeOrder) {
+        if (!manager.OpenPreloadedFile(name, &out, 0, 0) || !manager.RemovePreloadedFile(name)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+static void BM_GrowthFilePreload(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    const SmallFiles files(count);
+    kernel->SetWorkPath(String(files.sFolder.c_str()));
+    std::vector<String> preloadOrder;
+    for (const std::string& name : files.aNames) preloadOrder.push_back(String(name.c_str()));
+    std::mt19937 random(count);
+    std::shuffle(preloadOrder.begin(), preloadOrder.end(), random);
+    std::vector<String> takeOrder(preloadOrder);
+    std::shuffle(takeOrder.begin(), takeOrder.end(), random);
+    FileManager& manager = *kernel->GetFileManager();
+    for (auto _ : state) {
+        bool done = false;
+        Measured([&] { done = PreloadAndTake(manager, preloadOrder, takeOrder); });
+        if (!done) state.SkipWithError("preload failed");
+    }
+    SetCounters(state);
+}
+BENCHMARK(BM_GrowthFilePreload)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,9 @@
 // load-pending and processing lists, and the content dump.
 #include "EngineCore/Kernel/ResourceFactory.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -161,14 +159,7 @@ void ResourceFactory::AddPersistantResource(Resource* resource) {
 }
 
 void ResourceFactory::GetNamedSlotsInOrder(u32 type, Array<u32, Memory::kCategoryResources>& slots) const {
-    const ResourceTable& table = aPersistent[type];
-    slots.RemoveAll(false);
-    for (u32 slot = 0; slot < table.GetSlotCount(); ++slot) {
-        if (table.IsSlotUsed(slot)) slots.Add(slot);
-    }
-    std::sort(slots.begin(), slots.end(), [&table](u32 a, u32 b) {
-        return StringKeyOrder::Compare(table.GetKeyAt(a), table.GetKeyAt(b)) < 0;
-    });
+    aPersistent[type].GetUsedSlotsInKeyOrder(slots);
 }
 
 void ResourceFactory::AddTemporaryResource(Resource* resource) {

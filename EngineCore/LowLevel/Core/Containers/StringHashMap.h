@@ -4,10 +4,12 @@
 // caller that needs the keys in order sorts them.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -66,6 +68,17 @@ public:
     const String& GetKeyAt(u32 slot) const { return aSlots[slot].oKey; }
     V& GetValueAt(u32 slot) { return aSlots[slot].oValue; }
     const V& GetValueAt(u32 slot) const { return aSlots[slot].oValue; }
+
+    // Fills slots with the used slots, their keys in StringKeyOrder, for a walk whose order shows.
+    template <u8 SlotsCategory>
+    void GetUsedSlotsInKeyOrder(Array<u32, SlotsCategory>& slots) const {
+        slots.RemoveAll(false);
+        for (u32 slot = 0; slot < GetSlotCount(); ++slot) {
+            if (IsSlotUsed(slot)) slots.Add(slot);
+        }
+        std::sort(slots.begin(), slots.end(),
+                  [this](u32 a, u32 b) { return StringKeyOrder::Compare(GetKeyAt(a), GetKeyAt(b)) < 0; });
+    }
 
 private:
     static constexpr u32 kFirstSlotCount = 16;

@@ -67,16 +67,14 @@ FileManager::~FileManager() {
     RemoveAllPakFile();
 
     pCurrentValidate.store(nullptr);
-    for (u32 i = 0; i < hValidatedFiles.GetCount(); ++i) DestroyEntry(hValidatedFiles.GetValueAt(i));
-    hValidatedFiles.RemoveAll(true);
+    DestroyEntries(hValidatedFiles);
     for (u32 i = 0; i < oValidateQueue.GetCount(); ++i) DestroyEntry(*oValidateQueue.ItemAt(i));
     oValidateQueue.RemoveAll();
 
     pCurrentPreload.store(nullptr);
     {
         Thread::ScopedLock lock(oPreloadMutex);
-        for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) DestroyUnlessCallerOwned(hPreloadedFiles.GetValueAt(i));
-        hPreloadedFiles.RemoveAll(true);
+        DestroyEntries(hPreloadedFiles);
         for (u32 i = 0; i < oPreloadQueue.GetCount(); ++i) DestroyUnlessCallerOwned(*oPreloadQueue.ItemAt(i));
         oPreloadQueue.RemoveAll();
         hRejectedFiles.RemoveAll(true);
@@ -129,9 +127,16 @@ FileManager::FileEntry* FileManager::FindOldest(EntryQueue& queue, const String&
     return nullptr;
 }
 
+void FileManager::DestroyEntries(EntryTable& table) {
+    for (u32 slot = 0; slot < table.GetSlotCount(); ++slot) {
+        if (table.IsSlotUsed(slot)) DestroyUnlessCallerOwned(table.GetValueAt(slot));
+    }
+    table.RemoveAll(true);
+}
+
 FileManager::FileEntry* FileManager::FindInTable(const EntryTable& table, const String& name) {
-    u32 index;
-    return table.SearchIndex(name, index) ? table.GetValueAt(index) : nullptr;
+    FileEntry* const* entry = table.Find(name);
+    return entry ? *entry : nullptr;
 }
 
 void FileManager::ReleaseReservation(FileEntry& entry) {
@@ -322,8 +327,7 @@ FileManager::FileEntry* FileManager::GetPendingWrite(const String& path) const {
 }
 
 bool FileManager::IsFileRejected(const String& name) const {
-    u32 index;
-    return hRejectedFiles.SearchIndex(RelativeName(name), index);
+    return hRejectedFiles.Find(RelativeName(name)) != nullptr;
 }
 
 // --- withdrawals ---------------------------------------------------------------------------
@@ -359,10 +363,9 @@ bool FileManager::RemovePreloadedFile(const String& name) {
         Thread::ScopedLock lock(oCurrentPreloadMutex);
         pCurrentPreload.store(nullptr);
     }
-    u32 index;
-    if (!hPreloadedFiles.SearchIndex(relative, index)) return false;
-    FileEntry* entry = hPreloadedFiles.GetValueAt(index);
-    hPreloadedFiles.RemoveAt(index);
+    FileEntry* entry = FindInTable(hPreloadedFiles, relative);
+    if (!entry) return false;
+    hPreloadedFiles.Remove(relative);
     if (!entry->HasFlag(FileEntry::kFlagCallerOwned)) {
         ReleaseReservation(*entry);
         DestroyEntry(entry);
@@ -370,21 +373,30 @@ bool FileManager::RemovePreloadedFile(const String& name) {
     return true;
 }
 
-// Least opened first; among equal counts the last in key order. A file never opened stays.
+// Least opened first; among equal counts the last in key order, except that of the files opened
+// once the first in key order goes (a walk in key order taking the first such file at once). A
+// file never opened stays. One pass over the slots, comparing keys only between equal counts.
 bool FileManager::EvictOne() {
-    u32 best = kMaxUseCount;
-    const FileEntry* choice = nullptr;
-    for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) {
-        const FileEntry* entry = hPreloadedFiles.GetValueAt(i);
+    u32 choice = kInvalidIndex;
+    for (u32 slot = 0; slot < hPreloadedFiles.GetSlotCount(); ++slot) {
+        if (!hPreloadedFiles.IsSlotUsed(slot)) continue;
+        const FileEntry* entry = hPreloadedFiles.GetValueAt(slot);
         if (!entry->HasFlag(FileEntry::kFlagDone) || entry->HasFlag(FileEntry::kFlagCallerOwned) ||
-            entry->iUseCount == 0 || entry->iUseCount > best)
+            entry->iUseCount == 0 || entry->iUseCount > kMaxUseCount)
             continue;
-        best = entry->iUseCount;
-        choice = entry;
-        if (best == 1) break;
+        if (choice != kInvalidIndex) {
+            const u32 best = hPreloadedFiles.GetValueAt(choice)->iUseCount;
+            if (entry->iUseCount > best) continue;
+            if (entry->iUseCount == best) {
+                const int order =
+                    StringKeyOrder::Compare(hPreloadedFiles.GetKeyAt(slot), hPreloadedFiles.GetKeyAt(choice));
+                if (best == 1 ? order > 0 : order < 0) continue;
+            }
+        }
+        choice = slot;
     }
-    if (!choice) return false;
-    const String name = choice->sEntryName;
+    if (choice == kInvalidIndex) return false;
+    const String name = hPreloadedFiles.GetKeyAt(choice);
     return RemovePreloadedFile(name);
 }
 
@@ -411,10 +423,10 @@ bool FileManager::RemoveValidatedFile(const String& name) {
         Thread::ScopedLock lock(oCurrentValidateMutex);
         pCurrentValidate.store(nullptr);
     }
-    u32 index;
-    if (!hValidatedFiles.SearchIndex(relative, index)) return false;
-    DestroyEntry(hValidatedFiles.GetValueAt(index));
-    hValidatedFiles.RemoveAt(index);
+    FileEntry* entry = FindInTable(hValidatedFiles, relative);
+    if (!entry) return false;
+    hValidatedFiles.Remove(relative);
+    DestroyEntry(entry);
     return true;
 }
 
@@ -677,13 +689,11 @@ void FileManager::Reset() {
     RemoveAllStreamFile(true);
     {
         Thread::ScopedLock lock(oPreloadMutex);
-        for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) DestroyUnlessCallerOwned(hPreloadedFiles.GetValueAt(i));
-        hPreloadedFiles.RemoveAll(true);
+        DestroyEntries(hPreloadedFiles);
         for (u32 i = 0; i < oPreloadQueue.GetCount(); ++i) DestroyUnlessCallerOwned(*oPreloadQueue.ItemAt(i));
         oPreloadQueue.RemoveAll();
     }
-    for (u32 i = 0; i < hValidatedFiles.GetCount(); ++i) DestroyUnlessCallerOwned(hValidatedFiles.GetValueAt(i));
-    hValidatedFiles.RemoveAll(true);
+    DestroyEntries(hValidatedFiles);
     for (u32 i = 0; i < oValidateQueue.GetCount(); ++i) DestroyEntry(*oValidateQueue.ItemAt(i));
     oValidateQueue.RemoveAll();
     {
@@ -702,8 +712,9 @@ void FileManager::DropPreloadedFiles() {
         Thread::ScopedLock lock(oCurrentPreloadMutex);
         pCurrentPreload.store(nullptr);
     }
-    for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) {
-        FileEntry* entry = hPreloadedFiles.GetValueAt(i);
+    for (u32 slot = 0; slot < hPreloadedFiles.GetSlotCount(); ++slot) {
+        if (!hPreloadedFiles.IsSlotUsed(slot)) continue;
+        FileEntry* entry = hPreloadedFiles.GetValueAt(slot);
         if (entry->HasFlag(FileEntry::kFlagCallerOwned)) continue;
         ReleaseReservation(*entry);
         DestroyEntry(entry);
@@ -725,6 +736,14 @@ void DumpTitle(const char* title) {
     Log::Message(Log::kCategoryNone, title);
     Log::Message(Log::kCategoryNone, line);
 }
+
+// Calls line(key, value) for each pair of table, keys in StringKeyOrder.
+template <typename Table, typename Line>
+void DumpInKeyOrder(const Table& table, Line line) {
+    Array<u32, Memory::kCategoryCache> slots;
+    table.GetUsedSlotsInKeyOrder(slots);
+    for (u32 slot : slots) line(table.GetKeyAt(slot), table.GetValueAt(slot));
+}
 }  // namespace
 
 void FileManager::DumpFileManager() {
@@ -743,7 +762,7 @@ void FileManager::DumpFileManager() {
         if (current) DumpEntryLine(*current);
     }
     DumpTitle("Preloaded file :");
-    for (u32 i = 0; i < hPreloadedFiles.GetCount(); ++i) DumpEntryLine(*hPreloadedFiles.GetValueAt(i));
+    DumpInKeyOrder(hPreloadedFiles, [this](const String&, const FileEntry* entry) { DumpEntryLine(*entry); });
     DumpTitle("Waiting for Validate :");
     for (u32 i = 0; i < oValidateQueue.GetCount(); ++i) {
         const FileEntry* entry = *oValidateQueue.ItemAt(i);
@@ -756,11 +775,12 @@ void FileManager::DumpFileManager() {
         if (current) Log::Message(Log::kCategoryNone, current->sEntryName.GetText());
     }
     DumpTitle("Validated file :");
-    for (u32 i = 0; i < hValidatedFiles.GetCount(); ++i)
-        Log::Message(Log::kCategoryNone, hValidatedFiles.GetValueAt(i)->sEntryName.GetText());
+    DumpInKeyOrder(hValidatedFiles, [](const String&, const FileEntry* entry) {
+        Log::Message(Log::kCategoryNone, entry->sEntryName.GetText());
+    });
     DumpTitle("Rejected file :");
-    for (u32 i = 0; i < hRejectedFiles.GetCount(); ++i)
-        Log::MessageF(Log::kCategoryNone, "%s", hRejectedFiles.GetKeyAt(i).GetText());
+    DumpInKeyOrder(hRejectedFiles,
+                   [](const String& name, bool) { Log::MessageF(Log::kCategoryNone, "%s", name.GetText()); });
 }
 
 }  // namespace EngineCore

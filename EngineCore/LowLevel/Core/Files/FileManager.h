@@ -8,7 +8,7 @@
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/Queue.h"
-#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashMap.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Strings/StaticString.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
@@ -163,7 +163,8 @@ protected:
     int Run() override;
 
 private:
-    typedef StringHashTable<FileEntry*, Memory::kCategoryCache> EntryTable;
+    // By entry name; the slots have no order, so a walk whose order shows sorts them by key.
+    typedef StringHashMap<FileEntry*, Memory::kCategoryCache> EntryTable;
     typedef Queue<FileEntry*, Memory::kCategoryCache> EntryQueue;
 
     // Worker steps; each answers whether it did work.
@@ -206,6 +207,8 @@ private:
     static bool IsPending(const EntryQueue& queue, const EntryTable& table, const FileEntry* current,
                           const String& name);
     static FileEntry* FindDone(const EntryTable& table, const String& name);
+    // Destroys the entries of table that are not caller-owned and empties it, giving its slots back.
+    static void DestroyEntries(EntryTable& table);
     // Takes an entry's data reservation off the total, never below zero.
     void ReleaseReservation(FileEntry& entry);
     void ReleaseInFlight(FileEntry& entry);
@@ -235,7 +238,7 @@ private:
     EntryQueue oValidateQueue;
     EntryQueue oWriteQueue;
     Array<File*, Memory::kCategoryCache> aStreamFiles;
-    StringHashTable<bool, Memory::kCategoryCache> hRejectedFiles;
+    StringHashMap<bool, Memory::kCategoryCache> hRejectedFiles;
     Array<PakFile*, Memory::kCategoryCache> aPakFiles;
 
     // Changes of aPakFiles hold both list locks, the main-thread one first.

@@ -3,6 +3,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "EngineCore/LowLevel/Core/Containers/StringHashMap.h"
 #include "tests/support/FailingAllocator.h"
@@ -85,4 +86,21 @@ TEST(StringHashMapTest, AFailedGrowthLeavesTheMapAsItWas) {
     EXPECT_EQ(Contents(map), before);
     EXPECT_TRUE(map.Add("n12", 12));
     EXPECT_EQ(*map.Find("n12"), 12);
+}
+
+// The used slots come out shorter keys first, keys of one length by their bytes (unsigned), the
+// empty key first, whatever the order of the additions and removals that placed them.
+TEST(StringHashMapTest, UsedSlotsInKeyOrder) {
+    StringHashMap<int> map;
+    Array<u32> slots;
+    map.GetUsedSlotsInKeyOrder(slots);
+    EXPECT_EQ(slots.GetCount(), 0u);
+    const char* const added[] = {"b", "\xE9", "ab", "", "zz", "a", "B", "ba", "gone", "aa", "x"};
+    for (const char* key : added) ASSERT_TRUE(map.Add(key, 0));
+    ASSERT_TRUE(map.Remove("gone"));
+    ASSERT_TRUE(map.Remove("x"));
+    map.GetUsedSlotsInKeyOrder(slots);
+    std::vector<std::string> keys;
+    for (u32 slot : slots) keys.push_back(map.GetKeyAt(slot).GetText());
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "b", "\xE9", "aa", "ab", "ba", "zz"}));
 }

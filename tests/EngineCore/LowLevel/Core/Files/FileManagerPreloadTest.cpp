@@ -153,6 +153,22 @@ TEST_F(FileManagerPreloadTest, EvictionTakesTheLeastOpenedFile) {
     EXPECT_TRUE(Manager().IsFilePreloaded(String("never")));
 }
 
+TEST_F(FileManagerPreloadTest, EvictionTiesGoByKeyOrder) {
+    // Opened once: the first in key order goes first; opened more: the last in key order.
+    const std::vector<std::pair<const char*, int>> opens = {{"zz", 1}, {"n", 3}, {"b", 1},
+                                                            {"y", 1},  {"m", 3}, {"a", 1}};
+    for (const auto& [name, count] : opens) {
+        oFolder.WriteFile(name, name);
+        ASSERT_TRUE(Preload(name));
+        for (int i = 0; i < count; ++i) Load(name);
+    }
+    for (const char* name : {"a", "b", "y", "zz", "n", "m"}) {
+        ASSERT_TRUE(Manager().RemovePreloadedFile(String()));
+        EXPECT_FALSE(Manager().IsFilePreloaded(String(name))) << name;
+    }
+    EXPECT_FALSE(Manager().RemovePreloadedFile(String()));
+}
+
 TEST_F(FileManagerPreloadTest, OpenPreloadedFileRangesAndUseCount) {
     oFolder.WriteFile("r.bin", "0123456789");
     ASSERT_TRUE(Preload("r.bin"));
