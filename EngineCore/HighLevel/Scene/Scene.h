@@ -403,6 +403,21 @@ private:
     bool RemoveListedObjects(RemovalList& list, bool keepMembers);
     // Drops the tags of the objects, and the references they held, with one pass over each table.
     void RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects);
+    // Tag and object ID pairs, in the order AddObjectTag would take them, to be filed together.
+    struct ObjectTagPair {
+        String sTag;
+        u32 iObjectID;
+    };
+    typedef Array<ObjectTagPair, Memory::kCategoryObjects> ObjectTagList;
+    // Lists the pair; when the list cannot grow, files what it holds and tags this one at once.
+    void ListObjectTag(ObjectTagList& list, const String& tag, u32 objectID);
+    // Gives the tables, the warnings and the references that AddObjectTag called on each pair in
+    // turn gives, with one sort of the list and one removal and one merge per table rather than a
+    // tail move per pair. Empties the list.
+    void AddObjectTags(ObjectTagList& list);
+    // Lists the tags that CopyRecursivelyObjectHierarchyTags would give the target hierarchy,
+    // registered here, from the source one.
+    void ListHierarchyTags(const Object* source, Object* target, ObjectTagList& list);
 
     String sName;
     u32 iSceneID;
