@@ -412,11 +412,12 @@ private:
     // Lists the pair; when the list cannot grow, files what it holds and tags this one at once.
     void ListObjectTag(ObjectTagList& list, const String& tag, u32 objectID);
     // Gives the tables, the warnings and the references that AddObjectTag called on each pair in
-    // turn gives, with one sort of the list and one removal and one merge per table rather than a
-    // tail move per pair. Empties the list.
+    // turn gives, with the list sorted by tag and by ID once and one removal and one merge per
+    // table rather than a tail move per pair: the cost follows the list, not the scene. Empties
+    // the list.
     void AddObjectTags(ObjectTagList& list);
-    // Lists the tags that CopyRecursivelyObjectHierarchyTags would give the target hierarchy,
-    // registered here, from the source one.
+    // Lists, for each object of the target hierarchy registered here, the tag of the source
+    // hierarchy's object at the same place, if it has one in its scene.
     void ListHierarchyTags(const Object* source, Object* target, ObjectTagList& list);
 
     String sName;

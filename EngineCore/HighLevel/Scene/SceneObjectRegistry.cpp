@@ -169,12 +169,12 @@ void Scene::CopyRecursivelyObjectHierarchyIDs(const Object* source, Object* targ
 }
 
 void Scene::CopyRecursivelyObjectHierarchyTags(const Object* source, Object* target) {
-    WalkHierarchiesInStep(source, target, [](const Object* from, Object* to) {
-        const Scene* fromScene = from->GetScene();
-        Scene* toScene = to->GetScene();
-        const String* tag = fromScene ? fromScene->GetObjectTag(from) : nullptr;
-        if (tag && toScene) toScene->AddObjectTag(*tag, to->GetID());
-    });
+    // A hierarchy's members are registered in their group's scene.
+    Scene* scene = target->GetScene();
+    if (!scene) return;
+    ObjectTagList tags;
+    scene->ListHierarchyTags(source, target, tags);
+    scene->AddObjectTags(tags);
 }
 
 void Scene::ListHierarchyTags(const Object* source, Object* target, ObjectTagList& list) {

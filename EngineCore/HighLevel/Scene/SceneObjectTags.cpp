@@ -10,12 +10,30 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
+typedef Array<u32, Memory::kCategoryObjects> Indices;
+
 // An object's tag while a list of pairs is settled: the rank of one of the list's tags, or one of
-// these (a tag that no pair names, no tag).
-const u32 kOtherTag = 0xFFFFFFFEu;
-const u32 kUntagged = 0xFFFFFFFFu;
-// Not looked at yet, in the per-slot states.
-const u32 kUnseen = 0xFFFFFFFDu;
+// these (a tag that no pair names, no tag); and, per object, not looked at yet or not registered.
+const u32 kOtherTag = 0xFFFFFFFCu;
+const u32 kUntagged = 0xFFFFFFFDu;
+const u32 kUnseen = 0xFFFFFFFEu;
+const u32 kNotRegistered = 0xFFFFFFFFu;
+
+// Sorts the indices below count by their keys (compare gives the sign of a - b), gives each index
+// the rank of its key among the distinct keys, and leaves in order[r] an index of the key ranked
+// r. Returns the number of distinct keys.
+template <typename Compare>
+u32 RankKeys(u32 count, Indices& order, Indices& ranks, Compare compare) {
+    for (u32 i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&compare](u32 a, u32 b) { return compare(a, b) < 0; });
+    u32 distinct = 0;
+    for (u32 s = 0; s < count; ++s) {
+        const u32 index = order[s];
+        if (distinct == 0 || compare(order[distinct - 1], index) != 0) order[distinct++] = index;
+        ranks[index] = distinct - 1;
+    }
+    return distinct;
+}
 }  // namespace
 
 Object* Scene::GetTaggedObject(const String& tag) const {
@@ -113,50 +131,41 @@ void Scene::ListObjectTag(ObjectTagList& list, const String& tag, u32 objectID) 
 void Scene::AddObjectTags(ObjectTagList& list) {
     const u32 count = list.GetCount();
     if (count == 0) return;
-    // Per pair its tag's rank among the distinct tags; per rank the object the tag names as the
-    // pairs are taken in turn; per registry slot the object's tag meanwhile; the objects reached,
-    // with the tag each had before, and what the tables gain and lose.
-    Array<u32, Memory::kCategoryObjects> order;
-    Array<u32, Memory::kCategoryObjects> ranks;
-    Array<Object*, Memory::kCategoryObjects> owners;
-    Array<u32, Memory::kCategoryObjects> slotTags;
-    Array<u32, Memory::kCategoryObjects> reached;
-    Array<u32, Memory::kCategoryObjects> before;
-    Array<String, Memory::kCategoryObjects> lostTags;
-    Array<Object*, Memory::kCategoryObjects> retagged;
-    Array<String, Memory::kCategoryObjects> newTags;
-    Array<Object*, Memory::kCategoryObjects> tagged;
-    Array<Object*, Memory::kCategoryObjects> fresh;
-    if (order.AddEmpty(count, false) == kInvalidIndex || ranks.AddEmpty(count, false) == kInvalidIndex ||
-        owners.AddEmpty(count, false) == kInvalidIndex ||
-        slotTags.AddEmpty(oObjects.GetCount(), false) == kInvalidIndex || !reached.Grow(count) ||
-        !before.Grow(count) || !lostTags.Grow(count) || !retagged.Grow(count) || !newTags.Grow(count) ||
-        !tagged.Grow(count) || !fresh.Grow(count)) {
+    // Per pair the ranks of its tag and of its object ID; per tag the object it names as the pairs
+    // are taken in turn; per object the registered object, its tag meanwhile and before; then
+    // what the tables lose and gain.
+    Indices tagOrder, tagRanks, idOrder, idRanks, states, before;
+    Array<Object*, Memory::kCategoryObjects> owners, objects, retagged, tagged, fresh;
+    Array<String, Memory::kCategoryObjects> lostTags, newTags;
+    bool room = true;
+    for (Indices* indices : {&tagOrder, &tagRanks, &idOrder, &idRanks, &states, &before})
+        room = room && indices->AddEmpty(count, false) != kInvalidIndex;
+    for (Array<Object*, Memory::kCategoryObjects>* array : {&owners, &objects})
+        room = room && array->AddEmpty(count, false) != kInvalidIndex;
+    room = room && retagged.Grow(count) && tagged.Grow(count) && fresh.Grow(count) && lostTags.Grow(count) &&
+           newTags.Grow(count);
+    if (!room) {
         // Without room for the work lists, the pairs go one at a time.
         for (const ObjectTagPair& pair : list) AddObjectTag(pair.sTag, pair.iObjectID);
         list.RemoveAll(true);
         return;
     }
 
-    for (u32 i = 0; i < count; ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&list](u32 a, u32 b) { return StringKeyOrder::Compare(list[a].sTag, list[b].sTag) < 0; });
-    // order is rewritten in place to give, per rank, a pair holding that tag.
-    u32 distinct = 0;
-    for (u32 s = 0; s < count; ++s) {
-        const String& tag = list[order[s]].sTag;
-        if (distinct == 0 || StringKeyOrder::Compare(list[order[distinct - 1]].sTag, tag) != 0) {
-            owners[distinct] = GetTaggedObject(tag);
-            order[distinct++] = order[s];
-        }
-        ranks[order[s]] = distinct - 1;
-    }
+    const u32 tagCount = RankKeys(count, tagOrder, tagRanks, [&list](u32 a, u32 b) {
+        return StringKeyOrder::Compare(list[a].sTag, list[b].sTag);
+    });
+    const u32 objectCount = RankKeys(count, idOrder, idRanks, [&list](u32 a, u32 b) {
+        return SortedKeys::NumericOrder<u32>::Compare(list[a].iObjectID, list[b].iObjectID);
+    });
+    for (u32 t = 0; t < tagCount; ++t) owners[t] = GetTaggedObject(list[tagOrder[t]].sTag);
+    for (u32 o = 0; o < objectCount; ++o) states[o] = kUnseen;
+    // The rank of a tag that the object had before, or kOtherTag when no pair names it.
     auto rankOf = [&](const String& tag) {
         u32 low = 0;
-        u32 high = distinct;
+        u32 high = tagCount;
         while (low < high) {
             const u32 middle = low + (high - low) / 2;
-            const int sign = StringKeyOrder::Compare(list[order[middle]].sTag, tag);
+            const int sign = StringKeyOrder::Compare(list[tagOrder[middle]].sTag, tag);
             if (sign == 0) return middle;
             if (sign < 0) low = middle + 1;
             else high = middle;
@@ -165,43 +174,39 @@ void Scene::AddObjectTags(ObjectTagList& list) {
     };
 
     // The pairs in turn, as AddObjectTag takes them, on the states alone.
-    for (u32 slot = 0; slot < slotTags.GetCount(); ++slot) slotTags[slot] = kUnseen;
     for (u32 i = 0; i < count; ++i) {
-        const u32 rank = ranks[i];
+        const u32 tag = tagRanks[i];
         const u32 objectID = list[i].iObjectID;
-        if (owners[rank]) {
-            if (owners[rank]->GetID() != objectID)
+        if (owners[tag]) {
+            if (owners[tag]->GetID() != objectID)
                 Log::WarningF(Log::kCategoryDebug, "Tag '%s' already in use", list[i].sTag.GetText());
             continue;
         }
-        u32 slot;
-        if (!oObjects.SearchIndex(objectID, slot)) continue;
-        Object* object = oObjects.GetValueAt(slot);
-        u32& state = slotTags[slot];
-        if (state == kUnseen) {
-            const String* old = GetObjectTag(object);
-            state = old ? rankOf(*old) : kUntagged;
-            reached.Add(slot);
-            before.Add(state);
+        const u32 o = idRanks[i];
+        if (states[o] == kUnseen) {
+            objects[o] = GetObject(objectID);
+            const String* old = objects[o] ? GetObjectTag(objects[o]) : nullptr;
+            states[o] = !objects[o] ? kNotRegistered : old ? rankOf(*old) : kUntagged;
+            before[o] = states[o];
         }
+        if (states[o] == kNotRegistered) continue;
         // The object's old tag becomes free for the pairs after this one.
-        if (state < kOtherTag) owners[state] = nullptr;
-        state = rank;
-        owners[rank] = object;
+        if (states[o] < kOtherTag) owners[states[o]] = nullptr;
+        states[o] = tag;
+        owners[tag] = objects[o];
     }
 
     // What changed, filed with one removal and one merge per table.
-    for (u32 k = 0; k < reached.GetCount(); ++k) {
-        const u32 after = slotTags[reached[k]];
-        if (after == before[k]) continue;
-        Object* object = oObjects.GetValueAt(reached[k]);
-        if (before[k] == kUntagged) {
+    for (u32 o = 0; o < objectCount; ++o) {
+        if (states[o] == kUnseen || states[o] == kNotRegistered || states[o] == before[o]) continue;
+        Object* object = objects[o];
+        if (before[o] == kUntagged) {
             fresh.Add(object);
         } else {
             lostTags.Add(*GetObjectTag(object));
             retagged.Add(object);
         }
-        newTags.Add(list[order[after]].sTag);
+        newTags.Add(list[tagOrder[states[o]]].sTag);
         tagged.Add(object);
     }
     list.RemoveAll(true);
