@@ -167,8 +167,11 @@ void Scene::AddObjectTags(ObjectTagList& list) {
             const u32 middle = low + (high - low) / 2;
             const int sign = StringKeyOrder::Compare(list[tagOrder[middle]].sTag, tag);
             if (sign == 0) return middle;
-            if (sign < 0) low = middle + 1;
-            else high = middle;
+            if (sign < 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
         return kOtherTag;
     };

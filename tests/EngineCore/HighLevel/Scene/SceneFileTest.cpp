@@ -336,7 +336,11 @@ TEST_F(SceneFileTest, TagsLoadAsIfAddedInTurn) {
     };
     const Case cases[] = {
         {"same tag, same object", {}, {{"a", 1}, {"a", 1}}, {{"a", 1}}, {}},
-        {"same tag, other object", {}, {{"a", 1}, {"a", 2}, {"b", 2}}, {{"a", 1}, {"b", 2}}, {"Tag 'a' already in use"}},
+        {"same tag, other object",
+         {},
+         {{"a", 1}, {"a", 2}, {"b", 2}},
+         {{"a", 1}, {"b", 2}},
+         {"Tag 'a' already in use"}},
         {"same object, other tag", {}, {{"a", 1}, {"b", 1}}, {{"b", 1}}, {}},
         {"unknown ID", {}, {{"a", 77}, {"b", 3}}, {{"b", 3}}, {}},
         {"tag given up, taken", {}, {{"a", 1}, {"b", 1}, {"a", 2}}, {{"a", 2}, {"b", 1}}, {}},
