@@ -403,6 +403,22 @@ private:
     bool RemoveListedObjects(RemovalList& list, bool keepMembers);
     // Drops the tags of the objects, and the references they held, with one pass over each table.
     void RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects);
+    // Tag and object ID pairs, in the order AddObjectTag would take them, to be filed together.
+    struct ObjectTagPair {
+        String sTag;
+        u32 iObjectID;
+    };
+    typedef Array<ObjectTagPair, Memory::kCategoryObjects> ObjectTagList;
+    // Lists the pair; when the list cannot grow, files what it holds and tags this one at once.
+    void ListObjectTag(ObjectTagList& list, const String& tag, u32 objectID);
+    // Gives the tables, the warnings and the references that AddObjectTag called on each pair in
+    // turn gives, with the list sorted by tag and by ID once and one removal and one merge per
+    // table rather than a tail move per pair: the cost follows the list, not the scene. Empties
+    // the list.
+    void AddObjectTags(ObjectTagList& list);
+    // Lists, for each object of the target hierarchy registered here, the tag of the source
+    // hierarchy's object at the same place, if it has one in its scene.
+    void ListHierarchyTags(const Object* source, Object* target, ObjectTagList& list);
 
     String sName;
     u32 iSceneID;

@@ -14,6 +14,8 @@ bool Scene::Copy(const Scene& source) {
     Clear();
     if (pSectorManager) pSectorManager->Copy(source.pSectorManager);
     ObjectFactory* factory = Object::GetFactory();
+    // The copies' tags are filed together once every copy is registered.
+    ObjectTagList tags;
     for (u32 i = 0; factory && i < source.oObjects.GetCount(); ++i) {
         const Object* original = source.oObjects.GetValueAt(i);
         if (original->GetFlags() & Object::kFlagHasParent) continue;
@@ -22,11 +24,12 @@ bool Scene::Copy(const Scene& source) {
         CopyRecursivelyObjectHierarchyIDs(original, copy);
         if (AddObject(copy, false)) {
             if (original == source.pActiveCamera) SetActiveCamera(copy);
-            CopyRecursivelyObjectHierarchyTags(original, copy);
+            ListHierarchyTags(original, copy, tags);
         }
         copy->Update(true);
         copy->Release();
     }
+    AddObjectTags(tags);
     ComputeNextValidObjectID();
     CopyRenderSettings(source);
     CopyTextureSlots(source);

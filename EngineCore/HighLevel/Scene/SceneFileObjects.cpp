@@ -120,12 +120,16 @@ bool Scene::LoadObjectTags(File& file, u8) {
     if (!section.IsOpen()) return false;
     u32 count = 0;
     section.Read(count);
+    // The file lists the tags in tag order, which scatters their objects' addresses: the pairs
+    // are filed together rather than one merge into the object-to-tag table each.
+    ObjectTagList tags;
     for (u32 i = 0; i < count; ++i) {
         String tag;
         u32 id = 0;
         if (!section.Read(tag) || !section.Read(id)) break;
-        AddObjectTag(tag, id);
+        ListObjectTag(tags, tag, id);
     }
+    AddObjectTags(tags);
     return true;
 }
 

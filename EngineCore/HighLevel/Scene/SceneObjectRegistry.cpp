@@ -1,5 +1,5 @@
-// Scene object registry: IDs, adding and removing objects with their group members, tags, the
-// users in the scene, the hierarchy copy helpers and the sensor ordering.
+// Scene object registry: IDs, adding and removing objects with their group members, the users in
+// the scene, the hierarchy copy helpers and the sensor ordering (the tags: SceneObjectTags.cpp).
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -137,92 +137,6 @@ bool Scene::RemoveAllTemporaryObjects() {
     return RemoveListedObjects(list, false);
 }
 
-Object* Scene::GetTaggedObject(const String& tag) const {
-    u32 index;
-    return oTags.SearchIndex(tag, index) ? oTags.GetValueAt(index) : nullptr;
-}
-
-const String* Scene::GetObjectTag(const Object* object) const {
-    u32 index;
-    return oObjectTags.SearchIndex(object, index) ? &oObjectTags.GetValueAt(index) : nullptr;
-}
-
-bool Scene::AddObjectTag(const String& tag, u32 objectID) {
-    const Object* tagged = GetTaggedObject(tag);
-    if (tagged) {
-        if (tagged->GetID() == objectID) return true;
-        Log::WarningF(Log::kCategoryDebug, "Tag '%s' already in use", tag.GetText());
-        return false;
-    }
-    Object* object = GetObject(objectID);
-    if (!object) return false;
-    u32 index;
-    if (oObjectTags.SearchIndex(object, index)) {
-        // The reference held for the old tag now serves the new one.
-        oTags.Remove(oObjectTags.GetValueAt(index));
-        oObjectTags.RemoveAt(index);
-        object->Release();
-    }
-    if (!oTags.Add(tag, object)) return false;
-    if (!oObjectTags.Add(object, tag)) {
-        oTags.Remove(tag);
-        return false;
-    }
-    object->AddRef();
-    return true;
-}
-
-void Scene::RemoveObjectTag(const String& tag) {
-    u32 index;
-    if (!oTags.SearchIndex(tag, index)) return;
-    Object* object = oTags.GetValueAt(index);
-    if (!object) return;
-    oTags.RemoveAt(index);
-    oObjectTags.Remove(object);
-    object->Release();
-}
-
-void Scene::RemoveObjectTags(const Array<Object*, Memory::kCategoryObjects>& objects) {
-    Array<String, Memory::kCategoryObjects> tags;
-    Array<Object*, Memory::kCategoryObjects> tagged;
-    for (Object* object : objects) {
-        const String* tag = GetObjectTag(object);
-        if (!tag) continue;
-        if (tags.Add(*tag) == kInvalidIndex || tagged.Add(object) == kInvalidIndex) {
-            // Without room for the lists, tags go one at a time.
-            for (Object* each : objects) {
-                const String* own = GetObjectTag(each);
-                if (own) RemoveObjectTag(String(*own));
-            }
-            return;
-        }
-    }
-    if (tags.IsEmpty()) return;
-    oTags.RemoveMany(tags.GetCount(), tags.GetItems());
-    oObjectTags.RemoveMany(tagged.GetCount(), tagged.GetItems());
-    for (Object* object : tagged) object->Release();
-}
-
-void Scene::RemoveAllObjectTags() {
-    // The tables are emptied in one go (not a front removal per tag), then the references the
-    // tags held are released in tag order. Without room for the list, tags go one at a time.
-    Array<Object*, Memory::kCategoryObjects> tagged;
-    if (oTags.GetCount() != 0 && !tagged.Grow(oTags.GetCount())) {
-        while (oTags.GetCount() != 0) {
-            Object* object = oTags.GetValueAt(0);
-            oTags.RemoveAt(0);
-            oObjectTags.Remove(object);
-            if (object) object->Release();
-        }
-    }
-    for (u32 i = 0; i < oTags.GetCount(); ++i) tagged.Add(oTags.GetValueAt(i));
-    oTags.RemoveAll(true);
-    oObjectTags.RemoveAll(true);
-    for (Object* object : tagged) {
-        if (object) object->Release();
-    }
-}
-
 void Scene::AddPlayer(u32 userID) { oPlayers.Add(userID, userID); }
 
 bool Scene::HasPlayer(u32 userID) const {
@@ -255,11 +169,19 @@ void Scene::CopyRecursivelyObjectHierarchyIDs(const Object* source, Object* targ
 }
 
 void Scene::CopyRecursivelyObjectHierarchyTags(const Object* source, Object* target) {
-    WalkHierarchiesInStep(source, target, [](const Object* from, Object* to) {
+    // A hierarchy's members are registered in their group's scene.
+    Scene* scene = target->GetScene();
+    if (!scene) return;
+    ObjectTagList tags;
+    scene->ListHierarchyTags(source, target, tags);
+    scene->AddObjectTags(tags);
+}
+
+void Scene::ListHierarchyTags(const Object* source, Object* target, ObjectTagList& list) {
+    WalkHierarchiesInStep(source, target, [this, &list](const Object* from, Object* to) {
         const Scene* fromScene = from->GetScene();
-        Scene* toScene = to->GetScene();
         const String* tag = fromScene ? fromScene->GetObjectTag(from) : nullptr;
-        if (tag && toScene) toScene->AddObjectTag(*tag, to->GetID());
+        if (tag && to->GetScene() == this) ListObjectTag(list, *tag, to->GetID());
     });
 }
 

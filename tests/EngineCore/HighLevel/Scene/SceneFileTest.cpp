@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
@@ -321,6 +322,77 @@ TEST_F(SceneFileTest, ReferencedResourcesAndSavedObjects) {
     EXPECT_EQ(loaded->GetObjectCount(), 1u);
     EXPECT_EQ(file.Get().GetPosition(), written.size());
     loaded->Release();
+}
+
+// The file's tags go in as if tagged one after the other over the tags already there: a repeated
+// tag keeps its first object, a repeated object keeps its last tag, an unknown ID is skipped, a
+// tag given up can be taken again; each tagged object holds one reference for its tag.
+TEST_F(SceneFileTest, TagsLoadAsIfAddedInTurn) {
+    typedef std::vector<std::pair<std::string, u32>> Pairs;
+    struct Case {
+        const char* sName;
+        Pairs aBefore, aFile, aAfter;
+        std::vector<std::string> aWarnings;
+    };
+    const Case cases[] = {
+        {"same tag, same object", {}, {{"a", 1}, {"a", 1}}, {{"a", 1}}, {}},
+        {"same tag, other object",
+         {},
+         {{"a", 1}, {"a", 2}, {"b", 2}},
+         {{"a", 1}, {"b", 2}},
+         {"Tag 'a' already in use"}},
+        {"same object, other tag", {}, {{"a", 1}, {"b", 1}}, {{"b", 1}}, {}},
+        {"unknown ID", {}, {{"a", 77}, {"b", 3}}, {{"b", 3}}, {}},
+        {"tag given up, taken", {}, {{"a", 1}, {"b", 1}, {"a", 2}}, {{"a", 2}, {"b", 1}}, {}},
+        {"back to the first tag", {}, {{"a", 1}, {"b", 1}, {"a", 1}}, {{"a", 1}}, {}},
+        {"key order", {}, {{"zz", 1}, {"b", 2}, {"ab", 3}}, {{"b", 2}, {"ab", 3}, {"zz", 1}}, {}},
+        {"tag in the scene kept", {{"a", 3}}, {{"a", 1}, {"b", 2}}, {{"a", 3}, {"b", 2}}, {"Tag 'a' already in use"}},
+        {"object in the scene retagged", {{"a", 3}}, {{"b", 3}, {"a", 1}}, {{"a", 1}, {"b", 3}}, {}},
+        {"retagged back", {{"a", 3}}, {{"b", 3}, {"a", 3}}, {{"a", 3}}, {}},
+        {"other tags untouched", {{"z", 2}}, {{"a", 3}, {"b", 3}}, {{"b", 3}, {"z", 2}}, {}},
+    };
+    Velmora::Test::MemoryRecordFile file;
+    ASSERT_TRUE(file.IsOpened());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sName);
+        Scene* scene = NamedScene("Tags");
+        Object* objects[3];
+        for (Object*& object : objects) object = scene->CreateObject(0);
+        for (const auto& pair : c.aBefore) ASSERT_TRUE(scene->AddObjectTag(String(pair.first.c_str()), pair.second));
+        SceneFileFields fields;
+        fields.aTags = c.aFile;
+        const std::vector<u8> bytes = WriteSceneFile(fields).Get();
+        // The body only: the header (tag and version) is read by the caller.
+        file.Load(std::vector<u8>(bytes.begin() + 8, bytes.end()));
+        Warnings().clear();
+        EXPECT_TRUE(scene->Load(file.Get(), 42));
+        std::vector<std::string> tagWarnings;
+        for (const std::string& warning : Warnings())
+            if (warning.rfind("Tag '", 0) == 0) tagWarnings.push_back(warning);
+        EXPECT_EQ(tagWarnings, c.aWarnings);
+
+        // The saved tags are the table in key order; each object is found back by its tag and
+        // the other way round.
+        Velmora::Test::MemoryRecordFile saved;
+        scene->Save(saved.Get());
+        const std::vector<u8> written = saved.Contents();
+        Velmora::Test::RecordBytes expected;
+        expected.Begin().U32(static_cast<u32>(c.aAfter.size()));
+        for (const auto& pair : c.aAfter) expected.Str(pair.first).U32(pair.second);
+        const std::vector<u8> section = expected.End().Get();
+        EXPECT_NE(std::search(written.begin(), written.end(), section.begin(), section.end()), written.end());
+        EXPECT_EQ(scene->GetObjectTagCount(), c.aAfter.size());
+        for (const auto& pair : c.aAfter) {
+            Object* object = scene->GetObject(pair.second);
+            EXPECT_EQ(scene->GetTaggedObject(String(pair.first.c_str())), object);
+            const String* tag = scene->GetObjectTag(object);
+            ASSERT_NE(tag, nullptr);
+            EXPECT_STREQ(tag->GetText(), pair.first.c_str());
+        }
+        for (const Object* object : objects)
+            EXPECT_EQ(object->GetReferenceCount(), scene->GetObjectTag(object) ? 2u : 1u);
+        scene->Release();
+    }
 }
 
 // The load logs its statistics, then the scene is reinitialised.
