@@ -748,6 +748,9 @@ private:
     File oFile;
     u8 iLoadedFileVersion = 0;
     Array<ResourceRef, Memory::kCategoryCache> aPreloadResources;
+    // What the list to preload holds until it is sorted, so that a model's references are added
+    // only when new without a search of the list.
+    ResourceRefList oPreloadListed;
     Array<ResourceRef, Memory::kCategoryCache> aPreloadInFlight;
     Array<Resource*, Memory::kCategoryCache> aPreloadHeldResources;
     Array<String, 0> aPreloadModels;

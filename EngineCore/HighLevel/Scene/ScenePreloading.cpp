@@ -76,6 +76,7 @@ bool Scene::LoadReferencedResources(File& file, u8 version) {
             for (Resource* resource : aPreloadHeldResources) resource->Release();
             aPreloadHeldResources.RemoveAll(false);
             aPreloadResources.RemoveAll(false);
+            oPreloadListed.RemoveAll();
             aPreloadInFlight.RemoveAll(false);
             // A damaged count reserves no more than the section can hold.
             const u32 room = file.GetCurrentSectionSize() / kMinResourceEntrySize;
@@ -86,7 +87,9 @@ bool Scene::LoadReferencedResources(File& file, u8 version) {
                 u8 type = 0;
                 String name;
                 if (!section.Read(type) || !section.Read(name)) break;
-                aPreloadResources.Add(ResourceRef(type, name));
+                const ResourceRef reference(type, name);
+                aPreloadResources.Add(reference);
+                oPreloadListed.Add(reference);
             }
             read = true;
         }
@@ -149,7 +152,9 @@ void Scene::StepPreloadingModel(FileManager& files) {
             ResourceRefList references;
             ObjectModel::ReadReferencedResources(file, references);
             file.Close();
-            for (const ResourceRef& reference : references) aPreloadResources.AddIfNotPresent(reference);
+            for (const ResourceRef& reference : references) {
+                if (oPreloadListed.Add(reference)) aPreloadResources.Add(reference);
+            }
         }
         aPreloadModels.RemoveAt(last);
         return;
@@ -161,6 +166,7 @@ void Scene::StepPreloadingResources(FileManager& files) {
     if (!iPreloadSorted) {
         std::qsort(aPreloadResources.GetItems(), aPreloadResources.GetCount(), sizeof(ResourceRef),
                    Preloading_ResourceRef_SortFunc);
+        oPreloadListed.RemoveAll();
         iPreloadSorted = 1;
     }
     Kernel* kernel = Kernel::GetInstance();
@@ -258,6 +264,7 @@ void Scene::StopPreloading(bool releaseModels) {
     aPreloadHeldResources.RemoveAll(true);
     aPreloadInFlight.RemoveAll(true);
     aPreloadResources.RemoveAll(true);
+    oPreloadListed.RemoveAll();
     aPreloadModels.RemoveAll(true);
     aPreloadModelNames.RemoveAll(true);
     sPreloadPath.Empty();
