@@ -158,10 +158,6 @@ void ResourceFactory::AddPersistantResource(Resource* resource) {
     if (aPersistent[type].Add(resource->GetName(), resource)) resource->iFactoryLists |= kListNamed;
 }
 
-void ResourceFactory::GetNamedSlotsInOrder(u32 type, Array<u32, Memory::kCategoryResources>& slots) const {
-    aPersistent[type].GetUsedSlotsInKeyOrder(slots);
-}
-
 void ResourceFactory::AddTemporaryResource(Resource* resource) {
     ResourceList* list = GetTemporaryList(resource->GetType());
     if (!list || IsTemporaryListed(*list, resource)) return;
@@ -261,7 +257,7 @@ void ResourceFactory::ReleaseAllResources() {
         Array<u32, Memory::kCategoryResources> slots;
         Array<String, Memory::kCategoryResources> names;
         while (!table.IsEmpty()) {
-            GetNamedSlotsInOrder(type, slots);
+            table.GetUsedSlotsInKeyOrder(slots);
             names.RemoveAll(false);
             for (u32 slot : slots) names.Add(table.GetKeyAt(slot));
             for (u32 i = names.GetCount(); i-- > 0;) {
@@ -373,7 +369,7 @@ void ResourceFactory::DumpContent() const {
         for (const Resource* resource : aTemporary[type]) {
             if (resource) DumpLine(number++, label, resource);
         }
-        GetNamedSlotsInOrder(type, slots);
+        aPersistent[type].GetUsedSlotsInKeyOrder(slots);
         for (u32 slot : slots) DumpLine(number++, label, aPersistent[type].GetValueAt(slot));
     }
     Log::Message(Log::kCategoryDebug, kDumpRule);

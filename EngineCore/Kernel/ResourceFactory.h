@@ -126,9 +126,6 @@ private:
     static bool IsTemporaryListed(const ResourceList& list, const Resource* resource);
     // Closes the holes of a temporary list in one pass, keeping the order of its resources.
     void CompactTemporaryList(u32 type);
-    // The used slots of a type's name table, in the order of their names: shorter names first,
-    // then names of one length by their bytes.
-    void GetNamedSlotsInOrder(u32 type, Array<u32, Memory::kCategoryResources>& slots) const;
 
     // The temporary resources of each type in the order they were listed. A removed one leaves a
     // hole (null): the holes at the end go at once, the others in one pass once they make up half

@@ -35,13 +35,10 @@ public:
     // Appends ref unless it is listed; true when it was appended.
     bool Add(const ResourceRef& ref) {
         const String key = IndexKey(ref);
-        if (oIndex.Find(key)) return false;
-        if (aRefs.Add(ref) == kInvalidIndex) return false;
-        if (!oIndex.Add(key, true)) {
-            aRefs.RemoveAt(aRefs.GetCount() - 1);
-            return false;
-        }
-        return true;
+        if (!oIndex.Add(key, true)) return false;
+        if (aRefs.Add(ref) != kInvalidIndex) return true;
+        oIndex.Remove(key);
+        return false;
     }
     bool Contains(const ResourceRef& ref) const { return oIndex.Find(IndexKey(ref)) != nullptr; }
 
