@@ -6,10 +6,10 @@
 #include <type_traits>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Caps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "Platform/Linux/LinuxGL.h"
 
 using namespace Velmora::EngineCore;

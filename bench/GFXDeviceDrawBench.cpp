@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
-#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
-#include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
 using namespace Velmora::EngineCore;
 

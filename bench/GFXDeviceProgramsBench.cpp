@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXProgramIDs.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Programs/GFXProgramIDs.h"
 
 using namespace Velmora::EngineCore;
 

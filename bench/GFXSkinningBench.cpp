@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
 using namespace Velmora::EngineCore;
 

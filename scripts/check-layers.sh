@@ -1,15 +1,40 @@
 #!/usr/bin/env bash
-# Layers depend only downwards: nothing under Platform or EngineCore/LowLevel may include a header
-# of the Kernel or of HighLevel. Prints each offending file and include; fails when there is one.
+# Layers depend only downwards. Checks three rules and prints each offending file and include:
+# - nothing under Platform or EngineCore/LowLevel includes a header of the Kernel or of HighLevel,
+#   and nothing in the core (EngineCore/LowLevel/Core) one of the graphics device;
+# - only the OpenGL back end (EngineCore/LowLevel/Graphics/GFXDevice/GL) includes its own headers;
+# - the script packages (EngineCore/HighLevel/AI/API) sit on top of the script runtime: nothing in
+#   AI outside API, Scripting, Object, Scene or Game includes them.
+# Fails when any rule is broken. Tests and tools are outside these rules.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 
 status=0
-while IFS=: read -r file number include; do
-    echo "layer violation: $file:$number includes ${include#"${include%%[![:space:]]*}"}" >&2
-    status=1
-done < <(grep -rnHE --include='*.h' --include='*.hpp' --include='*.c' --include='*.cc' --include='*.cpp' \
-             -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]EngineCore/(Kernel|HighLevel)/[^">]*[">]' \
-             Platform EngineCore/LowLevel || true)
+# check RULE PATTERN FOLDER... [-- EXCLUDED_FOLDER...]: the includes matching PATTERN in FOLDERs.
+check() {
+    local rule="$1" pattern="$2"
+    shift 2
+    local folders=() excluded=()
+    while [[ $# -gt 0 && "$1" != "--" ]]; do folders+=("$1"); shift; done
+    [[ $# -gt 0 ]] && shift
+    excluded=("$@")
+    local file number include skip
+    while IFS=: read -r file number include; do
+        skip=0
+        for folder in "${excluded[@]}"; do [[ "$file" == "$folder"/* ]] && skip=1; done
+        [[ $skip -eq 1 ]] && continue
+        echo "layer violation ($rule): $file:$number includes ${include#"${include%%[![:space:]]*}"}" >&2
+        status=1
+    done < <(grep -rnHE --include='*.h' --include='*.hpp' --include='*.c' --include='*.cc' --include='*.cpp' \
+                 -o "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]$pattern[^\">]*[\">]" "${folders[@]}" || true)
+}
+
+check "lower layer reaches up" 'EngineCore/(Kernel|HighLevel)/' Platform EngineCore/LowLevel
+check "core reaches the graphics device" 'EngineCore/LowLevel/Graphics/' EngineCore/LowLevel/Core
+check "OpenGL header outside the back end" 'EngineCore/LowLevel/Graphics/GFXDevice/GL/' \
+    Platform EngineCore -- EngineCore/LowLevel/Graphics/GFXDevice/GL
+check "runtime includes a script package" 'EngineCore/HighLevel/AI/API/' \
+    EngineCore/HighLevel/AI EngineCore/HighLevel/Scripting EngineCore/HighLevel/Object \
+    EngineCore/HighLevel/Scene EngineCore/HighLevel/Game -- EngineCore/HighLevel/AI/API
 exit "$status"

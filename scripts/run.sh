@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: installs what building and running needs, builds the pack tool alone (a release
-# build in build/run) and shows with it what the engine does today: it makes a pack from the demo
-# folder, lists it, verifies it deeply and reads one file back through the engine's pack reader.
+# The main job: installs what building and running needs, builds the pack tool with the core library
+# it links and nothing else (a release build in build/run), and shows with it what the engine does
+# today: it makes a pack from the demo folder, lists it, verifies it deeply and reads one file back
+# through the engine's pack reader.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
@@ -23,9 +24,10 @@ pack="$build/demo.ypk"
 cat <<TEXT
 
 Velmora is the engine of a real-time 3D player: games reach the player as .ypk packs (archives of
-their scripts, scenes, textures and sounds). The player does not exist yet; the engine's core,
-files and packs, XML, images, kernel and scene classes do. ypktool makes and reads packs with the
-engine's own pack reader.
+their scripts, scenes, textures and sounds). The player's shell, renderer, sound, HUD and network
+do not exist yet; the engine's core and files, the OpenGL graphics device, the kernel, scenes and
+objects, Lua scripts with AI models, and games do. ypktool makes and reads packs with the engine's
+own pack reader, and links only the engine's core.
 
 1. Pack the folder tests/data/demo into $pack:
 TEXT

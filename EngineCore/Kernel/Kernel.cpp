@@ -9,8 +9,8 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
-#include "EngineCore/HighLevel/Graphics/GFXTemporaryMaterialMaker.h"
-#include "EngineCore/HighLevel/Graphics/GFXTemporaryTextureMaker.h"
+#include "EngineCore/HighLevel/Graphics/Materials/GFXTemporaryMaterialMaker.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -29,8 +29,8 @@
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXResourceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 
 namespace Velmora {
 namespace EngineCore {

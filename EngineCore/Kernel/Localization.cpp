@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
+#include "EngineCore/LowLevel/Core/XML/XMLDoc.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -114,9 +114,9 @@ bool IsNamed(const XMLNode* node, const char* name) { return std::strcmp(node->G
 void Localization::Load(const String& path) {
     sPath = path;
     if (path.IsEmpty()) return;
-    XMLObject xml;
-    xml.CreateFromFile(path.GetText());
-    const XMLNode* root = xml.GetDocument().RootElement();
+    XMLDoc xml;
+    xml.ParseFile(path.GetText());
+    const XMLNode* root = xml.RootElement();
     if (!root) return;
 
     u32 languageIndex = 0;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/HighLevel/Graphics/GFXMaterial.h"
-#include "EngineCore/HighLevel/Graphics/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "EngineCore/HighLevel/XML/XMLDisplayOptions.h"
-#include "EngineCore/HighLevel/XML/XMLDoc.h"
+#include "EngineCore/LowLevel/Core/XML/XMLDisplayOptions.h"
+#include "EngineCore/LowLevel/Core/XML/XMLDoc.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -7,9 +7,9 @@
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
-#include "EngineCore/LowLevel/Graphics/GFXParticleAttractorField.h"
-#include "EngineCore/LowLevel/Graphics/GFXParticleTurbulenceField.h"
-#include "EngineCore/LowLevel/Graphics/GFXParticleVortexField.h"
+#include "EngineCore/LowLevel/Graphics/Particles/GFXParticleAttractorField.h"
+#include "EngineCore/LowLevel/Graphics/Particles/GFXParticleTurbulenceField.h"
+#include "EngineCore/LowLevel/Graphics/Particles/GFXParticleVortexField.h"
 
 namespace Velmora {
 namespace EngineCore {

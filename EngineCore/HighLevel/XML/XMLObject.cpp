@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "EngineCore/HighLevel/XML/XMLDisplayOptions.h"
+#include "EngineCore/LowLevel/Core/XML/XMLDisplayOptions.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
-#include "EngineCore/HighLevel/XML/XMLTextScan.h"
+#include "EngineCore/LowLevel/Core/XML/XMLTextScan.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 
 namespace Velmora {
@@ -22,28 +22,9 @@ XMLObject::~XMLObject() {
     if (pTemplate) pTemplate->Release();
 }
 
-bool XMLObject::CreateFromString(const char* text) {
-    if (!text || !*text) return false;
-    oDocument.Empty();
-    oDocument.StartProgress(static_cast<u32>(std::strlen(text)));
-    if (oDocument.Parse(text, nullptr)) return true;
-    oDocument.Empty();
-    return false;
-}
+bool XMLObject::CreateFromString(const char* text) { return oDocument.ParseText(text); }
 
-bool XMLObject::CreateFromFile(const char* path) {
-    if (!path) return false;
-    oDocument.Empty();
-    File file;
-    if (!file.OpenForLoad(path, false, " ", true, nullptr, false)) return false;
-    const Buffer& stream = file.GetStream();
-    if (file.GetFileSize() == 0 || stream.GetSize() == 0) return false;
-    oDocument.StartProgress(stream.GetSize());
-    String text;
-    AssignXMLRange(text, reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
-    file.Close();
-    return CreateFromString(text.GetBuffer());
-}
+bool XMLObject::CreateFromFile(const char* path) { return oDocument.ParseFile(path); }
 
 bool XMLObject::CreateFromResource(Resource* resource) {
     oDocument.Empty();

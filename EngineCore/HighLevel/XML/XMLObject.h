@@ -2,7 +2,7 @@
 // XML resource, and written back out as text.
 #pragma once
 
-#include "EngineCore/HighLevel/XML/XMLDoc.h"
+#include "EngineCore/LowLevel/Core/XML/XMLDoc.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 
 namespace Velmora {

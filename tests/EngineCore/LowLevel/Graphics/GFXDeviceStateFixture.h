@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
 namespace Velmora {
 namespace EngineCore {

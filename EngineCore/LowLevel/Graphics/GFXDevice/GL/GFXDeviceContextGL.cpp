@@ -2,9 +2,9 @@
 // presenting, and turning the cached state into GL calls, only what changed where it is tracked.
 #include <initializer_list>
 
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "Platform/Linux/LinuxGL.h"
 
 namespace Velmora {

@@ -2,9 +2,9 @@
 // once or per instance (each inside its occlusion query when it has one), and unbinding again.
 #include <cstdint>
 
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
 namespace Velmora {
 namespace EngineCore {

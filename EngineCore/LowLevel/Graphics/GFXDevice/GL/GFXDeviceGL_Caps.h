@@ -2,7 +2,7 @@
 // strings, the extension list and the limits of the current context.
 #pragma once
 
-#include "EngineCore/LowLevel/Graphics/GFXDeviceCaps.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceCaps.h"
 
 namespace Velmora {
 namespace EngineCore {

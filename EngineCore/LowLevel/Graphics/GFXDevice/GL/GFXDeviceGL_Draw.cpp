@@ -1,12 +1,12 @@
 // The OpenGL draw of the device's current per-draw inputs: the GL primitive, the index buffer or
 // the vertex range of a shared dynamic buffer, the context draw, and the frame statistics.
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
-#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -39,16 +39,22 @@ VertexRange RangeOf(const GFXDevice& device, const GFXVertexBuffer* buffer) {
 
 }  // namespace
 
+bool GFXDevice::PrimitiveMode_GL(u8 primitiveType, u32& mode) {
+    if (primitiveType >= sizeof(kPrimitiveModes) / sizeof(kPrimitiveModes[0])) return false;
+    mode = kPrimitiveModes[primitiveType];
+    return true;
+}
+
 void GFXDevice::DrawPrimitives_GL() {
     const GFXVertexBuffer* vertices = oDraw.pVertexBuffer;
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     if (!vertices || !context) return;
     context->ApplyChanges();
-    if (oDraw.iPrimitiveType >= sizeof(kPrimitiveModes) / sizeof(kPrimitiveModes[0])) {
+    u32 mode = 0;
+    if (!PrimitiveMode_GL(oDraw.iPrimitiveType, mode)) {
         Log::Warning(Log::kCategoryRendering, "Unsupported Primitive Type");
         return;
     }
-    const GLenum mode = kPrimitiveModes[oDraw.iPrimitiveType];
 
     if (const GFXIndexBuffer* indices = oDraw.pIndexBuffer) {
         const u8 size = indices->GetIndexSize();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceResources.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceResources.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceProgramTexts.h"
+#include "EngineCore/LowLevel/Graphics/Programs/GFXDeviceProgramTexts.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -1,7 +1,7 @@
 // Frame buffer objects of the OpenGL back end: creation with their completeness check, the two
 // tables they are found in, and switching rendering to them and back.
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 

@@ -2,11 +2,11 @@
 // switching and the swap interval.
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Window.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "Platform/Linux/LinuxGL.h"
 
 namespace Velmora {

@@ -1,9 +1,9 @@
 // The null back end (driver 12): a device that accepts every call and draws nothing, for
 // dedicated servers and headless runs.
 #include "EngineCore/LowLevel/Core/System/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -1,0 +1,957 @@
+// The one graphics device of the process: it owns the window's render target and the capability
+// record, keeps the per-draw inputs of the renderer, and sends each operation to its OpenGL back
+// end (driver 1) or its null back end (driver 12).
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable128.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable64.h"
+#include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Math/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceCaps.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceResources.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXDeviceStages.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXLight.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXMaterialTypes.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXDeviceDataHolder;
+class GFXDeviceMaterialMaker;
+class GFXDeviceTextureMaker;
+class GFXIndexBuffer;
+class GFXMaterial;
+class GFXRenderTarget;
+class GFXTexture;
+class GFXVertexBuffer;
+class RefCounter;
+class Resource;
+
+// What the programs are made of: the stage records, the program texts, precompiled programs.
+struct GFXVPUConfig;
+struct GFXFPUConfig;
+class GFXDeviceContext;
+class GFXDeviceProgramTexts;
+class Buffer;
+class PakFile;
+
+class GFXDevice {
+public:
+    typedef GFXDeviceCaps Caps;
+    typedef GFXHardwareHandle HardwareHandle;
+    typedef GFXFBOData FBOData;
+
+    enum Driver : u8 { kDriverNone = 0, kDriverGL = 1, kDriverNULL = 12 };
+    // Where drawing goes: the normal output, or one of the two views of stereo drawing.
+    enum OutputRoute : u8 { kOutputRouteNormal = 0, kOutputRouteFirstView = 1, kOutputRouteSecondView = 2 };
+
+    struct DisplayMode {
+        u16 iWidth;
+        u16 iHeight;
+        u16 iPixelDensity;
+        bool operator==(const DisplayMode& other) const {
+            return iWidth == other.iWidth && iHeight == other.iHeight && iPixelDensity == other.iPixelDensity;
+        }
+    };
+
+    // What the device owns.
+    struct InternalDatas {
+        static constexpr u32 kHemisphereKernelSize = 32;
+
+        GFXRenderTarget* pMainRenderTarget;
+        // (x, y, z, 0) per entry, the same on every run; read by the ambient occlusion effect.
+        float aRandomHemisphereKernel[kHemisphereKernelSize][4];
+        // Lights per pass, vertex-lit then pixel-lit: directional, first point list, second point
+        // list, total.
+        u32 aLightsPerPass[8];
+        Array<DisplayMode, 0> aValidDisplayModes;
+        float fPixelAspectRatio;
+        u16 iPixelDensity;
+
+        // Unit quads and disks of 2D drawing, keyed by their quantised texture rectangle (and, for
+        // disks, the segment count).
+        IntegerHashTable64<GFXVertexBuffer*, 0> o2DQuadBuffers;
+        IntegerHashTable128<GFXVertexBuffer*, 0> o2DDiskBuffers;
+        // The dynamic buffers that draw paths refill, each with the first and end vertex of the
+        // range they last filled.
+        GFXVertexBuffer* p2DRenderingBuffer;
+        u32 n2DRenderingBaseVertex;
+        u32 n2DRenderingNextVertex;
+        GFXVertexBuffer* pSkinningBuffer;
+        u32 nSkinningBaseVertex;
+        u32 nSkinningNextVertex;
+        GFXVertexBuffer* pParticleBuffer;
+        u32 nParticleBaseVertex;
+        u32 nParticleNextVertex;
+        GFXVertexBuffer* pParticleSheetBuffer;
+        u32 nParticleSheetBaseVertex;
+        u32 nParticleSheetNextVertex;
+        GFXVertexBuffer* pTrailBuffer;
+        u32 nTrailBaseVertex;
+        u32 nTrailNextVertex;
+        GFXVertexBuffer* pGrassBuffer;
+        u32 nGrassBaseVertex;
+        u32 nGrassNextVertex;
+        GFXVertexBuffer* pCurveBuffer;
+        u32 nCurveBaseVertex;
+        u32 nCurveNextVertex;
+        // Index buffers that draw a run of vertices as a triangle list, fan or strip, keyed by
+        // their index count.
+        IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleListBuffers;
+        IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleFanBuffers;
+        IntegerHashTable<GFXIndexBuffer*, 0> oFakeTriangleStripBuffers;
+        // Built-in textures, one reference each: the dummy texture lives from Init to Shutdown,
+        // the others from their first use.
+        GFXTexture* pDummyTexture;
+        GFXTexture* pNoiseTexture;
+        GFXTexture* pExponentialTexture;
+        // The projector material's maps: white, then grey, both with transparent first and last rows.
+        GFXTexture* aProjectorTextures[2];
+        // Built-in materials, one reference each: the dummy material lives from Init to Shutdown,
+        // the projector material from its first use.
+        GFXMaterial* pDummyMaterial;
+        GFXMaterial* pProjectorMaterial;
+    };
+
+    // A projector of the next draw, as the renderer adds it.
+    struct GFXProjector {
+        Box oBox;
+        Matrix44 mWorld;
+        Matrix44 mProjection;
+        float fMinClip;
+        float fMaxClip;
+        // Its alpha already multiplied by the projector's fade.
+        GFXColor cColor;
+        u8 iBlendMode;
+        u8 iMapType;
+        // The projected map, of the kind iMapType names; not referenced.
+        Resource* pMap;
+    };
+
+    // Per-instance changes to the material of the next draw. Colour overrides carry their amount
+    // in alpha (0 none, 255 full replacement); the other amounts are 0 to 1. A map override of
+    // type 0 is none.
+    struct MaterialOverrides {
+        enum Value : u8 {
+            kValueEffectMap1Factor = 0,
+            kValueOpacity = 1,
+            kValueAlphaReference = 2,
+            kValueNormalStrength = 3
+        };
+        enum Map : u8 { kMapEffectMap0 = 0, kMapEffectMap1 = 1, kMapNormalMap = 2, kMapSpecularMap = 3 };
+        enum InUse : u8 { kInUseOffset = 0, kInUseScale = 1, kInUseRotation = 2 };
+
+        // Emissive, ambient, diffuse and specular.
+        GFXColor aColors[4];
+        GFXColor cFresnelColor;
+        float fFresnelAmount;
+        float fShininess;
+        float fShininessAmount;
+        // Map types (GFXMaterialTypes::TextureMapType) and one reference per map (Map order).
+        u8 aMapTypes[4];
+        RefCounter* aMaps[4];
+        // Value then amount (Value order).
+        float aValues[4][2];
+        // Texture-mapping overrides of effect maps 0 and 1.
+        float aMappingOffsets[2][2];
+        float aMappingScales[2][2];
+        float aMappingRotations[2][3];
+        // Offset, scale and rotation in use (InUse order), of effect map 0 then effect map 1.
+        u8 aMappingInUse[2][3];
+    };
+
+    // The inputs of the next draw, written by the renderer and the draw paths.
+    struct InputDatas {
+        float aTileOffset[2];
+        float aTileScale[2];
+        Matrix44 mProjection;
+        Matrix44 mView;
+        Matrix44 mInverseView;
+        Matrix44 mModel;
+        Matrix44 mInverseModel;
+        Matrix44 aShadowMatrices[4];
+        Vector3 vEyePosition;
+        Quaternion qEyeRotation;
+        Vector3 vEyeScale;
+        Vector3 vEyeShear;
+        Vector3 vCameraXAxis;
+        Vector3 vCameraYAxis;
+        Vector3 vCameraZAxis;
+        GFXColor cSceneAmbient;
+        GFXColor cShadowColor;
+        GFXColor cClearColor;
+        u32 aTextureQuality[2];
+        s16 iViewportRotation;
+        u8 bMultisamplingActive;
+        u8 bProgrammableVertex;
+        u8 bProgrammableFragment;
+        u8 iSwapInterval;
+        u8 iOutputRoute;
+        GFXRenderTarget* pWindowRenderTarget;
+        // The target drawing goes to (counted), set by SetRenderTarget.
+        GFXRenderTarget* pCurrentRenderTarget;
+        // Set between BeginScene and EndScene.
+        u8 bInScene;
+
+        // Lights of the next draw, pointers into the renderer's lights: directional, first point
+        // and second point lists of light sets 0 and 1, then those of the current pass.
+        Array<GFXLight*> aDirectionalLights[2];
+        Array<GFXLight*> aPointLights[2];
+        Array<GFXLight*> aSecondPointLights[2];
+        Array<GFXLight*> aPassDirectionalLights;
+        Array<GFXLight*> aPassPointLights;
+        Array<GFXLight*> aPassSecondPointLights;
+        Array<GFXProjector> aProjectors;
+        // Applied to the lightmap unit's coordinates.
+        GFXMaterialTypes::TextureMappingModifier oLightMapMappingModifier;
+        // Red, green, blue and alpha writes, then depth test and write, as last set.
+        u8 aColorWrite[4];
+        u8 bDepthTest;
+        u8 bDepthWrite;
+        MaterialOverrides oOverrides;
+    };
+
+    // What a frame drew; Swap moves the running counts to the previous frame's.
+    struct FrameStatistics {
+        u32 iDrawCalls;
+        u32 iTriangles;
+        u32 iVertices;
+        u32 aLightPasses[2];
+        u32 iCompiledPrograms;
+        float fCompileSeconds;
+    };
+
+    GFXDevice();
+    ~GFXDevice();
+
+    bool Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
+              bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel, bool allowExperimental,
+              bool forceNullDriver);
+    bool Shutdown();
+    bool IsInitialized() const { return (iInitialized & 1u) != 0; }
+    u8 GetDriver() const { return eDriver; }
+
+    bool DetectCurrentDisplayMode(DisplayMode& mode) const;
+    // True when at least one mode was found.
+    bool DetectValidDisplayModes(Array<DisplayMode, 0>& modes) const;
+    String DetectPrimaryDisplayAdapter() const { return String("Unknown"); }
+    u8 DetectBestDriver(bool, bool, bool) const { return kDriverGL; }
+
+    // On OpenGL the window handle is the Platform::Linux::GLWindowSource that makes the window (the
+    // player's SDL source, for instance); null draws into an off-screen surface of the size given.
+    GFXRenderTarget* CreateWindowRenderTarget(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
+                                              bool flag6, u8 taps, void* window, bool lowestRenderLevel);
+    bool CreateMemoryRenderTarget() { return false; }
+    bool GetFullScreenState() const;
+    // The main window fills the display in its mode closest to width x height (0: the display's
+    // own size); false, with the window unchanged, when no mode suits or there is no window.
+    bool SwitchToFullScreen(u16 width, u16 height);
+    // The main window back where and as large as it was before going full screen.
+    bool SwitchToWindowed();
+    // Frames between buffer swaps, 0 for none; larger than 4 is stored as 4. False unless on OpenGL.
+    bool SetSwapInterval(int interval);
+    GFXRenderTarget* GetMainRenderTarget() const { return oInternal.pMainRenderTarget; }
+    void* GetDirect3DDevice() const { return nullptr; }
+    u32 GetSPUJobQueuePort() const { return 0; }
+    u32 GetCurrentRenderingContextID() const { return 0; }
+
+    // Fills the hemisphere kernel from fixed seeds, leaving the process's random seeds as they were.
+    void CreateRandomHemisphereKernel();
+
+    // Built-in textures, all of format 3 (bytes R, G, B, A), made through the texture maker (none
+    // without a maker). The texel computations are the textures' contents, rows bottom first.
+    static constexpr u16 kNoiseTextureSize = 16;
+    static constexpr u32 kNoiseTextureTexelBytes = 16 * 16 * 4;
+    static constexpr u16 kExponentialTextureSize = 256;
+    static constexpr u32 kExponentialTextureTexelBytes = 256 * 256 * 4;
+    static constexpr u16 kProjectorTextureSize = 32;
+    static constexpr u32 kProjectorTextureTexelBytes = 32 * 32 * 4;
+    void SetTextureMaker(GFXDeviceTextureMaker* maker);
+    // The 8 x 8 opaque white texture; a previous one is released first.
+    bool CreateDummyTexture();
+    void ReleaseDummyTexture();
+    // True when the dummy texture exists; it is given without a new reference.
+    bool GetDummyTexture(GFXTexture** texture) const;
+    // The check operations create on first use and give the creation's result, or true.
+    bool CheckNoiseTexture();
+    bool CreateNoiseTexture();
+    void ReleaseNoiseTexture();
+    bool CheckExponentialTexture();
+    bool CreateExponentialTexture();
+    void ReleaseExponentialTexture();
+    // Both projector textures; one that cannot be made stays null.
+    void CreateProjectorTextures();
+    void ReleaseProjectorTextures();
+    // 16 x 16 unit 2D directions around 127, drawn from the uniform generator seeded with 1; the
+    // process's seed is left as it was.
+    static void ComputeNoiseTexels(u8* texels);
+    // 256 x 256, every row red = trunc(2^(-8 i / 255) x 255) in column i, other channels 0.
+    static void ComputeExponentialTexels(u8* texels);
+    // 32 x 32, rows 0 and 31 (0, 0, 0, 0), the others (255, 255, 255, 255) for index 0 and
+    // (127, 127, 127, 255) for index 1.
+    static void ComputeProjectorTexels(u32 index, u8* texels);
+
+    // Built-in materials, made through the material maker (none without a maker).
+    void SetMaterialMaker(GFXDeviceMaterialMaker* maker);
+    // A material with all its defaults; a previous one is released first.
+    bool CreateDummyMaterial();
+    void ReleaseDummyMaterial();
+    // Creates the projector material on first use; always true.
+    bool CheckProjectorMaterial();
+    // The projector material and its two textures; what cannot be made stays null. Always true.
+    bool CreateProjectorMaterial();
+    // Releases the projector material and its two textures.
+    void ReleaseProjectorMaterial();
+
+    // Per-draw inputs of the renderer. A light whose red, green and blue are all 0 is ignored;
+    // the others go to the lists of their set and type, and a light or projector that cannot be
+    // stored is dropped.
+    void AddLight(GFXLight* light);
+    void AddProjector(const Box& box, const Matrix44* world, const Matrix44* projection, float minClip, float maxClip,
+                      GFXMaterialTypes::TextureMapType mapType, Resource* map, GFXColor color, u8 blendMode);
+    // Empties the six lists of the light sets, keeping their storage.
+    void EmptyLightLists();
+    // Without an inverse the inverse is computed.
+    bool SetModelMatrix(const Matrix44* model, const Matrix44* inverse);
+    // Also decomposes the view into the eye position, rotation, scale and shear and the camera
+    // axes; a view that cannot be decomposed leaves those but the axes, which become the unit
+    // axes.
+    bool SetViewMatrix(const Matrix44* view, const Matrix44* inverse);
+    bool SetTileOffsetAndScale(const Vector2& offset, const Vector2& scale);
+    // Constant waves for the components away from offset 0 and scale 1.
+    bool SetLightMapMappingModifier(const Vector2& offset, const Vector2& scale);
+    // Stored in the device and written to the current context's desired state.
+    bool SetColorBufferAcces(bool enable);
+    bool SetColorBufferAcces(bool red, bool green, bool blue, bool alpha);
+    bool SetDepthBufferAcces(bool test, bool write);
+    // No override in use, the map references released.
+    bool ResetMaterialOverrides();
+    // Drops the per-draw inputs: lights, projectors and override maps. Nothing before Init.
+    bool Reset();
+
+    // Frame control on the current render target's context. A scene may clear when it begins; the
+    // context's state is reset and applied again at each scene begin and end and at each swap.
+    // False when a scene is already open or the back end draws no scenes.
+    bool BeginScene(bool clearColor, bool clearDepth, bool clearStencil);
+    bool EndScene();
+    bool SetOutputRoute(OutputRoute route);
+    // With setViewport the viewport of the current render target is set up first.
+    bool Clear(bool color, bool depth, bool stencil, bool setViewport, GFXColor clearColor, bool red, bool green,
+               bool blue, bool alpha);
+    // Nothing while suspended; finish waits for the commands to complete.
+    void Flush(bool finish);
+    // Presents the frame, then rolls the statistics over and updates the device time.
+    bool Swap();
+    bool IsSuspended() const { return bSuspended; }
+    // Only where the device can suspend presentation.
+    void Suspend(bool suspended);
+    // Makes the target (null: none) and its current context current.
+    bool SetRenderTarget(GFXRenderTarget* target);
+    // Inverts the stencil of every even row (rows) or column of the current window target, so that
+    // the stencil test separates the two views of interleaved stereo output. False without a
+    // window target.
+    bool PrepareStencilForStereoRendering(bool rows);
+    // Logs the counts of the live hardware objects.
+    void DumpContent() const;
+    // Seconds since the device was made, as of the last swap (0 after a whole day).
+    float GetTime() const { return fTime; }
+
+    // Hardware buffers (usage 0 static, 1 dynamic); sizes and offsets in bytes. An update must fit
+    // in the buffer; discard 1 re-specifies the store first.
+    bool CreateHardwareVertexBuffer(HardwareHandle& handle, u32 stride, u64 size, u32 usage, u32 vertexCount,
+                                    u32 vertexFormat);
+    bool CreateHardwareIndexBuffer(HardwareHandle& handle, u32 indexSize, u64 size, u32 usage, u32 indexCount);
+    bool UpdateHardwareVertexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard);
+    bool UpdateHardwareIndexBuffer(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard);
+    void DestroyHardwareVertexBuffer(HardwareHandle& handle);
+    void DestroyHardwareIndexBuffer(HardwareHandle& handle);
+
+    // Dynamic vertex buffers, made on first use and only grown; a check makes room for count
+    // vertices and prepares the new ones, a range initialisation prepares any range. The 2D
+    // buffer grows by 1024 vertices at a time, the curve buffer by 256, the others exactly.
+    bool Check2DRenderingBuffer(u32 count);
+    bool Init2DRenderingBufferRange(u32 first, u32 count);
+    bool Create2DRenderingBuffer(u32 count);
+    void Destroy2DRenderingBuffer();
+    bool CheckSkinningBuffer(u32 count);
+    bool InitSkinningBufferRange(u32 first, u32 count);
+    bool CreateSkinningBuffer(u32 count);
+    void DestroySkinningBuffer();
+    bool CheckParticleBuffer(u32 count);
+    bool InitParticleBufferRange(u32 first, u32 count);
+    bool CreateParticleBuffer(u32 count);
+    void DestroyParticleBuffer();
+    bool CheckParticleSheetBuffer(u32 count);
+    bool InitParticleSheetBufferRange(u32 first, u32 count);
+    bool CreateParticleSheetBuffer(u32 count);
+    void DestroyParticleSheetBuffer();
+    bool CheckTrailBuffer(u32 count);
+    bool InitTrailBufferRange(u32 first, u32 count);
+    bool CreateTrailBuffer(u32 count);
+    void DestroyTrailBuffer();
+    bool CheckGrassBuffer(u32 count);
+    bool InitGrassBufferRange(u32 first, u32 count);
+    bool CreateGrassBuffer(u32 count);
+    void DestroyGrassBuffer();
+    bool CheckCurveBuffer(u32 count);
+    bool CreateCurveBuffer(u32 count);
+    void DestroyCurveBuffer();
+
+    // Cached unit squares (5 vertices, a closed fan) and disks (centre and segments + 1 rim
+    // vertices) whose texture coordinates cover the rectangle; null when the rectangle leaves 0..1.
+    GFXVertexBuffer* Get2DQuadBuffer(float x, float y, float width, float height);
+    GFXVertexBuffer* Get2DDiskBuffer(float x, float y, float width, float height, u32 segments);
+    void Destroy2DQuadBuffers();
+    void Destroy2DDiskBuffers();
+
+    // Cached static index buffers of count indices that draw consecutive vertices as a triangle
+    // list, fan or strip; null when one cannot be made.
+    GFXIndexBuffer* GetFakeTriangleListBuffer(u32 count);
+    GFXIndexBuffer* GetFakeTriangleFanBuffer(u32 count);
+    GFXIndexBuffer* GetFakeTriangleStripBuffer(u32 count);
+    void DestroyFakeTriangleListBuffers();
+    void DestroyFakeTriangleFanBuffers();
+    void DestroyFakeTriangleStripBuffers();
+
+    // Depth render buffers: formats 14, 15 and 16.
+    bool CreateHardwareRenderBuffer(HardwareHandle& handle, u32 format, u32 width, u32 height, HardwareHandle);
+    void DestroyHardwareRenderBuffer(HardwareHandle& handle, HardwareHandle);
+
+    // Textures in the engine's pixel formats; data holds every level one after the other, in the
+    // source data format. Level 0xFFFFFFFF of an update is level 0 with its mipmaps regenerated.
+    bool CreateHardwareTexture2D(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 levelCount, u32 usage,
+                                 u32, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer, HardwareHandle,
+                                 GFXColor borderColor);
+    bool UpdateHardwareTexture2D(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height, u32,
+                                 const void* data, u32 dataFormat, HardwareHandle pixelBuffer, HardwareHandle);
+    void DestroyHardwareTexture2D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle);
+    bool CreateHardwareTexture3D(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 depth, u32 levelCount,
+                                 u32, u32, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer,
+                                 HardwareHandle, u32);
+    void DestroyHardwareTexture3D(HardwareHandle& handle, HardwareHandle& pixelBuffer, HardwareHandle);
+    bool CreateHardwareTextureCUBE(HardwareHandle& handle, u32 format, u32 faceSize, u32 levelCount, const void* data,
+                                   u32 dataFormat);
+    bool UpdateHardwareTextureCUBE(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
+                                   const void* data, u32 dataFormat);
+    void DestroyHardwareTextureCUBE(HardwareHandle& handle);
+
+    // Frame buffer objects rendering into textures; the handle variable must outlive the object.
+    bool CreateRenderToFramebufferObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                         const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToFramebufferObject(HardwareHandle& handle);
+    bool CreateRenderToTextureObject(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                     const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToTextureObject(HardwareHandle& handle);
+    bool EnableRenderToFramebuffer(HardwareHandle handle);
+    bool DisableRenderToFramebuffer();
+    bool EnableRenderToTexture(HardwareHandle handle);
+    bool DisableRenderToTexture();
+
+    // After the graphic context is lost: frees the device data of the given vertex buffers, index
+    // buffers and textures, destroys every frame buffer object, re-creates the buffers and textures
+    // with their kept data, then the frame buffer objects on them, each with both colour textures
+    // and into its owner's handle variable (0 when it cannot be made again). Always true.
+    bool HandleGraphicContextLoss(u32 vertexBufferCount, GFXDeviceDataHolder* const* vertexBuffers,
+                                  u32 indexBufferCount, GFXDeviceDataHolder* const* indexBuffers, u32 textureCount,
+                                  GFXDeviceDataHolder* const* textures);
+
+    // Occlusion queries, counting the samples that pass; a check never waits for the result.
+    bool CreateOcclusionQuery(HardwareHandle& query);
+    void DestroyOcclusionQuery(HardwareHandle query);
+    bool BeginOcclusionQuery(HardwareHandle query);
+    void EndOcclusionQuery(HardwareHandle query);
+    bool CheckOcclusionQuery(HardwareHandle query, u32& sampleCount);
+
+    // ---- The next draw: its resources and flags, its submission, viewport, texture units and
+    // fixed render state ----
+
+    // Primitive types of the next draw.
+    enum PrimitiveType : u8 {
+        kPrimitiveTriangleList = 0,
+        kPrimitiveTriangleStrip = 1,
+        kPrimitiveTriangleFan = 2,
+        kPrimitiveLineList = 3,
+        kPrimitiveLineStrip = 4,
+        kPrimitiveQuadList = 5,
+        kPrimitivePointList = 6
+    };
+
+    // What the render states and texture stages read of the draw's material. The material resource
+    // lives above the device, so the draw path that sets the material fills this record from it.
+    struct DrawMaterial {
+        enum Flags : u32 {
+            kFlagDoubleSided = 0x1,
+            kFlagAdditiveBlending = 0x2,
+            kFlagDepthTest = 0x4,
+            kFlagDepthWrite = 0x8,
+            kFlagAlphaTest = 0x10,
+            kFlagFresnelOpacity = 0x20,
+            kFlagVertexAlphaOpacity = 0x40,
+            kFlagPerPixelDynLighting = 0x80,
+            kFlagPreLightingReceiver = 0x100
+        };
+        u32 iFlags;
+        GFXColor cEmissive;
+        GFXColor cAmbient;
+        GFXColor cDiffuse;
+        GFXColor cSpecular;
+        GFXColor cFresnel;
+        // 255 is opaque; the alpha-test threshold is reference / 255; the specular exponent is
+        // shininess / 255 x 128.
+        u8 iOpacity;
+        u8 iAlphaReference;
+        u8 iShininess;
+        // 0 blend, 1 test, 2 and 3 kept.
+        u8 iEffectMap0AlphaMode;
+        // 0 repeat, 1 clamp, 2 mirrored repeat.
+        u8 iAddressingMode;
+        // 0 nearest, 1 bilinear, 2 trilinear, 3 nearest and 4 bilinear without mipmaps.
+        u8 iFilteringMode;
+        // The pixel format of the base map's texture, the override's or else effect map 0's; 0 when
+        // there is none or effect map 0 shows the frame-buffer copy.
+        u8 iBaseTextureFormat;
+    };
+
+    // The resources and flags of the next draw, set by the renderer and the draw paths. The buffers,
+    // the lightmap texture and the material hold one reference each.
+    struct DrawInputs {
+        GFXVertexBuffer* pVertexBuffer;
+        // Colour-only vertices of the instance; tangents; the lightmap coordinates.
+        GFXVertexBuffer* pColorBuffer;
+        GFXVertexBuffer* pTangentBuffer;
+        GFXVertexBuffer* pLightMapCoordBuffer;
+        GFXIndexBuffer* pIndexBuffer;
+        RefCounter* pLightMapTexture;
+        // What the units bind of the lightmap texture; valid while pLightMapTexture is set.
+        const GFXRenderTexture* pLightMapDescription;
+        RefCounter* pMaterial;
+        // Valid while pMaterial is set.
+        DrawMaterial oMaterial;
+        // The texture each map shows in this draw, by GFXStageMaterial::Slot, filled by the draw
+        // path that sets the material (texture resources live above the device): the override's,
+        // else the material's; a texture clip's frame at the device's clip time, a movie's, render
+        // map's or pixel map's current texture; for effect map 0 showing the frame buffer, the
+        // render target's colour copy. Null where the map shows none: the unit then binds the
+        // device's dummy texture. Each stays valid while the material or override holding it is
+        // set; releasing the draw's resources clears them.
+        const GFXRenderTexture* aMapTextures[4];
+        // The map's source is a movie, render map or pixel map: sampled without mipmaps.
+        u8 aMapsWithoutMipmaps[4];
+        u8 iPrimitiveType;
+        // Set between the begin and end of the shadow map passes: indexed draws then stop at the
+        // index buffer's shadow draw count.
+        u8 bDrawingShadowMaps;
+        // The dynamic buffer whose current range the next non-indexed draw takes.
+        u8 b2DRange;
+        u8 bParticleRange;
+        u8 bTrailRange;
+        u8 bGrassRange;
+        u8 bCurveRange;
+        u8 bWireframe;
+        u8 bInvertedCulling;
+        // Mirrors the image vertically (rendering into textures).
+        u8 bVerticalFlip;
+        u8 bExtraLightPass;
+        u8 bSlopeScaledDepthBias;
+        u8 bPerPixelLightingAllowed;
+        float fLineWidth;
+        float fOpacityMultiplier;
+        float fDepthBias;
+        u8 bFog;
+        u8 bHeightFog;
+        float fFogDensity;
+        GFXColor cFogColor;
+        float aFogParams[2];
+    };
+
+    // Draws the current per-draw inputs with the streams and programs already in the current
+    // context; only the OpenGL back end draws. Counted in the frame statistics.
+    void DrawPrimitives();
+    void DrawPrimitives_GL();
+    // The GL mode of one of the primitive types above; false for an unknown type.
+    static bool PrimitiveMode_GL(u8 primitiveType, u32& mode);
+    // The setters take a reference on the new resource and release the old one; null clears.
+    void SetCurrentVertexBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentColorBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentTangentBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentLightMapCoordBuffer(GFXVertexBuffer* buffer);
+    void SetCurrentIndexBuffer(GFXIndexBuffer* buffer);
+    // The lightmap texture with the record of what the units bind of it.
+    void SetCurrentLightMapTexture(RefCounter* texture, const GFXRenderTexture* description);
+    // The material with the record of what drawing reads of it (ignored for a null material).
+    void SetCurrentMaterial(RefCounter* material, const DrawMaterial* description);
+    // Releases every resource of the next draw.
+    void ReleaseDrawResources();
+    // Where Swap reads the device time; null (the default) reads the device's own timer.
+    void SetClock(float (*clock)()) { pClock = clock; }
+
+    // The viewport of the current render target, scaled by its viewport fractions, into the
+    // current context's viewport and scissor; the clip rectangle (x0, y0, x1, y1, in -1..1 of the
+    // viewport) narrows the scissor. The aspect is height x pixelAspect / width.
+    void SetupViewport(float pixelAspect, const Vector4* clip);
+    // Wrap, filters, anisotropy and mipmap bias of a unit from the material's modes and the game's
+    // texture options (anisotropy level in aTextureQuality[0], mipmap bias as the bits of a float
+    // in aTextureQuality[1]).
+    void SetupTextureFilteringAndAddressing(const DrawMaterial* material, u32 unit, bool noMipmaps, bool forceClamp);
+    // Coordinate generation and texture matrix of a unit from a mapping modifier (may be null) and
+    // the draw's offset (u, v), scale (u, v) and rotation (centre x, centre y, radians).
+    void SetupTextureMappingModifier(const GFXMaterialTypes::TextureMappingModifier* modifier, const Vector2& offset,
+                                     const Vector2& scale, const Vector3& rotation, u32 unit);
+
+    // The texture units of a pass. Each binds one texture with its filtering and coordinates:
+    // the draw's maps (the device's dummy texture where a map shows none; the dummy too for the
+    // frame-buffer copy while rendering into a texture), the lightmap, or the device's own noise
+    // and dummy textures. Only the noise unit can fail, when its texture cannot be made; the
+    // unit is then left as it was.
+    bool SetupBaseTexture(u32 unit);
+    bool SetupEffectTexture(u32 unit);
+    bool SetupSpecularTexture(u32 unit);
+    bool SetupNormalTexture(u32 unit);
+    bool SetupLightMapTexture(u32 unit);
+    bool SetupNoiseTexture(u32 unit);
+    bool SetupDummyTexture(u32 unit);
+
+    // The fixed render state of a mesh pass, in this order; each is always true.
+    bool SetupRS();
+    bool SetupRS_Matrices();
+    bool SetupRS_FillMode();
+    bool SetupRS_CullMode();
+    bool SetupRS_AlphaBlending();
+    bool SetupRS_Fog();
+    bool SetupRS_Material();
+    bool SetupRS_Lights();
+
+    DrawInputs oDraw;
+    // Written by SetupViewport: the size of the surface, the pixel rectangle, its sizes as floats,
+    // their reciprocals (0 below 1e-6) and the aspect.
+    u16 nViewportTargetWidth;
+    u16 nViewportTargetHeight;
+    u16 nViewportX;
+    u16 nViewportY;
+    u16 nViewportWidth;
+    u16 nViewportHeight;
+    float fViewportWidth;
+    float fViewportHeight;
+    float fViewportInvWidth;
+    float fViewportInvHeight;
+    float fViewportAspect;
+    // Written by SetupRS for the vertex and fragment stages: the material's colours after the
+    // draw's overrides, the pass opacity, whether the pass blends because of its own opacity,
+    // whether the base map's alpha drives the alpha, and whether the model matrix scales.
+    GFXColor nPassDiffuseColor;
+    GFXColor nPassSpecularColor;
+    GFXColor nPassFresnelColor;
+    float fPassOpacity;
+    bool bPassBlending;
+    bool bBaseTextureAlpha;
+    bool bScaledModel;
+    float (*pClock)();
+
+    Caps oCaps;
+    InternalDatas oInternal;
+    InputDatas oInput;
+    GFXDeviceResources oResources;
+    FrameStatistics oStatistics;
+    FrameStatistics oLastFrameStatistics;
+
+    // The vertex and fragment stages of a mesh pass, called after the render states and before
+    // the program link and the draw. Each fills its configuration from the stage inputs, the
+    // pass's light lists and the pass flags, then sets up the current context for the
+    // programmable path or the fixed-function one.
+    typedef GFXStageInputs StageInputs;
+    typedef GFXStageMaterial StageMaterial;
+    // The configuration, then the height-fog constants (programmable path), the skinning and
+    // the streams; the skinning's result is not passed on.
+    bool SetupVPU();
+    bool SetupVPUConfig();
+    bool SetupVPU_FFP();
+    bool SetupVPU_PFP();
+    // Skins the draw's vertices into the shared skinning buffer; false when that buffer cannot
+    // be provided.
+    bool SetupVPU_SkinningC();
+    // Uploads the joint palette as vertex program constants.
+    bool SetupVPU_SkinningVP();
+    // A palette of jointCount joints fits the vertex program's constants.
+    bool IsSkinningPaletteUsable(u32 jointCount) const;
+    // Every influence of the buffer's vertices names a joint below jointCount (true when the
+    // buffer cannot be read).
+    static bool IsSkinningPaletteCovering(const GFXVertexBuffer* buffer, u32 jointCount);
+    // Binds the draw's streams to the current context; also used alone by draw paths that fill
+    // their own buffers (with the skinning flags clear).
+    bool SetupVPU_Streams();
+    // After the fragment stage: the generic program pair of both configurations (programmable
+    // vertex path; the fixed-function path has nothing to do).
+    bool SetupVPU2();
+    bool SetupVPU2_PFP();
+    bool SetupFPU();
+    bool SetupFPUConfig();
+    bool SetupFPU_PFP();
+    bool SetupFPU_FFP();
+    // What each texture unit of the pass samples, as the fragment stage decides it: the
+    // programmable path in its unit order, the fixed-function path per combiner stage.
+    enum StageMap : u8 {
+        kStageMapNone = 0,
+        kStageMapLightMap,
+        kStageMapBase,
+        kStageMapEffect,
+        kStageMapNormal,
+        kStageMapSpecular,
+        kStageMapDummy
+    };
+    static constexpr u32 kStageUnitCount = 8;
+    // Fills the stage maps of the programmable path; gives the number of units used.
+    u32 AssignFragmentProgramUnits();
+    // Binds the texture of each stage map below unitCount to its unit.
+    void SetupStageTextures(u32 unitCount);
+    // The units from first to unitCount (at most eight) that still hold a texture are left
+    // without one.
+    void ClearTextureUnitsFrom(u32 first, u32 unitCount);
+
+    GFXVPUConfig oVPUConfig = {};
+    GFXFPUConfig oFPUConfig = {};
+    StageInputs oStageInput = {};
+    // The current draw is skinned, in the vertex program or on the processor.
+    bool bSkinning = false;
+    bool bSkinningInVP = false;
+    // The colour stream is bound for the current draw.
+    bool bVertexColorStream = false;
+    StageMap aStageMaps[kStageUnitCount] = {};
+
+private:
+    GFXDevice(const GFXDevice&) = delete;
+    GFXDevice& operator=(const GFXDevice&) = delete;
+
+    bool Init_GL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
+                 bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel);
+    bool Shutdown_GL();
+    GFXRenderTarget* CreateWindowRenderTarget_GL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
+                                                 bool flag6, u8 taps, void* window, bool lowestRenderLevel);
+    bool Init_NULL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
+                   bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel);
+    bool Shutdown_NULL();
+    GFXRenderTarget* CreateWindowRenderTarget_NULL(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen,
+                                                   bool flag6, u8 taps, void* window, bool lowestRenderLevel);
+    bool SetSwapInterval_GL(int interval);
+    // Releases and clears the window, main and current render targets and the current context.
+    void ReleaseRenderTargets();
+    // Destroys the dynamic buffers and the caches of quads, disks and fake index buffers.
+    void DestroyBuiltInBuffers();
+    GFXTexture* MakeTexture(u16 width, u16 height, const u8* pixels);
+    // What the units bind of a texture the device made; null without it or its maker.
+    const GFXRenderTexture* DescribeOwnTexture(const GFXTexture* texture) const;
+    // The unit of a draw's map (GFXStageMaterial::Slot): its texture, filtering and coordinates.
+    bool SetupMapTexture(u32 slot, u32 unit);
+    // The units of the current and the main context that hold the texture's names get none, so
+    // that no application reads the names once the texture is destroyed.
+    void UnbindTexture(HardwareHandle handle);
+    // Gives the texture back to the maker and clears the field.
+    void ReleaseTexture(GFXTexture*& texture);
+    // The built-in textures, in the order of shutdown.
+    void ReleaseBuiltInTextures();
+    void ReleaseMaterial(GFXMaterial*& material);
+    // The built-in materials, in the order of shutdown.
+    void ReleaseBuiltInMaterials();
+    // The override map references released, their types cleared.
+    void ReleaseOverrideMaps();
+    // Resources, lights, projectors and override maps of the draw: dropped by Reset, EndScene and
+    // SetRenderTarget.
+    void DropDrawReferences();
+
+    bool CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 usage, bool index);
+    bool UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 size, const void* data, u32 discard,
+                                 bool index);
+    void DestroyHardwareBuffer_GL(HardwareHandle& handle, bool index);
+    bool CreateHardwareRenderBuffer_GL(HardwareHandle& handle, u32 format, u32 width, u32 height);
+    void DestroyHardwareRenderBuffer_GL(HardwareHandle& handle);
+    bool CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 levelCount,
+                                    u32 usage, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer,
+                                    GFXColor borderColor);
+    bool UpdateHardwareTexture2D_GL(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
+                                    const void* data, u32 dataFormat, HardwareHandle pixelBuffer);
+    void DestroyHardwareTexture_GL(HardwareHandle& handle, HardwareHandle& pixelBuffer, bool volume);
+    bool CreateHardwareTexture3D_GL(HardwareHandle& handle, u32 format, u32 width, u32 height, u32 depth,
+                                    u32 levelCount, const void* data, u32 dataFormat, HardwareHandle& pixelBuffer);
+    bool CreateHardwareTextureCUBE_GL(HardwareHandle& handle, u32 format, u32 faceSize, u32 levelCount,
+                                      const void* data, u32 dataFormat);
+    bool UpdateHardwareTextureCUBE_GL(HardwareHandle handle, u32 level, u32 x, u32 y, u32 width, u32 height,
+                                      const void* data, u32 dataFormat);
+    void DestroyHardwareTextureCUBE_GL(HardwareHandle& handle);
+
+    bool CreateRenderToFramebufferObject_GL(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                            const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToFramebufferObject_GL(HardwareHandle& handle);
+    bool CreateRenderToTextureObject_GL(const GFXRenderTexture* color, const GFXRenderTexture* depth,
+                                        const GFXRenderTexture* color2, HardwareHandle& handle);
+    void DestroyRenderToTextureObject_GL(HardwareHandle& handle);
+    bool EnableRenderToFramebuffer_GL(HardwareHandle handle);
+    bool DisableRenderToFramebuffer_GL();
+    bool EnableRenderToTexture_GL(HardwareHandle handle);
+    bool DisableRenderToTexture_GL();
+    bool CreateOcclusionQuery_GL(HardwareHandle& query);
+    void DestroyOcclusionQuery_GL(HardwareHandle query);
+    bool BeginOcclusionQuery_GL(HardwareHandle query);
+    void EndOcclusionQuery_GL();
+    bool CheckOcclusionQuery_GL(HardwareHandle query, u32& sampleCount);
+    // Sets the current context's desired viewport and scissor to zero.
+    void ClearViewportAndScissor();
+    bool IsOnGL() const { return eDriver == kDriverGL && IsInitialized(); }
+
+    GFXDeviceTextureMaker* pTextureMaker = nullptr;
+    GFXDeviceMaterialMaker* pMaterialMaker = nullptr;
+    u8 eDriver;
+    u8 iInitialized;
+    bool bSuspended;
+    Timer oTimer;
+    float fTime;
+
+    // The main window as it was before going full screen: its client area (top, left, bottom,
+    // right), whether a switch saved it, and the render target's size.
+    s16 oBeforeSwitchFrame[4];
+    bool bBeforeSwitchSaved;
+    u16 iBeforeSwitchWidth;
+    u16 iBeforeSwitchHeight;
+
+    // Programs: every draw runs ARB programs named by 64-bit identifiers, generic ones packed from
+    // the stage records, special ones chosen by the draw paths. Each is made from its text on
+    // first use and cached until shutdown or a reload.
+public:
+    typedef GFXVPUConfig VPUConfig;
+    typedef GFXFPUConfig FPUConfig;
+    enum ProgramKind : u8 { kProgramGeneric = 0, kProgramSpecial = 1 };
+    enum ProgramType : u8 { kProgramVertex = 0, kProgramFragment = 1 };
+    // The handle of a program whose compilation failed and is not tried again.
+    static constexpr HardwareHandle kFailedProgram = 0xFFFFFFFFu;
+
+    // A cached program: its handle (0 none, else the address of the block holding its GL name)
+    // and what the driver counted of it.
+    struct VertexProgram {
+        HardwareHandle hHandle;
+        u16 nInstructions;
+        u16 nParameters;
+        u16 nAttributes;
+        u16 nTemporaries;
+        // The joint matrices of the skinning palette the text declares (generic programs).
+        u16 nSkinMatrices;
+        u16 iLength;
+    };
+    struct FragmentProgram {
+        HardwareHandle hHandle;
+        u16 nTexInstructions;
+        u16 nALUInstructions;
+        u16 nTexIndirections;
+        u16 nParameters;
+        u16 nAttributes;
+        u16 nTemporaries;
+        u16 iLength;
+    };
+    // Searched linearly, in the order the programs were made.
+    typedef HashTable<u64, VertexProgram, 0> VertexProgramCache;
+    typedef HashTable<u64, FragmentProgram, 0> FragmentProgramCache;
+
+    // 0 when the device cannot run programs of that type.
+    u64 GetGenericVertexProgramID(const VPUConfig& config) const;
+    u64 GetGenericFragmentProgramID(const FPUConfig& config) const;
+    u64 GetDowngradedGenericVertexProgramID(u64 id) const { return id; }
+    u64 GetDowngradedGenericFragmentProgramID(u64 id) const { return id; }
+    // Kind: ProgramKind; type: ProgramType. Only generic fragment programs can be unfit: a
+    // second colour output without multiple draw buffers, a rectangle base texture without
+    // rectangle textures, or the alpha test in the program where the device tests alpha itself.
+    bool IsShaderValidForCurrentPlatform(u8 kind, u8 type, u64 id) const;
+    // The identifier without its rectangle-texture bits; the platform is not used.
+    u64 GetPlatformValidShaderID(u32 platform, u8 kind, u8 type, u64 id) const;
+    // Makes the program unless it is cached (whatever its state).
+    bool CompileShader(u8 kind, u8 type, u64 id);
+    // No back end of this platform links programs: false.
+    bool LinkShaders(u8 kind, const uint128& key);
+    // Makes the programs when needed and makes them the current context's; false, with the
+    // failing type's current program cleared, when one cannot be made. Generic programs are set
+    // only for the programmable types of the device; special ones always, and a failed special
+    // program stays failed until the caches are emptied.
+    bool SetupGenericLinkedProgram(u64 vertexId, u64 fragmentId);
+    bool SetupSpecialLinkedProgram(u64 vertexId, u64 fragmentId);
+    bool CreateGenericVertexProgram(u64 id, const Buffer* precompiled);
+    bool CreateSpecialVertexProgram(u64 id, const Buffer* precompiled);
+    bool CreateGenericFragmentProgram(u64 id, const Buffer* precompiled);
+    bool CreateSpecialFragmentProgram(u64 id, const Buffer* precompiled);
+    // Compiles the text into the record's handle and statistics.
+    bool CompileVertexProgram(VertexProgram& program, const char* text, const Buffer* precompiled);
+    bool CompileFragmentProgram(FragmentProgram& program, const char* text, const Buffer* precompiled);
+    bool DestroyVertexProgram(HardwareHandle handle);
+    bool DestroyFragmentProgram(HardwareHandle handle);
+    // Destroy every program of both caches of the type and empty them.
+    void DestroyVertexPrograms();
+    void DestroyFragmentPrograms();
+    // Destroys every program, then makes again those that were cached, in cache order, until
+    // maxSeconds have passed; true when all were remade in time. The others are made again when
+    // a draw needs them.
+    bool ReloadShaders(float maxSeconds);
+    // No back end of this platform loads precompiled programs: false.
+    bool PreloadShaders(const String&) { return false; }
+    bool PreloadShadersFromPackFile(const String&, const String&) { return false; }
+    bool PreloadShadersFromPackFile(const PakFile*) { return false; }
+    // While on, each compiled text is written to "Shaders/" under the work path.
+    void EnableShadersDumping(bool enable) { bShadersDumping = enable; }
+    void DumpProgramToFile(u64 id, const char* text, bool special, bool fragment) const;
+    // Where the program texts come from instead of the device's own (null, the default).
+    void SetProgramTexts(GFXDeviceProgramTexts* texts) { pProgramTexts = texts; }
+    // The device's generic vertex program of id, valid until the next generation, with the size
+    // of its skinning palette in joint matrices.
+    const char* GenGenericVertexProgramString_ARBVP(u64 id, u16* skinMatrixCount);
+    // The device's built-in special programs of id: the empty vertex text for an identifier
+    // without one; no fragment text, or an empty one, for such fragment identifiers.
+    const char* GenSpecialVertexProgramString_ARBVP(u64 id) const;
+    const char* GenSpecialFragmentProgramString_ARBFP(u64 id) const;
+    // The device's generic fragment program of id, valid until the next generation.
+    const char* GenGenericFragmentProgramString_ARBFP(u64 id);
+
+    // Lists of programs as items "G0000000100000abc.vps" (kind letter, identifier, type)
+    // separated by single spaces: those that failed, those that compiled (compact: the generic
+    // ones reduced to which light fields are non-zero), every light combination up to those of
+    // the listed items, and the compilation of a list.
+    String GetShadersThatFailedToCompileAsString() const;
+    String GetShadersThatDidCompileAsString(bool compact) const;
+    String GetShadersEstimatedVariationsAsString(const String& list);
+    void CompileShadersList(const String& list);
+
+    VertexProgramCache oGenericVertexPrograms;
+    VertexProgramCache oSpecialVertexPrograms;
+    FragmentProgramCache oGenericFragmentPrograms;
+    FragmentProgramCache oSpecialFragmentPrograms;
+
+private:
+    bool CreateGenericVertexProgram_GL(u64 id, const Buffer* precompiled);
+    bool CreateSpecialVertexProgram_GL(u64 id, const Buffer* precompiled);
+    bool CreateGenericFragmentProgram_GL(u64 id, const Buffer* precompiled);
+    bool CreateSpecialFragmentProgram_GL(u64 id, const Buffer* precompiled);
+    bool CompileVertexProgram_GL(VertexProgram& program, const char* text, const Buffer* precompiled);
+    bool CompileFragmentProgram_GL(FragmentProgram& program, const char* text, const Buffer* precompiled);
+    bool DestroyVertexProgram_GL(HardwareHandle handle);
+    bool DestroyFragmentProgram_GL(HardwareHandle handle);
+    // The creation of one type and kind, dispatched on the driver.
+    bool CreateProgram(u8 kind, u8 type, u64 id);
+    // True when cached (whatever its state), else the creation's result.
+    bool FindOrCreateProgram(u8 kind, u8 type, u64 id);
+    // Finds or makes the program and gives the context its GL names, or none when it is not
+    // usable: failed, or without a program unless acceptNone.
+    template <typename Cache>
+    bool BindProgram(Cache& cache, u8 kind, u8 type, u64 id, bool acceptNone, GFXDeviceContext* context,
+                     const u32* GFXDeviceContext::*current);
+    // Compiles, accounts, dumps and caches a made text; a cache that cannot take the program
+    // gets it destroyed.
+    bool AddVertexProgram_GL(VertexProgramCache& cache, u64 id, const char* text, u16 skinMatrices, bool special);
+    bool AddFragmentProgram_GL(FragmentProgramCache& cache, u64 id, const char* text, bool special);
+
+    GFXDeviceProgramTexts* pProgramTexts = nullptr;
+    bool bShadersDumping = false;
+    String sProgramText;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

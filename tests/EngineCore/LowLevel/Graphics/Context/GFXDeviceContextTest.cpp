@@ -1,0 +1,545 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "tests/support/RecordingGLDriver.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+using Velmora::Test::RecordingGLDriver;
+typedef GFXDeviceContext Context;
+typedef std::vector<float> Floats;
+
+const Floats kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+template <typename... Args>
+std::string Call(const char* function, Args... args) {
+    return RecordingGLDriver::Call(function, args...);
+}
+
+// A context of a device with two texture units and combiners, on the OpenGL back end, with every
+// GL call recorded.
+class ContextState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        iSavedDriver = Context::eDeviceDriver;
+        Context::eDeviceDriver = Context::kDriverGL;
+        GFXDeviceCaps& caps = oDevice.oCaps;
+        caps.bMultitexturing = caps.bTextureEnvCombine = 1;
+        caps.iMaxTextureUnits = 2;
+        caps.iMaxHardwareLights = 8;
+        oContext.pDevice = &oDevice;
+        oContext.Reset();
+    }
+    void TearDown() override { Context::eDeviceDriver = iSavedDriver; }
+
+    // The calls of one application.
+    std::vector<std::string> Apply() {
+        oDriver.ClearCalls();
+        oContext.ApplyChanges();
+        return oDriver.GetCalls();
+    }
+    // The calls made on every application whatever changed, with the default colours.
+    static std::vector<std::string> EveryTime(std::vector<std::string> middle, std::vector<std::string> after = {}) {
+        std::vector<std::string> calls = {Call("glMatrixMode", GL_PROJECTION), Call("glLoadMatrixf", kIdentity),
+                                          Call("glMatrixMode", GL_MODELVIEW), Call("glLoadMatrixf", kIdentity),
+                                          Call("glMultMatrixf", kIdentity)};
+        calls.insert(calls.end(), middle.begin(), middle.end());
+        calls.push_back(Call("glColor4ub", 0, 0, 0, 0));
+        calls.push_back(Call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{0, 0, 0, 0}));
+        calls.push_back(Call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, Floats{1, 1, 1, 1}));
+        calls.insert(calls.end(), after.begin(), after.end());
+        calls.push_back(Call("glActiveTextureARB", GL_TEXTURE0));
+        return calls;
+    }
+
+    u32 iSavedDriver;
+    RecordingGLDriver oDriver;
+    GFXDevice oDevice;
+    Context oContext;
+};
+
+TEST_F(ContextState, ResetWritesTheDefaultsAndMarksEverythingDirty) {
+    const Context::State& s = oContext.oDesired;
+    EXPECT_EQ(s.eBlendSrc, 0x100u);
+    EXPECT_EQ(s.eBlendDst, 0x200u);
+    EXPECT_EQ(s.eAlphaFunc, 0x1000u);
+    EXPECT_EQ(s.iColorWriteMask, 15u);
+    EXPECT_EQ(s.cFogColor.iRGBA, 0x000000FFu);
+    EXPECT_EQ(s.iStencilWriteMask, 0xFFFFFFFFu);
+    EXPECT_EQ(s.eStencilFunc, 0x8000u);
+    EXPECT_EQ(s.eStencilDepthFail, 0x40000u);
+    EXPECT_EQ(s.eShadeModel, 0x4000000u);
+    EXPECT_EQ(s.eCullMode, 0x2000000u);
+    EXPECT_EQ(s.eFillMode, 0x100u);
+    EXPECT_EQ(s.eDepthFunc, 0x800u);
+    EXPECT_FLOAT_EQ(s.fLineWidth, 1.0f);
+    EXPECT_EQ(s.cDiffuse.iRGBA, 0x000000FFu);
+    EXPECT_EQ(s.iShininess, 64);
+    EXPECT_EQ(s.eAlphaBlendSrc, 0x20u);
+    EXPECT_EQ(s.eAlphaBlendDst, 0x10u);
+    EXPECT_EQ(s.bPolygonOffsetSlope, 1u);
+    EXPECT_EQ(oContext.aDirtyMask[0], 0xFFFFFFFFu);
+    EXPECT_EQ(oContext.aDirtyMask[1], 0xFFFFFFFFu);
+    EXPECT_EQ(oContext.iTextureUnitsToApply, 2u);
+    EXPECT_EQ(oContext.aTextureUnits[1].iUnitDirty, 0xFFFFFFFFu);
+    EXPECT_EQ(oContext.aTextureUnits[1].eColorOp, 4u);
+    EXPECT_EQ(oContext.aTextureUnits[1].eMinFilter, 23u);
+    EXPECT_EQ(oContext.aTextureUnits[1].eMagFilter, 29u);
+    // Units beyond the device's count keep what they had.
+    EXPECT_EQ(oContext.aTextureUnits[2].iUnitDirty, 0u);
+    EXPECT_EQ(oContext.iVPFirstDirtySlot, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(oContext.mModel.m[0], 1.0f);
+
+    // The applied record keeps the last application through a reset.
+    oContext.SetState(Context::kBitBlend, &Context::State::bBlend, 1u);
+    oContext.ApplyChanges();
+    EXPECT_EQ(oContext.aDirtyMask[0], 0u);
+    oContext.Reset();
+    EXPECT_EQ(oContext.oApplied.bBlend, 1u);
+    EXPECT_EQ(oContext.oDesired.bBlend, 0u);
+    EXPECT_EQ(oContext.aDirtyMask[1], 0xFFFFFFFFu);
+}
+
+TEST_F(ContextState, WritersKeepTheBitOnlyForARealDifferenceOrAnEarlierChange) {
+    oContext.ApplyChanges();
+    oContext.SetState(Context::kBitBlendSrc, &Context::State::eBlendSrc, 0x100u);
+    EXPECT_FALSE(oContext.IsDirty(Context::kBitBlendSrc));
+    oContext.SetState(Context::kBitBlendSrc, &Context::State::eBlendSrc, 0x20u);
+    EXPECT_TRUE(oContext.IsDirty(Context::kBitBlendSrc));
+    // Back to the applied value while the bit is set: it stays set.
+    oContext.SetState(Context::kBitBlendSrc, &Context::State::eBlendSrc, 0x100u);
+    EXPECT_TRUE(oContext.IsDirty(Context::kBitBlendSrc));
+    oContext.SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, 5);
+    EXPECT_EQ(oContext.aDirtyMask[1], 1u << (Context::kBitScissorHeight - 32));
+
+    oContext.aTextureUnits[1].iUnitDirty = 0;
+    oContext.SetUnitState(1, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, 19u);
+    EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
+    oContext.SetUnitState(1, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, 21u);
+    EXPECT_EQ(oContext.iTextureUnitsToApply, 2u);
+    EXPECT_EQ(oContext.aTextureUnits[1].iUnitDirty, 1u << 13);
+
+    const float value[4] = {1, 2, 3, 4};
+    oContext.SetVertexProgramConstant(40, value, 9);
+    oContext.SetVertexProgramConstant(3, value, 2);
+    EXPECT_EQ(oContext.iVPFirstDirtySlot, 3u);
+    EXPECT_EQ(oContext.iVPEndDirtySlot, 41u);
+    EXPECT_EQ(oContext.iVPFirstSemantic, 2u);
+    EXPECT_EQ(oContext.iVPEndSemantic, 10u);
+    EXPECT_EQ(oContext.aVPDirtySlots[1], 1u << 8);
+    oContext.SetFragmentProgramConstant(256, value, 1);
+    EXPECT_EQ(oContext.iFPEndDirtySlot, 0u);
+}
+
+TEST_F(ContextState, FirstApplicationAfterResetIssuesEveryTrackedState) {
+    const std::vector<std::string> expected =
+        EveryTime({Call("glDisable", GL_BLEND),
+                   Call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+                   Call("glDisable", GL_ALPHA_TEST),
+                   Call("glAlphaFunc", GL_GREATER, 0),
+                   Call("glDisable", GL_COLOR_MATERIAL),
+                   Call("glColorMask", 1, 1, 1, 1),
+                   Call("glDisable", GL_CULL_FACE),
+                   Call("glCullFace", GL_BACK),
+                   Call("glDisable", GL_DEPTH_TEST),
+                   Call("glDepthFunc", GL_LEQUAL),
+                   Call("glDepthMask", 0),
+                   Call("glDisable", GL_FOG),
+                   Call("glFogf", GL_FOG_DENSITY, 0),
+                   Call("glFogfv", GL_FOG_COLOR, Floats{0, 0, 0, 1}),
+                   Call("glDisable", GL_LIGHTING),
+                   Call("glDisable", GL_NORMALIZE),
+                   Call("glDisable", GL_STENCIL_TEST),
+                   Call("glStencilMask", 0xFFFFFFFFu),
+                   Call("glStencilFunc", GL_ALWAYS, 0, 0xFFFFFFFFu),
+                   Call("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP),
+                   Call("glDisable", GL_POLYGON_OFFSET_LINE),
+                   Call("glDisable", GL_POLYGON_OFFSET_FILL),
+                   Call("glDisable", GL_POLYGON_OFFSET_POINT),
+                   Call("glPolygonOffset", 0, 0),
+                   Call("glLineWidth", 1),
+                   Call("glDisable", GL_LINE_SMOOTH),
+                   Call("glShadeModel", GL_FLAT),
+                   Call("glPolygonMode", GL_FRONT_AND_BACK, GL_FILL)},
+                  {Call("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, Floats{0, 0, 0, 0}),
+                   Call("glMateriali", GL_FRONT_AND_BACK, GL_SHININESS, 64), Call("glActiveTextureARB", GL_TEXTURE0),
+                   Call("glBindTexture", GL_TEXTURE_2D, 0), Call("glDisable", GL_TEXTURE_2D),
+                   Call("glActiveTextureARB", GL_TEXTURE1), Call("glBindTexture", GL_TEXTURE_2D, 0),
+                   Call("glDisable", GL_TEXTURE_2D)});
+    std::vector<std::string> calls = Apply();
+    // The emission sits between the colour and the ambient material.
+    ASSERT_GT(calls.size(), 36u);
+    EXPECT_EQ(calls[33], Call("glColor4ub", 0, 0, 0, 0));
+    EXPECT_EQ(calls[34], Call("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, Floats{0, 0, 0, 0}));
+    calls.erase(calls.begin() + 34);
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
+
+    // Nothing changed: only what is issued every time.
+    EXPECT_EQ(Apply(), EveryTime({}));
+}
+
+TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
+    Apply();
+    const struct {
+        Context::StateBit eBit;
+        u32 Context::State::*pField;
+        u32 iValue;
+        std::vector<std::string> aCalls;
+    } cases[] = {
+        {Context::kBitBlend, &Context::State::bBlend, 1, {Call("glEnable", GL_BLEND)}},
+        {Context::kBitBlendSrc,
+         &Context::State::eBlendSrc,
+         0x40,
+         {Call("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendSrc,
+         &Context::State::eBlendSrc,
+         0x80,
+         {Call("glBlendFunc", GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendSrc,
+         &Context::State::eBlendSrc,
+         0x10,
+         {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendDst, &Context::State::eBlendDst, 0x80, {Call("glBlendFunc", GL_ZERO, GL_ZERO)}},
+        {Context::kBitBlendDst,
+         &Context::State::eBlendDst,
+         0x400,
+         {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_COLOR)}},
+        {Context::kBitBlendDst, &Context::State::eBlendDst, 0x3, {}},
+        {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x800, {Call("glAlphaFunc", GL_LEQUAL, 0)}},
+        {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x2000, {}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x400, {}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x1000, {Call("glDepthFunc", GL_GREATER)}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x4000, {Call("glDepthFunc", GL_NEVER)}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x8000, {Call("glDepthFunc", GL_ALWAYS)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x400,
+         {Call("glStencilFunc", GL_LESS, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x2000,
+         {Call("glStencilFunc", GL_GEQUAL, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x10000,
+         {Call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc,
+         &Context::State::eStencilFunc,
+         0x20000,
+         {Call("glStencilFunc", GL_NOTEQUAL, 0, 0xFFFFFFFFu)}},
+        {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x7, {}},
+        {Context::kBitStencilFail,
+         &Context::State::eStencilFail,
+         0x80000,
+         {Call("glStencilOp", GL_ZERO, GL_KEEP, GL_KEEP)}},
+        {Context::kBitStencilDepthFail,
+         &Context::State::eStencilDepthFail,
+         0x200000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_KEEP)}},
+        {Context::kBitStencilPass,
+         &Context::State::eStencilPass,
+         0x800000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_INVERT)}},
+        {Context::kBitStencilPass,
+         &Context::State::eStencilPass,
+         0x100000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_REPLACE)}},
+        {Context::kBitStencilPass,
+         &Context::State::eStencilPass,
+         0x400000,
+         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_DECR)}},
+        {Context::kBitStencilPass, &Context::State::eStencilPass, 0x1, {}},
+        {Context::kBitCullMode, &Context::State::eCullMode, 0x1000000, {Call("glCullFace", GL_FRONT)}},
+        {Context::kBitShadeModel, &Context::State::eShadeModel, 0x8000000, {Call("glShadeModel", GL_SMOOTH)}},
+        {Context::kBitFillMode, &Context::State::eFillMode, 0x200, {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_LINE)}},
+        {Context::kBitFillMode,
+         &Context::State::eFillMode,
+         0x800,
+         {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_POINT)}},
+        {Context::kBitFillMode, &Context::State::eFillMode, 0x400, {}},
+        {Context::kBitColorWriteMask, &Context::State::iColorWriteMask, 5, {Call("glColorMask", 1, 0, 1, 0)}},
+        {Context::kBitDepthWrite, &Context::State::bDepthWrite, 1, {Call("glDepthMask", 1)}},
+        {Context::kBitStencilWriteMask, &Context::State::iStencilWriteMask, 0xF0, {Call("glStencilMask", 0xF0)}},
+        {Context::kBitPolygonOffsetSlope, &Context::State::bPolygonOffsetSlope, 0, {Call("glPolygonOffset", 0, 0)}},
+        {Context::kBitLineSmooth, &Context::State::bLineSmooth, 1, {Call("glEnable", GL_LINE_SMOOTH)}},
+        {Context::kBitSeparateAlphaBlend, &Context::State::bSeparateAlphaBlend, 1, {}},
+        {Context::kBitBlendDst,
+         &Context::State::eBlendDst,
+         0x400,
+         {Call("glBlendFuncSeparateEXT", GL_ZERO, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ZERO)}},
+    };
+    for (const auto& c : cases) {
+        oContext.SetState(c.eBit, c.pField, c.iValue);
+        EXPECT_EQ(Apply(), EveryTime(c.aCalls)) << "bit " << c.eBit << " value " << c.iValue;
+    }
+    oContext.SetState(Context::kBitFogColor, &Context::State::cFogColor, GFXColor(0xFF800040u));
+    oContext.SetState(Context::kBitPolygonOffsetValue, &Context::State::fPolygonOffset, 2.0f);
+    EXPECT_EQ(Apply(),
+              EveryTime({Call("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}), Call("glPolygonOffset", 0, 2)}));
+}
+
+TEST_F(ContextState, ViewportAndScissorNeedASizeAndTheScissorStaysOn) {
+    Apply();
+    oContext.SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, 320);
+    EXPECT_EQ(Apply(), EveryTime({}));
+    EXPECT_EQ(oContext.oApplied.iViewportWidth, 320);
+    oContext.SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, 200);
+    oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 10);
+    std::vector<std::string> calls = Apply();
+    EXPECT_EQ(calls, EveryTime({Call("glViewport", 0, 0, 320, 200), Call("glScissor", 0, 0, 10, 0),
+                                Call("glEnable", GL_SCISSOR_TEST)}));
+    oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 0);
+    EXPECT_EQ(Apply(), EveryTime({Call("glScissor", 0, 0, 0, 0), Call("glEnable", GL_SCISSOR_TEST)}));
+}
+
+TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
+    Apply();
+    oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 1u);
+    oContext.SetState(Context::kBitDiffuse, &Context::State::cDiffuse, GFXColor(0xFF8000FFu));
+    Context::DirLight dir;
+    dir.cColor = GFXColor(0xFFFFFFFFu);
+    dir.vDirection = Vector3(0, 0, 1);
+    Context::PntLight point;
+    point.cColor = GFXColor(0x00FF00FFu);
+    point.vPosition = Vector3(1, 2, 3);
+    point.fAttenuation = 0.5f;
+    oContext.aDirLights.Add(dir);
+    oContext.aPntLights.Add(point);
+    std::vector<std::string> calls = Apply();
+    const std::vector<std::string> lights = {Call("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0),
+                                             Call("glLightModelfv", GL_LIGHT_MODEL_AMBIENT, Floats{1, 1, 1, 0}),
+                                             Call("glEnable", GL_LIGHT0),
+                                             Call("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{1, 128 / 255.0f, 0, 0}),
+                                             Call("glLightfv", GL_LIGHT0, GL_POSITION, Floats{0, 0, 1, 0}),
+                                             Call("glLightfv", GL_LIGHT0, GL_AMBIENT, Floats{0, 0, 0, 0}),
+                                             Call("glLightfv", GL_LIGHT0, GL_SPECULAR, Floats{1, 1, 1, 0}),
+                                             Call("glLightf", GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1),
+                                             Call("glLightf", GL_LIGHT0, GL_LINEAR_ATTENUATION, 0),
+                                             Call("glLightf", GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0),
+                                             Call("glEnable", GL_LIGHT1),
+                                             Call("glLightfv", GL_LIGHT1, GL_DIFFUSE, Floats{0, 128 / 255.0f, 0, 0.5f}),
+                                             Call("glLightfv", GL_LIGHT1, GL_POSITION, Floats{1, 2, 3, 1}),
+                                             Call("glLightfv", GL_LIGHT1, GL_AMBIENT, Floats{0, 0, 0, 0}),
+                                             Call("glLightfv", GL_LIGHT1, GL_SPECULAR, Floats{1, 1, 1, 0}),
+                                             Call("glLightf", GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1),
+                                             Call("glLightf", GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5),
+                                             Call("glLightf", GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5),
+                                             Call("glDisable", GL_LIGHT2),
+                                             Call("glDisable", GL_LIGHT3),
+                                             Call("glDisable", GL_LIGHT4),
+                                             Call("glDisable", GL_LIGHT5),
+                                             Call("glDisable", GL_LIGHT6),
+                                             Call("glDisable", GL_LIGHT7)};
+    EXPECT_EQ(calls, EveryTime({Call("glEnable", GL_LIGHTING)}, lights));
+
+    // Five directional and four point lights: eight are set, none disabled, and a bound vertex
+    // program leaves the fixed-function terms alone.
+    const u32 programNames[1] = {7};
+    oContext.pVertexProgram = programNames;
+    for (int i = 0; i < 4; ++i) oContext.aDirLights.Add(dir);
+    for (int i = 0; i < 3; ++i) oContext.aPntLights.Add(point);
+    calls = Apply();
+    EXPECT_EQ(oDriver.GetCalls("glEnable").size(), 8u);
+    EXPECT_EQ(oDriver.GetCalls("glEnable").back(), Call("glEnable", GL_LIGHT7));
+    EXPECT_TRUE(oDriver.GetCalls("glDisable").empty());
+    EXPECT_TRUE(oDriver.GetCalls("glLightf").empty());
+
+    // A driver with fewer lights bounds the lists further.
+    oDevice.oCaps.iMaxHardwareLights = 2;
+    Apply();
+    EXPECT_EQ(oDriver.GetCalls("glEnable").size(), 2u);
+
+    // Lighting off: no light or light-model call, whatever the lists hold.
+    oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 0u);
+    EXPECT_EQ(Apply(), EveryTime({Call("glDisable", GL_LIGHTING)}));
+}
+
+TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
+    Apply();
+    u32 names[1] = {0};
+    oContext.SetUnitTexture(0, names, 0);
+    oContext.SetUnitState(0, Context::TextureUnit::kBitColorOp, &Context::TextureUnit::eColorOp, 1u);
+    oContext.SetUnitState(0, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter, 25u);
+    const u32 dirtyBefore = oContext.aTextureUnits[0].iUnitDirty;
+    std::vector<std::string> calls = Apply();
+    EXPECT_EQ(calls, EveryTime({}, {Call("glActiveTextureARB", GL_TEXTURE0), Call("glBindTexture", GL_TEXTURE_2D, 0),
+                                    Call("glDisable", GL_TEXTURE_2D)}));
+    EXPECT_EQ(oContext.aTextureUnits[0].iUnitDirty, dirtyBefore);
+    EXPECT_EQ(oContext.iTextureUnitsToApply, 1u);
+
+    // The texture got its name: the unit is examined again and its dirty state goes out.
+    names[0] = 12;
+    calls = Apply();
+    const std::vector<std::string> unit = {Call("glActiveTextureARB", GL_TEXTURE0),
+                                           Call("glBindTexture", GL_TEXTURE_2D, 12),
+                                           Call("glDisable", GL_TEXTURE_2D),
+                                           Call("glEnable", GL_TEXTURE_2D),
+                                           Call("glMatrixMode", GL_TEXTURE),
+                                           Call("glLoadIdentity"),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB),
+                                           Call("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, Floats{0, 0, 0, 1}),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PREVIOUS_ARB),
+                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_ALPHA_ARB, GL_PREVIOUS_ARB),
+                                           Call("glDisable", GL_TEXTURE_GEN_S),
+                                           Call("glDisable", GL_TEXTURE_GEN_T),
+                                           Call("glDisable", GL_TEXTURE_GEN_R),
+                                           Call("glDisable", GL_TEXTURE_GEN_Q),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
+                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)};
+    EXPECT_EQ(calls, EveryTime({}, unit));
+    EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
+
+    // Later applications leave the unit alone until a writer touches it; then only its per-use
+    // state and the changed bits go out.
+    EXPECT_EQ(Apply(), EveryTime({}));
+    oContext.SetUnitState(0, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter, 24u);
+    oContext.SetUnitState(0, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, 20u);
+    oContext.SetUnitState(0, Context::TextureUnit::kBitWrapV, &Context::TextureUnit::eWrapV, 22u);
+    calls = Apply();
+    EXPECT_EQ(calls[calls.size() - 5], Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT));
+    EXPECT_EQ(calls[calls.size() - 4], Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP));
+    EXPECT_EQ(calls[calls.size() - 3], Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    EXPECT_TRUE(oDriver.GetCalls("glTexEnvi").size() == 1u);
+}
+
+TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) {
+    GFXDeviceCaps& caps = oDevice.oCaps;
+    caps.bMipmapGeneration = caps.bMirroredRepeat = caps.bBorderClamping = 1;
+    caps.bRectangleTextures = caps.bVolumeTextures = caps.bCubeMaps = 1;
+    caps.bDepthTextures = caps.bAnisotropicFiltering = caps.bMipmapBias = 1;
+    Apply();
+    const u32 names[1] = {5};
+    oContext.SetUnitTexture(1, names, Context::TextureUnit::kTargetCubeMap);
+    oContext.SetUnitState(1, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter, 25u);
+    oContext.SetUnitState(1, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, 22u);
+    oContext.SetUnitState(1, Context::TextureUnit::kBitLodBias, &Context::TextureUnit::fLodBias, 0.5f);
+    oContext.SetUnitState(1, Context::TextureUnit::kBitDepthCompare, &Context::TextureUnit::bDepthCompare, 1u);
+    oContext.SetUnitState(1, Context::TextureUnit::kBitTexGen, &Context::TextureUnit::eTexGen, 32u);
+    const float fragmentProgram[1] = {0};
+    oContext.pFragmentProgram = reinterpret_cast<const u32*>(fragmentProgram);
+    Apply();
+    const std::vector<std::string> expected = {
+        Call("glActiveTextureARB", GL_TEXTURE0),
+        Call("glBindTexture", GL_TEXTURE_2D, 0),
+        Call("glDisable", GL_TEXTURE_2D),
+        Call("glDisable", GL_TEXTURE_RECTANGLE_ARB),
+        Call("glDisable", GL_TEXTURE_3D),
+        Call("glDisable", GL_TEXTURE_CUBE_MAP),
+        Call("glActiveTextureARB", GL_TEXTURE1),
+        Call("glBindTexture", GL_TEXTURE_CUBE_MAP, 5),
+        Call("glDisable", GL_TEXTURE_2D),
+        Call("glDisable", GL_TEXTURE_RECTANGLE_ARB),
+        Call("glDisable", GL_TEXTURE_3D),
+        Call("glDisable", GL_TEXTURE_CUBE_MAP),
+        Call("glEnable", GL_TEXTURE_CUBE_MAP),
+        Call("glMatrixMode", GL_TEXTURE),
+        Call("glLoadIdentity"),
+        Call("glEnable", GL_TEXTURE_GEN_S),
+        Call("glTexGeni", GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP),
+        Call("glEnable", GL_TEXTURE_GEN_T),
+        Call("glTexGeni", GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP),
+        Call("glDisable", GL_TEXTURE_GEN_R),
+        Call("glDisable", GL_TEXTURE_GEN_Q),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER_ARB),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_REPEAT),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1),
+        Call("glTexEnvf", GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.5),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL),
+        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_DEPTH_TEXTURE_MODE_ARB, GL_INTENSITY),
+        Call("glActiveTextureARB", GL_TEXTURE0)};
+    const std::vector<std::string> calls = oDriver.GetCalls();
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - expected.size(), calls.end()), expected);
+    // Issued state lost its bits; the combiner's wait, as a fragment program is bound.
+    EXPECT_EQ((oContext.aTextureUnits[1].iUnitDirty >> 12) & 0x1FFu, 0u);
+    EXPECT_EQ((oContext.aTextureUnits[1].iUnitDirty >> 1) & 1u, 1u);
+}
+
+TEST_F(ContextState, ClearSetsViewportScissorAndMasksInsideAnAttributeBlock) {
+    oContext.SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, 64);
+    oContext.SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, 32);
+    oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 64);
+    oContext.SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, 32);
+    oDriver.ClearCalls();
+    oContext.Clear(true, false, true, GFXColor(0xFF000080u), true, false, true, true);
+    const std::vector<std::string> expected = {Call("glViewport", 0, 0, 64, 32),
+                                               Call("glScissor", 0, 0, 64, 32),
+                                               Call("glEnable", GL_SCISSOR_TEST),
+                                               Call("glPushAttrib", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT),
+                                               Call("glColorMask", 1, 0, 1, 1),
+                                               Call("glDepthMask", 0),
+                                               Call("glStencilMask", 0xFFFFFFFFu),
+                                               Call("glClearColor", 1, 0, 0, 128 / 255.0f),
+                                               Call("glClearDepth", 1),
+                                               Call("glClearStencil", 0),
+                                               Call("glClear", GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+                                               Call("glPopAttrib")};
+    EXPECT_EQ(oDriver.GetCalls(), expected);
+    EXPECT_FALSE(oContext.IsDirty(Context::kBitViewportX));
+    EXPECT_FALSE(oContext.IsDirty(Context::kBitScissorHeight));
+    EXPECT_TRUE(oContext.IsDirty(Context::kBitBlend));
+
+    oDriver.ClearCalls();
+    oContext.Flush(true);
+    oContext.Flush(false);
+    EXPECT_EQ(oDriver.GetCalls(), (std::vector<std::string>{Call("glFinish"), Call("glFlush")}));
+}
+
+TEST_F(ContextState, MakingTheCurrentContextCurrentAgainDoesNothing) {
+    Context* saved = Context::__pCurrentGFXDeviceContext;
+    Context::__pCurrentGFXDeviceContext = &oContext;
+    oDriver.ClearCalls();
+    EXPECT_TRUE(Context::SetCurrent(&oContext, true));
+    EXPECT_TRUE(oDriver.GetCalls().empty());
+    Context::eDeviceDriver = 5;
+    EXPECT_FALSE(Context::SetCurrent(nullptr, true));
+    EXPECT_FALSE(oContext.BeginScene());
+    Context::__pCurrentGFXDeviceContext = saved;
+}
+
+TEST_F(ContextState, AContextWithoutADeviceAppliesNothingButRecordsTheState) {
+    oContext.pDevice = nullptr;
+    oContext.SetState(Context::kBitBlend, &Context::State::bBlend, 1u);
+    EXPECT_TRUE(Apply().empty());
+    EXPECT_EQ(oContext.oApplied.bBlend, 1u);
+}
+
+TEST(ContextSemantics, NamesMapToTheirSemantics) {
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uVPModelViewRow0"), 0);
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uVPModelMatrixRow1"), 11);
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uVPTexGen1Row0"), 13);
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uVPTexMod0Row1"), 32);
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uVPLight0Dir"), 40);
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uVPSkinMatrices"), 72);
+    EXPECT_EQ(Context::GetVertexProgramConstantSemanticFromName("uFPFogParams"), -1);
+    EXPECT_EQ(Context::GetFragmentProgramConstantSemanticFromName("uFPFresnel"), 4);
+    EXPECT_EQ(Context::GetFragmentProgramConstantSemanticFromName("uFPLight2Color"), 15 + 8 + 2);
+    EXPECT_EQ(Context::GetFragmentProgramConstantSemanticFromName("uFPLight31Pos"), 142);
+    EXPECT_EQ(Context::GetFragmentProgramConstantSemanticFromName(nullptr), -1);
+    EXPECT_EQ(Context::GetFragmentProgramSamplerSemanticFromName("uFPTexture0"), 0);
+    EXPECT_EQ(Context::GetFragmentProgramSamplerSemanticFromName("uFPTexture7"), 7);
+    EXPECT_EQ(Context::GetFragmentProgramSamplerSemanticFromName("unknown"), 0);
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
