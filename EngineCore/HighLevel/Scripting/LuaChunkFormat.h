@@ -25,8 +25,10 @@ constexpr s32 kMaxSignedBx = static_cast<s32>(kMaxBx >> 1);
 constexpr u32 kConstantBase50 = 250;
 constexpr u32 kConstantBit51 = 256;
 constexpr u32 kMaxRKConstant51 = 255;
-// Nesting of function prototypes accepted in one chunk.
-constexpr u32 kMaxNesting = 100;
+// Deepest nested function prototype accepted (the main function is depth 0): the 5.0 parser counts
+// one level per function body and stops at 200, and the 5.1 loader reads 200 levels when a chunk
+// is loaded outside any Lua call (each enclosing call takes one level from it).
+constexpr u32 kMaxNesting = 199;
 
 enum Op50 : u8 {
     kOp50Move,

@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Scripting/LuaChunkReader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,19 @@ namespace {
 const u8 kSignature[4] = {0x1B, 'L', 'u', 'a'};
 constexpr u8 kVersion50 = 0x50;
 constexpr s64 kTestNumberIntegerPart = 31415926;
+
+// A 4-byte number as the double of its shortest decimal form that reads back as the same float, so
+// that a script's 0.1 is 0.1 again and prints as written (the double nearest 0.1f would print as
+// 0.10000000149012); infinities and NaN stay as they are. Values computed at run time are doubles
+// and print with Lua 5.1's "%.14g".
+double WidenFloat(float value) {
+    if (!std::isfinite(value)) return value;
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof(text), value);
+    double wide = value;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, wide);
+    return wide;
+}
 }  // namespace
 
 LuaChunkReader::LuaChunkReader(const u8* data, u32 size)
@@ -94,7 +108,7 @@ bool LuaChunkReader::ReadNumber(double& out) {
         const u32 bits = static_cast<u32>(raw);
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof(value));
-        out = value;
+        out = WidenFloat(value);
     } else {
         std::memcpy(&out, &raw, sizeof(out));
     }

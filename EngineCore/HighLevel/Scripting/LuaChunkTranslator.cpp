@@ -14,6 +14,7 @@ namespace {
 
 constexpr u8 kVarargWithArg51 = 7;
 constexpr s32 kNoTarget = -1;
+constexpr u32 kNoRegister = ~0u;
 // Name of the generic-for helper's upvalue.
 const char* const kHelperUpvalueName = "(for generator)";
 
@@ -114,8 +115,17 @@ private:
         pCurrent->push_back({MakeAsBx51(op, a, 0), static_cast<s32>(oldTarget)});
     }
     bool AddNumber(double value, u32& index);
-    // A 5.0 RK operand as a 5.1 one; a constant past 255 is first loaded into work register slot.
-    u32 Operand(u32 x, u32 slot);
+    // A constant past 255 is loaded before the instruction naming it: into a work register above
+    // the function's own while one is left below 250, else into spare, the register the
+    // instruction writes once it has read every operand (kNoRegister: none may serve).
+    void BeginOperands(u32 spare) {
+        iNextWork = iStack;
+        iSpare = spare;
+    }
+    // A 5.0 RK operand as a 5.1 one; false when its constant finds no register.
+    bool Operand(u32 x, u32& out);
+    // Constant k of the translation as a 5.1 RK operand.
+    bool ConstantOperand(u32 k, u32& out);
     bool TranslateInstruction(u32 pc);
     void TranslateForLoop(u32 a, u32 body);
     void TranslateForPrologue(u32 a, u32 loop);
@@ -131,6 +141,8 @@ private:
     const u32 iHelperUpvalue;
     u32 iNeeded = 2;
     u32 iZero = 0;
+    u32 iNextWork = 0;
+    u32 iSpare = kNoRegister;
     std::unordered_map<u64, u32> oNumbers;
     std::vector<std::vector<Emitted>> aExpansions;
     std::vector<Emitted>* pCurrent = nullptr;
@@ -159,26 +171,51 @@ bool FunctionTranslation::AddNumber(double value, u32& index) {
     return true;
 }
 
-u32 FunctionTranslation::Operand(u32 x, u32 slot) {
-    if (x < kConstantBase50) return x;
-    const u32 k = x - kConstantBase50;
-    if (k <= kMaxRKConstant51) return kConstantBit51 + k;
-    const u32 reg = iStack + slot;
-    Need(reg);
-    Emit(MakeABx51(kOp51LoadK, reg, k));
-    return reg;
+bool FunctionTranslation::Operand(u32 x, u32& out) {
+    if (x < kConstantBase50) {
+        out = x;
+        return true;
+    }
+    return ConstantOperand(x - kConstantBase50, out);
+}
+
+bool FunctionTranslation::ConstantOperand(u32 k, u32& out) {
+    if (k <= kMaxRKConstant51) {
+        out = kConstantBit51 + k;
+        return true;
+    }
+    if (iNextWork < kMaxStack) {
+        out = iNextWork++;
+        Need(out);
+    } else if (iSpare != kNoRegister) {
+        out = iSpare;
+        iSpare = kNoRegister;
+    } else {
+        return Fail("function needs more than 250 registers");
+    }
+    Emit(MakeABx51(kOp51LoadK, out, k));
+    return true;
 }
 
 // 5.0 keeps the loop variable in R(A), which the body reads and may assign; 5.1's FORLOOP would
 // write a copy into R(A+3), a register of the 5.0 body. So the step runs on a copy in R(A+3)..
 // R(A+6), free at the end of the body: 5.1's FORPREP first checks that the value (which the body
 // may have replaced) and the limit are numbers, with a zero step so that nothing is subtracted.
+// 5.0 takes no string for the value, where FORPREP converts one: a converted value that differs
+// from the value, which equals itself (a NaN does not), was a string, and a FORPREP on nil then
+// raises the error 5.0 raised.
 void FunctionTranslation::TranslateForLoop(u32 a, u32 body) {
     const u32 s = a + 3;
     Need(s + 3);
     Emit(MakeABC51(kOp51Move, s, a, 0));
     Emit(MakeABC51(kOp51Move, s + 1, a + 1, 0));
     Emit(MakeABx51(kOp51LoadK, s + 2, iZero));
+    Emit(MakeAsBx51(kOp51ForPrep, s, 0));
+    Emit(MakeABC51(kOp51Eq, 1, s, a));
+    Emit(MakeAsBx51(kOp51Jmp, 0, 4));
+    Emit(MakeABC51(kOp51Eq, 0, a, a));
+    Emit(MakeAsBx51(kOp51Jmp, 0, 2));
+    Emit(MakeABC51(kOp51LoadNil, s, s, 0));
     Emit(MakeAsBx51(kOp51ForPrep, s, 0));
     Emit(MakeABC51(kOp51Move, s + 2, a + 2, 0));
     Emit(MakeAsBx51(kOp51ForLoop, s, 1));
@@ -204,7 +241,9 @@ void FunctionTranslation::TranslateForPrologue(u32 a, u32 loop) {
 // 5.0 calls the generator from R(A+C+3) and moves all C+1 results to R(A+2)..R(A+2+C), the last
 // nil included, before testing it; 5.1's TFORLOOP calls from R(A+3), which holds a loop variable
 // here, and keeps the last non-nil value. So the call and the test are spelt out, on 5.0's own
-// registers; the 5.0 JMP back follows this expansion and is taken while R(A+2) is not nil.
+// registers; the 5.0 JMP back follows this expansion and is taken while R(A+2) is not nil. Being an
+// ordinary call, the generator may yield the coroutine running the loop, which 5.0 refused
+// ("attempt to yield across metamethod/C-call boundary"); no script can rely on that error.
 void FunctionTranslation::TranslateGenericForLoop(u32 a, u32 c) {
     const u32 x = a + c + 3;
     Need(x + 2 > x + c ? x + 2 : x + c);
@@ -231,8 +270,9 @@ bool FunctionTranslation::TranslateSetList(u32 a, u32 bx, bool open) {
     } else {
         for (u32 i = 1; i <= count; ++i) {
             u32 key = 0;
-            if (!AddNumber(static_cast<double>(base + i), key)) return false;
-            const u32 operand = Operand(kConstantBase50 + key, 0);
+            u32 operand = 0;
+            BeginOperands(kNoRegister);
+            if (!AddNumber(static_cast<double>(base + i), key) || !ConstantOperand(key, operand)) return false;
             Emit(MakeABC51(kOp51SetTable, a, operand, a + i));
         }
     }
@@ -279,14 +319,13 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50SetGlobal:
             Emit(MakeABx51(kOp51SetGlobal, a, bx));
             break;
-        case kOp50GetTable: {
-            const u32 rc = Operand(c, 0);
-            Emit(MakeABC51(kOp51GetTable, a, b, rc));
-            break;
-        }
+        case kOp50GetTable:
         case kOp50Self: {
-            const u32 rc = Operand(c, 0);
-            Emit(MakeABC51(kOp51Self, a, b, rc));
+            // Both read R(B) and the key before writing R(A) (SELF writes R(A+1) first).
+            u32 rc = 0;
+            BeginOperands(b != a ? a : kNoRegister);
+            if (!Operand(c, rc)) return false;
+            Emit(MakeABC51(op == kOp50Self ? kOp51Self : kOp51GetTable, a, b, rc));
             break;
         }
         case kOp50SetTable:
@@ -299,8 +338,12 @@ bool FunctionTranslation::TranslateInstruction(u32 pc) {
         case kOp50Lt:
         case kOp50Le: {
             static const u8 kMap[] = {kOp51SetTable, 0, 0, kOp51Add, kOp51Sub, kOp51Mul, kOp51Div, kOp51Pow};
-            const u32 rb = Operand(b, 0);
-            const u32 rc = Operand(c, 1);
+            // Arithmetic writes R(A) after reading both operands, so R(A) can hold a constant
+            // unless it is also an operand; a store and a comparison write no register.
+            const bool arithmetic = op >= kOp50Add && op <= kOp50Pow;
+            BeginOperands(arithmetic && b != a && c != a ? a : kNoRegister);
+            u32 rb = 0, rc = 0;
+            if (!Operand(b, rb) || !Operand(c, rc)) return false;
             if (op >= kOp50Eq) {
                 Emit(MakeABC51(kOp51Eq + (op - kOp50Eq), a != 0, rb, rc));
             } else {
@@ -490,11 +533,14 @@ bool LuaChunkTranslator::Fail(const char* reason) {
     return false;
 }
 
-bool LuaChunkTranslator::TranslateFunction(const LuaChunkFunction& in, LuaChunkFunction& out) {
+bool LuaChunkTranslator::TranslateFunction(const LuaChunkFunction& in, LuaChunkFunction& out, u32 depth) {
     FunctionTranslation translation(in, out, bGenericForHelper);
     if (!translation.Run()) return Fail(translation.sError.c_str());
+    // The open-flush functions the translation added sit one level below this one.
+    if (out.aFunctions.size() > in.aFunctions.size() && depth + 1 > kMaxNesting)
+        return Fail("functions nested too deeply");
     for (u32 n = 0; n < in.aFunctions.size(); ++n) {
-        if (!TranslateFunction(in.aFunctions[n], out.aFunctions[n])) return false;
+        if (!TranslateFunction(in.aFunctions[n], out.aFunctions[n], depth + 1)) return false;
     }
     return true;
 }
@@ -503,7 +549,7 @@ bool LuaChunkTranslator::Translate(const LuaChunkFunction& main50, LuaChunkFunct
     sError.clear();
     bGenericForHelper = UsesGenericFor(main50);
     main51 = LuaChunkFunction();
-    return TranslateFunction(main50, main51);
+    return TranslateFunction(main50, main51, 0);
 }
 
 }  // namespace EngineCore

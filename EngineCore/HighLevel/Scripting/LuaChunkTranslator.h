@@ -1,5 +1,5 @@
 // Turns a validated Lua 5.0 function tree into the equivalent Lua 5.1 one: renumbers opcodes and RK
-// operands (loading constants 256 and above into a work register), relocates jumps around the
+// operands (loading constants 256 and above into a free register), relocates jumps around the
 // instructions that grow, and rewrites the 5.0 constructs 5.1 lacks: numeric loops whose body
 // variable is the control variable, generic loops over a table, 32-item list flushes, `arg` varargs.
 //
@@ -20,15 +20,16 @@ namespace EngineCore {
 
 class LuaChunkTranslator {
 public:
-    // False with GetError() set when a function would need more registers, constants or jump
-    // distance than Lua 5.1 allows.
+    // False with GetError() set when a function would need more registers, constants, jump
+    // distance or nesting than Lua 5.1 allows.
     bool Translate(const LuaChunkFunction& main50, LuaChunkFunction& main51);
     const std::string& GetError() const { return sError; }
     // Whether the translated main function expects the generic-for helper as its first upvalue.
     bool NeedsGenericForHelper() const { return bGenericForHelper; }
 
 private:
-    bool TranslateFunction(const LuaChunkFunction& in, LuaChunkFunction& out);
+    // depth: the function's nesting level, the main function's being 0.
+    bool TranslateFunction(const LuaChunkFunction& in, LuaChunkFunction& out, u32 depth);
     bool Fail(const char* reason);
 
     std::string sError;

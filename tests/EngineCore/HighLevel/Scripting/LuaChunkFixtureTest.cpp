@@ -2,6 +2,7 @@
 // on Lua 5.1, and the same scripts compiled by Lua 5.1 from source giving the same output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <sstream>
 #include <string>
@@ -52,6 +53,9 @@ const Fixture kFixtures[] = {
     {"double/basics.lub", "basics.expected"},
     {"double/constants.lub", "constants.expected"},
     {"double/tables.lub", "tables.expected"},
+    {"edge/highreg-constant.lub", "edge/highreg-constant.expected"},
+    {"edge/nesting101.lub", "edge/nesting101.expected"},
+    {"edge/forvar-string.lub", "edge/forvar-string.expected"},
 };
 
 class LuaChunkFixture : public testing::TestWithParam<Fixture> {};
@@ -62,7 +66,10 @@ TEST_P(LuaChunkFixture, PrintsWhatLua50Printed) {
     const Fixture& fixture = GetParam();
     LuaTestState state(LuaTestState::kEngineState);
     ASSERT_TRUE(RunLua50Chunk(state, ReadLua50Fixture(fixture.sChunk))) << state.GetOutput();
-    const std::vector<std::string> expected = Lines(ReadLua50Fixture(fixture.sExpected));
+    // 5.0 quoted names in its messages as `for', 5.1 as 'for'.
+    std::string expectedText = ReadLua50Fixture(fixture.sExpected);
+    std::replace(expectedText.begin(), expectedText.end(), '`', '\'');
+    const std::vector<std::string> expected = Lines(expectedText);
     const std::vector<std::string> actual = Lines(state.GetOutput());
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(actual.size(), expected.size()) << state.GetOutput();

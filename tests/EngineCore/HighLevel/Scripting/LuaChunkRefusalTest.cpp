@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunk.h"
@@ -222,22 +223,138 @@ TEST(LuaChunkRefusal, RefusesTruncatedChunksAtEveryLength) {
     }
 }
 
-// Constants 256 and above go through a work register above the function's own.
-TEST(LuaChunkRefusal, HighConstantsUseWorkRegistersUpTo250) {
-    LuaChunkFunction f = PrintSum();
-    f.aConstants.resize(262, NumberConstant(0));
-    f.aConstants[256] = NumberConstant(500);
-    f.aConstants[261] = NumberConstant(17);
-    f.aCode[1] = Ins50(kOp50Add, 1, 250 + 256, 250 + 261);
-    f.aCode[2] = Ins50(kOp50Move, 1, 1, 0);
-    for (const u32 stack : {4u, 248u}) {
-        f.iMaxStackSize = static_cast<u8>(stack);
+// Constants 256 and above, which 5.1 operands cannot name, are loaded into a register first: one
+// above the function's own while any is left below 250, then the one the instruction writes after
+// reading its operands. R0 holds print, R1 what it prints ("" below: refused).
+struct HighConstantCase {
+    const char* sName;
+    u32 iStack;
+    std::vector<u32> aCode;
+    const char* sPrinted;
+};
+
+const HighConstantCase kHighConstantCases[] = {
+    {"arithmetic, two work registers", 4, {Ins50(kOp50Add, 1, 250 + 256, 250 + 257)}, "517"},
+    {"arithmetic, the last work registers", 248, {Ins50(kOp50Add, 1, 250 + 256, 250 + 257)}, "517"},
+    {"arithmetic, a work register and the destination", 249, {Ins50(kOp50Add, 1, 250 + 256, 250 + 257)}, "517"},
+    {"arithmetic, the destination alone", 250, {Ins50Bx(kOp50LoadK, 2, 1), Ins50(kOp50Add, 1, 2, 250 + 256)}, "540"},
+    {"arithmetic, two constants and the destination alone", 250, {Ins50(kOp50Add, 1, 250 + 256, 250 + 257)}, ""},
+    {"arithmetic, the destination an operand",
+     249,
+     {Ins50Bx(kOp50LoadK, 1, 1), Ins50(kOp50Sub, 1, 250 + 256, 1)},
+     "460"},
+    {"arithmetic, the destination an operand and no work register",
+     250,
+     {Ins50Bx(kOp50LoadK, 1, 1), Ins50(kOp50Sub, 1, 250 + 256, 1)},
+     ""},
+    {"index, the destination",
+     250,
+     {Ins50Bx(kOp50GetGlobal, 2, 2), Ins50(kOp50GetTable, 1, 2, 250 + 258)},
+     "3.1415926535898"},
+    {"index, the destination the table",
+     250,
+     {Ins50Bx(kOp50GetGlobal, 1, 2), Ins50(kOp50GetTable, 1, 1, 250 + 258)},
+     ""},
+    {"index, the destination the table and a work register",
+     249,
+     {Ins50Bx(kOp50GetGlobal, 1, 2), Ins50(kOp50GetTable, 1, 1, 250 + 258)},
+     "3.1415926535898"},
+    {"method, the destination",
+     250,
+     {Ins50Bx(kOp50LoadK, 2, 260), Ins50(kOp50Self, 1, 2, 250 + 259), Ins50Bx(kOp50LoadK, 3, 3),
+      Ins50(kOp50Call, 1, 3, 2)},
+     "ababab"},
+    {"store of two constants, two work registers",
+     248,
+     {Ins50(kOp50NewTable, 1, 0, 0), Ins50(kOp50SetTable, 1, 250 + 258, 250 + 256),
+      Ins50(kOp50GetTable, 1, 1, 250 + 258)},
+     "500"},
+    {"store of two constants, one work register",
+     249,
+     {Ins50(kOp50NewTable, 1, 0, 0), Ins50(kOp50SetTable, 1, 250 + 258, 250 + 256),
+      Ins50(kOp50GetTable, 1, 1, 250 + 258)},
+     ""},
+    {"comparison of two constants, two work registers",
+     248,
+     {Ins50(kOp50LoadBool, 1, 1, 0), Ins50(kOp50Eq, 0, 250 + 256, 250 + 257), Ins50Jump(kOp50Jmp, 0, 1),
+      Ins50(kOp50LoadBool, 1, 0, 0)},
+     "true"},
+    {"comparison of two constants, one work register",
+     249,
+     {Ins50(kOp50LoadBool, 1, 1, 0), Ins50(kOp50Eq, 0, 250 + 256, 250 + 257), Ins50Jump(kOp50Jmp, 0, 1),
+      Ins50(kOp50LoadBool, 1, 0, 0)},
+     ""},
+};
+
+TEST(LuaChunkRefusal, HighConstantsFindARegisterOrAreRefused) {
+    for (const HighConstantCase& test : kHighConstantCases) {
+        LuaChunkFunction f;
+        f.iMaxStackSize = static_cast<u8>(test.iStack);
+        f.aConstants.assign(262, NumberConstant(0));
+        f.aConstants[0] = StringConstant("print");
+        f.aConstants[1] = NumberConstant(40);
+        f.aConstants[2] = StringConstant("math");
+        f.aConstants[3] = NumberConstant(3);
+        f.aConstants[256] = NumberConstant(500);
+        f.aConstants[257] = NumberConstant(17);
+        f.aConstants[258] = StringConstant("pi");
+        f.aConstants[259] = StringConstant("rep");
+        f.aConstants[260] = StringConstant("ab");
+        f.aCode = {Ins50Bx(kOp50GetGlobal, 0, 0)};
+        f.aCode.insert(f.aCode.end(), test.aCode.begin(), test.aCode.end());
+        f.aCode.insert(f.aCode.end(), {Ins50(kOp50Call, 0, 2, 1), Ins50(kOp50Return, 0, 1, 0)});
+        const std::string bytes = AssembleLua50(f);
+        if (*test.sPrinted == '\0') {
+            EXPECT_FALSE(Accepted(bytes)) << test.sName;
+            continue;
+        }
         LuaTestState state;
-        EXPECT_TRUE(RunLua50Chunk(state, AssembleLua50(f))) << state.GetOutput();
-        EXPECT_EQ(state.GetOutput(), "517\n");
+        EXPECT_TRUE(RunLua50Chunk(state, bytes)) << test.sName << ": " << state.GetOutput();
+        EXPECT_EQ(state.GetOutput(), std::string(test.sPrinted) + "\n") << test.sName;
     }
-    f.iMaxStackSize = 249;
-    EXPECT_FALSE(Accepted(AssembleLua50(f)));
+}
+
+// Nested functions as deep as the 5.0 compiler nests them (199 levels below the main function) are
+// accepted and run; one level more is refused, counting the function the translation adds for a
+// list flush at a base 5.1 cannot address.
+TEST(LuaChunkRefusal, NestingUpToWhatTheCompilerProduces) {
+    struct Case {
+        u32 iDepth;
+        bool bFlush;
+        bool bAccepted;
+    };
+    const Case kCases[] = {{199, false, true}, {200, false, false}, {198, true, true}, {199, true, false}};
+    for (const Case& test : kCases) {
+        LuaChunkFunction f;
+        f.iMaxStackSize = 34;
+        f.aConstants = {StringConstant("print"), StringConstant("deepest")};
+        if (test.bFlush) {
+            // t = {"deepest" x 32, print("deepest")}: the open flush starts at item 33.
+            f.aCode = {Ins50(kOp50NewTable, 0, 0, 0)};
+            for (u32 r = 1; r < 33; ++r) f.aCode.push_back(Ins50Bx(kOp50LoadK, r, 1));
+            f.aCode.insert(f.aCode.end(),
+                           {Ins50Bx(kOp50SetList, 0, 31), Ins50Bx(kOp50GetGlobal, 1, 0), Ins50Bx(kOp50LoadK, 2, 1),
+                            Ins50(kOp50Call, 1, 2, 0), Ins50Bx(kOp50SetListO, 0, 32)});
+        } else {
+            f.aCode = {Ins50Bx(kOp50GetGlobal, 0, 0), Ins50Bx(kOp50LoadK, 1, 1), Ins50(kOp50Call, 0, 2, 1)};
+        }
+        f.aCode.push_back(Ins50(kOp50Return, 0, 1, 0));
+        for (u32 level = 0; level < test.iDepth; ++level) {
+            LuaChunkFunction outer;
+            outer.iMaxStackSize = 2;
+            outer.aFunctions.push_back(std::move(f));
+            outer.aCode = {Ins50Bx(kOp50Closure, 0, 0), Ins50(kOp50Call, 0, 1, 1), Ins50(kOp50Return, 0, 1, 0)};
+            f = std::move(outer);
+        }
+        const std::string bytes = AssembleLua50(f);
+        if (!test.bAccepted) {
+            EXPECT_FALSE(Accepted(bytes)) << test.iDepth;
+            continue;
+        }
+        LuaTestState state;
+        EXPECT_TRUE(RunLua50Chunk(state, bytes)) << test.iDepth << ": " << state.GetOutput();
+        EXPECT_EQ(state.GetOutput(), "deepest\n") << test.iDepth;
+    }
 }
 
 // Mutated fixture chunks: refused, or loaded by Lua 5.1's own checks and run without harm.

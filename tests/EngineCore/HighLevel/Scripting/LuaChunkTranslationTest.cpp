@@ -1,8 +1,11 @@
 // Translations the fixtures do not reach: hand-assembled 5.0 code whose meaning must survive.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <lua.hpp>
 #include <string>
+#include <utility>
 
 #include "EngineCore/HighLevel/Scripting/LuaChunkFormat.h"
 #include "tests/EngineCore/HighLevel/Scripting/Lua50Assembler.h"
@@ -88,6 +91,70 @@ TEST(LuaChunkTranslation, GenericForMovesTheFinalNilIntoTheLoopVariable) {
     LuaTestState state;
     EXPECT_TRUE(RunLua50Chunk(state, AssembleLua50(f))) << state.GetOutput();
     EXPECT_EQ(state.GetOutput(), "nil\n");
+}
+
+// for i = 1, 3 do print(i) i = V end: 5.0 steps on from a number, stops at the end from a NaN (no
+// comparison holds), and takes no string, even one that reads as a number.
+TEST(LuaChunkTranslation, NumericLoopVariableMustStayANumber) {
+    const std::pair<LuaChunkConstant, const char*> kCases[] = {
+        {NumberConstant(3), "1\n"},
+        {NumberConstant(NAN), "1\n"},
+        {StringConstant("3"), "1\nerror: loop.lua:1: 'for' initial value must be a number\n"},
+        {StringConstant("x"), "1\nerror: loop.lua:1: 'for' initial value must be a number\n"},
+        {LuaChunkConstant(), "1\nerror: loop.lua:1: 'for' initial value must be a number\n"},
+    };
+    for (const auto& test : kCases) {
+        LuaChunkFunction f;
+        f.bHasSource = true;
+        f.sSource = "@loop.lua";
+        f.iMaxStackSize = 8;
+        f.aConstants = {StringConstant("print"), NumberConstant(1), NumberConstant(3), test.first};
+        f.aCode = {Ins50Bx(kOp50LoadK, 0, 1),      Ins50Bx(kOp50LoadK, 1, 2),  Ins50Bx(kOp50LoadK, 2, 1),
+                   Ins50(kOp50Sub, 0, 0, 2),       Ins50Jump(kOp50Jmp, 0, 4),  Ins50Bx(kOp50GetGlobal, 3, 0),
+                   Ins50(kOp50Move, 4, 0, 0),      Ins50(kOp50Call, 3, 2, 1),  Ins50Bx(kOp50LoadK, 0, 3),
+                   Ins50Jump(kOp50ForLoop, 0, -5), Ins50(kOp50Return, 0, 1, 0)};
+        f.aLines.assign(f.aCode.size(), 1);
+        LuaTestState state;
+        RunLua50Chunk(state, AssembleLua50(f));
+        EXPECT_EQ(state.GetOutput(), test.second);
+    }
+}
+
+// A 4-byte constant is the double of its shortest decimal form that reads back as the same float;
+// 8-byte constants are kept as they are.
+TEST(LuaChunkTranslation, NumberConstantsPrintAsWritten) {
+    struct Case {
+        u8 iNumberSize;
+        double fValue;
+        const char* sPrinted;
+    };
+    const Case kCases[] = {
+        {4, 0.1, "0.1"},
+        {4, 16777216, "16777216"},
+        {4, 1e-45, "1e-45"},
+        {4, FLT_MAX, "3.4028235e+38"},
+        {4, 1.0 / 3, "0.33333334"},
+        {4, -0.1, "-0.1"},
+        {4, 0.0, "0"},
+        {4, -0.0, "-0"},
+        {4, INFINITY, "inf"},
+        {4, -INFINITY, "-inf"},
+        {4, NAN, "nan"},
+        {8, 1.0 / 3, "0.33333333333333"},
+        {8, static_cast<double>(0.1f), "0.10000000149012"},
+    };
+    for (const Case& test : kCases) {
+        LuaChunkFunction f;
+        f.iMaxStackSize = 2;
+        f.aConstants = {StringConstant("print"), NumberConstant(test.fValue)};
+        f.aCode = {Ins50Bx(kOp50GetGlobal, 0, 0), Ins50Bx(kOp50LoadK, 1, 1), Ins50(kOp50Call, 0, 2, 1),
+                   Ins50(kOp50Return, 0, 1, 0)};
+        Lua50Layout layout;
+        layout.iNumberSize = test.iNumberSize;
+        LuaTestState state;
+        EXPECT_TRUE(RunLua50Chunk(state, AssembleLua50(f, layout))) << state.GetOutput();
+        EXPECT_EQ(state.GetOutput(), std::string(test.sPrinted) + "\n") << test.fValue;
+    }
 }
 
 // The helper the translation needs is nowhere a script can see it: globals and the chunk's
