@@ -1,5 +1,5 @@
-// Text encodings over 10 MB and digests over 100 MB, the digests next to the openssl tool hashing
-// the same bytes from a file.
+// Text encodings over 10 MB, and digests over a short text and over 100 MB, next to the openssl
+// tool hashing the same 100 MB from a file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,8 +25,8 @@ constexpr size_t kDigestSize = 100u << 20;
 // Mostly words and blanks with some punctuation and accented UTF-8, as chat and web text is.
 const std::string& SampleText() {
     static const std::string text = [] {
-        static const char* const kPieces[] = {"hello", " ", "world", "  ", "<b>", "&", "caf\xC3\xA9", "100%",
-                                              "a+b=c", "\n", "x", "engine", "/path/to", "?q=1"};
+        static const char* const kPieces[] = {"hello", " ",     "world", "  ", "<b>",    "&",        "caf\xC3\xA9",
+                                              "100%",  "a+b=c", "\n",    "x",  "engine", "/path/to", "?q=1"};
         std::mt19937 random(10);
         std::string t;
         while (t.size() < kTextSize) t += kPieces[random() % (sizeof(kPieces) / sizeof(kPieces[0]))];
@@ -76,20 +76,32 @@ void BM_HTMLDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_HTMLDecode)->Unit(benchmark::kMillisecond);
 
+// Arg: the bytes hashed, the start of the sample; a short text shows the cost of one call.
 void BM_Sha1(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = SampleBytes();
+    const unsigned int size = static_cast<unsigned int>(state.range(0));
     for (auto _ : state) {
-        const String digest = Sha1::Compute(static_cast<unsigned int>(bytes.size()), bytes.data());
+        const String digest = Sha1::Compute(size, bytes.data());
         benchmark::DoNotOptimize(digest.GetBuffer());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_Sha1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1)->Arg(32)->Arg(kDigestSize)->Unit(benchmark::kMicrosecond);
+
+void BM_HmacSha1(benchmark::State& state) {
+    const String key("a key of the usual length");
+    const String message("a short message that a game signs");
+    for (auto _ : state) {
+        const String digest = Sha1::Compute(message, key);
+        benchmark::DoNotOptimize(digest.GetBuffer());
+    }
+}
+BENCHMARK(BM_HmacSha1)->Unit(benchmark::kMicrosecond);
 
 void BM_Md5(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = SampleBytes();
     // The same bytes as a text: zero bytes would end it, so they become 1.
-    std::string all(bytes.begin(), bytes.end());
+    std::string all(bytes.begin(), bytes.begin() + state.range(0));
     for (char& c : all) c = c ? c : 1;
     const String whole(all.c_str());
     for (auto _ : state) {
@@ -98,7 +110,7 @@ void BM_Md5(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(whole.GetCharCount()));
 }
-BENCHMARK(BM_Md5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Md5)->Arg(32)->Arg(kDigestSize)->Unit(benchmark::kMicrosecond);
 
 // The openssl tool over the same 100 MB in a file (its start-up, a few ms, is included).
 void BM_OpensslDigest(benchmark::State& state, const char* algorithm) {

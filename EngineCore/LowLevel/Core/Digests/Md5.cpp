@@ -1,7 +1,10 @@
-// MD5 (RFC 1321) and the MD5-based "$1$" password hash.
+// MD5 (RFC 1321) over a caller's context, which the MD5-based "$1$" password hash runs on, and
+// the digest of a whole text through OpenSSL.
 #include "EngineCore/LowLevel/Core/Digests/Md5.h"
 
 #include <cstring>
+
+#include "EngineCore/LowLevel/Core/Digests/OpenSSLDigest.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -128,14 +131,7 @@ void Md5::MD5make_digest_ex(char* out, const unsigned char* data, int length) {
 }
 
 String Md5::Compute(const String& text) {
-    MD5_CTX context;
-    unsigned char digest[16];
-    char hex[33];
-    MD5Init(&context);
-    MD5Update(&context, reinterpret_cast<const unsigned char*>(text.GetText()), text.GetCharCount());
-    MD5Final(digest, &context);
-    MD5make_digest_ex(hex, digest, 16);
-    return String(hex);
+    return OpenSSLDigest::Compute(OpenSSLDigest::kMD5, text.GetText(), text.GetCharCount());
 }
 
 const char* Md5::MD5Crypt(const char* password, const char* salt) {

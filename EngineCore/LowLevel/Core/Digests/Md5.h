@@ -15,7 +15,8 @@ public:
         u8 buffer[64];
     };
 
-    // 32 lower-case hexadecimal digits: the digest of the text's bytes (without the terminator).
+    // 32 lower-case hexadecimal digits: the digest of the text's bytes (without the terminator),
+    // computed by OpenSSL; empty when OpenSSL fails.
     static String Compute(const String& text);
 
     static void MD5Init(MD5_CTX* context);

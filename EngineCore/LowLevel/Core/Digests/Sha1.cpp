@@ -1,9 +1,9 @@
-// SHA-1 and HMAC-SHA1.
+// SHA-1 over a caller's context, and the digests and HMAC of whole buffers through OpenSSL.
 #include "EngineCore/LowLevel/Core/Digests/Sha1.h"
 
 #include <cstring>
 
-#include "EngineCore/LowLevel/Core/Digests/Md5.h"
+#include "EngineCore/LowLevel/Core/Digests/OpenSSLDigest.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -51,36 +51,6 @@ void ProcessBlock(u32* hash, const u8* block) {
     hash[2] += c;
     hash[3] += d;
     hash[4] += e;
-}
-
-// The digest as 20 big-endian bytes.
-void DigestBytes(const SHA1Context& context, u8* out) {
-    for (int i = 0; i < 20; ++i) out[i] = static_cast<u8>(context.hash[i / 4] >> (24 - 8 * (i % 4)));
-}
-
-String HexDigest(SHA1Context& context) {
-    if (!SHA1Result(&context)) return String();
-    u8 digest[20];
-    char hex[41];
-    DigestBytes(context, digest);
-    Md5::MD5make_digest_ex(hex, digest, 20);
-    return String(hex);
-}
-
-// The 64-byte block of key, XORed with pad.
-void KeyBlock(const String& key, u8 pad, u8* block) {
-    std::memset(block, 0, 64);
-    const u32 length = key.GetCharCount();
-    if (length <= 64) {
-        std::memcpy(block, key.GetText(), length);
-    } else {
-        SHA1Context context;
-        SHA1Reset(&context);
-        SHA1Input(&context, key.GetText(), length);
-        SHA1Result(&context);
-        DigestBytes(context, block);
-    }
-    for (int i = 0; i < 64; ++i) block[i] ^= pad;
 }
 
 }  // namespace
@@ -160,29 +130,14 @@ void SHA1ProcessMessageBlock(SHA1Context* context) {
 }
 
 String Sha1::Compute(unsigned int size, const void* data) {
-    SHA1Context context;
-    SHA1Reset(&context);
-    SHA1Input(&context, data, size);
-    return HexDigest(context);
+    return OpenSSLDigest::Compute(OpenSSLDigest::kSHA1, data, size);
 }
 
 String Sha1::Compute(const String& text) { return Compute(text.GetCharCount(), text.GetText()); }
 
 String Sha1::Compute(const String& message, const String& key) {
-    u8 block[64];
-    u8 innerDigest[20];
-    SHA1Context context;
-    KeyBlock(key, 0x36, block);
-    SHA1Reset(&context);
-    SHA1Input(&context, block, 64);
-    SHA1Input(&context, message.GetText(), message.GetCharCount());
-    if (!SHA1Result(&context)) return String();
-    DigestBytes(context, innerDigest);
-    KeyBlock(key, 0x5C, block);
-    SHA1Reset(&context);
-    SHA1Input(&context, block, 64);
-    SHA1Input(&context, innerDigest, 20);
-    return HexDigest(context);
+    return OpenSSLDigest::ComputeHMAC(OpenSSLDigest::kSHA1, key.GetText(), key.GetCharCount(), message.GetText(),
+                                      message.GetCharCount());
 }
 
 }  // namespace EngineCore

@@ -6,6 +6,8 @@
 namespace Velmora {
 namespace EngineCore {
 
+// The routines over a caller's context take the bytes in pieces; the Compute functions hash whole
+// buffers through OpenSSL.
 struct SHA1Context {
     // The chaining words; after SHA1Result, the digest.
     u32 hash[5];
@@ -29,7 +31,8 @@ void SHA1ProcessMessageBlock(SHA1Context* context);
 
 class Sha1 {
 public:
-    // 40 lower-case hexadecimal digits: the digest of size bytes at data.
+    // 40 lower-case hexadecimal digits: the digest of size bytes at data. Empty when OpenSSL fails,
+    // here and in the two below.
     static String Compute(unsigned int size, const void* data);
     // The digest of the text's bytes, without the terminator.
     static String Compute(const String& text);

@@ -1,10 +1,15 @@
-// MD5, SHA-1, HMAC-SHA1 and MD5-crypt against the RFC vectors and the openssl tool.
+// MD5, SHA-1, HMAC-SHA1 and MD5-crypt against the RFC vectors, the openssl tool, coreutils and
+// python3; CRC-32 with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Digests/Md5.h"
 #include "EngineCore/LowLevel/Core/Digests/Sha1.h"
 #include "tests/support/ExternalTool.h"
@@ -69,6 +74,7 @@ TEST(Md5, RfcVectors) {
 // RFC 3174, section 7.3, and the empty message.
 TEST(Sha1, RfcVectors) {
     EXPECT_EQ(Sha1Of(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(Sha1::Compute(0u, nullptr).GetText(), std::string("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
     EXPECT_EQ(Sha1Of("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(Sha1Of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
@@ -112,6 +118,104 @@ TEST(Digest, AgreesWithOpenssl) {
             EXPECT_EQ(Sha1::Compute(text, StringFromBytes(key.data(), key.size())).GetText(), Tool(command, bytes))
                 << size << " " << keySize;
         }
+    }
+}
+
+// Bytes fed to the context routines in pieces of odd sizes, across block boundaries and within blocks.
+template <typename Feed>
+void FeedInPieces(const std::string& bytes, Feed feed) {
+    static const size_t kPieces[] = {1, 3, 7, 13, 63, 65, 127, 1021};
+    for (size_t at = 0, i = 0; at < bytes.size(); ++i) {
+        const size_t size = std::min(kPieces[i % 8], bytes.size() - at);
+        feed(bytes.data() + at, size);
+        at += size;
+    }
+}
+
+std::string Md5InPieces(const std::string& bytes) {
+    Md5::MD5_CTX context;
+    Md5::MD5Init(&context);
+    FeedInPieces(bytes, [&](const char* data, size_t size) {
+        Md5::MD5Update(&context, reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(size));
+    });
+    unsigned char digest[16];
+    char hex[33];
+    Md5::MD5Final(digest, &context);
+    Md5::MD5make_digest_ex(hex, digest, 16);
+    return hex;
+}
+
+std::string Sha1InPieces(const std::string& bytes) {
+    SHA1Context context;
+    SHA1Reset(&context);
+    FeedInPieces(bytes, [&](const char* data, size_t size) {
+        SHA1Input(&context, data, static_cast<unsigned int>(size));
+    });
+    if (!SHA1Result(&context)) return "refused";
+    char hex[41];
+    for (int i = 0; i < 5; ++i) std::snprintf(hex + 8 * i, 9, "%08x", context.hash[i]);
+    return hex;
+}
+
+std::string Crc32InPieces(const std::string& bytes) {
+    u32 crc = 0;
+    FeedInPieces(bytes, [&](const char* data, size_t size) { crc = Crc32::Compute(static_cast<u32>(size), data, crc); });
+    char hex[9];
+    std::snprintf(hex, sizeof(hex), "%08x", crc);
+    return hex;
+}
+
+// Whole buffers and the same bytes fed in pieces, against python3 (hashlib, zlib, hmac), md5sum,
+// sha1sum and "openssl dgst -sha1 -hmac".
+TEST(Digest, AgreesWithStandardTools) {
+    std::string high;
+    for (int b = 0xFF; b >= 0; --b) high += static_cast<char>(b);
+    std::string pattern(1 << 20, '\0');
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 131 + 7);
+    const std::string text = Repeat("Pack entries, plug-in manifests and script strings are hashed here. ", 40);
+    const struct {
+        const char* sWhat;
+        std::string bytes;
+        std::string key;
+    } cases[] = {
+        {"empty, empty key", "", ""},
+        {"abc", "abc", "key"},
+        {"bytes above 0x7F and zero, key of UTF-8", high, "cl\xC3\xA9 \xC3\xA0 \xE2\x82\xAC"},
+        {"1 MB of pattern, key over one block", pattern, Repeat("0123456789", 10)},
+        {"text, key one byte over a block", text, std::string(65, 'k')},
+        {"text, empty key", text, ""},
+    };
+    for (const auto& c : cases) {
+        const Bytes input(c.bytes.begin(), c.bytes.end());
+        const Bytes key(c.key.begin(), c.key.end());
+        const String bytes = StringFromBytes(c.bytes);
+        ASSERT_EQ(c.key.find('\''), std::string::npos) << c.sWhat;
+
+        Bytes output;
+        ASSERT_TRUE(RunTool("python3 -c 'import sys, hashlib, hmac, zlib\n"
+                            "d = sys.stdin.buffer.read()\n"
+                            "k = bytes.fromhex(sys.argv[1])\n"
+                            "print(hashlib.md5(d).hexdigest(), hashlib.sha1(d).hexdigest(), \"%08x\" % zlib.crc32(d),\n"
+                            "      hmac.new(k, d, hashlib.sha1).hexdigest())' '" +
+                                Hex(key) + "'",
+                            input, output))
+            << c.sWhat;
+        std::istringstream python(std::string(output.begin(), output.end()));
+        std::string md5, sha1, crc, hmac;
+        python >> md5 >> sha1 >> crc >> hmac;
+
+        EXPECT_EQ(Md5::Compute(bytes).GetText(), md5) << c.sWhat;
+        EXPECT_EQ(Md5::Compute(bytes).GetText(), Tool("md5sum", input)) << c.sWhat;
+        EXPECT_EQ(Md5InPieces(c.bytes), md5) << c.sWhat;
+        EXPECT_EQ(Sha1::Compute(static_cast<unsigned int>(c.bytes.size()), c.bytes.data()).GetText(), sha1)
+            << c.sWhat;
+        EXPECT_EQ(Sha1::Compute(bytes).GetText(), Tool("sha1sum", input)) << c.sWhat;
+        EXPECT_EQ(Sha1InPieces(c.bytes), sha1) << c.sWhat;
+        EXPECT_EQ(Crc32InPieces(c.bytes), crc) << c.sWhat;
+        EXPECT_EQ(Sha1::Compute(bytes, StringFromBytes(c.key)).GetText(), hmac) << c.sWhat;
+        EXPECT_EQ(Sha1::Compute(bytes, StringFromBytes(c.key)).GetText(),
+                  Tool("openssl dgst -sha1 -r -hmac '" + c.key + "'", input))
+            << c.sWhat;
     }
 }
 
