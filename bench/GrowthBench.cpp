@@ -105,8 +105,9 @@ static void BM_GrowthObjectCreate(benchmark::State& state) {
     SetCounters(state);
 }
 
-// count mixed objects released through their scene, which lets go of all of them at once.
-static void BM_GrowthObjectRelease(benchmark::State& state) {
+// A scene filled with count mixed objects (untimed), then emptied by empty.
+template <typename Empty>
+void RunFilledSceneEmptied(benchmark::State& state, Empty empty) {
     QuietKernel kernel;
     const u32 count = static_cast<u32>(state.range(0));
     Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
@@ -114,24 +115,19 @@ static void BM_GrowthObjectRelease(benchmark::State& state) {
         state.PauseTiming();
         FillScene(scene, count);
         state.ResumeTiming();
-        Measured([&] { scene->RemoveAllObjects(); });
+        Measured([&] { empty(scene); });
     }
     scene->Release();
     SetCounters(state);
 }
 
+// The objects released through their scene, which lets go of all of them at once.
+static void BM_GrowthObjectRelease(benchmark::State& state) {
+    RunFilledSceneEmptied(state, [](Scene* scene) { scene->RemoveAllObjects(); });
+}
+
 static void BM_GrowthSceneClear(benchmark::State& state) {
-    QuietKernel kernel;
-    const u32 count = static_cast<u32>(state.range(0));
-    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        FillScene(scene, count);
-        state.ResumeTiming();
-        Measured([&] { scene->Clear(); });
-    }
-    scene->Release();
-    SetCounters(state);
+    RunFilledSceneEmptied(state, [](Scene* scene) { scene->Clear(); });
 }
 
 // Every other object of a filled scene made temporary, then the temporary ones removed.
