@@ -1,11 +1,12 @@
 // Growth benchmarks: each case runs at 1k, 8k and 64k objects (keys, pieces), so that a cost that
 // grows faster than the work shows as a ratio above 8 between neighbouring sizes. Scene creation
-// with mixed objects, scene Clear, the temporary half of a scene removed, shapes added and filed
-// in the sector tree, a group record loaded and the group released, scene save and load, a save
-// past its reserve, a localisation file load, string appends, the resources a scene refers to
-// listed, resources put on the factory's load-pending list, temporary resources released oldest
-// first, and named resources registered and released; last, a standard hash map under the named
-// resources' access pattern, for scale.
+// with mixed objects; objects created through a scene and released through it, at every doubling
+// from 4k to 64k (across the end of the object factory's pool); scene Clear, the temporary half of
+// a scene removed, shapes added and filed in the sector tree, a group record loaded and the group
+// released, scene save and load, a save past its reserve, a localisation file load, string
+// appends, the resources a scene refers to listed, resources put on the factory's load-pending
+// list, temporary resources released oldest first, and named resources registered and released;
+// last, a standard hash map under the named resources' access pattern, for scale.
 //
 // The measured part of every case runs inside Measured, so that an instruction count can be taken
 // of that part alone (bench/growth_table.sh gives callgrind --toggle-collect its name).
@@ -89,7 +90,24 @@ static void BM_GrowthSceneCreate(benchmark::State& state) {
     SetCounters(state);
 }
 
-static void BM_GrowthSceneClear(benchmark::State& state) {
+// count mixed objects created through a scene that already exists; they are removed untimed.
+static void BM_GrowthObjectCreate(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    for (auto _ : state) {
+        Measured([&] { FillScene(scene, count); });
+        state.PauseTiming();
+        scene->RemoveAllObjects();
+        state.ResumeTiming();
+    }
+    scene->Release();
+    SetCounters(state);
+}
+
+// A scene filled with count mixed objects (untimed), then emptied by empty.
+template <typename Empty>
+void RunFilledSceneEmptied(benchmark::State& state, Empty empty) {
     QuietKernel kernel;
     const u32 count = static_cast<u32>(state.range(0));
     Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
@@ -97,10 +115,19 @@ static void BM_GrowthSceneClear(benchmark::State& state) {
         state.PauseTiming();
         FillScene(scene, count);
         state.ResumeTiming();
-        Measured([&] { scene->Clear(); });
+        Measured([&] { empty(scene); });
     }
     scene->Release();
     SetCounters(state);
+}
+
+// The objects released through their scene, which lets go of all of them at once.
+static void BM_GrowthObjectRelease(benchmark::State& state) {
+    RunFilledSceneEmptied(state, [](Scene* scene) { scene->RemoveAllObjects(); });
+}
+
+static void BM_GrowthSceneClear(benchmark::State& state) {
+    RunFilledSceneEmptied(state, [](Scene* scene) { scene->Clear(); });
 }
 
 // Every other object of a filled scene made temporary, then the temporary ones removed.
@@ -424,6 +451,12 @@ static void BM_GrowthStandardHashMap(benchmark::State& state) {
 #define VELMORA_GROWTH(name) BENCHMARK(name)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond)
 
 VELMORA_GROWTH(BM_GrowthSceneCreate);
+// At every doubling, so that the end of the object factory's pool (8192 objects) lies between two
+// sizes of its own.
+#define VELMORA_GROWTH_DOUBLING(name) \
+    BENCHMARK(name)->RangeMultiplier(2)->Range(1 << 12, 1 << 16)->Unit(benchmark::kMillisecond)
+VELMORA_GROWTH_DOUBLING(BM_GrowthObjectCreate);
+VELMORA_GROWTH_DOUBLING(BM_GrowthObjectRelease);
 VELMORA_GROWTH(BM_GrowthSceneClear);
 VELMORA_GROWTH(BM_GrowthRemoveTemporaries);
 VELMORA_GROWTH(BM_GrowthSectorShapes);

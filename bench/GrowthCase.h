@@ -5,16 +5,21 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace Bench {
 
-// Freed memory stays in the process, as it does in a running game: without this the C library
-// hands the larger cases' memory back after each iteration and every iteration then pays the
-// host's first-touch page faults, which on a virtual machine cost more than the work measured.
-inline const bool kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 32 << 20);
+// Freed memory stays in the process: without this the C library hands the larger cases' memory
+// back after each iteration and every iteration then pays the host's first-touch page faults,
+// which on a virtual machine cost more than the work measured. VELMORA_GROWTH_LIBC_HEAP=1 leaves
+// the C library's own policy (memory handed back past its adaptive thresholds), under which the
+// cost of what the engine itself gives back and takes again shows, as a game process meets it.
+inline const bool kKeepFreedMemory = !std::getenv("VELMORA_GROWTH_LIBC_HEAP") && mallopt(M_TRIM_THRESHOLD, 1 << 30) &&
+                                     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
 // Runs the measured part of a case; never inlined, so that it keeps its name in a profile (the
 // instruction counts of bench/growth_table.sh are taken inside it).

@@ -41,7 +41,8 @@ bool IsAllZero(const Box& box) {
 
 // Each attribute class has slabs of its own, shared by every object of the process (objects live
 // on the main thread). They are never destroyed, so that an object outliving the kernel can still
-// give its blocks back; a scene torn down returns whole slabs instead of one heap block per item.
+// give its blocks back; a scene torn down empties whole slabs, kept for the next scene, instead of
+// freeing one heap block per item.
 template <typename T>
 SlabAllocator& SlabsOf() {
     static_assert(alignof(T) <= SlabAllocator::kItemAlignment, "slab items are not aligned enough for the block");

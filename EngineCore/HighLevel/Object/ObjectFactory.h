@@ -1,5 +1,5 @@
 // Creates every scene object and takes each back with its last reference: a pool of 8192 objects
-// built up front, and slabs beyond it that are given back as they empty.
+// built up front, and slabs beyond it that, once taken, stay with the factory as the pool does.
 #pragma once
 
 #include "EngineCore/HighLevel/Object/Object.h"

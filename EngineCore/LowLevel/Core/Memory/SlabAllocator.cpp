@@ -66,8 +66,11 @@ void SlabAllocator::Shutdown() {
         Unlink(slab);
         GiveBack(slab);
     }
-    if (pSpare) GiveBack(pSpare);
-    pSpare = nullptr;
+    while (pSpare) {
+        Slab* slab = pSpare;
+        pSpare = slab->pNext;
+        GiveBack(slab);
+    }
 }
 
 u8* SlabAllocator::ItemsOf(Slab* slab) const { return reinterpret_cast<u8*>(slab) + iItemsOffset; }
@@ -75,7 +78,7 @@ u8* SlabAllocator::ItemsOf(Slab* slab) const { return reinterpret_cast<u8*>(slab
 SlabAllocator::Slab* SlabAllocator::TakeSlab() {
     Slab* slab = pSpare;
     if (slab) {
-        pSpare = nullptr;
+        pSpare = slab->pNext;
     } else {
         void* block = Memory::AllocBackingBlock(kSlabBytes, kSlabBytes);
         if (!block) return nullptr;
@@ -146,10 +149,10 @@ void SlabAllocator::FreeItem(void* item) {
     if (slab->iUsedCount == iItemsPerSlab) LinkRoom(slab);
     slab->FreeStack()[slab->iFreeCount++] = static_cast<u16>(index);
     if (--slab->iUsedCount != 0) return;
-    // Empty: kept as the spare when there is none, given back otherwise.
+    // Empty: kept for the next growth.
     Unlink(slab);
-    if (pSpare) GiveBack(slab);
-    else pSpare = slab;
+    slab->pNext = pSpare;
+    pSpare = slab;
 }
 
 }  // namespace EngineCore

@@ -1,6 +1,8 @@
 // Equal-sized items carved from aligned slabs: allocation and release in constant time with no
-// heap call per item. Slabs are taken as the items need them and given back once empty, so that
-// tearing many items down costs one heap release per slab instead of one per item.
+// heap call per item. Slabs are taken as the items need them and kept once empty, for the next
+// growth: like a pool, the allocator holds the most it has needed until Shutdown, so that a count
+// that falls and rises again (a scene cleared and loaded again) finds its memory still in the
+// process, rather than handed back to the system and faulted in again page by page.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"
@@ -18,7 +20,8 @@ public:
     static constexpr u32 kItemAlignment = 16;
 
     SlabAllocator();
-    // Gives every slab back; items still in use are gone with them (and no longer counted).
+    // Gives every slab back, the empty ones kept included; items still in use are gone with them
+    // (and no longer counted).
     ~SlabAllocator() { Shutdown(); }
     SlabAllocator(const SlabAllocator&) = delete;
     SlabAllocator& operator=(const SlabAllocator&) = delete;
@@ -36,14 +39,14 @@ public:
     u32 GetItemSize() const { return iItemSize; }
     u32 GetItemsPerSlab() const { return iItemsPerSlab; }
     u32 GetUsedCount() const { return iUsedCount; }
-    // Slabs held, counting the one empty slab kept back for the next growth.
+    // Slabs held, counting the empty ones kept for the next growth.
     u32 GetSlabCount() const { return iSlabCount; }
 
 private:
     struct Slab;
 
     u8* ItemsOf(Slab* slab) const;
-    // The spare, or a new slab; linked in as a slab with room.
+    // A kept empty slab, or a new one; linked in as a slab with room.
     Slab* TakeSlab();
     // Off the list of slabs holding items (and of those with room).
     void Unlink(Slab* slab);
@@ -53,7 +56,7 @@ private:
 
     Slab* pAllHead;   // every slab holding items
     Slab* pRoomHead;  // those of them with a free item
-    Slab* pSpare;     // an empty slab kept back: a count that hovers at a slab boundary reuses it
+    Slab* pSpare;     // the empty slabs kept for the next growth, linked through pNext
     u32 iItemSize;
     u32 iStride;
     u32 iItemsOffset;

@@ -74,7 +74,7 @@ TEST_F(SlabAllocatorTest, FreedItemsComeBackMostRecentFirst) {
     EXPECT_EQ(oSlabs.GetSlabCount(), 1u);
 }
 
-TEST_F(SlabAllocatorTest, GrowsPastAnyCountAndGivesEmptySlabsBack) {
+TEST_F(SlabAllocatorTest, GrowsPastAnyCountAndKeepsEmptySlabsForTheNextGrowth) {
     const u32 perSlab = oSlabs.GetItemsPerSlab();
     std::vector<void*> items = Take(perSlab * 5 + 1);
     EXPECT_EQ(oSlabs.GetSlabCount(), 6u);
@@ -84,23 +84,37 @@ TEST_F(SlabAllocatorTest, GrowsPastAnyCountAndGivesEmptySlabsBack) {
     oSlabs.FreeItem(items[perSlab * 2 + 5]);
     EXPECT_EQ(oSlabs.AllocItem(), items[perSlab * 2 + 5]);
 
-    // Emptied slabs are given back, all but one kept for the next growth.
+    // Emptied slabs stay with the allocator.
     for (u32 i = 0; i < perSlab * 3; ++i) oSlabs.FreeItem(items[i]);
-    EXPECT_EQ(oSlabs.GetSlabCount(), 4u);
+    EXPECT_EQ(oSlabs.GetSlabCount(), 6u);
     for (u32 i = perSlab * 3; i < items.size(); ++i) oSlabs.FreeItem(items[i]);
-    EXPECT_EQ(oSlabs.GetSlabCount(), 1u);
+    EXPECT_EQ(oSlabs.GetSlabCount(), 6u);
     EXPECT_EQ(oSlabs.GetUsedCount(), 0u);
 
-    // The kept slab starts again in address order; a hovering count does not take new slabs.
-    std::vector<void*> again = Take(perSlab);
-    for (u32 i = 1; i < perSlab; ++i) ASSERT_GT(again[i], again[i - 1]);
+    // The same count again lives in the same slabs, each handing its items out in address order
+    // from its start; a count hovering past them takes one new slab and keeps it.
+    auto slabOf = [](void* item) {
+        return reinterpret_cast<uintptr_t>(item) & ~uintptr_t(SlabAllocator::kSlabBytes - 1);
+    };
+    std::set<uintptr_t> slabs;
+    for (void* item : items) slabs.insert(slabOf(item));
+    std::vector<void*> again = Take(perSlab * 5 + 1);
+    for (u32 i = 0; i < again.size(); ++i) {
+        ASSERT_EQ(slabs.count(slabOf(again[i])), 1u) << i;
+        if (i % perSlab != 0) ASSERT_GT(again[i], again[i - 1]) << i;
+    }
+    std::vector<void*> more = Take(perSlab - 1);
+    EXPECT_EQ(oSlabs.GetSlabCount(), 6u);
     for (u32 round = 0; round < 3; ++round) {
         void* extra = oSlabs.AllocItem();
-        EXPECT_EQ(oSlabs.GetSlabCount(), 2u);
+        EXPECT_EQ(oSlabs.GetSlabCount(), 7u);
         oSlabs.FreeItem(extra);
-        EXPECT_EQ(oSlabs.GetSlabCount(), 2u);
     }
+    for (void* item : more) oSlabs.FreeItem(item);
     for (void* item : again) oSlabs.FreeItem(item);
+    EXPECT_EQ(oSlabs.GetSlabCount(), 7u);
+    oSlabs.Shutdown();
+    EXPECT_EQ(oSlabs.GetSlabCount(), 0u);
 }
 
 TEST_F(SlabAllocatorTest, EveryItemCountsAsABlockOfItsSize) {
