@@ -1,6 +1,7 @@
 // Shared pieces of the fuzz targets: a cursor over the input bytes, a scratch folder of the
-// process, an in-memory engine file holding given bytes, and a started kernel that must get every
-// object, model and scene back by the end of one input.
+// process, an in-memory engine file holding given bytes, a started kernel that must get every
+// object, model and scene back by the end of one input, and the second round trip of a loaded
+// buffer record.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +70,18 @@ public:
 private:
     EngineCore::File oFile;
 };
+
+// Saves a loaded buffer (vertex or index) into memory and loads the saved record into a new one.
+template <typename Buffer>
+void SaveAndLoadAgain(Buffer* loaded) {
+    MemoryFile saved(kSaveReserve);
+    if (!saved.IsOpened() || !loaded->Save(saved.Get())) return;
+    saved.Get().SetPosition(0);
+    Buffer* again = nullptr;
+    if (!Buffer::CreateEmpty(&again)) return;
+    again->Load(saved.Get());
+    again->Release();
+}
 
 }  // namespace Fuzz
 }  // namespace Velmora

@@ -1,7 +1,8 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records, model files, scene files, sector sections, packs of every format version (as
-// written and in the clear), the compressed blocks inside them, and pack writer inputs; and the AI
-// model files of the tests' file writer. Usage: FuzzSeedWriter <folder>; each target's seeds go to
+// object records, model files, scene files, sector sections, vertex and index buffer records,
+// packs of every format version (as written and in the clear), the compressed blocks inside them,
+// and pack writer inputs; and the AI model files of the tests' file writer and the older buffer
+// record forms that the engine no longer writes. Usage: FuzzSeedWriter <folder>; each target's seeds go to
 // <folder>/<target>/.
 #include <sys/stat.h>
 
@@ -19,9 +20,12 @@
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tools/ypktool/PackWriter.h"
 
@@ -257,6 +261,103 @@ void WriteGames() {
     }
 }
 
+// A vertex buffer of the format whose components hold small distinct values. Formats 1 and 9 save
+// quantised, unless narrow puts the texture coordinates in a range too narrow for their distance
+// from zero.
+GFXVertexBuffer* SeedVertices(u8 format, u32 count, bool narrow) {
+    GFXVertexBuffer* buffer = nullptr;
+    if (!GFXVertexBuffer::Create(GFXVertexBuffer::VertexFormat(format), GFXVertexBuffer::kUsageSystemMemory, 0, count,
+                                 &buffer))
+        return buffer;
+    if (buffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
+        for (u32 v = 0; v < count; ++v) {
+            if (float* p = buffer->GetLockedComponent<float>(GFXVertexBuffer::kPosition, v))
+                p[0] = float(v), p[1] = 2.5f, p[2] = -float(v) * 0.5f;
+            if (float* n = buffer->GetLockedComponent<float>(GFXVertexBuffer::kNormal, v)) n[v % 3] = 1.0f;
+            for (const auto set : {GFXVertexBuffer::kTexCoord0, GFXVertexBuffer::kTexCoord1}) {
+                if (float* uv = buffer->GetLockedComponent<float>(set, v))
+                    uv[0] = float(v) / float(count), uv[1] = v % 2 ? 1.0f : 0.0f;
+            }
+            if (u8* c = buffer->GetLockedComponent<u8>(GFXVertexBuffer::kColor, v))
+                c[0] = u8(v * 40), c[1] = 200, c[2] = 3, c[3] = v % 2 ? 255 : 128;
+            if (u8* w = buffer->GetLockedComponent<u8>(GFXVertexBuffer::kSkinningWeights, v))
+                w[0] = 100, w[1] = 80, w[2] = 50, w[3] = 25;
+            if (u8* j = buffer->GetLockedComponent<u8>(GFXVertexBuffer::kSkinningJoints, v))
+                j[0] = 1, j[1] = 2, j[2] = u8(v), j[3] = 9;
+        }
+        for (u32 v = 0; narrow && v < count; ++v) {
+            if (float* uv = buffer->GetLockedComponent<float>(GFXVertexBuffer::kTexCoord0, v))
+                uv[0] = v % 3 == 0 ? 1.0f : (v % 3 == 1 ? 1.01f : 1.0001f);
+        }
+        buffer->Unlock();
+    }
+    return buffer;
+}
+
+// Seeds of the vertex buffer record target: the control byte, then the record.
+void WriteVertexBufferRecords() {
+    const struct {
+        u8 iFormat;
+        bool bNarrow;
+        const char* pName;
+    } saved[] = {{1, false, "f1-quantised"}, {1, true, "f1-raw"},   {9, false, "f9-quantised"},
+                 {2, false, "f2-skinned"},   {8, false, "f8-raw"},  {3, false, "f3-colour"},
+                 {6, false, "f6-raw"},       {13, false, "f13-raw"}};
+    for (const auto& s : saved) {
+        GFXVertexBuffer* buffer = SeedVertices(s.iFormat, 6, s.bNarrow);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (buffer && file.IsOpened() && buffer->Save(file.Get())) {
+            std::vector<u8> seed = StreamOf(file);
+            seed.insert(seed.begin(), u8(0x03));
+            Write("VertexBufferRecord", std::string(s.pName), seed);
+            // Loaded with a skinning limit of 2 on a device with reversed layouts.
+            seed[0] = 0x05;
+            Write("VertexBufferRecord", std::string(s.pName) + "-reversed", seed);
+        }
+        if (buffer) buffer->Release();
+    }
+    using Velmora::Test::RecordBytes;
+    // The oldest header: no marker, and a stride of 4 makes the colour stream.
+    Write("VertexBufferRecord", "oldest-colour",
+          RecordBytes().U8(3).U32(2).U8(4).U8(5).Color(1, 2, 3, 4).Color(5, 6, 7, 8).Get());
+    // Version 1 has no flags byte; version 2 has one before a raw body.
+    RecordBytes positions;
+    for (u32 v = 0; v < 2; ++v) positions.Vec3(float(v), 1, 2).Color(9, 9, 9, 255);
+    Write("VertexBufferRecord", "v1-raw",
+          RecordBytes().U8(3).U32(0xFFFFFFFFu).U8(1).U32(2).U8(16).U8(5).Bytes(positions.Get()).Get());
+    Write("VertexBufferRecord", "v2-raw",
+          RecordBytes().U8(3).U32(0xFFFFFFFFu).U8(2).U32(2).U8(16).U8(5).U8(0).Bytes(positions.Get()).Get());
+    // Version 2 quantises positions too, behind their bounds.
+    RecordBytes v2;
+    v2.U8(3).U32(0xFFFFFFFFu).U8(2).U32(2).U8(40).U8(9).U8(1);
+    v2.Vec3(0, 0, 0).Vec3(4, 4, 4).Vec2(0, 0).Vec2(1, 1).Vec2(0, 0).Vec2(2, 2);
+    for (u32 v = 0; v < 2; ++v) {
+        v2.U16(v * 65535).U16(100).U16(30000);
+        v2.U16(32767).U16(0).U16(0);
+        v2.U16(v * 65535).U16(0).U16(65535).U16(v * 1000);
+    }
+    Write("VertexBufferRecord", "v2-quantised", v2.Get());
+}
+
+// Seeds of the index buffer record target, as saved and in the oldest form.
+void WriteIndexBufferRecords() {
+    const u32 triangles[] = {0, 1, 2, 5, 6, 7, 1, 2, 3, 2, 3, 70000, 9};
+    for (const u8 size : {u8(2), u8(4)}) {
+        GFXIndexBuffer* buffer = nullptr;
+        if (GFXIndexBuffer::Create(size, GFXIndexBuffer::kUsageSystemMemory, 0, 13, &buffer) &&
+            buffer->Lock(GFXIndexBuffer::kLockWrite, 0, 0, GFXIndexBuffer::kLockOptionNone)) {
+            for (u32 i = 0; i < 13; ++i) buffer->SetLockedIndex(i, triangles[i]);
+            buffer->Unlock();
+            MemoryFile file(Velmora::Fuzz::kSaveReserve);
+            if (file.IsOpened() && buffer->Save(file.Get()))
+                Write("IndexBufferRecord", "saved-" + std::to_string(size * 8), StreamOf(file));
+        }
+        if (buffer) buffer->Release();
+    }
+    Write("IndexBufferRecord", "oldest-16",
+          Velmora::Test::RecordBytes().U32(6).U8(2).U16(0).U16(1).U16(2).U16(2).U16(1).U16(3).Get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,5 +379,7 @@ int main(int argc, char** argv) {
     WritePackWriterInputs();
     WriteAIModels();
     WriteGames();
+    WriteVertexBufferRecords();
+    WriteIndexBufferRecords();
     return gFailed ? 1 : 0;
 }

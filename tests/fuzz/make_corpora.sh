@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets, one folder per target below OUT (emptied first): the
-# seed writer's records, scenes, models, sector sections, packs and AI model files (the engine's own
-# save paths, the tests' model file writer and pack writer), packs from the pack tool, zlib blocks
-# from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML texts and compiled Lua
-# 5.0 chunks. Each seed carries the leading bytes its target reads first (see the top of each
+# seed writer's records, scenes, models, sector sections, buffer records, packs and AI model files
+# (the engine's own save paths, the tests' model file writer and pack writer), packs from the pack
+# tool, zlib blocks from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML
+# texts and compiled Lua 5.0 chunks. Each seed carries the leading bytes its target reads first (see the top of each
 # target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Velmora {
@@ -136,6 +137,9 @@ void Game::ApplyOption(u32 index, u32 value) {
                 device->oInternal.aLightsPerPass[vertex ? kVertexLitTotal : kPixelLitTotal] =
                     count < maximum ? count : maximum;
             }
+            break;
+        case kOptionMeshSkinningMaxJointsPerVertex:
+            GFXVertexBuffer::SetSkinningMaxWeightsLimit(value < 2 ? 1 : (value > 3 ? 4 : u8(value)));
             break;
         default:
             break;

@@ -4,11 +4,12 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXBufferData.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXTriangleOrder.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 
 namespace Velmora {
@@ -94,70 +95,48 @@ bool GFXIndexBuffer::Create(u8 indexSize, Usage usage, u32 hardwareHint, u32 cou
 
 bool GFXIndexBuffer::AllocIndexData() {
     const u64 size = u64(iIndexCount) * iIndexSize;
-    pIndexData = nullptr;
-    if (size > 0) {
-        if (size <= 0xFFFFFFFFu)
-            pIndexData =
-                static_cast<u8*>(Memory::OptimizedMalloc(u32(size), Memory::kCategoryMeshes, kSourcePath, __LINE__));
-        if (!pIndexData) {
-            Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
-            return false;
-        }
-        std::memset(pIndexData, 0, size_t(size));
+    pIndexData = GFXBufferData::Alloc(size, nullptr, 0, kSourcePath, __LINE__);
+    if (size > 0 && !pIndexData) {
+        Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
+        return false;
     }
     AllocDeviceData(false);
     return true;
 }
 
 void GFXIndexBuffer::FreeIndexData() {
-    if (pIndexData) Memory::OptimizedFree(pIndexData, GetDataSize());
-    pIndexData = nullptr;
+    GFXBufferData::Free(pIndexData, GetDataSize());
     pLockPointer = nullptr;
     FreeDeviceData();
 }
 
 bool GFXIndexBuffer::AllocDeviceData(bool upload) {
-    GFXDevice* device = GFXResourceContext::GetDevice();
-    if (eUsage == kUsageSystemMemory || !device || !pIndexData || hHardware) return false;
-    if (!device->CreateHardwareIndexBuffer(hHardware, iIndexSize, GetDataSize(), eUsage, iIndexCount)) return false;
-    Memory::AddDeviceAlloc(Memory::kCategoryMeshes, GetDataSize());
+    if (!GFXBufferData::CreateDeviceCopy(GFXBufferData::kIndices, hHardware, eUsage, iIndexSize, iIndexCount, 0,
+                                         pIndexData))
+        return false;
     if (upload && Lock(kLockWrite, 0, 0, kLockOptionNone)) Unlock();
     return true;
 }
 
-void GFXIndexBuffer::FreeDeviceData() {
-    if (!hHardware) return;
-    GFXDevice* device = GFXResourceContext::GetDevice();
-    if (device) device->DestroyHardwareIndexBuffer(hHardware);
-    hHardware = 0;
-    Memory::RemoveDeviceAlloc(Memory::kCategoryMeshes, GetDataSize());
-}
+void GFXIndexBuffer::FreeDeviceData() { GFXBufferData::DestroyDeviceCopy(GFXBufferData::kIndices, hHardware, GetDataSize()); }
 
 bool GFXIndexBuffer::UpdateDeviceData() {
-    GFXDevice* device = GFXResourceContext::GetDevice();
-    if (!hHardware || !device || !pLockPointer) return false;
-    return device->UpdateHardwareIndexBuffer(hHardware, iLockOffset, iLockSize, pLockPointer, eLockOption);
+    return GFXBufferData::UpdateDeviceCopy(GFXBufferData::kIndices, hHardware, iLockOffset, iLockSize, pLockPointer,
+                                           eLockOption);
 }
 
 bool GFXIndexBuffer::Lock(LockMode mode, u32 first, u32 count, LockOption option) {
     if (iIndexCount == 0) Log::Warning(Log::kCategoryDebug, "Locking an empty index buffer");
-    if (count == 0) count = first < iIndexCount ? iIndexCount - first : 0;
     eLockMode = mode;
     eLockOption = option;
-    iLockOffset = first * iIndexSize;
-    iLockSize = count * iIndexSize;
-    pLockPointer = nullptr;
-    const bool inside = first <= iIndexCount && count <= iIndexCount - first;
-    if (iLockSize != 0 && inside && pIndexData) pLockPointer = pIndexData + iLockOffset;
+    pLockPointer = GFXBufferData::LockRange(pIndexData, iIndexCount, iIndexSize, first, count, iLockOffset, iLockSize);
     return pLockPointer != nullptr;
 }
 
 void GFXIndexBuffer::Unlock(bool updateRange) {
     if (pLockPointer && eLockMode != kLockRead) {
-        if (hHardware)
-            UpdateDeviceData();
-        else
-            Memory::SynchronizeDataCacheRange(pLockPointer, iLockSize);
+        GFXBufferData::EndWriteLock(GFXBufferData::kIndices, hHardware, iLockOffset, iLockSize, pLockPointer,
+                                    eLockOption);
         if (updateRange && pIndexData) UpdateMinMax();
     }
     eLockMode = kLockNone;
@@ -195,7 +174,7 @@ bool GFXIndexBuffer::Resize(u32 count) {
     const u64 size = u64(count) * iIndexSize;
     u8* data = nullptr;
     if (size > 0) {
-        data = GFXResizedBufferData(pIndexData, pIndexData ? GetDataSize() : 0, size, kSourcePath, __LINE__);
+        data = GFXBufferData::Alloc(size, pIndexData, pIndexData ? GetDataSize() : 0, kSourcePath, __LINE__);
         if (!data) {
             Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
             return false;
@@ -227,33 +206,12 @@ bool GFXIndexBuffer::ChangeUsage(Usage usage) {
 
 void GFXIndexBuffer::ReorderTriangles(bool& changed) {
     // Whole triangles only: a trailing partial triangle stays where it is.
-    const u32 end = iIndexCount / 3 * 3;
-    for (u32 current = 0; current + 3 < end; current += 3) {
-        const u32 next = current + 3;
-        u32 a[3];
-        for (u32 k = 0; k < 3; ++k) a[k] = GetLockedIndex(current + k);
-        u32 best = next;
-        u32 bestShared = 0;
-        for (u32 candidate = next; candidate < end; candidate += 3) {
-            u32 shared = 0;
-            for (u32 k = 0; k < 3; ++k) {
-                const u32 index = GetLockedIndex(candidate + k);
-                for (u32 c : a) shared += c == index ? 1u : 0u;
-            }
-            if (shared > bestShared) {
-                bestShared = shared;
-                best = candidate;
-            }
-        }
-        if (bestShared > 0 && best != next) {
-            for (u32 k = 0; k < 3; ++k) {
-                const u32 index = GetLockedIndex(best + k);
-                SetLockedIndex(best + k, GetLockedIndex(next + k));
-                SetLockedIndex(next + k, index);
-            }
-            changed = true;
-        }
-    }
+    const u32 triangles = iIndexCount / 3;
+    std::vector<u32> indices(size_t(triangles) * 3);
+    for (u32 i = 0; i < triangles * 3; ++i) indices[i] = GetLockedIndex(i);
+    if (!GFXReorderTriangles(indices.data(), triangles)) return;
+    for (u32 i = 0; i < triangles * 3; ++i) SetLockedIndex(i, indices[i]);
+    changed = true;
 }
 
 bool GFXIndexBuffer::Optimize(bool reorderTriangles) {
@@ -266,8 +224,7 @@ bool GFXIndexBuffer::Optimize(bool reorderTriangles) {
         const u32 narrowSize = iIndexCount * 2;
         u8* narrow = nullptr;
         if (fits) {
-            narrow =
-                static_cast<u8*>(Memory::OptimizedMalloc(narrowSize, Memory::kCategoryMeshes, kSourcePath, __LINE__));
+            narrow = GFXBufferData::Alloc(narrowSize, nullptr, 0, kSourcePath, __LINE__);
             if (!narrow) Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
             for (u32 i = 0; narrow && i < iIndexCount; ++i) WriteIndex(narrow, 2, i, GetLockedIndex(i));
         }

@@ -9,7 +9,6 @@
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXBufferData.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 
 namespace Velmora {
@@ -185,74 +184,53 @@ void GFXVertexBuffer::CalculateOffsets() {
 
 bool GFXVertexBuffer::AllocVertexData() {
     const u64 size = u64(iVertexCount) * iStride;
-    pVertexData = nullptr;
     iSkinningJointBound = kJointBoundUnknown;
-    if (size > 0) {
-        if (size <= 0xFFFFFFFFu)
-            pVertexData =
-                static_cast<u8*>(Memory::OptimizedMalloc(u32(size), Memory::kCategoryMeshes, kSourcePath, __LINE__));
-        if (!pVertexData) {
-            Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer data");
-            return false;
-        }
-        std::memset(pVertexData, 0, size_t(size));
+    pVertexData = GFXBufferData::Alloc(size, nullptr, 0, kSourcePath, __LINE__);
+    if (size > 0 && !pVertexData) {
+        Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer data");
+        return false;
     }
     AllocDeviceData(false);
     return true;
 }
 
 void GFXVertexBuffer::FreeVertexData() {
-    if (pVertexData) Memory::OptimizedFree(pVertexData, GetDataSize());
-    pVertexData = nullptr;
+    GFXBufferData::Free(pVertexData, GetDataSize());
     pLockPointer = nullptr;
     iSkinningJointBound = kJointBoundUnknown;
     FreeDeviceData();
 }
 
 bool GFXVertexBuffer::AllocDeviceData(bool upload) {
-    GFXDevice* device = GFXResourceContext::GetDevice();
-    if (eUsage == kUsageSystemMemory || !device || !pVertexData || hHardware) return false;
-    if (!device->CreateHardwareVertexBuffer(hHardware, iStride, GetDataSize(), eUsage, iVertexCount, eVertexFormat))
+    if (!GFXBufferData::CreateDeviceCopy(GFXBufferData::kVertices, hHardware, eUsage, iStride, iVertexCount,
+                                         eVertexFormat, pVertexData))
         return false;
-    Memory::AddDeviceAlloc(Memory::kCategoryMeshes, GetDataSize());
     if (upload && Lock(kLockWrite, 0, 0, kLockOptionNone)) Unlock();
     return true;
 }
 
 void GFXVertexBuffer::FreeDeviceData() {
-    if (!hHardware) return;
-    GFXDevice* device = GFXResourceContext::GetDevice();
-    if (device) device->DestroyHardwareVertexBuffer(hHardware);
-    hHardware = 0;
-    Memory::RemoveDeviceAlloc(Memory::kCategoryMeshes, GetDataSize());
+    GFXBufferData::DestroyDeviceCopy(GFXBufferData::kVertices, hHardware, GetDataSize());
 }
 
 bool GFXVertexBuffer::UpdateDeviceData() {
-    GFXDevice* device = GFXResourceContext::GetDevice();
-    if (!hHardware || !device || !pLockPointer) return false;
-    return device->UpdateHardwareVertexBuffer(hHardware, iLockOffset, iLockSize, pLockPointer, eLockOption);
+    return GFXBufferData::UpdateDeviceCopy(GFXBufferData::kVertices, hHardware, iLockOffset, iLockSize, pLockPointer,
+                                           eLockOption);
 }
 
 bool GFXVertexBuffer::Lock(LockMode mode, u32 first, u32 count, LockOption option) {
     if (iVertexCount == 0) Log::Warning(Log::kCategoryDebug, "Locking an empty vertex buffer");
-    if (count == 0) count = first < iVertexCount ? iVertexCount - first : 0;
     eLockMode = mode;
     eLockOption = option;
-    iLockOffset = first * iStride;
-    iLockSize = count * iStride;
-    pLockPointer = nullptr;
-    const bool inside = first <= iVertexCount && count <= iVertexCount - first;
-    if (iLockSize != 0 && inside && pVertexData) pLockPointer = pVertexData + iLockOffset;
+    pLockPointer = GFXBufferData::LockRange(pVertexData, iVertexCount, iStride, first, count, iLockOffset, iLockSize);
     return pLockPointer != nullptr;
 }
 
 void GFXVertexBuffer::Unlock() {
     if (pLockPointer && eLockMode != kLockRead) {
         iSkinningJointBound = kJointBoundUnknown;
-        if (hHardware)
-            UpdateDeviceData();
-        else
-            Memory::SynchronizeDataCacheRange(pLockPointer, iLockSize);
+        GFXBufferData::EndWriteLock(GFXBufferData::kVertices, hHardware, iLockOffset, iLockSize, pLockPointer,
+                                    eLockOption);
     }
     eLockMode = kLockNone;
     eLockOption = kLockOptionNone;
@@ -271,7 +249,7 @@ bool GFXVertexBuffer::Resize(u32 count) {
     const u64 size = u64(count) * iStride;
     u8* data = nullptr;
     if (size > 0) {
-        data = GFXResizedBufferData(pVertexData, pVertexData ? GetDataSize() : 0, size, kSourcePath, __LINE__);
+        data = GFXBufferData::Alloc(size, pVertexData, pVertexData ? GetDataSize() : 0, kSourcePath, __LINE__);
         if (!data) {
             Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer data");
             return false;

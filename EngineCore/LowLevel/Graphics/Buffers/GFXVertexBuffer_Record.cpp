@@ -102,8 +102,9 @@ bool GFXVertexBuffer::Load(File& file) {
     CalculateOffsets();
     if (count == 0) return true;
 
-    // A record must hold its vertices, and a vertex the components of its format. A stride of 0
-    // has no body, and fails at the lock below.
+    // A record must hold its vertices, and a vertex the components of its format, each at a
+    // multiple of 4 bytes as in every layout. A stride of 0 has no body, and fails at the lock
+    // below.
     const u32 limit = file.GetReadLimit();
     const u32 at = file.GetPosition();
     const u32 available = at < limit ? limit - at : 0;
@@ -111,7 +112,8 @@ bool GFXVertexBuffer::Load(File& file) {
     if (version >= 2 && at < file.GetStream().GetSize())
         compressed = (file.GetStream().GetData()[at] & kFlagCompressed) != 0;
     const u32 vertexSize = compressed ? CompressedVertexSize(*this, version) : stride;
-    if ((stride != 0 && stride < GetFormatStride(format)) ||
+    const u8 layoutStride = GetFormatStride(format);
+    if ((stride != 0 && (stride < layoutStride || (layoutStride != 0 && stride % 4 != 0))) ||
         (stride != 0 && u64(count) * (vertexSize ? vertexSize : 1) > available)) {
         Log::Warning(Log::kCategoryLoadSave, "Vertex buffer record holds an invalid stride or vertex count");
         iVertexCount = iDrawCount = 0;

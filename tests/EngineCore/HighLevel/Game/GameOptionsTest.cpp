@@ -10,6 +10,7 @@
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/support/KernelTestFixture.h"
 
@@ -216,6 +217,16 @@ TEST_F(GameOptionsTest, AnisotropyLevelAcceptsPowersOfTwoUpToSixteen) {
     device->oCaps.iMaxAnisotropy = 0;
     pGame->SetOption(Game::kOptionTexturesAnisotropyLevel, 16, true);
     EXPECT_EQ(device->oInput.aTextureQuality[0], 1u);
+}
+
+TEST_F(GameOptionsTest, SkinningJointsPerVertexLimitLoadedVertexBuffersToOneToFour) {
+    const u32 cases[][2] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {7, 4}, {0xFFFFFFFFu, 4}};
+    for (const auto& c : cases) {
+        pGame->SetOption(Game::kOptionMeshSkinningMaxJointsPerVertex, c[0], true);
+        EXPECT_EQ(GFXVertexBuffer::GetSkinningMaxWeightsLimit(), c[1]) << c[0];
+    }
+    pGame->SetOption(Game::kOptionMeshSkinningMaxJointsPerVertex, 2, false);
+    EXPECT_EQ(GFXVertexBuffer::GetSkinningMaxWeightsLimit(), 4u);
 }
 
 TEST_F(GameOptionsTest, MipmapBiasIsClampedToTheDevicesRange) {

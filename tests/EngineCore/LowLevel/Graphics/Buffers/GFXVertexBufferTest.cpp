@@ -493,9 +493,11 @@ TEST(GFXVertexBufferRecord, HeadersAndRawBodies) {
     EXPECT_TRUE(log.Has("2:Could not lock vertex buffer data while attempting to save it"));
     empty->Release();
 
-    // Strides below the format's, bodies shorter than their count, and stride 0 are refused.
+    // Strides below the format's or that would misalign its 4-byte values, bodies shorter than
+    // their count, and stride 0 are refused.
     for (const std::vector<u8>& bad :
          {Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(1).U8(8).U8(1).Bytes(colours).Get(),
+          Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(2).U8(33).U8(1).Bytes(std::vector<u8>(66)).Get(),
           Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(3).U8(4).U8(3).Bytes(colours).Get(),
           Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(3).U32(0x10000000u).U8(4).U8(3).U8(1).Get(),
           Velmora::Test::RecordBytes().U32(0xFFFFFFFFu).U8(1).U32(2).U8(0).U8(0).Get()}) {
