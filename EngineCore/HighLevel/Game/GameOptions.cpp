@@ -7,6 +7,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -107,6 +108,13 @@ void Game::ApplyOption(u32 index, u32 value) {
                 Log::Warning(Log::kCategoryNone,
                              "kOptionDynamicShadowsBufferSize : invalid parameter (use 128, 256, 512, 1024, 2048 or "
                              "4096)");
+            break;
+        case kOptionAudioMasterVolume:
+            if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice())
+                sound->SetMasterVolume(static_cast<float>(value) * 0.01f);
+            break;
+        case kOptionAudioSpatializationEnabled:
+            if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice()) sound->EnableAudioSpatialization(value != 0);
             break;
         case kOptionMaxEventBouncesPerFrame:
             if (pMessageManager) pMessageManager->SetMaxMessageBouncePerFrame(value);
