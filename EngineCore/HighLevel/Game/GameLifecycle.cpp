@@ -134,8 +134,8 @@ void Game::Stop() {
         SendOnApplicationWillQuit();
         pMessageManager->FlushAIMessages();
     }
-    // Only the editor turns the sound of a paused game back on when stopping it.
-    if (wasPaused && Kernel::GetInstance()->GetMode() == Kernel::kModeEditor) PauseSound(false);
+    // A paused game gives the sound back, or the next run would play muted.
+    if (wasPaused) PauseSound(false);
     if (!Kernel::GetInstance()->GetWillShutdown()) Reset();
 }
 

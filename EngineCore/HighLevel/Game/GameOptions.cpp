@@ -95,7 +95,8 @@ void Game::ApplyOption(u32 index, u32 value) {
         case kOptionViewportRotation:
             if (value <= 3) {
                 static const s16 kRotations[] = {0, -90, 180, 90};
-                if (GFXDevice* device = InitialisedGraphicsDevice()) device->oInput.iViewportRotation = kRotations[value];
+                if (GFXDevice* device = InitialisedGraphicsDevice())
+                    device->oInput.iViewportRotation = kRotations[value];
             }
             break;
         case kOptionDynamicShadowsBufferCount:

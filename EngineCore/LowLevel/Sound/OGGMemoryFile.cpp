@@ -45,7 +45,9 @@ int OGGMemoryFile::VorbisSeek(void* source, s64 offset, int whence) {
 
 int OGGMemoryFile::VorbisClose(void*) { return 1; }
 
-long OGGMemoryFile::VorbisTell(void* source) { return static_cast<long>(static_cast<OGGMemoryFile*>(source)->iPosition); }
+long OGGMemoryFile::VorbisTell(void* source) {
+    return static_cast<long>(static_cast<OGGMemoryFile*>(source)->iPosition);
+}
 
 bool OGGMemoryFile::Open(const void* data, u32 size) {
     Close();

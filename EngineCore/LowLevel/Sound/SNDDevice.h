@@ -114,8 +114,7 @@ public:
     void SetGlobalReverbLevel(float level);
 
     // Samples and music streams of the sound resources; the name only serves diagnostics.
-    bool SampleLoad(u32& sample, const String& name, const void* data, u32 size, bool raw, u32 channels,
-                    u32 frequency);
+    bool SampleLoad(u32& sample, const String& name, const void* data, u32 size, bool raw, u32 channels, u32 frequency);
     void SampleFree(u32 sample);
     float SampleGetLength(u32 sample);
     bool StreamOpen(u32& stream, const String& name, const void* data, u32 size);
@@ -137,8 +136,7 @@ public:
     // little-endian, channels interleaved.
     static bool ReadHeaderInfosOGG(const void* data, u32 size, u32& channels, u32& frequency, float& seconds,
                                    u32& bytes);
-    static bool DecompressOGG(const void* data, u32 size, u32 capacity, void* output, u32& decodedSize,
-                              bool& tooSmall);
+    static bool DecompressOGG(const void* data, u32 size, u32 capacity, void* output, u32& decodedSize, bool& tooSmall);
     static bool DecompressVAG(const void* data, u32 size, u32 capacity, void* output, u32& decodedSize, bool& flag);
 
 private:

@@ -10,9 +10,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-bool LooksLikeOgg(const void* data, u32 size) {
-    return data && size >= 4 && std::memcmp(data, "OggS", 4) == 0;
-}
+bool LooksLikeOgg(const void* data, u32 size) { return data && size >= 4 && std::memcmp(data, "OggS", 4) == 0; }
 
 // The VAG data starts after the 64-byte header; each block decodes to 28 samples.
 constexpr u32 kVAGHeaderSize = 64;

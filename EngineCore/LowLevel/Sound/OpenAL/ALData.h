@@ -55,9 +55,7 @@ extern ALData oALData;
 // Channels 16 and up are the sounds'.
 constexpr u32 kFirstSoundSource = 16;
 
-inline bool IsCreated(u32 index) {
-    return index < AudioBackend_OpenAL::kSourceCount && oALData.aSources[index].bValid;
-}
+inline bool IsCreated(u32 index) { return index < AudioBackend_OpenAL::kSourceCount && oALData.aSources[index].bValid; }
 
 // The channel choice for a new sound by priority and age; -1 when none is free or stealable.
 s32 OpenAL_GetFreeSource(float priority);

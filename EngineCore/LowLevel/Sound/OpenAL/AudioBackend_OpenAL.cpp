@@ -46,26 +46,34 @@ ALint BufferProperty(ALuint buffer, ALenum property) {
 
 ALenum Format16(u32 channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
 
-// What a failed sample load reports, by error code.
+// What a failed sample load reports, by error code (freealut's and OpenAL's).
+struct SampleError {
+    ALenum iCode;
+    const char* szText;
+};
+const SampleError kSampleErrors[] = {
+    {0x200, "SND Driver Error : ALUT ran out of memory."},
+    {0x203, "SND Driver Error : ALUT has not been initialised."},
+    {0x204, "SND Driver Error : There is no current AL context."},
+    {0x205, "SND Driver Error : There was already an AL error on entry to alutCreateBufferFromFileImage."},
+    {0x206, "SND Driver Error : There was already an ALC error on entry to alutCreateBufferFromFileImage."},
+    {0x20C, "SND Driver Error : There was an error generating an AL buffer."},
+    {0x20D, "SND Driver Error : There was an error passing buffer data to AL."},
+    {0x20F, "SND Driver Error : Unsupported file type."},
+    {0x210, "SND Driver Error : Unsupported mode within an otherwise usable file type."},
+    {0x211, "SND Driver Error : The sound data was corrupt or truncated."},
+    {0xA001, "SND Driver Error : AL_INVALID_NAME"},
+    {0xA002, "SND Driver Error : AL_INVALID_ENUM"},
+    {0xA003, "SND Driver Error : AL_INVALID_VALUE"},
+    {0xA004, "SND Driver Error : AL_INVALID_OPERATION"},
+    {0xA005, "SND Driver Error : AL_OUT_OF_MEMORY"},
+};
+
 const char* SampleErrorText(ALenum code) {
-    switch (code) {
-        case 0x200: return "SND Driver Error : ALUT ran out of memory.";
-        case 0x203: return "SND Driver Error : ALUT has not been initialised.";
-        case 0x204: return "SND Driver Error : There is no current AL context.";
-        case 0x205: return "SND Driver Error : There was already an AL error on entry to alutCreateBufferFromFileImage.";
-        case 0x206: return "SND Driver Error : There was already an ALC error on entry to alutCreateBufferFromFileImage.";
-        case 0x20C: return "SND Driver Error : There was an error generating an AL buffer.";
-        case 0x20D: return "SND Driver Error : There was an error passing buffer data to AL.";
-        case 0x20F: return "SND Driver Error : Unsupported file type.";
-        case 0x210: return "SND Driver Error : Unsupported mode within an otherwise usable file type.";
-        case 0x211: return "SND Driver Error : The sound data was corrupt or truncated.";
-        case 0xA001: return "SND Driver Error : AL_INVALID_NAME";
-        case 0xA002: return "SND Driver Error : AL_INVALID_ENUM";
-        case 0xA003: return "SND Driver Error : AL_INVALID_VALUE";
-        case 0xA004: return "SND Driver Error : AL_INVALID_OPERATION";
-        case 0xA005: return "SND Driver Error : AL_OUT_OF_MEMORY";
-        default: return nullptr;
+    for (const SampleError& error : kSampleErrors) {
+        if (error.iCode == code) return error.szText;
     }
+    return nullptr;
 }
 
 // The table reset and the creation of the sources; the last OpenAL error.
@@ -295,16 +303,18 @@ bool AudioBackend_OpenAL::IsChannelPaused(u32 index) {
 float AudioBackend_OpenAL::GetChannelPlaybackProgress(u32 index) {
     if (!IsChannelPlaying(index)) return 0.0f;
     const ALuint source = Source(index);
+    if (const ALStream* stream = oALData.aSources[index].pStream) {
+        // A queue reports no current buffer: the one being heard is the oldest queued.
+        const ALint heard = BufferProperty(stream->aBuffers[stream->iReadIndex], AL_SIZE);
+        if (stream->iTotalLength == 0) return 0.0f;
+        return static_cast<float>(heard + static_cast<s64>(stream->aBufferCursors[stream->iReadIndex])) /
+               static_cast<float>(stream->iTotalLength);
+    }
     ALint offset = 0;
     ALint buffer = 0;
     alGetSourcei(source, AL_BYTE_OFFSET, &offset);
     alGetSourcei(source, AL_BUFFER, &buffer);
     const ALint size = buffer ? BufferProperty(static_cast<ALuint>(buffer), AL_SIZE) : 0;
-    if (const ALStream* stream = oALData.aSources[index].pStream) {
-        if (stream->iTotalLength == 0) return 0.0f;
-        return static_cast<float>(size + static_cast<s64>(stream->aBufferCursors[stream->iReadIndex])) /
-               static_cast<float>(stream->iTotalLength);
-    }
     if (size <= 0) return 0.0f;
     const float progress = static_cast<float>(offset) / static_cast<float>(size);
     return progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
@@ -361,8 +371,7 @@ void AudioBackend_OpenAL::SetChannelLooping(u32 index, bool loop) {
     if (IsCreated(index)) alSourcei(Source(index), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
-bool AudioBackend_OpenAL::SampleLoad(u32& sample, const void* data, u32 size, bool raw, u32 channels,
-                                     u32 frequency) {
+bool AudioBackend_OpenAL::SampleLoad(u32& sample, const void* data, u32 size, bool raw, u32 channels, u32 frequency) {
     if (!data || size == 0) return false;
     sample = 0;
     const u8* bytes = static_cast<const u8*>(data);
@@ -377,9 +386,10 @@ bool AudioBackend_OpenAL::SampleLoad(u32& sample, const void* data, u32 size, bo
     } else if (size >= 4 && bytes[0] == 'V' && bytes[1] == 'A' && bytes[2] == 'G' && bytes[3] == 'p') {
         // At most 3.5 output bytes come of each input byte.
         const u64 capacity = static_cast<u64>(size) * 8;
-        u8* pcm = capacity <= 0xFFFFFFFFu ? static_cast<u8*>(Memory::OptimizedMalloc(
-                                                static_cast<u32>(capacity), Memory::kCategorySounds, kSourcePath, __LINE__))
-                                          : nullptr;
+        u8* pcm = capacity <= 0xFFFFFFFFu
+                      ? static_cast<u8*>(Memory::OptimizedMalloc(static_cast<u32>(capacity), Memory::kCategorySounds,
+                                                                 kSourcePath, __LINE__))
+                      : nullptr;
         u32 decoded = 0;
         bool unused = false;
         if (pcm && SNDDevice::DecompressVAG(data, size, static_cast<u32>(capacity), pcm, decoded, unused) && decoded) {
@@ -396,8 +406,7 @@ bool AudioBackend_OpenAL::SampleLoad(u32& sample, const void* data, u32 size, bo
         sample = alutCreateBufferFromFileImage(data, static_cast<ALsizei>(size));
     }
     if (sample != 0) return true;
-    if (bytes[0] == 0xFF)
-        Log::Warning(Log::kCategorySound, "MP3 files not supported anymore. Use OGG Vorbis instead.");
+    if (bytes[0] == 0xFF) Log::Warning(Log::kCategorySound, "MP3 files not supported anymore. Use OGG Vorbis instead.");
     // freealut keeps its own error state.
     const ALenum code = throughALUT ? alutGetError() : alGetError();
     if (const char* text = SampleErrorText(code))

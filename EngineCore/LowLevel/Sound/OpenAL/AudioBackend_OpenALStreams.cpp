@@ -138,7 +138,8 @@ void AudioBackend_OpenAL::Update(const Vector3& position, const Vector3& forward
         ALint queued = 0;
         alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
         if (queued < static_cast<ALint>(kStreamBufferCount)) {
-            const u32 tries = kStreamBufferCount - queued < kRefillsPerFrame ? kStreamBufferCount - queued : kRefillsPerFrame;
+            const u32 tries =
+                kStreamBufferCount - queued < kRefillsPerFrame ? kStreamBufferCount - queued : kRefillsPerFrame;
             for (u32 i = 0; i < tries; ++i) {
                 if (!OpenAL_UpdateStreamBuffer(stream, stream->iWriteIndex)) continue;
                 alSourceQueueBuffers(source, 1, &stream->aBuffers[stream->iWriteIndex]);

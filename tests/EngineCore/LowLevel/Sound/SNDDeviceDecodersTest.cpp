@@ -40,8 +40,8 @@ TEST_F(OggDecoderTest, AWholeFileDecodesAsOggdecDecodesIt) {
     const Bytes& ogg = Stereo();
     u32 channels = 0, frequency = 0, bytes = 0;
     float seconds = 0.0f;
-    ASSERT_TRUE(SNDDevice::ReadHeaderInfosOGG(ogg.data(), static_cast<u32>(ogg.size()), channels, frequency, seconds,
-                                              bytes));
+    ASSERT_TRUE(
+        SNDDevice::ReadHeaderInfosOGG(ogg.data(), static_cast<u32>(ogg.size()), channels, frequency, seconds, bytes));
     EXPECT_EQ(channels, 2u);
     EXPECT_EQ(frequency, 44100u);
     EXPECT_FLOAT_EQ(seconds, 1.0f);
@@ -58,8 +58,8 @@ TEST_F(OggDecoderTest, AWholeFileDecodesAsOggdecDecodesIt) {
     EXPECT_TRUE(out == StereoPCM());
 
     // One byte short of the decoded length is too small.
-    EXPECT_FALSE(SNDDevice::DecompressOGG(ogg.data(), static_cast<u32>(ogg.size()), bytes - 1, out.data(), decoded,
-                                          tooSmall));
+    EXPECT_FALSE(
+        SNDDevice::DecompressOGG(ogg.data(), static_cast<u32>(ogg.size()), bytes - 1, out.data(), decoded, tooSmall));
     EXPECT_TRUE(tooSmall);
     EXPECT_EQ(decoded, 0u);
 }
@@ -80,8 +80,8 @@ TEST_F(OggDecoderTest, WhatIsNotOggVorbisIsRefused) {
         EXPECT_FALSE(SNDDevice::ReadHeaderInfosOGG(data.data(), static_cast<u32>(data.size()), channels, frequency,
                                                    seconds, bytes))
             << data.size();
-        EXPECT_FALSE(SNDDevice::DecompressOGG(data.data(), static_cast<u32>(data.size()), 1024, out.data(), decoded,
-                                              tooSmall));
+        EXPECT_FALSE(
+            SNDDevice::DecompressOGG(data.data(), static_cast<u32>(data.size()), 1024, out.data(), decoded, tooSmall));
         EXPECT_FALSE(tooSmall);
     }
     bool tooSmall = false;
@@ -135,9 +135,8 @@ TEST(OGGMemoryFileCallbacksTest, SeeksStayWithinTheData) {
         long lExpected;
     };
     const Case cases[] = {
-        {0, 10, SEEK_SET, 10},          {0, size + 5, SEEK_SET, size}, {0, -3, SEEK_SET, 0},
-        {20, -5, SEEK_CUR, 15},         {20, -50, SEEK_CUR, 0},        {20, size, SEEK_CUR, size},
-        {20, -7, SEEK_END, size},       {20, 4, 9, 20},
+        {0, 10, SEEK_SET, 10},  {0, size + 5, SEEK_SET, size}, {0, -3, SEEK_SET, 0},     {20, -5, SEEK_CUR, 15},
+        {20, -50, SEEK_CUR, 0}, {20, size, SEEK_CUR, size},    {20, -7, SEEK_END, size}, {20, 4, 9, 20},
     };
     for (const Case& c : cases) {
         OGGMemoryFile::VorbisSeek(&file, c.lStart, SEEK_SET);
@@ -169,11 +168,11 @@ std::vector<s16> DecodeVAG(const Bytes& file, u32 capacity) {
     Bytes out(capacity + 2, 0xAB);
     u32 decoded = 1;
     bool flag = true;
-    EXPECT_TRUE(SNDDevice::DecompressVAG(file.data(), static_cast<u32>(file.size()), capacity, out.data(), decoded,
-                                         flag));
+    EXPECT_TRUE(
+        SNDDevice::DecompressVAG(file.data(), static_cast<u32>(file.size()), capacity, out.data(), decoded, flag));
     EXPECT_TRUE(flag);
     std::vector<s16> samples(decoded / 2);
-    std::memcpy(samples.data(), out.data(), decoded);
+    if (decoded != 0) std::memcpy(samples.data(), out.data(), decoded);
     return samples;
 }
 

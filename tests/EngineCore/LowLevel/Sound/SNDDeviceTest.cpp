@@ -1,13 +1,12 @@
 // The sound device over a back end that records what reaches it: driver choice, channel handles,
 // volumes, muting and suspending, spatialisation, the distance law, reset and the back ends of
 // native plug-ins.
-#include "EngineCore/LowLevel/Sound/SNDDevice.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/LowLevel/Sound/RecordingAudioBackend.h"
 #include "tests/support/LogRecorder.h"
 
@@ -134,9 +133,9 @@ TEST_F(SNDDeviceTest, VolumesAreClampedAndScaleLaterPlays) {
     oDevice.SetSoundChannelVolume(handle, 0.6f);
     oDevice.SetMusicChannelVolume(musicHandle, 0.4f);
     oDevice.SetAllChannelsVolume(0.9f);
-    EXPECT_EQ(oBackend.Take(), Calls({"SetMasterVolume 1", "PlaySound 0.4 0 1 1", "PlayMusic 0.2",
-                                      "SetChannelVolume 20 0.3", "SetChannelVolume 2 0.1",
-                                      "SetAllChannelsVolume 0.9"}));
+    EXPECT_EQ(oBackend.Take(),
+              Calls({"SetMasterVolume 1", "PlaySound 0.4 0 1 1", "PlayMusic 0.2", "SetChannelVolume 20 0.3",
+                     "SetChannelVolume 2 0.1", "SetAllChannelsVolume 0.9"}));
 }
 
 TEST_F(SNDDeviceTest, MutingKeepsTheMasterVolumeForTheEndOfIt) {
@@ -260,9 +259,7 @@ public:
         }
     }
     u32 GetAudioBackendCount() const override { return static_cast<u32>(aBackends.size()); }
-    SNDNativeBackend* GetAudioBackendAt(u32 index) const override {
-        return const_cast<Backend*>(&aBackends[index]);
-    }
+    SNDNativeBackend* GetAudioBackendAt(u32 index) const override { return const_cast<Backend*>(&aBackends[index]); }
     std::vector<Backend> aBackends;
     std::vector<std::string> aLog;
 };
