@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Layers depend only downwards. Checks three rules and prints each offending file and include:
+# Layers depend only downwards. Checks four rules and prints each offending file and include:
 # - nothing under Platform or EngineCore/LowLevel includes a header of the Kernel or of HighLevel,
 #   and nothing in the core (EngineCore/LowLevel/Core) one of the graphics device;
-# - only the OpenGL back end (EngineCore/LowLevel/Graphics/GFXDevice/GL) includes its own headers;
+# - only the OpenGL back end (EngineCore/LowLevel/Graphics/GFXDevice/GL) includes its own headers,
+#   and only the OpenAL back end (EngineCore/LowLevel/Sound/OpenAL) OpenAL's and its state's;
 # - the script packages (EngineCore/HighLevel/AI/API) sit on top of the script runtime: nothing in
 #   AI outside API, Scripting, Object, Scene or Game includes them.
 # Fails when any rule is broken. Tests and tools are outside these rules.
@@ -34,6 +35,8 @@ check "lower layer reaches up" 'EngineCore/(Kernel|HighLevel)/' Platform EngineC
 check "core reaches the graphics device" 'EngineCore/LowLevel/Graphics/' EngineCore/LowLevel/Core
 check "OpenGL header outside the back end" 'EngineCore/LowLevel/Graphics/GFXDevice/GL/' \
     Platform EngineCore -- EngineCore/LowLevel/Graphics/GFXDevice/GL
+check "OpenAL header outside its back end" '(AL/|EngineCore/LowLevel/Sound/OpenAL/ALData)' \
+    Platform EngineCore -- EngineCore/LowLevel/Sound/OpenAL
 check "runtime includes a script package" 'EngineCore/HighLevel/AI/API/' \
     EngineCore/HighLevel/AI EngineCore/HighLevel/Scripting EngineCore/HighLevel/Object \
     EngineCore/HighLevel/Scene EngineCore/HighLevel/Game -- EngineCore/HighLevel/AI/API

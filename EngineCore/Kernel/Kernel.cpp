@@ -31,6 +31,7 @@
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -67,6 +68,7 @@ Kernel::Kernel()
       pGameFactory(nullptr),
       pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
+      pSNDDevice(nullptr),
       pFileManager(nullptr),
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
@@ -100,6 +102,7 @@ bool Kernel::Init(Mode mode) {
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
         pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
     }
+    Alloc(pSNDDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
@@ -137,6 +140,7 @@ void Kernel::Shutdown() {
     SetLastAIErrorScript(nullptr);
     SetCurrentGame(nullptr);
     AIInstance::EmptyRunningInstanceStack();
+    if (pSNDDevice) pSNDDevice->Shutdown();
     if (pGFXDevice) pGFXDevice->Shutdown();
     // The games release the scenes, models and resources they hold.
     Free(pGameFactory);
@@ -156,6 +160,7 @@ void Kernel::Shutdown() {
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
+    Free(pSNDDevice);
     Free(pGFXDevice);
     GFXResourceContext::Clear();
     FileContext::Clear();

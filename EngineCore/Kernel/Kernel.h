@@ -31,6 +31,7 @@ class ObjectModelFactory;
 class ResourceFactory;
 class SceneFactory;
 class Script;
+class SNDDevice;
 class Timer;
 
 class Kernel {
@@ -108,6 +109,9 @@ public:
     // The graphics device, made uninitialised with the kernel (the host initialises it): null
     // before Init and after Shutdown.
     GFXDevice* GetGFXDevice() const { return pGFXDevice; }
+    // The sound device, made uninitialised with the kernel (the host initialises it when a pack
+    // loads): null before Init and after Shutdown.
+    SNDDevice* GetSNDDevice() const { return pSNDDevice; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
     // The translated texts of the client's screens: null before Init and after Shutdown.
@@ -299,6 +303,7 @@ private:
     GameFactory* pGameFactory;
     AIScriptAPI* pAIScriptAPI;
     GFXDevice* pGFXDevice;
+    SNDDevice* pSNDDevice;
     FileManager* pFileManager;
     Localization* pLocalization;
     NetworkInfos* pNetworkInfos;

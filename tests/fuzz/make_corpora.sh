@@ -3,8 +3,8 @@
 # seed writer's records, scenes, models, sector sections, buffer records, packs and AI model files
 # (the engine's own save paths, the tests' model file writer and pack writer), packs from the pack
 # tool, zlib blocks from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML
-# texts and compiled Lua 5.0 chunks. Each seed carries the leading bytes its target reads first (see the top of each
-# target's source).
+# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, and VAG files. Each seed
+# carries the leading bytes its target reads first (see the top of each target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -202,6 +202,35 @@ seeds = {
     "variables": record(4, obj, [b"\x09" + text("nSpeed"), b"\x08" + struct.pack("<f", 3)]) +
                  record(20, user, [b"\x09" + text("sName"), b"\x09" + text("x")]),
     "scene-event": record(34, struct.pack("<I", 5), [b"\x09" + text("onChat")]),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+
+# Ogg Vorbis sounds from sox and oggenc: mono and stereo, several rates, a tone, noise and silence.
+mkdir -p "$out/OggVorbis"
+sox -n -r 44100 -c 2 "$out/OggVorbis/tone-stereo.ogg" synth 0.5 sine 440
+sox -n -r 8000 -c 1 "$out/OggVorbis/noise-mono.ogg" synth 0.3 whitenoise
+sox -n -r 22050 -c 1 -b 16 -e signed-integer "$work/sine.wav" synth 0.2 sine 1000
+oggenc -Q -q 0 -o "$out/OggVorbis/oggenc-q0.ogg" "$work/sine.wav"
+sox -n -r 11025 -c 2 -b 16 -e signed-integer "$work/silence.wav" trim 0 0.1
+oggenc -Q -o "$out/OggVorbis/silence.ogg" "$work/silence.wav"
+
+# VAG files: the output capacity (u16) then "VAGp", its header and blocks of every shift and
+# predictor, with and without the end flag.
+mkdir -p "$out/VAG"
+python3 - "$out/VAG" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def vag(blocks):
+    return b"VAGp" + bytes(60) + b"".join(bytes([head, flags]) + body for head, flags, body in blocks)
+every = [((p << 4) | s, 0, bytes(range(14 * p + s, 14 * p + s + 14))) for p in range(6) for s in range(0, 16, 5)]
+seeds = {
+    "every-filter": struct.pack("<H", 4096) + vag(every),
+    "end-flag": struct.pack("<H", 4096) + vag(every[:3] + [(0, 7, bytes(14))] + every[3:6]),
+    "small-output": struct.pack("<H", 100) + vag(every[:4]),
+    "cut-block": struct.pack("<H", 4096) + vag(every[:2])[:-5],
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

@@ -28,4 +28,5 @@ plant EngineCore/HighLevel/AI/AIInstance.cpp EngineCore/HighLevel/AI/API/Log/AIS
 plant EngineCore/LowLevel/Core/Files/File.cpp EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h
 plant EngineCore/LowLevel/Core/Files/File.cpp EngineCore/Kernel/Kernel.h
 plant Platform/Linux/LinuxGL.cpp EngineCore/HighLevel/Scene/Scene.h
+plant EngineCore/LowLevel/Sound/SNDDevice.cpp AL/al.h
 echo "layer check: every planted include caught"

@@ -624,6 +624,9 @@ private:
     // Frame steps: the local users' preloading, environment, AI and scene work; the end of the
     // frame's scene unloading.
     bool RunLocalPlayersFrame();
+    // Hands the sound device the listener: the audio listener object, else the default user's
+    // camera, else the origin looking down -Z.
+    void UpdateAudioListener();
     void UnloadQueuedScenes();
     void DestroySceneRuntimeObjects(const Scene* scene);
     // The immediate destruction of the table entry at index; with a tombstone the entry stays,

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -46,6 +47,7 @@ bool Game::RunOneFrame() {
         }
         result = RunLocalPlayersFrame();
         if (!kernel->GetWillShutdown()) {
+            UpdateAudioListener();
             DestroyQueuedRuntimeObjects();
             UnloadQueuedScenes();
         }
@@ -84,6 +86,27 @@ bool Game::RunLocalPlayersFrame() {
         user->Release();
     }
     return result;
+}
+
+void Game::UpdateAudioListener() {
+    SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice();
+    if (!sound) return;
+    Object* listener = pGlobalAudioListener;
+    if (!listener) {
+        if (const GamePlayer* user = GetPlayer(iDefaultPlayerID))
+            listener = user->GetActiveCamera() ? user->GetActiveCamera() : user->GetMainCamera();
+    }
+    Vector3 position = {0.0f, 0.0f, 0.0f};
+    Vector3 forward = {0.0f, 0.0f, -1.0f};
+    Vector3 up = {0.0f, 1.0f, 0.0f};
+    if (listener) {
+        const Transform& transform = listener->GetTransform();
+        position = transform.ComputeGlobalTranslation();
+        const Vector3 z = transform.ComputeGlobalZAxis();
+        forward = {-z.x, -z.y, -z.z};
+        up = transform.ComputeGlobalYAxis();
+    }
+    sound->Update(position, forward, up);
 }
 
 void Game::UnloadQueuedScenes() {

@@ -15,12 +15,26 @@
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
 const u32 kDefaultFrameTimeSampleCount = 16;
+
+// Muting comes before suspending and after resuming: a suspended device ignores it.
+void PauseSound(bool pause) {
+    SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice();
+    if (!sound) return;
+    if (pause) {
+        sound->Mute(true);
+        sound->Suspend(true);
+    } else {
+        sound->Suspend(false);
+        sound->Mute(false);
+    }
+}
 }  // namespace
 
 bool Game::Run() {
@@ -59,6 +73,7 @@ bool Game::Reset() {
     {
         CurrentGameScope current(this);
         if (pMessageManager) pMessageManager->Reset();
+        if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice()) sound->Reset();
         DestroyAllPlayers();
         DestroyAllRuntimeObjects();
         RemoveAllObjectModelsForcedToBeLoaded();
@@ -95,6 +110,7 @@ void Game::Pause() {
     bRunning = 0;
     bPaused = 1;
     if (GFXDevice* device = Kernel::GetInstance()->GetGFXDevice()) device->Flush(true);
+    PauseSound(true);
 }
 
 bool Game::Resume() {
@@ -102,6 +118,7 @@ bool Game::Resume() {
     bRunning = 1;
     bPaused = 0;
     SetOption(kOptionViewportRotation, aOptions[kOptionViewportRotation], true);
+    PauseSound(false);
     // Delivered by the next frame.
     if (iFrameCount != 0) SendOnApplicationHasResumed();
     return true;
@@ -109,6 +126,7 @@ bool Game::Resume() {
 
 void Game::Stop() {
     if (!bRunning && !bPaused) return;
+    const bool wasPaused = bPaused != 0;
     if (pMessageManager) {
         CurrentGameScope current(this);
         // Pending messages are dropped; the scripts hear of the end at once.
@@ -116,6 +134,8 @@ void Game::Stop() {
         SendOnApplicationWillQuit();
         pMessageManager->FlushAIMessages();
     }
+    // A paused game gives the sound back, or the next run would play muted.
+    if (wasPaused) PauseSound(false);
     if (!Kernel::GetInstance()->GetWillShutdown()) Reset();
 }
 

@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -95,7 +96,8 @@ void Game::ApplyOption(u32 index, u32 value) {
         case kOptionViewportRotation:
             if (value <= 3) {
                 static const s16 kRotations[] = {0, -90, 180, 90};
-                if (GFXDevice* device = InitialisedGraphicsDevice()) device->oInput.iViewportRotation = kRotations[value];
+                if (GFXDevice* device = InitialisedGraphicsDevice())
+                    device->oInput.iViewportRotation = kRotations[value];
             }
             break;
         case kOptionDynamicShadowsBufferCount:
@@ -108,6 +110,13 @@ void Game::ApplyOption(u32 index, u32 value) {
                 Log::Warning(Log::kCategoryNone,
                              "kOptionDynamicShadowsBufferSize : invalid parameter (use 128, 256, 512, 1024, 2048 or "
                              "4096)");
+            break;
+        case kOptionAudioMasterVolume:
+            if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice())
+                sound->SetMasterVolume(static_cast<float>(value) * 0.01f);
+            break;
+        case kOptionAudioSpatializationEnabled:
+            if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice()) sound->EnableAudioSpatialization(value != 0);
             break;
         case kOptionMaxEventBouncesPerFrame:
             if (pMessageManager) pMessageManager->SetMaxMessageBouncePerFrame(value);

@@ -1,0 +1,131 @@
+// The sound device end to end on OpenAL Soft's other outputs, each in a child run of this test
+// program (OpenAL picks its output once per process): the wave writer records a tone played for
+// half a second and then stopped, and an output that does not exist leaves the device silent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TemporaryFolder.h"
+
+using namespace Velmora::EngineCore;
+using namespace Velmora::Test;
+
+namespace {
+
+const char* const kDoneVariable = "VELMORA_SOUND_CHILD_DONE";
+
+// Runs one disabled test of this program in a child with extra environment settings; true when it
+// ran to its end and passed.
+bool RunChildTest(const std::string& test, const std::string& environment, const TemporaryFolder& folder) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return false;
+    self[length] = '\0';
+    const std::string done = folder / "done";
+    const std::string command = environment + " " + kDoneVariable + "=" + done + " " + self +
+                                " --gtest_also_run_disabled_tests --gtest_filter=" + test + " > " +
+                                (folder / "child.log") + " 2>&1";
+    const bool passed = std::system(command.c_str()) == 0 && std::ifstream(done).good();
+    if (!passed) ADD_FAILURE() << TemporaryFolder::ReadFile(folder / "child.log");
+    return passed;
+}
+
+void MarkChildDone() {
+    if (const char* done = std::getenv(kDoneVariable)) std::ofstream(done) << "done\n";
+}
+
+// Calls the device's frame update for a while, as the game would.
+void RunFrames(SNDDevice& device, int milliseconds) {
+    const Vector3 origin = {0, 0, 0}, forward = {0, 0, -1}, up = {0, 1, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        device.Update(origin, forward, up);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+class ToneMusic : public SNDPlayableMusic {
+public:
+    u32 GetStream() const override { return iStream; }
+    u32 iStream = 0;
+};
+
+TEST(SoundOutputChild, DISABLED_PlaysAToneThenStops) {
+    const std::vector<unsigned char> ogg = MakeToneOgg(2, 44100, "2");
+    ASSERT_FALSE(ogg.empty());
+    SNDDevice device;
+    ASSERT_TRUE(device.Init());
+    device.SetMasterVolume(1.0f);
+    ToneMusic music;
+    ASSERT_TRUE(device.StreamOpen(music.iStream, String("tone"), ogg.data(), static_cast<u32>(ogg.size())));
+    const s32 channel = device.Play(&music, 1.0f, true, 1.0f, 0.0f);
+    ASSERT_GE(channel, 0);
+    RunFrames(device, 500);
+    EXPECT_TRUE(device.StopChannel(channel));
+    RunFrames(device, 500);
+    device.StreamClose(music.iStream);
+    EXPECT_TRUE(device.Shutdown());
+    if (!HasFailure()) MarkChildDone();
+}
+
+// One figure of `sox FILE -n ... stat`.
+double SoxStat(const std::string& file, const std::string& effects, const std::string& name) {
+    std::string text;
+    EXPECT_TRUE(RunToolText("sox " + file + " -n " + effects + " stat 2>&1", text));
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && line.compare(0, name.size(), name) == 0)
+            return std::atof(line.c_str() + colon + 1);
+    }
+    ADD_FAILURE() << "no " << name << " in " << text;
+    return -1.0;
+}
+
+TEST(SoundOutputTest, TheWaveOutputHearsTheToneThenSilence) {
+    TemporaryFolder folder;
+    const std::string wave = folder / "out.wav";
+    folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
+    ASSERT_TRUE(RunChildTest("SoundOutputChild.DISABLED_PlaysAToneThenStops",
+                             "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf"), folder));
+    // The output runs from the device's opening: the tone starts when the play came.
+    const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
+    EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.1 0.3", "Rough   frequency"), 440.0, 15.0);
+    EXPECT_GT(SoxStat(wave, fromTone + " trim 0.1 0.3", "RMS     amplitude"), 0.3);
+    // Half a second of it (and the frame in which the stop came), then silence to the end.
+    EXPECT_NEAR(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), 0.5, 0.1);
+    EXPECT_GT(SoxStat(wave, fromTone + " trim 0.7", "Length (seconds)"), 0.2);
+    EXPECT_LT(SoxStat(wave, fromTone + " trim 0.7", "Maximum amplitude"), 0.001);
+}
+
+TEST(SoundOutputChild, DISABLED_WithoutOutputTheDeviceStaysSilent) {
+    LogRecorder log;
+    SNDDevice device;
+    EXPECT_FALSE(device.Init());
+    EXPECT_FALSE(device.IsInitialized());
+    EXPECT_TRUE(log.Has("7:OpenAL could not be initialized."));
+    ToneMusic music;
+    u32 stream = 0;
+    EXPECT_FALSE(device.StreamOpen(stream, String("tone"), "OggS", 4));
+    EXPECT_EQ(device.Play(&music, 1.0f, true, 1.0f, 0.0f), -1);
+    RunFrames(device, 20);
+    EXPECT_TRUE(device.Shutdown());
+    if (!HasFailure()) MarkChildDone();
+}
+
+TEST(SoundOutputTest, NoOutputLeavesTheDeviceUninitialised) {
+    TemporaryFolder folder;
+    RunChildTest("SoundOutputChild.DISABLED_WithoutOutputTheDeviceStaysSilent", "ALSOFT_DRIVERS=nosuchoutput", folder);
+}
+
+}  // namespace

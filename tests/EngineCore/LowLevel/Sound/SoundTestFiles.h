@@ -1,0 +1,32 @@
+// Sound files for the tests, made by standard tools: Ogg Vorbis from sox's synthesiser, and the
+// raw PCM that oggdec decodes them to.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ExternalTool.h"
+
+namespace Velmora {
+namespace Test {
+
+// An Ogg Vorbis file of a sine tone; empty when sox failed.
+inline std::vector<unsigned char> MakeToneOgg(unsigned channels, unsigned rate, const std::string& seconds,
+                                              unsigned hertz = 440) {
+    std::vector<unsigned char> ogg;
+    if (!RunTool("sox -n -t ogg -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " - synth " +
+                     seconds + " sine " + std::to_string(hertz),
+                 {}, ogg))
+        ogg.clear();
+    return ogg;
+}
+
+// 16-bit signed little-endian PCM, channels interleaved, as oggdec writes it.
+inline std::vector<unsigned char> DecodeWithOggdec(const std::vector<unsigned char>& ogg) {
+    std::vector<unsigned char> pcm;
+    if (!RunTool("oggdec -Q -R -o - -", ogg, pcm)) pcm.clear();
+    return pcm;
+}
+
+}  // namespace Test
+}  // namespace Velmora
