@@ -1,6 +1,6 @@
-// Program look-up per draw: the generic pair of each draw found in caches of a few hundred
+// Program look-up per draw: the generic pair of each draw found in caches of 32 to 4,096
 // identifiers and given to the current context, as the vertex-stage set-up does for every
-// programmable draw. The draws walk the whole cache, so each look-up scans half of it on average.
+// programmable draw. The draws walk the whole cache in a fixed stride.
 // Program making: the text of a generic vertex or fragment program generated from its identifier,
 // alone and then compiled into a program object on Mesa's llvmpipe, as at the first draw that needs it.
 #include <benchmark/benchmark.h>
