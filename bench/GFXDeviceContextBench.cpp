@@ -51,8 +51,11 @@ void WriteMaterial(Context& context, bool blended) {
     context.SetState(Context::kBitDepthWrite, &Context::State::bDepthWrite, blended ? 0u : 1u);
     context.SetState(Context::kBitCullFace, &Context::State::bCullFace, 1u);
     context.SetState(Context::kBitShadeModel, &Context::State::eShadeModel, u32(Context::kShadeSmooth));
+    // The scissor test is on once a viewport is sent: the scissor covers the surface too.
     context.SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, 64);
     context.SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, 64);
+    context.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 64);
+    context.SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, 64);
     context.SetState(Context::kBitCurrentColor, &Context::State::cCurrentColor,
                      GFXColor(blended ? 0x00FF0080u : 0xFF0000FFu));
     context.SetUnitTexture(0, aTextureNames, 0);

@@ -1,6 +1,6 @@
-// Program look-up per draw: the generic pair of each draw found in caches of a few hundred
+// Program look-up per draw: the generic pair of each draw found in caches of 32 to 4,096
 // identifiers and given to the current context, as the vertex-stage set-up does for every
-// programmable draw. The draws walk the whole cache, so each look-up scans half of it on average.
+// programmable draw. The draws walk the whole cache in a fixed stride.
 // Program making: the text of a generic vertex or fragment program generated from its identifier,
 // alone and then compiled into a program object on Mesa's llvmpipe, as at the first draw that needs it.
 #include <benchmark/benchmark.h>
@@ -19,7 +19,7 @@ namespace {
 
 // Identifiers as the stage records give them: lights, texture coordinate modes and flags.
 u64 VertexId(u32 i) { return (static_cast<u64>(i & 3) << 32) | ((i >> 2) & 0x3F) << 3 | (i >> 8) << 21; }
-u64 FragmentId(u32 i) { return (static_cast<u64>(i & 7) << 32) | (i % 11) | ((i >> 3) & 0xFF) << 14; }
+u64 FragmentId(u32 i) { return (static_cast<u64>(i & 7) << 32) | (i % 11) | ((i >> 3) & 0x1FF) << 14; }
 
 void BM_ProgramLookupPerDraw(benchmark::State& state) {
     const u32 count = static_cast<u32>(state.range(0));
@@ -49,7 +49,7 @@ void BM_ProgramLookupPerDraw(benchmark::State& state) {
         state.SkipWithError("identifiers collided or the look-up failed");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ProgramLookupPerDraw)->Arg(32)->Arg(128)->Arg(256)->Arg(512);
+BENCHMARK(BM_ProgramLookupPerDraw)->Arg(32)->Arg(128)->Arg(512)->Arg(4096);
 
 }  // namespace
 

@@ -38,6 +38,7 @@ GFXDeviceContext::GFXDeviceContext()
       aDirtyMask(),
       oDesired(),
       oApplied(),
+      oSent(),
       aTextureUnits(),
       aVPConstants(),
       aVPConstantSemantics(),
@@ -136,6 +137,7 @@ void GFXDeviceContext::Reset() {
     mModel.CreateIdentity();
     oStreams = StreamSet();
     EndInstancedDraw();
+    oSent.Forget();
 }
 
 bool GFXDeviceContext::SetCurrent(GFXDeviceContext* context, bool reset) {

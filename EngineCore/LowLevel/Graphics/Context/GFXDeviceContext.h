@@ -1,6 +1,7 @@
 // The graphics state of one render target: the state its draws want, the state last given to the
-// driver and their difference as dirty bits, so that each draw sends only what changed. Exactly
-// one context is current; every draw, clear and state change goes to it.
+// driver and their difference as dirty bits, so that each draw sends only what changed (the state
+// without dirty bits is compared with what was last sent). Exactly one context is current; every
+// draw, clear and state change goes to it.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -8,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXSentState.h"
 
 namespace Velmora {
 namespace Platform {
@@ -324,7 +326,7 @@ public:
     GFXDeviceContext();
 
     // Writes every default, marks everything dirty, unbinds the programs and empties the lights.
-    // The applied record keeps its values.
+    // The applied record keeps its values; what was last sent without dirty bits is forgotten.
     void Reset();
 
     // Makes the context current (null: none), first resetting and applying the old one and then
@@ -339,6 +341,10 @@ public:
     void Swap();
     // Sends what changed to the driver, then records the desired state as applied.
     void ApplyChanges();
+    // For code that changes the driver's state behind the context: the next application sends
+    // again all the state without dirty bits, or the texture units' part of it.
+    void ForgetSentState() { oSent.Forget(); }
+    void ForgetSentTextureUnits() { oSent.ForgetTextureUnits(); }
 
     // Desired-state writers: store the value; the field's bit stays or becomes set when the value
     // differs from the applied one or the bit was already set, and is cleared otherwise.
@@ -428,6 +434,7 @@ public:
     u32 aDirtyMask[2];
     State oDesired;
     State oApplied;
+    GFXSentState oSent;
     TextureUnit aTextureUnits[kTextureUnitCount];
     float aVPConstants[kConstantSlotCount][4];
     u8 aVPConstantSemantics[kConstantSlotCount];
@@ -450,6 +457,11 @@ private:
     void Clear_GL(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
                   bool alpha);
     void ApplyChanges_GL();
+    // The parts of an application sent where they differ from what was last sent.
+    void ApplyMatrices_GL();
+    void ApplyColorAndMaterial_GL();
+    void ApplyLights_GL();
+    void ApplyTextureUnits_GL();
     void DrawIndexedPrimitiveBuffer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
                                        u32 minIndex, u32 maxIndex);
     void DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const void* indices,

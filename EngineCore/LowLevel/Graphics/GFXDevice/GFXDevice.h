@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IndexedHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable128.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable64.h"
@@ -851,9 +852,9 @@ public:
         u16 nTemporaries;
         u16 iLength;
     };
-    // Searched linearly, in the order the programs were made.
-    typedef HashTable<u64, VertexProgram, 0> VertexProgramCache;
-    typedef HashTable<u64, FragmentProgram, 0> FragmentProgramCache;
+    // In the order the programs were made, found through a hash of their identifier.
+    typedef IndexedHashTable<u64, VertexProgram, 0> VertexProgramCache;
+    typedef IndexedHashTable<u64, FragmentProgram, 0> FragmentProgramCache;
 
     // 0 when the device cannot run programs of that type.
     u64 GetGenericVertexProgramID(const VPUConfig& config) const;

@@ -2,6 +2,7 @@
 // data they keep, then the frame buffer objects on the rebuilt textures, then the programs.
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceDataHolder.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -32,6 +33,8 @@ void CopyRecords(const GFXDeviceResources::FBOTable& table, FBORecords& records)
 bool GFXDevice::HandleGraphicContextLoss(u32 vertexBufferCount, GFXDeviceDataHolder* const* vertexBuffers,
                                          u32 indexBufferCount, GFXDeviceDataHolder* const* indexBuffers,
                                          u32 textureCount, GFXDeviceDataHolder* const* textures) {
+    // The driver's state may be a new context's: what the current context sent is not known.
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
     FreeDeviceData(vertexBufferCount, vertexBuffers);
     FreeDeviceData(indexBufferCount, indexBuffers);
     FreeDeviceData(textureCount, textures);

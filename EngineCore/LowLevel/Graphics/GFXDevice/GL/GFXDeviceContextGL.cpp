@@ -1,5 +1,7 @@
 // The OpenGL half of the device context: switching the current GL context, clearing, flushing,
-// presenting, and turning the cached state into GL calls, only what changed where it is tracked.
+// presenting, and turning the cached state into GL calls: the state with dirty bits where its bit
+// is set, the matrices, colours and lights where they differ from what was last sent.
+#include <cstring>
 #include <initializer_list>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -118,93 +120,10 @@ void ColorToFloats(GFXColor color, float alpha, float (&out)[4]) {
     out[3] = alpha;
 }
 
-GLenum CombineOperation(u32 code) {
-    switch (code) {
-        case Context::kOpModulate:
-        case Context::kOpModulate2x:
-            return GL_MODULATE;
-        case Context::kOpAdd:
-            return GL_ADD;
-        case Context::kOpInterpolate:
-            return GL_INTERPOLATE_ARB;
-        case Context::kOpReplace:
-            return GL_REPLACE;
-        default:
-            return 0;
-    }
-}
-
-GLenum CombineArgument(u32 code) {
-    switch (code) {
-        case Context::kArgPrimaryColor:
-            return GL_PRIMARY_COLOR_ARB;
-        case Context::kArgPrevious:
-            return GL_PREVIOUS_ARB;
-        case Context::kArgConstant:
-            return GL_CONSTANT_ARB;
-        case Context::kArgTexture:
-            return GL_TEXTURE;
-        case Context::kArgTexture0:
-            return GL_TEXTURE0;
-        case Context::kArgTexture1:
-            return GL_TEXTURE1;
-        default:
-            return 0;
-    }
-}
-
-GLenum WrapMode(u32 code, const GFXDeviceCaps& caps) {
-    switch (code) {
-        case Context::kWrapRepeat:
-            return GL_REPEAT;
-        case Context::kWrapMirroredRepeat:
-            return caps.bMirroredRepeat ? GL_MIRRORED_REPEAT_ARB : GL_REPEAT;
-        case Context::kWrapClampToEdge:
-            return caps.bEdgeClamping ? GL_CLAMP_TO_EDGE : GL_CLAMP;
-        case Context::kWrapClampToBorder:
-            return caps.bBorderClamping ? GL_CLAMP_TO_BORDER_ARB : GL_CLAMP;
-        default:
-            return 0;
-    }
-}
-
-GLenum MinFilter(u32 code, bool mipmaps) {
-    switch (code) {
-        case Context::kMinNearest:
-            return GL_NEAREST;
-        case Context::kMinNearestMipmapNearest:
-            return mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-        case Context::kMinNearestMipmapLinear:
-            return mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR;
-        case Context::kMinLinear:
-            return GL_LINEAR;
-        case Context::kMinLinearMipmapNearest:
-            return mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
-        case Context::kMinLinearMipmapLinear:
-            return mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
-        default:
-            return 0;
-    }
-}
-
-GLenum MagFilter(u32 code) {
-    switch (code) {
-        case Context::kMagNearest:
-            return GL_NEAREST;
-        case Context::kMagLinear:
-            return GL_LINEAR;
-        default:
-            return 0;
-    }
-}
-
-// Tests and clears a unit's dirty bit.
-bool TakeBit(Context::TextureUnit& unit, u32 bit) {
-    const u32 mask = 1u << bit;
-    const bool dirty = (unit.iUnitDirty & mask) != 0;
-    unit.iUnitDirty &= ~mask;
-    return dirty;
-}
+// Matrices and vectors are compared bit for bit: what differs in any way is sent again.
+bool SameFloats(const float* a, const float* b, u32 count) { return std::memcmp(a, b, count * sizeof(float)) == 0; }
+bool SameFloats(const float (&a)[4], const float (&b)[4]) { return SameFloats(a, b, 4); }
+bool SameMatrix(const Matrix44& a, const Matrix44& b) { return SameFloats(a.m, b.m, 16); }
 
 }  // namespace
 
@@ -221,6 +140,8 @@ bool GFXDeviceContext::SetCurrent_GL(GFXDeviceContext* context, bool reset) {
         Platform::Linux::MakeGLContextCurrent(nullptr);
         return true;
     }
+    // Whatever was drawn meanwhile, through another context or none, left its own state.
+    context->ForgetSentState();
     if (!Platform::Linux::MakeGLContextCurrent(context->pActiveGLContext)) return false;
     if (reset) {
         context->Reset();
@@ -265,17 +186,127 @@ void GFXDeviceContext::Clear_GL(bool color, bool depth, bool stencil, GFXColor c
     glDriver.glPopAttrib();
 }
 
+void GFXDeviceContext::ApplyMatrices_GL() {
+    GFXSentState& sent = oSent;
+    if (!sent.bProjection || !SameMatrix(sent.mProjection, mProjection)) {
+        glDriver.glMatrixMode(GL_PROJECTION);
+        glDriver.glLoadMatrixf(mProjection.m);
+        sent.mProjection = mProjection;
+        sent.bProjection = true;
+    }
+    if (!sent.bModelView || !SameMatrix(sent.mView, mView) || !SameMatrix(sent.mModel, mModel)) {
+        glDriver.glMatrixMode(GL_MODELVIEW);
+        glDriver.glLoadMatrixf(mView.m);
+        glDriver.glMultMatrixf(mModel.m);
+        sent.mView = mView;
+        sent.mModel = mModel;
+        sent.bModelView = true;
+        sent.ForgetLightPositions();
+    }
+}
+
+void GFXDeviceContext::ApplyColorAndMaterial_GL() {
+    const State& s = oDesired;
+    GFXSentState& sent = oSent;
+    // A draw from a colour array reads no current colour (and leaves it undefined): it waits for
+    // a draw without one.
+    if (!oStreams.IsPresent(StreamSet::Color) && (!sent.bCurrentColor || sent.cCurrentColor != s.cCurrentColor)) {
+        glDriver.glColor4ub(s.cCurrentColor.GetRed(), s.cCurrentColor.GetGreen(), s.cCurrentColor.GetBlue(),
+                            s.cCurrentColor.GetAlpha());
+        sent.cCurrentColor = s.cCurrentColor;
+        sent.bCurrentColor = true;
+    }
+
+    float values[4];
+    if (IsDirty(kBitEmissive)) {
+        ColorToFloats(s.cEmissive, s.cEmissive.GetAlpha() / 255.0f, values);
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, values);
+    }
+    // While colour tracking is on, the current colour and every coloured vertex overwrite the
+    // ambient and diffuse material: they are sent at each application then.
+    if (!sent.bAmbient || sent.cAmbient != s.cAmbient || s.bColorMaterial) {
+        ColorToFloats(s.cAmbient, 0.0f, values);
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, values);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+        sent.cAmbient = s.cAmbient;
+    }
+    sent.bAmbient = !s.bColorMaterial;
+    if (IsDirty(kBitSpecular)) {
+        ColorToFloats(s.cSpecular, 0.0f, values);
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, values);
+    }
+    if (IsDirty(kBitShininess)) glDriver.glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, s.iShininess);
+}
+
+void GFXDeviceContext::ApplyLights_GL() {
+    const State& s = oDesired;
+    GFXSentState& sent = oSent;
+    static const float one[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    static const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (!sent.bLightModel) {
+        glDriver.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+        glDriver.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, one);
+        sent.bLightModel = true;
+    }
+    const u32 hardwareLights = pDevice->oCaps.iMaxHardwareLights;
+    const u32 limit = hardwareLights < GFXSentState::kLightCount ? hardwareLights : GFXSentState::kLightCount;
+    u32 light = 0;
+    const auto setLight = [&](GFXColor color, float alpha, const float(&position)[4], float attenuation) {
+        const GLenum name = GL_LIGHT0 + light;
+        GFXSentState::Light& record = sent.aLights[light];
+        if (record.eEnabled != 1) {
+            glDriver.glEnable(name);
+            record.eEnabled = 1;
+        }
+        const float diffuse[4] = {color.GetRed() / 255.0f * (s.cDiffuse.GetRed() / 255.0f),
+                                  color.GetGreen() / 255.0f * (s.cDiffuse.GetGreen() / 255.0f),
+                                  color.GetBlue() / 255.0f * (s.cDiffuse.GetBlue() / 255.0f), alpha};
+        if (!record.bDiffuse || !SameFloats(record.aDiffuse, diffuse)) {
+            glDriver.glLightfv(name, GL_DIFFUSE, diffuse);
+            std::memcpy(record.aDiffuse, diffuse, sizeof(diffuse));
+            record.bDiffuse = true;
+        }
+        if (!record.bPosition || !SameFloats(record.aPosition, position)) {
+            glDriver.glLightfv(name, GL_POSITION, position);
+            std::memcpy(record.aPosition, position, sizeof(position));
+            record.bPosition = true;
+        }
+        if (!pVertexProgram && (!record.bFixedTerms || !SameFloats(&record.fAttenuation, &attenuation, 1))) {
+            glDriver.glLightfv(name, GL_AMBIENT, none);
+            glDriver.glLightfv(name, GL_SPECULAR, one);
+            glDriver.glLightf(name, GL_CONSTANT_ATTENUATION, 1.0f);
+            glDriver.glLightf(name, GL_LINEAR_ATTENUATION, attenuation);
+            glDriver.glLightf(name, GL_QUADRATIC_ATTENUATION, attenuation);
+            record.fAttenuation = attenuation;
+            record.bFixedTerms = true;
+        }
+        ++light;
+    };
+    for (u32 i = 0; i < aDirLights.GetCount() && light < limit; ++i) {
+        const DirLight& dir = aDirLights[i];
+        const float position[4] = {dir.vDirection.x, dir.vDirection.y, dir.vDirection.z, 0.0f};
+        setLight(dir.cColor, 0.0f, position, 0.0f);
+    }
+    for (u32 i = 0; i < aPntLights.GetCount() && light < limit; ++i) {
+        const PntLight& point = aPntLights[i];
+        const float position[4] = {point.vPosition.x, point.vPosition.y, point.vPosition.z, 1.0f};
+        setLight(point.cColor, point.fAttenuation, position, point.fAttenuation);
+    }
+    for (; light < limit; ++light) {
+        GFXSentState::Light& record = sent.aLights[light];
+        if (record.eEnabled == 0) continue;
+        glDriver.glDisable(GL_LIGHT0 + light);
+        record.eEnabled = 0;
+    }
+}
+
 void GFXDeviceContext::ApplyChanges_GL() {
     if (!pDevice) return;
-    const GFXDeviceCaps& caps = pDevice->oCaps;
     const State& s = oDesired;
     const auto dirty = [this](StateBit bit) { return IsDirty(bit); };
 
-    glDriver.glMatrixMode(GL_PROJECTION);
-    glDriver.glLoadMatrixf(mProjection.m);
-    glDriver.glMatrixMode(GL_MODELVIEW);
-    glDriver.glLoadMatrixf(mView.m);
-    glDriver.glMultMatrixf(mModel.m);
+    ApplyMatrices_GL();
 
     if (s.iViewportWidth != 0 && s.iViewportHeight != 0) {
         if (dirty(kBitViewportX) || dirty(kBitViewportY) || dirty(kBitViewportWidth) || dirty(kBitViewportHeight))
@@ -368,185 +399,9 @@ void GFXDeviceContext::ApplyChanges_GL() {
         if (mode) glDriver.glPolygonMode(GL_FRONT_AND_BACK, mode);
     }
 
-    glDriver.glColor4ub(s.cCurrentColor.GetRed(), s.cCurrentColor.GetGreen(), s.cCurrentColor.GetBlue(),
-                        s.cCurrentColor.GetAlpha());
-
-    float values[4];
-    if (dirty(kBitEmissive)) {
-        ColorToFloats(s.cEmissive, s.cEmissive.GetAlpha() / 255.0f, values);
-        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, values);
-    }
-    ColorToFloats(s.cAmbient, 0.0f, values);
-    glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, values);
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    if (dirty(kBitSpecular)) {
-        ColorToFloats(s.cSpecular, 0.0f, values);
-        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, values);
-    }
-    if (dirty(kBitShininess)) glDriver.glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, s.iShininess);
-
-    if (s.bLighting) {
-        static const float one[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-        static const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        glDriver.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
-        glDriver.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, one);
-        u32 limit = caps.iMaxHardwareLights < 8 ? caps.iMaxHardwareLights : 8;
-        u32 light = 0;
-        const auto setLight = [&](GFXColor color, float alpha, const float(&position)[4], float attenuation) {
-            const GLenum name = GL_LIGHT0 + light;
-            glDriver.glEnable(name);
-            const float diffuse[4] = {color.GetRed() / 255.0f * (s.cDiffuse.GetRed() / 255.0f),
-                                      color.GetGreen() / 255.0f * (s.cDiffuse.GetGreen() / 255.0f),
-                                      color.GetBlue() / 255.0f * (s.cDiffuse.GetBlue() / 255.0f), alpha};
-            glDriver.glLightfv(name, GL_DIFFUSE, diffuse);
-            glDriver.glLightfv(name, GL_POSITION, position);
-            if (!pVertexProgram) {
-                glDriver.glLightfv(name, GL_AMBIENT, none);
-                glDriver.glLightfv(name, GL_SPECULAR, one);
-                glDriver.glLightf(name, GL_CONSTANT_ATTENUATION, 1.0f);
-                glDriver.glLightf(name, GL_LINEAR_ATTENUATION, attenuation);
-                glDriver.glLightf(name, GL_QUADRATIC_ATTENUATION, attenuation);
-            }
-            ++light;
-        };
-        for (u32 i = 0; i < aDirLights.GetCount() && light < limit; ++i) {
-            const DirLight& dir = aDirLights[i];
-            const float position[4] = {dir.vDirection.x, dir.vDirection.y, dir.vDirection.z, 0.0f};
-            setLight(dir.cColor, 0.0f, position, 0.0f);
-        }
-        for (u32 i = 0; i < aPntLights.GetCount() && light < limit; ++i) {
-            const PntLight& point = aPntLights[i];
-            const float position[4] = {point.vPosition.x, point.vPosition.y, point.vPosition.z, 1.0f};
-            setLight(point.cColor, point.fAttenuation, position, point.fAttenuation);
-        }
-        for (; light < limit; ++light) glDriver.glDisable(GL_LIGHT0 + light);
-    }
-
-    const bool multitexturing = caps.bMultitexturing && glDriver.glActiveTextureARB;
-    u32 unitCount = iTextureUnitsToApply;
-    if (dirty(kBitTextureConstant) && caps.bTextureEnvCombine && !pFragmentProgram) {
-        unitCount = caps.iMaxTextureUnits < kTextureUnitCount ? caps.iMaxTextureUnits : kTextureUnitCount;
-        iTextureUnitsToApply = unitCount;
-    }
-    if (unitCount > kTextureUnitCount) unitCount = kTextureUnitCount;
-    const bool mipmaps = caps.bMipmapGeneration != 0;
-    u32 pendingUnits = 0;
-    for (u32 u = 0; u < unitCount; ++u) {
-        TextureUnit& unit = aTextureUnits[u];
-        const GLenum target = (unit.iTargetFlags & TextureUnit::kTargetRectangle) ? GL_TEXTURE_RECTANGLE_ARB
-                              : (unit.iTargetFlags & TextureUnit::kTarget3D)      ? GL_TEXTURE_3D
-                              : (unit.iTargetFlags & TextureUnit::kTargetCubeMap) ? GL_TEXTURE_CUBE_MAP
-                                                                                  : GL_TEXTURE_2D;
-        if (multitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0 + u);
-        const u32 name = unit.pTextureNames ? unit.pTextureNames[iContextIndex] : 0;
-        glDriver.glBindTexture(target, name);
-        glDriver.glDisable(GL_TEXTURE_2D);
-        if (caps.bRectangleTextures) glDriver.glDisable(GL_TEXTURE_RECTANGLE_ARB);
-        if (caps.bVolumeTextures) glDriver.glDisable(GL_TEXTURE_3D);
-        if (caps.bCubeMaps) glDriver.glDisable(GL_TEXTURE_CUBE_MAP);
-        if (name == 0) {
-            // Examined again at the next application, when the texture may have its name.
-            if (unit.pTextureNames && unit.iUnitDirty) pendingUnits = u + 1;
-            continue;
-        }
-        glDriver.glEnable(target);
-        if (TakeBit(unit, TextureUnit::kBitTextureMatrix)) {
-            glDriver.glMatrixMode(GL_TEXTURE);
-            if (unit.bTextureMatrix)
-                glDriver.glLoadMatrixf(unit.mTexture.m);
-            else
-                glDriver.glLoadIdentity();
-        }
-        if (!pFragmentProgram) {
-            if (caps.bTextureEnvCombine) {
-                glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-                float constant[4];
-                ColorToFloats(s.cTextureConstant, s.cTextureConstant.GetAlpha() / 255.0f, constant);
-                glDriver.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
-                if (TakeBit(unit, TextureUnit::kBitColorOp) && CombineOperation(unit.eColorOp)) {
-                    glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, CombineOperation(unit.eColorOp));
-                    glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, unit.eColorOp == kOpModulate2x ? 2 : 1);
-                }
-                const GLenum colorSources[3] = {GL_SOURCE0_RGB_ARB, GL_SOURCE1_RGB_ARB, GL_SOURCE2_RGB_ARB};
-                const GLenum alphaSources[3] = {GL_SOURCE0_ALPHA_ARB, GL_SOURCE1_ALPHA_ARB, GL_SOURCE2_ALPHA_ARB};
-                const u32 colorArgs[3] = {unit.eColorArg0, unit.eColorArg1, unit.eColorArg2};
-                const u32 alphaArgs[3] = {unit.eAlphaArg0, unit.eAlphaArg1, unit.eAlphaArg2};
-                for (u32 a = 0; a < 3; ++a) {
-                    if (TakeBit(unit, TextureUnit::kBitColorArg0 + a) && CombineArgument(colorArgs[a]))
-                        glDriver.glTexEnvi(GL_TEXTURE_ENV, colorSources[a], CombineArgument(colorArgs[a]));
-                }
-                if (TakeBit(unit, TextureUnit::kBitAlphaOp) &&
-                    (unit.eAlphaOp == kOpModulate || unit.eAlphaOp == kOpAdd || unit.eAlphaOp == kOpReplace))
-                    glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, CombineOperation(unit.eAlphaOp));
-                for (u32 a = 0; a < 3; ++a) {
-                    if (TakeBit(unit, TextureUnit::kBitAlphaArg0 + a) && CombineArgument(alphaArgs[a]))
-                        glDriver.glTexEnvi(GL_TEXTURE_ENV, alphaSources[a], CombineArgument(alphaArgs[a]));
-                }
-            } else {
-                glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            }
-        }
-        if (TakeBit(unit, TextureUnit::kBitTexGen)) {
-            const GLenum coordinates[4] = {GL_S, GL_T, GL_R, GL_Q};
-            const GLenum generators[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
-            switch (unit.eTexGen) {
-                case kTexGenNone:
-                    for (const GLenum generator : generators) glDriver.glDisable(generator);
-                    break;
-                case kTexGenSphereMap:
-                case kTexGenObjectLinear:
-                    for (u32 c = 0; c < 2; ++c) {
-                        glDriver.glEnable(generators[c]);
-                        if (unit.eTexGen == kTexGenSphereMap) {
-                            glDriver.glTexGeni(coordinates[c], GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-                        } else {
-                            glDriver.glTexGeni(coordinates[c], GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-                            glDriver.glTexGenfv(coordinates[c], GL_OBJECT_PLANE, unit.aTexGenPlanes[c]);
-                        }
-                    }
-                    glDriver.glDisable(GL_TEXTURE_GEN_R);
-                    glDriver.glDisable(GL_TEXTURE_GEN_Q);
-                    break;
-                case kTexGenEyeLinear:
-                    for (u32 c = 0; c < 4; ++c) {
-                        glDriver.glEnable(generators[c]);
-                        glDriver.glTexGeni(coordinates[c], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-                        glDriver.glTexGenfv(coordinates[c], GL_EYE_PLANE, unit.aTexGenPlanes[c]);
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-        const GLenum wrapS = WrapMode(unit.eWrapU, caps);
-        const GLenum wrapT = WrapMode(unit.eWrapV, caps);
-        const GLenum minFilter = MinFilter(unit.eMinFilter, mipmaps);
-        const GLenum magFilter = MagFilter(unit.eMagFilter);
-        if (wrapS) glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapS);
-        if (wrapT) glDriver.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapT);
-        if (minFilter) glDriver.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
-        if (magFilter) glDriver.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
-        if (caps.bAnisotropicFiltering)
-            glDriver.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLint>(unit.iMaxAnisotropy));
-        for (const u32 bit : {TextureUnit::kBitWrapU, TextureUnit::kBitWrapV, TextureUnit::kBitMinFilter,
-                              TextureUnit::kBitMagFilter, TextureUnit::kBitMaxAnisotropy})
-            TakeBit(unit, bit);
-        if (caps.bMipmapBias && TakeBit(unit, TextureUnit::kBitLodBias))
-            glDriver.glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, unit.fLodBias);
-        if (caps.bDepthTextures) {
-            TakeBit(unit, TextureUnit::kBitDepthCompare);
-            if (unit.bDepthCompare) {
-                glDriver.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB);
-                glDriver.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL);
-                glDriver.glTexParameteri(target, GL_DEPTH_TEXTURE_MODE_ARB, GL_INTENSITY);
-            } else {
-                glDriver.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE_ARB, GL_NONE);
-            }
-        }
-    }
-    if (multitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0);
-    iTextureUnitsToApply = pendingUnits;
+    ApplyColorAndMaterial_GL();
+    if (s.bLighting) ApplyLights_GL();
+    ApplyTextureUnits_GL();
 }
 
 }  // namespace EngineCore

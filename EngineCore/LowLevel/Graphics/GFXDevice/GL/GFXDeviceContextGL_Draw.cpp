@@ -123,9 +123,10 @@ void SetupProgram(GLenum target, GLuint name, float (*constants)[4], u32& firstS
 }
 
 // Issues the draw once, or once per instance with the instance's model matrix after the view
-// matrix and, when given, its occlusion query around it.
+// matrix and, when given, its occlusion query around it; the next application then loads the
+// model-view matrix again.
 template <typename Draw>
-void DrawInstances(const GFXDeviceContext& context, const Draw& draw) {
+void DrawInstances(GFXDeviceContext& context, const Draw& draw) {
     if (context.iInstanceCount == 0) {
         draw();
         return;
@@ -141,6 +142,7 @@ void DrawInstances(const GFXDeviceContext& context, const Draw& draw) {
         draw();
         if (queries) glDriver.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
     }
+    if (context.pInstanceMatrices) context.oSent.bModelView = false;
 }
 
 }  // namespace
@@ -179,6 +181,8 @@ void GFXDeviceContext::SetupStreams_GL() {
 
 void GFXDeviceContext::CloseStreams_GL() {
     const StreamSet& s = oStreams;
+    // A draw from a colour array leaves the current colour undefined.
+    if (s.IsPresent(StreamSet::Color)) oSent.bCurrentColor = false;
     CloseAttribute(s, StreamSet::SkinWeights, kSkinWeightsAttribute);
     CloseClientState(s, StreamSet::Normal, GL_NORMAL_ARRAY);
     CloseAttribute(s, StreamSet::Tangent, kTangentAttribute);

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_TextureFormats.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -16,6 +17,12 @@ namespace {
 const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Textures";
 const int kRendering = Log::kCategoryRendering;
 const u32 kRegenerateMipmaps = 0xFFFFFFFFu;
+
+// Texture work binds on unit 0, enables targets and sets texture parameters behind the current
+// context, or deletes textures that units bind: the context sends its units again.
+void ForgetTextureUnitsOfCurrentContext() {
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentTextureUnits();
+}
 
 bool IsPowerOfTwo(u32 value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -141,6 +148,7 @@ bool MakeBoundTexture(GFXHardwareHandle& handle, GLenum target, bool multitextur
     GFXHardwareObject* object = GFXDeviceGL_GetHardwareObject(handle);
     object->aGLNames[0] = name;
     object->eTarget = target;
+    ForgetTextureUnitsOfCurrentContext();
     if (multitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
     glDriver.glBindTexture(target, name);
     return true;
@@ -228,6 +236,7 @@ bool GFXDevice::UpdateHardwareTexture2D_GL(HardwareHandle handle, u32 level, u32
     const GLenum target = object->eTarget;
     const bool regenerate = level == kRegenerateMipmaps;
     const u32 uploadLevel = regenerate ? 0 : level;
+    ForgetTextureUnitsOfCurrentContext();
     if (oCaps.bMultitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
     glDriver.glBindTexture(target, object->aGLNames[0]);
     if (!FitsInLevel(target, uploadLevel, x, y, width, height)) return false;
@@ -269,6 +278,7 @@ void GFXDevice::DestroyHardwareTexture_GL(HardwareHandle& handle, HardwareHandle
     if (handle) {
         const GLuint name = GFXDeviceGL_GetGLName(handle);
         if (name != 0) glDriver.glDeleteTextures(1, &name);
+        ForgetTextureUnitsOfCurrentContext();
         RemoveHandle(volume ? oResources.aTextures3D : oResources.aTextures2D, handle);
         GFXDeviceGL_FreeHardwareObject(handle);
     }
@@ -327,6 +337,7 @@ bool GFXDevice::CreateHardwareTextureCUBE_GL(HardwareHandle& handle, u32 format,
         Log::WarningF(kRendering, "GFXDevice: unsupported cube texture format %u", format);
         return false;
     }
+    ForgetTextureUnitsOfCurrentContext();
     glDriver.glEnable(GL_TEXTURE_CUBE_MAP_ARB);
     GLuint name = 0;
     glDriver.glGenTextures(1, &name);
@@ -353,6 +364,7 @@ bool GFXDevice::UpdateHardwareTextureCUBE_GL(HardwareHandle handle, u32 level, u
                       width, height, dataFormat);
         return false;
     }
+    ForgetTextureUnitsOfCurrentContext();
     if (oCaps.bMultitexturing) glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
     glDriver.glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, static_cast<GLuint>(handle));
     if (!FitsInLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, level, x, y, width, height)) return false;
@@ -371,6 +383,7 @@ void GFXDevice::DestroyHardwareTextureCUBE_GL(HardwareHandle& handle) {
     if (!handle) return;
     const GLuint name = static_cast<GLuint>(handle);
     glDriver.glDeleteTextures(1, &name);
+    ForgetTextureUnitsOfCurrentContext();
     RemoveHandle(oResources.aTexturesCube, handle);
     handle = 0;
 }

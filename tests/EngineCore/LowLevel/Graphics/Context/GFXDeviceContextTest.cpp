@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,9 @@ protected:
         oContext.ApplyChanges();
         return oDriver.GetCalls();
     }
-    // The calls made on every application whatever changed, with the default colours.
-    static std::vector<std::string> EveryTime(std::vector<std::string> middle, std::vector<std::string> after = {}) {
+    // The calls of the first application after a reset: the dirty state in middle, then what has
+    // no dirty bits with its defaults, the texture units' calls in after.
+    static std::vector<std::string> FirstTime(std::vector<std::string> middle, std::vector<std::string> after = {}) {
         std::vector<std::string> calls = {Call("glMatrixMode", GL_PROJECTION), Call("glLoadMatrixf", kIdentity),
                                           Call("glMatrixMode", GL_MODELVIEW), Call("glLoadMatrixf", kIdentity),
                                           Call("glMultMatrixf", kIdentity)};
@@ -139,7 +142,7 @@ TEST_F(ContextState, WritersKeepTheBitOnlyForARealDifferenceOrAnEarlierChange) {
 
 TEST_F(ContextState, FirstApplicationAfterResetIssuesEveryTrackedState) {
     const std::vector<std::string> expected =
-        EveryTime({Call("glDisable", GL_BLEND),
+        FirstTime({Call("glDisable", GL_BLEND),
                    Call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
                    Call("glDisable", GL_ALPHA_TEST),
                    Call("glAlphaFunc", GL_GREATER, 0),
@@ -181,8 +184,8 @@ TEST_F(ContextState, FirstApplicationAfterResetIssuesEveryTrackedState) {
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
 
-    // Nothing changed: only what is issued every time.
-    EXPECT_EQ(Apply(), EveryTime({}));
+    // Nothing changed: nothing is sent.
+    EXPECT_TRUE(Apply().empty());
 }
 
 TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
@@ -277,26 +280,27 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
     };
     for (const auto& c : cases) {
         oContext.SetState(c.eBit, c.pField, c.iValue);
-        EXPECT_EQ(Apply(), EveryTime(c.aCalls)) << "bit " << c.eBit << " value " << c.iValue;
+        EXPECT_EQ(Apply(), c.aCalls) << "bit " << c.eBit << " value " << c.iValue;
     }
     oContext.SetState(Context::kBitFogColor, &Context::State::cFogColor, GFXColor(0xFF800040u));
     oContext.SetState(Context::kBitPolygonOffsetValue, &Context::State::fPolygonOffset, 2.0f);
-    EXPECT_EQ(Apply(),
-              EveryTime({Call("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}), Call("glPolygonOffset", 0, 2)}));
+    EXPECT_EQ(Apply(), (std::vector<std::string>{Call("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}),
+                                                 Call("glPolygonOffset", 0, 2)}));
 }
 
 TEST_F(ContextState, ViewportAndScissorNeedASizeAndTheScissorStaysOn) {
     Apply();
     oContext.SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, 320);
-    EXPECT_EQ(Apply(), EveryTime({}));
+    EXPECT_TRUE(Apply().empty());
     EXPECT_EQ(oContext.oApplied.iViewportWidth, 320);
     oContext.SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, 200);
     oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 10);
     std::vector<std::string> calls = Apply();
-    EXPECT_EQ(calls, EveryTime({Call("glViewport", 0, 0, 320, 200), Call("glScissor", 0, 0, 10, 0),
-                                Call("glEnable", GL_SCISSOR_TEST)}));
+    EXPECT_EQ(calls, (std::vector<std::string>{Call("glViewport", 0, 0, 320, 200), Call("glScissor", 0, 0, 10, 0),
+                                               Call("glEnable", GL_SCISSOR_TEST)}));
     oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 0);
-    EXPECT_EQ(Apply(), EveryTime({Call("glScissor", 0, 0, 0, 0), Call("glEnable", GL_SCISSOR_TEST)}));
+    EXPECT_EQ(Apply(),
+              (std::vector<std::string>{Call("glScissor", 0, 0, 0, 0), Call("glEnable", GL_SCISSOR_TEST)}));
 }
 
 TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
@@ -337,7 +341,9 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
                                              Call("glDisable", GL_LIGHT5),
                                              Call("glDisable", GL_LIGHT6),
                                              Call("glDisable", GL_LIGHT7)};
-    EXPECT_EQ(calls, EveryTime({Call("glEnable", GL_LIGHTING)}, lights));
+    std::vector<std::string> expected = {Call("glEnable", GL_LIGHTING)};
+    expected.insert(expected.end(), lights.begin(), lights.end());
+    EXPECT_EQ(calls, expected);
 
     // Five directional and four point lights: eight are set, none disabled, and a bound vertex
     // program leaves the fixed-function terms alone.
@@ -345,6 +351,7 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
     oContext.pVertexProgram = programNames;
     for (int i = 0; i < 4; ++i) oContext.aDirLights.Add(dir);
     for (int i = 0; i < 3; ++i) oContext.aPntLights.Add(point);
+    oContext.ForgetSentState();
     calls = Apply();
     EXPECT_EQ(oDriver.GetCalls("glEnable").size(), 8u);
     EXPECT_EQ(oDriver.GetCalls("glEnable").back(), Call("glEnable", GL_LIGHT7));
@@ -353,12 +360,13 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
 
     // A driver with fewer lights bounds the lists further.
     oDevice.oCaps.iMaxHardwareLights = 2;
+    oContext.ForgetSentState();
     Apply();
     EXPECT_EQ(oDriver.GetCalls("glEnable").size(), 2u);
 
     // Lighting off: no light or light-model call, whatever the lists hold.
     oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 0u);
-    EXPECT_EQ(Apply(), EveryTime({Call("glDisable", GL_LIGHTING)}));
+    EXPECT_EQ(Apply(), std::vector<std::string>{Call("glDisable", GL_LIGHTING)});
 }
 
 TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
@@ -368,17 +376,16 @@ TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
     oContext.SetUnitState(0, Context::TextureUnit::kBitColorOp, &Context::TextureUnit::eColorOp, 1u);
     oContext.SetUnitState(0, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter, 25u);
     const u32 dirtyBefore = oContext.aTextureUnits[0].iUnitDirty;
+    // The unit was left unbound and disabled by the first application.
     std::vector<std::string> calls = Apply();
-    EXPECT_EQ(calls, EveryTime({}, {Call("glActiveTextureARB", GL_TEXTURE0), Call("glBindTexture", GL_TEXTURE_2D, 0),
-                                    Call("glDisable", GL_TEXTURE_2D)}));
+    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(oContext.aTextureUnits[0].iUnitDirty, dirtyBefore);
     EXPECT_EQ(oContext.iTextureUnitsToApply, 1u);
 
     // The texture got its name: the unit is examined again and its dirty state goes out.
     names[0] = 12;
     calls = Apply();
-    const std::vector<std::string> unit = {Call("glActiveTextureARB", GL_TEXTURE0),
-                                           Call("glBindTexture", GL_TEXTURE_2D, 12),
+    const std::vector<std::string> unit = {Call("glBindTexture", GL_TEXTURE_2D, 12),
                                            Call("glDisable", GL_TEXTURE_2D),
                                            Call("glEnable", GL_TEXTURE_2D),
                                            Call("glMatrixMode", GL_TEXTURE),
@@ -402,20 +409,18 @@ TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
                                            Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
                                            Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
                                            Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)};
-    EXPECT_EQ(calls, EveryTime({}, unit));
+    EXPECT_EQ(calls, unit);
     EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
 
-    // Later applications leave the unit alone until a writer touches it; then only its per-use
-    // state and the changed bits go out.
-    EXPECT_EQ(Apply(), EveryTime({}));
+    // Later applications leave the unit alone until a writer touches it; then only the parameters
+    // whose driver values changed go out (mirrored repeat falls back to the repeat already sent).
+    EXPECT_TRUE(Apply().empty());
     oContext.SetUnitState(0, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter, 24u);
     oContext.SetUnitState(0, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, 20u);
     oContext.SetUnitState(0, Context::TextureUnit::kBitWrapV, &Context::TextureUnit::eWrapV, 22u);
-    calls = Apply();
-    EXPECT_EQ(calls[calls.size() - 5], Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT));
-    EXPECT_EQ(calls[calls.size() - 4], Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP));
-    EXPECT_EQ(calls[calls.size() - 3], Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-    EXPECT_TRUE(oDriver.GetCalls("glTexEnvi").size() == 1u);
+    EXPECT_EQ(Apply(), (std::vector<std::string>{
+                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP),
+                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST)}));
 }
 
 TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) {
@@ -434,13 +439,8 @@ TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) 
     const float fragmentProgram[1] = {0};
     oContext.pFragmentProgram = reinterpret_cast<const u32*>(fragmentProgram);
     Apply();
+    // Unit 0 stays as the first application left it.
     const std::vector<std::string> expected = {
-        Call("glActiveTextureARB", GL_TEXTURE0),
-        Call("glBindTexture", GL_TEXTURE_2D, 0),
-        Call("glDisable", GL_TEXTURE_2D),
-        Call("glDisable", GL_TEXTURE_RECTANGLE_ARB),
-        Call("glDisable", GL_TEXTURE_3D),
-        Call("glDisable", GL_TEXTURE_CUBE_MAP),
         Call("glActiveTextureARB", GL_TEXTURE1),
         Call("glBindTexture", GL_TEXTURE_CUBE_MAP, 5),
         Call("glDisable", GL_TEXTURE_2D),
@@ -466,12 +466,192 @@ TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) 
         Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL),
         Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_DEPTH_TEXTURE_MODE_ARB, GL_INTENSITY),
         Call("glActiveTextureARB", GL_TEXTURE0)};
-    const std::vector<std::string> calls = oDriver.GetCalls();
-    ASSERT_GE(calls.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(calls.end() - expected.size(), calls.end()), expected);
+    EXPECT_EQ(oDriver.GetCalls(), expected);
     // Issued state lost its bits; the combiner's wait, as a fragment program is bound.
     EXPECT_EQ((oContext.aTextureUnits[1].iUnitDirty >> 12) & 0x1FFu, 0u);
     EXPECT_EQ((oContext.aTextureUnits[1].iUnitDirty >> 1) & 1u, 1u);
+}
+
+TEST_F(ContextState, StateWithoutDirtyBitsIsSentOnlyWhereItDiffers) {
+    const u32 names[1] = {5};
+    const u32 otherNames[1] = {6};
+    oContext.SetUnitTexture(0, names, 0);
+    Apply();
+    const Floats white = {1, 1, 1, 1};
+    // Each change on top of the ones before.
+    const struct {
+        const char* sName;
+        std::function<void()> fChange;
+        std::vector<std::string> aCalls;
+    } cases[] = {
+        {"the same values again",
+         [&] {
+             oContext.SetState(Context::kBitCurrentColor, &Context::State::cCurrentColor, GFXColor(0u));
+             oContext.mProjection.CreateIdentity();
+         },
+         {}},
+        {"projection",
+         [&] { oContext.mProjection.m[0] = 2.0f; },
+         {Call("glMatrixMode", GL_PROJECTION),
+          Call("glLoadMatrixf", Floats{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})}},
+        {"view",
+         [&] { oContext.mView.m[12] = 3.0f; },
+         {Call("glMatrixMode", GL_MODELVIEW),
+          Call("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
+          Call("glMultMatrixf", kIdentity)}},
+        {"model",
+         [&] { oContext.mModel.m[13] = 4.0f; },
+         {Call("glMatrixMode", GL_MODELVIEW),
+          Call("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
+          Call("glMultMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1})}},
+        {"current colour",
+         [&] { oContext.SetState(Context::kBitCurrentColor, &Context::State::cCurrentColor, GFXColor(0x10203040u)); },
+         {Call("glColor4ub", 16, 32, 48, 64)}},
+        {"ambient material",
+         [&] { oContext.SetState(Context::kBitAmbient, &Context::State::cAmbient, GFXColor(0xFF000000u)); },
+         {Call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{1, 0, 0, 0}),
+          Call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, white)}},
+        {"the unit visited with nothing changed", [&] { oContext.iTextureUnitsToApply = 1; }, {}},
+        {"texture constant colour",
+         [&] {
+             oContext.SetState(Context::kBitTextureConstant, &Context::State::cTextureConstant, GFXColor(~0u));
+         },
+         {Call("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white)}},
+        {"another texture: its parameters are its own",
+         [&] {
+             oContext.SetUnitTexture(0, otherNames, 0);
+             oContext.iTextureUnitsToApply = 1;
+         },
+         {Call("glBindTexture", GL_TEXTURE_2D, 6),
+          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
+          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
+          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST),
+          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)}},
+    };
+    for (const auto& c : cases) {
+        c.fChange();
+        EXPECT_EQ(Apply(), c.aCalls) << c.sName;
+    }
+}
+
+// Whether expected appear in calls in their order, others between them.
+bool SentInOrder(const std::vector<std::string>& calls, const std::vector<std::string>& expected) {
+    auto at = calls.begin();
+    for (const std::string& call : expected) {
+        at = std::find(at, calls.end(), call);
+        if (at == calls.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST_F(ContextState, AfterTheDriverStateMayHaveChangedTheNextApplicationSendsItAgain) {
+    const u32 names[1] = {5};
+    const Floats direction = {0, 0, 1, 0};
+    Context::DirLight dir;
+    dir.cColor = GFXColor(0xFFFFFFFFu);
+    dir.vDirection = Vector3(0, 0, 1);
+    const u16 colors[4] = {};
+    Matrix44 instance;
+    instance.CreateIdentity();
+    Context other;
+    other.pDevice = &oDevice;
+    const std::string projection = Call("glMatrixMode", GL_PROJECTION);
+    const std::string color = Call("glColor4ub", 0, 0, 0, 0);
+    const std::string ambient = Call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{0, 0, 0, 0});
+    const std::string diffuse = Call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, Floats{1, 1, 1, 1});
+    const std::string lightModel = Call("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+    const std::string position = Call("glLightfv", GL_LIGHT0, GL_POSITION, direction);
+    const std::string bind = Call("glBindTexture", GL_TEXTURE_2D, 5);
+    const std::string modelView = Call("glMatrixMode", GL_MODELVIEW);
+    const struct {
+        const char* sName;
+        std::function<void()> fEvent;
+        // Sent again in this order, and not sent.
+        std::vector<std::string> aAgain;
+        std::vector<std::string> aNotAgain;
+    } cases[] = {
+        {"reset", [&] { oContext.Reset(); }, {projection, color, ambient, diffuse, bind}, {}},
+        {"context loss",
+         [&] { oDevice.HandleGraphicContextLoss(0, nullptr, 0, nullptr, 0, nullptr); },
+         {projection, color, ambient, diffuse, lightModel, position, bind},
+         {}},
+        {"another context current meanwhile",
+         [&] {
+             ASSERT_TRUE(Context::SetCurrent(&other, false));
+             ASSERT_TRUE(Context::SetCurrent(&oContext, false));
+         },
+         {projection, color, ambient, diffuse, lightModel, position, bind},
+         {}},
+        {"texture work", [&] { oContext.ForgetSentTextureUnits(); }, {bind}, {projection, color, ambient}},
+        {"instanced draw",
+         [&] {
+             ASSERT_TRUE(oContext.BeginInstancedDraw(1, &instance, nullptr));
+             oContext.oStreams.SetPointer(Context::StreamSet::Position, colors, 8, 0, false);
+             oContext.DrawPrimitive(GL_POINTS, 0, 1);
+             oContext.EndInstancedDraw();
+         },
+         {modelView, position},
+         {projection, color, bind}},
+        {"draw from a colour array",
+         [&] {
+             oContext.oStreams.SetPointer(Context::StreamSet::Position, colors, 8, 0, false);
+             oContext.oStreams.SetPointer(Context::StreamSet::Color, colors, 8, 0, false);
+             oContext.DrawPrimitive(GL_POINTS, 0, 1);
+         },
+         {color},
+         {projection, modelView, ambient, bind}},
+        {"colour tracking on, at each application",
+         [&] {
+             oContext.SetState(Context::kBitColorMaterial, &Context::State::bColorMaterial, 1u);
+             Apply();
+         },
+         {ambient, diffuse},
+         {color, bind}},
+        {"model-view loaded while lighting was off",
+         [&] {
+             oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 0u);
+             oContext.mModel.m[12] = 1.0f;
+             Apply();
+             oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 1u);
+         },
+         {position},
+         {lightModel, Call("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{0, 0, 0, 0})}},
+        {"a second unit sets other parameters on the same texture",
+         [&] {
+             oContext.SetUnitTexture(1, names, 0);
+             oContext.SetUnitState(1, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter,
+                                   u32(Context::kMinLinear));
+             Apply();
+             oContext.iTextureUnitsToApply = 2;
+         },
+         {Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST),
+          Call("glActiveTextureARB", GL_TEXTURE1),
+          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)},
+         {bind}},
+    };
+    Context* const saved = Context::__pCurrentGFXDeviceContext;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sName);
+        Context::__pCurrentGFXDeviceContext = &oContext;
+        oContext.Reset();
+        oContext.SetUnitTexture(0, names, 0);
+        oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 1u);
+        oContext.aDirLights.Add(dir);
+        Apply();
+        oContext.iTextureUnitsToApply = 1;
+        ASSERT_TRUE(Apply().empty());
+
+        c.fEvent();
+        oContext.oStreams = Context::StreamSet();
+        // As the texture stage does for every textured draw.
+        if (oContext.iTextureUnitsToApply < 1) oContext.iTextureUnitsToApply = 1;
+        const std::vector<std::string> calls = Apply();
+        EXPECT_TRUE(SentInOrder(calls, c.aAgain)) << ::testing::PrintToString(calls);
+        for (const std::string& call : c.aNotAgain)
+            EXPECT_EQ(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    }
+    Context::__pCurrentGFXDeviceContext = saved;
 }
 
 TEST_F(ContextState, ClearSetsViewportScissorAndMasksInsideAnAttributeBlock) {

@@ -1,9 +1,11 @@
 // The device's draw of its current per-draw inputs on Mesa's llvmpipe: vertex and index buffers
 // (on the GPU or in system memory), the shadow-pass index count, the range of a shared dynamic
-// buffer, instances, the frame statistics, rejected inputs and the release of the resources.
+// buffer, instances, the frame statistics, rejected inputs and the release of the resources; the
+// calls of a draw that changes nothing, and the state sent again after texture work.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -12,6 +14,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+#include "tests/support/RecordingGLDriver.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -338,6 +341,113 @@ TEST_F(DrawPrimitivesGL, ViewportCullingAndBlendingSetUpByTheDevice) {
     }
     oDevice.ReleaseDrawResources();
     vertices->Release();
+}
+
+// A mesh pass drawn twice with nothing changed: the second draw sends only the binding and the
+// release of its streams, and the draw.
+TEST_F(DrawPrimitivesGL, ASecondDrawWithNothingChangedSendsOnlyItsStreamsAndTheDraw) {
+    using Velmora::Test::RecordingGLDriver;
+    VB* vertices = TwoTriangles();
+    struct Holder : RefCounter {
+        void Release() override {}
+    } holder;
+    GFXDevice::DrawMaterial material = {};
+    material.iOpacity = 255;
+    material.iFilteringMode = 1;
+    const std::vector<u8> texels(4 * 4, 0xFF);
+    Handle texture = 0, pixelBuffer = 0;
+    ASSERT_TRUE(
+        oDevice.CreateHardwareTexture2D(texture, 3, 2, 2, 1, 0, 0, texels.data(), 3, pixelBuffer, 0, GFXColor(0u)));
+    const auto pass = [&] {
+        Use(vertices);
+        oDevice.SetCurrentMaterial(&holder, &material);
+        oDevice.SetupViewport(1.0f, nullptr);
+        EXPECT_TRUE(oDevice.SetupRS());
+        // The base map on unit 0, as the texture stage binds it for every draw.
+        pContext->SetUnitTexture(0, GFXDeviceGL_GetHardwareObject(texture)->aGLNames, 0);
+        pContext->iTextureUnitsToApply = 1;
+        oDevice.SetupTextureFilteringAndAddressing(&material, 0, false, false);
+        oDevice.DrawPrimitives();
+    };
+    pass();
+    const u32 name = GFXDeviceGL_GetGLName(vertices->GetHardwareHandle());
+    const auto call = [](const char* function, auto... args) { return RecordingGLDriver::Call(function, args...); };
+    // A call whose last argument is an address, recorded as set or null.
+    const auto pointerCall = [](std::string text, bool set) { return text.insert(text.size() - 1, set ? ", ptr" : ", null"); };
+    std::vector<std::string> calls;
+    {
+        RecordingGLDriver recorder;
+        pass();
+        calls = recorder.GetCalls();
+    }
+    // The textured unit's coordinates come first: the mesh has none.
+    const std::vector<std::string> expected = {
+        call("glClientActiveTextureARB", GL_TEXTURE0),
+        call("glBindBufferARB", GL_ARRAY_BUFFER_ARB, name),
+        pointerCall(call("glColorPointer", 4, GL_UNSIGNED_BYTE, vertices->GetStride()), true),
+        call("glEnableClientState", GL_COLOR_ARRAY),
+        call("glBindBufferARB", GL_ARRAY_BUFFER_ARB, name),
+        pointerCall(call("glVertexPointer", 3, GL_FLOAT, vertices->GetStride()), false),
+        call("glEnableClientState", GL_VERTEX_ARRAY),
+        call("glDrawArrays", GL_TRIANGLES, 0, 6),
+        call("glClientActiveTextureARB", GL_TEXTURE0),
+        call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
+        call("glDisableClientState", GL_COLOR_ARRAY),
+        call("glBindBufferARB", GL_ARRAY_BUFFER_ARB, 0),
+        call("glDisableClientState", GL_VERTEX_ARRAY)};
+    EXPECT_EQ(calls, expected);
+    oDevice.ReleaseDrawResources();
+    vertices->Release();
+    pContext->SetUnitTexture(0, nullptr, 0);
+    oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
+}
+
+// Texture work on unit 0 behind the context (an update that enables and disables the target, a
+// texture destroyed and another made): the next application binds, enables and sets the
+// parameters again.
+TEST_F(DrawPrimitivesGL, TextureWorkBehindTheContextIsSentAgain) {
+    typedef void (*GetTexParameteriv)(GLenum, GLenum, GLint*);
+    const GetTexParameteriv getTexParameteriv =
+        reinterpret_cast<GetTexParameteriv>(Platform::Linux::GetGLProcAddress("glGetTexParameteriv"));
+    ASSERT_NE(getTexParameteriv, nullptr);
+    const std::vector<u8> texels(4 * 4, 0xFF);
+    Handle texture = 0, pixelBuffer = 0;
+    const auto make = [&] {
+        ASSERT_TRUE(oDevice.CreateHardwareTexture2D(texture, 3, 2, 2, 1, 0, 0, texels.data(), 3, pixelBuffer, 0,
+                                                    GFXColor(0u)));
+    };
+    const auto apply = [&] {
+        pContext->SetUnitTexture(0, GFXDeviceGL_GetHardwareObject(texture)->aGLNames, 0);
+        pContext->SetUnitState(0, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter,
+                               u32(Context::kMinLinear));
+        pContext->iTextureUnitsToApply = 1;
+        pContext->ApplyChanges();
+    };
+    const auto expectSent = [&](const char* when) {
+        SCOPED_TRACE(when);
+        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        GLint bound = 0, filter = 0;
+        glDriver.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(u32(bound), GFXDeviceGL_GetGLName(texture));
+        EXPECT_TRUE(glDriver.glIsEnabled(GL_TEXTURE_2D));
+        getTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        EXPECT_EQ(filter, GL_LINEAR);
+    };
+    make();
+    apply();
+    expectSent("first application");
+
+    ASSERT_TRUE(oDevice.UpdateHardwareTexture2D(texture, 0, 0, 0, 2, 2, 0, texels.data(), 3, 0, 0));
+    apply();
+    expectSent("after an update");
+
+    // A driver may give the freed name again, with the parameters of a new texture.
+    oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
+    make();
+    apply();
+    expectSent("after a texture destroyed and another made");
+    pContext->SetUnitTexture(0, nullptr, 0);
+    oDevice.DestroyHardwareTexture2D(texture, pixelBuffer, 0);
 }
 
 TEST(GFXDeviceDrawPrimitives, NullBackEndAndStoppedDeviceDrawNothing) {
