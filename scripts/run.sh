@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The main job: installs what building and running needs, builds the pack tool with the core library
-# it links and nothing else (a release build in build/run), and shows with it what the engine does
-# today: it makes a pack from the demo folder, lists it, verifies it deeply and reads one file back
-# through the engine's pack reader.
+# The main job: installs what building and running needs, builds the pack tool and runpack with the
+# engine libraries they link and nothing else (a release build in build/run), and shows with them
+# what the engine does today: it makes a pack from the demo folder, lists it, verifies it deeply and
+# reads one file back through the engine's pack reader, then packs the demo game and runs it for 100
+# frames without a window.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
@@ -10,16 +11,18 @@ bash scripts/setup.sh run
 
 build=build/run
 log="$build/build.log"
-echo "Building the pack tool (release build in $build; the compiler's output goes to $log)..."
+echo "Building the pack tool and runpack (release build in $build; the compiler's output goes to $log)..."
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF &&
-       cmake --build "$build" -j "$(nproc)" --target ypktool; } > "$log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target ypktool runpack; } > "$log" 2>&1; then
   tail -n 20 "$log"
   echo "run: the build failed; its whole output is in $log" >&2
   exit 1
 fi
 ypktool="$build/tools/ypktool/ypktool"
+runpack="$build/tools/runpack/runpack"
 pack="$build/demo.ypk"
+game="$build/DemoGame.ypk"
 
 cat <<TEXT
 
@@ -27,7 +30,9 @@ Velmora is the engine of a real-time 3D player: games reach the player as .ypk p
 their scripts, scenes, textures and sounds). The player's shell, renderer, sound, HUD and network
 do not exist yet; the engine's core and files, the OpenGL graphics device, the kernel, scenes and
 objects, Lua scripts with AI models, and games do. ypktool makes and reads packs with the engine's
-own pack reader, and links only the engine's core.
+own pack reader, and links only the engine's core; runpack runs the game of a pack without a
+window, as the player will start it, and links the whole engine. "$ypktool help" and
+"$runpack --help" explain them; "bash scripts/test.sh" builds and runs all tests.
 
 1. Pack the folder tests/data/demo into $pack:
 TEXT
@@ -51,5 +56,11 @@ TEXT
 "$ypktool" cat "$pack" Games/Demo.txt
 cat <<TEXT
 
-Next: "$ypktool help" explains every command; "bash scripts/test.sh" builds and runs all tests.
+5. Pack the demo game (tests/data/DemoGame/Game: a game file, the AI model "Hero" with its Lua 5.0
+   compiled chunks, and a scene) into $game and run it for 100 frames. The engine's log
+   follows ('...' a message, '!!!' a warning, 'XXX' an error); nothing is drawn, since the renderer
+   does not exist yet: each frame's drawing step says so. Two of Hero's chunks call table.insert,
+   which the game's Lua does not offer yet: those two calls fail, and the last line counts them.
 TEXT
+"$ypktool" create "$game" tests/data/DemoGame/Game
+"$runpack" --log --frames 100 "$game"

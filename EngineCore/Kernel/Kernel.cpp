@@ -19,6 +19,7 @@
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "EngineCore/LowLevel/Core/Files/CaseInsensitiveLookup.h"
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
@@ -203,6 +204,8 @@ bool Kernel::RunOneFrame() {
     }
     if (pTimer) pTimer->Update();
     if (pFileManager) pFileManager->Update();
+    // Files made since the last frame are seen whatever the case of their names.
+    CaseInsensitiveLookup::ForgetFolders();
     bool result = true;
     // A game's frame may add or remove games: the count is read again after each.
     for (u32 i = 0; pGameFactory && i < pGameFactory->GetGameCount(); ++i) {

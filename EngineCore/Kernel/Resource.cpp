@@ -4,6 +4,7 @@
 #include "EngineCore/Kernel/EngineFileHeader.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Files/CaseInsensitiveLookup.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
@@ -16,7 +17,8 @@ namespace {
 constexpr u32 kSaveReserve = 1048576;
 
 bool ExistsOnDiskOrInPack(const String& path) {
-    if (FileUtils::FileExists(path)) return true;
+    String onDisk;
+    if (CaseInsensitiveLookup::Find(path, onDisk)) return true;
     FileManager* fileManager = Kernel::GetInstance()->GetFileManager();
     return fileManager && fileManager->GetCRCInPackFile(path) != 0;
 }

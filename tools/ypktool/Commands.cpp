@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "tools/ypktool/EntryNames.h"
 #include "tools/ypktool/PackCheck.h"
 #include "tools/ypktool/ReaderLog.h"
 
@@ -94,7 +96,7 @@ int RunCreate(const Arguments& arguments) {
         return kExitFailure;
     }
     PackWriter writer(arguments.oOptions);
-    if (!writer.CheckOptions() || !writer.AddFolder(String(folder)) || !writer.WriteToFile(String(path))) {
+    if (!writer.AddFolder(String(folder)) || !writer.WriteToFile(String(path))) {
         Report(path, "not created: %s", writer.GetError().GetText());
         return kExitFailure;
     }
@@ -110,7 +112,7 @@ int RunList(const Arguments& arguments) {
     std::printf("%10s %10s %8s  %-5s %s\n", "size", "stored", "crc-32", "flags", "name");
     for (const PakFile::PakFileEntry* entry : SortedEntries(pak)) {
         std::printf("%10u %10u %08x  %04x  %s\n", entry->iSize, entry->iStoredSize, entry->iCRC, entry->iFlags,
-                    entry->sName.GetText());
+                    ShowName(entry->sName).GetText());
     }
     return kExitSuccess;
 }
@@ -123,17 +125,18 @@ int RunCat(const Arguments& arguments) {
     u32 storedSize = 0;
     u32 size = 0;
     if (!pak.GetLengthFile(name, storedSize, size)) {
-        Report(path, "no entry '%s' ('ypktool list' shows the entries)", name.GetText());
+        Report(path, "no entry '%s' ('ypktool list' shows the entries)", ShowName(name).GetText());
         return kExitFailure;
     }
     EngineCore::Buffer content;
     ReaderLog::Clear();
     if (!pak.OpenFile(name, &content, size, 0, 0)) {
-        Report(path, "entry '%s' is damaged: %s", name.GetText(), ReaderLog::ExplainFailure(CompressionName(pak)).GetText());
+        Report(path, "entry '%s' is damaged: %s", ShowName(name).GetText(),
+               ReaderLog::ExplainFailure(CompressionName(pak)).GetText());
         return kExitFailure;
     }
     if (content.GetSize() > 0 && std::fwrite(content.GetData(), content.GetSize(), 1, stdout) != 1) {
-        std::fprintf(stderr, "ypktool: cannot write entry '%s' to standard output\n", name.GetText());
+        std::fprintf(stderr, "ypktool: cannot write entry '%s' to standard output\n", ShowName(name).GetText());
         return kExitFailure;
     }
     return kExitSuccess;
@@ -172,7 +175,7 @@ int RunVerify(const Arguments& arguments) {
                 contentBytes += content.GetSize();
                 continue;
             }
-            Report(path, "entry '%s' is damaged: %s", entry->sName.GetText(),
+            Report(path, "entry '%s' is damaged: %s", ShowName(entry->sName).GetText(),
                    ReaderLog::ExplainFailure(CompressionName(pak)).GetText());
             ++damaged;
         }
@@ -195,6 +198,48 @@ int RunVerify(const Arguments& arguments) {
         std::printf("\n  not checked: entry contents (use --deep)\n");
     PrintNotes(stdout, check);
     return kExitSuccess;
+}
+
+int RunExtract(const Arguments& arguments) {
+    const char* path = arguments.aPositional[0];
+    const String folder(arguments.aPositional[1]);
+    PakFile pak;
+    if (!LoadPack(pak, arguments)) return ExplainLoadFailure(arguments);
+    if (!EngineCore::FileUtils::CreateDirectory(folder)) {
+        Report(folder.GetText(), "cannot make the folder: %s", std::strerror(errno));
+        return kExitFailure;
+    }
+    u32 written = 0;
+    const u32 count = pak.GetEntries().GetCount();
+    for (const PakFile::PakFileEntry* entry : SortedEntries(pak)) {
+        const String shown = ShowName(entry->sName);
+        // The rule the engine applies to the files of the plug-ins it extracts.
+        String target;
+        if (!EngineCore::FileUtils::ConfinePath(folder, entry->sName, target)) {
+            Report(path, "entry '%s': its name is no path below '%s' (an absolute name, a '..' part, or a '\\', ':' or "
+                   "control character); not written",
+                   shown.GetText(), folder.GetText());
+            continue;
+        }
+        EngineCore::Buffer content;
+        u32 size = 0;
+        ReaderLog::Clear();
+        if (!pak.OpenFile(entry->sName, &content, size, 0, 0)) {
+            Report(path, "entry '%s' is damaged: %s; not written", shown.GetText(),
+                   ReaderLog::ExplainFailure(CompressionName(pak)).GetText());
+            continue;
+        }
+        const u32 slash = static_cast<u32>(std::strrchr(target.GetText(), '/') - target.GetText());
+        if (!EngineCore::FileUtils::CreateDirectory(target.Left(slash == 0 ? 1 : slash)) ||
+            !EngineCore::FileUtils::WriteFileSafely(target, content.GetData(), content.GetSize())) {
+            Report(ShowName(target).GetText(), "cannot write entry '%s' there: %s", shown.GetText(),
+                   std::strerror(errno));
+            continue;
+        }
+        ++written;
+    }
+    std::printf("%s: %u of %u entries written below %s\n", path, written, count, folder.GetText());
+    return written == count ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace Tools

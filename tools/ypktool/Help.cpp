@@ -24,6 +24,7 @@ const char* const kOverview =
     "  ypktool list PACK            show the pack's format and its entries, one line each\n"
     "  ypktool cat PACK NAME        write the content of entry NAME to standard output\n"
     "  ypktool verify PACK          check the pack's header and directory; --deep reads every entry too\n"
+    "  ypktool extract PACK FOLDER  write every entry of the pack as a file below FOLDER\n"
     "  ypktool help [COMMAND]       this text, or the options and output of one command\n"
     "\n"
     "Options every command takes:\n"
@@ -33,7 +34,8 @@ const char* const kOverview =
     "               never opens them; a pack made with --variant must be read with --variant)\n"
     "\n"
     "Exit status: 0 when the command did its work; 1 when a file is missing or a pack is at fault\n"
-    "(the message names the file, the entry and the reason); 2 when the command line is wrong.\n"
+    "(the message names the file, the entry and the reason); 2 when the command line is wrong (an\n"
+    "unknown command or option, a missing or extra argument, or options no pack can have together).\n"
     "\n"
     "Example:\n"
     "  ypktool create demo.ypk tests/data/demo && ypktool list demo.ypk && ypktool verify --deep demo.ypk\n"
@@ -46,15 +48,19 @@ const CommandHelp kCommands[] = {
      "Packs every file below FOLDER into the new file PACK, in name order. Each entry is named by its\n"
      "path relative to FOLDER, with '/' separators (FOLDER/Games/Demo.gam becomes Games/Demo.gam).\n"
      "\n"
-     "  --version N        format version, 0 to 15 (default 6). Versions 0 to 2 compress with UCL,\n"
+     "  --version N        format version, 0 to 6 (default 6). Versions 0 to 2 compress with UCL,\n"
      "                     3 and later with zlib or LZMA; raw entries need 4 or later; 5 adds reads of\n"
-     "                     parts of raw entries; 6 stores the content-identity flag; later versions\n"
-     "                     are read as 6.\n"
+     "                     parts of raw entries; 6 stores the content-identity flag.\n"
      "  --compression K    zlib (default) or lzma, for versions 3 and later\n"
      "  --store S          auto (default): compressed when that is smaller, else raw (the content as\n"
      "                     it is); compressed; or raw (versions 4 and later)\n"
      "  --variant          make a variant pack (see 'ypktool help')\n"
      "  --base N           write N zero bytes ahead of the pack\n"
+     "\n"
+     "\n"
+     "A symbolic link is packed as what it points to when that lies inside FOLDER; a link that leads\n"
+     "out of FOLDER, to nothing, or back to a folder that holds it stops the command with its name, as\n"
+     "does anything that is neither a file nor a folder.\n"
      "\n"
      "Prints \"PACK: N entries\".\n"},
     {"list",
@@ -89,7 +95,23 @@ const CommandHelp kCommands[] = {
      "           their CRC-32 and decode to the entry's size\n"
      "\n"
      "Prints \"PACK: OK\" with what was checked and what was not. Otherwise prints one line per\n"
-     "fault, naming the entry and the reason, and exits with status 1.\n"},
+     "fault, naming the entry and the reason, and exits with status 1. A header version above 6 is\n"
+     "such a fault: the reader knows versions 0 to 6 and would read the pack as version 6.\n"},
+    {"extract",
+     "ypktool extract [--variant] [--base N] PACK FOLDER",
+     "Writes every entry of PACK, after the reader has checked its CRC-32 and decoded it, as a file\n"
+     "below FOLDER (made when missing) at the path its name gives: Games/Demo.gam becomes\n"
+     "FOLDER/Games/Demo.gam. A file already there is replaced. An entry whose name is no path below\n"
+     "FOLDER (an absolute name, a '..' part, or a '\\', ':' or control character) and a damaged entry\n"
+     "are named with the reason and left out, and the exit status is then 1.\n"
+     "\n"
+     "Prints \"PACK: N of M entries written below FOLDER\".\n"},
+    {"help",
+     "ypktool help [COMMAND]",
+     "Without COMMAND, explains what ypktool is for, lists its commands and the options every command\n"
+     "takes, and the exit status. With COMMAND (create, list, cat, verify, extract or help), gives its\n"
+     "usage, its options and what it prints. 'ypktool COMMAND --help' and 'ypktool COMMAND -h' do the\n"
+     "same.\n"},
 };
 
 const CommandHelp* FindCommand(const char* command) {

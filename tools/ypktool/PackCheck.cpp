@@ -9,6 +9,7 @@
 
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "tools/ypktool/EntryNames.h"
 
 namespace Velmora {
 namespace Tools {
@@ -20,13 +21,6 @@ using EngineCore::u16;
 using EngineCore::u8;
 
 namespace {
-
-// The name as it can be shown: bytes outside printable ASCII (a zero byte among them) become '?'.
-String Printable(const u8* name, u32 length) {
-    String shown;
-    for (u32 i = 0; i < length; ++i) shown += name[i] >= 0x20 && name[i] < 0x7F ? static_cast<char>(name[i]) : '?';
-    return shown;
-}
 
 bool ReadAt(FILE* file, u64 position, void* out, u32 count) {
     return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0 && std::fread(out, 1, count, file) == count;
@@ -95,7 +89,9 @@ void PackCheck::CheckHeaderAndDirectory(FILE* file, bool variant) {
                 GetCompressionCode());
     if (version == 0) Note("version 0 is read as version 1");
     if (version > kFirstVersionWithStoredIdentity)
-        Note("version %u is read as version %u", version, kFirstVersionWithStoredIdentity);
+        Problem("header: version %u is not one the reader knows (0 to %u); it would read the pack as version %u: "
+                "was the version byte changed?",
+                version, kFirstVersionWithStoredIdentity, kFirstVersionWithStoredIdentity);
     const u64 packSize = iFileSize - iBaseOffset;
     if (oHeader.iDataStart < kHeaderSize || oHeader.iDataStart > packSize) {
         Problem("header: the directory would end at byte %u, outside the pack (from byte %u to %llu)", oHeader.iDataStart,
@@ -175,7 +171,7 @@ const char* PackCheck::FindNameFault(const char* name, u32 length) {
 }
 
 void PackCheck::CheckRecord(u32 index, const Record& record) {
-    const String shown = Printable(record.pName, record.iNameLength);
+    const String shown = ShowName(reinterpret_cast<const char*>(record.pName), record.iNameLength);
     const char* name = shown.GetText();
     aNames.Add(shown);
     if (const char* fault = FindNameFault(reinterpret_cast<const char*>(record.pName), record.iNameLength))

@@ -1,11 +1,16 @@
 // PackWriter: compressing entries, laying out the data area, the directory and its check.
 #include "tools/ypktool/PackWriter.h"
 
+#include <dirent.h>
 #include <lzma.h>
+#include <sys/stat.h>
 #include <ucl/ucl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
@@ -177,23 +182,65 @@ bool PackWriter::AddEntry(const String& name, const u8* data, u32 size, Storage 
     return true;
 }
 
-bool PackWriter::AddFolder(const String& folder) {
-    String root = folder;
-    while (root.GetCharCount() > 1 && root.GetText()[root.GetCharCount() - 1] == '/')
-        root.RemoveData(root.GetCharCount() - 1, 1);
-    if (!EngineCore::FileUtils::DirectoryExists(root)) return Fail("'%s' is not a folder", folder.GetText());
-    EngineCore::Array<String> paths;
-    EngineCore::FileUtils::FindFilesInDirectory(EngineCore::FileUtils::kPoolEngine, root, String("*"), true, paths);
-    std::sort(paths.begin(), paths.end(), [](const String& a, const String& b) { return a.Compare(b, true) < 0; });
-    for (const String& path : paths) {
-        Buffer content;
-        if (!content.LoadFromFile(path.GetText(), 0, 0)) {
-            u32 size = 0;
-            if (!EngineCore::FileUtils::GetFileSize(path, size) || size != 0)
-                return Fail("cannot read '%s'", path.GetText());
+bool PackWriter::CollectFiles(const std::string& realRoot, const std::string& folder, const std::string& prefix,
+                              std::vector<std::pair<dev_t, ino_t>>& openFolders, std::vector<FoundFile>& out) {
+    DIR* directory = opendir(folder.c_str());
+    if (!directory) return Fail("cannot read the folder '%s': %s", folder.c_str(), std::strerror(errno));
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(directory)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    }
+    closedir(directory);
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0) return Fail("cannot read '%s': %s", path.c_str(), std::strerror(errno));
+        if (S_ISLNK(status.st_mode)) {
+            char target[PATH_MAX];
+            if (!realpath(path.c_str(), target) || stat(target, &status) != 0)
+                return Fail("'%s' is a symbolic link to nothing", path.c_str());
+            const size_t length = realRoot.size();
+            const bool inside = realRoot == "/" || (std::strncmp(target, realRoot.c_str(), length) == 0 &&
+                                                    (target[length] == '/' || target[length] == 0));
+            if (!inside)
+                return Fail("'%s' is a symbolic link to '%s', outside the folder packed", path.c_str(), target);
         }
-        const String name = path.Mid(root.GetCharCount() + 1, kInvalidIndex);
-        if (!AddEntry(name, content.GetData(), content.GetSize())) return false;
+        if (S_ISREG(status.st_mode)) {
+            out.push_back({prefix + name, path});
+        } else if (S_ISDIR(status.st_mode)) {
+            const std::pair<dev_t, ino_t> identity(status.st_dev, status.st_ino);
+            if (std::find(openFolders.begin(), openFolders.end(), identity) != openFolders.end())
+                return Fail("'%s' is a symbolic link to a folder that holds it", path.c_str());
+            openFolders.push_back(identity);
+            const bool collected = CollectFiles(realRoot, path, prefix + name + "/", openFolders, out);
+            openFolders.pop_back();
+            if (!collected) return false;
+        } else {
+            return Fail("'%s' is neither a file nor a folder", path.c_str());
+        }
+    }
+    return true;
+}
+
+bool PackWriter::AddFolder(const String& folder) {
+    std::string root = folder.GetText();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    char realRoot[PATH_MAX];
+    struct stat status;
+    if (!realpath(root.c_str(), realRoot) || stat(realRoot, &status) != 0 || !S_ISDIR(status.st_mode))
+        return Fail("'%s' is not a folder", folder.GetText());
+    std::vector<std::pair<dev_t, ino_t>> openFolders = {{status.st_dev, status.st_ino}};
+    std::vector<FoundFile> files;
+    if (!CollectFiles(realRoot, root, "", openFolders, files)) return false;
+    std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) { return a.sName < b.sName; });
+    for (const FoundFile& file : files) {
+        Buffer content;
+        if (!content.LoadFromFile(file.sPath.c_str(), 0, 0)) {
+            u32 size = 0;
+            if (!EngineCore::FileUtils::GetFileSize(String(file.sPath.c_str()), size) || size != 0)
+                return Fail("cannot read '%s'", file.sPath.c_str());
+        }
+        if (!AddEntry(String(file.sName.c_str()), content.GetData(), content.GetSize())) return false;
     }
     return true;
 }

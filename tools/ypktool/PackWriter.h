@@ -3,6 +3,12 @@
 // with the directory-check key, and writes any format version the reader accepts.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
@@ -51,7 +57,9 @@ public:
     // Stores one file under name (a relative path with '/' separators). False, with GetError, for a
     // bad name, a name whose CRC-32 another one has, or content that cannot be stored.
     bool AddEntry(const String& name, const u8* data, u32 size, Storage storage = kStorageDefault);
-    // Adds every file below folder, in name order, named by its path relative to folder.
+    // Adds every file below folder, in name order, named by its path relative to folder. A symbolic
+    // link counts as what it points to when that lies inside folder; one that leads outside, to
+    // nothing or to a folder that holds it fails, as does anything neither a file nor a folder.
     bool AddFolder(const String& folder);
     // The host file: the base offset's filler, the header, the directory and the data area.
     bool Build(Buffer& out);
@@ -71,7 +79,17 @@ private:
         bool bFirstCopy;  // the entry whose bytes the data area holds (later equal entries share them)
     };
 
+    // A file found below the folder given to AddFolder: its entry name and its path on disk.
+    struct FoundFile {
+        std::string sName;
+        std::string sPath;
+    };
+
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Gathers the files below folder (whose entry names start with prefix); openFolders holds the
+    // identity of every folder being walked, realRoot the resolved path of the folder packed.
+    bool CollectFiles(const std::string& realRoot, const std::string& folder, const std::string& prefix,
+                      std::vector<std::pair<dev_t, ino_t>>& openFolders, std::vector<FoundFile>& out);
     bool Compress(const u8* data, u32 size, Buffer& out);
     // Lays out the data area (equal stored bytes are kept once); false when it outgrows 32 bits.
     bool PlaceEntries(u32 dataStart);

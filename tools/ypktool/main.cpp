@@ -15,6 +15,9 @@ using namespace Velmora::Tools;
 
 namespace {
 
+// Later versions are read as this one.
+constexpr u32 kHighestKnownVersion = PakFormat::kFirstVersionWithStoredIdentity;
+
 struct Command {
     const char* pName;
     int iPositionalCount;
@@ -27,6 +30,7 @@ const Command kCommands[] = {
     {"list", 1, "PACK", RunList},
     {"cat", 2, "PACK and NAME", RunCat},
     {"verify", 1, "PACK", RunVerify},
+    {"extract", 2, "PACK and FOLDER", RunExtract},
 };
 
 const Command* FindCommand(const char* name) {
@@ -46,7 +50,7 @@ int Usage(const char* command, const char* problem) {
     if (command)
         std::fprintf(stderr, "'ypktool help %s' explains it.\n", command);
     else
-        std::fprintf(stderr, "The commands are create, list, cat and verify; 'ypktool help' explains them.\n");
+        std::fprintf(stderr, "The commands are create, list, cat, verify and extract; 'ypktool help' explains them.\n");
     return kExitUsage;
 }
 
@@ -60,7 +64,8 @@ bool ParseNumber(const char* text, u32& value) {
 }
 
 // Reads the options and the positional arguments of a command; false (after the message) on bad input.
-bool ParseArguments(int argc, char** argv, const char* command, Arguments& out, int& exitCode) {
+bool ParseArguments(int argc, char** argv, const Command& what, Arguments& out, int& exitCode) {
+    const char* command = what.pName;
     const bool create = std::strcmp(command, "create") == 0;
     String problem;
     for (int i = 2; i < argc; ++i) {
@@ -74,7 +79,9 @@ bool ParseArguments(int argc, char** argv, const char* command, Arguments& out, 
             if (!ParseNumber(value, out.oOptions.iBaseOffset)) return (exitCode = Usage(command, "--base needs a byte count")), false;
             ++i;
         } else if (std::strcmp(argument, "--version") == 0 && create) {
-            if (!ParseNumber(value, out.oOptions.iVersion)) return (exitCode = Usage(command, "--version needs a number from 0 to 15")), false;
+            if (!ParseNumber(value, out.oOptions.iVersion) || out.oOptions.iVersion > kHighestKnownVersion)
+                return (exitCode = Usage(command, "--version needs a number from 0 to 6, a version the reader knows")),
+                       false;
             ++i;
         } else if (std::strcmp(argument, "--compression") == 0 && create) {
             if (value && std::strcmp(value, "zlib") == 0)
@@ -97,13 +104,20 @@ bool ParseArguments(int argc, char** argv, const char* command, Arguments& out, 
         } else if (argument[0] == '-' && argument[1] != 0) {
             problem.Format("%s takes no option '%s'", command, argument);
             return (exitCode = Usage(command, problem.GetText())), false;
-        } else if (out.iPositionalCount < 2) {
+        } else if (out.iPositionalCount < what.iPositionalCount) {
             out.aPositional[out.iPositionalCount++] = argument;
         } else {
             problem.Format("too many arguments for %s", command);
             return (exitCode = Usage(command, problem.GetText())), false;
         }
     }
+    if (out.iPositionalCount != what.iPositionalCount) {
+        problem.Format("%s needs %s", command, what.pPositionals);
+        return (exitCode = Usage(command, problem.GetText())), false;
+    }
+    // Options that no pack can have together are a wrong command line too.
+    PackWriter writer(out.oOptions);
+    if (create && !writer.CheckOptions()) return (exitCode = Usage(command, writer.GetError().GetText())), false;
     return true;
 }
 
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
     if (IsHelpWord(name)) {
         if (argc > 3) return Usage(nullptr, "help takes at most one command");
         const char* topic = argc == 3 ? argv[2] : nullptr;
+        if (topic && IsHelpWord(topic)) topic = "help";
         if (PrintHelp(topic, stdout)) return kExitSuccess;
         String problem;
         problem.Format("no command '%s' to explain", topic);
@@ -137,11 +152,6 @@ int main(int argc, char** argv) {
     }
     Arguments arguments;
     int exitCode = kExitSuccess;
-    if (!ParseArguments(argc, argv, name, arguments, exitCode)) return exitCode;
-    if (arguments.iPositionalCount != command->iPositionalCount) {
-        String problem;
-        problem.Format("%s needs %s", name, command->pPositionals);
-        return Usage(name, problem.GetText());
-    }
+    if (!ParseArguments(argc, argv, *command, arguments, exitCode)) return exitCode;
     return command->pRun(arguments);
 }

@@ -22,7 +22,9 @@ AIStack::AIStack()
       pLuaState(nullptr),
       iDispatchRef(LUA_NOREF),
       iGCThreshold(0),
-      iCallDepth(0) {
+      iCallDepth(0),
+      iCallCount(0),
+      iErrorCount(0) {
     aTemporaryHandles.Grow(kReservedHandles);
     Reinit();
 }

@@ -175,6 +175,12 @@ public:
     bool CallFunction_Lua(const Array<String>& namespaces, const char* modelName, const char* functionName,
                           u8 argumentCount, const AIVariable* arguments);
 
+    // Counted over the stack's life, for the developer's tools: the functions CallFunction found
+    // and called, and the errors, i.e. calls that raised a Lua error and chunks that RunScript
+    // could not load or run. Both kinds of error are silent otherwise.
+    u32 GetCallCount() const { return iCallCount; }
+    u32 GetErrorCount() const { return iErrorCount; }
+
     // A full collection when forced or when the memory pools are nearly full (never, here).
     void CallGC(bool force) { CallGC_Lua(force); }
     void CallGC_Lua(bool force);
@@ -271,6 +277,8 @@ private:
     u32 iGCThreshold;
     // Engine calls running in the state (they nest when scripts call back into the engine).
     u32 iCallDepth;
+    u32 iCallCount;
+    u32 iErrorCount;
 };
 
 }  // namespace EngineCore

@@ -128,7 +128,10 @@ bool AIStack::CallFunction_Lua(const Array<String>& namespaces, const char* mode
     call.iArgumentCount = argumentCount;
     call.pArguments = arguments;
     call.bFound = false;
-    return RunProtected(call) && call.bFound;
+    const bool ran = RunProtected(call);
+    if (call.bFound) ++iCallCount;
+    if (!ran) ++iErrorCount;
+    return ran && call.bFound;
 }
 
 void AIStack::CallFunctionInState(lua_State* state, ProtectedCall& protectedCall) {

@@ -286,10 +286,12 @@ bool AIStack::RunScript(Script* script, const AIModel* model) {
     if (hasCode && !call.bLoaded) {
         Log::Warning(Log::kCategoryScripting, "LUA Error ! Unable to load buffer");
         Kernel::GetInstance()->SetLastAIErrorScript(script);
+        ++iErrorCount;
         return false;
     }
     if (!call.bRan) {
         Kernel::GetInstance()->SetLastAIErrorScript(script);
+        ++iErrorCount;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // File: opening from the first source that has the file, closing and write-back, stream lock.
 #include "EngineCore/LowLevel/Core/Files/File.h"
 
+#include "EngineCore/LowLevel/Core/Files/CaseInsensitiveLookup.h"
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -84,7 +85,7 @@ bool File::OpenForLoad(const char* name, bool binary, const char* separators, bo
         inMemoryOrPack = bOpened;
     }
     if (!bOpened && pOpenCacheFileCallback) OpenFromCache(stream, requested);
-    if (!bOpened && FileUtils::FileExists(sPath)) bOpened = LoadFromDisk(sPath, stream);
+    if (!bOpened) bOpened = LoadFromDiskAnyCase(sPath, stream);
     if (!bOpened) bOpened = TryWorkPathCandidates(stream);
     if (!bOpened || bOpenedByCache) return bOpened;
     // Registered only once the path and sizes are final: the worker reads them from then on.
@@ -185,6 +186,14 @@ bool File::LoadFromDisk(const String& path, bool stream) {
     return true;
 }
 
+// Below the work path the name on disk may differ in case; it becomes the path.
+bool File::LoadFromDiskAnyCase(const String& path, bool stream) {
+    String onDisk;
+    if (!CaseInsensitiveLookup::Find(path, onDisk) || !LoadFromDisk(onDisk, stream)) return false;
+    sPath = onDisk;
+    return true;
+}
+
 // A relative path is tried below the work path; a path that already lies below it is tried with
 // its leading folders dropped one after the other.
 bool File::TryWorkPathCandidates(bool stream) {
@@ -193,19 +202,14 @@ bool File::TryWorkPathCandidates(bool stream) {
     if (at == kInvalidIndex) {
         String candidate = workPath;
         candidate += sPath;
-        if (!FileUtils::FileExists(candidate) || !LoadFromDisk(candidate, stream)) return false;
-        sPath = candidate;
-        return true;
+        return LoadFromDiskAnyCase(candidate, stream);
     }
     String rest = sPath.Mid(at + workPath.GetCharCount(), kInvalidIndex);
     for (u32 slash = rest.FindFirst("/"); slash != kInvalidIndex; slash = rest.FindFirst("/")) {
         rest = rest.Mid(slash + 1, kInvalidIndex);
         String candidate = workPath;
         candidate += rest;
-        if (FileUtils::FileExists(candidate) && LoadFromDisk(candidate, stream)) {
-            sPath = candidate;
-            return true;
-        }
+        if (LoadFromDiskAnyCase(candidate, stream)) return true;
     }
     return false;
 }

@@ -1,8 +1,8 @@
 // The stream every engine file is read and written through: the file's bytes are loaded from the
 // first source that has them (a preloaded copy, the open packs, the host cache, the disk, below the
-// work path) into
-// one buffer, and the typed operators read or write that buffer at a cursor. Saving fills the
-// buffer and writes it to disk in one piece when the file is closed.
+// work path, where names on disk may differ in case) into one buffer, and the typed operators read
+// or write that buffer at a cursor. Saving fills the buffer and writes it to disk in one piece when
+// the file is closed.
 #pragma once
 
 #include <atomic>
@@ -157,6 +157,8 @@ private:
     // Loads the file's bytes from one source into the buffer.
     bool OpenFromPreloaded(bool stream);
     bool LoadFromDisk(const String& path, bool stream);
+    // LoadFromDisk of the path as it is named on disk, which then becomes sPath.
+    bool LoadFromDiskAnyCase(const String& path, bool stream);
     bool TryWorkPathCandidates(bool stream);
     bool OpenFromPack(char** reserved, bool stream);
     bool OpenFromCache(bool stream, const String& requested);

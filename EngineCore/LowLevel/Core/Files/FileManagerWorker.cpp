@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/Files/CaseInsensitiveLookup.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
@@ -96,6 +97,9 @@ bool FileManager::WorkerWalkPacks(const String& name, Ask ask) {
 bool FileManager::OpenOnDisk(const char* prefix, const char* name, FileEntry& entry) {
     if (!BuildPath(sPreloadFileName, prefix, name)) return false;
     FILE* file = std::fopen(sPreloadFileName.GetBuffer(), "rb");
+    String onDisk;
+    if (!file && CaseInsensitiveLookup::Find(String(sPreloadFileName.GetBuffer()), onDisk))
+        file = std::fopen(onDisk.GetText(), "rb");
     if (!file) return false;
     entry.iFileLength = _FSIZE(file);
     if (entry.iFileLength == 0)

@@ -141,15 +141,19 @@ bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullS
         Log::MessageF(kRendering, "Primary display adapter memory size : %dMb",
                       static_cast<int>(SystemUtils::GetDeviceVideoMemorySize()));
 
+    // Without a window the device draws off screen: there is no display to ask, and SDL's video
+    // is left alone.
+    const bool onDisplay = window != nullptr;
+    oInternal.aValidDisplayModes.RemoveAll(false);
     DisplayMode current;
-    if (DetectCurrentDisplayMode(current)) {
+    if (onDisplay && DetectCurrentDisplayMode(current)) {
         oInternal.iPixelDensity = current.iPixelDensity;
         Log::MessageF(kRendering, "Current display mode : %d x %d (%d ppi)", current.iWidth, current.iHeight,
                       current.iPixelDensity);
     }
     Log::MessageF(kRendering, "Desired display mode : %d x %d", width, height);
     Log::MessageF(kRendering, "Desired multisampling taps : %d", multisampleTaps);
-    if (DetectValidDisplayModes(oInternal.aValidDisplayModes)) {
+    if (onDisplay && DetectValidDisplayModes(oInternal.aValidDisplayModes)) {
         Log::Message(kRendering, kDashes);
         Log::Message(kRendering, "Valid display modes :");
         for (u32 i = 0; i < oInternal.aValidDisplayModes.GetCount(); ++i) {

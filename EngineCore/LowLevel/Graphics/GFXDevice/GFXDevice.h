@@ -232,6 +232,8 @@ public:
     GFXDevice();
     ~GFXDevice();
 
+    // Without a window (window null) the device draws off screen and lists no display modes: the
+    // display is not asked for them.
     bool Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullScreen, bool flag6, u8 multisampleTaps,
               bool fullScreenEffects, void* window, bool lowRenderLevel, bool lowestRenderLevel, bool allowExperimental,
               bool forceNullDriver);

@@ -390,6 +390,7 @@ TEST_F(AIStackModelTest, ChunksThatFailAreRecordedAndRegistrationGoesOn) {
     EXPECT_EQ(Eval("Hero.describe"), "nil");
     EXPECT_EQ(Eval("type(Hero.onInit)"), "function");
     EXPECT_EQ(LastErrorScript(), "Hero_Function_describe");
+    EXPECT_EQ(pStack->GetErrorCount(), 3u);
 
     // Alone, each failing chunk becomes the last AI error script.
     Kernel::GetInstance()->SetLastAIErrorScript(nullptr);
@@ -405,6 +406,8 @@ TEST_F(AIStackModelTest, ChunksThatFailAreRecordedAndRegistrationGoesOn) {
     // Text that strips to nothing runs.
     broken->SetSourceText(String("-- nothing\n"));
     EXPECT_TRUE(pStack->RunScript(broken, model));
+    EXPECT_EQ(pStack->GetErrorCount(), 5u);
+    EXPECT_EQ(pStack->GetCallCount(), 0u);
     model->Release();
 }
 

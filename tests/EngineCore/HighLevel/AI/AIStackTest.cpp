@@ -338,6 +338,9 @@ TEST_F(AIStackTest, CallFunctionFindsTheModelsFunction) {
     EXPECT_EQ(GlobalText("got"), "before");
     EXPECT_TRUE(log.Get().empty());
     EXPECT_EQ(lua_gettop(State()), 0);
+    // Counted: the four functions found and the failing one, whose error is the only error.
+    EXPECT_EQ(oStack.GetCallCount(), 5u);
+    EXPECT_EQ(oStack.GetErrorCount(), 1u);
 }
 
 TEST_F(AIStackTest, CallFunctionAllocatesNothing) {

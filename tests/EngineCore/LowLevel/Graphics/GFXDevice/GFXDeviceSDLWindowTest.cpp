@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -47,7 +48,30 @@ void ShowColours(GFXDeviceContext* context) {
     }
 }
 
+// SDL's video driver: the test means something only when it talks to a real display.
+class VideoDriver {
+public:
+    VideoDriver() : bStarted(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoDriver() {
+        if (bStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool IsStarted() const { return bStarted; }
+    std::string GetName() const {
+        const char* name = bStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+        return name ? name : "";
+    }
+
+private:
+    bool bStarted;
+};
+
 TEST(GFXDeviceSDLWindow, DISABLED_OpensOnTheDisplayGoesFullScreenAndBack) {
+    const VideoDriver video;
+    ASSERT_TRUE(video.IsStarted()) << "SDL's video does not start: " << SDL_GetError();
+    const std::string driver = video.GetName();
+    std::printf("SDL video driver: %s\n", driver.c_str());
+    // These two draw nowhere: no window would ever appear.
+    if (driver == "offscreen" || driver == "dummy") GTEST_SKIP() << "SDL's video driver '" << driver << "' has no display";
     Platform::Linux::SDLWindowSource source("Velmora window check");
     GFXDevice device;
     ASSERT_TRUE(device.Init(100, 100, 640, 360, false, true, 4, false, &source, false, false, false, false));

@@ -37,8 +37,9 @@ std::vector<std::string> Normalised(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::vector<std::string> ExpectedStartLines() {
-    return {kDashes,
+// The lines of a start; with a window source the display's modes are among them.
+std::vector<std::string> ExpectedStartLines(bool window) {
+    std::vector<std::string> lines = {kDashes,
             "2:Engine build    : *",
             kDashes,
             "2:Size of bool    : 1",
@@ -54,13 +55,15 @@ std::vector<std::string> ExpectedStartLines() {
             "2:Support VFPU    : 0",
             "2:Support NEON    : 0",
             kDashes,
-            "2:Primary display adapter : Unknown",
-            "2:Current display mode : 1024 x 768 (72 ppi)",
-            "2:Desired display mode : 320 x 200",
-            "2:Desired multisampling taps : 4",
-            kDashes,
-            "2:Valid display modes :",
-            "2:00) 1024 x 768"};
+            "2:Primary display adapter : Unknown"};
+    if (window) lines.push_back("2:Current display mode : 1024 x 768 (72 ppi)");
+    lines.push_back("2:Desired display mode : 320 x 200");
+    lines.push_back("2:Desired multisampling taps : 4");
+    if (window) {
+        for (const std::string& line : {kDashes, std::string("2:Valid display modes :"), std::string("2:00) 1024 x 768")})
+            lines.push_back(line);
+    }
+    return lines;
 }
 
 // SDL's dummy video driver stands for a display of one 1024 x 768 mode.
@@ -74,10 +77,12 @@ protected:
 TEST_F(GFXDeviceInit, NullDeviceStartsAndStopsWithItsLinesInOrder) {
     Velmora::Test::RecordingGLDriver driver;
     GFXDevice device;
-    ASSERT_TRUE(device.Init(10, 20, 320, 200, false, true, 4, true, nullptr, false, false, false, true));
+    // The null back end makes no window of the source it is given, but the display is asked.
+    ASSERT_TRUE(device.Init(10, 20, 320, 200, false, true, 4, true, &Platform::Linux::GetHeadlessWindowSource(), false,
+                            false, false, true));
     EXPECT_EQ(device.GetDriver(), GFXDevice::kDriverNULL);
     EXPECT_TRUE(device.IsInitialized());
-    std::vector<std::string> expected = ExpectedStartLines();
+    std::vector<std::string> expected = ExpectedStartLines(true);
     for (const char* line : {"2:Window created : 320x200", kDashes.c_str(), "2:Using NULL device driver",
                              kDashes.c_str(), "2:Graphic device initialized !"})
         expected.push_back(line);
@@ -135,9 +140,11 @@ TEST_F(GFXDeviceInit, OpenGLDeviceStartsOnTheHeadlessSurface) {
     ASSERT_TRUE(device.Init(0, 0, 320, 200, false, true, 4, true, nullptr, false, false, false, false));
     EXPECT_EQ(device.GetDriver(), GFXDevice::kDriverGL);
     std::vector<std::string> lines = Normalised(oLog.Get());
-    const std::vector<std::string> start = ExpectedStartLines();
+    // Off screen, the display is not asked for its modes (SDL's dummy driver would give one).
+    const std::vector<std::string> start = ExpectedStartLines(false);
     ASSERT_GT(lines.size(), start.size() + 4);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + start.size()), start);
+    EXPECT_TRUE(device.oInternal.aValidDisplayModes.IsEmpty());
     // The context's extension functions are bound as the window is made, before the back end starts.
     EXPECT_EQ(lines[start.size()], kDashes);
     EXPECT_EQ(lines[start.size() + 1], "2:Binding GL functions for extension : GL_ARB_multitexture");
