@@ -31,8 +31,10 @@ their scripts, scenes, textures and sounds). The player's shell, renderer, sound
 do not exist yet; the engine's core and files, the OpenGL graphics device, the kernel, scenes and
 objects, Lua scripts with AI models, and games do. ypktool makes and reads packs with the engine's
 own pack reader, and links only the engine's core; runpack runs the game of a pack without a
-window, as the player will start it, and links the whole engine. "$ypktool help" and
-"$runpack --help" explain them; "bash scripts/test.sh" builds and runs all tests.
+window, as the player will start it, and links the whole engine. These explain the two tools:
+    $ypktool help
+    $runpack --help
+and "bash scripts/test.sh" builds and runs all tests.
 
 1. Pack the folder tests/data/demo into $pack:
 TEXT
@@ -57,10 +59,12 @@ TEXT
 cat <<TEXT
 
 5. Pack the demo game (tests/data/DemoGame/Game: a game file, the AI model "Hero" with its Lua 5.0
-   compiled chunks, and a scene) into $game and run it for 100 frames. The engine's log
-   follows ('...' a message, '!!!' a warning, 'XXX' an error); nothing is drawn, since the renderer
-   does not exist yet: each frame's drawing step says so. Two of Hero's chunks call table.insert,
-   which the game's Lua does not offer yet: those two calls fail, and the last line counts them.
+   compiled chunks, and a scene) into
+   $game
+   and run it for 100 frames with runpack. The engine's log follows ('...' a message, '!!!' a
+   warning, 'XXX' an error); nothing is drawn, since the renderer does not exist yet: each frame's
+   drawing step says so. Two of Hero's chunks call table.insert, which the game's Lua does not
+   offer yet: those two calls fail, and the last line counts them.
 TEXT
 "$ypktool" create "$game" tests/data/DemoGame/Game
 "$runpack" --log --frames 100 "$game"
