@@ -53,8 +53,13 @@ TEST_F(GameFactoryTest, GetGameLoadsOnceAndShares) {
     EXPECT_EQ(first->GetRefCount(), 2u);
     EXPECT_EQ(pFactory->GetGameCount(), 1u);
     EXPECT_EQ(Count(log, "3:Loading game 'Demo'"), 1u);
-    // Names match exactly.
-    EXPECT_EQ(pFactory->GetGame("demo"), nullptr);
+    // Names in the factory match exactly; the file on disk is found whatever its case, so another
+    // spelling loads a game of its own.
+    Game* other = pFactory->GetGame("demo");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(pFactory->GetGameCount(), 2u);
+    other->Release();
     second->Release();
     first->Release();
     EXPECT_EQ(pFactory->GetGameCount(), 0u);
