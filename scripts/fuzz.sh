@@ -31,6 +31,7 @@ cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
 targets=()
 for program in "$build"/tests/fuzz/*Fuzzer; do targets+=("$(basename "$program" Fuzzer)"); done
 

@@ -27,4 +27,4 @@ cmake -S "$top" -B "$top/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA
 cmake --build "$top/build/asan" -j "$jobs"
 (cd "$top/build/asan" &&
  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-   ctest --output-on-failure -j "$jobs")
+   LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" ctest --output-on-failure -j "$jobs")
