@@ -5,7 +5,8 @@
 # - only the OpenGL back end (EngineCore/LowLevel/Graphics/GFXDevice/GL) includes its own headers,
 #   and only the OpenAL back end (EngineCore/LowLevel/Sound/OpenAL) OpenAL's and its state's;
 # - the script packages (EngineCore/HighLevel/AI/API) sit on top of the script runtime: nothing in
-#   AI outside API, Scripting, Object, Scene or Game includes them.
+#   AI outside API, Scripting, Object, Scene or Game includes them;
+# - the client (ClientCore) sits on top of the engine: nothing in EngineCore or Platform includes it.
 # Fails when any rule is broken. Tests and tools are outside these rules.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,4 +41,5 @@ check "OpenAL header outside its back end" '(AL/|EngineCore/LowLevel/Sound/OpenA
 check "runtime includes a script package" 'EngineCore/HighLevel/AI/API/' \
     EngineCore/HighLevel/AI EngineCore/HighLevel/Scripting EngineCore/HighLevel/Object \
     EngineCore/HighLevel/Scene EngineCore/HighLevel/Game -- EngineCore/HighLevel/AI/API
+check "engine reaches the client" 'ClientCore/' Platform EngineCore
 exit "$status"

@@ -3,8 +3,9 @@
 # seed writer's records, scenes, models, sector sections, buffer records, packs and AI model files
 # (the engine's own save paths, the tests' model file writer and pack writer), packs from the pack
 # tool, zlib blocks from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML
-# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, and VAG files. Each seed
-# carries the leading bytes its target reads first (see the top of each target's source).
+# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, VAG files, and settings
+# files from printf. Each seed carries the leading bytes its target reads first (see the top of each
+# target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -236,6 +237,14 @@ for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)
 PY
+
+# Settings files from printf: LF and CR LF lines, sections, empty lines, '#', '=' alone, repeated
+# keys, a last line without its line feed, and more pairs than a reader keeps.
+mkdir -p "$out/Config"
+printf 'ResWidth=1024\nResHeight = 768 \nShowLog=1\n' > "$out/Config/lf"
+printf '[Player]\r\nSoundLevel=-120\r\nUpdatePath=/tmp/a=b\r\n' > "$out/Config/crlf"
+printf 'a=1\n\n[k=v\n\n[Section]\n#comment=x\n=\nno pair\nk=1\nk=2\nlast=unread' > "$out/Config/edges"
+printf 'key%d=%d\n' $(seq 70 | sed p) > "$out/Config/seventy"
 
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"

@@ -29,4 +29,6 @@ plant EngineCore/LowLevel/Core/Files/File.cpp EngineCore/LowLevel/Graphics/GFXDe
 plant EngineCore/LowLevel/Core/Files/File.cpp EngineCore/Kernel/Kernel.h
 plant Platform/Linux/LinuxGL.cpp EngineCore/HighLevel/Scene/Scene.h
 plant EngineCore/LowLevel/Sound/SNDDevice.cpp AL/al.h
+plant EngineCore/Kernel/Kernel.cpp ClientCore/Engine/Config.h
+plant Platform/Linux/LinuxFolders.cpp ClientCore/Engine/SystemInfo.h
 echo "layer check: every planted include caught"

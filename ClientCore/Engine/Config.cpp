@@ -1,0 +1,147 @@
+// The settings file: reading lines into pairs, lookups, setters and the write back.
+#include "ClientCore/Engine/Config.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace ClientCore {
+
+using namespace EngineCore;
+
+namespace {
+
+const char kFileName[] = "KVEClient.cfg";
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The bytes of begin..end without the blanks and line ends around them.
+String TrimmedText(const char* begin, const char* end) {
+    while (begin < end && IsTrimmed(*begin)) ++begin;
+    while (end > begin && IsTrimmed(end[-1])) --end;
+    String text;
+    if (end > begin) text.AddData(static_cast<u32>(end - begin), begin);
+    return text;
+}
+
+}  // namespace
+
+Config::Config(bool load, const String& name) : iPairCount(0) {
+    sFileName = name.IsEmpty() ? GetDefaultConfigFile() : name;
+    if (load) Load(sFileName);
+}
+
+Config::~Config() {
+    for (Pair& pair : aPairs) {
+        pair.sKey.Empty();
+        pair.sValue.Empty();
+    }
+    sFileName.Empty();
+}
+
+String Config::GetDefaultConfigFile() {
+    const String& workPath = Kernel::GetInstance()->GetWorkPath();
+    if (workPath.IsEmpty()) return String();
+    String path(workPath);
+    path += kFileName;
+    return path;
+}
+
+int Config::Load(const String& name) {
+    if (name.IsEmpty()) return 0;
+    Buffer file;
+    if (!file.LoadFromFile(name.GetText(), 0, 0)) return static_cast<int>(iPairCount);
+
+    for (Pair& pair : aPairs) {
+        pair.sKey.Empty();
+        pair.sValue.Empty();
+    }
+    iPairCount = 0;
+    // A line feed ends the line gathered so far only when that line holds something; on an empty
+    // line it becomes the line's first byte. Text after the last line feed is not a line.
+    const char* bytes = reinterpret_cast<const char*>(file.GetData());
+    const u32 size = file.GetSize();
+    u32 start = 0;
+    for (u32 i = 0; i < size; ++i) {
+        if (bytes[i] == '\n' && i > start) {
+            ReadLine(bytes + start, i - start);
+            start = i + 1;
+        }
+    }
+    return static_cast<int>(iPairCount);
+}
+
+void Config::ReadLine(const char* line, u32 length) {
+    if (iPairCount >= kMaxPairs || line[0] == '[') return;
+    const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
+    if (!equals) return;
+    Pair& pair = aPairs[iPairCount++];
+    pair.sKey = TrimmedText(line, equals);
+    pair.sValue = TrimmedText(equals + 1, line + length);
+}
+
+int Config::Save() {
+    if (sFileName.IsEmpty()) return 0;
+    Buffer text;
+    for (u32 i = 0; i < iPairCount; ++i) {
+        text.AddData(aPairs[i].sKey.GetCharCount(), aPairs[i].sKey.GetText());
+        text.AddData(1, "=");
+        text.AddData(aPairs[i].sValue.GetCharCount(), aPairs[i].sValue.GetText());
+        text.AddData(1, "\n");
+    }
+    const u32 slash = sFileName.FindLastOf("/\\");
+    if (slash != kInvalidIndex && slash > 0) FileUtils::CreateDirectory(sFileName.Left(slash));
+    if (!FileUtils::WriteFileSafely(sFileName, text.GetData(), text.GetSize())) {
+        Log::WarningF(Log::kCategoryDebug, "Could not write configuration file '%s'", sFileName.GetText());
+        return 0;
+    }
+    return static_cast<int>(iPairCount);
+}
+
+u32 Config::Find(const String& key) const {
+    for (u32 i = 0; i < iPairCount; ++i) {
+        if (aPairs[i].sKey == key) return i;
+    }
+    return kMaxPairs;
+}
+
+bool Config::GetStringValue(const String& key, String& value) const {
+    const u32 index = Find(key);
+    if (index == kMaxPairs) return false;
+    value = aPairs[index].sValue;
+    return true;
+}
+
+bool Config::GetIntValue(const String& key, int& value) const {
+    const u32 index = Find(key);
+    if (index == kMaxPairs) return false;
+    const long number = std::strtol(aPairs[index].sValue.GetText(), nullptr, 10);
+    value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+    return true;
+}
+
+bool Config::SetStringValue(const String& key, const String& value) {
+    u32 index = Find(key);
+    if (index == kMaxPairs) {
+        if (iPairCount >= kMaxPairs) return false;
+        index = iPairCount++;
+        aPairs[index].sKey = key;
+    }
+    aPairs[index].sValue = value;
+    return true;
+}
+
+bool Config::SetIntValue(const String& key, int value) {
+    String text;
+    text.Format("%i", value);
+    return SetStringValue(key, text);
+}
+
+}  // namespace ClientCore
+}  // namespace Velmora
