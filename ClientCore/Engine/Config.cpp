@@ -37,14 +37,6 @@ Config::Config(bool load, const String& name) : iPairCount(0) {
     if (load) Load(sFileName);
 }
 
-Config::~Config() {
-    for (Pair& pair : aPairs) {
-        pair.sKey.Empty();
-        pair.sValue.Empty();
-    }
-    sFileName.Empty();
-}
-
 String Config::GetDefaultConfigFile() {
     const String& workPath = Kernel::GetInstance()->GetWorkPath();
     if (workPath.IsEmpty()) return String();

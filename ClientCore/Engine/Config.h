@@ -18,7 +18,6 @@ public:
 
     // An empty name stands for GetDefaultConfigFile(); with load the file is read at once.
     Config(bool load, const String& name);
-    ~Config();
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
