@@ -1,0 +1,71 @@
+// The bridge between the client and the running game: it holds the game and its key, the network
+// document waiting to be applied and the counter of LAN users, and keeps the game's users in step
+// with the multiplayer session (distant users created, placed, renumbered and removed).
+#pragma once
+
+#include "EngineCore/HighLevel/XML/XMLObject.h"
+
+namespace Velmora {
+namespace EngineCore {
+class Game;
+}
+
+namespace ClientCore {
+
+using EngineCore::Game;
+using EngineCore::u32;
+using EngineCore::XMLObject;
+
+class NetworkManager;
+
+// Main thread only.
+class GameManager {
+public:
+    GameManager();
+    // Makes the network manager forget this one and removes the distant users.
+    ~GameManager();
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    // Null unlinks the network manager.
+    void Init(NetworkManager* networkManager) { pNetworkManager = networkManager; }
+    NetworkManager* GetNetworkManager() const { return pNetworkManager; }
+
+    // Holds the game (the caller keeps its reference; null drops it) and computes its key: the
+    // game's identifier, else the CRC-32 of its name XOR 0x203C.
+    void SetGame(Game* game);
+    Game* GetGame() const { return pGame; }
+    u32 GetGameKey() const { return iGameKey; }
+
+    // Before the game closes: the distant users are removed and the network manager reset (halted
+    // for good unless restarting), and every pack is dropped from the file manager.
+    void Reset(bool restarting);
+
+    // The network, start-up or environment document waiting for the next frame.
+    XMLObject& GetPendingDocument() { return oPendingDocument; }
+
+    // The next identifier a LAN host gives a joining user: 1, 2, ... never reused.
+    u32 TakeNewUserID() { return ++iUserIDCounter; }
+
+    // A user of the session: made distant when the game has none of that ID; a distant user is
+    // then moved to the scene, a local one keeps its own.
+    void AddGamePlayer(u32 userID, u32 sceneID);
+    // A distant user is destroyed; a local one stays and leaves the session.
+    void RemoveGamePlayer(u32 userID);
+    // The user at that position of the game's user table.
+    void RemoveGamePlayerAt(u32 index);
+    // The user's session connection is dropped; different IDs also renumber the user.
+    void ChangePlayerID(u32 oldID, u32 newID);
+
+private:
+    void RemoveDistantPlayers();
+
+    XMLObject oPendingDocument;
+    NetworkManager* pNetworkManager;
+    Game* pGame;
+    u32 iGameKey;
+    u32 iUserIDCounter;
+};
+
+}  // namespace ClientCore
+}  // namespace Velmora
