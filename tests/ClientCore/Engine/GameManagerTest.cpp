@@ -4,9 +4,13 @@
 
 #include "ClientCore/Engine/GameManager.h"
 #include "ClientCore/Network/NetworkManager.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::ClientCore;
+using Velmora::EngineCore::Game;
 using Velmora::EngineCore::GamePlayer;
 using Velmora::EngineCore::GameUserTest;
 using Velmora::EngineCore::u32;
@@ -145,6 +149,23 @@ TEST_F(GameManagerTest, GameKeyIsTheGameIDElseItsNameCrcMixed) {
         oManager.SetGame(pGame);
         EXPECT_EQ(oManager.GetGameKey(), c.iKey) << c.sName;
     }
+}
+
+TEST_F(GameManagerTest, AGameFileIdentifierIsTheKey) {
+    Velmora::Test::TemporaryFolder folder;
+    Velmora::Test::GamContent content;
+    content.iID = 0x00C0FFEE;
+    folder.WriteFile("Games/Keyed.gam", Velmora::Test::AsText(Velmora::Test::GamFile(content, 18)));
+    Velmora::EngineCore::Kernel* kernel = Velmora::EngineCore::Kernel::GetInstance();
+    kernel->SetWorkPath(folder.GetPath().c_str());
+    Game* keyed = kernel->GetGameFactory()->GetGame("Keyed");
+    kernel->SetWorkPath("");
+    ASSERT_NE(keyed, nullptr);
+    GameManager manager;
+    manager.SetGame(keyed);
+    EXPECT_EQ(manager.GetGameKey(), 0x00C0FFEEu);
+    manager.SetGame(nullptr);
+    keyed->Release();
 }
 
 TEST(GameManager, LANUserIDsCountUpFromOne) {
