@@ -59,15 +59,18 @@ bool GetChannelLayout(ImageUtils::PixelFormat format, ChannelLayout& layout) {
 
 enum BlockKind { kDXT1, kDXT3, kDXT5 };
 
-// The four colours of a colour block as R, G, B, A. In a DXT1 block whose c0 <= c1 the fourth
-// colour is transparent black, as graphics hardware decodes the same texture.
+// The four colours of a colour block as R, G, B, A. The 5- and 6-bit channels of the two stored
+// colours are widened by repeating their top bits, so that full intensity is 255. In a DXT1
+// block whose c0 <= c1 the fourth colour is transparent black, as graphics hardware decodes the
+// same texture.
 void BuildPalette(const u8* block, BlockKind kind, u8 palette[4][4]) {
     const u16 c0 = ByteOrder::ReadLE16(block), c1 = ByteOrder::ReadLE16(block + 2);
     const u16 colours[2] = {c0, c1};
     for (int i = 0; i < 2; ++i) {
-        palette[i][0] = static_cast<u8>((colours[i] >> 8) & 0xF8);
-        palette[i][1] = static_cast<u8>((colours[i] >> 3) & 0xFC);
-        palette[i][2] = static_cast<u8>((colours[i] << 3) & 0xFF);
+        const u32 red = (colours[i] >> 11) & 0x1F, green = (colours[i] >> 5) & 0x3F, blue = colours[i] & 0x1F;
+        palette[i][0] = static_cast<u8>(red << 3 | red >> 2);
+        palette[i][1] = static_cast<u8>(green << 2 | green >> 4);
+        palette[i][2] = static_cast<u8>(blue << 3 | blue >> 2);
         palette[i][3] = 255;
     }
     const bool fourColours = kind != kDXT1 || c0 > c1;

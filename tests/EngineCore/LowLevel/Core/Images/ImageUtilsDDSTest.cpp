@@ -97,7 +97,7 @@ TEST(ImageUtilsDXT, PaletteRules) {
     Bytes out(16 * 4);
     Bytes block = Dxt1Block(0xFFFF, 0x0000, 2);
     ASSERT_TRUE(ImageUtils::DecompressDXT1(4, 4, block.data(), out.data(), ImageUtils::kPixelFormatR8G8B8A8));
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{165, 168, 165, 255}));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{170, 170, 170, 255}));
 
     // c0 <= c1: the third colour is the midpoint and the fourth transparent black.
     block = Dxt1Block(0x0000, 0xFFFF, 3);
@@ -105,7 +105,7 @@ TEST(ImageUtilsDXT, PaletteRules) {
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{0, 0, 0, 0}));
     block = Dxt1Block(0x0000, 0xFFFF, 2);
     ASSERT_TRUE(ImageUtils::DecompressDXT1(4, 4, block.data(), out.data(), ImageUtils::kPixelFormatA8R8G8B8));
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{255, 124, 126, 124}));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{255, 127, 127, 127}));
 
     // DXT5 with a0 = 0 < a1 = 255: indices 6 and 7 are 0 and 255, 2 is (4*0 + 255 + 2) / 5.
     Bytes dxt5(16, 0);
@@ -115,7 +115,7 @@ TEST(ImageUtilsDXT, PaletteRules) {
     const Bytes colour = Dxt1Block(0xF800, 0x001F, 0);
     std::copy(colour.begin(), colour.end(), dxt5.begin() + 8);
     ASSERT_TRUE(ImageUtils::DecompressDXT5(4, 4, dxt5.data(), out.data(), ImageUtils::kPixelFormatR8G8B8A8));
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{248, 0, 0, 0, 248, 0, 0, 255, 248, 0, 0, 51}));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 51}));
 
     EXPECT_FALSE(ImageUtils::DecompressDXT1(4, 4, block.data(), out.data(), ImageUtils::PixelFormat(11)));
     EXPECT_FALSE(ImageUtils::DecompressDXT1(4, 4, block.data(), out.data(), ImageUtils::PixelFormat(0)));
@@ -130,12 +130,12 @@ TEST(ImageUtilsDXT, EdgeBlocksWriteOnlyInsideTheImage) {
     }
     Bytes out(6 * 6 * 3 + 16, 7);
     ASSERT_TRUE(ImageUtils::DecompressDXT1(6, 6, blocks.data(), out.data(), ImageUtils::kPixelFormatR8G8B8));
-    for (size_t i = 0; i < 6 * 6 * 3; ++i) ASSERT_EQ(out[i], i % 3 == 1 ? 252 : 248) << i;
+    for (size_t i = 0; i < 6 * 6 * 3; ++i) ASSERT_EQ(out[i], 255) << i;
     for (size_t i = 6 * 6 * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 7) << i;
 }
 
 // Files written by ImageMagick decode to what ImageMagick itself decodes, within the rounding
-// of the 5:6:5 colours (ImageMagick replicates the high bits into the low ones).
+// of the colours and alphas between the two stored ones.
 TEST(ImageUtilsDDS, ImageMagickFiles) {
     struct Case {
         const char* compression;
@@ -144,8 +144,8 @@ TEST(ImageUtilsDDS, ImageMagickFiles) {
         int colourTolerance, alphaTolerance;
     };
     const Case cases[] = {
-        {"none", "13x7", false, 0, 0},  {"none", "13x7", true, 0, 0}, {"dxt1", "13x7", false, 8, 0},
-        {"dxt1", "16x16", false, 8, 0}, {"dxt3", "9x11", true, 8, 1}, {"dxt5", "13x7", true, 8, 1},
+        {"none", "13x7", false, 0, 0},  {"none", "13x7", true, 0, 0}, {"dxt1", "13x7", false, 1, 0},
+        {"dxt1", "16x16", false, 1, 0}, {"dxt3", "9x11", true, 1, 1}, {"dxt5", "13x7", true, 1, 1},
     };
     for (const Case& c : cases) {
         const std::string source = std::string("convert -size ") + c.size + " -seed 5 plasma:fractal " +
