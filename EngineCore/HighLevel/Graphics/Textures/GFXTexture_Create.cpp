@@ -118,7 +118,8 @@ bool GFXTexture::CreateFromMemory(Format format, Usage usage, u32 flags, u16 wid
         u32 target = format;
         if (format == kFormatR8G8B8 || format == kFormatR8G8B8A8) {
             const bool rgb = format == kFormatR8G8B8;
-            if (caps.bDXTTextures && (flags & kFlagCompressOnDevice) && !bRectangle)
+            // A 3D texture is never compressed: its device never gets the compression flag.
+            if (caps.bDXTTextures && (flags & kFlagCompressOnDevice) && !bRectangle && depth < 2)
                 iFormat = rgb ? kFormatDXT1 : kFormatDXT5;
             else
                 target = rgb ? caps.i24BitColorTextureFormat : caps.i32BitColorTextureFormat;
