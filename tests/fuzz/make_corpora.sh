@@ -119,6 +119,33 @@ for two_bit, width, height in ((False, 16, 16), (True, 32, 16), (False, 8, 8)):
         seed("pvr2-%d-%d-%dx%d" % (bits, alpha, width, height), 4, v2 + blocks)
 PY
 
+# Texture files: the same DDS and TGA files behind the texture loaders' control byte (DDS also with
+# S3TC on the device), their DDZ forms (the header, then the data deflated by python), and a TGA
+# whose developer block cuts it into 4 slices.
+mkdir -p "$out/TextureFile"
+python3 - "$img" "$out/TextureFile" <<'PY'
+import glob, os, struct, sys, zlib
+img, out = sys.argv[1], sys.argv[2]
+def seed(name, control, data):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes([control]) + data)
+for path in sorted(glob.glob(os.path.join(img, "*"))):
+    name, ext = os.path.splitext(os.path.basename(path))
+    with open(path, "rb") as f:
+        data = f.read()
+    if ext == ".dds":
+        ddz = b"DDZ " + data[4:128] + zlib.compress(data[128:])
+        for control in (0, 4):
+            seed("%s-%d.dds" % (name, control), control, data)
+            seed("%s-%d.ddz" % (name, control), control + 1, ddz)
+    if ext == ".tga":
+        seed(name + ".tga", 2, data)
+header = struct.pack("<BBB5sHHhhBB", 0, 0, 2, bytes(5), 0, 0, 4, 16, 24, 0x20)
+pixels = bytes(range(256))[:4 * 16 * 3]
+footer = b"KVEX\0" + struct.pack("<H", 4) + struct.pack("<II", 0, len(header) + len(pixels)) + b"TRUEVISION-XFILE.\0"
+seed("slices.tga", 2, header + pixels + footer)
+PY
+
 # XML: the project's XML test data and a few forms the parser knows, with two sets of options.
 mkdir -p "$out/XML"
 xml_seeds=("$top/tests/data/localization/strings.xml")

@@ -13,6 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXDevice;
+struct GFXTexture_DDSHeader;
 
 // The GFXRenderTexture base holds the usage, the rectangle flag, the device handle, the size and
 // the levels, so that a texture is given as it is to the device's off-screen rendering and
@@ -90,6 +91,16 @@ public:
     // of 0 asks for the full chain) and creates the device object. Pixels may be null.
     bool CreateFromMemory(Format format, Usage usage, u32 flags, u16 width, u16 height, u16 depth, const u8* pixels,
                           u8 levelCount, u32 borderColor);
+    // The image-file loaders: a DDS file, a DDZ file (a DDS header followed by the pixel data in
+    // one zlib stream) and a 24- or 32-bit TGA file, raw or run-length encoded, whose developer
+    // area may cut it into the slices of a 3D texture. False, the texture left empty, when the
+    // file is missing or not usable; the reason is logged as a warning.
+    bool CreateFromFileDDS(const String& path);
+    bool CreateFromFileDDZ(const String& path);
+    bool CreateFromFileTGA(const String& path);
+    // Brings dataSize bytes of a DDS image into the order the device takes (in place) and creates
+    // the texture with the image's levels.
+    bool CreateFromDDSHeader(const GFXTexture_DDSHeader* header, int dataSize);
     // The depth creators: with usage 0 an all-white image is uploaded; usages 1 to 3 create the
     // texture (a render buffer for 3) without pixels.
     bool CreateDepth16(u16 width, u16 height, u16 depth, Usage usage, u32 flags, GFXColor borderColor);
