@@ -6,6 +6,9 @@
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
+#include "EngineCore/HighLevel/Sound/SNDMusic.h"
+#include "EngineCore/HighLevel/Sound/SNDSound.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
@@ -54,16 +57,16 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
     {"", {}, 0, 0, 255, true, nullptr},  // no type 7
     {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
-    {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},   // AnimClip
-    {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},     // AnimBank
-    {"Skeletons/", {"ske"}, 1, 1, 14, false, nullptr},   // GFXSkeleton
-    {"Sounds/", {"snd"}, 1, 1, 20, false, nullptr},      // SNDSound
-    {"Musics/", {"mus"}, 1, 1, 21, false, nullptr},      // SNDMusic
+    {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},  // AnimClip
+    {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},    // AnimBank
+    {"Skeletons/", {"ske"}, 1, 1, 14, false, nullptr},  // GFXSkeleton
+    {"Sounds/", {"snd"}, 1, 1, 20, false, Create<SNDSound>},
+    {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},
     {"Particles/", {"par"}, 1, 1, 6, true, nullptr},     // GFXParticleSystem
     {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},     // HUDCursor
     {"Movies/", {"ogg"}, 1, 1, 16, false, nullptr},      // MOVMovie
     {"TextureClips/", {"txc"}, 1, 1, 7, true, nullptr},  // GFXTextureClip
-    {"SoundBanks/", {"snb"}, 1, 1, 10, true, nullptr},   // SoundBank
+    {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},
     {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate
     {"Trails/", {"tra"}, 1, 1, 2, true, nullptr},        // GFXPolygonTrail
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, nullptr},  // GFXTextureCube

@@ -1,12 +1,14 @@
 // Fuzz target of the object record loader. Input: one object record, as a scene file or a model
 // file holds it. The loaded object is updated (its transform and bounding volumes computed from
-// the loaded values), saved and loaded again into a second object.
+// the loaded values), saved and loaded again into a second object. A sound bank named "Bank" is
+// registered, so that a sound controller section naming it keeps its controller.
 #include <cstdint>
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace Velmora::EngineCore;
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
     MemoryFile file(data, size);
     if (!factory || !file.IsOpened()) return 0;
+    if (ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory())
+        resources->CreatePersistantResource(Resource::kTypeSoundBank, String("Bank"));
 
     Object* object = factory->CreateObject(Object::kTypeDummy, 0);
     if (!object) return 0;

@@ -18,7 +18,11 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Sound/SNDSound.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
@@ -89,6 +93,44 @@ void WriteObjectRecords() {
         if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
         object->Release();
     }
+}
+
+// An object with a sound controller on the bank "Bank", which the object record fuzzer registers.
+void WriteSoundControllerRecord() {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 30);
+    Resource* bank = resources->CreatePersistantResource(Resource::kTypeSoundBank, String("Bank"));
+    if (object && bank && object->CreateSoundController()) {
+        SoundController* controller = object->GetSoundController();
+        controller->SetSoundBank(static_cast<SoundBank*>(bank));
+        controller->EnableDistanceAttenuation(true);
+        controller->EnableDopplerEffect(true);
+        controller->SetAttenuationReferenceDistance(3.0f);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) Write("ObjectRecord", "sound-controller", StreamOf(file));
+    }
+    if (object) object->Release();
+}
+
+// Banks as the engine saves them (sounds "a" and "b", which the bank fuzzer registers) and an
+// older file numbering its entries by position.
+void WriteSoundBanks() {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    Resource* a = resources->CreatePersistantResource(Resource::kTypeSound, String("a"));
+    Resource* b = resources->CreatePersistantResource(Resource::kTypeSound, String("b"));
+    SoundBank* bank = nullptr;
+    if (a && b && SoundBank::Create(&bank)) {
+        bank->SetName(String("Seed"));
+        bank->SetSound(0, static_cast<SNDSound*>(a));
+        bank->SetSound(7, static_cast<SNDSound*>(b));
+        if (bank->Save(String()))
+            Write("SoundBank", "saved.snb",
+                  ReadWholeFile(Velmora::Fuzz::ScratchFolder() + "/Resources/SoundBanks/Seed.snb"));
+        bank->Release();
+    }
+    Write("SoundBank", "version-1.snb",
+          Velmora::Test::RecordBytes().Str("WbX").U8(1).U32(3).Str("a").Str("").Str("b").Get());
+    Write("SoundBank", "empty.snb", Velmora::Test::RecordBytes().Str("WbX").U8(2).U32(0).Get());
 }
 
 // Script values of every type, a table holding one of each and a table nested in a table.
@@ -371,6 +413,8 @@ int main(int argc, char** argv) {
     {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
+        WriteSoundControllerRecord();
+        WriteSoundBanks();
         WriteScriptValues();
         WriteModels();
         WriteScenes();

@@ -19,6 +19,7 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Memory/SlabAllocator.h"
@@ -151,6 +152,7 @@ Object::~Object() {
     DestroyAttributes(kTypeAll, false);
     RemoveAllLinkedResources();
     DestroyAIController();
+    DestroySoundController();
 }
 
 ObjectFactory* Object::GetFactory() { return Kernel::GetInstance()->GetObjectFactory(); }
@@ -231,6 +233,7 @@ void Object::OnSceneChanged() {
         if (block) block->OnObjectSceneChanged();
     }
     if (pAIController) pAIController->Reinit();
+    if (pSoundController) pSoundController->Reinit();
 }
 
 void Object::SetNeverActive(bool never, bool recursive) {
@@ -311,6 +314,26 @@ void Object::DestroyAIController() {
     UpdateSceneFastAccessCache();
 }
 
+bool Object::CreateSoundController() {
+    if (!Alloc(pSoundController, true, kSourcePath, __LINE__, Memory::kCategorySounds)) {
+        iFlags &= ~kFlagHasSoundController;
+        return false;
+    }
+    pSoundController->SetObject(this);
+    iFlags |= kFlagHasSoundController;
+    UpdateSceneFastAccessCache();
+    return true;
+}
+
+void Object::DestroySoundController() {
+    if (!pSoundController) return;
+    SoundController* controller = pSoundController;
+    pSoundController = nullptr;
+    iFlags &= ~kFlagHasSoundController;
+    Free(controller);
+    UpdateSceneFastAccessCache();
+}
+
 void Object::UpdateSceneFastAccessCache() {
     if (pScene) pScene->UpdateFastAccessCacheForObject(this);
 }
@@ -339,6 +362,7 @@ void Object::OnUpdate() {
     for (ObjectAttributes* block : aAttributes) {
         if (block) block->OnObjectUpdate();
     }
+    if (pSoundController) pSoundController->OnObjectUpdate();
 }
 
 void Object::UpdateBoundingVolumes() {

@@ -146,6 +146,9 @@ public:
     AIController* GetAIController() const { return pAIController; }
     bool CreateAIController();
     void DestroyAIController();
+    SoundController* GetSoundController() const { return pSoundController; }
+    bool CreateSoundController();
+    void DestroySoundController();
 
     u32 GetLinkedResourceCount() const { return aLinkedResources.GetCount(); }
     Resource* GetLinkedResourceAt(u32 index) const { return aLinkedResources[index]; }
@@ -216,6 +219,8 @@ public:
     // Binds the transform to a joint of the parent's skeleton by the joint name's key, or unbinds it.
     void SetTransformLinkedToParentSkeletonJoint(u32 jointKey);
     u32 GetLinkedJoint() const { return iLinkedJoint; }
+    // The global position: the translation, the computed one, or the cached one.
+    Vector3 GetGlobalPosition() const;
 
 private:
     void OnParentChanged();
@@ -224,8 +229,6 @@ private:
     // Refreshes the scene's per-type sets after the type bits changed.
     void UpdateSceneFastAccessCache();
     static u32 GetAttributesIndex(u32 typeBit);
-    // The global position: the translation, the computed one, or the cached one.
-    Vector3 GetGlobalPosition() const;
     // The record body; recordType tells which attribute sections follow (blocks the object lacks
     // are skipped by size).
     bool LoadBody(File& file, u8 version, u32 recordType);

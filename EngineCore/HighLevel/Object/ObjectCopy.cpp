@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -57,6 +58,18 @@ bool Object::CopyControllers(const Object& source) {
     else if (!pAIController)
         CreateAIController();
     if (pAIController && source.pAIController) pAIController->Copy(source.pAIController);
+    if (!source.pSoundController)
+        DestroySoundController();
+    else if (!pSoundController)
+        CreateSoundController();
+    if (pSoundController && source.pSoundController) {
+        const SoundController& from = *source.pSoundController;
+        pSoundController->SetSoundBank(from.GetSoundBank());
+        pSoundController->EnableDistanceAttenuation((from.GetFlags() & SoundController::kFlagDistanceAttenuation) != 0);
+        pSoundController->SetAttenuationReferenceDistance(from.GetReferenceDistance());
+        pSoundController->SetAttenuationRolloffFactor(from.GetRolloffFactor());
+        pSoundController->EnableDopplerEffect((from.GetFlags() & SoundController::kFlagDopplerEffect) != 0);
+    }
     return true;
 }
 
@@ -83,6 +96,7 @@ bool Object::SearchReferencedResources(Resource::Type type, ResourceRefList& res
         pModel->SearchReferencedResources(type, resources, modifiedOnly, false))
         found = true;
     if (pAIController && pAIController->SearchReferencedResources(type, resources, modifiedOnly)) found = true;
+    if (pSoundController && pSoundController->SearchReferencedResources(type, resources, modifiedOnly)) found = true;
     for (ObjectAttributes* block : aAttributes) {
         if (block && block->SearchReferencedResources(type, resources, modifiedOnly, excludeModels)) found = true;
     }

@@ -3,30 +3,35 @@
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 void Object::OnActivate() {
     if (pAIController) pAIController->OnObjectActivate();
+    if (pSoundController) pSoundController->OnObjectActivate();
     ObjectAttributes* collider = GetAttributes(kTypeCollider);
     if (collider) collider->OnObjectActivate();
 }
 
 void Object::OnDeactivate() {
     if (pAIController) pAIController->OnObjectDeactivate();
+    if (pSoundController) pSoundController->OnObjectDeactivate();
     ObjectAttributes* collider = GetAttributes(kTypeCollider);
     if (collider) collider->OnObjectDeactivate();
 }
 
 // The camera serves the animation controller's level of detail.
 void Object::RunOneFrame(float dt, const Object* /*camera*/) {
+    if (pSoundController) pSoundController->RunOneFrame(dt);
     if (pAIController) pAIController->RunOneFrame(dt);
     ObjectAttributes* sfx = GetAttributes(kTypeSfx);
     if (sfx) sfx->OnObjectRunOneFrame(dt);
 }
 
 void Object::Reinit() {
+    if (pSoundController) pSoundController->Reinit();
     if (pAIController) pAIController->Reinit();
     for (u32 i = 0; i < kAttributeCount; ++i) {
         if (aAttributes[i]) aAttributes[i]->OnObjectReinit();

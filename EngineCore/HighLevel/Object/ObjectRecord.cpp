@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
@@ -73,8 +74,10 @@ bool Object::CheckIntegrity(bool) {
 
 bool Object::Save(File& file) {
     CheckIntegrity(false);
-    // Only the AI controller is written, so no other controller bit may announce one.
-    const u32 writtenControllers = pAIController ? static_cast<u32>(kFlagHasAIController) : 0u;
+    // Only the AI and sound controllers are written, so no other controller bit may announce one.
+    u32 writtenControllers = 0;
+    if (pAIController) writtenControllers |= kFlagHasAIController;
+    if (pSoundController) writtenControllers |= kFlagHasSoundController;
     file << iType << kRecordVersion << static_cast<u8>(0) << static_cast<u16>(0);
     file << iID << ((iFlags & ~kControllerFlags) | writtenControllers);
     file << fActivationDistance << fClippingNearDistance << fClippingFarDistance << fClippingFadeTime;
@@ -84,6 +87,7 @@ bool Object::Save(File& file) {
     file.BeginWriteSection();
     file.EndWriteSection();
     if (pAIController) pAIController->Save(file);
+    if (pSoundController) pSoundController->Save(file);
     for (ObjectAttributes* block : aAttributes) {
         if (block) block->Save(file);
     }
@@ -114,6 +118,7 @@ bool Object::Load(File& file, u8 version) { return LoadBody(file, version, iType
 
 bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     DestroyAIController();
+    DestroySoundController();
     RemoveAllLinkedResources();
     RecordReader reader(file);
 
@@ -162,8 +167,9 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     if (reader.Read(modelName) && !modelName.IsEmpty()) LoadModel(modelName);
 
     reader.SkipSection();
-    // The AI controller is read; the other controller classes are not part of the engine yet and
-    // their sections are passed over.
+    // The AI and sound controllers are read; the other controller classes are not part of the
+    // engine yet and their sections are passed over. Each read section is then passed over by its
+    // size whatever its contents held.
     for (const ControllerKind& kind : kControllerKinds) {
         if (!(iFlags & kind.iFlag)) continue;
         iFlags &= ~kind.iFlag;
@@ -173,7 +179,15 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
             pAIController->Load(file);
             // A controller without instances is not kept.
             if (pAIController->GetAIInstanceCount() == 0) DestroyAIController();
-            // The section is passed over by its size whatever its contents held.
+            file.SetPosition(start);
+            reader.SkipSection();
+            continue;
+        }
+        if (kind.iFlag == kFlagHasSoundController && CreateSoundController()) {
+            const u32 start = file.GetPosition();
+            pSoundController->Load(file, version);
+            // A controller without a bank is not kept.
+            if (!pSoundController->GetSoundBank()) DestroySoundController();
             file.SetPosition(start);
             reader.SkipSection();
             continue;

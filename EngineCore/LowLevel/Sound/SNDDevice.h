@@ -14,6 +14,8 @@ namespace EngineCore {
 class SNDDevice {
 public:
     class AudioBackend;
+    // The one-shot worker that decodes an Ogg Vorbis sound while the sound loads.
+    class OGGDecompressor;
 
     // What the back end reports when it starts.
     struct Caps {

@@ -2,6 +2,7 @@
 #include <AL/alut.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -30,6 +31,23 @@ ALint SourceState(ALuint source) {
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
+}
+
+// freealut trusts the chunk sizes of a RIFF file and reads chunk after chunk until the sound data:
+// a file whose chunks up to the data one do not lie whole inside it is refused before freealut
+// reads past its end. Files of other forms pass.
+bool RIFFChunksFitData(const u8* bytes, u32 size) {
+    if (size < 4 || std::memcmp(bytes, "RIFF", 4) != 0) return true;
+    u64 at = 12;
+    while (at + 8 <= size) {
+        const u8* chunk = bytes + at;
+        const u32 chunkSize = static_cast<u32>(chunk[4]) | (static_cast<u32>(chunk[5]) << 8) |
+                              (static_cast<u32>(chunk[6]) << 16) | (static_cast<u32>(chunk[7]) << 24);
+        if (chunkSize > size - at - 8) return false;
+        if (std::memcmp(chunk, "data", 4) == 0) return true;
+        at += 8 + static_cast<u64>(chunkSize) + (chunkSize & 1);
+    }
+    return false;
 }
 
 bool IsLooping(ALuint source) {
@@ -402,6 +420,10 @@ bool AudioBackend_OpenAL::SampleLoad(u32& sample, const void* data, u32 size, bo
         }
         if (pcm) Memory::OptimizedFree(pcm, static_cast<u32>(capacity));
     } else {
+        if (!RIFFChunksFitData(bytes, size)) {
+            Log::Warning(Log::kCategoryDebug, "SND Driver Error : Truncated sound file.");
+            return false;
+        }
         throughALUT = true;
         sample = alutCreateBufferFromFileImage(data, static_cast<ALsizei>(size));
     }

@@ -187,13 +187,13 @@ TEST_F(ObjectRecordTest, OldTypeNumbers) {
     EXPECT_EQ(header.iType, static_cast<u32>(Object::kTypeGroup));
 }
 
-// Controllers other than the AI controller are not part of the engine yet: their sections are
-// passed over and their bits cleared. An AI section naming no model leaves no AI controller. The
+// Controllers other than the AI and sound controllers are not part of the engine yet: their
+// sections are passed over and their bits cleared. An AI section naming no model leaves no AI controller. The
 // blocks after them still read their own sections.
 TEST_F(ObjectRecordTest, ControllerSectionsAreSkipped) {
     ObjectRecordFields fields;
     fields.iType = Object::kTypeCamera;
-    fields.iFlags = Object::kFlagVisible | Object::kFlagHasAIController | Object::kFlagHasSoundController | 0x80000000;
+    fields.iFlags = Object::kFlagVisible | Object::kFlagHasAIController | Object::kFlagHasNAVController | 0x80000000;
     fields.aControllers.push_back(RecordBytes().U8(3).U8(1).Str("").Str("instance"));
     fields.aControllers.push_back(RecordBytes().U32(2));
     fields.aAttributes.push_back(CameraBody());
@@ -202,7 +202,7 @@ TEST_F(ObjectRecordTest, ControllerSectionsAreSkipped) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(object->GetFlags(), Object::kFlagVisible | 0x80000000u);
     EXPECT_FALSE(Warned("Unable to create AIController when loading object ''"));
-    EXPECT_TRUE(Warned("Unable to create SoundController when loading object ''"));
+    EXPECT_TRUE(Warned("Unable to create NAVController when loading object ''"));
     const ObjectCameraAttributes* camera =
         static_cast<const ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
     EXPECT_FLOAT_EQ(camera->GetFarDistance(), 500.0f);

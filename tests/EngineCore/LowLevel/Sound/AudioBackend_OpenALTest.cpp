@@ -234,6 +234,34 @@ TEST_F(AudioBackendOpenALTest, SamplesLoadFromPCMAndVAGAndReportWhatCannotBeRead
     EXPECT_FALSE(oBackend.SampleLoad(sample, "x", 0, true, 1, 8000));
 }
 
+// freealut reads WAV files by their chunk sizes: a file cut anywhere is refused before it reads
+// past the end.
+TEST_F(AudioBackendOpenALTest, WAVLoadsWholeAndIsRefusedWhenCut) {
+    Bytes wav;
+    ASSERT_TRUE(RunTool("sox -n -t wav -r 8000 -c 1 -b 16 - synth 0.01 sine 440", {}, wav));
+    u32 sample = 0;
+    ASSERT_TRUE(oBackend.SampleLoad(sample, wav.data(), static_cast<u32>(wav.size()), false, 0, 0));
+    aSamples.push_back(sample);
+    EXPECT_FLOAT_EQ(oBackend.SampleGetLength(sample), 0.01f);
+    LogRecorder log;
+    for (size_t length = 1; length < wav.size(); ++length) {
+        // Each cut in a block of its own, so that a read past it is caught.
+        const Bytes cut(wav.begin(), wav.begin() + length);
+        sample = 5;
+        EXPECT_FALSE(oBackend.SampleLoad(sample, cut.data(), static_cast<u32>(length), false, 0, 0)) << length;
+        EXPECT_EQ(sample, 0u);
+    }
+    EXPECT_FALSE(log.Get().empty());
+    // Chunks in an order freealut does not expect, each file in a block of its own.
+    const std::string shapes[] = {std::string("RIFF\x10\0\0\0WAVEdata\x04\0\0\0abcd", 24),
+                                  std::string("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0abdata\0\0\0\0", 30),
+                                  std::string("RIFF\x10\0\0\0WAVEfmt \xFF\xFF\xFF\xFF", 20)};
+    for (const std::string& shape : shapes) {
+        const Bytes file(shape.begin(), shape.end());
+        EXPECT_FALSE(oBackend.SampleLoad(sample, file.data(), static_cast<u32>(file.size()), false, 0, 0));
+    }
+}
+
 TEST_F(AudioBackendOpenALTest, MusicStreamsOpenFromOggOnlyAndFillEveryBufferRepeatingAShortPiece) {
     const Bytes ogg = MakeToneOgg(2, 44100, "1");
     ASSERT_FALSE(ogg.empty());

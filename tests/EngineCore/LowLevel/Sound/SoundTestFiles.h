@@ -21,6 +21,17 @@ inline std::vector<unsigned char> MakeToneOgg(unsigned channels, unsigned rate, 
     return ogg;
 }
 
+// An Ogg Vorbis file of white noise at the highest quality, which compresses badly: about 50 kB
+// per second of stereo at 44100 Hz.
+inline std::vector<unsigned char> MakeNoiseOgg(unsigned channels, unsigned rate, const std::string& seconds) {
+    std::vector<unsigned char> ogg;
+    if (!RunTool("sox -n -t ogg -C 10 -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " - synth " +
+                     seconds + " whitenoise vol 0.5 2>/dev/null",
+                 {}, ogg))
+        ogg.clear();
+    return ogg;
+}
+
 // 16-bit signed little-endian PCM, channels interleaved, as oggdec writes it.
 inline std::vector<unsigned char> DecodeWithOggdec(const std::vector<unsigned char>& ogg) {
     std::vector<unsigned char> pcm;
