@@ -21,7 +21,9 @@ ScriptedServer::ScriptedServer(const std::string& script, const TemporaryFolder&
         close(out[0]);
         close(out[1]);
         const std::string server = std::string(VELMORA_TEST_DATA_DIR) + "/network/http_server.py";
-        execlp("python3", "python3", server.c_str(), scriptPath.c_str(), sPrefix.c_str(), static_cast<char*>(nullptr));
+        // Debian's python3 (packages-test.txt): a version manager's wrapper first in PATH may cost a
+        // second per start.
+        execl("/usr/bin/python3", "python3", server.c_str(), scriptPath.c_str(), sPrefix.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);

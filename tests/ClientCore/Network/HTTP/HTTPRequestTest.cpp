@@ -8,10 +8,12 @@
 #include "ClientCore/Network/NetworkManager.h"
 #include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/ScriptedServer.h"
 
 using namespace Velmora::ClientCore;
 using namespace Velmora::Test;
+using Velmora::EngineCore::Buffer;
 using Velmora::EngineCore::String;
 
 namespace {
@@ -102,10 +104,39 @@ TEST_F(HTTPRequestTest, NotFoundIsGivenTheBadSize) {
         R"({"connections": [[["request"], ["send", "HTTP/1.0 404 Not Found\r\nX: 200 OK\r\nContent-Length: 2\r\n\r\nno"]]]})",
         oFolder);
     pRequest = Start(server);
+    LogRecorder log;
     EXPECT_EQ(RunTransfer(*pRequest), Outcome::Finished);
+    EXPECT_TRUE(log.Has("102:http://127.0.0.1:" + std::to_string(server.GetPort()) + "/file.bin cannot be processed."));
     ASSERT_FALSE(oDelivery.sizes.empty());
     EXPECT_EQ(oDelivery.sizes.back(), HTTPRequest::kSizeBadStatus);
     EXPECT_TRUE(oDelivery.data.empty());
+}
+
+// Posts go out whole, the larger ones in several sends.
+TEST_F(HTTPRequestTest, PostsReachTheServerWhole) {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data += static_cast<char>('a' + i % 26);
+    Buffer bytes;
+    bytes.AddData(static_cast<Velmora::EngineCore::u32>(data.size()), data.data());
+    for (int kind = 0; kind < 2; ++kind) {
+        TemporaryFolder folder;
+        ScriptedServer server(
+            R"({"connections": [[["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"]]]})", folder);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/post";
+        HTTPRequest* request = kind == 0 ? HTTPRequest::CreateDataPostRequest(url.c_str(), "k=v", bytes, &oManager)
+                                         : HTTPRequest::CreateFilePostRequest(url.c_str(), "", bytes, "f.bin", &oManager);
+        ASSERT_NE(request, nullptr);
+        const std::string expected(reinterpret_cast<const char*>(request->GetIOBuffer().GetData()),
+                                   request->GetIOBuffer().GetSize());
+        EXPECT_GT(expected.size(), 40000u);
+        request->SetHost("127.0.0.1", static_cast<unsigned short>(server.GetPort()), false);
+        oDelivery = Delivery();
+        request->SetDataCallback(&Delivery::Take, &oDelivery, nullptr);
+        EXPECT_EQ(RunTransfer(*request), Outcome::Finished);
+        EXPECT_EQ(server.Request(0), expected);
+        EXPECT_EQ(oDelivery.data, "ok");
+        Velmora::EngineCore::Free(request);
+    }
 }
 
 TEST_F(HTTPRequestTest, BrokenResponsesFail) {
