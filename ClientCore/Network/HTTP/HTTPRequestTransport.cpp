@@ -7,7 +7,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include "ClientCore/Network/HTTP/HTTPRequest.h"
 #include "ClientCore/Network/NetworkManager.h"
@@ -22,6 +24,35 @@ using namespace EngineCore;
 namespace {
 constexpr u32 kMaxPlainSend = 16384;
 constexpr u32 kMinReceiveRoom = 16384;
+
+// TLS writes through write(), which raises SIGPIPE when the peer is gone: while one lives, that
+// signal is held on this thread and a pending one is taken away unseen.
+class ScopedNoSigPipe {
+public:
+    ScopedNoSigPipe() {
+        sigemptyset(&oPipe);
+        sigaddset(&oPipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        bWasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &oPipe, &oOld);
+    }
+    ~ScopedNoSigPipe() {
+        if (!bWasPending) {
+            const timespec none = {0, 0};
+            while (sigtimedwait(&oPipe, nullptr, &none) > 0) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &oOld, nullptr);
+    }
+    ScopedNoSigPipe(const ScopedNoSigPipe&) = delete;
+    ScopedNoSigPipe& operator=(const ScopedNoSigPipe&) = delete;
+
+private:
+    sigset_t oPipe;
+    sigset_t oOld;
+    bool bWasPending;
+};
 
 bool IsIPv4Literal(const String& host) {
     in_addr address;
@@ -123,6 +154,7 @@ bool HTTPRequest::StartTLS() {
     }
 
     ERR_clear_error();
+    ScopedNoSigPipe noSigPipe;
     const int result = SSL_connect(pTLSSession);
     if (result == 1) return true;
     const long verified = SSL_get_verify_result(pTLSSession);
@@ -141,6 +173,7 @@ bool HTTPRequest::StartTLS() {
 
 void HTTPRequest::FreeTLS() {
     if (pTLSSession) {
+        ScopedNoSigPipe noSigPipe;
         SSL_shutdown(pTLSSession);
         SSL_free(pTLSSession);
         pTLSSession = nullptr;
@@ -169,6 +202,7 @@ int HTTPRequest::SendData(const Buffer& data) {
         return -1;
     }
     if (pTLSSession) {
+        ScopedNoSigPipe noSigPipe;
         const int sent = SSL_write(pTLSSession, data.GetData(), static_cast<int>(data.GetSize()));
         if (sent <= 0) {
             iLastError = errno;
@@ -207,6 +241,7 @@ int HTTPRequest::ReceiveData(Buffer* data) {
         const u32 roomSize = data->GetCapacity() - data->GetSize();
         if (pTLSSession) {
             ERR_clear_error();
+            ScopedNoSigPipe noSigPipe;
             const int n = SSL_read(pTLSSession, room, static_cast<int>(roomSize));
             if (n <= 0) {
                 const int code = SSL_get_error(pTLSSession, n);

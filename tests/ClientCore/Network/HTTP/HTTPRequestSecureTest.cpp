@@ -96,6 +96,22 @@ TEST_F(HTTPRequestSecureTest, UntrustedServersAreRefused) {
     }
 }
 
+// A server that leaves during a large https post fails the transfer, and never kills the program
+// with SIGPIPE.
+TEST_F(HTTPRequestSecureTest, ServerGoneDuringASecurePostFailsTheTransfer) {
+    oManager.SetTrustedCAFile((kCertificates + "/ca.pem").c_str());
+    ScriptedServer server(R"({"tls": {"cert": ")" + kCertificates + R"(/leaf.pem", "key": ")" + kCertificates +
+                              R"(/leaf.key"}, "connections": [[["tls"]]]})",
+                          oFolder);
+    Velmora::EngineCore::Buffer body;
+    body.AddData(8u << 20, nullptr);
+    const std::string url = "https://localhost:" + std::to_string(server.GetPort()) + "/up";
+    HTTPRequest* request = HTTPRequest::CreateDataPostRequest(url.c_str(), "", body, &oManager);
+    request->SetHost("localhost", static_cast<unsigned short>(server.GetPort()), true);
+    EXPECT_EQ(RunTransfer(*request), Outcome::Failed);
+    Velmora::EngineCore::Free(request);
+}
+
 TEST_F(HTTPRequestSecureTest, ProxyCarriesTheTransferWhenTheDirectWayFails) {
     ScriptedServer proxy(
         R"({"connections": [[["socks", 90], ["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nvia"]]]})",
