@@ -88,8 +88,7 @@ TEST_F(HTTPRequestTest, ResponsesThatFinish) {
         SCOPED_TRACE(c.name);
         TemporaryFolder folder;
         ScriptedServer server(std::string(R"({"connections": [[["request"], )") + c.steps + "]]}", folder);
-        Delivery delivery;
-        oDelivery = delivery;
+        oDelivery = Delivery();
         HTTPRequest* request = Start(server);
         EXPECT_EQ(RunTransfer(*request), Outcome::Finished);
         EXPECT_EQ(oDelivery.data, c.body);
