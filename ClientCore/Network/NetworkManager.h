@@ -58,6 +58,13 @@ public:
     const String& GetHTTPRootURL() const { return sHTTPRootURL; }
     const String& GetProxyHost() const { return sProxyHost; }
     int GetProxyPort() const { return iProxyPort; }
+    void SetProxy(const String& host, int port) {
+        sProxyHost = host;
+        iProxyPort = port;
+    }
+    // A PEM file of authorities that https servers may also be signed by, beside the system's.
+    const String& GetTrustedCAFile() const { return sTrustedCAFile; }
+    void SetTrustedCAFile(const String& path) { sTrustedCAFile = path; }
     // Seconds a transfer or socket may stay idle; 0 gives 60.
     int GetIdleTimeOut() const { return iIdleTimeOut.load(); }
     void SetIdleTimeOut(int seconds) { iIdleTimeOut = seconds == 0 ? 60 : seconds; }
@@ -122,6 +129,7 @@ private:
     String sHTTPRootURL;
     String sProxyHost;
     int iProxyPort;
+    String sTrustedCAFile;
     std::atomic<int> iIdleTimeOut;
     std::atomic<bool> bHalted;
     EngineCore::Thread::Mutex oPendingWarningMutex;

@@ -3,9 +3,9 @@
 # seed writer's records, scenes, models, sector sections, buffer records, packs and AI model files
 # (the engine's own save paths, the tests' model file writer and pack writer), packs from the pack
 # tool, zlib blocks from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML
-# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, VAG files, and settings
-# files from printf. Each seed carries the leading bytes its target reads first (see the top of each
-# target's source).
+# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, VAG files, settings
+# files and HTTP responses from printf. Each seed carries the leading bytes its target reads first
+# (see the top of each target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -272,6 +272,16 @@ printf 'ResWidth=1024\nResHeight = 768 \nShowLog=1\n' > "$out/Config/lf"
 printf '[Player]\r\nSoundLevel=-120\r\nUpdatePath=/tmp/a=b\r\n' > "$out/Config/crlf"
 printf 'a=1\n\n[k=v\n\n[Section]\n#comment=x\n=\nno pair\nk=1\nk=2\nlast=unread' > "$out/Config/edges"
 printf 'key%d=%d\n' $(seq 70 | sed p) > "$out/Config/seventy"
+
+# HTTP responses from printf, behind the owner byte and the four piece sizes: with a length, cut
+# short, without a length, LF lines, chunked, a 404, a 206 with its range.
+mkdir -p "$out/HTTPResponse"
+printf '\0\3\20\1\377HTTP/1.0 200 OK\r\nContent-Length: 5\r\nSet-Cookie: a=1; path=/\r\n\r\nhelloEXTRA' > "$out/HTTPResponse/length"
+printf '\0\0\0\0\0HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nshort' > "$out/HTTPResponse/short"
+printf '\1\7\7\7\7HTTP/1.1 200 OK\nETag: "x"\n\nuntil the close' > "$out/HTTPResponse/close"
+printf '\0\40\40\40\40HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n' > "$out/HTTPResponse/chunked"
+printf '\0\1\2\3\4HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\nno' > "$out/HTTPResponse/missing"
+printf '\0\10\10\10\10HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 4-9/10\r\nContent-Length: 6\r\n\r\n456789' > "$out/HTTPResponse/range"
 
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"

@@ -1,0 +1,386 @@
+// An HTTP transfer's life: creation and copy, sending the request, receiving and delivering the
+// response, pausing and resuming with a byte range, and the idle time-out.
+#include "ClientCore/Network/HTTP/HTTPRequest.h"
+
+#include <cstring>
+
+#include "ClientCore/Messaging/MessageBuilder.h"
+#include "ClientCore/Network/NetworkManager.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace ClientCore {
+
+using namespace EngineCore;
+
+namespace {
+const char* const kSourcePath = "ClientCore/Network/HTTP/HTTPRequest";
+constexpr u32 kIOBufferReserve = 1u << 20;
+constexpr int kLogCategoryTransfer = 102;
+
+bool Contains(const Buffer& buffer, const char* text) {
+    return buffer.FindData(static_cast<u32>(std::strlen(text)), reinterpret_cast<const u8*>(text), 0) != 0xFFFFFFFFu;
+}
+}  // namespace
+
+HTTPRequest::HTTPRequest()
+    : iKind(kKindNone),
+      bLFMode(false),
+      pDataCallback(nullptr),
+      pDataUserData1(nullptr),
+      pDataUserData2(nullptr),
+      pPauseTest(nullptr),
+      pPauseUserData1(nullptr),
+      pPauseUserData2(nullptr),
+      pCancelTest(nullptr),
+      pCancelUserData1(nullptr),
+      pCancelUserData2(nullptr),
+      iExpectedLength(0),
+      iRangeStart(0),
+      bLengthAbsent(false),
+      bDone(false),
+      bPaused(false),
+      bStatusOK(true),
+      bClosed(false),
+      iProgress(0),
+      iDelivered(0),
+      iLastResult(0),
+      iSlot(-1),
+      iServerKey(0),
+      bSendPending(false),
+      pNetworkManager(nullptr),
+      iPort(80),
+      iTransport(kTransportTCP),
+      bSecure(false),
+      iSocket(-1),
+      iLastError(0),
+      bFailed(false),
+      bCanceled(false),
+      bAborted(false),
+      bOwnSockets(false),
+      pTLSSession(nullptr),
+      pTLSContext(nullptr) {
+    oIOBuffer.Reserve(kIOBufferReserve);
+}
+
+HTTPRequest::~HTTPRequest() { Stop(); }
+
+HTTPRequest* HTTPRequest::Create(int kind, const String& url, NetworkManager* manager) {
+    if (!manager) return nullptr;
+    HTTPRequest* request = nullptr;
+    if (!Alloc(request, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
+    request->iKind = kind;
+    request->sURL = url;
+    request->pNetworkManager = manager;
+    int port = 80;
+    bool secure = false;
+    NetworkManager::GetHTTPHostName(url, request->sHost, port, secure);
+    return request;
+}
+
+HTTPRequest* HTTPRequest::CreateGetRequest(const String& url, const String& cookies, NetworkManager* manager) {
+    HTTPRequest* request = Create(kKindGet, url, manager);
+    if (!request) return nullptr;
+    request->bOwnSockets = true;
+    MessageBuilder::PrepareHTTPHeader_Get(url, cookies, manager->GetSourcePage(), request->bLFMode,
+                                          &request->sHeaderText);
+    request->BuildRequest(request->sHeaderText);
+    return request;
+}
+
+HTTPRequest* HTTPRequest::CreateDataPostRequest(const String& url, const String& cookies, const Buffer& body,
+                                                NetworkManager* manager) {
+    HTTPRequest* request = Create(kKindDataPost, url, manager);
+    if (!request) return nullptr;
+    request->bOwnSockets = Contains(body, "<soap") && url.FindFirst("https://") == kInvalidIndex;
+    MessageBuilder::PrepareHTTPHeader_Post(url, cookies, manager->GetSourcePage(), body, request->bLFMode,
+                                           &request->sHeaderText, &request->oBody);
+    request->BuildRequest(request->sHeaderText);
+    return request;
+}
+
+HTTPRequest* HTTPRequest::CreateFilePostRequest(const String& url, const String& cookies, const Buffer& data,
+                                                const String& fileName, NetworkManager* manager) {
+    HTTPRequest* request = Create(kKindFilePost, url, manager);
+    if (!request) return nullptr;
+    request->sFileName = fileName;
+    MessageBuilder::PrepareHTTPHeader_FilePost(url, cookies, manager->GetSourcePage(), data, fileName,
+                                               request->bLFMode, &request->sHeaderText, &request->oBody);
+    request->BuildRequest(request->sHeaderText);
+    return request;
+}
+
+void HTTPRequest::BuildRequest(const String& header) {
+    oIOBuffer.SetDataSize(0);
+    if (iKind == kKindGet)
+        MessageBuilder::BuildHTTPMessage_Get(sURL, sHost, header, &oIOBuffer);
+    else
+        MessageBuilder::BuildHTTPMessage_Post(sURL, sHost, header, oBody, &oIOBuffer);
+    bSendPending = true;
+}
+
+void HTTPRequest::SetHost(const String& host, unsigned short port, bool secure) {
+    sConnectionHost = host;
+    iPort = port;
+    bSecure = secure;
+    bAborted = false;
+}
+
+void HTTPRequest::Copy(const HTTPRequest* other) {
+    if (!other || other == this) return;
+    iKind = other->iKind;
+    sURL = other->sURL;
+    sHost = other->sHost;
+    sHeaderText = other->sHeaderText;
+    sExtraHeader = other->sExtraHeader;
+    oBody = other->oBody;
+    sFileName = other->sFileName;
+    bLFMode = other->bLFMode;
+    pDataCallback = other->pDataCallback;
+    pDataUserData1 = other->pDataUserData1;
+    pDataUserData2 = other->pDataUserData2;
+    pPauseTest = other->pPauseTest;
+    pPauseUserData1 = other->pPauseUserData1;
+    pPauseUserData2 = other->pPauseUserData2;
+    pCancelTest = other->pCancelTest;
+    pCancelUserData1 = other->pCancelUserData1;
+    pCancelUserData2 = other->pCancelUserData2;
+    sResponseHeader = other->sResponseHeader;
+    oReceivedBody = other->oReceivedBody;
+    iExpectedLength = other->iExpectedLength;
+    iRangeStart = other->iRangeStart;
+    sReceivedCookies = other->sReceivedCookies;
+    bLengthAbsent = other->bLengthAbsent;
+    bDone = other->bDone;
+    bPaused = other->bPaused;
+    bStatusOK = other->bStatusOK;
+    bClosed = other->bClosed;
+    iProgress = other->iProgress;
+    iDelivered = other->iDelivered;
+    oIdleTimer.Reset();
+    iLastResult = other->iLastResult;
+    iServerKey = other->iServerKey;
+    bSendPending = other->bSendPending;
+    oIOBuffer = other->oIOBuffer;
+    oIOBuffer.Reserve(kIOBufferReserve);
+    pNetworkManager = other->pNetworkManager;
+    sConnectionHost = other->sConnectionHost;
+    iPort = other->iPort;
+    iTransport = other->iTransport;
+    bSecure = other->bSecure;
+    bFailed = other->bFailed;
+    bCanceled = other->bCanceled;
+    bAborted = other->bAborted;
+    bOwnSockets = other->bOwnSockets;
+}
+
+void HTTPRequest::SetDataCallback(DataCallback callback, void* userData1, void* userData2) {
+    pDataCallback = callback;
+    pDataUserData1 = userData1;
+    pDataUserData2 = userData2;
+}
+
+void HTTPRequest::SetPauseTest(TestCallback callback, void* userData1, void* userData2) {
+    pPauseTest = callback;
+    pPauseUserData1 = userData1;
+    pPauseUserData2 = userData2;
+}
+
+void HTTPRequest::SetCancelTest(TestCallback callback, void* userData1, void* userData2) {
+    pCancelTest = callback;
+    pCancelUserData1 = userData1;
+    pCancelUserData2 = userData2;
+}
+
+int HTTPRequest::IdleSeconds() const { return pNetworkManager ? pNetworkManager->GetIdleTimeOut() : 5; }
+
+bool HTTPRequest::SendRequest() {
+    if (iSocket < 0 && !Connect()) return false;
+    const int sent = SendData(oIOBuffer);
+    if (bFailed) return false;
+    if (sent > 0) {
+        const u32 count = static_cast<u32>(sent);
+        iProgress += count;
+        if (count < oIOBuffer.GetSize()) {
+            oIOBuffer.RemoveLeft(count);
+        } else {
+            bSendPending = false;
+            oIOBuffer.SetDataSize(0);
+        }
+    }
+    oIdleTimer.Reset();
+    return true;
+}
+
+void HTTPRequest::OnHeader() {
+    MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::Status, &bStatusOK);
+    iExpectedLength = 0;
+    bLengthAbsent = !MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::ContentLength, &iExpectedLength);
+    iProgress = 0;
+    bool chunked = false;
+    if (MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::TransferCoding, &chunked) && chunked) {
+        // Chunk sizes would end up in the content: such a response is refused.
+        Log::WarningF(kLogCategoryTransfer, "%s : chunked response refused.", sURL.GetText());
+        bFailed = true;
+    }
+
+    // A resumed transfer goes on only when the server sends the range that starts where delivery
+    // stopped; any other answer starts the content over.
+    iRangeStart = 0;
+    if (iDelivered == 0) return;
+    u32 code = 0;
+    String range;
+    MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::StatusCode, &code);
+    String expected("bytes ");
+    expected += String(iDelivered, 10);
+    expected += "-";
+    if (code == 206 && MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::ContentRange, &range) &&
+        range.BeginsBy(expected))
+        iRangeStart = iDelivered;
+    else
+        iDelivered = 0;
+}
+
+void HTTPRequest::TakeBody(const u8* bytes, u32 count) {
+    if (!bLengthAbsent && count > iExpectedLength - iProgress) count = iExpectedLength - iProgress;
+    if (count == 0) return;
+    oReceivedBody.AddData(count, bytes);
+    iProgress += count;
+}
+
+bool HTTPRequest::ReceiveRequest() {
+    if (iSocket < 0 && !Connect()) return false;
+    const int received = ReceiveData(&oIOBuffer);
+    if (received > 0) {
+        if (sResponseHeader.IsEmpty()) {
+            Buffer body;
+            if (MessageBuilder::SplitHTTPMessage(oIOBuffer, &sResponseHeader, &body)) {
+                oIOBuffer.SetDataSize(0);
+                OnHeader();
+                TakeBody(body.GetData(), body.GetSize());
+            } else if (oIOBuffer.GetSize() >= MessageBuilder::kMaxHTTPHeaderSize) {
+                Log::WarningF(kLogCategoryTransfer, "%s : response header too long.", sURL.GetText());
+                bFailed = true;
+            }
+        } else {
+            TakeBody(oIOBuffer.GetData(), oIOBuffer.GetSize());
+            oIOBuffer.SetDataSize(0);
+        }
+        if (bFailed) return false;
+        bDone = !sResponseHeader.IsEmpty() && !bLengthAbsent && iProgress == iExpectedLength;
+        oIdleTimer.Reset();
+        return bStatusOK ? bDone : true;
+    }
+    if (bFailed) return false;
+    if (bClosed && !bDone) {
+        // The end of the stream ends a body of unknown length; anything shorter than announced fails.
+        if (!sResponseHeader.IsEmpty() && bLengthAbsent) {
+            bDone = true;
+        } else {
+            Log::WarningF(kLogCategoryTransfer, "%s : connection closed before the end of the response.",
+                          sURL.GetText());
+            bFailed = true;
+            return false;
+        }
+    }
+    return bDone;
+}
+
+bool HTTPRequest::ProcessRequest() {
+    const bool hasHeader = !sResponseHeader.IsEmpty();
+    if (!pDataCallback) {
+        iLastResult = kDataFinished;
+        if (hasHeader) {
+            oReceivedBody.Realloc(0);
+            MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
+        }
+        return hasHeader;
+    }
+
+    const u32 size = oReceivedBody.GetSize();
+    const char* data = size > 0 ? reinterpret_cast<const char*>(oReceivedBody.GetData()) : nullptr;
+    const unsigned total = bLengthAbsent ? 0 : iRangeStart + iExpectedLength;
+    const unsigned answer = pDataCallback(data, bStatusOK ? size : kSizeBadStatus, total, bDone,
+                                          sResponseHeader.GetText(), pDataUserData1, pDataUserData2);
+    const bool changed = answer != iLastResult;
+    iLastResult = answer;
+    switch (answer) {
+        case kDataFinished:
+            bDone = true;
+            iDelivered += size;
+            MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
+            oReceivedBody.Realloc(0);
+            return true;
+        case kDataPause:
+            SetPaused(true);
+            return false;
+        case kDataKeep:
+            if (!bLengthAbsent) oIdleTimer.Reset();
+            return false;
+        case kDataCannotProcess:
+            Log::WarningF(kLogCategoryTransfer, "%s cannot be processed.", sURL.GetText());
+            iDelivered += size;
+            oReceivedBody.Realloc(0);
+            return true;
+        case kDataNothing:
+            if (changed) oIdleTimer.Reset();
+            return false;
+        default:
+            iDelivered += size;
+            oReceivedBody.SetDataSize(0);
+            if (changed) oIdleTimer.Reset();
+            return false;
+    }
+}
+
+bool HTTPRequest::IdleTimeOut() {
+    oIdleTimer.Update();
+    float limit = static_cast<float>(IdleSeconds());
+    if (sResponseHeader.IsEmpty()) limit *= 2.0f;
+    return oIdleTimer.GetElapsed() > limit;
+}
+
+void HTTPRequest::ResetResponse() {
+    sResponseHeader.Empty();
+    oReceivedBody.SetDataSize(0);
+    iExpectedLength = 0;
+    iRangeStart = 0;
+    bLengthAbsent = false;
+    bDone = false;
+    bStatusOK = true;
+    bClosed = false;
+    bFailed = false;
+}
+
+void HTTPRequest::SetPaused(bool paused) {
+    if (bPaused == paused) return;
+    bPaused = paused;
+    Disconnect();
+    oIdleTimer.Reset();
+    bCanceled = false;
+    if (!paused) return;
+    if (iProgress != 0) {
+        sExtraHeader = "Range: bytes=";
+        sExtraHeader += String(iDelivered, 10);
+        sExtraHeader += bLFMode ? "-\n" : "-\r\n";
+    }
+    ResetResponse();
+    iProgress = 0;
+    String header = sHeaderText;
+    header += sExtraHeader;
+    BuildRequest(header);
+}
+
+bool HTTPRequest::ResumeRequest() {
+    const bool stay = pPauseTest ? pPauseTest(pPauseUserData1, pPauseUserData2) : false;
+    SetPaused(stay);
+    return !bPaused;
+}
+
+bool HTTPRequest::IsExternallyCanceled() {
+    return pCancelTest ? pCancelTest(pCancelUserData1, pCancelUserData2) : false;
+}
+
+}  // namespace ClientCore
+}  // namespace Velmora

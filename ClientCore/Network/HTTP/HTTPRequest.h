@@ -1,0 +1,181 @@
+// One HTTP transfer: its prepared request, its connection (plain TCP, TLS, or TCP through a SOCKS 4
+// proxy), the sending of the request, the receiving of the response, the hand-over of the body to
+// its owner, pausing and resuming with a byte range, and the idle time-out.
+#pragma once
+
+#include <openssl/types.h>
+
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Threads/Timer.h"
+
+namespace Velmora {
+namespace ClientCore {
+
+using EngineCore::Buffer;
+using EngineCore::String;
+using EngineCore::u32;
+
+class NetworkManager;
+
+// The worker thread connects, sends and receives; the main thread delivers, times out, pauses and
+// cancels, holding the connection manager's lock while the worker may still touch the request.
+class HTTPRequest {
+public:
+    enum Kind { kKindNone = 0, kKindGet = 1, kKindDataPost = 2, kKindFilePost = 3 };
+    // Only TCP exists on this platform; the other transports of the format do nothing.
+    enum Transport { kTransportTCP = 1 };
+
+    // Answers of the data callback besides a count of bytes consumed.
+    static constexpr unsigned kDataFinished = 0;
+    static constexpr unsigned kDataPause = static_cast<unsigned>(-256);
+    static constexpr unsigned kDataKeep = static_cast<unsigned>(-16);
+    static constexpr unsigned kDataCannotProcess = static_cast<unsigned>(-2);
+    static constexpr unsigned kDataNothing = static_cast<unsigned>(-1);
+    // The size the data callback is given for a response whose status is not accepted.
+    static constexpr unsigned kSizeBadStatus = static_cast<unsigned>(-2);
+
+    // (data or null, size or kSizeBadStatus, total expected, done, response header, user data 1, 2).
+    typedef unsigned (*DataCallback)(const char* data, unsigned size, unsigned total, bool done,
+                                     const char* header, void* userData1, void* userData2);
+    typedef bool (*TestCallback)(void* userData1, void* userData2);
+
+    HTTPRequest();
+    // Stops the transport and frees everything.
+    ~HTTPRequest();
+    HTTPRequest(const HTTPRequest&) = delete;
+    HTTPRequest& operator=(const HTTPRequest&) = delete;
+
+    // Null without a network manager or memory. The request is built at once, send pending.
+    static HTTPRequest* CreateGetRequest(const String& url, const String& cookies, NetworkManager* manager);
+    static HTTPRequest* CreateDataPostRequest(const String& url, const String& cookies, const Buffer& body,
+                                              NetworkManager* manager);
+    static HTTPRequest* CreateFilePostRequest(const String& url, const String& cookies, const Buffer& data,
+                                              const String& fileName, NetworkManager* manager);
+
+    void SetNetworkManager(NetworkManager* manager) { pNetworkManager = manager; }
+    void SetProtocol(int transport) { iTransport = transport; }
+    int GetProtocol() const { return iTransport; }
+    void SetHost(const String& host, unsigned short port, bool secure);
+    const String& GetHostName() const { return sConnectionHost; }
+    int GetHostPort() const { return iPort; }
+    // Every field but the idle timer, the slot and the connection (the other must hold none).
+    void Copy(const HTTPRequest* other);
+
+    void SetDataCallback(DataCallback callback, void* userData1, void* userData2);
+    void SetPauseTest(TestCallback callback, void* userData1, void* userData2);
+    void SetCancelTest(TestCallback callback, void* userData1, void* userData2);
+
+    // Transport.
+    bool Connect();
+    bool Reconnect();
+    void Disconnect();
+    void Stop() { Disconnect(); }
+    bool Connected() const { return iSocket >= 0; }
+    // Bytes sent, 0 for none, -1 on failure.
+    int SendData(const Buffer& data);
+    // Bytes appended to data, 0 when nothing was there, -1 on failure; a close sets the closed flag.
+    int ReceiveData(Buffer* data);
+    int GetNetworkError() const;
+    int GetSocket() const { return iSocket; }
+    void SetSocket(int socket) { iSocket = socket; }
+
+    // Transfer. SendRequest and ReceiveRequest run on the worker thread when the socket is
+    // writable or readable; ProcessRequest on the main thread, true once the transfer is finished.
+    bool SendRequest();
+    bool ReceiveRequest();
+    bool ProcessRequest();
+    // True once idle past the network manager's time-out, doubled while no header has arrived.
+    bool IdleTimeOut();
+    void ResetIdleTimeOut() { oIdleTimer.Reset(); }
+    void SetPaused(bool paused);
+    bool IsPaused() const { return bPaused; }
+    // Asks the pause test and applies its answer; true when no longer paused.
+    bool ResumeRequest();
+    bool IsExternallyCanceled();
+    bool HasFailed() const { return bFailed; }
+    bool IsDead() const { return bCanceled || bAborted; }
+    bool IsAborted() const { return bAborted; }
+    void SetCanceled(bool canceled) { bCanceled = canceled; }
+    bool IsDone() const { return bDone; }
+    bool IsSendPending() const { return bSendPending; }
+    bool DontUseExternalCallback() const { return bOwnSockets; }
+
+    int GetKind() const { return iKind; }
+    const String& GetURL() const { return sURL; }
+    const String& GetResponseHeader() const { return sResponseHeader; }
+    const String& GetReceivedCookies() const { return sReceivedCookies; }
+    // The complete request while it is being sent; the received bytes afterwards.
+    const Buffer& GetIOBuffer() const { return oIOBuffer; }
+    u32 GetDelivered() const { return iDelivered; }
+    int GetSlot() const { return iSlot; }
+    void SetSlot(int slot) { iSlot = slot; }
+    u32 GetServerKey() const { return iServerKey; }
+    void SetServerKey(u32 key) { iServerKey = key; }
+
+private:
+    static HTTPRequest* Create(int kind, const String& url, NetworkManager* manager);
+    bool InitAddress(struct sockaddr_in& address, bool useProxy);
+    bool ConnectTo(const struct sockaddr_in& address);
+    bool StartTLS();
+    void FreeTLS();
+    void BuildRequest(const String& header);
+    // The body bytes just received, cut to the announced length.
+    void TakeBody(const EngineCore::u8* bytes, u32 count);
+    void OnHeader();
+    void ResetResponse();
+    int IdleSeconds() const;
+
+    int iKind;
+    String sURL;
+    String sHost;
+    String sHeaderText;
+    String sExtraHeader;
+    Buffer oBody;
+    String sFileName;
+    bool bLFMode;
+    DataCallback pDataCallback;
+    void* pDataUserData1;
+    void* pDataUserData2;
+    TestCallback pPauseTest;
+    void* pPauseUserData1;
+    void* pPauseUserData2;
+    TestCallback pCancelTest;
+    void* pCancelUserData1;
+    void* pCancelUserData2;
+    String sResponseHeader;
+    Buffer oReceivedBody;
+    u32 iExpectedLength;
+    // Body bytes delivered before this response: the start of a continued range.
+    u32 iRangeStart;
+    String sReceivedCookies;
+    bool bLengthAbsent;
+    bool bDone;
+    bool bPaused;
+    bool bStatusOK;
+    bool bClosed;
+    u32 iProgress;
+    u32 iDelivered;
+    EngineCore::Timer oIdleTimer;
+    unsigned iLastResult;
+    int iSlot;
+    u32 iServerKey;
+    bool bSendPending;
+    Buffer oIOBuffer;
+    NetworkManager* pNetworkManager;
+    String sConnectionHost;
+    int iPort;
+    int iTransport;
+    bool bSecure;
+    int iSocket;
+    int iLastError;
+    bool bFailed;
+    bool bCanceled;
+    bool bAborted;
+    bool bOwnSockets;
+    SSL* pTLSSession;
+    SSL_CTX* pTLSContext;
+};
+
+}  // namespace ClientCore
+}  // namespace Velmora

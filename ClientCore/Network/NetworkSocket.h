@@ -1,0 +1,38 @@
+// The socket steps that the HTTP and QMBIN connections share: an IPv4 address from a host name, a
+// TCP socket with the client's options, and the SOCKS 4 CONNECT exchange with a proxy.
+#pragma once
+
+#include <netinet/in.h>
+
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+
+namespace Velmora {
+namespace ClientCore {
+
+using EngineCore::String;
+
+namespace NetworkSocket {
+
+// A dotted quad is taken as it is (except 255.255.255.255); any other name is resolved and its
+// first IPv4 address taken. False when the name does not resolve.
+bool ResolveIPv4(const String& name, unsigned short port, sockaddr_in* address);
+
+// A blocking TCP socket without delay, whose sends and receives give up after idleSeconds and
+// whose close lingers as long; -1 on failure.
+int OpenTCPSocket(int idleSeconds);
+
+// Sends every byte unless the peer is gone (never raises SIGPIPE); false on failure.
+bool SendAll(int socket, const void* bytes, unsigned size);
+
+enum class ProxyReply { Granted, Denied, Failed };
+
+// On a socket connected to a SOCKS 4 proxy: asks it to connect to host:port and waits at most
+// timeoutSeconds for its answer. Failed covers send errors, a closed or silent proxy.
+ProxyReply Socks4Connect(int socket, const String& host, unsigned short port, int timeoutSeconds);
+
+// Shuts the socket down both ways and closes it.
+void Close(int socket);
+
+}  // namespace NetworkSocket
+}  // namespace ClientCore
+}  // namespace Velmora

@@ -1,0 +1,216 @@
+#include "ClientCore/Network/HTTP/HTTPRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "ClientCore/Network/NetworkManager.h"
+#include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/ScriptedServer.h"
+
+using namespace Velmora::ClientCore;
+using namespace Velmora::Test;
+using Velmora::EngineCore::Buffer;
+using Velmora::EngineCore::String;
+
+namespace {
+
+class HTTPRequestTest : public ::testing::Test {
+protected:
+    // A GET of path on the scripted server, with the delivery collector as its owner.
+    HTTPRequest* Start(ScriptedServer& server, const std::string& path = "/file.bin") {
+        EXPECT_GT(server.GetPort(), 0);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + path;
+        HTTPRequest* request = HTTPRequest::CreateGetRequest(url.c_str(), "", &oManager);
+        request->SetHost("127.0.0.1", static_cast<unsigned short>(server.GetPort()), false);
+        request->SetDataCallback(&Delivery::Take, &oDelivery, nullptr);
+        return request;
+    }
+    void TearDown() override { Velmora::EngineCore::Free(pRequest); }
+
+    TemporaryFolder oFolder;
+    NetworkManager oManager;
+    Delivery oDelivery;
+    HTTPRequest* pRequest = nullptr;
+};
+
+TEST_F(HTTPRequestTest, DeliversTheBytesCurlGets) {
+    std::string body;
+    for (int i = 0; i < 70000; ++i) body += static_cast<char>(i * 7 % 251);
+    std::string escaped;
+    for (unsigned char c : body) {
+        char hex[8];
+        snprintf(hex, sizeof(hex), "\\u%04x", c);
+        escaped += hex;
+    }
+    const std::string reply = R"(["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 70000\r\nSet-Cookie: s=1; path=/\r\n\r\n"], ["send", ")" + escaped + R"("])";
+    ScriptedServer server(R"({"connections": [[)" + reply + "], [" + reply + "]]}", oFolder);
+    pRequest = Start(server);
+    ASSERT_EQ(RunTransfer(*pRequest), Outcome::Finished);
+    EXPECT_TRUE(oDelivery.sawDone);
+    EXPECT_EQ(oDelivery.totals.back(), 70000u);
+    EXPECT_STREQ(pRequest->GetReceivedCookies().GetText(), "s=1; ");
+    EXPECT_EQ(server.Request(0), "GET /file.bin HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: Tamrix WebPlayer\r\n"
+                                 "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"
+                                 "Referer: localhost\r\n\r\n");
+
+    std::string fromCurl;
+    ASSERT_TRUE(RunToolText("curl -s http://127.0.0.1:" + std::to_string(server.GetPort()) + "/file.bin | od -An -v -tx1",
+                            fromCurl));
+    std::vector<unsigned char> input(oDelivery.data.begin(), oDelivery.data.end()), dumped;
+    ASSERT_TRUE(RunTool("od -An -v -tx1", input, dumped));
+    std::string dump(dumped.begin(), dumped.end());
+    while (!dump.empty() && dump.back() == '\n') dump.pop_back();
+    EXPECT_EQ(dump, fromCurl);
+    EXPECT_EQ(oDelivery.data, body);
+}
+
+// Responses that end well, and what the owner was told.
+TEST_F(HTTPRequestTest, ResponsesThatFinish) {
+    const struct {
+        const char* name;
+        const char* steps;
+        const char* body;
+        unsigned total;
+    } cases[] = {
+        {"split header", R"(["send", "HTTP/1.0 200 OK\r\nContent-Le"], ["sleep", 0.2], ["send", "ngth: 3\r\n\r\nabc"])",
+         "abc", 3},
+        {"close without length", R"(["send", "HTTP/1.0 200 OK\r\n\r\nuntil"], ["sleep", 0.2], ["send", " the end"])",
+         "until the end", 0},
+        {"length 0", R"(["send", "HTTP/1.0 204 No Content\r\nContent-Length: 0\r\n\r\n"], ["sleep", 5])", "", 0},
+        {"long body trimmed", R"(["send", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nkeepDROPPED"], ["sleep", 5])",
+         "keep", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        ScriptedServer server(std::string(R"({"connections": [[["request"], )") + c.steps + "]]}", folder);
+        oDelivery = Delivery();
+        HTTPRequest* request = Start(server);
+        EXPECT_EQ(RunTransfer(*request), Outcome::Finished);
+        EXPECT_EQ(oDelivery.data, c.body);
+        EXPECT_TRUE(oDelivery.sawDone);
+        EXPECT_EQ(oDelivery.totals.back(), c.total);
+        Velmora::EngineCore::Free(request);
+    }
+}
+
+TEST_F(HTTPRequestTest, NotFoundIsGivenTheBadSize) {
+    ScriptedServer server(
+        R"({"connections": [[["request"], ["send", "HTTP/1.0 404 Not Found\r\nX: 200 OK\r\nContent-Length: 2\r\n\r\nno"]]]})",
+        oFolder);
+    pRequest = Start(server);
+    LogRecorder log;
+    EXPECT_EQ(RunTransfer(*pRequest), Outcome::Finished);
+    EXPECT_TRUE(log.Has("102:http://127.0.0.1:" + std::to_string(server.GetPort()) + "/file.bin cannot be processed."));
+    ASSERT_FALSE(oDelivery.sizes.empty());
+    EXPECT_EQ(oDelivery.sizes.back(), HTTPRequest::kSizeBadStatus);
+    EXPECT_TRUE(oDelivery.data.empty());
+}
+
+// Posts go out whole, the larger ones in several sends.
+TEST_F(HTTPRequestTest, PostsReachTheServerWhole) {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data += static_cast<char>('a' + i % 26);
+    Buffer bytes;
+    bytes.AddData(static_cast<Velmora::EngineCore::u32>(data.size()), data.data());
+    for (int kind = 0; kind < 2; ++kind) {
+        TemporaryFolder folder;
+        ScriptedServer server(
+            R"({"connections": [[["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"]]]})", folder);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/post";
+        HTTPRequest* request = kind == 0 ? HTTPRequest::CreateDataPostRequest(url.c_str(), "k=v", bytes, &oManager)
+                                         : HTTPRequest::CreateFilePostRequest(url.c_str(), "", bytes, "f.bin", &oManager);
+        ASSERT_NE(request, nullptr);
+        const std::string expected(reinterpret_cast<const char*>(request->GetIOBuffer().GetData()),
+                                   request->GetIOBuffer().GetSize());
+        EXPECT_GT(expected.size(), 40000u);
+        request->SetHost("127.0.0.1", static_cast<unsigned short>(server.GetPort()), false);
+        oDelivery = Delivery();
+        request->SetDataCallback(&Delivery::Take, &oDelivery, nullptr);
+        EXPECT_EQ(RunTransfer(*request), Outcome::Finished);
+        EXPECT_EQ(server.Request(0), expected);
+        EXPECT_EQ(oDelivery.data, "ok");
+        Velmora::EngineCore::Free(request);
+    }
+}
+
+TEST_F(HTTPRequestTest, BrokenResponsesFail) {
+    const std::string big = "HTTP/1.0 200 OK\\r\\nX: " + std::string(65536, 'a') + "\\r\\n\\r\\n";
+    const struct {
+        const char* name;
+        std::string steps;
+    } cases[] = {
+        {"early close", R"(["send", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nshort"])"},
+        {"chunked", R"(["send", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"], ["sleep", 5])"},
+        {"close before header", R"(["send", "HTTP/1.0 200 OK\r\n"])"},
+        {"header past 64 KiB", R"(["send", ")" + big + R"("], ["sleep", 5])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        ScriptedServer server(R"({"connections": [[["request"], )" + c.steps + "]]}", folder);
+        HTTPRequest* request = Start(server);
+        EXPECT_EQ(RunTransfer(*request, 4), Outcome::Failed);
+        Velmora::EngineCore::Free(request);
+    }
+}
+
+TEST_F(HTTPRequestTest, SilenceTimesOutAfterTwiceTheIdleTimeBeforeTheHeaderAndOnceAfter) {
+    oManager.SetIdleTimeOut(1);
+    const struct {
+        const char* steps;
+        double least;
+    } cases[] = {
+        {R"(["sleep", 6])", 2.0},
+        {R"(["send", "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nab"], ["sleep", 6])", 1.0},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        ScriptedServer server(std::string(R"({"connections": [[["request"], )") + c.steps + "]]}", folder);
+        HTTPRequest* request = Start(server);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunTransfer(*request), Outcome::TimedOut);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(seconds, c.least);
+        EXPECT_LT(seconds, c.least + 2.5);
+        Velmora::EngineCore::Free(request);
+    }
+}
+
+TEST_F(HTTPRequestTest, PausedTransferAsksForTheRestAndTakesOnlyAMatchingRange) {
+    const char* head = R"(["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n0123"], ["sleep", 1])";
+    const struct {
+        const char* name;
+        const char* second;
+        unsigned delivered;
+    } cases[] = {
+        {"206 continues",
+         R"(["request"], ["send", "HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 4-9/10\r\nContent-Length: 6\r\n\r\n456789"])",
+         10},
+        {"200 restarts", R"(["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n0123456789"])", 10},
+        {"206 elsewhere restarts",
+         R"(["request"], ["send", "HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 0-9/10\r\nContent-Length: 10\r\n\r\n0123456789"])",
+         10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        ScriptedServer server(std::string(R"({"connections": [[)") + head + "], [" + c.second + "]]}", folder);
+        oDelivery = Delivery();
+        oDelivery.pauseAt = 4;
+        HTTPRequest* request = Start(server);
+        EXPECT_EQ(RunTransfer(*request), Outcome::Finished);
+        EXPECT_TRUE(oDelivery.paused);
+        EXPECT_NE(server.Request(1).find("\r\nRange: bytes=4-\r\n\r\n"), std::string::npos) << server.Request(1);
+        EXPECT_EQ(oDelivery.data, "0123456789");
+        EXPECT_EQ(oDelivery.totals.back(), 10u);
+        EXPECT_EQ(request->GetDelivered(), c.delivered);
+        Velmora::EngineCore::Free(request);
+    }
+}
+
+}  // namespace
