@@ -54,7 +54,11 @@ unsigned char LatinCode(unsigned codePoint) {
 // The code point at text[i] and the index after it; U+FFFD for a malformed sequence.
 unsigned DecodeUTF8(const unsigned char* text, int& i) {
     const unsigned lead = text[i++];
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0) return 0xFFFD;
     unsigned codePoint = extra == 0 ? lead : lead & (0x3F >> extra);
     for (; extra > 0; --extra) {

@@ -99,7 +99,8 @@ void Game::ApplyOption(u32 index, u32 value) {
                 static const s16 kRotations[] = {0, -90, 180, 90};
                 if (GFXDevice* device = InitialisedGraphicsDevice())
                     device->oInput.iViewportRotation = kRotations[value];
-                if (INPDevice* input = Kernel::GetInstance()->GetINPDevice()) input->SetViewportRotation(kRotations[value]);
+                if (INPDevice* input = Kernel::GetInstance()->GetINPDevice())
+                    input->SetViewportRotation(kRotations[value]);
             }
             break;
         case kOptionHomeButtonMenuAllowed:

@@ -61,7 +61,8 @@ bool INPDevice::EnableJoypadHandling() {
         // The first hat is the d-pad.
         device.bHat = hats > 0;
         if (device.bHat) Log::Message(Log::kCategoryNone, "INPDevice : --> found Hatswitch");
-        device.iButtonCount = static_cast<u8>(buttons < static_cast<int>(kJoypadButtonCount) ? buttons : kJoypadButtonCount);
+        device.iButtonCount =
+            static_cast<u8>(buttons < static_cast<int>(kJoypadButtonCount) ? buttons : kJoypadButtonCount);
     }
     bJoypadHandled = true;
     return true;

@@ -1,8 +1,8 @@
 // The input device's platform side: the events the shell hands over, the pointer, window and
 // keyboard sampled each frame, and the pointer moved on request.
-#include "EngineCore/LowLevel/Input/INPDevice.h"
-
 #include <cmath>
+
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -1,8 +1,7 @@
 // Joypads from SDL's virtual joysticks: the scan and its log, the sticks, buttons and hat of
 // each frame, presence, rescans and the readers' defaults.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -64,20 +63,20 @@ TEST_F(INPDeviceJoypadsTest, ScanLogsWhatItFinds) {
     EXPECT_TRUE(pDevice->EnableJoypadHandling());
     EXPECT_TRUE(pDevice->IsJoypadHandled());
     EXPECT_EQ(recorder.Get(), (std::vector<std::string>{
-                             "1:INPDevice : 2 devices found",
-                             "1:INPDevice : 1 gamepad devices found",
-                             "0:INPDevice : --> inputs count : 47",
-                             "0:INPDevice : --> axis count : 6",
-                             "0:INPDevice : --> button count : 40",
-                             "0:INPDevice : --> found GamePad",
-                             "0:INPDevice : --> found X (-32768 to 32767)",
-                             "0:INPDevice : --> found Y (-32768 to 32767)",
-                             "0:INPDevice : --> found Z (-32768 to 32767)",
-                             "0:INPDevice : --> found Rx (-32768 to 32767)",
-                             "0:INPDevice : --> found Ry (-32768 to 32767)",
-                             "0:INPDevice : --> found Rz (-32768 to 32767)",
-                             "0:INPDevice : --> found Hatswitch",
-                         }));
+                                  "1:INPDevice : 2 devices found",
+                                  "1:INPDevice : 1 gamepad devices found",
+                                  "0:INPDevice : --> inputs count : 47",
+                                  "0:INPDevice : --> axis count : 6",
+                                  "0:INPDevice : --> button count : 40",
+                                  "0:INPDevice : --> found GamePad",
+                                  "0:INPDevice : --> found X (-32768 to 32767)",
+                                  "0:INPDevice : --> found Y (-32768 to 32767)",
+                                  "0:INPDevice : --> found Z (-32768 to 32767)",
+                                  "0:INPDevice : --> found Rx (-32768 to 32767)",
+                                  "0:INPDevice : --> found Ry (-32768 to 32767)",
+                                  "0:INPDevice : --> found Rz (-32768 to 32767)",
+                                  "0:INPDevice : --> found Hatswitch",
+                              }));
     Frame();
     EXPECT_EQ(pDevice->GetJoypadType(0), 1);
     EXPECT_FLOAT_EQ(pDevice->GetJoypadBatteryLevel(0), 1.0f);
@@ -175,8 +174,8 @@ TEST_F(INPDeviceJoypadsTest, FortyButtonsAndTheHat) {
         Uint8 iHat;
         std::vector<int> aDown;
     };
-    const Case cases[] = {{SDL_HAT_UP, {28}},       {SDL_HAT_DOWN, {29}},         {SDL_HAT_LEFT, {30}},
-                          {SDL_HAT_RIGHT, {31}},    {SDL_HAT_LEFTDOWN, {29, 30}}, {SDL_HAT_RIGHTUP, {28, 31}},
+    const Case cases[] = {{SDL_HAT_UP, {28}},    {SDL_HAT_DOWN, {29}},         {SDL_HAT_LEFT, {30}},
+                          {SDL_HAT_RIGHT, {31}}, {SDL_HAT_LEFTDOWN, {29, 30}}, {SDL_HAT_RIGHTUP, {28, 31}},
                           {SDL_HAT_CENTERED, {}}};
     for (const Case& c : cases) {
         SDL_JoystickSetVirtualHat(joystick, 0, c.iHat);

@@ -18,11 +18,14 @@ struct Received {
     int iKey;
     int iDown;
     int iCharacter;
-    bool operator==(const Received& o) const { return iKey == o.iKey && iDown == o.iDown && iCharacter == o.iCharacter; }
+    bool operator==(const Received& o) const {
+        return iKey == o.iKey && iDown == o.iDown && iCharacter == o.iCharacter;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Received& r) {
-    return out << "{key " << r.iKey << ", down " << r.iDown << ", char 0x" << std::hex << r.iCharacter << std::dec << "}";
+    return out << "{key " << r.iKey << ", down " << r.iDown << ", char 0x" << std::hex << r.iCharacter << std::dec
+               << "}";
 }
 
 class INPDeviceKeysTest : public ::testing::Test {
@@ -74,10 +77,10 @@ TEST_F(INPDeviceKeysTest, KeyOfEachPressFromItsPositionOrItsCharacter) {
         {SDL_SCANCODE_0, 0xE0, "\xc3\xa0", 109, 0xE0},
         {SDL_SCANCODE_9, 0xE7, "\xc3\xa7", 110, 0xE7},
         {SDL_SCANCODE_APOSTROPHE, 0xF9, "\xc3\xb9", 111, 0xF9},
-        {SDL_SCANCODE_4, SDLK_4, "\xc2\xa4", 255, 0xA4},  // the currency sign counts only when polled
-        {SDL_SCANCODE_MINUS, 0xDF, "\xc3\x9f", 255, 0xDF},  // unlisted: no key, its character
+        {SDL_SCANCODE_4, SDLK_4, "\xc2\xa4", 255, 0xA4},            // the currency sign counts only when polled
+        {SDL_SCANCODE_MINUS, 0xDF, "\xc3\x9f", 255, 0xDF},          // unlisted: no key, its character
         {SDL_SCANCODE_G, SDLK_g, "\xf0\x9f\x91\x8d", 255, 0xD83D},  // two UTF-16 units: the first
-        {SDL_SCANCODE_G, SDLK_g, "a\xf0\x9f\x91\x8d", 0, 0},  // three: no character
+        {SDL_SCANCODE_G, SDLK_g, "a\xf0\x9f\x91\x8d", 0, 0},        // three: no character
         // Named keys by their position, with their control characters when no text comes.
         {SDL_SCANCODE_UP, SDLK_UP, nullptr, 30, 0x1E},
         {SDL_SCANCODE_DOWN, SDLK_DOWN, nullptr, 31, 0x1F},
@@ -146,12 +149,9 @@ TEST_F(INPDeviceKeysTest, ModifiersBypassTheQueue) {
         SDL_Scancode eScancode;
         SDL_Keycode iKeycode;
         INPDevice::Key iKey;
-    } cases[] = {{SDL_SCANCODE_LCTRL, SDLK_LCTRL, 26},
-                 {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 27},
-                 {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 28},
-                 {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 29},
-                 {SDL_SCANCODE_LGUI, SDLK_LGUI, 112},
-                 {SDL_SCANCODE_RGUI, SDLK_RGUI, 112}};
+    } cases[] = {{SDL_SCANCODE_LCTRL, SDLK_LCTRL, 26},   {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 27},
+                 {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 28}, {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 29},
+                 {SDL_SCANCODE_LGUI, SDLK_LGUI, 112},    {SDL_SCANCODE_RGUI, SDLK_RGUI, 112}};
     for (const auto& c : cases) {
         oDevice.HandleEvent(KeyEvent(true, c.eScancode, c.iKeycode));
         EXPECT_TRUE(oDevice.IsKeyDown(c.iKey)) << c.eScancode;

@@ -114,11 +114,11 @@ TEST_F(INPDeviceTest, PointerIsNormalisedOverTheInputRectangle) {
         bool bInside;
     };
     const Case cases[] = {
-        {40, 20, -1.0f, 1.0f, true},     // top left
-        {240, 120, 1.0f, -1.0f, true},   // bottom right
-        {140, 70, 0.0f, 0.0f, true},     // centre
-        {39, 70, -1.01f, 0.0f, false},   // just left of it
-        {140, 121, 0.0f, -1.02f, false}, // just below
+        {40, 20, -1.0f, 1.0f, true},      // top left
+        {240, 120, 1.0f, -1.0f, true},    // bottom right
+        {140, 70, 0.0f, 0.0f, true},      // centre
+        {39, 70, -1.01f, 0.0f, false},    // just left of it
+        {140, 121, 0.0f, -1.02f, false},  // just below
     };
     for (const Case& c : cases) {
         oSource.iPointerX = c.x;
@@ -156,7 +156,9 @@ TEST_F(INPDeviceTest, WheelStepIsSeenForOneFrame) {
         bool bFlipped, bUp, bDown;
     };
     const Case cases[] = {
-        {0, 1, false, true, false}, {0, -2, false, false, true}, {0, 1, true, false, true},
+        {0, 1, false, true, false},
+        {0, -2, false, false, true},
+        {0, 1, true, false, true},
         {3, 0, false, false, false},  // horizontal: nothing
     };
     for (const Case& c : cases) {
@@ -235,7 +237,7 @@ TEST_F(INPDeviceTest, HostPositionsFollowTheViewportRotation) {
         s16 iDegrees;
         float fX, fY;
     };
-    const Case cases[] = {{-450, 0.25f, -0.5f}, {-90, 0.25f, -0.5f}, {270, 0.25f, -0.5f}, {-270, -0.25f, 0.5f},
+    const Case cases[] = {{-450, 0.25f, -0.5f}, {-90, 0.25f, -0.5f}, {270, 0.25f, -0.5f},   {-270, -0.25f, 0.5f},
                           {90, -0.25f, 0.5f},   {450, -0.25f, 0.5f}, {-180, -0.5f, -0.25f}, {180, -0.5f, -0.25f},
                           {540, -0.5f, -0.25f}, {0, 0.5f, 0.25f},    {45, 0.5f, 0.25f}};
     for (const Case& c : cases) {
@@ -298,7 +300,8 @@ TEST_F(INPDeviceTest, ResetAndShutdown) {
     oDevice.Update();
     // The queue was emptied; the press still waiting for its text comes after the reset.
     KeyChanges changes;
-    while (INPDevice::KeyboardEvent* event = oDevice.PeekNextKeyboardEvent()) changes.emplace_back(event->iKey, event->iDown);
+    while (INPDevice::KeyboardEvent* event = oDevice.PeekNextKeyboardEvent())
+        changes.emplace_back(event->iKey, event->iDown);
     EXPECT_EQ(changes, (KeyChanges{{2, 1}}));
     EXPECT_TRUE(oDevice.Shutdown());
     EXPECT_EQ(oSource.iShowCursorCalls, 1);
