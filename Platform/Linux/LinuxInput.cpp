@@ -75,6 +75,12 @@ unsigned short FirstUTF16Unit(unsigned codePoint) {
 
 }  // namespace
 
+unsigned TranslateMouseButtons(unsigned state) {
+    return ((state & SDL_BUTTON_LMASK) ? 0x01u : 0u) | ((state & SDL_BUTTON_RMASK) ? 0x02u : 0u) |
+           ((state & SDL_BUTTON_MMASK) ? 0x04u : 0u) | ((state & SDL_BUTTON_X1MASK) ? 0x08u : 0u) |
+           ((state & SDL_BUTTON_X2MASK) ? 0x10u : 0u);
+}
+
 KeyStroke TranslateKey(int scancode, int keycode, bool down) {
     KeyStroke stroke;
     stroke.bDown = down;
@@ -198,9 +204,7 @@ void SDLInputSource::GetPointer(int& x, int& y, unsigned& buttons) {
     SDL_GetWindowPosition(pWindow, &windowX, &windowY);
     x -= windowX;
     y -= windowY;
-    buttons = ((state & SDL_BUTTON_LMASK) ? 0x01u : 0u) | ((state & SDL_BUTTON_RMASK) ? 0x02u : 0u) |
-              ((state & SDL_BUTTON_MMASK) ? 0x04u : 0u) | ((state & SDL_BUTTON_X1MASK) ? 0x08u : 0u) |
-              ((state & SDL_BUTTON_X2MASK) ? 0x10u : 0u);
+    buttons = TranslateMouseButtons(state);
 }
 
 bool SDLInputSource::IsActive() {

@@ -100,6 +100,9 @@ private:
     std::array<bool, kScancodeCount> aIsPressed;
 };
 
+// SDL's button state (left, middle, right, then the side buttons) in the engine's order: left
+// bit 0, right bit 1, middle bit 2, the side buttons bits 3 and 4.
+unsigned TranslateMouseButtons(unsigned state);
 // The stroke of a key without text: its named key, else the character of its key code.
 KeyStroke TranslateKey(int scancode, int keycode, bool down);
 // The Latin-1 code (0x80 for the euro sign, 0 for others) and the first UTF-16 unit (0 when the
