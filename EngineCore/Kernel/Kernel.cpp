@@ -32,6 +32,8 @@
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "EngineCore/LowLevel/Input/LocationManager.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
@@ -69,8 +71,10 @@ Kernel::Kernel()
       pGameFactory(nullptr),
       pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
+      pINPDevice(nullptr),
       pSNDDevice(nullptr),
       pFileManager(nullptr),
+      pLocationManager(nullptr),
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
       pCurrentGame(nullptr),
@@ -103,8 +107,10 @@ bool Kernel::Init(Mode mode) {
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
         pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
     }
+    Alloc(pINPDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pSNDDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
+    Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
     iLastAIErrorScriptLine = 0;
@@ -161,6 +167,8 @@ void Kernel::Shutdown() {
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
+    Free(pLocationManager);
+    Free(pINPDevice);
     Free(pSNDDevice);
     Free(pGFXDevice);
     GFXResourceContext::Clear();
@@ -204,6 +212,8 @@ bool Kernel::RunOneFrame() {
     }
     if (pTimer) pTimer->Update();
     if (pFileManager) pFileManager->Update();
+    if (pLocationManager) pLocationManager->Update();
+    if (pINPDevice) pINPDevice->Update();
     // Files made since the last frame are seen whatever the case of their names.
     CaseInsensitiveLookup::ForgetFolders();
     bool result = true;

@@ -25,7 +25,9 @@ class GFXIndexBuffer;
 class GFXTexture;
 class GFXVertexBuffer;
 class HUDAction;
+class INPDevice;
 class Localization;
+class LocationManager;
 class ObjectFactory;
 class ObjectModelFactory;
 class ResourceFactory;
@@ -112,6 +114,11 @@ public:
     // The sound device, made uninitialised with the kernel (the host initialises it when a pack
     // loads): null before Init and after Shutdown.
     SNDDevice* GetSNDDevice() const { return pSNDDevice; }
+    // The input device, made with the kernel (the host attaches the window and switches its
+    // handling on when a pack loads): null before Init and after Shutdown.
+    INPDevice* GetINPDevice() const { return pINPDevice; }
+    // The location and heading a host feeds: null before Init and after Shutdown.
+    LocationManager* GetLocationManager() const { return pLocationManager; }
     // The engine's one file manager: null before Init and after Shutdown.
     FileManager* GetFileManager() const { return pFileManager; }
     // The translated texts of the client's screens: null before Init and after Shutdown.
@@ -303,8 +310,10 @@ private:
     GameFactory* pGameFactory;
     AIScriptAPI* pAIScriptAPI;
     GFXDevice* pGFXDevice;
+    INPDevice* pINPDevice;
     SNDDevice* pSNDDevice;
     FileManager* pFileManager;
+    LocationManager* pLocationManager;
     Localization* pLocalization;
     NetworkInfos* pNetworkInfos;
     Game* pCurrentGame;

@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
@@ -98,7 +99,16 @@ void Game::ApplyOption(u32 index, u32 value) {
                 static const s16 kRotations[] = {0, -90, 180, 90};
                 if (GFXDevice* device = InitialisedGraphicsDevice())
                     device->oInput.iViewportRotation = kRotations[value];
+                if (INPDevice* input = Kernel::GetInstance()->GetINPDevice())
+                    input->SetViewportRotation(kRotations[value]);
             }
+            break;
+        case kOptionHomeButtonMenuAllowed:
+            if (INPDevice* input = Kernel::GetInstance()->GetINPDevice()) input->EnableHomeButtonCallback(value != 0);
+            break;
+        case kOptionMaxJoypadsAllowed:
+            if (INPDevice* input = Kernel::GetInstance()->GetINPDevice())
+                input->SetMaxAllowedJoypads(static_cast<u8>(value & 0xFF));
             break;
         case kOptionDynamicShadowsBufferCount:
             if (value > 4)

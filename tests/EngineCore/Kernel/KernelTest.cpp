@@ -4,6 +4,8 @@
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "EngineCore/LowLevel/Input/LocationManager.h"
 
 using namespace Velmora::EngineCore;
 
@@ -46,6 +48,25 @@ TEST(Kernel, InitAndShutdownOrder) {
     EXPECT_FALSE(kernel->IsInitialized());
     EXPECT_EQ(kernel->GetTimer(), nullptr);
     EXPECT_EQ(Log::GetCategoryName(0), nullptr);  // the log is shut down last
+    Log::Init();
+}
+
+// The kernel owns the input device and the location feed, and updates the device each frame.
+TEST(Kernel, RunsTheInputDeviceEachFrame) {
+    Kernel* kernel = Kernel::GetInstance();
+    ASSERT_TRUE(kernel->Init(Kernel::kModeRuntime));
+    INPDevice* input = kernel->GetINPDevice();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(kernel->GetLocationManager(), nullptr);
+    EXPECT_TRUE(input->IsInitialized());
+    EXPECT_FALSE(kernel->GetLocationManager()->IsLocationSupported());
+    input->ExternalSetMousePos(Vector2(0.5f, -0.25f));
+    EXPECT_EQ(input->GetMousePos().x, 0.0f);
+    EXPECT_TRUE(kernel->RunOneFrame());
+    EXPECT_EQ(input->GetMousePos().x, 0.5f);
+    kernel->Shutdown();
+    EXPECT_EQ(kernel->GetINPDevice(), nullptr);
+    EXPECT_EQ(kernel->GetLocationManager(), nullptr);
     Log::Init();
 }
 

@@ -12,6 +12,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/support/KernelTestFixture.h"
 
 namespace Velmora {
@@ -281,6 +282,28 @@ TEST_F(GameOptionsTest, ViewportRotationAndLightsPerPassReachTheDevice) {
         pGame->SetOption(Game::kOptionDynamicLightingMaxPixelLightsPerPass, c[1], true);
         EXPECT_EQ(device->oInternal.aLightsPerPass[3], c[2]) << c[0];
         EXPECT_EQ(device->oInternal.aLightsPerPass[7], c[3]) << c[1];
+    }
+}
+
+TEST_F(GameOptionsTest, InputOptionsReachTheInputDevice) {
+    INPDevice* input = Kernel::GetInstance()->GetINPDevice();
+    ASSERT_NE(input, nullptr);
+    const s16 rotations[] = {0, -90, 180, 90};
+    for (u32 value = 0; value < 4; ++value) {
+        pGame->SetOption(Game::kOptionViewportRotation, value, true);
+        EXPECT_EQ(input->GetViewportRotation(), rotations[value]);
+    }
+    pGame->SetOption(Game::kOptionViewportRotation, 4, true);
+    EXPECT_EQ(input->GetViewportRotation(), 90);
+    pGame->SetOption(Game::kOptionHomeButtonMenuAllowed, 0, true);
+    EXPECT_FALSE(input->IsHomeButtonCallbackEnabled());
+    pGame->SetOption(Game::kOptionHomeButtonMenuAllowed, 2, true);
+    EXPECT_TRUE(input->IsHomeButtonCallbackEnabled());
+    // The low byte, at most 8.
+    const u32 joypads[][2] = {{3, 3}, {0x104, 4}, {12, 8}, {0, 0}};
+    for (const auto& c : joypads) {
+        pGame->SetOption(Game::kOptionMaxJoypadsAllowed, c[0], true);
+        EXPECT_EQ(input->GetMaxAllowedJoypads(), c[1]) << c[0];
     }
 }
 
