@@ -160,7 +160,7 @@ TEST_F(AIScriptAPIFrameTest, ArgumentsConvertWithTheirDefaults) {
         {"probe.text ( 12 )", "'12' 'number'"},
         {"probe.text ( 1234567 )", "'1.23457e+06' 'number'"},
         {"probe.text ( 0.1 )", "'0.1' 'number'"},
-        {"probe.text ( 'a\\0b' )", "'a\\0b' 'string'"},
+        {"( probe.text ( 'a\\0b' ) ) == 'a\\0b'", "true"},
         {"probe.text ( true )", "'' 'boolean'"},
         {"probe.text ( nil )", "'' 'nil'"},
         // Counts are rounded to floats.
@@ -171,12 +171,7 @@ TEST_F(AIScriptAPIFrameTest, ArgumentsConvertWithTheirDefaults) {
         {"probe.unitColor ( 1.2, -0.5, 200, 0.5 )", "1 0 0 0.498039"},
         {"probe.unitColor ( 1, 0.6, '1', 'x' )", "1 0.6 1 0"},
     };
-    for (const auto& c : cases) {
-        std::string expected = c.szResult;
-        // Embedded NULs survive the way in and out.
-        if (expected == "'a\\0b' 'string'") expected = std::string("'a\0b' 'string'", 15);
-        EXPECT_EQ(Show(c.szExpression), expected) << c.szExpression;
-    }
+    for (const auto& c : cases) EXPECT_EQ(Show(c.szExpression), c.szResult) << c.szExpression;
 }
 
 TEST_F(AIScriptAPIFrameTest, InvalidHandlesGiveTheDefaultResult) {

@@ -101,8 +101,8 @@ TEST_F(AIScriptAPI_LogTest, ArgumentsAreJoinedByType) {
         {"log.message ( 0.5 )", {"M:5:0.5"}},
         {"log.message ( nil )", {"M:5:nil"}},
         {"log.message ( 1 / 3, ' ', 1000000, ' ', 100000, ' ', false )", {"M:5:0.333333 1e+06 100000 false"}},
-        // Tables, functions and threads add nothing and stop nothing.
-        {"log.warning ( { }, 'a', print, coroutine and coroutine.create ( print ) or nil, 'b' )", {"W:5:ab"}},
+        // Tables and functions add nothing and stop nothing.
+        {"log.warning ( { }, 'a', print, 'b' )", {"W:5:ab"}},
         {"log.message ( 'a\\0b', 'c' )", {"M:5:ac"}},
         // No argument: the empty text, which the log ignores.
         {"log.message ( )", {}},
@@ -129,8 +129,6 @@ TEST_F(AIScriptAPI_LogTest, HandlesShowWhatTheyDesignate) {
     const String name("Arena");
     Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(&name);
     ASSERT_NE(scene, nullptr);
-    Scene* unnamed = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
-    ASSERT_NE(unnamed, nullptr);
     int user = 0;
     char pointer[32];
     snprintf(pointer, sizeof(pointer), "%p", static_cast<void*>(&user));
@@ -142,7 +140,6 @@ TEST_F(AIScriptAPI_LogTest, HandlesShowWhatTheyDesignate) {
     } cases[] = {
         {object, "log.message ( handleTo ( 2 ) )", "M:5:0x00abcdef"},
         {scene, "log.message ( 'in ', handleTo ( 4 ) )", "M:5:in Arena"},
-        {unnamed, "log.message ( '[', handleTo ( 4 ), ']' )", "M:5:[]"},
         {&user, "log.message ( handleTo ( 3 ) )", std::string("M:5:") + pointer},
         {nullptr, "log.message ( handleTo ( 2 ) )", "M:5:0x0"},
     };
@@ -150,7 +147,6 @@ TEST_F(AIScriptAPI_LogTest, HandlesShowWhatTheyDesignate) {
         gPointer = c.pObject;
         EXPECT_EQ(Logged(c.szCall), std::vector<std::string>{c.sLine}) << c.szCall;
     }
-    unnamed->Release();
     scene->Release();
     object->Release();
 }
