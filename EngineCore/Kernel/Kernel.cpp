@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
-#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -193,6 +193,10 @@ void Kernel::SetLastAIErrorScript(Script* script) {
     if (pLastAIErrorScript) pLastAIErrorScript->Release();
     pLastAIErrorScript = script;
 }
+
+ScriptAPI* Kernel::GetScriptAPI() const { return pAIScriptAPI; }
+
+AIStack* Kernel::GetCurrentAIStack() const { return pCurrentGame ? pCurrentGame->GetAIStack() : nullptr; }
 
 void Kernel::SetCurrentGame(Game* game) {
     if (game == pCurrentGame) return;

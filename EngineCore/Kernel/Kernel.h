@@ -15,6 +15,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIInstance;
+class AIStack;
 class AIScriptAPI;
 class Buffer;
 class FileManager;
@@ -31,6 +32,7 @@ class LocationManager;
 class ObjectFactory;
 class ObjectModelFactory;
 class ResourceFactory;
+class ScriptAPI;
 class SceneFactory;
 class Script;
 class SNDDevice;
@@ -102,9 +104,11 @@ public:
     // The list of games: null before Init and after Shutdown.
     GameFactory* GetGameFactory() const { return pGameFactory; }
     // The script packages every game's runtime is given: null before Init and after Shutdown.
-    AIScriptAPI* GetAIScriptAPI() const { return pAIScriptAPI; }
+    ScriptAPI* GetScriptAPI() const;
     // The game being run or drawn, held with a reference; null when none.
     Game* GetCurrentGame() const { return pCurrentGame; }
+    // The script runtime of the current game: null when no game is current.
+    AIStack* GetCurrentAIStack() const;
     // Takes a reference on the game and releases the previous one (null only releases); nothing
     // changes when the game is current already.
     void SetCurrentGame(Game* game);

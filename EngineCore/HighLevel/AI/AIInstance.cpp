@@ -6,7 +6,6 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
-#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"
 
@@ -17,11 +16,9 @@ namespace {
 // Room for a state's function name and its terminator.
 constexpr u32 kFunctionNameSize = 256;
 
-// The script runtime of the kernel's current game, null when no game runs.
-AIStack* GetCurrentAIStack() {
-    Game* game = Kernel::GetInstance()->GetCurrentGame();
-    return game ? game->GetAIStack() : nullptr;
-}
+// The script runtime of the kernel's current game, null when no game runs: the instance reaches
+// the Lua state through the game's scope, never the game class.
+AIStack* GetCurrentAIStack() { return Kernel::GetInstance()->GetCurrentAIStack(); }
 }  // namespace
 
 Array<AIInstance*, Memory::kCategoryAI> AIInstance::aRunningInstanceStack;

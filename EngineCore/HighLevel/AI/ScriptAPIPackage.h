@@ -11,7 +11,8 @@ namespace Velmora {
 namespace EngineCore {
 
 // One function of a package: its name in the package table and its binding, then documentation
-// texts and the hidden flag, which the runtime does not read.
+// texts (result and argument names, comma-separated, "" for none) and the hidden flag, which the
+// runtime does not read. Two rows may share a binding: one operation under two names.
 struct ScriptAPIFunction {
     const char* szName;
     int (*pFunction)(lua_State* state);
@@ -39,6 +40,8 @@ public:
     virtual ~ScriptAPIPackage() = default;
     // The package's Lua name.
     virtual const char* GetName() const = 0;
+    // A description of the package; none has one.
+    virtual const char* GetDescription() const { return ""; }
     virtual u32 GetFunctionsCount() const = 0;
     virtual u32 GetConstantsCount() const = 0;
     // The rows; the index must be below the count.

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/GameEditionData.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -73,8 +72,8 @@ Game::Game()
     sPluginsFolder = kernel->GetWorkPath();
     sPluginsFolder += "Plugins/";
     CreateMessageManager();
-    if (Alloc(pAIStack, true, kSourcePath, __LINE__, Memory::kCategoryAI) && kernel->GetAIScriptAPI())
-        pAIStack->LoadScriptAPI(kernel->GetAIScriptAPI());
+    if (Alloc(pAIStack, true, kSourcePath, __LINE__, Memory::kCategoryAI) && kernel->GetScriptAPI())
+        pAIStack->LoadScriptAPI(kernel->GetScriptAPI());
     for (const OptionDefault& option : kOptionDefaults) SetOption(option.iIndex, option.iValue, true);
     if (kernel->GetMode() == Kernel::kModeEditor) sPackFolder = kernel->GetWorkPath();
 }

@@ -2,7 +2,7 @@
 // and the release of what it holds.
 #include <gtest/gtest.h>
 
-#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -21,7 +21,7 @@ TEST_F(GameTest, NewGameHasAScriptRuntimeWithTheKernelsPackages) {
     ASSERT_NE(game->GetAIStack(), nullptr);
     EXPECT_NE(game->GetAIStack()->GetLuaState(), nullptr);
     // The first package of the kernel's registry, when the engine has one, is set up whole.
-    const AIScriptAPI* api = Kernel::GetInstance()->GetAIScriptAPI();
+    const ScriptAPI* api = Kernel::GetInstance()->GetScriptAPI();
     ASSERT_NE(api, nullptr);
     if (api->GetPackageCount() != 0) {
         EXPECT_TRUE(game->GetAIStack()->IsAPIPackageRegistered(api->GetPackageAt(0)));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 
 using namespace Velmora::EngineCore;
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/AIScriptAPI.h"
-#include "EngineCore/HighLevel/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
-#include "tests/EngineCore/HighLevel/AI/AIScriptAPI_AITestSupport.h"
+#include "tests/EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AITestSupport.h"
+#include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -55,27 +56,22 @@ protected:
 };
 
 TEST(AIScriptAPI_AIRowsTest, TenHiddenRowsInOrderWithoutConstants) {
-    const AIScriptAPI_AI& package = AIScriptAPI_AI::oInstance;
-    EXPECT_STREQ(package.GetName(), "ai");
-    EXPECT_EQ(package.GetConstantsCount(), 0u);
-    std::vector<std::string> names;
-    for (u32 i = 0; i < package.GetFunctionsCount(); ++i) {
-        const ScriptAPIFunction* row = package.GetFunctionAt(i);
-        names.push_back(row->szName);
-        EXPECT_EQ(row->iHidden, 1u) << row->szName;
-        EXPECT_NE(row->pFunction, nullptr) << row->szName;
-    }
-    const std::vector<std::string> expected = {
-        "setget",          "setBaseVariable", "getLinkedObject", "getLinkedUser", "changeState",
-        "sendStateChange", "postStateChange", "sendEvent",       "postEvent",     "callNativePluginFunction"};
-    EXPECT_EQ(names, expected);
-    // Two pairs of rows share their function.
-    EXPECT_EQ(package.GetFunctionAt(1)->pFunction, package.GetFunctionAt(0)->pFunction);
-    EXPECT_EQ(package.GetFunctionAt(4)->pFunction, package.GetFunctionAt(5)->pFunction);
+    ExpectPackageShape(AIScriptAPI_AI::oInstance, "ai",
+                       {{"setget", "", "", 1},
+                        {"setBaseVariable", "", "", 1, 0},
+                        {"getLinkedObject", "", "", 1},
+                        {"getLinkedUser", "", "", 1},
+                        {"changeState", "", "", 1},
+                        {"sendStateChange", "", "", 1, 4},
+                        {"postStateChange", "", "", 1},
+                        {"sendEvent", "", "", 1},
+                        {"postEvent", "", "", 1},
+                        {"callNativePluginFunction", "", "", 1}},
+                       {});
     // The registry holds it first, so that every new state has it whole.
     AIScriptAPI api;
     ASSERT_GT(api.GetPackageCount(), 0u);
-    EXPECT_EQ(api.GetPackageAt(0), &package);
+    EXPECT_EQ(api.GetPackageAt(0), &AIScriptAPI_AI::oInstance);
 }
 
 TEST_F(AIScriptAPI_AITest, ScalarVariablesTakeOnlyValuesThatFitTheirType) {
@@ -345,10 +341,10 @@ TEST_F(AIScriptAPI_AINativeTest, WithoutAGameNothingIsCalled) {
     ASSERT_NE(state, nullptr);
     StopGame();
     lua_pushnumber(state, 0);
-    EXPECT_EQ(AIScriptAPI_AI_callNativePluginFunction(state), 0);
+    EXPECT_EQ(AIScriptAPI_ai_callNativePluginFunction(state), 0);
     lua_settop(state, 0);
     lua_pushstring(state, "nScore");
-    EXPECT_EQ(AIScriptAPI_AI_setget(state), 1);
+    EXPECT_EQ(AIScriptAPI_ai_setget(state), 1);
     EXPECT_TRUE(lua_isnil(state, -1));
     EXPECT_EQ(gReceived, "none");
     lua_close(state);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "EngineCore/HighLevel/Game/MessageManager.h"
-#include "tests/EngineCore/HighLevel/AI/AIScriptAPI_AITestSupport.h"
+#include "tests/EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AITestSupport.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;

@@ -4,8 +4,8 @@
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/HighLevel/AI/AIScriptAPILua.h"
-#include "EngineCore/HighLevel/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -23,14 +23,18 @@ bool GetSender(AIInstance*& instance, MessageManager*& manager) {
     return manager && instance && instance->GetModel() && (instance->GetOwnerObject() || instance->GetOwnerUser());
 }
 
-// The text of the Lua value at index: a string or a converted number; null for anything else.
-const char* ReadText(lua_State* state, int index) {
-    return lua_isstring(state, index) ? lua_tostring(state, index) : nullptr;
+// A handle of another kind goes as no object; both faults are logged as errors.
+EventArgumentRules AIPackageEventRules() {
+    EventArgumentRules rules;
+    rules.bOtherHandleAsNoObject = true;
+    rules.bLogErrors = true;
+    return rules;
 }
 
-// The delay at index: a number, 0 for anything else.
-float ReadDelay(lua_State* state, int index) {
-    return lua_isnumber(state, index) ? static_cast<float>(lua_tonumber(state, index)) : 0.0f;
+// The name at index as a message argument: a string or a number's text; no text for anything else.
+void PushName(MessageManager& manager, lua_State* state, int index) {
+    const TextArgument name(state, index);
+    manager.PushMessageArgument(name.IsGiven() ? name.Get().GetText() : nullptr);
 }
 
 // Sends at once, or posts after the delay, the pushed message to the instance's own model on its
@@ -54,29 +58,28 @@ int StateChange(lua_State* state, int nameIndex, bool post) {
     AIInstance* instance;
     MessageManager* manager;
     if (!GetSender(instance, manager)) return 0;
-    manager->PushMessageArgument(ReadText(state, nameIndex));
+    PushName(*manager, state, nameIndex);
     Deliver(*manager, *instance, MessageManager::ObjectStateChange, MessageManager::UserStateChange, post,
-            post ? ReadDelay(state, 1) : 0.0f);
+            post ? ReadNumberArgument(state, 1) : 0.0f);
     return 0;
 }
 
 int Event(lua_State* state, int nameIndex, bool post) {
     AIInstance* instance;
     MessageManager* manager;
-    AIStack* stack = GetCurrentAIStack();
-    if (!stack || !GetSender(instance, manager)) return 0;
-    manager->PushMessageArgument(ReadText(state, nameIndex));
-    PushMessageArguments(state, nameIndex + 1, *stack, *manager);
+    if (!GetSender(instance, manager)) return 0;
+    PushName(*manager, state, nameIndex);
+    PushEventArguments(state, nameIndex + 1, *manager, AIPackageEventRules());
     Deliver(*manager, *instance, MessageManager::ObjectEvent, MessageManager::UserEvent, post,
-            post ? ReadDelay(state, 1) : 0.0f);
+            post ? ReadNumberArgument(state, 1) : 0.0f);
     return 0;
 }
 }  // namespace
 
-int AIScriptAPI_AI_sendStateChange(lua_State* state) { return StateChange(state, 1, false); }
-int AIScriptAPI_AI_postStateChange(lua_State* state) { return StateChange(state, 2, true); }
-int AIScriptAPI_AI_sendEvent(lua_State* state) { return Event(state, 1, false); }
-int AIScriptAPI_AI_postEvent(lua_State* state) { return Event(state, 2, true); }
+int AIScriptAPI_ai_sendStateChange(lua_State* state) { return StateChange(state, 1, false); }
+int AIScriptAPI_ai_postStateChange(lua_State* state) { return StateChange(state, 2, true); }
+int AIScriptAPI_ai_sendEvent(lua_State* state) { return Event(state, 1, false); }
+int AIScriptAPI_ai_postEvent(lua_State* state) { return Event(state, 2, true); }
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <lua.hpp>
 
-#include "EngineCore/HighLevel/AI/AIScriptAPILua.h"
-#include "EngineCore/HighLevel/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
+#include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -30,7 +31,7 @@ KVEX::AIVariable ToNativeValue(lua_State* state, int index) {
             break;
         case LUA_TNUMBER:
             value.iTag = KVEX::AIVariable::kTagNumber;
-            value.fNumber = static_cast<float>(lua_tonumber(state, index));
+            value.fNumber = ReadNumberArgument(state, index);
             break;
         case LUA_TSTRING:
             value.iTag = KVEX::AIVariable::kTagString;
@@ -66,8 +67,8 @@ bool PushNativeValue(lua_State* state, const KVEX::AIVariable& value) {
 }
 }  // namespace
 
-int AIScriptAPI_AI_callNativePluginFunction(lua_State* state) {
-    const AIStack* stack = GetCurrentAIStack();
+int AIScriptAPI_ai_callNativePluginFunction(lua_State* state) {
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     if (!stack) return 0;
     // Truncated toward zero: anything above -1 and below the count names a function.
     const lua_Number number = lua_tonumber(state, 1);

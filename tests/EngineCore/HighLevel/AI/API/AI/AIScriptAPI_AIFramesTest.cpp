@@ -8,10 +8,10 @@
 #include <lua.hpp>
 #include <string>
 
-#include "EngineCore/HighLevel/AI/AIScriptAPILua.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
-#include "tests/EngineCore/HighLevel/AI/AIScriptAPI_AITestSupport.h"
+#include "tests/EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AITestSupport.h"
 #include "tests/EngineCore/HighLevel/AI/AIStackTestSupport.h"
 
 using namespace Velmora::EngineCore;
@@ -26,7 +26,7 @@ int SendMessageTo(lua_State* state, MessageManager::AIMessageType type) {
     const Handle* handle = game->GetAIStack()->GetTemporaryHandle(state, 1);
     MessageManager* manager = game->GetMessageManager();
     manager->PushMessageArgument(lua_tostring(state, 3));
-    PushMessageArguments(state, 4, *game->GetAIStack(), *manager);
+    PushEventArguments(state, 4, *manager, EventArgumentRules());
     manager->SendAIMessage(handle ? handle->pObject : nullptr, lua_tostring(state, 2), type);
     return 0;
 }

@@ -1,0 +1,43 @@
+// The "ai" package: the running instance's variables and the object or user it runs on.
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/Kernel/Kernel.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+int AIScriptAPI_ai_setget(lua_State* state) {
+    AIInstance* instance = AIInstance::GetRunningInstance();
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const AIModel* model = instance ? instance->GetModel() : nullptr;
+    const TextArgument name(state, 1);
+    u32 index = 0;
+    if (!stack || !model || !name.IsGiven() || !model->GetVariables().SearchIndex(String(name.Get().GetText()), index) ||
+        index >= instance->GetVariables().GetCount()) {
+        lua_pushnil(state);
+        return 1;
+    }
+    AIVariable& variable = instance->GetVariables()[index];
+    // A value that does not suit the variable's type leaves it as it is.
+    if (lua_gettop(state) == 2) AssignAIVariable(state, 2, *stack, variable);
+    PushAIVariable(state, *stack, variable);
+    return 1;
+}
+
+int AIScriptAPI_ai_getLinkedObject(lua_State* state) {
+    const AIInstance* instance = AIInstance::GetRunningInstance();
+    return PushHandleResult(state, AIStack::kHandleObject, instance ? instance->GetOwnerObject() : nullptr);
+}
+
+int AIScriptAPI_ai_getLinkedUser(lua_State* state) {
+    const AIInstance* instance = AIInstance::GetRunningInstance();
+    return PushHandleResult(state, AIStack::kHandleUser, instance ? instance->GetOwnerUser() : nullptr);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

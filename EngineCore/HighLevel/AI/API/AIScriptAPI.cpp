@@ -1,0 +1,70 @@
+// The positions of the script packages. A package class lists its static instance in its slot;
+// slots without one name packages the engine is not built with, which scripts do not find.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+struct PackageSlot {
+    const char* szName;
+    const ScriptAPIPackage* pPackage;
+};
+
+// One slot per line, so that a package joining the engine changes its own line only.
+const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
+    {"ai", &AIScriptAPI_AI::oInstance},
+    {"animation", nullptr},
+    {"application", nullptr},
+    {"camera", nullptr},
+    {"collider", nullptr},
+    {"cache", nullptr},
+    {"debug", &AIScriptAPI_Debug::oInstance},
+    {"dynamics", nullptr},
+    {"group", nullptr},
+    {"hashtable", nullptr},
+    {"hud", nullptr},
+    {"input", nullptr},
+    {"light", nullptr},
+    {"log", &AIScriptAPI_Log::oInstance},
+    {"math", nullptr},
+    {"mesh", nullptr},
+    {"microphone", nullptr},
+    {"music", nullptr},
+    {"navigation", nullptr},
+    {"network", nullptr},
+    {"object", nullptr},
+    {"pixelmap", nullptr},
+    {"projector", nullptr},
+    {"scene", nullptr},
+    {"sensor", nullptr},
+    {"server", nullptr},
+    {"session", nullptr},
+    {"sfx", nullptr},
+    {"shape", nullptr},
+    {"sound", nullptr},
+    {"string", nullptr},
+    {"system", nullptr},
+    {"table", nullptr},
+    {"user", nullptr},
+    {"video", nullptr},
+    {"xml", nullptr},
+};
+}  // namespace
+
+AIScriptAPI::AIScriptAPI() {
+    for (const PackageSlot& slot : kPackageSlots) {
+        if (slot.pPackage) RegisterPackage(slot.pPackage);
+    }
+}
+
+const char* AIScriptAPI::GetPackageNameAt(u32 position) {
+    return position < kPackageCount ? kPackageSlots[position].szName : nullptr;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

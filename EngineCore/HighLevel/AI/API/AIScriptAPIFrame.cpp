@@ -1,0 +1,272 @@
+// The shared readers and writers of the script packages' Lua bindings.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/AIVariableContents.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// The value truncated toward zero into 64 bits: NaN gives 0, the ends of the range saturate.
+s64 TruncateTo64(double value) {
+    if (value != value) return 0;
+    if (value >= 9223372036854775808.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<s64>(value);
+}
+
+// A Lua number as the 32-bit float scripts work with (out of range: an infinity).
+float ToFloat(lua_Number number) {
+    if (number > FLT_MAX) return HUGE_VALF;
+    if (number < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(number);
+}
+
+u8 ColorByte(float component) { return static_cast<u8>(static_cast<u32>(TruncateTo64(component)) & 0xFF); }
+}  // namespace
+
+float ReadNumberArgument(lua_State* state, int index) {
+    // lua_tonumber converts a numeric string without changing the stack slot; 0 for the rest.
+    return ToFloat(lua_tonumber(state, index));
+}
+
+bool IsNumberArgument(lua_State* state, int index) { return lua_isnumber(state, index) != 0; }
+
+u32 ReadIntegerArgument(lua_State* state, int index) {
+    return static_cast<u32>(static_cast<u64>(TruncateTo64(ReadNumberArgument(state, index))));
+}
+
+bool ReadBooleanArgument(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
+
+TextArgument::TextArgument(lua_State* state, int index)
+    : pText(""), iCharCount(0), bGiven(false), bNumber(false) {
+    aNumberText[0] = 0;
+    switch (lua_type(state, index)) {
+        case LUA_TSTRING: {
+            // A string is read in place: lua_tolstring converts only numbers.
+            size_t length = 0;
+            pText = lua_tolstring(state, index, &length);
+            iCharCount = static_cast<u32>(length);
+            bGiven = true;
+            break;
+        }
+        case LUA_TNUMBER: {
+            const int written = snprintf(aNumberText, sizeof(aNumberText), "%g",
+                                         static_cast<double>(ToFloat(lua_tonumber(state, index))));
+            iCharCount = written > 0 ? static_cast<u32>(written) : 0;
+            bGiven = true;
+            bNumber = true;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+const Handle* ReadHandleEntry(lua_State* state, int index) {
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    return stack ? stack->GetTemporaryHandle(state, index) : nullptr;
+}
+
+void* ReadHandleArgument(lua_State* state, int index, u32 kinds) {
+    const Handle* handle = ReadHandleEntry(state, index);
+    if (!handle || !(HandleKindBit(handle->iKind & AIStack::kHandleKindMask) & kinds)) return nullptr;
+    return handle->pObject;
+}
+
+GFXColor ReadByteColorArguments(lua_State* state, int first) {
+    return GFXColor(ColorByte(ReadNumberArgument(state, first)), ColorByte(ReadNumberArgument(state, first + 1)),
+                    ColorByte(ReadNumberArgument(state, first + 2)), ColorByte(ReadNumberArgument(state, first + 3)));
+}
+
+u8 ReadUnitColorComponent(lua_State* state, int index) {
+    const float scaled = ReadNumberArgument(state, index) * 255.0f;
+    const s16 value = static_cast<s16>(static_cast<u16>(static_cast<u64>(TruncateTo64(scaled)) & 0xFFFF));
+    return value < 0 ? 0 : value > 255 ? 255 : static_cast<u8>(value);
+}
+
+int PushNumberResult(lua_State* state, float value) {
+    lua_pushnumber(state, value);
+    return 1;
+}
+
+int PushCountResult(lua_State* state, u32 value) { return PushNumberResult(state, static_cast<float>(value)); }
+
+int PushBooleanResult(lua_State* state, bool value) {
+    lua_pushboolean(state, value ? 1 : 0);
+    return 1;
+}
+
+int PushStringResult(lua_State* state, const String& text) {
+    lua_pushlstring(state, text.GetText(), text.GetCharCount());
+    return 1;
+}
+
+int PushStringResult(lua_State* state, const char* text) {
+    lua_pushstring(state, text ? text : "");
+    return 1;
+}
+
+int PushHandleResult(lua_State* state, u32 kind, void* object) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    if (stack && object)
+        AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(kind, object, false));
+    else
+        lua_pushnil(state);
+    return 1;
+}
+
+int PushByteColorResult(lua_State* state, GFXColor color) {
+    const u8 bytes[4] = {color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
+    for (u8 byte : bytes) lua_pushnumber(state, byte);
+    return 4;
+}
+
+int PushUnitColorResult(lua_State* state, GFXColor color) {
+    const u8 bytes[4] = {color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
+    for (u8 byte : bytes) PushNumberResult(state, static_cast<float>(byte) * 0.003921569f);
+    return 4;
+}
+
+void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value) {
+    u32 kind = 0;
+    void* target = nullptr;
+    switch (value.GetType()) {
+        case AIVariable::kTypeNumber:
+            PushNumberResult(state, value.GetNumberValue());
+            return;
+        case AIVariable::kTypeString:
+            PushStringResult(state, value.GetStringValue());
+            return;
+        case AIVariable::kTypeBoolean:
+            PushBooleanResult(state, value.GetBooleanValue());
+            return;
+        case AIVariable::kTypeTable:
+            kind = AIStack::kHandleTable;
+            target = value.GetTableValue();
+            break;
+        case AIVariable::kTypeHashtable:
+            kind = AIStack::kHandleHashtable;
+            target = value.GetHashtableValue();
+            break;
+        case AIVariable::kTypeXML:
+            kind = AIStack::kHandleXMLObject;
+            target = value.GetXMLValue();
+            break;
+        case AIVariable::kTypeObject:
+            kind = AIStack::kHandleObject;
+            target = value.GetObjectValue();
+            break;
+        default:
+            break;
+    }
+    if (target)
+        AIStack::PushTemporaryHandle(state, stack.CreateTemporaryHandle(kind, target, false));
+    else
+        lua_pushnil(state);
+}
+
+bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable) {
+    const Handle* handle = lua_islightuserdata(state, index) ? stack.GetTemporaryHandle(state, index) : nullptr;
+    const u32 kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
+    switch (variable.GetType()) {
+        case AIVariable::kTypeNumber:
+            if (!IsNumberArgument(state, index)) return false;
+            variable.SetNumberValue(ReadNumberArgument(state, index));
+            return true;
+        case AIVariable::kTypeString: {
+            const TextArgument text(state, index);
+            if (!text.IsGiven()) return false;
+            // Kept up to its first NUL, as every engine text.
+            variable.SetStringValue(String(text.Get().GetText()));
+            return true;
+        }
+        case AIVariable::kTypeBoolean:
+            if (!lua_isboolean(state, index)) return false;
+            variable.SetBooleanValue(ReadBooleanArgument(state, index));
+            return true;
+        case AIVariable::kTypeTable:
+            if (kind != AIStack::kHandleTable || !handle->pObject) return false;
+            ReplaceTableContents(variable, *static_cast<const AIVariable::Table*>(handle->pObject));
+            return true;
+        case AIVariable::kTypeHashtable:
+            if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
+            ReplaceHashtableContents(variable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
+            return true;
+        case AIVariable::kTypeXML:
+            if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
+            ReplaceXMLContents(variable, *static_cast<const XMLObject*>(handle->pObject));
+            return true;
+        case AIVariable::kTypeObject: {
+            if (lua_isnil(state, index)) {
+                variable.SetObjectValue(0, 0);
+                return true;
+            }
+            if (kind != AIStack::kHandleObject) return false;
+            const Object* object = static_cast<const Object*>(handle->pObject);
+            if (object)
+                variable.SetObjectValue(object->GetScene() ? object->GetScene()->GetSceneID() : 0, object->GetID());
+            else
+                variable.SetObjectValue(0, 0);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {
+    const Object* noObject = nullptr;
+    auto report = [&rules](const char* text) {
+        if (rules.bLogErrors)
+            Log::ErrorF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
+        else
+            Log::WarningF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
+    };
+    for (int i = first; i <= lua_gettop(state); ++i) {
+        switch (lua_type(state, i)) {
+            case LUA_TNIL:
+                manager.PushMessageArgument(noObject);
+                break;
+            case LUA_TBOOLEAN:
+                manager.PushMessageArgument(ReadBooleanArgument(state, i));
+                break;
+            case LUA_TNUMBER:
+                manager.PushMessageArgument(ReadNumberArgument(state, i));
+                break;
+            case LUA_TSTRING:
+                manager.PushMessageArgument(lua_tostring(state, i));
+                break;
+            case LUA_TLIGHTUSERDATA: {
+                const Handle* handle = ReadHandleEntry(state, i);
+                if (handle && (handle->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject) {
+                    manager.PushMessageArgument(static_cast<const Object*>(handle->pObject));
+                } else {
+                    if (rules.bOtherHandleAsNoObject) manager.PushMessageArgument(noObject);
+                    report("Unsupported handle argument type : only use object handles");
+                }
+                break;
+            }
+            default:
+                report("Unsupported argument : please contact support (because it should be)");
+                break;
+        }
+    }
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,105 @@
+// What every Lua binding of the script packages shares: typed readers of arguments, each with its
+// default for a value of another type, and writers of results; handles; the two colour forms;
+// engine values; and the arguments of the events scripts send. No reader raises a Lua error or
+// changes the Lua stack.
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Strings/StringView.h"
+
+struct lua_State;
+
+namespace Velmora {
+namespace EngineCore {
+
+class AIStack;
+class AIVariable;
+class MessageManager;
+class String;
+struct Handle;
+
+// A number: a Lua number as a 32-bit float, or a string that reads entirely as a number (spaces
+// around it allowed); 0 for any other value.
+float ReadNumberArgument(lua_State* state, int index);
+// Whether ReadNumberArgument finds a number there rather than its default.
+bool IsNumberArgument(lua_State* state, int index);
+// An integer (count, index, identifier, flag): the number truncated toward zero into 64 bits (NaN
+// gives 0, values past the 64-bit range saturate), of which the low 32 bits are kept.
+u32 ReadIntegerArgument(lua_State* state, int index);
+// Lua truth: nil and false are false, everything else (0 and "" too) is true.
+bool ReadBooleanArgument(lua_State* state, int index);
+
+// A text argument: a Lua string as it is (embedded NULs kept), a number as its "%g" text (the
+// Lua value is left untouched), anything else the empty text. Lua's own characters are borrowed
+// for as long as the argument stays on the stack; copying the argument object is safe.
+class TextArgument {
+public:
+    TextArgument(lua_State* state, int index);
+    // Whether the value was a string or a number.
+    bool IsGiven() const { return bGiven; }
+    StringView Get() const { return bNumber ? StringView(aNumberText, iCharCount) : StringView(pText, iCharCount); }
+
+private:
+    const char* pText;
+    u32 iCharCount;
+    bool bGiven;
+    bool bNumber;
+    char aNumberText[32];
+};
+
+// The bit of a handle kind in a set of accepted kinds.
+constexpr u32 HandleKindBit(u32 kind) { return kind < 32 ? 1u << kind : 0u; }
+// The entry of the handle at index in the current game's temporary table, whatever its kind; null
+// for a value that is no light user data, handle 0, a handle past the entries, or no game.
+const Handle* ReadHandleEntry(lua_State* state, int index);
+// The object of the handle at index when its entry's kind is among kinds (HandleKindBit values);
+// null otherwise: a handle of another kind counts as an invalid one.
+void* ReadHandleArgument(lua_State* state, int index, u32 kinds);
+
+// Byte-form colour from four arguments from first on: red, green, blue, alpha, each an integer of
+// which the low 8 bits are kept.
+GFXColor ReadByteColorArguments(lua_State* state, int first);
+// One unit-form component: times 255, truncated, read as a signed 16-bit value and clamped to
+// 0-255.
+u8 ReadUnitColorComponent(lua_State* state, int index);
+
+// Writers; each returns the number of values it pushed.
+// A 32-bit float.
+int PushNumberResult(lua_State* state, float value);
+// An unsigned engine count, rounded to a 32-bit float as every number scripts receive.
+int PushCountResult(lua_State* state, u32 value);
+int PushBooleanResult(lua_State* state, bool value);
+// With its length (embedded NULs kept); "" for no text.
+int PushStringResult(lua_State* state, const String& text);
+int PushStringResult(lua_State* state, const char* text);
+// A new temporary handle of that kind to object; nil for a null object or without a game.
+int PushHandleResult(lua_State* state, u32 kind, void* object);
+// Four numbers 0-255, or four components 0-1.
+int PushByteColorResult(lua_State* state, GFXColor color);
+int PushUnitColorResult(lua_State* state, GFXColor color);
+
+// An engine value handed to Lua: a number, a string, a boolean; for a table, hashtable or XML
+// value a handle (not owned) to the value's own container, nil when it holds none; for an object
+// value a handle of the object when the running game finds it, else nil; nil for a nil value.
+void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value);
+// Stores the Lua value at index into a variable of a declared type when it suits that type: a
+// number (or numeric string) for a number, a string or number for a string, only a boolean for a
+// boolean, handles of kind 8, 11 and 12 for tables, hashtables and XML (their contents copied),
+// an object handle or nil for an object. False, the variable unchanged, otherwise.
+bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable);
+
+// How the arguments of a sent event are read: by default a handle that is no object handle is
+// left out with a warning; the "ai" package's senders push it as no object and log errors. The
+// prefix goes before the log texts ("object.sendEvent: ").
+struct EventArgumentRules {
+    bool bOtherHandleAsNoObject = false;
+    bool bLogErrors = false;
+    const char* szPrefix = "";
+};
+// Pushes the Lua values from index first to the top as message arguments: nil as no object,
+// booleans, numbers, strings, object handles as their objects. Tables, functions, full user data
+// and threads are left out with a log line; what follows them moves up one position.
+void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules);
+
+}  // namespace EngineCore
+}  // namespace Velmora

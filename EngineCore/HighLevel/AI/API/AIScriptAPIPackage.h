@@ -1,0 +1,50 @@
+// Base of the engine's script packages: the package's Lua name and its two static row tables,
+// each closed by an end row (all zero but the hidden flag) that the counts leave out. A package
+// lists its rows once, in its AIScriptAPI_<Package>.def file, as
+//   AISCRIPTAPI_FUNCTION(name, binding, hidden, "results", "arguments")
+//   AISCRIPTAPI_CONSTANT(name, value, hidden)           (a number constant)
+// and its source expands them into the tables with the macros below.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class AIScriptAPIPackage : public ScriptAPIPackage {
+public:
+    template <u32 FunctionRows, u32 ConstantRows>
+    constexpr AIScriptAPIPackage(const char* name, const ScriptAPIFunction (&functions)[FunctionRows],
+                                 const ScriptAPIConstant (&constants)[ConstantRows])
+        : szName(name),
+          pFunctions(functions),
+          iFunctionCount(FunctionRows - 1),
+          pConstants(constants),
+          iConstantCount(ConstantRows - 1) {}
+
+    const char* GetName() const override { return szName; }
+    u32 GetFunctionsCount() const override { return iFunctionCount; }
+    u32 GetConstantsCount() const override { return iConstantCount; }
+    // No range check: the index stays below the count (the count itself gives the end row).
+    const ScriptAPIFunction* GetFunctionAt(u32 index) const override { return &pFunctions[index]; }
+    const ScriptAPIConstant* GetConstantAt(u32 index) const override { return &pConstants[index]; }
+
+private:
+    const char* szName;
+    const ScriptAPIFunction* pFunctions;
+    u32 iFunctionCount;
+    const ScriptAPIConstant* pConstants;
+    u32 iConstantCount;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
+
+// Row expansions of a .def file (each .def undefines both macros at its end).
+#define AISCRIPTAPI_FUNCTION_ROW(name, binding, hidden, results, arguments) \
+    {#name, binding, results, arguments, "", hidden},
+#define AISCRIPTAPI_CONSTANT_ROW(name, value, hidden) \
+    {#name, ::Velmora::EngineCore::ScriptAPIConstant::kTypeNumber, {value}, hidden},
+#define AISCRIPTAPI_FUNCTION_DECLARATION(name, binding, hidden, results, arguments) int binding(lua_State* state);
+#define AISCRIPTAPI_END_FUNCTION_ROW {nullptr, nullptr, nullptr, nullptr, nullptr, 1}
+#define AISCRIPTAPI_END_CONSTANT_ROW {nullptr, 0, {0.0f}, 1}
