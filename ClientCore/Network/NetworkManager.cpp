@@ -150,7 +150,10 @@ bool NetworkManager::WakeUpConnection() {
 }
 
 // The HTTP connection manager opens addresses; until it exists nothing is opened.
-void NetworkManager::ConnectionOpenURL(const String&, const String&, void*) {}
+void NetworkManager::ConnectionOpenURL(const String& url, const String& target, void* userData) {
+    NetworkManager* manager = static_cast<NetworkManager*>(userData);
+    if (manager && manager->pHTTPConnectionManager) manager->pHTTPConnectionManager->OpenURL(url, target);
+}
 
 // Hosting is the QMBIN connection manager's; until it exists nothing is hosted.
 void NetworkManager::CreateHost(u16, void*) {}

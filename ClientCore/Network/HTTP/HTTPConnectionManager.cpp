@@ -3,12 +3,15 @@
 
 #include <arpa/inet.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ClientCore/Messaging/MessageBuilder.h"
 #include "ClientCore/Network/NetworkManager.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/System/SystemUtils.h"
+#include "Platform/Linux/LinuxURL.h"
 
 namespace Velmora {
 namespace ClientCore {
@@ -29,7 +32,11 @@ bool IsHTTPAddress(const String& url) { return url.BeginsBy("http://") || url.Be
 }  // namespace
 
 HTTPConnectionManager::HTTPConnectionManager()
-    : pNetworkManager(nullptr), iBackOff(10), iRequestLimit(1), iNextSlot(0) {
+    : pNetworkManager(nullptr),
+      pOpenUrlTarget(nullptr),
+      pOpenUrlTargetEx(nullptr),
+      pOpenUrlTargetUserData(nullptr),
+      iBackOff(10), iRequestLimit(1), iNextSlot(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");
 }
@@ -400,6 +407,35 @@ void HTTPConnectionManager::CancelHTTPConnectionHavingUserData(void* dataUser1) 
 void HTTPConnectionManager::Reset(bool) {
     StopWorker();
     DeleteAll();
+}
+
+void HTTPConnectionManager::OpenURL(const String& url, const String& target) {
+    if (url.IsEmpty()) return;
+    const bool isFile = url.BeginsBy("file://");
+    const int clientType = pNetworkManager ? pNetworkManager->GetClientType() : 0;
+    if (!isFile || clientType == 0) {
+        const char* where = target.IsEmpty() ? "_self" : target.GetText();
+        if (pOpenUrlTarget) {
+            pOpenUrlTarget(url.GetText(), where);
+            return;
+        }
+        if (pOpenUrlTargetEx) {
+            pOpenUrlTargetEx(url.GetText(), where, pOpenUrlTargetUserData);
+            return;
+        }
+    }
+    if (clientType == 0) return;
+    if (!isFile) {
+        if (!SystemUtils::OpenURI(url, target)) Log::WarningF(kLogCategoryCreation, "%s : refused to open.", url.GetText());
+        return;
+    }
+    // Only documents the player itself keeps may be opened: never a program, a folder or a device.
+    const String path = url.Mid(7, url.GetCharCount() - 7);
+    struct stat status;
+    const bool openable = stat(path.GetText(), &status) == 0 && S_ISREG(status.st_mode) &&
+                          (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 && pNetworkManager->IsInsideLocalRoot(path);
+    if (!openable || !Platform::Linux::OpenFile(path.GetText()))
+        Log::WarningF(kLogCategoryCreation, "%s : refused to open.", url.GetText());
 }
 
 void HTTPConnectionManager::Dispatch() {

@@ -48,6 +48,17 @@ public:
     void CancelHTTPConnection(int channel);
     void CancelHTTPConnectionHavingUserData(void* dataUser1);
     void Reset(bool restart);
+    // Hands url to the host's open-URL callback ("_self" for an empty target); without one, the
+    // player opens http, https and mailto addresses, and file:// ones of a regular, non-executable
+    // file inside the local roots, with the desktop's handler. Anything else is refused.
+    void OpenURL(const String& url, const String& target);
+    typedef void (*OpenUrlTargetCallback)(const char* url, const char* target);
+    typedef void (*OpenUrlTargetCallbackEx)(const char* url, const char* target, void* userData);
+    void SetHTTPOpenUrlTargetCallback(OpenUrlTargetCallback callback) { pOpenUrlTarget = callback; }
+    void SetHTTPOpenUrlTargetCallbackEx(OpenUrlTargetCallbackEx callback, void* userData) {
+        pOpenUrlTargetEx = callback;
+        pOpenUrlTargetUserData = userData;
+    }
     unsigned GetRequestInProgressCount() const;
     unsigned GetRequestInQueueCount() const { return aQueue.GetCount(); }
 
@@ -82,6 +93,9 @@ private:
     HTTPRequest* aSlots[kSlotCount];
     Array<HTTPRequest*, EngineCore::Memory::kCategoryNetwork> aQueue;
     NetworkManager* pNetworkManager;
+    OpenUrlTargetCallback pOpenUrlTarget;
+    OpenUrlTargetCallbackEx pOpenUrlTargetEx;
+    void* pOpenUrlTargetUserData;
     u32 iBackOff;
     Buffer oPostBody;
     int iRequestLimit;

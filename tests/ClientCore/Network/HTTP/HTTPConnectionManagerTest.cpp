@@ -8,9 +8,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "ClientCore/Network/NetworkManager.h"
 #include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
+#include "Platform/Linux/LinuxURL.h"
 #include "tests/support/ScriptedServer.h"
 
 using namespace Velmora::ClientCore;
@@ -258,6 +261,59 @@ TEST_F(HTTPConnectionManagerTest, CookiesStayWithTheirServer) {
     EXPECT_EQ(server.Request(1).find("old=1"), std::string::npos) << server.Request(1);
     EXPECT_EQ(server.Request(1).find("s=2"), std::string::npos) << server.Request(1);
     EXPECT_STREQ(oNetwork.GetNetworkInfos()->GetHTTPServer("127.0.0.1")->sSessionText.GetText(), "old=1;s=2;");
+}
+
+struct Opened {
+    std::vector<std::string> calls;
+    static void Host(const char* url, const char* target) { sLast->calls.push_back(std::string(url) + " " + target); }
+    static bool Launch(const char* const* argv, void* self) {
+        static_cast<Opened*>(self)->calls.push_back(std::string(argv[0]) + " " + argv[1]);
+        return true;
+    }
+    static Opened* sLast;
+};
+Opened* Opened::sLast = nullptr;
+
+TEST_F(HTTPConnectionManagerTest, OpenURL) {
+    const std::string document = oFolder.GetPath() + "/page.html";
+    const std::string program = oFolder.GetPath() + "/run.sh";
+    for (const std::string& file : {document, program}) {
+        FILE* f = fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    chmod(program.c_str(), 0755);
+    ASSERT_TRUE(oNetwork.AddLocalRoot(oFolder.GetPath().c_str()));
+    const struct {
+        const char* name;
+        std::string url;
+        const char* target;
+        bool hostCallback;
+        int clientType;
+        std::string opened;  // what the host or the desktop was asked; "" for nothing
+    } cases[] = {
+        {"host gets _self", "http://a.org/x", "", true, 1, "http://a.org/x _self"},
+        {"host gets its target", "http://a.org/x", "_blank", true, 1, "http://a.org/x _blank"},
+        {"player opens a file itself", "file://" + document, "", true, 1, "xdg-open " + document},
+        {"web address without host", "https://a.org/", "", false, 1, "xdg-open https://a.org/"},
+        {"executable refused", "file://" + program, "", false, 1, ""},
+        {"folder refused", "file://" + oFolder.GetPath(), "", false, 1, ""},
+        {"outside the roots refused", "file:///etc/hostname", "", false, 1, ""},
+        {"other scheme refused", "javascript:alert(1)", "", false, 1, ""},
+        {"no host, client type 0", "http://a.org/", "", false, 0, ""},
+        {"empty", "", "", true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened;
+        Opened::sLast = &opened;
+        Velmora::Platform::Linux::SetProgramLauncher(&Opened::Launch, &opened);
+        oNetwork.SetClientType(c.clientType);
+        oManager.SetHTTPOpenUrlTargetCallback(c.hostCallback ? &Opened::Host : nullptr);
+        oManager.OpenURL(c.url.c_str(), c.target);
+        Velmora::Platform::Linux::SetProgramLauncher(nullptr, nullptr);
+        EXPECT_EQ(opened.calls, c.opened.empty() ? std::vector<std::string>() : std::vector<std::string>{c.opened});
+    }
 }
 
 }  // namespace
