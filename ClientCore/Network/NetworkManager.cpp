@@ -4,6 +4,7 @@
 
 #include "ClientCore/Engine/GameManager.h"
 #include "ClientCore/Engine/SystemInfo.h"
+#include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
@@ -30,6 +31,7 @@ NetworkManager::NetworkManager()
       pWakeUpConnectionCallback(nullptr),
       pWakeUpConnectionUserData(nullptr),
       iClientType(0),
+      pHTTPConnectionManager(nullptr),
       pNetworkInfos(nullptr),
       sSourcePage("localhost"),
       iProxyPort(1080),
@@ -47,6 +49,7 @@ NetworkManager::~NetworkManager() {
         pKernel->SetNetworkAuthenticateCallback(nullptr, nullptr);
         pKernel->SetNetworkDisconnectCallback(nullptr, nullptr);
     }
+    Free(pHTTPConnectionManager);
     Free(pNetworkInfos);
     if (pGameManager) pGameManager->Init(nullptr);
 }
@@ -54,6 +57,8 @@ NetworkManager::~NetworkManager() {
 bool NetworkManager::Init(Kernel* kernel, GameManager* gameManager) {
     pKernel = kernel;
     pGameManager = gameManager;
+    if (!pHTTPConnectionManager && Alloc(pHTTPConnectionManager, true, kSourcePath, __LINE__, Memory::kCategoryNetwork))
+        pHTTPConnectionManager->SetNetworkManager(this);
 
     String proxyHost;
     int proxyPort = 0;
@@ -108,10 +113,12 @@ void NetworkManager::Reset(bool restart) {
         }
         UpdateNetworkInfos();
     }
+    if (pHTTPConnectionManager) pHTTPConnectionManager->Reset(restart);
     bHalted = !restart;
 }
 
 void NetworkManager::RunOneFrame() {
+    if (pHTTPConnectionManager) pHTTPConnectionManager->RunOneFrame();
     if (pKernel && pKernel->IsInitialized()) UpdateNetworkInfos();
 
     String warning;
@@ -143,7 +150,10 @@ bool NetworkManager::WakeUpConnection() {
 }
 
 // The HTTP connection manager opens addresses; until it exists nothing is opened.
-void NetworkManager::ConnectionOpenURL(const String&, const String&, void*) {}
+void NetworkManager::ConnectionOpenURL(const String& url, const String& target, void* userData) {
+    NetworkManager* manager = static_cast<NetworkManager*>(userData);
+    if (manager && manager->pHTTPConnectionManager) manager->pHTTPConnectionManager->OpenURL(url, target);
+}
 
 // Hosting is the QMBIN connection manager's; until it exists nothing is hosted.
 void NetworkManager::CreateHost(u16, void*) {}

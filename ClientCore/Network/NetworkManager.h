@@ -21,6 +21,7 @@ using EngineCore::Array;
 using EngineCore::Kernel;
 
 class GameManager;
+class HTTPConnectionManager;
 
 // One per client, on the main thread; connections on other threads only read the settings and
 // post the pending warning.
@@ -50,6 +51,8 @@ public:
     void UpdateNetworkInfos();
 
     NetworkInfos* GetNetworkInfos() const { return pNetworkInfos; }
+    // Every HTTP transfer goes through it; null before Init.
+    HTTPConnectionManager* GetHTTPConnectionManager() const { return pHTTPConnectionManager; }
 
     int GetClientType() const { return iClientType; }
     void SetClientType(int type) { iClientType = type; }
@@ -124,6 +127,7 @@ private:
     WakeUpConnectionCallback pWakeUpConnectionCallback;
     void* pWakeUpConnectionUserData;
     int iClientType;
+    HTTPConnectionManager* pHTTPConnectionManager;
     NetworkInfos* pNetworkInfos;
     String sSourcePage;
     String sHTTPRootURL;

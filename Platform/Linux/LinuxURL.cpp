@@ -48,6 +48,14 @@ bool OpenURL(const char* url) {
     return pLauncher(argv, pLauncherUserData);
 }
 
+bool OpenFile(const char* path) {
+    if (!path || path[0] != '/') return false;
+    for (const char* c = path; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return false;
+    const char* const argv[] = {"xdg-open", path, nullptr};
+    return pLauncher(argv, pLauncherUserData);
+}
+
 void SetProgramLauncher(ProgramLauncher launcher, void* userData) {
     pLauncher = launcher ? launcher : StartProgram;
     pLauncherUserData = launcher ? userData : nullptr;

@@ -15,6 +15,9 @@ bool IsOpenableURL(const char* url);
 // Hands an openable url to the launcher as { "xdg-open", url }; false for any other url or when
 // the launcher fails.
 bool OpenURL(const char* url);
+// Hands an absolute file path to the launcher as { "xdg-open", path }; false for a relative path,
+// one with control characters, or when the launcher fails.
+bool OpenFile(const char* path);
 // Replaces the launcher that OpenURL uses (null: StartProgram). For the main thread only.
 void SetProgramLauncher(ProgramLauncher launcher, void* userData);
 

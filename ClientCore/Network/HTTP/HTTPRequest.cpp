@@ -60,7 +60,9 @@ HTTPRequest::HTTPRequest()
       bAborted(false),
       bOwnSockets(false),
       pTLSSession(nullptr),
-      pTLSContext(nullptr) {
+      pTLSContext(nullptr),
+      bHeaderExamined(false),
+      iRedirectCount(0) {
     oIOBuffer.Reserve(kIOBufferReserve);
 }
 
@@ -173,6 +175,12 @@ void HTTPRequest::Copy(const HTTPRequest* other) {
     bCanceled = other->bCanceled;
     bAborted = other->bAborted;
     bOwnSockets = other->bOwnSockets;
+    bHeaderExamined = other->bHeaderExamined;
+    iRedirectCount = other->iRedirectCount;
+}
+
+void HTTPRequest::CollectCookies() {
+    MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
 }
 
 void HTTPRequest::SetDataCallback(DataCallback callback, void* userData1, void* userData2) {
@@ -351,6 +359,7 @@ void HTTPRequest::ResetResponse() {
     bStatusOK = true;
     bClosed = false;
     bFailed = false;
+    bHeaderExamined = false;
 }
 
 void HTTPRequest::SetPaused(bool paused) {

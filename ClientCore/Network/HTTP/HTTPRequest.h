@@ -100,6 +100,34 @@ public:
     bool IsDone() const { return bDone; }
     bool IsSendPending() const { return bSendPending; }
     bool DontUseExternalCallback() const { return bOwnSockets; }
+    void SetAborted(bool aborted) { bAborted = aborted; }
+    void SetStatusOK(bool ok) { bStatusOK = ok; }
+    bool IsStatusOK() const { return bStatusOK; }
+    bool IsCanceled() const { return bCanceled; }
+    // Ends a transfer that went silent: what arrived is all there is.
+    void EndAtProgress() {
+        iExpectedLength = iProgress;
+        bDone = true;
+    }
+    u32 GetProgress() const { return iProgress; }
+    bool IsLengthKnown() const { return !bLengthAbsent; }
+    bool HasDataCallback() const { return pDataCallback != nullptr; }
+    void* GetDataUserData1() const { return pDataUserData1; }
+    // Carries the owner's data callback and pause test (not the cancel test) over to other.
+    void HandOwnerTo(HTTPRequest* other) const {
+        other->SetDataCallback(pDataCallback, pDataUserData1, pDataUserData2);
+        other->SetPauseTest(pPauseTest, pPauseUserData1, pPauseUserData2);
+    }
+    const Buffer& GetBody() const { return oBody; }
+    const String& GetFileName() const { return sFileName; }
+    bool IsSecure() const { return bSecure; }
+    // Whether the response header was looked at for a redirect, and how many redirects led here.
+    bool IsHeaderExamined() const { return bHeaderExamined; }
+    void SetHeaderExamined(bool examined) { bHeaderExamined = examined; }
+    int GetRedirectCount() const { return iRedirectCount; }
+    void SetRedirectCount(int count) { iRedirectCount = count; }
+    // The response's cookies, read before a redirect drops the transfer.
+    void CollectCookies();
 
     int GetKind() const { return iKind; }
     const String& GetURL() const { return sURL; }
@@ -175,6 +203,8 @@ private:
     bool bOwnSockets;
     SSL* pTLSSession;
     SSL_CTX* pTLSContext;
+    bool bHeaderExamined;
+    int iRedirectCount;
 };
 
 }  // namespace ClientCore

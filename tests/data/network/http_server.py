@@ -8,7 +8,8 @@ the connections that SCRIPT.json lists, one after the other, and exits. The scri
 {"tls": {...}?, "connections": [[step, ...], ...]}; each connection runs its steps in order and
 closes:
     ["request"]          reads a request (header and Content-Length body) into RECORD_PREFIX.<n>
-    ["send", TEXT]       sends TEXT (each character one byte, so binary bytes are written \\u00XX)
+    ["send", TEXT]       sends TEXT (each character one byte, so binary bytes are written \\u00XX;
+                         "{port}" becomes the server's port)
     ["repeat", TEXT, N]  sends TEXT N times
     ["sleep", SECONDS]   waits
     ["socks", REPLY]     reads a SOCKS 4 request into RECORD_PREFIX.<n>.socks and answers with the
@@ -82,7 +83,8 @@ def main():
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
-    print(listener.getsockname()[1], flush=True)
+    port = listener.getsockname()[1]
+    print(port, flush=True)
     context = tls_context(script["tls"], prefix) if "tls" in script else None
 
     for number, steps in enumerate(script["connections"]):
@@ -102,7 +104,7 @@ def main():
                     with open("%s.%d" % (prefix, number), "wb") as f:
                         f.write(read_request(conn))
                 elif step[0] == "send":
-                    conn.sendall(step[1].encode("latin-1"))
+                    conn.sendall(step[1].replace("{port}", str(port)).encode("latin-1"))
                 elif step[0] == "repeat":
                     conn.sendall(step[1].encode("latin-1") * step[2])
                 elif step[0] == "sleep":

@@ -1,0 +1,347 @@
+#include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "ClientCore/Network/NetworkManager.h"
+#include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
+#include "Platform/Linux/LinuxURL.h"
+#include "tests/support/ScriptedServer.h"
+
+using namespace Velmora::ClientCore;
+using namespace Velmora::Test;
+using Velmora::EngineCore::String;
+
+namespace {
+
+// A script step list that reads the request and answers with text.
+std::string Answer(const std::string& text) { return R"([["request"], ["send", ")" + text + R"("]])"; }
+
+std::string Script(std::initializer_list<std::string> connections) {
+    std::string list;
+    for (const std::string& c : connections) list += (list.empty() ? "" : ", ") + c;
+    return R"({"connections": [)" + list + "]}";
+}
+
+class HTTPConnectionManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oNetwork.SetClientType(1);
+        oNetwork.SetIdleTimeOut(5);
+        oManager.SetNetworkManager(&oNetwork);
+    }
+    std::string Url(const ScriptedServer& server, const std::string& path, const char* host = "127.0.0.1") {
+        return std::string("http://") + host + ":" + std::to_string(server.GetPort()) + path;
+    }
+    bool Get(const std::string& url, Delivery& delivery, HTTPRequest::TestCallback cancel = nullptr,
+             void* cancelUser = nullptr) {
+        return oManager.SendGetMessage(url.c_str(), "", &Delivery::Take, &delivery, nullptr, nullptr, nullptr,
+                                       nullptr, cancel, cancelUser, nullptr);
+    }
+    // Frames until the manager is empty (or the limit); the count of frames run.
+    int RunFrames(const std::function<void(int)>& perFrame = nullptr, double limitSeconds = 20) {
+        const auto start = std::chrono::steady_clock::now();
+        int frame = 0;
+        while (oManager.GetRequestInProgressCount() + oManager.GetRequestInQueueCount() > 0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limitSeconds) {
+            oManager.RunOneFrame();
+            if (perFrame) perFrame(frame);
+            ++frame;
+            usleep(1000);
+        }
+        return frame;
+    }
+
+    TemporaryFolder oFolder;
+    NetworkManager oNetwork;
+    HTTPConnectionManager oManager;
+};
+
+TEST(HTTPConnectionManagerRules, RequestLimitFollowsTheOption) {
+    HTTPConnectionManager manager;
+    const int cases[][2] = {{-3, 3}, {0, 1}, {20, 8}, {8, 8}, {-9, 8}, {1, 1}};
+    for (const auto& c : cases) {
+        manager.SetRequestLimit(c[0]);
+        EXPECT_EQ(manager.GetRequestLimit(), c[1]) << c[0];
+    }
+}
+
+TEST(HTTPConnectionManagerRules, MergesCookiesByWholeName) {
+    const struct {
+        const char* session;
+        const char* received;
+        const char* merged;
+    } cases[] = {
+        // Earlier values go, the new ones end the text, the second with its leading space.
+        {"x=0; a=9; b=8;", "a=1; b=2; ", "x=0;a=1; b=2;"},
+        {"", "a=1; b=2; ", "a=1; b=2;"},
+        // "id" is not "sid".
+        {"sid=5;", "id=1; ", "sid=5;id=1;"},
+        {"id=5; sid=6;", "id=1; ", " sid=6;id=1;"},
+        // A remainder without ';' is not a cookie.
+        {"a=1;", "b=2", "a=1;"},
+    };
+    for (const auto& c : cases) {
+        String session(c.session);
+        HTTPConnectionManager::MergeCookies(c.received, session);
+        EXPECT_STREQ(session.GetText(), c.merged) << c.session << " + " << c.received;
+    }
+}
+
+TEST(HTTPConnectionManagerRules, CookieDomainNeedsTwoLabelsAndANameNotAnAddress) {
+    const char* cases[][2] = {{"www.site.com", ".site.com"}, {"a.b.site.org", ".b.site.org"}, {"a.com", ""},
+                              {"localhost", ""},             {"127.0.0.1", ""},             {"::1", ""}};
+    for (const auto& c : cases) EXPECT_STREQ(HTTPConnectionManager::CookieDomain(c[0]).GetText(), c[1]) << c[0];
+}
+
+TEST(HTTPConnectionManagerRules, FormValuesJoinAsTheyAre) {
+    HTTPConnectionManager manager;
+    manager.AddPostValue("a", "1 2", 64);
+    manager.AddPostValue("", "ignored", 0);
+    manager.AddPostValue("b", "x&y", 0);
+    const Velmora::EngineCore::Buffer& body = manager.GetPostBuffer();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.GetData()), body.GetSize()), "a=1 2&b=x&y");
+    manager.ClearPostBuffer();
+    EXPECT_EQ(manager.GetPostBuffer().GetSize(), 0u);
+}
+
+// With the default limit the second download starts only in a frame after the first has ended.
+TEST_F(HTTPConnectionManagerTest, LimitOfOneStartsTheNextTransferInALaterFrame) {
+    ScriptedServer server(Script({Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc)"),
+                                  Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\ndef)")}),
+                          oFolder);
+    Delivery first, second;
+    ASSERT_TRUE(Get(Url(server, "/1"), first));
+    ASSERT_TRUE(Get(Url(server, "/2"), second));
+    int firstEnded = -1, secondStarted = -1;
+    unsigned most = 0;
+    RunFrames([&](int frame) {
+        most = std::max(most, oManager.GetRequestInProgressCount());
+        if (first.sawDone && firstEnded < 0) firstEnded = frame;
+        if (oManager.GetRequestInQueueCount() == 0 && secondStarted < 0) secondStarted = frame;
+    });
+    EXPECT_EQ(first.data, "abc");
+    EXPECT_EQ(second.data, "def");
+    EXPECT_EQ(most, 1u);
+    EXPECT_GT(secondStarted, firstEnded);
+}
+
+// The option's value sets how many transfers run at once, as the server counts them.
+TEST_F(HTTPConnectionManagerTest, LimitsCountedByTheServer) {
+    const int cases[][2] = {{-3, 3}, {0, 1}, {20, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        constexpr int kTransfers = 10;
+        const std::string record = oFolder.GetPath() + "/most";
+        const std::string command = "/usr/bin/python3 " + std::string(VELMORA_TEST_DATA_DIR) +
+                                    "/network/counting_server.py " + std::to_string(kTransfers) + " " + record;
+        FILE* server = popen(command.c_str(), "r");
+        ASSERT_NE(server, nullptr);
+        int port = 0;
+        ASSERT_EQ(fscanf(server, "%d", &port), 1);
+        oManager.SetRequestLimit(c[0]);
+        Delivery deliveries[kTransfers];
+        for (Delivery& d : deliveries) ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(port) + "/", d));
+        RunFrames();
+        EXPECT_EQ(pclose(server), 0);
+        for (const Delivery& d : deliveries) EXPECT_EQ(d.data, "ok");
+        FILE* most = fopen(record.c_str(), "r");
+        ASSERT_NE(most, nullptr);
+        int count = 0;
+        EXPECT_EQ(fscanf(most, "%d", &count), 1);
+        fclose(most);
+        EXPECT_EQ(count, c[1]);
+    }
+}
+
+struct CancelFlag {
+    bool cancel = false;
+    static bool Test(void* self, void*) { return static_cast<CancelFlag*>(self)->cancel; }
+};
+
+TEST_F(HTTPConnectionManagerTest, CancelInTheQueueAndInASlot) {
+    ScriptedServer server(Script({R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc"], ["sleep", 3]])"}),
+                          oFolder);
+    Delivery started, queued;
+    CancelFlag startedFlag, queuedFlag;
+    queuedFlag.cancel = true;
+    ASSERT_TRUE(Get(Url(server, "/1"), started, &CancelFlag::Test, &startedFlag));
+    ASSERT_TRUE(Get(Url(server, "/2"), queued, &CancelFlag::Test, &queuedFlag));
+    RunFrames([&](int) {
+        if (started.data == "abc") startedFlag.cancel = true;
+    });
+    EXPECT_FALSE(started.sawDone);
+    const size_t callsAtCancel = started.sizes.size();
+    EXPECT_TRUE(queued.sizes.empty());
+    oManager.RunOneFrame();
+    EXPECT_EQ(started.sizes.size(), callsAtCancel);
+    EXPECT_EQ(server.Request(1), "");
+}
+
+TEST_F(HTTPConnectionManagerTest, CancelByUserDataDropsSlotsAndQueue) {
+    ScriptedServer server(Script({R"([["request"], ["sleep", 3]])"}), oFolder);
+    Delivery a, b;
+    ASSERT_TRUE(Get(Url(server, "/1"), a));
+    ASSERT_TRUE(Get(Url(server, "/2"), a));
+    ASSERT_TRUE(Get(Url(server, "/3"), b));
+    oManager.RunOneFrame();
+    ASSERT_EQ(oManager.GetRequestInProgressCount(), 1u);
+    oManager.CancelHTTPConnectionHavingUserData(&a);
+    EXPECT_EQ(oManager.GetRequestInQueueCount(), 1u);
+    oManager.RunOneFrame();
+    EXPECT_EQ(oManager.GetRequestInProgressCount(), 0u);
+    oManager.Reset(false);
+    EXPECT_EQ(oManager.GetRequestInQueueCount(), 0u);
+}
+
+// A pause puts the transfer back in the queue; it comes back asking for the rest.
+TEST_F(HTTPConnectionManagerTest, PausedTransferReturnsWithARange) {
+    ScriptedServer server(
+        Script({R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nabc"], ["sleep", 1]])",
+                Answer(R"(HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 3-5/6\r\nContent-Length: 3\r\n\r\ndef)")}),
+        oFolder);
+    Delivery delivery;
+    delivery.pauseAt = 3;
+    ASSERT_TRUE(Get(Url(server, "/f"), delivery));
+    RunFrames();
+    EXPECT_TRUE(delivery.paused);
+    EXPECT_EQ(delivery.data, "abcdef");
+    EXPECT_NE(server.Request(1).find("Range: bytes=3-\r\n"), std::string::npos) << server.Request(1);
+}
+
+TEST_F(HTTPConnectionManagerTest, Redirects) {
+    const std::string ok = Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok)");
+    std::string loop;
+    for (int i = 0; i < 11; ++i) loop += (i ? ", " : "") + Answer(R"(HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n)");
+    const struct {
+        const char* name;
+        std::string connections;
+        bool post;
+        const char* delivered;   // "" when the transfer fails
+        int requests;            // connections the server saw
+        const char* lastRequest; // start of the last request it read
+    } cases[] = {
+        {"302 full address", Answer(R"(HTTP/1.0 302 Found\r\nLocation: http://localhost:{port}/b\r\n\r\n)") + ", " + ok,
+         false, "ok", 2, "GET /b HTTP/1.0\r\nHost: localhost\r\n"},
+        {"302 path", Answer(R"(HTTP/1.0 302 Found\r\nLocation: /c?x=1\r\n\r\n)") + ", " + ok, false, "ok", 2,
+         "GET /c?x=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n"},
+        {"301 without Location", Answer(R"(HTTP/1.0 301 Moved Permanently\r\nContent-Length: 5\r\n\r\nmoved)"), false,
+         "moved", 1, "GET /a"},
+        {"loop stops after ten", loop, false, "", 11, "GET /loop"},
+        {"file address", Answer(R"(HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n)"), false, "", 1, "GET /a"},
+        {"POST then 302 goes on as GET", Answer(R"(HTTP/1.0 302 Found\r\nLocation: /get\r\n\r\n)") + ", " + ok, true,
+         "ok", 2, "GET /get HTTP/1.0"},
+        {"307 of a POST to another host",
+         Answer(R"(HTTP/1.0 307 Temporary Redirect\r\nLocation: http://localhost:{port}/p\r\n\r\n)"), true, "", 1,
+         "POST /a"},
+        {"307 of a POST to the same server", Answer(R"(HTTP/1.0 307 Temporary Redirect\r\nLocation: /p\r\n\r\n)") + ", " + ok,
+         true, "ok", 2, "POST /p HTTP/1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder records;
+        ScriptedServer server(R"({"connections": [)" + c.connections + "]}", records);
+        Delivery delivery;
+        if (c.post) {
+            oManager.AddPostValue("k", "v", 0);
+            ASSERT_TRUE(oManager.SendPostMessage(Url(server, "/a").c_str(), "", &Delivery::Take, &delivery));
+        } else {
+            ASSERT_TRUE(Get(Url(server, "/a"), delivery));
+        }
+        RunFrames();
+        EXPECT_EQ(delivery.data, c.delivered);
+        if (*c.delivered == 0) {
+            EXPECT_EQ(delivery.sizes.back(), HTTPRequest::kSizeBadStatus);
+        }
+        EXPECT_NE(server.Request(c.requests - 1), "");
+        EXPECT_EQ(server.Request(c.requests), "");
+        const std::string last = server.Request(c.requests - 1);
+        EXPECT_EQ(last.substr(0, std::strlen(c.lastRequest)), c.lastRequest) << last;
+        if (c.post && std::string(c.lastRequest).rfind("GET", 0) == 0) {
+            EXPECT_EQ(last.find("k=v"), std::string::npos);
+        }
+        if (std::string(c.name) == "307 of a POST to the same server") {
+            EXPECT_NE(last.find("k=v"), std::string::npos);
+        }
+    }
+}
+
+// The cookies of one server go with its requests and stay off the server a redirect leads to.
+TEST_F(HTTPConnectionManagerTest, CookiesStayWithTheirServer) {
+    ScriptedServer server(
+        Script({Answer(R"(HTTP/1.0 302 Found\r\nSet-Cookie: s=2; path=/\r\nLocation: http://localhost:{port}/n\r\n\r\n)"),
+                Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok)")}),
+        oFolder);
+    oNetwork.GetNetworkInfos()->AddHTTPServer("127.0.0.1", "old=1;");
+    Delivery delivery;
+    ASSERT_TRUE(Get(Url(server, "/a"), delivery));
+    RunFrames();
+    EXPECT_EQ(delivery.data, "ok");
+    EXPECT_NE(server.Request(0).find("old=1;"), std::string::npos) << server.Request(0);
+    EXPECT_EQ(server.Request(1).find("old=1"), std::string::npos) << server.Request(1);
+    EXPECT_EQ(server.Request(1).find("s=2"), std::string::npos) << server.Request(1);
+    EXPECT_STREQ(oNetwork.GetNetworkInfos()->GetHTTPServer("127.0.0.1")->sSessionText.GetText(), "old=1;s=2;");
+}
+
+struct Opened {
+    std::vector<std::string> calls;
+    static void Host(const char* url, const char* target) { sLast->calls.push_back(std::string(url) + " " + target); }
+    static bool Launch(const char* const* argv, void* self) {
+        static_cast<Opened*>(self)->calls.push_back(std::string(argv[0]) + " " + argv[1]);
+        return true;
+    }
+    static Opened* sLast;
+};
+Opened* Opened::sLast = nullptr;
+
+TEST_F(HTTPConnectionManagerTest, OpenURL) {
+    const std::string document = oFolder.GetPath() + "/page.html";
+    const std::string program = oFolder.GetPath() + "/run.sh";
+    for (const std::string& file : {document, program}) {
+        FILE* f = fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    chmod(program.c_str(), 0755);
+    ASSERT_TRUE(oNetwork.AddLocalRoot(oFolder.GetPath().c_str()));
+    const struct {
+        const char* name;
+        std::string url;
+        const char* target;
+        bool hostCallback;
+        int clientType;
+        std::string opened;  // what the host or the desktop was asked; "" for nothing
+    } cases[] = {
+        {"host gets _self", "http://a.org/x", "", true, 1, "http://a.org/x _self"},
+        {"host gets its target", "http://a.org/x", "_blank", true, 1, "http://a.org/x _blank"},
+        {"player opens a file itself", "file://" + document, "", true, 1, "xdg-open " + document},
+        {"web address without host", "https://a.org/", "", false, 1, "xdg-open https://a.org/"},
+        {"executable refused", "file://" + program, "", false, 1, ""},
+        {"folder refused", "file://" + oFolder.GetPath(), "", false, 1, ""},
+        {"outside the roots refused", "file:///etc/hostname", "", false, 1, ""},
+        {"other scheme refused", "javascript:alert(1)", "", false, 1, ""},
+        {"no host, client type 0", "http://a.org/", "", false, 0, ""},
+        {"empty", "", "", true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened;
+        Opened::sLast = &opened;
+        Velmora::Platform::Linux::SetProgramLauncher(&Opened::Launch, &opened);
+        oNetwork.SetClientType(c.clientType);
+        oManager.SetHTTPOpenUrlTargetCallback(c.hostCallback ? &Opened::Host : nullptr);
+        oManager.OpenURL(c.url.c_str(), c.target);
+        Velmora::Platform::Linux::SetProgramLauncher(nullptr, nullptr);
+        EXPECT_EQ(opened.calls, c.opened.empty() ? std::vector<std::string>() : std::vector<std::string>{c.opened});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Many transfers at once between the frame and the socket worker; also run under ThreadSanitizer as
+// a program of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
+#include "ClientCore/Network/NetworkManager.h"
+#include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
+#include "tests/support/ScriptedServer.h"
+
+using namespace Velmora::ClientCore;
+using namespace Velmora::Test;
+
+namespace {
+
+TEST(HTTPConnectionManagerThreads, TwentyTransfersEndAndTheWorkerStops) {
+    constexpr int kCount = 20;
+    std::string connections;
+    for (int i = 0; i < kCount; ++i)
+        connections += std::string(i ? ", " : "") +
+                       R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 4000\r\n\r\n"], ["repeat", "x", 4000]])";
+    TemporaryFolder folder;
+    ScriptedServer server(R"({"connections": [)" + connections + "]}", folder);
+    ASSERT_GT(server.GetPort(), 0);
+
+    NetworkManager network;
+    ASSERT_TRUE(network.Init(nullptr, nullptr));
+    HTTPConnectionManager* manager = network.GetHTTPConnectionManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetRequestLimit(8);
+    Delivery deliveries[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/" + std::to_string(i);
+        ASSERT_TRUE(manager->SendGetMessage(url.c_str(), "", &Delivery::Take, &deliveries[i]));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    unsigned most = 0;
+    while (manager->GetRequestInProgressCount() + manager->GetRequestInQueueCount() > 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        network.RunOneFrame();
+        most = std::max(most, manager->GetRequestInProgressCount());
+        usleep(1000);
+    }
+    EXPECT_LE(most, 8u);
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_TRUE(deliveries[i].sawDone) << i;
+        EXPECT_EQ(deliveries[i].data, std::string(4000, 'x')) << i;
+    }
+    // Nothing has a socket any more: the worker ends by itself.
+    while (manager->IsRunning() && std::chrono::steady_clock::now() - start < std::chrono::seconds(70)) usleep(10000);
+    EXPECT_FALSE(manager->IsRunning());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Counts how many HTTP connections are open at once, on 127.0.0.1.
+
+    counting_server.py COUNT RECORD
+
+prints its port on the first line, serves COUNT connections (each answers "ok" after 0.3 s, in a
+thread of its own), writes the most connections it had open at once to RECORD and exits.
+"""
+import socket
+import sys
+import threading
+import time
+
+count = int(sys.argv[1])
+lock = threading.Lock()
+state = {"open": 0, "most": 0}
+
+
+def serve(conn):
+    with lock:
+        state["open"] += 1
+        state["most"] = max(state["most"], state["open"])
+    try:
+        data = b""
+        while b"\r\n\r\n" not in data:
+            chunk = conn.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+        time.sleep(0.3)
+        with lock:
+            state["open"] -= 1
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
+    finally:
+        conn.close()
+
+
+listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+listener.bind(("127.0.0.1", 0))
+listener.listen(32)
+listener.settimeout(30)
+print(listener.getsockname()[1], flush=True)
+threads = []
+for _ in range(count):
+    conn, _ = listener.accept()
+    thread = threading.Thread(target=serve, args=(conn,))
+    thread.start()
+    threads.append(thread)
+for thread in threads:
+    thread.join()
+with open(sys.argv[2], "w") as f:
+    f.write(str(state["most"]))
