@@ -119,9 +119,10 @@ for two_bit, width, height in ((False, 16, 16), (True, 32, 16), (False, 8, 8)):
         seed("pvr2-%d-%d-%dx%d" % (bits, alpha, width, height), 4, v2 + blocks)
 PY
 
-# Texture files: the same DDS and TGA files behind the texture loaders' control byte (DDS also with
-# S3TC on the device), their DDZ forms (the header, then the data deflated by python), and a TGA
-# whose developer block cuts it into 4 slices.
+# Texture files: the same DDS, TGA and JPEG files behind the texture loaders' control byte (DDS also with
+# S3TC on the device), their DDZ forms (the header, then the data deflated by python), a TGA
+# whose developer block cuts it into 4 slices, and PVR (versions 2 and 3), ETC and ATC (KTX) files
+# written from their header layouts.
 mkdir -p "$out/TextureFile"
 python3 - "$img" "$out/TextureFile" <<'PY'
 import glob, os, struct, sys, zlib
@@ -135,15 +136,35 @@ for path in sorted(glob.glob(os.path.join(img, "*"))):
         data = f.read()
     if ext == ".dds":
         ddz = b"DDZ " + data[4:128] + zlib.compress(data[128:])
-        for control in (0, 4):
+        for control in (0, 8):
             seed("%s-%d.dds" % (name, control), control, data)
             seed("%s-%d.ddz" % (name, control), control + 1, ddz)
     if ext == ".tga":
         seed(name + ".tga", 2, data)
+    if ext == ".jpg":
+        seed(name + ".jpg", 3, data)
 header = struct.pack("<BBB5sHHhhBB", 0, 0, 2, bytes(5), 0, 0, 4, 16, 24, 0x20)
 pixels = bytes(range(256))[:4 * 16 * 3]
 footer = b"KVEX\0" + struct.pack("<H", 4) + struct.pack("<II", 0, len(header) + len(pixels)) + b"TRUEVISION-XFILE.\0"
 seed("slices.tga", 2, header + pixels + footer)
+def pvr3(pixel_format, width, height, levels, metadata, data):
+    return struct.pack("<IIQIIIIIIIII", 0x03525650, 0, pixel_format, 0, 0, height, width, 1, 1, 1, levels,
+                       len(metadata)) + metadata + data
+def pvr2(flags, alpha, width, height, extra, data):
+    return struct.pack("<IIIIIII12sI4sI", 52, height, width, extra, flags, len(data), 4, bytes(12), alpha,
+                       b"PVR!", 1) + data
+blocks = bytes(range(256)) * 12
+seed("pvr3-4bit.pvr", 4, pvr3(2, 16, 16, 5, b"", blocks[:256]))
+seed("pvr3-metadata.pvr", 4, pvr3(1, 32, 16, 1, b"META" + bytes(12), blocks[:128]))
+seed("pvr2-2bit-alpha.pvr", 4, pvr2(0x8018, 0xFF, 32, 32, 5, blocks[:1024]))
+seed("pvr3-etc1.etc", 5, pvr3(6, 8, 8, 4, b"", blocks[:56]))
+seed("pvr2-etc1.etc", 5, pvr2(0x36, 0, 8, 4, 0, blocks[:16]))
+ktx_id = bytes([0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A])
+for internal, unit in ((0x8C92, 8), (0x8C93, 16)):
+    levels = [unit * 4, unit, unit, unit]
+    body = b"".join(struct.pack("<I", size) + blocks[:size] for size in levels)
+    ktx = ktx_id + struct.pack("<13I", 0x04030201, 0, 1, 0, internal, 0, 8, 8, 0, 0, 1, len(levels), 8) + bytes(8)
+    seed("atc-%x.atc" % internal, 6, ktx + body)
 PY
 
 # XML: the project's XML test data and a few forms the parser knows, with two sets of options.

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
@@ -60,17 +61,20 @@ GFXTexture::GFXTexture()
       iCreationFlags(0),
       cBorderColor(),
       hPixelBuffer(0),
-      hAuxiliary(0) {
+      hAuxiliary(0),
+      pPendingDecoder(nullptr) {
     iDepth = 1;
     Kernel::GetInstance()->RegisterAsSensibleToGraphicContextLoss(this);
 }
 
 GFXTexture::~GFXTexture() {
     Destroy();
+    if (ResourceFactory* factory = GetFactory()) factory->RemoveLoadPendingResource(this);
     Kernel::GetInstance()->UnregisterAsSensibleToGraphicContextLoss(this);
 }
 
 void GFXTexture::Destroy() {
+    WaitForPendingDecoder();
     FreeDeviceData();
     iFormat = kFormatNone;
     iWidth = 0;

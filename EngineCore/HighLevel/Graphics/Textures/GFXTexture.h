@@ -13,6 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXDevice;
+class GFXTexture_JPGDecoder;
 struct GFXTexture_DDSHeader;
 
 // The GFXRenderTexture base holds the usage, the rectangle flag, the device handle, the size and
@@ -81,10 +82,28 @@ public:
 
     void Release() override { ReleaseObject(this); }
 
-    // This class makes textures from memory only: an image file is neither read nor written.
-    bool Load() override { return false; }
-    bool Reload() override { return false; }
+    // Looks for an image file of the texture's name under the override path, then under the work
+    // path, and loads the first one that loads; true even when none does (the texture stays empty).
+    bool Load() override;
+    // Load again from scratch, then the resource's reload step.
+    bool Reload() override;
+    // Textures are never written: false.
     bool Save(const String&) override { return false; }
+    // A JPEG decode runs on a worker until this takes it over on the main thread; true once nothing
+    // is pending, false while the worker still runs.
+    bool FinishLoading() override;
+    bool IsLoading() const override { return pPendingDecoder != nullptr; }
+
+    // Loads one file by its ending, compared without regard to case; any other ending logs
+    // "Unknown texture file format" and fails.
+    bool CreateFromFile(const String& path);
+    // Starts decoding a JPEG file on a worker (the texture stays empty until FinishLoading); the
+    // size is raised to powers of two, then halved until the device takes it.
+    bool CreateFromFileJPG(const String& path);
+    // Formats without a loader on this platform: false.
+    bool CreateFromFileBMP(const String&) { return false; }
+    bool CreateFromFileTPL(const String&) { return false; }
+    bool CreateFromFileGXT(const String&) { return false; }
 
     // The general creator: discards the previous content, checks the size against the device,
     // converts or decompresses pixels the device cannot take, generates the levels (a level count
@@ -98,6 +117,12 @@ public:
     bool CreateFromFileDDS(const String& path);
     bool CreateFromFileDDZ(const String& path);
     bool CreateFromFileTGA(const String& path);
+    // Data compressed for mobile chips, handed to the device as it is with all its levels: PVRTC
+    // and ETC1 in a PVR file (versions 2 and 3), ATC in a KTX file. Each one returns false at once,
+    // without opening the file, on a device that does not take its compression.
+    bool CreateFromFilePVR(const String& path);
+    bool CreateFromFileETC(const String& path);
+    bool CreateFromFileATC(const String& path);
     // Brings dataSize bytes of a DDS image into the order the device takes (in place) and creates
     // the texture with the image's levels.
     bool CreateFromDDSHeader(const GFXTexture_DDSHeader* header, int dataSize);
@@ -183,13 +208,22 @@ private:
     bool CreateSingleFormat(Format format, u32 bytesPerTexel, u16 width, u16 height, u16 depth, Usage usage, u32 flags,
                             GFXColor borderColor, const u8* pixels, u32 levelCount);
 
+    // Waits for a pending JPEG decode and takes it over.
+    void WaitForPendingDecoder();
+
     u8 iFormat;
     u32 iCreationFlags;
     GFXColor cBorderColor;
     GFXHardwareHandle hPixelBuffer;
     // A second device-side handle, filled and freed by the device.
     GFXHardwareHandle hAuxiliary;
+    // The JPEG decode in progress, owned by the texture, and the file it reads (for the warnings).
+    GFXTexture_JPGDecoder* pPendingDecoder;
+    String sPendingPath;
 };
+
+// A qsort comparison of two path Strings: a file name holding '@' first, then the newest file.
+int GFXTexture_SortFunc_FirstByDate(const void* a, const void* b);
 
 }  // namespace EngineCore
 }  // namespace Velmora
