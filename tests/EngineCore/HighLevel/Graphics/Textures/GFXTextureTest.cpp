@@ -39,7 +39,9 @@ TEST_F(GFXTextureTestBase, NewTexturesAreEmptyAndRegisteredForContextLoss) {
         EXPECT_EQ(texture->GetLevelCount(), 0);
         EXPECT_EQ(texture->GetDepth(), 1);
         EXPECT_EQ(texture->GetDeviceHandle(), 0u);
-        EXPECT_FALSE(texture->Load());
+        // A texture without a file of its name stays empty, and loading it still succeeds.
+        EXPECT_TRUE(texture->Load());
+        EXPECT_EQ(texture->GetFormat(), T::kFormatNone);
     }
     EXPECT_EQ(kernel->GetGraphicContextLossTextureCount(), before);
 
