@@ -80,6 +80,43 @@ int OpenTCPSocket(int idleSeconds) {
     return fd;
 }
 
+int OpenListener(unsigned short port, int idleSeconds, ListenerStep* failedStep) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        *failedStep = ListenerStep::Socket;
+        return -1;
+    }
+    const int on = 1;
+    timeval wait;
+    wait.tv_sec = idleSeconds;
+    wait.tv_usec = 0;
+    linger lingering;
+    lingering.l_onoff = 1;
+    lingering.l_linger = idleSeconds;
+    ListenerStep step = ListenerStep::Options;
+    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0 &&
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait)) == 0 &&
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) == 0 &&
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, sizeof(lingering)) == 0 &&
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) == 0) {
+        sockaddr_in address;
+        std::memset(&address, 0, sizeof(address));
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(port);
+        step = ListenerStep::Bind;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            step = ListenerStep::Listen;
+            if (listen(fd, 1024) == 0) return fd;
+        }
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    *failedStep = step;
+    return -1;
+}
+
 bool SendAll(int socket, const void* bytes, unsigned size) {
     const char* at = static_cast<const char*>(bytes);
     while (size > 0) {

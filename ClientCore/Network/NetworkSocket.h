@@ -1,5 +1,5 @@
 // The socket steps that the HTTP and QMBIN connections share: an IPv4 address from a host name, a
-// TCP socket with the client's options, and the SOCKS 4 CONNECT exchange with a proxy.
+// TCP socket with the client's options, a listener, and the SOCKS 4 CONNECT exchange with a proxy.
 #pragma once
 
 #include <netinet/in.h>
@@ -23,6 +23,14 @@ int OpenTCPSocket(int idleSeconds);
 
 // Sends every byte unless the peer is gone (never raises SIGPIPE); false on failure.
 bool SendAll(int socket, const void* bytes, unsigned size);
+
+// The step at which opening a listener failed.
+enum class ListenerStep { Socket, Options, Bind, Listen };
+
+// A TCP socket listening on every local address at port (backlog 1024), with the options of
+// OpenTCPSocket and SO_REUSEADDR; -1 on failure, with the failing step in *failedStep and the
+// system's reason in errno.
+int OpenListener(unsigned short port, int idleSeconds, ListenerStep* failedStep);
 
 enum class ProxyReply { Granted, Denied, Failed };
 

@@ -79,6 +79,9 @@ public:
     int GetNetworkError() const;
     int GetSocket() const { return iSocket; }
     void SetSocket(int socket) { iSocket = socket; }
+    // Listens on port on every local address (the request's socket becomes the listener, its host
+    // this machine's address); false, with a warning, for port 0 or a failing step.
+    bool CreateHost(unsigned short port);
 
     // Transfer. SendRequest and ReceiveRequest run on the worker thread when the socket is
     // writable or readable; ProcessRequest on the main thread, true once the transfer is finished.

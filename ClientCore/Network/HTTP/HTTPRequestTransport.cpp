@@ -194,6 +194,32 @@ void HTTPRequest::Disconnect() {
 
 int HTTPRequest::GetNetworkError() const { return iLastError; }
 
+bool HTTPRequest::CreateHost(unsigned short port) {
+    if (iTransport != kTransportTCP) return false;
+    iPort = port;
+    if (port == 0) {
+        Log::Warning(Log::kCategoryNetwork, "Cannot create listener  : invalid port.");
+        return false;
+    }
+    Disconnect();
+    NetworkSocket::ListenerStep step;
+    const int listener = NetworkSocket::OpenListener(port, IdleSeconds(), &step);
+    if (listener < 0) {
+        iLastError = errno;
+        if (step == NetworkSocket::ListenerStep::Options)
+            Log::WarningF(Log::kCategoryNetwork, "Cannot setup listener (error code : %d).", iLastError);
+        else if (step == NetworkSocket::ListenerStep::Bind)
+            Log::WarningF(Log::kCategoryNetwork, "Cannot bind listener (error code : %d).", iLastError);
+        else
+            Log::WarningF(Log::kCategoryNetwork, "Cannot create listener (error code : %d).", iLastError);
+        return false;
+    }
+    iSocket = listener;
+    if (pNetworkManager) sConnectionHost = pNetworkManager->GetCurrentIP();
+    Log::MessageF(Log::kCategoryNetwork, "Server created on port %d.", static_cast<int>(port));
+    return true;
+}
+
 int HTTPRequest::SendData(const Buffer& data) {
     if (iTransport != kTransportTCP) return 0;
     if (data.GetSize() == 0) return 0;

@@ -1,6 +1,11 @@
 #include "ClientCore/Network/HTTP/HTTPRequest.h"
 
+#include <arpa/inet.h>
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -214,3 +219,39 @@ TEST_F(HTTPRequestTest, PausedTransferAsksForTheRestAndTakesOnlyAMatchingRange) 
 }
 
 }  // namespace
+
+// A listener: port 0 is refused, a free port listens for clients on this machine's address, and a
+// port that is already listening cannot be bound again.
+TEST_F(HTTPRequestTest, CreateHostListensOnAFreePortOnly) {
+    LogRecorder log;
+    pRequest = HTTPRequest::CreateGetRequest("http://127.0.0.1/", "", &oManager);
+    EXPECT_FALSE(pRequest->CreateHost(0));
+    EXPECT_TRUE(log.Has("116:Cannot create listener  : invalid port."));
+    EXPECT_FALSE(pRequest->Connected());
+
+    // A port the system just gave out and took back is free.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    ::sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<::sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<::sockaddr*>(&address), &length), 0);
+    close(probe);
+    const unsigned short port = ntohs(address.sin_port);
+
+    ASSERT_TRUE(pRequest->CreateHost(port));
+    EXPECT_TRUE(log.Has("116:Server created on port " + std::to_string(port) + "."));
+    EXPECT_STREQ(pRequest->GetHostName().GetText(), oManager.GetCurrentIP().GetText());
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(connect(client, reinterpret_cast<::sockaddr*>(&address), sizeof(address)), 0);
+    const int accepted = accept(pRequest->GetSocket(), nullptr, nullptr);
+    EXPECT_GE(accepted, 0);
+    close(accepted);
+    close(client);
+
+    HTTPRequest* second = HTTPRequest::CreateGetRequest("http://127.0.0.1/", "", &oManager);
+    EXPECT_FALSE(second->CreateHost(port));
+    EXPECT_TRUE(log.Has("116:Cannot bind listener (error code : " + std::to_string(EADDRINUSE) + ")."));
+    Velmora::EngineCore::Free(second);
+}
