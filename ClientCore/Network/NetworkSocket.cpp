@@ -60,9 +60,10 @@ bool ResolveIPv4(const String& name, unsigned short port, sockaddr_in* address) 
     return true;
 }
 
-int OpenTCPSocket(int idleSeconds) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
+namespace {
+
+// No delay; sends and receives give up after idleSeconds, and a close lingers as long.
+bool SetClientOptions(int fd, int idleSeconds) {
     const int on = 1;
     timeval wait;
     wait.tv_sec = idleSeconds;
@@ -70,10 +71,18 @@ int OpenTCPSocket(int idleSeconds) {
     linger lingering;
     lingering.l_onoff = 1;
     lingering.l_linger = idleSeconds;
-    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) != 0 ||
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait)) != 0 ||
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0 ||
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, sizeof(lingering)) != 0) {
+    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) == 0 &&
+           setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait)) == 0 &&
+           setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) == 0 &&
+           setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, sizeof(lingering)) == 0;
+}
+
+}  // namespace
+
+int OpenTCPSocket(int idleSeconds) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    if (!SetClientOptions(fd, idleSeconds)) {
         close(fd);
         return -1;
     }
@@ -87,18 +96,8 @@ int OpenListener(unsigned short port, int idleSeconds, ListenerStep* failedStep)
         return -1;
     }
     const int on = 1;
-    timeval wait;
-    wait.tv_sec = idleSeconds;
-    wait.tv_usec = 0;
-    linger lingering;
-    lingering.l_onoff = 1;
-    lingering.l_linger = idleSeconds;
     ListenerStep step = ListenerStep::Options;
-    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0 &&
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait)) == 0 &&
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) == 0 &&
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, sizeof(lingering)) == 0 &&
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) == 0) {
+    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0 && SetClientOptions(fd, idleSeconds)) {
         sockaddr_in address;
         std::memset(&address, 0, sizeof(address));
         address.sin_family = AF_INET;
