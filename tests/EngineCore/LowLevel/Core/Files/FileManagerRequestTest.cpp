@@ -153,6 +153,9 @@ TEST_F(FileManagerRequestTest, WorkerPausesWhenIdleAndResumesOnTheNextRequest) {
     oFolder.WriteFile("b.bin", "b");
     ASSERT_TRUE(Manager().PreloadFile(String("a.bin")));
     ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsFilePreloaded(String("a.bin")); }));
+    // The worker notes the end of its work a moment after the file is handed over: give it time
+    // to do so at this reading, or the idle time would count from the next one.
+    usleep(50000);
 
     // Ten seconds without work are not enough; just over ten are.
     gFakeSeconds.store(110.0);
