@@ -110,8 +110,13 @@ KernelScope::~KernelScope() {
                      scenes);
         std::abort();
     }
-    // Resources a load registered stay with the factory by design; the next input starts without.
-    if (kernel->GetResourceFactory()) kernel->GetResourceFactory()->ReleaseAllResources();
+    if (EngineCore::ResourceFactory* factory = kernel->GetResourceFactory()) {
+        // Loads that went on in the background (decoded sounds, JPEG pictures) finish in the next
+        // frames, as the engine's frame would finish them; the pending list holds them until then.
+        while (factory->FlushLoadPendingResources() > 0) usleep(100);
+        // Resources a load registered stay with the factory by design; the next input starts without.
+        factory->ReleaseAllResources();
+    }
 }
 
 MemoryFile::MemoryFile(const void* data, size_t size) {
