@@ -36,6 +36,10 @@ HTTPConnectionManager::HTTPConnectionManager()
       pOpenUrlTarget(nullptr),
       pOpenUrlTargetEx(nullptr),
       pOpenUrlTargetUserData(nullptr),
+      pGet(nullptr), pPost(nullptr), pProgress(nullptr), pCancel(nullptr),
+      pGetEx(nullptr), pPostEx(nullptr), pProgressEx(nullptr), pCancelEx(nullptr),
+      pGetUserData(nullptr), pPostUserData(nullptr), pProgressUserData(nullptr), pCancelUserData(nullptr),
+      bLFMode(false),
       iBackOff(10), iRequestLimit(1), iNextSlot(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");
@@ -43,7 +47,7 @@ HTTPConnectionManager::HTTPConnectionManager()
 
 HTTPConnectionManager::~HTTPConnectionManager() {
     StopWorker();
-    DeleteAll();
+    DeleteAll(true);
 }
 
 void HTTPConnectionManager::StopWorker() {
@@ -51,14 +55,62 @@ void HTTPConnectionManager::StopWorker() {
     while (IsRunning()) usleep(10000);
 }
 
-void HTTPConnectionManager::DeleteAll() {
+void HTTPConnectionManager::DeleteAll(bool tellHost) {
     Thread::ScopedLock lock(oSlotMutex);
     for (u32 i = 0; i < aQueue.GetCount(); ++i) Free(aQueue[i]);
     aQueue.RemoveAll();
-    for (HTTPRequest*& slot : aSlots) {
+    for (int channel = 0; channel < kSlotCount; ++channel) {
+        HTTPRequest*& slot = aSlots[channel];
+        // A transfer already ended was withdrawn from the host then.
+        if (tellHost && slot && slot->IsHostDriven() && !slot->IsCanceled()) TellHostCancel(channel);
         Free(slot);
         slot = nullptr;
     }
+}
+
+bool HTTPConnectionManager::HasOwnSocketTransfer() const {
+    for (const HTTPRequest* slot : aSlots)
+        if (slot && !slot->IsHostDriven()) return true;
+    return false;
+}
+
+void HTTPConnectionManager::HandToHost(int channel, HTTPRequest* request) {
+    const String header = request->GetHostHeader();
+    const Buffer& body = request->GetBody();
+    bool accepted;
+    if (body.GetSize() == 0) {
+        accepted = pGetEx ? pGetEx(channel, request->GetURL().GetText(), header.GetText(), pGetUserData)
+                          : pGet(channel, request->GetURL().GetText(), header.GetText());
+    } else {
+        const char* data = reinterpret_cast<const char*>(body.GetData());
+        const bool isFile = !request->GetFileName().IsEmpty();
+        accepted = pPostEx ? pPostEx(channel, request->GetURL().GetText(), data, body.GetSize(), isFile,
+                                     header.GetText(), pPostUserData)
+                           : pPost(channel, request->GetURL().GetText(), data, body.GetSize(), isFile,
+                                   header.GetText());
+    }
+    request->ClearSendPending();
+    // A host that refuses the transfer fails it at the next frame.
+    if (!accepted) request->SetAborted(true);
+}
+
+bool HTTPConnectionManager::PollHost(int channel, HTTPRequest* request) {
+    if (!pProgress && !pProgressEx) return false;
+    unsigned count = request->GetProgress();
+    unsigned total = request->GetExpectedLength();
+    bool scratch = false;
+    char* data = nullptr;
+    char* header = nullptr;
+    const bool more = pProgress ? pProgress(channel, &count, &total, &scratch, &data, &header)
+                                : pProgressEx(channel, &count, &total, &scratch, &data, &header, pProgressUserData);
+    return request->TakeHostProgress(count, total, !more, data, header);
+}
+
+void HTTPConnectionManager::TellHostCancel(int channel) {
+    if (pCancelEx)
+        pCancelEx(channel, pCancelUserData);
+    else if (pCancel)
+        pCancel(channel);
 }
 
 void HTTPConnectionManager::SetRequestLimit(int value) {
@@ -136,6 +188,36 @@ bool HTTPConnectionManager::SendPostMessage(const String& url, const String& coo
                  cancelTest, cancelUser1, cancelUser2);
 }
 
+bool HTTPConnectionManager::SendBuffer(const String& url, const String& cookies, const Buffer& data,
+                                       const String& fileName, HTTPRequest::DataCallback dataCallback,
+                                       void* dataUser1, void* dataUser2, HTTPRequest::TestCallback pauseTest,
+                                       void* pauseUser1, void* pauseUser2, HTTPRequest::TestCallback cancelTest,
+                                       void* cancelUser1, void* cancelUser2) {
+    String host, address(url);
+    int port = 80;
+    bool secure = false;
+    if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
+    u32 key = 0;
+    const String cookieText = CookiesFor(host, cookies, &key);
+    HTTPRequest* request = HTTPRequest::CreateFilePostRequest(address, cookieText, data, fileName, pNetworkManager);
+    if (!request) {
+        Log::Warning(kLogCategoryCreation, "Failed to create HTTP File Post Request.");
+        return false;
+    }
+    request->SetServerKey(key);
+    return Queue(request, host, port, secure, dataCallback, dataUser1, dataUser2, pauseTest, pauseUser1, pauseUser2,
+                 cancelTest, cancelUser1, cancelUser2);
+}
+
+void HTTPConnectionManager::AddPostValue(const String& name, const Buffer& value, unsigned reserve) {
+    if (reserve != 0) oPostBody.Reserve(oPostBody.GetSize() + reserve);
+    if (name.IsEmpty()) return;
+    if (oPostBody.GetSize() > 0) AddPostValue(String("&"));
+    AddPostValue(name);
+    AddPostValue(String("="));
+    if (value.GetSize() > 0) oPostBody.AddData(value.GetSize(), value.GetData());
+}
+
 void HTTPConnectionManager::AddPostValue(const String& text) {
     oPostBody.AddData(text.GetCharCount(), reinterpret_cast<const u8*>(text.GetText()));
 }
@@ -178,7 +260,7 @@ void HTTPConnectionManager::RunOneFrame() {
     }
     if (!changed) Dispatch();
     // The worker may have ended just as a transfer was handed to it.
-    if (!IsRunning() && GetRequestInProgressCount() > 0) Start();
+    if (!IsRunning() && HasOwnSocketTransfer()) Start();
 }
 
 bool HTTPConnectionManager::ServiceSlot(int channel) {
@@ -190,6 +272,7 @@ bool HTTPConnectionManager::ServiceSlot(int channel) {
         CancelHTTPConnection(channel);
         return true;
     }
+    const bool hostProgress = request->IsHostDriven() && !request->IsAborted() && PollHost(channel, request);
     if (!request->GetResponseHeader().IsEmpty() && !request->IsHeaderExamined()) {
         request->SetHeaderExamined(true);
         if (IsRedirectHeader(request->GetResponseHeader())) {
@@ -224,16 +307,17 @@ bool HTTPConnectionManager::ServiceSlot(int channel) {
             CancelHTTPConnection(channel);
             return true;
         }
-        return TimeOut(channel, request);
+        return TimeOut(channel, request, hostProgress);
     }
     if (request->ProcessRequest()) {
         CancelHTTPConnection(channel);
         return true;
     }
-    return TimeOut(channel, request);
+    return TimeOut(channel, request, hostProgress);
 }
 
-bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request) {
+bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request, bool hostProgress) {
+    if (hostProgress) request->ResetIdleTimeOut();
     const bool halted = pNetworkManager && pNetworkManager->IsHalted();
     if (!halted && !request->IdleTimeOut()) return false;
     bool finished = false;
@@ -391,6 +475,7 @@ void HTTPConnectionManager::CancelHTTPConnection(int channel) {
         }
     }
     request->SetCanceled(true);
+    if (request->IsHostDriven()) TellHostCancel(channel);
 }
 
 void HTTPConnectionManager::CancelHTTPConnectionHavingUserData(void* dataUser1) {
@@ -404,9 +489,9 @@ void HTTPConnectionManager::CancelHTTPConnectionHavingUserData(void* dataUser1) 
     }
 }
 
-void HTTPConnectionManager::Reset(bool) {
+void HTTPConnectionManager::Reset(bool restart) {
     StopWorker();
-    DeleteAll();
+    DeleteAll(restart);
 }
 
 void HTTPConnectionManager::OpenURL(const String& url, const String& target) {
@@ -460,11 +545,17 @@ void HTTPConnectionManager::Dispatch() {
         Free(queued);
         aQueue.RemoveAt(entry);
         copy->ResetIdleTimeOut();
+        // Marked before the worker can see it, which leaves host transfers alone.
+        const bool toHost = HasHostCallbacks() && !copy->DontUseExternalCallback();
+        copy->SetHostDriven(toHost);
         {
             Thread::ScopedLock lock(oSlotMutex);
             aSlots[channel] = copy;
         }
-        if (!IsRunning()) Start();
+        if (toHost)
+            HandToHost(channel, copy);
+        else if (!IsRunning())
+            Start();
         iNextSlot = (iNextSlot + 1) % kSlotCount;
         return;
     }
@@ -479,7 +570,7 @@ int HTTPConnectionManager::Run() {
         int highest = -1;
         oSlotMutex.Lock();
         for (HTTPRequest* request : aSlots) {
-            if (!request || request->IsDead()) continue;
+            if (!request || request->IsDead() || request->IsHostDriven()) continue;
             if (!request->Connected()) request->Connect();
             const int socket = request->GetSocket();
             if (socket < 0) continue;
@@ -498,7 +589,7 @@ int HTTPConnectionManager::Run() {
             iBackOff = 1;
             oSlotMutex.Lock();
             for (HTTPRequest* request : aSlots) {
-                if (!request || request->IsDead()) continue;
+                if (!request || request->IsDead() || request->IsHostDriven()) continue;
                 const int socket = request->GetSocket();
                 if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;
                 if (FD_ISSET(socket, &writeSet) && request->IsSendPending()) request->SendRequest();

@@ -38,10 +38,19 @@ public:
                          void* pauseUser2 = nullptr, HTTPRequest::TestCallback cancelTest = nullptr,
                          void* cancelUser1 = nullptr, void* cancelUser2 = nullptr);
 
+    // Posts data as a multipart file named fileName.
+    bool SendBuffer(const String& url, const String& cookies, const Buffer& data, const String& fileName,
+                    HTTPRequest::DataCallback dataCallback = nullptr, void* dataUser1 = nullptr,
+                    void* dataUser2 = nullptr, HTTPRequest::TestCallback pauseTest = nullptr,
+                    void* pauseUser1 = nullptr, void* pauseUser2 = nullptr,
+                    HTTPRequest::TestCallback cancelTest = nullptr, void* cancelUser1 = nullptr,
+                    void* cancelUser2 = nullptr);
+
     void ClearPostBuffer() { oPostBody.SetDataSize(0); }
     void AddPostValue(const String& text);
     // "name=value", joined by "&"; the caller encodes both. An empty name adds nothing.
     void AddPostValue(const String& name, const String& value, unsigned reserve);
+    void AddPostValue(const String& name, const Buffer& value, unsigned reserve);
     const Buffer& GetPostBuffer() const { return oPostBody; }
 
     void RunOneFrame();
@@ -59,6 +68,53 @@ public:
         pOpenUrlTargetEx = callback;
         pOpenUrlTargetUserData = userData;
     }
+
+    // Request callbacks of a host that performs transfers itself. With both Get and Post (or both
+    // GetEx and PostEx) set, each transfer that need not use the player's own sockets is handed to
+    // the host, polled through Progress every frame and withdrawn through Cancel.
+    typedef bool (*GetCallback)(int channel, const char* url, const char* header);
+    typedef bool (*PostCallback)(int channel, const char* url, const char* data, unsigned long size, bool isFile,
+                                 const char* header);
+    // Answers false once the transfer is over; count and total are in-out, data and header out.
+    typedef bool (*ProgressCallback)(int channel, unsigned* count, unsigned* total, bool* flag, char** data,
+                                     char** header);
+    typedef bool (*CancelCallback)(int channel);
+    typedef bool (*GetCallbackEx)(int channel, const char* url, const char* header, void* userData);
+    typedef bool (*PostCallbackEx)(int channel, const char* url, const char* data, unsigned long size, bool isFile,
+                                   const char* header, void* userData);
+    typedef bool (*ProgressCallbackEx)(int channel, unsigned* count, unsigned* total, bool* flag, char** data,
+                                       char** header, void* userData);
+    typedef bool (*CancelCallbackEx)(int channel, void* userData);
+    void SetHTTPGetCallback(GetCallback callback, bool lfMode) {
+        pGet = callback;
+        bLFMode = lfMode;
+    }
+    void SetHTTPPostCallback(PostCallback callback, bool lfMode) {
+        pPost = callback;
+        bLFMode = lfMode;
+    }
+    void SetHTTPProgressCallback(ProgressCallback callback) { pProgress = callback; }
+    void SetHTTPCancelCallback(CancelCallback callback) { pCancel = callback; }
+    void SetHTTPGetCallbackEx(GetCallbackEx callback, bool lfMode, void* userData) {
+        pGetEx = callback;
+        bLFMode = lfMode;
+        pGetUserData = userData;
+    }
+    void SetHTTPPostCallbackEx(PostCallbackEx callback, bool lfMode, void* userData) {
+        pPostEx = callback;
+        bLFMode = lfMode;
+        pPostUserData = userData;
+    }
+    void SetHTTPProgressCallbackEx(ProgressCallbackEx callback, void* userData) {
+        pProgressEx = callback;
+        pProgressUserData = userData;
+    }
+    void SetHTTPCancelCallbackEx(CancelCallbackEx callback, void* userData) {
+        pCancelEx = callback;
+        pCancelUserData = userData;
+    }
+    bool GetLFMode() const { return bLFMode; }
+
     unsigned GetRequestInProgressCount() const;
     unsigned GetRequestInQueueCount() const { return aQueue.GetCount(); }
 
@@ -85,10 +141,16 @@ private:
     bool ServiceSlot(int channel);
     bool Redirect(int channel, HTTPRequest* request);
     HTTPRequest* BuildRedirect(const HTTPRequest* request, const String& target);
-    bool TimeOut(int channel, HTTPRequest* request);
+    bool TimeOut(int channel, HTTPRequest* request, bool hostProgress);
+    bool HasHostCallbacks() const { return (pGet && pPost) || (pGetEx && pPostEx); }
+    void HandToHost(int channel, HTTPRequest* request);
+    // True when the host reported new bytes.
+    bool PollHost(int channel, HTTPRequest* request);
+    void TellHostCancel(int channel);
+    bool HasOwnSocketTransfer() const;
     void Dispatch();
     void StopWorker();
-    void DeleteAll();
+    void DeleteAll(bool tellHost);
 
     HTTPRequest* aSlots[kSlotCount];
     Array<HTTPRequest*, EngineCore::Memory::kCategoryNetwork> aQueue;
@@ -96,6 +158,19 @@ private:
     OpenUrlTargetCallback pOpenUrlTarget;
     OpenUrlTargetCallbackEx pOpenUrlTargetEx;
     void* pOpenUrlTargetUserData;
+    GetCallback pGet;
+    PostCallback pPost;
+    ProgressCallback pProgress;
+    CancelCallback pCancel;
+    GetCallbackEx pGetEx;
+    PostCallbackEx pPostEx;
+    ProgressCallbackEx pProgressEx;
+    CancelCallbackEx pCancelEx;
+    void* pGetUserData;
+    void* pPostUserData;
+    void* pProgressUserData;
+    void* pCancelUserData;
+    bool bLFMode;
     u32 iBackOff;
     Buffer oPostBody;
     int iRequestLimit;

@@ -59,6 +59,7 @@ HTTPRequest::HTTPRequest()
       bCanceled(false),
       bAborted(false),
       bOwnSockets(false),
+      bHostDriven(false),
       pTLSSession(nullptr),
       pTLSContext(nullptr),
       bHeaderExamined(false),
@@ -293,6 +294,28 @@ bool HTTPRequest::ReceiveRequest() {
         }
     }
     return bDone;
+}
+
+String HTTPRequest::GetHostHeader() const {
+    String header = sHeaderText;
+    header += sExtraHeader;
+    return header;
+}
+
+bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const char* data, const char* header) {
+    if (sResponseHeader.IsEmpty() && header) {
+        sResponseHeader = header;
+        MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::Status, &bStatusOK);
+        u32 length = 0;
+        bLengthAbsent = !MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::ContentLength, &length);
+    }
+    const bool moved = progress != iProgress;
+    // Only the bytes beyond those already taken are new; a count going back brings nothing.
+    if (data && progress > iProgress) oReceivedBody.AddData(progress - iProgress, data);
+    iProgress = progress;
+    iExpectedLength = total;
+    bDone = done;
+    return moved;
 }
 
 bool HTTPRequest::ProcessRequest() {

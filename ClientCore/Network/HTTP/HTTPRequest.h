@@ -102,7 +102,18 @@ public:
     void SetCanceled(bool canceled) { bCanceled = canceled; }
     bool IsDone() const { return bDone; }
     bool IsSendPending() const { return bSendPending; }
+    void ClearSendPending() { bSendPending = false; }
     bool DontUseExternalCallback() const { return bOwnSockets; }
+    // A transfer handed to the host: the host moves its bytes, the worker leaves it alone.
+    void SetHostDriven(bool hostDriven) { bHostDriven = hostDriven; }
+    bool IsHostDriven() const { return bHostDriven; }
+    // The request header as the host sends it: the prepared lines and any range line.
+    String GetHostHeader() const;
+    // What the host reports for a transfer it performs: its byte count so far, the total it expects,
+    // whether it is done, the new bytes since the last report and the response header (either may be
+    // null). True when the count moved.
+    bool TakeHostProgress(u32 progress, u32 total, bool done, const char* data, const char* header);
+    u32 GetExpectedLength() const { return iExpectedLength; }
     void SetAborted(bool aborted) { bAborted = aborted; }
     void SetStatusOK(bool ok) { bStatusOK = ok; }
     bool IsStatusOK() const { return bStatusOK; }
@@ -204,6 +215,7 @@ private:
     bool bCanceled;
     bool bAborted;
     bool bOwnSockets;
+    bool bHostDriven;
     SSL* pTLSSession;
     SSL_CTX* pTLSContext;
     bool bHeaderExamined;
