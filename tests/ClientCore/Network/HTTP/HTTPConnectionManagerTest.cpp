@@ -274,6 +274,27 @@ TEST_F(HTTPConnectionManagerTest, Redirects) {
     }
 }
 
+// A secure transfer never continues in the clear: the plain server is not even asked.
+TEST_F(HTTPConnectionManagerTest, SecureRedirectToPlainIsRefused) {
+    const std::string certificates = VELMORA_TEST_NETWORK_CERTIFICATES;
+    oNetwork.SetTrustedCAFile((certificates + "/ca.pem").c_str());
+    TemporaryFolder plainRecords;
+    ScriptedServer plain(Script({Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok)")}), plainRecords);
+    const std::string location = "http://127.0.0.1:" + std::to_string(plain.GetPort()) + "/clear";
+    ScriptedServer secure(R"({"tls": {"cert": ")" + certificates + R"(/leaf.pem", "key": ")" + certificates +
+                              R"(/leaf.key"}, "connections": [[["tls"], ["request"], ["send", "HTTP/1.0 302 Found\r\nLocation: )" +
+                              location + R"(\r\n\r\n"]]]})",
+                          oFolder);
+    Delivery delivery;
+    ASSERT_TRUE(Get("https://localhost:" + std::to_string(secure.GetPort()) + "/s", delivery));
+    RunFrames();
+    EXPECT_NE(secure.Request(0), "");
+    EXPECT_EQ(plain.Request(0), "");
+    EXPECT_EQ(delivery.data, "");
+    ASSERT_FALSE(delivery.sizes.empty());
+    EXPECT_EQ(delivery.sizes.back(), HTTPRequest::kSizeBadStatus);
+}
+
 // The cookies of one server go with its requests and stay off the server a redirect leads to.
 TEST_F(HTTPConnectionManagerTest, CookiesStayWithTheirServer) {
     ScriptedServer server(
