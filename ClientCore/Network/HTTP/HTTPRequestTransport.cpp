@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -24,6 +25,13 @@ using namespace EngineCore;
 namespace {
 constexpr u32 kMaxPlainSend = 16384;
 constexpr u32 kMinReceiveRoom = 16384;
+// Most bytes one receive takes over TLS before the worker serves the other transfers.
+constexpr int kMaxTLSReceivePass = 1024 * 1024;
+
+bool Readable(int socket) {
+    pollfd ready = {socket, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
 
 // TLS writes through write(), which raises SIGPIPE when the peer is gone: while one lives, that
 // signal is held on this thread and a pending one is taken away unseen.
@@ -299,8 +307,9 @@ int HTTPRequest::ReceiveData(Buffer* data) {
             total += static_cast<int>(n);
             break;
         }
-        // What TLS already decrypted would never wake the socket again: read it now.
-    } while (pTLSSession && SSL_pending(pTLSSession) > 0);
+        // What TLS already decrypted would never wake the socket again: read it now, and go on with
+        // the records already waiting, as each read yields one record at most.
+    } while (pTLSSession && (SSL_pending(pTLSSession) > 0 || (total < kMaxTLSReceivePass && Readable(iSocket))));
     return total;
 }
 
