@@ -25,8 +25,8 @@ using namespace EngineCore;
 namespace {
 constexpr u32 kMaxPlainSend = 16384;
 constexpr u32 kMinReceiveRoom = 16384;
-// Most bytes one receive takes over TLS before the worker serves the other transfers.
-constexpr int kMaxTLSReceivePass = 1024 * 1024;
+// Most bytes one receive takes before the worker serves the other transfers.
+constexpr int kMaxReceivePass = 4 * 1024 * 1024;
 
 bool Readable(int socket) {
     pollfd ready = {socket, POLLIN, 0};
@@ -305,11 +305,12 @@ int HTTPRequest::ReceiveData(Buffer* data) {
             }
             data->SetDataSize(data->GetSize() + static_cast<u32>(n));
             total += static_cast<int>(n);
-            break;
         }
-        // What TLS already decrypted would never wake the socket again: read it now, and go on with
-        // the records already waiting, as each read yields one record at most.
-    } while (pTLSSession && (SSL_pending(pTLSSession) > 0 || (total < kMaxTLSReceivePass && Readable(iSocket))));
+        // Plain reads go on until the socket is drained. What TLS already decrypted would never wake
+        // the socket again: read it now, and go on with the records already waiting, as each read
+        // yields one record at most.
+    } while (pTLSSession ? SSL_pending(pTLSSession) > 0 || (total < kMaxReceivePass && Readable(iSocket))
+                         : total < kMaxReceivePass);
     return total;
 }
 
