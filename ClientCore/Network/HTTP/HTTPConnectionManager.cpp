@@ -24,7 +24,8 @@ constexpr int kLogCategoryTransfer = 102;
 constexpr int kLogCategoryCreation = 116;
 
 bool IsRedirectHeader(const String& header) {
-    return header.FindFirst("301 Moved Permanently") != kInvalidIndex || header.FindFirst("302 Found") != kInvalidIndex ||
+    return header.FindFirst("301 Moved Permanently") != kInvalidIndex ||
+           header.FindFirst("302 Found") != kInvalidIndex ||
            header.FindFirst("307 Temporary Redirect") != kInvalidIndex;
 }
 
@@ -36,11 +37,22 @@ HTTPConnectionManager::HTTPConnectionManager()
       pOpenUrlTarget(nullptr),
       pOpenUrlTargetEx(nullptr),
       pOpenUrlTargetUserData(nullptr),
-      pGet(nullptr), pPost(nullptr), pProgress(nullptr), pCancel(nullptr),
-      pGetEx(nullptr), pPostEx(nullptr), pProgressEx(nullptr), pCancelEx(nullptr),
-      pGetUserData(nullptr), pPostUserData(nullptr), pProgressUserData(nullptr), pCancelUserData(nullptr),
+      pGet(nullptr),
+      pPost(nullptr),
+      pProgress(nullptr),
+      pCancel(nullptr),
+      pGetEx(nullptr),
+      pPostEx(nullptr),
+      pProgressEx(nullptr),
+      pCancelEx(nullptr),
+      pGetUserData(nullptr),
+      pPostUserData(nullptr),
+      pProgressUserData(nullptr),
+      pCancelUserData(nullptr),
       bLFMode(false),
-      iBackOff(10), iRequestLimit(1), iNextSlot(0) {
+      iBackOff(10),
+      iRequestLimit(1),
+      iNextSlot(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");
 }
@@ -84,10 +96,10 @@ void HTTPConnectionManager::HandToHost(int channel, HTTPRequest* request) {
     } else {
         const char* data = reinterpret_cast<const char*>(body.GetData());
         const bool isFile = !request->GetFileName().IsEmpty();
-        accepted = pPostEx ? pPostEx(channel, request->GetURL().GetText(), data, body.GetSize(), isFile,
-                                     header.GetText(), pPostUserData)
-                           : pPost(channel, request->GetURL().GetText(), data, body.GetSize(), isFile,
-                                   header.GetText());
+        accepted = pPostEx
+                       ? pPostEx(channel, request->GetURL().GetText(), data, body.GetSize(), isFile, header.GetText(),
+                                 pPostUserData)
+                       : pPost(channel, request->GetURL().GetText(), data, body.GetSize(), isFile, header.GetText());
     }
     request->ClearSendPending();
     // A host that refuses the transfer fails it at the next frame.
@@ -148,15 +160,14 @@ bool HTTPConnectionManager::Queue(HTTPRequest* request, const String& host, int 
 bool HTTPConnectionManager::SendGetMessage(const String& url, const String& cookies,
                                            HTTPRequest::DataCallback dataCallback, void* dataUser1, void* dataUser2,
                                            HTTPRequest::TestCallback pauseTest, void* pauseUser1, void* pauseUser2,
-                                           HTTPRequest::TestCallback cancelTest, void* cancelUser1,
-                                           void* cancelUser2) {
+                                           HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2) {
     String host, address(url);
     int port = 80;
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
     const String cookieText = CookiesFor(host, cookies, &key);
-    HTTPRequest* request = HTTPRequest::CreateGetRequest(address, cookieText, pNetworkManager);
+    HTTPRequest* request = HTTPRequest::CreateGetRequest(address, cookieText, pNetworkManager, bLFMode);
     if (!request) {
         Log::Warning(kLogCategoryCreation, "Failed to create HTTP Get Request.");
         return false;
@@ -177,7 +188,7 @@ bool HTTPConnectionManager::SendPostMessage(const String& url, const String& coo
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
     const String cookieText = CookiesFor(host, cookies, &key);
-    HTTPRequest* request = HTTPRequest::CreateDataPostRequest(address, cookieText, oPostBody, pNetworkManager);
+    HTTPRequest* request = HTTPRequest::CreateDataPostRequest(address, cookieText, oPostBody, pNetworkManager, bLFMode);
     oPostBody.SetDataSize(0);
     if (!request) {
         Log::Warning(kLogCategoryCreation, "Failed to create HTTP Post Request.");
@@ -189,17 +200,18 @@ bool HTTPConnectionManager::SendPostMessage(const String& url, const String& coo
 }
 
 bool HTTPConnectionManager::SendBuffer(const String& url, const String& cookies, const Buffer& data,
-                                       const String& fileName, HTTPRequest::DataCallback dataCallback,
-                                       void* dataUser1, void* dataUser2, HTTPRequest::TestCallback pauseTest,
-                                       void* pauseUser1, void* pauseUser2, HTTPRequest::TestCallback cancelTest,
-                                       void* cancelUser1, void* cancelUser2) {
+                                       const String& fileName, HTTPRequest::DataCallback dataCallback, void* dataUser1,
+                                       void* dataUser2, HTTPRequest::TestCallback pauseTest, void* pauseUser1,
+                                       void* pauseUser2, HTTPRequest::TestCallback cancelTest, void* cancelUser1,
+                                       void* cancelUser2) {
     String host, address(url);
     int port = 80;
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
     const String cookieText = CookiesFor(host, cookies, &key);
-    HTTPRequest* request = HTTPRequest::CreateFilePostRequest(address, cookieText, data, fileName, pNetworkManager);
+    HTTPRequest* request =
+        HTTPRequest::CreateFilePostRequest(address, cookieText, data, fileName, pNetworkManager, bLFMode);
     if (!request) {
         Log::Warning(kLogCategoryCreation, "Failed to create HTTP File Post Request.");
         return false;
@@ -293,7 +305,8 @@ bool HTTPConnectionManager::ServiceSlot(int channel) {
         if (request->ProcessRequest()) {
             // Without an owner a response with a length waits for its whole body.
             if (request->GetResponseHeader().IsEmpty() ||
-                (!request->HasDataCallback() && request->GetResponseHeader().FindFirst("Content-Length") != kInvalidIndex))
+                (!request->HasDataCallback() &&
+                 request->GetResponseHeader().FindFirst("Content-Length") != kInvalidIndex))
                 return false;
             CancelHTTPConnection(channel);
             return true;
@@ -370,8 +383,8 @@ HTTPRequest* HTTPConnectionManager::BuildRedirect(const HTTPRequest* request, co
     u32 code = 0;
     MessageBuilder::ParseHTTPMessage(request->GetResponseHeader(), MessageBuilder::StatusCode, &code);
     const bool hasBody = request->GetKind() != HTTPRequest::kKindGet;
-    const bool sameOrigin = host == request->GetHostName() && port == request->GetHostPort() &&
-                            secure == request->IsSecure();
+    const bool sameOrigin =
+        host == request->GetHostName() && port == request->GetHostPort() && secure == request->IsSecure();
     if (hasBody && code == 307 && !sameOrigin) {
         Log::WarningF(kLogCategoryTransfer, "%s : redirect of a body to another server refused.",
                       request->GetURL().GetText());
@@ -382,12 +395,12 @@ HTTPRequest* HTTPConnectionManager::BuildRedirect(const HTTPRequest* request, co
     const String cookies = CookiesFor(host, String(), &key);
     HTTPRequest* next = nullptr;
     if (!hasBody || code != 307) {
-        next = HTTPRequest::CreateGetRequest(address, cookies, pNetworkManager);
+        next = HTTPRequest::CreateGetRequest(address, cookies, pNetworkManager, bLFMode);
     } else if (request->GetKind() == HTTPRequest::kKindFilePost) {
         next = HTTPRequest::CreateFilePostRequest(address, cookies, request->GetBody(), request->GetFileName(),
-                                                  pNetworkManager);
+                                                  pNetworkManager, bLFMode);
     } else {
-        next = HTTPRequest::CreateDataPostRequest(address, cookies, request->GetBody(), pNetworkManager);
+        next = HTTPRequest::CreateDataPostRequest(address, cookies, request->GetBody(), pNetworkManager, bLFMode);
     }
     if (!next) return nullptr;
     next->SetServerKey(key);
@@ -511,14 +524,16 @@ void HTTPConnectionManager::OpenURL(const String& url, const String& target) {
     }
     if (clientType == 0) return;
     if (!isFile) {
-        if (!SystemUtils::OpenURI(url, target)) Log::WarningF(kLogCategoryCreation, "%s : refused to open.", url.GetText());
+        if (!SystemUtils::OpenURI(url, target))
+            Log::WarningF(kLogCategoryCreation, "%s : refused to open.", url.GetText());
         return;
     }
     // Only documents the player itself keeps may be opened: never a program, a folder or a device.
     const String path = url.Mid(7, url.GetCharCount() - 7);
     struct stat status;
     const bool openable = stat(path.GetText(), &status) == 0 && S_ISREG(status.st_mode) &&
-                          (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 && pNetworkManager->IsInsideLocalRoot(path);
+                          (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 &&
+                          pNetworkManager->IsInsideLocalRoot(path);
     if (!openable || !Platform::Linux::OpenFile(path.GetText()))
         Log::WarningF(kLogCategoryCreation, "%s : refused to open.", url.GetText());
 }
@@ -538,8 +553,7 @@ void HTTPConnectionManager::Dispatch() {
             return;
         }
         HTTPRequest* copy = nullptr;
-        if (!Alloc(copy, true, kSourcePath, __LINE__, Memory::kCategoryNetwork))
-            return;
+        if (!Alloc(copy, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return;
         copy->Copy(queued);
         copy->SetSlot(channel);
         Free(queued);

@@ -82,9 +82,11 @@ HTTPRequest* HTTPRequest::Create(int kind, const String& url, NetworkManager* ma
     return request;
 }
 
-HTTPRequest* HTTPRequest::CreateGetRequest(const String& url, const String& cookies, NetworkManager* manager) {
+HTTPRequest* HTTPRequest::CreateGetRequest(const String& url, const String& cookies, NetworkManager* manager,
+                                           bool lfMode) {
     HTTPRequest* request = Create(kKindGet, url, manager);
     if (!request) return nullptr;
+    request->bLFMode = lfMode;
     request->bOwnSockets = true;
     MessageBuilder::PrepareHTTPHeader_Get(url, cookies, manager->GetSourcePage(), request->bLFMode,
                                           &request->sHeaderText);
@@ -93,9 +95,10 @@ HTTPRequest* HTTPRequest::CreateGetRequest(const String& url, const String& cook
 }
 
 HTTPRequest* HTTPRequest::CreateDataPostRequest(const String& url, const String& cookies, const Buffer& body,
-                                                NetworkManager* manager) {
+                                                NetworkManager* manager, bool lfMode) {
     HTTPRequest* request = Create(kKindDataPost, url, manager);
     if (!request) return nullptr;
+    request->bLFMode = lfMode;
     request->bOwnSockets = Contains(body, "<soap") && url.FindFirst("https://") == kInvalidIndex;
     MessageBuilder::PrepareHTTPHeader_Post(url, cookies, manager->GetSourcePage(), body, request->bLFMode,
                                            &request->sHeaderText, &request->oBody);
@@ -104,12 +107,13 @@ HTTPRequest* HTTPRequest::CreateDataPostRequest(const String& url, const String&
 }
 
 HTTPRequest* HTTPRequest::CreateFilePostRequest(const String& url, const String& cookies, const Buffer& data,
-                                                const String& fileName, NetworkManager* manager) {
+                                                const String& fileName, NetworkManager* manager, bool lfMode) {
     HTTPRequest* request = Create(kKindFilePost, url, manager);
     if (!request) return nullptr;
+    request->bLFMode = lfMode;
     request->sFileName = fileName;
-    MessageBuilder::PrepareHTTPHeader_FilePost(url, cookies, manager->GetSourcePage(), data, fileName,
-                                               request->bLFMode, &request->sHeaderText, &request->oBody);
+    MessageBuilder::PrepareHTTPHeader_FilePost(url, cookies, manager->GetSourcePage(), data, fileName, request->bLFMode,
+                                               &request->sHeaderText, &request->oBody);
     request->BuildRequest(request->sHeaderText);
     return request;
 }

@@ -36,8 +36,8 @@ public:
     static constexpr unsigned kSizeBadStatus = static_cast<unsigned>(-2);
 
     // (data or null, size or kSizeBadStatus, total expected, done, response header, user data 1, 2).
-    typedef unsigned (*DataCallback)(const char* data, unsigned size, unsigned total, bool done,
-                                     const char* header, void* userData1, void* userData2);
+    typedef unsigned (*DataCallback)(const char* data, unsigned size, unsigned total, bool done, const char* header,
+                                     void* userData1, void* userData2);
     typedef bool (*TestCallback)(void* userData1, void* userData2);
 
     HTTPRequest();
@@ -46,12 +46,14 @@ public:
     HTTPRequest(const HTTPRequest&) = delete;
     HTTPRequest& operator=(const HTTPRequest&) = delete;
 
-    // Null without a network manager or memory. The request is built at once, send pending.
-    static HTTPRequest* CreateGetRequest(const String& url, const String& cookies, NetworkManager* manager);
+    // Null without a network manager or memory. The request is built at once, send pending; in LF
+    // mode its header lines end in a bare LF (for a host that performs transfers itself).
+    static HTTPRequest* CreateGetRequest(const String& url, const String& cookies, NetworkManager* manager,
+                                         bool lfMode = false);
     static HTTPRequest* CreateDataPostRequest(const String& url, const String& cookies, const Buffer& body,
-                                              NetworkManager* manager);
+                                              NetworkManager* manager, bool lfMode = false);
     static HTTPRequest* CreateFilePostRequest(const String& url, const String& cookies, const Buffer& data,
-                                              const String& fileName, NetworkManager* manager);
+                                              const String& fileName, NetworkManager* manager, bool lfMode = false);
 
     void SetNetworkManager(NetworkManager* manager) { pNetworkManager = manager; }
     void SetProtocol(int transport) { iTransport = transport; }

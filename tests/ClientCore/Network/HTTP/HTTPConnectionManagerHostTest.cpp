@@ -265,3 +265,23 @@ TEST(HTTPConnectionManagerForm, BinaryValuesJoinAsTheyAre) {
 }
 
 }  // namespace
+
+// The line-end wish given with the host's callbacks shapes the header lines the host is handed.
+TEST_F(HTTPConnectionManagerHostTest, TheHostsLineEndsShapeItsHeaders) {
+    for (const bool lfMode : {false, true}) {
+        SCOPED_TRACE(lfMode);
+        oHost.handed.clear();
+        oManager.SetHTTPGetCallback(&RecordingHost::Get, lfMode);
+        oManager.SetHTTPPostCallback(&RecordingHost::Post, lfMode);
+        oManager.SetHTTPProgressCallback(&RecordingHost::ProgressCall);
+        oManager.SetHTTPCancelCallback(&RecordingHost::Cancel);
+        Delivery delivery;
+        ASSERT_TRUE(Post("http://host.test/form", "a=1", delivery));
+        oManager.RunOneFrame();
+        ASSERT_EQ(oHost.handed.size(), 1u);
+        const std::string& header = oHost.handed[0].header;
+        EXPECT_NE(header.find(lfMode ? "Connection: close\n" : "Connection: close\r\n"), std::string::npos);
+        EXPECT_EQ(header.find("\r\n") != std::string::npos, !lfMode);
+        oManager.Reset(false);
+    }
+}
