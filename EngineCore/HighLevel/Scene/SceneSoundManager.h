@@ -34,6 +34,9 @@ public:
     float GetMusicVolume() const { return fMusicVolume; }
     SNDMusic* GetCurrentMusic() { return pCurrentMusic; }
     const SNDMusic* GetCurrentMusic() const { return pCurrentMusic; }
+    // The sound device's channels of the music playing out and of the one fading in; -1 for none.
+    s32 GetOutgoingChannel() const { return iOutgoingChannel; }
+    s32 GetCurrentChannel() const { return iCurrentChannel; }
     float GetCurrentMusicLength() const;
     // 0 to 1.
     float GetCurrentMusicPlaybackProgress() const;
