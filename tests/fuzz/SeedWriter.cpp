@@ -18,6 +18,8 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/HighLevel/Sound/SNDMusic.h"
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
@@ -196,6 +198,18 @@ void WriteScenes() {
             Write("SceneFile", "objects-" + std::to_string(objectCount) + ".scn", ReadWholeFile(path));
         scene->Release();
     }
+    // A scene with a music list: two musics with a hole between their keys.
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    Resource* first = resources->CreatePersistantResource(Resource::kTypeMusic, String("Theme"));
+    Resource* second = resources->CreatePersistantResource(Resource::kTypeMusic, String("Battle"));
+    Scene* scene = factory->CreateTemporaryScene(nullptr);
+    if (first && second && scene && scene->GetSoundManager()) {
+        scene->SetName(String("Seed"));
+        scene->GetSoundManager()->SetReferencedMusic(0, static_cast<SNDMusic*>(first));
+        scene->GetSoundManager()->SetReferencedMusic(3, static_cast<SNDMusic*>(second));
+        if (scene->Save(String(path.c_str()))) Write("SceneFile", "musics.scn", ReadWholeFile(path));
+    }
+    if (scene) scene->Release();
 }
 
 std::vector<u8> Noise(u32 count, u32 seed) {

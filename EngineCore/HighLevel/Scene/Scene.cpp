@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -21,6 +22,7 @@ Scene::Scene()
       iNextObjectID(1),
       pActiveCamera(nullptr),
       pSectorManager(nullptr),
+      pSoundManager(nullptr),
       vBackgroundTextureUVOffset(0.0f, 0.0f),
       vBackgroundTextureUVScale(1.0f, 1.0f),
       iBackgroundTextureWrapU(1),
@@ -33,12 +35,17 @@ Scene::Scene()
         pSectorManager->SetScene(this);
     else
         pSectorManager = nullptr;
+    if (Alloc(pSoundManager, true, kSourcePath, __LINE__, Memory::kCategorySounds))
+        pSoundManager->SetScene(this);
+    else
+        pSoundManager = nullptr;
 }
 
 Scene::~Scene() {
     StopPreloading(true);
     Clear();
     if (pSectorManager) Free(pSectorManager);
+    if (pSoundManager) Free(pSoundManager);
     if (!sName.IsEmpty()) Log::MessageF(Log::kCategoryNone, "Closed Scene '%s'", sName.GetText());
     SceneFactory* factory = GetFactory();
     if (factory) factory->RemoveScene(this);
@@ -61,6 +68,7 @@ void Scene::Clear() {
     SetActiveCamera(nullptr);
     ReleaseTextureSlots();
     if (pSectorManager) pSectorManager->Clear();
+    if (pSoundManager) pSoundManager->Clear();
     RemoveAllObjects();
     ClearFastAccessCacheForObject();
     iNextObjectID = 1;
@@ -100,6 +108,7 @@ void Scene::Reinit() {
         object->Reinit();
         if (pSectorManager) pSectorManager->UpdateObject(object, nullptr);
     }
+    if (pSoundManager) pSoundManager->Reinit();
     Log::MessageF(Log::kCategoryNone, "Scene '%s' reinitialized", sName.GetText());
 }
 

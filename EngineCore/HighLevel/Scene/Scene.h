@@ -28,6 +28,7 @@ class Frustum;
 class ObjectShapeAttributes;
 class SceneFactory;
 class SceneSectorManager;
+class SceneSoundManager;
 
 class Scene : public RefCounter {
 public:
@@ -126,6 +127,8 @@ public:
     Object* GetActiveCamera() const { return pActiveCamera; }
     // The sector tree; null only when it could not be allocated.
     SceneSectorManager* GetSectorManager() const { return pSectorManager; }
+    // The scene's music and reverb; null only when it could not be allocated.
+    SceneSoundManager* GetSoundManager() const { return pSoundManager; }
     // Holds one reference to the camera; a new camera completes every distance fade at once.
     void SetActiveCamera(Object* camera);
     void ForceDistanceClippingHardUpdate();
@@ -425,6 +428,7 @@ private:
     u32 iNextObjectID;
     Object* pActiveCamera;
     SceneSectorManager* pSectorManager;
+    SceneSoundManager* pSoundManager;
     IntegerHashTable<Object*, Memory::kCategoryObjects> oObjects;
     StringHashTable<Object*, Memory::kCategoryObjects> oTags;
     PointerHashTable<String, Memory::kCategoryObjects> oObjectTags;

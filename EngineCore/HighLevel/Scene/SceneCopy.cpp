@@ -1,8 +1,9 @@
-// Scene copy: rebuilds this scene from another one: the sector tree, the root objects with their
-// hierarchies, IDs, tags and active camera, then the render settings.
+// Scene copy: rebuilds this scene from another one: the sector tree, the referenced musics, the root
+// objects with their hierarchies, IDs, tags and active camera, then the render settings.
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -13,6 +14,7 @@ bool Scene::Copy(const Scene& source) {
     StopPreloading(true);
     Clear();
     if (pSectorManager) pSectorManager->Copy(source.pSectorManager);
+    if (pSoundManager && source.pSoundManager) pSoundManager->Copy(*source.pSoundManager);
     ObjectFactory* factory = Object::GetFactory();
     // The copies' tags are filed together once every copy is registered.
     ObjectTagList tags;

@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFileSection.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -147,20 +148,31 @@ bool Scene::LoadSectoringData(File& file, u8 version) {
     return true;
 }
 
+bool Scene::LoadSoundData(File& file, u8) {
+    SceneFileSection section(file);
+    if (!section.IsOpen()) return false;
+    if (!section.IsEmpty() && pSoundManager) pSoundManager->Load(file);
+    return true;
+}
+
+bool Scene::SaveSoundData(File& file) {
+    if (!file.BeginWriteSection()) return false;
+    if (pSoundManager) pSoundManager->Save(file);
+    return file.EndWriteSection();
+}
+
 bool Scene::SaveSectoringData(File& file) {
     if (!file.BeginWriteSection()) return false;
     if (pSectorManager) pSectorManager->Save(file);
     return file.EndWriteSection();
 }
 
-// The scene has no ocean, navigation, sound, lightmap or terrain manager: their sections are
+// The scene has no ocean, navigation, lightmap or terrain manager: their sections are
 // passed over when read and written empty.
 bool Scene::LoadOceanSettings(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveOceanSettings(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadNavigationData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveNavigationData(File& file) { return WriteEmptySection(file); }
-bool Scene::LoadSoundData(File& file, u8) { return SkipSection(file); }
-bool Scene::SaveSoundData(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadLightmapData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveLightmapData(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadTerrainData(File& file, u8) { return SkipSection(file); }

@@ -1,12 +1,14 @@
 // Scene frame: once per game frame, decides which objects are active (by distance to the active
 // camera with hysteresis, by the camera's frustum and by activation zones), runs the active ones
-// and the camera, collects the active sensors and advances the colour-grading crossfade.
+// and the camera, collects the active sensors and advances the colour-grading
+// crossfade; the music runs last, paused or not.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
@@ -35,6 +37,8 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
                 messages->BackupObjectAIMessages(&oAIMessageBackup);
             iFlags &= ~kFlagBackupPending;
         }
+        // The music plays on while the scene is paused.
+        if (pSoundManager) pSoundManager->RunOneFrame(timeStep);
         return;
     }
     aActiveSensorObjects.RemoveAll(false);
@@ -49,6 +53,7 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
             elapsed < fColorGradingLUTCrossfadeTime ? elapsed : fColorGradingLUTCrossfadeTime;
     }
     UpdateSensors();
+    if (pSoundManager) pSoundManager->RunOneFrame(timeStep);
 }
 
 void Scene::RunObjectsWithCamera(float timeStep) {

@@ -1,8 +1,9 @@
 // Scene reference searches: the object models and resources the scene's objects and its own
-// texture slots use, their name filters, and the object model made from the scene's root objects.
+// texture slots and musics use, their name filters, and the object model made from the scene's root objects.
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/HighLevel/Scene/SceneTypeSelection.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -78,6 +79,7 @@ bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Res
         if (slot && (resourceType == Resource::kTypeAll || resourceType == slot->GetType()))
             found |= slot->AddReferenceTo(resources, modifiedOnly);
     }
+    if (pSoundManager) found |= pSoundManager->SearchReferencedResources(resourceType, resources, modifiedOnly);
     return found;
 }
 

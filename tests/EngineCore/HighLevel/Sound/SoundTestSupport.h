@@ -18,8 +18,8 @@
 namespace Velmora {
 namespace Test {
 
-// Records every call as its base does; channels are numbered from 1 in play order and keep their
-// paused and playing states and progress; a play's and the last sample's arguments are kept.
+// Records every call as its base does; channels (sounds and musics) are numbered from 1 in play
+// order and keep their paused and playing states and progress; a play's and the last sample's arguments are kept.
 class ChannelAudioBackend : public RecordingAudioBackend {
 public:
     struct Play {
@@ -36,6 +36,8 @@ public:
     };
 
     bool bMusicFromMemory = true;
+    // Reported to the device when it starts.
+    u32 iMusicChannelCount = 0;
     std::vector<Play> aPlays;
     std::map<u32, Channel> aChannels;
     std::vector<unsigned char> aLastSampleData;
@@ -43,6 +45,7 @@ public:
 
     bool Init(EngineCore::SNDDevice::Caps& caps) override {
         caps.bMusicFromMemory = bMusicFromMemory;
+        caps.iMusicChannelCount = iMusicChannelCount;
         return RecordingAudioBackend::Init(caps);
     }
     s32 PlaySound(EngineCore::SNDPlayableSound* sound, float volume, bool loop, float priority, float start,
@@ -52,6 +55,16 @@ public:
                                          reference);
         aPlays.push_back({volume, priority, start, rolloff, reference, loop, fromObject, position != nullptr,
                           velocity != nullptr, position ? *position : Vector3(), velocity ? *velocity : Vector3()});
+        const u32 index = static_cast<u32>(aPlays.size());
+        aChannels[index] = Channel();
+        aChannels[index].fProgress = start;
+        aChannels[index].fVolume = volume;
+        aChannels[index].bLoop = loop;
+        return static_cast<s32>(index);
+    }
+    s32 PlayMusic(EngineCore::SNDPlayableMusic* music, float volume, bool loop, float priority, float start) override {
+        RecordingAudioBackend::PlayMusic(music, volume, loop, priority, start);
+        aPlays.push_back({volume, priority, start, 0.0f, 0.0f, loop, false, false, false, Vector3(), Vector3()});
         const u32 index = static_cast<u32>(aPlays.size());
         aChannels[index] = Channel();
         aChannels[index].fProgress = start;
@@ -88,6 +101,11 @@ public:
     void SetChannelLooping(u32 index, bool loop) override {
         RecordingAudioBackend::SetChannelLooping(index, loop);
         if (aChannels.count(index)) aChannels[index].bLoop = loop;
+    }
+    // The device's presets run from 0 to 39.
+    bool SetGlobalReverbPropertiesByPreset(EngineCore::SNDDevice::ReverbPreset preset) override {
+        RecordingAudioBackend::SetGlobalReverbPropertiesByPreset(preset);
+        return preset <= 39;
     }
     bool SampleLoad(u32& sample, const void* data, u32 size, bool raw, u32 channels, u32 frequency) override {
         const unsigned char* bytes = static_cast<const unsigned char*>(data);
