@@ -1,10 +1,12 @@
 // Textures from DDS files and from DDZ files (the same header, then the pixel data in one zlib
 // stream): the seven accepted layouts, the byte reorders the device needs and the creation with
 // the file's levels.
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture_DDS.h"
+
 #include <cstring>
 
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
-#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture_DDS.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureDataBlock.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/Compressor.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
@@ -88,27 +90,41 @@ bool IsDXT(u32 layout) {
 // Bytes per texel of the uncompressed layouts, bytes per 4 x 4 block of the DXT ones.
 u32 LayoutUnitSize(u32 layout) {
     switch (layout) {
-        case Header::kLayoutDXT1: return 8;
+        case Header::kLayoutDXT1:
+            return 8;
         case Header::kLayoutDXT3:
-        case Header::kLayoutDXT5: return 16;
-        case Header::kLayoutR8G8B8: return 3;
-        case Header::kLayoutA8R8G8B8: return 4;
+        case Header::kLayoutDXT5:
+            return 16;
+        case Header::kLayoutR8G8B8:
+            return 3;
+        case Header::kLayoutA8R8G8B8:
+            return 4;
         case Header::kLayoutR5G6B5:
-        case Header::kLayoutA4R4G4B4: return 2;
-        default: return 0;
+        case Header::kLayoutA4R4G4B4:
+            return 2;
+        default:
+            return 0;
     }
 }
 
 GFXTexture::Format LayoutFormat(u32 layout) {
     switch (layout) {
-        case Header::kLayoutDXT1: return GFXTexture::kFormatDXT1;
-        case Header::kLayoutDXT3: return GFXTexture::kFormatDXT3;
-        case Header::kLayoutDXT5: return GFXTexture::kFormatDXT5;
-        case Header::kLayoutR8G8B8: return GFXTexture::kFormatR8G8B8;
-        case Header::kLayoutA8R8G8B8: return GFXTexture::kFormatR8G8B8A8;
-        case Header::kLayoutR5G6B5: return GFXTexture::kFormatR5G6B5;
-        case Header::kLayoutA4R4G4B4: return GFXTexture::kFormatA4R4G4B4;
-        default: return GFXTexture::kFormatNone;
+        case Header::kLayoutDXT1:
+            return GFXTexture::kFormatDXT1;
+        case Header::kLayoutDXT3:
+            return GFXTexture::kFormatDXT3;
+        case Header::kLayoutDXT5:
+            return GFXTexture::kFormatDXT5;
+        case Header::kLayoutR8G8B8:
+            return GFXTexture::kFormatR8G8B8;
+        case Header::kLayoutA8R8G8B8:
+            return GFXTexture::kFormatR8G8B8A8;
+        case Header::kLayoutR5G6B5:
+            return GFXTexture::kFormatR5G6B5;
+        case Header::kLayoutA4R4G4B4:
+            return GFXTexture::kFormatA4R4G4B4;
+        default:
+            return GFXTexture::kFormatNone;
     }
 }
 
@@ -137,25 +153,6 @@ u64 LayoutDataSize(u32 layout, u32 width, u32 height, u32 levelCount) {
     }
     return size;
 }
-
-// A zero-filled block in the texture category, freed when it goes out of scope.
-class DataBlock {
-public:
-    DataBlock() : pBytes(nullptr) {}
-    ~DataBlock() { FreeArray(pBytes, false); }
-    DataBlock(const DataBlock&) = delete;
-    DataBlock& operator=(const DataBlock&) = delete;
-
-    bool Allocate(u32 size) {
-        if (!AllocArray(pBytes, size, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) return false;
-        std::memset(pBytes, 0, size);
-        return true;
-    }
-    u8* Get() const { return pBytes; }
-
-private:
-    u8* pBytes;
-};
 
 // The part of loading that DDS and DDZ files share: the header, its checks and the data block.
 class ImageFile {
@@ -193,7 +190,7 @@ public:
 
     // The description of the image, pointing at a zero-filled block that holds every level
     // named, or headerSize bytes when that is larger.
-    bool AllocateData(u64 headerSize, Header& header, DataBlock& block, u32& dataSize) {
+    bool AllocateData(u64 headerSize, Header& header, GFXTextureDataBlock& block, u32& dataSize) {
         const u32 mipMaps = oFields.iMipMapCount < 2 ? 1 : oFields.iMipMapCount;
         const u32 chain = FullChain(oFields.iWidth, oFields.iHeight);
         const u32 levelCount = mipMaps < chain ? mipMaps : chain;
@@ -227,8 +224,7 @@ private:
 
 bool GFXTexture::CreateFromFileDDS(const String& path) {
     ImageFile file(path);
-    if (!file.Open("DDS ", "The file \"%s\" doesn't appear to be a valid .dds file !", kDDSLayoutWarning))
-        return false;
+    if (!file.Open("DDS ", "The file \"%s\" doesn't appear to be a valid .dds file !", kDDSLayoutWarning)) return false;
     const FileFields& fields = file.Fields();
     if (fields.iWidth < 8 || fields.iHeight < 8)
         Log::WarningF(Log::kCategoryLoadSave,
@@ -236,14 +232,13 @@ bool GFXTexture::CreateFromFileDDS(const String& path) {
                       path.GetText());
 
     // What the header says the data takes counts only as far as the file holds it.
-    u64 headerSize = (fields.iFlags & kFlagLinearSize)
-                         ? fields.iPitchOrLinearSize
-                         : static_cast<u64>(fields.iPitchOrLinearSize) * fields.iHeight;
+    u64 headerSize = (fields.iFlags & kFlagLinearSize) ? fields.iPitchOrLinearSize
+                                                       : static_cast<u64>(fields.iPitchOrLinearSize) * fields.iHeight;
     if (fields.iMipMapCount > 1) headerSize *= 2;
     if (headerSize > file.GetBodySize()) headerSize = file.GetBodySize();
 
     Header header;
-    DataBlock block;
+    GFXTextureDataBlock block;
     u32 dataSize = 0;
     if (!file.AllocateData(headerSize, header, block, dataSize)) return false;
     const u32 available = file.GetBodySize() < dataSize ? file.GetBodySize() : dataSize;
@@ -253,8 +248,7 @@ bool GFXTexture::CreateFromFileDDS(const String& path) {
 
 bool GFXTexture::CreateFromFileDDZ(const String& path) {
     ImageFile file(path);
-    if (!file.Open("DDZ ", "The file \"%s\" doesn't appear to be a valid .ddz file !", kDDZLayoutWarning))
-        return false;
+    if (!file.Open("DDZ ", "The file \"%s\" doesn't appear to be a valid .ddz file !", kDDZLayoutWarning)) return false;
     const FileFields& fields = file.Fields();
     // The stream may fill what the header's linear size names, as far as deflate can expand the
     // bytes there are.
@@ -264,7 +258,7 @@ bool GFXTexture::CreateFromFileDDZ(const String& path) {
     if (headerSize > inflatable) headerSize = inflatable;
 
     Header header;
-    DataBlock block;
+    GFXTextureDataBlock block;
     u32 dataSize = 0;
     if (!file.AllocateData(headerSize, header, block, dataSize)) return false;
     u32 inflated = dataSize;

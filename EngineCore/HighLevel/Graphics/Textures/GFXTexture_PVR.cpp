@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureDataBlock.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Memory/ByteOrder.h"
@@ -69,27 +70,6 @@ u64 CompressedDataSize(GFXTexture::Format format, u32 width, u32 height, u32 lev
     return size;
 }
 
-// A zero-filled block in the texture category, freed when it goes out of scope.
-class DataBlock {
-public:
-    DataBlock() : pBytes(nullptr) {}
-    ~DataBlock() { FreeArray(pBytes, false); }
-    DataBlock(const DataBlock&) = delete;
-    DataBlock& operator=(const DataBlock&) = delete;
-
-    bool Allocate(u64 size) {
-        if (size == 0 || size > 0xFFFFFFFFu) return false;
-        if (!AllocArray(pBytes, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
-            return false;
-        std::memset(pBytes, 0, size);
-        return true;
-    }
-    u8* Get() const { return pBytes; }
-
-private:
-    u8* pBytes;
-};
-
 GFXDevice* Device() { return Kernel::GetInstance()->GetGFXDevice(); }
 
 // A size the device can hold: larger ones are refused before anything is allocated for them.
@@ -109,9 +89,9 @@ bool LoadPVRContainer(GFXTexture& texture, const String& path, PVRKind kind) {
     if (size <= kPVRHeaderSize) return false;
 
     const bool pvrtc = kind == PVRKind::kPVRTC;
-    const char* const compressionWarning = pvrtc
-                                               ? "The file \"%s\" doesn't appear to be compressed using PVRTC2 or PVRTC4 !"
-                                               : "The file \"%s\" doesn't appear to be compressed using ETC1 !";
+    const char* const compressionWarning =
+        pvrtc ? "The file \"%s\" doesn't appear to be compressed using PVRTC2 or PVRTC4 !"
+              : "The file \"%s\" doesn't appear to be compressed using ETC1 !";
     GFXTexture::Format format = GFXTexture::kFormatNone;
     u32 width, height, levelCount, dataOffset, dataSize;
     const u32 version = ByteOrder::ReadLE32(bytes);
@@ -158,7 +138,7 @@ bool LoadPVRContainer(GFXTexture& texture, const String& path, PVRKind kind) {
     if (!FitsDevice(width, height)) return false;
 
     const u8 levels = static_cast<u8>(levelCount);
-    DataBlock block;
+    GFXTextureDataBlock block;
     const u64 blockSize = CompressedDataSize(format, width, height, levels);
     if (block.Allocate(blockSize))
         std::memcpy(block.Get(), bytes + dataOffset, dataSize < blockSize ? dataSize : blockSize);
@@ -191,7 +171,8 @@ bool GFXTexture::CreateFromFileATC(const String& path) {
     const u32 size = stream.GetSize();
     if (size <= kKTXHeaderSize) return false;
     if (std::memcmp(bytes, kKTXIdentifier, sizeof(kKTXIdentifier)) != 0) {
-        Log::WarningF(Log::kCategoryLoadSave, "The file \"%s\" doesn't appear to be a valid .atc file !", path.GetText());
+        Log::WarningF(Log::kCategoryLoadSave, "The file \"%s\" doesn't appear to be a valid .atc file !",
+                      path.GetText());
         return false;
     }
     const u32 internalFormat = ByteOrder::ReadLE32(bytes + 28);
@@ -207,7 +188,7 @@ bool GFXTexture::CreateFromFileATC(const String& path) {
     if (!FitsDevice(width, height)) return false;
 
     const u8 levels = static_cast<u8>(levelCount);
-    DataBlock block;
+    GFXTextureDataBlock block;
     const u64 blockSize = CompressedDataSize(format, width, height, levels);
     if (block.Allocate(blockSize)) {
         // Each level is its size, then its bytes; a level that would pass the block ends the
