@@ -4,7 +4,9 @@
 
 #include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+#include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -26,7 +28,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"debug", &AIScriptAPI_Debug::oInstance},
     {"dynamics", nullptr},
     {"group", nullptr},
-    {"hashtable", nullptr},
+    {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", nullptr},
     {"input", nullptr},
     {"light", nullptr},
@@ -49,7 +51,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"sound", nullptr},
     {"string", nullptr},
     {"system", nullptr},
-    {"table", nullptr},
+    {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
     {"video", nullptr},
     {"xml", nullptr},
