@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+#include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 
 namespace Velmora {
@@ -49,7 +50,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"sfx", nullptr},
     {"shape", nullptr},
     {"sound", nullptr},
-    {"string", nullptr},
+    {"string", &AIScriptAPI_String::oInstance},
     {"system", nullptr},
     {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
