@@ -261,11 +261,14 @@ bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVaria
             return true;
         case AIVariable::kTypeTable:
             if (kind != AIStack::kHandleTable || !handle->pObject) return false;
-            ReplaceTableContents(variable, *static_cast<const AIVariable::Table*>(handle->pObject));
+            // Through the packages' rules: handles on the old contents stay valid for the call.
+            if (AIVariable::Table* table = variable.GetTableValue())
+                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
             return true;
         case AIVariable::kTypeHashtable:
             if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
-            ReplaceHashtableContents(variable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
+            if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
+                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
             return true;
         case AIVariable::kTypeXML:
             if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
