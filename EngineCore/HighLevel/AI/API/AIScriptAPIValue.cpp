@@ -162,7 +162,12 @@ void StoreAIScriptValue(AIVariable& target, const AIScriptValue& value) {
     }
 }
 
-void ReleaseAIScriptValue(AIVariable& value) { ReleaseScope().Release(value); }
+void ReleaseAIScriptValue(AIVariable& value) {
+    if (HoldsContainer(value))
+        ReleaseScope().Release(value);
+    else
+        value.SetType(AIVariable::kTypeNil);
+}
 
 void EmptyAIScriptTable(AIVariable::Table& table) { ReleaseScope().Empty(table); }
 
