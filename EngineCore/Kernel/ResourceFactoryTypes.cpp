@@ -5,7 +5,10 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureCube.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
@@ -66,12 +69,12 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Particles/", {"par"}, 1, 1, 6, true, nullptr},     // GFXParticleSystem
     {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},     // HUDCursor
     {"Movies/", {"ogg"}, 1, 1, 16, false, nullptr},      // MOVMovie
-    {"TextureClips/", {"txc"}, 1, 1, 7, true, nullptr},  // GFXTextureClip
+    {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
     {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},
     {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate
     {"Trails/", {"tra"}, 1, 1, 2, true, nullptr},        // GFXPolygonTrail
-    {"TextureCubes/", {"tcm"}, 1, 1, 3, true, nullptr},  // GFXTextureCube
-    {"RenderMaps/", {"rmp"}, 1, 1, 17, false, nullptr},  // GFXRenderMap
+    {"TextureCubes/", {"tcm"}, 1, 1, 3, true, Create<GFXTextureCube>},
+    {"RenderMaps/", {"rmp"}, 1, 1, 17, false, Create<GFXRenderMap>},
     {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap
     {"PixelMaps/", {"pmp"}, 1, 1, 19, false, nullptr},   // GFXPixelMap
 };
