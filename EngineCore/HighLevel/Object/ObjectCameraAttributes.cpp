@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 
 namespace Velmora {
@@ -70,7 +71,7 @@ ObjectCameraAttributes::ObjectCameraAttributes()
 
 ObjectCameraAttributes::~ObjectCameraAttributes() { SetRenderMap(nullptr); }
 
-void ObjectCameraAttributes::SetRenderMap(Resource* renderMap) {
+void ObjectCameraAttributes::SetRenderMap(GFXRenderMap* renderMap) {
     if (renderMap == pRenderMap) return;
     if (pRenderMap) pRenderMap->Release();
     pRenderMap = renderMap;

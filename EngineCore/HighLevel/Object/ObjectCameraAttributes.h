@@ -14,6 +14,8 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXRenderMap;
+
 class ObjectCameraAttributes : public ObjectAttributes {
 public:
     enum DirtyFlags : u32 { kDirtyProjection = 0x1, kDirtyView = 0x2 };
@@ -84,10 +86,10 @@ public:
     u8 iDistortionMapAddressingModeU;
     u8 iDistortionMapAddressingModeV;
 
-    // The render map the camera draws into (a resource of type kTypeRenderMap), or null. The camera
+    // The render map the camera draws into, or null. The camera
     // holds one reference; setting another map swaps the references.
-    Resource* GetRenderMap() const { return pRenderMap; }
-    void SetRenderMap(Resource* renderMap);
+    GFXRenderMap* GetRenderMap() const { return pRenderMap; }
+    void SetRenderMap(GFXRenderMap* renderMap);
 
     // The camera's record section: lens, render map name and effect settings, by record version.
     bool Load(File& file, u8 version) override;
@@ -125,7 +127,7 @@ private:
     Matrix44 mSkyProjection;
     float fProjectionHeightFactor;
     float fScreenSizeFactor;
-    Resource* pRenderMap;
+    GFXRenderMap* pRenderMap;
     float aViewTile[4];
     float fStereoEyeOffset;
     float fStereoConvergenceDistance;

@@ -1,4 +1,5 @@
 // ObjectCameraAttributes: the camera's section of the object record and its render map reference.
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
@@ -28,7 +29,7 @@ bool ObjectCameraAttributes::Load(File& file, u8 version) {
     if (version >= 27 && reader.Read(renderMapName) && !renderMapName.IsEmpty()) {
         Resource* renderMap = ResourceFactory::GetPackResource(Resource::kTypeRenderMap, renderMapName);
         if (renderMap) {
-            SetRenderMap(renderMap);
+            SetRenderMap(static_cast<GFXRenderMap*>(renderMap));
             renderMap->Release();
         } else {
             Log::WarningF(Log::kCategoryLoadSave, "Could not load render map : '%s'", renderMapName.GetText());

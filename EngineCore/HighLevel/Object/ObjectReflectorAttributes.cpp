@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -42,7 +43,7 @@ ObjectReflectorAttributes::~ObjectReflectorAttributes() {
     SwapMap(pRefractionRenderMap, nullptr);
 }
 
-void ObjectReflectorAttributes::SwapMap(Resource*& slot, Resource* map) {
+void ObjectReflectorAttributes::SwapMap(GFXRenderMap*& slot, GFXRenderMap* map) {
     if (slot == map) return;
     if (slot) slot->Release();
     slot = map;
@@ -58,7 +59,7 @@ Plane ObjectReflectorAttributes::GetPlane() const {
     return Plane(n.x, n.y, n.z, -n.Dot(p));
 }
 
-void ObjectReflectorAttributes::LoadRenderMap(File& file, Resource*& slot) {
+void ObjectReflectorAttributes::LoadRenderMap(File& file, GFXRenderMap*& slot) {
     String name;
     file >> name;
     if (name.GetLength() == 0) return;
@@ -67,7 +68,7 @@ void ObjectReflectorAttributes::LoadRenderMap(File& file, Resource*& slot) {
         Log::WarningF(Log::kCategoryLoadSave, "Could not load render map : '%s'", name.GetText());
         return;
     }
-    SwapMap(slot, map);
+    SwapMap(slot, static_cast<GFXRenderMap*>(map));
     map->Release();  // the factory's reference
 }
 
@@ -124,7 +125,7 @@ bool ObjectReflectorAttributes::SearchReferencedResources(Resource::Type type, R
                                                           bool modifiedOnly, bool) {
     if (type != Resource::kTypeRenderMap && type != Resource::kTypeAll) return false;
     bool found = false;
-    for (const Resource* map : {pReflectionRenderMap, pRefractionRenderMap}) {
+    for (const GFXRenderMap* map : {pReflectionRenderMap, pRefractionRenderMap}) {
         if (map) found |= map->AddReferenceTo(list, modifiedOnly);
     }
     return found;

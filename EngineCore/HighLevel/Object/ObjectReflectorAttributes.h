@@ -12,6 +12,8 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXRenderMap;
+
 class ObjectReflectorAttributes : public ObjectAttributes {
 public:
     enum Flags : u32 { kFlagReflection = 0x1, kFlagRefraction = 0x2, kFlagStored4 = 0x4, kFlagStored8 = 0x8 };
@@ -20,12 +22,12 @@ public:
     // Releases both render maps.
     ~ObjectReflectorAttributes() override;
 
-    // The render maps (resources of type RenderMap) the passes draw into; one reference held on
+    // The render maps the passes draw into; one reference held on
     // each. Setting another map releases the old one.
-    Resource* GetReflectionRenderMap() const { return pReflectionRenderMap; }
-    Resource* GetRefractionRenderMap() const { return pRefractionRenderMap; }
-    void SetReflectionRenderMap(Resource* map) { SwapMap(pReflectionRenderMap, map); }
-    void SetRefractionRenderMap(Resource* map) { SwapMap(pRefractionRenderMap, map); }
+    GFXRenderMap* GetReflectionRenderMap() const { return pReflectionRenderMap; }
+    GFXRenderMap* GetRefractionRenderMap() const { return pRefractionRenderMap; }
+    void SetReflectionRenderMap(GFXRenderMap* map) { SwapMap(pReflectionRenderMap, map); }
+    void SetRefractionRenderMap(GFXRenderMap* map) { SwapMap(pRefractionRenderMap, map); }
 
     // The mirror plane in world space (n, -n.p): n the object's negated global Z axis, p its
     // global position.
@@ -59,12 +61,12 @@ public:
     float fRefractionFogParameter;
 
 private:
-    static void SwapMap(Resource*& slot, Resource* map);
+    static void SwapMap(GFXRenderMap*& slot, GFXRenderMap* map);
     // Reads a map name and, when it is not empty, replaces the map with the render map of that name.
-    static void LoadRenderMap(File& file, Resource*& slot);
+    static void LoadRenderMap(File& file, GFXRenderMap*& slot);
 
-    Resource* pReflectionRenderMap;
-    Resource* pRefractionRenderMap;
+    GFXRenderMap* pReflectionRenderMap;
+    GFXRenderMap* pRefractionRenderMap;
 };
 
 }  // namespace EngineCore

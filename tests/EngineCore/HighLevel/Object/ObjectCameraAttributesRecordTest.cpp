@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/RecordBytes.h"
-#include "tests/support/TestResource.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::MemoryRecordFile;
 using Velmora::Test::RecordBytes;
-using Velmora::Test::TestResource;
 
 namespace {
 
@@ -44,9 +43,8 @@ protected:
         oFile.Load(bytes.Get());
         return pCamera->Load(oFile.Get(), version);
     }
-    Resource* MakeRenderMap(const char* name) {
-        Factory()->SetCreateFunction(Resource::kTypeRenderMap, TestResource::Create<Resource::kTypeRenderMap>);
-        return NewResource(Resource::kTypeRenderMap, name);
+    GFXRenderMap* MakeRenderMap(const char* name) {
+        return static_cast<GFXRenderMap*>(NewResource(Resource::kTypeRenderMap, name));
     }
     bool Warned(const std::string& text) {
         return std::find(Warnings().begin(), Warnings().end(), text) != Warnings().end();
@@ -85,13 +83,13 @@ TEST_F(ObjectCameraAttributesRecordTest, FieldsByVersion) {
 }
 
 TEST_F(ObjectCameraAttributesRecordTest, RenderMapByNameBelowThePackFolder) {
-    // Without a render map class the factory finds nothing: the camera says so and goes on.
+    // Without a render map file the factory finds nothing: the camera says so and goes on.
     EXPECT_TRUE(Load(Section("Mirror"), 52));
     EXPECT_EQ(pCamera->GetRenderMap(), nullptr);
     EXPECT_TRUE(Warned("Could not load render map : 'Mirror'"));
     EXPECT_FLOAT_EQ(pCamera->fVelocityBlurFactor, 9.0f);
 
-    Resource* mirror = MakeRenderMap("Levels/Mirror");
+    GFXRenderMap* mirror = MakeRenderMap("Levels/Mirror");
     Kernel::GetInstance()->PushPackName(String("Levels/"));
     EXPECT_TRUE(Load(Section("Mirror"), 52));
     Kernel::GetInstance()->PopPackName();
@@ -109,7 +107,7 @@ TEST_F(ObjectCameraAttributesRecordTest, RenderMapByNameBelowThePackFolder) {
 }
 
 TEST_F(ObjectCameraAttributesRecordTest, CopyAndSearchTheRenderMap) {
-    Resource* mirror = MakeRenderMap("Mirror");
+    GFXRenderMap* mirror = MakeRenderMap("Mirror");
     pCamera->SetRenderMap(mirror);
     pCamera->fVelocityBlurFactor = 3.0f;
     Object* copy = Kernel::GetInstance()->GetObjectFactory()->CreateObject(pObject, 0);

@@ -3,23 +3,21 @@
 #include <cmath>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
-#include "tests/support/TestResource.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::RecordBytes;
-using Velmora::Test::TestResource;
 using Velmora::Test::VectorsNear;
 
 namespace {
 
 // A render map whose modified state the test sets.
-class TestRenderMap : public TestResource {
+class TestRenderMap : public GFXRenderMap {
 public:
-    TestRenderMap() : TestResource(kTypeRenderMap) {}
     void Release() override { ReleaseObject(this); }
     void SetModified(bool modified) {
         iFlags = static_cast<u8>(modified ? iFlags | kFlagModified : iFlags & ~kFlagModified);
