@@ -167,6 +167,31 @@ for internal, unit in ((0x8C92, 8), (0x8C93, 16)):
     seed("atc-%x.atc" % internal, 6, ktx + body)
 PY
 
+# Texture clips (control 0), cubes (1) and render maps (2, and 6 claiming render-to-texture
+# support), written from their record layouts: clips of both versions with repeated and unusable
+# frame names, a bare cube header, render maps of a few desired sizes.
+mkdir -p "$out/TextureResourceFile"
+python3 - "$out/TextureResourceFile" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def s(text):
+    return struct.pack("<I", len(text)) + text
+def header(version):
+    return s(b"WbX") + bytes([version])
+def seed(name, control, data):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes([control]) + data)
+frames = [b"a", b"b", b"a", b"Sub/c"]
+seed("clip-v2", 0, header(2) + struct.pack("<I", len(frames)) + b"".join(s(f) for f in frames) + struct.pack("<f", 2.0))
+seed("clip-v1", 0, header(1) + struct.pack("<I", 2) + s(b"a") + s(b"b"))
+seed("clip-missing", 0, header(2) + struct.pack("<I", 3) + s(b"a") + s(b"../x") + s(b"") + struct.pack("<f", 0.0))
+seed("clip-empty", 0, header(2) + struct.pack("<I", 0) + struct.pack("<f", -1.0))
+seed("cube", 1, header(1))
+for width, height in ((256, 256), (512, 128), (300, 3), (0, 1)):
+    for control in (2, 6):
+        seed("rmp-%dx%d-%d" % (width, height, control), control, header(1) + struct.pack("<IHH", 7, width, height))
+PY
+
 # XML: the project's XML test data and a few forms the parser knows, with two sets of options.
 mkdir -p "$out/XML"
 xml_seeds=("$top/tests/data/localization/strings.xml")
