@@ -3,6 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
@@ -193,6 +196,31 @@ TEST_F(ObjectProjectorAttributesTest, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(pProjector->GetMapKind(), ObjectProjectorAttributes::kMapKindRenderMap);
     EXPECT_EQ(pProjector->GetMap(), nullptr);
     EXPECT_EQ(SaveBytes(*pProjector), SectionBytes(Section38(3, "").U16(1)));
+}
+
+// The engine's own clip and render map classes stand behind the kinds 2 and 3 of a record.
+TEST_F(ObjectProjectorAttributesTest, ClipAndRenderMapKindsResolveToTheirClasses) {
+    // A render map makes its texture through the factory.
+    Factory()->SetCreateFunction(Resource::kTypeTexture, [] {
+        GFXTexture* texture = nullptr;
+        return GFXTexture::CreateEmpty(&texture) ? static_cast<Resource*>(texture) : nullptr;
+    });
+    Factory()->SetCreateFunction(Resource::kTypeRenderMap, [] {
+        GFXRenderMap* map = nullptr;
+        return GFXRenderMap::Create(&map) ? static_cast<Resource*>(map) : nullptr;
+    });
+    Resource* clip = NewMap(Resource::kTypeTextureClip, "Walk");
+    Resource* screen = NewMap(Resource::kTypeRenderMap, "Screen");
+    ASSERT_NE(dynamic_cast<GFXTextureClip*>(clip), nullptr);
+    ASSERT_NE(dynamic_cast<GFXRenderMap*>(screen), nullptr);
+    ASSERT_TRUE(LoadBytes(*pProjector, SectionBytes(Section38(2, "Walk").U16(1)), 52));
+    EXPECT_EQ(pProjector->GetMapKind(), ObjectProjectorAttributes::kMapKindTextureClip);
+    EXPECT_EQ(pProjector->GetMap(), clip);
+    ASSERT_TRUE(LoadBytes(*pProjector, SectionBytes(Section38(3, "Screen").U16(1)), 52));
+    EXPECT_EQ(pProjector->GetMapKind(), ObjectProjectorAttributes::kMapKindRenderMap);
+    EXPECT_EQ(pProjector->GetMap(), screen);
+    EXPECT_EQ(clip->GetRefCount(), 1u);
+    EXPECT_EQ(screen->GetRefCount(), 2u);
 }
 
 TEST_F(ObjectProjectorAttributesTest, TruncatedSectionsLoadCleanly) {
