@@ -309,6 +309,41 @@ TEST_F(GFXFontDynamic, DeviceDefaultFont) {
     EXPECT_EQ(font->GetRefCount(), 1u);
 }
 
+// On llvmpipe the page reaches the device when its texture is fetched: read back, its alpha is the
+// cache's coverage, rows in the same order.
+class GFXFontDynamicGL : public GFXTextureTestBase {
+protected:
+    void SetUp() override {
+        GFXTextureTestBase::SetUp();
+        ASSERT_TRUE(StartDevice(false));
+    }
+};
+
+TEST_F(GFXFontDynamicGL, PagesReachTheDevice) {
+    GFXFont* made = nullptr;
+    ASSERT_TRUE(GFXFont::Create(GFXFont::kFontTypeDynamic, &made));
+    FontHolder font(made);
+    EXPECT_EQ(font->GetBytesPerTexel(), Device().oCaps.bBorderClamping ? 1 : (Device().oCaps.bBorderColor ? 2 : 4));
+    font->DynamicFontSetPreferredTextureSize(256);
+    ASSERT_TRUE(font->DynamicFontImportData(String(kDejaVuSansPath)));
+    ASSERT_TRUE(font->DynamicFontGenerateGlyphs("Hg", 2, false));
+    ASSERT_TRUE(font->IsTexelCacheDirty());
+    GFXTexture* page = font->DynamicFontGetPageTexture(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(font->IsTexelCacheDirty());
+    const std::vector<u8> pixels = ReadRGBA(*page, 0, 256, 256);
+    ASSERT_EQ(pixels.size(), 256u * 256u * 4u);
+    const Array<u8>& cache = font->DynamicFontGetTexelCache();
+    u32 differing = 0, inked = 0;
+    for (u32 i = 0; i < 256u * 256u; ++i) {
+        const u8 coverage = cache[i * font->GetBytesPerTexel()];
+        if (pixels[i * 4 + 3] != coverage) ++differing;
+        if (coverage) ++inked;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(inked, 50u);
+}
+
 }  // namespace
 }  // namespace EngineCore
 }  // namespace Velmora
