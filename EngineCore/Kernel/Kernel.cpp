@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXTemporaryMaterialMaker.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -92,6 +93,7 @@ bool Kernel::Init(Mode mode) {
     Perlin::Init();
     Log::Init();
     SystemUtils::Init();
+    GFXFont::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
@@ -182,6 +184,7 @@ void Kernel::Shutdown() {
     oClientOptions.RemoveAll(true);
     StringManager::GetInstance()->DumpStatistics();
     Memory::DumpMemoryLeaks();
+    GFXFont::Shutdown();
     SystemUtils::Shutdown();
     Log::Shutdown();
     bInitialized = false;

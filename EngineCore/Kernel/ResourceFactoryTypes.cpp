@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
@@ -56,7 +57,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, CreateTexture},
     {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},  // GFXMesh
     {"Materials/", {"mat"}, 1, 1, 1, true, Create<GFXMaterial>},
-    {"Fonts/", {"fnt"}, 1, 1, 5, true, nullptr},  // GFXFont (font type 1)
+    {"Fonts/", {"fnt"}, 1, 1, 5, true, Create<GFXFont>},
     {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, Create<Script>},
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
     {"", {}, 0, 0, 255, true, nullptr},  // no type 7

@@ -2,6 +2,7 @@
 #include "Platform/Linux/LinuxFonts.h"
 
 #include <dirent.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -98,6 +99,49 @@ bool FindFontFile(const std::vector<std::string>& folders, const char* name, std
 
 bool FindDefaultFontSubstitute(const std::vector<std::string>& folders, std::string& path) {
     return FindFontFile(folders, "LiberationSans-Regular", path) || FindFontFile(folders, "DejaVuSans", path);
+}
+
+bool FamilyNamesMatch(const char* a, const char* b) {
+    if (!a || !b) return false;
+    for (;;) {
+        while (*a == ' ') ++a;
+        while (*b == ' ') ++b;
+        if (!*a || !*b) return !*a && !*b;
+        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (ca != cb) return false;
+        ++a;
+        ++b;
+    }
+}
+
+bool FindFontFileByFamily(const char* name, std::string& path) {
+    if (!name || !name[0]) return false;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return false;
+    bool found = false;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern && FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name))) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        if (match) {
+            FcChar8* family = nullptr;
+            bool sameFamily = false;
+            for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+                sameFamily = FamilyNamesMatch(reinterpret_cast<const char*>(family), name);
+            FcChar8* file = nullptr;
+            if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                path = reinterpret_cast<const char*>(file);
+                found = true;
+            }
+            FcPatternDestroy(match);
+        }
+    }
+    if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
 }
 
 }  // namespace Linux

@@ -21,6 +21,12 @@ std::vector<std::string> GetFontDirectories();
 bool FindFontFile(const std::vector<std::string>& folders, const char* name, std::string& path);
 // A sans-serif font that stands in for the default font: Liberation Sans, else DejaVu Sans.
 bool FindDefaultFontSubstitute(const std::vector<std::string>& folders, std::string& path);
+// Asks fontconfig for the font of a family name; its answer counts only when one of the families
+// of the font it picks equals the name, ignoring ASCII case and spaces (fontconfig otherwise
+// answers with whatever font comes closest). The font's file goes to path.
+bool FindFontFileByFamily(const char* name, std::string& path);
+// Whether two family names are equal once ASCII case and spaces are ignored.
+bool FamilyNamesMatch(const char* a, const char* b);
 
 }  // namespace Linux
 }  // namespace Platform

@@ -329,6 +329,42 @@ printf '\0\40\40\40\40HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n
 printf '\0\1\2\3\4HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\nno' > "$out/HTTPResponse/missing"
 printf '\0\10\10\10\10HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 4-9/10\r\nContent-Length: 6\r\n\r\n456789' > "$out/HTTPResponse/range"
 
+# Font files from the file's field tables: static fonts of each version, dynamic fonts embedding a
+# small BDF bitmap font (which FreeType opens), bytes that are no font, and a data size past the end.
+mkdir -p "$out/FontFile"
+python3 - "$out/FontFile" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def header(version):
+    return struct.pack("<I", 3) + b"WbX" + bytes([version])
+def string(text):
+    return struct.pack("<I", len(text)) + text
+glyphs = b""
+for code, rows in ((65, ["18", "24", "42", "7E", "42", "42"]), (103, ["3C", "44", "3C", "04", "38", "00"]),
+                   (32, ["00"] * 6), (233, ["08", "3C", "42", "7E", "40", "3C"])):
+    glyphs += b"STARTCHAR c%d\nENCODING %d\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 6 0 -1\nBITMAP\n" % (code, code)
+    glyphs += "".join(r + "\n" for r in rows).encode() + b"ENDCHAR\n"
+bdf = (b"STARTFONT 2.1\nFONT -fuzz-seed-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+       b"FONTBOUNDINGBOX 8 6 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 5\nFONT_DESCENT 1\nENDPROPERTIES\n"
+       b"CHARS 4\n" + glyphs + b"ENDFONT\n")
+seeds = {}
+for version in range(1, 5):
+    body = struct.pack("<II", 1 | (0 << 8), 0) + string(b"Glyphs")
+    if version >= 2: body += bytes(range(256))
+    if version >= 4: body += struct.pack("<f", 1.25)
+    seeds["static-v%d" % version] = header(version) + body
+seeds["digits"] = header(4) + struct.pack("<II", 2 | (255 << 8), 0) + string(b"") + bytes(256) + struct.pack("<f", 1.0)
+for version in (2, 3, 4):
+    body = struct.pack("<II", 3, 0) + (struct.pack("<H", 128) if version >= 3 else b"")
+    body += struct.pack("<I", len(bdf)) + bdf + (struct.pack("<f", 1.0) if version >= 4 else b"")
+    seeds["bdf-v%d" % version] = header(version) + body
+seeds["not-a-font"] = header(4) + struct.pack("<IIHI", 3, 0, 64, 16) + b"\x00\x01\x00\x00" * 4 + struct.pack("<f", 1.0)
+seeds["past-end"] = header(4) + struct.pack("<IIHI", 3, 0, 64, 100000) + b"ab"
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done

@@ -107,3 +107,32 @@ TEST(LinuxFonts, FindsTheInstalledDejaVuFonts) {
     ASSERT_TRUE(FindFontFile(GetFontDirectories(), "DEJAVUSANS-BOLD", bold));
     EXPECT_EQ(bold + "\n" + regular, packaged);
 }
+
+// fontconfig answers family names that no file name matches; a font of another family (its nearest
+// match) does not count. Needs fonts-dejavu-core and fonts-liberation2.
+TEST(LinuxFonts, FamilyNamesThroughFontconfig) {
+    const struct {
+        const char* szName;
+        const char* szFile;
+    } cases[] = {
+        {"Liberation Serif", "LiberationSerif-Regular.ttf"},
+        {"dejavu sans mono", "DejaVuSansMono.ttf"},
+        {"DejaVuSans", "DejaVuSans.ttf"},
+        {"Arial", nullptr},
+        {"Velmora No Such Font", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::string path = "unchanged";
+        EXPECT_EQ(FindFontFileByFamily(c.szName, path), c.szFile != nullptr);
+        if (c.szFile)
+            EXPECT_EQ(path.substr(path.rfind('/') + 1), c.szFile);
+        else
+            EXPECT_EQ(path, "unchanged");
+    }
+    EXPECT_TRUE(FamilyNamesMatch("DejaVu Sans", "dejavusans"));
+    EXPECT_TRUE(FamilyNamesMatch(" A b ", "AB"));
+    EXPECT_FALSE(FamilyNamesMatch("DejaVu Sans", "DejaVu Sans Mono"));
+    EXPECT_FALSE(FamilyNamesMatch("DejaVu", "DejaVu Sans"));
+}

@@ -200,10 +200,11 @@ const char* SystemUtils::GetDefaultSystemFontName() { return "Arial"; }
 bool SystemUtils::GetSystemFontFilePath(String& path, const String& name) {
     const std::vector<std::string> folders = Platform::GetFontDirectories();
     std::string found;
-    if (!Platform::FindFontFile(folders, name.GetText(), found)) {
-        if (!EqualsIgnoringCase(name.GetText(), GetDefaultSystemFontName())) return false;
-        if (!Platform::FindDefaultFontSubstitute(folders, found)) return false;
-    }
+    if (!Platform::FindFontFile(folders, name.GetText(), found) &&
+        !(EqualsIgnoringCase(name.GetText(), GetDefaultSystemFontName()) &&
+          Platform::FindDefaultFontSubstitute(folders, found)) &&
+        !Platform::FindFontFileByFamily(name.GetText(), found))
+        return false;
     path = found.c_str();
     return true;
 }

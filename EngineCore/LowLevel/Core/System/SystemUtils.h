@@ -84,7 +84,8 @@ public:
 
     // Fonts: the default font's name, and the file of a font found by name in the font folders
     // (name.ttf first, then name.ttc, without case). The default font falls back to a
-    // sans-serif font of the system when the machine does not have it.
+    // sans-serif font of the system when the machine does not have it; any other name no file
+    // matches is asked of fontconfig, whose font counts only when its family is the name.
     static const char* GetDefaultSystemFontName();
     static bool GetSystemFontFilePath(String& path, const String& name);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/Math/Math.h"
+#include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -190,6 +191,7 @@ bool GFXDevice::Shutdown() {
     Log::Message(kRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
     DropDrawReferences();
+    SetDefaultFont(nullptr);
     oInput.aPassDirectionalLights.RemoveAll(false);
     oInput.aPassPointLights.RemoveAll(false);
     oInput.aPassSecondPointLights.RemoveAll(false);
@@ -201,6 +203,15 @@ bool GFXDevice::Shutdown() {
     if (eDriver == kDriverNULL) return Shutdown_NULL();
     if (eDriver == kDriverGL) return Shutdown_GL();
     return false;
+}
+
+bool GFXDevice::SetDefaultFontReference(GFXFont* font, RefCounter* reference) {
+    if (font == pDefaultFont) return true;
+    if (reference) reference->AddRef();
+    if (pDefaultFontReference) pDefaultFontReference->Release();
+    pDefaultFont = font;
+    pDefaultFontReference = reference;
+    return true;
 }
 
 void GFXDevice::ReleaseRenderTargets() {

@@ -3,6 +3,8 @@
 // end (driver 1) or its null back end (driver 12).
 #pragma once
 
+#include <cstddef>
+
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/IndexedHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
@@ -27,6 +29,7 @@ namespace EngineCore {
 class GFXDeviceDataHolder;
 class GFXDeviceMaterialMaker;
 class GFXDeviceTextureMaker;
+class GFXFont;
 class GFXIndexBuffer;
 class GFXMaterial;
 class GFXRenderTarget;
@@ -300,6 +303,20 @@ public:
     // 32 x 32, rows 0 and 31 (0, 0, 0, 0), the others (255, 255, 255, 255) for index 0 and
     // (127, 127, 127, 255) for index 1.
     static void ComputeProjectorTexels(u32 index, u8* texels);
+
+    // The font that text drawing uses when it is given none, held by one counted reference; setting
+    // the current font again does nothing. Fonts live above the device, so a font is handed over
+    // with its counted base as well (the template does it from the caller's complete type).
+    template <typename Font>
+    bool SetDefaultFont(Font* font) {
+        return SetDefaultFontReference(font, font);
+    }
+    bool SetDefaultFont(std::nullptr_t) { return SetDefaultFontReference(nullptr, nullptr); }
+    bool GetDefaultFont(GFXFont** font) const {
+        *font = pDefaultFont;
+        return true;
+    }
+    bool SetDefaultFontReference(GFXFont* font, RefCounter* reference);
 
     // Built-in materials, made through the material maker (none without a maker).
     void SetMaterialMaker(GFXDeviceMaterialMaker* maker);
@@ -808,6 +825,8 @@ private:
 
     GFXDeviceTextureMaker* pTextureMaker = nullptr;
     GFXDeviceMaterialMaker* pMaterialMaker = nullptr;
+    GFXFont* pDefaultFont = nullptr;
+    RefCounter* pDefaultFontReference = nullptr;
     u8 eDriver;
     u8 iInitialized;
     bool bSuspended;

@@ -238,6 +238,17 @@ TEST(SystemUtils, DefaultFontAlwaysFindsASansSerifFont) {
     EXPECT_STREQ(path.GetText(), "unchanged");
 }
 
+// With Liberation Sans installed (fonts-liberation2) the default font is it; a family name that no
+// file is called is found through fontconfig.
+TEST(SystemUtils, FontsOfThisMachineByName) {
+    String path;
+    ASSERT_TRUE(SystemUtils::GetSystemFontFilePath(path, String("Arial")));
+    EXPECT_EQ(FileNameOf(path), "LiberationSans-Regular.ttf");
+    ASSERT_TRUE(SystemUtils::GetSystemFontFilePath(path, String("Liberation Mono")));
+    EXPECT_EQ(FileNameOf(path), "LiberationMono-Regular.ttf");
+    EXPECT_FALSE(SystemUtils::GetSystemFontFilePath(path, String("Helvetica Velmora")));
+}
+
 TEST(SystemUtils, OperatingSystem) {
     EXPECT_EQ(SystemUtils::GetType(), 4u);
     std::string expected;
