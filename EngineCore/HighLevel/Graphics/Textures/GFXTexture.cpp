@@ -57,7 +57,6 @@ bool GFXTexture::CreateEmpty(GFXTexture** out) {
 GFXTexture::GFXTexture()
     : Resource(kTypeTexture),
       GFXRenderTexture(),
-      iFormat(kFormatNone),
       iCreationFlags(0),
       cBorderColor(),
       hPixelBuffer(0),

@@ -16,8 +16,8 @@ class GFXDevice;
 class GFXTexture_JPGDecoder;
 struct GFXTexture_DDSHeader;
 
-// The GFXRenderTexture base holds the usage, the rectangle flag, the device handle, the size and
-// the levels, so that a texture is given as it is to the device's off-screen rendering and
+// The GFXRenderTexture base holds the usage, the rectangle flag, the device handle, the size, the
+// levels and the format, so that a texture is given as it is to the device's off-screen rendering and
 // texture units; the device frees and rebuilds its object through GFXDeviceDataHolder after a
 // context loss.
 class GFXTexture : public Resource, public GFXRenderTexture, public GFXDeviceDataHolder {
@@ -211,7 +211,6 @@ private:
     // Waits for a pending JPEG decode and takes it over.
     void WaitForPendingDecoder();
 
-    u8 iFormat;
     u32 iCreationFlags;
     GFXColor cBorderColor;
     GFXHardwareHandle hPixelBuffer;

@@ -1,4 +1,5 @@
-// Render target: construction, context selection and destruction by back end.
+// Render target: construction, the drawing rectangle, context selection, the copies of the frame
+// by back end and destruction by back end.
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -23,6 +24,38 @@ GFXRenderTarget::~GFXRenderTarget() {
         Destroy_GL();
     else if (GFXDeviceContext::eDeviceDriver == GFXDeviceContext::kDriverNULL)
         Destroy_NULL();
+}
+
+bool GFXRenderTarget::Create(u16, u16, u16, u16, bool, bool, GFXRenderTarget**) { return false; }
+
+bool GFXRenderTarget::SetWindow(void*) { return false; }
+
+// The GL surface is the whole window: drawing and the copies of the frame take the stored
+// rectangle from the next frame on, and the engine redraws the whole window every frame, so a
+// move or a resize needs nothing more than the stored values.
+bool GFXRenderTarget::Reposition(u16 x, u16 y) {
+    if (!pWindow || !pMainContext || (x == iX && y == iY)) return true;
+    iX = x;
+    iY = y;
+    return true;
+}
+
+bool GFXRenderTarget::Resize(u16 width, u16 height) {
+    if (!pMainContext || (width == pMainContext->iWidth && height == pMainContext->iHeight)) return false;
+    pMainContext->iWidth = width;
+    pMainContext->iHeight = height;
+    return true;
+}
+
+bool GFXRenderTarget::CopyToTexture(const GFXRenderTexture* texture) {
+    if (GFXDeviceContext::eDeviceDriver == GFXDeviceContext::kDriverGL) return CopyToTexture_GL(texture);
+    return false;
+}
+
+bool GFXRenderTarget::CopyToPixelBuffer(GFXPixelBuffer* buffer, u16 x, u16 y, u16 width, u16 height) {
+    if (GFXDeviceContext::eDeviceDriver == GFXDeviceContext::kDriverGL)
+        return CopyToPixelBuffer_GL(buffer, x, y, width, height);
+    return false;
 }
 
 bool GFXRenderTarget::SetCurrentContext(u16 index, bool force) {

@@ -40,6 +40,8 @@ struct GFXRenderTexture {
     u16 iHeight;
     u16 iDepth;
     u8 iLevelCount;
+    // The texture resource's pixel format number (0 for none).
+    u8 iFormat;
 };
 
 // One frame buffer object: its attachments and the owner's variable that holds its handle.

@@ -137,8 +137,13 @@ void GFXDevice::SetupViewport(float pixelAspect, const Vector4* clip) {
         scissor[2] = right - left;
         scissor[3] = top - bottom;
     }
-    context->SetState(Context::kBitViewportX, &Context::State::iViewportX, x);
-    context->SetState(Context::kBitViewportY, &Context::State::iViewportY, viewportY);
+    // The window's surface holds the target's drawing rectangle at the target's position.
+    const s32 offsetX = onScreen ? s32(target->iX) : 0;
+    const s32 offsetY = onScreen ? s32(target->iY) : 0;
+    scissor[0] += offsetX;
+    scissor[1] += offsetY;
+    context->SetState(Context::kBitViewportX, &Context::State::iViewportX, x + offsetX);
+    context->SetState(Context::kBitViewportY, &Context::State::iViewportY, viewportY + offsetY);
     context->SetState(Context::kBitViewportWidth, &Context::State::iViewportWidth, width);
     context->SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, height);
     context->SetState(Context::kBitScissorX, &Context::State::iScissorX, scissor[0]);

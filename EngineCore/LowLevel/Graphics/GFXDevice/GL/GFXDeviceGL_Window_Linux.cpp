@@ -136,10 +136,7 @@ bool GFXDevice::SwitchToFullScreen(u16 width, u16 height) {
     Platform::Linux::MakeGLContextCurrent(window);
     target->bFullScreen = true;
     // The surface takes the size of the mode the display went to.
-    if (context) {
-        context->iWidth = static_cast<u16>(chosen.iWidth);
-        context->iHeight = static_cast<u16>(chosen.iHeight);
-    }
+    target->Resize(static_cast<u16>(chosen.iWidth), static_cast<u16>(chosen.iHeight));
     ClearAndSwap(window);
     return true;
 }
@@ -161,10 +158,7 @@ bool GFXDevice::SwitchToWindowed() {
     window->SetContentRect(frame);
     Platform::Linux::MakeGLContextCurrent(window);
     target->bFullScreen = false;
-    if (GFXDeviceContext* context = target->pMainContext) {
-        context->iWidth = iBeforeSwitchWidth;
-        context->iHeight = iBeforeSwitchHeight;
-    }
+    target->Resize(iBeforeSwitchWidth, iBeforeSwitchHeight);
     ClearAndSwap(window);
     return true;
 }
