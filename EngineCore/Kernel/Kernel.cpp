@@ -31,6 +31,7 @@
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -72,6 +73,7 @@ Kernel::Kernel()
       pGameFactory(nullptr),
       pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
+      pMainRenderTarget(nullptr),
       pINPDevice(nullptr),
       pSNDDevice(nullptr),
       pFileManager(nullptr),
@@ -148,6 +150,7 @@ void Kernel::Shutdown() {
     iLastAIErrorScriptLine = 0;
     SetLastAIErrorScript(nullptr);
     SetCurrentGame(nullptr);
+    SetMainRenderTarget(nullptr);
     AIInstance::EmptyRunningInstanceStack();
     if (pSNDDevice) pSNDDevice->Shutdown();
     if (pGFXDevice) pGFXDevice->Shutdown();
@@ -239,10 +242,22 @@ bool Kernel::RunOneFrame() {
     return result;
 }
 
+void Kernel::SetMainRenderTarget(GFXRenderTarget* target) {
+    if (target == pMainRenderTarget) return;
+    if (target) target->AddRef();
+    if (pMainRenderTarget) pMainRenderTarget->Release();
+    pMainRenderTarget = target;
+}
+
 void Kernel::Render(bool) {
     if (!bInitialized || bWillShutdown) return;
     bLastRenderingError = false;
-    Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main render target not set");
+    if (!pMainRenderTarget) {
+        Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main render target not set");
+        return;
+    }
+    // There is no renderer to create yet.
+    Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main renderer not set");
 }
 
 void Kernel::RegisterLogCategories() {

@@ -23,6 +23,7 @@ class Game;
 class GameFactory;
 class GFXDevice;
 class GFXIndexBuffer;
+class GFXRenderTarget;
 class GFXTexture;
 class GFXVertexBuffer;
 class HUDAction;
@@ -115,6 +116,11 @@ public:
     // The graphics device, made uninitialised with the kernel (the host initialises it): null
     // before Init and after Shutdown.
     GFXDevice* GetGFXDevice() const { return pGFXDevice; }
+    // The surface frames are drawn on, held with a reference: the host sets it when it initialises
+    // the graphics device; null until then and after Shutdown.
+    GFXRenderTarget* GetMainRenderTarget() const { return pMainRenderTarget; }
+    // Takes a reference on the target and releases the previous one (null only releases).
+    void SetMainRenderTarget(GFXRenderTarget* target);
     // The sound device, made uninitialised with the kernel (the host initialises it when a pack
     // loads): null before Init and after Shutdown.
     SNDDevice* GetSNDDevice() const { return pSNDDevice; }
@@ -314,6 +320,7 @@ private:
     GameFactory* pGameFactory;
     AIScriptAPI* pAIScriptAPI;
     GFXDevice* pGFXDevice;
+    GFXRenderTarget* pMainRenderTarget;
     INPDevice* pINPDevice;
     SNDDevice* pSNDDevice;
     FileManager* pFileManager;

@@ -48,11 +48,16 @@ bool FolderOf(const char* path, std::string& folder) {
     return true;
 }
 
-// The graphics device as the player starts it for its first pack, on the null back end.
+// The graphics device as the player starts it for its first pack, on the null back end, with its
+// window's target as the kernel's main render target.
 bool StartGraphics(Kernel& kernel) {
     GFXDevice* device = kernel.GetGFXDevice();
-    return device && (device->IsInitialized() ||
-                      device->Init(0, 0, 640, 480, false, false, 0, false, nullptr, false, false, false, true));
+    if (!device) return false;
+    if (!device->IsInitialized() &&
+        !device->Init(0, 0, 640, 480, false, false, 0, false, nullptr, false, false, false, true))
+        return false;
+    kernel.SetMainRenderTarget(device->GetMainRenderTarget());
+    return true;
 }
 
 // Opens the pack and hands it to the file manager; gameName becomes the name of its game file.

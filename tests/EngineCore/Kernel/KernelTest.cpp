@@ -4,8 +4,11 @@
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Input/LocationManager.h"
+#include "tests/support/LogRecorder.h"
 
 using namespace Velmora::EngineCore;
 
@@ -92,6 +95,37 @@ TEST(Kernel, FillsTheFileContextWhileStarted) {
     EXPECT_TRUE(FileContext::IsRuntime());
     EXPECT_TRUE(FileContext::GetWorkPath().IsEmpty());  // a start begins without a work path
     kernel->Shutdown();
+    Log::Init();
+}
+
+// The host hands the kernel the graphics device's window target; the kernel draws on it (once a
+// renderer exists) and lets it go when it shuts down.
+TEST(Kernel, HoldsTheMainRenderTargetUntilShutdown) {
+    Kernel* kernel = Kernel::GetInstance();
+    ASSERT_TRUE(kernel->Init(Kernel::kModeRuntime));
+    GFXDevice* device = kernel->GetGFXDevice();
+    ASSERT_TRUE(device->Init(0, 0, 64, 32, false, false, 0, false, nullptr, false, false, false, true));
+    GFXRenderTarget* target = device->GetMainRenderTarget();
+    const u32 deviceReferences = target->GetRefCount();
+    {
+        Velmora::Test::LogRecorder log;
+        kernel->Render(false);
+        kernel->SetMainRenderTarget(target);
+        kernel->SetMainRenderTarget(target);
+        EXPECT_EQ(kernel->GetMainRenderTarget(), target);
+        EXPECT_EQ(target->GetRefCount(), deviceReferences + 1);
+        kernel->Render(false);
+        const std::vector<std::string> expected = {"2:Kernel::Render ( ) failed : main render target not set",
+                                                   "2:Kernel::Render ( ) failed : main renderer not set"};
+        EXPECT_EQ(log.Get(), expected);
+        EXPECT_FALSE(kernel->GetLastRenderingError());
+    }
+    // The test's own reference outlives the device and the kernel.
+    target->AddRef();
+    kernel->Shutdown();
+    EXPECT_EQ(kernel->GetMainRenderTarget(), nullptr);
+    EXPECT_EQ(target->GetRefCount(), 1u);
+    target->Release();
     Log::Init();
 }
 
