@@ -21,6 +21,7 @@ namespace EngineCore {
 
 class AIModel;
 class AIStack;
+class Buffer;
 class File;
 class GameFactory;
 class GameEditionData;
@@ -647,6 +648,27 @@ private:
     HostCallback<FrameClock> oFrameClock;
     HostCallback<FrameSleep> oFrameSleep;
     double fFrameClockStart = 0.0;
+
+    // Screenshots (Game_Screenshot.cpp). The host stores the files users save through its user file
+    // callback, which takes (user, file name, bytes, owner) and reports whether it kept them.
+public:
+    typedef bool (*PlayerFileSaveCallback)(GamePlayer* user, const String& name, const Buffer& content, void* owner);
+    void SetPlayerFileSaveCallback(PlayerFileSaveCallback callback, void* owner) {
+        oPlayerFileSaveCallback.Set(callback, owner);
+    }
+    const HostCallback<PlayerFileSaveCallback>& GetPlayerFileSaveCallback() const { return oPlayerFileSaveCallback; }
+    // Captures the kernel's main render target, resamples it to width x height when both differ
+    // from the target's size (0 keeps it), turns it by the device's viewport rotation and encodes
+    // it by the name's extension: "bmp", "jpg" (quality 90) or "tga" (run-length encoded; also a
+    // name without an extension going to the cache, which then gets ".tga" appended). The bytes
+    // go to the host's cache, reloading a loaded texture named like the file without its
+    // extension, or to the user file callback for the default user. The name must be relative,
+    // without "..". False, without a log line, when any step fails; the default user and the user
+    // file callback are needed in both cases.
+    bool TakeScreenshot(const String& name, bool toCache, u16 width, u16 height);
+
+private:
+    HostCallback<PlayerFileSaveCallback> oPlayerFileSaveCallback;
 };
 
 }  // namespace EngineCore
