@@ -53,7 +53,7 @@ private:
 class KeptTexture final : public GFXRenderTexture, public GFXDeviceDataHolder {
 public:
     KeptTexture(GFXDevice& device, u32 usage, u32 format, u32 size, std::vector<u8> pixels = {})
-        : GFXRenderTexture{usage, 0, 0, 0, 0, 1, 1},
+        : GFXRenderTexture{usage, 0, 0, 0, 0, 1, 1, 0},
           pDevice(&device),
           iFormat(format),
           iSize(size),
@@ -392,8 +392,8 @@ TEST(GFXDeviceContextLoss, NullAndStoppedDevices) {
         if (started) expected.insert(expected.end(), {"upload v1", "upload v2", "upload i1", "upload t1"});
         EXPECT_EQ(notes, expected);
 
-        const GFXRenderTexture color = {GFXRenderTexture::kUsageRenderTexture, 0, 0, 0, 0, 1, 1};
-        const GFXRenderTexture depth = {GFXRenderTexture::kUsageDepthRenderBuffer, 0, 0, 0, 0, 1, 1};
+        const GFXRenderTexture color = {GFXRenderTexture::kUsageRenderTexture, 0, 0, 0, 0, 1, 1, 0};
+        const GFXRenderTexture depth = {GFXRenderTexture::kUsageDepthRenderBuffer, 0, 0, 0, 0, 1, 1, 0};
         Handle target = 5, framebuffer = 5;
         EXPECT_FALSE(device.CreateRenderToTextureObject(&color, &depth, nullptr, target));
         EXPECT_FALSE(device.CreateRenderToFramebufferObject(&color, &depth, nullptr, framebuffer));

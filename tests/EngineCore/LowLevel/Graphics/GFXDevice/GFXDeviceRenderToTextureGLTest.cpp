@@ -19,14 +19,14 @@ protected:
     }
     // A render texture of the given format, 16 x 16.
     GFXRenderTexture MakeTexture(u32 format) {
-        GFXRenderTexture texture = {GFXRenderTexture::kUsageRenderTexture, 0, 0, 0, 0, 1, 1};
+        GFXRenderTexture texture = {GFXRenderTexture::kUsageRenderTexture, 0, 0, 0, 0, 1, 1, 0};
         Handle pixelBuffer = 0;
         EXPECT_TRUE(oDevice.CreateHardwareTexture2D(texture.hHardware, format, 16, 16, 1, 2, 0, nullptr, format,
                                                     pixelBuffer, 0, GFXColor(0u)));
         return texture;
     }
     GFXRenderTexture MakeRenderBuffer() {
-        GFXRenderTexture buffer = {GFXRenderTexture::kUsageDepthRenderBuffer, 0, 0, 0, 0, 1, 1};
+        GFXRenderTexture buffer = {GFXRenderTexture::kUsageDepthRenderBuffer, 0, 0, 0, 0, 1, 1, 0};
         EXPECT_TRUE(oDevice.CreateHardwareRenderBuffer(buffer.hHardware, 15, 16, 16, 0));
         return buffer;
     }
@@ -197,7 +197,7 @@ TEST_F(RenderToTextureGL, IncompleteFramebuffersAreNamedAndDestroyed) {
     EXPECT_EQ(oDevice.oResources.oFramebuffers.GetCount(), 0u);
 
     // A real incomplete one: attachments of different sizes are fine today, no attachment is not.
-    GFXRenderTexture missing = {GFXRenderTexture::kUsageRenderTexture, 0, 0, 0, 0, 1, 1};
+    GFXRenderTexture missing = {GFXRenderTexture::kUsageRenderTexture, 0, 0, 0, 0, 1, 1, 0};
     Handle handle = 1;
     oLog.Clear();
     EXPECT_FALSE(oDevice.CreateRenderToTextureObject(nullptr, &missing, nullptr, handle));
