@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
@@ -72,7 +73,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, nullptr},  // GFXTextureCube
     {"RenderMaps/", {"rmp"}, 1, 1, 17, false, nullptr},  // GFXRenderMap
     {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap
-    {"PixelMaps/", {"pmp"}, 1, 1, 19, false, nullptr},   // GFXPixelMap
+    {"PixelMaps/", {"pmp"}, 1, 1, 19, false, Create<GFXPixelMap>},
 };
 
 bool IsKnownType(Resource::Type type) { return type >= 1 && type <= Resource::kTypeLast; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -133,6 +134,25 @@ void WriteSoundBanks() {
     Write("SoundBank", "version-1.snb",
           Velmora::Test::RecordBytes().Str("WbX").U8(1).U32(3).Str("a").Str("").Str("b").Get());
     Write("SoundBank", "empty.snb", Velmora::Test::RecordBytes().Str("WbX").U8(2).U32(0).Get());
+}
+
+// Pixel map files behind the pixel map fuzzer's selector byte: as the engine saves one, and one
+// whose size the device's limit holds.
+void WritePixelMaps() {
+    GFXPixelMap* map = nullptr;
+    if (GFXPixelMap::Create(&map)) {
+        map->SetName(String("Seed"));
+        map->Resize(40, 24);
+        if (map->Save(String())) {
+            std::vector<u8> seed(1, 0);
+            const std::vector<u8> file =
+                ReadWholeFile(Velmora::Fuzz::ScratchFolder() + "/Resources/PixelMaps/Seed.pmp");
+            seed.insert(seed.end(), file.begin(), file.end());
+            Write("PixelMapFile", "saved.pmp", seed);
+        }
+        map->Release();
+    }
+    Write("PixelMapFile", "tall.pmp", Velmora::Test::RecordBytes().U8(0).Str("WbX").U8(1).U32(7).U16(5).U16(5000).Get());
 }
 
 // Script values of every type, a table holding one of each and a table nested in a table.
@@ -429,6 +449,7 @@ int main(int argc, char** argv) {
         WriteObjectRecords();
         WriteSoundControllerRecord();
         WriteSoundBanks();
+        WritePixelMaps();
         WriteScriptValues();
         WriteModels();
         WriteScenes();

@@ -167,6 +167,25 @@ for internal, unit in ((0x8C92, 8), (0x8C93, 16)):
     seed("atc-%x.atc" % internal, 6, ktx + body)
 PY
 
+# Brush files behind the pixel map fuzzer's selector byte (1 DDS, 2 PVR, 3 JPEG, 4 TGA); its pixel
+# map files come from the seed writer.
+mkdir -p "$out/PixelMapFile"
+python3 - "$img" "$out/PixelMapFile" <<'PY'
+import glob, os, struct, sys
+img, out = sys.argv[1], sys.argv[2]
+selectors = {".dds": 1, ".jpg": 3, ".tga": 4}
+for path in sorted(glob.glob(os.path.join(img, "*"))):
+    name, ext = os.path.splitext(os.path.basename(path))
+    if ext in selectors and not name.startswith("b-"):
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(os.path.join(out, "brush-" + name + ext), "wb") as f:
+            f.write(bytes([selectors[ext]]) + data)
+pvr = struct.pack("<IIQIIIIIIIII", 0x03525650, 0, 3, 0, 0, 8, 8, 1, 1, 1, 1, 0) + bytes(range(32))
+with open(os.path.join(out, "brush-pvrtc.pvr"), "wb") as f:
+    f.write(bytes([2]) + pvr)
+PY
+
 # XML: the project's XML test data and a few forms the parser knows, with two sets of options.
 mkdir -p "$out/XML"
 xml_seeds=("$top/tests/data/localization/strings.xml")
