@@ -199,6 +199,19 @@ TEST_F(PixelMapGL, UnlockSendsTheWholeCanvasToTheTextureOnce) {
     EXPECT_EQ(ReadRGBA(*map->GetTexture(), 0, 16, 8), expected);
 }
 
+TEST_F(PixelMapGL, ADeviceStoringBlueFirstGetsTheCanvasReordered) {
+    Device().oCaps.i32BitColorTextureFormat = GFXTexture::kFormatB8G8R8A8;
+    PixelMapHolder map = NewMap(8, 8);
+    ASSERT_EQ(map->GetTexture()->GetFormat(), GFXTexture::kFormatB8G8R8A8);
+    EXPECT_EQ(map->GetStateFlags(), P::kStateBlueFirst);
+    ASSERT_TRUE(map->Lock());
+    map->SetPixel(2, 1, GFXColor(10, 20, 30, 40));
+    map->Unlock(true);
+    const Bytes texels = ReadRGBA(*map->GetTexture(), 0, 8, 8);
+    EXPECT_EQ(Bytes(texels.begin() + (8 + 2) * 4, texels.begin() + (8 + 3) * 4), (Bytes{10, 20, 30, 40}));
+    EXPECT_EQ(map->GetPixel(2, 1), Px(10, 20, 30, 40));  // the canvas keeps its own order
+}
+
 // The pmp file.
 class PixelMapFile : public PixelMapTestBase {
 protected:
