@@ -1,7 +1,8 @@
 // Fuzz target of the pixel map's files on the null graphics device. Input: one control byte, then
 // a whole file. Control byte % 5: 0 a pixel map file, loaded, then saved and loaded again when it
 // loads; 1 to 4 a brush file (DDS, PVR, JPEG, TGA) read by CreateBrushFromTexture, then stamped
-// over the canvas. The device's texture limit is kept small so that each input stays quick.
+// over the canvas. The device's texture limit is kept small so that each input stays quick, and it
+// takes every size so that a loaded map always has one.
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !device->Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true))
         return 0;
     device->oCaps.iMaxTextureSize = kMaxTextureSize;
+    device->oCaps.bNonPowerOfTwoTextures = 1;
 
     GFXPixelMap* map = nullptr;
     if (!GFXPixelMap::Create(&map)) return 0;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
-#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -136,23 +135,13 @@ void WriteSoundBanks() {
     Write("SoundBank", "empty.snb", Velmora::Test::RecordBytes().Str("WbX").U8(2).U32(0).Get());
 }
 
-// Pixel map files behind the pixel map fuzzer's selector byte: as the engine saves one, and one
-// whose size the device's limit holds.
+// Pixel map files behind the pixel map fuzzer's selector byte: a plain one, one whose size the
+// device's limit holds, and one of a later version.
 void WritePixelMaps() {
-    GFXPixelMap* map = nullptr;
-    if (GFXPixelMap::Create(&map)) {
-        map->SetName(String("Seed"));
-        map->Resize(40, 24);
-        if (map->Save(String())) {
-            std::vector<u8> seed(1, 0);
-            const std::vector<u8> file =
-                ReadWholeFile(Velmora::Fuzz::ScratchFolder() + "/Resources/PixelMaps/Seed.pmp");
-            seed.insert(seed.end(), file.begin(), file.end());
-            Write("PixelMapFile", "saved.pmp", seed);
-        }
-        map->Release();
-    }
-    Write("PixelMapFile", "tall.pmp", Velmora::Test::RecordBytes().U8(0).Str("WbX").U8(1).U32(7).U16(5).U16(5000).Get());
+    using Velmora::Test::RecordBytes;
+    Write("PixelMapFile", "plain.pmp", RecordBytes().U8(0).Str("WbX").U8(1).U32(0).U16(40).U16(24).Get());
+    Write("PixelMapFile", "tall.pmp", RecordBytes().U8(0).Str("WbX").U8(1).U32(7).U16(5).U16(5000).Get());
+    Write("PixelMapFile", "version-2.pmp", RecordBytes().U8(0).Str("WbP").U8(2).U32(1).U16(9).U16(9).Get());
 }
 
 // Script values of every type, a table holding one of each and a table nested in a table.

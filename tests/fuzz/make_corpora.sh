@@ -176,7 +176,7 @@ img, out = sys.argv[1], sys.argv[2]
 selectors = {".dds": 1, ".jpg": 3, ".tga": 4}
 for path in sorted(glob.glob(os.path.join(img, "*"))):
     name, ext = os.path.splitext(os.path.basename(path))
-    if ext in selectors and not name.startswith("b-"):
+    if ext in selectors:
         with open(path, "rb") as f:
             data = f.read()
         with open(os.path.join(out, "brush-" + name + ext), "wb") as f:
