@@ -73,11 +73,9 @@ bool GFXPixelMap::CreateBrushFromRectangle(const String& name, u16 x1, u16 y1, u
 bool GFXPixelMap::CreateBrushFromTexture(const String& brushName, const String& textureName) {
     Kernel* kernel = Kernel::GetInstance();
     if (kernel->GetMode() != Kernel::kModeRuntime) return false;
+    // Names come from scripts: only plain relative names reach the file system.
     String confined;
-    if (!FileUtils::ConfinePath(String(), textureName, confined)) {
-        Log::WarningF(Log::kCategoryNone, "Refused brush texture name ( '%s' )", textureName.GetText());
-        return false;
-    }
+    if (!FileUtils::ConfinePath(String(), textureName, confined)) return false;
     u32 fileStart = 0;
     for (u32 i = 0; i < textureName.GetCharCount(); ++i) {
         if (textureName.GetText()[i] == '/') fileStart = i + 1;
