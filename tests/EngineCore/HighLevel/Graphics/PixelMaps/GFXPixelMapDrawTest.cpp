@@ -222,9 +222,11 @@ TEST_F(PixelMapDraw, BrushesComeFromTheCanvasByName) {
     map->DestroyBrush(String("cut"));
     EXPECT_EQ(map->GetBrush(String("cut")), nullptr);
 
-    // Empty brushes are refused: fills and stamps would divide by their size.
+    // Empty brushes are refused (fills and stamps would divide by their size), and so are brushes
+    // too large for memory, the name left free.
     EXPECT_EQ(map->CreateEmptyBrush(String("flat"), 0, 4), nullptr);
     EXPECT_EQ(map->CreateEmptyBrush(String("flat"), 4, 0), nullptr);
+    EXPECT_EQ(map->CreateEmptyBrush(String("flat"), 65535, 65535), nullptr);
     EXPECT_EQ(map->GetBrush(String("flat")), nullptr);
     PixelMapHolder unsized = NewMap(0, 0);
     EXPECT_FALSE(unsized->CreateBrushFromRectangle(String("cut"), 0, 0, 1, 1));
@@ -302,6 +304,7 @@ TEST_F(PixelMapDraw, FiltersWithoutEffect) {
     ASSERT_TRUE(map->Lock());
     const std::vector<u32> before = Canvas(*map);
     map->ApplyFilterBox(0);
+    map->ApplyFilterBox(65535);  // a window of more weights than memory holds is refused
     map->ApplyFilterGaussian(2);
     map->ApplyFilterMedian();
     map->ApplyFilterSobel();
