@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -60,7 +61,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
     {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},  // AnimClip
     {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},    // AnimBank
-    {"Skeletons/", {"ske"}, 1, 1, 14, false, nullptr},  // GFXSkeleton
+    {"Skeletons/", {"ske"}, 1, 1, 14, false, Create<GFXSkeleton>},
     {"Sounds/", {"snd"}, 1, 1, 20, false, Create<SNDSound>},
     {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},
     {"Particles/", {"par"}, 1, 1, 6, true, nullptr},     // GFXParticleSystem

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -28,11 +29,11 @@
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/RecordBytes.h"
-#include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;
@@ -133,6 +134,39 @@ void WriteSoundBanks() {
     Write("SoundBank", "version-1.snb",
           Velmora::Test::RecordBytes().Str("WbX").U8(1).U32(3).Str("a").Str("").Str("b").Get());
     Write("SoundBank", "empty.snb", Velmora::Test::RecordBytes().Str("WbX").U8(2).U32(0).Get());
+}
+
+// A skeleton as the engine saves it (a chain below a root, a joint of its own), and a version 1
+// file naming its joints and parents.
+void WriteSkeletons() {
+    GFXSkeleton* skeleton = nullptr;
+    if (GFXSkeleton::Create(&skeleton)) {
+        skeleton->SetName(String("Seed"));
+        const char* names[] = {"Root", "Spine", "Head", "Prop"};
+        const char* parents[] = {"", "Root", "Spine", ""};
+        for (const char* name : names) skeleton->AddEmptyJoint(String(name));
+        for (u32 i = 0; i < 4; ++i) {
+            u32 index = 0;
+            skeleton->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(names[i])), index);
+            GFXSkeleton::Joint& joint = skeleton->GetJointAt(index);
+            joint.iParentKey = *parents[i] ? GFXSkeleton::ComputeJointKey(String(parents[i])) : 0;
+            joint.vLocalTranslation = Vector3(0.0f, float(i), 0.5f);
+            joint.qLocalRotation = Quaternion(0.0f, 0.0f, 0.7071068f, 0.7071068f);
+        }
+        skeleton->ComputeAbsoluteValues();
+        // Saving does not make folders: an empty file in the skeletons' folder makes it.
+        Velmora::Fuzz::WriteScratchFile("Resources/Skeletons/Seed.ske", "", 0);
+        if (skeleton->Save(String()))
+            Write("Skeleton", "saved.ske",
+                  ReadWholeFile(Velmora::Fuzz::ScratchFolder() + "/Resources/Skeletons/Seed.ske"));
+        skeleton->Release();
+    }
+    Velmora::Test::RecordBytes body;
+    body.Str("Root").Vec3(0, 1, 0).Quat(0, 0, 0, 1).Quat(0, 0, 0, 1).Vec3(1, 1, 1).Str("");
+    Velmora::Test::RecordBytes child;
+    child.Str("Arm").Vec3(1, 0, 0).Quat(0, 0, 0, 1).Quat(0, 0, 0, 1).Vec3(1, 1, 1).Str("Root");
+    Write("Skeleton", "version-1.ske",
+          Velmora::Test::RecordBytes().Str("WbX").U8(1).U32(0).U32(2).Section(body).Section(child).Get());
 }
 
 // Pixel map files behind the pixel map fuzzer's selector byte: a plain one, one whose size the
@@ -438,6 +472,7 @@ int main(int argc, char** argv) {
         WriteObjectRecords();
         WriteSoundControllerRecord();
         WriteSoundBanks();
+        WriteSkeletons();
         WritePixelMaps();
         WriteScriptValues();
         WriteModels();

@@ -1,6 +1,7 @@
-// Giving a table, hashtable or XML value new contents while it keeps its own container, so that
-// handles scripts already hold on that container go on designating the value. Script packages and
-// their native twins assign container variables through these.
+// Giving an XML value new contents while it keeps its own XML object, so that handles scripts
+// already hold on that object go on designating the value. Script packages and their native twins
+// assign XML variables through it (tables and hashtables go through the packages' storing rules,
+// which also keep alive what handles designate inside the old contents).
 #pragma once
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
@@ -10,15 +11,9 @@ namespace EngineCore {
 
 class XMLObject;
 
-// Each returns false, changing nothing, when value is not of the container's type or holds no
-// container. The source may be the value's own container or lie anywhere inside it.
-
-// The table is emptied and refilled with copies of the source's elements, in order.
-bool ReplaceTableContents(AIVariable& value, const AIVariable::Table& source);
-// The hashtable becomes a deep copy of the source.
-bool ReplaceHashtableContents(AIVariable& value, const AIVariable::Hashtable& source);
 // The XML object is made again from the source's XML resource when it was made from one, else
-// from a copy of its document. The value's own object as source changes nothing.
+// from a copy of its document. False, changing nothing, when value is no XML value or holds no
+// object; the value's own object as source changes nothing.
 bool ReplaceXMLContents(AIVariable& value, const XMLObject& source);
 
 }  // namespace EngineCore

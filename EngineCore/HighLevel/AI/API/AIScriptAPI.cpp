@@ -4,7 +4,10 @@
 
 #include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+#include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
+#include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -26,7 +29,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"debug", &AIScriptAPI_Debug::oInstance},
     {"dynamics", nullptr},
     {"group", nullptr},
-    {"hashtable", nullptr},
+    {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", nullptr},
     {"input", nullptr},
     {"light", nullptr},
@@ -47,9 +50,9 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"sfx", nullptr},
     {"shape", nullptr},
     {"sound", nullptr},
-    {"string", nullptr},
+    {"string", &AIScriptAPI_String::oInstance},
     {"system", nullptr},
-    {"table", nullptr},
+    {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
     {"video", nullptr},
     {"xml", nullptr},

@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/AIVariableContents.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -34,6 +35,25 @@ float ToFloat(lua_Number number) {
     if (number > FLT_MAX) return HUGE_VALF;
     if (number < -FLT_MAX) return -HUGE_VALF;
     return static_cast<float>(number);
+}
+
+template <typename T>
+int PushNewContainerResult(lua_State* state, u32 kind) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    T* container = nullptr;
+    if (!stack || !Alloc(container, true, "EngineCore/HighLevel/AI/API/AIScriptAPIFrame", __LINE__,
+                         Memory::kCategoryAI)) {
+        lua_pushnil(state);
+        return 1;
+    }
+    const u32 handle = stack->CreateTemporaryHandle(kind, container, true);
+    if (handle == AIStack::kInvalidHandle) {
+        Free(container);
+        lua_pushnil(state);
+        return 1;
+    }
+    AIStack::PushTemporaryHandle(state, handle);
+    return 1;
 }
 
 u8 ColorByte(float component) { return static_cast<u8>(static_cast<u32>(TruncateTo64(component)) & 0xFF); }
@@ -88,6 +108,38 @@ void* ReadHandleArgument(lua_State* state, int index, u32 kinds) {
     return handle->pObject;
 }
 
+AIScriptValue ReadValueArgument(lua_State* state, int index) {
+    AIScriptValue value;
+    switch (lua_type(state, index)) {
+        case LUA_TBOOLEAN:
+            value.eKind = AIScriptValue::kBoolean;
+            value.bBoolean = ReadBooleanArgument(state, index);
+            break;
+        case LUA_TNUMBER:
+            value.eKind = AIScriptValue::kNumber;
+            value.fNumber = ReadNumberArgument(state, index);
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(state, index, &length);
+            value.eKind = AIScriptValue::kString;
+            value.oText = StringView(text, static_cast<u32>(length));
+            break;
+        }
+        case LUA_TLIGHTUSERDATA:
+            value.eKind = AIScriptValue::kHandle;
+            value.pHandle = ReadHandleEntry(state, index);
+            break;
+        case LUA_TNIL:
+        case LUA_TNONE:
+            break;
+        default:
+            value.eKind = AIScriptValue::kOther;
+            break;
+    }
+    return value;
+}
+
 GFXColor ReadByteColorArguments(lua_State* state, int first) {
     return GFXColor(ColorByte(ReadNumberArgument(state, first)), ColorByte(ReadNumberArgument(state, first + 1)),
                     ColorByte(ReadNumberArgument(state, first + 2)), ColorByte(ReadNumberArgument(state, first + 3)));
@@ -128,6 +180,14 @@ int PushHandleResult(lua_State* state, u32 kind, void* object) {
     else
         lua_pushnil(state);
     return 1;
+}
+
+int PushNewTableResult(lua_State* state) {
+    return PushNewContainerResult<AIVariable::Table>(state, AIStack::kHandleTable);
+}
+
+int PushNewHashtableResult(lua_State* state) {
+    return PushNewContainerResult<AIVariable::Hashtable>(state, AIStack::kHandleHashtable);
 }
 
 int PushByteColorResult(lua_State* state, GFXColor color) {
@@ -201,11 +261,14 @@ bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVaria
             return true;
         case AIVariable::kTypeTable:
             if (kind != AIStack::kHandleTable || !handle->pObject) return false;
-            ReplaceTableContents(variable, *static_cast<const AIVariable::Table*>(handle->pObject));
+            // Through the packages' rules: handles on the old contents stay valid for the call.
+            if (AIVariable::Table* table = variable.GetTableValue())
+                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
             return true;
         case AIVariable::kTypeHashtable:
             if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
-            ReplaceHashtableContents(variable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
+            if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
+                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
             return true;
         case AIVariable::kTypeXML:
             if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;

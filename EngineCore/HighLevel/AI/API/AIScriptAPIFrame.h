@@ -16,6 +16,7 @@ class AIStack;
 class AIVariable;
 class MessageManager;
 class String;
+struct AIScriptValue;
 struct Handle;
 
 // A number: a Lua number as a 32-bit float, or a string that reads entirely as a number (spaces
@@ -56,6 +57,10 @@ const Handle* ReadHandleEntry(lua_State* state, int index);
 // null otherwise: a handle of another kind counts as an invalid one.
 void* ReadHandleArgument(lua_State* state, int index, u32 kinds);
 
+// The value at index as the storing rules of AIScriptAPIValue.h see it (a text is borrowed while
+// the argument stays on the stack).
+AIScriptValue ReadValueArgument(lua_State* state, int index);
+
 // Byte-form colour from four arguments from first on: red, green, blue, alpha, each an integer of
 // which the low 8 bits are kept.
 GFXColor ReadByteColorArguments(lua_State* state, int first);
@@ -74,6 +79,10 @@ int PushStringResult(lua_State* state, const String& text);
 int PushStringResult(lua_State* state, const char* text);
 // A new temporary handle of that kind to object; nil for a null object or without a game.
 int PushHandleResult(lua_State* state, u32 kind, void* object);
+// A new empty table or hashtable owned by a new temporary handle (freed when the handles are
+// cleared); nil when memory runs out or without a game.
+int PushNewTableResult(lua_State* state);
+int PushNewHashtableResult(lua_State* state);
 // Four numbers 0-255, or four components 0-1.
 int PushByteColorResult(lua_State* state, GFXColor color);
 int PushUnitColorResult(lua_State* state, GFXColor color);

@@ -138,8 +138,9 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     EXPECT_TRUE(hero->IsEnabled());
     EXPECT_STREQ(hero->GetModel()->GetStates().GetKeyAt(static_cast<u32>(hero->GetCurrentState())).GetText(), "idle");
     // What the chunks did: the first frame initialised the instance (onInit, then entering idle),
-    // each of the 99 frames after it ran onEnterFrame. The game has no Lua table library, so the
-    // chunks' table.insert calls stop their handlers there and add nothing to the log.
+    // each of the 99 frames after it ran onEnterFrame. The game's table package is the engine's,
+    // which has no insert, so the chunks' table.insert calls stop their handlers there and add
+    // nothing to the log.
     AIStack* stack = game->GetAIStack();
     ASSERT_TRUE(stack->RunCommand("demoFrames = Hero.nFrames demoLog = Hero.tLog[1] demoLogSize = Hero.tLog[2] == nil"));
     lua_State* state = stack->GetLuaState();

@@ -156,6 +156,12 @@ TEST_F(AIScriptAPI_AITest, ATableHeldInsideTheVariableCanBeAssignedToIt) {
     // The source table lies inside the elements being replaced.
     EXPECT_EQ(RunAs(pInstance, "trace = describe ( this.tList ( tableAt ( this.tList ( ), 3 ) ) )"), "table {'deep'}");
     EXPECT_EQ(Describe(*list), "{'deep'}");
+    // A handle on a table the assignment releases stays usable until the call ends; it reads empty.
+    list->GetTableValue()->Add(inner);
+    EXPECT_EQ(RunAs(pInstance, "local d = tableAt ( this.tList ( ), 2 ) this.tList ( newTable ( 1 ) ) "
+                               "trace = describe ( d ) tableAdd ( d, 2 ) trace = trace .. ' ' .. describe ( d )"),
+              "table {} table {2}");
+    EXPECT_EQ(Describe(*list), "{1}");
 }
 
 TEST_F(AIScriptAPI_AITest, ObjectVariablesTakeObjectHandlesAndNil) {

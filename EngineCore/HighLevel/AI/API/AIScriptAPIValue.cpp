@@ -1,0 +1,194 @@
+// Storing script values and releasing engine values under the scripts' temporary handles.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
+
+#include <new>
+#include <utility>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariableContents.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/Kernel/Kernel.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/HighLevel/AI/API/AIScriptAPIValue";
+
+bool HoldsContainer(const AIVariable& value) {
+    return value.GetTableValue() || value.GetHashtableValue() || value.GetXMLValue();
+}
+
+// Releases values, keeping the containers they hold in one table that the script runtime owns
+// through an owned temporary handle, and so frees when it clears its handles. Without a runtime
+// that has handles, nothing can designate a container and values are released at once.
+class ReleaseScope {
+public:
+    ReleaseScope() : pStack(Kernel::GetInstance() ? Kernel::GetInstance()->GetCurrentAIStack() : nullptr) {
+        if (pStack && !pStack->GetTemporaryHandle(1)) pStack = nullptr;
+    }
+    ~ReleaseScope() {
+        if (!pKept) return;
+        if (pStack->CreateTemporaryHandle(AIStack::kHandleTable, pKept, true) == AIStack::kInvalidHandle) Free(pKept);
+    }
+    ReleaseScope(const ReleaseScope&) = delete;
+    ReleaseScope& operator=(const ReleaseScope&) = delete;
+
+    void Release(AIVariable& value) {
+        if (!pStack || !HoldsContainer(value)) {
+            value.SetType(AIVariable::kTypeNil);
+            return;
+        }
+        if (AIVariable::Table* table = value.GetTableValue()) Empty(*table);
+        if (AIVariable::Hashtable* hashtable = value.GetHashtableValue()) Empty(*hashtable);
+        Keep(value);
+    }
+    void Empty(AIVariable::Table& table) {
+        for (AIVariable& element : table) {
+            if (HoldsContainer(element)) Release(element);
+        }
+        table.RemoveAll(false);
+    }
+    void Empty(AIVariable::Hashtable& hashtable) {
+        for (u32 i = 0; i < hashtable.GetCount(); ++i) {
+            if (HoldsContainer(hashtable.GetValueAt(i))) Release(hashtable.GetValueAt(i));
+        }
+        hashtable.RemoveAll(false);
+    }
+
+private:
+    // Moves the value (its container pointer unchanged) into the kept table; value is left nil.
+    void Keep(AIVariable& value) {
+        if (!pKept && !Alloc(pKept, true, kSourcePath, __LINE__, Memory::kCategoryAI)) {
+            value.SetType(AIVariable::kTypeNil);
+            return;
+        }
+        const u32 index = pKept->AddEmpty(1, false);
+        if (index == kInvalidIndex) {
+            value.SetType(AIVariable::kTypeNil);
+            return;
+        }
+        new (&(*pKept)[index]) AIVariable(std::move(value));
+    }
+
+    AIStack* pStack;
+    AIVariable::Table* pKept = nullptr;
+};
+
+// Gives value the type, releasing what it held when the type changes.
+void Retype(AIVariable& value, AIVariable::Type type) {
+    if (value.GetType() == type) return;
+    ReleaseAIScriptValue(value);
+    value.SetType(type);
+}
+
+void StoreTable(AIVariable& target, const AIVariable::Table& source) {
+    if (target.GetTableValue() == &source) return;
+    // Copied before target releases anything: the source may lie inside it.
+    AIVariable::Table copy(source);
+    Retype(target, AIVariable::kTypeTable);
+    AIVariable::Table* table = target.GetTableValue();
+    if (!table) return;
+    ReleaseScope().Empty(*table);
+    table->Swap(copy);
+}
+
+void StoreHashtable(AIVariable& target, const AIVariable::Hashtable& source) {
+    if (target.GetHashtableValue() == &source) return;
+    AIVariable::Hashtable copy;
+    if (!copy.Copy(source)) return;
+    Retype(target, AIVariable::kTypeHashtable);
+    AIVariable::Hashtable* hashtable = target.GetHashtableValue();
+    if (!hashtable) return;
+    ReleaseScope().Empty(*hashtable);
+    hashtable->Copy(copy);
+}
+
+void StoreXML(AIVariable& target, const XMLObject& source) {
+    // An XML value holds no container: releasing the old value cannot reach the source.
+    Retype(target, AIVariable::kTypeXML);
+    ReplaceXMLContents(target, source);
+}
+
+void StoreHandle(AIVariable& target, const Handle& handle) {
+    switch (handle.iKind & AIStack::kHandleKindMask) {
+        case AIStack::kHandleObject: {
+            const Object* object = static_cast<const Object*>(handle.pObject);
+            Retype(target, AIVariable::kTypeObject);
+            if (object)
+                target.SetObjectValue(object->GetScene() ? object->GetScene()->GetSceneID() : 0, object->GetID());
+            else
+                target.SetObjectValue(0, 0);
+            return;
+        }
+        case AIStack::kHandleTable:
+            if (handle.pObject) StoreTable(target, *static_cast<const AIVariable::Table*>(handle.pObject));
+            return;
+        case AIStack::kHandleHashtable:
+            if (handle.pObject) StoreHashtable(target, *static_cast<const AIVariable::Hashtable*>(handle.pObject));
+            return;
+        case AIStack::kHandleXMLObject:
+            if (handle.pObject) StoreXML(target, *static_cast<const XMLObject*>(handle.pObject));
+            return;
+        default:
+            return;
+    }
+}
+}  // namespace
+
+void StoreAIScriptValue(AIVariable& target, const AIScriptValue& value) {
+    switch (value.eKind) {
+        case AIScriptValue::kBoolean:
+            Retype(target, AIVariable::kTypeBoolean);
+            target.SetBooleanValue(value.bBoolean);
+            return;
+        case AIScriptValue::kNumber:
+            Retype(target, AIVariable::kTypeNumber);
+            target.SetNumberValue(value.fNumber);
+            return;
+        case AIScriptValue::kString:
+            Retype(target, AIVariable::kTypeString);
+            target.SetStringValue(String(value.oText.GetText()));
+            return;
+        case AIScriptValue::kHandle:
+            if (value.pHandle) StoreHandle(target, *value.pHandle);
+            return;
+        default:
+            Retype(target, AIVariable::kTypeObject);
+            target.SetObjectValue(0, 0);
+            return;
+    }
+}
+
+void ReleaseAIScriptValue(AIVariable& value) {
+    if (HoldsContainer(value))
+        ReleaseScope().Release(value);
+    else
+        value.SetType(AIVariable::kTypeNil);
+}
+
+void EmptyAIScriptTable(AIVariable::Table& table) { ReleaseScope().Empty(table); }
+
+void EmptyAIScriptHashtable(AIVariable::Hashtable& hashtable) { ReleaseScope().Empty(hashtable); }
+
+bool CopyAIScriptTable(AIVariable::Table& target, const AIVariable::Table& source) {
+    if (&target == &source) return true;
+    AIVariable::Table copy(source);
+    if (copy.GetCount() != source.GetCount()) return false;
+    ReleaseScope().Empty(target);
+    target.Swap(copy);
+    return true;
+}
+
+bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hashtable& source) {
+    if (&target == &source) return true;
+    AIVariable::Hashtable copy;
+    if (!copy.Copy(source)) return false;
+    ReleaseScope().Empty(target);
+    return target.Copy(copy);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

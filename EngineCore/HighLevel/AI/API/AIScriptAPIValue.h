@@ -1,0 +1,57 @@
+// How the script packages store a value a script hands over into an engine value (a table
+// element, a hashtable value, an XML value), and how they release engine values while scripts may
+// still hold handles on the containers inside them. Lua-free: the Lua bindings describe the Lua
+// value with ReadValueArgument (AIScriptAPIFrame.h); native twins describe theirs themselves.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/LowLevel/Core/Strings/StringView.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+struct Handle;
+
+// A value handed over by a script, as the storing rules see it.
+struct AIScriptValue {
+    enum Kind : u8 {
+        kNil,
+        kBoolean,
+        kNumber,
+        kString,
+        // A light user data: pHandle is its temporary handle entry, null when it is none.
+        kHandle,
+        // Any other value (a Lua table, function, full user data or thread): stored as nil is.
+        kOther
+    };
+    Kind eKind = kNil;
+    bool bBoolean = false;
+    float fNumber = 0.0f;
+    StringView oText;
+    const Handle* pHandle = nullptr;
+};
+
+// Stores value into target: a boolean, number or text by value (a text up to its first NUL); an
+// object handle as its object's scene and object IDs (none for a handle without object); a table,
+// hashtable or XML handle as a copy of its container into the container target keeps or gets (the
+// copy is taken first, so the source may lie inside target; target's own container as source
+// changes nothing); nil and other values as the empty object value. A handle of another kind, a handle without its
+// container, and a light user data that is no handle leave target as it was.
+void StoreAIScriptValue(AIVariable& target, const AIScriptValue& value);
+
+// Make value nil, or empty the container, releasing what they held. A table or hashtable released
+// while the current game's script runtime has temporary handles is emptied the same way and kept
+// until those handles are cleared, as is an XML object (kept whole), so that a handle on it, or on
+// anything inside it, stays valid for the rest of the script call.
+void ReleaseAIScriptValue(AIVariable& value);
+void EmptyAIScriptTable(AIVariable::Table& table);
+void EmptyAIScriptHashtable(AIVariable::Hashtable& hashtable);
+
+// Replace target's content by a deep copy of source's, target keeping its own container; the
+// source may lie inside target, and target itself as source changes nothing. False when the copy
+// could not be made whole.
+bool CopyAIScriptTable(AIVariable::Table& target, const AIVariable::Table& source);
+bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hashtable& source);
+
+}  // namespace EngineCore
+}  // namespace Velmora
