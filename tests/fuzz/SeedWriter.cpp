@@ -126,6 +126,8 @@ void WriteSoundBanks() {
         bank->SetName(String("Seed"));
         bank->SetSound(0, static_cast<SNDSound*>(a));
         bank->SetSound(7, static_cast<SNDSound*>(b));
+        // Saving does not make folders: an empty file in the banks' folder makes it.
+        Velmora::Fuzz::WriteScratchFile("Resources/SoundBanks/Seed.snb", "", 0);
         if (bank->Save(String()))
             Write("SoundBank", "saved.snb",
                   ReadWholeFile(Velmora::Fuzz::ScratchFolder() + "/Resources/SoundBanks/Seed.snb"));

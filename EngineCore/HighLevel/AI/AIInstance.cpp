@@ -72,14 +72,14 @@ const char* AIInstance::GetStateName(s32 state) const {
     return pModel->GetStates().GetKeyAt(static_cast<u32>(state)).GetText();
 }
 
-bool AIInstance::HasAutomaticHandler(const char* name) const {
-    u32 index = 0;
-    if (!pModel || !pModel->GetHandlers().SearchIndex(String(name), index)) return false;
+bool AIInstance::FindAutomaticHandler(const char* name, u32& index) const {
+    if (!pModel || !pModel->GetHandlers().SearchText(name, index)) return false;
     return (pModel->GetHandlers().GetValueAt(index).iFlags & (AIHandler::kFlagCustom | AIHandler::kFlagEmpty)) == 0;
 }
 
 void AIInstance::CallAutomaticHandler(const char* name) {
-    if (HasAutomaticHandler(name)) CallHandler(name, 0, nullptr);
+    u32 index = 0;
+    if (FindAutomaticHandler(name, index)) CallHandlerAt(index, name, 0, nullptr);
 }
 
 bool AIInstance::Initialize() {
@@ -139,23 +139,44 @@ bool AIInstance::CallStateFunction(const char* name, const char* suffix) {
 bool AIInstance::CallHandler(const char* name, u8 argumentCount, const AIVariable* arguments) {
     if (!name || !IsEnabled() || !pModel) return false;
     u32 index = 0;
-    if (!pModel->GetHandlers().SearchIndex(String(name), index)) return false;
+    if (!pModel->GetHandlers().SearchText(name, index)) return false;
+    return CallHandlerAt(index, name, argumentCount, arguments);
+}
+
+bool AIInstance::CallHandlerAt(u32 index, const char* name, u8 argumentCount, const AIVariable* arguments) {
+    if (!IsEnabled()) return false;
+    const AIModel* model = pModel;
+    const u32 revision = model->GetRevision();
     if (!IsInitialized()) Initialize();
-    if (!CallBegin()) return false;
+    if (!EnterCall()) return false;
     AIStack* stack = GetCurrentAIStack();
-    const bool called = stack && pModel &&
-                        stack->CallFunction(pModel->GetNamespaces(), pModel->GetLuaName().GetText(), name,
-                                            argumentCount, arguments);
+    bool called = false;
+    // The scripts run so far may have changed the model: the handler is then called by name.
+    if (!stack) {
+        // Registering the model ran its chunks, which ended the game.
+    } else if (pModel && pModel == model && pModel->GetRevision() == revision) {
+        called = stack->CallHandler(this, *pModel, index, name, argumentCount, arguments);
+    } else {
+        stack->SetupAIInstance(this, pModel);
+        called = pModel && stack->CallFunction(pModel->GetNamespaces(), pModel->GetLuaName().GetText(), name,
+                                               argumentCount, arguments);
+    }
     CallEnd();
     return called;
 }
 
-bool AIInstance::CallBegin() {
+bool AIInstance::EnterCall() {
     AIStack* stack = GetCurrentAIStack();
     if (!stack) return false;
     if (!PushRunningInstance(this)) return false;
     if (pModel && !stack->IsAIModelRegistered(pModel)) stack->RegisterAIModel(pModel);
-    stack->SetupAIInstance(this, pModel);
+    return true;
+}
+
+bool AIInstance::CallBegin() {
+    if (!EnterCall()) return false;
+    // Registering the model ran its chunks, which may have ended the game.
+    if (AIStack* stack = GetCurrentAIStack()) stack->SetupAIInstance(this, pModel);
     return true;
 }
 

@@ -105,10 +105,15 @@ public:
 private:
     // Calls the model's function named the state's name followed by suffix.
     bool CallStateFunction(const char* name, const char* suffix);
-    // The model's handler of that name, runnable automatically (neither custom nor empty).
-    bool HasAutomaticHandler(const char* name) const;
-    // Calls a handler without arguments when HasAutomaticHandler.
+    // The index of the model's handler of that name, runnable automatically (neither custom nor
+    // empty).
+    bool FindAutomaticHandler(const char* name, u32& index) const;
+    // Calls a handler without arguments when FindAutomaticHandler finds it.
     void CallAutomaticHandler(const char* name);
+    // CallBegin without the binding of `this`: false without a current game.
+    bool EnterCall();
+    // CallHandler once the handler is found at index in the model's handler table.
+    bool CallHandlerAt(u32 index, const char* name, u8 argumentCount, const AIVariable* arguments);
     // The state's flags, 0 for an index out of the table.
     u8 GetStateFlags(s32 state) const;
     const char* GetStateName(s32 state) const;

@@ -2,6 +2,8 @@
 // resources it uses, its script package dependencies and the release of its compiled chunks.
 #include "EngineCore/HighLevel/AI/AIModel.h"
 
+#include <atomic>
+
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -54,7 +56,13 @@ bool AIModel::Create(AIModel** out) {
 
 AIModel::~AIModel() { RemoveEntries(); }
 
+void AIModel::NewRevision() {
+    static std::atomic<u32> lastRevision(0);
+    iRevision = ++lastRevision;
+}
+
 void AIModel::RemoveEntries() {
+    NewRevision();
     oVariables.RemoveAll(true);
     oFunctions.RemoveAll(true);
     oStates.RemoveAll(true);
@@ -67,6 +75,7 @@ void AIModel::SetName(const String& name) {
 }
 
 void AIModel::ComputeLuaNameAndNamespaces() {
+    NewRevision();
     aNamespaces.RemoveAll();
     const String& name = GetName();
     const u32 slash = name.FindLast("/");

@@ -52,7 +52,10 @@ public:
     static bool Create(AIModel** out);
 
     // Type AI model, savable, everything empty.
-    AIModel() : Resource(kTypeAIModel), iModelFlags(0), iRuntimeFlags(0) { iFlags |= kFlagSavable; }
+    AIModel() : Resource(kTypeAIModel), iModelFlags(0), iRuntimeFlags(0), iRevision(0) {
+        iFlags |= kFlagSavable;
+        NewRevision();
+    }
     // Removes every entry, releasing the scripts.
     ~AIModel() override;
 
@@ -66,6 +69,10 @@ public:
     const String& GetLuaName() const { return sLuaName; }
     const Array<String, 0>& GetNamespaces() const { return aNamespaces; }
 
+    // Changes whenever the model's names or entries may have changed (an edit, a load, a new Lua
+    // name), to a value no other model has had: what the runtime keeps about a model is made
+    // again when it differs.
+    u32 GetRevision() const { return iRevision; }
     u32 GetModelFlags() const { return iModelFlags; }
     u32 GetRuntimeFlags() const { return iRuntimeFlags; }
     const VariableTable& GetVariables() const { return oVariables; }
@@ -149,7 +156,12 @@ public:
     bool Save(const String& path) override;
 
 private:
-    void SetModified() { iFlags |= kFlagModified; }
+    void SetModified() {
+        iFlags |= kFlagModified;
+        NewRevision();
+    }
+    // A revision no model has had in this process.
+    void NewRevision();
     // The variable at index, for a setter: the model is marked modified.
     AIVariableTemplate& EditVariableAt(u32 index) {
         SetModified();
@@ -184,6 +196,7 @@ private:
 
     u32 iModelFlags;
     u32 iRuntimeFlags;
+    u32 iRevision;
     String sLuaName;
     Array<String, 0> aNamespaces;
     VariableTable oVariables;

@@ -232,6 +232,7 @@ void WriteValue(File& file, const AIVariable& value) {
 }  // namespace
 
 bool AIModel::Load() {
+    NewRevision();
     File file;
     u8 version = 0;
     if (!OpenForLoadAndCheckHeader(file, version, kFileVersion)) return false;

@@ -21,6 +21,7 @@ AIStack::AIStack()
       pScriptAPI(nullptr),
       pLuaState(nullptr),
       iDispatchRef(LUA_NOREF),
+      pVariableAccessor(nullptr),
       iGCThreshold(0),
       iCallDepth(0),
       iCallCount(0),
@@ -60,13 +61,14 @@ void AIStack::Reset() {
 void AIStack::UnregisterAIModel(AIModel* model) {
     u32 index;
     if (!oRegisteredModels.SearchIndex(model, index)) return;
+    ReleaseModelKeys(oRegisteredModels.GetValueAt(index));
     oRegisteredModels.RemoveAt(index);
     Log::MessageF(Log::kCategoryDebug, "Unregistered AIModel '%s'", model->GetName().GetText());
     model->Release();
 }
 
 void AIStack::UnregisterAllAIModels() {
-    while (oRegisteredModels.GetCount() > 0) UnregisterAIModel(oRegisteredModels.GetValueAt(0));
+    while (oRegisteredModels.GetCount() > 0) UnregisterAIModel(oRegisteredModels.GetValueAt(0).pModel);
     oRootTableNames.RemoveAll(false);
     Log::Message(Log::kCategoryDebug, "Unregistered all AIModels");
 }

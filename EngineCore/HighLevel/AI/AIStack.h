@@ -65,6 +65,9 @@ public:
     static constexpr u32 kHandleKindMask = 0xFF;
     // What CreateTemporaryHandle returns when no entry can be made; no lookup accepts it.
     static constexpr u32 kInvalidHandle = 0xFFFFFFFF;
+    // The package the functions generated into a model's table call, and its variable accessor.
+    static constexpr const char kAIPackageName[] = "ai";
+    static constexpr const char kVariableAccessorName[] = "setget";
 
     // Empty registries, then Reinit: the state is open, with no package until LoadScriptAPI.
     // The state's allocator refers back to its stack, so a stack stays where it was made.
@@ -174,6 +177,14 @@ public:
     }
     bool CallFunction_Lua(const Array<String>& namespaces, const char* modelName, const char* functionName,
                           u8 argumentCount, const AIVariable* arguments);
+    // Records the running instance and binds `this` as SetupAIInstance does, then calls the
+    // handler at index in the model's handler table, named name, with arguments, as CallFunction
+    // calls that name in the model's table. For a registered model whose names are interned (see
+    // RegisteredModel) and arguments without strings, both are done with raw reads of the interned
+    // names and one protected call; any other case, and a step of the path that is not plainly
+    // there, takes SetupAIInstance's and CallFunction's ways.
+    bool CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
+                     u8 argumentCount, const AIVariable* arguments);
 
     // Counted over the stack's life, for the developer's tools: the functions CallFunction found
     // and called, and the errors, i.e. calls that raised a Lua error and chunks that RunScript
@@ -200,6 +211,19 @@ public:
 private:
     enum Flags : u32 { kFlagOwnedHandles = 0x01 };
 
+    // A registered model, and the Lua strings it is reached by: one registry table per model
+    // holding "this", its namespaces and Lua name (the path to its table) and its handlers' names
+    // in the order of its handler table. The table is made at the model's first
+    // call and again when the model's revision changes; LUA_NOREF until then, LUA_REFNIL for a
+    // model whose names hold a NUL byte (always called by name).
+    struct RegisteredModel {
+        AIModel* pModel;
+        int iKeysRef;
+        u32 iKeysRevision;
+        u32 iPathCount;
+        u32 iHandlerCount;
+    };
+
     // What runs inside the state's protected dispatcher.
     struct ProtectedCall {
         void (*pFunction)(lua_State* state, ProtectedCall& call);
@@ -210,6 +234,7 @@ private:
     struct ChunkCall;
     struct BindThisCall;
     struct PackageMemberCall;
+    struct ModelKeysCall;
 
     // Runs the call inside lua_pcall; true when it raised no error. The Lua stack is left as it
     // was found.
@@ -221,6 +246,9 @@ private:
     static int OpenState(lua_State* state);
     static int Dispatch(lua_State* state);
     static void CallFunctionInState(lua_State* state, ProtectedCall& call);
+    // Pushes an argument of a call: numbers, strings and booleans as such, an object that still
+    // exists as an object handle, anything else as nil.
+    static void PushCallArgument(lua_State* state, const AIVariable& argument);
     static void CollectInState(lua_State* state, ProtectedCall& call);
     // A full collection; the 5.0 threshold becomes twice what stays in use.
     static void CollectAll(lua_State* state);
@@ -237,10 +265,29 @@ private:
     static void BindThisInState(lua_State* state, ProtectedCall& call);
     // Pushes the table at the path of a full Lua name, or nil when a step is not a table.
     static void PushTableAtPath(lua_State* state, const String& fullName);
-    // The body of every generated function: calls a function of the ai package (upvalue 1) with
-    // an optional leading argument (upvalue 3) and the arguments, all of them or a fixed count
-    // (upvalue 2, -1 for all), and returns its results.
+    // The body of every generated function: calls a function of the ai package (upvalue 1; the
+    // package's name is upvalue 3) with an optional leading argument (upvalue 4) and the arguments,
+    // all of them or a fixed count (upvalue 2, -1 for all), and returns its results.
     static int CallAIPackageFunction(lua_State* state);
+
+    // Calls through interned names (AIStackLuaCalls.cpp).
+    // The registered model's entry with its key table current; null when the model is not
+    // registered, its names cannot be interned or hold a NUL byte.
+    const RegisteredModel* FindInternedModel(const AIModel& model);
+    static void BuildModelKeysInState(lua_State* state, ProtectedCall& call);
+    // Frees the key table of an entry.
+    void ReleaseModelKeys(RegisteredModel& entry);
+    // Pushes the key table, then the model's table when every step of its path is present as a
+    // table (read raw, which is then what an ordinary read gives); false, the stack cut back to
+    // top, otherwise. Needs three free slots.
+    bool PushInternedModelTable(const RegisteredModel& entry, int top);
+    // With the key table and the model's table above top: binds `this` to the model's table as
+    // BindThisInState does; false, nothing done, when `this` is not set (setting a new global may
+    // allocate, so that is done protected). Needs two more slots.
+    bool BindThisAt(int top);
+    // BindThisAt for a model: false, nothing done, when it is not interned or a step of its path
+    // is not plainly there.
+    bool BindThisDirectly(const AIModel& model);
 
     // Package tables (AIStackLuaPackages.cpp). The package's global table, made when the global is
     // nil; false when the global holds another value (a script assigned it) or no table can be had.
@@ -264,7 +311,7 @@ private:
     AIInstance* pRunningInstance;
     ScriptAPI* pScriptAPI;
     Array<Handle, Memory::kCategoryAI> aTemporaryHandles;
-    PointerHashTable<AIModel*, Memory::kCategoryAI> oRegisteredModels;
+    PointerHashTable<RegisteredModel, Memory::kCategoryAI> oRegisteredModels;
     // First segments of full Lua names that have a global root table; key and value alike.
     StringHashTable<String, Memory::kCategoryAI> oRootTableNames;
     PointerHashTable<const ScriptAPIPackage*, Memory::kCategoryAI> oRegisteredPackages;
@@ -274,6 +321,9 @@ private:
     lua_State* pLuaState;
     // Registry reference of Dispatch, so that entering the state allocates nothing.
     int iDispatchRef;
+    // The "ai" package's "setget" binding as the script API gives it: the generated accessors
+    // call it in their own frame when the package still holds it (see CallAIPackageFunction).
+    int (*pVariableAccessor)(lua_State* state);
     u32 iGCThreshold;
     // Engine calls running in the state (they nest when scripts call back into the engine).
     u32 iCallDepth;

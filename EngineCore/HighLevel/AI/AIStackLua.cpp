@@ -37,6 +37,8 @@ bool AIStack::Reinit_Lua() {
         lua_close(pLuaState);
         pLuaState = nullptr;
         iDispatchRef = LUA_NOREF;
+        // The key tables went with the state.
+        for (u32 i = 0; i < oRegisteredModels.GetCount(); ++i) oRegisteredModels.GetValueAt(i).iKeysRef = LUA_NOREF;
     }
     lua_State* state = lua_newstate(LUAMemoryWrapper_Allocate, this);
     if (!state) return false;
@@ -156,30 +158,31 @@ void AIStack::CallFunctionInState(lua_State* state, ProtectedCall& protectedCall
     }
     if (lua_isnil(state, -1)) return;
     call.bFound = true;
-    for (u32 i = 0; i < call.iArgumentCount; ++i) {
-        const AIVariable& argument = call.pArguments[i];
-        switch (argument.GetType()) {
-            case AIVariable::kTypeNumber:
-                lua_pushnumber(state, argument.GetNumberValue());
-                break;
-            case AIVariable::kTypeString:
-                lua_pushstring(state, argument.GetStringValue());
-                break;
-            case AIVariable::kTypeBoolean:
-                lua_pushboolean(state, argument.GetBooleanValue());
-                break;
-            case AIVariable::kTypeObject:
-                if (Object* object = argument.GetObjectValue())
-                    PushTemporaryHandle(state, GetOwner(state)->CreateTemporaryHandle(kHandleObject, object, false));
-                else
-                    lua_pushnil(state);
-                break;
-            default:
-                lua_pushnil(state);
-                break;
-        }
-    }
+    for (u32 i = 0; i < call.iArgumentCount; ++i) PushCallArgument(state, call.pArguments[i]);
     lua_call(state, call.iArgumentCount, 0);
+}
+
+void AIStack::PushCallArgument(lua_State* state, const AIVariable& argument) {
+    switch (argument.GetType()) {
+        case AIVariable::kTypeNumber:
+            lua_pushnumber(state, argument.GetNumberValue());
+            break;
+        case AIVariable::kTypeString:
+            lua_pushstring(state, argument.GetStringValue());
+            break;
+        case AIVariable::kTypeBoolean:
+            lua_pushboolean(state, argument.GetBooleanValue());
+            break;
+        case AIVariable::kTypeObject:
+            if (Object* object = argument.GetObjectValue())
+                PushTemporaryHandle(state, GetOwner(state)->CreateTemporaryHandle(kHandleObject, object, false));
+            else
+                lua_pushnil(state);
+            break;
+        default:
+            lua_pushnil(state);
+            break;
+    }
 }
 
 void AIStack::CallGC_Lua(bool force) {

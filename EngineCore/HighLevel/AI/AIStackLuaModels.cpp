@@ -194,7 +194,8 @@ void AIStack::SetGeneratedFunctionInState(lua_State* state, ProtectedCall& prote
     lua_pushstring(state, call.szMember);
     lua_pushstring(state, call.szAIFunction);
     lua_pushinteger(state, call.iArgumentCount);
-    int upvalues = 2;
+    lua_pushstring(state, kAIPackageName);
+    int upvalues = 3;
     if (call.szLeadingArgument) {
         lua_pushstring(state, call.szLeadingArgument);
         ++upvalues;
@@ -207,13 +208,25 @@ int AIStack::CallAIPackageFunction(lua_State* state) {
     const int fixedCount = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
     if (fixedCount != kAllArguments) lua_settop(state, fixedCount);
     const int arguments = lua_gettop(state);
-    const bool leading = !lua_isnone(state, lua_upvalueindex(3));
+    const bool leading = !lua_isnone(state, lua_upvalueindex(4));
     luaL_checkstack(state, arguments + 3, "too many arguments");
-    lua_getfield(state, LUA_GLOBALSINDEX, "ai");
+    // ai[name], both read as Lua code reads them, with the names kept as upvalues.
+    lua_pushvalue(state, lua_upvalueindex(3));
+    lua_gettable(state, LUA_GLOBALSINDEX);
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_gettable(state, -2);
-    lua_remove(state, -2);
-    if (leading) lua_pushvalue(state, lua_upvalueindex(3));
+    lua_replace(state, -2);
+    const lua_CFunction accessor = GetOwner(state)->pVariableAccessor;
+    if (leading && accessor && lua_tocfunction(state, -1) == accessor) {
+        // The engine's own variable accessor, a plain C function that pushes one result: called
+        // in this frame on the stack a call would give it (the leading argument, then the
+        // arguments), with the room checked above, its result returned as it is.
+        lua_pop(state, 1);
+        lua_pushvalue(state, lua_upvalueindex(4));
+        lua_insert(state, 1);
+        return accessor(state);
+    }
+    if (leading) lua_pushvalue(state, lua_upvalueindex(4));
     for (int i = 1; i <= arguments; ++i) lua_pushvalue(state, i);
     lua_call(state, arguments + (leading ? 1 : 0), LUA_MULTRET);
     return lua_gettop(state) - arguments;
@@ -230,7 +243,7 @@ bool AIStack::RegisterAIModel_Lua(AIModel* model) {
     const AIModel::VariableTable& variables = model->GetVariables();
     for (u32 i = 0; i < variables.GetCount(); ++i) {
         const char* name = variables.GetKeyAt(i).GetText();
-        SetGeneratedFunction(fullName, name, "setget", kAllArguments, name);
+        SetGeneratedFunction(fullName, name, kVariableAccessorName, kAllArguments, name);
     }
     for (const ModelFunction& function : kModelFunctions)
         SetGeneratedFunction(fullName, function.szMember, function.szAIFunction, function.iArgumentCount, nullptr);
@@ -252,7 +265,8 @@ bool AIStack::RegisterAIModel_Lua(AIModel* model) {
     }
 
     CallGC(true);
-    if (!oRegisteredModels.Add(model, model)) {
+    const RegisteredModel entry = {model, LUA_NOREF, 0, 0, 0};
+    if (!oRegisteredModels.Add(model, entry)) {
         Log::WarningF(Log::kCategoryScripting, "Failed registering AIModel '%s'", fullName.GetText());
         return false;
     }
@@ -337,7 +351,7 @@ void AIStack::RunChunkInState(lua_State* state, ProtectedCall& protectedCall) {
 
 void AIStack::SetupAIInstance(AIInstance* instance, const AIModel* model) {
     pRunningInstance = instance;
-    if (!model || !EnterState()) return;
+    if (!model || !EnterState() || BindThisDirectly(*model)) return;
     BindThisCall call;
     call.pFunction = BindThisInState;
     call.pModel = model;

@@ -1,6 +1,7 @@
 // AIStack, Lua side: script packages in the state. The first package of the registry is set up
 // whole when the state opens; every other package member is set the first time a registered model's
 // compiled code names it, so the state holds only what the game's models use.
+#include <cstring>
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -9,6 +10,21 @@
 
 namespace Velmora {
 namespace EngineCore {
+
+namespace {
+// The binding of the ai package's variable accessor in the registry, null when it has none.
+int (*FindVariableAccessor(const ScriptAPI& api))(lua_State*) {
+    for (u32 p = 0; p < api.GetPackageCount(); ++p) {
+        const ScriptAPIPackage* package = api.GetPackageAt(p);
+        if (!package || !package->GetName() || std::strcmp(package->GetName(), AIStack::kAIPackageName) != 0) continue;
+        for (u32 f = 0; f < package->GetFunctionsCount(); ++f) {
+            const ScriptAPIFunction* row = package->GetFunctionAt(f);
+            if (row && row->szName && std::strcmp(row->szName, AIStack::kVariableAccessorName) == 0) return row->pFunction;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
 
 struct AIStack::PackageMemberCall : ProtectedCall {
     const char* szPackage;
@@ -68,6 +84,7 @@ void AIStack::PackageMemberInState(lua_State* state, ProtectedCall& protectedCal
 
 bool AIStack::LoadScriptAPI_Lua(ScriptAPI* api) {
     pScriptAPI = api;
+    pVariableAccessor = api ? FindVariableAccessor(*api) : nullptr;
     if (!api || api->GetPackageCount() == 0) return true;
     RegisterScriptAPIPackage_Lua(api->GetPackageAt(0));
     return true;

@@ -23,7 +23,6 @@ namespace {
 
 typedef GFXTexture_DDSHeader Header;
 
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/GFXTexture_DDS";
 constexpr u32 kMinimumFileSize = 125;
 constexpr u32 kDataOffset = 128;
 constexpr u32 kFlagLinearSize = 0x80000;

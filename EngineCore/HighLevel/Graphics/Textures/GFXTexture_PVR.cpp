@@ -18,7 +18,6 @@ namespace EngineCore {
 
 namespace {
 
-const char kSourcePath[] = "EngineCore/HighLevel/Graphics/Textures/GFXTexture_PVR";
 const u32 kPVRHeaderSize = 52;
 const u32 kKTXHeaderSize = 64;
 const u32 kPVR3Version = 0x03525650;

@@ -8,9 +8,10 @@ namespace Velmora {
 namespace EngineCore {
 namespace SortedKeys {
 
-// Index of key in keys, written only when found.
-template <typename Order, typename K>
-bool Search(const K* keys, u32 count, const K& key, u32& index) {
+// Index of key in keys, written only when found. The key may be of another type than the stored
+// keys when Order compares the two.
+template <typename Order, typename K, typename Q>
+bool Search(const K* keys, u32 count, const Q& key, u32& index) {
     if (count == 0) return false;
     u32 lo = 0;
     u32 hi = count;

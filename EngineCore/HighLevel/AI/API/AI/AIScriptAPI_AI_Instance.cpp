@@ -17,7 +17,7 @@ int AIScriptAPI_ai_setget(lua_State* state) {
     const AIModel* model = instance ? instance->GetModel() : nullptr;
     const TextArgument name(state, 1);
     u32 index = 0;
-    if (!stack || !model || !name.IsGiven() || !model->GetVariables().SearchIndex(String(name.Get().GetText()), index) ||
+    if (!stack || !model || !name.IsGiven() || !model->GetVariables().SearchText(name.Get().GetText(), index) ||
         index >= instance->GetVariables().GetCount()) {
         lua_pushnil(state);
         return 1;

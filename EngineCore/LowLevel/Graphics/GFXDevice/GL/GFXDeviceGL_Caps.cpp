@@ -252,9 +252,8 @@ void DetectFragmentProgramLimits(Caps& caps) {
         caps.iFPMaxTextureCoords = caps.iFPMaxImageUnits = 0;
         return;
     }
-    const GLenum target = GL_FRAGMENT_PROGRAM_ARB;
-    const auto limit = [target](GLenum normal, GLenum native) {
-        return Min(GetProgramLimit(target, normal), GetProgramLimit(target, native));
+    const auto limit = [](GLenum normal, GLenum native) {
+        return Min(GetProgramLimit(GL_FRAGMENT_PROGRAM_ARB, normal), GetProgramLimit(GL_FRAGMENT_PROGRAM_ARB, native));
     };
     caps.iFPMaxInstructions = limit(GL_MAX_PROGRAM_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB);
     caps.iFPMaxTexInstructions = limit(GL_MAX_PROGRAM_TEX_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INSTRUCTIONS_ARB);

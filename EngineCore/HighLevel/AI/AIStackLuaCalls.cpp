@@ -1,0 +1,179 @@
+// AIStack, Lua side: the handler call and the binding of `this` through the names of a model
+// interned once, so that a frame's handler costs one protected call and a few raw table reads.
+// Whenever a read could differ from the ordinary read that the protected way makes (a step absent
+// or not a table, a metamethod that could run), the protected way is taken.
+#include <cstring>
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+// Stack slots the direct call needs besides its arguments: the key table, the model's table, the
+// key "this" and the value it names, then the handler.
+constexpr int kDirectCallSlots = 5;
+// Positions in a model's key table.
+constexpr int kThisKey = 1;
+constexpr int kFirstPathKey = 2;
+
+// Whether the text of a name is all of its bytes: a NUL byte inside would make the name read as a
+// C string (the call's way) differ from the name read whole (the binding's way).
+bool IsPlainName(const String& name) { return name.IsEmpty() || std::strlen(name.GetText()) + 1 == name.GetLength(); }
+
+// Arguments the direct call pushes without any allocation by Lua (a string may need one).
+bool HasOnlyDirectArguments(u8 count, const AIVariable* arguments) {
+    for (u8 i = 0; i < count; ++i) {
+        if (arguments[i].GetType() == AIVariable::kTypeString) return false;
+    }
+    return true;
+}
+}  // namespace
+
+struct AIStack::ModelKeysCall : ProtectedCall {
+    const AIModel* pModel;
+    int iRef;
+};
+
+const AIStack::RegisteredModel* AIStack::FindInternedModel(const AIModel& model) {
+    u32 index;
+    if (!oRegisteredModels.SearchIndex(&model, index)) return nullptr;
+    RegisteredModel& entry = oRegisteredModels.GetValueAt(index);
+    if (entry.iKeysRef != LUA_NOREF && entry.iKeysRevision == model.GetRevision())
+        return entry.iKeysRef == LUA_REFNIL ? nullptr : &entry;
+    ReleaseModelKeys(entry);
+    bool plain = IsPlainName(model.GetLuaName());
+    for (const String& space : model.GetNamespaces()) plain = plain && IsPlainName(space);
+    for (u32 i = 0; i < model.GetHandlers().GetCount(); ++i) plain = plain && IsPlainName(model.GetHandlers().GetKeyAt(i));
+    if (!plain) {
+        entry.iKeysRef = LUA_REFNIL;
+        entry.iKeysRevision = model.GetRevision();
+        return nullptr;
+    }
+    ModelKeysCall call;
+    call.pFunction = BuildModelKeysInState;
+    call.pModel = &model;
+    call.iRef = LUA_NOREF;
+    // Not kept on failure: the next call tries again.
+    if (!EnterState() || !RunProtected(call) || call.iRef == LUA_NOREF || call.iRef == LUA_REFNIL) return nullptr;
+    // A collection during the protected call may have run scripts that changed the registry.
+    if (!oRegisteredModels.SearchIndex(&model, index)) {
+        luaL_unref(pLuaState, LUA_REGISTRYINDEX, call.iRef);
+        return nullptr;
+    }
+    RegisteredModel& built = oRegisteredModels.GetValueAt(index);
+    ReleaseModelKeys(built);
+    built.iKeysRef = call.iRef;
+    built.iKeysRevision = model.GetRevision();
+    built.iPathCount = model.GetNamespaces().GetCount() + 1;
+    built.iHandlerCount = model.GetHandlers().GetCount();
+    return &built;
+}
+
+void AIStack::BuildModelKeysInState(lua_State* state, ProtectedCall& protectedCall) {
+    ModelKeysCall& call = static_cast<ModelKeysCall&>(protectedCall);
+    const AIModel& model = *call.pModel;
+    const AIModel::HandlerTable& handlers = model.GetHandlers();
+    const u32 pathCount = model.GetNamespaces().GetCount() + 1;
+    lua_createtable(state, static_cast<int>(1 + pathCount + handlers.GetCount()), 0);
+    int key = 0;
+    lua_pushliteral(state, "this");
+    lua_rawseti(state, -2, ++key);
+    for (const String& space : model.GetNamespaces()) {
+        lua_pushstring(state, space.GetText());
+        lua_rawseti(state, -2, ++key);
+    }
+    lua_pushstring(state, model.GetLuaName().GetText());
+    lua_rawseti(state, -2, ++key);
+    for (u32 i = 0; i < handlers.GetCount(); ++i) {
+        lua_pushstring(state, handlers.GetKeyAt(i).GetText());
+        lua_rawseti(state, -2, ++key);
+    }
+    call.iRef = luaL_ref(state, LUA_REGISTRYINDEX);
+}
+
+void AIStack::ReleaseModelKeys(RegisteredModel& entry) {
+    if (entry.iKeysRef != LUA_NOREF && entry.iKeysRef != LUA_REFNIL && pLuaState)
+        luaL_unref(pLuaState, LUA_REGISTRYINDEX, entry.iKeysRef);
+    entry.iKeysRef = LUA_NOREF;
+}
+
+bool AIStack::PushInternedModelTable(const RegisteredModel& entry, int top) {
+    lua_State* state = pLuaState;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, entry.iKeysRef);
+    lua_rawgeti(state, top + 1, kFirstPathKey);
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    for (u32 i = 1; i < entry.iPathCount && lua_istable(state, -1); ++i) {
+        lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(i));
+        lua_rawget(state, -2);
+        lua_replace(state, -2);
+    }
+    // Absent, an ordinary read could still find a value through a metamethod.
+    if (lua_istable(state, -1)) return true;
+    lua_settop(state, top);
+    return false;
+}
+
+bool AIStack::BindThisAt(int top) {
+    lua_State* state = pLuaState;
+    lua_rawgeti(state, top + 1, kThisKey);
+    lua_pushvalue(state, -1);
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    if (lua_isnil(state, -1)) {
+        lua_settop(state, top + 2);
+        return false;
+    }
+    // Set already, the global is replaced in place: no metamethod, no allocation.
+    if (!lua_rawequal(state, -1, top + 2)) {
+        lua_pushvalue(state, top + 2);
+        lua_replace(state, -2);
+        lua_rawset(state, LUA_GLOBALSINDEX);
+    }
+    return true;
+}
+
+bool AIStack::BindThisDirectly(const AIModel& model) {
+    const int top = lua_gettop(pLuaState);
+    if (top + kDirectCallSlots > LUA_MINSTACK) return false;
+    const RegisteredModel* entry = FindInternedModel(model);
+    const bool bound = entry && PushInternedModelTable(*entry, top) && BindThisAt(top);
+    lua_settop(pLuaState, top);
+    return bound;
+}
+
+bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
+                          u8 argumentCount, const AIVariable* arguments) {
+    pRunningInstance = instance;
+    if (!EnterState()) return false;
+    lua_State* state = pLuaState;
+    const int top = lua_gettop(state);
+    const RegisteredModel* entry = nullptr;
+    if (name && (argumentCount == 0 || arguments) && top + argumentCount + kDirectCallSlots <= LUA_MINSTACK &&
+        HasOnlyDirectArguments(argumentCount, arguments))
+        entry = FindInternedModel(model);
+    if (!entry || handlerIndex >= entry->iHandlerCount || !PushInternedModelTable(*entry, top) || !BindThisAt(top)) {
+        lua_settop(state, top);
+        SetupAIInstance(instance, &model);
+        return CallFunction(model.GetNamespaces(), model.GetLuaName().GetText(), name, argumentCount, arguments);
+    }
+    lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(entry->iPathCount + handlerIndex));
+    lua_rawget(state, top + 2);
+    if (lua_isnil(state, -1)) {
+        lua_settop(state, top);
+        return false;
+    }
+    ++iCallCount;
+    for (u8 i = 0; i < argumentCount; ++i) PushCallArgument(state, arguments[i]);
+    ++iCallDepth;
+    const int status = lua_pcall(state, argumentCount, 0, 0);
+    --iCallDepth;
+    lua_settop(state, top);
+    if (status != 0) ++iErrorCount;
+    return status == 0;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
