@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureCube.h"
@@ -77,7 +78,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, Create<GFXTextureCube>},
     {"RenderMaps/", {"rmp"}, 1, 1, 17, false, Create<GFXRenderMap>},
     {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap
-    {"PixelMaps/", {"pmp"}, 1, 1, 19, false, nullptr},   // GFXPixelMap
+    {"PixelMaps/", {"pmp"}, 1, 1, 19, false, Create<GFXPixelMap>},
 };
 
 bool IsKnownType(Resource::Type type) { return type >= 1 && type <= Resource::kTypeLast; }

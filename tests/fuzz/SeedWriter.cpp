@@ -171,6 +171,15 @@ void WriteSkeletons() {
           Velmora::Test::RecordBytes().Str("WbX").U8(1).U32(0).U32(2).Section(body).Section(child).Get());
 }
 
+// Pixel map files behind the pixel map fuzzer's selector byte: a plain one, one whose size the
+// device's limit holds, and one of a later version.
+void WritePixelMaps() {
+    using Velmora::Test::RecordBytes;
+    Write("PixelMapFile", "plain.pmp", RecordBytes().U8(0).Str("WbX").U8(1).U32(0).U16(40).U16(24).Get());
+    Write("PixelMapFile", "tall.pmp", RecordBytes().U8(0).Str("WbX").U8(1).U32(7).U16(5).U16(5000).Get());
+    Write("PixelMapFile", "version-2.pmp", RecordBytes().U8(0).Str("WbP").U8(2).U32(1).U16(9).U16(9).Get());
+}
+
 // Script values of every type, a table holding one of each and a table nested in a table.
 void WriteScriptValues() {
     AIVariable values[8];
@@ -466,6 +475,7 @@ int main(int argc, char** argv) {
         WriteSoundControllerRecord();
         WriteSoundBanks();
         WriteSkeletons();
+        WritePixelMaps();
         WriteScriptValues();
         WriteModels();
         WriteScenes();

@@ -190,6 +190,23 @@ seed("cube", 1, header(1))
 for width, height in ((256, 256), (512, 128), (300, 3), (0, 1)):
     for control in (2, 6):
         seed("rmp-%dx%d-%d" % (width, height, control), control, header(1) + struct.pack("<IHH", 7, width, height))
+# Brush files behind the pixel map fuzzer's selector byte (1 DDS, 2 PVR, 3 JPEG, 4 TGA); its pixel
+# map files come from the seed writer.
+mkdir -p "$out/PixelMapFile"
+python3 - "$img" "$out/PixelMapFile" <<'PY'
+import glob, os, struct, sys
+img, out = sys.argv[1], sys.argv[2]
+selectors = {".dds": 1, ".jpg": 3, ".tga": 4}
+for path in sorted(glob.glob(os.path.join(img, "*"))):
+    name, ext = os.path.splitext(os.path.basename(path))
+    if ext in selectors:
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(os.path.join(out, "brush-" + name + ext), "wb") as f:
+            f.write(bytes([selectors[ext]]) + data)
+pvr = struct.pack("<IIQIIIIIIIII", 0x03525650, 0, 3, 0, 0, 8, 8, 1, 1, 1, 1, 0) + bytes(range(32))
+with open(os.path.join(out, "brush-pvrtc.pvr"), "wb") as f:
+    f.write(bytes([2]) + pvr)
 PY
 
 # XML: the project's XML test data and a few forms the parser knows, with two sets of options.
