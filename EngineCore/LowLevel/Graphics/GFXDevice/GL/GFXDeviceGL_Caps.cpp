@@ -264,9 +264,8 @@ void DetectFragmentProgramLimits(Caps& caps) {
     caps.iFPMaxParameters = limit(GL_MAX_PROGRAM_PARAMETERS_ARB, GL_MAX_PROGRAM_NATIVE_PARAMETERS_ARB);
     caps.iFPMaxAttributes = limit(GL_MAX_PROGRAM_ATTRIBS_ARB, GL_MAX_PROGRAM_NATIVE_ATTRIBS_ARB);
     caps.iFPMaxLocalParameters =
-        Min(GetProgramLimit(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB), caps.iFPMaxParameters);
-    caps.iFPMaxEnvParameters =
-        Min(GetProgramLimit(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB), caps.iFPMaxParameters);
+        Min(GetProgramLimit(target, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB), caps.iFPMaxParameters);
+    caps.iFPMaxEnvParameters = Min(GetProgramLimit(target, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB), caps.iFPMaxParameters);
     caps.iFPMaxTextureCoords = GetInteger(GL_MAX_TEXTURE_COORDS_ARB);
     caps.iFPMaxImageUnits = GetInteger(GL_MAX_TEXTURE_IMAGE_UNITS_ARB);
     if (caps.iFPMaxInstructions == 0) caps.bFragmentPrograms = 0;
