@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -56,7 +57,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
     {"video", nullptr},
-    {"xml", nullptr},
+    {"xml", &AIScriptAPI_XML::oInstance},
 };
 }  // namespace
 
