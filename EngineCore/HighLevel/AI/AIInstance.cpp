@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
@@ -58,6 +59,9 @@ bool AIInstance::RebuildVariablesMapping() {
         const bool own = oInitialValues.SearchIndex(variables.GetKeyAt(i), initial);
         // The copy resolves object values in the running game, as a fresh value names them.
         aVariables[index] = own ? oInitialValues.GetValueAt(initial) : variables.GetValueAt(i).oValue;
+        // An XML variable always holds a document with a root element.
+        XMLObject* xml = aVariables[index].GetXMLValue();
+        if (xml && xml->IsEmpty()) xml->GetDocument().AppendChild("xml", "");
     }
     return true;
 }

@@ -54,6 +54,17 @@ void AIStack::ClearTemporaryHandles() {
                     Free(table);
                     break;
                 }
+                case kHandleXMLElement: {
+                    // A node taken out of its document, with its subtree.
+                    XMLNode* node = static_cast<XMLNode*>(handle.pObject);
+                    Free(node);
+                    break;
+                }
+                case kHandleXMLAttribute: {
+                    XMLAttr* attribute = static_cast<XMLAttr*>(handle.pObject);
+                    Free(attribute);
+                    break;
+                }
                 default:
                     break;
             }

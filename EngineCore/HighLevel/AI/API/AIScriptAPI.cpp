@@ -6,8 +6,10 @@
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+#include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -34,7 +36,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"input", nullptr},
     {"light", nullptr},
     {"log", &AIScriptAPI_Log::oInstance},
-    {"math", nullptr},
+    {"math", &AIScriptAPI_Math::oInstance},
     {"mesh", nullptr},
     {"microphone", nullptr},
     {"music", nullptr},
@@ -55,7 +57,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
     {"video", nullptr},
-    {"xml", nullptr},
+    {"xml", &AIScriptAPI_XML::oInstance},
 };
 }  // namespace
 

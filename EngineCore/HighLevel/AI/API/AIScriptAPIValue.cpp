@@ -21,14 +21,26 @@ bool HoldsContainer(const AIVariable& value) {
     return value.GetTableValue() || value.GetHashtableValue() || value.GetXMLValue();
 }
 
+// The running script call's runtime, when it has temporary handles that may designate what is
+// released.
+AIStack* HandleHoldingStack() {
+    AIStack* stack = Kernel::GetInstance() ? Kernel::GetInstance()->GetCurrentAIStack() : nullptr;
+    return stack && stack->GetTemporaryHandle(1) ? stack : nullptr;
+}
+
+// Frees object at once, or hands it to an owned temporary handle of that kind.
+template <typename T>
+void KeepOrFree(T* object, u32 kind) {
+    AIStack* stack = HandleHoldingStack();
+    if (!stack || stack->CreateTemporaryHandle(kind, object, true) == AIStack::kInvalidHandle) Free(object);
+}
+
 // Releases values, keeping the containers they hold in one table that the script runtime owns
 // through an owned temporary handle, and so frees when it clears its handles. Without a runtime
 // that has handles, nothing can designate a container and values are released at once.
 class ReleaseScope {
 public:
-    ReleaseScope() : pStack(Kernel::GetInstance() ? Kernel::GetInstance()->GetCurrentAIStack() : nullptr) {
-        if (pStack && !pStack->GetTemporaryHandle(1)) pStack = nullptr;
-    }
+    ReleaseScope() : pStack(HandleHoldingStack()) {}
     ~ReleaseScope() {
         if (!pKept) return;
         if (pStack->CreateTemporaryHandle(AIStack::kHandleTable, pKept, true) == AIStack::kInvalidHandle) Free(pKept);
@@ -109,6 +121,8 @@ void StoreHashtable(AIVariable& target, const AIVariable::Hashtable& source) {
 void StoreXML(AIVariable& target, const XMLObject& source) {
     // An XML value holds no container: releasing the old value cannot reach the source.
     Retype(target, AIVariable::kTypeXML);
+    XMLObject* xml = target.GetXMLValue();
+    if (xml && xml != &source) ReleaseAIScriptXMLTree(xml->GetDocument());
     ReplaceXMLContents(target, source);
 }
 
@@ -188,6 +202,25 @@ bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hash
     if (!copy.Copy(source)) return false;
     ReleaseScope().Empty(target);
     return target.Copy(copy);
+}
+
+void ReleaseAIScriptXMLNode(XMLNode* node) {
+    if (!node) return;
+    if (XMLNode* parent = node->Parent()) {
+        if (!parent->DetachChild(node)) return;
+    }
+    KeepOrFree(node, AIStack::kHandleXMLElement);
+}
+
+void ReleaseAIScriptXMLAttribute(XMLNode& owner, XMLAttr* attribute) {
+    if (attribute && owner.DetachAttr(attribute)) KeepOrFree(attribute, AIStack::kHandleXMLAttribute);
+}
+
+void ReleaseAIScriptXMLTree(XMLNode& document) {
+    while (XMLNode* node = document.LastChild()) {
+        if (!document.DetachChild(node)) return;
+        KeepOrFree(node, AIStack::kHandleXMLElement);
+    }
 }
 
 }  // namespace EngineCore

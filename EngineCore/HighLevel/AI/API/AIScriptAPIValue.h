@@ -10,6 +10,8 @@
 namespace Velmora {
 namespace EngineCore {
 
+class XMLAttr;
+class XMLNode;
 struct Handle;
 
 // A value handed over by a script, as the storing rules see it.
@@ -46,6 +48,14 @@ void StoreAIScriptValue(AIVariable& target, const AIScriptValue& value);
 void ReleaseAIScriptValue(AIVariable& value);
 void EmptyAIScriptTable(AIVariable::Table& table);
 void EmptyAIScriptHashtable(AIVariable::Hashtable& hashtable);
+
+// Take an XML node out of its parent (when it has one), the attribute out of owner, or every
+// top-level node out of a document, and free them; while the current game's script runtime has
+// temporary handles they are kept, detached, until those handles are cleared, so that a handle on
+// them or on anything below them stays valid for the rest of the script call.
+void ReleaseAIScriptXMLNode(XMLNode* node);
+void ReleaseAIScriptXMLAttribute(XMLNode& owner, XMLAttr* attribute);
+void ReleaseAIScriptXMLTree(XMLNode& document);
 
 // Replace target's content by a deep copy of source's, target keeping its own container; the
 // source may lie inside target, and target itself as source changes nothing. False when the copy

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "tests/EngineCore/HighLevel/AI/AIInstanceTestSupport.h"
 
 using namespace Velmora::EngineCore;
@@ -358,3 +359,26 @@ TEST_F(AIInstanceTest, VariablesComeFromInitialValuesOrTheModel) {
 }
 
 }  // namespace
+
+TEST_F(AIInstanceTest, AnEmptyXMLVariableGetsTheRootElementXml) {
+    AimModel spec;
+    AimVariable empty;
+    empty.sName = "xEmpty";
+    empty.iType = AimLayout::kXML;
+    AimVariable filled = empty;
+    filled.sName = "xFilled";
+    filled.sText = "<a><b/></a>";
+    spec.aVariables = {empty, filled};
+    AIInstance instance;
+    ASSERT_TRUE(instance.SetModel(MakeModel("X", spec)));
+    ASSERT_EQ(instance.GetVariables().GetCount(), 2u);
+    const XMLObject* xml = instance.GetVariables()[0].GetXMLValue();
+    ASSERT_NE(xml, nullptr);
+    ASSERT_EQ(xml->GetDocument().GetChildCount(), 1u);
+    EXPECT_STREQ(xml->GetDocument().RootElement()->GetName().GetText(), "xml");
+    EXPECT_EQ(xml->GetDocument().RootElement()->GetChildCount(), 0u);
+    xml = instance.GetVariables()[1].GetXMLValue();
+    ASSERT_NE(xml, nullptr);
+    ASSERT_EQ(xml->GetDocument().GetChildCount(), 1u);
+    EXPECT_STREQ(xml->GetDocument().RootElement()->GetName().GetText(), "a");
+}
