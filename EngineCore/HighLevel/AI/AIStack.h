@@ -181,8 +181,10 @@ public:
     // handler at index in the model's handler table, named name, with arguments, as CallFunction
     // calls that name in the model's table. For a registered model whose names are interned (see
     // RegisteredModel) and arguments without strings, both are done with raw reads of the interned
-    // names and one protected call; any other case, and a step of the path that is not plainly
-    // there, takes SetupAIInstance's and CallFunction's ways.
+    // names and one protected call, and the model's table and the handler's function found are
+    // kept until the model's revision or the state changes (a handler not found is looked for
+    // again at each call); any other case, and a step of the path that is not plainly there,
+    // takes SetupAIInstance's and CallFunction's ways.
     bool CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
                      u8 argumentCount, const AIVariable* arguments);
 
@@ -213,7 +215,8 @@ private:
 
     // A registered model, and the Lua strings it is reached by: one registry table per model
     // holding "this", its namespaces and Lua name (the path to its table) and its handlers' names
-    // in the order of its handler table. The table is made at the model's first
+    // in the order of its handler table, then the model's table and the handlers' functions as a
+    // handler call resolved them (false until then). The table is made at the model's first
     // call and again when the model's revision changes; LUA_NOREF until then, LUA_REFNIL for a
     // model whose names hold a NUL byte (always called by name).
     struct RegisteredModel {
@@ -235,6 +238,7 @@ private:
     struct BindThisCall;
     struct PackageMemberCall;
     struct ModelKeysCall;
+    struct KeptThisCall;
 
     // Runs the call inside lua_pcall; true when it raised no error. The Lua stack is left as it
     // was found.
@@ -279,8 +283,9 @@ private:
     void ReleaseModelKeys(RegisteredModel& entry);
     // Pushes the key table, then the model's table when every step of its path is present as a
     // table (read raw, which is then what an ordinary read gives); false, the stack cut back to
-    // top, otherwise. Needs three free slots.
-    bool PushInternedModelTable(const RegisteredModel& entry, int top);
+    // top, otherwise. When kept, the table a previous kept read found is pushed, and a table
+    // found is kept. Needs three free slots.
+    bool PushInternedModelTable(const RegisteredModel& entry, int top, bool kept);
     // With the key table and the model's table above top: binds `this` to the model's table as
     // BindThisInState does; false, nothing done, when `this` is not set (setting a new global may
     // allocate, so that is done protected). Needs two more slots.
@@ -288,6 +293,8 @@ private:
     // BindThisAt for a model: false, nothing done, when it is not interned or a step of its path
     // is not plainly there.
     bool BindThisDirectly(const AIModel& model);
+    // Sets the global `this` to the model's table kept in a key table.
+    static void BindKeptThisInState(lua_State* state, ProtectedCall& call);
 
     // Package tables (AIStackLuaPackages.cpp). The package's global table, made when the global is
     // nil; false when the global holds another value (a script assigned it) or no table can be had.

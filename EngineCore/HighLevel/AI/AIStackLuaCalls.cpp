@@ -1,5 +1,7 @@
 // AIStack, Lua side: the handler call and the binding of `this` through the names of a model
 // interned once, so that a frame's handler costs one protected call and a few raw table reads.
+// A handler call resolves the model's table and each handler's function once per model revision
+// and keeps them; a script that replaces them is seen after the model changes or reloads.
 // Whenever a read could differ from the ordinary read that the protected way makes (a step absent
 // or not a table, a metamethod that could run), the protected way is taken.
 #include <cstring>
@@ -19,6 +21,12 @@ constexpr int kDirectCallSlots = 5;
 // Positions in a model's key table.
 constexpr int kThisKey = 1;
 constexpr int kFirstPathKey = 2;
+// Slots after the names: the model's table a handler call resolved, then each handler's function,
+// false until resolved.
+int ModelTableSlot(u32 pathCount, u32 handlerCount) { return kFirstPathKey + static_cast<int>(pathCount + handlerCount); }
+int HandlerSlot(u32 pathCount, u32 handlerCount, u32 index) {
+    return ModelTableSlot(pathCount, handlerCount) + 1 + static_cast<int>(index);
+}
 
 // Whether the text of a name is all of its bytes: a NUL byte inside would make the name read as a
 // C string (the call's way) differ from the name read whole (the binding's way).
@@ -32,6 +40,11 @@ bool HasOnlyDirectArguments(u8 count, const AIVariable* arguments) {
     return true;
 }
 }  // namespace
+
+struct AIStack::KeptThisCall : ProtectedCall {
+    int iKeysRef;
+    int iSlot;
+};
 
 struct AIStack::ModelKeysCall : ProtectedCall {
     const AIModel* pModel;
@@ -78,7 +91,14 @@ void AIStack::BuildModelKeysInState(lua_State* state, ProtectedCall& protectedCa
     const AIModel& model = *call.pModel;
     const AIModel::HandlerTable& handlers = model.GetHandlers();
     const u32 pathCount = model.GetNamespaces().GetCount() + 1;
-    lua_createtable(state, static_cast<int>(1 + pathCount + handlers.GetCount()), 0);
+    const u32 handlerCount = handlers.GetCount();
+    const int size = HandlerSlot(pathCount, handlerCount, handlerCount) - 1;
+    // Every slot made now, so that keeping a resolved value later allocates nothing.
+    lua_createtable(state, size, 0);
+    for (int slot = ModelTableSlot(pathCount, handlerCount); slot <= size; ++slot) {
+        lua_pushboolean(state, 0);
+        lua_rawseti(state, -2, slot);
+    }
     int key = 0;
     lua_pushliteral(state, "this");
     lua_rawseti(state, -2, ++key);
@@ -101,9 +121,15 @@ void AIStack::ReleaseModelKeys(RegisteredModel& entry) {
     entry.iKeysRef = LUA_NOREF;
 }
 
-bool AIStack::PushInternedModelTable(const RegisteredModel& entry, int top) {
+bool AIStack::PushInternedModelTable(const RegisteredModel& entry, int top, bool kept) {
     lua_State* state = pLuaState;
     lua_rawgeti(state, LUA_REGISTRYINDEX, entry.iKeysRef);
+    const int slot = ModelTableSlot(entry.iPathCount, entry.iHandlerCount);
+    if (kept) {
+        lua_rawgeti(state, top + 1, slot);
+        if (lua_istable(state, -1)) return true;
+        lua_pop(state, 1);
+    }
     lua_rawgeti(state, top + 1, kFirstPathKey);
     lua_rawget(state, LUA_GLOBALSINDEX);
     for (u32 i = 1; i < entry.iPathCount && lua_istable(state, -1); ++i) {
@@ -112,9 +138,15 @@ bool AIStack::PushInternedModelTable(const RegisteredModel& entry, int top) {
         lua_replace(state, -2);
     }
     // Absent, an ordinary read could still find a value through a metamethod.
-    if (lua_istable(state, -1)) return true;
-    lua_settop(state, top);
-    return false;
+    if (!lua_istable(state, -1)) {
+        lua_settop(state, top);
+        return false;
+    }
+    if (kept) {
+        lua_pushvalue(state, -1);
+        lua_rawseti(state, top + 1, slot);
+    }
+    return true;
 }
 
 bool AIStack::BindThisAt(int top) {
@@ -139,7 +171,7 @@ bool AIStack::BindThisDirectly(const AIModel& model) {
     const int top = lua_gettop(pLuaState);
     if (top + kDirectCallSlots > LUA_MINSTACK) return false;
     const RegisteredModel* entry = FindInternedModel(model);
-    const bool bound = entry && PushInternedModelTable(*entry, top) && BindThisAt(top);
+    const bool bound = entry && PushInternedModelTable(*entry, top, false) && BindThisAt(top);
     lua_settop(pLuaState, top);
     return bound;
 }
@@ -154,16 +186,33 @@ bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handle
     if (name && (argumentCount == 0 || arguments) && top + argumentCount + kDirectCallSlots <= LUA_MINSTACK &&
         HasOnlyDirectArguments(argumentCount, arguments))
         entry = FindInternedModel(model);
-    if (!entry || handlerIndex >= entry->iHandlerCount || !PushInternedModelTable(*entry, top) || !BindThisAt(top)) {
+    if (!entry || handlerIndex >= entry->iHandlerCount || !PushInternedModelTable(*entry, top, true)) {
         lua_settop(state, top);
         SetupAIInstance(instance, &model);
         return CallFunction(model.GetNamespaces(), model.GetLuaName().GetText(), name, argumentCount, arguments);
     }
-    lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(entry->iPathCount + handlerIndex));
-    lua_rawget(state, top + 2);
-    if (lua_isnil(state, -1)) {
-        lua_settop(state, top);
-        return false;
+    if (!BindThisAt(top)) {
+        // `this` is not set: setting a new global may allocate, so it is done protected.
+        KeptThisCall call;
+        call.pFunction = BindKeptThisInState;
+        call.iKeysRef = entry->iKeysRef;
+        call.iSlot = ModelTableSlot(entry->iPathCount, entry->iHandlerCount);
+        RunProtected(call);
+    }
+    lua_settop(state, top + 2);
+    const int slot = HandlerSlot(entry->iPathCount, entry->iHandlerCount, handlerIndex);
+    lua_rawgeti(state, top + 1, slot);
+    if (lua_type(state, -1) == LUA_TBOOLEAN) {
+        lua_pop(state, 1);
+        lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(entry->iPathCount + handlerIndex));
+        lua_rawget(state, top + 2);
+        // A handler not defined yet is looked for again at the next call.
+        if (lua_isnil(state, -1)) {
+            lua_settop(state, top);
+            return false;
+        }
+        lua_pushvalue(state, -1);
+        lua_rawseti(state, top + 1, slot);
     }
     ++iCallCount;
     for (u8 i = 0; i < argumentCount; ++i) PushCallArgument(state, arguments[i]);
@@ -173,6 +222,13 @@ bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handle
     lua_settop(state, top);
     if (status != 0) ++iErrorCount;
     return status == 0;
+}
+
+void AIStack::BindKeptThisInState(lua_State* state, ProtectedCall& protectedCall) {
+    const KeptThisCall& call = static_cast<KeptThisCall&>(protectedCall);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, call.iKeysRef);
+    lua_rawgeti(state, -1, call.iSlot);
+    lua_setfield(state, LUA_GLOBALSINDEX, "this");
 }
 
 }  // namespace EngineCore

@@ -1,7 +1,8 @@
 // Handler calls through the names the runtime keeps per model: they follow the model's handler
 // table as it is edited, reloaded and renamed, and a new Lua state; they read the model's table as
-// scripts leave it (functions replaced or removed, the table replaced, metamethods); and an
-// instance may be removed by its own handler.
+// scripts leave it (functions replaced or removed, the table replaced, metamethods) when the model
+// is loaded again, and keep what they resolved until then; and an instance may be removed by its
+// own handler.
 #include <gtest/gtest.h>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
@@ -83,8 +84,10 @@ TEST_F(AIInstanceHandlerCallTest, CallsFollowTheHandlerTableThroughEditsReloadsR
     // A new Lua state: the model registers again, nothing of the old state is used.
     ASSERT_TRUE(Stack()->Reinit());
     ASSERT_TRUE(Run("trace = ''"));
-    instance.CallHandler("onA", 0, nullptr);
-    ASSERT_TRUE(Run("trace = ''; function M.onA ( ) trace = trace .. 'again;' end"));
+    EXPECT_EQ(Call(instance, "onA"), "A;");
+    ASSERT_TRUE(Run("function M.onA ( ) trace = trace .. 'again;' end"));
+    EXPECT_EQ(Call(instance, "onA"), "A;");
+    ASSERT_TRUE(model->Reload());
     EXPECT_EQ(Call(instance, "onA"), "again;");
 }
 
@@ -111,7 +114,7 @@ TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
         // Setting `this` anew is the one binding that may allocate.
         {"this = nil", "true4truenil;", 1, 0},
         {"this = 1", "true4truenil;", 1, 0},
-        {"function M.onB ( ) trace = trace .. 'replaced;' end", "replaced;", 1, 0},
+        {"Original = M; OriginalOnB = M.onB; function M.onB ( ) trace = trace .. 'replaced;' end", "replaced;", 1, 0},
         {"M.onB = nil", "!", 0, 0},
         {"M.onB = 3", "!", 1, 1},
         {"M.onB = function ( ) error ( 'failed' ) end", "!", 1, 1},
@@ -127,6 +130,8 @@ TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szScript);
         ASSERT_TRUE(Run(c.szScript));
+        // What a call resolved is kept until the model changes.
+        ASSERT_TRUE(model->Reload());
         const u32 calls = Stack()->GetCallCount(), errors = Stack()->GetErrorCount();
         EXPECT_EQ(Call(instance, "onB", 3, arguments), c.szTrace);
         EXPECT_EQ(Stack()->GetCallCount() - calls, c.iCalls);
@@ -134,9 +139,37 @@ TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
     }
     // `this` is what the last binding read: nil while M was no table.
     ASSERT_TRUE(Run("M = 5"));
+    ASSERT_TRUE(model->Reload());
     instance.CallHandler("onB", 0, nullptr);
     ASSERT_TRUE(Run("trace = tostring ( this )"));
     EXPECT_EQ(TakeTrace(), "nil");
+
+    // Once called, the model's table and the handler are kept: a script's edit is seen after the
+    // model is loaded again.
+    struct Edit {
+        const char* szScript;
+        const char* szKept;
+        const char* szReloaded;
+    };
+    const Edit edits[] = {
+        {"function M.onB ( ) trace = trace .. 'replaced;' end", "true4truenil;", "replaced;"},
+        {"M.onB = nil", "true4truenil;", "!"},
+        {"M.onB = function ( ) error ( 'failed' ) end", "true4truenil;", "!"},
+        {"M = { onB = function ( n ) trace = trace .. tostring ( this == M ) .. n .. ';' end }", "false4truenil;",
+         "true4;"},
+        {"M = nil", "false4truenil;", "!"},
+        {"this = nil", "true4truenil;", "true4truenil;"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.szScript);
+        ASSERT_TRUE(Run("M = Original; M.onB = OriginalOnB"));
+        ASSERT_TRUE(model->Reload());
+        EXPECT_EQ(Call(instance, "onB", 3, arguments), "true4truenil;");
+        ASSERT_TRUE(Run(e.szScript));
+        EXPECT_EQ(Call(instance, "onB", 3, arguments), e.szKept);
+        ASSERT_TRUE(model->Reload());
+        EXPECT_EQ(Call(instance, "onB", 3, arguments), e.szReloaded);
+    }
 }
 
 TEST_F(AIInstanceHandlerCallTest, AnInstanceRemovedByItsOwnHandlerEndsTheCallCleanly) {
