@@ -190,6 +190,8 @@ seed("cube", 1, header(1))
 for width, height in ((256, 256), (512, 128), (300, 3), (0, 1)):
     for control in (2, 6):
         seed("rmp-%dx%d-%d" % (width, height, control), control, header(1) + struct.pack("<IHH", 7, width, height))
+PY
+
 # Brush files behind the pixel map fuzzer's selector byte (1 DDS, 2 PVR, 3 JPEG, 4 TGA); its pixel
 # map files come from the seed writer.
 mkdir -p "$out/PixelMapFile"
