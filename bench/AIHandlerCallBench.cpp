@@ -79,17 +79,17 @@ struct HandlerSetup {
             aScripts[i] = resources->CreatePersistantResource(Resource::kTypeScript, String(code[i].first));
             static_cast<Script*>(aScripts[i])->SetSourceText(String(code[i].second.c_str()));
         }
-        Velmora::Test::AimModel spec;
+        Velmora::Test::AimModel aim;
         for (const char* name : kVariables) {
             Velmora::Test::AimVariable variable;
             variable.sName = name;
             variable.iType = Velmora::Test::AimLayout::kNumber;
-            spec.aVariables.push_back(variable);
+            aim.aVariables.push_back(variable);
         }
-        spec.aHandlers = {{"onSix", 0}, {"onNothing", 0}};
+        aim.aHandlers = {{"onSix", 0}, {"onNothing", 0}};
         std::filesystem::create_directories(sFolder + "/Resources/AIModels");
         std::ofstream(sFolder + "/Resources/AIModels/Calls.aim", std::ios::binary)
-            << Velmora::Test::AsString(Velmora::Test::AimFile(spec, 10));
+            << Velmora::Test::AsString(Velmora::Test::AimFile(aim, 10));
         pModel = static_cast<AIModel*>(resources->GetResource(Resource::kTypeAIModel, String("Calls"), String(), false));
         pGame = Game::Create();
         if (!pModel || !pGame) return;

@@ -72,9 +72,9 @@ std::string ScriptHarness::TakeTrace() {
 
 AIInstance* ScriptHarness::MakeInstance(const std::string& model, const std::vector<HarnessHandler>& handlers) {
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    AimModel spec;
+    AimModel aim;
     for (const HarnessHandler& handler : handlers) {
-        spec.aHandlers.push_back({handler.sName, 0});
+        aim.aHandlers.push_back({handler.sName, 0});
         const std::string script = model + "_Handler_" + handler.sName;
         if (!handler.sChunk.empty()) {
             oFolder.WriteFile("Resources/Scripts/" + script + ".lub", handler.sChunk);
@@ -85,7 +85,7 @@ AIInstance* ScriptHarness::MakeInstance(const std::string& model, const std::vec
         static_cast<Script*>(resource)->SetSourceText(String(handler.sSource.c_str()));
         aHeld.push_back(resource);
     }
-    oFolder.WriteFile("Resources/AIModels/" + model + ".aim", AsString(AimFile(spec, 10)));
+    oFolder.WriteFile("Resources/AIModels/" + model + ".aim", AsString(AimFile(aim, 10)));
     Resource* loaded = factory->GetResource(Resource::kTypeAIModel, String(model.c_str()), String(), true);
     if (!loaded) return nullptr;
     aHeld.push_back(loaded);

@@ -35,7 +35,7 @@ GFXTexture_TGAHeader ReadHeader(const u8* data) {
     header.iIDLength = data[0];
     header.iColorMapType = data[1];
     header.iImageType = data[2];
-    std::memcpy(header.aColorMapSpecification, data + 3, sizeof(header.aColorMapSpecification));
+    std::memcpy(header.aColorMapInfo, data + 3, sizeof(header.aColorMapInfo));
     header.iXOrigin = ByteOrder::ReadLE16(data + 8);
     header.iYOrigin = ByteOrder::ReadLE16(data + 10);
     header.iWidth = static_cast<s16>(ByteOrder::ReadLE16(data + 12));

@@ -11,7 +11,7 @@ struct GFXTexture_TGAHeader {
     u8 iIDLength;
     u8 iColorMapType;
     u8 iImageType;
-    u8 aColorMapSpecification[5];
+    u8 aColorMapInfo[5];
     u16 iXOrigin;
     u16 iYOrigin;
     s16 iWidth;

@@ -55,12 +55,12 @@ protected:
     void SetUp() override {
         AIRuntimeFixture::SetUp();
         ASSERT_TRUE(oFile.IsOpened());
-        AimModel spec;
-        spec.aVariables = {NumberVariable("nSpeed", 2), StringVariable("sName", "model")};
-        pA = MakeModel("A", spec);
-        spec.aVariables.push_back(NumberVariable("bFlag", 0));
-        spec.aVariables.back().iType = AimLayout::kBoolean;
-        pB = MakeModel("B", spec);
+        AimModel aim;
+        aim.aVariables = {NumberVariable("nSpeed", 2), StringVariable("sName", "model")};
+        pA = MakeModel("A", aim);
+        aim.aVariables.push_back(NumberVariable("bFlag", 0));
+        aim.aVariables.back().iType = AimLayout::kBoolean;
+        pB = MakeModel("B", aim);
         ASSERT_NE(pA, nullptr);
         ASSERT_NE(pB, nullptr);
     }
@@ -171,9 +171,9 @@ TEST_F(AIControllerRecordTest, EntriesTheReaderCannotUseAreSkippedBySize) {
 }
 
 TEST_F(AIControllerRecordTest, MoreThan255EntriesAreCutTo255WithAWarning) {
-    AimModel spec;
-    for (int i = 0; i < 300; ++i) spec.aVariables.push_back(NumberVariable("v" + std::to_string(1000 + i), 0));
-    AIModel* many = MakeModel("Many", spec);
+    AimModel aim;
+    for (int i = 0; i < 300; ++i) aim.aVariables.push_back(NumberVariable("v" + std::to_string(1000 + i), 0));
+    AIModel* many = MakeModel("Many", aim);
     AIController controller;
     AIInstance* instance = controller.AddAIInstance(many);
     AIVariable value;

@@ -33,10 +33,10 @@ protected:
     }
     // A model whose onInit and onEnterFrame append "<name>init;" and "<name>;", then run extra.
     AIModel* FrameModel(const std::string& name, const std::string& extra = "") {
-        AimModel spec;
-        spec.aVariables = {NumberVariable("nValue", 1)};
-        spec.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
-        return MakeModel(name, spec,
+        AimModel aim;
+        aim.aVariables = {NumberVariable("nValue", 1)};
+        aim.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+        return MakeModel(name, aim,
                          {{"Handler_onInit", "function " + name + ".onInit ( )\n trace = trace .. '" + name +
                                                  "init;'\nend"},
                           {"Handler_onEnterFrame", "function " + name + ".onEnterFrame ( )\n trace = trace .. '" +

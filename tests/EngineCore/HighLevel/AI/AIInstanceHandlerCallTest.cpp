@@ -26,10 +26,10 @@ AICode TracedHandler(const std::string& name, const std::string& text) {
     return {"Handler_" + name, "function M." + name + " ( )\n trace = trace .. '" + text + "'\nend"};
 }
 
-AimModel HandlersSpec(const std::vector<std::string>& names) {
-    AimModel spec;
-    for (const std::string& name : names) spec.aHandlers.push_back({name, 0});
-    return spec;
+AimModel HandlersModel(const std::vector<std::string>& names) {
+    AimModel aim;
+    for (const std::string& name : names) aim.aHandlers.push_back({name, 0});
+    return aim;
 }
 
 class AIInstanceHandlerCallTest : public AIRuntimeFixture {
@@ -41,7 +41,7 @@ protected:
     // M with the handlers named, each tracing its name's last letter and ';'; onC has code but is
     // left out of the model's file until a test writes it again.
     AIModel* MakeTracedModel(const std::vector<std::string>& names) {
-        return MakeModel("M", HandlersSpec(names),
+        return MakeModel("M", HandlersModel(names),
                          {TracedHandler("onA", "A;"), TracedHandler("onB", "B;"), TracedHandler("onC", "C;")});
     }
     // Calls the handler and returns the trace it left, with "!" in front when the call failed.
@@ -67,7 +67,7 @@ TEST_F(AIInstanceHandlerCallTest, CallsFollowTheHandlerTableThroughEditsReloadsR
 
     // Reloaded with a third handler; the model's chunks ran at its registration already, so onC
     // is called once a script defines it.
-    oFolder.WriteFile("Resources/AIModels/M.aim", AsString(AimFile(HandlersSpec({"onA", "onB", "onC"}), 10)));
+    oFolder.WriteFile("Resources/AIModels/M.aim", AsString(AimFile(HandlersModel({"onA", "onB", "onC"}), 10)));
     ASSERT_TRUE(model->Reload());
     EXPECT_EQ(Call(instance, "onC"), "!");
     ASSERT_TRUE(Run("function M.onC ( ) trace = trace .. 'C2;' end"));
@@ -94,7 +94,7 @@ TEST_F(AIInstanceHandlerCallTest, CallsFollowTheHandlerTableThroughEditsReloadsR
 TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
     ASSERT_NE(StartGame(), nullptr);
     AIModel* model = MakeModel(
-        "M", HandlersSpec({"onB"}),
+        "M", HandlersModel({"onB"}),
         {{"Handler_onB", "function M.onB ( n, b, x )\n trace = trace .. tostring ( this == M ) .. tostring ( n ) .. "
                          "tostring ( b ) .. tostring ( x ) .. ';'\nend"}});
     ASSERT_NE(model, nullptr);
@@ -176,7 +176,7 @@ TEST_F(AIInstanceHandlerCallTest, AnInstanceRemovedByItsOwnHandlerEndsTheCallCle
     ASSERT_NE(StartGame(), nullptr);
     SetGlobalFunction("removeFirst", RemoveFirst);
     AIModel* model = MakeModel(
-        "M", HandlersSpec({"onA"}),
+        "M", HandlersModel({"onA"}),
         {{"Handler_onA", "function M.onA ( )\n removeFirst ( )\n trace = trace .. tostring ( this == M ) .. ';'\nend"}});
     ASSERT_NE(model, nullptr);
     AIController controller;

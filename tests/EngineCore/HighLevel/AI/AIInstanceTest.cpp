@@ -22,7 +22,7 @@ AICode Traced(const std::string& script, const std::string& function, const std:
 
 // M: handlers onInit, onActivate, onDeactivate, onEnterFrame; states idle (initial) and run, each
 // with its three functions.
-AimModel TracedModelSpec() {
+AimModel TracedModel() {
     AimModel m;
     m.aVariables = {NumberVariable("nSpeed", 2)};
     m.aStates = {{"idle", 0}, {"run", 0}};
@@ -91,7 +91,7 @@ protected:
         gSeen.clear();
         AIRuntimeFixture::TearDown();
     }
-    AIInstance* AddTraced(const std::vector<AICode>& extra = {}, AimModel spec = TracedModelSpec()) {
+    AIInstance* AddTraced(const std::vector<AICode>& extra = {}, AimModel aim = TracedModel()) {
         std::vector<AICode> code = TracedModelCode();
         // A later piece of the same script replaces the traced one.
         for (const AICode& piece : extra) {
@@ -99,7 +99,7 @@ protected:
                 if (existing.sScript == piece.sScript) existing.sSource = piece.sSource;
             }
         }
-        AIModel* model = MakeModel("M", spec, code);
+        AIModel* model = MakeModel("M", aim, code);
         return model ? oController.AddAIInstance(model) : nullptr;
     }
 
@@ -185,11 +185,11 @@ TEST_F(AIInstanceTest, AFailingOnLeaveCancelsTheChangeAndAFailingOnEnterKeepsIt)
 }
 
 TEST_F(AIInstanceTest, EmptyFlagsStopAutomaticCallsButNotCallsByName) {
-    AimModel spec = TracedModelSpec();
+    AimModel aim = TracedModel();
     // onEnterFrame empty, onActivate custom; idle's onLoop and onLeave, run's onEnter empty.
-    spec.aHandlers = {{"onInit", 0}, {"onActivate", 2}, {"onDeactivate", 0}, {"onEnterFrame", 4}};
-    spec.aStates = {{"idle", 2 | 4}, {"run", 1}};
-    AIInstance* instance = AddTraced({}, spec);
+    aim.aHandlers = {{"onInit", 0}, {"onActivate", 2}, {"onDeactivate", 0}, {"onEnterFrame", 4}};
+    aim.aStates = {{"idle", 2 | 4}, {"run", 1}};
+    AIInstance* instance = AddTraced({}, aim);
     instance->RunOneFrame();
     EXPECT_EQ(TakeTrace(), "onInit;idle_onEnter;");
     instance->RunOneFrame();
@@ -279,9 +279,9 @@ TEST_F(AIInstanceTest, ReinitLeavesTheCurrentStateAtTheNextInitialisation) {
 }
 
 TEST_F(AIInstanceTest, WithoutInitialStateFramesRunOnlyTheHandler) {
-    AimModel spec = TracedModelSpec();
-    spec.sInitialState.clear();
-    AIInstance* instance = AddTraced({}, spec);
+    AimModel aim = TracedModel();
+    aim.sInitialState.clear();
+    AIInstance* instance = AddTraced({}, aim);
     instance->RunOneFrame();
     EXPECT_EQ(TakeTrace(), "onInit;onActivate;");
     EXPECT_EQ(instance->GetCurrentState(), -1);
@@ -333,9 +333,9 @@ TEST_F(AIInstanceTest, WithoutAGameNothingRunsAndInitialisationIsSpent) {
 }
 
 TEST_F(AIInstanceTest, VariablesComeFromInitialValuesOrTheModel) {
-    AimModel spec;
-    spec.aVariables = {NumberVariable("nSpeed", 2), StringVariable("sName", "model"), NumberVariable("nLife", 7)};
-    AIModel* model = MakeModel("V", spec);
+    AimModel aim;
+    aim.aVariables = {NumberVariable("nSpeed", 2), StringVariable("sName", "model"), NumberVariable("nLife", 7)};
+    AIModel* model = MakeModel("V", aim);
     AIInstance instance;
     // Initial values are looked up by name; the instance's own type wins.
     AIVariable life;
@@ -361,16 +361,16 @@ TEST_F(AIInstanceTest, VariablesComeFromInitialValuesOrTheModel) {
 }  // namespace
 
 TEST_F(AIInstanceTest, AnEmptyXMLVariableGetsTheRootElementXml) {
-    AimModel spec;
+    AimModel aim;
     AimVariable empty;
     empty.sName = "xEmpty";
     empty.iType = AimLayout::kXML;
     AimVariable filled = empty;
     filled.sName = "xFilled";
     filled.sText = "<a><b/></a>";
-    spec.aVariables = {empty, filled};
+    aim.aVariables = {empty, filled};
     AIInstance instance;
-    ASSERT_TRUE(instance.SetModel(MakeModel("X", spec)));
+    ASSERT_TRUE(instance.SetModel(MakeModel("X", aim)));
     ASSERT_EQ(instance.GetVariables().GetCount(), 2u);
     const XMLObject* xml = instance.GetVariables()[0].GetXMLValue();
     ASSERT_NE(xml, nullptr);

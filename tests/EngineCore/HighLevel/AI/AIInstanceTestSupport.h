@@ -61,7 +61,7 @@ protected:
 
     // The model loaded from its file, its code taken from script resources made from the sources.
     // The fixture keeps a reference until the end of the test.
-    EngineCore::AIModel* MakeModel(const std::string& name, const AimModel& spec, const std::vector<AICode>& code = {}) {
+    EngineCore::AIModel* MakeModel(const std::string& name, const AimModel& aim, const std::vector<AICode>& code = {}) {
         EngineCore::ResourceFactory* factory = EngineCore::Kernel::GetInstance()->GetResourceFactory();
         for (const AICode& piece : code) {
             EngineCore::Resource* resource = factory->CreatePersistantResource(
@@ -73,7 +73,7 @@ protected:
             static_cast<EngineCore::Script*>(resource)->SetSourceText(EngineCore::String(piece.sSource.c_str()));
             aHeld.push_back(resource);
         }
-        oFolder.WriteFile("Resources/AIModels/" + name + ".aim", AsString(AimFile(spec, 10)));
+        oFolder.WriteFile("Resources/AIModels/" + name + ".aim", AsString(AimFile(aim, 10)));
         EngineCore::Resource* model = factory->GetResource(EngineCore::Resource::kTypeAIModel,
                                                            EngineCore::String(name.c_str()), EngineCore::String(), true);
         if (!model) {

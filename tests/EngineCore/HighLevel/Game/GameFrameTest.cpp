@@ -182,9 +182,9 @@ TEST_F(GameFrameTest, AScriptThatStopsTheGameEndsTheFrameBeforeTheSceneRuns) {
 }
 
 TEST_F(GameFrameTest, AScriptThatStopsTheGameWhileMessagesAreDeliveredDropsTheRest) {
-    AimModel spec;
-    spec.aHandlers = {{"onHalt", 0}, {"onLater", 0}};
-    AIModel* halter = MakeModel("Halter", spec,
+    AimModel aim;
+    aim.aHandlers = {{"onHalt", 0}, {"onLater", 0}};
+    AIModel* halter = MakeModel("Halter", aim,
                                 {{"Handler_onHalt", "function Halter.onHalt ( ) mark ( 'halt' ) stopGame ( ) end"},
                                  {"Handler_onLater", "function Halter.onLater ( ) mark ( 'later' ) end"}});
     ASSERT_NE(halter, nullptr);

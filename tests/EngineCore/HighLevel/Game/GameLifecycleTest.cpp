@@ -128,14 +128,14 @@ TEST_F(GameLifecycleTest, TheUsersScriptsHearOfPausesResumesAndTheEndAfterTheFir
     const char* const events[] = {"onApplicationWillPause", "onApplicationHasResumed", "onApplicationWillQuit"};
     // "App" hears every event; "Deaf" has them as custom handlers, which the engine does not call.
     for (const char* name : {"App", "Deaf"}) {
-        AimModel spec;
+        AimModel aim;
         std::vector<AICode> code;
         for (const char* event : events) {
-            spec.aHandlers.push_back({event, static_cast<u8>(std::string(name) == "Deaf" ? 2 : 0)});
+            aim.aHandlers.push_back({event, static_cast<u8>(std::string(name) == "Deaf" ? 2 : 0)});
             code.push_back({std::string("Handler_") + event, std::string("function ") + name + "." + event +
                                                                  " ( ) heard ( '" + name + "." + event + "' ) end"});
         }
-        ASSERT_TRUE(pGame->AddDefaultPlayerAIModel(MakeModel(name, spec, code)));
+        ASSERT_TRUE(pGame->AddDefaultPlayerAIModel(MakeModel(name, aim, code)));
     }
     gHeard.clear();
     ASSERT_TRUE(pGame->Run());

@@ -58,14 +58,14 @@ protected:
     // A model whose handlers append "<name>.<handler>;" to the trace, each followed by extra Lua.
     EngineCore::AIModel* TracingModel(const std::string& name, const std::vector<std::string>& handlers,
                                       const std::string& extra = "") {
-        AimModel spec;
+        AimModel aim;
         std::vector<AICode> code;
         for (const std::string& handler : handlers) {
-            spec.aHandlers.push_back({handler, 0});
+            aim.aHandlers.push_back({handler, 0});
             code.push_back({"Handler_" + handler, "function " + name + "." + handler + " ( )\n trace = (trace or '') .. '" +
                                                       name + "." + handler + ";'\n" + extra + "\nend"});
         }
-        return MakeModel(name, spec, code);
+        return MakeModel(name, aim, code);
     }
     // A runtime object of the game running the model (null: none).
     EngineCore::Object* RuntimeObject(EngineCore::AIModel* model, EngineCore::u32 id = EngineCore::Object::kRuntimeIDFlag) {

@@ -162,9 +162,9 @@ TEST_F(GameReferencedScenesTest, ForcedObjectModelsAreHeldOnceAndLetGo) {
 }
 
 TEST_F(GameReferencedScenesTest, ResourceSearchListsEachReferenceOnce) {
-    AimModel spec;
-    spec.aHandlers = {{"onInit", 0}};
-    AIModel* model = MakeModel("Hero", spec, {{"Handler_onInit", "function Hero.onInit ( )\nend"}});
+    AimModel aim;
+    aim.aHandlers = {{"onInit", 0}};
+    AIModel* model = MakeModel("Hero", aim, {{"Handler_onInit", "function Hero.onInit ( )\nend"}});
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(pGame->AddDefaultPlayerAIModel(model));
     // Textures hold no references: listed without being loaded.

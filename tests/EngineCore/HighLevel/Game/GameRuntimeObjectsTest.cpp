@@ -192,9 +192,9 @@ int QueueDestroy(lua_State*) {
 }
 
 TEST_F(GameRuntimeObjectsTest, DestructionQueuedWhileAnObjectGoesIsCarriedOut) {
-    AimModel spec;
-    spec.aHandlers = {{"onDeactivate", 0}};
-    AIModel* model = MakeModel("Doomed", spec, {{"Handler_onDeactivate", "function Doomed.onDeactivate ( )\n"
+    AimModel aim;
+    aim.aHandlers = {{"onDeactivate", 0}};
+    AIModel* model = MakeModel("Doomed", aim, {{"Handler_onDeactivate", "function Doomed.onDeactivate ( )\n"
                                                                           " queueDestroy ( )\n"
                                                                           " trace = trace .. 'gone;'\n"
                                                                           "end"}});

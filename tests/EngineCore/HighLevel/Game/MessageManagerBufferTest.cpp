@@ -56,9 +56,9 @@ TEST_F(MessageManagerBufferTest, ReceivedRecordsDeliverEveryArgumentKind) {
 }
 
 TEST_F(MessageManagerBufferTest, VariableRecordsAssignTheInstancesVariables) {
-    AimModel spec;
-    spec.aVariables = {NumberVariable("nSpeed", 2), StringVariable("sName", "x")};
-    AIModel* model = MakeModel("Walker", spec);
+    AimModel aim;
+    aim.aVariables = {NumberVariable("nSpeed", 2), StringVariable("sName", "x")};
+    AIModel* model = MakeModel("Walker", aim);
     Object* agent = NewAgent(model);
     GamePlayer* user = NewUser(2, model);
     const auto variable = [](u8 type, u32 target, const std::string& name, const std::vector<u8>& value) {

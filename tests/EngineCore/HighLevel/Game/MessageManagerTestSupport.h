@@ -134,23 +134,23 @@ protected:
                                          const std::vector<std::pair<std::string, std::string>>& handlers,
                                          const std::vector<std::string>& states = {},
                                          const std::vector<std::string>& custom = {}) {
-        AimModel spec;
+        AimModel aim;
         std::vector<AICode> code;
         for (const auto& handler : handlers) {
             bool isCustom = false;
             for (const std::string& c : custom) isCustom = isCustom || c == handler.first;
-            spec.aHandlers.push_back({handler.first, static_cast<EngineCore::u8>(isCustom ? 2 : 0)});
+            aim.aHandlers.push_back({handler.first, static_cast<EngineCore::u8>(isCustom ? 2 : 0)});
             code.push_back({"Handler_" + handler.first, "function " + name + "." + handler.first +
                                                             " ( a, b, c, d, e )\n" + handler.second + "\nend"});
         }
         for (const std::string& state : states) {
-            spec.aStates.push_back({state, 0});
+            aim.aStates.push_back({state, 0});
             for (const char* part : {"onEnter", "onLoop", "onLeave"})
                 code.push_back({"State_" + state + "_" + part, "function " + name + "." + state + "_" + part +
                                                                    " ( )\n trace = trace .. '" + state + "_" + part +
                                                                    ";'\nend"});
         }
-        return MakeModel(name, spec, code);
+        return MakeModel(name, aim, code);
     }
     // An active runtime object running the model.
     EngineCore::Object* NewAgent(EngineCore::AIModel* model) {

@@ -20,16 +20,16 @@ protected:
     void SetUp() override {
         AIRuntimeFixture::SetUp();
         ASSERT_TRUE(oFile.IsOpened());
-        AimModel spec;
-        spec.aVariables = {NumberVariable("nSpeed", 2)};
-        spec.aHandlers = {{"onInit", 0}, {"onActivate", 0}, {"onDeactivate", 0}, {"onEnterFrame", 0}};
+        AimModel aim;
+        aim.aVariables = {NumberVariable("nSpeed", 2)};
+        aim.aHandlers = {{"onInit", 0}, {"onActivate", 0}, {"onDeactivate", 0}, {"onEnterFrame", 0}};
         std::vector<AICode> code;
         for (const char* handler : {"onInit", "onActivate", "onDeactivate", "onEnterFrame"}) {
             code.push_back({std::string("Handler_") + handler,
                             std::string("function Walker.") + handler + " ( )\n trace = trace .. '" + handler +
                                 ";'\nend"});
         }
-        pModel = MakeModel("Walker", spec, code);
+        pModel = MakeModel("Walker", aim, code);
         ASSERT_NE(pModel, nullptr);
     }
     Object* NewObject() { return Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 3); }

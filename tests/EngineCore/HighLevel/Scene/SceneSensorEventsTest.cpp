@@ -33,10 +33,10 @@ protected:
     // The model "Probe<name>", whose sensor handlers write
     // "<name>.<event>(own sensor,other|none,other sensor);".
     AIModel* ProbeModel(const std::string& name) {
-        AimModel spec;
+        AimModel aim;
         std::vector<AICode> code;
         for (const char* handler : kSensorEvents) {
-            spec.aHandlers.push_back({handler, 0});
+            aim.aHandlers.push_back({handler, 0});
             code.push_back({std::string("Handler_") + handler,
                             "function Probe" + name + "." + handler +
                                 " ( nSensor, hOther, nOtherSensor )\n trace = (trace or '') .. '" + name + "." +
@@ -44,7 +44,7 @@ protected:
                                 "(' .. nSensor .. ',' .. (hOther and 'other' or 'none') .. ',' .. nOtherSensor .. ');'\n"
                                 "end"});
         }
-        return MakeModel("Probe" + name, spec, code);
+        return MakeModel("Probe" + name, aim, code);
     }
     // A sensor object of the scene at x with one sphere sensor of radius 1, running the model.
     Object* SensorObject(float x, u8 sensorID, AIModel* model) {

@@ -11,7 +11,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// Long enough for every specification that fits: two width and two precision digits.
+// Long enough for every directive that fits: two width and two precision digits.
 constexpr int kPrintBytes = 512;
 // A text this long is appended whole when no precision limits it.
 constexpr size_t kLongText = 100;
@@ -25,13 +25,13 @@ void Append(Output& output, const char* bytes, size_t count) {
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-// The conversion's printing; the specification is fixed by Format, so it is no outside format.
+// The conversion's printing; the directive is fixed by Format, so it is no outside format.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
-void Print(Output& output, const char* specification, T value) {
+void Print(Output& output, const char* directive, T value) {
     char bytes[kPrintBytes];
-    const int written = snprintf(bytes, sizeof(bytes), specification, value);
+    const int written = snprintf(bytes, sizeof(bytes), directive, value);
     if (written > 0) Append(output, bytes, written < kPrintBytes ? static_cast<size_t>(written) : kPrintBytes - 1);
 }
 #pragma GCC diagnostic pop
@@ -67,32 +67,32 @@ void AIScriptAPIStringFormat::Format(const char* format, const Arguments& argume
         const char letter = *p;
         const size_t length = static_cast<size_t>(p - first) + 2;
         if (letter) ++p;
-        if (length > kMaxSpecification) {
+        if (length > kMaxDirective) {
             Log::Warning(Log::kCategoryScripting, "invalid format (too long)");
             continue;
         }
-        char specification[kMaxSpecification + 1];
-        specification[0] = '%';
-        std::memcpy(specification + 1, first, length - 1);
-        specification[length] = 0;
+        char directive[kMaxDirective + 1];
+        directive[0] = '%';
+        std::memcpy(directive + 1, first, length - 1);
+        directive[length] = 0;
         switch (letter) {
             case 'c':
             case 'd':
             case 'i':
-                Print(result, specification, static_cast<int>(arguments.GetInteger(index)));
+                Print(result, directive, static_cast<int>(arguments.GetInteger(index)));
                 break;
             case 'o':
             case 'u':
             case 'x':
             case 'X':
-                Print(result, specification, static_cast<unsigned int>(arguments.GetInteger(index)));
+                Print(result, directive, static_cast<unsigned int>(arguments.GetInteger(index)));
                 break;
             case 'e':
             case 'E':
             case 'f':
             case 'g':
             case 'G':
-                Print(result, specification, static_cast<double>(arguments.GetNumber(index)));
+                Print(result, directive, static_cast<double>(arguments.GetNumber(index)));
                 break;
             case 's': {
                 char buffer[32];
@@ -101,7 +101,7 @@ void AIScriptAPIStringFormat::Format(const char* format, const Arguments& argume
                 if (!precision && std::strlen(text) >= kLongText)
                     Append(result, text, std::strlen(text));
                 else
-                    Print(result, specification, text);
+                    Print(result, directive, text);
                 break;
             }
             default:

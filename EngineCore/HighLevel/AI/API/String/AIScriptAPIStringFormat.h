@@ -1,6 +1,6 @@
 // The "string" package's format, Lua-free: a printf-like format over script arguments, whose
 // conversions are read as Lua 5.0's string.format reads them (flags "-+ #0", at most two width
-// and two precision digits, the whole specification at most 20 characters) and printed through a
+// and two precision digits, the whole directive at most 20 characters) and printed through a
 // bounded snprintf. Errors never stop it: they log a Scripting warning, print nothing for that
 // conversion and go on; every conversion, valid or not, takes one argument.
 #pragma once
@@ -24,7 +24,7 @@ public:
         virtual const char* GetText(u32 index, char (&buffer)[32]) const = 0;
     };
 
-    static constexpr u32 kMaxSpecification = 20;
+    static constexpr u32 kMaxDirective = 20;
 
     // Appends to result what format gives with the arguments (bytes, NULs from %c included).
     static void Format(const char* format, const Arguments& arguments, Array<char, Memory::kCategoryStrings>& result);

@@ -109,11 +109,11 @@ protected:
 
     // An instance of a model whose handler onRun calls the global function run, with more code
     // when given, on the object or on the controller given.
-    EngineCore::AIInstance* AddRunner(const std::string& model, AimModel spec, std::vector<AICode> code = {},
+    EngineCore::AIInstance* AddRunner(const std::string& model, AimModel aim, std::vector<AICode> code = {},
                                       EngineCore::AIController* controller = nullptr) {
-        spec.aHandlers.push_back({"onRun", 0});
+        aim.aHandlers.push_back({"onRun", 0});
         code.push_back({"Handler_onRun", "function " + model + ".onRun ( )\n run ( )\nend"});
-        EngineCore::AIModel* loaded = MakeModel(model, spec, code);
+        EngineCore::AIModel* loaded = MakeModel(model, aim, code);
         if (!loaded) return nullptr;
         return (controller ? controller : pObject->GetAIController())->AddAIInstance(loaded);
     }

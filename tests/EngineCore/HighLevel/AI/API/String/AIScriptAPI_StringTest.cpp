@@ -182,7 +182,7 @@ TEST_F(AIScriptAPI_StringTest, Format) {
         {"string.format ( '%.123f|%s', 1, 'x' )", "f|x", {tooLong, invalid}},
         {"string.format ( 'a%' )", "a", {invalid}},
         {"string.format ( '%y%d', 1, 2 )", "2", {invalid}},
-        // A specification of 25 characters.
+        // A directive of 25 characters.
         {"string.format ( '%-+ #0-+ #0-+ #0-+ #12.3d|%s', 1, 'x' )", "|x", {"5:invalid format (too long)"}},
         {"string.format ( '%-+ #0-+ #0-+ #0-+ #0' )", "", {"5:invalid format (too long)"}},
     };
