@@ -1,0 +1,235 @@
+// Two models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game): a game
+// written into the work folder gives its default user the model, events for the user go to the
+// game's message manager before a frame, and Game::RunOneFrame delivers them and runs the user's
+// AI. What the scripts log (category 5, each line its severity mark and text) must be the folder's
+// expected log, line by line; with the chunks stored without debug information too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
+#include "tests/support/AIModelFileBytes.h"
+#include "tests/support/KernelTestFixture.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+using Velmora::Test::AimModel;
+using Velmora::Test::AimVariable;
+using Velmora::Test::TemporaryFolder;
+namespace AimLayout = Velmora::Test::AimLayout;
+
+const std::string kData = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/game/";
+
+// An onHit event: the foe's name, the damage and, when given, whether the hit is critical.
+struct Hit {
+    const char* szFoe;
+    float fDamage;
+    enum Critical { kNotGiven, kFalse, kTrue } eCritical;
+};
+
+// The events sent before each frame, one entry per frame.
+typedef std::vector<std::vector<Hit>> Frames;
+
+struct GameModelCase {
+    const char* szName;
+    AimModel oModel;
+    std::vector<std::string> aCodes;
+    Frames aFrames;
+    const char* szExpected;
+};
+
+AimVariable Variable(const char* name, u32 type) {
+    AimVariable v;
+    v.sName = name;
+    v.iType = type;
+    return v;
+}
+
+GameModelCase Arena() {
+    GameModelCase c;
+    c.szName = "Arena";
+    AimModel& m = c.oModel;
+    m.aVariables = {Variable("htHp", AimLayout::kHashtable), Variable("bOver", AimLayout::kBoolean),
+                    Variable("nHits", AimLayout::kNumber),   Variable("tFoes", AimLayout::kTable),
+                    Variable("nScore", AimLayout::kNumber),  Variable("nTicks", AimLayout::kNumber),
+                    Variable("sTitle", AimLayout::kString)};
+    m.aFunctions = {"award", "damage", "loadWave"};
+    m.aStates = {{"idle", 0}, {"fight", 0}};
+    m.sInitialState = "idle";
+    // onHit is the game's own event: initialisation and frames do not call it.
+    m.aHandlers = {{"onHit", 2}, {"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Function_award", "Function_damage", "Function_loadWave",
+                "Handler_onHit",  "Handler_onInit",  "Handler_onEnterFrame"};
+    for (const char* state : {"idle", "fight"})
+        for (const char* part : {"onEnter", "onLoop", "onLeave"})
+            c.aCodes.push_back(std::string("State_") + state + "_" + part);
+    // Frame 1 initialises (onInit, entering idle); the first hit on the orc in frame 4 switches to
+    // fight; the troll falls in frame 7, whose loop asks for idle, entered in frame 8.
+    c.aFrames = {{},
+                 {},
+                 {},
+                 {{"orc", 5, Hit::kNotGiven}},
+                 {{"rat", 2, Hit::kNotGiven}, {"orc", 8, Hit::kNotGiven}, {"bat", 2, Hit::kTrue}},
+                 {{"troll", 20, Hit::kFalse}},
+                 {{"troll", 11, Hit::kNotGiven}},
+                 {}};
+    c.szExpected = "game.expected";
+    return c;
+}
+
+GameModelCase Legacy() {
+    GameModelCase c;
+    c.szName = "Legacy";
+    c.oModel.aVariables = {Variable("nCalls", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}};
+    c.szExpected = "legacy.expected";
+    return c;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The scripts' reports as the log file writes them after the time stamp.
+class ScriptLog {
+public:
+    ScriptLog() {
+        Lines().clear();
+        Log::SetMessageCallback(&Message);
+        Log::SetWarningCallback(&Warning);
+        Log::SetErrorCallback(&Error);
+    }
+    ~ScriptLog() {
+        Log::SetMessageCallback(nullptr);
+        Log::SetWarningCallback(nullptr);
+        Log::SetErrorCallback(nullptr);
+    }
+    ScriptLog(const ScriptLog&) = delete;
+    ScriptLog& operator=(const ScriptLog&) = delete;
+
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+private:
+    static void Add(int category, const char* mark, const char* text) {
+        if (category == Log::kCategoryScripting) Lines().push_back(std::string(mark) + " " + text);
+    }
+    static void Message(int category, const char* text) { Add(category, "...", text); }
+    static void Warning(int category, const char* text) { Add(category, "!!!", text); }
+    static void Error(int category, const char* text) { Add(category, "XXX", text); }
+};
+
+double SteadyClock(void* now) {
+    double& seconds = *static_cast<double*>(now);
+    seconds += 1.0 / 60.0;
+    return seconds;
+}
+void NoSleep(u32, void*) {}
+
+class GameModelLogTest : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
+    }
+    void TearDown() override {
+        Kernel::GetInstance()->SetWorkPath(String(""));
+        KernelTestFixture::TearDown();
+    }
+
+    // The game "Play" whose default user runs the model, with the model's file and its chunks
+    // (a chunk found under stripped/ when listed in strippedCodes).
+    void WriteGame(const GameModelCase& c, const std::vector<std::string>& strippedCodes) {
+        Velmora::Test::GamContent game;
+        game.iID = 60;
+        game.aAIModels = {c.szName};
+        oFolder.WriteFile("Games/Play.gam", Velmora::Test::AsText(Velmora::Test::GamFile(game, 18)));
+        oFolder.WriteFile(std::string("Resources/AIModels/") + c.szName + ".aim",
+                          Velmora::Test::AsString(Velmora::Test::AimFile(c.oModel, 10)));
+        for (const std::string& code : c.aCodes) {
+            const std::string script = std::string(c.szName) + "_" + code + ".lub";
+            bool stripped = false;
+            for (const std::string& s : strippedCodes) stripped = stripped || s == code;
+            const std::string chunk = TemporaryFolder::ReadFile(kData + (stripped ? "stripped/" : "") + script);
+            ASSERT_FALSE(chunk.empty()) << script;
+            oFolder.WriteFile("Resources/Scripts/" + script, chunk);
+        }
+    }
+
+    // Runs the game's frames, each after sending its events to the default user, and returns
+    // what the scripts logged.
+    std::vector<std::string> Play(const GameModelCase& c) {
+        Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(String("Play"));
+        if (!game) {
+            ADD_FAILURE() << "the game does not load";
+            return {};
+        }
+        double now = 0.0;
+        game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+        ScriptLog log;
+        EXPECT_TRUE(game->Run());
+        GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
+        EXPECT_NE(user, nullptr);
+        MessageManager* messages = game->GetMessageManager();
+        for (const std::vector<Hit>& events : c.aFrames) {
+            for (const Hit& hit : events) {
+                messages->PushMessageArgument("onHit");
+                messages->PushMessageArgument(hit.szFoe);
+                messages->PushMessageArgument(hit.fDamage);
+                if (hit.eCritical != Hit::kNotGiven) messages->PushMessageArgument(hit.eCritical == Hit::kTrue);
+                EXPECT_TRUE(messages->SendAIMessage(user, c.szName, MessageManager::UserEvent));
+            }
+            game->RunOneFrame();
+        }
+        game->Stop();
+        game->Release();
+        return ScriptLog::Lines();
+    }
+
+    // Plays the case and compares the log with its expected file.
+    void Check(const GameModelCase& c, const std::vector<std::string>& strippedCodes = {}) {
+        WriteGame(c, strippedCodes);
+        const std::vector<std::string> expected = Lines(TemporaryFolder::ReadFile(kData + c.szExpected));
+        ASSERT_FALSE(expected.empty());
+        const std::vector<std::string> logged = Play(c);
+        EXPECT_EQ(logged.size(), expected.size());
+        // Line by line, so that a difference names its place.
+        for (size_t i = 0; i < std::max(logged.size(), expected.size()); ++i)
+            EXPECT_EQ(i < logged.size() ? logged[i] : "(none)", i < expected.size() ? expected[i] : "(none)")
+                << "line " << i + 1;
+    }
+
+    TemporaryFolder oFolder;
+};
+
+TEST_F(GameModelLogTest, ArenaLogsItsExpectedLines) { Check(Arena()); }
+
+// onInit's call of a function the table package lacks stops onInit alone, and silently.
+TEST_F(GameModelLogTest, LegacyLogsItsExpectedLines) { Check(Legacy()); }
+
+TEST_F(GameModelLogTest, ArenaWithChunksWithoutDebugInformationLogsTheSame) {
+    Check(Arena(), {"Function_damage", "Handler_onHit"});
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
