@@ -1,34 +1,19 @@
-// The material resource: defaults, the map slots with their counted sources, the modifiers and
-// the switch and mode setters with their exceptions.
+// The material resource: defaults, the map slots with their counted sources of every kind and the
+// textures they show, the modifiers and the switch and mode setters with their exceptions.
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterialSlotKinds.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-
 const char* const kSourcePath = "EngineCore/HighLevel/Graphics/GFXMaterial";
-
-// Every kind bit of each slot, in the main and the extra flags. Effect map 0's frame-buffer copy
-// counts as one of its kinds.
-struct SlotKinds {
-    u32 iMain;
-    u32 iExtra;
-};
-const SlotKinds kSlotKinds[4] = {
-    {GFXMaterial::kFlagEffectMap0Texture | GFXMaterial::kFlagEffectMap0TextureClip |
-         GFXMaterial::kFlagEffectMap0RenderMap | GFXMaterial::kFlagEffectMap0Movie,
-     GFXMaterial::kExtraEffectMap0PixelMap | GFXMaterial::kExtraEffectMap0Framebuffer},
-    {GFXMaterial::kFlagEffectMap1Texture | GFXMaterial::kFlagEffectMap1TextureClip |
-         GFXMaterial::kFlagEffectMap1RenderMap,
-     GFXMaterial::kExtraEffectMap1PixelMap | GFXMaterial::kExtraEffectMap1Movie},
-    {GFXMaterial::kFlagNormalMapTexture | GFXMaterial::kFlagNormalMapTextureClip, 0},
-    {GFXMaterial::kFlagSpecularMapTexture | GFXMaterial::kFlagSpecularMapTextureClip, 0},
-};
-
 }  // namespace
 
 bool GFXMaterial::Create(GFXMaterial** out) {
@@ -71,34 +56,74 @@ GFXMaterial::~GFXMaterial() {
 }
 
 void GFXMaterial::SetSource(Slot slot, Resource* source, u32 mainKind, u32 extraKind) {
-    const SlotKinds& kinds = kSlotKinds[slot];
+    const GFXMaterialSlotKinds::SlotKinds& kinds = GFXMaterialSlotKinds::kSlots[slot];
     Resource*& held = aMapSources[slot];
-    const bool sameKind = (iMainFlags & kinds.iMain) == mainKind && (iExtraFlags & kinds.iExtra) == extraKind;
+    const bool sameKind = (iMainFlags & kinds.iAllMain) == mainKind && (iExtraFlags & kinds.iAllExtra) == extraKind;
     if (sameKind && held == source) return;
     if (held) held->Release();
     held = source;
-    iMainFlags &= ~kinds.iMain;
-    iExtraFlags &= ~kinds.iExtra;
+    iMainFlags &= ~kinds.iAllMain;
+    iExtraFlags &= ~kinds.iAllExtra;
     if (!source) return;
     source->AddRef();
     iMainFlags |= mainKind;
     iExtraFlags |= extraKind;
 }
 
+void GFXMaterial::SetSourceOfType(Slot slot, TextureMapType type, Resource* source) {
+    const GFXMaterialSlotKinds::Kind* kind = GFXMaterialSlotKinds::FindKind(slot, type);
+    if (kind)
+        SetSource(slot, source, kind->iMain, kind->iExtra);
+    else
+        SetSource(slot, nullptr, 0, 0);
+}
+
 void GFXMaterial::SetEffectMap0Texture(GFXTexture* texture) {
-    SetSource(kSlotEffectMap0, texture, kFlagEffectMap0Texture, 0);
+    SetSourceOfType(kSlotEffectMap0, kTextureMapTypeTexture, texture);
+}
+
+void GFXMaterial::SetEffectMap0TextureClip(GFXTextureClip* clip) {
+    SetSourceOfType(kSlotEffectMap0, kTextureMapTypeTextureClip, clip);
+}
+
+void GFXMaterial::SetEffectMap0RenderMap(GFXRenderMap* map) {
+    SetSourceOfType(kSlotEffectMap0, kTextureMapTypeRenderMap, map);
+}
+
+void GFXMaterial::SetEffectMap0PixelMap(GFXPixelMap* map) {
+    SetSourceOfType(kSlotEffectMap0, kTextureMapTypePixelMap, map);
 }
 
 void GFXMaterial::SetEffectMap1Texture(GFXTexture* texture) {
-    SetSource(kSlotEffectMap1, texture, kFlagEffectMap1Texture, 0);
+    SetSourceOfType(kSlotEffectMap1, kTextureMapTypeTexture, texture);
+}
+
+void GFXMaterial::SetEffectMap1TextureClip(GFXTextureClip* clip) {
+    SetSourceOfType(kSlotEffectMap1, kTextureMapTypeTextureClip, clip);
+}
+
+void GFXMaterial::SetEffectMap1RenderMap(GFXRenderMap* map) {
+    SetSourceOfType(kSlotEffectMap1, kTextureMapTypeRenderMap, map);
+}
+
+void GFXMaterial::SetEffectMap1PixelMap(GFXPixelMap* map) {
+    SetSourceOfType(kSlotEffectMap1, kTextureMapTypePixelMap, map);
 }
 
 void GFXMaterial::SetNormalMapTexture(GFXTexture* texture) {
-    SetSource(kSlotNormalMap, texture, kFlagNormalMapTexture, 0);
+    SetSourceOfType(kSlotNormalMap, kTextureMapTypeTexture, texture);
+}
+
+void GFXMaterial::SetNormalMapTextureClip(GFXTextureClip* clip) {
+    SetSourceOfType(kSlotNormalMap, kTextureMapTypeTextureClip, clip);
 }
 
 void GFXMaterial::SetSpecularMapTexture(GFXTexture* texture) {
-    SetSource(kSlotSpecularMap, texture, kFlagSpecularMapTexture, 0);
+    SetSourceOfType(kSlotSpecularMap, kTextureMapTypeTexture, texture);
+}
+
+void GFXMaterial::SetSpecularMapTextureClip(GFXTextureClip* clip) {
+    SetSourceOfType(kSlotSpecularMap, kTextureMapTypeTextureClip, clip);
 }
 
 void GFXMaterial::SetEffectMap0UseFramebuffer(bool use) {
@@ -110,21 +135,50 @@ void GFXMaterial::SetEffectMap0UseFramebuffer(bool use) {
     }
 }
 
-GFXTexture* GFXMaterial::GetEffectMap0Texture(float) const {
-    if (iExtraFlags & kExtraEffectMap0Framebuffer) return nullptr;
-    return (iMainFlags & kFlagEffectMap0Texture) ? static_cast<GFXTexture*>(aMapSources[kSlotEffectMap0]) : nullptr;
+GFXMaterial::TextureMapType GFXMaterial::GetMapSourceType(Slot slot) const {
+    if (!aMapSources[slot]) return kTextureMapTypeNone;
+    const GFXMaterialSlotKinds::Kind* kind = GFXMaterialSlotKinds::FindKind(slot, iMainFlags, iExtraFlags);
+    return kind ? kind->eMapType : kTextureMapTypeNone;
 }
 
-GFXTexture* GFXMaterial::GetEffectMap1Texture(float) const {
-    return (iMainFlags & kFlagEffectMap1Texture) ? static_cast<GFXTexture*>(aMapSources[kSlotEffectMap1]) : nullptr;
+namespace {
+// The texture a source of a kind shows at a time.
+GFXTexture* CurrentTexture(GFXMaterialTypes::TextureMapType type, Resource* source, float seconds) {
+    switch (type) {
+        case GFXMaterialTypes::kTextureMapTypeTexture:
+            return static_cast<GFXTexture*>(source);
+        case GFXMaterialTypes::kTextureMapTypeTextureClip:
+            return static_cast<GFXTextureClip*>(source)->GetTextureAtTime(seconds);
+        case GFXMaterialTypes::kTextureMapTypeRenderMap:
+            return static_cast<GFXRenderMap*>(source)->GetColorTexture();
+        case GFXMaterialTypes::kTextureMapTypePixelMap:
+            return static_cast<GFXPixelMap*>(source)->GetTexture();
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+GFXTexture* GFXMaterial::GetEffectMap0Texture(float seconds) const {
+    return CurrentTexture(GetMapSourceType(kSlotEffectMap0), aMapSources[kSlotEffectMap0], seconds);
+}
+
+GFXTexture* GFXMaterial::GetEffectMap1Texture(float seconds) const {
+    return CurrentTexture(GetMapSourceType(kSlotEffectMap1), aMapSources[kSlotEffectMap1], seconds);
 }
 
 GFXTexture* GFXMaterial::GetNormalMapTexture() const {
-    return (iMainFlags & kFlagNormalMapTexture) ? static_cast<GFXTexture*>(aMapSources[kSlotNormalMap]) : nullptr;
+    const TextureMapType type = GetMapSourceType(kSlotNormalMap);
+    Resource* source = aMapSources[kSlotNormalMap];
+    return type == kTextureMapTypeTextureClip ? static_cast<GFXTextureClip*>(source)->GetTextureAt(0)
+                                              : CurrentTexture(type, source, 0.0f);
 }
 
 GFXTexture* GFXMaterial::GetSpecularMapTexture() const {
-    return (iMainFlags & kFlagSpecularMapTexture) ? static_cast<GFXTexture*>(aMapSources[kSlotSpecularMap]) : nullptr;
+    const TextureMapType type = GetMapSourceType(kSlotSpecularMap);
+    Resource* source = aMapSources[kSlotSpecularMap];
+    return type == kTextureMapTypeTextureClip ? static_cast<GFXTextureClip*>(source)->GetTextureAt(0)
+                                              : CurrentTexture(type, source, 0.0f);
 }
 
 bool GFXMaterial::CreateModifier(u32 index, u32 presenceFlag) {

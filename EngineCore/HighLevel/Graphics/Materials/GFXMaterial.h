@@ -1,6 +1,7 @@
 // The material resource: the surface description that mesh subsets, terrain layers and projectors
 // are drawn with. Colours, opacity, shininess, switches, texture modes, four map slots that each
-// hold one counted source, and one optional texture-mapping modifier per effect map.
+// hold one counted source (a texture, texture clip, render map or pixel map), and one optional
+// texture-mapping modifier per effect map. Its file ("mat") names the slots' sources.
 #pragma once
 
 #include "EngineCore/Kernel/Resource.h"
@@ -10,7 +11,11 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXPixelMap;
+class GFXRenderMap;
+class RecordReader;
 class GFXTexture;
+class GFXTextureClip;
 
 class GFXMaterial : public Resource, public GFXMaterialTypes {
 public:
@@ -98,6 +103,8 @@ public:
     // The four map slots.
     enum Slot : u8 { kSlotEffectMap0 = 0, kSlotEffectMap1 = 1, kSlotNormalMap = 2, kSlotSpecularMap = 3 };
     static constexpr u32 kEffectParameterCount = 5;
+    // The file version written; every older one is read.
+    static constexpr u8 kVersion = 22;
 
     // Allocates and constructs a material; false, with an error logged, when out of memory. The
     // resource factory makes its materials with it.
@@ -107,10 +114,22 @@ public:
     // Releases the slots' sources and frees the modifiers.
     ~GFXMaterial() override;
     void Release() override { ReleaseObject(this); }
-    // The material file is not read or written by this class.
-    bool Load() override { return false; }
-    bool Reload() override { return false; }
-    bool Save(const String&) override { return false; }
+
+    // Reads the material's file over its current values; the sources are looked up by name below
+    // the current pack. A missing source, or one in a slot the device cannot use, leaves its slot
+    // empty (with a warning, except for the normal and specular maps). False, nothing changed,
+    // for a file that does not open, a refused header or a file that ends early.
+    bool Load() override;
+    // Empties the slots and drops the modifiers, then loads.
+    bool Reload() override;
+    // Writes the current version; an empty path means the material's own save path.
+    bool Save(const String& path) override;
+    // True when other is a material with the same stored values, the same sources and the same
+    // modifier records (by identity), the effect parameters within 1e-6.
+    bool Compare(const GFXMaterial* other) const;
+    // The slots' sources of the type (or of every type), once each, and what texture clips and
+    // render maps refer to in turn; with modifiedOnly, only sources that report a modification.
+    bool SearchReferencedResources(Type type, ResourceRefList& list, bool modifiedOnly, bool recursive) const override;
 
     u32 GetMainFlags() const { return iMainFlags; }
     u32 GetExtraFlags() const { return iExtraFlags; }
@@ -118,15 +137,27 @@ public:
     // Sources. A setter releases what the slot held (whatever its kind) unless it is the source
     // given, takes one reference on the new source and records its kind; null empties the slot.
     void SetEffectMap0Texture(GFXTexture* texture);
+    void SetEffectMap0TextureClip(GFXTextureClip* clip);
+    void SetEffectMap0RenderMap(GFXRenderMap* map);
+    void SetEffectMap0PixelMap(GFXPixelMap* map);
     void SetEffectMap1Texture(GFXTexture* texture);
+    void SetEffectMap1TextureClip(GFXTextureClip* clip);
+    void SetEffectMap1RenderMap(GFXRenderMap* map);
+    void SetEffectMap1PixelMap(GFXPixelMap* map);
     void SetNormalMapTexture(GFXTexture* texture);
+    void SetNormalMapTextureClip(GFXTextureClip* clip);
     void SetSpecularMapTexture(GFXTexture* texture);
+    void SetSpecularMapTextureClip(GFXTextureClip* clip);
     // True empties effect map 0 and makes it show the frame-buffer copy; false only
     // clears that.
     void SetEffectMap0UseFramebuffer(bool use);
     // The slot's source, of the kind its flag bits give; null when empty.
     Resource* GetMapSource(Slot slot) const { return aMapSources[slot]; }
-    // The texture a slot shows now; null when none (and for the frame-buffer copy).
+    // The kind of the slot's source; none when empty (and for the frame-buffer copy).
+    TextureMapType GetMapSourceType(Slot slot) const;
+    // The texture a slot shows now: a texture itself, a clip's frame at the time (the normal and
+    // specular maps show a clip's first frame), a render map's colour texture, a pixel map's
+    // texture. Null when none, and for the frame-buffer copy.
     GFXTexture* GetEffectMap0Texture(float seconds) const;
     GFXTexture* GetEffectMap1Texture(float seconds) const;
     GFXTexture* GetNormalMapTexture() const;
@@ -219,6 +250,16 @@ private:
     // The one rule of every source setter: the slot's other kinds are emptied, the same source
     // keeps its reference, another is released and the new one referenced.
     void SetSource(Slot slot, Resource* source, u32 mainKind, u32 extraKind);
+    // SetSource with the bits of a kind of the slot.
+    void SetSourceOfType(Slot slot, TextureMapType type, Resource* source);
+    // The file's fields, read whole before any of them changes the material.
+    struct FileRecord;
+    void GetFileRecord(FileRecord& record) const;
+    // The fields in order, with their gates; false when the file ends before the last one.
+    static bool ReadFileRecord(RecordReader& reader, u8 version, FileRecord& record);
+    void ApplyFileRecord(const FileRecord& record, u8 version);
+    // Looks up the source a name read from the file gives a slot, and stores it (or empties the slot).
+    void LoadMapSource(Slot slot, TextureMapType type, const String& name);
     bool CreateModifier(u32 index, u32 presenceFlag);
     void DestroyModifier(u32 index, u32 presenceFlag);
 

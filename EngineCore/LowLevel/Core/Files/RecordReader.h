@@ -19,6 +19,7 @@ public:
     bool Read(float& value) { return ReadFixed(value, 4); }
     bool Read(Vector3& value) { return ReadFixed(value, 12); }
     bool Read(Quaternion& value) { return ReadFixed(value, 16); }
+    bool Read(Wave& value) { return ReadFixed(value, 20); }
     // A u32 byte count and the bytes, all inside the limit.
     bool Read(String& value);
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/support/KernelTestFixture.h"
 
@@ -311,6 +315,166 @@ TEST_F(GFXMaterialTest, ModifiersStartAsIdentityMappingsAndSurviveASecondCreatio
     m.DestroyEffectMap0Modifier();
     m.DestroyEffectMap1Modifier();
     EXPECT_EQ(m.GetMainFlags(), 0x20u);
+}
+
+// A slot takes each kind of source in turn: the source it held, whatever its kind, goes back.
+class GFXMaterialSourceKindsTest : public GFXMaterialTest {
+protected:
+    void SetUp() override {
+        GFXMaterialTest::SetUp();
+        ASSERT_TRUE(GFXTextureClip::Create(&pClip));
+        ASSERT_TRUE(GFXRenderMap::Create(&pRenderMap));
+        ASSERT_TRUE(GFXPixelMap::Create(&pPixelMap));
+        ASSERT_NE(pRenderMap->GetColorTexture(), nullptr);
+        ASSERT_NE(pPixelMap->GetTexture(), nullptr);
+    }
+    void TearDown() override {
+        for (Resource* source :
+             {static_cast<Resource*>(pClip), static_cast<Resource*>(pRenderMap), static_cast<Resource*>(pPixelMap)}) {
+            if (source) source->Release();
+        }
+        GFXMaterialTest::TearDown();
+    }
+    std::vector<Resource*> Sources() const { return {aTextures[0], pClip, pRenderMap, pPixelMap}; }
+
+    GFXTextureClip* pClip = nullptr;
+    GFXRenderMap* pRenderMap = nullptr;
+    GFXPixelMap* pPixelMap = nullptr;
+};
+
+TEST_F(GFXMaterialSourceKindsTest, ASlotReplacesASourceOfAnotherKind) {
+    typedef std::function<void(GFXMaterial&, Resource*)> Setter;
+    const struct Kind {
+        M::Slot eSlot;
+        GFXMaterial::TextureMapType eType;
+        u32 iMain;
+        u32 iExtra;
+        Setter fSet;
+    } kinds[] = {
+        {M::kSlotEffectMap0, M::kTextureMapTypeTexture, 0x1, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap0Texture(static_cast<GFXTexture*>(r)); }},
+        {M::kSlotEffectMap0, M::kTextureMapTypeTextureClip, 0x20000, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap0TextureClip(static_cast<GFXTextureClip*>(r)); }},
+        {M::kSlotEffectMap0, M::kTextureMapTypeRenderMap, 0x2000000, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap0RenderMap(static_cast<GFXRenderMap*>(r)); }},
+        {M::kSlotEffectMap0, M::kTextureMapTypePixelMap, 0, 0x2,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap0PixelMap(static_cast<GFXPixelMap*>(r)); }},
+        {M::kSlotEffectMap1, M::kTextureMapTypeTexture, 0x2, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap1Texture(static_cast<GFXTexture*>(r)); }},
+        {M::kSlotEffectMap1, M::kTextureMapTypeTextureClip, 0x40000, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap1TextureClip(static_cast<GFXTextureClip*>(r)); }},
+        {M::kSlotEffectMap1, M::kTextureMapTypeRenderMap, 0x4000000, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap1RenderMap(static_cast<GFXRenderMap*>(r)); }},
+        {M::kSlotEffectMap1, M::kTextureMapTypePixelMap, 0, 0x8,
+         [](GFXMaterial& m, Resource* r) { m.SetEffectMap1PixelMap(static_cast<GFXPixelMap*>(r)); }},
+        {M::kSlotNormalMap, M::kTextureMapTypeTexture, 0x4, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetNormalMapTexture(static_cast<GFXTexture*>(r)); }},
+        {M::kSlotNormalMap, M::kTextureMapTypeTextureClip, 0x100000, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetNormalMapTextureClip(static_cast<GFXTextureClip*>(r)); }},
+        {M::kSlotSpecularMap, M::kTextureMapTypeTexture, 0x8, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetSpecularMapTexture(static_cast<GFXTexture*>(r)); }},
+        {M::kSlotSpecularMap, M::kTextureMapTypeTextureClip, 0x200000, 0,
+         [](GFXMaterial& m, Resource* r) { m.SetSpecularMapTextureClip(static_cast<GFXTextureClip*>(r)); }},
+    };
+    // The fixture's source of each kind.
+    auto source = [this](GFXMaterial::TextureMapType type) -> Resource* {
+        switch (type) {
+            case M::kTextureMapTypeTexture:
+                return aTextures[0];
+            case M::kTextureMapTypeTextureClip:
+                return pClip;
+            case M::kTextureMapTypeRenderMap:
+                return pRenderMap;
+            default:
+                return pPixelMap;
+        }
+    };
+    GFXMaterial& m = *pMaterial;
+    for (u8 slot = 0; slot < 4; ++slot) {
+        std::vector<const Kind*> slotKinds;
+        for (const Kind& kind : kinds) {
+            if (kind.eSlot == slot) slotKinds.push_back(&kind);
+        }
+        // Each kind after each other kind, and back to the first.
+        slotKinds.push_back(slotKinds.front());
+        const Kind* previous = nullptr;
+        for (const Kind* kind : slotKinds) {
+            SCOPED_TRACE(testing::Message() << "slot " << int(slot) << " kind " << int(kind->eType));
+            kind->fSet(m, source(kind->eType));
+            kind->fSet(m, source(kind->eType));
+            EXPECT_EQ(m.GetMapSource(kind->eSlot), source(kind->eType));
+            EXPECT_EQ(m.GetMapSourceType(kind->eSlot), kind->eType);
+            EXPECT_EQ(m.GetMainFlags(), 0x20u | kind->iMain);
+            EXPECT_EQ(m.GetExtraFlags(), 0x101u | kind->iExtra);
+            for (Resource* other : Sources()) EXPECT_EQ(other->GetRefCount(), other == source(kind->eType) ? 2u : 1u);
+            if (previous && previous->eType != kind->eType) {
+                // A null setter of another kind empties the slot as well.
+                previous->fSet(m, nullptr);
+                EXPECT_EQ(m.GetMapSource(kind->eSlot), nullptr);
+                EXPECT_EQ(m.GetMapSourceType(kind->eSlot), M::kTextureMapTypeNone);
+                EXPECT_EQ(source(kind->eType)->GetRefCount(), 1u);
+                EXPECT_EQ(m.GetMainFlags(), 0x20u);
+                EXPECT_EQ(m.GetExtraFlags(), 0x101u);
+                kind->fSet(m, source(kind->eType));
+            }
+            previous = kind;
+        }
+        previous->fSet(m, nullptr);
+    }
+    for (Resource* other : Sources()) EXPECT_EQ(other->GetRefCount(), 1u);
+
+    // The frame-buffer copy ends a source of any kind, and any source ends it.
+    m.SetEffectMap0RenderMap(pRenderMap);
+    m.SetEffectMap0UseFramebuffer(true);
+    EXPECT_EQ(pRenderMap->GetRefCount(), 1u);
+    EXPECT_EQ(m.GetEffectMap0Texture(0.0f), nullptr);
+    EXPECT_EQ(m.GetMapSourceType(M::kSlotEffectMap0), M::kTextureMapTypeNone);
+    m.SetEffectMap0PixelMap(pPixelMap);
+    EXPECT_EQ(m.GetExtraFlags(), 0x101u | 0x2u);
+
+    // Every source the material holds goes back when it is destroyed.
+    m.SetEffectMap1TextureClip(pClip);
+    m.SetNormalMapTextureClip(pClip);
+    m.SetSpecularMapTexture(aTextures[0]);
+    EXPECT_EQ(pClip->GetRefCount(), 3u);
+    pMaterial->Release();
+    pMaterial = nullptr;
+    for (Resource* other : Sources()) EXPECT_EQ(other->GetRefCount(), 1u);
+}
+
+// What each slot shows: a clip's frame at the time (its first frame for the normal and specular
+// maps), a render map's colour texture, a pixel map's texture.
+TEST_F(GFXMaterialSourceKindsTest, SlotsShowTheTextureOfTheirSourceAtATime) {
+    GFXMaterial& m = *pMaterial;
+    m.SetEffectMap0TextureClip(pClip);
+    m.SetNormalMapTextureClip(pClip);
+    EXPECT_EQ(m.GetEffectMap0Texture(0.0f), nullptr);  // a clip without frames
+    EXPECT_EQ(m.GetNormalMapTexture(), nullptr);
+    ASSERT_TRUE(pClip->AddTexture(aTextures[1]));
+    ASSERT_TRUE(pClip->AddTexture(aTextures[2]));
+    pClip->SetDuration(2.0f);
+    m.SetEffectMap1TextureClip(pClip);
+    m.SetSpecularMapTextureClip(pClip);
+    const struct {
+        float fTime;
+        GFXTexture* pEffectFrame;
+    } times[] = {
+        {0.0f, aTextures[1]}, {0.9f, aTextures[1]}, {1.5f, aTextures[2]}, {-0.5f, aTextures[2]}, {2.2f, aTextures[1]}};
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.fTime);
+        EXPECT_EQ(m.GetEffectMap0Texture(t.fTime), t.pEffectFrame);
+        EXPECT_EQ(m.GetEffectMap1Texture(t.fTime), t.pEffectFrame);
+        EXPECT_EQ(m.GetNormalMapTexture(), aTextures[1]);
+        EXPECT_EQ(m.GetSpecularMapTexture(), aTextures[1]);
+    }
+    m.SetEffectMap0RenderMap(pRenderMap);
+    m.SetEffectMap1PixelMap(pPixelMap);
+    EXPECT_EQ(m.GetEffectMap0Texture(3.0f), pRenderMap->GetColorTexture());
+    EXPECT_EQ(m.GetEffectMap1Texture(3.0f), pPixelMap->GetTexture());
+    m.SetEffectMap0PixelMap(pPixelMap);
+    m.SetEffectMap1RenderMap(pRenderMap);
+    EXPECT_EQ(m.GetEffectMap0Texture(3.0f), pPixelMap->GetTexture());
+    EXPECT_EQ(m.GetEffectMap1Texture(3.0f), pRenderMap->GetColorTexture());
 }
 
 }  // namespace
