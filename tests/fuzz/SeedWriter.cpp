@@ -1,5 +1,5 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records, model files, scene files, sector sections, vertex and index buffer records,
+// object records, model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
 // and pack writer inputs; and the AI model files of the tests' file writer and the older buffer
 // record forms that the engine no longer writes. Usage: FuzzSeedWriter <folder>; each target's seeds go to
@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -178,6 +181,70 @@ void WritePixelMaps() {
     Write("PixelMapFile", "plain.pmp", RecordBytes().U8(0).Str("WbX").U8(1).U32(0).U16(40).U16(24).Get());
     Write("PixelMapFile", "tall.pmp", RecordBytes().U8(0).Str("WbX").U8(1).U32(7).U16(5).U16(5000).Get());
     Write("PixelMapFile", "version-2.pmp", RecordBytes().U8(0).Str("WbP").U8(2).U32(1).U16(9).U16(9).Get());
+}
+
+// Material files behind the material fuzzer's control byte (3: every slot usable): one saved by
+// the engine with a source in every slot, the frame-buffer copy and both modifiers, and files of
+// older versions with one name in each slot and a modifier record.
+void WriteMaterials() {
+    using Velmora::Test::RecordBytes;
+    GFXMaterial* material = nullptr;
+    if (GFXMaterial::Create(&material)) {
+        material->SetName(String("Seed"));
+        ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+        Resource* texture = factory->CreatePersistantResource(Resource::kTypeTexture, String("Wood"));
+        Resource* clip = factory->CreatePersistantResource(Resource::kTypeTextureClip, String("Walk"));
+        if (texture && clip) {
+            material->SetEffectMap0UseFramebuffer(true);
+            material->SetEffectMap1Texture(static_cast<GFXTexture*>(texture));
+            material->SetNormalMapTextureClip(static_cast<GFXTextureClip*>(clip));
+            material->SetSpecularMapTexture(static_cast<GFXTexture*>(texture));
+            material->CreateEffectMap0Modifier();
+            material->CreateEffectMap1Modifier();
+            material->SetTextureEffectType(GFXMaterial::kEffectParallax);
+            Velmora::Fuzz::WriteScratchFile("Resources/Materials/Seed.mat", "", 0);
+            if (material->Save(String())) {
+                std::vector<u8> bytes = {3};
+                const std::vector<u8> saved =
+                    ReadWholeFile(Velmora::Fuzz::ScratchFolder() + "/Resources/Materials/Seed.mat");
+                bytes.insert(bytes.end(), saved.begin(), saved.end());
+                Write("MaterialFile", "saved.mat", bytes);
+            }
+        }
+        for (Resource* resource : {texture, clip}) {
+            if (resource) resource->Release();
+        }
+        material->Release();
+    }
+    Velmora::Test::RecordBytes wave;
+    wave.U8(1).U8(0).U16(0).F32(0.5f).F32(1.0f).F32(0.0f).F32(2.0f);
+    for (u32 version : {5u, 8u, 11u, 17u}) {
+        RecordBytes file;
+        file.U8(3).Str("WbX").U8(version);
+        if (version <= 5)
+            file.U32(0);
+        else
+            file.U8(2);
+        if (version >= 14) file.F32(0.5f).F32(1.0f).F32(1.0f).F32(1.0f);
+        file.U32(0x100 | 0x20000 | 0x4000000 | 0x4 | 0x8);
+        for (u32 i = 0; i < 4; ++i) file.U8(0x20 * i).U8(0x40).U8(0x60).U8(0xFF);
+        if (version >= 12)
+            file.U8(128).U8(255);
+        else
+            file.F32(0.5f).F32(1.0f);
+        if (version >= 11) file.U8(127);
+        if (version >= 12) file.U8(0);
+        if (version >= 15) file.U8(0);
+        if (version >= 17) file.U8(0);
+        if (version >= 16) file.F32(1.0f);
+        file.U8(0).U8(1).Str("Walk").Str("Mirror").Str("Wood").Str("Wood");
+        if (version >= 7) {
+            if (version >= 9) file.U8(5);
+            if (version >= 10) file.U8(3);
+            for (u32 i = 0; i < 5; ++i) file.Bytes(wave.Get());
+        }
+        Write("MaterialFile", "version-" + std::to_string(version) + ".mat", file.Get());
+    }
 }
 
 // Script values of every type, a table holding one of each and a table nested in a table.
@@ -476,6 +543,7 @@ int main(int argc, char** argv) {
         WriteSoundBanks();
         WriteSkeletons();
         WritePixelMaps();
+        WriteMaterials();
         WriteScriptValues();
         WriteModels();
         WriteScenes();

@@ -136,6 +136,8 @@ public:
 
     // Sources. A setter releases what the slot held (whatever its kind) unless it is the source
     // given, takes one reference on the new source and records its kind; null empties the slot.
+    // Movies have no setter while the engine has no movie class: a movie named in a file leaves
+    // its slot empty.
     void SetEffectMap0Texture(GFXTexture* texture);
     void SetEffectMap0TextureClip(GFXTextureClip* clip);
     void SetEffectMap0RenderMap(GFXRenderMap* map);
