@@ -221,8 +221,32 @@ TEST_F(GFXMaterialFileTest, EachVersionLoadsTheFieldsItHolds) {
             }
         }
         EXPECT_FALSE(m->HasBeenModified());
+        EXPECT_TRUE(Warnings().empty());
         m->Release();
     }
+}
+
+// The factory loads a material named below a pack, and the material shares the sources the
+// factory holds under the pack's names.
+TEST_F(GFXMaterialFileTest, TheFactoryLoadsMaterialsAndTheirSources) {
+    MaterialFields fields;
+    fields.iMain = 0x20 | 0x20000 | 0x4000000;
+    fields.aNames = {"Walk", "Mirror"};
+    fields.aModifiers.clear();
+    oFolder.WriteFile("Game/Resources/Materials/Stone.mat", AsString(MaterialFile(22, fields)));
+    Resource* mirror = Factory()->GetResource(Resource::kTypeRenderMap, String("Game/Mirror"), String(), false);
+    ASSERT_NE(mirror, nullptr);
+    Kernel::GetInstance()->PushPackName(String("Game/"));
+    Resource* resource = Factory()->GetResource(Resource::kTypeMaterial, String("Game/Stone"), String(), false);
+    Kernel::GetInstance()->PopPackName();
+    ASSERT_NE(resource, nullptr);
+    GFXMaterial* material = static_cast<GFXMaterial*>(resource);
+    EXPECT_EQ(SourceName(*material, M::kSlotEffectMap0), "Game/Walk");
+    EXPECT_EQ(material->GetMapSource(M::kSlotEffectMap1), mirror);
+    EXPECT_EQ(mirror->GetRefCount(), 2u);
+    resource->Release();
+    EXPECT_EQ(mirror->GetRefCount(), 1u);
+    mirror->Release();
 }
 
 TEST_F(GFXMaterialFileTest, OlderFilesKeepShininessAndOpacityAsFractions) {
