@@ -7,6 +7,7 @@
 
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 
 struct FT_FaceRec_;
@@ -37,6 +38,9 @@ public:
     static constexpr u16 kControlGlyphBase = 0xFF00;
     static constexpr u16 kControlPage = 255;
     static constexpr u16 kMaxPreferredTextureSize = 32768;
+    // In a glyph list: the end of a line. As a cursor: no cursor.
+    static constexpr u16 kGlyphBreak = 0xFFFF;
+    static constexpr u16 kNoCursor = 0xFFFF;
 
     // One page of a dynamic font: its texture and the metrics of its 256 cells, widths and heights
     // in 1/255 of a cell edge, offsets in 1/127.
@@ -150,6 +154,27 @@ public:
     // The texels of the page being filled, bottom row first.
     const Array<u8>& DynamicFontGetTexelCache() const { return aTexelCache; }
     bool IsTexelCacheDirty() const { return bTexelCacheDirty; }
+
+    // Text to glyphs. A glyph list ends with a 0 entry after its last glyph; kGlyphBreak entries end
+    // lines. The cursor is a byte offset into the text that becomes the index of its glyph (limited
+    // to the glyph count); kNoCursor is left alone. glyphs holds at least length + 1 entries. False,
+    // with an empty list, for a font without glyphs (type 0, or a dynamic font without face).
+    bool ConvertTextToGlyphList(u16* glyphs, u32& count, const char* text, u32 length, u16& cursor, bool utf8) const;
+    // Joins the Arabic letters of a static font of the Arabic code page into their contextual shapes.
+    bool ConvertGlyphListToCursive(u16* glyphs, u32 start, u32 count) const;
+    // Reverses a run for right-to-left display, each run of digits keeping its own order.
+    bool ConvertGlyphListToRTL(u16* glyphs, u32 start, u32 count) const;
+    // The width of a run in text heights (carriage returns not counted).
+    float ComputeGlyphListWidth(const u16* glyphs, bool fixed, float letterSpacing, u32 start, u32 count) const;
+    // Breaks the list into lines of at most boxWidth (both widths in the same unit as textHeight),
+    // writing a kGlyphBreak where each line ends; returns the number of breaks in the resulting list.
+    // The list can grow by one entry per line, so it must hold 2 x count + 1 entries. With clip,
+    // the lines below the box are cut off: the list then ends with a kGlyphBreak at index count
+    // (not counted) and clipped is set. positions and widths, when given, receive each glyph's
+    // place and visible width in box coordinates (x from -1 to 1, y the line's bottom from 1 down).
+    u32 ComputeGlyphListBreaks(u16* glyphs, u32& count, bool fixed, float letterSpacing, float lineSpacing,
+                               float textHeight, float boxWidth, bool clip, bool& clipped, u16& cursor,
+                               Vector2* positions, float* widths) const;
 
     // 1 and powers of two stay; any other value becomes the nearer power of two, the lower on a tie.
     static u32 RoundToPowerOfTwo(u32 value);

@@ -15,6 +15,9 @@ extern const u32 GFXFont_CharMap_ISO8859_5[256];
 // The Arabic letters of ISO 8859-6 with, in the cells the standard leaves free, the presentation
 // forms of the joined letter shapes and the two lam-alef ligatures (cells 0x1F and 0x7F).
 extern const u32 GFXFont_CharMap_ISO8859_6[256];
+// The joined shapes of the Arabic cells 0xC0 to 0xFF of that layout, one row per cell: its
+// isolated, initial, medial and final cell.
+extern const u8 GFXFont_CharMap_ISO8859_6_CursiveVariationMap[64][4];
 // ISO 8859-7 in its 2003 edition.
 extern const u32 GFXFont_CharMap_ISO8859_7[256];
 extern const u32 GFXFont_CharMap_ISO8859_9[256];
