@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont_CharMaps.h"
@@ -65,15 +66,9 @@ u32 GetSequenceLength(u8 lead) {
 
 // Arabic joining, on the low bytes of the cells: the signs that end a word, and the cells a letter
 // after them does not join to.
-bool EndsWord(u8 g) {
-    switch (g) {
-        case 0x0A: case 0x20: case 0x21: case 0x22: case 0x28: case 0x29: case 0x2E: case 0x3A:
-        case 0x3B: case 0x3C: case 0x3E: case 0x3F: case 0x40: case 0x5B: case 0x5D: case 0xBF:
-            return true;
-        default:
-            return false;
-    }
-}
+const u8 kWordEnds[] = {0x0A, 0x20, 0x21, 0x22, 0x28, 0x29, 0x2E, 0x3A, 0x3B, 0x3C, 0x3E, 0x3F, 0x40, 0x5B, 0x5D, 0xBF};
+
+bool EndsWord(u8 g) { return std::find(std::begin(kWordEnds), std::end(kWordEnds), g) != std::end(kWordEnds); }
 
 bool JoinsNext(u8 g) {
     if (EndsWord(g)) return false;
@@ -181,8 +176,7 @@ bool GFXFont::ConvertGlyphListToRTL(u16* glyphs, u32 start, u32 count) const {
     return true;
 }
 
-float GFXFont::ComputeGlyphListWidth(const u16* glyphs, bool fixed, float letterSpacing, u32 start,
-                                     u32 count) const {
+float GFXFont::ComputeGlyphListWidth(const u16* glyphs, bool fixed, float letterSpacing, u32 start, u32 count) const {
     if (!glyphs || count == 0) return 0.0f;
     const u16 carriageReturn = GetControlGlyphs(*this).iCarriageReturn;
     s64 sum = 0;

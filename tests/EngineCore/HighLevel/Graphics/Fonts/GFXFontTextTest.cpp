@@ -97,9 +97,9 @@ TEST_F(GFXFontText, ConvertsBytesAndBadUtf8) {
         {latin.get(), "A\xC3\xA9", false, {'A', 0xC3, 0xA9}},
         {latin.get(), "", true, {}},
         // An invalid byte shows as a space and ends the text; so does a stray continuation byte.
-        {latin.get(), "A\xFF" "B", true, {'A', 32}},
-        {latin.get(), "A\x80" "B", true, {'A', 32}},
-        {latin.get(), "A\xC3" "B", true, {'A', 32}},
+        {latin.get(), "A\377B", true, {'A', 32}},
+        {latin.get(), "A\200B", true, {'A', 32}},
+        {latin.get(), "A\303B", true, {'A', 32}},
         // A sequence cut by the length ends the text.
         {latin.get(), "A\xE2\x82", true, {'A'}},
         {latin.get(), "A\xF0\x9F\x98", true, {'A'}},
@@ -227,9 +227,8 @@ TEST_F(GFXFontText, OrdersRunsRightToLeft) {
         u32 count;
         const char* out;
     } cases[] = {
-        {"AB12C", 0, 5, "C12BA"}, {"123", 0, 3, "123"},       {"X12", 0, 3, "12X"},
-        {"1A23B4", 0, 6, "4B23A1"}, {"", 0, 0, ""},            {"AB", 0, 1, "AB"},
-        {"xAB12Cy", 1, 5, "xC12BAy"}, {"a 10 b", 0, 6, "b 10 a"},
+        {"AB12C", 0, 5, "C12BA"}, {"123", 0, 3, "123"}, {"X12", 0, 3, "12X"},         {"1A23B4", 0, 6, "4B23A1"},
+        {"", 0, 0, ""},           {"AB", 0, 1, "AB"},   {"xAB12Cy", 1, 5, "xC12BAy"}, {"a 10 b", 0, 6, "b 10 a"},
     };
     for (const auto& c : cases) {
         Glyphs list = Ascii(c.in);
@@ -275,7 +274,8 @@ TEST_F(GFXFontText, MeasuresRuns) {
     const u16 j = dynamic->GetGlyphIndexFromCharCode('j');
     const u16 w = dynamic->GetGlyphIndexFromCharCode('W');
     const Glyphs run = {j, 0xFF0A, w, 0xFF0D};
-    const float expected = (page->aWidths[j] + 2 * page->aXOffsets[j] + page->aWidths[w] + 2 * page->aXOffsets[w]) / 255.0f;
+    const float expected =
+        (page->aWidths[j] + 2 * page->aXOffsets[j] + page->aWidths[w] + 2 * page->aXOffsets[w]) / 255.0f;
     EXPECT_NEAR(dynamic->ComputeGlyphListWidth(run.data(), false, 0.0f, 0, 4), expected, 1e-5f);
     EXPECT_NEAR(dynamic->ComputeGlyphListWidth(run.data(), false, 0.1f, 0, 4), expected + 0.2f, 1e-5f);
 }
@@ -345,9 +345,9 @@ TEST_F(GFXFontText, BreaksLinesInABox) {
         u32 count = static_cast<u32>(text.size());
         bool clipped = !c.clipped;
         u16 cursor = kNone;
-        const u32 breaks = font->ComputeGlyphListBreaks(list.data(), count, false, 0.0f, 0.0f, c.textHeight,
-                                                        c.boxWidth * c.textHeight, c.clip, clipped, cursor, nullptr,
-                                                        nullptr);
+        const u32 breaks =
+            font->ComputeGlyphListBreaks(list.data(), count, false, 0.0f, 0.0f, c.textHeight, c.boxWidth * c.textHeight,
+                                         c.clip, clipped, cursor, nullptr, nullptr);
         EXPECT_EQ(Show(list.data(), count), c.lines) << text;
         EXPECT_EQ(breaks, c.breaks) << text;
         EXPECT_EQ(clipped, c.clipped) << text;
@@ -394,8 +394,8 @@ TEST_F(GFXFontText, BreakingKeepsTheCursorAndPlacesGlyphs) {
     bool clipped = false;
     u16 cursor = kNone;
     // Text height 0.25 with half a line between lines; the box is 0.5 wide: 2 text heights.
-    EXPECT_EQ(font->ComputeGlyphListBreaks(list.data(), count, false, 0.0f, 0.5f, 0.25f, 0.5f, false, clipped,
-                                           cursor, places.data(), widths.data()),
+    EXPECT_EQ(font->ComputeGlyphListBreaks(list.data(), count, false, 0.0f, 0.5f, 0.25f, 0.5f, false, clipped, cursor,
+                                           places.data(), widths.data()),
               1u);
     EXPECT_EQ(Show(list.data(), count), "ai|bc");
     const float ink = 0.5f * 127 / 255;  // the 'i'
@@ -421,16 +421,40 @@ TEST_F(GFXFontText, BreakingKeepsTheCursorAndPlacesGlyphs) {
 // Random texts from letters, blanks, punctuation, digits, line ends, accented and Arabic letters,
 // now and then a byte that is not UTF-8 or a sequence cut short.
 std::string RandomText(std::mt19937& rng) {
-    static const char* const kPieces[] = {"a", "b", "W", "i", "m", "x", " ", " ", " ", "\t", "\n", "\r", ",",
-                                          ".", "!", "1", "2", "\xC3\xA9", "\xE2\x82\xAC", LAM, ALEF, BEH,
-                                          ALEF_HAMZA_BELOW, "\u0647"};
+    static const char* const kPieces[] = {"a",
+                                          "b",
+                                          "W",
+                                          "i",
+                                          "m",
+                                          "x",
+                                          " ",
+                                          " ",
+                                          " ",
+                                          "\t",
+                                          "\n",
+                                          "\r",
+                                          ",",
+                                          ".",
+                                          "!",
+                                          "1",
+                                          "2",
+                                          "\xC3\xA9",
+                                          "\xE2\x82\xAC",
+                                          LAM,
+                                          ALEF,
+                                          BEH,
+                                          ALEF_HAMZA_BELOW,
+                                          "\u0647"};
     std::string text;
     const u32 pieces = rng() % 48;
     for (u32 i = 0; i < pieces; ++i) {
         const u32 pick = rng() % 400;
-        if (pick == 0) text += "\xFF";
-        else if (pick == 1) text += "\xE2\x82";
-        else text += kPieces[pick % (sizeof(kPieces) / sizeof(kPieces[0]))];
+        if (pick == 0)
+            text += "\xFF";
+        else if (pick == 1)
+            text += "\xE2\x82";
+        else
+            text += kPieces[pick % (sizeof(kPieces) / sizeof(kPieces[0]))];
     }
     return text;
 }
@@ -492,10 +516,9 @@ TEST_F(GFXFontText, BreakCountMatchesTheLinesOfRandomTexts) {
         font.SetGlyphScale(Uniform(rng, 0.5f, 1.5f));
         u16 cursor = rng() % 4 ? static_cast<u16>(rng() % (count + 2)) : kNone;
         bool clipped = false;
-        const u32 breaks =
-            font.ComputeGlyphListBreaks(list.data(), count, fixed, letterSpacing, lineSpacing, textHeight, boxWidth,
-                                        clip, clipped, cursor, places.empty() ? nullptr : places.data(),
-                                        widths.empty() ? nullptr : widths.data());
+        const u32 breaks = font.ComputeGlyphListBreaks(
+            list.data(), count, fixed, letterSpacing, lineSpacing, textHeight, boxWidth, clip, clipped, cursor,
+            places.empty() ? nullptr : places.data(), widths.empty() ? nullptr : widths.data());
         ASSERT_LE(count, list.size() - 1);
         const u16 newline = font.GetGlyphIndexFromCharCode('\n');
         u32 lineEnds = 0;
@@ -524,8 +547,8 @@ TEST_F(GFXFontText, BreakCountMatchesTheLinesOfRandomTexts) {
         u32 lineStart = 0;
         for (u32 i = 0; i <= count; ++i) {
             if (i < count && list[i] != kBreak && list[i] != newline) continue;
-            const u32 glyphs = i - lineStart - static_cast<u32>(std::count(list.begin() + lineStart, list.begin() + i,
-                                                                           ignored[3]));
+            const u32 glyphs =
+                i - lineStart - static_cast<u32>(std::count(list.begin() + lineStart, list.begin() + i, ignored[3]));
             if (glyphs >= 2) {
                 ASSERT_LT(font.ComputeGlyphListWidth(list.data(), fixed, letterSpacing, lineStart, i - lineStart),
                           maxWidth + 1e-3f)
@@ -548,8 +571,8 @@ TEST_F(GFXFontText, LongTextsAndFacelessFonts) {
         Glyphs list(2 * text.size() + 1);
         u32 count = 0;
         u16 cursor = start;
-        ASSERT_TRUE(font->ConvertTextToGlyphList(list.data(), count, text.data(), static_cast<u32>(text.size()),
-                                                 cursor, true));
+        ASSERT_TRUE(
+            font->ConvertTextToGlyphList(list.data(), count, text.data(), static_cast<u32>(text.size()), cursor, true));
         EXPECT_LT(count, text.size());
         EXPECT_LE(cursor, start);
         if (start == kNone) {
@@ -570,8 +593,8 @@ TEST_F(GFXFontText, LongTextsAndFacelessFonts) {
     u32 count = 5;
     bool clipped = false;
     u16 cursor = 3;
-    EXPECT_EQ(faceless->ComputeGlyphListBreaks(list.data(), count, false, 0.1f, 0.0f, 0.1f, 0.5f, true, clipped,
-                                               cursor, nullptr, nullptr),
+    EXPECT_EQ(faceless->ComputeGlyphListBreaks(list.data(), count, false, 0.1f, 0.0f, 0.1f, 0.5f, true, clipped, cursor,
+                                               nullptr, nullptr),
               1u);
     EXPECT_EQ(count, 5u);
     EXPECT_EQ(faceless->ComputeGlyphListWidth(list.data(), false, 0.0f, 0, 5), 0.0f);
