@@ -384,6 +384,15 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
+# Texts behind the font, option, cursor, box width and text height fields: Latin words in a narrow
+# box, Arabic letters joined right to left, digits, lines clipped by a short box, UTF-8 cut short.
+mkdir -p "$out/TextLayout"
+printf '\0\1\3\0\364\1\144\0one,two three\tfour\nfive \303\251t\303\251' > "$out/TextLayout/latin"
+printf '\1\11\2\0\350\3\62\0\330\250\331\204\330\247 \330\250\330\250\330\250 12 \331\204\330\245' > "$out/TextLayout/arabic"
+printf '\2\2\377\377\20\47\310\0-12.5%%\n+3/4' > "$out/TextLayout/digits"
+printf '\0\5\0\0\350\3\220\1aa\nbb\ncc\ndd' > "$out/TextLayout/clipped"
+printf '\0\1\1\0\144\0\12\0ab\342\202' > "$out/TextLayout/cut"
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done
