@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what testing needs, then runs every test: the file manager's stress tests and the stop of
-# the visibility-set computation under ThreadSanitizer (build/tsan), the fuzz targets' corpora and
-# reproducers and a brief fuzzing run (build/fuzz), then every test built with AddressSanitizer and
-# UBSan (build/asan).
+# Installs what testing needs, then runs every test: the file manager's stress tests, the stop of
+# the visibility-set computation and the audio streams' registration under ThreadSanitizer
+# (build/tsan), the fuzz targets' corpora and reproducers and a brief fuzzing run (build/fuzz), then
+# every test built with AddressSanitizer and UBSan (build/asan).
 # Each step below is independent; the full suite stays last, so that its summary ends the output.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,12 +12,13 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
-echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings and the HTTP socket worker"
+echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker and the audio streams' registration"
 cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
-cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests
+cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
+  SNDStreamRegistrationTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
-   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads")
+   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|SNDStreamRegistration")
 
 echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
 bash "$top/scripts/fuzz.sh"

@@ -112,7 +112,12 @@ bool Kernel::Init(Mode mode) {
         pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
     }
     Alloc(pINPDevice, true, kSourcePath, __LINE__, 0);
-    Alloc(pSNDDevice, true, kSourcePath, __LINE__, 0);
+    // Music recordings end up in the cache, under the music resources' file extension.
+    if (Alloc(pSNDDevice, true, kSourcePath, __LINE__, 0))
+        pSNDDevice->SetRecordingStore(
+            ResourceFactory::GetResourceTypeExtension(Resource::kTypeMusic, 0),
+            [](const String& name, const Buffer& content, void*) { return GetInstance()->CreateCacheFile(name, content); },
+            nullptr);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);

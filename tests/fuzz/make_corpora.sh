@@ -3,8 +3,8 @@
 # seed writer's records, scenes, models, sector sections, buffer records, packs and AI model files
 # (the engine's own save paths, the tests' model file writer and pack writer), packs from the pack
 # tool, zlib blocks from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML
-# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, VAG files, settings
-# files and HTTP responses from printf. Each seed carries the leading bytes its target reads first
+# texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, VAG files, live audio
+# stream blocks, settings files and HTTP responses from printf. Each seed carries the leading bytes its target reads first
 # (see the top of each target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail
@@ -324,6 +324,29 @@ seeds = {
     "end-flag": struct.pack("<H", 4096) + vag(every[:3] + [(0, 7, bytes(14))] + every[3:6]),
     "small-output": struct.pack("<H", 100) + vag(every[:4]),
     "cut-block": struct.pack("<H", 4096) + vag(every[:2])[:-5],
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+
+# Live audio stream bytes: the rate (u16), the step count and the milliseconds before each step,
+# then blocks of a header (tag 0x55, step index, predictor) and 256 data bytes: whole blocks, a
+# step index past the table, a header cut short, and data where a header is due.
+mkdir -p "$out/ADPCMStream"
+python3 - "$out/ADPCMStream" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def head(rate, delays):
+    return struct.pack("<HB", rate, len(delays)) + bytes(delays)
+def block(index, predictor, data):
+    return b"U" + bytes([index]) + struct.pack("<h", predictor) + data
+ramp = bytes((i * 37) & 0xFF for i in range(256))
+seeds = {
+    "blocks": head(10025, [0, 20, 20, 50, 7, 200]) + block(0, 0, ramp) + block(30, -2000, ramp) + block(88, 32767, ramp),
+    "index-past-table": head(1000, [0, 10, 40]) + block(200, -32768, bytes([0x7F] * 256)),
+    "cut-header": head(21050, [0, 1, 1, 3, 90]) + block(10, 5, ramp) + b"U\x05",
+    "no-header": head(7000, [0, 30, 30, 30]) + bytes([0x77, 0xF7] * 300),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

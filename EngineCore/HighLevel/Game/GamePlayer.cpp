@@ -6,6 +6,8 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -140,6 +142,19 @@ void GamePlayer::EmptySoundDiffusionList() {
     if (aSoundDiffusionList.IsEmpty()) return;
     aSoundDiffusionList.RemoveAll(true);
     iFlags |= kFlagSoundDiffusionListChanged;
+}
+
+bool GamePlayer::FlushSoundDiffusionCaptureStream(Buffer& out, u8& channels, u16& frequency) {
+    SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
+    if (!device || !device->IsRecordingForStream()) return false;
+    device->LockRecordingBuffer();
+    const Buffer* recorded = device->GetRecordingBuffer();
+    out.AddData(recorded->GetSize(), recorded->GetData());
+    channels = static_cast<u8>(device->GetAudioCaptureChannels());
+    frequency = static_cast<u16>(device->GetAudioCaptureFrequency());
+    device->ClearRecordingBuffer();
+    device->UnlockRecordingBuffer();
+    return true;
 }
 
 void GamePlayer::InvalidateObjectReferences(const Object* object) {

@@ -10,6 +10,7 @@
 #include "EngineCore/Kernel/HostCallback.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
@@ -131,6 +132,9 @@ public:
     bool AddUserToSoundDiffusionList(u32 userID);
     void RemoveUserFromSoundDiffusionList(u32 userID);
     void EmptySoundDiffusionList();
+    // Once per frame, the sender's read of a diffusion recording: its encoded bytes are appended to
+    // out with the capture's channel count and frequency; false when none is running.
+    bool FlushSoundDiffusionCaptureStream(Buffer& out, u8& channels, u16& frequency);
     // The host clears the changed flag once it has told its peers about the list.
     void ClearSoundDiffusionListChanged() { iFlags &= ~kFlagSoundDiffusionListChanged; }
 

@@ -25,15 +25,27 @@ SNDDevice::SNDDevice()
       fMusicsVolume(1.0f),
       fSoundsVolume(1.0f),
       iNextSerial(1),
+      bRecording(false),
       iCaptureFrequency(kDefaultCaptureFrequency),
+      fCaptureActivityLevel(0.0f),
+      iSpectrumLevelCount(kMaxSpectrumLevelCount),
+      pRecordingStream(nullptr),
+      pSpectrumTransform(nullptr),
+      pSpectrumSampleIter(nullptr),
+      fRecordingQuality(0.1f),
+      pRecordingStore(nullptr),
+      pRecordingStoreUserData(nullptr),
       pBackend(pAudioBackend_OpenAL),
-      pCurrentNativeBackend(nullptr) {
+      pCurrentNativeBackend(nullptr),
+      oConverterThread(this) {
     ResetChannelStates();
+    for (float& level : aSpectrumLevels) level = 0.0f;
     for (SNDNativeBackend*& slot : aNativeBackends) slot = nullptr;
 }
 
 SNDDevice::~SNDDevice() {
     if (bInitialized) Shutdown();
+    DestroyRecordingStream();
 }
 
 bool SNDDevice::Init() {
@@ -44,9 +56,17 @@ bool SNDDevice::Init() {
 
 bool SNDDevice::Shutdown() {
     if (!bInitialized) return true;
-    if (!bSuspended) TurnCaptureOff();
+    EnableAudioCaptureSpectrumAnalyzer(false);
+    if (!bSuspended) {
+        StopRecording();
+        TurnCaptureOff();
+    }
+    // The converter thread may still hand its mix over: the back end stops under the stream lock.
+    oStreamLock.Lock();
     if (pBackend) pBackend->Shutdown();
     bInitialized = false;
+    oStreamLock.Unlock();
+    DestroyRecordingStream();
     return true;
 }
 
@@ -76,6 +96,7 @@ bool SNDDevice::SetBackend(AudioBackend* backend) {
 }
 
 void SNDDevice::Reset() {
+    StopRecording();
     if (!IsActive()) return;
     if (pBackend->StopAllChannels()) ResetChannelStates();
     TurnCaptureOff();
@@ -301,20 +322,23 @@ float SNDDevice::GetMovieQueuedTime(SNDMovieAudio* movie) {
     return seconds;
 }
 
+// Also called from the converter thread: the device's state is read under the stream lock.
 bool SNDDevice::RegisterPCMStream(SNDAudioBuffer* buffer) {
-    if (!IsActive()) return false;
-    oStreamLock.Lock();
-    const bool result = pBackend->RegisterPCMStream(buffer);
-    oStreamLock.Unlock();
-    return result;
+    Thread::ScopedLock lock(oStreamLock);
+    return IsActive() && pBackend->RegisterPCMStream(buffer);
 }
 
 void SNDDevice::UnregisterPCMStream(SNDAudioBuffer* buffer) {
-    if (!IsActive()) return;
-    oStreamLock.Lock();
-    pBackend->UnregisterPCMStream(buffer);
-    oStreamLock.Unlock();
+    Thread::ScopedLock lock(oStreamLock);
+    if (IsActive()) pBackend->UnregisterPCMStream(buffer);
 }
+
+bool SNDDevice::RegisterStream(SNDStream* stream) {
+    oConverterThread.RegisterStream(stream);
+    return true;
+}
+
+void SNDDevice::UnregisterStream(SNDStream* stream) { oConverterThread.UnregisterStream(stream); }
 
 void SNDDevice::Update(const Vector3& position, const Vector3& forward, const Vector3& up) {
     if (!IsActive()) return;
@@ -323,7 +347,10 @@ void SNDDevice::Update(const Vector3& position, const Vector3& forward, const Ve
     // Captured blocks are taken every frame, so that the capture device never overflows.
     u32 size = 0;
     const void* data = nullptr;
-    if (pBackend->LockCaptureBuffer(size, data)) pBackend->UnlockCaptureBuffer();
+    if (pBackend->LockCaptureBuffer(size, data)) {
+        TakeCapturedChunk(data, size);
+        pBackend->UnlockCaptureBuffer();
+    }
     oStreamLock.Unlock();
 }
 

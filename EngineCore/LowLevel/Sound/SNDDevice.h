@@ -2,14 +2,21 @@
 // channel handles, and forwards all real work to an audio back end (OpenAL is the one built in).
 #pragma once
 
+#include <atomic>
+
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Sound/SNDConverterThread.h"
 #include "EngineCore/LowLevel/Sound/SNDSources.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+class FFTransform;
+struct FFTSampleIter;
 
 class SNDDevice {
 public:
@@ -41,6 +48,10 @@ public:
     static constexpr u32 kChannelCount = 256;
     static constexpr u32 kNativeBackendSlotCount = 8;
     static constexpr u32 kDefaultCaptureFrequency = 11025;
+    static constexpr u32 kMaxSpectrumLevelCount = 256;
+
+    // Where a music recording goes when it stops: the cache, under the recording's file name.
+    typedef bool (*RecordingStoreCallback)(const String& fileName, const Buffer& content, void* userData);
 
     // Driver 1 with the OpenAL back end; nothing is opened.
     SNDDevice();
@@ -130,6 +141,48 @@ public:
     float GetMovieQueuedTime(SNDMovieAudio* movie);
     bool RegisterPCMStream(SNDAudioBuffer* buffer);
     void UnregisterPCMStream(SNDAudioBuffer* buffer);
+    // Live streams run on the device's converter thread; usable in any state.
+    bool RegisterStream(SNDStream* stream);
+    void UnregisterStream(SNDStream* stream);
+    SNDConverterThread& GetConverterThread() { return oConverterThread; }
+
+    // Microphone capture: mono 16-bit PCM taken from the back end each frame (SNDDeviceCapture.cpp).
+    bool EnableAudioCapture(bool enable);
+    // Rounded down to 44100, 22050, 11025, 8000 or 5000 Hz; applies at the next capture start.
+    void SetAudioCaptureFrequency(u32 frequency);
+    u32 GetAudioCaptureFrequency() const { return iCaptureFrequency; }
+    u32 GetAudioCaptureChannels() const { return 1; }
+    float GetAudioCaptureActivityLevel() const { return fCaptureActivityLevel; }
+    bool EnableAudioCaptureSpectrumAnalyzer(bool enable);
+    bool IsAudioCaptureSpectrumAnalyzerEnabled() const { return pSpectrumTransform != nullptr; }
+    void SetAudioCaptureSpectrumLevelCount(u32 count);
+    u32 GetAudioCaptureSpectrumLevelCount() const { return iSpectrumLevelCount; }
+    // 0 from index 256 on.
+    float GetAudioCaptureSpectrumLevelAt(u32 index) const;
+    // The activity level and the spectrum levels of one captured chunk.
+    void ComputeActivityAndSpectrumLevels(const char* data, u32 bytes);
+
+    // Recording, as a music file in the cache or as a stream diffused to other users
+    // (SNDDeviceRecording.cpp).
+    void SetRecordingStore(const String& musicExtension, RecordingStoreCallback callback, void* userData);
+    void SetRecordingQuality(float quality);
+    float GetRecordingQuality() const { return fRecordingQuality; }
+    bool StartRecordingAsMusic(const String& name);
+    bool StartRecordingAsStream();
+    void StopRecording();
+    // The recording buffer scaled so that its loudest sample reaches full scale.
+    void NormalizeCapturedData();
+    // The recording buffer as a mono Ogg Vorbis file in the encoded recording.
+    bool VorbisEncodeCapturedData();
+    bool IsRecording() const { return bRecording; }
+    bool IsRecordingForStream() const { return bRecording && pRecordingStream; }
+    const String& GetRecordingName() const { return sRecordingName; }
+    const Buffer& GetEncodedRecording() const { return oEncodedRecording; }
+    // The recorded bytes: PCM of a music recording, or the ADPCM bytes of a diffused one.
+    void LockRecordingBuffer();
+    void UnlockRecordingBuffer();
+    Buffer* GetRecordingBuffer();
+    void ClearRecordingBuffer();
 
     // Once per game frame with the listener's world position and its forward and up vectors.
     void Update(const Vector3& position, const Vector3& forward, const Vector3& up);
@@ -147,11 +200,14 @@ private:
     s32 ChannelIndex(s32 handle) const;
     s32 MakeHandle(s32 index);
     void TurnCaptureOff();
+    void TakeCapturedChunk(const void* data, u32 size);
+    void DestroyRecordingStream();
 
     Caps oCaps;
     Driver eDriver;
-    bool bInitialized;
-    bool bSuspended;
+    // Read by the converter thread when it registers its mix.
+    std::atomic<bool> bInitialized;
+    std::atomic<bool> bSuspended;
     bool bSpatializationEnabled;
     bool bMuted;
     float fMasterVolume;
@@ -159,11 +215,28 @@ private:
     float fSoundsVolume;
     s32 aChannels[kChannelCount];
     u32 iNextSerial;
+    bool bRecording;
     u32 iCaptureFrequency;
+    float fCaptureActivityLevel;
+    u32 iSpectrumLevelCount;
+    float aSpectrumLevels[kMaxSpectrumLevelCount];
+    String sRecordingName;
+    SNDStream* pRecordingStream;
+    Buffer oRecordingBuffer;
+    Thread::Mutex oRecordingBufferLock;
+    Buffer oEncodedRecording;
+    FFTransform* pSpectrumTransform;
+    FFTSampleIter* pSpectrumSampleIter;
+    float fRecordingQuality;
+    String sMusicExtension;
+    RecordingStoreCallback pRecordingStore;
+    void* pRecordingStoreUserData;
     Thread::Mutex oStreamLock;
     AudioBackend* pBackend;
     SNDNativeBackend* pCurrentNativeBackend;
     SNDNativeBackend* aNativeBackends[kNativeBackendSlotCount];
+    // Last, so that it stops before the rest of the device goes.
+    SNDConverterThread oConverterThread;
 };
 
 }  // namespace EngineCore

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
+#include "tests/EngineCore/LowLevel/Sound/SNDStreamTestSupport.h"
+#include "tests/EngineCore/LowLevel/Sound/StreamAudioBackend.h"
 
 using namespace Velmora::EngineCore;
 
@@ -145,6 +151,32 @@ TEST_F(GamePlayerTest, SoundDiffusionList) {
     pUser->ClearSoundDiffusionListChanged();
     pUser->EmptySoundDiffusionList();
     EXPECT_FALSE(pUser->GetFlags() & GamePlayer::kFlagSoundDiffusionListChanged);
+}
+
+TEST_F(GamePlayerTest, DiffusionRecordingIsFlushedForTheNetworkEachFrame) {
+    Velmora::Test::StreamAudioBackend backend;
+    SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
+    ASSERT_TRUE(device->SetBackend(&backend));
+    ASSERT_TRUE(device->Init());
+    Buffer sent;
+    u8 channels = 0;
+    u16 frequency = 0;
+    EXPECT_FALSE(pUser->FlushSoundDiffusionCaptureStream(sent, channels, frequency));
+
+    ASSERT_TRUE(device->EnableAudioCapture(true));
+    ASSERT_TRUE(device->StartRecordingAsStream());
+    const std::string captured = Velmora::Test::PCMBytes(Velmora::Test::Tone(440, 11025, 8000, 2048));
+    for (int frame = 0; frame < 5000 && sent.GetSize() < 1000; ++frame) {
+        backend.QueueCapture(captured);
+        device->Update(Vector3(), Vector3(0, 0, -1), Vector3(0, 1, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(pUser->FlushSoundDiffusionCaptureStream(sent, channels, frequency));
+    }
+    ASSERT_GE(sent.GetSize(), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.GetData()), 4), Velmora::Test::ADPCMHeader(0, 0));
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(frequency, 11025);
+    device->Shutdown();
 }
 
 TEST_F(GamePlayerTest, EnvironmentVariables) {
