@@ -58,7 +58,8 @@ SNDConverterThread::~SNDConverterThread() {
 }
 
 void SNDConverterThread::RegisterStream(SNDStream* stream) {
-    if (!stream) return;
+    // A stream the thread serves already is not opened again under it.
+    if (!stream || IsStreamRegistered(stream)) return;
     const u32 mode = stream->GetMode();
     bool opened = false;
     if (mode & SNDStream::kModeDecode)
@@ -110,6 +111,8 @@ void SNDConverterThread::UnregisterStream(SNDStream* stream) {
     if (index == kInvalidIndex) return;
     stream->ReallyStop();
     if (stream->GetMode() & SNDStream::kModeMix) iMixedCount.fetch_sub(1);
+    // Out of the registry, the stream has nothing more to tell the device.
+    stream->pDevice = nullptr;
 }
 
 bool SNDConverterThread::IsStreamRegistered(SNDStream* stream) {

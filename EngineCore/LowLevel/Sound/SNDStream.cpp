@@ -50,8 +50,9 @@ void SNDStream::Pause() { iFlags.fetch_or(kFlagPaused); }
 void SNDStream::Stop() { iFlags.fetch_or(kFlagPaused | kFlagStopRequested); }
 
 void SNDStream::ReallyStop() {
-    fClock = 0.0f;
+    // Out of the converter's passes first, so that the clock is no longer shared.
     if (pDevice) pDevice->UnregisterStream(this);
+    fClock = 0.0f;
     // A stream played on its own leaves the back end with its converter registration.
     if (bPlayedAlone) {
         if (pDevice) pDevice->UnregisterPCMStream(&oOutput);
