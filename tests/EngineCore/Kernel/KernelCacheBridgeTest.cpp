@@ -7,10 +7,13 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/EngineCore/LowLevel/Sound/SNDStreamTestSupport.h"
+#include "tests/EngineCore/LowLevel/Sound/StreamAudioBackend.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::LogRecorder;
@@ -140,6 +143,23 @@ TEST_F(CacheBridge, CacheNames) {
     log.Clear();
     Kernel::BuildCompleteFileNameForCaching(String("photo.jpeg"));
     EXPECT_EQ(log.Get(), std::vector<std::string>{InvalidNameWarning("photo.jpeg")});
+}
+
+TEST_F(CacheBridge, MicrophoneRecordingBecomesACachedMusic) {
+    InstallCallbacks();
+    Velmora::Test::StreamAudioBackend backend;
+    SNDDevice* device = kernel->GetSNDDevice();
+    ASSERT_TRUE(device->SetBackend(&backend));
+    ASSERT_TRUE(device->Init());
+    ASSERT_TRUE(device->EnableAudioCapture(true));
+    ASSERT_TRUE(device->StartRecordingAsMusic("take1"));
+    backend.QueueCapture(Velmora::Test::PCMBytes(Velmora::Test::Tone(440, 11025, 8000, 11025)));
+    device->Update(Vector3(), Vector3(0, 0, -1), Vector3(0, 1, 0));
+    device->StopRecording();
+    device->Shutdown();
+    const std::string musics = std::string("Resources/") + ResourceFactory::GetResourceTypeFolder(Resource::kTypeMusic);
+    ASSERT_EQ(calls.lines.size(), 1u);
+    EXPECT_EQ(calls.lines[0].rfind("create " + musics + "take1.mus ", 0), 0u) << calls.lines[0];
 }
 
 TEST_F(CacheBridge, WithoutCallbacksOperationsGiveTheirDefaults) {
