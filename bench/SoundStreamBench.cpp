@@ -17,7 +17,9 @@ using namespace Velmora::EngineCore;
 namespace {
 
 constexpr u16 kRate = 44100;
-constexpr u16 kVoiceRate = 11025;
+// A voice rate with a whole, even number of samples per second, so that each second decoded is
+// mixed in one pass.
+constexpr u16 kVoiceRate = 16000;
 
 std::vector<u8> TonePCM(u32 rate, u32 count) {
     std::vector<u8> bytes(2 * count);
@@ -138,9 +140,11 @@ void BM_MixPCMStreams(benchmark::State& state) {
         converter.GetMixOutput()->oData.SetDataSize(0);
         converter.AdvanceMixClock(1.0f);
     };
-    // The first mix only catches up with the clock.
+    // The first mix only catches up with the clock; its second of audio is dropped, so that each
+    // mix below takes exactly the second decoded before it.
     prepare();
     converter.MixPCMStreams();
+    for (auto& stream : streams) TakeOutput(*stream, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
