@@ -183,7 +183,7 @@ bool SNDStream::ADPCMStreamBufferAndEncodeAudio() {
     // The largest power of two strictly below what is available.
     u64 block = 1;
     while (block * 2 < available) block <<= 1;
-    if (block > static_cast<u64>(iFrequency >> 3)) {
+    if (block > static_cast<u64>(iFrequency >> 3) && block >= 2) {
         const u32 n = static_cast<u32>(block / 2);
         u8* samples = oInput.GetData() + iReadPosition;
         ApplySpectralFloor(samples, n);
