@@ -4,8 +4,8 @@
 # (the engine's own save paths, the tests' model file writer and pack writer), packs from the pack
 # tool, zlib blocks from python, LZMA blocks from xz, images from ImageMagick and etc1tool, XML
 # texts, compiled Lua 5.0 chunks, Ogg Vorbis sounds from sox and oggenc, VAG files, live audio
-# stream blocks, settings files and HTTP responses from printf. Each seed carries the leading bytes its target reads first
-# (see the top of each target's source).
+# stream blocks, settings files and HTTP responses from printf. Each seed carries the leading bytes
+# its target reads first (see the top of each target's source).
 # Usage: make_corpora.sh BUILD_DIR OUT   (BUILD_DIR: the fuzz build tree, with FuzzSeedWriter and ypktool)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
