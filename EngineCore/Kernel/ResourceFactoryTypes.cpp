@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
@@ -68,7 +69,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Skeletons/", {"ske"}, 1, 1, 14, false, Create<GFXSkeleton>},
     {"Sounds/", {"snd"}, 1, 1, 20, false, Create<SNDSound>},
     {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},
-    {"Particles/", {"par"}, 1, 1, 6, true, nullptr},     // GFXParticleSystem
+    {"Particles/", {"par"}, 1, 1, 6, true, Create<GFXParticleSystem>},
     {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},     // HUDCursor
     {"Movies/", {"ogg"}, 1, 1, 16, false, nullptr},      // MOVMovie
     {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
