@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Game/GameCurrentScope.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -31,6 +32,8 @@ bool Game::RunOneFrame() {
     Kernel* kernel = Kernel::GetInstance();
     if (kernel->GetWillShutdown()) return true;
     UpdateFrameTimer();
+    // Unseen emitters update on the frames of their low-rate slot.
+    GFXParticleSystemInstance::iFrameIndex = iFrameCount;
 
     bool result = true;
     {

@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
@@ -156,6 +157,16 @@ void Game::ApplyOption(u32 index, u32 value) {
                 device->oInternal.aLightsPerPass[vertex ? kVertexLitTotal : kPixelLitTotal] =
                     count < maximum ? count : maximum;
             }
+            break;
+        case kOptionParticlesRotationEnabled:
+            GFXParticleSystemInstance::bRotationsEnabled = value != 0;
+            break;
+        case kOptionParticlesEnabled:
+            GFXParticleSystemInstance::bParticlesEnabled = value != 0;
+            break;
+        case kOptionMaxParticlesPerEmitter:
+            GFXParticleSystemInstance::iParticlesMaxCountLimit = static_cast<u16>(
+                value < GFXParticleSystemInstance::kMaxCountLimit ? value : GFXParticleSystemInstance::kMaxCountLimit);
             break;
         case kOptionMeshSkinningMaxJointsPerVertex:
             GFXVertexBuffer::SetSkinningMaxWeightsLimit(value < 2 ? 1 : (value > 3 ? 4 : u8(value)));
