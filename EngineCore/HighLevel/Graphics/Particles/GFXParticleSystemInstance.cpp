@@ -265,11 +265,12 @@ void GFXParticleSystemInstance::UpdateBoundingBox(float smoothing) {
     Box box(first, first);
     const u32 samples = iFrontCount < kMaxBoxSamples ? iFrontCount : kMaxBoxSamples;
     const float span = static_cast<float>(iFrontCount) - 2.0f;
+    const s32 last = static_cast<s32>(iFrontCount) - 1;
     for (u32 i = 0; i < samples; ++i) {
-        u32 index = 1;
-        if (std::fabs(span) >= 1e-6f) index = 1 + static_cast<u32>(span * Math::Rand());
+        s32 index = 1;
+        if (std::fabs(span) >= 1e-6f) index = 1 + static_cast<s32>(span * Math::Rand());
         // A single particle, or a draw of exactly 1, stays among the live ones.
-        if (index >= iFrontCount) index = iFrontCount - 1;
+        index = index < 0 ? 0 : (index > last ? last : index);
         box.Extend(place(pFrontList[index].vPosition));
     }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "tests/support/ParticleEmitterFixture.h"
 
 namespace Velmora {
@@ -130,6 +132,34 @@ TEST_F(ParticleMotionTest, KeysAtAThirdAndTwoThirdsOfTheLifeAreExact) {
     oEmitter.SetUniformScale(1.5f);
     oEmitter.RunOneFrame(0.25f, false, nullptr);
     EXPECT_NEAR(At(0).fSize, 3.0f * 3.0f + (1.0f - 3.0f) * 3.0f * (2.0f / 10.0f), 1e-3f);
+}
+
+TEST_F(ParticleMotionTest, SceneAmbientModulatesTheColourKeys) {
+    Burst(1);
+    pSystem->SetParticleColor0(GFXColor(0xFF8040C8u));
+    pSystem->SetParticleColor1(GFXColor(0xFF8040C8u));
+    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(scene, nullptr);
+    scene->oAmbientColor = GFXColor(0x80FF00FFu);
+    const struct {
+        bool bModulate;
+        const Scene* pScene;
+        u32 iColor;
+    } cases[] = {
+        {true, scene, 0x808000C8u},  // each channel x ambient / 255, alpha included
+        {true, nullptr, 0xFF8040C8u},
+        {false, scene, 0xFF8040C8u},
+    };
+    for (const auto& c : cases) {
+        pSystem->SetSystemModulateColorBySceneAmbient(c.bModulate);
+        GFXParticleSystemInstance emitter;
+        emitter.SetParticleSystem(pSystem);
+        emitter.RunOneFrame(0.1f, false, c.pScene);
+        emitter.RunOneFrame(0.1f, false, c.pScene);
+        ASSERT_EQ(emitter.GetParticleCount(), 1);
+        EXPECT_EQ(emitter.GetParticles()[0].oColor.iRGBA, c.iColor) << c.bModulate << " " << (c.pScene != nullptr);
+    }
+    scene->Release();
 }
 
 TEST_F(ParticleMotionTest, DeadParticlesAreReplacedByTheLastOne) {
