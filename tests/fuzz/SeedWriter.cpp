@@ -1,9 +1,9 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
 // object records, model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
-// and pack writer inputs; and the AI model files of the tests' file writer and the older buffer
-// record forms that the engine no longer writes. Usage: FuzzSeedWriter <folder>; each target's seeds go to
-// <folder>/<target>/.
+// and pack writer inputs; and the AI model files and particle system files of the tests' file
+// writers and the older buffer record forms that the engine no longer writes. Usage:
+// FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -36,6 +36,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
 #include "tools/ypktool/PackWriter.h"
 
@@ -526,6 +527,25 @@ void WriteIndexBufferRecords() {
           Velmora::Test::RecordBytes().U32(6).U8(2).U16(0).U16(1).U16(2).U16(2).U16(1).U16(3).Get());
 }
 
+// Seeds of the particle system target: the file writer's version 1, 2, 13 and 17 files, each
+// emitter shape once, with a burst, a spin, a negative delay and a texture name.
+void WriteParticleSystems() {
+    for (const u32 version : {1u, 2u, 13u, 17u}) {
+        for (u8 type = 0; type <= 5; ++type) {
+            GFXParticleSystem::Settings settings;
+            settings.iEmitterType = type;
+            settings.aEmitterParams[0] = 0.4f;
+            settings.aEmitterParams[1] = 3.0f;
+            settings.iMaxCount = 24;
+            settings.iRotationSpeed = type == 3 ? 200 : 0;
+            settings.fGenerationInitialDelay = type == 4 ? -0.5f : 0.0f;
+            settings.iFlags |= type == 5 ? GFXParticleSystem::kFlagGenerationUseDuration : 0;
+            Write("ParticleSystem", "v" + std::to_string(version) + "-shape" + std::to_string(type) + ".par",
+                  Velmora::Test::ParticleFile(version, settings, type == 1 ? "Spark" : "").Get());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -554,5 +574,6 @@ int main(int argc, char** argv) {
     WriteGames();
     WriteVertexBufferRecords();
     WriteIndexBufferRecords();
+    WriteParticleSystems();
     return gFailed ? 1 : 0;
 }
