@@ -1,9 +1,10 @@
-// ObjectSfxAttributes: force fields with their setters, their world placement, the frame steps and
-// the record section.
+// ObjectSfxAttributes: particle emitters, force fields with their setters, their world placement,
+// the frame steps and the record section.
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 
 #include <new>
 
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -58,6 +59,35 @@ ObjectSfxAttributes::~ObjectSfxAttributes() {
     RemoveAllParticleAttractorFields();
     RemoveAllParticleVortexFields();
     RemoveAllParticleTurbulenceFields();
+    DestroyAllParticleEmitters();
+}
+
+void ObjectSfxAttributes::BindToObject(GFXParticleSystemInstance* emitter) {
+    if (GetObject()) emitter->SetTransform(&GetObject()->GetTransform());
+}
+
+GFXParticleSystemInstance* ObjectSfxAttributes::CreateParticleEmitter(GFXParticleSystem* system) {
+    GFXParticleSystemInstance* emitter = nullptr;
+    if (!Alloc(emitter, true, kSourcePath, __LINE__, Memory::kCategoryParticles)) return nullptr;
+    emitter->SetParticleSystem(system);
+    BindToObject(emitter);
+    if (aParticleEmitters.Add(emitter) == kInvalidIndex) {
+        Free(emitter);
+        return nullptr;
+    }
+    return emitter;
+}
+
+void ObjectSfxAttributes::DestroyParticleEmitterAt(u32 index) {
+    if (index >= aParticleEmitters.GetCount()) return;
+    GFXParticleSystemInstance* emitter = aParticleEmitters[index];
+    aParticleEmitters.RemoveAt(index);
+    Free(emitter);
+}
+
+void ObjectSfxAttributes::DestroyAllParticleEmitters() {
+    for (u32 i = aParticleEmitters.GetCount(); i-- > 0;) DestroyParticleEmitterAt(i);
+    aParticleEmitters.FreeExtra();
 }
 
 s32 ObjectSfxAttributes::AddParticleAttractorField(u8 shapeType) {
@@ -167,11 +197,30 @@ void ObjectSfxAttributes::SkipInstanceRecords(File& file) {
     }
 }
 
+void ObjectSfxAttributes::LoadParticleEmitters(File& file) {
+    u8 count = 0;
+    file >> count;
+    for (u32 i = 0; i < count; ++i) {
+        GFXParticleSystemInstance* emitter = nullptr;
+        if (!Alloc(emitter, true, kSourcePath, __LINE__, Memory::kCategoryParticles)) {
+            // Its record is passed over as one whose system cannot be found.
+            file.BeginReadSection();
+            file.EndReadSection();
+            continue;
+        }
+        if (!emitter->Load(file) || aParticleEmitters.Add(emitter) == kInvalidIndex) {
+            Free(emitter);
+            continue;
+        }
+        BindToObject(emitter);
+    }
+}
+
 bool ObjectSfxAttributes::Load(File& file, u8 version) {
     if (!file.BeginReadSection()) return false;
-    // Emitter and trail instances are not part of the engine yet: each of their records is passed
-    // over as a record whose instance cannot be loaded is.
-    SkipInstanceRecords(file);
+    LoadParticleEmitters(file);
+    // Trail instances are not part of the engine yet: their records are passed over as records
+    // whose trail cannot be loaded are.
     if (version >= 25) SkipInstanceRecords(file);
     file.EndReadSection();
     return true;
@@ -179,10 +228,35 @@ bool ObjectSfxAttributes::Load(File& file, u8 version) {
 
 bool ObjectSfxAttributes::Save(File& file) {
     if (!file.BeginWriteSection()) return false;
-    file << GetRecordCount(aParticleEmitters.GetCount(), "particle emitters");
+    const u8 emitters = GetRecordCount(aParticleEmitters.GetCount(), "particle emitters");
+    file << emitters;
+    for (u32 i = 0; i < emitters; ++i) aParticleEmitters[i]->Save(file);
     file << GetRecordCount(aPolygonTrails.GetCount(), "polygon trails");
     file.EndWriteSection();
     return true;
+}
+
+bool ObjectSfxAttributes::Copy(const Object* source) {
+    DestroyAllParticleEmitters();
+    const ObjectSfxAttributes* other =
+        source ? static_cast<const ObjectSfxAttributes*>(source->GetAttributes(Object::kTypeSfx)) : nullptr;
+    if (!other || other == this) return true;
+    for (const GFXParticleSystemInstance* from : other->aParticleEmitters) {
+        GFXParticleSystemInstance* emitter = CreateParticleEmitter(from->GetParticleSystem());
+        if (!emitter) continue;
+        emitter->SetPosition(from->GetPosition());
+        emitter->SetOrientation(from->GetOrientation());
+    }
+    return true;
+}
+
+bool ObjectSfxAttributes::SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
+                                                    bool) {
+    bool added = false;
+    for (const GFXParticleSystemInstance* emitter : aParticleEmitters) {
+        if (emitter->SearchReferencedResources(type, list, modifiedOnly)) added = true;
+    }
+    return added;
 }
 
 void ObjectSfxAttributes::PlaceFieldsInWorld() {
@@ -208,12 +282,43 @@ void ObjectSfxAttributes::PlaceFieldsInWorld() {
     }
 }
 
-void ObjectSfxAttributes::OnObjectRunOneFrame(float) {
+void ObjectSfxAttributes::OnObjectRunOneFrame(float timeStep) {
     iFrameFlag = 0;
     PlaceFieldsInWorld();
+    if (aParticleEmitters.GetCount() == 0) return;
+    Object* object = GetObject();
+    const float step = GetParticlesTimeStep(timeStep);
+    for (GFXParticleSystemInstance* emitter : aParticleEmitters) {
+        if (!emitter->RunOneFrame(step, false, object->GetScene())) continue;
+        iFrameFlag = 1;
+        if (emitter->HasState(GFXParticleSystemInstance::kStateFrontRefreshed))
+            object->InvalidateBoundingVolumesInternal(true, false);
+    }
 }
 
-bool ObjectSfxAttributes::ComputeBoundingBox(Box&) { return false; }
+void ObjectSfxAttributes::OnObjectReinit() {
+    const Scene* scene = GetObject() ? GetObject()->GetScene() : nullptr;
+    for (GFXParticleSystemInstance* emitter : aParticleEmitters) emitter->Reinit(scene);
+    iFrameFlag = 0;
+}
+
+bool ObjectSfxAttributes::ComputeBoundingBox(Box& box) {
+    bool first = true;
+    for (const GFXParticleSystemInstance* emitter : aParticleEmitters) {
+        Vector3 place = emitter->GetPosition();
+        if (GetObject()) GetObject()->GetTransform().LocalToGlobal(place, true, true, true, true);
+        if (first)
+            box = Box(place, place);
+        else
+            box.Extend(place);
+        first = false;
+        if (emitter->GetParticleCount() != 0) {
+            box.Extend(emitter->GetBoundingBox().min);
+            box.Extend(emitter->GetBoundingBox().max);
+        }
+    }
+    return !first;
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

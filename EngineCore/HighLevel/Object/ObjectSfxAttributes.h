@@ -14,6 +14,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXParticleSystem;
 class GFXParticleSystemInstance;
 class GFXPolygonTrailInstance;
 
@@ -23,13 +24,24 @@ public:
     static constexpr u32 kMaxRecordedInstances = 255;
 
     ObjectSfxAttributes() : iFrameFlag(0) {}
-    // Removes and releases every field.
+    // Removes and releases every field, then destroys the emitters.
     ~ObjectSfxAttributes() override;
 
     // Set by a frame step in which an emitter or a trail was alive; effects are drawn only then.
     u8 GetFrameFlag() const { return iFrameFlag; }
     u32 GetParticleEmitterCount() const { return aParticleEmitters.GetCount(); }
     u32 GetPolygonTrailCount() const { return aPolygonTrails.GetCount(); }
+    GFXParticleSystemInstance* GetParticleEmitterAt(u32 index) const {
+        return index < aParticleEmitters.GetCount() ? aParticleEmitters[index] : nullptr;
+    }
+
+    // A new emitter of the system (memory category "Particles"), bound to the object's transform
+    // and appended; null when it cannot be allocated. Present fields do not act on it.
+    GFXParticleSystemInstance* CreateParticleEmitter(GFXParticleSystem* system);
+    // The others keep their order; an index at or beyond the count does nothing.
+    void DestroyParticleEmitterAt(u32 index);
+    // Last to first.
+    void DestroyAllParticleEmitters();
 
     // A new field with its defaults, appended; its index, or -1 when it cannot be allocated.
     s32 AddParticleAttractorField(u8 shapeType);
@@ -89,13 +101,22 @@ public:
     static u8 GetRecordCount(u32 count, const char* what);
 
     // The sfx section of the object record; false when the section cannot be opened or begun.
+    // Loading appends an emitter for each record whose particle system is found.
     bool Load(File& file, u8 version) override;
     bool Save(File& file) override;
+    // Replaces the emitters with emitters of the source's systems at the same places.
+    bool Copy(const Object* source) override;
+    // The emitters' particle systems and what those refer to.
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
+                                   bool excludeModels) override;
 
-    // Clears the frame flag and places the fields in world space.
+    // Clears the frame flag, places the fields in world space and runs the emitters; the flag is
+    // set again while an emitter has live particles.
     void OnObjectRunOneFrame(float timeStep) override;
-    void OnObjectReinit() override { iFrameFlag = 0; }
-    // Only emitters and trails give a box.
+    // Restarts every emitter.
+    void OnObjectReinit() override;
+    // Only emitters and trails give a box: each emitter's place, and its particles' box while it
+    // has some.
     bool ComputeBoundingBox(Box& box) override;
 
 private:
@@ -103,6 +124,9 @@ private:
     void PlaceFieldsInWorld();
     // Reads an instance count and passes over that many instance records, each a section.
     static void SkipInstanceRecords(File& file);
+    // Reads an emitter count and that many emitter records.
+    void LoadParticleEmitters(File& file);
+    void BindToObject(GFXParticleSystemInstance* emitter);
 
     u8 iFrameFlag;
     // Owned; the renderer reads them.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -255,6 +257,57 @@ TEST_F(ObjectSfxAttributesTest, RecordSectionsByVersion) {
         ASSERT_TRUE(LoadBytes(reloaded, saved, 52));
         EXPECT_EQ(SaveBytes(reloaded), saved) << c.name;
     }
+}
+
+TEST_F(ObjectSfxAttributesTest, EmittersComeFromTheRecordAndRunWithTheObject) {
+    GFXParticleSystem* fire = static_cast<GFXParticleSystem*>(NewResource(Resource::kTypeParticleSystem, "Fire"));
+    ASSERT_NE(fire, nullptr);
+    fire->SetSystemUseSynchronousUpdate(true);
+    fire->SetParticleInitialSpeed(0.0f);
+    Box box;
+    EXPECT_FALSE(pSfx->ComputeBoundingBox(box));  // no emitter yet
+
+    pObject->GetTransform().SetTranslation(Vector3(10.0f, 0.0f, 0.0f), kGlobalSpace);
+    bool endsAtSection = false;
+    const RecordBytes body =
+        RecordBytes().U8(2).Bytes(EmitterRecord("Missing").Get()).Bytes(EmitterRecord("Fire").Get()).U8(0);
+    ASSERT_TRUE(LoadSection(*pSfx, body, 52, endsAtSection));
+    EXPECT_TRUE(endsAtSection);
+    ASSERT_EQ(pSfx->GetParticleEmitterCount(), 1u);  // the record without its system is skipped
+    GFXParticleSystemInstance* emitter = pSfx->GetParticleEmitterAt(0);
+    EXPECT_EQ(emitter->GetParticleSystem(), fire);
+    EXPECT_EQ(SaveBytes(*pSfx), SectionBytes(RecordBytes().U8(1).Bytes(EmitterRecord("Fire").Get()).U8(0)));
+
+    ResourceRefList list;
+    EXPECT_TRUE(pSfx->SearchReferencedResources(Resource::kTypeAll, list, false, false));
+    ASSERT_EQ(list.GetCount(), 1u);
+
+    pSfx->OnObjectRunOneFrame(0.1f);  // the restart
+    EXPECT_EQ(pSfx->GetFrameFlag(), 0);
+    pSfx->OnObjectRunOneFrame(0.1f);
+    EXPECT_EQ(pSfx->GetFrameFlag(), 1);
+    ASSERT_GT(emitter->GetParticleCount(), 0);
+    // Particles are born in world space through the object's transform.
+    EXPECT_TRUE(VectorsNear(emitter->GetParticles()[0].vPosition, Vector3(11.0f, 2.0f, 3.0f), 0.1f));
+    ASSERT_TRUE(pSfx->ComputeBoundingBox(box));
+    EXPECT_LE(box.min.x, 11.0f);
+    EXPECT_GE(box.max.x, 11.0f);
+
+    pSfx->OnObjectReinit();
+    EXPECT_EQ(pSfx->GetFrameFlag(), 0);
+    EXPECT_EQ(emitter->GetParticleCount(), 0);
+
+    Object* copy = NewObject();
+    ObjectSfxAttributes* copied = BlockOf(copy);
+    ASSERT_NE(copied->CreateParticleEmitter(fire), nullptr);
+    ASSERT_NE(copied->CreateParticleEmitter(fire), nullptr);
+    EXPECT_TRUE(copied->Copy(pObject));
+    ASSERT_EQ(copied->GetParticleEmitterCount(), 1u);
+    EXPECT_EQ(copied->GetParticleEmitterAt(0)->GetPosition(), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(copied->GetParticleEmitterAt(0)->GetParticleSystem(), fire);
+    copied->DestroyParticleEmitterAt(3);  // nothing there
+    copied->DestroyParticleEmitterAt(0);
+    EXPECT_EQ(copied->GetParticleEmitterCount(), 0u);
 }
 
 TEST_F(ObjectSfxAttributesTest, TruncatedSectionsLoadCleanly) {
