@@ -1,12 +1,20 @@
 // Builds and reads the client's messages: the text of HTTP requests (GET, form or SOAP POST,
-// multipart file POST), the split of a received response into header and body, and the reading of
-// single fields of a response header.
+// multipart file POST), the split of a received response into header and body, the reading of
+// single fields of a response header, and the XML documents of the network environment and of the
+// users' environments.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
+namespace EngineCore {
+class AIVariable;
+class Game;
+class GamePlayer;
+class XMLNode;
+}  // namespace EngineCore
+
 namespace ClientCore {
 
 using EngineCore::Buffer;
@@ -51,6 +59,44 @@ public:
     static bool BuildHTTPMessage_Get(const String& url, const String& host, const String& header, Buffer* message);
     static bool BuildHTTPMessage_Post(const String& url, const String& host, const String& header,
                                       const Buffer& body, Buffer* message);
+
+    // Network-environment documents (MessageBuilder_NetworkEnvironment.cpp).
+    // The HTTP layer's data callback type (same contract as HTTPRequest::DataCallback).
+    typedef unsigned (*XMLCallback)(const char* data, unsigned size, unsigned total, bool complete,
+                                    const char* header, void* userData1, void* userData2);
+    // Fills the network manager's server records from a whole document, applies its local user
+    // id to the running game and leaves the parsed document in the game manager's holder. As a
+    // data callback: keeps the data until the transfer is complete; 0 once processed, the size
+    // for a document that does not parse, 0xFFFFFFFE without a network or game manager.
+    static unsigned ProcessXML(const char* data, unsigned size, unsigned total, bool complete, const char* header,
+                               void* userData1, void* networkManager);
+    // True when the document was not processed (ProcessXML answered anything but 0).
+    static bool RunXML(const String& text, void* networkManager);
+    static XMLCallback GetXMLCallback() { return &ProcessXML; }
+
+    // Users' environment documents (MessageBuilder_PlayerEnvironment.cpp). Names and string
+    // values are written with &, <, >, " and ' escaped, so that every written document parses.
+    // Loads a "VE" element into the environment of the game's user it names; false when the
+    // element names no user of the game.
+    static bool GamePlayerEnvironmentLoad(const EngineCore::XMLNode* element, EngineCore::Game* game);
+    // Reads a value element ("V" or "Var") into value (left as it is for an unknown type); the
+    // element's name attribute, "" when it has none or is no value element.
+    static String XMLToAiVariableValue(EngineCore::AIVariable* value, const EngineCore::XMLNode* element);
+    // Append the "VE" document of the whole environment, or of the variables whose names equal
+    // variables (or match it when it holds a '*'); false for a null user or buffer.
+    static bool BuildGamePlayerEnvironmentSave_XML(const EngineCore::GamePlayer* user, const String& environmentName,
+                                                   Buffer* out);
+    static bool BuildGamePlayerEnvironmentVariableSave_XML(const EngineCore::GamePlayer* user,
+                                                           const String& environmentName, const String& variables,
+                                                           Buffer* out);
+    // Appends one value element (an empty name is left out).
+    static void AiVariableValueToXML(const EngineCore::AIVariable* value, const String& name, Buffer* out);
+
+    // The value of the first of the attributes named that is not empty; "" when none is.
+    static String FirstAttribute(const EngineCore::XMLNode* node, const char* first, const char* second,
+                                 const char* third = nullptr);
+    // A user id in decimal; false for an id beyond 32 bits.
+    static bool ReadUserID(const String& text, u32* id);
 };
 
 }  // namespace ClientCore

@@ -4,6 +4,7 @@
 
 #include "ClientCore/Engine/GameManager.h"
 #include "ClientCore/Engine/SystemInfo.h"
+#include "ClientCore/Messaging/MessageBuilder.h"
 #include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
@@ -171,9 +172,10 @@ void NetworkManager::SearchLANServer(u16, void* userData) {
     }
 }
 
-// The login form goes out through the HTTP connection manager, whose answer fills the records;
-// what comes before it is prepared here.
-void NetworkManager::ConnectionNetworkAuthenticate(const String& url, const String&, const String&, void* userData) {
+// The login form goes out through the HTTP connection manager; the answer is a network-environment
+// document that fills the records and ends the pending status.
+void NetworkManager::ConnectionNetworkAuthenticate(const String& url, const String& login, const String& password,
+                                                   void* userData) {
     NetworkManager* self = static_cast<NetworkManager*>(userData);
     if (!self || !self->pNetworkInfos) return;
     NetworkInfos& c = *self->pNetworkInfos;
@@ -190,6 +192,15 @@ void NetworkManager::ConnectionNetworkAuthenticate(const String& url, const Stri
         if (server) server->sHost = address;
     }
     c.iNetworkStatus = NetworkInfos::kNetworkPending;
+    if (!self->pHTTPConnectionManager) return;
+
+    // Form values travel encoded, so that any login or password reads back as typed.
+    String encodedLogin(login), encodedPassword(password);
+    self->pHTTPConnectionManager->AddPostValue("LOGIN", encodedLogin.URLEncode(), 0);
+    self->pHTTPConnectionManager->AddPostValue("PWD", encodedPassword.URLEncode(), 0);
+    self->pHTTPConnectionManager->SendPostMessage(self->BuildValidUrl(address, ""),
+                                                  server ? server->sSessionText : String(),
+                                                  MessageBuilder::GetXMLCallback(), nullptr, self);
 }
 
 void NetworkManager::ConnectionNetworkDisconnect(void* userData) {
