@@ -6,13 +6,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace Velmora {
 namespace Test {
 
 ScriptedServer::ScriptedServer(const std::string& script, const TemporaryFolder& folder)
     : sPrefix(folder / "record"), iPid(-1), iPort(0) {
-    const std::string scriptPath = folder.WriteFile("server.json", script);
+    Start("http_server.py", {folder.WriteFile("server.json", script)});
+}
+
+ScriptedServer::ScriptedServer(const char* serverFile, const std::vector<std::string>& arguments,
+                               const TemporaryFolder& folder)
+    : sPrefix(folder / "record"), iPid(-1), iPort(0) {
+    Start(serverFile, arguments);
+}
+
+void ScriptedServer::Start(const char* serverFile, std::vector<std::string> arguments) {
+    const std::string server = std::string(VELMORA_TEST_DATA_DIR) + "/network/" + serverFile;
+    arguments.insert(arguments.begin(), server);
+    arguments.insert(arguments.begin(), "python3");
+    arguments.push_back(sPrefix);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return;
     iPid = fork();
@@ -20,10 +37,9 @@ ScriptedServer::ScriptedServer(const std::string& script, const TemporaryFolder&
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        const std::string server = std::string(VELMORA_TEST_DATA_DIR) + "/network/http_server.py";
         // Debian's python3 (packages-test.txt): a version manager's wrapper first in PATH may cost a
         // second per start.
-        execl("/usr/bin/python3", "python3", server.c_str(), scriptPath.c_str(), sPrefix.c_str(), static_cast<char*>(nullptr));
+        execv("/usr/bin/python3", argv.data());
         _exit(127);
     }
     close(out[1]);

@@ -1,8 +1,9 @@
-// Starts the scripted peer tests/data/network/http_server.py on a port of the system's choosing and
-// stops it by its process id.
+// Starts the scripted peer tests/data/network/http_server.py (or another server of that folder that
+// prints its port first) on a port of the system's choosing and stops it by its process id.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/TemporaryFolder.h"
 
@@ -13,6 +14,8 @@ class ScriptedServer {
 public:
     // script is the server's JSON script; its records go into the folder given.
     ScriptedServer(const std::string& script, const TemporaryFolder& folder);
+    // Another server of tests/data/network, given the arguments and then the record prefix.
+    ScriptedServer(const char* serverFile, const std::vector<std::string>& arguments, const TemporaryFolder& folder);
     ~ScriptedServer() { Stop(); }
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -27,6 +30,8 @@ public:
     void Stop();
 
 private:
+    void Start(const char* serverFile, std::vector<std::string> arguments);
+
     std::string sPrefix;
     int iPid;
     int iPort;

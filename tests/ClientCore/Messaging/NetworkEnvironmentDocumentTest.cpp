@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::ClientCore;
 using Velmora::EngineCore::Crc32;
@@ -20,6 +25,8 @@ using Velmora::EngineCore::GameUserTest;
 using Velmora::EngineCore::Kernel;
 using Velmora::EngineCore::u32;
 using Velmora::Test::LogRecorder;
+using Velmora::Test::ScriptedServer;
+using Velmora::Test::TemporaryFolder;
 
 namespace {
 
@@ -241,6 +248,48 @@ TEST_F(NetworkEnvironmentDocumentTest, ALargeDocumentIsRead) {
     EXPECT_EQ(Process(document), 0u);
     EXPECT_EQ(State(), Keyed("status=2 es=0 ds=0 as=@ h:http://auth//secret env= opt57=1 user=11", {"http://auth/"}));
     for (const std::string& line : log.Get()) EXPECT_LT(line.size(), 200u);
+}
+
+// A login posts its form to a real server, whose answer renames the game's user or refuses it.
+TEST_F(NetworkEnvironmentDocumentTest, ALoginIsAnsweredWithTheDocument) {
+    TemporaryFolder folder;
+    const char* login = "ann+bob@site";
+    const char* password = "p&w d=%1";
+    ScriptedServer server("login_server.py", {login, password}, folder);
+    ASSERT_NE(server.GetPort(), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/login";
+    const struct {
+        const char* sPassword;
+        int iStatus;
+        u32 iUser;
+        u32 iOption;
+    } cases[] = {{"wrong", NetworkInfos::kNetworkNone, 0, 7}, {password, NetworkInfos::kNetworkAuthenticated, 42, 1}};
+    int request = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sPassword);
+        pGame->SetOption(57, 7, false);
+        Kernel::GetInstance()->NetworkAuthenticate(url.c_str(), login, c.sPassword);
+        ASSERT_EQ(pInfos->iNetworkStatus, NetworkInfos::kNetworkPending);
+        const auto start = std::chrono::steady_clock::now();
+        while (pInfos->iNetworkStatus == NetworkInfos::kNetworkPending &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            pNetwork->RunOneFrame();
+            usleep(1000);
+        }
+        EXPECT_EQ(pInfos->iNetworkStatus, c.iStatus);
+        EXPECT_EQ(pGame->GetDefaultPlayerID(), c.iUser);
+        ASSERT_NE(pGame->GetPlayer(c.iUser), nullptr);
+        EXPECT_EQ(pGame->GetOption(57), c.iOption);
+        const std::string record = TemporaryFolder::ReadFile(folder / ("record." + std::to_string(request++)));
+        EXPECT_NE(record.find("\"path\": \"/login\""), std::string::npos) << record;
+        EXPECT_NE(record.find("\"LOGIN\": [\"ann+bob@site\"]"), std::string::npos) << record;
+    }
+    // The accepted answer named the servers.
+    EXPECT_EQ(pInfos->iEnvironmentServerKey, Key("http://127.0.0.1/env"));
+    ASSERT_NE(pInfos->GetEnvironnmentServer(), nullptr);
+    EXPECT_STREQ(pInfos->GetEnvironnmentServer()->sSessionText.GetText(), "sid=7;");
+    EXPECT_EQ(pInfos->oQMBINServers.GetCount(), 1u);
+    EXPECT_STREQ(Kernel::GetInstance()->GetNetworkInfos()->sCurrentUserEnvironmentURL.GetText(), "http://127.0.0.1/env");
 }
 
 }  // namespace
