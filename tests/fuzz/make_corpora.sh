@@ -416,6 +416,15 @@ printf '\2\2\377\377\20\47\310\0-12.5%%\n+3/4' > "$out/TextLayout/digits"
 printf '\0\5\0\0\350\3\220\1aa\nbb\ncc\ndd' > "$out/TextLayout/clipped"
 printf '\0\1\1\0\144\0\12\0ab\342\202' > "$out/TextLayout/cut"
 
+# Network-environment documents from printf: every server element with a user and an environment,
+# an environment alone with the long names, a URL-encoded login answer, a refused login.
+mkdir -p "$out/EnvironmentDocument"
+printf '<Env><N><ES u="http://e/" s="sid=1;" m="POST"/><S n="a" u="h:1" s="r"/><SS n="a" u="h:2"/><AS u="http://a/"/><DS u="LOCAL"/></N><U><L idu="5"/></U><VE i="5" n="save"><V t="1" n="score" >12.500000</V><V t="4" n="list" ><V t="1" >1.000000</V><V t="2" >a&lt;b</V><V t="0" ></V></V><V t="3" n="b" >true</V></VE></Env>' > "$out/EnvironmentDocument/full"
+printf '<VE userId="0" name="x"><Var type="STRING" name="s">a\\b</Var><V t="BOOLEAN">1</V><V t="NUMBER" n="n">-1e3</V></VE>' > "$out/EnvironmentDocument/environment"
+printf '%%3CR%%3E%%3CNetwork%%3E%%3CKVEServer+name%%3D%%22b%%22+url%%3D%%22h%%22%%2F%%3E%%3C%%2FNetwork%%3E%%3CUsers%%3E%%3CLocal+userId%%3D%%227%%22%%2F%%3E%%3C%%2FUsers%%3E%%3C%%2FR%%3E' > "$out/EnvironmentDocument/encoded"
+printf '<R><U><L idu="INVALID"/><L idu=""/></U></R>' > "$out/EnvironmentDocument/refused"
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done
+
