@@ -62,8 +62,8 @@ public:
 
     // Network-environment documents (MessageBuilder_NetworkEnvironment.cpp).
     // The HTTP layer's data callback type (same contract as HTTPRequest::DataCallback).
-    typedef unsigned (*XMLCallback)(const char* data, unsigned size, unsigned total, bool complete,
-                                    const char* header, void* userData1, void* userData2);
+    typedef unsigned (*XMLCallback)(const char* data, unsigned size, unsigned total, bool complete, const char* header,
+                                    void* userData1, void* userData2);
     // Fills the network manager's server records from a whole document, applies its local user
     // id to the running game and leaves the parsed document in the game manager's holder. As a
     // data callback: keeps the data until the transfer is complete; 0 once processed, the size

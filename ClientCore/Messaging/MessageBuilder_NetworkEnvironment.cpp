@@ -195,8 +195,7 @@ private:
 
 }  // namespace
 
-String MessageBuilder::FirstAttribute(const XMLNode* node, const char* first, const char* second,
-                                      const char* third) {
+String MessageBuilder::FirstAttribute(const XMLNode* node, const char* first, const char* second, const char* third) {
     for (const char* name : {first, second, third}) {
         const char* value = name ? node->Attribute(name) : nullptr;
         if (value && *value) return String(value);

@@ -28,12 +28,23 @@ void AppendEscaped(Buffer* out, const char* text, u32 length) {
     for (u32 i = 0; i < length; ++i) {
         const char* reference = nullptr;
         switch (text[i]) {
-            case '&': reference = "&amp;"; break;
-            case '<': reference = "&lt;"; break;
-            case '>': reference = "&gt;"; break;
-            case '"': reference = "&quot;"; break;
-            case '\'': reference = "&apos;"; break;
-            default: continue;
+            case '&':
+                reference = "&amp;";
+                break;
+            case '<':
+                reference = "&lt;";
+                break;
+            case '>':
+                reference = "&gt;";
+                break;
+            case '"':
+                reference = "&quot;";
+                break;
+            case '\'':
+                reference = "&apos;";
+                break;
+            default:
+                continue;
         }
         out->AddData(i - start, text + start);
         Append(out, reference);
@@ -53,8 +64,7 @@ u32 ReadType(const String& text) {
     return AIVariable::kTypeXML + 1;
 }
 
-bool AppendEnvironment(const GamePlayer* user, const String& environmentName, const String* selection,
-                       Buffer* out) {
+bool AppendEnvironment(const GamePlayer* user, const String& environmentName, const String* selection, Buffer* out) {
     if (!user || !out) return false;
     const GamePlayer::Environment::VariableTable& variables = user->GetEnvironment().hVariables;
     out->ReserveGeometric(out->GetSize() + 100 * variables.GetCount());
@@ -130,8 +140,7 @@ bool MessageBuilder::BuildGamePlayerEnvironmentSave_XML(const GamePlayer* user, 
     return AppendEnvironment(user, environmentName, nullptr, out);
 }
 
-bool MessageBuilder::BuildGamePlayerEnvironmentVariableSave_XML(const GamePlayer* user,
-                                                                const String& environmentName,
+bool MessageBuilder::BuildGamePlayerEnvironmentVariableSave_XML(const GamePlayer* user, const String& environmentName,
                                                                 const String& variables, Buffer* out) {
     return AppendEnvironment(user, environmentName, &variables, out);
 }

@@ -51,15 +51,19 @@ AIVariable Table(std::initializer_list<AIVariable> items) {
 // A value as "type:content", tables as "4[...]".
 std::string Describe(const AIVariable& v) {
     switch (v.GetType()) {
-        case AIVariable::kTypeNumber: return "1:" + std::to_string(v.GetNumberValue());
-        case AIVariable::kTypeString: return std::string("2:") + v.GetStringValue();
-        case AIVariable::kTypeBoolean: return v.GetBooleanValue() ? "3:true" : "3:false";
+        case AIVariable::kTypeNumber:
+            return "1:" + std::to_string(v.GetNumberValue());
+        case AIVariable::kTypeString:
+            return std::string("2:") + v.GetStringValue();
+        case AIVariable::kTypeBoolean:
+            return v.GetBooleanValue() ? "3:true" : "3:false";
         case AIVariable::kTypeTable: {
             std::string out = "4[";
             for (const AIVariable& item : *v.GetTableValue()) out += Describe(item) + ",";
             return out + "]";
         }
-        default: return std::to_string(v.GetType()) + ":";
+        default:
+            return std::to_string(v.GetType()) + ":";
     }
 }
 
@@ -103,7 +107,8 @@ TEST(PlayerEnvironmentValues, ValueElementsAreWrittenExactly) {
         const char* sBytes;
     } cases[] = {
         {Number(12.5f), "score", R"(<V t="1" n="score" >12.500000</V>)"},
-        {Table({Number(1), Number(2)}), "list", R"(<V t="4" n="list" ><V t="1" >1.000000</V><V t="1" >2.000000</V></V>)"},
+        {Table({Number(1), Number(2)}), "list",
+         R"(<V t="4" n="list" ><V t="1" >1.000000</V><V t="1" >2.000000</V></V>)"},
         {Boolean(true), "", R"(<V t="3" >true</V>)"},
         {Boolean(false), "b", R"(<V t="3" n="b" >false</V>)"},
         {StringValue("hi there"), "s", R"(<V t="2" n="s" >hi there</V>)"},
@@ -111,7 +116,8 @@ TEST(PlayerEnvironmentValues, ValueElementsAreWrittenExactly) {
         {AIVariable(), "nil", R"(<V t="0" n="nil" ></V>)"},
         {Table({}), "", R"(<V t="4" ></V>)"},
         // Markup in names and strings is escaped, so the element parses.
-        {StringValue("a<b & \"c\" 'd' >"), "x<y", R"(<V t="2" n="x&lt;y" >a&lt;b &amp; &quot;c&quot; &apos;d&apos; &gt;</V>)"},
+        {StringValue("a<b & \"c\" 'd' >"), "x<y",
+         R"(<V t="2" n="x&lt;y" >a&lt;b &amp; &quot;c&quot; &apos;d&apos; &gt;</V>)"},
     };
     for (const auto& c : cases) {
         Buffer out;
@@ -122,7 +128,8 @@ TEST(PlayerEnvironmentValues, ValueElementsAreWrittenExactly) {
         XMLObject document;
         ASSERT_TRUE(document.CreateFromString(Text(out).c_str()));
         AIVariable back;
-        EXPECT_STREQ(MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement()).GetText(), c.sName);
+        EXPECT_STREQ(MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement()).GetText(),
+                     c.sName);
         if (c.oValue.GetType() != AIVariable::kTypeNil) EXPECT_EQ(Describe(back), Describe(c.oValue)) << c.sBytes;
     }
 }
@@ -259,7 +266,10 @@ TEST_F(PlayerEnvironmentDocumentTest, LoadCases) {
     } cases[] = {
         {"no child", R"(<VE i="5" n="e"/>)", true, {"__Dummy__=0:"}},
         {"only nil children", R"(<VE i="5" n="e"><V t="0" n="a" ></V><V t="7" n="b"/><X/></VE>)", true, {}},
-        {"long attribute names", R"(<VE userId="5" name="e"><Var type="1" name="a">2</Var></VE>)", true, {"a=1:2.000000"}},
+        {"long attribute names",
+         R"(<VE userId="5" name="e"><Var type="1" name="a">2</Var></VE>)",
+         true,
+         {"a=1:2.000000"}},
         {"unnamed value", R"(<VE i="5"><V t="3">1</V></VE>)", true, {"=3:true"}},
         {"no user id", R"(<VE n="e"><V t="1" n="a">1</V></VE>)", false, {}},
         {"unknown user", R"(<VE i="6"><V t="1" n="a">1</V></VE>)", false, {}},
