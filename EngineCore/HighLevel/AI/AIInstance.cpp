@@ -77,7 +77,7 @@ const char* AIInstance::GetStateName(s32 state) const {
 }
 
 bool AIInstance::FindAutomaticHandler(const char* name, u32& index) const {
-    if (!pModel || !pModel->GetHandlers().SearchText(name, index)) return false;
+    if (!pModel || !pModel->FindHandler(name, index)) return false;
     return (pModel->GetHandlers().GetValueAt(index).iFlags & (AIHandler::kFlagCustom | AIHandler::kFlagEmpty)) == 0;
 }
 
@@ -143,7 +143,7 @@ bool AIInstance::CallStateFunction(const char* name, const char* suffix) {
 bool AIInstance::CallHandler(const char* name, u8 argumentCount, const AIVariable* arguments) {
     if (!name || !IsEnabled() || !pModel) return false;
     u32 index = 0;
-    if (!pModel->GetHandlers().SearchText(name, index)) return false;
+    if (!pModel->FindHandler(name, index)) return false;
     return CallHandlerAt(index, name, argumentCount, arguments);
 }
 

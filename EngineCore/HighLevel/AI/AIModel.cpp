@@ -61,6 +61,15 @@ void AIModel::NewRevision() {
     iRevision = ++lastRevision;
 }
 
+bool AIModel::SearchHandler(const char* name, u32& index) const {
+    if (!oHandlers.SearchText(name, index)) return false;
+    FoundName& found = aFoundHandlers[(reinterpret_cast<uintptr_t>(name) >> 3) % kFoundHandlerSlots];
+    found.pName = name;
+    found.iRevision = iRevision;
+    found.iIndex = index;
+    return true;
+}
+
 void AIModel::RemoveEntries() {
     NewRevision();
     oVariables.RemoveAll(true);

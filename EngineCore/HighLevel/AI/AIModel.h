@@ -5,6 +5,8 @@
 // script package members its compiled code names.
 #pragma once
 
+#include <cstdint>
+
 #include "EngineCore/HighLevel/AI/AIModelRecords.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/Kernel/Resource.h"
@@ -37,6 +39,20 @@ public:
     struct APIConstantsDependency {
         const ScriptAPIPackage* pPackage;
         const ScriptAPIConstant* pConstant;
+    };
+    // What the script runtime keeps of the model for its handler calls, so that a call reaches it
+    // without a search: written and read by AIStack only, and only while iStateSerial is the serial
+    // of its current Lua state (0: nothing kept).
+    struct RuntimeLink {
+        u32 iStateSerial = 0;
+        // The model's revision the rest was made for.
+        u32 iRevision = 0;
+        // The registry reference of the model's key table, and its layout.
+        int iKeysRef = 0;
+        u32 iPathCount = 0;
+        u32 iHandlerCount = 0;
+        // The model's table a handler call resolved and keeps in the key table; null until then.
+        const void* pModelTable = nullptr;
     };
 
     // The tables keep their keys sorted (shorter first, then bytewise); an index is a position
@@ -79,6 +95,16 @@ public:
     const FunctionTable& GetFunctions() const { return oFunctions; }
     const StateTable& GetStates() const { return oStates; }
     const HandlerTable& GetHandlers() const { return oHandlers; }
+    // GetHandlers().SearchText(name, index), answered without a search when the same name buffer
+    // was found in this revision (its text is checked against the key).
+    bool FindHandler(const char* name, u32& index) const {
+        const FoundName& found = aFoundHandlers[(reinterpret_cast<uintptr_t>(name) >> 3) % kFoundHandlerSlots];
+        if (found.pName != name || found.iRevision != iRevision || !name || !IsHandlerKey(found.iIndex, name))
+            return SearchHandler(name, index);
+        index = found.iIndex;
+        return true;
+    }
+    RuntimeLink& GetRuntimeLink() const { return oRuntimeLink; }
     const String& GetInitialState() const { return sInitialState; }
     const APIFunctionTable& GetAPIFunctionsDependencies() const { return oAPIFunctions; }
     const APIConstantTable& GetAPIConstantsDependencies() const { return oAPIConstants; }
@@ -206,6 +232,21 @@ private:
     String sInitialState;
     APIFunctionTable oAPIFunctions;
     APIConstantTable oAPIConstants;
+    // Whether the handler at index has that name, as SearchText compares them.
+    bool IsHandlerKey(u32 index, const char* name) const {
+        return index < oHandlers.GetCount() && StringKeyOrder::Compare(StringTextKey(name), oHandlers.GetKeyAt(index)) == 0;
+    }
+    // FindHandler's search, kept for the next call with that name.
+    bool SearchHandler(const char* name, u32& index) const;
+    // The handler names FindHandler found last, by the address of their text.
+    struct FoundName {
+        const char* pName = nullptr;
+        u32 iRevision = 0;
+        u32 iIndex = 0;
+    };
+    static constexpr u32 kFoundHandlerSlots = 8;
+    mutable FoundName aFoundHandlers[kFoundHandlerSlots];
+    mutable RuntimeLink oRuntimeLink;
 };
 
 }  // namespace EngineCore

@@ -20,6 +20,7 @@ AIStack::AIStack()
       pRunningInstance(nullptr),
       pScriptAPI(nullptr),
       pLuaState(nullptr),
+      iStateSerial(0),
       iDispatchRef(LUA_NOREF),
       pVariableAccessor(nullptr),
       iGCThreshold(0),
@@ -56,6 +57,13 @@ void AIStack::Reset() {
     Reset_Lua();
     pRunningInstance = nullptr;
     ClearTemporaryHandles();
+}
+
+bool AIStack::IsAIModelRegistered(const AIModel* model) const {
+    // A link about the current state is made for registered models only, and undone with them.
+    if (model && iStateSerial != 0 && model->GetRuntimeLink().iStateSerial == iStateSerial) return true;
+    u32 index;
+    return oRegisteredModels.SearchIndex(model, index);
 }
 
 void AIStack::UnregisterAIModel(AIModel* model) {

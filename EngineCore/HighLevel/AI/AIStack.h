@@ -4,6 +4,7 @@
 // is in AIStackLua*.cpp, the object side in AIStack.cpp and AIStackHandles.cpp.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
@@ -20,7 +21,6 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIInstance;
-class AIModel;
 class AIVariable;
 class Script;
 class ScriptAPI;
@@ -121,10 +121,7 @@ public:
     // replaced. A model not registered is ignored.
     void UnregisterAIModel(AIModel* model);
     void UnregisterAllAIModels();
-    bool IsAIModelRegistered(const AIModel* model) const {
-        u32 index;
-        return oRegisteredModels.SearchIndex(model, index);
-    }
+    bool IsAIModelRegistered(const AIModel* model) const;
 
     // Loads one chunk of the model: a Lua 5.0 compiled chunk through the chunk translator, or the
     // stripped source text. A namespaced model's chunk runs with the namespace table as its
@@ -183,8 +180,9 @@ public:
     // RegisteredModel) and arguments without strings, both are done with raw reads of the interned
     // names and one protected call, and the model's table and the handler's function found are
     // kept until the model's revision or the state changes (a handler not found is looked for
-    // again at each call); any other case, and a step of the path that is not plainly there,
-    // takes SetupAIInstance's and CallFunction's ways.
+    // again at each call); the model's runtime link reaches them without a search, and `this`
+    // already bound to the kept table is only read. Any other case, and a step of the path that
+    // is not plainly there, takes SetupAIInstance's and CallFunction's ways.
     bool CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
                      u8 argumentCount, const AIVariable* arguments);
 
@@ -218,7 +216,8 @@ private:
     // in the order of its handler table, then the model's table and the handlers' functions as a
     // handler call resolved them (false until then). The table is made at the model's first
     // call and again when the model's revision changes; LUA_NOREF until then, LUA_REFNIL for a
-    // model whose names hold a NUL byte (always called by name).
+    // model whose names hold a NUL byte (always called by name). The model's runtime link holds
+    // a copy for the state it was last made in, so that its calls need no search.
     struct RegisteredModel {
         AIModel* pModel;
         int iKeysRef;
@@ -275,9 +274,18 @@ private:
     static int CallAIPackageFunction(lua_State* state);
 
     // Calls through interned names (AIStackLuaCalls.cpp).
-    // The registered model's entry with its key table current; null when the model is not
-    // registered, its names cannot be interned or hold a NUL byte.
-    const RegisteredModel* FindInternedModel(const AIModel& model);
+    // The model's runtime link, about the current state and the model's revision: taken as it is
+    // when it is, else made from the registered entry, whose key table is made first when it is
+    // not current; null when the model is not registered, its names cannot be interned or hold a
+    // NUL byte.
+    AIModel::RuntimeLink* FindInternedModel(const AIModel& model);
+    // The model's runtime link when it is about the current state and the model's revision, else
+    // null.
+    AIModel::RuntimeLink* GetCurrentLink(const AIModel& model) const {
+        AIModel::RuntimeLink& link = model.GetRuntimeLink();
+        return iStateSerial != 0 && link.iStateSerial == iStateSerial && link.iRevision == model.GetRevision() ? &link
+                                                                                                               : nullptr;
+    }
     static void BuildModelKeysInState(lua_State* state, ProtectedCall& call);
     // Frees the key table of an entry.
     void ReleaseModelKeys(RegisteredModel& entry);
@@ -285,7 +293,7 @@ private:
     // table (read raw, which is then what an ordinary read gives); false, the stack cut back to
     // top, otherwise. When kept, the table a previous kept read found is pushed, and a table
     // found is kept. Needs three free slots.
-    bool PushInternedModelTable(const RegisteredModel& entry, int top, bool kept);
+    bool PushInternedModelTable(const AIModel::RuntimeLink& link, int top, bool kept);
     // With the key table and the model's table above top: binds `this` to the model's table as
     // BindThisInState does; false, nothing done, when `this` is not set (setting a new global may
     // allocate, so that is done protected). Needs two more slots.
@@ -293,6 +301,9 @@ private:
     // BindThisAt for a model: false, nothing done, when it is not interned or a step of its path
     // is not plainly there.
     bool BindThisDirectly(const AIModel& model);
+    // CallHandler's other way: SetupAIInstance, then CallFunction of the handler's name.
+    bool CallHandlerByName(AIInstance* instance, const AIModel& model, const char* name, u8 argumentCount,
+                           const AIVariable* arguments);
     // Sets the global `this` to the model's table kept in a key table.
     static void BindKeptThisInState(lua_State* state, ProtectedCall& call);
 
@@ -326,6 +337,9 @@ private:
     PointerHashTable<const ScriptAPIConstant*, Memory::kCategoryAI> oRegisteredConstants;
     Array<const KVEX::AIFunction*, Memory::kCategoryAI> aNativePluginFunctions;
     lua_State* pLuaState;
+    // Numbers the states opened in the process, from 1 (0 without a state): a model's runtime link
+    // names the state it is about.
+    u32 iStateSerial;
     // Registry reference of Dispatch, so that entering the state allocates nothing.
     int iDispatchRef;
     // The "ai" package's "setget" binding as the script API gives it: the generated accessors

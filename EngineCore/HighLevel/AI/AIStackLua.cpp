@@ -1,5 +1,6 @@
 // AIStack, Lua side: opening and closing the state, the protected entries and the collection
 // policy.
+#include <atomic>
 #include <cstring>
 #include <lua.hpp>
 
@@ -36,6 +37,7 @@ bool AIStack::Reinit_Lua() {
         CallGC_Lua(true);
         lua_close(pLuaState);
         pLuaState = nullptr;
+        iStateSerial = 0;
         iDispatchRef = LUA_NOREF;
         // The key tables went with the state.
         for (u32 i = 0; i < oRegisteredModels.GetCount(); ++i) oRegisteredModels.GetValueAt(i).iKeysRef = LUA_NOREF;
@@ -47,7 +49,9 @@ bool AIStack::Reinit_Lua() {
         lua_close(state);
         return false;
     }
+    static std::atomic<u32> lastStateSerial(0);
     pLuaState = state;
+    iStateSerial = ++lastStateSerial;
     Log::Message(Log::kCategoryDebug, "Reinitialized Lua");
     return true;
 }

@@ -51,39 +51,51 @@ struct AIStack::ModelKeysCall : ProtectedCall {
     int iRef;
 };
 
-const AIStack::RegisteredModel* AIStack::FindInternedModel(const AIModel& model) {
+AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
+    if (AIModel::RuntimeLink* link = GetCurrentLink(model)) return link;
     u32 index;
     if (!oRegisteredModels.SearchIndex(&model, index)) return nullptr;
     RegisteredModel& entry = oRegisteredModels.GetValueAt(index);
-    if (entry.iKeysRef != LUA_NOREF && entry.iKeysRevision == model.GetRevision())
-        return entry.iKeysRef == LUA_REFNIL ? nullptr : &entry;
-    ReleaseModelKeys(entry);
-    bool plain = IsPlainName(model.GetLuaName());
-    for (const String& space : model.GetNamespaces()) plain = plain && IsPlainName(space);
-    for (u32 i = 0; i < model.GetHandlers().GetCount(); ++i) plain = plain && IsPlainName(model.GetHandlers().GetKeyAt(i));
-    if (!plain) {
-        entry.iKeysRef = LUA_REFNIL;
-        entry.iKeysRevision = model.GetRevision();
-        return nullptr;
+    if (entry.iKeysRef == LUA_NOREF || entry.iKeysRevision != model.GetRevision()) {
+        ReleaseModelKeys(entry);
+        bool plain = IsPlainName(model.GetLuaName());
+        for (const String& space : model.GetNamespaces()) plain = plain && IsPlainName(space);
+        for (u32 i = 0; i < model.GetHandlers().GetCount(); ++i)
+            plain = plain && IsPlainName(model.GetHandlers().GetKeyAt(i));
+        if (!plain) {
+            entry.iKeysRef = LUA_REFNIL;
+            entry.iKeysRevision = model.GetRevision();
+            return nullptr;
+        }
+        ModelKeysCall call;
+        call.pFunction = BuildModelKeysInState;
+        call.pModel = &model;
+        call.iRef = LUA_NOREF;
+        // Not kept on failure: the next call tries again.
+        if (!EnterState() || !RunProtected(call) || call.iRef == LUA_NOREF || call.iRef == LUA_REFNIL) return nullptr;
+        // A collection during the protected call may have run scripts that changed the registry.
+        if (!oRegisteredModels.SearchIndex(&model, index)) {
+            luaL_unref(pLuaState, LUA_REGISTRYINDEX, call.iRef);
+            return nullptr;
+        }
+        RegisteredModel& built = oRegisteredModels.GetValueAt(index);
+        ReleaseModelKeys(built);
+        built.iKeysRef = call.iRef;
+        built.iKeysRevision = model.GetRevision();
+        built.iPathCount = model.GetNamespaces().GetCount() + 1;
+        built.iHandlerCount = model.GetHandlers().GetCount();
     }
-    ModelKeysCall call;
-    call.pFunction = BuildModelKeysInState;
-    call.pModel = &model;
-    call.iRef = LUA_NOREF;
-    // Not kept on failure: the next call tries again.
-    if (!EnterState() || !RunProtected(call) || call.iRef == LUA_NOREF || call.iRef == LUA_REFNIL) return nullptr;
-    // A collection during the protected call may have run scripts that changed the registry.
-    if (!oRegisteredModels.SearchIndex(&model, index)) {
-        luaL_unref(pLuaState, LUA_REGISTRYINDEX, call.iRef);
-        return nullptr;
-    }
-    RegisteredModel& built = oRegisteredModels.GetValueAt(index);
-    ReleaseModelKeys(built);
-    built.iKeysRef = call.iRef;
-    built.iKeysRevision = model.GetRevision();
-    built.iPathCount = model.GetNamespaces().GetCount() + 1;
-    built.iHandlerCount = model.GetHandlers().GetCount();
-    return &built;
+    const RegisteredModel& entryNow = oRegisteredModels.GetValueAt(index);
+    if (entryNow.iKeysRef == LUA_REFNIL) return nullptr;
+    AIModel::RuntimeLink& link = model.GetRuntimeLink();
+    link.iStateSerial = iStateSerial;
+    link.iRevision = entryNow.iKeysRevision;
+    link.iKeysRef = entryNow.iKeysRef;
+    link.iPathCount = entryNow.iPathCount;
+    link.iHandlerCount = entryNow.iHandlerCount;
+    // Found again at the next handler call, from the key table.
+    link.pModelTable = nullptr;
+    return &link;
 }
 
 void AIStack::BuildModelKeysInState(lua_State* state, ProtectedCall& protectedCall) {
@@ -119,9 +131,11 @@ void AIStack::ReleaseModelKeys(RegisteredModel& entry) {
     if (entry.iKeysRef != LUA_NOREF && entry.iKeysRef != LUA_REFNIL && pLuaState)
         luaL_unref(pLuaState, LUA_REGISTRYINDEX, entry.iKeysRef);
     entry.iKeysRef = LUA_NOREF;
+    AIModel::RuntimeLink& link = entry.pModel->GetRuntimeLink();
+    if (link.iStateSerial == iStateSerial) link.iStateSerial = 0;
 }
 
-bool AIStack::PushInternedModelTable(const RegisteredModel& entry, int top, bool kept) {
+bool AIStack::PushInternedModelTable(const AIModel::RuntimeLink& entry, int top, bool kept) {
     lua_State* state = pLuaState;
     lua_rawgeti(state, LUA_REGISTRYINDEX, entry.iKeysRef);
     const int slot = ModelTableSlot(entry.iPathCount, entry.iHandlerCount);
@@ -170,7 +184,7 @@ bool AIStack::BindThisAt(int top) {
 bool AIStack::BindThisDirectly(const AIModel& model) {
     const int top = lua_gettop(pLuaState);
     if (top + kDirectCallSlots > LUA_MINSTACK) return false;
-    const RegisteredModel* entry = FindInternedModel(model);
+    const AIModel::RuntimeLink* entry = FindInternedModel(model);
     const bool bound = entry && PushInternedModelTable(*entry, top, false) && BindThisAt(top);
     lua_settop(pLuaState, top);
     return bound;
@@ -179,33 +193,47 @@ bool AIStack::BindThisDirectly(const AIModel& model) {
 bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
                           u8 argumentCount, const AIVariable* arguments) {
     pRunningInstance = instance;
-    if (!EnterState()) return false;
+    if (!pLuaState) return false;
     lua_State* state = pLuaState;
     const int top = lua_gettop(state);
-    const RegisteredModel* entry = nullptr;
+    // As EnterState, with the room the direct call needs.
+    if (top > LUA_MINSTACK - kEntrySlots) return false;
+    AIModel::RuntimeLink* link = nullptr;
     if (name && (argumentCount == 0 || arguments) && top + argumentCount + kDirectCallSlots <= LUA_MINSTACK &&
         HasOnlyDirectArguments(argumentCount, arguments))
-        entry = FindInternedModel(model);
-    if (!entry || handlerIndex >= entry->iHandlerCount || !PushInternedModelTable(*entry, top, true)) {
+        link = FindInternedModel(model);
+    if (!link || handlerIndex >= link->iHandlerCount) return CallHandlerByName(instance, model, name, argumentCount, arguments);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, link->iKeysRef);
+    // Bound already to the kept table: `this` is compared by address (the kept table lives in the
+    // key table), and left below the handler.
+    bool bound = false;
+    if (link->pModelTable) {
+        lua_rawgeti(state, top + 1, kThisKey);
+        lua_rawget(state, LUA_GLOBALSINDEX);
+        bound = lua_topointer(state, top + 2) == link->pModelTable;
+    }
+    if (!bound) {
         lua_settop(state, top);
-        SetupAIInstance(instance, &model);
-        return CallFunction(model.GetNamespaces(), model.GetLuaName().GetText(), name, argumentCount, arguments);
+        if (!PushInternedModelTable(*link, top, true)) return CallHandlerByName(instance, model, name, argumentCount, arguments);
+        link->pModelTable = lua_topointer(state, top + 2);
+        if (!BindThisAt(top)) {
+            // `this` is not set: setting a new global may allocate, so it is done protected.
+            KeptThisCall call;
+            call.pFunction = BindKeptThisInState;
+            call.iKeysRef = link->iKeysRef;
+            call.iSlot = ModelTableSlot(link->iPathCount, link->iHandlerCount);
+            RunProtected(call);
+        }
+        lua_settop(state, top + 2);
     }
-    if (!BindThisAt(top)) {
-        // `this` is not set: setting a new global may allocate, so it is done protected.
-        KeptThisCall call;
-        call.pFunction = BindKeptThisInState;
-        call.iKeysRef = entry->iKeysRef;
-        call.iSlot = ModelTableSlot(entry->iPathCount, entry->iHandlerCount);
-        RunProtected(call);
-    }
-    lua_settop(state, top + 2);
-    const int slot = HandlerSlot(entry->iPathCount, entry->iHandlerCount, handlerIndex);
+    // The key table, then the model's table or `this`.
+    const int slot = HandlerSlot(link->iPathCount, link->iHandlerCount, handlerIndex);
     lua_rawgeti(state, top + 1, slot);
     if (lua_type(state, -1) == LUA_TBOOLEAN) {
         lua_pop(state, 1);
-        lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(entry->iPathCount + handlerIndex));
-        lua_rawget(state, top + 2);
+        lua_rawgeti(state, top + 1, ModelTableSlot(link->iPathCount, link->iHandlerCount));
+        lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(link->iPathCount + handlerIndex));
+        lua_rawget(state, -2);
         // A handler not defined yet is looked for again at the next call.
         if (lua_isnil(state, -1)) {
             lua_settop(state, top);
@@ -222,6 +250,12 @@ bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handle
     lua_settop(state, top);
     if (status != 0) ++iErrorCount;
     return status == 0;
+}
+
+bool AIStack::CallHandlerByName(AIInstance* instance, const AIModel& model, const char* name, u8 argumentCount,
+                                const AIVariable* arguments) {
+    SetupAIInstance(instance, &model);
+    return CallFunction(model.GetNamespaces(), model.GetLuaName().GetText(), name, argumentCount, arguments);
 }
 
 void AIStack::BindKeptThisInState(lua_State* state, ProtectedCall& protectedCall) {

@@ -1,9 +1,11 @@
 // Handler calls through the names the runtime keeps per model: they follow the model's handler
 // table as it is edited, reloaded and renamed, and a new Lua state; they read the model's table as
 // scripts leave it (functions replaced or removed, the table replaced, metamethods) when the model
-// is loaded again, and keep what they resolved until then; and an instance may be removed by its
-// own handler.
+// is loaded again, and keep what they resolved until then; they find a handler by its name's text
+// and a model in the state of each game; and an instance may be removed by its own handler.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
@@ -170,6 +172,46 @@ TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
         ASSERT_TRUE(model->Reload());
         EXPECT_EQ(Call(instance, "onB", 3, arguments), e.szReloaded);
     }
+}
+
+TEST_F(AIInstanceHandlerCallTest, CallsFindTheHandlerByTheNamesTextAndTheModelInEachGamesState) {
+    Game* first = StartGame();
+    ASSERT_NE(first, nullptr);
+    first->AddRef();
+    AIModel* model = MakeTracedModel({"onA", "onB"});
+    ASSERT_NE(model, nullptr);
+    AIInstance instance;
+    instance.SetModel(model);
+    // One buffer holds one name after another.
+    const struct {
+        const char* szName;
+        const char* szTrace;
+    } names[] = {{"onA", "A;"}, {"onB", "B;"}, {"onC", "!"}, {"onB", "B;"}, {"", "!"}, {"onA", "A;"}};
+    char name[8];
+    for (const auto& n : names) {
+        std::strcpy(name, n.szName);
+        EXPECT_EQ(Call(instance, name), n.szTrace) << n.szName;
+    }
+
+    // A second game registers the model in its own state; each game then calls it in its own.
+    Game* second = StartGame();
+    ASSERT_NE(second, nullptr);
+    second->AddRef();
+    EXPECT_EQ(Call(instance, "onA"), "A;");
+    ASSERT_TRUE(Run("function M.onB ( ) trace = trace .. 'second;' end"));
+    ASSERT_TRUE(model->Reload());
+    for (int round = 0; round < 2; ++round) {
+        Kernel::GetInstance()->SetCurrentGame(first);
+        EXPECT_EQ(Call(instance, "onB"), "B;");
+        Kernel::GetInstance()->SetCurrentGame(second);
+        EXPECT_EQ(Call(instance, "onB"), "second;");
+    }
+    // Gone with its game, the second state leaves the first one calling as before.
+    Kernel::GetInstance()->SetCurrentGame(first);
+    second->Release();
+    EXPECT_TRUE(Stack()->IsAIModelRegistered(model));
+    EXPECT_EQ(Call(instance, "onB"), "B;");
+    first->Release();
 }
 
 TEST_F(AIInstanceHandlerCallTest, AnInstanceRemovedByItsOwnHandlerEndsTheCallCleanly) {
