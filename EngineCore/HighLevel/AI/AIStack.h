@@ -92,6 +92,16 @@ public:
     void Reset_Lua();
     lua_State* GetLuaState() const { return pLuaState; }
 
+    // What a generated variable accessor keeps of its variable: its index among the variables of
+    // the model whose revision is given (0: none yet).
+    struct VariableSlot {
+        u32 iRevision;
+        u32 iIndex;
+    };
+    // The slot of the generated variable accessor that runs the ai package's accessor in its own
+    // frame; null when the package's accessor runs as a function of its own.
+    static VariableSlot* GetRunningAccessorSlot(lua_State* state);
+
     // Records the running instance and binds the global `this` to the table of its model (nil
     // when the model or its namespace has no table). A null model leaves `this` alone.
     void SetupAIInstance(AIInstance* instance, const AIModel* model);
@@ -272,6 +282,14 @@ private:
     // package's name is upvalue 3) with an optional leading argument (upvalue 4) and the arguments,
     // all of them or a fixed count (upvalue 2, -1 for all), and returns its results.
     static int CallAIPackageFunction(lua_State* state);
+    // The body of a variable accessor: CallAIPackageFunction for the ai package's accessor (upvalue
+    // 1; the package's name is upvalue 2) with the variable's name (upvalue 3) leading all the
+    // arguments, and the variable's slot as upvalue kAccessorSlotUpvalue.
+    static int CallVariableAccessor(lua_State* state);
+    // Calls the function on top of the stack with the value at leading (none for 0) and the
+    // arguments from 1 on, and returns its results.
+    static int CallPackageFunctionAbove(lua_State* state, int arguments, int leading);
+    static constexpr int kAccessorSlotUpvalue = 4;
 
     // Calls through interned names (AIStackLuaCalls.cpp).
     // The model's runtime link, about the current state and the model's revision: taken as it is

@@ -4,6 +4,7 @@
 //
 // The generated functions are C closures that call the ai package; names read from files are
 // only ever table keys and strings, never Lua source.
+#include <cstring>
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -192,6 +193,19 @@ void AIStack::SetGeneratedFunctionInState(lua_State* state, ProtectedCall& prote
     PushTableAtPath(state, *call.pFullName);
     if (!lua_istable(state, -1)) return;
     lua_pushstring(state, call.szMember);
+    if (call.szLeadingArgument && call.iArgumentCount == kAllArguments &&
+        std::strcmp(call.szAIFunction, kVariableAccessorName) == 0) {
+        // A variable accessor: the accessor's name, the package's, the variable's and its slot.
+        lua_pushstring(state, call.szAIFunction);
+        lua_pushstring(state, kAIPackageName);
+        lua_pushstring(state, call.szLeadingArgument);
+        VariableSlot* slot = static_cast<VariableSlot*>(lua_newuserdata(state, sizeof(VariableSlot)));
+        slot->iRevision = 0;
+        slot->iIndex = 0;
+        lua_pushcclosure(state, CallVariableAccessor, kAccessorSlotUpvalue);
+        lua_settable(state, -3);
+        return;
+    }
     lua_pushstring(state, call.szAIFunction);
     lua_pushinteger(state, call.iArgumentCount);
     lua_pushstring(state, kAIPackageName);
@@ -208,7 +222,7 @@ int AIStack::CallAIPackageFunction(lua_State* state) {
     const int fixedCount = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
     if (fixedCount != kAllArguments) lua_settop(state, fixedCount);
     const int arguments = lua_gettop(state);
-    const bool leading = !lua_isnone(state, lua_upvalueindex(4));
+    const int leading = lua_isnone(state, lua_upvalueindex(4)) ? 0 : lua_upvalueindex(4);
     luaL_checkstack(state, arguments + 3, "too many arguments");
     // ai[name], both read as Lua code reads them, with the names kept as upvalues.
     lua_pushvalue(state, lua_upvalueindex(3));
@@ -222,14 +236,46 @@ int AIStack::CallAIPackageFunction(lua_State* state) {
         // in this frame on the stack a call would give it (the leading argument, then the
         // arguments), with the room checked above, its result returned as it is.
         lua_pop(state, 1);
-        lua_pushvalue(state, lua_upvalueindex(4));
+        lua_pushvalue(state, leading);
         lua_insert(state, 1);
         return accessor(state);
     }
-    if (leading) lua_pushvalue(state, lua_upvalueindex(4));
+    return CallPackageFunctionAbove(state, arguments, leading);
+}
+
+int AIStack::CallVariableAccessor(lua_State* state) {
+    const int arguments = lua_gettop(state);
+    // Within the room every C function is given, checking cannot fail nor grow the stack.
+    if (arguments + 3 > LUA_MINSTACK) luaL_checkstack(state, arguments + 3, "too many arguments");
+    // ai.setget, both read as Lua code reads them, as CallAIPackageFunction does.
+    lua_pushvalue(state, lua_upvalueindex(2));
+    lua_gettable(state, LUA_GLOBALSINDEX);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_gettable(state, -2);
+    const lua_CFunction accessor = GetOwner(state)->pVariableAccessor;
+    if (accessor && lua_tocfunction(state, -1) == accessor) {
+        // Called in this frame as CallAIPackageFunction does; the accessor finds the slot among
+        // this function's upvalues (GetRunningAccessorSlot).
+        lua_settop(state, arguments);
+        lua_pushvalue(state, lua_upvalueindex(3));
+        lua_insert(state, 1);
+        return accessor(state);
+    }
+    lua_replace(state, -2);
+    return CallPackageFunctionAbove(state, arguments, lua_upvalueindex(3));
+}
+
+int AIStack::CallPackageFunctionAbove(lua_State* state, int arguments, int leading) {
+    if (leading) lua_pushvalue(state, leading);
     for (int i = 1; i <= arguments; ++i) lua_pushvalue(state, i);
     lua_call(state, arguments + (leading ? 1 : 0), LUA_MULTRET);
     return lua_gettop(state) - arguments;
+}
+
+AIStack::VariableSlot* AIStack::GetRunningAccessorSlot(lua_State* state) {
+    // A function without that upvalue reads it as nil, the other generated functions hold a string
+    // or nothing there: only a variable accessor holds user data.
+    return static_cast<VariableSlot*>(lua_touserdata(state, lua_upvalueindex(kAccessorSlotUpvalue)));
 }
 
 bool AIStack::RegisterAIModel_Lua(AIModel* model) {

@@ -15,10 +15,28 @@ int AIScriptAPI_ai_setget(lua_State* state) {
     AIInstance* instance = AIInstance::GetRunningInstance();
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     const AIModel* model = instance ? instance->GetModel() : nullptr;
-    const TextArgument name(state, 1);
+    if (!stack || !model) {
+        lua_pushnil(state);
+        return 1;
+    }
+    // Run by a generated accessor, whose name leads the arguments, the index it kept for this
+    // model's revision is the one the search would find.
+    AIStack::VariableSlot* slot = AIStack::GetRunningAccessorSlot(state);
     u32 index = 0;
-    if (!stack || !model || !name.IsGiven() || !model->GetVariables().SearchText(name.Get().GetText(), index) ||
-        index >= instance->GetVariables().GetCount()) {
+    if (slot && slot->iRevision == model->GetRevision()) {
+        index = slot->iIndex;
+    } else {
+        const TextArgument name(state, 1);
+        if (!name.IsGiven() || !model->GetVariables().SearchText(name.Get().GetText(), index)) {
+            lua_pushnil(state);
+            return 1;
+        }
+        if (slot) {
+            slot->iRevision = model->GetRevision();
+            slot->iIndex = index;
+        }
+    }
+    if (index >= instance->GetVariables().GetCount()) {
         lua_pushnil(state);
         return 1;
     }

@@ -208,6 +208,41 @@ TEST_F(AIScriptAPI_AITest, NothingRunningGivesNil) {
     EXPECT_EQ(TakeTrace(), "nil nil nil");
 }
 
+TEST_F(AIScriptAPI_AITest, AccessorsReachTheRunningInstancesVariableOfTheirNameThroughModelChanges) {
+    // N holds nScore at another place of its table than M, and no sName.
+    AimModel n;
+    n.aVariables = {NumberVariable("nA", 1), NumberVariable("nScore", 20)};
+    AIInstance* other = AddRunner("N", n);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        bool bOther;
+        const char* szExpression;
+        const char* szResult;
+    };
+    const Case cases[] = {
+        // Each model registers at its first call.
+        {false, "M.nScore ( )", "3"},     {true, "M.nScore ( )", "20"},
+        {false, "N.nScore ( )", "3"},     {false, "M.nScore ( 4 )", "4"},
+        {true, "N.nScore ( 21 )", "21"},  {true, "M.sName ( )", "nil"},     {false, "N.nScore ( )", "4"},
+        {true, "this.nA ( )", "1"},       {false, "M.sName ( 'x' )", "'x'"}, {true, "M.nScore ( )", "21"},
+        {false, "ai.setget ( 'nScore' )", "4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Show(c.bOther ? other : pInstance, c.szExpression), c.szResult) << c.szExpression;
+
+    // N's variables move: each accessor finds its variable again, or none.
+    AIModel* model = other->GetModel();
+    model->RemoveVariable(String("nA"));
+    model->SetVariableNumberInitValue(0, 30);
+    other->RebuildVariablesMapping();
+    const Case afterwards[] = {
+        {true, "this.nA ( )", "nil"},     {true, "M.nScore ( )", "30"}, {false, "N.nA ( )", "nil"},
+        {false, "N.nScore ( )", "4"},     {true, "N.nScore ( 31 )", "31"}, {true, "ai.setget ( 'nScore' )", "31"},
+    };
+    for (const Case& c : afterwards)
+        EXPECT_EQ(Show(c.bOther ? other : pInstance, c.szExpression), c.szResult) << c.szExpression;
+}
+
 // Native functions for the tests: each writes what it received into gReceived.
 std::string gReceived;
 std::vector<KVEX::AIVariable> gResults;
