@@ -1,0 +1,173 @@
+// One drawable part of a mesh: its vertex buffer, optional index buffer, primitive type and box,
+// with the optional extras (tangents, level-of-detail index buffers, the joints its skinned
+// vertices address, runtime unindexed copies), its record inside mesh files, and the geometry
+// operations that rewrite its buffers in place (welding, normals, texture coordinates).
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class File;
+class GFXIndexBuffer;
+class GFXSkeleton;
+class GFXVertexBuffer;
+class String;
+struct Vector3;
+
+// The welding search's record: a vertex (or corner) number and its position's distance from the
+// minimum corner of the subset's box. Arrays of it are sorted by distance.
+struct GFXMeshSubsetIndexDist {
+    u32 iIndex;
+    float fDistance;
+};
+typedef Array<GFXMeshSubsetIndexDist, Memory::kCategoryMeshes> GFXMeshSubsetIndexDistArray;
+
+// -1, 0 or 1 as the first distance is smaller, equal or larger.
+int GFXMeshSubsetIndexDistArray_SortFunc(const GFXMeshSubsetIndexDist& a, const GFXMeshSubsetIndexDist& b);
+// Lists in out the numbers of the sorted array whose distance lies within tolerance of distance;
+// true when it found any.
+bool GFXMeshSubsetIndexDistArray_Find(Array<u32, Memory::kCategoryMeshes>& out, const GFXMeshSubsetIndexDistArray& sorted,
+                                      float distance, float tolerance);
+
+class GFXMeshSubset {
+public:
+    enum Flags : u32 {
+        kFlagIndexed = 0x01,
+        kFlagHasLOD = 0x02,
+        kFlagSkinned = 0x04,
+        kFlagHasTangentBuffer = 0x10,
+        kFlagNoNullAreaPolygon = 0x20,
+        kFlagHasCullingTree = 0x40,
+        kFlagHasRuntimeUnindexedData = 0x80
+    };
+    // Only triangle lists are interpreted; other types go to the draw path unchanged.
+    enum PrimitiveType : u32 { kPrimitiveTriangleList = 0 };
+    // Joint index of an entry the skeleton has not resolved.
+    static constexpr u8 kUnresolvedJoint = 255;
+
+    struct GFXLODInfo {
+        GFXIndexBuffer* pIndexBuffer;
+        float fThreshold;
+    };
+    struct GFXJointInfo {
+        u32 iJointID;
+        u8 iJointIndex;
+    };
+    typedef Array<GFXLODInfo, Memory::kCategoryMeshes> LODInfoArray;
+    typedef Array<GFXJointInfo, Memory::kCategoryMeshes> JointInfoArray;
+
+    // A new, empty subset (memory category "Meshes"); false with an error logged when out of memory.
+    static bool Create(GFXMeshSubset** out);
+    // Destroys and frees a subset made by Create; null is ignored.
+    static void Destroy(GFXMeshSubset* subset);
+
+    GFXMeshSubset();
+    ~GFXMeshSubset();
+    GFXMeshSubset(const GFXMeshSubset&) = delete;
+    GFXMeshSubset& operator=(const GFXMeshSubset&) = delete;
+
+    // Each setter holds one reference to the new buffer and releases the old one.
+    void SetVB(GFXVertexBuffer* buffer);
+    // A buffer sets the indexed flag, null clears it.
+    void SetIB(GFXIndexBuffer* buffer);
+    void SetBoundingBox(const Box& box) { oBoundingBox = box; }
+    void SetPrimitiveType(PrimitiveType type) { ePrimitiveType = type; }
+    void RemoveTangentSpace();
+    // Box of the vertex positions; unchanged without readable positions, inverted without vertices.
+    bool ComputeBoundingBox();
+
+    // Appends an unresolved entry for the joint and sets the skinned flag.
+    void AddInfluencingJoint(u32 jointID);
+    void AddInfluencingJoint(const String& jointName);
+    // Gives each entry the index of its joint in the skeleton; entries it lacks keep theirs.
+    void ComputeInfluencingJointsIndices(const GFXSkeleton& skeleton);
+    void RemoveAllInfluencingJoints();
+    // Releases every level-of-detail buffer and clears the flag.
+    void RemoveAllLOD();
+
+    // True when a triangle of area below 1e-6 exists (then the no-null-area flag is cleared);
+    // false when none does (flag set) or the vertices cannot be read.
+    bool CheckNullAreaPolygons();
+    u32 ComputeDeviceMemoryUsed() const;
+    u32 ComputeSystemMemoryUsed() const { return 0; }
+    // Replaces everything with copies of the source's buffers, flags, type, box and joints. Levels
+    // of detail and the culling tree are not copied, and their flags are cleared.
+    bool Copy(const GFXMeshSubset* source);
+
+    // The record inside mesh files of version 1 to 10; Save writes the version 10 layout.
+    bool Load(File& file, u8 version);
+    bool Save(File& file);
+    bool LoadVB(File& file, u8 version);
+    bool LoadIB(File& file, u8 version);
+    bool LoadTangentSpaceVB(File& file, u8 version);
+    bool LoadLODInfos(File& file, u8 version);
+    bool LoadSkinningInfos(File& file, u8 version);
+    bool LoadBoundingBox(File& file, u8 version);
+    bool SaveVB(File& file);
+    bool SaveIB(File& file);
+    bool SaveTangentSpaceVB(File& file);
+    bool SaveLODInfos(File& file);
+    bool SaveSkinningInfos(File& file);
+    bool SaveBoundingBox(File& file);
+
+    // Expands an indexed triangle list so that each corner has its own vertex; drops the index
+    // buffer, the levels of detail and the tangents.
+    void RemoveIB();
+    // Gives an unindexed subset the identity index buffer (32-bit past 65535 vertices).
+    bool BuildIB();
+    // Welds equal vertices, drops those no index uses and compacts the vertex buffer.
+    bool OptimizeIB();
+    // Flat normals per triangle; the indexing is rebuilt afterwards.
+    bool ComputeNormals();
+    // Each normal becomes the average of the normals of the vertices at its position.
+    bool AverageNormals();
+    // Each vertex normal becomes the average of the normals of the triangles at its position.
+    bool ComputeAverageNormals();
+    // The same averages, one per vertex, appended to out without touching the vertices.
+    bool ComputeAverageNormals(Array<Vector3, Memory::kCategoryMeshes>& out);
+    // Averages normals at the same position that lie within angle (radians) of each other.
+    bool SmoothNormals(float angle);
+    // Box projection of the positions, times scale, into the first texture coordinates.
+    bool ComputeTexCoordsCubic(float scale);
+    bool ComputeTexCoordsPlanar(float) { return true; }
+    bool ComputeTexCoordsSpherical(float) { return true; }
+    bool ComputeTexCoordsCylindrical(float) { return true; }
+
+    u32 GetFlags() const { return iFlags; }
+    PrimitiveType GetPrimitiveType() const { return ePrimitiveType; }
+    const Box& GetBoundingBox() const { return oBoundingBox; }
+    GFXVertexBuffer* GetVB() const { return pVertexBuffer; }
+    GFXIndexBuffer* GetIB() const { return pIndexBuffer; }
+    GFXVertexBuffer* GetTangentVB() const { return pTangentBuffer; }
+    GFXVertexBuffer* GetRuntimeUnindexedVB() const { return pRuntimeUnindexedBuffer; }
+    GFXVertexBuffer* GetRuntimeUnindexedTangentVB() const { return pRuntimeUnindexedTangentBuffer; }
+    const LODInfoArray& GetLODInfos() const { return aLODInfos; }
+    const JointInfoArray& GetInfluencingJoints() const { return aInfluencingJoints; }
+
+private:
+    // What the destructor releases, leaving an empty subset with flags 0x01, 0x02, 0x04, 0x10,
+    // 0x40 and 0x80 cleared.
+    void ReleaseAll();
+    // Drops index buffers (main and levels of detail) that address vertices past the vertex
+    // buffer, and a tangent buffer whose vertex count differs.
+    void DropInvalidBuffers();
+
+    u32 iFlags;
+    PrimitiveType ePrimitiveType;
+    Box oBoundingBox;
+    GFXIndexBuffer* pIndexBuffer;
+    GFXVertexBuffer* pVertexBuffer;
+    GFXVertexBuffer* pTangentBuffer;
+    LODInfoArray aLODInfos;
+    JointInfoArray aInfluencingJoints;
+    GFXVertexBuffer* pRuntimeUnindexedBuffer;
+    GFXVertexBuffer* pRuntimeUnindexedTangentBuffer;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
