@@ -33,6 +33,7 @@
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
+#include "tests/EngineCore/HighLevel/Graphics/Meshes/MeshSubsetTestSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -546,6 +547,16 @@ void WriteParticleSystems() {
     }
 }
 
+// Seeds of the mesh subset record target: the version byte (value + 1), then a record of every
+// block the version holds.
+void WriteMeshSubsetRecords() {
+    for (u8 version = 1; version <= 10; ++version) {
+        std::vector<u8> seed = Velmora::Test::FullRecord().Write(version).Get();
+        seed.insert(seed.begin(), u8(version - 1));
+        Write("MeshSubsetRecord", "v" + std::to_string(version), seed);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -575,5 +586,6 @@ int main(int argc, char** argv) {
     WriteVertexBufferRecords();
     WriteIndexBufferRecords();
     WriteParticleSystems();
+    WriteMeshSubsetRecords();
     return gFailed ? 1 : 0;
 }

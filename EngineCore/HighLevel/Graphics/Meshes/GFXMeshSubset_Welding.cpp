@@ -2,6 +2,7 @@
 // sorted-distance neighbour search they and the normal operations use.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubsetWelding.h"
@@ -24,6 +25,45 @@ std::vector<Vector3> ReadPositions(const GFXVertexBuffer& buffer, u32 count) {
     return positions;
 }
 
+namespace {
+
+// Sorts by distance in three passes over 11-bit digits of the distances' bits, which for
+// distances (never negative, never not a number) order as the values do; short arrays take the
+// comparison sort.
+void SortByDistance(GFXMeshSubsetIndexDistArray& items) {
+    const u32 count = items.GetCount();
+    if (count < 512) {
+        std::sort(items.begin(), items.end(), [](const GFXMeshSubsetIndexDist& a, const GFXMeshSubsetIndexDist& b) {
+            return GFXMeshSubsetIndexDistArray_SortFunc(a, b) < 0;
+        });
+        return;
+    }
+    std::vector<GFXMeshSubsetIndexDist> spare(count);
+    GFXMeshSubsetIndexDist* from = items.GetItems();
+    GFXMeshSubsetIndexDist* to = spare.data();
+    std::vector<u32> offsets(2048);
+    for (u32 shift = 0; shift < 32; shift += 11) {
+        std::fill(offsets.begin(), offsets.end(), 0);
+        auto digit = [shift](const GFXMeshSubsetIndexDist& item) {
+            u32 bits;
+            std::memcpy(&bits, &item.fDistance, 4);
+            return (bits >> shift) & 2047u;
+        };
+        for (u32 k = 0; k < count; ++k) ++offsets[digit(from[k])];
+        u32 total = 0;
+        for (u32& offset : offsets) {
+            const u32 n = offset;
+            offset = total;
+            total += n;
+        }
+        for (u32 k = 0; k < count; ++k) to[offsets[digit(from[k])]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != items.GetItems()) std::memcpy(items.GetItems(), from, size_t(count) * sizeof(GFXMeshSubsetIndexDist));
+}
+
+}  // namespace
+
 void BuildSortedDistances(const std::vector<Vector3>& points, const Vector3& origin, GFXMeshSubsetIndexDistArray& sorted,
                           std::vector<float>& distances) {
     const u32 count = u32(points.size());
@@ -37,9 +77,7 @@ void BuildSortedDistances(const std::vector<Vector3>& points, const Vector3& ori
         sorted[i].iIndex = i;
         sorted[i].fDistance = distance;
     }
-    std::sort(sorted.begin(), sorted.end(), [](const GFXMeshSubsetIndexDist& a, const GFXMeshSubsetIndexDist& b) {
-        return GFXMeshSubsetIndexDistArray_SortFunc(a, b) < 0;
-    });
+    SortByDistance(sorted);
 }
 
 }  // namespace GFXMeshSubsetWelding
@@ -177,6 +215,50 @@ private:
     std::vector<u32> aParent, aValue, aGroupOfValue;
 };
 
+// Calls visit(i, j) for every pair of vertices where j is among the neighbours that
+// GFXMeshSubsetIndexDistArray_Find lists for i's distance and the buffer's Compare finds the two
+// equal; in no particular order. The neighbours come from a window sliding along the sorted
+// array, and the vertices are compared in a copy laid out in that order, so that the work stays
+// near in memory.
+template <typename Visit>
+void ForEachEqualNeighbour(GFXVertexBuffer& locked, const GFXMeshSubsetIndexDistArray& sorted, Visit visit) {
+    const u32 count = sorted.GetCount();
+    const u32 stride = locked.GetStride();
+    GFXVertexBuffer* permuted = nullptr;
+    if (GFXVertexBuffer::Create(GFXVertexBuffer::VertexFormat(locked.GetVertexFormat()), GFXVertexBuffer::kUsageSystemMemory,
+                                0, count, &permuted) &&
+        permuted->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
+        for (u32 s = 0; s < count; ++s)
+            std::memcpy(permuted->GetLockPointer() + u64(s) * stride,
+                        locked.GetLockPointer() + u64(sorted[s].iIndex) * stride, stride);
+        permuted->Unlock();
+    }
+    if (permuted && !permuted->Lock(GFXVertexBuffer::kLockRead, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
+        permuted->Release();
+        permuted = nullptr;
+    }
+    const float tolerance = kDistanceTolerance;
+    // below: how many distances lie under d - tolerance; the search starts at the last of them.
+    u32 below = 0, end = 0;
+    for (u32 s = 0; s < count; ++s) {
+        const float d = sorted[s].fDistance;
+        while (below < count && sorted[below].fDistance < d - tolerance) ++below;
+        const u32 start = below ? below - 1 : 0;
+        if (end < start) end = start;
+        while (end < count && sorted[end].fDistance < d + tolerance) ++end;
+        for (u32 t = start; t < end; ++t) {
+            if (!(std::fabs(sorted[t].fDistance - d) < tolerance)) continue;
+            const bool equal =
+                permuted ? permuted->Compare(s, t) : locked.Compare(sorted[s].iIndex, sorted[t].iIndex);
+            if (equal) visit(sorted[s].iIndex, sorted[t].iIndex);
+        }
+    }
+    if (permuted) {
+        permuted->Unlock();
+        permuted->Release();
+    }
+}
+
 }  // namespace
 
 bool GFXMeshSubset::OptimizeIB() {
@@ -200,23 +282,39 @@ bool GFXMeshSubset::OptimizeIB() {
                 BuildSortedDistances(ReadPositions(*pVertexBuffer, vertexCount), oBoundingBox.min, sorted, distances);
 
                 // Each vertex from the first to the last but one takes over the equal vertices
-                // near it. An identity index buffer is rewritten by position; any other by value,
-                // so that its triangles keep their corners.
+                // near it, in vertex order. An identity index buffer is rewritten by position;
+                // any other by value, so that its triangles keep their corners.
                 bool identity = indexCount == vertexCount;
                 for (u32 k = 0; identity && k < indexCount; ++k) identity = indices[k] == k;
-                IndexValueGroups groups(indices, vertexCount);
-                NumberArray candidates;
-                for (u32 i = 0; i + 1 < vertexCount; ++i) {
-                    GFXMeshSubsetIndexDistArray_Find(candidates, sorted, distances[i], kDistanceTolerance);
-                    for (u32 j : candidates) {
-                        if (!pVertexBuffer->Compare(i, j)) continue;
-                        if (identity)
-                            indices[j] = i;
-                        else
-                            groups.Redirect(j, i);
+                // Vertex i takes j over at step i, so an identity index j ends at the last i
+                // (all but the last vertex take part).
+                const u32 kNone = 0xFFFFFFFFu;
+                std::vector<u32> last(identity ? vertexCount : 0, kNone);
+                std::vector<u32> stepStart(identity ? 0 : vertexCount + 1, 0);
+                std::vector<std::pair<u32, u32>> pairs;
+                ForEachEqualNeighbour(*pVertexBuffer, sorted, [&](u32 i, u32 j) {
+                    if (i + 1 >= vertexCount) return;
+                    if (identity) {
+                        if (last[j] == kNone || i > last[j]) last[j] = i;
+                    } else {
+                        pairs.emplace_back(i, j);
+                        ++stepStart[i + 1];
                     }
-                }
-                if (!identity) {
+                });
+                if (identity) {
+                    for (u32 j = 0; j < vertexCount; ++j) {
+                        if (last[j] != kNone) indices[j] = last[j];
+                    }
+                } else {
+                    // The redirections step by step in vertex order, each step's in any order.
+                    for (u32 i = 0; i < vertexCount; ++i) stepStart[i + 1] += stepStart[i];
+                    std::vector<u32> byStep(pairs.size());
+                    std::vector<u32> fill(stepStart.begin(), stepStart.end() - 1);
+                    for (const std::pair<u32, u32>& pair : pairs) byStep[fill[pair.first]++] = pair.second;
+                    IndexValueGroups groups(indices, vertexCount);
+                    for (u32 i = 0; i < vertexCount; ++i) {
+                        for (u32 k = stepStart[i]; k < stepStart[i + 1]; ++k) groups.Redirect(byStep[k], i);
+                    }
                     for (u32& index : indices) index = groups.CurrentValue(index);
                 }
 

@@ -10,6 +10,7 @@
 
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "tests/EngineCore/HighLevel/Graphics/Meshes/MeshSubsetTestSupport.h"
+#include "tests/support/FailingAllocator.h"
 #include "tests/support/LogRecorder.h"
 
 namespace Velmora {
@@ -103,6 +104,30 @@ std::vector<u32> OptimizedIndices(const std::vector<u32>& indices, u8 size) {
     return out;
 }
 
+TEST(GFXMeshSubsetWelding, TheSearchListsNumbersWithinTheTolerance) {
+    GFXMeshSubsetIndexDistArray sorted;
+    for (const GFXMeshSubsetIndexDist& item : {GFXMeshSubsetIndexDist{7, 0.0f}, GFXMeshSubsetIndexDist{3, 0.5f},
+                                               GFXMeshSubsetIndexDist{9, 0.5005f}, GFXMeshSubsetIndexDist{1, 0.502f},
+                                               GFXMeshSubsetIndexDist{4, 2.0f}})
+        sorted.Add(item);
+    struct Case {
+        float distance;
+        std::vector<u32> found;
+    };
+    const Case cases[] = {{0.5f, {3, 9}}, {0.0f, {7}}, {0.5015f, {9, 1}}, {1.0f, {}}, {2.0009f, {4}}, {-0.5f, {}}};
+    Array<u32, Memory::kCategoryMeshes> out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        out.Add(99);
+        EXPECT_EQ(GFXMeshSubsetIndexDistArray_Find(out, sorted, c.distance, 0.001f), !c.found.empty());
+        EXPECT_EQ(std::vector<u32>(out.begin(), out.end()), c.found);
+    }
+    EXPECT_FALSE(GFXMeshSubsetIndexDistArray_Find(out, GFXMeshSubsetIndexDistArray(), 0.0f, 1.0f));
+    EXPECT_EQ(GFXMeshSubsetIndexDistArray_SortFunc(sorted[0], sorted[1]), -1);
+    EXPECT_EQ(GFXMeshSubsetIndexDistArray_SortFunc(sorted[1], sorted[0]), 1);
+    EXPECT_EQ(GFXMeshSubsetIndexDistArray_SortFunc(sorted[2], sorted[2]), 0);
+}
+
 TEST(GFXMeshSubsetWelding, WeldingAQuadKeepsTheLaterVertexOfEachEqualPair) {
     // Two triangles of six vertices; 3 repeats 0 and 4 repeats 2.
     const std::vector<MeshVertex> corners = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0),
@@ -151,14 +176,23 @@ TEST(GFXMeshSubsetWelding, WeldingMatchesTheAllPairsSteps) {
             for (u32 k = 0; k < vertices.size(); ++k) indices.push_back(k);
         }
         ASSERT_NE(c.indexed, indices.size() == vertices.size());
-        HeldSubset subset;
+        // Also without room for a second copy of the vertices, which then are compared in place.
+        HeldSubset subset, tight;
         subset.Fill(vertices, indices);
+        tight.Fill(vertices, indices);
         ASSERT_TRUE(subset->OptimizeIB());
+        {
+            Velmora::Test::LogRecorder quiet;
+            Velmora::Test::FailingAllocator failing(u32(vertices.size() * sizeof(MeshVertex)));
+            ASSERT_TRUE(tight->OptimizeIB());
+        }
 
         ReferenceWeld(vertices, indices);
         EXPECT_LT(vertices.size(), c.triangles * 3);
         ExpectSameVertices(subset.Vertices(), vertices);
         EXPECT_EQ(subset.Indices(), OptimizedIndices(indices, 2));
+        ExpectSameVertices(tight.Vertices(), vertices);
+        EXPECT_EQ(tight.Indices(), subset.Indices());
     }
 }
 
