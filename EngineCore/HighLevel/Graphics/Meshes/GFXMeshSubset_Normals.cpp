@@ -175,7 +175,7 @@ bool GFXMeshSubset::ComputeAverageNormals(Array<Vector3, Memory::kCategoryMeshes
 bool GFXMeshSubset::ComputeAverageNormals() {
     Array<Vector3, Memory::kCategoryMeshes> normals;
     if (!ComputeAverageNormals(normals)) return false;
-    if (normals.GetCount() != pVertexBuffer->GetVertexCount()) return true;
+    if (normals.IsEmpty() || normals.GetCount() != pVertexBuffer->GetVertexCount()) return true;
     if (pVertexBuffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
         for (u32 v = 0; v < normals.GetCount(); ++v) WriteNormal(*pVertexBuffer, v, normals[v]);
     }
