@@ -30,24 +30,26 @@ void ReleaseBuffer(Buffer*& buffer) {
 // either step fails.
 GFXVertexBuffer* CloneVB(GFXVertexBuffer* source) {
     GFXVertexBuffer* copy = nullptr;
+    // A count without data copies as no vertices.
+    const u32 count = source->GetVertexData() ? source->GetVertexCount() : 0;
     if (!GFXVertexBuffer::Create(GFXVertexBuffer::VertexFormat(source->GetVertexFormat()),
-                                 GFXVertexBuffer::Usage(source->GetUsage()), source->GetHardwareHint(),
-                                 source->GetVertexCount(), &copy)) {
+                                 GFXVertexBuffer::Usage(source->GetUsage()), source->GetHardwareHint(), count, &copy)) {
         ReleaseBuffer(copy);
         return nullptr;
     }
-    if (source->GetVertexCount() > 0) copy->CopyRange(source, 0, 0, 0, nullptr);
+    if (count > 0) copy->CopyRange(source, 0, 0, 0, nullptr);
     return copy;
 }
 
 GFXIndexBuffer* CloneIB(GFXIndexBuffer* source) {
     GFXIndexBuffer* copy = nullptr;
+    const u32 count = source->GetIndexData() ? source->GetIndexCount() : 0;
     if (!GFXIndexBuffer::Create(source->GetIndexSize(), GFXIndexBuffer::Usage(source->GetUsage()),
-                                source->GetHardwareHint(), source->GetIndexCount(), &copy)) {
+                                source->GetHardwareHint(), count, &copy)) {
         ReleaseBuffer(copy);
         return nullptr;
     }
-    if (source->GetIndexCount() > 0) copy->CopyRange(source, 0, 0, 0, nullptr);
+    if (count > 0) copy->CopyRange(source, 0, 0, 0, nullptr);
     return copy;
 }
 
@@ -93,6 +95,10 @@ void GFXMeshSubset::ReleaseAll() {
     RemoveAllLOD();
     RemoveAllInfluencingJoints();
     iFlags &= ~u32(kFlagHasCullingTree);
+}
+
+u32 GFXMeshSubset::GetStoredVertexCount() const {
+    return pVertexBuffer && pVertexBuffer->GetVertexData() ? pVertexBuffer->GetVertexCount() : 0;
 }
 
 void GFXMeshSubset::SetVB(GFXVertexBuffer* buffer) {

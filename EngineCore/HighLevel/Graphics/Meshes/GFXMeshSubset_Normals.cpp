@@ -86,7 +86,7 @@ std::vector<Vector3> AverageNearby(const std::vector<Vector3>& points, const std
 
 bool GFXMeshSubset::ComputeNormals() {
     if (ePrimitiveType != kPrimitiveTriangleList || !pVertexBuffer) return false;
-    if (pVertexBuffer->GetVertexCount() == 0) return true;
+    if (GetStoredVertexCount() == 0) return true;
     if (!HasPositionsAndNormals(pVertexBuffer)) return false;
     const bool wasIndexed = pIndexBuffer != nullptr;
     if (wasIndexed) RemoveIB();
@@ -119,7 +119,7 @@ bool GFXMeshSubset::ComputeNormals() {
 
 bool GFXMeshSubset::AverageNormals() {
     if (!pVertexBuffer) return false;
-    if (pVertexBuffer->GetVertexCount() == 0) return true;
+    if (GetStoredVertexCount() == 0) return true;
     if (!HasPositionsAndNormals(pVertexBuffer)) return false;
     ComputeBoundingBox();
     if (pVertexBuffer->Lock(GFXVertexBuffer::kLockReadWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
@@ -136,7 +136,7 @@ bool GFXMeshSubset::AverageNormals() {
 
 bool GFXMeshSubset::ComputeAverageNormals(Array<Vector3, Memory::kCategoryMeshes>& out) {
     if (ePrimitiveType != kPrimitiveTriangleList || !pVertexBuffer) return false;
-    const u32 vertexCount = pVertexBuffer->GetVertexCount();
+    const u32 vertexCount = GetStoredVertexCount();
     if (vertexCount == 0) return true;
     if (!HasPositionsAndNormals(pVertexBuffer)) return false;
     std::vector<u32> corners;
@@ -185,7 +185,7 @@ bool GFXMeshSubset::ComputeAverageNormals() {
 
 bool GFXMeshSubset::SmoothNormals(float angle) {
     if (!pVertexBuffer) return false;
-    const u32 vertexCount = pVertexBuffer->GetVertexCount();
+    const u32 vertexCount = GetStoredVertexCount();
     if (vertexCount == 0 || angle <= 0.0f) return true;
     if (!HasPositionsAndNormals(pVertexBuffer)) return false;
     const float limit = std::cos(angle);
@@ -228,7 +228,7 @@ bool GFXMeshSubset::SmoothNormals(float angle) {
 }
 
 bool GFXMeshSubset::ComputeTexCoordsCubic(float scale) {
-    if (!pVertexBuffer || ePrimitiveType != kPrimitiveTriangleList || pVertexBuffer->GetVertexCount() == 0) return false;
+    if (!pVertexBuffer || ePrimitiveType != kPrimitiveTriangleList || GetStoredVertexCount() == 0) return false;
     if (!HasPositionsAndNormals(pVertexBuffer) || !pVertexBuffer->HasComponent(GFXVertexBuffer::kTexCoord0)) return false;
     const bool wasIndexed = pIndexBuffer != nullptr;
     if (wasIndexed) RemoveIB();

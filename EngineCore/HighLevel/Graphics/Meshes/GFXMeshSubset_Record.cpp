@@ -77,7 +77,14 @@ bool GFXMeshSubset::Load(File& file, u8 version) {
 }
 
 void GFXMeshSubset::DropInvalidBuffers() {
-    const u32 vertexCount = pVertexBuffer ? pVertexBuffer->GetVertexCount() : 0;
+    if (pVertexBuffer && pVertexBuffer->GetVertexCount() > 0 && !pVertexBuffer->GetVertexData()) {
+        GFXVertexBuffer* empty = nullptr;
+        if (GFXVertexBuffer::CreateEmpty(&empty)) {
+            SetVB(empty);
+            empty->Release();
+        }
+    }
+    const u32 vertexCount = GetStoredVertexCount();
     if (pTangentBuffer && pVertexBuffer && pTangentBuffer->GetVertexCount() != vertexCount) RemoveTangentSpace();
     if (pIndexBuffer && !IndicesFit(pIndexBuffer, vertexCount)) {
         Log::Warning(Log::kCategoryLoadSave, "Mesh subset index buffer addresses missing vertices: dropped");

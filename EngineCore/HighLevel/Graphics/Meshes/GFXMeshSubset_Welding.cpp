@@ -110,7 +110,7 @@ bool GFXMeshSubsetIndexDistArray_Find(NumberArray& out, const GFXMeshSubsetIndex
 }
 
 void GFXMeshSubset::RemoveIB() {
-    if (!pVertexBuffer || pVertexBuffer->GetVertexCount() == 0 || !pIndexBuffer ||
+    if (GetStoredVertexCount() == 0 || !pIndexBuffer ||
         ePrimitiveType != kPrimitiveTriangleList)
         return;
     const u32 indexCount = pIndexBuffer->GetIndexCount();
@@ -158,7 +158,7 @@ void GFXMeshSubset::RemoveIB() {
 bool GFXMeshSubset::BuildIB() {
     if (pIndexBuffer) return true;
     if (!pVertexBuffer) return false;
-    const u32 count = pVertexBuffer->GetVertexCount();
+    const u32 count = GetStoredVertexCount();
     if (count == 0) return false;
     GFXIndexBuffer* buffer = nullptr;
     if (!GFXIndexBuffer::Create(count > 65535 ? 4 : 2, GFXIndexBuffer::kUsageStatic, 0, count, &buffer)) {

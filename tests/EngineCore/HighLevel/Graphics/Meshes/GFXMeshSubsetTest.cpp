@@ -182,6 +182,22 @@ TEST(GFXMeshSubset, DamagedRecordsLoadWithoutReadingPastTheirData) {
     }
 }
 
+TEST(GFXMeshSubset, AVertexCountWithoutVerticesLoadsAsNoVertices) {
+    // A stride of 0 holds no body, whatever the count says.
+    RecordBytes bytes;
+    bytes.U32(0).U32(0).U32(0xFFFFFFFFu).U8(2).U32(0x20000000).U8(0).U8(1);
+    Velmora::Test::LogRecorder quiet;
+    MemoryRecordFile file;
+    HeldSubset subset;
+    ASSERT_TRUE(LoadRecord(file, *subset, bytes, 10));
+    ASSERT_NE(subset->GetVB(), nullptr);
+    EXPECT_EQ(subset->GetVB()->GetVertexCount(), 0u);
+    EXPECT_FALSE(subset->BuildIB());
+    HeldSubset copy;
+    EXPECT_TRUE(copy->Copy(subset.p));
+    EXPECT_EQ(copy->GetVB()->GetVertexCount(), 0u);
+}
+
 TEST(GFXMeshSubset, JointsByNameAndKeyResolveThroughTheSkeleton) {
     HeldSubset subset;
     subset->AddInfluencingJoint(String("Knee"));
