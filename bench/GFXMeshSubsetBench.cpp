@@ -1,5 +1,5 @@
 // Welding a mesh subset (OptimizeIB) at 1k, 8k and 64k vertices, beside meshoptimizer's remap of
-// the same vertices as a speed reference.
+// the same vertices as a speed reference, and smoothing its normals at the same sizes.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -64,6 +64,27 @@ void BM_GrowthMeshSubsetOptimizeIB(benchmark::State& state) {
     SetCounters(state);
 }
 BENCHMARK(BM_GrowthMeshSubsetOptimizeIB)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+// Smoothing normals across the repeated grid points, each group within the angle.
+void BM_GrowthMeshSubsetSmoothNormals(benchmark::State& state) {
+    const std::vector<Corner> corners = GridCorners(u32(state.range(0)));
+    const u32 count = u32(corners.size());
+    GFXMeshSubset subset;
+    GFXVertexBuffer* vb = nullptr;
+    GFXVertexBuffer::Create(GFXVertexBuffer::kFormatPositionNormalTex, GFXVertexBuffer::kUsageSystemMemory, 0, count, &vb);
+    subset.SetVB(vb);
+    vb->Release();
+    for (auto _ : state) {
+        state.PauseTiming();
+        vb->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone);
+        std::memcpy(vb->GetLockPointer(), corners.data(), corners.size() * sizeof(Corner));
+        vb->Unlock();
+        state.ResumeTiming();
+        Measured([&] { benchmark::DoNotOptimize(subset.SmoothNormals(0.5f)); });
+    }
+    SetCounters(state);
+}
+BENCHMARK(BM_GrowthMeshSubsetSmoothNormals)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 // The same welding by exact equality: the remap table, then the vertices and indices remapped.
 void BM_GrowthMeshoptRemap(benchmark::State& state) {

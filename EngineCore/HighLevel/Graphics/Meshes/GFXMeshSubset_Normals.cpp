@@ -1,6 +1,8 @@
 // Mesh subset: flat, averaged and angle-limited smooth normals, and cubic texture coordinates.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubsetWelding.h"
@@ -61,6 +63,28 @@ bool ReadCorners(GFXIndexBuffer* indexBuffer, u32 vertexCount, std::vector<u32>&
     indexBuffer->Unlock();
     return true;
 }
+
+// The cell of a position on a grid of the given spacing. Cells far out are clamped into the last
+// one, which only adds candidates to the exact test.
+struct PositionCell {
+    s64 x, y, z;
+
+    static s64 Axis(float value, double spacing) {
+        const double limit = 1152921504606846976.0;  // 2^60
+        const double cell = std::floor(double(value) / spacing);
+        return s64(cell < -limit ? -limit : (cell > limit ? limit : cell));
+    }
+    static PositionCell Of(const Vector3& p, double spacing) {
+        return PositionCell{Axis(p.x, spacing), Axis(p.y, spacing), Axis(p.z, spacing)};
+    }
+    bool operator==(const PositionCell& c) const { return x == c.x && y == c.y && z == c.z; }
+    bool operator<(const PositionCell& c) const { return x != c.x ? x < c.x : (y != c.y ? y < c.y : z < c.z); }
+    struct Hash {
+        size_t operator()(const PositionCell& c) const {
+            return size_t(u64(c.x) * 0x9E3779B97F4A7C15ull ^ u64(c.y) * 0xC2B2AE3D27D4EB4Full ^ u64(c.z) * 0x165667B19E3779F9ull);
+        }
+    };
+};
 
 // Sums, for every point, the values of the points within tolerance of it found through the
 // sorted distances (itself included), and normalises each sum.
@@ -197,32 +221,55 @@ bool GFXMeshSubset::SmoothNormals(float angle) {
     std::vector<Vector3> normals(vertexCount);
     for (u32 v = 0; v < vertexCount; ++v) normals[v] = ReadNormal(*pVertexBuffer, v);
 
-    // Vertices by x: those within the tolerance of a vertex on x form one run of this order. A
-    // vertex whose x is not a number is close to nothing, not even itself.
-    std::vector<u32> byX;
-    byX.reserve(vertexCount);
+    // Vertices in cells twice the tolerance wide, so that a vertex's matches lie in its cell or a
+    // neighbouring one; each cell's vertices are matched against the 27 cells around it. A vertex
+    // with a coordinate that is not a number is close to nothing, not even itself.
+    std::vector<u32> order;
+    std::vector<PositionCell> cells(vertexCount);
+    order.reserve(vertexCount);
     for (u32 v = 0; v < vertexCount; ++v) {
-        if (positions[v].x == positions[v].x) byX.push_back(v);
+        const Vector3& p = positions[v];
+        if (p.x != p.x || p.y != p.y || p.z != p.z) continue;
+        cells[v] = PositionCell::Of(p, 2.0 * kSmoothPositionTolerance);
+        order.push_back(v);
     }
-    std::sort(byX.begin(), byX.end(), [&](u32 a, u32 b) { return positions[a].x < positions[b].x; });
-    std::vector<u32> matches;
-    for (u32 j = 0; j < vertexCount; ++j) {
-        const Vector3& p = positions[j];
-        matches.clear();
-        if (p.x == p.x) {
-            auto k = std::partition_point(byX.begin(), byX.end(),
-                                          [&](u32 v) { return positions[v].x - p.x <= -kSmoothPositionTolerance; });
-            for (; k != byX.end() && positions[*k].x - p.x < kSmoothPositionTolerance; ++k) {
-                if (PositionsClose(p, positions[*k], kSmoothPositionTolerance) && normals[j].Dot(normals[*k]) >= limit)
-                    matches.push_back(*k);
+    std::sort(order.begin(), order.end(), [&](u32 a, u32 b) { return cells[a] < cells[b] || (cells[a] == cells[b] && a < b); });
+    std::unordered_map<PositionCell, std::pair<u32, u32>, PositionCell::Hash> runs;
+    for (u32 first = 0, last = 0; first < order.size(); first = last) {
+        while (last < order.size() && cells[order[last]] == cells[order[first]]) ++last;
+        runs.emplace(cells[order[first]], std::make_pair(first, last));
+    }
+
+    std::vector<Vector3> smoothed(vertexCount);
+    std::vector<u32> nearby, matches;
+    for (const auto& run : runs) {
+        nearby.clear();
+        const PositionCell& cell = run.first;
+        for (s64 dx = -1; dx <= 1; ++dx) {
+            for (s64 dy = -1; dy <= 1; ++dy) {
+                for (s64 dz = -1; dz <= 1; ++dz) {
+                    const auto found = runs.find(PositionCell{cell.x + dx, cell.y + dy, cell.z + dz});
+                    if (found == runs.end()) continue;
+                    nearby.insert(nearby.end(), order.begin() + found->second.first, order.begin() + found->second.second);
+                }
             }
         }
-        // Summed in vertex order, as a scan over every vertex would.
-        std::sort(matches.begin(), matches.end());
-        Vector3 sum;
-        for (u32 k2 : matches) sum += normals[k2];
-        WriteNormal(*pVertexBuffer, j, sum.GetNormalized());
+        for (u32 at = run.second.first; at < run.second.second; ++at) {
+            const u32 j = order[at];
+            matches.clear();
+            for (u32 k : nearby) {
+                if (PositionsClose(positions[j], positions[k], kSmoothPositionTolerance) &&
+                    normals[j].Dot(normals[k]) >= limit)
+                    matches.push_back(k);
+            }
+            // Summed in vertex order, as a scan over every vertex would.
+            std::sort(matches.begin(), matches.end());
+            Vector3 sum;
+            for (u32 k : matches) sum += normals[k];
+            smoothed[j] = sum.GetNormalized();
+        }
     }
+    for (u32 v = 0; v < vertexCount; ++v) WriteNormal(*pVertexBuffer, v, smoothed[v]);
     pVertexBuffer->Unlock();
     return true;
 }

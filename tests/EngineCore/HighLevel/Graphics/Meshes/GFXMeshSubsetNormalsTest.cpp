@@ -138,6 +138,9 @@ TEST(GFXMeshSubsetNormals, SmoothingMatchesAScanOfEveryPair) {
                                   n.y, n.z));
     }
     vertices[5].p[0] = std::nanf("");
+    vertices[6].p[1] = HUGE_VALF;
+    vertices[7].p[2] = -3e38f;
+    vertices[8].p[2] = -3e38f;
     const float angle = 1.2f, limit = std::cos(angle);
     std::vector<Vector3> expected(vertices.size());
     for (size_t j = 0; j < vertices.size(); ++j) {
