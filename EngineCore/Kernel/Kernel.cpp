@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXTemporaryMaterialMaker.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
+#include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -76,6 +77,7 @@ Kernel::Kernel()
       pMainRenderTarget(nullptr),
       pINPDevice(nullptr),
       pSNDDevice(nullptr),
+      pVIDDevice(nullptr),
       pFileManager(nullptr),
       pLocationManager(nullptr),
       pLocalization(nullptr),
@@ -118,6 +120,7 @@ bool Kernel::Init(Mode mode) {
             ResourceFactory::GetResourceTypeExtension(Resource::kTypeMusic, 0),
             [](const String& name, const Buffer& content, void*) { return GetInstance()->CreateCacheFile(name, content); },
             nullptr);
+    Alloc(pVIDDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
@@ -157,6 +160,8 @@ void Kernel::Shutdown() {
     SetCurrentGame(nullptr);
     SetMainRenderTarget(nullptr);
     AIInstance::EmptyRunningInstanceStack();
+    // The capture's texture and pixel map go back to the resource factory before anything else.
+    if (pVIDDevice) pVIDDevice->Shutdown();
     if (pSNDDevice) pSNDDevice->Shutdown();
     if (pGFXDevice) pGFXDevice->Shutdown();
     // The games release the scenes, models and resources they hold.
@@ -180,6 +185,7 @@ void Kernel::Shutdown() {
     Free(pLocationManager);
     Free(pINPDevice);
     Free(pSNDDevice);
+    Free(pVIDDevice);
     Free(pGFXDevice);
     GFXResourceContext::Clear();
     FileContext::Clear();

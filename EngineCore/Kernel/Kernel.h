@@ -37,6 +37,7 @@ class ScriptAPI;
 class SceneFactory;
 class Script;
 class SNDDevice;
+class VIDDevice;
 class Timer;
 
 class Kernel {
@@ -127,6 +128,8 @@ public:
     // The input device, made with the kernel (the host attaches the window and switches its
     // handling on when a pack loads): null before Init and after Shutdown.
     INPDevice* GetINPDevice() const { return pINPDevice; }
+    // The video capture device: null before Init and after Shutdown.
+    VIDDevice* GetVIDDevice() const { return pVIDDevice; }
     // The location and heading a host feeds: null before Init and after Shutdown.
     LocationManager* GetLocationManager() const { return pLocationManager; }
     // The engine's one file manager: null before Init and after Shutdown.
@@ -323,6 +326,7 @@ private:
     GFXRenderTarget* pMainRenderTarget;
     INPDevice* pINPDevice;
     SNDDevice* pSNDDevice;
+    VIDDevice* pVIDDevice;
     FileManager* pFileManager;
     LocationManager* pLocationManager;
     Localization* pLocalization;

@@ -1,7 +1,8 @@
 // Game: one frame. The order is fixed: restart or stop asked by the previous frame, the frame
 // timer, the users that joined or left, the delayed messages that became due, the delivery of the
-// queued messages, each local user's preloading, environment, AI and scene, then the runtime
-// objects queued for destruction and the scenes queued for unloading.
+// queued messages, the camera's frame into the video device's pixel map, each local user's
+// preloading, environment, AI and scene, then the runtime objects queued for destruction and the
+// scenes queued for unloading.
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -11,6 +12,7 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
@@ -48,6 +50,7 @@ bool Game::RunOneFrame() {
             pMessageManager->UpdateAIPendingMessages(fFrameTime);
             pMessageManager->FlushAIMessages();
         }
+        if (VIDDevice* video = kernel->GetVIDDevice()) video->Update();
         result = RunLocalPlayersFrame();
         if (!kernel->GetWillShutdown()) {
             UpdateAudioListener();

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -74,6 +75,7 @@ bool Game::Reset() {
         CurrentGameScope current(this);
         if (pMessageManager) pMessageManager->Reset();
         if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice()) sound->Reset();
+        if (VIDDevice* video = Kernel::GetInstance()->GetVIDDevice()) video->Reset();
         DestroyAllPlayers();
         DestroyAllRuntimeObjects();
         RemoveAllObjectModelsForcedToBeLoaded();
