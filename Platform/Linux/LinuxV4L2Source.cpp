@@ -38,8 +38,8 @@ int OpenFirstCamera(v4l2_capability& capability) {
         if (device < 0) continue;
         std::memset(&capability, 0, sizeof(capability));
         if (Control(device, VIDIOC_QUERYCAP, &capability) == 0) {
-            const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
-                                                                                   : capability.capabilities;
+            const uint32_t caps =
+                (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
             if (caps & V4L2_CAP_VIDEO_CAPTURE) return device;
         }
         v4l2_close(device);

@@ -27,15 +27,15 @@ VideoFrameSource* Source() {
 // Source pixel to red, green, blue, alpha.
 void ConvertPixel(uint32_t format, const unsigned char* s, unsigned char* d) {
     switch (format) {
-    case kVideoFrameFormatBGRA32:
-        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
-        break;
-    case kVideoFrameFormatARGB32:
-        d[0] = s[1], d[1] = s[2], d[2] = s[3], d[3] = s[0];
-        break;
-    default:
-        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-        break;
+        case kVideoFrameFormatBGRA32:
+            d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+            break;
+        case kVideoFrameFormatARGB32:
+            d[0] = s[1], d[1] = s[2], d[2] = s[3], d[3] = s[0];
+            break;
+        default:
+            d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+            break;
     }
 }
 
@@ -61,7 +61,8 @@ bool VideoFrameOutput::CopyCurrentFrame(unsigned char* buffer, uint16_t maxWidth
         return false;
     const size_t pitch = static_cast<size_t>(maxWidth) * 4;
     for (uint32_t y = 0; y < frame.iHeight; ++y) {
-        const unsigned char* row = frame.aBytes.data() + static_cast<size_t>(frame.iBytesPerRow) * (frame.iHeight - 1 - y);
+        const unsigned char* row =
+            frame.aBytes.data() + static_cast<size_t>(frame.iBytesPerRow) * (frame.iHeight - 1 - y);
         unsigned char* out = buffer + pitch * y;
         for (uint32_t x = 0; x < frame.iWidth; ++x) {
             const uint32_t column = flip ? frame.iWidth - 1 - x : x;

@@ -41,20 +41,20 @@ void ToTextureOrder(u8* pixels, u32 count, u8 format) {
     for (u32 i = 0; i < count; ++i, pixels += 4) {
         const u8 r = pixels[0], g = pixels[1], b = pixels[2], a = pixels[3];
         switch (format) {
-        case GFXTexture::kFormatA8B8G8R8:
-        case GFXTexture::kFormatX8B8G8R8:
-            pixels[0] = a, pixels[1] = b, pixels[2] = g, pixels[3] = r;
-            break;
-        case GFXTexture::kFormatB8G8R8A8:
-        case GFXTexture::kFormatB8G8R8X8:
-            pixels[0] = b, pixels[2] = r;
-            break;
-        case GFXTexture::kFormatA8R8G8B8:
-        case GFXTexture::kFormatX8R8G8B8:
-            pixels[0] = a, pixels[1] = r, pixels[2] = g, pixels[3] = b;
-            break;
-        default:
-            break;
+            case GFXTexture::kFormatA8B8G8R8:
+            case GFXTexture::kFormatX8B8G8R8:
+                pixels[0] = a, pixels[1] = b, pixels[2] = g, pixels[3] = r;
+                break;
+            case GFXTexture::kFormatB8G8R8A8:
+            case GFXTexture::kFormatB8G8R8X8:
+                pixels[0] = b, pixels[2] = r;
+                break;
+            case GFXTexture::kFormatA8R8G8B8:
+            case GFXTexture::kFormatX8R8G8B8:
+                pixels[0] = a, pixels[1] = r, pixels[2] = g, pixels[3] = b;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -174,8 +174,8 @@ bool VIDDevice::CaptureCheckTexture() {
     ReleaseTexture();
     const u16 textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    Resource* made = factory && textureWidth && textureHeight ? factory->CreateTemporaryResource(Resource::kTypeTexture)
-                                                              : nullptr;
+    Resource* made =
+        factory && textureWidth && textureHeight ? factory->CreateTemporaryResource(Resource::kTypeTexture) : nullptr;
     if (made && made->GetType() != Resource::kTypeTexture) {
         made->Release();
         made = nullptr;
@@ -185,7 +185,8 @@ bool VIDDevice::CaptureCheckTexture() {
     if (!pTexture->CreateColor32(textureWidth, textureHeight, 1, GFXTexture::kUsageDynamic, 0, GFXColor(0u), nullptr,
                                  GFXTexture::kFormatNone, 1) ||
         pTexture->GetTexelSize() < 4 ||
-        !(pTextureBuffer = AllocBlackPixels(static_cast<u32>(textureWidth) * textureHeight * pTexture->GetTexelSize()))) {
+        !(pTextureBuffer =
+              AllocBlackPixels(static_cast<u32>(textureWidth) * textureHeight * pTexture->GetTexelSize()))) {
         ReleaseTexture();
         return false;
     }

@@ -56,18 +56,18 @@ public:
                             int width);
     // Y0 U Y1 V to two pixels of R, G, B and an untouched fourth byte (BT.601 video range); only
     // with the vertical flip. Reversed whole, each pair's second pixel comes first.
-    static void YUY2ToRGBA32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
-                             bool verticalFlip, int width);
+    static void YUY2ToRGBA32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip, bool verticalFlip,
+                             int width);
     // Little-endian 5-6-5 to R, G, B (3 bytes, or 4 with the fourth untouched).
-    static void RGB16ToRGB24(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
-                             bool verticalFlip, int width);
-    static void RGB16ToRGBA32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
-                              bool verticalFlip, int width);
+    static void RGB16ToRGB24(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip, bool verticalFlip,
+                             int width);
+    static void RGB16ToRGBA32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip, bool verticalFlip,
+                              int width);
     // Three bytes reversed (3 bytes, or 4 with the fourth untouched).
-    static void RGB24ToRGB24(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
-                             bool verticalFlip, int width);
-    static void RGB24ToRGB32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
-                             bool verticalFlip, int width);
+    static void RGB24ToRGB24(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip, bool verticalFlip,
+                             int width);
+    static void RGB24ToRGB32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip, bool verticalFlip,
+                             int width);
 
 protected:
     // Sleeps by tenths of a second, pausing on request, until asked to stop.

@@ -83,16 +83,14 @@ void VIDDeviceThread::RGB16ToRGBA32(const u8* source, u32 sourceSize, u8* destin
 
 void VIDDeviceThread::RGB24ToRGB24(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
                                    bool verticalFlip, int width) {
-    Convert<3, 3>(source, sourceSize, destination, horizontalFlip, verticalFlip, width, [](const u8* s, u8* d) {
-        d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    });
+    Convert<3, 3>(source, sourceSize, destination, horizontalFlip, verticalFlip, width,
+                  [](const u8* s, u8* d) { d[0] = s[2], d[1] = s[1], d[2] = s[0]; });
 }
 
 void VIDDeviceThread::RGB24ToRGB32(const u8* source, u32 sourceSize, u8* destination, bool horizontalFlip,
                                    bool verticalFlip, int width) {
-    Convert<3, 4>(source, sourceSize, destination, horizontalFlip, verticalFlip, width, [](const u8* s, u8* d) {
-        d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    });
+    Convert<3, 4>(source, sourceSize, destination, horizontalFlip, verticalFlip, width,
+                  [](const u8* s, u8* d) { d[0] = s[2], d[1] = s[1], d[2] = s[0]; });
 }
 
 }  // namespace EngineCore

@@ -129,11 +129,8 @@ TEST(VideoCapture, OnlyACameraWithAnASCIINameIsListed) {
         std::string sListed;
     };
     const Case cases[] = {
-        {"Integrated Camera", true, 1, "Integrated Camera"},
-        {"Cam\xC3\xA9ra", true, 0, ""},
-        {"", true, 1, ""},
-        {std::string(300, 'c'), true, 1, std::string(255, 'c')},
-        {"Gone", false, 0, ""},
+        {"Integrated Camera", true, 1, "Integrated Camera"},     {"Cam\xC3\xA9ra", true, 0, ""}, {"", true, 1, ""},
+        {std::string(300, 'c'), true, 1, std::string(255, 'c')}, {"Gone", false, 0, ""},
     };
     for (const Case& c : cases) {
         FakeVideoSource camera;

@@ -35,14 +35,26 @@ TEST(VIDDeviceThreadConverters, RGBSourcesInTheFourOrders) {
         Bytes aPixels[4];
     };
     const Case cases[] = {
-        {"RGB24ToRGB24", VIDDeviceThread::RGB24ToRGB24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3,
+        {"RGB24ToRGB24",
+         VIDDeviceThread::RGB24ToRGB24,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         3,
          {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
-        {"RGB24ToRGB32", VIDDeviceThread::RGB24ToRGB32, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4,
+        {"RGB24ToRGB32",
+         VIDDeviceThread::RGB24ToRGB32,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         4,
          {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
         // Little-endian 0xF800, 0x07E0, 0x001F and 0xFFFF.
-        {"RGB16ToRGB24", VIDDeviceThread::RGB16ToRGB24, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}, 3,
+        {"RGB16ToRGB24",
+         VIDDeviceThread::RGB16ToRGB24,
+         {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF},
+         3,
          {{0xF8, 0, 0}, {0, 0xFC, 0}, {0, 0, 0xF8}, {0xF8, 0xFC, 0xF8}}},
-        {"RGB16ToRGBA32", VIDDeviceThread::RGB16ToRGBA32, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}, 4,
+        {"RGB16ToRGBA32",
+         VIDDeviceThread::RGB16ToRGBA32,
+         {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF},
+         4,
          {{0xF8, 0, 0}, {0, 0xFC, 0}, {0, 0, 0xF8}, {0xF8, 0xFC, 0xF8}}},
     };
     for (const Case& c : cases) {
@@ -66,8 +78,8 @@ TEST(VIDDeviceThreadConverters, RGBSourcesInTheFourOrders) {
 TEST(VIDDeviceThreadConverters, YUY2ToRGBA32FollowsTheBT601FormulaWithTheVerticalFlipOnly) {
     const Bytes source = {16, 128, 235, 128, 81, 90, 145, 240, 255, 255, 0, 255, 0, 0, 100, 0};
     // Pixels of the pairs in source order, worked out with the 16.16 coefficients and clamped.
-    const Bytes pixels[8] = {{0, 0, 0},       {254, 254, 254}, {254, 0, 0},   {255, 73, 73},
-                             {255, 125, 255}, {184, 0, 237},   {0, 135, 0},   {0, 251, 0}};
+    const Bytes pixels[8] = {{0, 0, 0},       {254, 254, 254}, {254, 0, 0}, {255, 73, 73},
+                             {255, 125, 255}, {184, 0, 237},   {0, 135, 0}, {0, 251, 0}};
     struct Case {
         bool bHorizontal, bVertical;
         std::vector<int> aFrom;
@@ -84,7 +96,8 @@ TEST(VIDDeviceThreadConverters, YUY2ToRGBA32FollowsTheBT601FormulaWithTheVertica
         VIDDeviceThread::YUY2ToRGBA32(source.data(), static_cast<u32>(source.size()), out.data(), c.bHorizontal,
                                       c.bVertical, 4);
         Bytes expected(8 * 4, 0xAB);
-        for (size_t i = 0; i < c.aFrom.size(); ++i) std::copy(pixels[c.aFrom[i]].begin(), pixels[c.aFrom[i]].end(), expected.begin() + i * 4);
+        for (size_t i = 0; i < c.aFrom.size(); ++i)
+            std::copy(pixels[c.aFrom[i]].begin(), pixels[c.aFrom[i]].end(), expected.begin() + i * 4);
         EXPECT_EQ(out, expected);
     }
     // The 24-bit YUY2 converter writes nothing.
