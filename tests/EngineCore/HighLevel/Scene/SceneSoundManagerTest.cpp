@@ -197,7 +197,9 @@ TEST_F(SceneMusicTest, VolumeRamp) {
         if (steps[i].fFade >= 0) manager.SetMusicVolume(steps[i].fTarget, steps[i].fFade);
         manager.RunOneFrame(0.25f);
         EXPECT_FLOAT_EQ(manager.GetMusicVolume(), steps[i].fVolume) << "step " << i;
-        if (i > 0) EXPECT_FLOAT_EQ(Volume(1), steps[i].fVolume) << "step " << i;
+        if (i > 0) {
+            EXPECT_FLOAT_EQ(Volume(1), steps[i].fVolume) << "step " << i;
+        }
     }
 }
 

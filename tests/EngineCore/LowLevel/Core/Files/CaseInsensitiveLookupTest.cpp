@@ -74,7 +74,9 @@ TEST_F(CaseInsensitiveLookupTest, FindsTheNameOnDiskWhateverItsCase) {
         for (const DiskFile& file : c.aDisk)
             oFolder.WriteFile("case" + std::to_string(i) + "/" + file.szName, file.szContent);
         Kernel::GetInstance()->SetWorkPath(String(work.c_str()));
-        if (!c.aPack.empty()) ASSERT_NE(AddPack(c.aPack), nullptr);
+        if (!c.aPack.empty()) {
+            ASSERT_NE(AddPack(c.aPack), nullptr);
+        }
         Velmora::Test::LogRecorder log;
 
         // Asked by its name relative to the work path, and by its whole path.
@@ -84,7 +86,9 @@ TEST_F(CaseInsensitiveLookupTest, FindsTheNameOnDiskWhateverItsCase) {
             ASSERT_EQ(opened, c.szContent != nullptr) << requested;
             if (!opened) continue;
             EXPECT_EQ(Velmora::Test::Contents(file.GetStream()), c.szContent);
-            if (c.szOpened) EXPECT_EQ(file.GetPath().GetText(), work + c.szOpened);
+            if (c.szOpened) {
+                EXPECT_EQ(file.GetPath().GetText(), work + c.szOpened);
+            }
         }
         // Said once for the path, whatever the number of lookups.
         size_t warnings = 0;

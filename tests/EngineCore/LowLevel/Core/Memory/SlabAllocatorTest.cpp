@@ -101,7 +101,9 @@ TEST_F(SlabAllocatorTest, GrowsPastAnyCountAndKeepsEmptySlabsForTheNextGrowth) {
     std::vector<void*> again = Take(perSlab * 5 + 1);
     for (u32 i = 0; i < again.size(); ++i) {
         ASSERT_EQ(slabs.count(slabOf(again[i])), 1u) << i;
-        if (i % perSlab != 0) ASSERT_GT(again[i], again[i - 1]) << i;
+        if (i % perSlab != 0) {
+            ASSERT_GT(again[i], again[i - 1]) << i;
+        }
     }
     std::vector<void*> more = Take(perSlab - 1);
     EXPECT_EQ(oSlabs.GetSlabCount(), 6u);
