@@ -104,6 +104,10 @@ struct TestMesh {
     float fScale;
 };
 
+// The meshes' names in the order TestMeshes makes them: the parameterised suite is named from
+// this list, so that listing the tests, which every test process does, builds no mesh.
+const char* const kTestMeshNames[] = {"scattered", "flat", "one point", "slivers", "far away", "huge"};
+
 std::vector<TestMesh> TestMeshes() {
     std::mt19937 random(17);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
@@ -396,6 +400,7 @@ class OctreeBruteForceTest : public OctreeTest, public ::testing::WithParamInter
 
 TEST_P(OctreeBruteForceTest, QueriesEqualBruteForce) {
     const TestMesh mesh = TestMeshes()[GetParam()];
+    ASSERT_EQ(mesh.sName, kTestMeshNames[GetParam()]);
     ASSERT_NO_FATAL_FAILURE(Build(mesh.aVertices));
     std::mt19937 random(3);
     auto point = [&](const Box& box) {
@@ -460,9 +465,10 @@ TEST_P(OctreeBruteForceTest, QueriesEqualBruteForce) {
     EXPECT_GT(checkedPairs, 9000u * oTree.GetTriangleCount());
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, OctreeBruteForceTest, ::testing::Range(0u, u32(TestMeshes().size())),
+INSTANTIATE_TEST_SUITE_P(Meshes, OctreeBruteForceTest,
+                         ::testing::Range(0u, u32(sizeof(kTestMeshNames) / sizeof(kTestMeshNames[0]))),
                          [](const ::testing::TestParamInfo<u32>& info) {
-                             std::string name = TestMeshes()[info.param].sName;
+                             std::string name = kTestMeshNames[info.param];
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                              return name;
                          });
