@@ -99,8 +99,11 @@ public:
         u32 iIndex;
     };
     // The slot of the generated variable accessor that runs the ai package's accessor in its own
-    // frame; null when the package's accessor runs as a function of its own.
+    // frame; null when the package's accessor runs as a function of its own. Run so, the ai
+    // package's own accessor is given the generated accessor's arguments alone (no leading name):
+    // the variable's name is at the index GetRunningAccessorNameIndex gives.
     static VariableSlot* GetRunningAccessorSlot(lua_State* state);
+    static int GetRunningAccessorNameIndex();
 
     // Records the running instance and binds the global `this` to the table of its model (nil
     // when the model or its namespace has no table). A null model leaves `this` alone.
@@ -284,7 +287,8 @@ private:
     static int CallAIPackageFunction(lua_State* state);
     // The body of a variable accessor: CallAIPackageFunction for the ai package's accessor (upvalue
     // 1; the package's name is upvalue 2) with the variable's name (upvalue 3) leading all the
-    // arguments, and the variable's slot as upvalue kAccessorSlotUpvalue.
+    // arguments, and the variable's slot as upvalue kAccessorSlotUpvalue. The ai package's own
+    // accessor runs in this frame on the arguments alone and reads the name and the slot there.
     static int CallVariableAccessor(lua_State* state);
     // Calls the function on top of the stack with the value at leading (none for 0) and the
     // arguments from 1 on, and returns its results.

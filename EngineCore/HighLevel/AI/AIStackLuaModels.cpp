@@ -9,6 +9,7 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/Scripting/LuaChunk.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -254,11 +255,14 @@ int AIStack::CallVariableAccessor(lua_State* state) {
     lua_gettable(state, -2);
     const lua_CFunction accessor = GetOwner(state)->pVariableAccessor;
     if (accessor && lua_tocfunction(state, -1) == accessor) {
-        // Called in this frame as CallAIPackageFunction does; the accessor finds the slot among
-        // this function's upvalues (GetRunningAccessorSlot).
+        // Called in this frame: the ai package's own accessor on the arguments alone, finding the
+        // slot and the name among this function's upvalues (GetRunningAccessorSlot); any other
+        // accessor a package registers is given the name first, as a call would give it.
         lua_settop(state, arguments);
-        lua_pushvalue(state, lua_upvalueindex(3));
-        lua_insert(state, 1);
+        if (accessor != AIScriptAPI_ai_setget) {
+            lua_pushvalue(state, lua_upvalueindex(3));
+            lua_insert(state, 1);
+        }
         return accessor(state);
     }
     lua_replace(state, -2);
@@ -277,6 +281,8 @@ AIStack::VariableSlot* AIStack::GetRunningAccessorSlot(lua_State* state) {
     // or nothing there: only a variable accessor holds user data.
     return static_cast<VariableSlot*>(lua_touserdata(state, lua_upvalueindex(kAccessorSlotUpvalue)));
 }
+
+int AIStack::GetRunningAccessorNameIndex() { return lua_upvalueindex(3); }
 
 bool AIStack::RegisterAIModel_Lua(AIModel* model) {
     if (!model || !RegisterAIModelAPIDependencies(model)) return false;

@@ -19,14 +19,15 @@ int AIScriptAPI_ai_setget(lua_State* state) {
         lua_pushnil(state);
         return 1;
     }
-    // Run by a generated accessor, whose name leads the arguments, the index it kept for this
-    // model's revision is the one the search would find.
+    // Run by a generated accessor, the index it kept for this model's revision is the one the
+    // search would find; its arguments are then the value alone, its name kept with the slot.
     AIStack::VariableSlot* slot = AIStack::GetRunningAccessorSlot(state);
+    const int valueIndex = slot ? 1 : 2;
     u32 index = 0;
     if (slot && slot->iRevision == model->GetRevision()) {
         index = slot->iIndex;
     } else {
-        const TextArgument name(state, 1);
+        const TextArgument name(state, slot ? AIStack::GetRunningAccessorNameIndex() : 1);
         if (!name.IsGiven() || !model->GetVariables().SearchText(name.Get().GetText(), index)) {
             lua_pushnil(state);
             return 1;
@@ -42,7 +43,7 @@ int AIScriptAPI_ai_setget(lua_State* state) {
     }
     AIVariable& variable = instance->GetVariables()[index];
     // A value that does not suit the variable's type leaves it as it is.
-    if (lua_gettop(state) == 2) AssignAIVariable(state, 2, *stack, variable);
+    if (lua_gettop(state) == valueIndex) AssignAIVariable(state, valueIndex, *stack, variable);
     PushAIVariable(state, *stack, variable);
     return 1;
 }

@@ -88,6 +88,7 @@ TEST_F(AIScriptAPI_AITest, ScalarVariablesTakeOnlyValuesThatFitTheirType) {
         {"this.nScore ( true )", "3", "nScore", "3"},
         {"this.nScore ( nil )", "3", "nScore", "3"},
         {"this.nScore ( 1.25 )", "1.25", "nScore", "1.25"},
+        {"this.nScore ( 6, 7 )", "3", "nScore", "3"},
         {"this.sName ( )", "'abc'", "sName", "'abc'"},
         {"this.sName ( 12 )", "'12'", "sName", "'12'"},
         {"this.sName ( 'de\\0f' )", "'de'", "sName", "'de'"},
@@ -241,6 +242,16 @@ TEST_F(AIScriptAPI_AITest, AccessorsReachTheRunningInstancesVariableOfTheirNameT
     };
     for (const Case& c : afterwards)
         EXPECT_EQ(Show(c.bOther ? other : pInstance, c.szExpression), c.szResult) << c.szExpression;
+}
+
+TEST_F(AIScriptAPI_AITest, AReplacedPackageAccessorIsGivenTheNameThenTheArguments) {
+    const std::string statements =
+        "local original = ai.setget\n"
+        "ai.setget = function ( name, v ) seen = name .. ',' .. v return original ( name, v ) end\n"
+        "local v = this.nScore ( 6 )\n"
+        "ai.setget = original\n"
+        "trace = seen .. ' ' .. v .. ' ' .. this.nScore ( ) .. ' ' .. this.nScore ( 8 ) .. ' ' .. this.nScore ( )";
+    EXPECT_EQ(RunAs(pInstance, statements), "nScore,6 6 6 8 8");
 }
 
 // Native functions for the tests: each writes what it received into gReceived.
