@@ -23,6 +23,7 @@ AIStack::AIStack()
       iStateSerial(0),
       iDispatchRef(LUA_NOREF),
       pVariableAccessor(nullptr),
+      bVariableAccessorFindsItsVariable(false),
       iGCThreshold(0),
       iCallDepth(0),
       iCallCount(0),

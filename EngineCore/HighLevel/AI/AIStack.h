@@ -367,6 +367,8 @@ private:
     // The "ai" package's "setget" binding as the script API gives it: the generated accessors
     // call it in their own frame when the package still holds it (see CallAIPackageFunction).
     int (*pVariableAccessor)(lua_State* state);
+    // Whether that accessor finds the variable of the accessor running it without its name.
+    bool bVariableAccessorFindsItsVariable;
     u32 iGCThreshold;
     // Engine calls running in the state (they nest when scripts call back into the engine).
     u32 iCallDepth;

@@ -9,7 +9,6 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
-#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/Scripting/LuaChunk.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -253,13 +252,14 @@ int AIStack::CallVariableAccessor(lua_State* state) {
     lua_gettable(state, LUA_GLOBALSINDEX);
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_gettable(state, -2);
-    const lua_CFunction accessor = GetOwner(state)->pVariableAccessor;
+    const AIStack* owner = GetOwner(state);
+    const lua_CFunction accessor = owner->pVariableAccessor;
     if (accessor && lua_tocfunction(state, -1) == accessor) {
         // Called in this frame: the ai package's own accessor on the arguments alone, finding the
         // slot and the name among this function's upvalues (GetRunningAccessorSlot); any other
         // accessor a package registers is given the name first, as a call would give it.
         lua_settop(state, arguments);
-        if (accessor != AIScriptAPI_ai_setget) {
+        if (!owner->bVariableAccessorFindsItsVariable) {
             lua_pushvalue(state, lua_upvalueindex(3));
             lua_insert(state, 1);
         }

@@ -13,13 +13,16 @@ namespace EngineCore {
 
 namespace {
 // The binding of the ai package's variable accessor in the registry, null when it has none.
-int (*FindVariableAccessor(const ScriptAPI& api))(lua_State*) {
+int (*FindVariableAccessor(const ScriptAPI& api, bool* findsItsVariable))(lua_State*) {
     for (u32 p = 0; p < api.GetPackageCount(); ++p) {
         const ScriptAPIPackage* package = api.GetPackageAt(p);
         if (!package || !package->GetName() || std::strcmp(package->GetName(), AIStack::kAIPackageName) != 0) continue;
         for (u32 f = 0; f < package->GetFunctionsCount(); ++f) {
             const ScriptAPIFunction* row = package->GetFunctionAt(f);
-            if (row && row->szName && std::strcmp(row->szName, AIStack::kVariableAccessorName) == 0) return row->pFunction;
+            if (row && row->szName && std::strcmp(row->szName, AIStack::kVariableAccessorName) == 0) {
+                *findsItsVariable = package->IsVariableAccessorFindingItsVariable();
+                return row->pFunction;
+            }
         }
     }
     return nullptr;
@@ -84,7 +87,8 @@ void AIStack::PackageMemberInState(lua_State* state, ProtectedCall& protectedCal
 
 bool AIStack::LoadScriptAPI_Lua(ScriptAPI* api) {
     pScriptAPI = api;
-    pVariableAccessor = api ? FindVariableAccessor(*api) : nullptr;
+    bVariableAccessorFindsItsVariable = false;
+    pVariableAccessor = api ? FindVariableAccessor(*api, &bVariableAccessorFindsItsVariable) : nullptr;
     if (!api || api->GetPackageCount() == 0) return true;
     RegisterScriptAPIPackage_Lua(api->GetPackageAt(0));
     return true;

@@ -47,6 +47,10 @@ public:
     // The rows; the index must be below the count.
     virtual const ScriptAPIFunction* GetFunctionAt(u32 index) const = 0;
     virtual const ScriptAPIConstant* GetConstantAt(u32 index) const = 0;
+    // Whether the package's variable accessor (the "ai" package's "setget"), run by a generated
+    // accessor in that accessor's own frame, finds the variable itself (AIStack::
+    // GetRunningAccessorSlot) instead of being given its name first.
+    virtual bool IsVariableAccessorFindingItsVariable() const { return false; }
 };
 
 }  // namespace EngineCore

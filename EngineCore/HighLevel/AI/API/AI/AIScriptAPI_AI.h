@@ -17,6 +17,8 @@ public:
 
     static const AIScriptAPI_AI oInstance;
 
+    bool IsVariableAccessorFindingItsVariable() const override { return true; }
+
 private:
     constexpr AIScriptAPI_AI();
 };
