@@ -1,10 +1,11 @@
 // Builds and reads the client's messages: the text of HTTP requests (GET, form or SOAP POST,
 // multipart file POST), the split of a received response into header and body, the reading of
-// single fields of a response header, and the XML documents of the network environment and of the
-// users' environments.
+// single fields of a response header, the XML documents of the network environment and of the
+// users' environments, and the readers of the AI message records that QMBIN frames carry.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "EngineCore/LowLevel/Core/Memory/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -18,11 +19,28 @@ class XMLNode;
 namespace ClientCore {
 
 using EngineCore::Buffer;
+using EngineCore::CommandBuffer;
 using EngineCore::String;
 using EngineCore::u32;
+using EngineCore::u8;
 
 class MessageBuilder {
 public:
+    // The system commands of QMBIN frames, carried in their target field.
+    enum ServerCommandCode : u32 {
+        kServerCommandJoinSession = 1,
+        kServerCommandLeaveSession = 2,
+        kServerCommandSessionList = 4,
+        kServerCommandUserScene = 16,
+        kServerCommandUserNoScene = 32,
+        kServerCommandSoundDiffusionList = 64,
+        kServerCommandPing = 256,
+        kServerCommandPong = 512,
+        kServerCommandRefused = 1024,
+        kServerCommandLogin = 4096,
+        kServerCommandAssignUser = 16384,
+    };
+
     // What ParseHTTPMessage reads, and the type its output points to.
     enum HTTPField {
         Status = 1,          // bool: the status line's code is 200, 204, 206, 301, 302 or 307
@@ -97,6 +115,18 @@ public:
                                  const char* third = nullptr);
     // A user id in decimal; false for an id beyond 32 bits.
     static bool ReadUserID(const String& text, u32* id);
+
+    // QMBIN records (MessageBuilder_QMBIN.cpp). None of them moves the read position.
+    // Appends the unread bytes of from to to; false when from is null.
+    static bool GetBINCommand(CommandBuffer* from, CommandBuffer* to);
+    // For the record at the read position: true with user set for a message to a user (type 17),
+    // with scene set for a message to a scene's users (type 34); false (nothing written) for any
+    // other type or when fewer than 7 bytes remain.
+    static bool IsDistantAIMetaMessage(CommandBuffer* messages, u32& user, u32& scene);
+    // For a well-formed user message record at the read position: name <- its model name followed
+    // by its handler name, count <- its argument count; the offset just past the handler name. 0
+    // (nothing written) for any other record.
+    static u32 GetEventName(CommandBuffer* messages, String& name, u8& count);
 };
 
 }  // namespace ClientCore

@@ -6,6 +6,7 @@
 #include "ClientCore/Engine/SystemInfo.h"
 #include "ClientCore/Messaging/MessageBuilder.h"
 #include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
+#include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
@@ -33,6 +34,7 @@ NetworkManager::NetworkManager()
       pWakeUpConnectionUserData(nullptr),
       iClientType(0),
       pHTTPConnectionManager(nullptr),
+      pQMBINConnectionManager(nullptr),
       pNetworkInfos(nullptr),
       sSourcePage("localhost"),
       iProxyPort(1080),
@@ -51,6 +53,7 @@ NetworkManager::~NetworkManager() {
         pKernel->SetNetworkDisconnectCallback(nullptr, nullptr);
     }
     Free(pHTTPConnectionManager);
+    Free(pQMBINConnectionManager);
     Free(pNetworkInfos);
     if (pGameManager) pGameManager->Init(nullptr);
 }
@@ -60,6 +63,11 @@ bool NetworkManager::Init(Kernel* kernel, GameManager* gameManager) {
     pGameManager = gameManager;
     if (!pHTTPConnectionManager && Alloc(pHTTPConnectionManager, true, kSourcePath, __LINE__, Memory::kCategoryNetwork))
         pHTTPConnectionManager->SetNetworkManager(this);
+    if (!pQMBINConnectionManager &&
+        Alloc(pQMBINConnectionManager, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) {
+        pQMBINConnectionManager->SetNetworkManager(this);
+        pQMBINConnectionManager->SetTag(kernel && kernel->GetMode() != Kernel::kModeEditor ? "QMN3" : "QMS3");
+    }
 
     String proxyHost;
     int proxyPort = 0;
@@ -115,10 +123,12 @@ void NetworkManager::Reset(bool restart) {
         UpdateNetworkInfos();
     }
     if (pHTTPConnectionManager) pHTTPConnectionManager->Reset(restart);
+    if (pQMBINConnectionManager) pQMBINConnectionManager->Reset();
     bHalted = !restart;
 }
 
 void NetworkManager::RunOneFrame() {
+    if (pQMBINConnectionManager) pQMBINConnectionManager->RunOneFrame();
     if (pHTTPConnectionManager) pHTTPConnectionManager->RunOneFrame();
     if (pKernel && pKernel->IsInitialized()) UpdateNetworkInfos();
 
@@ -156,12 +166,14 @@ void NetworkManager::ConnectionOpenURL(const String& url, const String& target, 
     if (manager && manager->pHTTPConnectionManager) manager->pHTTPConnectionManager->OpenURL(url, target);
 }
 
-// Hosting is the QMBIN connection manager's; until it exists nothing is hosted.
-void NetworkManager::CreateHost(u16, void*) {}
-
-void NetworkManager::SearchLANServer(u16, void* userData) {
+void NetworkManager::CreateHost(u16 port, void* userData) {
     NetworkManager* self = static_cast<NetworkManager*>(userData);
-    if (!self || !self->pNetworkInfos) return;
+    if (self && self->pQMBINConnectionManager) self->pQMBINConnectionManager->CreateHost(port);
+}
+
+void NetworkManager::SearchLANServer(u16 port, void* userData) {
+    NetworkManager* self = static_cast<NetworkManager*>(userData);
+    if (!self || !self->pNetworkInfos || !self->pQMBINConnectionManager) return;
     NetworkInfos& c = *self->pNetworkInfos;
     self->ClearCurrentServerAndSession();
     c.oQMBINServers.RemoveAll(true);
@@ -170,6 +182,7 @@ void NetworkManager::SearchLANServer(u16, void* userData) {
         k->oServers.RemoveAll(true);
         k->iNetworkStatus = Kernel::NetworkInfos::kNetworkStatusPending;
     }
+    self->pQMBINConnectionManager->SearchLANServerOnPort(port);
 }
 
 // The login form goes out through the HTTP connection manager; the answer is a network-environment
@@ -205,7 +218,9 @@ void NetworkManager::ConnectionNetworkAuthenticate(const String& url, const Stri
 
 void NetworkManager::ConnectionNetworkDisconnect(void* userData) {
     NetworkManager* self = static_cast<NetworkManager*>(userData);
-    if (!self || !self->pNetworkInfos) return;
+    if (!self || !self->pNetworkInfos || !self->pQMBINConnectionManager) return;
+    self->pQMBINConnectionManager->SetHost("", 0xFFFF);
+    self->pQMBINConnectionManager->SearchLANServerOnPort(0xFFFF);
     NetworkInfos& c = *self->pNetworkInfos;
     c.iNetworkStatus = NetworkInfos::kNetworkNone;
     c.iCurrentServerStatus = NetworkInfos::kStatusNone;

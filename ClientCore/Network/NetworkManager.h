@@ -22,6 +22,7 @@ using EngineCore::Kernel;
 
 class GameManager;
 class HTTPConnectionManager;
+class QMBINConnectionManager;
 
 // One per client, on the main thread; connections on other threads only read the settings and
 // post the pending warning.
@@ -39,6 +40,7 @@ public:
 
     // Reads the proxy settings and installs the kernel's open-URL and network callbacks.
     bool Init(Kernel* kernel, GameManager* gameManager);
+    Kernel* GetKernel() const { return pKernel; }
     void SetGameManager(GameManager* gameManager) { pGameManager = gameManager; }
     GameManager* GetGameManager() const { return pGameManager; }
     void Shutdown() {}
@@ -53,6 +55,8 @@ public:
     NetworkInfos* GetNetworkInfos() const { return pNetworkInfos; }
     // Every HTTP transfer goes through it; null before Init.
     HTTPConnectionManager* GetHTTPConnectionManager() const { return pHTTPConnectionManager; }
+    // Every QMBIN connection goes through it; null before Init.
+    QMBINConnectionManager* GetQMBINConnectionManager() const { return pQMBINConnectionManager; }
 
     int GetClientType() const { return iClientType; }
     void SetClientType(int type) { iClientType = type; }
@@ -128,6 +132,7 @@ private:
     void* pWakeUpConnectionUserData;
     int iClientType;
     HTTPConnectionManager* pHTTPConnectionManager;
+    QMBINConnectionManager* pQMBINConnectionManager;
     NetworkInfos* pNetworkInfos;
     String sSourcePage;
     String sHTTPRootURL;

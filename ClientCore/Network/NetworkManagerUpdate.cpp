@@ -2,6 +2,9 @@
 // which the connections work on, in step.
 #include "ClientCore/Network/NetworkManager.h"
 
+#include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
+#include "ClientCore/Network/QMBIN/QMBINRequest.h"
+
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
@@ -127,7 +130,7 @@ void NetworkManager::UpdateSessions() {
     }
 }
 
-// The QMBIN connection manager will be pointed at the chosen server, or away from any.
+// The QMBIN connection manager is pointed at the chosen server, or away from any.
 void NetworkManager::UpdateServerChange() {
     NetworkInfos& c = *pNetworkInfos;
     KernelInfos& k = *pKernel->GetNetworkInfos();
@@ -138,21 +141,23 @@ void NetworkManager::UpdateServerChange() {
     const u32 requested = k.iCurrentServerID;
     if (requested == c.iCurrentServerKey) {
         k.iServerStatus = static_cast<u32>(c.iCurrentServerStatus);
-    } else if (requested != 0 && Find(c.oQMBINServers, requested)) {
+    } else if (const ServerInfos* server = requested != 0 ? Find(c.oQMBINServers, requested) : nullptr) {
         c.iCurrentServerKey = requested;
         c.iCurrentServerStatus = NetworkInfos::kStatusPending;
         k.iServerStatus = KernelInfos::kConnectionStatusPending;
+        if (pQMBINConnectionManager) pQMBINConnectionManager->SetHost(server->sHost, static_cast<u16>(server->iPort));
     } else {
         // No server, or one the client has no record of.
         c.iCurrentServerKey = 0;
         k.iCurrentServerID = 0;
         c.iCurrentServerStatus = NetworkInfos::kStatusNone;
         k.iServerStatus = KernelInfos::kConnectionStatusNone;
+        if (pQMBINConnectionManager) pQMBINConnectionManager->SetHost("", 0xFFFF);
     }
 }
 
-// The choice or the leaving of a session will be told to the server over the local message
-// connection of the QMBIN connection manager.
+// The choice or the leaving of a session is told to the server over the local message connection
+// of the QMBIN connection manager.
 void NetworkManager::UpdateSessionChange() {
     NetworkInfos& c = *pNetworkInfos;
     KernelInfos& k = *pKernel->GetNetworkInfos();
@@ -165,16 +170,23 @@ void NetworkManager::UpdateSessionChange() {
         k.iSessionStatus = static_cast<u32>(c.iCurrentSessionStatus);
     } else if (c.iCurrentServerStatus != NetworkInfos::kStatusConnected) {
         // Stays pending until the server is connected.
-    } else if (requested != 0) {
-        c.iCurrentSessionKey = requested;
-        c.iCurrentSessionStatus = NetworkInfos::kStatusPending;
-        k.iSessionStatus = KernelInfos::kConnectionStatusPending;
     } else {
-        c.iCurrentSessionKey = 0;
-        c.iCurrentServerStatus = NetworkInfos::kStatusPending;
-        k.iServerStatus = KernelInfos::kConnectionStatusPending;
-        c.iCurrentSessionStatus = NetworkInfos::kStatusNone;
-        k.iSessionStatus = KernelInfos::kConnectionStatusNone;
+        if (requested != 0) {
+            c.iCurrentSessionKey = requested;
+            c.iCurrentSessionStatus = NetworkInfos::kStatusPending;
+            k.iSessionStatus = KernelInfos::kConnectionStatusPending;
+        } else {
+            c.iCurrentSessionKey = 0;
+            c.iCurrentServerStatus = NetworkInfos::kStatusPending;
+            k.iServerStatus = KernelInfos::kConnectionStatusPending;
+            c.iCurrentSessionStatus = NetworkInfos::kStatusNone;
+            k.iSessionStatus = KernelInfos::kConnectionStatusNone;
+        }
+        QMBINRequest* local = pQMBINConnectionManager ? pQMBINConnectionManager->GetLocalMessageRequest() : nullptr;
+        if (local)
+            local->SendSystemMessage(requested != 0 ? MessageBuilder::kServerCommandJoinSession
+                                                    : MessageBuilder::kServerCommandLeaveSession,
+                                     QMBINConnectionManager::kNoUser, 0, false);
     }
 }
 

@@ -1,0 +1,51 @@
+// Writing QMBIN frame fields and finding frame tags.
+#include "ClientCore/Network/QMBIN/QMBINFrame.h"
+
+#include <cstring>
+
+namespace Velmora {
+namespace ClientCore {
+namespace QMBINFrame {
+
+bool AppendU32(Buffer* out, u32 value) {
+    u8 bytes[4];
+    StoreU32(bytes, value);
+    return out->AddData(4, bytes);
+}
+
+bool AppendText(Buffer* out, const String& text) {
+    const u32 size = text.GetCharCount() + 1;
+    return AppendU32(out, size) && out->AddData(size - 1, text.GetText()) && out->AddData(1, "");
+}
+
+bool AppendHeader(Buffer* out, const String& tag, u8 kind, u32 length, u32 user, u32 target) {
+    u8 header[kHeaderSize] = {'Q', 'M', 'S', '3'};
+    if (tag.GetCharCount() == kTagSize) std::memcpy(header, tag.GetText(), kTagSize);
+    header[kKindOffset] = kind;
+    StoreU32(header + kLengthOffset, length);
+    StoreU32(header + kUserOffset, user);
+    StoreU32(header + kTargetOffset, target);
+    return out->AddData(kHeaderSize, header);
+}
+
+u32 FindTag(const u8* data, u32 size, u32 from, const String& ownTag) {
+    if (!data || size < kTagSize || from > size - kTagSize) return 0xFFFFFFFFu;
+    const u8* own = reinterpret_cast<const u8*>(ownTag.GetText());
+    const bool hasOwn = ownTag.GetCharCount() == kTagSize;
+    // Every tag starts with 'Q' unless the own one does not: then each byte is a candidate.
+    const bool skipToQ = !hasOwn || own[0] == 'Q';
+    const u8* last = data + size - kTagSize;
+    for (const u8* at = data + from; at <= last;) {
+        if (skipToQ) at = static_cast<const u8*>(std::memchr(at, 'Q', static_cast<size_t>(last + 1 - at)));
+        if (!at) break;
+        if ((at[0] == 'Q' && at[1] == 'M' && (at[2] == 'S' || at[2] == 'N') && at[3] == '3') ||
+            (hasOwn && std::memcmp(at, own, kTagSize) == 0))
+            return static_cast<u32>(at - data);
+        ++at;
+    }
+    return 0xFFFFFFFFu;
+}
+
+}  // namespace QMBINFrame
+}  // namespace ClientCore
+}  // namespace Velmora
