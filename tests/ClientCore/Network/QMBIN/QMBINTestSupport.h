@@ -3,6 +3,8 @@
 // the frame table, and a wait that runs the network frame until a condition holds.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,6 +51,21 @@ inline std::string Hex(const std::string& bytes) {
         text += digits[c & 15];
     }
     return text;
+}
+
+// A TCP port nothing listens on right now.
+inline unsigned short FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    unsigned short port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
 }
 
 class QMBINTest : public EngineCore::GameUserTest {

@@ -1,0 +1,156 @@
+// The connection manager on the main thread: sessions, user assignments, broadcasts, connections
+// that die, host mode and the host's own loopback connection.
+#include <gtest/gtest.h>
+
+#include "ClientCore/Network/NetworkInfos.h"
+#include "EngineCore/Kernel/KernelNetworkInfos.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
+#include "tests/ClientCore/Network/QMBIN/QMBINTestSupport.h"
+
+using namespace Velmora;
+using namespace Velmora::Test;
+using ClientCore::MessageBuilder;
+using ClientCore::NetworkInfos;
+using EngineCore::Array;
+using EngineCore::Kernel;
+using EngineCore::Memory;
+
+namespace {
+
+class QMBINConnectionManagerTest : public QMBINTest {
+protected:
+    QMBINRequest* Accepted() {
+        QMBINRequest* c = pManager->AddConnection(-1);
+        c->SetLocal(false);
+        c->SetClientVersion(2);
+        return c;
+    }
+    static std::vector<unsigned> List(const Array<unsigned, Memory::kCategoryNetwork>& users) {
+        return std::vector<unsigned>(users.begin(), users.end());
+    }
+};
+
+TEST_F(QMBINConnectionManagerTest, DefaultIsTheOnlySession) {
+    EXPECT_FALSE(pManager->AddUserToSession("Lobby", 3));
+    EXPECT_FALSE(pManager->AddUserToSession("default", 3));
+    EXPECT_TRUE(pManager->AddUserToSession("Default", 3));
+    EXPECT_TRUE(pManager->AddUserToSession("Default", 4));
+    EXPECT_TRUE(pManager->AddUserToSession("Default", 3));
+    Array<unsigned, Memory::kCategoryNetwork> users;
+    EXPECT_TRUE(pManager->GetSessionUserList("Default", users));
+    EXPECT_EQ(List(users), std::vector<unsigned>({3, 4}));
+    EXPECT_STREQ(pManager->GetSessionForUserID(4).GetText(), "Default");
+    EXPECT_FALSE(pManager->RemoveUserFromSession("Lobby", 3));
+    EXPECT_TRUE(pManager->RemoveUserFromSession("Default", 3));
+    EXPECT_TRUE(pManager->RemoveUserFromSession("Default", 4));
+    // The last user gone, so is the session.
+    EXPECT_EQ(pManager->GetSessionCount(), 0u);
+    EXPECT_FALSE(pManager->GetSessionUserList("Default", users));
+    EXPECT_STREQ(pManager->GetSessionForUserID(4).GetText(), "");
+}
+
+TEST_F(QMBINConnectionManagerTest, AssignmentsByConnectionAndDeadConnections) {
+    QMBINRequest* a = Accepted();
+    QMBINRequest* b = Accepted();
+    pManager->AssignBufferRequest(a, 7);
+    pManager->AssignBufferRequest(b, 8);
+    pManager->AssignBufferRequest(a, 9);
+    pManager->AssignBufferRequest(nullptr, 10);
+    EXPECT_EQ(a->GetUse(), QMBINRequest::kUseMessages | QMBINRequest::kUseBroadcasts);
+    EXPECT_EQ(pManager->GetAssignationBuffer(a, 0), 7u);
+    EXPECT_EQ(pManager->GetAssignationBuffer(a, 1), 9u);
+    EXPECT_EQ(pManager->GetAssignationBuffer(b, 1), 0xFFFFFFFFu);
+    EXPECT_TRUE(pManager->HasAssignedBuffer(10));
+    EXPECT_EQ(pManager->GetBufferRequestForUser(10), nullptr);
+    EXPECT_EQ(pManager->GetBufferRequestForUser(8), b);
+    b->SetDead();
+    EXPECT_EQ(pManager->GetBufferRequestForUser(8), nullptr);
+    EXPECT_TRUE(pManager->HasAssignedBuffer(8));
+
+    // The next frame removes the dead connection with its users.
+    oGames.AddGamePlayer(8, 0);
+    ASSERT_TRUE(pManager->AddUserToSession("Default", 8));
+    pManager->RunOneFrame();
+    EXPECT_FALSE(pManager->HasAssignedBuffer(8));
+    EXPECT_EQ(pGame->GetPlayer(8), nullptr);
+    EXPECT_STREQ(pManager->GetSessionForUserID(8).GetText(), "");
+    EXPECT_EQ(pManager->GetConnectionCount(), 1u);
+}
+
+TEST_F(QMBINConnectionManagerTest, BroadcastsGoToTheSessionElseToThePreviousRecipients) {
+    QMBINRequest* a = Accepted();
+    QMBINRequest* b = Accepted();
+    pManager->AssignBufferRequest(a, 3);
+    pManager->AssignBufferRequest(b, 4);
+    pManager->AddUserToSession("Default", 3);
+    pManager->BroadcastSystemMessage(MessageBuilder::kServerCommandUserNoScene, 3, 0);
+    EXPECT_TRUE(a->HasQueuedOutput());
+    EXPECT_FALSE(b->HasQueuedOutput());
+    EXPECT_EQ(List(pManager->GetRecipients()), std::vector<unsigned>({3}));
+    // User 4 is in no session: the command goes where the last one went, about user 4.
+    pManager->AddUserToSession("Default", 4);
+    pManager->RemoveUserFromSession("Default", 4);
+    pManager->BroadcastSystemMessage(MessageBuilder::kServerCommandLeaveSession, 4, 0);
+    EXPECT_EQ(List(pManager->GetRecipients()), std::vector<unsigned>({3}));
+    EXPECT_FALSE(b->HasQueuedOutput());
+}
+
+TEST_F(QMBINConnectionManagerTest, HostingNamesTheServerAndLogsTheDefaultUserInThroughTheLoopback) {
+    const unsigned short port = FreePort();
+    pManager->CreateHost(port);
+    ASSERT_TRUE(pManager->IsHostMode());
+    const std::string name = std::string(pNetwork->GetCurrentIP().GetText()) + ":" + std::to_string(port);
+    const u32 serverKey = EngineCore::Crc32::Compute(name.c_str());
+    const u32 sessionKey = EngineCore::Crc32::Compute("Default");
+    NetworkInfos* client = pNetwork->GetNetworkInfos();
+    EXPECT_EQ(client->iCurrentServerKey, serverKey);
+    EXPECT_EQ(client->iCurrentSessionKey, sessionKey);
+    EXPECT_EQ(client->iCurrentServerStatus, NetworkInfos::kStatusConnected);
+    EXPECT_EQ(client->iCurrentSessionStatus, NetworkInfos::kStatusPending);
+    ASSERT_EQ(client->oQMBINServers.GetCount(), 1u);
+    EXPECT_STREQ(client->oQMBINServers.GetValueAt(0).sName.GetText(), name.c_str());
+    Kernel::NetworkInfos* kernel = Kernel::GetInstance()->GetNetworkInfos();
+    EXPECT_EQ(kernel->iCurrentServerID, serverKey);
+    EXPECT_EQ(kernel->iSessionStatus, Kernel::NetworkInfos::kConnectionStatusPending);
+
+    // The login never touched a socket: it waits in the host's own system input.
+    QMBINRequest* local = pManager->GetLocalMessageRequest();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->GetSocket(), -1);
+    EXPECT_EQ(Hex(Bytes(local->GetSystemInput())),
+              Hex(Frame('T', 1, 4096, std::string("\x02", 1) + U32Bytes(oGames.GetGameKey()))));
+    // So do the host's own messages, which the next frame delivers.
+    const std::string record = Record(1, "onHello");
+    const std::string frame = Frame('M', 1, 1, record);
+    local->SendAIMessages(static_cast<unsigned>(frame.size()), frame.data());
+    pManager->RunOneFrame();
+    EXPECT_EQ(MainQueue(), record);
+    EXPECT_EQ(local->GetSystemInput().GetSize(), 0u);
+
+    // Port 0 ends host mode as 0xFFFF does, after stopping the worker.
+    pManager->CreateHost(0);
+    EXPECT_FALSE(pManager->IsHostMode());
+    EXPECT_FALSE(pManager->IsRunning());
+    EXPECT_EQ(client->iCurrentServerKey, 0u);
+    EXPECT_EQ(kernel->iCurrentServerID, 0u);
+}
+
+TEST_F(QMBINConnectionManagerTest, AListenerThatCannotStartLeavesHostModeOff) {
+    Warnings().clear();
+    QMBINRequest listener;
+    EXPECT_FALSE(listener.CreateHost(0));
+    EXPECT_EQ(Warnings(), std::vector<std::string>({"Cannot create listener  : invalid port."}));
+    const unsigned short port = FreePort();
+    pManager->CreateHost(port);
+    ASSERT_TRUE(pManager->IsHostMode());
+    // A second host on the same port.
+    ClientCore::NetworkManager other;
+    ASSERT_TRUE(other.Init(nullptr, nullptr));
+    QMBINConnectionManager* second = other.GetQMBINConnectionManager();
+    second->CreateHost(port);
+    EXPECT_FALSE(second->IsHostMode());
+    EXPECT_FALSE(second->IsRunning());
+    EXPECT_EQ(Warnings().back().rfind("Cannot bind listener (error code : ", 0), 0u) << Warnings().back();
+}
+
+}  // namespace
