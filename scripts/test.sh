@@ -12,13 +12,13 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
-echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the audio streams' registration and the camera's frame exchange"
+echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration and the camera's frame exchange"
 cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
-  SNDStreamRegistrationTests VideoFrameSwapTests
+  QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
-   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|SNDStreamRegistration|VideoFrameSwap")
+   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|SNDStreamRegistration|VideoFrameSwap")
 
 echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
 bash "$top/scripts/fuzz.sh"
