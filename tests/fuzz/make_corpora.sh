@@ -301,6 +301,38 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
+# QMBIN streams from the frame table: a first byte choosing the side and version, then frames of
+# every kind (records for the users the target's game holds), two tags, a frame cut short and one
+# announcing a payload far too long.
+python3 - "$out/QMBINFrame" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+def text(s):
+    b = s.encode() + b"\0"
+    return struct.pack("<I", len(b)) + b
+def record(kind, target):
+    body = bytes([kind]) + struct.pack("<I", target) + text("Walker") + b"\x02" + b"\x09" + text("onHit") + b"\x08" + struct.pack("<f", 2)
+    return struct.pack("<H", len(body)) + body
+def frame(kind, user, target, payload, tag=b"QMN3"):
+    return tag + kind + struct.pack("<III", len(payload), user, target) + payload
+session = struct.pack("<I", 1) + text("Default") + struct.pack("<I", 2)
+stream = (frame(b"M", 3, 1, record(17, 1)) + frame(b"M", 3, 4, record(17, 4)) + frame(b"B", 3, 5, record(34, 5)) +
+          frame(b"C", 3, 0, record(34, 0), b"QMS3") + frame(b"N", 3, 0, struct.pack("<II", 3, 8000) + b"abc") +
+          frame(b"Y", 1, 4, session + b"U" + struct.pack("<I", 9)) + frame(b"T", 3, 4096, b"\x02" + struct.pack("<I", 7)) +
+          frame(b"S", 3, 256, b""))
+seeds = {
+    "client-v1": b"\x00" + stream,
+    "client-v2": b"\x02" + b"junk" + stream + frame(b"M", 3, 1, record(17, 1))[:30],
+    "host-v1": b"\x01" + stream,
+    "host-v2": b"\x03" + stream,
+    "too-long": b"\x01" + b"QMN3M" + struct.pack("<III", 0xFFFFFFFF, 3, 4) + stream,
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+
 # Ogg Vorbis sounds from sox and oggenc: mono and stereo, several rates, a tone, noise and silence.
 mkdir -p "$out/OggVorbis"
 sox -n -r 44100 -c 2 "$out/OggVorbis/tone-stereo.ogg" synth 0.5 sine 440
