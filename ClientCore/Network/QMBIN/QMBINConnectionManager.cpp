@@ -253,8 +253,13 @@ void QMBINConnectionManager::RemoveConnection(QMBINRequest* c) {
 }
 
 void QMBINConnectionManager::DeleteConnection(QMBINRequest* c) {
-    if (c == pLocalMessageRequest) pLocalMessageRequest = nullptr;
-    if (c == pLocalStreamRequest) pLocalStreamRequest = nullptr;
+    if (!c) return;
+    {
+        // The worker reads the local connection when it probes for a LAN server.
+        Thread::ScopedLock lock(oConnectionsMutex);
+        if (c == pLocalMessageRequest) pLocalMessageRequest = nullptr;
+        if (c == pLocalStreamRequest) pLocalStreamRequest = nullptr;
+    }
     Free(c);
 }
 

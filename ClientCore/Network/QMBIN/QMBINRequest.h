@@ -46,7 +46,7 @@ public:
     Buffer* GetWorkingBuffer() { return &oWorkingBuffer; }
 
     void SetLocal(bool local) { bLocal = local; }
-    bool IsLocal() const { return bLocal; }
+    bool IsLocal() const { return bLocal.load(); }
     // A server was set (the host and port are no longer the initial "LocalHost" and 0xFFFF).
     bool IsValid() const { return iPort != 0xFFFF && !(sHost == "LocalHost"); }
     bool IsDead() const { return bDead.load() || bConnectFailed.load(); }
@@ -156,7 +156,7 @@ private:
     int TCP_OpenConnected(bool throughProxy);
 
     std::atomic<bool> bPingPending;
-    bool bLocal;
+    std::atomic<bool> bLocal;
     std::atomic<u8> iUse;
     std::atomic<u8> iServerVersion;
     std::atomic<u8> iClientVersion;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ClientCore/Network/NetworkManager.h"
+#include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
+#include "ClientCore/Network/QMBIN/QMBINRequest.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/support/KernelTestFixture.h"
@@ -199,6 +201,27 @@ TEST_F(NetworkManagerTest, ServerRequestsOfTheScripts) {
     }
 }
 
+TEST_F(NetworkManagerTest, TheQMBINConnectionsFollowTheServerTheScriptsChoose) {
+    QMBINConnectionManager* qmbin = pManager->GetQMBINConnectionManager();
+    ASSERT_NE(qmbin, nullptr);
+    EXPECT_STREQ(qmbin->GetTag().GetText(), "QMN3");
+    AddClientServer(*pC, "Arena", "127.0.0.1", 9);
+    AddScriptServer(*pK, "Arena");
+    pK->iCurrentServerID = Key("Arena");
+    pK->iServerStatus = KernelInfos::kConnectionStatusPending;
+    pManager->UpdateNetworkInfos();
+    ASSERT_NE(qmbin->GetLocalMessageRequest(), nullptr);
+    EXPECT_STREQ(qmbin->GetLocalMessageRequest()->GetHostName().GetText(), "127.0.0.1");
+    EXPECT_EQ(qmbin->GetLocalMessageRequest()->GetHostPort(), 9);
+    EXPECT_TRUE(qmbin->IsRunning());
+
+    pK->iCurrentServerID = 0;
+    pK->iServerStatus = KernelInfos::kConnectionStatusPending;
+    pManager->UpdateNetworkInfos();
+    EXPECT_FALSE(qmbin->IsRunning());
+    EXPECT_FALSE(qmbin->GetLocalMessageRequest()->IsValid());
+}
+
 TEST_F(NetworkManagerTest, SessionRequestsWaitForAConnectedServer) {
     AddClientServer(*pC, "Arena", "h", 1);
     AddScriptServer(*pK, "Arena");
@@ -251,7 +274,7 @@ TEST_F(NetworkManagerTest, ResetDropsEverythingAndHaltsForGoodOnlyOnAFinalClose)
     }
 }
 
-TEST_F(NetworkManagerTest, DisconnectClearsAllButTheSessionAndTheLogin) {
+TEST_F(NetworkManagerTest, DisconnectClearsAllButTheLogin) {
     AddClientServer(*pC, "Arena", "h", 1);
     AddScriptServer(*pK, "Arena");
     pC->AddHTTPServer("www.example.com", "sid");
@@ -267,7 +290,8 @@ TEST_F(NetworkManagerTest, DisconnectClearsAllButTheSessionAndTheLogin) {
     EXPECT_EQ(pC->oQMBINServers.GetCount() + pC->oHTTPServers.GetCount() + pK->oServers.GetCount(), 0u);
     EXPECT_EQ(pC->iNetworkStatus + pC->iCurrentServerStatus + pC->iCurrentSessionStatus, 0);
     EXPECT_EQ(pC->iCurrentServerKey + pC->iEnvironmentServerKey + pC->iDataServerKey, 0u);
-    EXPECT_EQ(pC->iCurrentSessionKey, 8u);
+    // The QMBIN connection manager, leaving its server, let go of the session too.
+    EXPECT_EQ(pC->iCurrentSessionKey, 0u);
     EXPECT_EQ(pC->iAuthenticationServerKey, 5u);
     EXPECT_EQ(pK->iCurrentServerID, 0u);
     EXPECT_TRUE(pK->sCurrentUserEnvironmentURL.IsEmpty());
