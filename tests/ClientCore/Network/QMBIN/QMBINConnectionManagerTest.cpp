@@ -135,6 +135,30 @@ TEST_F(QMBINConnectionManagerTest, HostingNamesTheServerAndLogsTheDefaultUserInT
     EXPECT_EQ(kernel->iCurrentServerID, 0u);
 }
 
+TEST_F(QMBINConnectionManagerTest, ALocalConnectionSaysGoodbyeForEachLocalUserWhenItsServerChanges) {
+    ASSERT_NE(pGame->CreatePlayer(2, 0, 0), nullptr);
+    pManager->Reset();
+    QMBINRequest* local = pManager->GetLocalMessageRequest();
+    local->SetHost("127.0.0.1", 9);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    local->SetSocket(pair[0]);
+    local->SetRetryCount(2);
+    // The same server: the connection stays, the failures are forgotten.
+    local->SetHost("127.0.0.1", 9);
+    EXPECT_EQ(local->GetSocket(), pair[0]);
+    EXPECT_EQ(local->GetRetryCount(), 0u);
+    // Another one: the users leave, then the socket closes.
+    local->SetHost("127.0.0.1", 10);
+    EXPECT_EQ(local->GetSocket(), -1);
+    EXPECT_EQ(local->GetHostPort(), 10);
+    std::string received(64, '\0');
+    const ssize_t n = recv(pair[1], &received[0], received.size(), MSG_DONTWAIT);
+    received.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_EQ(Hex(received), Hex(Frame('S', 1, 2, "") + Frame('S', 2, 2, "")));
+    close(pair[1]);
+}
+
 TEST_F(QMBINConnectionManagerTest, AListenerThatCannotStartLeavesHostModeOff) {
     Warnings().clear();
     QMBINRequest listener;
