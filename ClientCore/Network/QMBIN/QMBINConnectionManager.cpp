@@ -49,6 +49,9 @@ QMBINConnectionManager::~QMBINConnectionManager() {
     QMBINRequest* host = pHostRequest.exchange(nullptr);
     Free(host);
     DeleteAllConnections(false);
+    // A local connection that said goodbye has left the list, but is still the manager's.
+    DeleteConnection(pLocalMessageRequest);
+    DeleteConnection(pLocalStreamRequest);
     hSessions.RemoveAll(true);
     hUserSessions.RemoveAll(true);
 }
