@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
@@ -57,7 +58,7 @@ struct TypeInfo {
 const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"", {}, 0, 0, 255, false, nullptr},
     {"Textures/", {"tga", "jpg", "dds", "ddz", "pvr", "etc", "atc", "tpl", "gxt"}, 9, 8, 22, false, CreateTexture},
-    {"Meshes/", {"msh"}, 1, 1, 4, true, nullptr},  // GFXMesh
+    {"Meshes/", {"msh"}, 1, 1, 4, true, Create<GFXMesh>},
     {"Materials/", {"mat"}, 1, 1, 1, true, Create<GFXMaterial>},
     {"Fonts/", {"fnt"}, 1, 1, 5, true, Create<GFXFont>},
     {"Scripts/", {"lua", "lub"}, 2, 2, 11, false, Create<Script>},

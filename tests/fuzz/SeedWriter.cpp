@@ -2,7 +2,8 @@
 // object records, model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
 // and pack writer inputs; and the AI model files and particle system files of the tests' file
-// writers and the older buffer record forms that the engine no longer writes. Usage:
+// writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
+// engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
 #include <sys/stat.h>
 
@@ -33,7 +34,7 @@
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
-#include "tests/EngineCore/HighLevel/Graphics/Meshes/MeshSubsetTestSupport.h"
+#include "tests/EngineCore/HighLevel/Graphics/Meshes/MeshFileWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -557,6 +558,19 @@ void WriteMeshSubsetRecords() {
     }
 }
 
+// Seeds of the mesh file target: files of versions 2, 8 and 10 holding a plain triangle and a
+// record of every block, linked to the skeleton the target provides.
+void WriteMeshFiles() {
+    Velmora::Test::MeshFile file;
+    file.iFlags = 1;
+    file.sSkeleton = "Seed";
+    file.aSubsets = {Velmora::Test::TriangleRecord({Velmora::Test::Vertex(0, 0, 0), Velmora::Test::Vertex(1, 0, 0),
+                                                    Velmora::Test::Vertex(0, 1, 0)}),
+                     Velmora::Test::FullRecord()};
+    for (unsigned version : {2u, 8u, 10u})
+        Write("MeshFile", "v" + std::to_string(version) + ".msh", file.Write(version).Get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -587,5 +601,6 @@ int main(int argc, char** argv) {
     WriteIndexBufferRecords();
     WriteParticleSystems();
     WriteMeshSubsetRecords();
+    WriteMeshFiles();
     return gFailed ? 1 : 0;
 }

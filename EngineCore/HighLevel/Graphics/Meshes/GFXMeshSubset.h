@@ -1,7 +1,8 @@
 // One drawable part of a mesh: its vertex buffer, optional index buffer, primitive type and box,
 // with the optional extras (tangents, level-of-detail index buffers, the joints its skinned
 // vertices address, runtime unindexed copies), its record inside mesh files, and the geometry
-// operations that rewrite its buffers in place (welding, normals, texture coordinates).
+// operations that rewrite its buffers in place (welding, normals, texture coordinates, tangents,
+// morphing, joint pruning).
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -137,6 +138,30 @@ public:
     bool ComputeTexCoordsPlanar(float) { return true; }
     bool ComputeTexCoordsSpherical(float) { return true; }
     bool ComputeTexCoordsCylindrical(float) { return true; }
+
+    // The tangent buffer (format 4, one tangent per vertex, w the handedness sign) from the
+    // positions, normals and first texture coordinates; refreshes runtime unindexed copies.
+    // False for other primitive types, a vertex buffer lacking one of those, or a failed lock.
+    bool BuildTangentSpace();
+    // The unit tangent of one triangle from its corners and their (u, v), negated when the
+    // texture space is mirrored against the face.
+    static Vector3 CalculateTangentSpaceVector(const Vector3& p0, const Vector3& p1, const Vector3& p2, float u0,
+                                               float v0, float u1, float v1, float u2, float v2);
+    // Writes into the first vertices (as many as all three subsets hold) the blend of a and b by
+    // factor (clamped to [0, 1]) of each component asked for. A positive maxDistance instead moves
+    // positions from a towards b by at most that distance. False without the buffers, or when no
+    // component asked for could be written.
+    bool Morph(const GFXMeshSubset* a, const GFXMeshSubset* b, float factor, bool positions, bool normals,
+               bool tangents, float maxDistance);
+    // Copies of the vertices and tangents with one entry per index, drawn in place of the indexed
+    // subset; an unindexed subset shares its own buffers.
+    bool BuildRuntimeUnindexedData();
+    // Rebuilds the runtime copies when they exist.
+    void InvalidateRuntimeUnindexedData();
+    void RemoveRuntimeUnindexedData();
+    // Drops the influencing joints that no weighted influence uses, renumbering the vertices'
+    // joint slots to match.
+    void RemoveUnusedInfluencingJoints();
 
     u32 GetFlags() const { return iFlags; }
     PrimitiveType GetPrimitiveType() const { return ePrimitiveType; }
