@@ -45,7 +45,11 @@ bool PrepareCopy(GFXVertexBuffer*& copy, GFXVertexBuffer* source, u32 count) {
 // source's vertices or a buffer does not lock.
 bool Fill(GFXVertexBuffer* copy, GFXVertexBuffer* source, const GFXIndexBuffer& indices) {
     const u32 count = indices.GetIndexCount();
-    const u32 stride = source->GetStride();
+    // A record may give its vertices a longer stride than the layout's: the copy, made with the
+    // layout's, takes the components, which sit at the same offsets in both.
+    const u32 sourceStride = source->GetStride();
+    const u32 copyStride = copy->GetStride();
+    const u32 bytes = sourceStride < copyStride ? sourceStride : copyStride;
     const u32 sourceCount = source->GetVertexData() ? source->GetVertexCount() : 0;
     bool filled = source->Lock(GFXVertexBuffer::kLockRead, 0, 0, GFXVertexBuffer::kLockOptionNone) &&
                   copy->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone);
@@ -53,8 +57,8 @@ bool Fill(GFXVertexBuffer* copy, GFXVertexBuffer* source, const GFXIndexBuffer& 
         const u32 index = indices.GetLockedIndex(k);
         filled = index < sourceCount;
         if (filled) {
-            std::memcpy(copy->GetLockPointer() + size_t(k) * stride, source->GetLockPointer() + size_t(index) * stride,
-                        stride);
+            std::memcpy(copy->GetLockPointer() + size_t(k) * copyStride,
+                        source->GetLockPointer() + size_t(index) * sourceStride, bytes);
         }
     }
     copy->Unlock();

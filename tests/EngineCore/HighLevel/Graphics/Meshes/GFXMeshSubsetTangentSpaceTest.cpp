@@ -208,6 +208,34 @@ TEST(GFXMeshSubsetTangentSpaceTest, RuntimeUnindexedDataCopiesOneVertexPerIndex)
     EXPECT_FALSE(indexed->GetFlags() & GFXMeshSubset::kFlagHasRuntimeUnindexedData);
 }
 
+TEST(GFXMeshSubsetTangentSpaceTest, RuntimeCopiesTakeTheComponentsOfWiderRecordVertices) {
+    // A record may store format 1 vertices 36 bytes apart; the copy has the layout's 32.
+    const std::vector<MeshVertex> vertices = {Vertex(0, 0, 0, 0, 0, 1, 0, 0), Vertex(1, 0, 0, 0, 1, 0, 1, 0),
+                                              Vertex(0, 1, 0, 1, 0, 0, 0, 1)};
+    RecordBytes record;
+    record.U32(0xFFFFFFFFu).U8(2).U32(3).U8(36).U8(1).U8(0);
+    for (const MeshVertex& v : vertices)
+        record.Vec3(v.p[0], v.p[1], v.p[2]).Vec3(v.n[0], v.n[1], v.n[2]).Vec2(v.uv[0], v.uv[1]).U32(0xDEADBEEFu);
+    MemoryRecordFile file;
+    file.Load(record.Get());
+    GFXVertexBuffer* wide = nullptr;
+    ASSERT_TRUE(GFXVertexBuffer::CreateEmpty(&wide));
+    ASSERT_TRUE(wide->Load(file.Get()));
+    ASSERT_EQ(wide->GetStride(), 36);
+    HeldSubset subset;
+    subset->SetVB(wide);
+    wide->Release();
+    GFXIndexBuffer* indices = MakeIB({2, 0, 1, 1, 1, 2});
+    subset->SetIB(indices);
+    indices->Release();
+
+    ASSERT_TRUE(subset->BuildRuntimeUnindexedData());
+    const std::vector<MeshVertex> copied = ReadVertices(subset->GetRuntimeUnindexedVB());
+    ASSERT_EQ(copied.size(), 6u);
+    const u32 expected[] = {2, 0, 1, 1, 1, 2};
+    for (size_t k = 0; k < 6; ++k) EXPECT_TRUE(SameVertex(copied[k], vertices[expected[k]])) << k;
+}
+
 SkinnedVertex Skinned(std::vector<u8> weights, std::vector<u8> joints) {
     SkinnedVertex vertex = {};
     for (u32 k = 0; k < 4; ++k) {
