@@ -94,9 +94,20 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
         entry->ClearFlags(CacheEntry::kFlagComplete);
         return HTTPRequest::kDataFinished;
     }
-    if (entry->bResumePending) {
+    // The first answer after a pause: the rest of the same bytes, or the whole content anew. Part
+    // of the content from elsewhere is neither.
+    if (entry->bResumePending && header && *header) {
         entry->bResumePending = false;
-        if (!ContinuesAt(header, entry->iReceived)) Restart(*entry);
+        if (!ContinuesAt(header, entry->iReceived)) {
+            u32 status = 0;
+            MessageBuilder::ParseHTTPMessage(String(header), MessageBuilder::StatusCode, &status);
+            if (status == kPartialContent) {
+                entry->SetFlags(CacheEntry::kFlagComplete);
+                entry->SetProgress(CacheEntry::kFailed, CacheEntry::kFailed, true);
+                return HTTPRequest::kDataCannotProcess;
+            }
+            Restart(*entry);
+        }
     }
 
     const String headerText(header ? header : "");
