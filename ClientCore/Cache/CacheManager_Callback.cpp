@@ -167,8 +167,7 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
         if (onDisk) {
             if (entry->HasFlag(CacheEntry::kFlagHeaderStale)) {
                 if (entry->UpdateCacheHeader(manager->iToday, true)) entry->aBuffers[0]->SetDataSize(0);
-            } else if ((complete || entry->aBuffers[0]->GetSize() > kWriteThreshold) &&
-                       !entry->HasFlag(CacheEntry::kFlagWriting)) {
+            } else if (complete || entry->aBuffers[0]->GetSize() > kWriteThreshold) {
                 entry->QueueFirstBuffer(true);
             }
         }
