@@ -403,6 +403,32 @@ printf '\0\40\40\40\40HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n
 printf '\0\1\2\3\4HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\nno' > "$out/HTTPResponse/missing"
 printf '\0\10\10\10\10HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 4-9/10\r\nContent-Length: 6\r\n\r\n456789' > "$out/HTTPResponse/range"
 
+# Cached files from the "QMC2" header's record table, behind their two-byte size and before a
+# response header: a download whose length matches, one without a length, one cut short, a game's
+# file, and a header whose size runs past the file.
+mkdir -p "$out/CacheFile"
+python3 - "$out/CacheFile" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def qmc2(day, *fields):
+    strings = b"".join(bytes([len(f) % 256]) + f[:len(f) % 256] for f in fields)
+    return b"QMC2" + struct.pack("<IH", day, 11 + len(strings)) + strings + b"\n"
+def seed(file, response):
+    return struct.pack("<H", len(file)) + file + response
+seeds = {
+    "length": seed(qmc2(261, b"n", b" Tue,", b"", b" 5") + b"hello",
+                   b"HTTP/1.0 200 OK\r\nLast-Modified: Tue,\r\nContent-Length: 5\r\n\r\n"),
+    "no-length": seed(qmc2(5, b"n", b"", b' "x"', b"") + b"abc",
+                      b'HTTP/1.0 206 Partial Content\r\nETag: "x"\r\n\r\n'),
+    "short": seed(qmc2(0, b"n", b"", b"", b" 9") + b"short", b"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n"),
+    "engine": seed(b"YEC2data", b"HTTP/1.0 200 OK\n\n"),
+    "past-end": seed(b"QMC2\0\0\0\0\xff\0\x03", b""),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+
 # Font files from the file's field tables: static fonts of each version, dynamic fonts embedding a
 # small BDF bitmap font (which FreeType opens), bytes that are no font, and a data size past the end.
 mkdir -p "$out/FontFile"

@@ -114,6 +114,8 @@ public:
         pCancelUserData = userData;
     }
     bool GetLFMode() const { return bLFMode; }
+    // Whether the host performs transfers itself (both Get and Post, or both GetEx and PostEx).
+    bool HasHostCallbacks() const { return (pGet && pPost) || (pGetEx && pPostEx); }
 
     unsigned GetRequestInProgressCount() const;
     unsigned GetRequestInQueueCount() const { return aQueue.GetCount(); }
@@ -142,7 +144,6 @@ private:
     bool Redirect(int channel, HTTPRequest* request);
     HTTPRequest* BuildRedirect(const HTTPRequest* request, const String& target);
     bool TimeOut(int channel, HTTPRequest* request, bool hostProgress);
-    bool HasHostCallbacks() const { return (pGet && pPost) || (pGetEx && pPostEx); }
     void HandToHost(int channel, HTTPRequest* request);
     // True when the host reported new bytes.
     bool PollHost(int channel, HTTPRequest* request);

@@ -1,6 +1,8 @@
 // FileUtils: folder existence, creation, listing and sizes.
 #include <dirent.h>
 #include <errno.h>
+#include <ftw.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -97,8 +99,19 @@ bool FileUtils::CreateDirectory(const String& path) {
 }
 
 bool FileUtils::CreateDirectory(Pool, const String& path) { return CreateDirectory(path); }
-bool FileUtils::DeleteDirectory(const String&, bool) { return false; }
-bool FileUtils::DeleteDirectory(Pool, const String&, bool) { return false; }
+namespace {
+// Removes what nftw visits, contents before their folder; links are removed, never followed.
+int RemoveVisited(const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : -1; }
+}  // namespace
+
+// Without recursive, only an empty folder goes.
+bool FileUtils::DeleteDirectory(const String& path, bool recursive) {
+    if (path.IsEmpty() || !DirectoryExists(path)) return false;
+    if (!recursive) return rmdir(path.GetText()) == 0;
+    return nftw(path.GetText(), RemoveVisited, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool FileUtils::DeleteDirectory(Pool, const String& path, bool recursive) { return DeleteDirectory(path, recursive); }
 bool FileUtils::CopyDirectoryContent(const String&, const String&, bool) { return false; }
 bool FileUtils::GetDirectoryFreeSpace(const String&, u32*) { return false; }
 

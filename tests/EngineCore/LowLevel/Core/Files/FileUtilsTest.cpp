@@ -135,6 +135,22 @@ TEST(FileUtils, CreateDirectoryMakesEveryParent) {
     EXPECT_FALSE(FileUtils::CreateDirectory(String((folder / "file/sub").c_str())));  // cannot exist afterwards
 }
 
+TEST(FileUtils, DeleteDirectoryRemovesContentsButNotWhatLinksPointTo) {
+    TemporaryFolder folder, outside;
+    folder.WriteFile("gone/a.txt", "a");
+    folder.WriteFile("gone/sub/b.txt", "b");
+    ASSERT_EQ(symlink(outside.WriteFile("kept.txt", "k").c_str(), (folder / "gone/sub/link").c_str()), 0);
+    ASSERT_EQ(symlink(outside.GetPath().c_str(), (folder / "gone/folderlink").c_str()), 0);
+    const String gone((folder / "gone").c_str());
+    EXPECT_FALSE(FileUtils::DeleteDirectory(gone, false));  // not empty
+    EXPECT_TRUE(FileUtils::DeleteDirectory(gone, true));
+    EXPECT_FALSE(FileUtils::DirectoryExists(gone));
+    EXPECT_EQ(TemporaryFolder::ReadFile(outside / "kept.txt"), "k");
+    ASSERT_TRUE(FileUtils::CreateDirectory(String((folder / "empty").c_str())));
+    EXPECT_TRUE(FileUtils::DeleteDirectory(String((folder / "empty").c_str()), false));
+    EXPECT_FALSE(FileUtils::DeleteDirectory(String((folder / "none").c_str()), true));
+}
+
 TEST(FileUtils, Listings) {
     TemporaryFolder folder;
     for (const char* name : {"a.xml", "a.xmlx", "a.XML", "b.xml", ".hidden", ".hidden.txt", "c.jpeg", "sub/d.jpeg",
