@@ -152,12 +152,16 @@ bool AIInstance::CallHandlerAt(u32 index, const char* name, u8 argumentCount, co
     const AIModel* model = pModel;
     const u32 revision = model->GetRevision();
     if (!IsInitialized()) Initialize();
-    if (!EnterCall()) return false;
     AIStack* stack = GetCurrentAIStack();
+    if (!stack || !PushRunningInstance(this)) return false;
+    if (pModel && !stack->IsAIModelRegistered(pModel)) {
+        stack->RegisterAIModel(pModel);
+        // Registering the model ran its chunks, which may have ended the game.
+        stack = GetCurrentAIStack();
+    }
     bool called = false;
     // The scripts run so far may have changed the model: the handler is then called by name.
     if (!stack) {
-        // Registering the model ran its chunks, which ended the game.
     } else if (pModel && pModel == model && pModel->GetRevision() == revision) {
         called = stack->CallHandler(this, *pModel, index, name, argumentCount, arguments);
     } else {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModelRecords.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
@@ -53,6 +54,9 @@ public:
         u32 iHandlerCount = 0;
         // The model's table a handler call resolved and keeps in the key table; null until then.
         const void* pModelTable = nullptr;
+        // Per handler, the registry reference holding its function once a call resolved it: the
+        // reference when resolved, its negation while it holds false.
+        int* pHandlerRefs = nullptr;
     };
 
     // The tables keep their keys sorted (shorter first, then bytewise); an index is a position
@@ -232,9 +236,11 @@ private:
     String sInitialState;
     APIFunctionTable oAPIFunctions;
     APIConstantTable oAPIConstants;
-    // Whether the handler at index has that name, as SearchText compares them.
+    // Whether the handler found at index for a name, in the current revision, still has that
+    // name: the key matched a C string when found, so it holds no NUL byte and one comparison of
+    // texts decides.
     bool IsHandlerKey(u32 index, const char* name) const {
-        return index < oHandlers.GetCount() && StringKeyOrder::Compare(StringTextKey(name), oHandlers.GetKeyAt(index)) == 0;
+        return index < oHandlers.GetCount() && std::strcmp(oHandlers.GetKeyAt(index).GetText(), name) == 0;
     }
     // FindHandler's search, kept for the next call with that name.
     bool SearchHandler(const char* name, u32& index) const;

@@ -22,6 +22,7 @@ AIStack::AIStack()
       pLuaState(nullptr),
       iStateSerial(0),
       iDispatchRef(LUA_NOREF),
+      iThisKeyRef(LUA_NOREF),
       pVariableAccessor(nullptr),
       bVariableAccessorFindsItsVariable(false),
       iGCThreshold(0),
@@ -54,15 +55,7 @@ bool AIStack::Reinit() {
     return true;
 }
 
-void AIStack::Reset() {
-    Reset_Lua();
-    pRunningInstance = nullptr;
-    ClearTemporaryHandles();
-}
-
-bool AIStack::IsAIModelRegistered(const AIModel* model) const {
-    // A link about the current state is made for registered models only, and undone with them.
-    if (model && iStateSerial != 0 && model->GetRuntimeLink().iStateSerial == iStateSerial) return true;
+bool AIStack::IsAIModelInTable(const AIModel* model) const {
     u32 index;
     return oRegisteredModels.SearchIndex(model, index);
 }

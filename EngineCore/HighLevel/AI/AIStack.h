@@ -83,7 +83,11 @@ public:
     bool Reinit();
     // After the outermost script call: empties the Lua stack, forgets the running instance and
     // clears the temporary handles.
-    void Reset();
+    void Reset() {
+        Reset_Lua();
+        pRunningInstance = nullptr;
+        if ((iFlags & kFlagOwnedHandles) || aTemporaryHandles.GetCount() != 0) ClearTemporaryHandles();
+    }
 
     // Closes the state after a full collection and opens a new, empty one; false (no state) when
     // Lua cannot open it.
@@ -134,7 +138,11 @@ public:
     // replaced. A model not registered is ignored.
     void UnregisterAIModel(AIModel* model);
     void UnregisterAllAIModels();
-    bool IsAIModelRegistered(const AIModel* model) const;
+    bool IsAIModelRegistered(const AIModel* model) const {
+        // A link about the current state is made for registered models only, and undone with them.
+        if (model && iStateSerial != 0 && model->GetRuntimeLink().iStateSerial == iStateSerial) return true;
+        return IsAIModelInTable(model);
+    }
 
     // Loads one chunk of the model: a Lua 5.0 compiled chunk through the chunk translator, or the
     // stripped source text. A namespaced model's chunk runs with the namespace table as its
@@ -237,6 +245,9 @@ private:
         u32 iKeysRevision;
         u32 iPathCount;
         u32 iHandlerCount;
+        // One registry reference per handler, made with the key table (see
+        // AIModel::RuntimeLink::pHandlerRefs); null without a key table.
+        int* pHandlerRefs;
     };
 
     // What runs inside the state's protected dispatcher.
@@ -309,8 +320,12 @@ private:
                                                                                                                : nullptr;
     }
     static void BuildModelKeysInState(lua_State* state, ProtectedCall& call);
-    // Frees the key table of an entry.
+    // Frees the key table of an entry and its handlers' references.
     void ReleaseModelKeys(RegisteredModel& entry);
+    // IsAIModelRegistered's search of the registered models.
+    bool IsAIModelInTable(const AIModel* model) const;
+    // Frees an array of handler references, releasing in the state those it holds when asked.
+    void FreeHandlerRefs(int*& refs, bool release);
     // Pushes the key table, then the model's table when every step of its path is present as a
     // table (read raw, which is then what an ordinary read gives); false, the stack cut back to
     // top, otherwise. When kept, the table a previous kept read found is pushed, and a table
@@ -364,6 +379,8 @@ private:
     u32 iStateSerial;
     // Registry reference of Dispatch, so that entering the state allocates nothing.
     int iDispatchRef;
+    // Registry reference of the string "this", read by every handler call.
+    int iThisKeyRef;
     // The "ai" package's "setget" binding as the script API gives it: the generated accessors
     // call it in their own frame when the package still holds it (see CallAIPackageFunction).
     int (*pVariableAccessor)(lua_State* state);

@@ -39,8 +39,13 @@ bool AIStack::Reinit_Lua() {
         pLuaState = nullptr;
         iStateSerial = 0;
         iDispatchRef = LUA_NOREF;
-        // The key tables went with the state.
-        for (u32 i = 0; i < oRegisteredModels.GetCount(); ++i) oRegisteredModels.GetValueAt(i).iKeysRef = LUA_NOREF;
+        iThisKeyRef = LUA_NOREF;
+        // The key tables and the handlers' references went with the state.
+        for (u32 i = 0; i < oRegisteredModels.GetCount(); ++i) {
+            RegisteredModel& entry = oRegisteredModels.GetValueAt(i);
+            entry.iKeysRef = LUA_NOREF;
+            FreeHandlerRefs(entry.pHandlerRefs, false);
+        }
     }
     lua_State* state = lua_newstate(LUAMemoryWrapper_Allocate, this);
     if (!state) return false;
@@ -63,6 +68,8 @@ int AIStack::OpenState(lua_State* state) {
     OpenBaseLibrary50(state);
     lua_pushcfunction(state, Dispatch);
     owner->iDispatchRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushliteral(state, "this");
+    owner->iThisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
     owner->iGCThreshold = 2 * static_cast<u32>(lua_gc(state, LUA_GCCOUNT, 0));
     return 0;
 }

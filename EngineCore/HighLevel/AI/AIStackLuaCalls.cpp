@@ -15,18 +15,16 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// Stack slots the direct call needs besides its arguments: the key table, the model's table, the
-// key "this" and the value it names, then the handler.
+const char kSourcePath[] = "EngineCore/HighLevel/AI/AIStackLuaCalls";
+
+// Stack slots the direct call needs besides its arguments: `this` and the handler, or, while they
+// are resolved, the key table, the model's table, the key "this" and the value it names.
 constexpr int kDirectCallSlots = 5;
-// Positions in a model's key table.
+// Positions in a model's key table: "this", the path's names, the handlers' names, then the model's
+// table a handler call resolved (false until then).
 constexpr int kThisKey = 1;
 constexpr int kFirstPathKey = 2;
-// Slots after the names: the model's table a handler call resolved, then each handler's function,
-// false until resolved.
 int ModelTableSlot(u32 pathCount, u32 handlerCount) { return kFirstPathKey + static_cast<int>(pathCount + handlerCount); }
-int HandlerSlot(u32 pathCount, u32 handlerCount, u32 index) {
-    return ModelTableSlot(pathCount, handlerCount) + 1 + static_cast<int>(index);
-}
 
 // Whether the text of a name is all of its bytes: a NUL byte inside would make the name read as a
 // C string (the call's way) differ from the name read whole (the binding's way).
@@ -49,6 +47,8 @@ struct AIStack::KeptThisCall : ProtectedCall {
 struct AIStack::ModelKeysCall : ProtectedCall {
     const AIModel* pModel;
     int iRef;
+    // One per handler, 0 until made.
+    int* pHandlerRefs;
 };
 
 AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
@@ -67,23 +67,29 @@ AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
             entry.iKeysRevision = model.GetRevision();
             return nullptr;
         }
+        const u32 handlerCount = model.GetHandlers().GetCount();
         ModelKeysCall call;
         call.pFunction = BuildModelKeysInState;
         call.pModel = &model;
         call.iRef = LUA_NOREF;
+        call.pHandlerRefs = nullptr;
+        if (!EnterState() || !AllocArray(call.pHandlerRefs, handlerCount, false, kSourcePath, __LINE__, Memory::kCategoryAI)) return nullptr;
+        for (u32 i = 0; i < handlerCount; ++i) call.pHandlerRefs[i] = 0;
         // Not kept on failure: the next call tries again.
-        if (!EnterState() || !RunProtected(call) || call.iRef == LUA_NOREF || call.iRef == LUA_REFNIL) return nullptr;
+        const bool built = RunProtected(call) && call.iRef != LUA_NOREF && call.iRef != LUA_REFNIL;
         // A collection during the protected call may have run scripts that changed the registry.
-        if (!oRegisteredModels.SearchIndex(&model, index)) {
-            luaL_unref(pLuaState, LUA_REGISTRYINDEX, call.iRef);
+        if (!built || !oRegisteredModels.SearchIndex(&model, index)) {
+            if (built) luaL_unref(pLuaState, LUA_REGISTRYINDEX, call.iRef);
+            FreeHandlerRefs(call.pHandlerRefs, true);
             return nullptr;
         }
-        RegisteredModel& built = oRegisteredModels.GetValueAt(index);
-        ReleaseModelKeys(built);
-        built.iKeysRef = call.iRef;
-        built.iKeysRevision = model.GetRevision();
-        built.iPathCount = model.GetNamespaces().GetCount() + 1;
-        built.iHandlerCount = model.GetHandlers().GetCount();
+        RegisteredModel& kept = oRegisteredModels.GetValueAt(index);
+        ReleaseModelKeys(kept);
+        kept.iKeysRef = call.iRef;
+        kept.pHandlerRefs = call.pHandlerRefs;
+        kept.iKeysRevision = model.GetRevision();
+        kept.iPathCount = model.GetNamespaces().GetCount() + 1;
+        kept.iHandlerCount = handlerCount;
     }
     const RegisteredModel& entryNow = oRegisteredModels.GetValueAt(index);
     if (entryNow.iKeysRef == LUA_REFNIL) return nullptr;
@@ -93,6 +99,7 @@ AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
     link.iKeysRef = entryNow.iKeysRef;
     link.iPathCount = entryNow.iPathCount;
     link.iHandlerCount = entryNow.iHandlerCount;
+    link.pHandlerRefs = entryNow.pHandlerRefs;
     // Found again at the next handler call, from the key table.
     link.pModelTable = nullptr;
     return &link;
@@ -104,12 +111,14 @@ void AIStack::BuildModelKeysInState(lua_State* state, ProtectedCall& protectedCa
     const AIModel::HandlerTable& handlers = model.GetHandlers();
     const u32 pathCount = model.GetNamespaces().GetCount() + 1;
     const u32 handlerCount = handlers.GetCount();
-    const int size = HandlerSlot(pathCount, handlerCount, handlerCount) - 1;
-    // Every slot made now, so that keeping a resolved value later allocates nothing.
+    const int size = ModelTableSlot(pathCount, handlerCount);
     lua_createtable(state, size, 0);
-    for (int slot = ModelTableSlot(pathCount, handlerCount); slot <= size; ++slot) {
+    // Every place made now, so that keeping a resolved value later allocates nothing.
+    lua_pushboolean(state, 0);
+    lua_rawseti(state, -2, size);
+    for (u32 i = 0; i < handlerCount; ++i) {
         lua_pushboolean(state, 0);
-        lua_rawseti(state, -2, slot);
+        call.pHandlerRefs[i] = -luaL_ref(state, LUA_REGISTRYINDEX);
     }
     int key = 0;
     lua_pushliteral(state, "this");
@@ -131,8 +140,21 @@ void AIStack::ReleaseModelKeys(RegisteredModel& entry) {
     if (entry.iKeysRef != LUA_NOREF && entry.iKeysRef != LUA_REFNIL && pLuaState)
         luaL_unref(pLuaState, LUA_REGISTRYINDEX, entry.iKeysRef);
     entry.iKeysRef = LUA_NOREF;
+    FreeHandlerRefs(entry.pHandlerRefs, true);
     AIModel::RuntimeLink& link = entry.pModel->GetRuntimeLink();
     if (link.iStateSerial == iStateSerial) link.iStateSerial = 0;
+}
+
+void AIStack::FreeHandlerRefs(int*& refs, bool release) {
+    if (!refs) return;
+    if (release && pLuaState) {
+        const u32 count = Memory::CountWord(refs);
+        for (u32 i = 0; i < count; ++i) {
+            // A negated reference holds false until its handler is resolved.
+            if (refs[i] != 0) luaL_unref(pLuaState, LUA_REGISTRYINDEX, refs[i] < 0 ? -refs[i] : refs[i]);
+        }
+    }
+    FreeArray(refs, false);
 }
 
 bool AIStack::PushInternedModelTable(const AIModel::RuntimeLink& entry, int top, bool kept) {
@@ -200,19 +222,15 @@ bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handle
     if (top > LUA_MINSTACK - kEntrySlots) return false;
     AIModel::RuntimeLink* link = nullptr;
     if (name && (argumentCount == 0 || arguments) && top + argumentCount + kDirectCallSlots <= LUA_MINSTACK &&
-        HasOnlyDirectArguments(argumentCount, arguments))
-        link = FindInternedModel(model);
-    if (!link || handlerIndex >= link->iHandlerCount) return CallHandlerByName(instance, model, name, argumentCount, arguments);
-    lua_rawgeti(state, LUA_REGISTRYINDEX, link->iKeysRef);
-    // Bound already to the kept table: `this` is compared by address (the kept table lives in the
-    // key table), and left below the handler.
-    bool bound = false;
-    if (link->pModelTable) {
-        lua_rawgeti(state, top + 1, kThisKey);
-        lua_rawget(state, LUA_GLOBALSINDEX);
-        bound = lua_topointer(state, top + 2) == link->pModelTable;
+        HasOnlyDirectArguments(argumentCount, arguments)) {
+        link = GetCurrentLink(model);
+        if (!link) link = FindInternedModel(model);
     }
-    if (!bound) {
+    if (!link || handlerIndex >= link->iHandlerCount) return CallHandlerByName(instance, model, name, argumentCount, arguments);
+    // Bound already to the kept table: `this` is compared by address, and left below the handler.
+    lua_rawgeti(state, LUA_REGISTRYINDEX, iThisKeyRef);
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    if (!link->pModelTable || lua_topointer(state, top + 1) != link->pModelTable) {
         lua_settop(state, top);
         if (!PushInternedModelTable(*link, top, true)) return CallHandlerByName(instance, model, name, argumentCount, arguments);
         link->pModelTable = lua_topointer(state, top + 2);
@@ -224,24 +242,25 @@ bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handle
             call.iSlot = ModelTableSlot(link->iPathCount, link->iHandlerCount);
             RunProtected(call);
         }
-        lua_settop(state, top + 2);
+        lua_settop(state, top + 1);
     }
-    // The key table, then the model's table or `this`.
-    const int slot = HandlerSlot(link->iPathCount, link->iHandlerCount, handlerIndex);
-    lua_rawgeti(state, top + 1, slot);
-    if (lua_type(state, -1) == LUA_TBOOLEAN) {
-        lua_pop(state, 1);
-        lua_rawgeti(state, top + 1, ModelTableSlot(link->iPathCount, link->iHandlerCount));
-        lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(link->iPathCount + handlerIndex));
+    int& handlerRef = link->pHandlerRefs[handlerIndex];
+    if (handlerRef < 0) {
+        // Resolved from the kept model's table, then kept in the place its reference holds.
+        lua_rawgeti(state, LUA_REGISTRYINDEX, link->iKeysRef);
+        lua_rawgeti(state, -1, ModelTableSlot(link->iPathCount, link->iHandlerCount));
+        lua_rawgeti(state, -2, kFirstPathKey + static_cast<int>(link->iPathCount + handlerIndex));
         lua_rawget(state, -2);
         // A handler not defined yet is looked for again at the next call.
         if (lua_isnil(state, -1)) {
             lua_settop(state, top);
             return false;
         }
-        lua_pushvalue(state, -1);
-        lua_rawseti(state, top + 1, slot);
+        lua_rawseti(state, LUA_REGISTRYINDEX, -handlerRef);
+        lua_settop(state, top + 1);
+        handlerRef = -handlerRef;
     }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, handlerRef);
     ++iCallCount;
     for (u8 i = 0; i < argumentCount; ++i) PushCallArgument(state, arguments[i]);
     ++iCallDepth;

@@ -317,7 +317,7 @@ bool AIStack::RegisterAIModel_Lua(AIModel* model) {
     }
 
     CallGC(true);
-    const RegisteredModel entry = {model, LUA_NOREF, 0, 0, 0};
+    const RegisteredModel entry = {model, LUA_NOREF, 0, 0, 0, nullptr};
     if (!oRegisteredModels.Add(model, entry)) {
         Log::WarningF(Log::kCategoryScripting, "Failed registering AIModel '%s'", fullName.GetText());
         return false;

@@ -241,13 +241,23 @@ void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value) {
 }
 
 bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable) {
-    const Handle* handle = lua_islightuserdata(state, index) ? stack.GetTemporaryHandle(state, index) : nullptr;
-    const u32 kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
-    switch (variable.GetType()) {
-        case AIVariable::kTypeNumber:
-            if (!IsNumberArgument(state, index)) return false;
-            variable.SetNumberValue(ReadNumberArgument(state, index));
+    // The handle a container or object value is given as, looked up only for those types.
+    const Handle* handle = nullptr;
+    u32 kind = 0;
+    const AIVariable::Type type = variable.GetType();
+    if (type == AIVariable::kTypeTable || type == AIVariable::kTypeHashtable || type == AIVariable::kTypeXML ||
+        type == AIVariable::kTypeObject) {
+        handle = lua_islightuserdata(state, index) ? stack.GetTemporaryHandle(state, index) : nullptr;
+        kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
+    }
+    switch (type) {
+        case AIVariable::kTypeNumber: {
+            // Only a 0 needs a second look: lua_tonumber gives 0 for what is not a number too.
+            const lua_Number number = lua_tonumber(state, index);
+            if (number == 0 && !IsNumberArgument(state, index)) return false;
+            variable.SetNumberValue(ToFloat(number));
             return true;
+        }
         case AIVariable::kTypeString: {
             const TextArgument text(state, index);
             if (!text.IsGiven()) return false;
