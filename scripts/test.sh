@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what testing needs, then runs every test: the file manager's stress tests, the stop of
-# the visibility-set computation and the audio streams' registration under ThreadSanitizer
-# (build/tsan), the fuzz targets' corpora and reproducers and a brief fuzzing run (build/fuzz), then
-# every test built with AddressSanitizer and UBSan (build/asan).
+# the visibility-set computation, the audio streams' registration and the particle updater under
+# ThreadSanitizer (build/tsan), the fuzz targets' corpora and reproducers and a brief fuzzing run
+# (build/fuzz), then every test built with AddressSanitizer and UBSan (build/asan).
 # Each step below is independent; the full suite stays last, so that its summary ends the output.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,13 +12,13 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
-echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration and the camera's frame exchange"
+echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange and the particle updater"
 cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
-  QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests
+  QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
-   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|SNDStreamRegistration|VideoFrameSwap")
+   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress")
 
 echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
 bash "$top/scripts/fuzz.sh"

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXTemporaryMaterialMaker.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
@@ -78,6 +79,7 @@ Kernel::Kernel()
       pINPDevice(nullptr),
       pSNDDevice(nullptr),
       pVIDDevice(nullptr),
+      pParticleSystemUpdater(nullptr),
       pFileManager(nullptr),
       pLocationManager(nullptr),
       pLocalization(nullptr),
@@ -121,6 +123,7 @@ bool Kernel::Init(Mode mode) {
             [](const String& name, const Buffer& content, void*) { return GetInstance()->CreateCacheFile(name, content); },
             nullptr);
     Alloc(pVIDDevice, true, kSourcePath, __LINE__, 0);
+    Alloc(pParticleSystemUpdater, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
@@ -183,6 +186,7 @@ void Kernel::Shutdown() {
     // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
     Free(pLocationManager);
+    Free(pParticleSystemUpdater);
     Free(pINPDevice);
     Free(pSNDDevice);
     Free(pVIDDevice);

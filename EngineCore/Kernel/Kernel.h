@@ -23,6 +23,7 @@ class Game;
 class GameFactory;
 class GFXDevice;
 class GFXIndexBuffer;
+class GFXParticleSystemUpdater;
 class GFXRenderTarget;
 class GFXTexture;
 class GFXVertexBuffer;
@@ -130,6 +131,7 @@ public:
     INPDevice* GetINPDevice() const { return pINPDevice; }
     // The video capture device: null before Init and after Shutdown.
     VIDDevice* GetVIDDevice() const { return pVIDDevice; }
+    GFXParticleSystemUpdater* GetParticleSystemUpdater() const { return pParticleSystemUpdater; }
     // The location and heading a host feeds: null before Init and after Shutdown.
     LocationManager* GetLocationManager() const { return pLocationManager; }
     // The engine's one file manager: null before Init and after Shutdown.
@@ -327,6 +329,7 @@ private:
     INPDevice* pINPDevice;
     SNDDevice* pSNDDevice;
     VIDDevice* pVIDDevice;
+    GFXParticleSystemUpdater* pParticleSystemUpdater;
     FileManager* pFileManager;
     LocationManager* pLocationManager;
     Localization* pLocalization;

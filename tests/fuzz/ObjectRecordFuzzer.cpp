@@ -1,7 +1,8 @@
 // Fuzz target of the object record loader. Input: one object record, as a scene file or a model
 // file holds it. The loaded object is updated (its transform and bounding volumes computed from
-// the loaded values), saved and loaded again into a second object. A sound bank named "Bank" is
-// registered, so that a sound controller section naming it keeps its controller.
+// the loaded values), saved and loaded again into a second object. A sound bank named "Bank" and a
+// particle system named "Fire" are registered, so that a sound controller section naming the one
+// keeps its controller and emitter records naming the other keep their emitters.
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
     MemoryFile file(data, size);
     if (!factory || !file.IsOpened()) return 0;
-    if (ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory())
+    if (ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory()) {
         resources->CreatePersistantResource(Resource::kTypeSoundBank, String("Bank"));
+        resources->CreatePersistantResource(Resource::kTypeParticleSystem, String("Fire"));
+    }
 
     Object* object = factory->CreateObject(Object::kTypeDummy, 0);
     if (!object) return 0;

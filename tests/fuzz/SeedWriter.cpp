@@ -7,6 +7,7 @@
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,12 +15,15 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -102,6 +106,39 @@ void WriteObjectRecords() {
         if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
         object->Release();
     }
+}
+
+// An object carrying an emitter of the particle system "Fire", which the object record fuzzer
+// registers: the whole record, and the record cut at every length inside the emitter's record.
+void WriteSfxRecords() {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeSfx, 40);
+    Resource* fire = resources->CreatePersistantResource(Resource::kTypeParticleSystem, String("Fire"));
+    ObjectSfxAttributes* sfx =
+        object ? static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx)) : nullptr;
+    GFXParticleSystemInstance* emitter =
+        sfx && fire ? sfx->CreateParticleEmitter(static_cast<GFXParticleSystem*>(fire)) : nullptr;
+    if (emitter) {
+        emitter->SetPosition(Vector3(0.0f, 1.5f, 0.0f));
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) {
+            const std::vector<u8> bytes = StreamOf(file);
+            Write("ObjectRecord", "sfx-emitter", bytes);
+            // The emitter's record: a section of the version, the name, the position and the
+            // orientation, just before the trail count that closes the sfx section.
+            const std::vector<u8> name = Velmora::Test::RecordBytes().Str("Fire").Get();
+            const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+            const size_t sectionHeader = 4 + 1;
+            if (found != bytes.end() && static_cast<size_t>(found - bytes.begin()) >= sectionHeader) {
+                const size_t first = static_cast<size_t>(found - bytes.begin()) - sectionHeader;
+                const size_t last = first + sectionHeader + name.size() + 12 + 16;
+                for (size_t size = first; size <= last && size < bytes.size(); ++size)
+                    Write("ObjectRecord", "sfx-emitter-cut-" + std::to_string(size),
+                          std::vector<u8>(bytes.begin(), bytes.begin() + size));
+            }
+        }
+    }
+    if (object) object->Release();
 }
 
 // An object with a sound controller on the bank "Bank", which the object record fuzzer registers.
@@ -584,6 +621,7 @@ int main(int argc, char** argv) {
     {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
+        WriteSfxRecords();
         WriteSoundControllerRecord();
         WriteSoundBanks();
         WriteSkeletons();

@@ -22,28 +22,34 @@ T* NewField(Args... args) {
     return block ? new (block) T(args...) : nullptr;
 }
 
-// The index of the appended field, or -1 (the field released) when there is none or no room.
+typedef Array<GFXParticleSystemInstance*, 0> EmitterList;
+
+// The index of the appended field, which then acts on every present emitter; -1 (the field
+// released) when there is none or no room.
 template <typename T>
-s32 AppendField(Array<T*, 0>& list, T* field) {
+s32 AppendField(Array<T*, 0>& list, T* field, const EmitterList& emitters) {
     if (!field) return -1;
     const u32 index = list.Add(field);
     if (index == kInvalidIndex) {
         field->Release();
         return -1;
     }
+    for (GFXParticleSystemInstance* emitter : emitters) emitter->AddField(field);
     return static_cast<s32>(index);
 }
 
 template <typename T>
-void RemoveFieldAt(Array<T*, 0>& list, u32 index) {
+void RemoveFieldAt(Array<T*, 0>& list, u32 index, const EmitterList& emitters) {
     if (index >= list.GetCount()) return;
-    list[index]->Release();
+    T* field = list[index];
+    for (GFXParticleSystemInstance* emitter : emitters) emitter->RemoveField(field);
+    field->Release();
     list.RemoveAt(index);
 }
 
 template <typename T>
-void RemoveAllFields(Array<T*, 0>& list) {
-    for (u32 i = list.GetCount(); i-- > 0;) RemoveFieldAt(list, i);
+void RemoveAllFields(Array<T*, 0>& list, const EmitterList& emitters) {
+    for (u32 i = list.GetCount(); i-- > 0;) RemoveFieldAt(list, i, emitters);
     list.FreeExtra();
 }
 
@@ -91,23 +97,29 @@ void ObjectSfxAttributes::DestroyAllParticleEmitters() {
 }
 
 s32 ObjectSfxAttributes::AddParticleAttractorField(u8 shapeType) {
-    return AppendField(aAttractorFields, NewField<GFXParticleAttractorField>(shapeType));
+    return AppendField(aAttractorFields, NewField<GFXParticleAttractorField>(shapeType), aParticleEmitters);
 }
 
 s32 ObjectSfxAttributes::AddParticleVortexField() {
-    return AppendField(aVortexFields, NewField<GFXParticleVortexField>());
+    return AppendField(aVortexFields, NewField<GFXParticleVortexField>(), aParticleEmitters);
 }
 
 s32 ObjectSfxAttributes::AddParticleTurbulenceField() {
-    return AppendField(aTurbulenceFields, NewField<GFXParticleTurbulenceField>());
+    return AppendField(aTurbulenceFields, NewField<GFXParticleTurbulenceField>(), aParticleEmitters);
 }
 
-void ObjectSfxAttributes::RemoveParticleAttractorField(u32 index) { RemoveFieldAt(aAttractorFields, index); }
-void ObjectSfxAttributes::RemoveParticleVortexField(u32 index) { RemoveFieldAt(aVortexFields, index); }
-void ObjectSfxAttributes::RemoveParticleTurbulenceField(u32 index) { RemoveFieldAt(aTurbulenceFields, index); }
-void ObjectSfxAttributes::RemoveAllParticleAttractorFields() { RemoveAllFields(aAttractorFields); }
-void ObjectSfxAttributes::RemoveAllParticleVortexFields() { RemoveAllFields(aVortexFields); }
-void ObjectSfxAttributes::RemoveAllParticleTurbulenceFields() { RemoveAllFields(aTurbulenceFields); }
+void ObjectSfxAttributes::RemoveParticleAttractorField(u32 index) {
+    RemoveFieldAt(aAttractorFields, index, aParticleEmitters);
+}
+void ObjectSfxAttributes::RemoveParticleVortexField(u32 index) {
+    RemoveFieldAt(aVortexFields, index, aParticleEmitters);
+}
+void ObjectSfxAttributes::RemoveParticleTurbulenceField(u32 index) {
+    RemoveFieldAt(aTurbulenceFields, index, aParticleEmitters);
+}
+void ObjectSfxAttributes::RemoveAllParticleAttractorFields() { RemoveAllFields(aAttractorFields, aParticleEmitters); }
+void ObjectSfxAttributes::RemoveAllParticleVortexFields() { RemoveAllFields(aVortexFields, aParticleEmitters); }
+void ObjectSfxAttributes::RemoveAllParticleTurbulenceFields() { RemoveAllFields(aTurbulenceFields, aParticleEmitters); }
 
 void ObjectSfxAttributes::SetParticleAttractorFieldShapeType(u32 index, u8 shapeType) {
     if (GFXParticleAttractorField* field = FieldAt(aAttractorFields, index)) field->iShapeType = shapeType;

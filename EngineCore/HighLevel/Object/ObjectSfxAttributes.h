@@ -43,11 +43,13 @@ public:
     // Last to first.
     void DestroyAllParticleEmitters();
 
-    // A new field with its defaults, appended; its index, or -1 when it cannot be allocated.
+    // A new field with its defaults, appended, acting on every present emitter; its index, or -1
+    // when it cannot be allocated.
     s32 AddParticleAttractorField(u8 shapeType);
     s32 AddParticleVortexField();
     s32 AddParticleTurbulenceField();
-    // Removal keeps the order of the others; an index at or beyond the count does nothing.
+    // The field stops acting on the emitters; removal keeps the order of the others; an index at or
+    // beyond the count does nothing.
     void RemoveParticleAttractorField(u32 index);
     void RemoveParticleVortexField(u32 index);
     void RemoveParticleTurbulenceField(u32 index);

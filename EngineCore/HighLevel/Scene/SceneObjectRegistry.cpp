@@ -1,8 +1,10 @@
 // Scene object registry: IDs, adding and removing objects with their group members, the users in
 // the scene, the hierarchy copy helpers and the sensor ordering (the tags: SceneObjectTags.cpp).
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -113,6 +115,8 @@ bool Scene::RemoveObject(Object* object, bool recursive) {
 }
 
 bool Scene::RemoveAllObjects() {
+    // No particle update may still run on the emitters of the objects about to go.
+    if (GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater()) updater->Flush();
     for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->SetScene(nullptr);
     oObjects.RemoveAll(true);
     // The sets would otherwise keep addresses of objects that are gone.

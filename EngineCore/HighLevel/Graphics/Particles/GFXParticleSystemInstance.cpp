@@ -8,11 +8,14 @@
 #include <thread>
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Graphics/Particles/GFXParticleField.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -61,17 +64,20 @@ GFXParticleSystemInstance::GFXParticleSystemInstance()
       vCustomForce(0.0f, 0.0f, 0.0f),
       pBackList(nullptr),
       iBackCount(0),
-      fPendingTime(0.0f) {
+      fPendingTime(0.0f),
+      fUpdateElapsed(0.0f) {
     iNextLowUpdateRateModulo = static_cast<u8>((iNextLowUpdateRateModulo + 1) % kLowRateSlotCount);
 }
 
 GFXParticleSystemInstance::~GFXParticleSystemInstance() {
     DestroyParticleList();
     if (pParticleSystem) pParticleSystem->Release();
+    RemoveAllFields();
 }
 
 void GFXParticleSystemInstance::SetParticleSystem(GFXParticleSystem* system) {
     if (system == pParticleSystem) return;
+    WaitForUpdate();
     if (pParticleSystem) pParticleSystem->Release();
     pParticleSystem = system;
     if (!pParticleSystem) return;
@@ -79,11 +85,84 @@ void GFXParticleSystemInstance::SetParticleSystem(GFXParticleSystem* system) {
     if (!pParticleSystem->HasFlag(GFXParticleSystem::kFlagAutoStart)) Stop();
 }
 
+bool GFXParticleSystemInstance::IsUpdateRunning() const {
+    const u16 state = GetStateFlags();
+    return (state & kStateUpdating) != 0 && (state & kStateUpdateFinished) == 0;
+}
+
 void GFXParticleSystemInstance::WaitForUpdate() const {
-    for (;;) {
-        const u16 state = GetStateFlags();
-        if ((state & kStateUpdating) == 0 || (state & kStateUpdateFinished) != 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (IsUpdateRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void GFXParticleSystemInstance::AddField(GFXParticleField* field) {
+    if (!field) return;
+    if (IsUpdateRunning()) {
+        // Still active: a removal asked during this update is simply forgotten.
+        const u32 index = aFieldsToRemove.Find(field);
+        if (index != kInvalidIndex) {
+            aFieldsToRemove.RemoveAt(index);
+            return;
+        }
+        if (aFieldsToAdd.Add(field) != kInvalidIndex) field->AddRef();
+        return;
+    }
+    if (aFields.Find(field) != kInvalidIndex) return;
+    if (aFields.Add(field) != kInvalidIndex) field->AddRef();
+}
+
+void GFXParticleSystemInstance::RemoveField(GFXParticleField* field) {
+    if (!field) return;
+    if (IsUpdateRunning()) {
+        const u32 index = aFieldsToAdd.Find(field);
+        if (index != kInvalidIndex) {
+            aFieldsToAdd.RemoveAt(index);
+            field->Release();
+            return;
+        }
+        aFieldsToRemove.Add(field);
+        return;
+    }
+    const u32 index = aFields.Find(field);
+    if (index == kInvalidIndex) return;
+    aFields.RemoveAt(index);
+    field->Release();
+}
+
+void GFXParticleSystemInstance::FlushPendingFields() {
+    for (GFXParticleField* field : aFieldsToAdd) {
+        if (aFields.Find(field) != kInvalidIndex || aFields.Add(field) == kInvalidIndex) field->Release();
+    }
+    aFieldsToAdd.RemoveAll(false);
+    for (GFXParticleField* field : aFieldsToRemove) {
+        const u32 index = aFields.Find(field);
+        if (index == kInvalidIndex) continue;
+        aFields.RemoveAt(index);
+        field->Release();
+    }
+    aFieldsToRemove.RemoveAll(false);
+}
+
+void GFXParticleSystemInstance::RemoveAllFields() {
+    WaitForUpdate();
+    FlushPendingFields();
+    for (GFXParticleField* field : aFields) field->Release();
+    aFields.RemoveAll(true);
+    aFieldsToAdd.FreeExtra();
+    aFieldsToRemove.FreeExtra();
+}
+
+bool GFXParticleSystemInstance::IsInObjectSpace() const {
+    return pTransform && pParticleSystem && pParticleSystem->HasFlag(GFXParticleSystem::kFlagUseObjectTransform);
+}
+
+void GFXParticleSystemInstance::CaptureUpdateInputs() {
+    fUpdateElapsed = fElapsed;
+    aUpdateForces.RemoveAll(false);
+    const bool objectSpace = IsInObjectSpace();
+    for (const GFXParticleField* field : aFields) {
+        const u32 index = aUpdateForces.AddEmpty(1, false);
+        if (index == kInvalidIndex) return;
+        aUpdateForces[index].Capture(*field, objectSpace);
     }
 }
 
@@ -136,6 +215,8 @@ void GFXParticleSystemInstance::Reinit(const Scene*) { Restart(); }
 void GFXParticleSystemInstance::Play() { ClearState(kStateFrozen | kStateEmissionStopped); }
 
 void GFXParticleSystemInstance::Pause() {
+    // The update in progress emits with the accumulator.
+    WaitForUpdate();
     SetState(kStateEmissionStopped);
     fEmissionAccumulator = 0.0f;
 }
@@ -220,9 +301,10 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
     fElapsed += timeStep;
     if (HasState(kStateUpdating)) return iFrontCount != 0;
 
+    if (!force && GetLastRenderingTimeDelta() >= kLowRateDelay && iFrameIndex % kLowRateSlotCount != iLowRateSlot)
+        return iFrontCount != 0;
+    FlushPendingFields();
     if (!force) {
-        if (GetLastRenderingTimeDelta() >= kLowRateDelay && iFrameIndex % kLowRateSlotCount != iLowRateSlot)
-            return iFrontCount != 0;
         if (HasState(kStateEmissionStopped) && iFrontCount == 0) {
             fPendingTime = 0.0f;
             fElapsed = 0.0f;
@@ -232,14 +314,19 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
 
     if (iFrontCount != 0) std::memcpy(pBackList, pFrontList, iFrontCount * sizeof(GFXParticle));
     iBackCount = iFrontCount;
+    CaptureUpdateInputs();
     SetState(kStateUpdating);
     const bool synchronous =
         force || pParticleSystem->HasFlag(GFXParticleSystem::kFlagSynchronousUpdate |
                                           GFXParticleSystem::kFlagCollisionsWithColliders);
     if (!synchronous) {
-        // The particle updater thread is not part of the engine yet: the hand-over finds no
-        // updater and the time stays pending, as after any failed hand-over.
-        ClearState(kStateUpdating);
+        // From here until the update is finished the back list is the updater's. A failed
+        // hand-over keeps the time pending for a later frame.
+        GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater();
+        if (updater && updater->PushParticleSystem(this, fPendingTime, scene))
+            fPendingTime = 0.0f;
+        else
+            ClearState(kStateUpdating);
         return iFrontCount != 0;
     }
     UpdateParticles(fPendingTime, force, scene);
@@ -249,8 +336,7 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
 }
 
 void GFXParticleSystemInstance::UpdateBoundingBox(float smoothing) {
-    const bool objectSpace = pTransform && pParticleSystem &&
-                             pParticleSystem->HasFlag(GFXParticleSystem::kFlagUseObjectTransform);
+    const bool objectSpace = IsInObjectSpace();
     if (iFrontCount == 0 || !pParticleSystem) {
         Vector3 origin = vPosition;
         if (pTransform) pTransform->LocalToGlobal(origin, true, true, true, true);

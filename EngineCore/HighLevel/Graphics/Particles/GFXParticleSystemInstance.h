@@ -9,13 +9,17 @@
 #include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/Kernel/ResourceRef.h"
 #include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Graphics/Particles/GFXParticleFieldForce.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 class File;
+class GFXParticleField;
 class GFXParticleSystem;
 class Scene;
 class Transform;
@@ -51,10 +55,11 @@ public:
     static u8 iNextLowUpdateRateModulo;
 
     GFXParticleSystemInstance();
-    // Waits for an update in progress, frees the lists and releases the system.
+    // Waits for an update in progress, frees the lists, releases the system and every field.
     ~GFXParticleSystemInstance() override;
 
     // Keeps one reference on the system; a system that does not start on its own stops the emitter.
+    // A change waits for an update in progress, which reads the system.
     void SetParticleSystem(GFXParticleSystem* system);
     GFXParticleSystem* GetParticleSystem() const { return pParticleSystem; }
     // The owning object's transform (not owned); null places the emitter in world space.
@@ -77,9 +82,26 @@ public:
     void SetOpacity(float opacity);
     float GetOpacity() const { return fOpacity; }
 
-    // The simulation of the back list: emits and moves by one step of time. The updater thread or
-    // the emitter's own frame step calls it; it ends by marking the update finished.
+    // The force fields acting on the particles, one reference held on each. While an update runs
+    // the active list is the updater's: additions and removals wait in two pending lists until the
+    // frame step flushes them before the next update. Adding a present field changes nothing.
+    void AddField(GFXParticleField* field);
+    void RemoveField(GFXParticleField* field);
+    void FlushPendingFields();
+    // Flushes, then releases every field.
+    void RemoveAllFields();
+    u32 GetFieldCount() const { return aFields.GetCount(); }
+    GFXParticleField* GetFieldAt(u32 index) const { return aFields[index]; }
+    u32 GetFieldToAddCount() const { return aFieldsToAdd.GetCount(); }
+    u32 GetFieldToRemoveCount() const { return aFieldsToRemove.GetCount(); }
+
+    // The simulation of the back list: emits and moves by one step of time, with the elapsed time
+    // and the fields' forces as they were when the frame step handed the update over. The updater
+    // thread or the emitter's own frame step calls it; it ends by marking the update finished.
     void UpdateParticles(float timeStep, bool force, const Scene* scene);
+    // Ends a handed-over update that will not run: the next frame step finds it finished, with the
+    // particles as they were.
+    void AbandonUpdate() { SetState(kStateUpdateFinished); }
     // Emits the burst of a restart and what the steady rate owes for the time so far.
     void CreateSomeParticles(float timeStep);
     // Appends one new particle to the back list; the caller makes sure there is room.
@@ -144,6 +166,8 @@ private:
     bool CreateParticleList(u16 capacity);
     // Waits for an update in progress, then frees the lists.
     void DestroyParticleList();
+    // An update was handed over and has not finished yet.
+    bool IsUpdateRunning() const;
     // Polls every millisecond while an update runs on another thread.
     void WaitForUpdate() const;
     void Restart();
@@ -151,6 +175,11 @@ private:
     void PublishBackList(float smoothing);
     // Runs the pre-run steps of a negative start delay.
     void PreRun(const Scene* scene);
+    // Copies what the update reads that the main thread goes on writing: the elapsed time and the
+    // active fields' forces.
+    void CaptureUpdateInputs();
+    // Whether the particles live in the object's space.
+    bool IsInObjectSpace() const;
 
     std::atomic<u16> iStateFlags;
     u16 iOptionFlags;
@@ -187,6 +216,14 @@ private:
     u16 iBackCount;
     // Frame time not simulated yet.
     float fPendingTime;
+    // Active fields, and the changes made while an update ran; the first two hold one reference
+    // on each of their fields.
+    Array<GFXParticleField*, Memory::kCategoryParticles> aFields;
+    Array<GFXParticleField*, Memory::kCategoryParticles> aFieldsToAdd;
+    Array<GFXParticleField*, Memory::kCategoryParticles> aFieldsToRemove;
+    // What the update in progress reads, copied at its hand-over.
+    float fUpdateElapsed;
+    Array<GFXParticleFieldForce, Memory::kCategoryParticles> aUpdateForces;
 };
 
 }  // namespace EngineCore

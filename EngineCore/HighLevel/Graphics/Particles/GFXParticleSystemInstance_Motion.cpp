@@ -1,5 +1,5 @@
 // Particle emitter simulation: particles born by emitter shape, the burst and steady emission, and
-// one step of motion, ageing, colour and size keys, spin and death over the back list.
+// one step of motion, ageing, colour and size keys, spin, field forces and death over the back list.
 #include <cmath>
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
@@ -233,8 +233,8 @@ void GFXParticleSystemInstance::CreateSomeParticles(float timeStep) {
 void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force, const Scene* scene) {
     const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
     const bool useDuration = (s.iFlags & GFXParticleSystem::kFlagGenerationUseDuration) != 0;
-    if ((force || !HasState(kStateEmissionStopped)) && fElapsed > fEmissionStart &&
-        (!useDuration || fElapsed < fEmissionStart + s.fGenerationDuration))
+    if ((force || !HasState(kStateEmissionStopped)) && fUpdateElapsed > fEmissionStart &&
+        (!useDuration || fUpdateElapsed < fEmissionStart + s.fGenerationDuration))
         CreateSomeParticles(timeStep);
 
     StepValues v;
@@ -266,6 +266,7 @@ void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force, cons
             continue;
         }
         UpdateOneParticle(p, v);
+        for (const GFXParticleFieldForce& field : aUpdateForces) field.Apply(p.vPosition, timeStep, p.vVelocity);
         ++i;
     }
     SetState(kStateUpdateFinished);

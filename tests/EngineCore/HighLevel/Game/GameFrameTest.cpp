@@ -11,6 +11,10 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameLifecycleTestSupport.h"
@@ -239,6 +243,38 @@ TEST_F(GameFrameTest, DestructionsQueuedDuringTheEndOfFrameDestructionHappenInTh
     EXPECT_EQ(pGame->GetObject(idB, 0), nullptr);
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
     EXPECT_EQ(pGame->GetRuntimeObjectsToDestroyCount(), 0u);
+}
+
+// The frames of a running game move the particles of the emitters its scenes' objects carry: the
+// updater thread runs each frame's update, shown on the next frame.
+TEST_F(GameFrameTest, FramesMoveTheParticlesOfTheSceneEmitters) {
+    Start(nullptr);
+    Resource* resource = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(
+        Resource::kTypeParticleSystem, String("Sparks"));
+    ASSERT_NE(resource, nullptr);
+    GFXParticleSystem* sparks = static_cast<GFXParticleSystem*>(resource);
+    sparks->SetParticleInitialyAlive(1.0f);
+    sparks->SetParticleLifeTime(1.0f);
+    Object* torch = SceneNamed("Town")->CreateObject(Object::kTypeSfx);
+    ASSERT_NE(torch, nullptr);
+    GFXParticleSystemInstance* emitter =
+        static_cast<ObjectSfxAttributes*>(torch->GetAttributes(Object::kTypeSfx))->CreateParticleEmitter(sparks);
+    ASSERT_NE(emitter, nullptr);
+    GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater();
+
+    std::vector<Vector3> positions;
+    for (u32 frame = 0; frame < 4; ++frame) {
+        fNow += 0.05;
+        EXPECT_TRUE(pGame->RunOneFrame());
+        updater->Flush();
+        if (emitter->GetParticleCount() != 0) positions.push_back(emitter->GetParticles()[0].vPosition);
+    }
+    // Restart, first update out, then two frames that each show one.
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(GFXParticleSystemInstance::iFrameIndex, 3u);
+    EXPECT_NE(positions[0], positions[1]);
+    EXPECT_TRUE(updater->IsRunning());
+    resource->Release();
 }
 
 }  // namespace

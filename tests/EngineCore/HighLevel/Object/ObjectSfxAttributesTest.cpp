@@ -310,6 +310,81 @@ TEST_F(ObjectSfxAttributesTest, EmittersComeFromTheRecordAndRunWithTheObject) {
     EXPECT_EQ(copied->GetParticleEmitterCount(), 0u);
 }
 
+TEST_F(ObjectSfxAttributesTest, FieldsActOnTheEmittersPresentWhenAdded) {
+    GFXParticleSystem* still = static_cast<GFXParticleSystem*>(NewResource(Resource::kTypeParticleSystem, "Still"));
+    ASSERT_NE(still, nullptr);
+    still->SetSystemUseSynchronousUpdate(true);
+    still->SetParticleMaxCount(1);
+    still->SetParticleInitialyAlive(1.0f);
+    still->SetParticleInitialSpeed(0.0f);
+    still->SetParticleGenerationInitialDelay(1e-4f);
+    pObject->GetTransform().SetTranslation(Vector3(10.0f, 0.0f, 0.0f), kGlobalSpace);
+    GFXParticleSystemInstance* first = pSfx->CreateParticleEmitter(still);
+    ASSERT_NE(first, nullptr);
+
+    ASSERT_EQ(pSfx->AddParticleAttractorField(0), 0);
+    pSfx->SetParticleAttractorFieldLocalPointPosition(0, Vector3(1.0f, 0.0f, 0.0f));
+    const GFXParticleAttractorField* attractor = pSfx->GetParticleAttractorFieldAt(0);
+    ASSERT_EQ(first->GetFieldCount(), 1u);
+    EXPECT_EQ(attractor->GetRefCount(), 2u);
+    // A later emitter is not pushed by the fields already there.
+    GFXParticleSystemInstance* second = pSfx->CreateParticleEmitter(still);
+    EXPECT_EQ(second->GetFieldCount(), 0u);
+
+    pSfx->OnObjectRunOneFrame(0.1f);  // the restart
+    pSfx->OnObjectRunOneFrame(0.1f);
+    ASSERT_EQ(first->GetParticleCount(), 1);
+    ASSERT_EQ(second->GetParticleCount(), 1);
+    // Born at the object's place (10, 0, 0) in world space, pulled towards the field's world point
+    // (11, 0, 0): (1, 0, 0) x 0.1 / 2.
+    EXPECT_TRUE(VectorsNear(first->GetParticles()[0].vPosition, Vector3(10, 0, 0), 1e-5f));
+    EXPECT_TRUE(VectorsNear(first->GetParticles()[0].vVelocity, Vector3(0.05f, 0, 0), 1e-6f));
+    EXPECT_EQ(second->GetParticles()[0].vVelocity, Vector3(0, 0, 0));
+
+    // Removed, the field leaves the emitter and goes.
+    ASSERT_EQ(pSfx->AddParticleVortexField(), 0);
+    ASSERT_EQ(pSfx->AddParticleTurbulenceField(), 0);
+    EXPECT_EQ(first->GetFieldCount(), 3u);
+    EXPECT_EQ(second->GetFieldCount(), 2u);
+    pSfx->RemoveParticleAttractorField(0);
+    EXPECT_EQ(first->GetFieldCount(), 2u);
+    pSfx->RemoveAllParticleVortexFields();
+    EXPECT_EQ(first->GetFieldCount(), 1u);
+    EXPECT_EQ(second->GetFieldCount(), 1u);
+    // The turbulence field goes with the object (ASan reports leaks).
+}
+
+TEST_F(ObjectSfxAttributesTest, ASceneSavedAndLoadedKeepsItsEmitters) {
+    GFXParticleSystem* fire = static_cast<GFXParticleSystem*>(NewResource(Resource::kTypeParticleSystem, "Fire"));
+    ASSERT_NE(fire, nullptr);
+    fire->SetSystemUseSynchronousUpdate(true);
+    Object* torch = pScene->CreateObject(Object::kTypeSfx);
+    ASSERT_NE(torch, nullptr);
+    ObjectSfxAttributes* sfx = BlockOf(torch);
+    sfx->CreateParticleEmitter(fire)->SetPosition(Vector3(0.0f, 2.0f, 0.0f));
+    sfx->CreateParticleEmitter(fire)->SetOrientation(Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    Velmora::Test::MemoryRecordFile file;
+    ASSERT_TRUE(file.IsOpened());
+    ASSERT_TRUE(pScene->Save(file.Get()));
+
+    Scene* loaded = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(loaded, nullptr);
+    file.Rewind();
+    EXPECT_TRUE(loaded->Load(file.Get(), 42));
+    Object* copy = loaded->GetObject(torch->GetID());
+    ASSERT_NE(copy, nullptr);
+    ObjectSfxAttributes* copied = BlockOf(copy);
+    ASSERT_EQ(copied->GetParticleEmitterCount(), 2u);
+    EXPECT_EQ(copied->GetParticleEmitterAt(0)->GetParticleSystem(), fire);
+    EXPECT_EQ(copied->GetParticleEmitterAt(0)->GetPosition(), Vector3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(copied->GetParticleEmitterAt(1)->GetOrientation(), Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    // They play where the loaded object is.
+    copied->OnObjectRunOneFrame(0.1f);
+    copied->OnObjectRunOneFrame(0.1f);
+    EXPECT_EQ(copied->GetFrameFlag(), 1);
+    loaded->Release();
+}
+
 TEST_F(ObjectSfxAttributesTest, TruncatedSectionsLoadCleanly) {
     const std::vector<u8> full =
         SectionBytes(RecordBytes().U8(3).Bytes(EmitterRecord("Fire").Get()).U8(2).Bytes(TrailRecord("Sword").Get()));
@@ -317,6 +392,18 @@ TEST_F(ObjectSfxAttributesTest, TruncatedSectionsLoadCleanly) {
         ObjectSfxAttributes sfx;
         EXPECT_TRUE(LoadBytes(sfx, std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
         EXPECT_EQ(sfx.GetParticleEmitterCount(), 0u);
+    }
+
+    // With the system found, a record cut anywhere loads at most the emitters it holds whole, and
+    // what does load saves and plays.
+    ASSERT_NE(NewResource(Resource::kTypeParticleSystem, "Fire"), nullptr);
+    for (size_t size = 0; size < full.size(); ++size) {
+        ObjectSfxAttributes* sfx = BlockOf(NewObject());
+        EXPECT_TRUE(LoadBytes(*sfx, std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
+        EXPECT_LE(sfx->GetParticleEmitterCount(), 3u);
+        SaveBytes(*sfx);
+        sfx->OnObjectRunOneFrame(0.1f);
+        sfx->OnObjectRunOneFrame(0.1f);
     }
 }
 

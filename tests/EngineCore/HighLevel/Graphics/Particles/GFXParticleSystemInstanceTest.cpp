@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "tests/support/ParticleEmitterFixture.h"
 #include "tests/support/ParticleFileWriter.h"
@@ -195,15 +196,16 @@ TEST_F(ParticleEmitterTest, UnseenEmittersUpdateOnTheFramesOfTheirSlot) {
     EXPECT_EQ(emitter.GetPendingTime(), 0.0f);
 }
 
-TEST_F(ParticleEmitterTest, AsynchronousSystemsKeepTheirTimePendingWithoutAnUpdater) {
+TEST_F(ParticleEmitterTest, AForcedStepOfAnAsynchronousSystemRunsAtOnce) {
     pSystem->SetSystemUseSynchronousUpdate(false);
     GFXParticleSystemInstance emitter;
     emitter.SetParticleSystem(pSystem);
-    EXPECT_FALSE(Run(emitter, 3, 0.1f));
-    EXPECT_FLOAT_EQ(emitter.GetPendingTime(), 0.2f);
-    EXPECT_FALSE(emitter.HasState(GFXParticleSystemInstance::kStateUpdating));
-    EXPECT_TRUE(emitter.RunOneFrame(0.1f, true, nullptr));  // a forced step runs here
+    EXPECT_FALSE(emitter.RunOneFrame(0.1f, false, nullptr));
+    EXPECT_TRUE(emitter.RunOneFrame(0.1f, true, nullptr));
+    EXPECT_EQ(emitter.GetParticleCount(), 64);
     EXPECT_EQ(emitter.GetPendingTime(), 0.0f);
+    EXPECT_FALSE(emitter.HasState(GFXParticleSystemInstance::kStateUpdating));
+    EXPECT_FALSE(Kernel::GetInstance()->GetParticleSystemUpdater()->IsRunning());
 }
 
 TEST_F(ParticleEmitterTest, TheBoxFollowsTheParticlesAndShrinksToTheEmitter) {

@@ -1,0 +1,174 @@
+// The particle updater thread: updates handed over on one frame and shown on the next, the first
+// request starting the worker, a frame of 600 requests, Flush, the idle pause and the wake-up, and
+// destruction with requests still queued.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ParticleUpdaterFixture.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+using Velmora::Test::ParticleUpdaterClock;
+using Velmora::Test::ParticleUpdaterHold;
+
+typedef ParticleUpdaterFixture ParticleUpdaterTest;
+
+TEST_F(ParticleUpdaterTest, AnUpdateHandedOverShowsOnTheNextFrame) {
+    GFXParticleSystemInstance emitter;
+    emitter.SetParticleSystem(pSystem);
+    EXPECT_FALSE(emitter.RunOneFrame(0.1f, false, nullptr));  // the restart
+    EXPECT_FALSE(pUpdater->IsRunning());
+
+    // The first request starts the worker; the frame shows nothing yet.
+    EXPECT_FALSE(emitter.RunOneFrame(0.1f, false, nullptr));
+    EXPECT_TRUE(pUpdater->IsRunning());
+    EXPECT_EQ(emitter.GetPendingTime(), 0.0f);
+    pUpdater->Flush();
+    EXPECT_TRUE(emitter.HasState(GFXParticleSystemInstance::kStateUpdateFinished));
+    EXPECT_EQ(emitter.GetParticleCount(), 0);
+    EXPECT_EQ(emitter.GetBackParticleCount(), 64);
+
+    // The next frame shows it, and hands the next update over.
+    EXPECT_TRUE(emitter.RunOneFrame(0.1f, false, nullptr));
+    EXPECT_EQ(emitter.GetParticleCount(), 64);
+    EXPECT_TRUE(emitter.HasState(GFXParticleSystemInstance::kStateFrontRefreshed));
+    EXPECT_TRUE(emitter.HasState(GFXParticleSystemInstance::kStateUpdating));
+}
+
+TEST_F(ParticleUpdaterTest, FramesWhileAnUpdateIsOutAddToThePendingTime) {
+    GFXParticleSystemInstance emitter;
+    emitter.SetParticleSystem(pSystem);
+    Run(emitter, 2, 0.1f);
+    pUpdater->Flush();
+    {
+        ParticleUpdaterHold hold;
+        emitter.RunOneFrame(0.1f, false, nullptr);  // shows update 1, hands update 2 over
+        ASSERT_TRUE(IsUpdating(emitter));
+        Run(emitter, 3, 0.05f);
+        EXPECT_FLOAT_EQ(emitter.GetPendingTime(), 0.15f);
+        EXPECT_EQ(emitter.GetParticleCount(), 64);
+    }
+    pUpdater->Flush();
+    // Update 2 shows; the time of the held frames goes with update 3.
+    emitter.RunOneFrame(0.05f, false, nullptr);
+    EXPECT_EQ(emitter.GetPendingTime(), 0.0f);
+    EXPECT_TRUE(IsUpdating(emitter));
+}
+
+TEST_F(ParticleUpdaterTest, SixHundredRequestsInOneFrameAllRun) {
+    GFXParticleSystemInstance starter;
+    starter.SetParticleSystem(pSystem);
+    Run(starter, 2, 0.1f);
+    std::vector<std::unique_ptr<GFXParticleSystemInstance>> emitters;
+    for (u32 i = 0; i < 600; ++i) {
+        emitters.emplace_back(new GFXParticleSystemInstance());
+        emitters.back()->SetParticleSystem(pSystem);
+        emitters.back()->RunOneFrame(0.1f, false, nullptr);
+    }
+    {
+        // Every request of the frame waits in the same queue, beyond its first 512 places.
+        ParticleUpdaterHold hold;
+        for (auto& emitter : emitters) {
+            emitter->RunOneFrame(0.1f, false, nullptr);
+            ASSERT_TRUE(IsUpdating(*emitter));
+        }
+    }
+    pUpdater->Flush();
+    u32 shown = 0;
+    for (auto& emitter : emitters) {
+        emitter->RunOneFrame(0.1f, false, nullptr);
+        if (emitter->GetParticleCount() == 64) ++shown;
+    }
+    EXPECT_EQ(shown, 600u);
+    pUpdater->Flush();
+}
+
+TEST_F(ParticleUpdaterTest, FlushWaitsForEveryQueuedUpdate) {
+    // A worker that never ran has nothing to wait for.
+    GFXParticleSystemUpdater idle;
+    idle.Flush();
+    EXPECT_FALSE(idle.IsRunning());
+
+    GFXParticleSystemInstance a, b, c;
+    for (GFXParticleSystemInstance* emitter : {&a, &b, &c}) {
+        emitter->SetParticleSystem(pSystem);
+        emitter->RunOneFrame(0.1f, false, nullptr);
+    }
+    a.RunOneFrame(0.1f, false, nullptr);
+    pUpdater->Flush();  // nothing else queued: returns once a's update ran
+    EXPECT_FALSE(IsUpdating(a));
+
+    ParticleUpdaterClock::Hold();
+    b.RunOneFrame(0.1f, false, nullptr);
+    c.RunOneFrame(0.1f, false, nullptr);
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ParticleUpdaterClock::Release();
+    });
+    pUpdater->Flush();
+    EXPECT_FALSE(IsUpdating(b));
+    EXPECT_FALSE(IsUpdating(c));
+    release.join();
+}
+
+TEST_F(ParticleUpdaterTest, TheWorkerPausesAfterTenIdleSecondsAndTheNextRequestWakesIt) {
+    GFXParticleSystemInstance emitter;
+    emitter.SetParticleSystem(pSystem);
+    Run(emitter, 2, 0.1f);
+    pUpdater->Flush();
+    ParticleUpdaterClock::Now().store(9.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(pUpdater->IsPaused());
+    ParticleUpdaterClock::Now().store(10.5);
+    ASSERT_TRUE(ParticleUpdaterClock::WaitFor([this] { return pUpdater->IsPaused(); }));
+
+    EXPECT_TRUE(emitter.RunOneFrame(0.1f, false, nullptr));  // shows update 1, hands update 2 over
+    pUpdater->Flush();
+    EXPECT_FALSE(pUpdater->IsPaused());
+    EXPECT_TRUE(emitter.HasState(GFXParticleSystemInstance::kStateUpdateFinished));
+    EXPECT_TRUE(pUpdater->IsRunning());
+
+    // Paused again, a flush wakes it and returns.
+    ParticleUpdaterClock::Now().store(30.0);
+    ASSERT_TRUE(ParticleUpdaterClock::WaitFor([this] { return pUpdater->IsPaused(); }));
+    pUpdater->Flush();
+    EXPECT_TRUE(pUpdater->IsRunning());
+}
+
+TEST_F(ParticleUpdaterTest, DestructionDropsTheQueuedRequestsAfterTheCurrentBatch) {
+    // Both emitters shown once by a synchronous update, so that their two lists are alike.
+    pSystem->SetSystemUseSynchronousUpdate(true);
+    GFXParticleSystemInstance done, dropped;
+    for (GFXParticleSystemInstance* emitter : {&done, &dropped}) {
+        emitter->SetParticleSystem(pSystem);
+        Run(*emitter, 2, 0.1f);
+        ASSERT_EQ(emitter->GetParticleCount(), 64);
+    }
+    std::unique_ptr<GFXParticleSystemUpdater> updater(new GFXParticleSystemUpdater());
+    ParticleUpdaterClock::Install(*updater);
+    ASSERT_TRUE(updater->PushParticleSystem(&done, 0.1f, nullptr));
+    updater->Flush();
+    // One eighth of a second at life time factor 1 is one unit of age.
+    EXPECT_FLOAT_EQ(done.GetBackParticles()[0].fAge, done.GetParticles()[0].fAge + 0.8f);
+
+    ParticleUpdaterClock::Hold();
+    ASSERT_TRUE(updater->PushParticleSystem(&dropped, 0.1f, nullptr));
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ParticleUpdaterClock::Release();
+    });
+    updater.reset();
+    release.join();
+    // Never run, yet ended: its frame step does not wait for it.
+    EXPECT_EQ(dropped.GetBackParticles()[0].fAge, dropped.GetParticles()[0].fAge);
+    EXPECT_TRUE(dropped.HasState(GFXParticleSystemInstance::kStateUpdateFinished));
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
