@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/Draw/GFXMaterialDescriber.h"
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXTemporaryMaterialMaker.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
@@ -114,6 +115,7 @@ bool Kernel::Init(Mode mode) {
     if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0)) {
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
         pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
+        pGFXDevice->SetMaterialDescriber(GFXMaterialDescriber::GetInstance());
     }
     Alloc(pINPDevice, true, kSourcePath, __LINE__, 0);
     // Music recordings end up in the cache, under the music resources' file extension.

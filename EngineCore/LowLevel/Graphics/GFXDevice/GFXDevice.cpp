@@ -51,7 +51,7 @@ GFXDevice::GFXDevice()
       bBeforeSwitchSaved(false),
       iBeforeSwitchWidth(0),
       iBeforeSwitchHeight(0) {
-    const u32 lightsPerPass[8] = {3, 6, 3, 12, 3, 12, 6, 12};
+    const u32 lightsPerPass[8] = {3, 3, 3, 6, 6, 12, 12, 12};
     std::memcpy(oInternal.aLightsPerPass, lightsPerPass, sizeof(lightsPerPass));
     oInternal.fPixelAspectRatio = 1.0f;
 

@@ -27,6 +27,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXDeviceDataHolder;
+class GFXDeviceMaterialDescriber;
 class GFXDeviceMaterialMaker;
 class GFXDeviceTextureMaker;
 class GFXFont;
@@ -227,6 +228,7 @@ public:
         u32 iDrawCalls;
         u32 iTriangles;
         u32 iVertices;
+        // The lights the lit draws drew: summed over the draws, and the most that one draw lit.
         u32 aLightPasses[2];
         u32 iCompiledPrograms;
         float fCompileSeconds;
@@ -581,6 +583,8 @@ public:
         u8 bExtraLightPass;
         u8 bSlopeScaledDepthBias;
         u8 bPerPixelLightingAllowed;
+        // Set by the renderer per object: the lit draw adds the passes of the projector list.
+        u8 bProjectorsEnabled;
         float fLineWidth;
         float fOpacityMultiplier;
         float fDepthBias;
@@ -609,6 +613,90 @@ public:
     void SetCurrentMaterial(RefCounter* material, const DrawMaterial* description);
     // Releases every resource of the next draw.
     void ReleaseDrawResources();
+
+    // What the draw's material gives the render states, stages and texture units; the layer that
+    // holds material resources describes a material with it (GFXDeviceMaterialDescriber).
+    struct MaterialDescription {
+        DrawMaterial oMaterial;
+        GFXStageMaterial oStage;
+        // By GFXStageMaterial::Slot, as DrawInputs::aMapTextures.
+        const GFXRenderTexture* aMapTextures[4];
+        u8 aMapsWithoutMipmaps[4];
+    };
+    // The description of the current material (kept with a null material too, unused then).
+    void SetCurrentMaterialDescription(const MaterialDescription& description);
+    void GetCurrentMaterialDescription(MaterialDescription& description) const;
+    void SetMaterialDescriber(GFXDeviceMaterialDescriber* describer) { pMaterialDescriber = describer; }
+
+    // ---- Lit mesh drawing: the entry of every mesh draw, its light passes and projector passes ----
+
+    // Draws the current per-draw inputs: the lit passes of light set 0, those of set 1 over them,
+    // then (unless wireframe) one pass per projector. The line width is clamped to the supported
+    // range; the depth bias is the material's (0 to 255). Without vertex buffer or material, or
+    // with an opacity that leaves nothing visible, nothing is drawn. False only for a wireframe
+    // draw where the driver draws none.
+    bool Draw(bool wireframe, bool invertCulling, bool thirdFlag, float opacity, float depthBias, float lineWidth);
+    // Forgets what the set-up steps derived for one draw: programs and their configurations, the
+    // streams, the pass opacity and the per-draw stream and blending flags.
+    void PostDrawCleanup();
+    bool DrawBatteryIcon() { return false; }
+    bool DrawProfilerStatistics() { return false; }
+
+    // How the lights of one set are split over the passes of a lit draw.
+    struct LightPassPlan {
+        // Directional, first point list, second point list, and their sum.
+        u32 aCounts[3];
+        u32 nLights;
+        // The lights of a kind and of every kind one pass takes; the total is at least 1.
+        u32 aMaxima[3];
+        u32 nPassTotal;
+        u32 nPasses;
+        // The material's diffuse or specular colour, after the overrides, has some red, green or
+        // blue: lights contribute.
+        bool bLit;
+        bool bPerPixel;
+        // The first pass draws the vertex-colour pre-lighting alone.
+        bool bPreLitPass;
+    };
+    // False, with nothing planned, when the set has no light and an earlier set drew.
+    bool PlanLightPasses(u32 lightSet, bool earlierDrawn, LightPassPlan& plan) const;
+    // Fills the pass light lists with the lights of the next pass, from the running starts of the
+    // three kinds (advanced past the lights taken); empty for an unlit pass.
+    void FillPassLights(const LightPassPlan& plan, u32 lightSet, bool lightsThisPass, u32 starts[3]);
+    // Draws the mesh lit by one light set (context: the current GFXDeviceContext), additively when
+    // earlierDrawn; true when something was drawn. A pass that cannot be set up lowers the lights
+    // per pass by one, with a warning, and draws again; false once the total is down to 1.
+    bool Draw_Lights(void* context, float depthBias, u32 lightSet, bool earlierDrawn);
+
+    // The normalised screen rectangle (x min, y min, x max, y max) of an axis-aligned box (centre,
+    // half extent) under a world-to-screen matrix; the full screen when a corner projects to a
+    // depth of 1 or more.
+    static Vector4 ComputeAABoxScreenClipRect(const Matrix44& worldToScreen, const Vector3& centre,
+                                              const Vector3& halfExtent);
+    // Limits the current context's scissor to a normalised screen rectangle of the viewport.
+    void SetScissorFromScreenRect(const Vector4& rectangle);
+
+    // What a projector's blend mode (0 to 3) sets: the projector material's effect type, whether
+    // the colour's alpha becomes opaque, the fog colour (the draw's for mode 0), the blend factors
+    // and the falloff texture (0 white, 1 grey). False, with nothing written, above 3.
+    struct ProjectorBlend {
+        u8 iEffectType;
+        bool bOpaqueColor;
+        bool bDrawFogColor;
+        GFXColor cFogColor;
+        u32 eBlendSrc;
+        u32 eBlendDst;
+        u8 iFalloffTexture;
+    };
+    static bool GetProjectorBlend(u8 mode, ProjectorBlend& blend);
+    // The coordinate generation planes of a projector pass, one per row: unit 0 projects the
+    // object's positions onto the projected map, unit 1 maps their distance along the projector's
+    // axis onto the falloff texture (falloffWidth texels wide).
+    static void ComputeProjectorPlanes(const Matrix44& model, const GFXProjector& projector, u32 falloffWidth,
+                                       float projection[4][4], float falloff[4][4]);
+    // One pass per projector of the list over the drawn mesh, with the projector material; the
+    // caller's material and overrides come back after (the overrides cleared). Always true.
+    bool Draw_Projectors(void* context, float depthBias);
     // Where Swap reads the device time; null (the default) reads the device's own timer.
     void SetClock(float (*clock)()) { pClock = clock; }
 
@@ -825,6 +913,7 @@ private:
 
     GFXDeviceTextureMaker* pTextureMaker = nullptr;
     GFXDeviceMaterialMaker* pMaterialMaker = nullptr;
+    GFXDeviceMaterialDescriber* pMaterialDescriber = nullptr;
     GFXFont* pDefaultFont = nullptr;
     RefCounter* pDefaultFontReference = nullptr;
     u8 eDriver;

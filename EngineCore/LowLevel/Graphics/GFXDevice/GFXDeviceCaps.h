@@ -92,7 +92,8 @@ struct GFXDeviceCaps {
     u8 bBorderColor;
     u8 bMipmapBias;
     u8 bMipmapGeneration;
-    u8 bFlag24;
+    // Projector passes can be drawn.
+    u8 bProjectors;
     u8 bTextureEnvAdd;
     u8 bTextureEnvCombine;
     u8 bTextureEnvModulate2x;

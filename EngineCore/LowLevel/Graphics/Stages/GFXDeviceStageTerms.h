@@ -85,6 +85,18 @@ inline float OverrideAmount(const GFXDevice& device, GFXDevice::MaterialOverride
 
 // A colour with some red, green or blue.
 inline bool HasRGB(GFXColor color) { return color.iRGBA > 0xFF; }
+// The colour c moved towards the override o by the amount k (0 to 1), each byte truncated.
+inline GFXColor MixOverride(GFXColor c, GFXColor o, float k) {
+    if (k < kEpsilon) return c;
+    if (k > 1.0f - kEpsilon) return o;
+    const s32 amount = s32(k * 255.0f);
+    u32 rgba = 0;
+    for (u32 shift = 0; shift < 32; shift += 8) {
+        const s32 from = u8(c.iRGBA >> shift), to = u8(o.iRGBA >> shift);
+        rgba |= u32(from + (to - from) * amount / 255) << shift;
+    }
+    return GFXColor(rgba);
+}
 
 // How many of the first count lights of the list carry the squared-linear falloff flag in a row
 // from its start.

@@ -5,6 +5,7 @@
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXDeviceStageTerms.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -14,6 +15,7 @@ namespace {
 typedef GFXDeviceContext Context;
 typedef Context::State State;
 typedef GFXDevice::DrawMaterial Material;
+using GFXDeviceStageTerms::MixOverride;
 
 const GFXColor kOpaqueBlack(0x000000FFu);
 const GFXColor kWhite(0xFFFFFFFFu);
@@ -28,19 +30,6 @@ bool FormatHasAlpha(u8 format) {
 }
 
 u8 Channel(u32 rgba, u32 shift) { return u8(rgba >> shift); }
-
-// The colour c moved towards the override o by the amount k (0 to 1).
-GFXColor Mix(GFXColor c, GFXColor o, float k) {
-    if (k < kEpsilon) return c;
-    if (k > 1.0f - kEpsilon) return o;
-    const s32 amount = s32(k * 255.0f);
-    u32 rgba = 0;
-    for (u32 shift = 0; shift < 32; shift += 8) {
-        const s32 from = Channel(c.iRGBA, shift), to = Channel(o.iRGBA, shift);
-        rgba |= u32(from + (to - from) * amount / 255) << shift;
-    }
-    return GFXColor(rgba);
-}
 
 // Per channel, saturating at 255: a + b x scale / 255 (scale null: a + b).
 GFXColor AddColors(GFXColor a, GFXColor b, const GFXColor* scale) {
@@ -147,9 +136,11 @@ bool GFXDevice::SetupRS_AlphaBlending() {
         bBaseTextureAlpha = false;
     } else {
         const u32 flags = material->iFlags;
-        nPassDiffuseColor = Mix(material->cDiffuse, overrides.aColors[2], overrides.aColors[2].GetAlpha() / 255.0f);
-        nPassSpecularColor = Mix(material->cSpecular, overrides.aColors[3], overrides.aColors[3].GetAlpha() / 255.0f);
-        nPassFresnelColor = Mix(material->cFresnel, overrides.cFresnelColor, overrides.fFresnelAmount);
+        nPassDiffuseColor =
+            MixOverride(material->cDiffuse, overrides.aColors[2], overrides.aColors[2].GetAlpha() / 255.0f);
+        nPassSpecularColor =
+            MixOverride(material->cSpecular, overrides.aColors[3], overrides.aColors[3].GetAlpha() / 255.0f);
+        nPassFresnelColor = MixOverride(material->cFresnel, overrides.cFresnelColor, overrides.fFresnelAmount);
         const float* opacity = overrides.aValues[MaterialOverrides::kValueOpacity];
         fPassOpacity =
             (material->iOpacity / 255.0f * (1.0f - opacity[1]) + opacity[1] * opacity[0]) * oDraw.fOpacityMultiplier;
@@ -231,9 +222,9 @@ bool GFXDevice::SetupRS_Material() {
     GFXColor emission(0u);
     if (!preLit || (!oDraw.pColorBuffer && !lightMapped)) {
         const GFXColor emissive =
-            Mix(material->cEmissive, overrides.aColors[0], overrides.aColors[0].GetAlpha() / 255.0f);
+            MixOverride(material->cEmissive, overrides.aColors[0], overrides.aColors[0].GetAlpha() / 255.0f);
         const GFXColor ambient =
-            Mix(material->cAmbient, overrides.aColors[1], overrides.aColors[1].GetAlpha() / 255.0f);
+            MixOverride(material->cAmbient, overrides.aColors[1], overrides.aColors[1].GetAlpha() / 255.0f);
         emission = AddColors(emissive, ambient, &oInput.cSceneAmbient);
     }
     GFXColor diffuse = nPassDiffuseColor;

@@ -102,7 +102,7 @@ void SetSoftwareFlags(Caps& caps) {
     caps.bBaseDrawing = 1;
     caps.bMultitexturing = 1;
     caps.bEdgeClamping = caps.bBorderClamping = caps.bMirroredRepeat = caps.bBorderColor = 1;
-    caps.bFlag24 = 1;
+    caps.bProjectors = 1;
     caps.bTextureEnvAdd = caps.bTextureEnvCombine = caps.bTextureEnvCrossbar = 1;
     caps.bTexture31 = caps.bTexture32 = 1;
     caps.bVolumeTextures = caps.bCubeMaps = 1;
@@ -128,7 +128,7 @@ void SetHardwareFlags(Caps& caps, bool low) {
     caps.bEdgeClamping = caps.bBorderClamping = caps.bMirroredRepeat = caps.bBorderColor = 1;
     caps.bMipmapBias = 1;
     caps.bMipmapGeneration = caps.iVersion >= 14;
-    caps.bFlag24 = 1;
+    caps.bProjectors = 1;
     caps.bTextureEnvAdd = caps.bTextureEnvCombine = caps.bTextureEnvCrossbar = 1;
     caps.bBumpEnvironment = caps.bAnisotropicFiltering = high;
     caps.bTexture31 = caps.bTexture32 = 1;

@@ -222,7 +222,7 @@ TEST(GFXDevice, ConstructionDefaultsAndAnUnstartedShutdown) {
     EXPECT_EQ(device.GetDriver(), GFXDevice::kDriverNone);
     EXPECT_FALSE(device.IsInitialized());
     EXPECT_EQ(device.oCaps.iDetected, 0u);
-    const u32 lights[8] = {3, 6, 3, 12, 3, 12, 6, 12};
+    const u32 lights[8] = {3, 3, 3, 6, 6, 12, 12, 12};
     EXPECT_EQ(std::memcmp(device.oInternal.aLightsPerPass, lights, sizeof(lights)), 0);
     EXPECT_EQ(device.oInput.cShadowColor.iRGBA, 0x888888FFu);
     EXPECT_EQ(device.oInput.iSwapInterval, 1);
