@@ -9,6 +9,7 @@
 
 #include "EngineCore/LowLevel/Graphics/Programs/GFXDeviceProgramTexts.h"
 #include "tests/EngineCore/HighLevel/Graphics/Draw/LitDrawFixture.h"
+#include "tests/support/RecordingGLDriver.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -77,6 +78,29 @@ TEST_F(GFXLitDrawGL, FiveLightsInOnePassOrInFive) {
         // Something was lit.
         EXPECT_GT(images[0][0] + images[0][1] + images[0][2], 3 * 0x10);
     }
+}
+
+TEST_F(GFXLitDrawGL, AddedPerPixelPassesOfPointLightsAreScissoredToTheirReach) {
+    GFXDevice& device = Device();
+    Restart(true);
+    ASSERT_TRUE(device.oCaps.bFragmentPrograms);
+    pMaterial->SetUsePerPixelDynLighting(true);
+    device.oDraw.bPerPixelLightingAllowed = 1;
+    device.oInternal.aLightsPerPass[7] = 1;
+    AddLight(GFXLight::kTypePoint, Vector3(-0.5f, -0.5f, 0.0f), 0x404040FFu, 4.0f);
+    // Reaches 0.25 around (0.5, 0.5): x and y from 0.25 to 0.75, pixels 10 to 14.
+    AddLight(GFXLight::kTypePoint, Vector3(0.5f, 0.5f, 0.0f), 0x404040FFu, 4.0f);
+    // Once drawn for real, so that the programs are made; then the calls are recorded.
+    ASSERT_TRUE(DrawQuad());
+    Velmora::Test::RecordingGLDriver recorder;
+    pContext->ForgetSentState();
+    ASSERT_TRUE(DrawQuad());
+    const std::vector<std::string> scissors = recorder.GetCalls("glScissor");
+    const std::string light = Velmora::Test::RecordingGLDriver::Call("glScissor", 10, 10, 4, 4);
+    EXPECT_NE(std::find(scissors.begin(), scissors.end(), light), scissors.end()) << ::testing::PrintToString(scissors);
+    // The first pass draws over the whole viewport; the scissor is the viewport's again after.
+    EXPECT_EQ(scissors.front(), Velmora::Test::RecordingGLDriver::Call("glScissor", 0, 0, 16, 16));
+    EXPECT_EQ(pContext->oDesired.iScissorWidth, 16);
 }
 
 // Program texts that fail to compile for the first vertex program asked, then the device's own.

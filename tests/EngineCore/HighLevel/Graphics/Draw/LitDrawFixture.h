@@ -25,6 +25,7 @@ protected:
 
     void StartDrawing(bool nullDriver) {
         ASSERT_TRUE(StartDevice(nullDriver));
+        ASSERT_TRUE(Device().SetRenderTarget(Device().GetMainRenderTarget()));
         pContext = Context::GetCurrent();
         ASSERT_NE(pContext, nullptr);
         ASSERT_TRUE(GFXMaterial::Create(&pMaterial));
