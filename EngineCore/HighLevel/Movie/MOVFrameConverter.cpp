@@ -2,25 +2,45 @@
 // byte order and horizontal chroma sharing so that the row loop vectorises.
 #include "EngineCore/HighLevel/Movie/MOVFrameConverter.h"
 
+
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
 
-inline u8 Clamp(s32 value) { return static_cast<u8>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
+inline s32 Clamp(s32 value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
 
-// One output row from one source row; Cb and Cr are the row's chroma samples.
+inline s32 Red(s32 luma, s32 v) { return Clamp(luma + ((v * 91881) >> 16)); }
+inline s32 Green(s32 luma, s32 u, s32 v) { return Clamp(luma - (((u * 22553) >> 16) + ((v * 46801) >> 16))); }
+inline s32 Blue(s32 luma, s32 u) { return Clamp(luma + ((u * 116129) >> 16)); }
+
+// One output row from one source row; Cb and Cr are the row's chroma samples, one per pair of
+// pixels (ShiftX 1) or one per pixel. 4-byte texels are written as whole little-endian words that
+// keep their alpha byte, so that the loop vectorises.
 template <u32 R, u32 G, u32 B, u32 Size, u32 ShiftX>
 void ConvertRow(const u8* __restrict y, const u8* __restrict cb, const u8* __restrict cr, u8* __restrict out,
                 u32 pixels) {
+    if (Size == 4) {
+        constexpr u32 kAlphaMask = 0xFFFFFFFFu ^ (0xFFu << (8 * R)) ^ (0xFFu << (8 * G)) ^ (0xFFu << (8 * B));
+        // The frame buffer is a heap block and rows start at multiples of 4 bytes.
+        u32* __restrict words = reinterpret_cast<u32*>(out);
+        for (u32 x = 0; x < pixels; ++x) {
+            const s32 luma = y[x];
+            const s32 u = static_cast<s32>(cb[x >> ShiftX]) - 128;
+            const s32 v = static_cast<s32>(cr[x >> ShiftX]) - 128;
+            words[x] = (words[x] & kAlphaMask) | (static_cast<u32>(Red(luma, v)) << (8 * R)) |
+                       (static_cast<u32>(Green(luma, u, v)) << (8 * G)) | (static_cast<u32>(Blue(luma, u)) << (8 * B));
+        }
+        return;
+    }
     for (u32 x = 0; x < pixels; ++x) {
         const s32 luma = y[x];
         const s32 u = static_cast<s32>(cb[x >> ShiftX]) - 128;
         const s32 v = static_cast<s32>(cr[x >> ShiftX]) - 128;
         u8* texel = out + x * Size;
-        texel[R] = Clamp(luma + ((v * 91881) >> 16));
-        texel[G] = Clamp(luma - (((u * 22553) >> 16) + ((v * 46801) >> 16)));
-        texel[B] = Clamp(luma + ((u * 116129) >> 16));
+        texel[R] = static_cast<u8>(Red(luma, v));
+        texel[G] = static_cast<u8>(Green(luma, u, v));
+        texel[B] = static_cast<u8>(Blue(luma, u));
     }
 }
 

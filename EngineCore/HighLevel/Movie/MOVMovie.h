@@ -142,7 +142,8 @@ private:
     u32 Feed();
     void RoutePages();
     bool IsStreamed();
-    // True when the data has ended; a whole file is then paused at its end, a streamed one starved.
+    // True when the data has ended (no byte left to read, no packet in either stream); a whole
+    // file is then paused at its end, a streamed one starved.
     bool HandleEndOfData();
     // Empties a stream buffer that has been read to its end; true when it did.
     bool DrainIfRead();

@@ -68,6 +68,10 @@ u32 MOVMovie::BytesBuffered() {
 
 bool MOVMovie::HandleEndOfData() {
     if (iConsumedBytes.load() <= 0) return false;
+    // The data has ended only once both streams are empty: the one that ends first leaves the
+    // other to play its last packets.
+    if (iTheoraHeaders > 0 && ogg_stream_packetpeek(&pOgg->oTheoraStream, nullptr) > 0) return false;
+    if (iVorbisHeaders > 0 && ogg_stream_packetpeek(&pOgg->oVorbisStream, nullptr) > 0) return false;
     oFile.LockStream(true);
     const bool empty = oFile.GetStream().GetSize() == 0;
     const bool streamed = (oFile.GetStreamFlags() & File::kStreamFlagStreaming) != 0;

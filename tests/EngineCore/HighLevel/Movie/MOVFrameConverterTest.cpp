@@ -33,7 +33,7 @@ TEST(MOVFrameConverterTest, ConvertsEveryChromaLayoutFromBottomUpPlanes) {
         const u32 cw = (w + c.iShiftX) >> c.iShiftX, ch = (h + c.iShiftY) >> c.iShiftY;
         // Values in image order (row 0 at the top); stored with the top row last.
         auto value = [](u32 plane, u32 x, u32 y) { return static_cast<u8>((plane * 97 + x * 37 + y * 53) % 256); };
-        const s32 yStride = 9, cStride = 6;
+        const s32 yStride = 9, cStride = 8;
         std::vector<u8> yPlane(yStride * h), cb(cStride * ch), cr(cStride * ch);
         for (u32 y = 0; y < h; ++y)
             for (u32 x = 0; x < w; ++x) yPlane[(h - 1 - y) * yStride + x] = value(0, x, y);
@@ -92,7 +92,9 @@ TEST(MOVFrameConverterTest, WritesEachFormatsByteOrder) {
         for (u32 pixel = 0; pixel < 2; ++pixel) {
             const u8* texel = out.data() + pixel * c.iTexelSize;
             for (int k = 0; k < 3; ++k) EXPECT_EQ(texel[c.aAt[k]], rgb[k]);
-            if (c.aAt[3] >= 0) EXPECT_EQ(texel[c.aAt[3]], 0x11);
+            if (c.aAt[3] >= 0) {
+                EXPECT_EQ(texel[c.aAt[3]], 0x11);
+            }
         }
     }
 }

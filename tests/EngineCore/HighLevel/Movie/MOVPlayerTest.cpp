@@ -90,12 +90,12 @@ bool OpenDownload(String& name, Buffer*, float* progress, u32& offset, u32& size
 }
 
 TEST_F(MOVPlayerTest, AStreamedMovieStarvesAndResumesWhenItsDataArrives) {
-    std::ifstream in(MovieFiles::Get().sAudioVideo, std::ios::binary);
+    std::ifstream in(MovieFiles::Get().sLongAudioVideo, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t part = bytes.size() * 2 / 5;
+    const size_t part = bytes.size() / 5;
     gDownload.sPath = oFolder.WriteFile("cache/download.bin", bytes.substr(0, part));
     gDownload.iTotal = static_cast<u32>(bytes.size());
-    gDownload.fProgress = 0.4f;
+    gDownload.fProgress = 0.2f;
     File::SetOpenCacheFileCallback(OpenDownload, nullptr);
 
     MovieHolder movie(Player().OpenExternalMovie(String("remote/movie.ogg")));
@@ -112,7 +112,7 @@ TEST_F(MOVPlayerTest, AStreamedMovieStarvesAndResumesWhenItsDataArrives) {
     EXPECT_FALSE(movie->GetFlags() & MOVMovie::kFlagPaused);
     EXPECT_LE(movie->GetPlaybackProgress(), 0.99f);
     const float held = movie->GetPlaybackCursorInSeconds();
-    EXPECT_LT(held, 1.9f);
+    EXPECT_LT(held, 2.0f);
     // Starved, the clock does not move and no sound is handed over.
     EXPECT_TRUE(Drive(*movie, 0.02f, 20).empty());
     EXPECT_EQ(movie->GetPlaybackCursorInSeconds(), held);
@@ -127,8 +127,10 @@ TEST_F(MOVPlayerTest, AStreamedMovieStarvesAndResumesWhenItsDataArrives) {
     ASSERT_TRUE(WaitFor([&] {
         Drive(*movie, 0.0f, 1);
         return !(movie->GetFlags() & MOVMovie::kFlagStarved);
-    }));
-    // It plays on to its end.
+    })) << movie->GetFlags() << " " << movie->GetBufferringProgress() << " " << movie->GetPlaybackCursorInSeconds();
+    // It caught up with its clock, and plays on to its end.
+    EXPECT_GT(movie->GetPlaybackCursorInSeconds(), held + 1.0f);
+    EXPECT_LT(movie->GetPlaybackCursorInSeconds(), 4.5f);
     for (u32 i = 0; i < 1000 && !(movie->GetFlags() & MOVMovie::kFlagPaused); ++i) Drive(*movie, 0.02f, 1);
     EXPECT_GT(movie->GetPlaybackCursorInSeconds(), held);
     EXPECT_EQ(movie->GetPlaybackProgress(), 1.0f);

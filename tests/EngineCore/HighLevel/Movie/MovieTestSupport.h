@@ -28,6 +28,8 @@ public:
     }
     // 320 x 240 test pattern at 25 fps for 2 s with a 440 Hz sine at 44.1 kHz (mono).
     std::string sAudioVideo;
+    // The pattern and the sine for 5 s, at a lower quality.
+    std::string sLongAudioVideo;
     // The pattern at 320 x 180 (coded 320 x 192), video only, 1 s.
     std::string sVideo180;
     // 320 x 240 video only, 1 s.
@@ -39,13 +41,16 @@ public:
 private:
     MovieFiles() {
         const std::string pattern = "-f lavfi -i testsrc=size=320x240:rate=25:duration=";
-        const std::string sine = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 ";
-        const std::string theora = "-c:v libtheora -q:v 7 ";
-        sAudioVideo = Make("av.ogg", pattern + "2 " + sine + theora + "-c:a libvorbis -q:a 3");
+        const std::string sine = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=";
+        // 4:2:0 at the best quality, where the decoder's post-processing changes next to nothing.
+        const std::string theora = "-pix_fmt yuv420p -c:v libtheora -q:v 10 ";
+        sAudioVideo = Make("av.ogg", pattern + "2 " + sine + "2 " + theora + "-c:a libvorbis -q:a 3");
+        sLongAudioVideo = Make("long.ogg", "-f lavfi -i testsrc=size=320x240:rate=25:duration=5 " + sine + "5 " +
+                                               "-pix_fmt yuv420p -c:v libtheora -q:v 5 -c:a libvorbis -shortest");
         sVideo180 = Make("v180.ogg", "-f lavfi -i testsrc=size=320x180:rate=25:duration=1 " + theora);
         sVideoOnly = Make("video.ogg", pattern + "1 " + theora);
-        sVorbisOnly = Make("sine.ogg", sine + "-c:a libvorbis");
-        bMade = !sAudioVideo.empty() && !sVideo180.empty() && !sVideoOnly.empty() && !sVorbisOnly.empty();
+        sVorbisOnly = Make("sine.ogg", sine + "2 -c:a libvorbis");
+        bMade = !sAudioVideo.empty() && !sLongAudioVideo.empty() && !sVideo180.empty() && !sVideoOnly.empty() && !sVorbisOnly.empty();
     }
     std::string Make(const std::string& name, const std::string& arguments) {
         const std::string path = oFolder / name;
