@@ -80,6 +80,7 @@ protected:
         GFXTextureTestBase::TearDown();
     }
 
+public:
     static MOVPlayer& Player() { return *Kernel::GetInstance()->GetMOVPlayer(); }
     static MovieHolder OpenFile(const std::string& path) {
         return MovieHolder(Player().OpenExternalMovie(String(("file://" + path).c_str())));
@@ -110,6 +111,7 @@ protected:
         movie.UnlockDecodedAudioBuffer();
     }
 
+protected:
     Velmora::Test::TemporaryFolder oFolder;
 };
 
