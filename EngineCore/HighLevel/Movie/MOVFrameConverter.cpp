@@ -24,6 +24,24 @@ void ConvertRow(const u8* __restrict y, const u8* __restrict cb, const u8* __res
         constexpr u32 kAlphaMask = 0xFFFFFFFFu ^ (0xFFu << (8 * R)) ^ (0xFFu << (8 * G)) ^ (0xFFu << (8 * B));
         // The frame buffer is a heap block and rows start at multiples of 4 bytes.
         u32* __restrict words = reinterpret_cast<u32*>(out);
+        if (ShiftX) {
+            // Two pixels per chroma sample.
+            for (u32 i = 0; i < pixels / 2; ++i) {
+                const s32 u = static_cast<s32>(cb[i]) - 128;
+                const s32 v = static_cast<s32>(cr[i]) - 128;
+                const s32 red = (v * 91881) >> 16;
+                const s32 green = ((u * 22553) >> 16) + ((v * 46801) >> 16);
+                const s32 blue = (u * 116129) >> 16;
+                const s32 l0 = y[2 * i], l1 = y[2 * i + 1];
+                words[2 * i] = (words[2 * i] & kAlphaMask) | (static_cast<u32>(Clamp(l0 + red)) << (8 * R)) |
+                               (static_cast<u32>(Clamp(l0 - green)) << (8 * G)) |
+                               (static_cast<u32>(Clamp(l0 + blue)) << (8 * B));
+                words[2 * i + 1] = (words[2 * i + 1] & kAlphaMask) | (static_cast<u32>(Clamp(l1 + red)) << (8 * R)) |
+                                   (static_cast<u32>(Clamp(l1 - green)) << (8 * G)) |
+                                   (static_cast<u32>(Clamp(l1 + blue)) << (8 * B));
+            }
+            return;
+        }
         for (u32 x = 0; x < pixels; ++x) {
             const s32 luma = y[x];
             const s32 u = static_cast<s32>(cb[x >> ShiftX]) - 128;
