@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/EngineCore/HighLevel/Movie/MovieTestSupport.h"
@@ -326,6 +327,26 @@ TEST_F(MOVMovieTest, BadFilesDoNotOpen) {
             EXPECT_FALSE(movie->HasAudio());
         }
     }
+}
+
+TEST_F(MOVMovieTest, MaterialsShowAMoviesTexture) {
+    MovieHolder movie = OpenFile(MovieFiles::Get().sVideoOnly);
+    ASSERT_TRUE(movie);
+    GFXMaterial* material = nullptr;
+    ASSERT_TRUE(GFXMaterial::Create(&material));
+    material->SetEffectMap0Movie(movie.get());
+    material->SetEffectMap1Movie(movie.get());
+    for (GFXMaterial::Slot slot : {GFXMaterial::kSlotEffectMap0, GFXMaterial::kSlotEffectMap1}) {
+        EXPECT_EQ(material->GetMapSourceType(slot), GFXMaterial::kTextureMapTypeMovie);
+        EXPECT_EQ(material->GetMapSource(slot), movie.get());
+    }
+    // Drawing the material asks for the texture, which starts the movie.
+    EXPECT_EQ(material->GetEffectMap0Texture(0.0f), movie->GetTexture());
+    EXPECT_NE(material->GetEffectMap1Texture(0.0f), nullptr);
+    EXPECT_FALSE(movie->GetFlags() & MOVMovie::kFlagPaused);
+    material->SetEffectMap0Movie(nullptr);
+    EXPECT_EQ(material->GetMapSource(GFXMaterial::kSlotEffectMap0), nullptr);
+    material->Release();
 }
 
 }  // namespace
