@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/Graphics/Materials/GFXTemporaryMaterialMaker.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
+#include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -79,6 +80,7 @@ Kernel::Kernel()
       pMainRenderTarget(nullptr),
       pINPDevice(nullptr),
       pSNDDevice(nullptr),
+      pMOVPlayer(nullptr),
       pVIDDevice(nullptr),
       pParticleSystemUpdater(nullptr),
       pFileManager(nullptr),
@@ -124,6 +126,7 @@ bool Kernel::Init(Mode mode) {
             ResourceFactory::GetResourceTypeExtension(Resource::kTypeMusic, 0),
             [](const String& name, const Buffer& content, void*) { return GetInstance()->CreateCacheFile(name, content); },
             nullptr);
+    Alloc(pMOVPlayer, true, kSourcePath, __LINE__, Memory::kCategoryMovies);
     Alloc(pVIDDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pParticleSystemUpdater, true, kSourcePath, __LINE__, 0);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
@@ -168,6 +171,7 @@ void Kernel::Shutdown() {
     // The capture's texture and pixel map go back to the resource factory before anything else.
     if (pVIDDevice) pVIDDevice->Shutdown();
     if (pSNDDevice) pSNDDevice->Shutdown();
+    if (pMOVPlayer) pMOVPlayer->Shutdown();
     if (pGFXDevice) pGFXDevice->Shutdown();
     // The games release the scenes, models and resources they hold.
     Free(pGameFactory);
@@ -190,6 +194,8 @@ void Kernel::Shutdown() {
     Free(pLocationManager);
     Free(pParticleSystemUpdater);
     Free(pINPDevice);
+    // After the resources: a movie leaves the player's registry when it goes.
+    Free(pMOVPlayer);
     Free(pSNDDevice);
     Free(pVIDDevice);
     Free(pGFXDevice);

@@ -37,6 +37,7 @@ class ResourceFactory;
 class ScriptAPI;
 class SceneFactory;
 class Script;
+class MOVPlayer;
 class SNDDevice;
 class VIDDevice;
 class Timer;
@@ -129,6 +130,8 @@ public:
     // The input device, made with the kernel (the host attaches the window and switches its
     // handling on when a pack loads): null before Init and after Shutdown.
     INPDevice* GetINPDevice() const { return pINPDevice; }
+    // The movie player, whose thread decodes the playing movies: null before Init and after Shutdown.
+    MOVPlayer* GetMOVPlayer() const { return pMOVPlayer; }
     // The video capture device: null before Init and after Shutdown.
     VIDDevice* GetVIDDevice() const { return pVIDDevice; }
     GFXParticleSystemUpdater* GetParticleSystemUpdater() const { return pParticleSystemUpdater; }
@@ -328,6 +331,7 @@ private:
     GFXRenderTarget* pMainRenderTarget;
     INPDevice* pINPDevice;
     SNDDevice* pSNDDevice;
+    MOVPlayer* pMOVPlayer;
     VIDDevice* pVIDDevice;
     GFXParticleSystemUpdater* pParticleSystemUpdater;
     FileManager* pFileManager;

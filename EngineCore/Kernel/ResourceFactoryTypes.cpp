@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureCube.h"
+#include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
@@ -72,7 +73,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},
     {"Particles/", {"par"}, 1, 1, 6, true, Create<GFXParticleSystem>},
     {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},     // HUDCursor
-    {"Movies/", {"ogg"}, 1, 1, 16, false, nullptr},      // MOVMovie
+    {"Movies/", {"ogg"}, 1, 1, 16, false, Create<MOVMovie>},
     {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
     {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},
     {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate

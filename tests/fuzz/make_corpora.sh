@@ -342,6 +342,19 @@ oggenc -Q -q 0 -o "$out/OggVorbis/oggenc-q0.ogg" "$work/sine.wav"
 sox -n -r 11025 -c 2 -b 16 -e signed-integer "$work/silence.wav" trim 0 0.1
 oggenc -Q -o "$out/OggVorbis/silence.ogg" "$work/silence.wav"
 
+# Movies from ffmpeg: small Theora pictures with and without Vorbis sound, 4:2:0, 4:2:2 and 4:4:4,
+# a picture size that is not a multiple of 16, and a Vorbis file without video.
+mkdir -p "$out/Movie"
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=0.5 \
+    -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.5 -c:v libtheora -q:v 3 -c:a libvorbis \
+    -y "$out/Movie/av-420.ogg"
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=40x30:rate=10:duration=0.3 -pix_fmt yuv422p \
+    -c:v libtheora -y "$out/Movie/video-422.ogg"
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=32x32:rate=10:duration=0.3 -pix_fmt yuv444p \
+    -c:v libtheora -y "$out/Movie/video-444.ogg"
+ffmpeg -nostdin -v error -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -c:a libvorbis \
+    -y "$out/Movie/vorbis-only.ogg"
+
 # VAG files: the output capacity (u16) then "VAGp", its header and blocks of every shift and
 # predictor, with and without the end flag.
 mkdir -p "$out/VAG"

@@ -26,6 +26,7 @@ class File;
 class GameFactory;
 class GameEditionData;
 class GamePlayer;
+class MOVMovie;
 class MessageManager;
 class Object;
 class ObjectModel;
@@ -669,6 +670,40 @@ public:
 
 private:
     HostCallback<PlayerFileSaveCallback> oPlayerFileSaveCallback;
+
+    // The overlay movie (GameOverlayMovie.cpp), drawn over the whole view while its name is set.
+    // The host may play outside movies itself: its play callback takes (game, name, owner) and
+    // reports whether it plays; its stop callback takes (game, owner).
+public:
+    typedef bool (*PlayOverlayExternalMovieCallback)(Game* game, const String& name, void* owner);
+    typedef void (*StopOverlayExternalMovieCallback)(Game* game, void* owner);
+    // A movie of the current pack; the name playing already changes nothing. True while a movie
+    // plays.
+    bool PlayOverlayMovie(const String& name);
+    // A movie file outside the pack, through the host's callback when it has one.
+    bool PlayOverlayExternalMovie(const String& name);
+    void StopOverlayMovie();
+    // Only a native overlay player pauses; the engine's own movie is not paused by it.
+    void PauseOverlayMovie(bool pause);
+    const String& GetOverlayMoviePath() const { return sOverlayMoviePath; }
+    MOVMovie* GetOverlayMovie() const { return pOverlayMovie; }
+    void SetPlayOverlayExternalMovieCallback(PlayOverlayExternalMovieCallback callback, void* owner) {
+        oPlayOverlayExternalMovieCallback.Set(callback, owner);
+    }
+    void SetStopOverlayExternalMovieCallback(StopOverlayExternalMovieCallback callback, void* owner) {
+        oStopOverlayExternalMovieCallback.Set(callback, owner);
+    }
+
+private:
+    // Frame step: stops an overlay movie that has played to its end.
+    void StopEndedOverlayMovie();
+    // Plays the opened movie, keeping it and its name when it starts.
+    bool StartOverlayMovie(MOVMovie* movie, const String& name);
+
+    String sOverlayMoviePath;
+    MOVMovie* pOverlayMovie = nullptr;
+    HostCallback<PlayOverlayExternalMovieCallback> oPlayOverlayExternalMovieCallback;
+    HostCallback<StopOverlayExternalMovieCallback> oStopOverlayExternalMovieCallback;
 };
 
 }  // namespace EngineCore

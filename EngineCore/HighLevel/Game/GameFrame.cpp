@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
@@ -34,6 +35,7 @@ bool Game::RunOneFrame() {
     Kernel* kernel = Kernel::GetInstance();
     if (kernel->GetWillShutdown()) return true;
     UpdateFrameTimer();
+    StopEndedOverlayMovie();
     // Unseen emitters update on the frames of their low-rate slot.
     GFXParticleSystemInstance::iFrameIndex = iFrameCount;
 
@@ -54,6 +56,7 @@ bool Game::RunOneFrame() {
         result = RunLocalPlayersFrame();
         if (!kernel->GetWillShutdown()) {
             UpdateAudioListener();
+            if (MOVPlayer* movies = kernel->GetMOVPlayer()) movies->Update();
             DestroyQueuedRuntimeObjects();
             UnloadQueuedScenes();
         }

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Game/GameCurrentScope.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -74,6 +75,8 @@ bool Game::Reset() {
     {
         CurrentGameScope current(this);
         if (pMessageManager) pMessageManager->Reset();
+        StopOverlayMovie();
+        if (MOVPlayer* movies = Kernel::GetInstance()->GetMOVPlayer()) movies->Reset();
         if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice()) sound->Reset();
         if (VIDDevice* video = Kernel::GetInstance()->GetVIDDevice()) video->Reset();
         DestroyAllPlayers();
@@ -104,6 +107,7 @@ bool Game::Reset() {
 void Game::Pause() {
     if (!bRunning || bPaused) return;
     CurrentGameScope current(this);
+    if (!sOverlayMoviePath.IsEmpty()) PauseOverlayMovie(true);
     // The scripts handle it now, before the game stops running.
     if (iFrameCount != 0 && pMessageManager) {
         SendOnApplicationWillPause();
@@ -121,6 +125,7 @@ bool Game::Resume() {
     bPaused = 0;
     SetOption(kOptionViewportRotation, aOptions[kOptionViewportRotation], true);
     PauseSound(false);
+    if (!sOverlayMoviePath.IsEmpty()) PauseOverlayMovie(false);
     // Delivered by the next frame.
     if (iFrameCount != 0) SendOnApplicationHasResumed();
     return true;
@@ -129,6 +134,7 @@ bool Game::Resume() {
 void Game::Stop() {
     if (!bRunning && !bPaused) return;
     const bool wasPaused = bPaused != 0;
+    StopOverlayMovie();
     if (pMessageManager) {
         CurrentGameScope current(this);
         // Pending messages are dropped; the scripts hear of the end at once.

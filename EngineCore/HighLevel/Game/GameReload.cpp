@@ -7,6 +7,7 @@ namespace Velmora {
 namespace EngineCore {
 
 void Game::ReleaseLoadedContent() {
+    StopOverlayMovie();
     DestroyAllPlayers();
     DestroyAllRuntimeObjects();
     RemoveAllObjectModelsForcedToBeLoaded();

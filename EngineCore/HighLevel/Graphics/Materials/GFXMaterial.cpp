@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
+#include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -94,6 +95,8 @@ void GFXMaterial::SetEffectMap0PixelMap(GFXPixelMap* map) {
     SetSourceOfType(kSlotEffectMap0, kTextureMapTypePixelMap, map);
 }
 
+void GFXMaterial::SetEffectMap0Movie(MOVMovie* movie) { SetSourceOfType(kSlotEffectMap0, kTextureMapTypeMovie, movie); }
+
 void GFXMaterial::SetEffectMap1Texture(GFXTexture* texture) {
     SetSourceOfType(kSlotEffectMap1, kTextureMapTypeTexture, texture);
 }
@@ -109,6 +112,8 @@ void GFXMaterial::SetEffectMap1RenderMap(GFXRenderMap* map) {
 void GFXMaterial::SetEffectMap1PixelMap(GFXPixelMap* map) {
     SetSourceOfType(kSlotEffectMap1, kTextureMapTypePixelMap, map);
 }
+
+void GFXMaterial::SetEffectMap1Movie(MOVMovie* movie) { SetSourceOfType(kSlotEffectMap1, kTextureMapTypeMovie, movie); }
 
 void GFXMaterial::SetNormalMapTexture(GFXTexture* texture) {
     SetSourceOfType(kSlotNormalMap, kTextureMapTypeTexture, texture);
@@ -153,6 +158,8 @@ GFXTexture* CurrentTexture(GFXMaterialTypes::TextureMapType type, Resource* sour
             return static_cast<GFXRenderMap*>(source)->GetColorTexture();
         case GFXMaterialTypes::kTextureMapTypePixelMap:
             return static_cast<GFXPixelMap*>(source)->GetTexture();
+        case GFXMaterialTypes::kTextureMapTypeMovie:
+            return static_cast<MOVMovie*>(source)->GetTexture();
         default:
             return nullptr;
     }

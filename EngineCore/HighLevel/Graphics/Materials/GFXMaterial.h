@@ -12,6 +12,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXPixelMap;
+class MOVMovie;
 class GFXRenderMap;
 class RecordReader;
 class GFXTexture;
@@ -136,16 +137,16 @@ public:
 
     // Sources. A setter releases what the slot held (whatever its kind) unless it is the source
     // given, takes one reference on the new source and records its kind; null empties the slot.
-    // Movies have no setter while the engine has no movie class: a movie named in a file leaves
-    // its slot empty.
     void SetEffectMap0Texture(GFXTexture* texture);
     void SetEffectMap0TextureClip(GFXTextureClip* clip);
     void SetEffectMap0RenderMap(GFXRenderMap* map);
     void SetEffectMap0PixelMap(GFXPixelMap* map);
+    void SetEffectMap0Movie(MOVMovie* movie);
     void SetEffectMap1Texture(GFXTexture* texture);
     void SetEffectMap1TextureClip(GFXTextureClip* clip);
     void SetEffectMap1RenderMap(GFXRenderMap* map);
     void SetEffectMap1PixelMap(GFXPixelMap* map);
+    void SetEffectMap1Movie(MOVMovie* movie);
     void SetNormalMapTexture(GFXTexture* texture);
     void SetNormalMapTextureClip(GFXTextureClip* clip);
     void SetSpecularMapTexture(GFXTexture* texture);
@@ -159,7 +160,8 @@ public:
     TextureMapType GetMapSourceType(Slot slot) const;
     // The texture a slot shows now: a texture itself, a clip's frame at the time (the normal and
     // specular maps show a clip's first frame), a render map's colour texture, a pixel map's
-    // texture. Null when none, and for the frame-buffer copy.
+    // texture, a movie's texture (which uploads its newest frame). Null when none, and for the
+    // frame-buffer copy.
     GFXTexture* GetEffectMap0Texture(float seconds) const;
     GFXTexture* GetEffectMap1Texture(float seconds) const;
     GFXTexture* GetNormalMapTexture() const;

@@ -180,9 +180,7 @@ void GFXMaterial::LoadMapSource(Slot slot, TextureMapType type, const String& na
         SetSourceOfType(slot, type, nullptr);
         return;
     }
-    // Movies have no resource class in the engine yet: their slot stays empty.
-    Resource* source =
-        type == kTextureMapTypeMovie ? nullptr : ResourceFactory::GetPackResource(kind->eResourceType, name);
+    Resource* source = ResourceFactory::GetPackResource(kind->eResourceType, name);
     SetSourceOfType(slot, type, source);
     if (source) {
         source->Release();
