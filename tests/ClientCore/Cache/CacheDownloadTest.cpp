@@ -253,7 +253,13 @@ TEST_F(CacheScriptedTest, WithoutALengthTheHeaderSaysZeroUntilTheFileIsWhole) {
                           oRecords);
     Request("Docs/n.txt", Url(server, "n.txt"));
     const std::string path = LocalPath("Docs/n.txt");
-    ASSERT_TRUE(RunFramesUntil([&] { return TemporaryFolder::ReadFile(path).size() > 320000; }));
+    // Everything but the tail has arrived and the header is on disk; how much of the body is
+    // written by then depends on how the bytes were cut into reads.
+    ASSERT_TRUE(RunFramesUntil([&] {
+        const std::string onDisk = TemporaryFolder::ReadFile(path);
+        return Entry("Docs/n.txt")->iReceived >= 320000 && HeaderSizeOf(onDisk) != 0 &&
+               onDisk.size() >= HeaderSizeOf(onDisk);
+    }));
     ASSERT_TRUE(Transferring());
     CacheEntry partial;
     EXPECT_FALSE(partial.LoadCacheHTTPHeader(S(path)));
