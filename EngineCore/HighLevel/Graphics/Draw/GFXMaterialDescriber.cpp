@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
+#include "EngineCore/HighLevel/Movie/MOVMovie.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -131,7 +132,7 @@ const GFXRenderTexture* GFXMaterialDescriber::DescribeMapSource(u8 mapType, Reso
             return static_cast<GFXPixelMap*>(source)->GetTexture();
         case Types::kTextureMapTypeMovie:
             withoutMipmaps = 1;
-            return nullptr;
+            return static_cast<MOVMovie*>(source)->GetTexture();
         default:
             return nullptr;
     }

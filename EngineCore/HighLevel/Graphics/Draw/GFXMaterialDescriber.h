@@ -25,8 +25,8 @@ public:
 
     void DescribeMaterial(const GFXMaterial* material, float time,
                           GFXDevice::MaterialDescription& description) override;
-    // Render maps, pixel maps and movies are sampled without mipmaps. Movies show nothing while
-    // the engine has no movie player.
+    // Render maps, pixel maps and movies are sampled without mipmaps; a movie shows its newest
+    // frame (asking for it starts a movie waiting for its first use).
     const GFXRenderTexture* DescribeMapSource(u8 mapType, Resource* source, float time, u8& withoutMipmaps) override;
 };
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "EngineCore/HighLevel/Graphics/Draw/GFXMaterialDescriber.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -344,6 +345,12 @@ TEST_F(MOVMovieTest, MaterialsShowAMoviesTexture) {
     EXPECT_EQ(material->GetEffectMap0Texture(0.0f), movie->GetTexture());
     EXPECT_NE(material->GetEffectMap1Texture(0.0f), nullptr);
     EXPECT_FALSE(movie->GetFlags() & MOVMovie::kFlagPaused);
+    // The device is given the same texture, sampled without mipmaps.
+    u8 withoutMipmaps = 0;
+    EXPECT_EQ(GFXMaterialDescriber::GetInstance()->DescribeMapSource(GFXMaterial::kTextureMapTypeMovie, movie.get(), 0.0f,
+                                                                     withoutMipmaps),
+              static_cast<GFXRenderTexture*>(movie->GetTexture()));
+    EXPECT_EQ(withoutMipmaps, 1);
     material->SetEffectMap0Movie(nullptr);
     EXPECT_EQ(material->GetMapSource(GFXMaterial::kSlotEffectMap0), nullptr);
     material->Release();

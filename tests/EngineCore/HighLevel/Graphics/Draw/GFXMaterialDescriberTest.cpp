@@ -137,15 +137,12 @@ TEST_F(GFXMaterialDescriberTest, OverridesShowInsteadOfTheMaterialsMaps) {
     GFXMaterialDescriber::SetCurrentMaterial(device, pMaterial);
     EXPECT_EQ(device.oDraw.oMaterial.iBaseTextureFormat, GFXTexture::kFormatR8G8B8A8);
 
-    // Map sources sampled without mipmaps, and those that show nothing.
+    // A texture is sampled with its mipmaps; no source shows nothing.
     u8 withoutMipmaps = 9;
     GFXMaterialDescriber* describer = GFXMaterialDescriber::GetInstance();
     EXPECT_EQ(describer->DescribeMapSource(GFXMaterialTypes::kTextureMapTypeTexture, pTexture, 0.0f, withoutMipmaps),
               static_cast<GFXRenderTexture*>(pTexture));
     EXPECT_EQ(withoutMipmaps, 0);
-    EXPECT_EQ(describer->DescribeMapSource(GFXMaterialTypes::kTextureMapTypeMovie, pTexture, 0.0f, withoutMipmaps),
-              nullptr);
-    EXPECT_EQ(withoutMipmaps, 1);
     EXPECT_EQ(describer->DescribeMapSource(GFXMaterialTypes::kTextureMapTypeTexture, nullptr, 0.0f, withoutMipmaps),
               nullptr);
     GFXMaterialDescriber::SetCurrentMaterial(device, nullptr);
