@@ -28,38 +28,19 @@ u32 ReadU32(const u8* bytes) {
            static_cast<u32>(bytes[3]) << 24;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The text after the colon of the header line "name: value", blanks included, up to its line
 // end; the name matches at a line start whatever its case. False when the field is absent or its
 // line has no end.
 bool FindRawField(const String& header, const char* name, String& value) {
+    u32 from = 0, start = 0, next = 0;
+    if (!MessageBuilder::FindHTTPFieldLine(header, name, &from, &start, &next) || next >= header.GetCharCount())
+        return false;
     const char* text = header.GetText();
-    const u32 count = header.GetCharCount();
-    const u32 nameLength = static_cast<u32>(std::strlen(name));
-    u32 line = 0;
-    while (line < count && text[line] != '\n') ++line;  // the status line is no field
-    ++line;
-    while (line < count) {
-        u32 next = line;
-        while (next < count && text[next] != '\n') ++next;
-        u32 at = 0;
-        while (at < nameLength && line + at < next && Lower(text[line + at]) == Lower(name[at])) ++at;
-        if (at == nameLength) {
-            at += line;
-            while (at < next && (text[at] == ' ' || text[at] == '\t')) ++at;
-            if (at < next && text[at] == ':') {
-                if (next >= count) return false;
-                u32 stop = next;
-                if (stop > at + 1 && text[stop - 1] == '\r') --stop;
-                value.Empty();
-                value.AddData(stop - at - 1, text + at + 1);
-                return true;
-            }
-        }
-        line = next + 1;
-    }
-    return false;
+    u32 stop = next;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    value.Empty();
+    value.AddData(stop - start, text + start);
+    return true;
 }
 
 // Decimal text with blanks in front (and trailing blanks or a CR); false for anything else.

@@ -64,6 +64,11 @@ public:
     // The value of a header line "name: value", up to the first CR, LF or ';', trimmed of spaces,
     // double quotes and semicolons; the name matches at a line start whatever its case.
     static bool FindHTTPFieldValue(const String& header, const char* name, String* value);
+    // Finds the next header line "name: value" from the line at *from on (0: the status line, which
+    // is never a field; the name matches at a line start whatever its case): the offset of the text
+    // after its colon and of its line's end (its LF, or the header's end for a last line without
+    // one); *from moves to the line after it, or to the header's end when none is found.
+    static bool FindHTTPFieldLine(const String& header, const char* name, u32* from, u32* valueStart, u32* lineEnd);
 
     // lfMode ends the prepared lines with a bare LF in place of CR LF.
     static void PrepareHTTPHeader_Get(const String& url, const String& cookies, const String& referer, bool lfMode,

@@ -73,41 +73,19 @@ u32 LeadingDecimal(const String& text) {
     return value;
 }
 
-// The next field line "name: value" from the line at *from on (the status line is never one): its
-// value up to the first CR, LF or ';', trimmed; *from moves to the line after it.
+// The next field line "name: value" from the line at *from on: its value up to the first CR, LF
+// or ';', trimmed; *from moves to the line after it.
 bool FindField(const String& header, const char* name, u32* from, String* value) {
+    u32 start = 0, next = 0;
+    if (!MessageBuilder::FindHTTPFieldLine(header, name, from, &start, &next)) return false;
     const char* text = header.GetText();
-    const u32 count = header.GetCharCount();
-    const u32 nameLength = static_cast<u32>(std::strlen(name));
-    u32 line = *from;
-    if (line == 0) {
-        while (line < count && text[line] != '\n') ++line;
-        ++line;
-    }
-    while (line < count) {
-        u32 next = line;
-        while (next < count && text[next] != '\n') ++next;
-        u32 at = 0;
-        while (at < nameLength && line + at < next && Lower(text[line + at]) == Lower(name[at])) ++at;
-        if (at == nameLength) {
-            at += line;
-            while (at < next && (text[at] == ' ' || text[at] == '\t')) ++at;
-            if (at < next && text[at] == ':') {
-                u32 start = at + 1;
-                u32 stop = start;
-                while (stop < next && text[stop] != '\r' && text[stop] != ';') ++stop;
-                while (start < stop && IsTrimmed(text[start])) ++start;
-                while (stop > start && IsTrimmed(text[stop - 1])) --stop;
-                value->Empty();
-                value->AddData(stop - start, text + start);
-                *from = next + 1;
-                return true;
-            }
-        }
-        line = next + 1;
-    }
-    *from = count;
-    return false;
+    u32 stop = start;
+    while (stop < next && text[stop] != '\r' && text[stop] != ';') ++stop;
+    while (start < stop && IsTrimmed(text[start])) ++start;
+    while (stop > start && IsTrimmed(text[stop - 1])) --stop;
+    value->Empty();
+    value->AddData(stop - start, text + start);
+    return true;
 }
 
 }  // namespace
@@ -130,6 +108,37 @@ bool MessageBuilder::SplitHTTPMessage(const Buffer& received, String* header, Bu
     body->SetDataSize(0);
     if (received.GetSize() > end) body->AddData(received.GetSize() - end, received.GetData() + end);
     return true;
+}
+
+bool MessageBuilder::FindHTTPFieldLine(const String& header, const char* name, u32* from, u32* valueStart,
+                                       u32* lineEnd) {
+    const char* text = header.GetText();
+    const u32 count = header.GetCharCount();
+    const u32 nameLength = static_cast<u32>(std::strlen(name));
+    u32 line = *from;
+    if (line == 0) {
+        while (line < count && text[line] != '\n') ++line;
+        ++line;
+    }
+    while (line < count) {
+        u32 next = line;
+        while (next < count && text[next] != '\n') ++next;
+        u32 at = 0;
+        while (at < nameLength && line + at < next && Lower(text[line + at]) == Lower(name[at])) ++at;
+        if (at == nameLength) {
+            at += line;
+            while (at < next && (text[at] == ' ' || text[at] == '\t')) ++at;
+            if (at < next && text[at] == ':') {
+                *valueStart = at + 1;
+                *lineEnd = next;
+                *from = next + 1;
+                return true;
+            }
+        }
+        line = next + 1;
+    }
+    *from = count;
+    return false;
 }
 
 bool MessageBuilder::FindHTTPFieldValue(const String& header, const char* name, String* value) {

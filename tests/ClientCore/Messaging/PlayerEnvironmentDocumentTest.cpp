@@ -130,7 +130,9 @@ TEST(PlayerEnvironmentValues, ValueElementsAreWrittenExactly) {
         AIVariable back;
         EXPECT_STREQ(MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement()).GetText(),
                      c.sName);
-        if (c.oValue.GetType() != AIVariable::kTypeNil) EXPECT_EQ(Describe(back), Describe(c.oValue)) << c.sBytes;
+        if (c.oValue.GetType() != AIVariable::kTypeNil) {
+            EXPECT_EQ(Describe(back), Describe(c.oValue)) << c.sBytes;
+        }
     }
 }
 
