@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
@@ -65,7 +66,7 @@ GFXParticleSystemInstance::GFXParticleSystemInstance()
       pBackList(nullptr),
       iBackCount(0),
       fPendingTime(0.0f),
-      fUpdateElapsed(0.0f) {
+      oUpdate() {
     iNextLowUpdateRateModulo = static_cast<u8>((iNextLowUpdateRateModulo + 1) % kLowRateSlotCount);
 }
 
@@ -155,8 +156,36 @@ bool GFXParticleSystemInstance::IsInObjectSpace() const {
     return pTransform && pParticleSystem && pParticleSystem->HasFlag(GFXParticleSystem::kFlagUseObjectTransform);
 }
 
-void GFXParticleSystemInstance::CaptureUpdateInputs() {
-    fUpdateElapsed = fElapsed;
+void GFXParticleSystemInstance::CaptureUpdateInputs(const Scene* scene) {
+    const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
+    UpdateInputs& u = oUpdate;
+    u.fElapsed = fElapsed;
+    u.fGenerationRateFactor = fGenerationRateFactor;
+    u.fLifeTimeFactor = fLifeTimeFactor;
+    u.fInitialSpeedFactor = fInitialSpeedFactor;
+    u.fInitialCountFactor = fInitialCountFactor;
+    u.fSizeScale = s.fScale * fUniformScale;
+    u.iOptionFlags = iOptionFlags;
+    u.bRotationsEnabled = bRotationsEnabled != 0;
+    u.vPosition = vPosition;
+    u.qOrientation = qOrientation;
+    u.oKillBox = oKillBox;
+    u.vCustomForce = vCustomForce;
+    u.bModulateByAmbient = scene && (s.iFlags & GFXParticleSystem::kFlagModulateColorBySceneAmbient);
+    if (u.bModulateByAmbient) u.oAmbientColor = scene->oAmbientColor;
+    u.bToWorld = pTransform && !(s.iFlags & GFXParticleSystem::kFlagUseObjectTransform);
+    if (u.bToWorld) {
+        u.vWorldOrigin = Vector3(0.0f, 0.0f, 0.0f);
+        pTransform->LocalToGlobal(u.vWorldOrigin, true, true, true, true);
+        for (u32 axis = 0; axis < 3; ++axis) {
+            Vector3 unit(0.0f, 0.0f, 0.0f);
+            unit[axis] = 1.0f;
+            u.aWorldAxes[axis] = unit;
+            pTransform->LocalToGlobal(u.aWorldAxes[axis], false, true, true, true);
+            u.aVelocityAxes[axis] = unit;
+            pTransform->LocalToGlobal(u.aVelocityAxes[axis], false, true, false, true);
+        }
+    }
     aUpdateForces.RemoveAll(false);
     const bool objectSpace = IsInObjectSpace();
     for (const GFXParticleField* field : aFields) {
@@ -314,7 +343,7 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
 
     if (iFrontCount != 0) std::memcpy(pBackList, pFrontList, iFrontCount * sizeof(GFXParticle));
     iBackCount = iFrontCount;
-    CaptureUpdateInputs();
+    CaptureUpdateInputs(scene);
     SetState(kStateUpdating);
     const bool synchronous =
         force || pParticleSystem->HasFlag(GFXParticleSystem::kFlagSynchronousUpdate |
@@ -323,13 +352,13 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
         // From here until the update is finished the back list is the updater's. A failed
         // hand-over keeps the time pending for a later frame.
         GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater();
-        if (updater && updater->PushParticleSystem(this, fPendingTime, scene))
+        if (updater && updater->PushParticleSystem(this, fPendingTime))
             fPendingTime = 0.0f;
         else
             ClearState(kStateUpdating);
         return iFrontCount != 0;
     }
-    UpdateParticles(fPendingTime, force, scene);
+    UpdateParticles(fPendingTime, force);
     fPendingTime = 0.0f;
     PublishBackList(timeStep);
     return iFrontCount != 0;

@@ -95,10 +95,11 @@ public:
     u32 GetFieldToAddCount() const { return aFieldsToAdd.GetCount(); }
     u32 GetFieldToRemoveCount() const { return aFieldsToRemove.GetCount(); }
 
-    // The simulation of the back list: emits and moves by one step of time, with the elapsed time
-    // and the fields' forces as they were when the frame step handed the update over. The updater
-    // thread or the emitter's own frame step calls it; it ends by marking the update finished.
-    void UpdateParticles(float timeStep, bool force, const Scene* scene);
+    // The simulation of the back list: emits and moves by one step of time, with the settings, the
+    // owner's placement and the fields' forces as they were when the frame step handed the update
+    // over. The updater thread or the emitter's own frame step calls it; it ends by marking the
+    // update finished.
+    void UpdateParticles(float timeStep, bool force);
     // Ends a handed-over update that will not run: the next frame step finds it finished, with the
     // particles as they were.
     void AbandonUpdate() { SetState(kStateUpdateFinished); }
@@ -175,9 +176,10 @@ private:
     void PublishBackList(float smoothing);
     // Runs the pre-run steps of a negative start delay.
     void PreRun(const Scene* scene);
-    // Copies what the update reads that the main thread goes on writing: the elapsed time and the
-    // active fields' forces.
-    void CaptureUpdateInputs();
+    // Copies what the update reads that the main thread goes on writing: the elapsed time, the
+    // script settings, the owner's placement, the scene's ambient colour and the active fields'
+    // forces.
+    void CaptureUpdateInputs(const Scene* scene);
     // Whether the particles live in the object's space.
     bool IsInObjectSpace() const;
 
@@ -221,8 +223,34 @@ private:
     Array<GFXParticleField*, Memory::kCategoryParticles> aFields;
     Array<GFXParticleField*, Memory::kCategoryParticles> aFieldsToAdd;
     Array<GFXParticleField*, Memory::kCategoryParticles> aFieldsToRemove;
-    // What the update in progress reads, copied at its hand-over.
-    float fUpdateElapsed;
+    // What the update in progress reads, copied at its hand-over: scripts, the game's options and
+    // the owner's movement change the originals while the update runs.
+    struct UpdateInputs {
+        float fElapsed;
+        float fGenerationRateFactor;
+        float fLifeTimeFactor;
+        float fInitialSpeedFactor;
+        float fInitialCountFactor;
+        float fSizeScale;
+        u16 iOptionFlags;
+        bool bRotationsEnabled;
+        // New particles are born at the emitter's place and turned by its orientation, then taken
+        // to world space by the owner's transform when they do not live in the object's space:
+        // positions by an affine map (origin and the images of the three axes), velocities by the
+        // rotation and shear alone.
+        bool bToWorld;
+        Vector3 vPosition;
+        Quaternion qOrientation;
+        Vector3 vWorldOrigin;
+        Vector3 aWorldAxes[3];
+        Vector3 aVelocityAxes[3];
+        Box oKillBox;
+        Vector3 vCustomForce;
+        // The scene's ambient colour, when the system modulates its colours by it.
+        bool bModulateByAmbient;
+        GFXColor oAmbientColor;
+    };
+    UpdateInputs oUpdate;
     Array<GFXParticleFieldForce, Memory::kCategoryParticles> aUpdateForces;
 };
 

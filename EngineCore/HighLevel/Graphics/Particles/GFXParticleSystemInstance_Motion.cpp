@@ -4,8 +4,6 @@
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 
@@ -124,6 +122,9 @@ void UpdateOneParticle(GFXParticle& p, const StepValues& v) {
     if (v.bCustomForce) p.vVelocity += v.vCustomForce * (p.iCustomForceFactor / 255.0f * v.fTimeStep);
 }
 
+// axes[0] x v.x + axes[1] x v.y + axes[2] x v.z.
+Vector3 MapAxes(const Vector3 (&axes)[3], const Vector3& v) { return axes[0] * v.x + axes[1] * v.y + axes[2] * v.z; }
+
 bool IsOutside(const Vector3& p, const Box& box) {
     for (u32 axis = 0; axis < 3; ++axis) {
         if (p[axis] < box.min[axis] || p[axis] > box.max[axis]) return true;
@@ -134,9 +135,10 @@ bool IsOutside(const Vector3& p, const Box& box) {
 
 void GFXParticleSystemInstance::CreateOneParticle() {
     const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
+    const UpdateInputs& u = oUpdate;
     GFXParticle& p = pBackList[iBackCount];
     const float p0 = s.aEmitterParams[0], p1 = s.aEmitterParams[1];
-    p.vPosition = vPosition;
+    p.vPosition = u.vPosition;
     Vector3 direction(0.0f, 0.0f, 0.0f);
     switch (s.iEmitterType) {
         case GFXParticleSystem::kEmitterTypePoint:
@@ -177,7 +179,7 @@ void GFXParticleSystemInstance::CreateOneParticle() {
     // Within -128 .. 127: the spread only shrinks the byte.
     p.iGravity = static_cast<s8>(static_cast<s32>(gravity));
     const float speed =
-        Spread(fInitialSpeedFactor * s.fInitialSpeedFactor * s.iInitialSpeed / 255.0f, s.iInitialSpeedRandom);
+        Spread(u.fInitialSpeedFactor * s.fInitialSpeedFactor * s.iInitialSpeed / 255.0f, s.iInitialSpeedRandom);
     p.vVelocity = direction.GetNormalized() * speed;
     p.iSizeFactor = static_cast<u8>(Truncate(Spread(255.0f, s.iScaleRandom), 255));
     p.fSize = p.iSizeFactor * s.aSizes[0] / 255.0f;
@@ -192,17 +194,17 @@ void GFXParticleSystemInstance::CreateOneParticle() {
         p.iSpin = static_cast<s8>(sign > 0.0f ? magnitude : (sign < 0.0f ? -magnitude : 0));
     }
     p.iCustomForceFactor =
-        (iOptionFlags & kOptionCustomForce) ? static_cast<u8>(Truncate(Spread(255.0f, s.iCustomForceRandom), 255)) : 0;
+        (u.iOptionFlags & kOptionCustomForce) ? static_cast<u8>(Truncate(Spread(255.0f, s.iCustomForceRandom), 255)) : 0;
 
-    if (!IsIdentity(qOrientation)) {
+    if (!IsIdentity(u.qOrientation)) {
         Matrix44 rotation;
-        rotation.CreateRotation(qOrientation);
-        p.vPosition = vPosition + rotation.TransformVector33(p.vPosition - vPosition);
+        rotation.CreateRotation(u.qOrientation);
+        p.vPosition = u.vPosition + rotation.TransformVector33(p.vPosition - u.vPosition);
         p.vVelocity = rotation.TransformVector33(p.vVelocity);
     }
-    if (pTransform && !(s.iFlags & GFXParticleSystem::kFlagUseObjectTransform)) {
-        pTransform->LocalToGlobal(p.vPosition, true, true, true, true);
-        pTransform->LocalToGlobal(p.vVelocity, false, true, false, true);
+    if (u.bToWorld) {
+        p.vPosition = u.vWorldOrigin + MapAxes(u.aWorldAxes, p.vPosition);
+        p.vVelocity = MapAxes(u.aVelocityAxes, p.vVelocity);
     }
     ++iBackCount;
 }
@@ -210,7 +212,7 @@ void GFXParticleSystemInstance::CreateOneParticle() {
 void GFXParticleSystemInstance::CreateSomeParticles(float timeStep) {
     const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
     if (!HasState(kStateBurstDone)) {
-        float fraction = s.iInitiallyAlive / 255.0f * fInitialCountFactor;
+        float fraction = s.iInitiallyAlive / 255.0f * oUpdate.fInitialCountFactor;
         fraction = fraction < 1.0f ? fraction : 1.0f;
         const u32 room = static_cast<u32>(iCapacity - iBackCount);
         const u32 burst = Truncate(iCapacity * fraction, room);
@@ -218,7 +220,7 @@ void GFXParticleSystemInstance::CreateSomeParticles(float timeStep) {
         SetState(kStateBurstDone);
     }
     if (iBackCount < iCapacity) {
-        const float rate = s.iGenerationRate / 255.0f * fGenerationRateFactor;
+        const float rate = s.iGenerationRate / 255.0f * oUpdate.fGenerationRateFactor;
         if (rate > kEpsilon) {
             const float interval = 1.0f / (rate * iCapacity);
             while (fEmissionAccumulator > interval && iBackCount < iCapacity) {
@@ -230,36 +232,36 @@ void GFXParticleSystemInstance::CreateSomeParticles(float timeStep) {
     fEmissionAccumulator += timeStep;
 }
 
-void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force, const Scene* scene) {
+void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force) {
     const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
+    const UpdateInputs& u = oUpdate;
     const bool useDuration = (s.iFlags & GFXParticleSystem::kFlagGenerationUseDuration) != 0;
-    if ((force || !HasState(kStateEmissionStopped)) && fUpdateElapsed > fEmissionStart &&
-        (!useDuration || fUpdateElapsed < fEmissionStart + s.fGenerationDuration))
+    if ((force || !HasState(kStateEmissionStopped)) && u.fElapsed > fEmissionStart &&
+        (!useDuration || u.fElapsed < fEmissionStart + s.fGenerationDuration))
         CreateSomeParticles(timeStep);
 
     StepValues v;
     v.fTimeStep = timeStep;
     float friction = s.iFriction / 127.0f * timeStep * 16.0f;
     v.fFriction = friction < -1.0f ? -1.0f : (friction > 1.0f ? 1.0f : friction);
-    v.iSpinRate = bRotationsEnabled ? Truncate(s.iRotationSpeed / 255.0f * 65535.0f, 65535) : 0;
+    v.iSpinRate = u.bRotationsEnabled ? Truncate(s.iRotationSpeed / 255.0f * 65535.0f, 65535) : 0;
     v.fSpinStep = v.iSpinRate / 127.0f * timeStep;
-    v.fAgeStep = 8.0f * timeStep / fLifeTimeFactor;
-    v.fSizeScale = s.fScale * fUniformScale;
+    v.fAgeStep = 8.0f * timeStep / u.fLifeTimeFactor;
+    v.fSizeScale = u.fSizeScale;
     v.fTime1 = s.iTime1 / 255.0f;
     v.fTime2 = s.iTime2 / 255.0f;
-    const bool ambient = scene && (s.iFlags & GFXParticleSystem::kFlagModulateColorBySceneAmbient);
     for (u32 i = 0; i < GFXParticleSystem::kKeyCount; ++i) {
-        v.aColors[i] = ambient ? Modulate(s.aColors[i], scene->oAmbientColor) : s.aColors[i];
+        v.aColors[i] = u.bModulateByAmbient ? Modulate(s.aColors[i], u.oAmbientColor) : s.aColors[i];
         v.aSizes[i] = s.aSizes[i];
     }
-    v.bCustomForce = (iOptionFlags & kOptionCustomForce) != 0;
-    v.vCustomForce = vCustomForce;
-    const bool killBox = (iOptionFlags & kOptionKillBox) != 0;
+    v.bCustomForce = (u.iOptionFlags & kOptionCustomForce) != 0;
+    v.vCustomForce = u.vCustomForce;
+    const bool killBox = (u.iOptionFlags & kOptionKillBox) != 0;
 
     for (u32 i = 0; i < iBackCount;) {
         GFXParticle& p = pBackList[i];
         p.fAge += v.fAgeStep;
-        if (p.fAge > p.iLife || (killBox && IsOutside(p.vPosition, oKillBox))) {
+        if (p.fAge > p.iLife || (killBox && IsOutside(p.vPosition, u.oKillBox))) {
             // The list stays packed: the last particle takes the dead one's place.
             pBackList[i] = pBackList[iBackCount - 1];
             --iBackCount;

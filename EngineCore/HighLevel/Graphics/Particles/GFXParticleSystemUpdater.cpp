@@ -49,10 +49,9 @@ void GFXParticleSystemUpdater::WakeUp() {
     if (GetWantPause() || IsPaused()) Resume();
 }
 
-bool GFXParticleSystemUpdater::PushParticleSystem(GFXParticleSystemInstance* emitter, float timeStep,
-                                                  const Scene* scene) {
+bool GFXParticleSystemUpdater::PushParticleSystem(GFXParticleSystemInstance* emitter, float timeStep) {
     if (!IsRunning() && !Start()) return false;
-    const ParticleSystemInfo info = {emitter, scene, timeStep};
+    const ParticleSystemInfo info = {emitter, timeStep};
     oMutex.Lock();
     const bool queued = aQueues[iFillingIndex].Add(info) != kInvalidIndex;
     oMutex.Unlock();
@@ -79,7 +78,7 @@ int GFXParticleSystemUpdater::Run() {
         Array<ParticleSystemInfo, Memory::kCategoryParticles>& working = aQueues[iWorkingIndex];
         if (working.IsEmpty()) SleepOneMillisecond();
         for (const ParticleSystemInfo& info : working)
-            info.pParticleSystemInstance->UpdateParticles(info.fTimeStep, false, info.pScene);
+            info.pParticleSystemInstance->UpdateParticles(info.fTimeStep, false);
 
         oMutex.Lock();
         working.RemoveAll(false);

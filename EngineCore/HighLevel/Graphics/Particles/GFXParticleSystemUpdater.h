@@ -12,14 +12,13 @@ namespace Velmora {
 namespace EngineCore {
 
 class GFXParticleSystemInstance;
-class Scene;
 
 class GFXParticleSystemUpdater : public Thread {
 public:
-    // One request: the emitter to update, its scene (may be null) and the step in seconds.
+    // One request: the emitter to update and the step in seconds (what else the update reads was
+    // copied by the emitter when it handed the update over).
     struct ParticleSystemInfo {
         GFXParticleSystemInstance* pParticleSystemInstance;
-        const Scene* pScene;
         float fTimeStep;
     };
 
@@ -39,7 +38,7 @@ public:
 
     // Queues the emitter's update, starting or waking the worker. False when the worker cannot be
     // started or the queue cannot grow.
-    bool PushParticleSystem(GFXParticleSystemInstance* emitter, float timeStep, const Scene* scene);
+    bool PushParticleSystem(GFXParticleSystemInstance* emitter, float timeStep);
     // Waits, in 1 ms sleeps, until every queued update has run; at once when the worker never ran.
     void Flush();
 

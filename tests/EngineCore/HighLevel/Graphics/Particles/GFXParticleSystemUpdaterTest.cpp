@@ -1,12 +1,14 @@
 // The particle updater thread: updates handed over on one frame and shown on the next, the first
 // request starting the worker, a frame of 600 requests, Flush, the idle pause and the wake-up, and
-// destruction with requests still queued.
+// destruction with requests still queued; an update reads the owner's placement and the
+// emitter's settings as they were at its hand-over.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "tests/support/ParticleUpdaterFixture.h"
 
 namespace Velmora {
@@ -151,13 +153,13 @@ TEST_F(ParticleUpdaterTest, DestructionDropsTheQueuedRequestsAfterTheCurrentBatc
     }
     std::unique_ptr<GFXParticleSystemUpdater> updater(new GFXParticleSystemUpdater());
     ParticleUpdaterClock::Install(*updater);
-    ASSERT_TRUE(updater->PushParticleSystem(&done, 0.1f, nullptr));
+    ASSERT_TRUE(updater->PushParticleSystem(&done, 0.1f));
     updater->Flush();
     // One eighth of a second at life time factor 1 is one unit of age.
     EXPECT_FLOAT_EQ(done.GetBackParticles()[0].fAge, done.GetParticles()[0].fAge + 0.8f);
 
     ParticleUpdaterClock::Hold();
-    ASSERT_TRUE(updater->PushParticleSystem(&dropped, 0.1f, nullptr));
+    ASSERT_TRUE(updater->PushParticleSystem(&dropped, 0.1f));
     std::thread release([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         ParticleUpdaterClock::Release();
@@ -167,6 +169,54 @@ TEST_F(ParticleUpdaterTest, DestructionDropsTheQueuedRequestsAfterTheCurrentBatc
     // Never run, yet ended: its frame step does not wait for it.
     EXPECT_EQ(dropped.GetBackParticles()[0].fAge, dropped.GetParticles()[0].fAge);
     EXPECT_TRUE(dropped.HasState(GFXParticleSystemInstance::kStateUpdateFinished));
+}
+
+TEST_F(ParticleUpdaterTest, AnUpdateUsesWhatItsHandOverSaw) {
+    GFXParticleSystemInstance starter;
+    starter.SetParticleSystem(pSystem);
+    Run(starter, 2, 0.1f);
+    pUpdater->Flush();
+
+    MakePlain();
+    pSystem->SetParticleInitialyAlive(1.0f);
+    pSystem->SetParticleInitialSpeed(0.0f);
+    pSystem->SetParticleGravity(0.0f);
+    pSystem->SetParticleMaxCount(16);
+    Transform owner;
+    owner.SetTranslation(Vector3(10.0f, 20.0f, 30.0f), kParentSpace);
+    owner.SetRotation(Quaternion(0.0f, 0.38268343f, 0.0f, 0.92387953f), kParentSpace);
+    owner.SetScale(Vector3(2.0f, 3.0f, 0.5f));
+    GFXParticleSystemInstance emitter;
+    emitter.SetParticleSystem(pSystem);
+    emitter.SetTransform(&owner);
+    emitter.SetPosition(Vector3(1.0f, 2.0f, 3.0f));
+    Vector3 expected(1.0f, 2.0f, 3.0f);
+    owner.LocalToGlobal(expected, true, true, true, true);
+    {
+        ParticleUpdaterHold hold;
+        Run(emitter, 1, 0.1f);  // the restart
+        emitter.RunOneFrame(0.1f, false, nullptr);
+        ASSERT_TRUE(IsUpdating(emitter));
+        // Everything the queued update reads changes before it runs.
+        owner.SetTranslation(Vector3(-50.0f, 0.0f, 0.0f), kParentSpace);
+        owner.SetScale(Vector3(1.0f, 1.0f, 1.0f));
+        emitter.SetPosition(Vector3(0.0f, 0.0f, 0.0f));
+        emitter.SetInitialCountFactor(0.0f);
+        emitter.SetKillBox(Box(Vector3(-1.0f, -1.0f, -1.0f), Vector3(1.0f, 1.0f, 1.0f)));
+        emitter.SetUseKillBox(true);
+        emitter.SetUseCustomForce(true);
+        emitter.SetCustomForce(Vector3(0.0f, 1000.0f, 0.0f));
+    }
+    pUpdater->Flush();
+    emitter.RunOneFrame(0.1f, false, nullptr);
+    ASSERT_EQ(emitter.GetParticleCount(), 16);
+    for (u32 i = 0; i < 16; ++i) {
+        const GFXParticle& p = emitter.GetParticles()[i];
+        EXPECT_NEAR(p.vPosition.x, expected.x, 1e-4f);
+        EXPECT_NEAR(p.vPosition.y, expected.y, 1e-4f);
+        EXPECT_NEAR(p.vPosition.z, expected.z, 1e-4f);
+        EXPECT_EQ(p.vVelocity, Vector3(0.0f, 0.0f, 0.0f));
+    }
 }
 
 }  // namespace

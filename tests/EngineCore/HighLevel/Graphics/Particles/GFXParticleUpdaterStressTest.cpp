@@ -1,6 +1,7 @@
 // The particle updater under load, for ThreadSanitizer: emitters made and destroyed, fields added
-// to and removed from them, and their owner writing the fields' next values, all while the worker
-// runs the updates handed over on earlier frames.
+// to and removed from them, their owner moving and writing the fields' next values, and scripts
+// changing the emitters' settings, all while the worker runs the updates handed over on earlier
+// frames.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/LowLevel/Graphics/Particles/GFXParticleAttractorField.h"
 #include "EngineCore/LowLevel/Graphics/Particles/GFXParticleTurbulenceField.h"
 #include "EngineCore/LowLevel/Graphics/Particles/GFXParticleVortexField.h"
@@ -29,12 +31,14 @@ TEST_F(ParticleUpdaterStressTest, EmittersAndFieldsChangeWhileUpdatesRun) {
         fields.push_back(NewField<GFXParticleVortexField>());
         fields.push_back(NewField<GFXParticleTurbulenceField>());
     }
+    Transform owner;
     std::vector<std::unique_ptr<GFXParticleSystemInstance>> emitters;
     u32 made = 0, destroyed = 0, shown = 0;
     for (u32 frame = 0; frame < 600; ++frame) {
         if (frame % 2 == 0 && emitters.size() < 24) {
             emitters.emplace_back(new GFXParticleSystemInstance());
             emitters.back()->SetParticleSystem(pSystem);
+            emitters.back()->SetTransform(&owner);
             emitters.back()->AddField(fields[frame % fields.size()]);
             ++made;
         }
@@ -60,6 +64,20 @@ TEST_F(ParticleUpdaterStressTest, EmittersAndFieldsChangeWhileUpdatesRun) {
                 static_cast<GFXParticleVortexField*>(field)->vWorldPosition = Vector3(0, std::sin(t), 0);
             else
                 static_cast<GFXParticleTurbulenceField*>(field)->vWorldPosition = Vector3(t, 0, 0);
+        }
+        // The owner moves and scripts change what the next updates read.
+        owner.SetTranslation(Vector3(std::sin(t), t, 0.0f), kParentSpace);
+        owner.SetRotation(Quaternion(0.0f, std::sin(t * 0.5f), 0.0f, std::cos(t * 0.5f)), kParentSpace);
+        GFXParticleSystemInstance::bRotationsEnabled = frame % 2;
+        for (u32 i = 0; i < emitters.size(); ++i) {
+            GFXParticleSystemInstance& emitter = *emitters[i];
+            emitter.SetPosition(Vector3(0.0f, std::cos(t), 0.0f));
+            emitter.SetGenerationRateFactor(0.5f + 0.5f * std::sin(t + i));
+            emitter.SetInitialSpeedFactor(1.0f + std::cos(t));
+            emitter.SetUseKillBox((frame + i) % 2 == 0);
+            emitter.SetKillBox(Box(Vector3(-5.0f - t, -5.0f, -5.0f), Vector3(5.0f + t, 5.0f, 5.0f)));
+            emitter.SetUseCustomForce((frame + i) % 3 == 0);
+            emitter.SetCustomForce(Vector3(0.0f, std::sin(t), 0.0f));
         }
         for (auto& emitter : emitters) {
             emitter->RunOneFrame(0.016f, false, nullptr);
