@@ -425,8 +425,11 @@ bool MOVMovie::OGGStreamBufferAndDecodeAudio() {
                     vorbis_synthesis_blockin(&s.oVorbisDSP, &s.oVorbisBlock);
             } else if (result == 0) {
                 if (HandleEndOfData() || DrainIfRead()) break;
-                if (IsStreamed()) TrimIfLong();
-                if (BytesBuffered() < kFeedSize) break;
+                // A streamed file waits for a whole feed; any other file has its last bytes read
+                // here too, else sound in the file's last pages would wait for the video to read them.
+                const bool streamed = IsStreamed();
+                if (streamed) TrimIfLong();
+                if (streamed && BytesBuffered() < kFeedSize) break;
                 Feed();
                 RoutePages();
             }

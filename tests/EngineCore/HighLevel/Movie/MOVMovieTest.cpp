@@ -129,10 +129,9 @@ TEST_F(MOVMovieTest, AMoviePlaysItsSoundAndEndsPausedAtFullProgress) {
     EXPECT_NEAR(peak, 4096, 300);
 }
 
-// Known shortfall: played on the movie clock, about 0.4 s of the sound decoded while the clock
-// was ahead of it is dropped (the sound arrives in pages of up to a second). Kept to be enabled
-// once the sound's catch-up keeps every sample.
-TEST_F(MOVMovieTest, DISABLED_SoundSampleCountMatchesAnS16Decode) {
+// Every sample comes out, those of the file's last pages included, which the sound reads itself
+// rather than waiting for the video to reach them (and then dropping them as late).
+TEST_F(MOVMovieTest, SoundSampleCountMatchesAnS16Decode) {
     MovieHolder movie = OpenFile(MovieFiles::Get().sAudioVideo);
     ASSERT_TRUE(movie);
     HoldThread();
