@@ -53,21 +53,7 @@ protected:
 
     // A client's own connection to a server it has chosen, the session "Default" chosen too.
     QMBINRequest* ClientConnection() {
-        iServerKey = EngineCore::Crc32::Compute("server");
-        const u32 sessionKey = EngineCore::Crc32::Compute("Default");
-        NetworkInfos* infos = pNetwork->GetNetworkInfos();
-        infos->oQMBINServers.AddEmpty(iServerKey);
-        infos->iCurrentServerKey = iServerKey;
-        infos->iCurrentSessionKey = sessionKey;
-        Kernel::NetworkInfos* kernel = Kernel::GetInstance()->GetNetworkInfos();
-        kernel->oServers.AddEmpty(iServerKey);
-        u32 index;
-        kernel->oServers.SearchIndex(iServerKey, index);
-        Kernel::SessionInfos session;
-        session.sName = "Default";
-        kernel->oServers.GetValueAt(index).oSessions.Add(sessionKey, session);
-        kernel->iCurrentServerID = iServerKey;
-        kernel->iCurrentSessionID = sessionKey;
+        iServerKey = ChooseServer();
         pConnection = pManager->AddConnection(aPair[0]);
         return pConnection;
     }
@@ -127,11 +113,7 @@ protected:
         EXPECT_EQ(Out(), test.aOut);
         EXPECT_EQ(Users(), test.sUsers);
     }
-    ServerInfos& Server() {
-        u32 index = 0;
-        pNetwork->GetNetworkInfos()->oQMBINServers.SearchIndex(iServerKey, index);
-        return pNetwork->GetNetworkInfos()->oQMBINServers.GetValueAt(index);
-    }
+    ServerInfos& Server() { return ChosenServer(); }
 
     int aPair[2];
     std::string oKey;
