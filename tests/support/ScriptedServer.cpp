@@ -27,7 +27,8 @@ ScriptedServer::ScriptedServer(const char* serverFile, std::vector<std::string> 
     Start(arguments);
 }
 
-ScriptedServer::ScriptedServer(const Program& program, std::vector<std::string> arguments, const TemporaryFolder& folder)
+ScriptedServer::ScriptedServer(const Program& program, std::vector<std::string> arguments,
+                               const TemporaryFolder& folder)
     : sPrefix(folder / "record"), iPid(-1), iPort(0) {
     arguments.insert(arguments.begin(), program.sPath);
     Start(arguments);

@@ -54,7 +54,8 @@ struct SystemFrame {
     // The client's record of the server it plays on; null when there is none.
     ServerInfos* GetCurrentServer() const {
         u32 index;
-        if (!pInfos || pInfos->iCurrentServerKey == 0 || !pInfos->oQMBINServers.SearchIndex(pInfos->iCurrentServerKey, index))
+        if (!pInfos || pInfos->iCurrentServerKey == 0 ||
+            !pInfos->oQMBINServers.SearchIndex(pInfos->iCurrentServerKey, index))
             return nullptr;
         return &pInfos->oQMBINServers.GetValueAt(index);
     }
@@ -164,7 +165,8 @@ void LeaveSession(const SystemFrame& frame) {
     const String session = manager->GetSessionForUserID(frame.iUser);
     if (!session.IsEmpty()) manager->RemoveUserFromSession(session, frame.iUser);
     if (!frame.IsLocalUser(frame.iUser)) frame.pGames->RemoveGamePlayer(frame.iUser);
-    if (frame.bServerSide) manager->BroadcastSystemMessage(MessageBuilder::kServerCommandLeaveSession, frame.iUser, kNoUser);
+    if (frame.bServerSide)
+        manager->BroadcastSystemMessage(MessageBuilder::kServerCommandLeaveSession, frame.iUser, kNoUser);
 }
 
 void SessionListAsServer(const SystemFrame& frame, PayloadReader& payload) {
@@ -194,8 +196,10 @@ void SessionListAsClient(const SystemFrame& frame, PayloadReader& payload) {
         if (whole && server) server->oSessions.Add(Crc32::Compute(session.sName.GetText()), session);
     }
     if (NetworkInfos* infos = frame.pInfos) {
-        infos->iCurrentServerStatus = infos->iCurrentServerKey != 0 ? NetworkInfos::kStatusConnected : NetworkInfos::kStatusNone;
-        infos->iCurrentSessionStatus = infos->iCurrentSessionKey != 0 ? NetworkInfos::kStatusConnected : NetworkInfos::kStatusNone;
+        infos->iCurrentServerStatus =
+            infos->iCurrentServerKey != 0 ? NetworkInfos::kStatusConnected : NetworkInfos::kStatusNone;
+        infos->iCurrentSessionStatus =
+            infos->iCurrentSessionKey != 0 ? NetworkInfos::kStatusConnected : NetworkInfos::kStatusNone;
     }
     u8 marker = 0;
     u32 assigned = 0;
@@ -286,8 +290,8 @@ bool QMBINRequest::AcceptsSystemFrame(u8 kind, u32 user, u32 command) const {
     }
     // Logins come before any identifier is assigned, and a ping (a LAN search's too) changes nothing.
     if (IsLoginCommand(command) || command == MessageBuilder::kServerCommandPing || IsAssignedHere(user)) return true;
-    Log::WarningF(Log::kCategoryNetwork, "QMBIN command %u of user %u dropped: not a user of this connection",
-                  command, user);
+    Log::WarningF(Log::kCategoryNetwork, "QMBIN command %u of user %u dropped: not a user of this connection", command,
+                  user);
     return false;
 }
 

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         network.Init(Kernel::GetInstance(), &games);
         games.Init(&network);
         QMBINConnectionManager* manager = network.GetQMBINConnectionManager();
-        for (int attempt = 0; manager && attempt < 10 && !manager->IsHostMode(); ++attempt) manager->CreateHost(FreePort());
+        for (int attempt = 0; manager && attempt < 10 && !manager->IsHostMode(); ++attempt)
+            manager->CreateHost(FreePort());
         const bool hosting = manager && manager->IsHostMode();
         std::printf("%d\n", hosting ? static_cast<int>(manager->GetHostRequest()->GetHostPort()) : 0);
         std::fflush(stdout);

@@ -56,9 +56,12 @@ TEST_F(QMBINServerTest, AVersion2ServerLogsTheClientInJoinsItAndPongs) {
     pNetwork->GetNetworkInfos()->iCurrentSessionStatus = NetworkInfos::kStatusPending;
     pManager->SetLastPingDelay(0.05f);
     Connect(R"({"on": {"4096": [["Y", 1, 4096, "0255)" + Hex(U32Bytes(1) + U32Bytes(7)) + R"("]],
-                      "4": [["Y", 7, 4, ")" + Hex(list) + R"("]],
-                      "1": [["Y", 7, 1, ")" + join + R"("], ["Y", 9, 1, ")" + join + R"("],
-                            ["Y", 9, 16, ")" + Hex(U32Bytes(5)) + R"("]],
+                      "4": [["Y", 7, 4, ")" +
+            Hex(list) + R"("]],
+                      "1": [["Y", 7, 1, ")" +
+            join + R"("], ["Y", 9, 1, ")" + join + R"("],
+                            ["Y", 9, 16, ")" +
+            Hex(U32Bytes(5)) + R"("]],
                       "256": [["Y", 7, 512, "", [0.2, 0.4]]]}})");
     ASSERT_TRUE(RunUntil([&] { return Users() == "7L 9R5"; })) << Users() << "\n" << Received();
     EXPECT_TRUE(HasReceived("T 7 1 " + join)) << Received();

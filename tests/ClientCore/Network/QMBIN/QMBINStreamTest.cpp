@@ -184,7 +184,8 @@ TEST_F(QMBINStreamTest, GainsFollowTheSpeakersPlace) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.sName);
-        const QMBINVoiceGains gains = QMBINVoiceGains::Compute(test.oSource, test.fReference, test.fRolloff, origin, right);
+        const QMBINVoiceGains gains =
+            QMBINVoiceGains::Compute(test.oSource, test.fReference, test.fRolloff, origin, right);
         EXPECT_NEAR(gains.iLeft, test.iLeft, 2);
         EXPECT_NEAR(gains.iRight, test.iRight, 2);
     }

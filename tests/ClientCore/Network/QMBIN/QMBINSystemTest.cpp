@@ -173,7 +173,8 @@ TEST_F(QMBINSystemTest, ALoginAnswerJoinsTheSessionChosenBeforeIt) {
     // A further user's answer always joins and reports the scene.
     ASSERT_NE(pGame->CreatePlayer(2, 0, 0), nullptr);
     Feed({Frame('Y', 12, 16384, NewID(2, 12))});
-    EXPECT_EQ(Out(), std::vector<std::string>({Line('T', 12, 1, oKey + Text("Default")), Line('T', 12, 16, U32Bytes(0))}));
+    EXPECT_EQ(Out(),
+              std::vector<std::string>({Line('T', 12, 1, oKey + Text("Default")), Line('T', 12, 16, U32Bytes(0))}));
 }
 
 TEST_F(QMBINSystemTest, AVersion1ServerGivesTheIdentifierInTheListTrailer) {
@@ -193,8 +194,14 @@ TEST_F(QMBINSystemTest, AClientReadsNothingOutsideAFrame) {
     ASSERT_TRUE(pGame->GetPlayer(8)->AddUserToSoundDiffusionList(1));
     const SystemCase cases[] = {
         {"login cut short", {Frame('Y', 1, 4096, Byte(2) + Byte(0x55) + U32Bytes(1))}, {}, "1L 8R0"},
-        {"login without its marker", {Frame('Y', 1, 4096, Byte(2) + Byte(0x56) + U32Bytes(1) + U32Bytes(7))}, {}, "1L 8R0"},
-        {"a list longer than its payload", {Frame('Y', 1, 4, U32Bytes(3) + Text("Default") + U32Bytes(1))}, {}, "1L 8R0"},
+        {"login without its marker",
+         {Frame('Y', 1, 4096, Byte(2) + Byte(0x56) + U32Bytes(1) + U32Bytes(7))},
+         {},
+         "1L 8R0"},
+        {"a list longer than its payload",
+         {Frame('Y', 1, 4, U32Bytes(3) + Text("Default") + U32Bytes(1))},
+         {},
+         "1L 8R0"},
         {"a name without its NUL", {Frame('Y', 1, 4, U32Bytes(1) + U32Bytes(3) + "Def" + U32Bytes(1))}, {}, "1L 8R0"},
         // The count says 7 bytes but the trailer is cut: no identifier.
         {"a cut trailer", {Frame('Y', 1, 4, DefaultList(1) + Byte(0x55) + "\x09\x00")}, {}, "1L 8R0"},
