@@ -18,7 +18,7 @@ cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests Scene
   QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
-   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress")
+   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress")
 
 echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
 bash "$top/scripts/fuzz.sh"

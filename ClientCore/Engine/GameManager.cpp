@@ -2,6 +2,7 @@
 #include "ClientCore/Engine/GameManager.h"
 
 #include "ClientCore/Network/NetworkManager.h"
+#include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -77,8 +78,10 @@ void GameManager::RemoveGamePlayerAt(u32 index) {
     if (pGame && index < pGame->GetPlayerCount()) RemoveGamePlayer(pGame->GetPlayerAt(index)->GetID());
 }
 
-// The user's assigned QMBIN connection will be dropped by the QMBIN connection manager first.
+// The old identifier's QMBIN connections are dropped even when it stays: the caller assigns anew.
 void GameManager::ChangePlayerID(u32 oldID, u32 newID) {
+    if (QMBINConnectionManager* connections = pNetworkManager ? pNetworkManager->GetQMBINConnectionManager() : nullptr)
+        connections->RemoveAssignedRequest(oldID);
     if (pGame && oldID != newID) pGame->SetPlayerID(oldID, newID);
 }
 

@@ -54,7 +54,7 @@ public:
     void RemoveGamePlayer(u32 userID);
     // The user at that position of the game's user table.
     void RemoveGamePlayerAt(u32 index);
-    // The user's session connection is dropped; different IDs also renumber the user.
+    // The user's QMBIN connections are dropped; different IDs also renumber the user.
     void ChangePlayerID(u32 oldID, u32 newID);
 
 private:

@@ -2,7 +2,8 @@
 // comes to a LAN host on a client's connection, else to a client on its own connection; bit 1:
 // the sender speaks version 2), then the stream. It is split and routed, the records delivered go
 // into the game's real message manager, which must queue only whole records, and nothing routed
-// may outgrow what arrived.
+// may outgrow what arrived; then the system commands and the voice are handled as the frame
+// handles them, which must use up the system frames and keep at most one block waiting.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -99,13 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     side.oGames.AddGamePlayer(3, 5);
     side.oGames.AddGamePlayer(4, 5);
 
-    // The host hears a client speaking for user 3 and relays to another speaking for user 4.
-    QMBINRequest* from = manager->GetLocalMessageRequest();
+    // The host hears a client speaking for user 3 and relays to another speaking for user 4; the
+    // client hears its server. The connections go with the input, and what they queued with them.
+    QMBINRequest* from = manager->AddConnection(-1);
     QMBINRequest* other = nullptr;
+    if (!from) Fail("no connection");
     if (host) {
-        from = manager->AddConnection(-1);
         other = manager->AddConnection(-1);
-        if (!from || !other) Fail("no connection");
+        if (!other) Fail("no connection");
         from->SetLocal(false);
         other->SetLocal(false);
         other->SetClientVersion(version);
@@ -131,10 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!IsWholeRecords(messages->GetMainQueue())) Fail("a malformed record was queued");
     messages->Reset();
 
-    if (host) {
-        manager->RemoveConnection(from);
+    from->GetSystemInput().AddData(system.GetSize(), system.GetData());
+    from->ProcessSystem();
+    if (from->GetSystemInput().GetSize() != 0) Fail("system frames were left");
+    from->GetStreamInput().AddData(voice.GetSize(), voice.GetData());
+    from->ProcessStream();
+    if (from->GetStreamInput().GetSize() > voice.GetSize()) Fail("voice grew");
+
+    manager->RemoveConnection(from);
+    Free(from);
+    if (other) {
         manager->RemoveConnection(other);
-        Free(from);
         Free(other);
     }
     side.oGames.SetGame(nullptr);

@@ -303,7 +303,8 @@ PY
 
 # QMBIN streams from the frame table: a first byte choosing the side and version, then frames of
 # every kind (records for the users the target's game holds), two tags, a frame cut short and one
-# announcing a payload far too long.
+# announcing a payload far too long; and the conversations of a client with its server and of a
+# host with a client (logins, lists, joins, scenes, diffusion lists, pings, a refusal, voice).
 python3 - "$out/QMBINFrame" <<'PY'
 import os, struct, sys
 out = sys.argv[1]
@@ -321,7 +322,23 @@ stream = (frame(b"M", 3, 1, record(17, 1)) + frame(b"M", 3, 4, record(17, 4)) + 
           frame(b"C", 3, 0, record(34, 0), b"QMS3") + frame(b"N", 3, 0, struct.pack("<II", 3, 8000) + b"abc") +
           frame(b"Y", 1, 4, session + b"U" + struct.pack("<I", 9)) + frame(b"T", 3, 4096, b"\x02" + struct.pack("<I", 7)) +
           frame(b"S", 3, 256, b""))
+# The key of a game without identifier or name: the CRC-32 of "" XOR 0x203C.
+key = struct.pack("<I", 0x203C)
+voice = struct.pack("<II", 4, (1 << 16) | 8000) + b"abcd"
+client = (frame(b"Y", 1, 4096, b"\x02U" + struct.pack("<II", 1, 7)) + frame(b"Y", 7, 4, session) +
+          frame(b"Y", 7, 1, key + text("Default")) + frame(b"Y", 9, 1, key + text("Default")) +
+          frame(b"Y", 9, 16, struct.pack("<I", 5)) + frame(b"Y", 3, 64, struct.pack("<III", 0, 1, 7)) +
+          frame(b"N", 3, 0, voice) + frame(b"N", 3, 0, struct.pack("<II", 4, (2 << 16) | 11025) + b"wxyz") +
+          frame(b"Y", 7, 256, b"") + frame(b"Y", 7, 512, b"") + frame(b"Y", 9, 2, b"") +
+          frame(b"Y", 12, 16384, b"\x02U" + struct.pack("<II", 2, 12)) + frame(b"Y", 7, 1024, b""))
+host = (frame(b"T", 3, 4096, b"\x02" + key) + frame(b"T", 3, 4, key) + frame(b"T", 3, 1, key + text("Default")) +
+        frame(b"T", 3, 16, struct.pack("<I", 5)) + frame(b"T", 3, 64, struct.pack("<IIII", 0, 2, 1, 4)) +
+        frame(b"N", 3, 0, voice) + frame(b"T", 3, 32, b"") + frame(b"T", 3, 256, b"") +
+        frame(b"T", 4, 16, struct.pack("<I", 9)) + frame(b"Y", 3, 1024, b"") + frame(b"T", 3, 2, b""))
 seeds = {
+    "client-system": b"\x02" + client,
+    "host-system-v2": b"\x03" + host,
+    "host-system-v1": b"\x01" + host.replace(b"QMN3T", b"QMN3S"),
     "client-v1": b"\x00" + stream,
     "client-v2": b"\x02" + b"junk" + stream + frame(b"M", 3, 1, record(17, 1))[:30],
     "host-v1": b"\x01" + stream,

@@ -13,19 +13,28 @@ namespace Test {
 
 ScriptedServer::ScriptedServer(const std::string& script, const TemporaryFolder& folder)
     : sPrefix(folder / "record"), iPid(-1), iPort(0) {
-    Start("http_server.py", {folder.WriteFile("server.json", script)});
+    Start({"/usr/bin/python3", std::string(VELMORA_TEST_DATA_DIR) + "/network/http_server.py",
+           folder.WriteFile("server.json", script)});
 }
 
-ScriptedServer::ScriptedServer(const char* serverFile, const std::vector<std::string>& arguments,
+ScriptedServer::ScriptedServer(const char* serverFile, std::vector<std::string> arguments,
                                const TemporaryFolder& folder)
     : sPrefix(folder / "record"), iPid(-1), iPort(0) {
-    Start(serverFile, arguments);
+    arguments.insert(arguments.begin(), std::string(VELMORA_TEST_DATA_DIR) + "/network/" + serverFile);
+    // Debian's python3 (packages-test.txt): a version manager's wrapper first in PATH may cost a
+    // second per start.
+    arguments.insert(arguments.begin(), "/usr/bin/python3");
+    Start(arguments);
 }
 
-void ScriptedServer::Start(const char* serverFile, std::vector<std::string> arguments) {
-    const std::string server = std::string(VELMORA_TEST_DATA_DIR) + "/network/" + serverFile;
-    arguments.insert(arguments.begin(), server);
-    arguments.insert(arguments.begin(), "python3");
+ScriptedServer::ScriptedServer(const Program& program, std::vector<std::string> arguments,
+                               const TemporaryFolder& folder)
+    : sPrefix(folder / "record"), iPid(-1), iPort(0) {
+    arguments.insert(arguments.begin(), program.sPath);
+    Start(arguments);
+}
+
+void ScriptedServer::Start(std::vector<std::string> arguments) {
     arguments.push_back(sPrefix);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
@@ -37,9 +46,7 @@ void ScriptedServer::Start(const char* serverFile, std::vector<std::string> argu
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        // Debian's python3 (packages-test.txt): a version manager's wrapper first in PATH may cost a
-        // second per start.
-        execv("/usr/bin/python3", argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);

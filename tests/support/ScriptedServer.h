@@ -1,5 +1,6 @@
-// Starts the scripted peer tests/data/network/http_server.py (or another server of that folder that
-// prints its port first) on a port of the system's choosing and stops it by its process id.
+// Starts the scripted peer tests/data/network/http_server.py (or another server of that folder, or a
+// program of the build, that prints its port first) on a port of the system's choosing and stops
+// it by its process id.
 #pragma once
 
 #include <string>
@@ -15,7 +16,12 @@ public:
     // script is the server's JSON script; its records go into the folder given.
     ScriptedServer(const std::string& script, const TemporaryFolder& folder);
     // Another server of tests/data/network, given the arguments and then the record prefix.
-    ScriptedServer(const char* serverFile, const std::vector<std::string>& arguments, const TemporaryFolder& folder);
+    ScriptedServer(const char* serverFile, std::vector<std::string> arguments, const TemporaryFolder& folder);
+    // A program of the build, by its path.
+    struct Program {
+        std::string sPath;
+    };
+    ScriptedServer(const Program& program, std::vector<std::string> arguments, const TemporaryFolder& folder);
     ~ScriptedServer() { Stop(); }
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -30,7 +36,8 @@ public:
     void Stop();
 
 private:
-    void Start(const char* serverFile, std::vector<std::string> arguments);
+    // Runs the program arguments[0], the record prefix appended to its arguments.
+    void Start(std::vector<std::string> arguments);
 
     std::string sPrefix;
     int iPid;

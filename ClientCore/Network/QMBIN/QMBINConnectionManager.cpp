@@ -33,6 +33,7 @@ QMBINConnectionManager::QMBINConnectionManager()
       bClearOnExit(true),
       bClearPending(false),
       bHostMode(false),
+      bLeavePending(false),
       iSearchPort(-1),
       iSearchOctet(0),
       iSearchedPort(0),
@@ -522,10 +523,12 @@ void QMBINConnectionManager::RunOneFrame() {
             if (!c) continue;
             if (c->GetInputSystemMessages()) c->ProcessSystem();
             if (c->GetInputAIMessages()) c->ProcessAIMessages();
-            // Nothing plays received voice yet: the frames are taken, so that the receive sets
-            // keep changing hands, and dropped.
-            if (c->GetInputStream()) c->GetStreamInput().SetDataSize(0);
+            if (c->GetInputStream()) c->ProcessStream();
         }
+    }
+    if (bLeavePending) {
+        bLeavePending = false;
+        SetHost("", 0xFFFF);
     }
     if (GetWantStop() && hMessageRequests.GetCount() > 0) Reset();
 }

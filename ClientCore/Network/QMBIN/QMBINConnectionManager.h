@@ -101,6 +101,9 @@ public:
     void SearchLANServerOnPort(u16 port);
     int GetSearchPort() const { return iSearchPort.load(); }
     void Reset();
+    // Leaves the server (SetHost("", 0xFFFF)) once the frame's connections are processed: a
+    // connection that learns it was refused cannot delete itself.
+    void RequestLeaveServer() { bLeavePending = true; }
     void RunOneFrame();
 
     // Frame builders of the game manager.
@@ -180,6 +183,7 @@ private:
     // Set by a worker that ended by itself; the main thread then clears the current server.
     std::atomic<bool> bClearPending;
     std::atomic<bool> bHostMode;
+    bool bLeavePending;
     std::atomic<int> iSearchPort;
     std::atomic<u32> iSearchOctet;
     // The port of the last search, for the record of the server it finds.

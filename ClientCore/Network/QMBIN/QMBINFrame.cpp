@@ -1,4 +1,4 @@
-// Writing QMBIN frame fields and finding frame tags.
+// Writing QMBIN frame fields, finding frame tags and reading received payloads.
 #include "ClientCore/Network/QMBIN/QMBINFrame.h"
 
 #include <cstring>
@@ -44,6 +44,42 @@ u32 FindTag(const u8* data, u32 size, u32 from, const String& ownTag) {
         ++at;
     }
     return 0xFFFFFFFFu;
+}
+
+bool PayloadReader::PeekU8(u8& value) const {
+    if (GetRemaining() < 1) return false;
+    value = pData[iAt];
+    return true;
+}
+
+bool PayloadReader::ReadU8(u8& value) {
+    if (!PeekU8(value)) return false;
+    ++iAt;
+    return true;
+}
+
+bool PayloadReader::ReadU32(u32& value) {
+    if (GetRemaining() < 4) return false;
+    value = LoadU32(pData + iAt);
+    iAt += 4;
+    return true;
+}
+
+bool PayloadReader::Skip(u32 count) {
+    if (GetRemaining() < count) return false;
+    iAt += count;
+    return true;
+}
+
+bool PayloadReader::ReadText(String& text) {
+    if (GetRemaining() < 4) return false;
+    const u32 count = LoadU32(pData + iAt);
+    if (count < 1 || count > GetRemaining() - 4 || pData[iAt + 4 + count - 1] != 0) return false;
+    const char* chars = reinterpret_cast<const char*>(pData + iAt + 4);
+    // A NUL inside the field ends the text there.
+    text = chars;
+    iAt += 4 + count;
+    return true;
 }
 
 }  // namespace QMBINFrame

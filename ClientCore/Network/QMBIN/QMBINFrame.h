@@ -1,6 +1,6 @@
 // The QMBIN frame: its 17-byte header (tag, kind, payload length, user, target), the frame kinds,
-// the limits a receiver applies, and the little-endian field access and tag search that builders
-// and the splitter share.
+// the limits a receiver applies, the little-endian field access and tag search that builders and
+// the splitter share, and the bounded reader of received payloads.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
@@ -59,6 +59,26 @@ bool AppendHeader(Buffer* out, const String& tag, u8 kind, u32 length, u32 user,
 // The offset of the first tag at or after from: ownTag, "QMS3" or "QMN3", whichever comes first;
 // 0xFFFFFFFF when there is none.
 u32 FindTag(const u8* data, u32 size, u32 from, const String& ownTag);
+
+// Reads the fields of one received payload in order. A field that does not lie wholly inside the
+// payload is not read: the call answers false and the reader stays where it was.
+class PayloadReader {
+public:
+    PayloadReader(const u8* data, u32 size) : pData(data), iSize(size), iAt(0) {}
+
+    u32 GetRemaining() const { return iSize - iAt; }
+    bool PeekU8(u8& value) const;
+    bool ReadU8(u8& value);
+    bool ReadU32(u32& value);
+    bool Skip(u32 count);
+    // A text field: its count includes the NUL, which must be its last byte.
+    bool ReadText(String& text);
+
+private:
+    const u8* pData;
+    u32 iSize;
+    u32 iAt;
+};
 
 }  // namespace QMBINFrame
 }  // namespace ClientCore

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Game/MessageManagerRecord.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Sound/SNDStream.h"
 
 namespace Velmora {
 namespace ClientCore {
@@ -34,13 +35,16 @@ QMBINRequest::QMBINRequest()
       iNetworkError(0),
       bFailed(false),
       bDead(false),
-      bConnectFailed(false) {
+      bConnectFailed(false),
+      pVoiceStream(nullptr) {
     oWorkingBuffer.Reserve(kWorkingBufferSize);
 }
 
 QMBINRequest::~QMBINRequest() {
     Disconnect();
     TCP_Disconnect();
+    // Leaves the sound device as it goes.
+    Free(pVoiceStream);
 }
 
 QMBINConnectionManager* QMBINRequest::GetManager() const {

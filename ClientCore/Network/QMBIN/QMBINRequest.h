@@ -12,6 +12,10 @@
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
 namespace Velmora {
+namespace EngineCore {
+class SNDStream;
+}
+
 namespace ClientCore {
 
 using EngineCore::u16;
@@ -20,6 +24,9 @@ using EngineCore::u8;
 class NetworkManager;
 class QMBINConnectionManager;
 struct QMBINUsers;
+namespace QMBINFrame {
+class PayloadReader;
+}
 
 class QMBINRequest {
 public:
@@ -93,8 +100,14 @@ public:
     Buffer& GetStreamInput() { return oStreamInput; }
     // Hands the AI input to the running game's message manager and empties it.
     bool ProcessAIMessages();
-    // Walks the system frames of the input (the commands are handled elsewhere) and drops them.
+    // Handles the system frames of the input, answering on this connection and to the session,
+    // and drops them.
     void ProcessSystem();
+    // Relays (on a host) and plays the voice frames of the stream input; a frame whose audio has
+    // not all arrived stays for the next call.
+    void ProcessStream();
+    // The stream received voice plays through; null until the first block played.
+    EngineCore::SNDStream* GetVoiceStream() const { return pVoiceStream; }
 
     // Appends the frames of one system command for this connection; true when out grew.
     bool BuildSystem(MessageBuilder::ServerCommandCode code, u32 user, u32 extra, Buffer* out, bool asServer);
@@ -140,6 +153,15 @@ private:
     void RouteUserMessage(const u8* frame, u32 length, const QMBINUsers& users, CommandBuffer* ai);
     // The users whose frames an accepted connection may carry.
     bool IsAssignedHere(u32 user) const;
+    // On a host, what a client may send: no server frames, and commands about its own users only
+    // (logins and pings aside).
+    bool AcceptsSystemFrame(u8 kind, u32 user, u32 command) const;
+    void ProcessSystemFrame(u8 kind, u32 user, u32 command, QMBINFrame::PayloadReader& payload);
+    // A host's relay of one voice frame to the speaker's listeners; true when one of them is a user
+    // of this machine.
+    bool RelayVoice(const Buffer& frame, u32 speaker);
+    // One block through the connection's stream, which a new format registers again.
+    void PlayVoice(u32 speaker, u32 format, const u8* audio, u32 size);
     void AppendToSendBuffer(const void* bytes, u32 size, bool voice);
 
     // System frames of one command for one user (BuildSystem's step 4).
@@ -184,6 +206,7 @@ private:
     std::atomic<bool> bFailed;
     std::atomic<bool> bDead;
     std::atomic<bool> bConnectFailed;
+    EngineCore::SNDStream* pVoiceStream;
 };
 
 }  // namespace ClientCore

@@ -1,5 +1,4 @@
-// A QMBIN connection's system commands: building the frames of one command for this connection,
-// and walking the system frames that arrived.
+// A QMBIN connection's system commands: building the frames of one command for this connection.
 #include "ClientCore/Engine/GameManager.h"
 #include "ClientCore/Network/NetworkManager.h"
 #include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
@@ -125,30 +124,6 @@ bool QMBINRequest::BuildSystemFor(MessageBuilder::ServerCommandCode code, u32 us
     if (server && (code == MessageBuilder::kServerCommandJoinSession || code == MessageBuilder::kServerCommandLeaveSession))
         return BuildSystemFor(MessageBuilder::kServerCommandSessionList, user, extra, out, server, users);
     return true;
-}
-
-void QMBINRequest::ProcessSystem() {
-    QMBINConnectionManager* manager = GetManager();
-    if (!manager || !pNetworkManager->GetGameManager()) return;
-    const String tag = manager->GetTag();
-    CommandBuffer& input = oSystemInput;
-    // Handling a frame may queue more on this very input (a host's own connection): the data is
-    // read again for each frame.
-    for (u32 at = input.GetReadOffset(); input.GetSize() >= at + 5;) {
-        const u32 pos = FindTag(input.GetData(), input.GetSize(), at, tag);
-        if (pos == 0xFFFFFFFFu || input.GetSize() - pos < kHeaderSize) break;
-        const u32 length = LoadU32(input.GetData() + pos + kLengthOffset);
-        if (length > input.GetSize() - pos - kHeaderSize) break;
-        input.SetReadOffset(pos + kHeaderSize);
-        {
-            Thread::ScopedLock lock(oTimerMutex);
-            oIdleTimer.Reset();
-        }
-        at = pos + kHeaderSize + length;
-        input.SetReadOffset(at);
-    }
-    input.SetDataSize(0);
-    input.SetReadOffset(0);
 }
 
 }  // namespace ClientCore

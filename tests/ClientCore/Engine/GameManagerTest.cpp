@@ -4,6 +4,8 @@
 
 #include "ClientCore/Engine/GameManager.h"
 #include "ClientCore/Network/NetworkManager.h"
+#include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
+#include "ClientCore/Network/QMBIN/QMBINRequest.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
@@ -97,6 +99,22 @@ TEST_F(GameManagerTest, ChangePlayerIDRenumbersDifferentIDsOnly) {
     // A taken ID leaves both users as they are.
     oManager.ChangePlayerID(1, 3);
     EXPECT_EQ(Users(), std::vector<std::string>({"1:4:D", "3:0:L"}));
+}
+
+TEST_F(GameManagerTest, ChangePlayerIDDropsTheOldIDsQMBINConnections) {
+    NetworkManager network;
+    network.Init(nullptr, &oManager);
+    oManager.Init(&network);
+    QMBINConnectionManager* connections = network.GetQMBINConnectionManager();
+    ASSERT_NE(connections, nullptr);
+    QMBINRequest* c = connections->AddConnection(-1);
+    connections->AssignBufferRequest(c, 3);
+    connections->AssignStreamRequest(c, 3);
+    oManager.ChangePlayerID(3, 3);
+    EXPECT_FALSE(connections->HasAssignedBuffer(3));
+    EXPECT_EQ(connections->GetStreamRequestForUser(3), nullptr);
+    EXPECT_EQ(Users(), std::vector<std::string>({"0:0:L", "1:4:D"}));
+    oManager.Init(nullptr);
 }
 
 TEST_F(GameManagerTest, WithoutAGameNothingHappens) {

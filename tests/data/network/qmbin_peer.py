@@ -12,20 +12,23 @@ client connects to PORT and prints 0. SCRIPT is a JSON file:
      "on": {"4096": [FRAME, ...], ...},   sent each time a system frame of that command arrives
      "on_user_message": [FRAME, ...]}     sent each time an M frame arrives
 
-where FRAME is [kind, user, target, payload in hex]. Every frame received on connection n is
-appended to RECORD.n as a line "kind user target payload-hex". Runs until terminated.
+where FRAME is [kind, user, target, payload in hex] or [kind, user, target, payload in hex, DELAYS]:
+DELAYS lists the seconds to wait before sending the frame, the n-th entry for the n-th time it is
+sent on the connection (the last entry for every later time). Every frame received on connection n
+is appended to RECORD.n as a line "kind user target payload-hex". Runs until terminated.
 """
 import json
 import socket
 import struct
 import sys
 import threading
+import time
 
 HEADER = 17
 TAGS = (b"QMS3", b"QMN3")
 
 
-def frame(tag, kind, user, target, payload_hex):
+def frame(tag, kind, user, target, payload_hex, delays=None):
     payload = bytes.fromhex(payload_hex)
     return tag + kind.encode() + struct.pack("<III", len(payload), user, target) + payload
 
@@ -42,6 +45,7 @@ def serve(conn, script, record):
     for f in script.get("greet", []):
         conn.sendall(frame(tag, *f))
     data = b""
+    sent = {}
     with open(record, "a") as out:
         while True:
             try:
@@ -65,6 +69,10 @@ def serve(conn, script, record):
                 out.flush()
                 answers = on_message if kind == "M" else (replies.get(str(target), []) if kind in "STY" else [])
                 for f in answers:
+                    if len(f) > 4:
+                        n = sent.get(id(f), 0)
+                        sent[id(f)] = n + 1
+                        time.sleep(f[4][min(n, len(f[4]) - 1)])
                     conn.sendall(frame(tag, *f))
     conn.close()
 

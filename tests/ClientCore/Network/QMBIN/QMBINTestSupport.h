@@ -13,10 +13,13 @@
 #include <string>
 
 #include "ClientCore/Engine/GameManager.h"
+#include "ClientCore/Network/NetworkInfos.h"
 #include "ClientCore/Network/NetworkManager.h"
 #include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
 #include "ClientCore/Network/QMBIN/QMBINRequest.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/Kernel/KernelNetworkInfos.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
 
 namespace Velmora {
@@ -108,6 +111,33 @@ protected:
         return record;
     }
     std::string MainQueue() const { return Bytes(pGame->GetMessageManager()->GetMainQueue()); }
+
+    // The server "server" with the session "Default" chosen, in the client's records and the
+    // kernel's, as a script would; the key of the server's record.
+    u32 ChooseServer() {
+        const u32 serverKey = EngineCore::Crc32::Compute("server");
+        const u32 sessionKey = EngineCore::Crc32::Compute("Default");
+        ClientCore::NetworkInfos* infos = pNetwork->GetNetworkInfos();
+        infos->oQMBINServers.AddEmpty(serverKey);
+        infos->iCurrentServerKey = serverKey;
+        infos->iCurrentSessionKey = sessionKey;
+        EngineCore::Kernel::NetworkInfos* kernel = EngineCore::Kernel::GetInstance()->GetNetworkInfos();
+        kernel->oServers.AddEmpty(serverKey);
+        u32 index;
+        kernel->oServers.SearchIndex(serverKey, index);
+        EngineCore::Kernel::SessionInfos session;
+        session.sName = "Default";
+        kernel->oServers.GetValueAt(index).oSessions.Add(sessionKey, session);
+        kernel->iCurrentServerID = serverKey;
+        kernel->iCurrentSessionID = sessionKey;
+        return serverKey;
+    }
+    ClientCore::ServerInfos& ChosenServer() {
+        ClientCore::NetworkInfos* infos = pNetwork->GetNetworkInfos();
+        u32 index = 0;
+        infos->oQMBINServers.SearchIndex(infos->iCurrentServerKey, index);
+        return infos->oQMBINServers.GetValueAt(index);
+    }
 
     // Runs the network frame every millisecond until done() or the time is up.
     bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {

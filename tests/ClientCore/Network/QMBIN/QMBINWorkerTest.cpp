@@ -80,8 +80,8 @@ TEST_F(QMBINWorkerTest, AClientLogsInAndExchangesMessages) {
     EXPECT_FALSE(pManager->IsRunning());
     EXPECT_EQ(pNetwork->GetNetworkInfos()->iCurrentServerKey, 0u);
     EXPECT_EQ(Kernel::GetInstance()->GetNetworkInfos()->iCurrentServerID, 0u);
-    // The user said goodbye.
-    EXPECT_TRUE(RunUntil([&] { return Has(Lines(peer, 0), "S 1 2 "); })) << peer.Request(0);
+    // The user said goodbye, in the version the server's answers showed.
+    EXPECT_TRUE(RunUntil([&] { return Has(Lines(peer, 0), "T 1 2 "); })) << peer.Request(0);
 }
 
 TEST_F(QMBINWorkerTest, ASilentServerIsPingedThenGivenUpAfterThreeIdleChecks) {
