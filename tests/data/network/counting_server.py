@@ -3,8 +3,10 @@
 
     counting_server.py COUNT RECORD
 
-prints its port on the first line, serves COUNT connections (each answers "ok" after 0.3 s, in a
-thread of its own), writes the most connections it had open at once to RECORD and exits.
+prints its port on the first line, serves COUNT connections (each in a thread of its own, answering
+"ok" once all COUNT have come or none came for 0.5 s, so that every connection the client has open
+at once is counted however slowly they arrive), writes the most connections it had open at once to
+RECORD and exits.
 """
 import socket
 import sys
@@ -13,13 +15,15 @@ import time
 
 count = int(sys.argv[1])
 lock = threading.Lock()
-state = {"open": 0, "most": 0}
+state = {"open": 0, "most": 0, "seen": 0, "last": time.monotonic()}
 
 
 def serve(conn):
     with lock:
         state["open"] += 1
         state["most"] = max(state["most"], state["open"])
+        state["seen"] += 1
+        state["last"] = time.monotonic()
     try:
         data = b""
         while b"\r\n\r\n" not in data:
@@ -27,7 +31,11 @@ def serve(conn):
             if not chunk:
                 break
             data += chunk
-        time.sleep(0.3)
+        while True:
+            with lock:
+                if state["seen"] == count or time.monotonic() - state["last"] >= 0.5:
+                    break
+            time.sleep(0.02)
         with lock:
             state["open"] -= 1
         conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
