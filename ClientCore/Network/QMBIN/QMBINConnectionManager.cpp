@@ -71,6 +71,11 @@ void QMBINConnectionManager::StartWorker() {
     Start();
 }
 
+bool QMBINConnectionManager::IsStopAskedUnderLock() const {
+    Thread::ScopedLock lock(oConnectionsMutex);
+    return GetWantStop();
+}
+
 // ---- Sessions ----
 
 bool QMBINConnectionManager::AddUserToSession(const String& session, unsigned user) {
@@ -515,6 +520,13 @@ void QMBINConnectionManager::RunOneFrame() {
         for (u32 i = 0; i < aConnections.GetCount();) {
             QMBINRequest* c = aConnections[i];
             if (c && c->IsDead()) {
+                // The worker gives up on a server by declaring its connection dead and asking
+                // itself to stop in one pass under the connections lock, while this walk reads the
+                // list without it and can see the first before the second. Seen under the lock, a
+                // stop means the connection is left to the reset below, which also replaces the
+                // local connections; removing it here would take the local connection and its
+                // users away and leave nothing to reset.
+                if (IsStopAskedUnderLock()) break;
                 RemoveConnection(c);
                 DeleteConnection(c);
                 continue;

@@ -139,6 +139,8 @@ public:
 private:
     void StopWorker();
     void StartWorker();
+    // Main thread: whether the worker has been asked to stop, read between two of its passes.
+    bool IsStopAskedUnderLock() const;
     void ClearCurrentServer();
     void DeleteConnection(QMBINRequest* c);
     // Both threads; the caller holds the connections lock or is the main thread.
