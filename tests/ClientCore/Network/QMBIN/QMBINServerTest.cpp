@@ -74,16 +74,22 @@ TEST_F(QMBINServerTest, AVersion2ServerLogsTheClientInJoinsItAndPongs) {
     EXPECT_STREQ(ChosenServer().oSessions.GetValueAt(0).sName.GetText(), "Default");
     EXPECT_EQ(pManager->GetLocalMessageRequest()->GetServerVersion(), 2);
 
-    // The first pong comes 0.2 s after its ping, the next one 0.4 s.
+    // The first pong comes 0.2 s after its ping, the next one 0.4 s. A loaded machine adds its
+    // own delay to the way there and back, so a measure is at least the server's wait and stays
+    // below the next one's; the average halves the distance to each new measure.
     EXPECT_EQ(ChosenServer().fAveragePing, 0.0f);
     pManager->GetLocalMessageRequest()->Ping();
     ASSERT_TRUE(RunUntil([&] { return ChosenServer().fCurrentPing > 0.0f; }));
-    EXPECT_NEAR(ChosenServer().fCurrentPing, 0.2f, 0.05f);
-    EXPECT_NEAR(ChosenServer().fAveragePing, 0.1f, 0.03f);
+    const float first = ChosenServer().fCurrentPing;
+    EXPECT_GT(first, 0.19f);
+    EXPECT_LT(first, 0.4f);
+    EXPECT_FLOAT_EQ(ChosenServer().fAveragePing, first * 0.5f);
     pManager->GetLocalMessageRequest()->Ping();
-    ASSERT_TRUE(RunUntil([&] { return ChosenServer().fCurrentPing > 0.3f; }));
-    EXPECT_NEAR(ChosenServer().fCurrentPing, 0.4f, 0.05f);
-    EXPECT_NEAR(ChosenServer().fAveragePing, 0.25f, 0.04f);
+    ASSERT_TRUE(RunUntil([&] { return ChosenServer().fCurrentPing != first; }));
+    const float second = ChosenServer().fCurrentPing;
+    EXPECT_GT(second, 0.39f);
+    EXPECT_LT(second, 0.6f);
+    EXPECT_FLOAT_EQ(ChosenServer().fAveragePing, (first * 0.5f + second) * 0.5f);
 }
 
 TEST_F(QMBINServerTest, AVersion1ServerGivesTheIdentifierInTheListTrailer) {
