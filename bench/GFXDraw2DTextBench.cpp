@@ -68,11 +68,11 @@ static void BM_Draw2DText(benchmark::State& state) {
     const std::string text = BenchText();
     for (auto _ : state) {
         // Lines of 0.02 of the screen: about 80 glyphs a line, 13 lines.
-        const bool drawn = GFXDraw2DText::Draw(
-            *bench.pDevice, Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, text.c_str(), false, false, bench.pFont,
-            GFXColor(0xFFFFFFFFu), 0, 0.02f, GFXDraw2DText::kAlignLeft, GFXDraw2DText::kAlignTop, false, 0.0f, 0.0f,
-            GFXDraw2DText::kNoCursor, GFXColor(), 0, GFXDraw2DText::kWholeRange, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, false,
-            false, nullptr);
+        const bool drawn =
+            GFXDraw2DText::Draw(*bench.pDevice, Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, text.c_str(), false,
+                                false, bench.pFont, GFXColor(0xFFFFFFFFu), 0, 0.02f, GFXDraw2DText::kAlignLeft,
+                                GFXDraw2DText::kAlignTop, false, 0.0f, 0.0f, GFXDraw2DText::kNoCursor, GFXColor(), 0,
+                                GFXDraw2DText::kWholeRange, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, false, false, nullptr);
         benchmark::DoNotOptimize(drawn);
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
@@ -95,9 +95,10 @@ static void BM_WriteGlyphQuads(benchmark::State& state) {
         }
         float x = -1.0f, y = 1.0f - size;
         for (u32 g = 0; g < kCharacters; ++g) {
-            const float corners[4][4] = {
-                {x, y, 0.0f, 0.0f}, {x, y + size, 0.0f, 0.0625f}, {x + advance, y + size, 0.03125f, 0.0625f},
-                {x + advance, y, 0.03125f, 0.0f}};
+            const float corners[4][4] = {{x, y, 0.0f, 0.0f},
+                                         {x, y + size, 0.0f, 0.0625f},
+                                         {x + advance, y + size, 0.03125f, 0.0625f},
+                                         {x + advance, y, 0.03125f, 0.0f}};
             for (u32 k = 0; k < 4; ++k) {
                 float* position = buffer->GetLockedComponent<float>(GFXVertexBuffer::kPosition, g * 4 + k);
                 float* uv = buffer->GetLockedComponent<float>(GFXVertexBuffer::kTexCoord0, g * 4 + k);

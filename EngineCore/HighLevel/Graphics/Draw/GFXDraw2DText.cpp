@@ -93,8 +93,7 @@ bool LocateCursor(const Layout& layout, u32 cursor, Vector2& bottom, Vector2& to
 // Writes the quads of the glyphs of one page (all glyphs of a static font: page 0); glyphs of
 // other pages or outside the display range get quads with every corner at 0. Returns the count
 // of vertices written.
-u32 WritePage(const Layout& layout, u32 page, bool dynamic, u32 perGlyph, u32 rangeStart, u32 rangeEnd,
-              VB& buffer) {
+u32 WritePage(const Layout& layout, u32 page, bool dynamic, u32 perGlyph, u32 rangeStart, u32 rangeEnd, VB& buffer) {
     const float s = layout.fGlyphScale, h = layout.fLineHeight;
     const float cells = float(layout.iCells);
     u32 written = 0;
@@ -159,17 +158,17 @@ u32 WritePage(const Layout& layout, u32 page, bool dynamic, u32 perGlyph, u32 ra
 }
 
 void DrawCursor(GFXDevice& device, const Vector2& bottom, const Vector2& top, GFXColor color) {
-    device.Draw2DRectangle(bottom, top, 0.0f, false, color, GFXDevice::kBlend2DDefault, nullptr, 0.0f, 0.0f, 0.0f,
-                           0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 4);
+    device.Draw2DRectangle(bottom, top, 0.0f, false, color, GFXDevice::kBlend2DDefault, nullptr, 0.0f, 0.0f, 0.0f, 0.0f,
+                           0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 4);
 }
 
 }  // namespace
 
 bool GFXDraw2DText::Draw(GFXDevice& device, const Vector2& p0, const Vector2& p1, float rotation, const char* text,
                          bool utf8, bool rightToLeft, GFXFont* font, GFXColor color, u8 blendMode, float textHeight,
-                         u8 horizontalAlign, u8 verticalAlign, bool fixedWidth, float letterSpacing,
-                         float lineSpacing, u16 cursor, GFXColor cursorColor, u16 rangeStart, u16 rangeEnd, u16, u16,
-                         float, float, float topClip, float bottomClip, bool antialiasing, bool, GFXVertexBuffer*) {
+                         u8 horizontalAlign, u8 verticalAlign, bool fixedWidth, float letterSpacing, float lineSpacing,
+                         u16 cursor, GFXColor cursorColor, u16 rangeStart, u16 rangeEnd, u16, u16, float, float,
+                         float topClip, float bottomClip, bool antialiasing, bool, GFXVertexBuffer*) {
     if (!text) return true;
     if (!font) device.GetDefaultFont(&font);
     if (!font) return false;
@@ -214,8 +213,8 @@ bool GFXDraw2DText::Draw(GFXDevice& device, const Vector2& p0, const Vector2& p1
 
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     const GFXTexture* staticTexture = font->StaticFontGetTexture();
-    const bool mipmaps =
-        !dynamic && staticTexture && staticTexture->GetLevelCount() > 1 && antialiasing && !device.Is2DTextMipmappingOff();
+    const bool mipmaps = !dynamic && staticTexture && staticTexture->GetLevelCount() > 1 && antialiasing &&
+                         !device.Is2DTextMipmappingOff();
     device.Setup2DBlending(blendMode, false);
     device.Setup2DModulateStage(blendMode);
     const bool alphaText = dynamic && font->GetBytesPerTexel() == 1;
@@ -234,9 +233,9 @@ bool GFXDraw2DText::Draw(GFXDevice& device, const Vector2& p0, const Vector2& p1
         return true;
     }
     bool clipped = false;
-    const u32 breaks = font->ComputeGlyphListBreaks(glyphs, count, fixedWidth, letterSpacing, lineSpacing, textHeight,
-                                                    boxWidth / boxHeight / aspect, true, clipped, glyphCursor, nullptr,
-                                                    nullptr);
+    const u32 breaks =
+        font->ComputeGlyphListBreaks(glyphs, count, fixedWidth, letterSpacing, lineSpacing, textHeight,
+                                     boxWidth / boxHeight / aspect, true, clipped, glyphCursor, nullptr, nullptr);
 
     Layout layout;
     layout.pFont = font;
@@ -300,7 +299,8 @@ bool GFXDraw2DText::Draw(GFXDevice& device, const Vector2& p0, const Vector2& p1
                 line.fOffset = (boxWidth - width) / 2.0f;
                 break;
             case kAlignJustify:
-                if (line.fWidth > 0.0f && (clipped || (!lastLine && !endsParagraph))) line.fScale = boxWidth / line.fWidth;
+                if (line.fWidth > 0.0f && (clipped || (!lastLine && !endsParagraph)))
+                    line.fScale = boxWidth / line.fWidth;
                 break;
             default:
                 break;
@@ -331,7 +331,8 @@ bool GFXDraw2DText::Draw(GFXDevice& device, const Vector2& p0, const Vector2& p1
         VB* buffer = device.Lock2DVertices(entries * perGlyph, false);
         if (!buffer) continue;
         const u32 written = WritePage(layout, pages[p], dynamic, perGlyph, rangeStart, end, *buffer);
-        device.Draw2DVertices(written, perGlyph == 4 ? GFXDevice::kPrimitiveQuadList : GFXDevice::kPrimitiveTriangleList);
+        device.Draw2DVertices(written,
+                              perGlyph == 4 ? GFXDevice::kPrimitiveQuadList : GFXDevice::kPrimitiveTriangleList);
     }
 
     if (!hasCursor) return true;

@@ -650,16 +650,16 @@ public:
     // False only when the 2D programs cannot be set up; a failed lock draws nothing.
     bool Draw2DRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
                          u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight, float cropTop,
-                         float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV, u8 wrapU,
-                         u8 wrapV, u8 filter);
+                         float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV, u8 wrapU, u8 wrapV,
+                         u8 filter);
     // Corners of radius (in box heights) drawn as quarter ellipses of 9 points.
     bool Draw2DRoundRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
                               u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight,
-                              float cropTop, float cropBottom, float offsetU, float offsetV, float scaleU,
-                              float scaleV, u8 wrapU, u8 wrapV, u8 filter, float radius);
+                              float cropTop, float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV,
+                              u8 wrapU, u8 wrapV, u8 filter, float radius);
     // The arc from startAngle to endAngle (radians) in 32 segments; 0 to 2 pi is the whole ellipse.
-    bool Draw2DEllipse(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
-                       u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight, float cropTop,
+    bool Draw2DEllipse(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color, u8 blendMode,
+                       const GFXRenderTexture* texture, float cropLeft, float cropRight, float cropTop,
                        float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV, u8 wrapU, u8 wrapV,
                        u8 filter, float startAngle, float endAngle);
     // False on a device that draws no lines.

@@ -1,10 +1,10 @@
 // The stencil mask of line-interleaved stereo output: every even row (or column) of the window
 // target gets its stencil inverted, which the two views then test against.
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Velmora {
 namespace EngineCore {

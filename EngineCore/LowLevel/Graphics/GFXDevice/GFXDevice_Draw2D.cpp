@@ -4,9 +4,9 @@
 // rendering buffer), and the renderer's fade drawn with them.
 #include <cmath>
 
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -50,8 +50,8 @@ void SetSampling(Context& context, u32 wrapU, u32 wrapV, u32 minify, u32 magnify
     context.SetUnitState(0, Unit::kBitMagFilter, &Unit::eMagFilter, magnify);
 }
 
-void SetCombine(Context& context, u32 unit, u32 colorOp, u32 color0, u32 color1, u32 color2, u32 alphaOp,
-                u32 alpha0, u32 alpha1) {
+void SetCombine(Context& context, u32 unit, u32 colorOp, u32 color0, u32 color1, u32 color2, u32 alphaOp, u32 alpha0,
+                u32 alpha1) {
     context.SetUnitState(unit, Unit::kBitColorOp, &Unit::eColorOp, colorOp);
     context.SetUnitState(unit, Unit::kBitColorArg0, &Unit::eColorArg0, color0);
     context.SetUnitState(unit, Unit::kBitColorArg1, &Unit::eColorArg1, color1);
@@ -143,8 +143,7 @@ bool GFXDevice::Draw2DBegin(bool keepProjection, float aspectScale) {
 }
 
 bool GFXDevice::Draw2DEnd() {
-    if (Context* context = Context::GetCurrent())
-        context->SetState(Context::kBitLineSmooth, &State::bLineSmooth, 0u);
+    if (Context* context = Context::GetCurrent()) context->SetState(Context::kBitLineSmooth, &State::bLineSmooth, 0u);
     SetCurrentLightMapCoordBuffer(nullptr);
     SetCurrentVertexBuffer(nullptr);
     SetCurrentColorBuffer(nullptr);
@@ -252,8 +251,7 @@ void GFXDevice::Setup2DColor(GFXColor color) {
 u64 GFXDevice::Get2DFragmentProgram(u8 blendMode, bool texelAddressed, bool alphaText) {
     const bool modulate = blendMode == kBlend2DModulate;
     if (alphaText) return modulate ? kFragmentProgramTextModulate : kFragmentProgramText;
-    if (texelAddressed)
-        return kRectangleVariant + kFragmentProgram2D + (modulate ? kRectangleModulateStep : 0);
+    if (texelAddressed) return kRectangleVariant + kFragmentProgram2D + (modulate ? kRectangleModulateStep : 0);
     return modulate ? kFragmentProgram2DModulate : kFragmentProgram2D;
 }
 

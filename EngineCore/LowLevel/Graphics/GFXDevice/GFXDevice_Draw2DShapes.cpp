@@ -4,9 +4,9 @@
 // buffer.
 #include <cmath>
 
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -149,13 +149,10 @@ void ComputeRoundPoints(const Vector2& p0, const Vector2& p1, float rx, float ry
     }
 }
 
-}  // namespace
-
 // The steps every area shape takes before its geometry: world matrix, texture, blending (off for
 // an opaque fill), modulate stage, colour and programs.
-static bool Prepare2DShape(GFXDevice& device, const Vector2& p0, const Vector2& p1, float rotation, bool filled,
-                           GFXColor color, u8 blendMode, const GFXRenderTexture* texture, u8 wrapU, u8 wrapV,
-                           u8 filter) {
+bool Prepare2DShape(GFXDevice& device, const Vector2& p0, const Vector2& p1, float rotation, bool filled,
+                    GFXColor color, u8 blendMode, const GFXRenderTexture* texture, u8 wrapU, u8 wrapV, u8 filter) {
     device.oInput.mModel = GFXDevice::Compute2DWorldMatrix(p0, p1, rotation, device.fViewportAspect);
     device.SetupRS_Matrices();
     device.Setup2DTexture(texture, wrapU, wrapV, filter);
@@ -170,8 +167,8 @@ static bool Prepare2DShape(GFXDevice& device, const Vector2& p0, const Vector2& 
 
 // Draws a cached unit quad or disk over the box for one draw, then gives the 2D rendering buffer
 // back to the streams.
-static void DrawCachedShape(GFXDevice& device, GFXVertexBuffer* buffer, const Vector2& p0, const Vector2& p1,
-                            u8 primitiveType) {
+void DrawCachedShape(GFXDevice& device, GFXVertexBuffer* buffer, const Vector2& p0, const Vector2& p1,
+                     u8 primitiveType) {
     device.SetCurrentVertexBuffer(buffer);
     device.SetupVPU_Streams();
     Matrix44& world = device.oInput.mModel;
@@ -186,6 +183,8 @@ static void DrawCachedShape(GFXDevice& device, GFXVertexBuffer* buffer, const Ve
     device.SetCurrentVertexBuffer(device.oInternal.p2DRenderingBuffer);
     device.SetupVPU_Streams();
 }
+
+}  // namespace
 
 bool GFXDevice::Draw2DRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
                                 u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight,
@@ -231,10 +230,10 @@ bool GFXDevice::Draw2DRectangle(const Vector2& p0, const Vector2& p1, float rota
     return true;
 }
 
-bool GFXDevice::Draw2DRoundRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled,
-                                     GFXColor color, u8 blendMode, const GFXRenderTexture* texture, float cropLeft,
-                                     float cropRight, float cropTop, float cropBottom, float offsetU, float offsetV,
-                                     float scaleU, float scaleV, u8 wrapU, u8 wrapV, u8 filter, float radius) {
+bool GFXDevice::Draw2DRoundRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
+                                     u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight,
+                                     float cropTop, float cropBottom, float offsetU, float offsetV, float scaleU,
+                                     float scaleV, u8 wrapU, u8 wrapV, u8 filter, float radius) {
     if (!Prepare2DShape(*this, p0, p1, rotation, filled, color, blendMode, texture, wrapU, wrapV, filter)) return false;
     const float w = p1.x - p0.x, h = p1.y - p0.y;
     if (w < kTiny || h < kTiny) return true;
@@ -258,7 +257,8 @@ bool GFXDevice::Draw2DRoundRectangle(const Vector2& p0, const Vector2& p1, float
     ComputeRoundPoints(p0, p1, rx, ry, points);
     for (Vector2& p : points) p = box.ClampPoint(p.x, p.y);
     const auto uvOf = [&](const Vector2& p) {
-        return box.ClampUV(((p.x - p0.x) / w * scaleU + offsetU) * uSize, ((p.y - p0.y) / h * scaleV + offsetV) * vSize);
+        return box.ClampUV(((p.x - p0.x) / w * scaleU + offsetU) * uSize,
+                           ((p.y - p0.y) / h * scaleV + offsetV) * vSize);
     };
 
     const bool lines = Can2DDrawLines();
@@ -294,8 +294,8 @@ bool GFXDevice::Draw2DRoundRectangle(const Vector2& p0, const Vector2& p1, float
 
 bool GFXDevice::Draw2DEllipse(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
                               u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight,
-                              float cropTop, float cropBottom, float offsetU, float offsetV, float scaleU,
-                              float scaleV, u8 wrapU, u8 wrapV, u8 filter, float startAngle, float endAngle) {
+                              float cropTop, float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV,
+                              u8 wrapU, u8 wrapV, u8 filter, float startAngle, float endAngle) {
     if (!Prepare2DShape(*this, p0, p1, rotation, filled, color, blendMode, texture, wrapU, wrapV, filter)) return false;
     const ShapeArgs args = {p0, p1, cropLeft, cropRight, cropTop, cropBottom, offsetU, offsetV, scaleU, scaleV};
     const GFXRenderTexture* texelTexture = Is2DTexelAddressed(texture) ? texture : nullptr;
@@ -330,7 +330,8 @@ bool GFXDevice::Draw2DEllipse(const Vector2& p0, const Vector2& p1, float rotati
     VertexWriter out = {Lock2DVertices(count, true), 0};
     if (!out.pBuffer) return true;
     if (filled) {
-        out.Put(box.ClampPoint(cx, cy), box.ClampUV((0.5f * scaleU + offsetU) * uSize, (0.5f * scaleV + offsetV) * vSize));
+        out.Put(box.ClampPoint(cx, cy),
+                box.ClampUV((0.5f * scaleU + offsetU) * uSize, (0.5f * scaleV + offsetV) * vSize));
         for (u32 i = 0; i < pointCount; ++i) out.Put(points[i], uvs[i]);
     } else if (lines) {
         for (u32 i = 0; i < pointCount; ++i) out.Put(points[i]);

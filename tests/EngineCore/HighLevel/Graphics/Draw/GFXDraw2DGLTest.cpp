@@ -32,8 +32,8 @@ protected:
     static void ExpectPixel(int x, int y, std::vector<int> expected, int tolerance) {
         const std::vector<int> got = Pixel(x, y);
         for (u32 c = 0; c < 4; ++c)
-            EXPECT_LE(std::abs(got[c] - expected[c]), tolerance)
-                << x << "," << y << " channel " << c << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+            EXPECT_LE(std::abs(got[c] - expected[c]), tolerance) << x << "," << y << " channel " << c << ": " << got[0]
+                                                                 << " " << got[1] << " " << got[2] << " " << got[3];
     }
     bool FullScreen(GFXColor color, u8 blendMode) {
         return Device().Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, color, blendMode,
@@ -95,11 +95,10 @@ TEST_F(Draw2DGL, ADynamicFontStringStaysInsideItsBox) {
     Clear(0x000000FFu);
     ASSERT_TRUE(Device().Draw2DBegin(false, 1.0f));
     // The box covers pixels 2 to 13 across and 4 to 11 up.
-    EXPECT_TRUE(GFXDraw2DText::Draw(Device(), Vector2(-0.75f, -0.5f), Vector2(0.75f, 0.5f), 0.0f, "HH", false, false,
-                                    font, GFXColor(0xFFFFFFFFu), 0, 1.0f, GFXDraw2DText::kAlignCenter,
-                                    GFXDraw2DText::kAlignCenter, false, 0.0f, 0.0f, GFXDraw2DText::kNoCursor,
-                                    GFXColor(), 0, GFXDraw2DText::kWholeRange, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, false,
-                                    false, nullptr));
+    EXPECT_TRUE(GFXDraw2DText::Draw(
+        Device(), Vector2(-0.75f, -0.5f), Vector2(0.75f, 0.5f), 0.0f, "HH", false, false, font, GFXColor(0xFFFFFFFFu),
+        0, 1.0f, GFXDraw2DText::kAlignCenter, GFXDraw2DText::kAlignCenter, false, 0.0f, 0.0f, GFXDraw2DText::kNoCursor,
+        GFXColor(), 0, GFXDraw2DText::kWholeRange, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, false, false, nullptr));
     ASSERT_TRUE(Device().Draw2DEnd());
     int inside = 0, outside = 0;
     for (int y = 0; y < kSize; ++y) {

@@ -120,8 +120,8 @@ TEST_F(Draw2DText, FontsAndNullTexts) {
     o.sText = "ab";
     EXPECT_FALSE(Draw(o, nullptr));
     EXPECT_TRUE(Text::Draw(Device(), o.vP0, o.vP1, 0.0f, nullptr, false, false, nullptr, GFXColor(), 0, 0.25f, 1, 4,
-                           false, 0.0f, 0.0f, Text::kNoCursor, GFXColor(), 0, Text::kWholeRange, 0, 0, 0.0f, 0.0f,
-                           0.0f, 0.0f, false, false, nullptr));
+                           false, 0.0f, 0.0f, Text::kNoCursor, GFXColor(), 0, Text::kWholeRange, 0, 0, 0.0f, 0.0f, 0.0f,
+                           0.0f, false, false, nullptr));
     // The device's default font stands in for a null one.
     ASSERT_TRUE(Device().SetDefaultFont(pFont));
     EXPECT_TRUE(Draw(o, nullptr));
@@ -156,8 +156,11 @@ TEST_F(Draw2DText, AlignmentsPlaceTheLine) {
         float fLeft;
     };
     // The line is 0.6 wide in a box 2 wide; justify on a last line acts as left, 7 as left.
-    const Case cases[] = {{Text::kAlignLeft, 0.0f}, {Text::kAlignRight, 1.4f}, {Text::kAlignCenter, 0.7f},
-                          {Text::kAlignJustify, 0.0f}, {7, 0.0f}};
+    const Case cases[] = {{Text::kAlignLeft, 0.0f},
+                          {Text::kAlignRight, 1.4f},
+                          {Text::kAlignCenter, 0.7f},
+                          {Text::kAlignJustify, 0.0f},
+                          {7, 0.0f}};
     for (const Case& c : cases) {
         Options o;
         o.sText = "ab";

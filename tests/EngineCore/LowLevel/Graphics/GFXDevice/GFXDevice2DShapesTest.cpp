@@ -67,15 +67,17 @@ protected:
     }
     bool RoundRectangle(bool filled, float width = 1.0f, float radius = 0.1f) {
         return oDevice.Draw2DRoundRectangle(Vector2(-0.5f, -0.5f), Vector2(-0.5f + width, 0.5f), 0.0f, filled,
-                                            GFXColor(0x808080FFu), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                            1.0f, 1.0f, 1, 1, 4, radius);
+                                            GFXColor(0x808080FFu), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                            1.0f, 1, 1, 4, radius);
     }
     bool Ellipse(bool filled, float end, float rotation = 0.0f) {
         return oDevice.Draw2DEllipse(Vector2(-0.5f, -0.5f), Vector2(0.5f, 0.5f), rotation, filled,
                                      GFXColor(0x808080FFu), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f,
                                      1, 1, 4, 0.0f, end);
     }
-    u32 DrawnCount() const { return oDevice.oInternal.n2DRenderingNextVertex - oDevice.oInternal.n2DRenderingBaseVertex; }
+    u32 DrawnCount() const {
+        return oDevice.oInternal.n2DRenderingNextVertex - oDevice.oInternal.n2DRenderingBaseVertex;
+    }
 
     Velmora::Test::ScopedEnvironment oVideo{"SDL_VIDEODRIVER", "dummy"};
     GFXDevice oDevice;
@@ -128,8 +130,9 @@ TEST_F(Device2D, ShapesWriteTheirVertexCountsAndPrimitives) {
         SCOPED_TRACE(c.name);
         oDevice.oCaps.bFlag53 = c.lines;
         // A crop and a turn keep the rectangle and the ellipse off their cached buffers.
-        const bool drawn = c.shape == 0 ? Rectangle(c.filled, 0.1f) : c.shape == 1 ? RoundRectangle(c.filled)
-                                                                                 : Ellipse(c.filled, 6.2831855f, 0.5f);
+        const bool drawn = c.shape == 0   ? Rectangle(c.filled, 0.1f)
+                           : c.shape == 1 ? RoundRectangle(c.filled)
+                                          : Ellipse(c.filled, 6.2831855f, 0.5f);
         EXPECT_TRUE(drawn);
         EXPECT_EQ(DrawnCount(), c.count);
         EXPECT_EQ(oDevice.oDraw.iPrimitiveType, c.primitive);
@@ -140,8 +143,8 @@ TEST_F(Device2D, ACroppedProgressBarShowsTheLeftOfItsTexture) {
     ASSERT_TRUE(Rectangle(true, 0.7f));
     const std::vector<Vertex> v = Drawn();
     ASSERT_EQ(v.size(), 4u);
-    const float expected[4][4] = {{-0.5f, -0.5f, 0.0f, 0.0f}, {-0.2f, -0.5f, 0.3f, 0.0f},
-                                  {-0.2f, 0.5f, 0.3f, 1.0f},  {-0.5f, 0.5f, 0.0f, 1.0f}};
+    const float expected[4][4] = {
+        {-0.5f, -0.5f, 0.0f, 0.0f}, {-0.2f, -0.5f, 0.3f, 0.0f}, {-0.2f, 0.5f, 0.3f, 1.0f}, {-0.5f, 0.5f, 0.0f, 1.0f}};
     for (u32 i = 0; i < 4; ++i) {
         EXPECT_NEAR(v[i].x, expected[i][0], 1e-6f) << i;
         EXPECT_NEAR(v[i].y, expected[i][1], 1e-6f) << i;
