@@ -628,6 +628,78 @@ public:
     void GetCurrentMaterialDescription(MaterialDescription& description) const;
     void SetMaterialDescriber(GFXDeviceMaterialDescriber* describer) { pMaterialDescriber = describer; }
 
+    // ---- 2D drawing: the frame, the steps its operations share, and the shapes ----
+    // Between Draw2DBegin and Draw2DEnd the device draws in normalised viewport coordinates (x and
+    // y from -1 to 1, y up) with no depth, alpha blending and one texture stage. Colours have their
+    // red, green and blue doubled (128 leaves a texel as it is). Blend modes: 0 alpha blending,
+    // 1 modulate, 2 additive; any other leaves the factors as they are. The shapes and the text of
+    // the Draw area stream their vertices through the 2D rendering buffer, each behind the last.
+    enum Blend2D : u8 { kBlend2DDefault = 0, kBlend2DModulate = 1, kBlend2DAdd = 2 };
+    // Vertices the frame makes room for in the 2D rendering buffer.
+    static constexpr u32 k2DFrameVertexCount = 4096;
+    // False, with the 2D mode off, when the buffer cannot hold the frame's vertices or a 2D
+    // program cannot be made. keepProjection ignores the screen rotation (off-screen outputs).
+    bool Draw2DBegin(bool keepProjection, float aspectScale);
+    // Always true.
+    bool Draw2DEnd();
+    bool Is2DMode() const { return b2DMode; }
+    // The area shapes: the box p0 (lower left) to p1, turned by rotation radians about its centre,
+    // filled or outlined, with the texture (null: the device's dummy texture) over the box less its
+    // crops (fractions of the box removed on each side), the texture coordinates moved by the
+    // offset and scaled, each wrap non-zero to clamp, filter 3 nearest and any other linear.
+    // False only when the 2D programs cannot be set up; a failed lock draws nothing.
+    bool Draw2DRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
+                         u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight, float cropTop,
+                         float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV, u8 wrapU, u8 wrapV,
+                         u8 filter);
+    // Corners of radius (in box heights) drawn as quarter ellipses of 9 points.
+    bool Draw2DRoundRectangle(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color,
+                              u8 blendMode, const GFXRenderTexture* texture, float cropLeft, float cropRight,
+                              float cropTop, float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV,
+                              u8 wrapU, u8 wrapV, u8 filter, float radius);
+    // The arc from startAngle to endAngle (radians) in 32 segments; 0 to 2 pi is the whole ellipse.
+    bool Draw2DEllipse(const Vector2& p0, const Vector2& p1, float rotation, bool filled, GFXColor color, u8 blendMode,
+                       const GFXRenderTexture* texture, float cropLeft, float cropRight, float cropTop,
+                       float cropBottom, float offsetU, float offsetV, float scaleU, float scaleV, u8 wrapU, u8 wrapV,
+                       u8 filter, float startAngle, float endAngle);
+    // False on a device that draws no lines.
+    bool Draw2DLine(const Vector2& p0, const Vector2& p1, GFXColor color, u8 blendMode);
+    // Fades the current target toward the colour by amount (0 to 1): one full-screen rectangle of
+    // half the colour, since 2D colours are doubled. True, also when the 2D frame cannot begin.
+    bool BlendColor(GFXColor color, float amount);
+
+    // Steps of the 2D operations, in the order they run them. The world matrix: identity below a
+    // rotation of 1e-6 radians, else the turn about the box centre with x measured in y units.
+    static Matrix44 Compute2DWorldMatrix(const Vector2& p0, const Vector2& p1, float rotation, float aspect);
+    // Stage 0 samples the texture (null: the dummy texture) with the wraps and the filter.
+    void Setup2DTexture(const GFXRenderTexture* texture, u8 wrapU, u8 wrapV, u8 filter);
+    // The blend mode's factors with blending on; opaque turns blending and the alpha test off.
+    void Setup2DBlending(u8 blendMode, bool opaque);
+    // Fixed-function stage 1 keeps the destination where the modulate mode's colour is transparent.
+    void Setup2DModulateStage(u8 blendMode);
+    // The colour as the context's current, emission and texture-environment colour, doubled first
+    // where no stage can double it.
+    void Setup2DColor(GFXColor color);
+    // The 2D fragment program of a blend mode, for a texture addressed in texels or for text whose
+    // pages hold alpha only; and the linking of the 2D vertex program with it (true on
+    // fixed-function stages).
+    static u64 Get2DFragmentProgram(u8 blendMode, bool texelAddressed, bool alphaText);
+    bool Setup2DPrograms(u64 fragmentProgram);
+    // Locks count vertices of the 2D rendering buffer behind its last range when they fit (and,
+    // with appendCheck, the device may write a buffer in use), else from vertex 0 discarding the
+    // rest; null when it cannot. Draw2DVertices unlocks and draws the count written.
+    GFXVertexBuffer* Lock2DVertices(u32 count, bool appendCheck);
+    void Draw2DVertices(u32 count, u8 primitiveType);
+    // A texture whose coordinates stay in texels: a rectangle texture on a device that does not
+    // normalise them.
+    bool Is2DTexelAddressed(const GFXRenderTexture* texture) const;
+    bool Can2DDrawLines() const { return oCaps.bFlag53 != 0; }
+    // Text drawing samples a static font's texture through its mip levels only while this is clear.
+    bool Is2DTextMipmappingOff() const { return oCaps.bFlag79 != 0; }
+    // The glyph list that text drawing works in, only grown (zero-filled).
+    Array<u16, 0> a2DGlyphWork;
+    bool Uses2DPrograms() const { return oInput.bProgrammableVertex && oInput.bProgrammableFragment; }
+
     // ---- Lit mesh drawing: the entry of every mesh draw, its light passes and projector passes ----
 
     // Draws the current per-draw inputs: the lit passes of light set 0, those of set 1 over them,
@@ -915,6 +987,8 @@ private:
     GFXDeviceMaterialMaker* pMaterialMaker = nullptr;
     GFXDeviceMaterialDescriber* pMaterialDescriber = nullptr;
     GFXFont* pDefaultFont = nullptr;
+    // Set between Draw2DBegin and Draw2DEnd.
+    bool b2DMode = false;
     RefCounter* pDefaultFontReference = nullptr;
     u8 eDriver;
     u8 iInitialized;

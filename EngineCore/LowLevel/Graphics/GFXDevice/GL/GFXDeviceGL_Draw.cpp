@@ -34,7 +34,7 @@ VertexRange RangeOf(const GFXDevice& device, const GFXVertexBuffer* buffer) {
     if (draw.bTrailRange) return {buffers.nTrailBaseVertex, buffers.nTrailNextVertex};
     if (draw.bGrassRange) return {buffers.nGrassBaseVertex, buffers.nGrassNextVertex};
     if (draw.bCurveRange) return {buffers.nCurveBaseVertex, buffers.nCurveNextVertex};
-    return {0, buffer->GetVertexCount()};
+    return {0, buffer->GetDrawCount()};
 }
 
 }  // namespace
