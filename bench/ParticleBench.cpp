@@ -46,7 +46,7 @@ void BM_ParticleEmitterUpdate(benchmark::State& state) {
     emitter.RunOneFrame(kTimeStep, false, nullptr);
     if (emitter.GetBackParticleCount() != kParticleCount) state.SkipWithError("the emitter is not full");
     for (auto _ : state) {
-        emitter.UpdateParticles(kTimeStep, false, nullptr);
+        emitter.UpdateParticles(kTimeStep, false);
         benchmark::DoNotOptimize(emitter.GetBackParticles());
     }
     state.counters["particles_per_ms"] =
