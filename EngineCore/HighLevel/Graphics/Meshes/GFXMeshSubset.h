@@ -2,7 +2,7 @@
 // with the optional extras (tangents, level-of-detail index buffers, the joints its skinned
 // vertices address, runtime unindexed copies), its record inside mesh files, and the geometry
 // operations that rewrite its buffers in place (welding, normals, texture coordinates, tangents,
-// morphing, joint pruning), and its levels of detail.
+// morphing, joint pruning), and its levels of detail and triangle culling tree.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -14,6 +14,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class File;
+class GFXCullingTree;
 class GFXIndexBuffer;
 class GFXSkeleton;
 class GFXVertexBuffer;
@@ -120,6 +121,12 @@ public:
     bool CollapseEdge(LODEdgeArray& edges, const U32Array& borders, U32Array& indices, const GFXVertexBuffer& lockedVB,
                       U32Array& removed) const;
 
+    // The triangle culling tree (GFXMeshSubset_CullingTree.cpp), built from the current buffers
+    // with at most maxDepth splits along a branch; false, without a tree, when it cannot be built.
+    bool BuildCullingTree(u8 maxDepth);
+    void RemoveCullingTree();
+    GFXCullingTree* GetCullingTree() const { return pCullingTree; }
+
     // True when a triangle of area below 1e-6 exists (then the no-null-area flag is cleared);
     // false when none does (flag set) or the vertices cannot be read.
     bool CheckNullAreaPolygons();
@@ -223,6 +230,7 @@ private:
     GFXVertexBuffer* pTangentBuffer;
     LODInfoArray aLODInfos;
     JointInfoArray aInfluencingJoints;
+    GFXCullingTree* pCullingTree;
     GFXVertexBuffer* pRuntimeUnindexedBuffer;
     GFXVertexBuffer* pRuntimeUnindexedTangentBuffer;
 };
