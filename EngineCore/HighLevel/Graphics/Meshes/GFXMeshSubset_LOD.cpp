@@ -1,7 +1,7 @@
 // Mesh subset levels of detail: the list of simplified index buffers, the choice of one per draw,
 // and their generation by collapsing edges onto existing vertices.
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
@@ -105,43 +105,56 @@ bool GFXMeshSubset::FindCollapsableEdgeList(LODEdgeArray& edges, U32Array& borde
     // Indices past the vertices name no position to score.
     if (!inside) return false;
 
-    // How many triangles hold each vertex, and each pair of distinct vertices, counting a
-    // triangle once whatever its repeated corners.
+    // For each directed edge (triangle t, corner i, at position t * 3 + i): whether another
+    // triangle holds both of its vertices, and whether it is the first edge of its vertex pair.
+    // Edges of two distinct vertices are grouped by sorting; an edge from a vertex to itself is
+    // shared when another triangle holds that vertex.
+    const u32 edgeCount = triangleCount * 3;
+    std::vector<u8> shared(edgeCount, 0), firstOfPair(edgeCount, 0);
+    std::vector<std::pair<u64, u32>> byPair;
+    byPair.reserve(edgeCount);
     std::vector<u32> trianglesOfVertex(vertexCount, 0);
-    std::unordered_map<u64, u32> trianglesOfPair;
-    trianglesOfPair.reserve(corners.size());
     for (u32 t = 0; t < triangleCount; ++t) {
         const u32* c = &corners[t * 3];
         for (u32 i = 0; i < 3; ++i) {
             if ((i < 1 || c[i] != c[0]) && (i < 2 || c[i] != c[1])) ++trianglesOfVertex[c[i]];
+            if (c[i] != c[(i + 1) % 3]) byPair.emplace_back(PairKey(c[i], c[(i + 1) % 3]), t * 3 + i);
         }
-        const u64 keys[3] = {PairKey(c[0], c[1]), PairKey(c[1], c[2]), PairKey(c[2], c[0])};
+    }
+    std::sort(byPair.begin(), byPair.end());
+    for (size_t first = 0; first < byPair.size();) {
+        size_t end = first + 1;
+        bool manyTriangles = false;
+        for (; end < byPair.size() && byPair[end].first == byPair[first].first; ++end) {
+            manyTriangles |= byPair[end].second / 3 != byPair[first].second / 3;
+        }
+        for (size_t k = first; k < end; ++k) shared[byPair[k].second] = manyTriangles;
+        firstOfPair[byPair[first].second] = 1;
+        first = end;
+    }
+    std::vector<u8> selfEdgeSeen(vertexCount, 0);
+    for (u32 t = 0; t < triangleCount; ++t) {
         for (u32 i = 0; i < 3; ++i) {
-            const u32 a = u32(keys[i] >> 32), b = u32(keys[i]);
-            if (a == b || (i >= 1 && keys[i] == keys[0]) || (i >= 2 && keys[i] == keys[1])) continue;
-            ++trianglesOfPair[keys[i]];
+            const u32 a = corners[t * 3 + i], b = corners[t * 3 + (i + 1) % 3];
+            if (a == b) {
+                shared[t * 3 + i] = trianglesOfVertex[a] > 1;
+                firstOfPair[t * 3 + i] = !selfEdgeSeen[a];
+                selfEdgeSeen[a] = 1;
+            }
         }
     }
 
-    // Each directed edge of each triangle, in order: shared when another triangle holds both of
-    // its vertices, on the border otherwise. Only the first edge of each vertex pair is kept.
+    // The edges in order: shared ones listed once, the vertices of the others on the border.
     std::vector<u8> isBorder(vertexCount, 0);
-    std::unordered_set<u64> seenPairs;
-    seenPairs.reserve(corners.size());
-    for (u32 t = 0; t < triangleCount; ++t) {
-        const u32* c = &corners[t * 3];
-        for (u32 i = 0; i < 3; ++i) {
-            const u32 a = c[i], b = c[(i + 1) % 3];
-            // This triangle holds the pair itself, so another one does when the count exceeds 1.
-            const bool shared = a == b ? trianglesOfVertex[a] > 1 : trianglesOfPair.find(PairKey(a, b))->second > 1;
-            if (!shared) {
-                if (!isBorder[a]) borders.Add(a);
-                isBorder[a] = 1;
-                if (!isBorder[b]) borders.Add(b);
-                isBorder[b] = 1;
-            } else if (seenPairs.insert(PairKey(a, b)).second) {
-                edges.Add(GFXLODEdge{a, b});
-            }
+    for (u32 e = 0; e < edgeCount; ++e) {
+        const u32 a = corners[e], b = corners[e - e % 3 + (e % 3 + 1) % 3];
+        if (!shared[e]) {
+            if (!isBorder[a]) borders.Add(a);
+            isBorder[a] = 1;
+            if (!isBorder[b]) borders.Add(b);
+            isBorder[b] = 1;
+        } else if (firstOfPair[e]) {
+            edges.Add(GFXLODEdge{a, b});
         }
     }
 
