@@ -79,6 +79,7 @@ GFXMeshSubset::GFXMeshSubset()
       pIndexBuffer(nullptr),
       pVertexBuffer(nullptr),
       pTangentBuffer(nullptr),
+      pCullingTree(nullptr),
       pRuntimeUnindexedBuffer(nullptr),
       pRuntimeUnindexedTangentBuffer(nullptr) {}
 
@@ -94,7 +95,7 @@ void GFXMeshSubset::ReleaseAll() {
     RemoveTangentSpace();
     RemoveAllLOD();
     RemoveAllInfluencingJoints();
-    iFlags &= ~u32(kFlagHasCullingTree);
+    RemoveCullingTree();
 }
 
 u32 GFXMeshSubset::GetStoredVertexCount() const {

@@ -2,7 +2,7 @@
 // with the optional extras (tangents, level-of-detail index buffers, the joints its skinned
 // vertices address, runtime unindexed copies), its record inside mesh files, and the geometry
 // operations that rewrite its buffers in place (welding, normals, texture coordinates, tangents,
-// morphing, joint pruning).
+// morphing, joint pruning), and its levels of detail and triangle culling tree.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -14,6 +14,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class File;
+class GFXCullingTree;
 class GFXIndexBuffer;
 class GFXSkeleton;
 class GFXVertexBuffer;
@@ -61,6 +62,13 @@ public:
     };
     typedef Array<GFXLODInfo, Memory::kCategoryMeshes> LODInfoArray;
     typedef Array<GFXJointInfo, Memory::kCategoryMeshes> JointInfoArray;
+    // An edge the simplifier may collapse: the source vertex disappears into the target.
+    struct GFXLODEdge {
+        u32 iSource;
+        u32 iTarget;
+    };
+    typedef Array<GFXLODEdge, Memory::kCategoryMeshes> LODEdgeArray;
+    typedef Array<u32, Memory::kCategoryMeshes> U32Array;
 
     // A new, empty subset (memory category "Meshes"); false with an error logged when out of memory.
     static bool Create(GFXMeshSubset** out);
@@ -90,6 +98,34 @@ public:
     void RemoveAllInfluencingJoints();
     // Releases every level-of-detail buffer and clears the flag.
     void RemoveAllLOD();
+
+    // Levels of detail, kept from the least to the most simplified (GFXMeshSubset_LOD.cpp).
+    // Appends a level holding one reference to the buffer; null is ignored.
+    void AddLOD(GFXIndexBuffer* buffer, float threshold);
+    // Replaces the level at position (ignored past the end).
+    void SetLOD(u32 position, GFXIndexBuffer* buffer, float threshold);
+    // Drops the level at position; returns the number of levels left.
+    u32 RemoveLOD(u32 position);
+    // The index buffer to draw at a detail factor (1 full detail): the last of the leading levels
+    // whose threshold is above the factor, else the subset's own buffer.
+    GFXIndexBuffer* ChooseIB(float detailFactor) const;
+    // Appends a level keeping about keepRatio of the triangles, made by collapsing edges onto
+    // existing vertices; returns the number of collapsible edges left, 0 when nothing was done.
+    u32 GenerateLOD(float threshold, float keepRatio);
+    // The edges shared by two triangles, each once, with a border vertex always as the target and
+    // none joining two border vertices; the vertices of unshared edges go to borders. False when
+    // no edge is left or the buffers cannot be read.
+    bool FindCollapsableEdgeList(LODEdgeArray& edges, U32Array& borders);
+    // Collapses the best scoring edge of the working indices; the positions of the triangles it
+    // removed go to removed. False when none was removed.
+    bool CollapseEdge(LODEdgeArray& edges, const U32Array& borders, U32Array& indices, const GFXVertexBuffer& lockedVB,
+                      U32Array& removed) const;
+
+    // The triangle culling tree (GFXMeshSubset_CullingTree.cpp), built from the current buffers
+    // with at most maxDepth splits along a branch; false, without a tree, when it cannot be built.
+    bool BuildCullingTree(u8 maxDepth);
+    void RemoveCullingTree();
+    GFXCullingTree* GetCullingTree() const { return pCullingTree; }
 
     // True when a triangle of area below 1e-6 exists (then the no-null-area flag is cleared);
     // false when none does (flag set) or the vertices cannot be read.
@@ -194,6 +230,7 @@ private:
     GFXVertexBuffer* pTangentBuffer;
     LODInfoArray aLODInfos;
     JointInfoArray aInfluencingJoints;
+    GFXCullingTree* pCullingTree;
     GFXVertexBuffer* pRuntimeUnindexedBuffer;
     GFXVertexBuffer* pRuntimeUnindexedTangentBuffer;
 };
