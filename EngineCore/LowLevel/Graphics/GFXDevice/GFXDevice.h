@@ -1003,6 +1003,54 @@ private:
     u16 iBeforeSwitchWidth;
     u16 iBeforeSwitchHeight;
 
+    // Full-screen passes (GFXDevice_Sfx*.cpp): each draws one quad over the current render target
+    // through a pair of special programs, reading texture records, and blends its output into the
+    // target. Passes run between DrawSfxBegin and DrawSfxEnd; each is true when it drew.
+public:
+    // How a pass's output meets what the target holds; only the first two read the opacity
+    // (below 1 they blend, from 1 on they write), a value above the last changes no blending.
+    enum SfxBlendType : u8 {
+        kSfxBlendReplace = 0,
+        kSfxBlendInterpolate = 1,
+        kSfxBlendModulate = 2,
+        kSfxBlendModulate2X = 3,
+        kSfxBlendAddAlpha = 4,
+        kSfxBlendPremultiplied = 5,
+        kSfxBlendAdd = 6
+    };
+    // Resets the current context to the pass state over the whole target: the quad of (0, 0)-(1, 1)
+    // bound, each pixel's texture coordinate its position in the target, every unit empty, clamped
+    // and linear. False only when the quad buffer cannot be made.
+    bool DrawSfxBegin();
+    // Drops the quad and the other draw buffers and the programs; always true.
+    bool DrawSfxEnd();
+    // The colour with each channel scaled by factor (saturating), blended by factor.
+    bool DrawSfxColor(GFXColor color, SfxBlendType blend, float factor);
+    // The texture as it is; blendIt mixes it over the target by its own alpha.
+    bool DrawSfxColorCopy(const GFXRenderTexture* texture, bool blendIt);
+    // The texture's colour with the opacity as alpha.
+    bool DrawSfxByPass(const GFXRenderTexture* texture, SfxBlendType blend, float opacity);
+    // The texture's alpha in every channel.
+    bool DrawSfxAlphaReplicate(const GFXRenderTexture* texture);
+    // Each output pixel the mean of the 2 x 2 source texels under it (into a target of half size).
+    bool DrawSfxColorDownsample(const GFXRenderTexture* texture);
+    // The luminance tinted by (r, g, b): alone with the opacity as alpha, or mixed over the
+    // texture's colour by factor and written opaque.
+    bool DrawSfxMonochrome(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float r, float g,
+                           float b);
+    bool DrawSfxMonochrome(const GFXRenderTexture* texture, float factor, float r, float g, float b);
+    // Each channel pushed away from 0.5 by amount, clamped to 0..1.
+    bool DrawSfxContrast(const GFXRenderTexture* texture, SfxBlendType blend, float amount);
+    // The luminance in every channel, the opacity as alpha.
+    bool DrawSfxLuminance(const GFXRenderTexture* texture, SfxBlendType blend, float opacity);
+    // Each channel raised to 1 / gamma (to 0 for a gamma of 0).
+    bool DrawSfxGamma(const GFXRenderTexture* texture, float gamma);
+    // The texture's colour looked up in the 3D table lutA, lutB or both mixed by mix (1: lutA
+    // alone), blended over the target by intensity; filtering mode 0 or 3 reads the tables nearest.
+    // False without texture, without any table, or with a table less than 2 deep.
+    bool DrawSfxColorGrading(const GFXRenderTexture* texture, float intensity, const GFXRenderTexture* lutA,
+                             const GFXRenderTexture* lutB, float mix, u8 filteringMode);
+
     // Programs: every draw runs ARB programs named by 64-bit identifiers, generic ones packed from
     // the stage records, special ones chosen by the draw paths. Each is made from its text on
     // first use and cached until shutdown or a reload.
