@@ -272,8 +272,9 @@ TEST_F(SfxFrameGL, APassThatCannotDrawReturnsFalseAndChangesNothing) {
         {"rectangle copy without its program", [&] { return oDevice.DrawSfxColorCopy(rectangle, true); }},
     };
     ASSERT_TRUE(oDevice.DrawSfxBegin());
-    // A pass that drew leaves its state in the context.
-    ASSERT_TRUE(oDevice.DrawSfxLuminance(source, Device::kSfxBlendAddAlpha, 0.5f));
+    // A pass that drew leaves its state in the context, with other programs than the copy's.
+    ASSERT_TRUE(oDevice.DrawSfxGamma(source, 2.2f));
+    ASSERT_TRUE(oDevice.DrawSfxColor(GFXColor(0x10203040u), Device::kSfxBlendAddAlpha, 0.5f));
     const u32 draws = oDevice.oStatistics.iDrawCalls;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.sName);
