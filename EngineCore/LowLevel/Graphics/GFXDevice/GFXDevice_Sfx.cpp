@@ -157,10 +157,10 @@ bool GFXDevice::DrawSfxBegin() {
     oInput.mProjection.CreateOrtho(low, Vector2(low.x + 2.0f * viewport[2], low.y + 2.0f * viewport[3]), -1.0f, 1.0f,
                                    false);
 
-    // The cached quad has a fifth vertex closing its outline on the first: drawn as a fan, its last
-    // triangle is empty, so the fan covers the pixels of the four corners alone.
+    // The cached quad's fifth vertex closes its outline: the fan takes the four corners.
     GFXVertexBuffer* quad = Get2DQuadBuffer(0.0f, 0.0f, 1.0f, 1.0f);
     if (!quad) return false;
+    quad->SetDrawCount(4);
     SetCurrentIndexBuffer(nullptr);
     SetCurrentVertexBuffer(quad);
     SetCurrentColorBuffer(nullptr);

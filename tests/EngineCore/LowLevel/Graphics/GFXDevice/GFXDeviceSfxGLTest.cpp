@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Programs/GFXDeviceProgramTexts.h"
 #include "EngineCore/LowLevel/Graphics/Programs/GFXSpecialProgramTexts.h"
@@ -111,7 +112,11 @@ TEST_F(SfxFrameGL, ARectangleSourceIsAddressedInTexelsAnd2DSourcesFrom0To1) {
     const std::vector<u8> wide = Texels(640, 480, 3);
     const GFXRenderTexture* rectangle = Texture(640, 480, wide);
     ASSERT_TRUE(rectangle->bRectangle);
+    // The quad's four corners are drawn, also after an outline drew its fifth vertex.
+    oDevice.Get2DQuadBuffer(0.0f, 0.0f, 1.0f, 1.0f)->SetDrawCount(5);
+    const u32 vertices = oDevice.oStatistics.iVertices;
     ASSERT_TRUE(Run([&] { return oDevice.DrawSfxColorCopy(rectangle, false); }));
+    EXPECT_EQ(oDevice.oStatistics.iVertices, vertices + 4);
     const float* scale = pContext->aVPConstants[1];
     EXPECT_EQ(std::vector<float>(scale, scale + 4), (std::vector<float>{640, 480, 1, 1}));
     EXPECT_EQ(std::vector<float>(pContext->aVPConstants[0], pContext->aVPConstants[0] + 4),
