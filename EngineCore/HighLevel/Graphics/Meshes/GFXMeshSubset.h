@@ -48,7 +48,7 @@ public:
         kFlagHasRuntimeUnindexedData = 0x80
     };
     // Only triangle lists are interpreted; other types go to the draw path unchanged.
-    enum PrimitiveType : u32 { kPrimitiveTriangleList = 0 };
+    enum PrimitiveType : u32 { kPrimitiveTriangleList = 0, kPrimitiveLineList = 3, kPrimitiveLineStrip = 4 };
     // Joint index of an entry the skeleton has not resolved.
     static constexpr u8 kUnresolvedJoint = 255;
 
