@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXTextureBinding.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -24,8 +25,8 @@ constexpr u64 kVertexGamma = 53;
 // Applies the blend table of the pass types to the context: types 0 and 1 blend only below an
 // opacity of 1; a type above the last leaves the blending as it is.
 void SetupAlphaBlending(GFXDeviceContext& context, GFXDevice::SfxBlendType type, float opacity);
-// A texture with a device object that the units can sample.
-bool IsBindable(const GFXRenderTexture* texture);
+using GFXTextureBinding::BindTexture;
+using GFXTextureBinding::IsBindable;
 // The device runs both vertex and fragment programs.
 bool ProgramsDriven(const GFXDevice& device);
 // The fragment program number with the variant bits of rectangle textures on units 0 and 1.
@@ -39,8 +40,6 @@ void SetFragmentLocal(GFXDeviceContext& context, u32 local, float x, float y, fl
 // Locals 0 and 1 of the full-screen vertex program: the source addressed 0..1, or in texels when
 // it is a rectangle texture.
 void SetSourceScale(GFXDeviceContext& context, const GFXRenderTexture* source);
-// The texture (null: none) on the unit.
-void BindUnit(GFXDeviceContext& context, u32 unit, const GFXRenderTexture* texture);
 // Nearest or linear minification and magnification of the unit.
 void SetUnitFilter(GFXDeviceContext& context, u32 unit, bool nearest);
 // Without programs: unit 0 writes its texture's colour and alpha unchanged.

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXTextureBinding.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -28,20 +29,7 @@ const u64 kRectangleVariant = 0x10000;
 // The rectangle variant of the modulate program sits 15 after that of the plain one.
 const u64 kRectangleModulateStep = 15;
 
-bool IsBindable(const GFXRenderTexture* texture) {
-    return texture && texture->hHardware && texture->eUsage != GFXRenderTexture::kUsageDepthRenderBuffer;
-}
-
-void BindTexture(Context& context, u32 unit, const GFXRenderTexture* texture) {
-    const u32* names = nullptr;
-    u8 targets = 0;
-    if (IsBindable(texture)) {
-        names = reinterpret_cast<const GFXHardwareObject*>(texture->hHardware)->aGLNames;
-        if (texture->bRectangle) targets |= Unit::kTargetRectangle;
-    }
-    context.SetUnitTexture(unit, names, targets);
-    if (context.iTextureUnitsToApply < unit + 1) context.iTextureUnitsToApply = unit + 1;
-}
+using GFXTextureBinding::BindTexture;
 
 void SetSampling(Context& context, u32 wrapU, u32 wrapV, u32 minify, u32 magnify) {
     context.SetUnitState(0, Unit::kBitWrapU, &Unit::eWrapU, wrapU);

@@ -54,10 +54,6 @@ void SetupAlphaBlending(Context& context, GFXDevice::SfxBlendType type, float op
     context.SetState(Context::kBitBlendDst, &State::eBlendDst, kFactors[type][1]);
 }
 
-bool IsBindable(const GFXRenderTexture* texture) {
-    return texture && texture->hHardware && texture->eUsage != GFXRenderTexture::kUsageDepthRenderBuffer;
-}
-
 bool ProgramsDriven(const GFXDevice& device) {
     return device.oInput.bProgrammableVertex && device.oInput.bProgrammableFragment;
 }
@@ -93,18 +89,6 @@ void SetSourceScale(Context& context, const GFXRenderTexture* source) {
         SetVertexLocal(context, 1, float(source->iWidth), float(source->iHeight), 1.0f, 1.0f);
     else
         SetVertexLocal(context, 1, 1.0f, 1.0f, 1.0f, 1.0f);
-}
-
-void BindUnit(Context& context, u32 unit, const GFXRenderTexture* texture) {
-    const u32* names = nullptr;
-    u8 targets = 0;
-    if (IsBindable(texture)) {
-        names = reinterpret_cast<const GFXHardwareObject*>(texture->hHardware)->aGLNames;
-        if (texture->bRectangle) targets |= Unit::kTargetRectangle;
-        if (texture->iDepth > 1) targets |= Unit::kTarget3D;
-    }
-    context.SetUnitTexture(unit, names, targets);
-    if (context.iTextureUnitsToApply < unit + 1) context.iTextureUnitsToApply = unit + 1;
 }
 
 void SetUnitFilter(Context& context, u32 unit, bool nearest) {
@@ -193,7 +177,7 @@ bool GFXDevice::DrawSfxBegin() {
 
     const u32 units = UnitCount(*this);
     for (u32 unit = 0; unit < units; ++unit) {
-        GFXDeviceSfxPass::BindUnit(*context, unit, nullptr);
+        GFXTextureBinding::BindTexture(*context, unit, nullptr);
         context->SetUnitState(unit, Unit::kBitWrapU, &Unit::eWrapU, u32(Context::kWrapClampToEdge));
         context->SetUnitState(unit, Unit::kBitWrapV, &Unit::eWrapV, u32(Context::kWrapClampToEdge));
         GFXDeviceSfxPass::SetUnitFilter(*context, unit, false);

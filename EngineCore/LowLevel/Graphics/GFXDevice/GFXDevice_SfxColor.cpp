@@ -51,7 +51,7 @@ Context* BeginSourcePass(GFXDevice& device, const GFXRenderTexture* source, u64 
 // linear.
 void FinishSourcePass(GFXDevice& device, Context& context, const GFXRenderTexture* source, bool nearest,
                       GFXDevice::SfxBlendType blend, float opacity) {
-    BindUnit(context, 0, source);
+    BindTexture(context, 0, source);
     if (nearest) SetUnitFilter(context, 0, true);
     SetupAlphaBlending(context, blend, opacity);
     DrawQuad(device);
@@ -116,7 +116,7 @@ bool GFXDevice::DrawSfxColor(GFXColor color, SfxBlendType blend, float factor) {
     const GFXColor scaled(rgba);
     context->SetState(Context::kBitCurrentColor, &Context::State::cCurrentColor, scaled);
     context->SetState(Context::kBitEmissive, &Context::State::cEmissive, scaled);
-    BindUnit(*context, 0, nullptr);
+    BindTexture(*context, 0, nullptr);
     SetupAlphaBlending(*context, blend, factor);
     DrawQuad(*this);
     return true;
@@ -225,15 +225,15 @@ bool GFXDevice::DrawSfxColorGrading(const GFXRenderTexture* texture, float inten
     }
 
     const bool nearestTables = filteringMode == 0 || filteringMode == 3;
-    BindUnit(*context, 1, first);
+    BindTexture(*context, 1, first);
     SetUnitFilter(*context, 1, nearestTables);
     if (both) {
-        BindUnit(*context, 2, lutB);
+        BindTexture(*context, 2, lutB);
         SetUnitFilter(*context, 2, nearestTables);
     }
     FinishSourcePass(*this, *context, texture, true, kSfxBlendInterpolate, alpha);
     for (u32 unit = 1; unit <= (both ? 2u : 1u); ++unit) {
-        BindUnit(*context, unit, nullptr);
+        BindTexture(*context, unit, nullptr);
         if (nearestTables) SetUnitFilter(*context, unit, false);
     }
     return true;

@@ -4,6 +4,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Stages/GFXDeviceStageTerms.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXTextureBinding.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceTextureMaker.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 
@@ -11,30 +12,14 @@ namespace Velmora {
 namespace EngineCore {
 
 using namespace GFXDeviceStageTerms;
+using GFXTextureBinding::BindTexture;
+using GFXTextureBinding::IsBindable;
 
 namespace {
 
 typedef GFXDeviceContext Context;
 typedef Context::TextureUnit Unit;
 typedef GFXDevice::MaterialOverrides Overrides;
-
-// A texture with a device object that units can sample.
-bool IsBindable(const GFXRenderTexture* texture) {
-    return texture && texture->hHardware && texture->eUsage != GFXRenderTexture::kUsageDepthRenderBuffer;
-}
-
-// The texture's GL names and target on the unit; a texture without a device object binds none.
-void BindTexture(Context& context, u32 unit, const GFXRenderTexture* texture) {
-    const u32* names = nullptr;
-    u8 targets = 0;
-    if (IsBindable(texture)) {
-        names = reinterpret_cast<const GFXHardwareObject*>(texture->hHardware)->aGLNames;
-        if (texture->bRectangle) targets |= Unit::kTargetRectangle;
-        if (texture->iDepth > 1) targets |= Unit::kTarget3D;
-    }
-    context.SetUnitTexture(unit, names, targets);
-    if (context.iTextureUnitsToApply < unit + 1) context.iTextureUnitsToApply = unit + 1;
-}
 
 void SetWrapAndFilters(Context& context, u32 unit, u32 wrap, u32 minify, u32 magnify) {
     context.SetUnitState(unit, Unit::kBitWrapU, &Unit::eWrapU, wrap);
