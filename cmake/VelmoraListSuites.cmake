@@ -12,7 +12,9 @@ execute_process(COMMAND "${VELMORA_SUITE_PROGRAM}" --gtest_list_tests
                 TIMEOUT 60)
 get_filename_component(_name "${VELMORA_SUITE_PROGRAM}" NAME)
 if(NOT _result EQUAL 0)
-  add_test("${_name}_LISTING_FAILED" "${VELMORA_SUITE_PROGRAM}" --gtest_list_tests)
+  # Lists again to show why, and fails even when that listing works: the program's suites were
+  # not registered, so none of them runs.
+  add_test("${_name}_LISTING_FAILED" /bin/sh -c "\"$0\" --gtest_list_tests; exit 1" "${VELMORA_SUITE_PROGRAM}")
   return()
 endif()
 
