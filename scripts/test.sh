@@ -26,6 +26,13 @@ bash "$top/scripts/fuzz.sh"
 echo "== Every test under AddressSanitizer and UBSan (build/asan)"
 cmake -S "$top" -B "$top/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
 cmake --build "$top/build/asan" -j "$jobs"
+# A test whose program passed but whose exit crashed LeakSanitizer's own thread tracer (a fault of
+# the sanitizer runtime, scripts/leak-checker-crashes.py) runs once more; any other failure stands.
 (cd "$top/build/asan" &&
- ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-   LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" ctest --output-on-failure -j "$jobs")
+ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" &&
+ if ! ctest --output-on-failure -j "$jobs"; then
+   python3 "$top/scripts/leak-checker-crashes.py" . || exit 1
+   echo "== The leak checker's tracer crashed after the tests above passed: they run once more"
+   ctest --output-on-failure --rerun-failed
+ fi)
