@@ -27,12 +27,14 @@ echo "== Every test under AddressSanitizer and UBSan (build/asan)"
 cmake -S "$top" -B "$top/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
 cmake --build "$top/build/asan" -j "$jobs"
 # A test whose program passed but whose exit crashed LeakSanitizer's own thread tracer (a fault of
-# the sanitizer runtime, scripts/leak-checker-crashes.py) runs once more; any other failure stands.
+# the sanitizer runtime walking a thread's dynamic TLS, scripts/leak-checker-crashes.py) runs once
+# more without the leak check at exit, which cannot run in that process; its own checks and
+# AddressSanitizer's and UBSan's still do. Any other failure stands.
 (cd "$top/build/asan" &&
  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" &&
  if ! ctest --output-on-failure -j "$jobs"; then
    python3 "$top/scripts/leak-checker-crashes.py" . || exit 1
-   echo "== The leak checker's tracer crashed after the tests above passed: they run once more"
-   ctest --output-on-failure --rerun-failed
+   echo "== The leak checker's tracer crashed after the tests above passed: they run once more without it"
+   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --output-on-failure --rerun-failed
  fi)
