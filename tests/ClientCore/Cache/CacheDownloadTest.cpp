@@ -23,14 +23,6 @@ namespace {
 
 String S(const std::string& text) { return String(text.c_str()); }
 
-std::string ReadThroughFileLayer(const char* name) {
-    File file;
-    if (!file.OpenForLoad(name)) return "<not opened>";
-    const std::string bytes(reinterpret_cast<const char*>(file.GetStream().GetData()), file.GetStream().GetSize());
-    file.Close();
-    return bytes;
-}
-
 unsigned HeaderSizeOf(const std::string& bytes) {
     return bytes.size() < 10 ? 0 : static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
 }

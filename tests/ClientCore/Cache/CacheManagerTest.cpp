@@ -42,14 +42,6 @@ std::string CachedCopy(const std::string& content, int day) {
            content;
 }
 
-std::string ReadThroughFileLayer(const char* name) {
-    File file;
-    if (!file.OpenForLoad(name)) return "<not opened>";
-    const std::string bytes(reinterpret_cast<const char*>(file.GetStream().GetData()), file.GetStream().GetSize());
-    file.Close();
-    return bytes;
-}
-
 TEST(CacheManagerAge, FilesExpireAfterThirtyOneCalendarDays) {
     CacheManager cache;
     const struct {

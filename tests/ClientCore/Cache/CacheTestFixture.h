@@ -15,6 +15,7 @@
 #include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
 #include "ClientCore/Network/NetworkManager.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -70,6 +71,14 @@ protected:
     }
     // A new run of the player over the same folder: a new game entry, nothing known.
     void NewRun() { pCache->SetGameKey(EngineCore::String("Game")); }
+    // The bytes the file layer serves under name, or "<not opened>".
+    static std::string ReadThroughFileLayer(const char* name) {
+        EngineCore::File file;
+        if (!file.OpenForLoad(name)) return "<not opened>";
+        const std::string bytes(reinterpret_cast<const char*>(file.GetStream().GetData()), file.GetStream().GetSize());
+        file.Close();
+        return bytes;
+    }
 
     static std::vector<std::string>& Warnings() {
         static std::vector<std::string> warnings;
