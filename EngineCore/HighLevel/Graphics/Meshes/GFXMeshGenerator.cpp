@@ -11,10 +11,11 @@ namespace EngineCore {
 
 GFXMeshGenerator GFXMeshGenerator::oTheMeshGenerator;
 
-GFXVertexBuffer* GFXMeshGenerator::CreateVB(u8 format, u32 count) {
+GFXVertexBuffer* GFXMeshGenerator::CreateLockedVB(u8 format, u32 count) {
     GFXVertexBuffer* buffer = nullptr;
     if (!GFXVertexBuffer::Create(GFXVertexBuffer::VertexFormat(format), GFXVertexBuffer::kUsageStatic, 0, count,
-                                 &buffer)) {
+                                 &buffer) ||
+        !buffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
         if (buffer) buffer->Release();
         return nullptr;
     }
@@ -22,6 +23,7 @@ GFXVertexBuffer* GFXMeshGenerator::CreateVB(u8 format, u32 count) {
 }
 
 void GFXMeshGenerator::Finish(GFXMeshSubset* subset, GFXVertexBuffer* buffer, u32 primitiveType, NormalStep normals) {
+    buffer->Unlock();
     subset->SetVB(buffer);
     subset->SetPrimitiveType(GFXMeshSubset::PrimitiveType(primitiveType));
     buffer->Release();
@@ -50,6 +52,11 @@ void GFXMeshGenerator::WriteVertex(GFXVertexBuffer& locked, u32 index, const Vec
         t[0] = u;
         t[1] = v;
     }
+}
+
+void GFXMeshGenerator::WriteQuad(GFXVertexBuffer& locked, u32& index, const Vector3* corners, const float* uv) {
+    static const u32 kOrder[6] = {0, 1, 2, 0, 2, 3};
+    for (u32 k : kOrder) WriteVertex(locked, index++, corners[k], Vector3(), uv[2 * k], uv[2 * k + 1]);
 }
 
 }  // namespace EngineCore

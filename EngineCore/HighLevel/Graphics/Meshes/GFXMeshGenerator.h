@@ -99,14 +99,18 @@ private:
     GFXMeshGenerator() = default;
     ~GFXMeshGenerator() override = default;
 
-    // A static buffer of the format with count zeroed vertices; null when it cannot be made.
-    static GFXVertexBuffer* CreateVB(u8 format, u32 count);
-    // Hands the buffer to the subset with its primitive type and drops the builder's reference;
-    // triangle lists then get the normal step and their index buffer, welded.
+    // A static buffer of the format with count zeroed vertices, locked for writing; null when it
+    // cannot be made or locked.
+    static GFXVertexBuffer* CreateLockedVB(u8 format, u32 count);
+    // Ends the buffer's lock, hands it to the subset with its primitive type and drops the
+    // builder's reference; triangle lists then get the normal step and their index buffer, welded.
     static void Finish(GFXMeshSubset* subset, GFXVertexBuffer* buffer, u32 primitiveType, NormalStep normals);
     // Writes the components the buffer's format has (position, normal, first texture coordinates).
     static void WriteVertex(GFXVertexBuffer& locked, u32 index, const Vector3& position, const Vector3& normal, float u,
                             float v);
+    // Writes the quad of the four corners as the triangles 0 1 2 and 0 2 3, each corner with its
+    // texture coordinates (uv holds u, v for each corner); index moves past the six vertices.
+    static void WriteQuad(GFXVertexBuffer& locked, u32& index, const Vector3* corners, const float* uv);
     // Writes the vertices of the sphere's grid rows [0, rows) from first; the number written.
     static u32 WriteSphereRows(GFXVertexBuffer& locked, const Vector3& centre, float radius, u8 n, u32 rows);
     // Writes one tile of the height field and returns the vertex count written.

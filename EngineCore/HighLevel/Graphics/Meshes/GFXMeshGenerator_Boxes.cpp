@@ -93,7 +93,7 @@ bool GFXMeshGenerator::GenerateVRCube(GFXMesh* mesh, const Vector3& size) {
     }
     GFXVertexBuffer* buffers[6] = {};
     for (u32 face = 0; face < 6; ++face) {
-        buffers[face] = CreateVB(GFXVertexBuffer::kFormatPositionNormalTex, 6);
+        buffers[face] = CreateLockedVB(GFXVertexBuffer::kFormatPositionNormalTex, 6);
         if (!buffers[face]) {
             for (GFXVertexBuffer* buffer : buffers) {
                 if (buffer) buffer->Release();
@@ -103,8 +103,7 @@ bool GFXMeshGenerator::GenerateVRCube(GFXMesh* mesh, const Vector3& size) {
     }
     const Vector3 half = size * 0.5f;
     for (u32 face = 0; face < 6; ++face) {
-        if (buffers[face]->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
-            WriteVRCubeFace(*buffers[face], 0, face, half);
+        WriteVRCubeFace(*buffers[face], 0, face, half);
         buffers[face]->Unlock();
     }
     for (u32 face = 0; face < 6; ++face) {
@@ -120,36 +119,31 @@ bool GFXMeshGenerator::GenerateVRCube(GFXMesh* mesh, const Vector3& size) {
 
 bool GFXMeshGenerator::GenerateBox(GFXMeshSubset* subset, const Vector3& size, const Vector3& centre) {
     if (!subset) return false;
-    GFXVertexBuffer* buffer = CreateVB(GFXVertexBuffer::kFormatPositionNormalTex, 36);
+    GFXVertexBuffer* buffer = CreateLockedVB(GFXVertexBuffer::kFormatPositionNormalTex, 36);
     if (!buffer) return false;
-    if (buffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
-        WriteBoxVertices(*buffer, size, centre);
-    buffer->Unlock();
+    WriteBoxVertices(*buffer, size, centre);
     Finish(subset, buffer, GFXMeshSubset::kPrimitiveTriangleList, kNormalsFlat);
     return true;
 }
 
 bool GFXMeshGenerator::GenerateBoxCorners(GFXMeshSubset* subset, const Vector3& size, const Vector3& centre) {
     if (!subset) return false;
-    GFXVertexBuffer* buffer = CreateVB(GFXVertexBuffer::kFormatPositionNormalTex, 48);
+    GFXVertexBuffer* buffer = CreateLockedVB(GFXVertexBuffer::kFormatPositionNormalTex, 48);
     if (!buffer) return false;
-    if (buffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
-        const Vector3 half = size * 0.5f;
-        const Vector3 quarter = size * 0.25f;
-        u32 index = 0;
-        for (u32 c = 0; c < 8; ++c) {
-            // Corner signs from the bits of c; each mark points back towards the middle.
-            const Vector3 sign((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f);
-            const Vector3 corner(centre.x + sign.x * half.x, centre.y + sign.y * half.y, centre.z + sign.z * half.z);
-            for (u32 axis = 0; axis < 3; ++axis) {
-                Vector3 end = corner;
-                end[axis] -= sign[axis] * quarter[axis];
-                WriteVertex(*buffer, index++, corner, kUp, 0.0f, 0.0f);
-                WriteVertex(*buffer, index++, end, kUp, 0.0f, 0.0f);
-            }
+    const Vector3 half = size * 0.5f;
+    const Vector3 quarter = size * 0.25f;
+    u32 index = 0;
+    for (u32 c = 0; c < 8; ++c) {
+        // Corner signs from the bits of c; each mark points back towards the middle.
+        const Vector3 sign((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f);
+        const Vector3 corner(centre.x + sign.x * half.x, centre.y + sign.y * half.y, centre.z + sign.z * half.z);
+        for (u32 axis = 0; axis < 3; ++axis) {
+            Vector3 end = corner;
+            end[axis] -= sign[axis] * quarter[axis];
+            WriteVertex(*buffer, index++, corner, kUp, 0.0f, 0.0f);
+            WriteVertex(*buffer, index++, end, kUp, 0.0f, 0.0f);
         }
     }
-    buffer->Unlock();
     Finish(subset, buffer, GFXMeshSubset::kPrimitiveLineList, kNormalsNone);
     return true;
 }

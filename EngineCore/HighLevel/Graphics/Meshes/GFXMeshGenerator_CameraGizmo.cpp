@@ -20,22 +20,19 @@ bool GFXMeshGenerator::GenerateCameraGizmo(GFXMesh* mesh) {
     if (!mesh) return false;
     GFXMeshSubset* subset = mesh->CreateSubset();
     if (!subset) return false;
-    GFXVertexBuffer* buffer = CreateVB(GFXVertexBuffer::kFormatPositionNormalTex, kCameraGizmoTriangleCount * 3);
+    GFXVertexBuffer* buffer = CreateLockedVB(GFXVertexBuffer::kFormatPositionNormalTex, kCameraGizmoTriangleCount * 3);
     if (!buffer) return false;
-    if (buffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
-        u32 index = 0;
-        for (const u8* triangle : aCameraGizmoTriangles) {
-            for (u32 k = 0; k < 3; ++k) {
-                const float* p = aCameraGizmoPositions[triangle[k]];
-                const float* n = aCameraGizmoNormals[triangle[3 + k]];
-                const float* t = aCameraGizmoTexCoords[triangle[6 + k]];
-                WriteVertex(*buffer, index++,
-                            Vector3(p[0] * kGizmoScale, p[1] * kGizmoScale + kGizmoLift, p[2] * kGizmoScale),
-                            Vector3(n[0], n[1], n[2]), t[0], t[1]);
-            }
+    u32 index = 0;
+    for (const u8* triangle : aCameraGizmoTriangles) {
+        for (u32 k = 0; k < 3; ++k) {
+            const float* p = aCameraGizmoPositions[triangle[k]];
+            const float* n = aCameraGizmoNormals[triangle[3 + k]];
+            const float* t = aCameraGizmoTexCoords[triangle[6 + k]];
+            WriteVertex(*buffer, index++,
+                        Vector3(p[0] * kGizmoScale, p[1] * kGizmoScale + kGizmoLift, p[2] * kGizmoScale),
+                        Vector3(n[0], n[1], n[2]), t[0], t[1]);
         }
     }
-    buffer->Unlock();
     Finish(subset, buffer, GFXMeshSubset::kPrimitiveTriangleList, kNormalsNone);
     return true;
 }

@@ -59,10 +59,9 @@ bool GFXMeshGenerator::GenerateHeightMap(GFXMesh* mesh, const Vector3& scale, u3
             if (count > kMaxVertices) return false;
             GFXMeshSubset* subset = mesh->CreateSubset();
             if (!subset) return false;
-            GFXVertexBuffer* buffer = CreateVB(GFXVertexBuffer::kFormatPositionNormalTex, u32(count));
+            GFXVertexBuffer* buffer = CreateLockedVB(GFXVertexBuffer::kFormatPositionNormalTex, u32(count));
             if (!buffer) return false;
-            if (buffer->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
-                WriteHeightTile(*buffer, scale, width, depth, heights, x0, x1, z0, z1);
+            WriteHeightTile(*buffer, scale, width, depth, heights, x0, x1, z0, z1);
             buffer->Unlock();
             subset->SetVB(buffer);
             subset->SetPrimitiveType(GFXMeshSubset::kPrimitiveTriangleList);
