@@ -3,14 +3,12 @@
 // messages with that user; and a LAN search finds the host.
 #include <gtest/gtest.h>
 
-#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "tests/ClientCore/Network/QMBIN/QMBINTestSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 using namespace Velmora;
 using namespace Velmora::Test;
 using ClientCore::NetworkInfos;
-using EngineCore::GamePlayer;
 using EngineCore::Kernel;
 
 namespace {
@@ -28,15 +26,6 @@ protected:
     }
     // What the host's user received, as the host recorded it.
     std::string HostRecord() const { return TemporaryFolder::ReadFile(oFolder / "record"); }
-    std::string Users() const {
-        std::string users;
-        for (u32 i = 0; i < pGame->GetPlayerCount(); ++i) {
-            const GamePlayer* user = pGame->GetPlayerAt(i);
-            users += (users.empty() ? "" : " ") + std::to_string(user->GetID());
-            users += user->IsLocal() ? "L" : "R" + std::to_string(user->GetSceneID());
-        }
-        return users;
-    }
 
     TemporaryFolder oFolder;
     std::unique_ptr<ScriptedServer> pHost;

@@ -11,7 +11,6 @@
 using namespace Velmora;
 using namespace Velmora::Test;
 using ClientCore::NetworkInfos;
-using EngineCore::GamePlayer;
 
 namespace {
 
@@ -32,15 +31,6 @@ protected:
         for (std::string l; std::getline(text, l);)
             if (l == line) return true;
         return false;
-    }
-    std::string Users() const {
-        std::string users;
-        for (u32 i = 0; i < pGame->GetPlayerCount(); ++i) {
-            const GamePlayer* user = pGame->GetPlayerAt(i);
-            users += (users.empty() ? "" : " ") + std::to_string(user->GetID());
-            users += user->IsLocal() ? "L" : "R" + std::to_string(user->GetSceneID());
-        }
-        return users;
     }
     std::string Key() const { return U32Bytes(oGames.GetGameKey()); }
 

@@ -16,7 +16,6 @@ using namespace Velmora;
 using namespace Velmora::Test;
 using ClientCore::NetworkInfos;
 using ClientCore::ServerInfos;
-using EngineCore::GamePlayer;
 using EngineCore::Kernel;
 
 namespace {
@@ -93,16 +92,6 @@ protected:
             at += 17 + length;
         }
         return lines;
-    }
-    std::string Users() const {
-        std::string users;
-        for (u32 i = 0; i < pGame->GetPlayerCount(); ++i) {
-            const GamePlayer* user = pGame->GetPlayerAt(i);
-            if (!users.empty()) users += ' ';
-            users += std::to_string(user->GetID());
-            users += user->IsLocal() ? "L" : "R" + std::to_string(user->GetSceneID());
-        }
-        return users;
     }
     static std::string Line(char kind, u32 user, u32 command, const std::string& payload = "") {
         return std::string(1, kind) + ' ' + std::to_string(user) + ' ' + std::to_string(command) + ' ' + Hex(payload);

@@ -111,6 +111,16 @@ protected:
         return record;
     }
     std::string MainQueue() const { return Bytes(pGame->GetMessageManager()->GetMainQueue()); }
+    // The game's users in order: identifier, then L for a local one or R and its scene.
+    std::string Users() const {
+        std::string users;
+        for (u32 i = 0; i < pGame->GetPlayerCount(); ++i) {
+            const EngineCore::GamePlayer* user = pGame->GetPlayerAt(i);
+            users += (users.empty() ? "" : " ") + std::to_string(user->GetID());
+            users += user->IsLocal() ? "L" : "R" + std::to_string(user->GetSceneID());
+        }
+        return users;
+    }
 
     // The server "server" with the session "Default" chosen, in the client's records and the
     // kernel's, as a script would; the key of the server's record.
