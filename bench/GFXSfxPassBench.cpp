@@ -1,14 +1,18 @@
-// Full-screen passes per second at 1280 x 720 on Mesa's llvmpipe: the copy, gamma and colour
-// grading passes through the device, reading a 1280 x 720 rectangle texture as the effect chain's
-// frame copies are, against glBlitFramebuffer of the same texture onto the surface (wall-clock
-// time: llvmpipe rasterises on threads). The milliseconds per pass are 1000 / items_per_second.
+// Full-screen passes per second at 1280 x 720 on Mesa's llvmpipe: the copy, gamma, colour grading,
+// depth-aware blur and ambient occlusion passes through the device, reading 1280 x 720 rectangle
+// textures as the effect chain's frame copies are, against glBlitFramebuffer of the same texture
+// onto the surface (wall-clock time: llvmpipe rasterises on threads). The milliseconds per pass are
+// 1000 / items_per_second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <deque>
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceTextureMaker.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
@@ -23,10 +27,44 @@ constexpr u32 kHeight = 720;
 constexpr u32 kTableSize = 16;
 constexpr int kPassesPerBatch = 8;
 
-// The device on a headless 1280 x 720 surface with the frame texture and a 16 x 16 x 16 table.
+// The device's own textures (the occlusion's noise) made as textures of the device.
+class DeviceTextures : public GFXDeviceTextureMaker {
+public:
+    explicit DeviceTextures(GFXDevice& device) : oDevice(device) {}
+    GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) override {
+        aRecords.push_back({0, 0, 0, width, height, 1, 1, 3});
+        GFXDevice::HardwareHandle pixelBuffer = 0;
+        if (!oDevice.CreateHardwareTexture2D(aRecords.back().hHardware, 3, width, height, 1, 0, 0, pixels, 3,
+                                             pixelBuffer, 0, GFXColor(0xFFFFFFFFu)))
+            return nullptr;
+        return reinterpret_cast<GFXTexture*>(&aRecords.back());
+    }
+    void ReleaseTexture(GFXTexture* texture) override {
+        GFXDevice::HardwareHandle pixelBuffer = 0;
+        oDevice.DestroyHardwareTexture2D(reinterpret_cast<GFXRenderTexture*>(texture)->hHardware, pixelBuffer, 0);
+    }
+    const GFXRenderTexture* Describe(const GFXTexture* texture) override {
+        return reinterpret_cast<const GFXRenderTexture*>(texture);
+    }
+
+private:
+    GFXDevice& oDevice;
+    std::deque<GFXRenderTexture> aRecords;
+};
+
+// A 1280 x 720 rectangle texture of the texels.
+bool MakeFrameTexture(GFXDevice& device, GFXRenderTexture& texture, const std::vector<u8>& texels) {
+    GFXDevice::HardwareHandle pixelBuffer = 0;
+    texture = {0, 1, 0, u16(kWidth), u16(kHeight), 1, 1, 3};
+    return device.CreateHardwareTexture2D(texture.hHardware, 3, kWidth, kHeight, 1, 0, 0, texels.data(), 3,
+                                          pixelBuffer, 0, GFXColor(0u));
+}
+
+// The device on a headless 1280 x 720 surface with the frame texture, a 16 x 16 x 16 table, and a
+// packed depth (a surface 5 to 7 units away) and normals for the depth passes.
 class SfxScene {
 public:
-    SfxScene() {
+    SfxScene() : oMaker(oDevice) {
         Log::Enable(false);
         bReady = oDevice.Init(0, 0, kWidth, kHeight, false, true, 0, false, nullptr, false, false, false, false) &&
                  oDevice.SetRenderTarget(oDevice.GetMainRenderTarget());
@@ -36,9 +74,7 @@ public:
         std::vector<u8> texels(size_t(kWidth) * kHeight * 4);
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = u8(i * 7 + i / 4093);
         GFXDevice::HardwareHandle pixelBuffer = 0;
-        oFrame = {0, 1, 0, u16(kWidth), u16(kHeight), 1, 1, 3};
-        bReady = oDevice.CreateHardwareTexture2D(oFrame.hHardware, 3, kWidth, kHeight, 1, 0, 0, texels.data(), 3,
-                                                 pixelBuffer, 0, GFXColor(0u));
+        bReady = MakeFrameTexture(oDevice, oFrame, texels);
         std::vector<u8> table;
         for (u32 k = 0; k < kTableSize; ++k)
             for (u32 j = 0; j < kTableSize; ++j)
@@ -49,11 +85,37 @@ public:
         oTable = {0, 0, 0, u16(kTableSize), u16(kTableSize), u16(kTableSize), 1, 3};
         bReady = bReady && oDevice.CreateHardwareTexture3D(oTable.hHardware, 3, kTableSize, kTableSize, kTableSize,
                                                            1, 0, 0, table.data(), 3, pixelBuffer, 0, 0);
+        std::vector<u8> depth(texels.size()), normals(texels.size());
+        for (u32 y = 0; y < kHeight; ++y)
+            for (u32 x = 0; x < kWidth; ++x) {
+                const size_t at = (size_t(y) * kWidth + x) * 4;
+                const float linear = (6 + 0.9f * std::sin(x * 0.05f) * std::cos(y * 0.04f)) / 100;
+                const float scaled[3] = {linear, linear * 255, linear * 65025};
+                for (int c = 0; c < 3; ++c) depth[at + c] = u8((scaled[c] - std::floor(scaled[c])) * 255);
+                normals[at] = u8(127 + 60 * std::sin(x * 0.03f + y * 0.02f));
+                normals[at + 1] = u8(127 + 60 * std::cos(y * 0.03f - x * 0.01f));
+                normals[at + 2] = 230;
+                normals[at + 3] = 255;
+            }
+        bReady = bReady && MakeFrameTexture(oDevice, oDepth, depth) && MakeFrameTexture(oDevice, oNormals, normals);
+        oDevice.SetTextureMaker(&oMaker);
+        const float a = 1 / std::tan(0.5236f);
+        mProjection.CreateIdentity();
+        mProjection.m[0] = a * kHeight / kWidth;
+        mProjection.m[5] = a;
+        mProjection.m[10] = -101.0f / 99;
+        mProjection.m[11] = -1;
+        mProjection.m[14] = -200.0f / 99;
+        mProjection.m[15] = 0;
     }
     ~SfxScene() {
         GFXDevice::HardwareHandle pixelBuffer = 0;
         if (oFrame.hHardware) oDevice.DestroyHardwareTexture2D(oFrame.hHardware, pixelBuffer, 0);
         if (oTable.hHardware) oDevice.DestroyHardwareTexture3D(oTable.hHardware, pixelBuffer, 0);
+        for (GFXRenderTexture* texture : {&oDepth, &oNormals})
+            if (texture->hHardware) oDevice.DestroyHardwareTexture2D(texture->hHardware, pixelBuffer, 0);
+        oDevice.ReleaseNoiseTexture();
+        oDevice.SetTextureMaker(nullptr);
         oDevice.Destroy2DQuadBuffers();
         GFXResourceContext::Clear();
         Log::Enable(false);
@@ -65,8 +127,12 @@ public:
     GFXDevice oDevice;
     GFXRenderTexture oFrame = {};
     GFXRenderTexture oTable = {};
+    GFXRenderTexture oDepth = {};
+    GFXRenderTexture oNormals = {};
+    Matrix44 mProjection;
 
 private:
+    DeviceTextures oMaker;
     bool bReady = false;
 };
 
@@ -96,6 +162,19 @@ void BM_SfxPass_Gamma(benchmark::State& state) {
 void BM_SfxPass_ColorGrading(benchmark::State& state) {
     ThroughDevice(state,
                   [](SfxScene& s) { return s.oDevice.DrawSfxColorGrading(&s.oFrame, 1.0f, &s.oTable, nullptr, 1.0f, 1); });
+}
+void BM_SfxPass_SmartBlur(benchmark::State& state) {
+    ThroughDevice(state, [](SfxScene& s) {
+        return s.oDevice.DrawSfxSmartBlurU(&s.oFrame, GFXDevice::kSfxBlendReplace, 1.0f, 1.0f, &s.oDepth, 0.0f, 100.0f,
+                                           0.5f);
+    });
+}
+void BM_SfxPass_AmbientOcclusion(benchmark::State& state) {
+    const u32 samples = u32(state.range(0));
+    ThroughDevice(state, [samples](SfxScene& s) {
+        return s.oDevice.DrawSfxSSAO(GFXColor(0x334D80FFu), GFXDevice::kSfxBlendModulate, 1.0f, 0.6f, 1.5f, 0.02f, 4.0f,
+                                     9.0f, samples, &s.oDepth, &s.oNormals, nullptr, 100.0f, s.mProjection);
+    });
 }
 
 // The frame texture attached to a frame buffer, blitted onto the surface.
@@ -129,6 +208,8 @@ void BM_SfxPass_BlitFramebuffer(benchmark::State& state) {
 BENCHMARK(BM_SfxPass_Copy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SfxPass_Gamma)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SfxPass_ColorGrading)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SfxPass_SmartBlur)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SfxPass_AmbientOcclusion)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SfxPass_BlitFramebuffer)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

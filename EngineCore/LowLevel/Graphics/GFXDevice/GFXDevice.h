@@ -1051,6 +1051,68 @@ public:
     bool DrawSfxColorGrading(const GFXRenderTexture* texture, float intensity, const GFXRenderTexture* lutA,
                              const GFXRenderTexture* lutB, float mix, u8 filteringMode);
 
+    // Blurs, glow and motion (GFXDevice_SfxBlur.cpp, GFXDevice_SfxGlow.cpp): all need programs.
+    // Seven taps along x (U) or y (V), step texels apart per unit of offset, the opacity as alpha.
+    bool DrawSfxBlurU(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float step);
+    bool DrawSfxBlurV(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float step);
+    // The blur with each outer tap weighted down as its depth (packed in depth, unpacked times
+    // depthScale) leaves the centre's by up to depthRange; without depth, the plain blur.
+    bool DrawSfxSmartBlurU(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float step,
+                           const GFXRenderTexture* depth, float spare, float depthScale, float depthRange);
+    bool DrawSfxSmartBlurV(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float step,
+                           const GFXRenderTexture* depth, float spare, float depthScale, float depthRange);
+    // The channels of the colour (desaturated by 1 - coloring) that reach the threshold; the
+    // down-sampling forms read the 2 x 2 mean; the forms 2 keep the brighter of that and the
+    // previous glow times persistence, written opaque.
+    bool DrawSfxHiPass(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float threshold,
+                       float coloring);
+    bool DrawSfxDownsampleHiPass(const GFXRenderTexture* texture, SfxBlendType blend, float opacity, float threshold,
+                                 float coloring);
+    bool DrawSfxHiPass2(const GFXRenderTexture* texture, const GFXRenderTexture* previous, float persistence,
+                        float threshold, float coloring);
+    bool DrawSfxDownsampleHiPass2(const GFXRenderTexture* texture, const GFXRenderTexture* previous, float persistence,
+                                  float threshold, float coloring);
+    // The glow composite: the texture plus intensity times the glow, the opacity as alpha.
+    bool DrawSfxSaturation(const GFXRenderTexture* texture, SfxBlendType blend, float opacity,
+                           const GFXRenderTexture* glow, float intensity);
+    // weight x texture + glowWeight x glow, opaque.
+    bool DrawSfxBloomComposite(const GFXRenderTexture* texture, float weight, const GFXRenderTexture* glow,
+                               float glowWeight);
+    // From the previous image to the texture by factor, opaque.
+    bool DrawSfxMotionBlur(const GFXRenderTexture* texture, const GFXRenderTexture* previous, float factor);
+    // Eight taps along each pixel's screen motion between the previous view-projection and the
+    // current one (whose inverse is given), read from the depth; rectangle textures only.
+    bool DrawSfxVelocityBlur(const GFXRenderTexture* texture, SfxBlendType blend, float strength,
+                             const GFXRenderTexture* depth, const Matrix44& previousViewProjection,
+                             const Matrix44& inverseViewProjection);
+
+    // Depth passes (GFXDevice_SfxDepth.cpp, GFXDevice_SfxOcclusion.cpp). A depth sample z is the
+    // window depth of a perspective projection from near to far.
+    // The view distance over far, packed into the four 8-bit channels.
+    bool DrawSfxDepthLinearizeAndPack(const GFXRenderTexture* depth, float near, float far);
+    // The texture with the alpha of depth of field: 1 in front of the focus distance fading to 0
+    // at it, rising again behind range, times the opacity.
+    bool DrawSfxDepthBlend(const GFXRenderTexture* texture, SfxBlendType blend, float opacity,
+                           const GFXRenderTexture* depth, float near, float far, float focus, float range);
+    // Screen-space ambient occlusion from packed depth and normals with 8, 16, 24 or 32 kernel
+    // samples: white darkened towards the colour where occluded, faded out with distance.
+    bool DrawSfxSSAO(GFXColor color, SfxBlendType blend, float opacity, float radius, float strength, float bias,
+                     float fadeStart, float fadeEnd, u32 samples, const GFXRenderTexture* packedDepth,
+                     const GFXRenderTexture* normals, const GFXRenderTexture* spare, float depthScale,
+                     const Matrix44& projection);
+    // The colour where the diagonal neighbours (width texels away) lie farther than the pixel by
+    // threshold of its distance, faded with distance; rectangle depth only.
+    bool DrawSfxDepthOutline(GFXColor color, SfxBlendType blend, float opacity, float threshold, float width,
+                             float fadeStart, float fadeEnd, const GFXRenderTexture* depth, float near, float far);
+    // The frame modulated from white to the shadow colour by the mask's red channel.
+    bool DrawSfxApplySoftShadows(const GFXRenderTexture* mask);
+    // The particle buffer added (or laid over, premultiplied) inside the screen rectangle (x0, y0,
+    // x1, y1 in -1..1), which stays the scissor.
+    bool DrawSfxApplyOffscreenSoftParticles(const GFXRenderTexture* buffer, bool additive, const Vector4& rect);
+    // The depth (and colour) of textures into the target: only without programs.
+    bool DrawSfxDepthCopy(const GFXRenderTexture* depth);
+    bool DrawSfxColorAndDepthCopy(const GFXRenderTexture* color, const GFXRenderTexture* depth);
+
     // Programs: every draw runs ARB programs named by 64-bit identifiers, generic ones packed from
     // the stage records, special ones chosen by the draw paths. Each is made from its text on
     // first use and cached until shutdown or a reload.

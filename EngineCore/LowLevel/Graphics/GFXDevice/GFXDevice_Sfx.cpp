@@ -1,5 +1,7 @@
 // The frame of the full-screen passes: the bracket that sets the current context up for a run of
 // passes over the current render target and clears it after, and the steps every pass shares.
+#include <cmath>
+
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -110,6 +112,81 @@ void SetupFixedFunctionCopy(Context& context) {
 void DrawQuad(GFXDevice& device) {
     device.oDraw.iPrimitiveType = GFXDevice::kPrimitiveTriangleFan;
     device.DrawPrimitives();
+}
+
+Context* BeginSourcePass(GFXDevice& device, const GFXRenderTexture* source, u64 vertexId, u64 fragmentNumber,
+                         bool needsPrograms, bool& programs) {
+    Context* context = Context::GetCurrent();
+    if (!context || !IsBindable(source)) return nullptr;
+    programs = ProgramsDriven(device);
+    if (!programs) return needsPrograms ? nullptr : context;
+    if (!SetupPrograms(device, *context, vertexId, FragmentVariant(fragmentNumber, source, nullptr))) return nullptr;
+    return context;
+}
+
+void FinishSourcePass(GFXDevice& device, Context& context, const GFXRenderTexture* source, bool nearest,
+                      GFXDevice::SfxBlendType blend, float opacity) {
+    BindTexture(context, 0, source);
+    if (nearest) SetUnitFilter(context, 0, true);
+    SetupAlphaBlending(context, blend, opacity);
+    DrawQuad(device);
+    if (nearest) SetUnitFilter(context, 0, false);
+}
+
+Context* BeginProgrammedPass(GFXDevice& device, u64 vertexId, u64 fragmentId) {
+    Context* context = Context::GetCurrent();
+    if (!context || !ProgramsDriven(device)) return nullptr;
+    return SetupPrograms(device, *context, vertexId, fragmentId) ? context : nullptr;
+}
+
+float SafeInverse(float value) { return std::fabs(value) < kEpsilon ? 0.0f : 1.0f / value; }
+
+void SetVertexScale(Context& context, u32 local, const GFXRenderTexture* texture, bool rectangle) {
+    if (rectangle && texture)
+        SetVertexLocal(context, local, float(texture->iWidth), float(texture->iHeight), 1.0f, 1.0f);
+    else
+        SetVertexLocal(context, local, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void SetDownsampleTaps(Context& context, const GFXRenderTexture* source) {
+    float dx = 0.5f, dy = 0.5f;
+    if (!source->bRectangle) {
+        dx = source->iWidth ? 0.5f / float(source->iWidth) : 0.0f;
+        dy = source->iHeight ? 0.5f / float(source->iHeight) : 0.0f;
+    }
+    SetVertexLocal(context, 0, -dx, -dy, 0.0f, 0.0f);
+    SetVertexLocal(context, 1, dx, -dy, 0.0f, 0.0f);
+    SetVertexLocal(context, 2, dx, dy, 0.0f, 0.0f);
+    SetVertexLocal(context, 3, -dx, dy, 0.0f, 0.0f);
+    SetVertexScale(context, 4, source, source->bRectangle);
+}
+
+void SetTwoCoordinateScales(Context& context, const GFXRenderTexture* unit0, const GFXRenderTexture* unit1) {
+    const bool rectangle = unit0->bRectangle != 0;
+    SetVertexLocal(context, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetVertexScale(context, 1, unit0, rectangle);
+    SetVertexLocal(context, 2, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetVertexScale(context, 3, unit1, rectangle);
+}
+
+void DrawTwoTextures(GFXDevice& device, Context& context, const GFXRenderTexture* unit0, bool nearest0,
+                     const GFXRenderTexture* unit1, bool nearest1, GFXDevice::SfxBlendType blend, float opacity) {
+    BindTexture(context, 0, unit0);
+    BindTexture(context, 1, unit1);
+    if (nearest0) SetUnitFilter(context, 0, true);
+    if (nearest1) SetUnitFilter(context, 1, true);
+    SetupAlphaBlending(context, blend, opacity);
+    DrawQuad(device);
+    if (nearest0) SetUnitFilter(context, 0, false);
+    if (nearest1) SetUnitFilter(context, 1, false);
+    BindTexture(context, 1, nullptr);
+}
+
+void SetFragmentRows(Context& context, u32 first, const Matrix44& matrix, std::initializer_list<u32> rows) {
+    for (const u32 row : rows) {
+        const float* m = matrix.m;
+        SetFragmentLocal(context, first++, m[row], m[4 + row], m[8 + row], m[12 + row]);
+    }
 }
 
 }  // namespace GFXDeviceSfxPass

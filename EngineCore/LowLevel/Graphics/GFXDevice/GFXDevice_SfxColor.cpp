@@ -34,30 +34,6 @@ constexpr u64 kFragmentDownsample = 95;
 
 float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
-// The first steps of a pass over one source: the source present, then the program pair set up
-// when the device drives programs; without them, a pass that needs none goes on with the
-// fixed-function stage. Null, with nothing changed, when the pass cannot draw.
-Context* BeginSourcePass(GFXDevice& device, const GFXRenderTexture* source, u64 vertexId, u64 fragmentNumber,
-                         bool needsPrograms, bool& programs) {
-    Context* context = Context::GetCurrent();
-    if (!context || !IsBindable(source)) return nullptr;
-    programs = ProgramsDriven(device);
-    if (!programs) return needsPrograms ? nullptr : context;
-    if (!SetupPrograms(device, *context, vertexId, FragmentVariant(fragmentNumber, source, nullptr))) return nullptr;
-    return context;
-}
-
-// The last steps: the source on unit 0 with its filter, the blend, the draw, and unit 0 back to
-// linear.
-void FinishSourcePass(GFXDevice& device, Context& context, const GFXRenderTexture* source, bool nearest,
-                      GFXDevice::SfxBlendType blend, float opacity) {
-    BindTexture(context, 0, source);
-    if (nearest) SetUnitFilter(context, 0, true);
-    SetupAlphaBlending(context, blend, opacity);
-    DrawQuad(device);
-    if (nearest) SetUnitFilter(context, 0, false);
-}
-
 // The copy-like passes, which also run without programs.
 bool CopyPass(GFXDevice& device, const GFXRenderTexture* source, u64 fragmentNumber, bool nearest,
               GFXDevice::SfxBlendType blend, float opacity, float alpha) {
@@ -141,20 +117,7 @@ bool GFXDevice::DrawSfxColorDownsample(const GFXRenderTexture* texture) {
     Context* context =
         BeginSourcePass(*this, texture, GFXDeviceSfxPass::kVertexDownsample, kFragmentDownsample, true, programs);
     if (!context) return false;
-    // The four taps half a texel around the pixel, in texels for a rectangle texture.
-    float dx = 0.5f, dy = 0.5f, sx = 1.0f, sy = 1.0f;
-    if (texture->bRectangle) {
-        sx = float(texture->iWidth);
-        sy = float(texture->iHeight);
-    } else {
-        dx = texture->iWidth ? 0.5f / float(texture->iWidth) : 0.0f;
-        dy = texture->iHeight ? 0.5f / float(texture->iHeight) : 0.0f;
-    }
-    SetVertexLocal(*context, 0, -dx, -dy, 0.0f, 0.0f);
-    SetVertexLocal(*context, 1, dx, -dy, 0.0f, 0.0f);
-    SetVertexLocal(*context, 2, dx, dy, 0.0f, 0.0f);
-    SetVertexLocal(*context, 3, -dx, dy, 0.0f, 0.0f);
-    SetVertexLocal(*context, 4, sx, sy, 1.0f, 1.0f);
+    SetDownsampleTaps(*context, texture);
     FinishSourcePass(*this, *context, texture, true, kSfxBlendReplace, 1.0f);
     return true;
 }

@@ -72,15 +72,17 @@ const char kFragmentDepthOfFieldColourRect[] = FP_DEPTH_OF_FIELD(FP_DOF_TEXELS, 
 const char kFragmentDepthOfFieldDepthRect[] = FP_DEPTH_OF_FIELD(FP_DOF_TEXELS, FP_DOF_COLOUR_2D, FP_DOF_DEPTH_RECT);
 const char kFragmentDepthOfFieldBothRect[] = FP_DEPTH_OF_FIELD(FP_DOF_TEXELS, FP_DOF_COLOUR_RECT, FP_DOF_DEPTH_RECT);
 
-// Depth packing: z = 1 / ((d x c0.z + c0.w) x c0.y + c0.x), d the red channel of texture 0, packed
-// as p - p.yzww x "uFPCustom2" with p = frac("uFPCustom1" x z).
+// Depth packing: z = 1 / ((d x c0.z + c0.w) x c0.y + c0.x), d the red channel of texture 0, kept
+// below 1 (1 - 1/16581375 at most, since a packed 1 would read back as 0: the sky as the nearest
+// depth), packed as p - p.yzww x "uFPCustom2" with p = frac("uFPCustom1" x z).
 #define FP_DEPTH_PACK(target)                                       \
-    FP_HEADER FP_CUSTOM0 FP_CUSTOM1 FP_CUSTOM(2)                        \
+    FP_HEADER "PARAM uFPConstant0 = { 0.99999994, 0.0, 0.0, 0.0 };\n" FP_CUSTOM0 FP_CUSTOM1 FP_CUSTOM(2) \
     "TEMP t0;\n"                                                        \
     "TEX t0, fragment.texcoord[0], texture[0], " target ";\n"           \
     "MAD t0.x, t0.x, uFPCustom0.z, uFPCustom0.w;\n"                     \
     "MAD t0.x, t0.x, uFPCustom0.y, uFPCustom0.x;\n"                     \
     "RCP t0.x, t0.x;\n"                                                 \
+    "MIN t0.x, t0.x, uFPConstant0.x;\n"                                 \
     "MUL t0, uFPCustom1, t0.x;\n"                                       \
     "FRC t0, t0;\n"                                                     \
     "MAD result.color, -t0.yzww, uFPCustom2, t0;\n"                     \

@@ -65,15 +65,16 @@ const char kFragmentGlowRect1[] = FP_GLOW(FP_GLOW_2D("t0", 0), FP_GLOW_RECT("t1"
 const char kFragmentGlowRect01[] = FP_GLOW(FP_GLOW_RECT("t0", 0, "xyxy"), FP_GLOW_RECT("t1", 1, "zwzw"));
 
 // Velocity blur over two rectangle textures (0 colour, 1 depth), "uFPCustom0" their sizes: the
-// pixel p = (2u − 1, 2v − 1, depth, 1) goes through the columns of the inverse view-projection
-// ("uFPCustom6" to 9) and of the previous view-projection ("uFPCustom2" to 5); the velocity
-// (p − q) × "uFPCustom1".x in colour texels steps eight weighted taps from the pixel on.
+// pixel p = (2u − 1, 2v − 1, depth, 1) goes through the rows of the inverse view-projection
+// ("uFPCustom6" to 9) to the world position, divided by its w, and through those of the previous
+// view-projection ("uFPCustom2" to 5) to the previous screen position q, divided by its w; the
+// velocity (p − q) × "uFPCustom1".x in colour texels steps eight weighted taps from the pixel on.
 #define FP_VELOCITY_TAP(weight) \
     "ADD tc.xy, tc, velocity;\n" FP_TEX("t0", "tc", 0, "RECT") "MAD sum, t0, " weight ", sum;\n"
 const char kFragmentVelocityBlur[] =
     FP_HEADER "PARAM uFPConstant0 = { 0.285, 0.213, 0.160, 0.120 };\n"
               "PARAM uFPConstant1 = { 0.089, 0.067, 0.044, 0.022 };\n" FP_CUSTOM(0) FP_CUSTOM(1) FP_CUSTOM(2)
-                  FP_CUSTOM(3) FP_CUSTOM(6) FP_CUSTOM(7) FP_CUSTOM(8) FP_CUSTOM(9)
+                  FP_CUSTOM(3) FP_CUSTOM(5) FP_CUSTOM(6) FP_CUSTOM(7) FP_CUSTOM(8) FP_CUSTOM(9)
     "TEMP p;\nTEMP world;\nTEMP velocity;\nTEMP tc;\nTEMP t0;\nTEMP sum;\n"
     "MUL tc, fragment.texcoord[0], uFPCustom0.zwzw;\n" FP_TEX("t0", "tc", 1, "RECT")
     "MAD p, fragment.texcoord[0], uFPCustom1.w, -uFPCustom1.z;\n"
@@ -83,8 +84,14 @@ const char kFragmentVelocityBlur[] =
     "DP4 world.y, p, uFPCustom7;\n"
     "DP4 world.z, p, uFPCustom8;\n"
     "DP4 world.w, p, uFPCustom9;\n"
+    "RCP world.w, world.w;\n"
+    "MUL world.xyz, world, world.w;\n"
+    "MOV world.w, uFPCustom1.z;\n"
     "DP4 velocity.x, world, uFPCustom2;\n"
     "DP4 velocity.y, world, uFPCustom3;\n"
+    "DP4 velocity.w, world, uFPCustom5;\n"
+    "RCP velocity.w, velocity.w;\n"
+    "MUL velocity.xy, velocity, velocity.w;\n"
     "SUB velocity.xy, p, velocity;\n"
     "MUL velocity.xy, velocity, uFPCustom1.x;\n"
     "MUL velocity.xy, velocity, uFPCustom0;\n"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -20,6 +21,8 @@ namespace EngineCore {
 namespace SfxTest {
 
 constexpr int kSize = 16;
+// Pass type 7 changes no blending: after DrawSfxBegin the pass writes its colour and alpha as is.
+constexpr GFXDevice::SfxBlendType kWrite = GFXDevice::SfxBlendType(7);
 
 struct Color {
     float f[4];
@@ -42,6 +45,67 @@ inline std::vector<u8> Texels(int width, int height, u8 seed, bool noZero = fals
         texels[i] = value;
     }
     return texels;
+}
+
+// What a pass may change of the current context.
+struct ContextState {
+    explicit ContextState(const GFXDeviceContext& c)
+        : oDesired(c.oDesired),
+          pVertexProgram(c.pVertexProgram),
+          pFragmentProgram(c.pFragmentProgram),
+          iVPDirty{c.iVPFirstDirtySlot, c.iVPEndDirtySlot},
+          iFPDirty{c.iFPFirstDirtySlot, c.iFPEndDirtySlot},
+          iUnitsToApply(c.iTextureUnitsToApply) {
+        std::memcpy(aDirty, c.aDirtyMask, sizeof(aDirty));
+        std::memcpy(aUnits, c.aTextureUnits, sizeof(aUnits));
+        std::memcpy(aVP, c.aVPConstants, sizeof(aVP));
+        std::memcpy(aFP, c.aFPConstants, sizeof(aFP));
+    }
+    bool operator==(const ContextState& o) const {
+        return std::memcmp(&oDesired, &o.oDesired, sizeof(oDesired)) == 0 && pVertexProgram == o.pVertexProgram &&
+               pFragmentProgram == o.pFragmentProgram && iVPDirty[0] == o.iVPDirty[0] && iVPDirty[1] == o.iVPDirty[1] &&
+               iFPDirty[0] == o.iFPDirty[0] && iFPDirty[1] == o.iFPDirty[1] && iUnitsToApply == o.iUnitsToApply &&
+               std::memcmp(aDirty, o.aDirty, sizeof(aDirty)) == 0 && std::memcmp(aUnits, o.aUnits, sizeof(aUnits)) == 0 &&
+               std::memcmp(aVP, o.aVP, sizeof(aVP)) == 0 && std::memcmp(aFP, o.aFP, sizeof(aFP)) == 0;
+    }
+
+    GFXDeviceContext::State oDesired;
+    const u32* pVertexProgram;
+    const u32* pFragmentProgram;
+    u32 iVPDirty[2];
+    u32 iFPDirty[2];
+    u32 iUnitsToApply;
+    u32 aDirty[2];
+    GFXDeviceContext::TextureUnit aUnits[GFXDeviceContext::kTextureUnitCount];
+    float aVP[GFXDeviceContext::kConstantSlotCount][4];
+    float aFP[GFXDeviceContext::kConstantSlotCount][4];
+};
+
+// The texel at (x, y) of a width x height texture, clamped to its edges.
+inline Color TexelAt(const std::vector<u8>& texels, int width, int height, int x, int y) {
+    x = x < 0 ? 0 : (x >= width ? width - 1 : x);
+    y = y < 0 ? 0 : (y >= height ? height - 1 : y);
+    const u8* t = &texels[(size_t(y) * width + x) * 4];
+    return {{t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f, t[3] / 255.0f}};
+}
+// Linear filtering at (s, t) in texels, clamped to the edges.
+inline Color Bilinear(const std::vector<u8>& texels, int width, int height, float s, float t) {
+    const float x = s - 0.5f, y = t - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    Color out;
+    for (int c = 0; c < 4; ++c) {
+        const float bottom = TexelAt(texels, width, height, x0, y0).f[c] * (1 - fx) +
+                             TexelAt(texels, width, height, x0 + 1, y0).f[c] * fx;
+        const float top = TexelAt(texels, width, height, x0, y0 + 1).f[c] * (1 - fx) +
+                          TexelAt(texels, width, height, x0 + 1, y0 + 1).f[c] * fx;
+        out.f[c] = bottom * (1 - fy) + top * fy;
+    }
+    return out;
+}
+// Nearest filtering at (s, t) in texels.
+inline Color Nearest(const std::vector<u8>& texels, int width, int height, float s, float t) {
+    return TexelAt(texels, width, height, int(std::floor(s)), int(std::floor(t)));
 }
 
 class SfxGL : public GFXDeviceGLTest {

@@ -211,40 +211,6 @@ private:
     std::set<u64> oMissing;
 };
 
-// What a pass may change of the current context.
-struct ContextState {
-    explicit ContextState(const GFXDeviceContext& c)
-        : oDesired(c.oDesired),
-          pVertexProgram(c.pVertexProgram),
-          pFragmentProgram(c.pFragmentProgram),
-          iVPDirty{c.iVPFirstDirtySlot, c.iVPEndDirtySlot},
-          iFPDirty{c.iFPFirstDirtySlot, c.iFPEndDirtySlot},
-          iUnitsToApply(c.iTextureUnitsToApply) {
-        std::memcpy(aDirty, c.aDirtyMask, sizeof(aDirty));
-        std::memcpy(aUnits, c.aTextureUnits, sizeof(aUnits));
-        std::memcpy(aVP, c.aVPConstants, sizeof(aVP));
-        std::memcpy(aFP, c.aFPConstants, sizeof(aFP));
-    }
-    bool operator==(const ContextState& o) const {
-        return std::memcmp(&oDesired, &o.oDesired, sizeof(oDesired)) == 0 && pVertexProgram == o.pVertexProgram &&
-               pFragmentProgram == o.pFragmentProgram && iVPDirty[0] == o.iVPDirty[0] && iVPDirty[1] == o.iVPDirty[1] &&
-               iFPDirty[0] == o.iFPDirty[0] && iFPDirty[1] == o.iFPDirty[1] && iUnitsToApply == o.iUnitsToApply &&
-               std::memcmp(aDirty, o.aDirty, sizeof(aDirty)) == 0 && std::memcmp(aUnits, o.aUnits, sizeof(aUnits)) == 0 &&
-               std::memcmp(aVP, o.aVP, sizeof(aVP)) == 0 && std::memcmp(aFP, o.aFP, sizeof(aFP)) == 0;
-    }
-
-    GFXDeviceContext::State oDesired;
-    const u32* pVertexProgram;
-    const u32* pFragmentProgram;
-    u32 iVPDirty[2];
-    u32 iFPDirty[2];
-    u32 iUnitsToApply;
-    u32 aDirty[2];
-    GFXDeviceContext::TextureUnit aUnits[GFXDeviceContext::kTextureUnitCount];
-    float aVP[GFXDeviceContext::kConstantSlotCount][4];
-    float aFP[GFXDeviceContext::kConstantSlotCount][4];
-};
-
 TEST_F(SfxFrameGL, APassThatCannotDrawReturnsFalseAndChangesNothing) {
     // The copy's fragment program, 2D and rectangle, has no text.
     TextsWithout texts({60, 0x1003C});

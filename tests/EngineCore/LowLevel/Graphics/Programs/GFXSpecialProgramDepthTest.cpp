@@ -237,10 +237,14 @@ TEST_F(DepthProgramPixels, DepthOfFieldBlendsByTheDistanceFromTheFocusRange) {
 
 // Packing: the four 8-bit channels read back as the linear depth L = view distance / far to
 // within 3/65025 (the two first channels carry the value; the last two, from the fractions of
-// 65025 L and 16581375 L, are at the limit of single precision).
+// 65025 L and 16581375 L, are at the limit of single precision). L is kept below 1: the far plane
+// (z = 1, the sky) reads back just below 1, not as 0.
 TEST_F(DepthProgramPixels, DepthPackingReadsBackAsTheLinearDepth) {
     const float n = 1, f = 100;
-    const Image depth = SpreadImage(5, 3, 3);
+    // The spread image with its first column at the far plane.
+    const Image depth = Image(5, 3, [](int x, int y, u8* rgba) {
+        for (int c = 0; c < 4; ++c) rgba[c] = x == 0 ? 255 : static_cast<u8>((x * 61 + y * 97 + c * 53 + 93) % 256);
+    });
     const std::vector<Vec4> fragment = {{{(f + n) / n * 0.5f, -(f - n) / n * 0.5f, 2, -1}},
                                         {{1, 255, 65025, 16581375}},
                                         {{1 / 255.0f, 1 / 255.0f, 1 / 255.0f, 0}}};
@@ -256,6 +260,9 @@ TEST_F(DepthProgramPixels, DepthPackingReadsBackAsTheLinearDepth) {
                 const Vec4 p = ReadPixel(x, y);
                 const float unpacked = p.f[0] + p.f[1] / 255 + p.f[2] / 65025 + p.f[3] / 16581375;
                 EXPECT_NEAR(unpacked, linear, 3.0f / 65025) << rect << " at " << x << ", " << y;
+                if (z == 1.0f) {
+                    EXPECT_LT(unpacked, 1.0f) << rect << " at " << x << ", " << y;
+                }
             }
         }
     }

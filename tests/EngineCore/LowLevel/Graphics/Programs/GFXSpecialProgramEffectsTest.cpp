@@ -192,13 +192,17 @@ Vec4 OffsetMap(const EffectInputs& in, float u, float v) {
 Vec4 VelocityBlur(const EffectInputs& in, float u, float v) {
     const Vec4* c = in.aFragmentLocals;
     const float p[4] = {2 * u - 1, 2 * v - 1, Fetch(in, 1, u * c[0].f[2], v * c[0].f[3]).f[0], 1};
-    float world[4], q[2];
+    // The world position and the previous screen position, each divided by its w.
+    float world[4], q[4];
     for (int j = 0; j < 4; ++j)
         world[j] = p[0] * c[6 + j].f[0] + p[1] * c[6 + j].f[1] + p[2] * c[6 + j].f[2] + p[3] * c[6 + j].f[3];
-    for (int j = 0; j < 2; ++j)
+    for (int j = 0; j < 3; ++j) world[j] /= world[3];
+    world[3] = 1;
+    for (int j = 0; j < 4; ++j)
         q[j] =
             world[0] * c[2 + j].f[0] + world[1] * c[2 + j].f[1] + world[2] * c[2 + j].f[2] + world[3] * c[2 + j].f[3];
-    const float vx = (p[0] - q[0]) * c[1].f[0] * c[0].f[0], vy = (p[1] - q[1]) * c[1].f[0] * c[0].f[1];
+    const float qx = q[0] / q[3], qy = q[1] / q[3];
+    const float vx = (p[0] - qx) * c[1].f[0] * c[0].f[0], vy = (p[1] - qy) * c[1].f[0] * c[0].f[1];
     const float weights[8] = {0.285f, 0.213f, 0.160f, 0.120f, 0.089f, 0.067f, 0.044f, 0.022f};
     Vec4 sum = {{0, 0, 0, 0}};
     for (int i = 0; i < 8; ++i)
@@ -287,7 +291,7 @@ std::vector<EffectCase> EffectCases() {
     EffectInputs gradingRect = grading;
     gradingRect.aVertexLocals[1] = kTexelScale;
     gradingRect.aUnitScale[0] = 4;
-    // Velocity blur: locals 2-5 the previous view-projection's columns, 6-9 the inverse's.
+    // Velocity blur: locals 2-5 the previous view-projection's rows, 6-9 the inverse's.
     EffectInputs still = {{kZero, kOne},
                           {{{4, 4, 4, 4}},
                            {{7 * 0.5f / 7, 0.5f, 1, 2}},
@@ -305,6 +309,8 @@ std::vector<EffectCase> EffectCases() {
     moving.aFragmentLocals[3] = {{0.1f, 0.9f, 0, -0.1f}};
     moving.aFragmentLocals[6] = {{1.1f, 0, 0, 0}};
     moving.aFragmentLocals[9] = {{0, 0.1f, 0, 1}};
+    // The previous w varies too: a perspective division on both sides.
+    moving.aFragmentLocals[5] = {{0.05f, 0, 0.1f, 1}};
     // Rectangle variants of the 2D programs, addressed in texels by their vertex programs; 0.45 is
     // the threshold of the high passes and the exponent of the gamma, 0.6 the persistence of the
     // previous bloom.
