@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
@@ -122,6 +123,25 @@ TEST_F(KernelRender, TheDemoGameClearsTheTargetToItsSceneBackground) {
     pGame->SetOption(Game::kOptionRenderingEnabled, 0, false);
     EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
     EXPECT_EQ(ReadPixel(5, 5), kOldFrame);
+}
+
+// Without a current game the kernel draws the scene it was given, until that scene is cleared.
+TEST_F(KernelRender, WithoutAGameTheSceneToRenderIsDrawnUntilItIsCleared) {
+    Kernel* kernel = Kernel::GetInstance();
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(scene, nullptr);
+    scene->oBackgroundColor = GFXColor(0x99CC33FFu);
+    kernel->SetSceneToRenderOnMainRenderTarget(scene);
+    Fill(kOldFrame);
+    kernel->Render(false);
+    pDevice->SetRenderTarget(pTarget);
+    EXPECT_EQ(ReadPixel(5, 5), 0x99CC33FFu);
+    scene->Clear();
+    EXPECT_EQ(kernel->GetSceneToRenderOnMainRenderTarget(), nullptr);
+    kernel->Render(false);
+    pDevice->SetRenderTarget(pTarget);
+    EXPECT_EQ(ReadPixel(5, 5), 0x000000FFu);
+    scene->Release();
 }
 
 // The user's viewport (0, 0, 0.5, 1) on the target for each viewport rotation option: the quadrants
