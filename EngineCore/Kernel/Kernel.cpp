@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
@@ -78,6 +79,8 @@ Kernel::Kernel()
       pAIScriptAPI(nullptr),
       pGFXDevice(nullptr),
       pMainRenderTarget(nullptr),
+      pRenderer(nullptr),
+      pSceneToRender(nullptr),
       pINPDevice(nullptr),
       pSNDDevice(nullptr),
       pMOVPlayer(nullptr),
@@ -133,6 +136,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
     Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
+    pSceneToRender = nullptr;
     iLastAIErrorScriptLine = 0;
     SetWorkPath(String());
     // What the file layer reads of the engine; the pack reader's complaints come back here.
@@ -163,6 +167,8 @@ void Kernel::Shutdown() {
     // Each call finishes at most one pending load.
     while (pResourceFactory && pResourceFactory->FlushLoadPendingResources())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (pRenderer) Free(pRenderer);
+    pSceneToRender = nullptr;
     iLastAIErrorScriptLine = 0;
     SetLastAIErrorScript(nullptr);
     SetCurrentGame(nullptr);
@@ -270,17 +276,6 @@ void Kernel::SetMainRenderTarget(GFXRenderTarget* target) {
     if (target) target->AddRef();
     if (pMainRenderTarget) pMainRenderTarget->Release();
     pMainRenderTarget = target;
-}
-
-void Kernel::Render(bool) {
-    if (!bInitialized || bWillShutdown) return;
-    bLastRenderingError = false;
-    if (!pMainRenderTarget) {
-        Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main render target not set");
-        return;
-    }
-    // There is no renderer to create yet.
-    Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main renderer not set");
 }
 
 void Kernel::RegisterLogCategories() {

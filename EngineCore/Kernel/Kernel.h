@@ -21,6 +21,7 @@ class Buffer;
 class FileManager;
 class Game;
 class GameFactory;
+class GamePlayer;
 class GFXDevice;
 class GFXIndexBuffer;
 class GFXParticleSystemUpdater;
@@ -33,7 +34,9 @@ class Localization;
 class LocationManager;
 class ObjectFactory;
 class ObjectModelFactory;
+class Renderer;
 class ResourceFactory;
+class Scene;
 class ScriptAPI;
 class SceneFactory;
 class Script;
@@ -124,6 +127,14 @@ public:
     GFXRenderTarget* GetMainRenderTarget() const { return pMainRenderTarget; }
     // Takes a reference on the target and releases the previous one (null only releases).
     void SetMainRenderTarget(GFXRenderTarget* target);
+    // The one renderer, made on first use once the graphics device is initialised; null before.
+    Renderer* GetRenderer();
+    // The scene drawn on the main render target while no game is current (not counted); ignored
+    // while the kernel is not started.
+    void SetSceneToRenderOnMainRenderTarget(Scene* scene) {
+        if (bInitialized) pSceneToRender = scene;
+    }
+    Scene* GetSceneToRenderOnMainRenderTarget() const { return pSceneToRender; }
     // The sound device, made uninitialised with the kernel (the host initialises it when a pack
     // loads): null before Init and after Shutdown.
     SNDDevice* GetSNDDevice() const { return pSNDDevice; }
@@ -301,6 +312,14 @@ public:
     void HandleNotEnoughSpace(u32) {}
 
 private:
+    // The render step of the current game: its users' views, or one cleared frame without users.
+    void RenderCurrentGame(bool swapFirst);
+    // One local user's view on the main render target; false when the user is not drawn.
+    bool RenderPlayer(GamePlayer* user, u32 rotation);
+
+public:
+
+private:
     Kernel();
     ~Kernel();
     Kernel(const Kernel&) = delete;
@@ -329,6 +348,8 @@ private:
     AIScriptAPI* pAIScriptAPI;
     GFXDevice* pGFXDevice;
     GFXRenderTarget* pMainRenderTarget;
+    Renderer* pRenderer;
+    Scene* pSceneToRender;
     INPDevice* pINPDevice;
     SNDDevice* pSNDDevice;
     MOVPlayer* pMOVPlayer;

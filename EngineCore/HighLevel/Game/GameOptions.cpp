@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
@@ -22,9 +23,14 @@ constexpr u32 kPixelLitTotal = 7;
 constexpr u32 kMaxVertexLightsPerPass = 6;
 constexpr u32 kMaxPixelLightsPerPass = 12;
 
-// Options whose effect is on the graphics device, applied again once it is initialised. Option 1
-// is left out: its level is option 23's, which it sets.
+// Options whose effect is on the graphics device or the renderer (made once the device is
+// initialised), applied again once it is initialised. Option 1 is left out: its level is option
+// 23's, which it sets.
 const u32 kGraphicsDeviceOptions[] = {Game::kOptionSwapInterval,
+                                      Game::kOptionUseSoftParticles,
+                                      Game::kOptionUseLowResolutionParticles,
+                                      Game::kOptionUseAutomaticRuntimeBatching,
+                                      Game::kOptionMaxLightsPerMaterial,
                                       Game::kOptionShadersQuality,
                                       Game::kOptionViewportRotation,
                                       Game::kOptionTexturesAnisotropyLevel,
@@ -167,6 +173,19 @@ void Game::ApplyOption(u32 index, u32 value) {
         case kOptionMaxParticlesPerEmitter:
             GFXParticleSystemInstance::iParticlesMaxCountLimit = static_cast<u16>(
                 value < GFXParticleSystemInstance::kMaxCountLimit ? value : GFXParticleSystemInstance::kMaxCountLimit);
+            break;
+        case kOptionUseSoftParticles:
+            if (Renderer* renderer = Kernel::GetInstance()->GetRenderer()) renderer->SetUseSoftParticles(value != 0);
+            break;
+        case kOptionUseLowResolutionParticles:
+            if (Renderer* renderer = Kernel::GetInstance()->GetRenderer())
+                renderer->SetUseLowResolutionParticles(value != 0);
+            break;
+        case kOptionUseAutomaticRuntimeBatching:
+            if (Renderer* renderer = Kernel::GetInstance()->GetRenderer()) renderer->SetUseBatching(value != 0);
+            break;
+        case kOptionMaxLightsPerMaterial:
+            if (Renderer* renderer = Kernel::GetInstance()->GetRenderer()) renderer->SetMaxLightsPerMaterial(value);
             break;
         case kOptionMeshSkinningMaxJointsPerVertex:
             GFXVertexBuffer::SetSkinningMaxWeightsLimit(value < 2 ? 1 : (value > 3 ? 4 : u8(value)));

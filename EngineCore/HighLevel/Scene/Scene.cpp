@@ -63,6 +63,9 @@ bool Scene::SetPersistant(const String& name) {
 }
 
 void Scene::Clear() {
+    Kernel* kernel = Kernel::GetInstance();
+    if (kernel->GetSceneToRenderOnMainRenderTarget() == this) kernel->SetSceneToRenderOnMainRenderTarget(nullptr);
+    aViewingCameras.RemoveAll(true);
     DestroyAllActivationZones();
     RemoveAllPlayers();
     SetActiveCamera(nullptr);

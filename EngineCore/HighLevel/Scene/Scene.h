@@ -131,6 +131,10 @@ public:
     SceneSoundManager* GetSoundManager() const { return pSoundManager; }
     // Holds one reference to the camera; a new camera completes every distance fade at once.
     void SetActiveCamera(Object* camera);
+    // The cameras users see the scene through this frame, the drawing user's first; the kernel's
+    // render step fills it before each view, and the terrain picks its detail from it.
+    Array<Object*, 0>& GetViewingCameras() { return aViewingCameras; }
+    const Array<Object*, 0>& GetViewingCameras() const { return aViewingCameras; }
     void ForceDistanceClippingHardUpdate();
 
     // Frame: decides which objects are active (distance with hysteresis, camera frustum,
@@ -711,6 +715,8 @@ private:
     void LogPreloadingStatistics() const;
     // Takes the models preloading was given, one reference each.
     void HoldPreloadedModels();
+
+    Array<Object*, 0> aViewingCameras;
 
     // The variant of the header tag the scene was read with ("WbX" 3, "WbI" 2, "WbP" 1).
     static u8 GetDefaultHeaderVariant();

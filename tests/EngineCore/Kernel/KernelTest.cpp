@@ -98,8 +98,8 @@ TEST(Kernel, FillsTheFileContextWhileStarted) {
     Log::Init();
 }
 
-// The host hands the kernel the graphics device's window target; the kernel draws on it (once a
-// renderer exists) and lets it go when it shuts down.
+// The host hands the kernel the graphics device's window target; the kernel draws on it and lets
+// it go when it shuts down.
 TEST(Kernel, HoldsTheMainRenderTargetUntilShutdown) {
     Kernel* kernel = Kernel::GetInstance();
     ASSERT_TRUE(kernel->Init(Kernel::kModeRuntime));
@@ -115,9 +115,10 @@ TEST(Kernel, HoldsTheMainRenderTargetUntilShutdown) {
         EXPECT_EQ(kernel->GetMainRenderTarget(), target);
         EXPECT_EQ(target->GetRefCount(), deviceReferences + 1);
         kernel->Render(false);
-        const std::vector<std::string> expected = {"2:Kernel::Render ( ) failed : main render target not set",
-                                                   "2:Kernel::Render ( ) failed : main renderer not set"};
+        // The renderer is made on the way: the device is initialised.
+        const std::vector<std::string> expected = {"2:Kernel::Render ( ) failed : main render target not set"};
         EXPECT_EQ(log.Get(), expected);
+        EXPECT_NE(kernel->GetRenderer(), nullptr);
         EXPECT_FALSE(kernel->GetLastRenderingError());
     }
     // The test's own reference outlives the device and the kernel.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -323,6 +324,32 @@ TEST_F(GameOptionsTest, DeviceOptionsWaitForTheDeviceToBeInitialised) {
     EXPECT_EQ(device->oInput.bProgrammableFragment, 0);
     EXPECT_EQ(device->oInternal.aLightsPerPass[7], 4u);
     EXPECT_EQ(device->oInput.aTextureQuality[0], 4u);
+}
+
+// The renderer's options make the renderer once the device is initialised; before, they are only
+// stored, and reach it when the device options are applied again.
+TEST_F(GameOptionsTest, RendererOptionsReachTheRendererMadeOnDemand) {
+    pGame->SetOption(Game::kOptionMaxLightsPerMaterial, 9, true);
+    EXPECT_EQ(Kernel::GetInstance()->GetRenderer(), nullptr);
+    InitialiseDevice();
+    pGame->ApplyGraphicsDeviceOptions();
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetMaxLightsPerMaterial(), 9u);
+    EXPECT_TRUE(renderer->GetUseBatching());
+    EXPECT_FALSE(renderer->GetUseSoftParticles());
+
+    pGame->SetOption(Game::kOptionUseSoftParticles, 1, true);
+    pGame->SetOption(Game::kOptionUseLowResolutionParticles, 1, true);
+    pGame->SetOption(Game::kOptionUseAutomaticRuntimeBatching, 0, true);
+    pGame->SetOption(Game::kOptionMaxLightsPerMaterial, 3, true);
+    EXPECT_TRUE(renderer->GetUseSoftParticles());
+    EXPECT_TRUE(renderer->GetUseLowResolutionParticles());
+    EXPECT_FALSE(renderer->GetUseBatching());
+    EXPECT_EQ(renderer->GetMaxLightsPerMaterial(), 3u);
+    // Stored without applying, the renderer keeps what it has.
+    pGame->SetOption(Game::kOptionUseAutomaticRuntimeBatching, 1, false);
+    EXPECT_FALSE(renderer->GetUseBatching());
 }
 
 TEST_F(GameOptionsTest, FullscreenIsLeftToAHostThatWatchesTheOptions) {

@@ -173,7 +173,8 @@ void GFXDeviceContext::Clear_GL(bool color, bool depth, bool stencil, GFXColor c
         glDriver.glScissor(s.iScissorX, s.iScissorY, s.iScissorWidth, s.iScissorHeight);
         glDriver.glEnable(GL_SCISSOR_TEST);
     }
-    glDriver.glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The write masks are the clear's own: GL gets back the ones the state record holds.
+    glDriver.glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDriver.glColorMask(color && red, color && green, color && blue, color && alpha);
     glDriver.glDepthMask(depth);
     glDriver.glStencilMask(stencil ? 0xFFFFFFFFu : 0u);

@@ -68,8 +68,9 @@ bool GFXRenderTarget::CopyToTexture_GL(const GFXRenderTexture* texture) {
     const u16 viewportWidth = device->nViewportWidth;
     const u16 viewportHeight = device->nViewportHeight;
     if (texture->iWidth == viewportWidth && texture->iHeight == viewportHeight) {
-        const u16 surfaceHeight = pMainContext ? pMainContext->iHeight : 0;
-        const GLsizei height = texture->bRectangle ? viewportHeight : surfaceHeight;
+        // The copy keeps the texture's own size: a texture the size of a viewport smaller than the
+        // surface (a render map drawn by copy) would otherwise grow to the surface's height.
+        const GLsizei height = viewportHeight;
         const u8 format = texture->iFormat;
         if (format != 0) {
             const GLenum internal = format >= 14 && format <= 17 ? GL_DEPTH_COMPONENT

@@ -76,6 +76,24 @@ TEST_F(DeviceFrame, ScenesOpenOnceAndClearWithTheClearColour) {
     EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A clear sets its own write masks and gives GL back those the state record holds, so that the
+// stencil stays writable after a clear that leaves the stencil alone.
+TEST_F(DeviceFrame, AClearLeavesTheWriteMasksAsTheStateRecordHoldsThem) {
+    for (const bool stencil : {false, true}) {
+        oDevice.Clear(true, true, stencil, false, GFXColor(0x000000FFu), true, true, true, true);
+        GLint mask = 0;
+        glDriver.glGetIntegerv(GL_STENCIL_WRITEMASK, &mask);
+        EXPECT_EQ(u32(mask) & 0xFFu, pContext->oApplied.iStencilWriteMask & 0xFFu) << stencil;
+        GLboolean depth = GL_FALSE;
+        glDriver.glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+        EXPECT_EQ(u32(depth), pContext->oApplied.bDepthWrite) << stencil;
+    }
+    // The stencil of the stereo rows is written after a colour-only clear.
+    oDevice.Clear(true, false, false, false, GFXColor(0x000000FFu), true, true, true, true);
+    ASSERT_TRUE(oDevice.PrepareStencilForStereoRendering(true));
+    EXPECT_NE(ReadStencil(3, 0), ReadStencil(3, 1));
+}
+
 TEST_F(DeviceFrame, SceneBeginAndEndAndSwapResetAndApplyTheState) {
     const u32 program[1] = {1};
     const std::vector<std::pair<const char*, bool (*)(GFXDevice&)>> operations = {

@@ -1,0 +1,131 @@
+// The renderer: draws one frame of a scene into the graphics device's current render target (the
+// render maps of the scene's cameras first, then the active camera's view, the mask and the fade),
+// and owns the materials and the sky box mesh its passes draw with.
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Math/Plane.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXDevice;
+class GFXMaterial;
+class GFXMesh;
+class Object;
+class RendererEffectManager;
+class Scene;
+
+class Renderer {
+public:
+    // Which passes draw: full-screen effects only in modes 0 and 3. Nothing in the engine changes it.
+    typedef u32 DisplayMode;
+
+    // The stereo modes of the frame's special views; the interleaved ones mask each eye's pixels
+    // through the stencil.
+    enum StereoMode : u32 { kStereoModeNone = 0, kStereoModeRowInterleaved = 3, kStereoModeColumnInterleaved = 4 };
+
+    // Takes the kernel's graphics device, makes the internal resources and the effect manager.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // One frame of the scene (null: a cleared frame) on the device's current render target; clear
+    // clears colour, depth and stencil first. False, with nothing touched, while the kernel shuts
+    // down or when the target has no drawing surface of a size; true otherwise, also when the
+    // frame cannot begin.
+    bool Draw(Scene* scene, bool clear);
+    // The camera pass: the stored scene seen through the camera, between the caller's BeginScene
+    // and EndScene. A clip plane becomes the near plane and a second plane the far plane. False,
+    // with nothing drawn, when the camera cannot be set up.
+    bool Draw(Object* camera, const Plane* clipPlane, const Plane* secondPlane);
+    // The camera's matrices for the current viewport, handed to the device, and the frustum.
+    bool SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane);
+    // The scene's fog handed to the device for the camera, and copied into the frame's fog block.
+    void SetupFog(Object* camera);
+
+    void SetDefaultClearColor(GFXColor color) { cDefaultClearColor = color; }
+    GFXColor GetDefaultClearColor() const { return cDefaultClearColor; }
+    void SetMaxLightsPerMaterial(u32 count) { iMaxLightsPerMaterial = count; }
+    u32 GetMaxLightsPerMaterial() const { return iMaxLightsPerMaterial; }
+    void SetUseSoftParticles(bool use) { bUseSoftParticles = use; }
+    bool GetUseSoftParticles() const { return bUseSoftParticles; }
+    void SetUseLowResolutionParticles(bool use) { bUseLowResolutionParticles = use; }
+    bool GetUseLowResolutionParticles() const { return bUseLowResolutionParticles; }
+    void SetUseBatching(bool use) { bUseBatching = use; }
+    bool GetUseBatching() const { return bUseBatching; }
+    void SetDisplayMode(DisplayMode mode) { iDisplayMode = mode; }
+    DisplayMode GetDisplayMode() const { return iDisplayMode; }
+    // Set by the special views for the time of their draw.
+    void SetStereoMode(u32 mode) { iStereoMode = mode; }
+    u32 GetStereoMode() const { return iStereoMode; }
+
+    // Nothing the renderer holds lives in the graphics context yet.
+    void HandleGraphicContextLoss() {}
+    void HandleApplicationGoingBackground() {}
+    void HandleApplicationGoingForeground() {}
+
+    GFXDevice* GetDevice() const { return pDevice; }
+    Scene* GetScene() const { return pScene; }
+    RendererEffectManager* GetEffectManager() const { return pEffectManager; }
+    const Frustum& GetFrustum() const { return oFrustum; }
+    GFXMaterial* GetDefaultMaterial() const { return pDefaultMaterial; }
+    GFXMaterial* GetOutlineMaterial() const { return pOutlineMaterial; }
+    GFXMaterial* GetGeometryMaterial() const { return pGeometryMaterial; }
+    GFXMaterial* GetTerrainMaterial() const { return pTerrainMaterial; }
+    GFXMaterial* GetSkyBoxMaterial() const { return pSkyBoxMaterial; }
+    GFXMaterial* GetOceanMaterial() const { return pOceanMaterial; }
+    GFXMesh* GetSkyBoxMesh() const { return pSkyBoxMesh; }
+
+    // The frame's fog block: put back to these values at the start of every frame.
+    bool bDrawingReflection;
+    bool bDrawingRefraction;
+    bool bFogAlreadySet;
+    bool bDistanceFog;
+    bool bHeightFog;
+    bool bCombinedFog;
+    float fHeightFogLevel;
+    float fHeightFogDensityFactor;
+    float fDistanceFogStart;
+
+private:
+    void CreateInternalResources();
+    void DestroyInternalResources();
+    void ResetFogBlock();
+    // Draws the views of the scene's render-map cameras into their maps.
+    void PrepareRenderMaps();
+    // Draws one render map; false when its scene could not begin.
+    bool DrawRenderMap(Object* camera);
+    // The black bands of the effect manager's mask mode.
+    void DrawMask();
+    // The background colour of the stored scene, else the default clear colour.
+    GFXColor GetFrameClearColor() const;
+    // The pixel size of the current render target's drawing surface; false without one or when
+    // it has no area.
+    bool GetDrawingSize(u16& width, u16& height) const;
+
+    GFXDevice* pDevice;
+    Scene* pScene;
+    RendererEffectManager* pEffectManager;
+    Frustum oFrustum;
+    GFXMaterial* pDefaultMaterial;
+    GFXMaterial* pOutlineMaterial;
+    GFXMaterial* pGeometryMaterial;
+    GFXMaterial* pTerrainMaterial;
+    GFXMesh* pSkyBoxMesh;
+    GFXMaterial* pSkyBoxMaterial;
+    GFXMaterial* pOceanMaterial;
+    DisplayMode iDisplayMode;
+    u32 iStereoMode;
+    GFXColor cDefaultClearColor;
+    u32 iMaxLightsPerMaterial;
+    bool bUseSoftParticles;
+    bool bUseLowResolutionParticles;
+    bool bUseBatching;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

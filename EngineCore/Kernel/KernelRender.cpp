@@ -1,0 +1,127 @@
+// The kernel's render step: the renderer made on first use, and each frame drawn on the main render
+// target, one view per local user of the current game in render order, then presented.
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const char* const kSourcePath = "EngineCore/Kernel/KernelRender";
+const float kMinimumViewportSize = 1e-6f;
+// The main render target draws on one display.
+const u32 kDisplayCount = 1;
+
+// The camera a user sees through: its active camera, else its main camera.
+Object* ViewingCamera(const GamePlayer* user) {
+    return user->GetActiveCamera() ? user->GetActiveCamera() : user->GetMainCamera();
+}
+
+// The user's viewport (x, y, width, height) on the target, turned by the viewport rotation
+// option; any other rotation leaves the target's viewport as it is.
+void SetRotatedViewport(float* target, const GamePlayer::Viewport& v, u32 rotation) {
+    const float x = v.fLeft, y = v.fTop, w = v.fWidth, h = v.fHeight;
+    const float table[4][4] = {
+        {x, y, w, h}, {1.0f - y - h, x, h, w}, {1.0f - x - w, 1.0f - y - h, w, h}, {y, 1.0f - x - w, h, w}};
+    if (rotation >= 4) return;
+    for (int i = 0; i < 4; ++i) target[i] = table[rotation][i];
+}
+}  // namespace
+
+Renderer* Kernel::GetRenderer() {
+    if (!pRenderer && pGFXDevice && pGFXDevice->IsInitialized()) Alloc(pRenderer, true, kSourcePath, __LINE__, 0);
+    return pRenderer;
+}
+
+void Kernel::Render(bool swapFirst) {
+    if (!bInitialized || bWillShutdown) return;
+    bLastRenderingError = false;
+    if (!pMainRenderTarget) {
+        Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main render target not set");
+        return;
+    }
+    if (!GetRenderer()) {
+        Log::Warning(Log::kCategoryRendering, "Kernel::Render ( ) failed : main renderer not set");
+        return;
+    }
+    if (!pGFXDevice || !pGFXDevice->IsInitialized()) return;
+    if (pResourceFactory) {
+        pResourceFactory->FlushLoadPendingResources();
+        pResourceFactory->FlushProcessingResources();
+    }
+    // The previous target is held across the switch, which releases the device's reference.
+    GFXRenderTarget* previous = pGFXDevice->oInput.pCurrentRenderTarget;
+    if (previous) previous->AddRef();
+    pGFXDevice->SetRenderTarget(pMainRenderTarget);
+    if (pCurrentGame) {
+        RenderCurrentGame(swapFirst);
+    } else {
+        if (swapFirst) pGFXDevice->Swap();
+        pRenderer->Draw(pSceneToRender, true);
+        if (!swapFirst) pGFXDevice->Swap();
+    }
+    pGFXDevice->SetRenderTarget(previous);
+    if (previous) previous->Release();
+}
+
+void Kernel::RenderCurrentGame(bool swapFirst) {
+    Game* game = pCurrentGame;
+    if (swapFirst) pGFXDevice->Swap();
+    // While an overlay movie plays nothing else is drawn.
+    if (game->GetOverlayMoviePath().IsEmpty() && game->GetOption(Game::kOptionRenderingEnabled) != 0) {
+        float saved[4];
+        for (int i = 0; i < 4; ++i) saved[i] = pMainRenderTarget->aViewport[i];
+        if (game->GetLocalPlayerCount() == 0) {
+            pRenderer->Draw(nullptr, true);
+        } else {
+            const u32 rotation = game->GetOption(Game::kOptionViewportRotation);
+            for (u32 i = 0; i < game->GetLocalPlayerCount(); ++i)
+                RenderPlayer(game->GetLocalPlayerByRenderPriorityAt(i), rotation);
+        }
+        for (int i = 0; i < 4; ++i) pMainRenderTarget->aViewport[i] = saved[i];
+    }
+    if (!swapFirst) pGFXDevice->Swap();
+}
+
+bool Kernel::RenderPlayer(GamePlayer* user, u32 rotation) {
+    if (!user->IsRenderingEnabled()) return false;
+    const u8 display = user->GetDisplay();
+    if (oDisplayBindCallback) {
+        if (!oDisplayBindCallback(display)) return false;
+    } else if (display >= kDisplayCount || !pMainRenderTarget->SetCurrentContext(display, false)) {
+        return false;
+    }
+    const GamePlayer::Viewport& viewport = user->GetViewport();
+    if (viewport.fWidth < kMinimumViewportSize || viewport.fHeight < kMinimumViewportSize) return false;
+    SetRotatedViewport(pMainRenderTarget->aViewport, viewport, rotation);
+    user->SetupCamera();
+
+    Scene* scene = user->GetScene();
+    if (scene) {
+        Object* camera = ViewingCamera(user);
+        if (camera) scene->SetActiveCamera(camera);
+        // This user's camera first, then those of the other users drawn in the same scene.
+        Array<Object*, 0>& viewing = scene->GetViewingCameras();
+        viewing.RemoveAll(false);
+        if (camera) viewing.Add(camera);
+        const Game* game = user->GetGame() ? user->GetGame() : pCurrentGame;
+        for (u32 i = 0; i < game->GetLocalPlayerCount(); ++i) {
+            const GamePlayer* other = game->GetLocalPlayerByRenderPriorityAt(i);
+            if (other == user || other->GetScene() != scene || !other->IsRenderingEnabled()) continue;
+            if (Object* otherCamera = ViewingCamera(other)) viewing.Add(otherCamera);
+        }
+    }
+    pRenderer->Draw(scene, user->GetClearMode() == 0);
+    return true;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

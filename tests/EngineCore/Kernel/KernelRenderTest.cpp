@@ -1,0 +1,179 @@
+// The kernel's render step on Mesa's llvmpipe: the demo game, loaded from its pack and run through
+// Kernel::RunOneFrame, draws its user's view of its scene on the main render target, in the
+// viewport the rotation option turns; the frame read back.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "tests/support/KernelTestFixture.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+const u32 kOldFrame = 0x204060FFu;
+const u32 kBackground = 0x3366CCFFu;
+
+double SteadyClock(void* now) {
+    double& seconds = *static_cast<double*>(now);
+    seconds += 1.0 / 60.0;
+    return seconds;
+}
+void NoSleep(u32, void*) {}
+
+u32 ReadPixel(int x, int y) {
+    GLubyte rgba[4] = {0, 0, 0, 0};
+    glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDriver.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (u32(rgba[0]) << 24) | (u32(rgba[1]) << 16) | (u32(rgba[2]) << 8) | rgba[3];
+}
+
+// The demo game from its pack, running, its user in its scene "Arena", on a 64 x 32 window target.
+class KernelRender : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        Kernel* kernel = Kernel::GetInstance();
+        kernel->SetWorkPath(String(oFolder.GetPath().c_str()));
+        pDevice = kernel->GetGFXDevice();
+        ASSERT_TRUE(pDevice->Init(0, 0, 64, 32, false, true, 0, false, nullptr, false, false, false, false));
+        pTarget = pDevice->GetMainRenderTarget();
+        kernel->SetMainRenderTarget(pTarget);
+        PakFile* pak = nullptr;
+        ASSERT_TRUE(Alloc(pak, true, "KernelRenderTest", __LINE__, 0));
+        String gameName("Games/");
+        if (!pak->LoadPakFile(String(VELMORA_DEMO_GAME_PACK), false, &gameName, String("gam"), 0, false)) {
+            Free(pak);
+            FAIL() << "the demo pack does not load";
+        }
+        kernel->GetFileManager()->AddPakFile(pak);
+        pak->SetUsePakSystem(true);
+        pGame = kernel->GetGameFactory()->GetGame(gameName);
+        ASSERT_NE(pGame, nullptr);
+        pGame->SetFrameClock(&SteadyClock, &NoSleep, &fNow);
+        ASSERT_TRUE(pGame->Run());
+        ASSERT_TRUE(pGame->LoadAllReferencedScenes());
+        ASSERT_EQ(pGame->GetReferencedSceneCount(), 1u);
+        pScene = pGame->GetReferencedSceneAt(0).pScene;
+        ASSERT_NE(pScene, nullptr);
+        pScene->oBackgroundColor = GFXColor(kBackground);
+        ASSERT_EQ(pGame->GetLocalPlayerCount(), 1u);
+        pUser = pGame->GetLocalPlayerAt(0);
+        pUser->SetScene(pScene);
+    }
+    void TearDown() override {
+        if (pGame) {
+            pGame->Stop();
+            pGame->Release();
+        }
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        Kernel::GetInstance()->SetWorkPath(String(""));
+        KernelTestFixture::TearDown();
+    }
+    // Fills the target outside any frame.
+    void Fill(u32 rgba) {
+        pDevice->SetRenderTarget(pTarget);
+        pDevice->Clear(true, true, true, true, GFXColor(rgba), true, true, true, true);
+    }
+
+    Velmora::Test::TemporaryFolder oFolder;
+    double fNow = 0.0;
+    GFXDevice* pDevice = nullptr;
+    GFXRenderTarget* pTarget = nullptr;
+    Game* pGame = nullptr;
+    Scene* pScene = nullptr;
+    GamePlayer* pUser = nullptr;
+};
+
+TEST_F(KernelRender, TheDemoGameClearsTheTargetToItsSceneBackground) {
+    Fill(kOldFrame);
+    EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+    EXPECT_FALSE(Kernel::GetInstance()->GetLastRenderingError());
+    EXPECT_EQ(ReadPixel(5, 5), kBackground);
+    EXPECT_EQ(ReadPixel(60, 30), kBackground);
+    // The renderer was made on the way and drew the user's scene.
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetScene(), pScene);
+    // The scene is seen through the user's camera alone.
+    Object* camera = pUser->GetActiveCamera() ? pUser->GetActiveCamera() : pUser->GetMainCamera();
+    if (camera) {
+        EXPECT_EQ(pScene->GetActiveCamera(), camera);
+        ASSERT_EQ(pScene->GetViewingCameras().GetCount(), 1u);
+        EXPECT_EQ(pScene->GetViewingCameras()[0], camera);
+    } else {
+        EXPECT_EQ(pScene->GetViewingCameras().GetCount(), 0u);
+    }
+
+    // With rendering off nothing is drawn.
+    Fill(kOldFrame);
+    pGame->SetOption(Game::kOptionRenderingEnabled, 0, false);
+    EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+    EXPECT_EQ(ReadPixel(5, 5), kOldFrame);
+}
+
+// Without a current game the kernel draws the scene it was given, until that scene is cleared.
+TEST_F(KernelRender, WithoutAGameTheSceneToRenderIsDrawnUntilItIsCleared) {
+    Kernel* kernel = Kernel::GetInstance();
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(scene, nullptr);
+    scene->oBackgroundColor = GFXColor(0x99CC33FFu);
+    kernel->SetSceneToRenderOnMainRenderTarget(scene);
+    Fill(kOldFrame);
+    kernel->Render(false);
+    pDevice->SetRenderTarget(pTarget);
+    EXPECT_EQ(ReadPixel(5, 5), 0x99CC33FFu);
+    scene->Clear();
+    EXPECT_EQ(kernel->GetSceneToRenderOnMainRenderTarget(), nullptr);
+    kernel->Render(false);
+    pDevice->SetRenderTarget(pTarget);
+    EXPECT_EQ(ReadPixel(5, 5), 0x000000FFu);
+    scene->Release();
+}
+
+// The user's viewport (0, 0, 0.5, 1) on the target for each viewport rotation option: the quadrants
+// bottom left, bottom right, top left, top right that the frame clears; a viewport without width
+// draws nothing. The target's own viewport comes back afterwards.
+TEST_F(KernelRender, TheUserViewportFollowsTheRotationOption) {
+    struct Case {
+        u32 iRotation;
+        float fWidth;
+        bool aCleared[4];
+    };
+    const Case cases[] = {
+        {0, 0.5f, {true, false, true, false}},  {1, 0.5f, {true, true, false, false}},
+        {2, 0.5f, {false, true, false, true}},  {3, 0.5f, {false, false, true, true}},
+        {7, 0.5f, {true, true, true, true}},    {0, 0.0f, {false, false, false, false}},
+    };
+    const int points[4][2] = {{16, 8}, {48, 8}, {16, 24}, {48, 24}};
+    for (const Case& c : cases) {
+        const GamePlayer::Viewport viewport = {0.0f, 0.0f, c.fWidth, 1.0f};
+        pUser->SetViewport(&viewport);
+        pGame->SetOption(Game::kOptionViewportRotation, c.iRotation, false);
+        Fill(kOldFrame);
+        EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+        pDevice->SetRenderTarget(pTarget);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ReadPixel(points[i][0], points[i][1]), c.aCleared[i] ? kBackground : kOldFrame)
+                << c.iRotation << " " << i;
+        EXPECT_EQ(std::vector<float>(pTarget->aViewport, pTarget->aViewport + 4),
+                  (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    }
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
