@@ -32,7 +32,7 @@ inline void AIInstance::EndRunningCall() {
     if (AIInstance* caller = GetRunningInstance())
         stack->SetupAIInstance(caller, caller->pModel);
     else
-        stack->Reset();
+        stack->ResetAfterCall();
 }
 
 Array<AIInstance*, Memory::kCategoryAI> AIInstance::aRunningInstanceStack;
@@ -97,20 +97,26 @@ bool AIInstance::FindAutomaticHandler(const char* name, u32& index) const {
 // Inline in its callers: a frame's handler call is one function down to the Lua call.
 __attribute__((always_inline)) inline bool AIInstance::CallHandlerAt(u32 index, const char* name, u8 argumentCount, const AIVariable* arguments) {
     if (!IsEnabled()) return false;
+    // Only initialising and registering run scripts before the call, and they may change the
+    // model: the handler is then called by name.
     const AIModel* model = pModel;
     const u32 revision = model->GetRevision();
-    if (!IsInitialized()) Initialize();
+    bool unchanged = true;
+    if (!IsInitialized()) {
+        Initialize();
+        unchanged = pModel && pModel == model && pModel->GetRevision() == revision;
+    }
     AIStack* stack = GetCurrentAIStack();
     if (!stack || !PushRunning(this)) return false;
     if (pModel && !stack->IsAIModelRegistered(pModel)) {
         stack->RegisterAIModel(pModel);
         // Registering the model ran its chunks, which may have ended the game.
         stack = GetCurrentAIStack();
+        unchanged = pModel && pModel == model && pModel->GetRevision() == revision;
     }
     bool called = false;
-    // The scripts run so far may have changed the model: the handler is then called by name.
     if (!stack) {
-    } else if (pModel && pModel == model && pModel->GetRevision() == revision) {
+    } else if (unchanged) {
         called = stack->CallHandler(this, *pModel, index, name, argumentCount, arguments);
     } else {
         stack->SetupAIInstance(this, pModel);

@@ -89,6 +89,13 @@ public:
     // clears the temporary handles.
     void Reset() {
         Reset_Lua();
+        ForgetRunningCall();
+    }
+    // Reset with the Lua stack emptied inline, where the call bracket ends (AIStackHandlerCall.h).
+    inline void ResetAfterCall();
+
+    // Reset's part after the Lua stack.
+    void ForgetRunningCall() {
         pRunningInstance = nullptr;
         if ((iFlags & kFlagOwnedHandles) || aTemporaryHandles.GetCount() != 0) ClearTemporaryHandles();
     }

@@ -1,5 +1,5 @@
-// AIStack::CallHandler, inline where a handler call is made: a frame's call of a handler resolved
-// before, with `this` bound, is a few raw reads and one protected call from the call bracket.
+// AIStack::CallHandler and ResetAfterCall, inline in the call bracket: a frame's call of a handler
+// resolved before, with `this` bound, is a few raw reads and one protected call from the bracket.
 #pragma once
 
 #include <lua.hpp>
@@ -16,16 +16,17 @@ inline bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32
     const AIModel::RuntimeLink* link = GetCurrentLink(model);
     if (!state || !link || !name || argumentCount != 0 || handlerIndex >= link->iHandlerCount || !link->pModelTable)
         return CallHandlerResolving(instance, model, handlerIndex, name, argumentCount, arguments);
+    // No argument from here on: the ways below are given none.
     const int handlerRef = link->pHandlerRefs[handlerIndex];
     const int top = lua_gettop(state);
     if (handlerRef < 0 || top + kDirectCallSlots > LUA_MINSTACK)
-        return CallHandlerResolving(instance, model, handlerIndex, name, argumentCount, arguments);
+        return CallHandlerResolving(instance, model, handlerIndex, name, 0, nullptr);
     // `this` still bound to the kept table: compared by address, and left below the handler.
     lua_rawgeti(state, LUA_REGISTRYINDEX, iThisKeyRef);
     lua_rawget(state, LUA_GLOBALSINDEX);
     if (lua_topointer(state, top + 1) != link->pModelTable) {
         lua_settop(state, top);
-        return CallHandlerResolving(instance, model, handlerIndex, name, argumentCount, arguments);
+        return CallHandlerResolving(instance, model, handlerIndex, name, 0, nullptr);
     }
     lua_rawgeti(state, LUA_REGISTRYINDEX, handlerRef);
     ++iCallCount;
@@ -36,6 +37,11 @@ inline bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32
     if (status == 0) return true;
     ++iErrorCount;
     return false;
+}
+
+inline void AIStack::ResetAfterCall() {
+    if (pLuaState) lua_settop(pLuaState, 0);
+    ForgetRunningCall();
 }
 
 }  // namespace EngineCore
