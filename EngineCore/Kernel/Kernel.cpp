@@ -91,6 +91,7 @@ Kernel::Kernel()
       pLocalization(nullptr),
       pNetworkInfos(nullptr),
       pCurrentGame(nullptr),
+      pCurrentAIStack(nullptr),
       iLastAIErrorScriptLine(0),
       pLastAIErrorScript(nullptr),
       bLastRenderingError(false) {}
@@ -231,12 +232,11 @@ void Kernel::SetLastAIErrorScript(Script* script) {
 
 ScriptAPI* Kernel::GetScriptAPI() const { return pAIScriptAPI; }
 
-AIStack* Kernel::GetCurrentAIStack() const { return pCurrentGame ? pCurrentGame->GetAIStack() : nullptr; }
-
 void Kernel::SetCurrentGame(Game* game) {
     if (game == pCurrentGame) return;
     if (pCurrentGame) pCurrentGame->Release();
     pCurrentGame = game;
+    pCurrentAIStack = game ? game->GetAIStack() : nullptr;
     if (game) game->AddRef();
     // Scripts' object values are objects of the current game.
     AIVariable::SetObjectLookup(game ? &Game::FindObjectForScripts : nullptr, game);

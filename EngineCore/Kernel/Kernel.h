@@ -114,8 +114,9 @@ public:
     ScriptAPI* GetScriptAPI() const;
     // The game being run or drawn, held with a reference; null when none.
     Game* GetCurrentGame() const { return pCurrentGame; }
-    // The script runtime of the current game: null when no game is current.
-    AIStack* GetCurrentAIStack() const;
+    // The script runtime of the current game: null when no game is current. A game keeps its
+    // runtime from its making to its end, and the current one is held, so it is kept here.
+    AIStack* GetCurrentAIStack() const { return pCurrentAIStack; }
     // Takes a reference on the game and releases the previous one (null only releases); nothing
     // changes when the game is current already.
     void SetCurrentGame(Game* game);
@@ -360,6 +361,7 @@ private:
     Localization* pLocalization;
     NetworkInfos* pNetworkInfos;
     Game* pCurrentGame;
+    AIStack* pCurrentAIStack;
     String sWorkPath;
     String sAlternateRootPath;
     String sCurrentDataProfileName;

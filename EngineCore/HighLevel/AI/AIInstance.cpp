@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIStackHandlerCall.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -21,6 +22,18 @@ constexpr u32 kFunctionNameSize = 256;
 // the Lua state through the game's scope, never the game class.
 AIStack* GetCurrentAIStack() { return Kernel::GetInstance()->GetCurrentAIStack(); }
 }  // namespace
+
+// CallEnd, inline in the handler call.
+inline void AIInstance::EndRunningCall() {
+    PopRunningInstance();
+    // A script may have ended the game.
+    AIStack* stack = GetCurrentAIStack();
+    if (!stack) return;
+    if (AIInstance* caller = GetRunningInstance())
+        stack->SetupAIInstance(caller, caller->pModel);
+    else
+        stack->ResetAfterCall();
+}
 
 Array<AIInstance*, Memory::kCategoryAI> AIInstance::aRunningInstanceStack;
 
@@ -79,6 +92,46 @@ const char* AIInstance::GetStateName(s32 state) const {
 bool AIInstance::FindAutomaticHandler(const char* name, u32& index) const {
     if (!pModel || !pModel->FindHandler(name, index)) return false;
     return (pModel->GetHandlers().GetValueAt(index).iFlags & (AIHandler::kFlagCustom | AIHandler::kFlagEmpty)) == 0;
+}
+
+// Inline in its callers: a frame's handler call is one function down to the Lua call.
+__attribute__((always_inline)) inline bool AIInstance::CallHandlerAt(u32 index, const char* name, u8 argumentCount, const AIVariable* arguments) {
+    if (!IsEnabled()) return false;
+    // Only initialising and registering run scripts before the call, and they may change the
+    // model: the handler is then called by name.
+    const AIModel* model = pModel;
+    const u32 revision = model->GetRevision();
+    bool unchanged = true;
+    if (!IsInitialized()) {
+        Initialize();
+        unchanged = pModel && pModel == model && pModel->GetRevision() == revision;
+    }
+    AIStack* stack = GetCurrentAIStack();
+    if (!stack || !PushRunning(this)) return false;
+    if (pModel && !stack->IsAIModelRegistered(pModel)) {
+        stack->RegisterAIModel(pModel);
+        // Registering the model ran its chunks, which may have ended the game.
+        stack = GetCurrentAIStack();
+        unchanged = pModel && pModel == model && pModel->GetRevision() == revision;
+    }
+    bool called = false;
+    if (!stack) {
+    } else if (unchanged) {
+        called = stack->CallHandler(this, *pModel, index, name, argumentCount, arguments);
+    } else {
+        stack->SetupAIInstance(this, pModel);
+        called = pModel && stack->CallFunction(pModel->GetNamespaces(), pModel->GetLuaName().GetText(), name,
+                                               argumentCount, arguments);
+    }
+    EndRunningCall();
+    return called;
+}
+
+bool AIInstance::CallHandler(const char* name, u8 argumentCount, const AIVariable* arguments) {
+    if (!name || !IsEnabled() || !pModel) return false;
+    u32 index = 0;
+    if (!pModel->FindHandler(name, index)) return false;
+    return CallHandlerAt(index, name, argumentCount, arguments);
 }
 
 void AIInstance::CallAutomaticHandler(const char* name) {
@@ -140,39 +193,6 @@ bool AIInstance::CallStateFunction(const char* name, const char* suffix) {
     return called;
 }
 
-bool AIInstance::CallHandler(const char* name, u8 argumentCount, const AIVariable* arguments) {
-    if (!name || !IsEnabled() || !pModel) return false;
-    u32 index = 0;
-    if (!pModel->FindHandler(name, index)) return false;
-    return CallHandlerAt(index, name, argumentCount, arguments);
-}
-
-bool AIInstance::CallHandlerAt(u32 index, const char* name, u8 argumentCount, const AIVariable* arguments) {
-    if (!IsEnabled()) return false;
-    const AIModel* model = pModel;
-    const u32 revision = model->GetRevision();
-    if (!IsInitialized()) Initialize();
-    AIStack* stack = GetCurrentAIStack();
-    if (!stack || !PushRunningInstance(this)) return false;
-    if (pModel && !stack->IsAIModelRegistered(pModel)) {
-        stack->RegisterAIModel(pModel);
-        // Registering the model ran its chunks, which may have ended the game.
-        stack = GetCurrentAIStack();
-    }
-    bool called = false;
-    // The scripts run so far may have changed the model: the handler is then called by name.
-    if (!stack) {
-    } else if (pModel && pModel == model && pModel->GetRevision() == revision) {
-        called = stack->CallHandler(this, *pModel, index, name, argumentCount, arguments);
-    } else {
-        stack->SetupAIInstance(this, pModel);
-        called = pModel && stack->CallFunction(pModel->GetNamespaces(), pModel->GetLuaName().GetText(), name,
-                                               argumentCount, arguments);
-    }
-    CallEnd();
-    return called;
-}
-
 bool AIInstance::EnterCall() {
     AIStack* stack = GetCurrentAIStack();
     if (!stack) return false;
@@ -188,16 +208,7 @@ bool AIInstance::CallBegin() {
     return true;
 }
 
-void AIInstance::CallEnd() {
-    PopRunningInstance();
-    // A script may have ended the game.
-    AIStack* stack = GetCurrentAIStack();
-    if (!stack) return;
-    if (AIInstance* caller = GetRunningInstance())
-        stack->SetupAIInstance(caller, caller->pModel);
-    else
-        stack->Reset();
-}
+void AIInstance::CallEnd() { EndRunningCall(); }
 
 bool AIInstance::RunOneFrame() {
     if (!IsEnabled()) return false;
@@ -237,13 +248,8 @@ void AIInstance::InvalidateObjectReferences(const Object* object) {
     for (AIVariable& variable : aVariables) variable.InvalidateObjectReferences(object);
 }
 
-AIInstance* AIInstance::GetRunningInstance() {
-    const u32 count = aRunningInstanceStack.GetCount();
-    return count ? aRunningInstanceStack[count - 1] : nullptr;
-}
-
 bool AIInstance::PushRunningInstance(AIInstance* instance) {
-    return instance && aRunningInstanceStack.Add(instance) != kInvalidIndex;
+    return instance && PushRunning(instance);
 }
 
 void AIInstance::PopRunningInstance() {

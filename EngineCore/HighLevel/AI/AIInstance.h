@@ -95,7 +95,10 @@ public:
     void InvalidateObjectReferences(const Object* object);
 
     // The process-wide stack of instances whose code runs; its top is the current instance.
-    static AIInstance* GetRunningInstance();
+    static AIInstance* GetRunningInstance() {
+        const u32 count = aRunningInstanceStack.GetCount();
+        return count ? aRunningInstanceStack[count - 1] : nullptr;
+    }
     static bool PushRunningInstance(AIInstance* instance);
     static void PopRunningInstance();
     static bool IsInstanceRunning(const AIInstance* instance);
@@ -112,6 +115,8 @@ private:
     void CallAutomaticHandler(const char* name);
     // CallBegin without the binding of `this`: false without a current game.
     bool EnterCall();
+    // CallEnd's work.
+    void EndRunningCall();
     // CallHandler once the handler is found at index in the model's handler table.
     bool CallHandlerAt(u32 index, const char* name, u8 argumentCount, const AIVariable* arguments);
     // The state's flags, 0 for an index out of the table.
@@ -121,6 +126,8 @@ private:
     bool LoadGroup(File& file);
 
     static Array<AIInstance*, Memory::kCategoryAI> aRunningInstanceStack;
+    // PushRunningInstance of an instance known, inline in the call bracket.
+    static bool PushRunning(AIInstance* instance) { return aRunningInstanceStack.Add(instance) != kInvalidIndex; }
 
     AIModel* pModel;
     u32 iFlags;

@@ -24,7 +24,7 @@ AIStack::AIStack()
       iDispatchRef(LUA_NOREF),
       iThisKeyRef(LUA_NOREF),
       pVariableAccessor(nullptr),
-      bVariableAccessorFindsItsVariable(false),
+      pVariableSlotAccessor(nullptr),
       iGCThreshold(0),
       iCallDepth(0),
       iCallCount(0),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
@@ -39,6 +40,9 @@ class AIStack {
 public:
     // Stack slots an entry needs in the frame it is called from (see EnterState).
     static constexpr int kEntrySlots = 3;
+    // Stack slots a handler call needs besides its arguments: `this` and the handler, or, while
+    // they are resolved, the key table, the model's table, the key "this" and the value it names.
+    static constexpr int kDirectCallSlots = 5;
 
     // The kinds of temporary handles (low byte of Handle::iKind).
     enum HandleKind : u32 {
@@ -85,6 +89,13 @@ public:
     // clears the temporary handles.
     void Reset() {
         Reset_Lua();
+        ForgetRunningCall();
+    }
+    // Reset with the Lua stack emptied inline, where the call bracket ends (AIStackHandlerCall.h).
+    inline void ResetAfterCall();
+
+    // Reset's part after the Lua stack.
+    void ForgetRunningCall() {
         pRunningInstance = nullptr;
         if ((iFlags & kFlagOwnedHandles) || aTemporaryHandles.GetCount() != 0) ClearTemporaryHandles();
     }
@@ -96,18 +107,11 @@ public:
     void Reset_Lua();
     lua_State* GetLuaState() const { return pLuaState; }
 
-    // What a generated variable accessor keeps of its variable: its index among the variables of
-    // the model whose revision is given (0: none yet).
-    struct VariableSlot {
-        u32 iRevision;
-        u32 iIndex;
-    };
-    // The slot of the generated variable accessor that runs the ai package's accessor in its own
-    // frame; null when the package's accessor runs as a function of its own. Run so, the ai
-    // package's own accessor is given the generated accessor's arguments alone (no leading name):
-    // the variable's name is at the index GetRunningAccessorNameIndex gives.
-    static VariableSlot* GetRunningAccessorSlot(lua_State* state);
-    static int GetRunningAccessorNameIndex();
+    // What a generated variable accessor keeps of its variable (see ScriptAPIVariableSlot).
+    typedef ScriptAPIVariableSlot VariableSlot;
+    // Where the variable's name is while a package's slot accessor runs (see
+    // ScriptAPIPackage::GetVariableSlotAccessor): the generated accessor's upvalue 3.
+    static constexpr int kAccessorNameUpvalue = -10002 - 3;
 
     // Records the running instance and binds the global `this` to the table of its model (nil
     // when the model or its namespace has no table). A null model leaves `this` alone.
@@ -204,8 +208,11 @@ public:
     // again at each call); the model's runtime link reaches them without a search, and `this`
     // already bound to the kept table is only read. Any other case, and a step of the path that
     // is not plainly there, takes SetupAIInstance's and CallFunction's ways.
-    bool CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
-                     u8 argumentCount, const AIVariable* arguments);
+    // Defined in AIStackHandlerCall.h, which its callers include: the frame's case (the handler
+    // resolved and `this` bound by an earlier call, no argument) is done inline there, any other
+    // by CallHandlerResolving.
+    inline bool CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
+                            u8 argumentCount, const AIVariable* arguments);
 
     // Counted over the stack's life, for the developer's tools: the functions CallFunction found
     // and called, and the errors, i.e. calls that raised a Lua error and chunks that RunScript
@@ -299,7 +306,7 @@ private:
     // The body of a variable accessor: CallAIPackageFunction for the ai package's accessor (upvalue
     // 1; the package's name is upvalue 2) with the variable's name (upvalue 3) leading all the
     // arguments, and the variable's slot as upvalue kAccessorSlotUpvalue. The ai package's own
-    // accessor runs in this frame on the arguments alone and reads the name and the slot there.
+    // accessor runs in this frame: its slot form with the slot, else the accessor, name first.
     static int CallVariableAccessor(lua_State* state);
     // Calls the function on top of the stack with the value at leading (none for 0) and the
     // arguments from 1 on, and returns its results.
@@ -338,6 +345,10 @@ private:
     // BindThisAt for a model: false, nothing done, when it is not interned or a step of its path
     // is not plainly there.
     bool BindThisDirectly(const AIModel& model);
+    // CallHandler's every other case: resolves the model's table and the handler, binds `this`
+    // and passes the arguments.
+    bool CallHandlerResolving(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
+                              u8 argumentCount, const AIVariable* arguments);
     // CallHandler's other way: SetupAIInstance, then CallFunction of the handler's name.
     bool CallHandlerByName(AIInstance* instance, const AIModel& model, const char* name, u8 argumentCount,
                            const AIVariable* arguments);
@@ -384,8 +395,8 @@ private:
     // The "ai" package's "setget" binding as the script API gives it: the generated accessors
     // call it in their own frame when the package still holds it (see CallAIPackageFunction).
     int (*pVariableAccessor)(lua_State* state);
-    // Whether that accessor finds the variable of the accessor running it without its name.
-    bool bVariableAccessorFindsItsVariable;
+    // The package's slot form of that accessor, null when it has none.
+    ScriptAPIVariableSlotAccessor pVariableSlotAccessor;
     u32 iGCThreshold;
     // Engine calls running in the state (they nest when scripts call back into the engine).
     u32 iCallDepth;

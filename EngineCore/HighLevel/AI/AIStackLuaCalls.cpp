@@ -17,9 +17,6 @@ namespace EngineCore {
 namespace {
 const char kSourcePath[] = "EngineCore/HighLevel/AI/AIStackLuaCalls";
 
-// Stack slots the direct call needs besides its arguments: `this` and the handler, or, while they
-// are resolved, the key table, the model's table, the key "this" and the value it names.
-constexpr int kDirectCallSlots = 5;
 // Positions in a model's key table: "this", the path's names, the handlers' names, then the model's
 // table a handler call resolved (false until then).
 constexpr int kThisKey = 1;
@@ -212,8 +209,8 @@ bool AIStack::BindThisDirectly(const AIModel& model) {
     return bound;
 }
 
-bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
-                          u8 argumentCount, const AIVariable* arguments) {
+bool AIStack::CallHandlerResolving(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
+                                   u8 argumentCount, const AIVariable* arguments) {
     pRunningInstance = instance;
     if (!pLuaState) return false;
     lua_State* state = pLuaState;

@@ -243,26 +243,45 @@ int AIStack::CallAIPackageFunction(lua_State* state) {
     return CallPackageFunctionAbove(state, arguments, leading);
 }
 
+static_assert(AIStack::kAccessorNameUpvalue == lua_upvalueindex(3), "the accessor's name is its upvalue 3");
+
 int AIStack::CallVariableAccessor(lua_State* state) {
     const int arguments = lua_gettop(state);
     // Within the room every C function is given, checking cannot fail nor grow the stack.
     if (arguments + 3 > LUA_MINSTACK) luaL_checkstack(state, arguments + 3, "too many arguments");
-    // ai.setget, both read as Lua code reads them, as CallAIPackageFunction does.
+    // ai.setget, read raw: without the interpreter's metamethod checks a read gives what Lua code
+    // reads unless it finds nothing, and only then could a metamethod answer (read again so).
     lua_pushvalue(state, lua_upvalueindex(2));
-    lua_gettable(state, LUA_GLOBALSINDEX);
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    const bool raw = lua_istable(state, -1);
+    if (!raw && lua_isnil(state, -1)) {
+        lua_pop(state, 1);
+        lua_pushvalue(state, lua_upvalueindex(2));
+        lua_gettable(state, LUA_GLOBALSINDEX);
+    }
     lua_pushvalue(state, lua_upvalueindex(1));
-    lua_gettable(state, -2);
+    if (raw)
+        lua_rawget(state, -2);
+    else
+        lua_gettable(state, -2);
     const AIStack* owner = GetOwner(state);
     const lua_CFunction accessor = owner->pVariableAccessor;
-    if (accessor && lua_tocfunction(state, -1) == accessor) {
-        // Called in this frame: the ai package's own accessor on the arguments alone, finding the
-        // slot and the name among this function's upvalues (GetRunningAccessorSlot); any other
-        // accessor a package registers is given the name first, as a call would give it.
+    const bool own = accessor && lua_tocfunction(state, -1) == accessor;
+    if (!own && raw && lua_isnil(state, -1)) {
+        lua_pop(state, 1);
+        lua_pushvalue(state, lua_upvalueindex(1));
+        lua_gettable(state, -2);
+    }
+    if (own) {
+        // Run in this frame: the package's slot form with this function's slot, on the arguments
+        // (its result is pushed on top, above the two values read); else the accessor itself,
+        // given the name first as a call would give it.
+        if (const ScriptAPIVariableSlotAccessor slotAccessor = owner->pVariableSlotAccessor)
+            return slotAccessor(state, *static_cast<VariableSlot*>(lua_touserdata(state, lua_upvalueindex(kAccessorSlotUpvalue))),
+                                arguments);
         lua_settop(state, arguments);
-        if (!owner->bVariableAccessorFindsItsVariable) {
-            lua_pushvalue(state, lua_upvalueindex(3));
-            lua_insert(state, 1);
-        }
+        lua_pushvalue(state, lua_upvalueindex(3));
+        lua_insert(state, 1);
         return accessor(state);
     }
     lua_replace(state, -2);
@@ -276,13 +295,6 @@ int AIStack::CallPackageFunctionAbove(lua_State* state, int arguments, int leadi
     return lua_gettop(state) - arguments;
 }
 
-AIStack::VariableSlot* AIStack::GetRunningAccessorSlot(lua_State* state) {
-    // A function without that upvalue reads it as nil, the other generated functions hold a string
-    // or nothing there: only a variable accessor holds user data.
-    return static_cast<VariableSlot*>(lua_touserdata(state, lua_upvalueindex(kAccessorSlotUpvalue)));
-}
-
-int AIStack::GetRunningAccessorNameIndex() { return lua_upvalueindex(3); }
 
 bool AIStack::RegisterAIModel_Lua(AIModel* model) {
     if (!model || !RegisterAIModelAPIDependencies(model)) return false;

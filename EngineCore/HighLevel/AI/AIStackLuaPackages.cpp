@@ -13,14 +13,14 @@ namespace EngineCore {
 
 namespace {
 // The binding of the ai package's variable accessor in the registry, null when it has none.
-int (*FindVariableAccessor(const ScriptAPI& api, bool* findsItsVariable))(lua_State*) {
+int (*FindVariableAccessor(const ScriptAPI& api, ScriptAPIVariableSlotAccessor* slotAccessor))(lua_State*) {
     for (u32 p = 0; p < api.GetPackageCount(); ++p) {
         const ScriptAPIPackage* package = api.GetPackageAt(p);
         if (!package || !package->GetName() || std::strcmp(package->GetName(), AIStack::kAIPackageName) != 0) continue;
         for (u32 f = 0; f < package->GetFunctionsCount(); ++f) {
             const ScriptAPIFunction* row = package->GetFunctionAt(f);
             if (row && row->szName && std::strcmp(row->szName, AIStack::kVariableAccessorName) == 0) {
-                *findsItsVariable = package->IsVariableAccessorFindingItsVariable();
+                *slotAccessor = package->GetVariableSlotAccessor();
                 return row->pFunction;
             }
         }
@@ -87,8 +87,8 @@ void AIStack::PackageMemberInState(lua_State* state, ProtectedCall& protectedCal
 
 bool AIStack::LoadScriptAPI_Lua(ScriptAPI* api) {
     pScriptAPI = api;
-    bVariableAccessorFindsItsVariable = false;
-    pVariableAccessor = api ? FindVariableAccessor(*api, &bVariableAccessorFindsItsVariable) : nullptr;
+    pVariableSlotAccessor = nullptr;
+    pVariableAccessor = api ? FindVariableAccessor(*api, &pVariableSlotAccessor) : nullptr;
     if (!api || api->GetPackageCount() == 0) return true;
     RegisterScriptAPIPackage_Lua(api->GetPackageAt(0));
     return true;

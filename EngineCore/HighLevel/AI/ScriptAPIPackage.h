@@ -22,6 +22,14 @@ struct ScriptAPIFunction {
     u32 iHidden;
 };
 
+// What a generated variable accessor keeps of its variable: its index among the variables of the
+// model whose revision is given (0: none yet).
+struct ScriptAPIVariableSlot {
+    u32 iRevision;
+    u32 iIndex;
+};
+typedef int (*ScriptAPIVariableSlotAccessor)(lua_State* state, ScriptAPIVariableSlot& slot, int arguments);
+
 // One constant of a package: its name, its type (kTypeNumber or kTypeString) and its value.
 struct ScriptAPIConstant {
     enum Type : u32 { kTypeNumber = 1, kTypeString = 2 };
@@ -47,10 +55,13 @@ public:
     // The rows; the index must be below the count.
     virtual const ScriptAPIFunction* GetFunctionAt(u32 index) const = 0;
     virtual const ScriptAPIConstant* GetConstantAt(u32 index) const = 0;
-    // Whether the package's variable accessor (the "ai" package's "setget"), run by a generated
-    // accessor in that accessor's own frame, finds the variable itself (AIStack::
-    // GetRunningAccessorSlot) instead of being given its name first.
-    virtual bool IsVariableAccessorFindingItsVariable() const { return false; }
+    // The package's variable accessor (the "ai" package's "setget") in the form a generated
+    // accessor runs it in its own frame: with the slot the generated accessor keeps and the count
+    // of its arguments (from index 1: the value to assign when there is exactly one), the
+    // variable's name at the index AIStack::kAccessorNameUpvalue names; it pushes the
+    // variable's value and returns 1. Null: the accessor is given the variable's name first, as a
+    // call from Lua gives it.
+    virtual ScriptAPIVariableSlotAccessor GetVariableSlotAccessor() const { return nullptr; }
 };
 
 }  // namespace EngineCore

@@ -17,7 +17,7 @@ public:
 
     static const AIScriptAPI_AI oInstance;
 
-    bool IsVariableAccessorFindingItsVariable() const override { return true; }
+    ScriptAPIVariableSlotAccessor GetVariableSlotAccessor() const override;
 
 private:
     constexpr AIScriptAPI_AI();

@@ -11,7 +11,12 @@
 namespace Velmora {
 namespace EngineCore {
 
-int AIScriptAPI_ai_setget(lua_State* state) {
+namespace {
+// setget's work: the running instance's variable, found through the slot (null: by name) or by the
+// name at nameIndex, assigned the value at valueIndex when assign is set, then pushed. Inline in
+// both forms of the accessor.
+__attribute__((always_inline)) inline int AccessVariable(lua_State* state, AIStack::VariableSlot* slot, int nameIndex,
+                                                         int valueIndex, bool assign) {
     AIInstance* instance = AIInstance::GetRunningInstance();
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     const AIModel* model = instance ? instance->GetModel() : nullptr;
@@ -19,15 +24,12 @@ int AIScriptAPI_ai_setget(lua_State* state) {
         lua_pushnil(state);
         return 1;
     }
-    // Run by a generated accessor, the index it kept for this model's revision is the one the
-    // search would find; its arguments are then the value alone, its name kept with the slot.
-    AIStack::VariableSlot* slot = AIStack::GetRunningAccessorSlot(state);
-    const int valueIndex = slot ? 1 : 2;
+    // The index a generated accessor kept for this model's revision is the one the search finds.
     u32 index = 0;
     if (slot && slot->iRevision == model->GetRevision()) {
         index = slot->iIndex;
     } else {
-        const TextArgument name(state, slot ? AIStack::GetRunningAccessorNameIndex() : 1);
+        const TextArgument name(state, nameIndex);
         if (!name.IsGiven() || !model->GetVariables().SearchText(name.Get().GetText(), index)) {
             lua_pushnil(state);
             return 1;
@@ -43,10 +45,21 @@ int AIScriptAPI_ai_setget(lua_State* state) {
     }
     AIVariable& variable = instance->GetVariables()[index];
     // A value that does not suit the variable's type leaves it as it is.
-    if (lua_gettop(state) == valueIndex) AssignAIVariable(state, valueIndex, *stack, variable);
+    if (assign) AssignAIVariable(state, valueIndex, *stack, variable);
     PushAIVariable(state, *stack, variable);
     return 1;
 }
+
+// Run by a generated accessor in its own frame: the value alone among the arguments, the name kept
+// with the slot.
+int AccessVariableAtSlot(lua_State* state, AIStack::VariableSlot& slot, int arguments) {
+    return AccessVariable(state, &slot, AIStack::kAccessorNameUpvalue, 1, arguments == 1);
+}
+}  // namespace
+
+ScriptAPIVariableSlotAccessor AIScriptAPI_AI::GetVariableSlotAccessor() const { return AccessVariableAtSlot; }
+
+int AIScriptAPI_ai_setget(lua_State* state) { return AccessVariable(state, nullptr, 1, 2, lua_gettop(state) == 2); }
 
 int AIScriptAPI_ai_getLinkedObject(lua_State* state) {
     const AIInstance* instance = AIInstance::GetRunningInstance();

@@ -254,6 +254,33 @@ TEST_F(AIScriptAPI_AITest, AReplacedPackageAccessorIsGivenTheNameThenTheArgument
     EXPECT_EQ(RunAs(pInstance, statements), "nScore,6 6 6 8 8");
 }
 
+TEST_F(AIScriptAPI_AITest, AccessorsReadThePackageAsLuaCodeReadsIt) {
+    // The package or its accessor reached only through a metamethod, replaced, or not a table: the
+    // accessors find what a plain `ai.setget` would give, each time they run.
+    const struct {
+        const char* szSetup;
+        const char* szStatements;
+        const char* szTrace;
+    } cases[] = {
+        {"hidden = ai ai = nil setmetatable ( _G, { __index = function ( t, k ) if k == 'ai' then return hidden end end } )",
+         "trace = this.nScore ( 9 ) .. ' ' .. this.nScore ( )", "9 9"},
+        {"ai = setmetatable ( { }, { __index = original } )", "trace = this.nScore ( 4 ) .. ' ' .. this.nScore ( )",
+         "4 4"},
+        {"ai = setmetatable ( { }, { __index = function ( t, k ) return function ( name, v ) return name .. '!' end end } )",
+         "trace = this.nScore ( 5 ) .. ' ' .. this.nScore ( )", "nScore! nScore!"},
+        {"ai = { setget = function ( name, v ) return 'first' end }",
+         "local a = this.nScore ( ) ai.setget = function ( name ) return 'second' end trace = a .. ' ' .. this.nScore ( )",
+         "first second"},
+        {"ai = 'text'", "trace = tostring ( pcall ( this.nScore ) )", "false"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Run(std::string("original = ai ") + c.szSetup)) << c.szSetup;
+        EXPECT_EQ(RunAs(pInstance, c.szStatements), c.szTrace) << c.szSetup;
+        ASSERT_TRUE(Run("setmetatable ( _G, nil ) ai = original hidden = nil"));
+        EXPECT_EQ(Show(pInstance, "this.nScore ( 3 )"), "3") << c.szSetup;
+    }
+}
+
 // Native functions for the tests: each writes what it received into gReceived.
 std::string gReceived;
 std::vector<KVEX::AIVariable> gResults;
