@@ -38,12 +38,13 @@ TEST_F(GFXMeshInstanceOverridesTest, ColorsAreInForceWithANonZeroWeight) {
                               {&I::SetOverriddenAmbient, &P::cAmbient, I::kOverrideAmbient},
                               {&I::SetOverriddenDiffuse, &P::cDiffuse, I::kOverrideDiffuse},
                               {&I::SetOverriddenSpecular, &P::cSpecular, I::kOverrideSpecular}};
+    I& instance = *pInstance;
     for (const Setter& s : setters) {
         SCOPED_TRACE(s.iFlag);
-        (pInstance->*s.pSet)(0, GFXColor(0x10203001u));
+        (instance.*s.pSet)(0, GFXColor(0x10203001u));
         EXPECT_EQ((Record(0).*s.pField).iRGBA, 0x10203001u);
         EXPECT_EQ(Record(0).iFlags & s.iFlag, s.iFlag);
-        (pInstance->*s.pSet)(0, GFXColor(0xFFFFFF00u));
+        (instance.*s.pSet)(0, GFXColor(0xFFFFFF00u));
         EXPECT_EQ((Record(0).*s.pField).iRGBA, 0xFFFFFF00u) << "stored without weight";
         EXPECT_EQ(Record(0).iFlags & s.iFlag, 0);
     }
@@ -80,10 +81,11 @@ TEST_F(GFXMeshInstanceOverridesTest, ValuesWithFactorsAreClampedAndFlaggedAboveT
         {0.5f, 0.000002f, 0.5f, 0.000002f, true}, {-3.0f, 7.0f, 0.0f, 1.0f, true},
         {2.0f, -1.0f, 1.0f, 0.0f, false},
     };
+    I& instance = *pInstance;
     for (const Case& c : setters) {
         for (const Values& v : values) {
             SCOPED_TRACE(std::string(c.szName) + " " + std::to_string(v.fValue) + " " + std::to_string(v.fFactor));
-            (pInstance->*c.pSet)(1, v.fValue, v.fFactor);
+            (instance.*c.pSet)(1, v.fValue, v.fFactor);
             EXPECT_EQ(Record(1).*c.pValue, v.fStoredValue);
             EXPECT_EQ(Record(1).*c.pFactor, v.fStoredFactor);
             EXPECT_EQ(Record(1).iFlags, v.bInForce ? c.iFlag : 0);
@@ -152,7 +154,7 @@ TEST_F(GFXMeshInstanceOverridesTest, TextureCoordinateChangesAreInForceAwayFromN
 TEST_F(GFXMeshInstanceOverridesTest, ASetterMakesTheRecordsBeforeItsSubset) {
     pInstance->SetOverriddenDiffuse(5, GFXColor(0xFF0000FFu));
     ASSERT_EQ(pInstance->GetOverriddenParamsCount(), 6u);
-    const P defaults;
+    const P defaults = P();
     for (u32 s = 0; s < 5; ++s)
         EXPECT_EQ(std::memcmp(pInstance->GetOverriddenParams(s), &defaults, sizeof(P)), 0) << s;
     EXPECT_EQ(Record(5).cDiffuse.iRGBA, 0xFF0000FFu);

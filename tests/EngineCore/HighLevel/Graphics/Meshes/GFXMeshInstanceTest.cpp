@@ -32,7 +32,7 @@ TEST_F(GFXMeshInstanceTest, ANewInstanceHasEveryDefault) {
     EXPECT_EQ(i.GetMaterialCount() + i.GetOverriddenParamsCount() + i.GetColorVBCount() + i.GetLightMapVBCount(), 0u);
 
     // A default override record is all zero but for the two texture coordinate scales.
-    I::OverriddenParams defaults;
+    I::OverriddenParams defaults = I::OverriddenParams();
     const Vector2 one(1.0f, 1.0f);
     EXPECT_EQ(defaults.vBaseMapUVScale.x, one.x);
     EXPECT_EQ(defaults.vEffectMapUVScale.y, one.y);
