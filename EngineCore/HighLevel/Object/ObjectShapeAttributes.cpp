@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -18,6 +20,38 @@ ObjectShapeAttributes::ObjectShapeAttributes()
       pMeshInstance(nullptr),
       oWorldBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)),
       oWorldSphere(Vector3(0.0f, 0.0f, 0.0f), 0.0f) {}
+
+ObjectShapeAttributes::~ObjectShapeAttributes() { DestroyMeshInstance(); }
+
+bool ObjectShapeAttributes::CreateMeshInstance(GFXMesh* mesh) {
+    DestroyMeshInstance();
+    if (!GFXMeshInstance::Create(&pMeshInstance)) {
+        pMeshInstance = nullptr;
+        return false;
+    }
+    pMeshInstance->SetMesh(mesh);
+    iFlags |= kFlagHasMeshInstance;
+    return true;
+}
+
+void ObjectShapeAttributes::DestroyMeshInstance() {
+    GFXMeshInstance::Destroy(pMeshInstance);
+    pMeshInstance = nullptr;
+    iFlags &= ~kFlagHasMeshInstance;
+}
+
+bool ObjectShapeAttributes::ResetMeshInstance() {
+    if (!pMeshInstance) return false;
+    pMeshInstance->ClearColorVBs();
+    pMeshInstance->ClearMaterials();
+    pMeshInstance->SetMesh(nullptr);
+    return true;
+}
+
+void ObjectShapeAttributes::OnObjectReinit() {
+    if (pMeshInstance && (pMeshInstance->GetFlags() & GFXMeshInstance::kFlagSkinned))
+        pMeshInstance->GetSkinningData()->SetInitialPose();
+}
 
 bool ObjectShapeAttributes::SearchIntersectingMeshSubsets(const MeshRayPicking::Mesh& mesh, const Ray3& ray,
                                                           Array<u32>& subsets, Array<float>* distances,
@@ -81,7 +115,9 @@ bool ObjectShapeAttributes::Save(File& file) {
     if (!pMeshInstance) iFlags &= ~kFlagHasMeshInstance;
     // Curves are not kept by the shape yet.
     iFlags &= ~kFlagHasCurves;
-    file << iFlags;
+    // The mesh instance record is not written yet, so the byte never announces one.
+    const u8 written = iFlags & ~kFlagHasMeshInstance;
+    file << written;
     file.EndWriteSection();
     return true;
 }

@@ -14,6 +14,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXMesh;
 class GFXMeshInstance;
 
 class ObjectShapeAttributes : public ObjectAttributes {
@@ -21,10 +22,20 @@ public:
     enum Flags : u8 { kFlagHasMeshInstance = 0x2, kFlagHasCurves = 0x4 };
 
     ObjectShapeAttributes();
-    ~ObjectShapeAttributes() override {}
+    // Destroys the mesh instance.
+    ~ObjectShapeAttributes() override;
 
     u8 GetFlags() const { return iFlags; }
     GFXMeshInstance* GetMeshInstance() const { return pMeshInstance; }
+    // Replaces the mesh instance by a new one showing the mesh (null: an instance without a mesh);
+    // false, with no instance left, when it cannot be allocated.
+    bool CreateMeshInstance(GFXMesh* mesh);
+    void DestroyMeshInstance();
+    // Clears the instance's colour buffers and materials and takes its mesh away; false without
+    // an instance.
+    bool ResetMeshInstance();
+    // A skinned instance goes back to its skeleton's initial pose.
+    void OnObjectReinit() override;
     // The result of the last ComputeBoundingBox.
     const Box& GetWorldBox() const { return oWorldBox; }
     const Sphere& GetWorldSphere() const { return oWorldSphere; }

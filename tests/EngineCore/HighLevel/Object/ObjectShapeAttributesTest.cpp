@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
@@ -222,6 +225,46 @@ TEST_F(ObjectShapeAttributesTest, TruncatedSectionsLoadCleanly) {
         LoadBytes(shape, std::vector<u8>(full.begin(), full.begin() + size), 52);
         EXPECT_EQ(shape.GetFlags() & ObjectShapeAttributes::kFlagHasMeshInstance, 0) << size;
     }
+}
+
+TEST_F(ObjectShapeAttributesTest, TheShapeOwnsOneMeshInstance) {
+    GFXMesh* mesh = nullptr;
+    GFXMaterial* material = nullptr;
+    ASSERT_TRUE(GFXMesh::Create(&mesh));
+    ASSERT_TRUE(GFXMaterial::Create(&material));
+    EXPECT_FALSE(pShape->ResetMeshInstance()) << "no instance";
+
+    ASSERT_TRUE(pShape->CreateMeshInstance(mesh));
+    GFXMeshInstance* instance = pShape->GetMeshInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetMesh(), mesh);
+    EXPECT_EQ(pShape->GetFlags() & ObjectShapeAttributes::kFlagHasMeshInstance, ObjectShapeAttributes::kFlagHasMeshInstance);
+    instance->SetMaterial(0, material);
+    // Until the instance record is written, a saved shape announces none.
+    EXPECT_EQ(SaveBytes(*pShape), SectionBytes(RecordBytes().U8(0x0)));
+
+    ASSERT_TRUE(pShape->ResetMeshInstance());
+    EXPECT_EQ(instance->GetMesh(), nullptr);
+    EXPECT_EQ(instance->GetMaterialCount(), 0u);
+    EXPECT_EQ(mesh->GetRefCount() + material->GetRefCount(), 2u);
+
+    // A new instance replaces the old one; destroying the block destroys it.
+    ASSERT_TRUE(pShape->CreateMeshInstance(nullptr));
+    EXPECT_EQ(pShape->GetMeshInstance()->GetMesh(), nullptr);
+    pShape->GetMeshInstance()->SetMesh(mesh);
+    EXPECT_EQ(mesh->GetRefCount(), 2u);
+    {
+        ObjectShapeAttributes other;
+        ASSERT_TRUE(other.CreateMeshInstance(mesh));
+        EXPECT_EQ(mesh->GetRefCount(), 3u);
+    }
+    EXPECT_EQ(mesh->GetRefCount(), 2u);
+    pShape->DestroyMeshInstance();
+    EXPECT_EQ(pShape->GetMeshInstance(), nullptr);
+    EXPECT_EQ(pShape->GetFlags(), 0u);
+    EXPECT_EQ(mesh->GetRefCount(), 1u);
+    mesh->Release();
+    material->Release();
 }
 
 }  // namespace
