@@ -6,17 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceTextureMaker.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "Platform/Linux/LinuxGL.h"
+#include "tests/support/DeviceTextureRecords.h"
 
 using namespace Velmora::EngineCore;
 
@@ -26,31 +25,6 @@ constexpr u32 kWidth = 1280;
 constexpr u32 kHeight = 720;
 constexpr u32 kTableSize = 16;
 constexpr int kPassesPerBatch = 8;
-
-// The device's own textures (the occlusion's noise) made as textures of the device.
-class DeviceTextures : public GFXDeviceTextureMaker {
-public:
-    explicit DeviceTextures(GFXDevice& device) : oDevice(device) {}
-    GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) override {
-        aRecords.push_back({0, 0, 0, width, height, 1, 1, 3});
-        GFXDevice::HardwareHandle pixelBuffer = 0;
-        if (!oDevice.CreateHardwareTexture2D(aRecords.back().hHardware, 3, width, height, 1, 0, 0, pixels, 3,
-                                             pixelBuffer, 0, GFXColor(0xFFFFFFFFu)))
-            return nullptr;
-        return reinterpret_cast<GFXTexture*>(&aRecords.back());
-    }
-    void ReleaseTexture(GFXTexture* texture) override {
-        GFXDevice::HardwareHandle pixelBuffer = 0;
-        oDevice.DestroyHardwareTexture2D(reinterpret_cast<GFXRenderTexture*>(texture)->hHardware, pixelBuffer, 0);
-    }
-    const GFXRenderTexture* Describe(const GFXTexture* texture) override {
-        return reinterpret_cast<const GFXRenderTexture*>(texture);
-    }
-
-private:
-    GFXDevice& oDevice;
-    std::deque<GFXRenderTexture> aRecords;
-};
 
 // A 1280 x 720 rectangle texture of the texels.
 bool MakeFrameTexture(GFXDevice& device, GFXRenderTexture& texture, const std::vector<u8>& texels) {
@@ -132,7 +106,7 @@ public:
     Matrix44 mProjection;
 
 private:
-    DeviceTextures oMaker;
+    Velmora::Test::DeviceTextureRecords oMaker;
     bool bReady = false;
 };
 

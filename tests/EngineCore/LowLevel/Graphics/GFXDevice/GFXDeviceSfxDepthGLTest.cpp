@@ -9,8 +9,8 @@
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceSfxPass.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceTextureMaker.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceSfxFixture.h"
+#include "tests/support/DeviceTextureRecords.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -23,31 +23,6 @@ float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 // The view distance of window depth z between near n and far f.
 float Distance(float z, float n, float f) { return f * n / (f - z * (f - n)); }
 float Unpack(const Color& c) { return c.f[0] + c.f[1] / 255 + c.f[2] / 65025 + c.f[3] / 16581375; }
-
-// The device's own textures made as real textures of the test's device.
-class DeviceTextures : public GFXDeviceTextureMaker {
-public:
-    explicit DeviceTextures(GFXDevice& device) : oDevice(device) {}
-    GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) override {
-        aRecords.push_back({0, 0, 0, width, height, 1, 1, 3});
-        GFXDevice::HardwareHandle pixelBuffer = 0;
-        if (!oDevice.CreateHardwareTexture2D(aRecords.back().hHardware, 3, width, height, 1, 0, 0, pixels, 3,
-                                             pixelBuffer, 0, GFXColor(0xFFFFFFFFu)))
-            return nullptr;
-        return reinterpret_cast<GFXTexture*>(&aRecords.back());
-    }
-    void ReleaseTexture(GFXTexture* texture) override {
-        GFXDevice::HardwareHandle pixelBuffer = 0;
-        oDevice.DestroyHardwareTexture2D(reinterpret_cast<GFXRenderTexture*>(texture)->hHardware, pixelBuffer, 0);
-    }
-    const GFXRenderTexture* Describe(const GFXTexture* texture) override {
-        return reinterpret_cast<const GFXRenderTexture*>(texture);
-    }
-
-private:
-    GFXDevice& oDevice;
-    std::deque<GFXRenderTexture> aRecords;
-};
 
 class SfxDepthGL : public SfxGL {
 protected:
@@ -274,7 +249,7 @@ protected:
 };
 
 TEST_F(SfxOcclusionGL, OccludedKernelSamplesDarkenTowardsTheColour) {
-    DeviceTextures maker(oDevice);
+    Velmora::Test::DeviceTextureRecords maker(oDevice);
     oDevice.SetTextureMaker(&maker);
     const Color colour = Bytes(kColour.iRGBA);
     for (const u32 samples : {8u, 16u, 24u, 32u}) {
@@ -304,7 +279,7 @@ TEST_F(SfxOcclusionGL, OcclusionIsRefusedWithoutItsInputs) {
         EXPECT_FALSE(Occlude(8, pDepth, pNormals));
         EXPECT_TRUE(ContextState(*pContext) == before);
     }
-    DeviceTextures maker(oDevice);
+    Velmora::Test::DeviceTextureRecords maker(oDevice);
     oDevice.SetTextureMaker(&maker);
     const struct {
         const char* sName;
