@@ -27,9 +27,10 @@ game="$build/DemoGame.ypk"
 cat <<TEXT
 
 Velmora is the engine of a real-time 3D player: games reach the player as .ypk packs (archives of
-their scripts, scenes, textures and sounds). The player's shell, renderer, sound, HUD and network
-do not exist yet; the engine's core and files, the OpenGL graphics device, the kernel, scenes and
-objects, Lua scripts with AI models, and games do. ypktool makes and reads packs with the engine's
+their scripts, scenes, textures and sounds). The player's shell and HUD do not exist yet, and the
+renderer draws a scene's frame but not yet its objects; the engine's core and files, the OpenGL
+graphics, sound and input devices, the kernel, scenes and objects, Lua scripts with AI models,
+games and the client's network library do. ypktool makes and reads packs with the engine's
 own pack reader, and links only the engine's core; runpack runs the game of a pack without a
 window, as the player will start it, and links the whole engine. These explain the two tools:
     $ypktool help
@@ -62,8 +63,8 @@ cat <<TEXT
    compiled chunks, and a scene) into
    $game
    and run it for 100 frames with runpack. The engine's log follows ('...' a message, '!!!' a
-   warning, 'XXX' an error); nothing is drawn, since the renderer does not exist yet: each frame's
-   drawing step says so. Two of Hero's chunks call table.insert, which the game's Lua does not
+   warning, 'XXX' an error); each frame is drawn on the null device, which reaches no screen. Two
+   of Hero's chunks call table.insert, which the game's Lua does not
    offer yet: those two calls fail, and the last line counts them.
 TEXT
 "$ypktool" create "$game" tests/data/DemoGame/Game
