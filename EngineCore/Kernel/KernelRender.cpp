@@ -1,5 +1,6 @@
 // The kernel's render step: the renderer made on first use, and each frame drawn on the main render
-// target, one view per local user of the current game in render order, then presented.
+// target, one view per local user of the current game in render order (or the game's overlay
+// movie in their place), then presented.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -75,8 +76,10 @@ void Kernel::Render(bool swapFirst) {
 void Kernel::RenderCurrentGame(bool swapFirst) {
     Game* game = pCurrentGame;
     if (swapFirst) pGFXDevice->Swap();
-    // While an overlay movie plays nothing else is drawn.
-    if (game->GetOverlayMoviePath().IsEmpty() && game->GetOption(Game::kOptionRenderingEnabled) != 0) {
+    if (!game->GetOverlayMoviePath().IsEmpty()) {
+        // While an overlay movie plays it replaces the users' views.
+        pRenderer->DrawOverlayMovie(game->GetOverlayMovie());
+    } else if (game->GetOption(Game::kOptionRenderingEnabled) != 0) {
         float saved[4];
         for (int i = 0; i < 4; ++i) saved[i] = pMainRenderTarget->aViewport[i];
         if (game->GetLocalPlayerCount() == 0) {

@@ -14,6 +14,8 @@ namespace EngineCore {
 class GFXDevice;
 class GFXMaterial;
 class GFXMesh;
+class GFXTexture;
+class MOVMovie;
 class Object;
 class RendererEffectManager;
 class Scene;
@@ -46,6 +48,13 @@ public:
     bool SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane);
     // The scene's fog handed to the device for the camera, and copied into the frame's fog block.
     void SetupFog(Object* camera);
+    // The whole frame given to an overlay movie: a black screen with the movie's current picture
+    // fitted into it at its own aspect ratio. A movie without a texture, or a picture without an
+    // area, leaves the black screen. False when the frame cannot begin, else EndScene's result;
+    // the target's viewport is the same afterwards.
+    bool DrawOverlayMovie(MOVMovie* movie);
+    // The same for a texture holding the whole picture upside down (a host player's overlay).
+    bool DrawOverlayMovieTexture(GFXTexture* texture);
 
     void SetDefaultClearColor(GFXColor color) { cDefaultClearColor = color; }
     GFXColor GetDefaultClearColor() const { return cDefaultClearColor; }
@@ -62,11 +71,6 @@ public:
     // Set by the special views for the time of their draw.
     void SetStereoMode(u32 mode) { iStereoMode = mode; }
     u32 GetStereoMode() const { return iStereoMode; }
-
-    // Nothing the renderer holds lives in the graphics context yet.
-    void HandleGraphicContextLoss() {}
-    void HandleApplicationGoingBackground() {}
-    void HandleApplicationGoingForeground() {}
 
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
@@ -106,6 +110,10 @@ private:
     // The pixel size of the current render target's drawing surface; false without one or when
     // it has no area.
     bool GetDrawingSize(u16& width, u16& height) const;
+    // The overlay frame: the black screen, then the texture's used part (usedU x usedV, v
+    // flipped when flip is set) over the centred box of the picture's aspect ratio.
+    bool DrawOverlayFrame(GFXTexture* texture, u16 pictureWidth, u16 pictureHeight, float usedU, float usedV,
+                          bool flip);
 
     GFXDevice* pDevice;
     Scene* pScene;

@@ -125,6 +125,21 @@ TEST_F(KernelRender, TheDemoGameClearsTheTargetToItsSceneBackground) {
     EXPECT_EQ(ReadPixel(5, 5), kOldFrame);
 }
 
+// While the game's overlay movie plays it replaces the user's view; here a host player takes the
+// movie, so the engine has no picture of it and the frame is the black screen alone.
+TEST_F(KernelRender, AnOverlayMovieReplacesTheUsersViewWhileItPlays) {
+    pGame->SetPlayOverlayExternalMovieCallback([](Game*, const String&, void*) { return true; }, nullptr);
+    ASSERT_TRUE(pGame->PlayOverlayExternalMovie(String("Intro.ogv")));
+    Fill(kOldFrame);
+    EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+    EXPECT_EQ(ReadPixel(5, 5), 0x000000FFu);
+    EXPECT_EQ(ReadPixel(60, 30), 0x000000FFu);
+
+    pGame->StopOverlayMovie();
+    EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+    EXPECT_EQ(ReadPixel(5, 5), kBackground);
+}
+
 // Without a current game the kernel draws the scene it was given, until that scene is cleared.
 TEST_F(KernelRender, WithoutAGameTheSceneToRenderIsDrawnUntilItIsCleared) {
     Kernel* kernel = Kernel::GetInstance();
