@@ -3,6 +3,7 @@
 // viewport the rotation option turns; the frame read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -17,6 +18,7 @@
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "tests/EngineCore/HighLevel/Movie/MovieTestSupport.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -138,6 +140,52 @@ TEST_F(KernelRender, AnOverlayMovieReplacesTheUsersViewWhileItPlays) {
     pGame->StopOverlayMovie();
     EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
     EXPECT_EQ(ReadPixel(5, 5), kBackground);
+}
+
+// A movie the engine plays (ffmpeg's 320 x 240 test pattern, 1 s) fills the middle of the 2:1
+// target between black bands, its picture changing as it plays, until the game stops it at full
+// progress; the next frame is the user's view again.
+TEST_F(KernelRender, AnEngineMovieIsShownUntilItsEndThenTheUsersView) {
+    ASSERT_TRUE(MovieFiles::Get().bMade) << "ffmpeg could not make the movie files";
+    ASSERT_TRUE(pGame->PlayOverlayExternalMovie(String(("file://" + MovieFiles::Get().sVideoOnly).c_str())));
+    ASSERT_NE(pGame->GetOverlayMovie(), nullptr);
+    MovieTestBase::HoldThread();
+    // The picture spans x from 64 * (1 - 2/3) / 2 = 10.7 to 53.3.
+    auto picture = [] {
+        std::vector<u32> pixels;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 12; x < 52; ++x) pixels.push_back(ReadPixel(x, y));
+        return pixels;
+    };
+    std::vector<std::vector<u32>> shown;
+    bool ended = false;
+    for (u32 frame = 0; frame < 500; ++frame) {
+        MovieTestBase::Player().GetThread().RunOneFrame(0.02f);
+        const float progress = pGame->GetOverlayMovie()->GetPlaybackProgress();
+        Fill(kOldFrame);
+        ASSERT_TRUE(Kernel::GetInstance()->RunOneFrame());
+        ended = pGame->GetOverlayMoviePath().IsEmpty();
+        if (ended) {
+            EXPECT_EQ(progress, 1.0f);
+            EXPECT_EQ(pGame->GetOverlayMovie(), nullptr);
+            EXPECT_EQ(ReadPixel(32, 16), kBackground);
+            EXPECT_EQ(ReadPixel(5, 16), kBackground);
+            break;
+        }
+        EXPECT_LT(progress, 1.0f);
+        EXPECT_EQ(ReadPixel(5, 16), 0x000000FFu) << frame;
+        EXPECT_EQ(ReadPixel(58, 16), 0x000000FFu) << frame;
+        const std::vector<u32> pixels = picture();
+        if (shown.empty() || shown.back() != pixels) shown.push_back(pixels);
+    }
+    EXPECT_TRUE(ended);
+    // The pattern's frames: many different pictures; only the one drawn before the first frame was
+    // decoded is black.
+    const auto black = [](const std::vector<u32>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), 0x000000FFu) == static_cast<long>(pixels.size());
+    };
+    EXPECT_GE(std::count_if(shown.begin(), shown.end(), [&](const std::vector<u32>& p) { return !black(p); }), 10);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_FALSE(black(shown[i])) << i;
 }
 
 // Without a current game the kernel draws the scene it was given, until that scene is cleared.
