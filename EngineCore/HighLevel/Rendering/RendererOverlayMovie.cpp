@@ -14,7 +14,7 @@ namespace {
 const GFXColor kBlack(0x000000FFu);
 // The 2D colour that leaves a texture's colours as they are.
 const GFXColor kNeutral(0x7F7F7FFFu);
-const u8 kWrapClamp = 1, kWrapRepeat = 0, kFilterLinear = 4;
+const u8 kWrapClamp = 1, kFilterLinear = 4;
 }  // namespace
 
 bool Renderer::DrawOverlayMovie(MOVMovie* movie) {
@@ -60,10 +60,13 @@ bool Renderer::DrawOverlayFrame(GFXTexture* texture, u16 pictureWidth, u16 pictu
                 ey = targetAspect / movieAspect * pixelAspect;
             else if (movieAspect < targetAspect && pixelAspect > 0.0f)
                 ex = movieAspect / targetAspect / pixelAspect;
-            const u8 wrap = flip ? kWrapRepeat : kWrapClamp;
+            // The flip runs v from the top of the used part down to 0, inside the texture: a
+            // texture addressed in texels (not a power of two) cannot repeat, so v from 0 to
+            // -usedV would clamp to its edge row.
             pDevice->Draw2DRectangle(Vector2(-ex, -ey), Vector2(ex, ey), 0.0f, true, kNeutral,
-                                     GFXDevice::kBlend2DDefault, texture, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, usedU,
-                                     flip ? -usedV : usedV, wrap, wrap, kFilterLinear);
+                                     GFXDevice::kBlend2DDefault, texture, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     flip ? usedV : 0.0f, usedU, flip ? -usedV : usedV, kWrapClamp, kWrapClamp,
+                                     kFilterLinear);
         }
         pDevice->Draw2DEnd();
     }

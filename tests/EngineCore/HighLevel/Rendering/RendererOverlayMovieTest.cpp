@@ -4,6 +4,7 @@
 // kept.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
@@ -18,6 +19,9 @@ const u32 kBlack = 0x000000FFu;
 const u32 kOldFrame = 0x204060FFu;
 const u32 kRed = 0xFF0000FFu;
 const u32 kGreen = 0x00FF00FFu;
+// The texels drawn with the neutral 2D colour (0x7F doubled).
+const u32 kRedDrawn = 0xFE0000FFu;
+const u32 kGreenDrawn = 0x00FE00FFu;
 
 // A 128 x 72 target: the aspect ratio of 1280 x 720.
 class RendererOverlayMovie : public RendererFixture {
@@ -62,6 +66,8 @@ TEST_F(RendererOverlayMovie, FitsThePictureAtItsOwnAspectRatio) {
         Fill(kOldFrame);
         EXPECT_TRUE(pRenderer->DrawOverlayMovieTexture(picture));
         const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+        // The picture's own colour (these textures are not powers of two: addressed in texels).
+        EXPECT_EQ(ReadPixel(64, 36), kRedDrawn) << what;
         // Just inside and just outside each edge of the box.
         EXPECT_TRUE(Lit(c.left + 1, 36) && Lit(c.right - 2, 36)) << what;
         EXPECT_TRUE(Lit(64, c.bottom + 1) && Lit(64, c.top - 2)) << what;
@@ -74,26 +80,32 @@ TEST_F(RendererOverlayMovie, FitsThePictureAtItsOwnAspectRatio) {
     }
 }
 
+// Drawn upside down whether the texture is a power of two or not (addressed in texels, which
+// cannot repeat).
 TEST_F(RendererOverlayMovie, TheHostTextureIsDrawnUpsideDown) {
-    GFXTexture* picture = MakeTexture(16, 8, kRed, kGreen);
-    ASSERT_NE(picture, nullptr);
-    // The same texture drawn upright through the 2D frame shows its first rows at the bottom.
-    Fill(kOldFrame);
-    ASSERT_TRUE(pDevice->BeginScene(false, false, false));
-    ASSERT_TRUE(pDevice->Draw2DBegin(false, 1.0f));
-    pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, GFXColor(0x7F7F7FFFu),
-                             GFXDevice::kBlend2DDefault, picture, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1,
-                             4);
-    pDevice->Draw2DEnd();
-    ASSERT_TRUE(pDevice->EndScene());
-    // Sampled a quarter of the height in from the bottom and the top, away from the rows that
-    // filtering blends.
-    const u32 uprightBottom = ReadPixel(64, 18), uprightTop = ReadPixel(64, 54);
-    ASSERT_NE(uprightBottom, uprightTop);
+    const u16 sizes[][2] = {{16, 8}, {12, 6}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        GFXTexture* picture = MakeTexture(size[0], size[1], kRed, kGreen);
+        ASSERT_NE(picture, nullptr);
+        // The same texture drawn upright through the 2D frame shows its first rows at the bottom.
+        Fill(kOldFrame);
+        ASSERT_TRUE(pDevice->BeginScene(false, false, false));
+        ASSERT_TRUE(pDevice->Draw2DBegin(false, 1.0f));
+        pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, GFXColor(0x7F7F7FFFu),
+                                 GFXDevice::kBlend2DDefault, picture, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1,
+                                 1, 4);
+        pDevice->Draw2DEnd();
+        ASSERT_TRUE(pDevice->EndScene());
+        // Sampled a quarter of the height in from the bottom and the top, away from the rows that
+        // filtering blends.
+        EXPECT_EQ(ReadPixel(64, 18), kRedDrawn);
+        EXPECT_EQ(ReadPixel(64, 54), kGreenDrawn);
 
-    EXPECT_TRUE(pRenderer->DrawOverlayMovieTexture(picture));
-    EXPECT_EQ(ReadPixel(64, 18), uprightTop);
-    EXPECT_EQ(ReadPixel(64, 54), uprightBottom);
+        EXPECT_TRUE(pRenderer->DrawOverlayMovieTexture(picture));
+        EXPECT_EQ(ReadPixel(64, 18), kGreenDrawn);
+        EXPECT_EQ(ReadPixel(64, 54), kRedDrawn);
+    }
 }
 
 TEST_F(RendererOverlayMovie, WithoutAPictureTheScreenIsBlack) {
