@@ -66,6 +66,13 @@ GLenum WrapMode(u32 code, const GFXDeviceCaps& caps) {
     }
 }
 
+// Rectangle textures cannot repeat: GL refuses the repeating modes for them (leaving the texture's
+// earlier mode, which the sent state would no longer match), so they clamp to their edge instead.
+u32 TargetWrap(u32 code, GLenum target) {
+    const bool repeats = code == Context::kWrapRepeat || code == Context::kWrapMirroredRepeat;
+    return target == GL_TEXTURE_RECTANGLE_ARB && repeats ? u32(Context::kWrapClampToEdge) : code;
+}
+
 GLenum MinFilter(u32 code, bool mipmaps) {
     switch (code) {
         case Context::kMinNearest:
@@ -244,8 +251,8 @@ void GFXDeviceContext::ApplyTextureUnits_GL() {
 
         // Parameters belong to the texture object: the units that bind the same texture learn them.
         // A code outside its vocabulary sends nothing.
-        const GLenum wrapS = WrapMode(unit.eWrapU, caps);
-        const GLenum wrapT = WrapMode(unit.eWrapV, caps);
+        const GLenum wrapS = WrapMode(TargetWrap(unit.eWrapU, target), caps);
+        const GLenum wrapT = WrapMode(TargetWrap(unit.eWrapV, target), caps);
         const GLenum minFilter = MinFilter(unit.eMinFilter, mipmaps);
         const GLenum magFilter = MagFilter(unit.eMagFilter);
         const struct {

@@ -472,6 +472,32 @@ TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) 
     EXPECT_EQ((oContext.aTextureUnits[1].iUnitDirty >> 1) & 1u, 1u);
 }
 
+// A rectangle texture cannot repeat: the repeating modes clamp it to its edge (GL would refuse
+// them); the clamping modes pass as they are.
+TEST_F(ContextState, RectangleTexturesClampWhereOthersWouldRepeat) {
+    GFXDeviceCaps& caps = oDevice.oCaps;
+    caps.bRectangleTextures = caps.bMirroredRepeat = caps.bBorderClamping = caps.bEdgeClamping = 1;
+    Apply();
+    const u32 names[1] = {7};
+    oContext.SetUnitTexture(0, names, Context::TextureUnit::kTargetRectangle);
+    oContext.SetUnitState(0, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, u32(Context::kWrapRepeat));
+    oContext.SetUnitState(0, Context::TextureUnit::kBitWrapV, &Context::TextureUnit::eWrapV,
+                          u32(Context::kWrapMirroredRepeat));
+    const std::vector<std::string> calls = Apply();
+    const auto sent = [&](GLenum name, GLenum value) {
+        return std::count(calls.begin(), calls.end(), Call("glTexParameteri", GL_TEXTURE_RECTANGLE_ARB, name, value));
+    };
+    EXPECT_EQ(sent(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE), 1);
+    EXPECT_EQ(sent(GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE), 1);
+
+    oContext.SetUnitState(0, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU,
+                          u32(Context::kWrapClampToBorder));
+    const std::vector<std::string> border = Apply();
+    EXPECT_EQ(std::count(border.begin(), border.end(),
+                         Call("glTexParameteri", GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER_ARB)),
+              1);
+}
+
 TEST_F(ContextState, StateWithoutDirtyBitsIsSentOnlyWhereItDiffers) {
     const u32 names[1] = {5};
     const u32 otherNames[1] = {6};
