@@ -1,6 +1,8 @@
 // The kernel's render step: the renderer made on first use, and each frame drawn on the main render
 // target, one view per local user of the current game in render order (or the game's overlay
 // movie in their place), then presented.
+#include <cstring>
+
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -34,6 +36,30 @@ void SetRotatedViewport(float* target, const GamePlayer::Viewport& v, u32 rotati
         {x, y, w, h}, {1.0f - y - h, x, h, w}, {1.0f - x - w, 1.0f - y - h, w, h}, {y, 1.0f - x - w, h, w}};
     if (rotation >= 4) return;
     for (int i = 0; i < 4; ++i) target[i] = table[rotation][i];
+}
+
+// Stereo drawing: the game's stereo options (the mode in the low byte of its option, the others
+// float bit patterns) choose DrawStereo over Draw while the mode is not 0.
+float FloatOption(const Game& game, u32 option) {
+    const u32 bits = game.GetOption(option);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+bool DrawView(Renderer& renderer, const Game& game, Scene* scene, bool clear) {
+    const u8 mode = u8(game.GetOption(Game::kOptionStereoscopic3DMode) & 0xFFu);
+    if (mode == 0) return renderer.Draw(scene, clear);
+    const Vector2 centerOffset(FloatOption(game, Game::kOptionStereoscopic3DDistortionCenterOffsetX),
+                               FloatOption(game, Game::kOptionStereoscopic3DDistortionCenterOffsetY));
+    const Vector4 coefficients(FloatOption(game, Game::kOptionStereoscopic3DDistortionCoefficient0),
+                               FloatOption(game, Game::kOptionStereoscopic3DDistortionCoefficient1),
+                               FloatOption(game, Game::kOptionStereoscopic3DDistortionCoefficient2),
+                               FloatOption(game, Game::kOptionStereoscopic3DDistortionCoefficient3));
+    const Vector2 scale(FloatOption(game, Game::kOptionStereoscopic3DDistortionScaleX),
+                        FloatOption(game, Game::kOptionStereoscopic3DDistortionScaleY));
+    return renderer.DrawStereo(scene, FloatOption(game, Game::kOptionStereoscopic3DSeparation),
+                               FloatOption(game, Game::kOptionStereoscopic3DConvergence), centerOffset, coefficients,
+                               scale, mode, clear);
 }
 }  // namespace
 
@@ -83,7 +109,7 @@ void Kernel::RenderCurrentGame(bool swapFirst) {
         float saved[4];
         for (int i = 0; i < 4; ++i) saved[i] = pMainRenderTarget->aViewport[i];
         if (game->GetLocalPlayerCount() == 0) {
-            pRenderer->Draw(nullptr, true);
+            DrawView(*pRenderer, *game, nullptr, true);
         } else {
             const u32 rotation = game->GetOption(Game::kOptionViewportRotation);
             for (u32 i = 0; i < game->GetLocalPlayerCount(); ++i)
@@ -108,6 +134,7 @@ bool Kernel::RenderPlayer(GamePlayer* user, u32 rotation) {
     user->SetupCamera();
 
     Scene* scene = user->GetScene();
+    const Game* game = user->GetGame() ? user->GetGame() : pCurrentGame;
     if (scene) {
         Object* camera = ViewingCamera(user);
         if (camera) scene->SetActiveCamera(camera);
@@ -115,14 +142,13 @@ bool Kernel::RenderPlayer(GamePlayer* user, u32 rotation) {
         Array<Object*, 0>& viewing = scene->GetViewingCameras();
         viewing.RemoveAll(false);
         if (camera) viewing.Add(camera);
-        const Game* game = user->GetGame() ? user->GetGame() : pCurrentGame;
         for (u32 i = 0; i < game->GetLocalPlayerCount(); ++i) {
             const GamePlayer* other = game->GetLocalPlayerByRenderPriorityAt(i);
             if (other == user || other->GetScene() != scene || !other->IsRenderingEnabled()) continue;
             if (Object* otherCamera = ViewingCamera(other)) viewing.Add(otherCamera);
         }
     }
-    pRenderer->Draw(scene, user->GetClearMode() == 0);
+    DrawView(*pRenderer, *game, scene, user->GetClearMode() == 0);
     return true;
 }
 

@@ -54,6 +54,11 @@ ObjectCameraAttributes::ObjectCameraAttributes()
       fStereoEyeOffset(0.0f),
       fStereoConvergenceDistance(0.0f),
       vProjectionOffset(0.0f, 0.0f),
+      vStereoWarpCoefficients(0.0f, 0.0f, 0.0f, 0.0f),
+      vStereoWarpScreenCenter(0.0f, 0.0f),
+      vStereoWarpLensCenter(0.0f, 0.0f),
+      vStereoWarpScaleIn(0.0f, 0.0f),
+      vStereoWarpScale(0.0f, 0.0f),
       aFrustumMargins{0.0f, 0.0f, 0.0f, 0.0f},
       fAspectRatio(1.0f),
       iScreenRotation(0),
@@ -86,6 +91,19 @@ void ObjectCameraAttributes::SetStereo(float eyeOffset, float convergenceDistanc
 void ObjectCameraAttributes::SetProjectionOffset(const Vector2& offset) {
     SetAndDirty(vProjectionOffset.x, offset.x);
     SetAndDirty(vProjectionOffset.y, offset.y);
+}
+
+void ObjectCameraAttributes::SetStereoWarp(const Vector4& coefficients, const Vector2& screenCenter,
+                                           const Vector2& lensCenter, const Vector2& scaleIn, const Vector2& scale) {
+    const float from[12] = {coefficients.x, coefficients.y, coefficients.z, coefficients.w, screenCenter.x,
+                            screenCenter.y, lensCenter.x,   lensCenter.y,   scaleIn.x,      scaleIn.y,
+                            scale.x,        scale.y};
+    float* to[12] = {&vStereoWarpCoefficients.x, &vStereoWarpCoefficients.y, &vStereoWarpCoefficients.z,
+                     &vStereoWarpCoefficients.w, &vStereoWarpScreenCenter.x,  &vStereoWarpScreenCenter.y,
+                     &vStereoWarpLensCenter.x,   &vStereoWarpLensCenter.y,    &vStereoWarpScaleIn.x,
+                     &vStereoWarpScaleIn.y,      &vStereoWarpScale.x,         &vStereoWarpScale.y};
+    for (int i = 0; i < 12; ++i)
+        if (*to[i] != from[i]) SetAndDirty(*to[i], from[i]);
 }
 
 void ObjectCameraAttributes::GetViewTile(float& x0, float& y0, float& x1, float& y1) const {

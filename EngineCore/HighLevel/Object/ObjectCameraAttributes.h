@@ -38,6 +38,18 @@ public:
     float GetStereoEyeOffset() const { return fStereoEyeOffset; }
     float GetStereoConvergenceDistance() const { return fStereoConvergenceDistance; }
     void SetStereo(float eyeOffset, float convergenceDistance);
+    // The lens warp of a head-mounted display's eye, written by the stereo drawing before each eye
+    // and read by the warp effect: coefficients k0 to k3, the eye's screen centre and lens centre,
+    // the input and output scales (fractions of the picture). All 0 outside stereo drawing, the
+    // centres (0.5, 0.5) after it.
+    const Vector4& GetStereoWarpCoefficients() const { return vStereoWarpCoefficients; }
+    const Vector2& GetStereoWarpScreenCenter() const { return vStereoWarpScreenCenter; }
+    const Vector2& GetStereoWarpLensCenter() const { return vStereoWarpLensCenter; }
+    const Vector2& GetStereoWarpScaleIn() const { return vStereoWarpScaleIn; }
+    const Vector2& GetStereoWarpScale() const { return vStereoWarpScale; }
+    // Writes the settings that differ; a write marks the matrices out of date.
+    void SetStereoWarp(const Vector4& coefficients, const Vector2& screenCenter, const Vector2& lensCenter,
+                       const Vector2& scaleIn, const Vector2& scale);
     // Clip-space shift applied to a stereo projection.
     const Vector2& GetProjectionOffset() const { return vProjectionOffset; }
     void SetProjectionOffset(const Vector2& offset);
@@ -132,6 +144,11 @@ private:
     float fStereoEyeOffset;
     float fStereoConvergenceDistance;
     Vector2 vProjectionOffset;
+    Vector4 vStereoWarpCoefficients;
+    Vector2 vStereoWarpScreenCenter;
+    Vector2 vStereoWarpLensCenter;
+    Vector2 vStereoWarpScaleIn;
+    Vector2 vStereoWarpScale;
     // Left, right, top, bottom.
     float aFrustumMargins[4];
     float fAspectRatio;

@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Plane.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {
@@ -14,6 +15,7 @@ namespace EngineCore {
 class GFXDevice;
 class GFXMaterial;
 class GFXMesh;
+class GFXPixelBuffer;
 class GFXTexture;
 class MOVMovie;
 class Object;
@@ -55,6 +57,25 @@ public:
     bool DrawOverlayMovie(MOVMovie* movie);
     // The same for a texture holding the whole picture upside down (a host player's overlay).
     bool DrawOverlayMovieTexture(GFXTexture* texture);
+
+    // Special views (RendererSpecialViews.cpp): the scene drawn through Draw with a modified
+    // camera and viewport, both put back before they return.
+    // Both eyes of a stereo mode (the game's stereo option, 1 to 6): the first into route 1 and the
+    // left viewport, the second into route 2; the camera moved by half the separation to each
+    // side with its lens warp set. Without a scene both eyes still draw. True when both drew.
+    bool DrawStereo(Scene* scene, float separation, float convergence, const Vector2& centerOffset,
+                    const Vector4& coefficients, const Vector2& scale, u8 mode, bool clear);
+    // A 360 degree panorama in four quarters of the viewport; true when any quarter drew.
+    bool DrawPanoramic(Scene* scene, bool clear);
+    // Face 0 to 5 of a cube map around the camera (none, yaw +90, 180, -90, pitch +90, -90 degrees),
+    // a 90 degree view over the whole target.
+    bool DrawCubeFace(Scene* scene, u8 face, bool clear);
+    // The part (x0..x1, y0..y1, 0..1 from the bottom left) of the camera's picture over the whole
+    // target.
+    bool DrawTile(Scene* scene, float x0, float y0, float x1, float y1, bool clear);
+    // The scene's picture of width x height pixels into out (rows from the bottom), in tiles of
+    // the surface's size when it is larger. False when out holds fewer pixels, or a copy fails.
+    bool DrawToPixelBuffer(Scene* scene, u16 width, u16 height, GFXPixelBuffer* out);
 
     void SetDefaultClearColor(GFXColor color) { cDefaultClearColor = color; }
     GFXColor GetDefaultClearColor() const { return cDefaultClearColor; }
@@ -114,6 +135,10 @@ private:
     // flipped when flip is set) over the centred box of the picture's aspect ratio.
     bool DrawOverlayFrame(GFXTexture* texture, u16 pictureWidth, u16 pictureHeight, float usedU, float usedV,
                           bool flip);
+    // The tiles of a picture larger than the surface (width x height pixels of it), copied in
+    // place into out.
+    bool DrawPixelBufferTiles(Scene* scene, u16 width, u16 height, u16 surfaceWidth, u16 surfaceHeight,
+                              GFXPixelBuffer* out);
 
     GFXDevice* pDevice;
     Scene* pScene;

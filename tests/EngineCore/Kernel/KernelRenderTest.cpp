@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -234,6 +235,29 @@ TEST_F(KernelRender, TheUserViewportFollowsTheRotationOption) {
                 << c.iRotation << " " << i;
         EXPECT_EQ(std::vector<float>(pTarget->aViewport, pTarget->aViewport + 4),
                   (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    }
+}
+
+// With a stereo mode in the game's options the user's scene is drawn as a stereo pair: mode 1
+// clears both halves of the target though the user's viewport is the left one; the float options
+// arrive as floats; mode 0 draws the user's viewport alone.
+TEST_F(KernelRender, TheStereoOptionsDrawTheUsersSceneAsAStereoPair) {
+    const GamePlayer::Viewport viewport = {0.0f, 0.0f, 0.5f, 1.0f};
+    pUser->SetViewport(&viewport);
+    const float separation = 0.1f;
+    u32 bits = 0;
+    std::memcpy(&bits, &separation, sizeof(bits));
+    pGame->SetOption(Game::kOptionStereoscopic3DSeparation, bits, false);
+    for (const u32 mode : {0x101u, 0x100u}) {
+        pGame->SetOption(Game::kOptionStereoscopic3DMode, mode, false);
+        Fill(kOldFrame);
+        EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+        pDevice->SetRenderTarget(pTarget);
+        EXPECT_EQ(ReadPixel(16, 16), kBackground) << mode;
+        EXPECT_EQ(ReadPixel(48, 16), (mode & 0xFFu) ? kBackground : kOldFrame) << mode;
+        EXPECT_EQ(std::vector<float>(pTarget->aViewport, pTarget->aViewport + 4),
+                  (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+        EXPECT_EQ(pDevice->oInput.iOutputRoute, u8(GFXDevice::kOutputRouteNormal));
     }
 }
 

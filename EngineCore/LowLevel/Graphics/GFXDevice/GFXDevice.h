@@ -1113,6 +1113,26 @@ public:
     bool DrawSfxDepthCopy(const GFXRenderTexture* depth);
     bool DrawSfxColorAndDepthCopy(const GFXRenderTexture* color, const GFXRenderTexture* depth);
 
+    // Distortion passes (GFXDevice_SfxDistortion.cpp): the texture redrawn at displaced coordinates.
+    // The wave of the device time: amplitude clamped to 0..1, frequency to 0..10, tiling to
+    // 0.1..1000; the border pixels stay in place; the factor is the opacity.
+    bool DrawSfxDistortion(const GFXRenderTexture* texture, SfxBlendType blend, float factor, float amplitude,
+                           float frequency, float tiling);
+    // Moved by amplitude × (map × 2 − 254/255): the map (a 2D texture) read at the quad coordinate
+    // × scale + offset, clamped on an axis whose flag is 1, else repeated.
+    bool DrawSfxDistortionMap(const GFXRenderTexture* texture, SfxBlendType blend, float factor, float amplitude,
+                              const GFXRenderTexture* map, float offsetU, float offsetV, float scaleU, float scaleV,
+                              u8 clampU, u8 clampV);
+    // The grid's triangle list (positions in the quad's 0..1 space, one coordinate set) drawn with
+    // the texture in place of the quad; also without programs.
+    bool DrawSfxDistortionGrid(const GFXRenderTexture* texture, GFXVertexBuffer* grid);
+    // The same with the indexed triangle list of a mesh's first subset; false without one.
+    bool DrawSfxDistortionMesh(const GFXRenderTexture* texture, GFXVertexBuffer* vertices, GFXIndexBuffer* indices);
+    // The barrel warp of one eye of a side-by-side picture (a rectangle texture): polynomial warp
+    // (k0..k3) of r² around the lens centre, black outside the eye's half around screenCenter.
+    bool DrawSfxHMDWarp(const GFXRenderTexture* texture, const Vector2& lensCenter, const Vector2& screenCenter,
+                        const Vector2& scaleIn, const Vector2& scale, const Vector4& warp);
+
     // Programs: every draw runs ARB programs named by 64-bit identifiers, generic ones packed from
     // the stage records, special ones chosen by the draw paths. Each is made from its text on
     // first use and cached until shutdown or a reload.
