@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -16,6 +18,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
 namespace Velmora {
 namespace Fuzz {
@@ -129,6 +132,24 @@ MemoryFile::MemoryFile(const void* data, size_t size) {
 MemoryFile::MemoryFile(u32 reserve) {
     const std::string path = ScratchFolder() + "/record";
     oFile.OpenForSave(path.c_str(), true, reserve);
+}
+
+void RegisterShapeResources() {
+    using namespace EngineCore;
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    if (!resources) return;
+    resources->CreatePersistantResource(Resource::kTypeMaterial, String("Stone"));
+    GFXMesh* mesh = static_cast<GFXMesh*>(resources->CreatePersistantResource(Resource::kTypeMesh, String("Rock")));
+    if (!mesh) return;
+    for (u32 count : {3u, 4u}) {
+        GFXVertexBuffer* vertices = nullptr;
+        GFXMeshSubset* subset = mesh->CreateSubset();
+        if (subset && GFXVertexBuffer::Create(GFXVertexBuffer::kFormatPositionNormalTex, GFXVertexBuffer::kUsageStatic,
+                                              0, count, &vertices))
+            subset->SetVB(vertices);
+        if (vertices) vertices->Release();
+    }
+    mesh->ComputeBoundingVolumes();
 }
 
 }  // namespace Fuzz

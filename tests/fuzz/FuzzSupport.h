@@ -54,6 +54,10 @@ public:
     KernelScope& operator=(const KernelScope&) = delete;
 };
 
+// Registers, in the current kernel, what the seeds' mesh instances name: the mesh "Rock" (two
+// triangle subsets of 3 and 4 vertices) and the material "Stone".
+void RegisterShapeResources();
+
 // Room a save into memory reserves up front, as the engine's own saves do; the stream grows past
 // it as the writes need.
 constexpr u32 kSaveReserve = 1u << 20;

@@ -1,6 +1,7 @@
 // Fuzz target of the scene file (.scn) loader. Input: a whole scene file, loaded the way the
 // player loads a scene by name (header, body, object updates, sectorisation when the file has no
-// usable tree), then saved.
+// usable tree), then saved. The mesh "Rock" and the material "Stone" are registered for the
+// shapes' mesh instances.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x7FFFFFFFu) return 0;
     KernelScope kernel;
     if (Velmora::Fuzz::WriteScratchFile("Scenes/Fuzz.scn", data, size).empty()) return 0;
+    Velmora::Fuzz::RegisterShapeResources();
     SceneFactory* factory = Kernel::GetInstance()->GetSceneFactory();
     Scene* scene = factory ? factory->CreateTemporaryScene(nullptr) : nullptr;
     if (!scene) return 0;

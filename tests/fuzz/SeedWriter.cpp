@@ -14,6 +14,8 @@
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
@@ -24,6 +26,7 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -139,6 +142,80 @@ void WriteSfxRecords() {
         }
     }
     if (object) object->Release();
+}
+
+// Shape objects whose mesh instances use the mesh "Rock" and the material "Stone" that the
+// object record and scene file fuzzers register, with vertex colours, lightmap coordinates and
+// masks: the record, the record cut at every length from the instance record on, and a scene of
+// such shapes.
+bool GiveMeshInstance(Object* object, GFXMesh* mesh, GFXMaterial* material, u32 seed) {
+    ObjectShapeAttributes* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
+    if (!shape || !shape->CreateMeshInstance(mesh)) return false;
+    GFXMeshInstance* instance = shape->GetMeshInstance();
+    instance->SetMeshOptions(0x41 + seed);
+    instance->SetOpacity(static_cast<u8>(200 - seed));
+    instance->SetLightMask(static_cast<u16>(3 + seed));
+    instance->SetProjectorMask(5);
+    instance->SetMaterial(0, material);
+    instance->SetMaterial(1, material);
+    const u32 counts[] = {3, 4};
+    for (u32 i = 0; i < 2; ++i) {
+        GFXVertexBuffer* colors = nullptr;
+        GFXVertexBuffer* uvs = nullptr;
+        if (GFXVertexBuffer::Create(GFXVertexBuffer::kFormatColor, GFXVertexBuffer::kUsageStatic, 0, counts[i],
+                                    &colors) &&
+            colors->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
+            for (u32 b = 0; b < counts[i] * 4; ++b) colors->GetLockPointer()[b] = static_cast<u8>(b * 37 + seed);
+            colors->Unlock();
+            instance->SetColorVB(i, colors);
+        }
+        if (GFXVertexBuffer::Create(GFXVertexBuffer::kFormatTex, GFXVertexBuffer::kUsageStatic, 0, counts[i], &uvs))
+            instance->SetLightMapVB(i, uvs);
+        if (colors) colors->Release();
+        if (uvs) uvs->Release();
+    }
+    return true;
+}
+
+void WriteShapes() {
+    Velmora::Fuzz::RegisterShapeResources();
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    GFXMesh* mesh = static_cast<GFXMesh*>(resources->SearchResource(Resource::kTypeMesh, String("Rock"), String()));
+    GFXMaterial* material =
+        static_cast<GFXMaterial*>(resources->SearchResource(Resource::kTypeMaterial, String("Stone"), String()));
+    if (!mesh || !material) return;
+    // Drawn with vertex colours and the lightmap, so that saving keeps both.
+    material->SetPreLightingReceiver(true);
+    material->SetPreLightingType(GFXMaterial::kPreLightingType3);
+
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape, 50);
+    if (object && GiveMeshInstance(object, mesh, material, 0)) {
+        Place(object, 2);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) {
+            const std::vector<u8> bytes = StreamOf(file);
+            Write("ObjectRecord", "shape-instance", bytes);
+            // The instance record starts with its mesh options, just after the shape's flags byte.
+            const std::vector<u8> options = Velmora::Test::RecordBytes().U8(0x2).U32(0x41).Get();
+            const auto found = std::search(bytes.begin(), bytes.end(), options.begin(), options.end());
+            for (size_t size = static_cast<size_t>(found - bytes.begin()); found != bytes.end() && size < bytes.size();
+                 ++size)
+                Write("ObjectRecord", "shape-instance-cut-" + std::to_string(size),
+                      std::vector<u8>(bytes.begin(), bytes.begin() + size));
+        }
+    }
+    if (object) object->Release();
+
+    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    const std::string path = Velmora::Fuzz::ScratchFolder() + "/shapes.scn";
+    if (!scene) return;
+    scene->SetName(String("Seed"));
+    for (u32 i = 0; i < 4; ++i) {
+        Object* shape = scene->CreateObject(Object::kTypeShape);
+        if (shape && GiveMeshInstance(shape, mesh, material, i)) Place(shape, i);
+    }
+    if (scene->Save(String(path.c_str()))) Write("SceneFile", "shapes.scn", ReadWholeFile(path));
+    scene->Release();
 }
 
 // An object with a sound controller on the bank "Bank", which the object record fuzzer registers.
@@ -630,6 +707,7 @@ int main(int argc, char** argv) {
         WriteScriptValues();
         WriteModels();
         WriteScenes();
+        WriteShapes();
     }
     WritePacks();
     WritePackWriterInputs();

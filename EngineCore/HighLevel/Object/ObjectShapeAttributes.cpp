@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -13,6 +16,14 @@ namespace EngineCore {
 
 namespace {
 const float kMinSqrLength = 1e-10f;
+// Mesh options that make the renderer draw every subset without a frustum test: the shape's box
+// then has to hold the mesh whatever its orientation.
+const u32 kUnculledMeshOptions = 0x02 | 0x10;
+
+bool IsZeroBox(const Box& box) {
+    const Vector3 zero(0.0f, 0.0f, 0.0f);
+    return box.min == zero && box.max == zero;
+}
 }  // namespace
 
 ObjectShapeAttributes::ObjectShapeAttributes()
@@ -48,9 +59,20 @@ bool ObjectShapeAttributes::ResetMeshInstance() {
     return true;
 }
 
+bool ObjectShapeAttributes::CopyMeshInstance(const GFXMeshInstance* instance) {
+    if (!instance) return true;
+    if (!pMeshInstance && !CreateMeshInstance(nullptr)) return false;
+    return pMeshInstance->Copy(instance);
+}
+
 void ObjectShapeAttributes::OnObjectReinit() {
     if (pMeshInstance && (pMeshInstance->GetFlags() & GFXMeshInstance::kFlagSkinned))
         pMeshInstance->GetSkinningData()->SetInitialPose();
+}
+
+bool ObjectShapeAttributes::GetPickingMesh(MeshRayPicking::Mesh& mesh) const {
+    if (!(iFlags & kFlagHasMeshInstance) || !pMeshInstance || !pMeshInstance->GetMesh()) return false;
+    return pMeshInstance->GetMesh()->GetPickingView(mesh);
 }
 
 bool ObjectShapeAttributes::SearchIntersectingMeshSubsets(const MeshRayPicking::Mesh& mesh, const Ray3& ray,
@@ -99,11 +121,11 @@ bool ObjectShapeAttributes::Load(File& file, u8 version) {
         if (version >= 29) file >> flags;
         iFlags = flags;
         if (iFlags & kFlagHasMeshInstance) {
-            // Mesh instances are not part of the engine yet: the instance record is left to the end
-            // of the section and reported as one that failed to load.
-            iFlags &= ~kFlagHasMeshInstance;
-            Log::Warning(Log::kCategoryLoadSave, "Could not load mesh instance data");
-            loaded = false;
+            if (!CreateMeshInstance(nullptr) || !pMeshInstance->Load(file, version)) {
+                DestroyMeshInstance();
+                Log::Warning(Log::kCategoryLoadSave, "Could not load mesh instance data");
+                loaded = false;
+            }
         }
     }
     file.EndReadSection();
@@ -115,19 +137,75 @@ bool ObjectShapeAttributes::Save(File& file) {
     if (!pMeshInstance) iFlags &= ~kFlagHasMeshInstance;
     // Curves are not kept by the shape yet.
     iFlags &= ~kFlagHasCurves;
-    // The mesh instance record is not written yet, so the byte never announces one.
-    const u8 written = iFlags & ~kFlagHasMeshInstance;
-    file << written;
+    file << iFlags;
+    bool saved = true;
+    if ((iFlags & kFlagHasMeshInstance) && !pMeshInstance->Save(file)) {
+        Log::Warning(Log::kCategoryLoadSave, "Could not save mesh instance data");
+        saved = false;
+    }
     file.EndWriteSection();
-    return true;
+    return saved;
+}
+
+bool ObjectShapeAttributes::Copy(const Object* source) {
+    const ObjectShapeAttributes* other =
+        static_cast<const ObjectShapeAttributes*>(source->GetAttributes(Object::kTypeShape));
+    if (!other || !other->pMeshInstance) return true;
+    return CopyMeshInstance(other->pMeshInstance);
+}
+
+bool ObjectShapeAttributes::SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
+                                                      bool) {
+    const GFXMesh* mesh = pMeshInstance ? pMeshInstance->GetMesh() : nullptr;
+    if (!mesh) return false;
+    const bool all = type == Resource::kTypeAll;
+    bool found = false;
+    if ((all || type == Resource::kTypeMesh) && mesh->AddReferenceTo(list, modifiedOnly)) found = true;
+    if ((all || type == Resource::kTypeSkeleton) && (mesh->GetFlags() & GFXMesh::kFlagHasSkeleton) &&
+        mesh->GetSkeleton() && mesh->GetSkeleton()->AddReferenceTo(list, modifiedOnly))
+        found = true;
+    const u32 count = mesh->GetSubsetCount();
+    for (u32 i = 0; i < count && i < pMeshInstance->GetMaterialCount(); ++i) {
+        const GFXMaterial* material = pMeshInstance->GetMaterialAt(i);
+        if (!material) continue;
+        if ((all || type == Resource::kTypeMaterial) && material->AddReferenceTo(list, modifiedOnly)) found = true;
+        if (material->SearchReferencedResources(type, list, modifiedOnly, false)) found = true;
+    }
+    return found;
 }
 
 bool ObjectShapeAttributes::ComputeBoundingBox(Box& box) {
-    // Without a mesh instance or curves there is nothing to bound.
-    box = Box(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    const GFXMesh* mesh = pMeshInstance ? pMeshInstance->GetMesh() : nullptr;
+    if (!mesh) {
+        // Without a mesh (curves are not kept yet) there is nothing to bound.
+        box = Box(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+        oWorldBox = box;
+        oWorldSphere = Sphere(Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+        return false;
+    }
+    Box local = mesh->GetBoundingBox();
+    const GFXSkinningData* skinning = pMeshInstance->GetSkinningData();
+    if ((pMeshInstance->GetFlags() & GFXMeshInstance::kFlagSkinned) && skinning &&
+        !IsZeroBox(skinning->GetJointsBoundingBox())) {
+        local.Extend(skinning->GetJointsBoundingBox().min);
+        local.Extend(skinning->GetJointsBoundingBox().max);
+    }
+    Vector3 corners[8];
+    const Transform& transform = GetObject()->GetTransform();
+    for (unsigned i = 0; i < 8; ++i) {
+        corners[i] = local.GetCorner(i);
+        transform.LocalToGlobal(corners[i], true, true, true, false);
+    }
+    box = Box::Around(corners, 8);
+    if (pMeshInstance->GetMeshOptions() & kUnculledMeshOptions) {
+        const Vector3 center = box.GetCenter();
+        const float half = (box.max - box.min).GetLength() * 0.5f;
+        const Vector3 extent(half, half, half);
+        box = Box(center - extent, center + extent);
+    }
     oWorldBox = box;
-    oWorldSphere = Sphere(Vector3(0.0f, 0.0f, 0.0f), 0.0f);
-    return false;
+    oWorldSphere = Sphere(box.GetCenter(), (box.max - box.min).GetLength() * 0.5f);
+    return true;
 }
 
 }  // namespace EngineCore

@@ -34,12 +34,17 @@ public:
     // Clears the instance's colour buffers and materials and takes its mesh away; false without
     // an instance.
     bool ResetMeshInstance();
+    // Copies the instance into this block's, made when missing; true without change for null.
+    bool CopyMeshInstance(const GFXMeshInstance* instance);
     // A skinned instance goes back to its skeleton's initial pose.
     void OnObjectReinit() override;
     // The result of the last ComputeBoundingBox.
     const Box& GetWorldBox() const { return oWorldBox; }
     const Sphere& GetWorldSphere() const { return oWorldSphere; }
 
+    // The triangles of the instance's mesh for ray casts and visibility sets (GFXMesh's picking
+    // view); false while the shape announces no instance or the instance has no mesh.
+    bool GetPickingMesh(MeshRayPicking::Mesh& mesh) const;
     // Picks the mesh's subsets with a segment between two world points: the segment is brought
     // into the object's space, tested against the mesh, and each hit distance given back as the
     // squared world distance from the segment's start. Lists as MeshRayPicking fills them.
@@ -53,9 +58,15 @@ public:
     // the mesh instance cannot be loaded; Save when the section cannot be begun.
     bool Load(File& file, u8 version) override;
     bool Save(File& file) override;
+    // Copies the source shape's mesh instance (not its curves); true when it has none.
+    bool Copy(const Object* source) override;
+    // The instance's mesh, its skeleton, and the materials of its subsets with what they use.
+    bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
+                                   bool excludeModels) override;
 
-    // The box of the mesh and the curves in world space, kept with its sphere; six zeros and false
-    // with neither.
+    // The box of the mesh (widened by a skinned pose's box) in world space, kept with its sphere;
+    // a cube around it when the instance's mesh options skip the frustum test. Six zeros and
+    // false without a mesh.
     bool ComputeBoundingBox(Box& box) override;
 
 private:

@@ -28,9 +28,10 @@ bool IsShown(const Object* object) {
 
 }  // namespace
 
-// Shapes offer the mesh of their mesh instance. The engine makes no mesh instances yet, so no
-// shape has triangles to offer.
-bool SceneSectorManager::GetShapeMesh(const ObjectShapeAttributes&, MeshRayPicking::Mesh&) { return false; }
+// Shapes offer the mesh of their mesh instance.
+bool SceneSectorManager::GetShapeMesh(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh) {
+    return shape.GetPickingMesh(mesh);
+}
 
 bool SceneSectorManager::CreateOctree() { return CreateOctree(GetShapeMesh); }
 

@@ -21,9 +21,10 @@ bool SpheresOverlap(const Sphere& a, const Sphere& b) {
     return reach * reach > (a.center - b.center).GetSqrLength();
 }
 
-// Shapes are picked against the mesh of their mesh instance. The engine makes no mesh instances
-// yet, so no shape has a mesh to offer.
-bool GetShapePickingMesh(const ObjectShapeAttributes&, MeshRayPicking::Mesh&) { return false; }
+// Shapes are picked against the mesh of their mesh instance.
+bool GetShapePickingMesh(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh) {
+    return shape.GetPickingMesh(mesh);
+}
 
 // The point in the object's frame without its scale: the global translation taken off, then the
 // global rotation undone.

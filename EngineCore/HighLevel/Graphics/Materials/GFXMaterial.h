@@ -211,6 +211,8 @@ public:
     // Values outside their tables change nothing.
     void SetDynLightingType(DynLightingType type);
     void SetPreLightingType(PreLightingType type);
+    // Marks the material as changed since it was loaded, so that it is saved with the game.
+    void SetModified() { iFlags |= kFlagModified; }
     u8 GetTextureAddressingMode() const { return iAddressingMode; }
     u8 GetTextureFilteringMode() const { return iFilteringMode; }
     u8 GetTextureEffectType() const { return iEffectType; }

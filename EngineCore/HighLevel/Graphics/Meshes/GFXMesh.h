@@ -6,6 +6,7 @@
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Math/MeshRayPicking.h"
 #include "EngineCore/LowLevel/Core/Math/Sphere.h"
 
 namespace Velmora {
@@ -73,6 +74,10 @@ public:
     // index, squared distance from the segment's start, triangle number). True on any hit.
     bool SearchIntersectingSubsets(const Ray3& segment, Array<u32>& subsets, Array<float>* distances,
                                    Array<u32>* triangles) const;
+    // The triangle-list subsets as the picking walk reads them, straight from the buffers' system
+    // copies (a subset of another kind or without data stays empty); the view holds until the
+    // next call or a change of the subsets. False without subsets.
+    bool GetPickingView(MeshRayPicking::Mesh& view) const;
     // Appends the three corners of every triangle touching the box, from the triangle-list
     // subsets whose stored box overlaps it. True when any was appended.
     bool SearchIntersectingTriangles(const Box& box, Array<Vector3>& vertices) const;
@@ -123,6 +128,8 @@ private:
     Box oBoundingBox;
     Array<GFXMeshSubset*> aSubsets;
     GFXSkeleton* pSkeleton;
+    // The storage of the last picking view.
+    mutable Array<MeshRayPicking::Subset> aPickingView;
 };
 
 }  // namespace EngineCore

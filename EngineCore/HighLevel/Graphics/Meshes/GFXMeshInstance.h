@@ -16,6 +16,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class File;
 class Frustum;
 class GFXIndexBuffer;
 class GFXMaterial;
@@ -259,6 +260,17 @@ public:
     // (GFXMeshInstance_Optimize.cpp).
     void Optimize();
 
+    // The instance record inside a shape's section of an object record (GFXMeshInstance_Record.cpp),
+    // read with the object record's version; the mesh and materials are named, the colour and
+    // lightmap buffers embedded. Overrides, the lightmap texture, the skinning pose and the
+    // runtime buffers are not stored. Load always succeeds: what cannot be read or resolved is
+    // left out with a warning. Save optimizes first and writes the current version's layout.
+    bool Load(File& file, u8 version);
+    bool Save(File& file);
+    // Mesh options, opacity, masks, mesh, materials and copies of the colour and lightmap
+    // buffers of the other instance; false for null.
+    bool Copy(const GFXMeshInstance* other);
+
     u8 GetFlags() const { return iFlags; }
     u32 GetMeshOptions() const { return iMeshOptions; }
     void SetMeshOptions(u32 options) { iMeshOptions = options; }
@@ -293,6 +305,19 @@ private:
     GFXVertexBuffer* GetLightMapVBInUse(u32 subset) const;
     // Rewrites every vertex colour of the subset's buffer: zero RGB, or alpha 255.
     void RewriteColorVB(u32 subset, bool clearColor);
+    // The parts of the record; each is false when its section cannot be opened (begun), the mesh
+    // is not found or a buffer cannot be saved.
+    bool LoadMesh(File& file, u8 version);
+    bool LoadMaterials(File& file, u8 version);
+    bool LoadColorVBs(File& file, u8 version);
+    bool LoadLightMapVBs(File& file, u8 version);
+    // Old records: a material that is not lit dynamically receives the colours its subset's
+    // buffer holds as pre-lighting of type 1.
+    void UpgradeVertexColors();
+    bool SaveMesh(File& file);
+    bool SaveMaterials(File& file);
+    bool SaveColorVBs(File& file);
+    bool SaveLightMapVBs(File& file);
 
     u32 iMeshOptions;
     u8 iFlags;

@@ -92,6 +92,34 @@ bool GFXMesh::SearchIntersectingSubsets(const Ray3& segment, Array<u32>& subsets
     return MeshRayPicking::SearchIntersectingSubsets(mesh, segment, subsets, distances, triangles);
 }
 
+bool GFXMesh::GetPickingView(MeshRayPicking::Mesh& view) const {
+    aPickingView.RemoveAll(false);
+    for (const GFXMeshSubset* subset : aSubsets) {
+        MeshRayPicking::Subset entry;
+        const GFXVertexBuffer* vertices = subset->GetVB();
+        const GFXIndexBuffer* indices = subset->GetIB();
+        const bool usable = subset->GetPrimitiveType() == GFXMeshSubset::kPrimitiveTriangleList && vertices &&
+                            vertices->GetVertexData() && vertices->GetVertexCount() > 0 &&
+                            vertices->HasComponent(GFXVertexBuffer::kPosition) &&
+                            (!indices || (indices->GetIndexData() && indices->GetIndexCount() > 0));
+        if (usable) {
+            entry.pPositions = vertices->GetVertexData() + vertices->GetOffset(GFXVertexBuffer::kPosition);
+            entry.iStride = vertices->GetStride();
+            entry.iVertexCount = vertices->GetVertexCount();
+            if (indices) {
+                entry.pIndices = indices->GetIndexData();
+                entry.iIndexSize = indices->GetIndexSize();
+                entry.iIndexCount = indices->GetIndexCount();
+            }
+        }
+        if (aPickingView.Add(entry) == kInvalidIndex) return false;
+    }
+    view.oBoundingSphere = oBoundingSphere;
+    view.pSubsets = aPickingView.GetItems();
+    view.iSubsetCount = aPickingView.GetCount();
+    return view.iSubsetCount > 0;
+}
+
 bool GFXMesh::SearchIntersectingTriangles(const Box& box, Array<Vector3>& vertices) const {
     bool found = false;
     for (const GFXMeshSubset* subset : aSubsets) {

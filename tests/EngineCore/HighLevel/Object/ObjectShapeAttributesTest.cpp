@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
+#include "tests/EngineCore/HighLevel/Graphics/Meshes/MeshInstanceRecordWriter.h"
+#include "tests/EngineCore/HighLevel/Graphics/Meshes/MeshInstanceTestSupport.h"
 #include "tests/support/AttributeTestFixture.h"
 #include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordBytes.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::MeshInstanceRecord;
 using Velmora::Test::RandomGeometry;
 using Velmora::Test::RecordBytes;
 
@@ -30,6 +36,19 @@ protected:
         transform.SetRotation(random.Rotation(), kParentSpace);
         transform.SetScale(Vector3(2.0f, 0.5f, 1.5f));
         transform.Update();
+    }
+
+    // A registered mesh "Rock" of two triangles side by side in the plane z = 0, x from -1 to 3.
+    GFXMesh* NewRock() {
+        GFXMesh* mesh = static_cast<GFXMesh*>(NewResource(Resource::kTypeMesh, "Rock"));
+        for (float x : {-1.0f, 1.0f}) {
+            GFXVertexBuffer* vb = Velmora::Test::MakeVB(
+                {Velmora::Test::Vertex(x, -1, 0), Velmora::Test::Vertex(x + 2, -1, 0), Velmora::Test::Vertex(x, 1, 0)});
+            mesh->CreateSubset()->SetVB(vb);
+            vb->Release();
+        }
+        mesh->ComputeBoundingVolumes();
+        return mesh;
     }
 
     ObjectShapeAttributes* pShape = nullptr;
@@ -183,15 +202,16 @@ struct ShapeCase {
 };
 
 TEST_F(ObjectShapeAttributesTest, RecordSectionsByVersion) {
+    MeshInstanceRecord record;
+    record.iOpacity = 99;
     const ShapeCase cases[] = {
         {"empty section", 52, RecordBytes(), 0, true},
         {"flags without instance", 52, RecordBytes().U8(0x0), 0x0, true},
         // Curves are not stored: the bit is read as it is and kept until the next save.
         {"curves bit", 29, RecordBytes().U8(0x4), 0x4, true},
-        // An instance record that cannot be loaded: warned, bit cleared, load false.
-        {"instance", 52, RecordBytes().U8(0x2).U32(0x12).U8(255), 0x0, false},
+        {"instance", 52, RecordBytes().U8(0x2).Bytes(record.Write(52).Get()), 0x2, true},
         // Before version 29 there is no flags byte: an instance record always follows.
-        {"version 28", 28, RecordBytes().U32(0x12).U8(255).U16(1), 0x0, false},
+        {"version 28", 28, record.Write(28), 0x2, true},
     };
     for (const ShapeCase& c : cases) {
         Warnings().clear();
@@ -200,8 +220,10 @@ TEST_F(ObjectShapeAttributesTest, RecordSectionsByVersion) {
         EXPECT_EQ(LoadSection(shape, c.body, c.version, endsAtSection), c.loaded) << c.name;
         EXPECT_TRUE(endsAtSection) << c.name;
         EXPECT_EQ(shape.GetFlags(), c.flags) << c.name;
-        const bool warned = !Warnings().empty() && Warnings().back() == "Could not load mesh instance data";
-        EXPECT_EQ(warned, !c.loaded) << c.name;
+        EXPECT_EQ(shape.GetMeshInstance() != nullptr, (c.flags & 0x2) != 0) << c.name;
+        if (shape.GetMeshInstance()) {
+            EXPECT_EQ(shape.GetMeshInstance()->GetOpacity(), 99) << c.name;
+        }
     }
 }
 
@@ -218,13 +240,136 @@ TEST_F(ObjectShapeAttributesTest, SaveWritesFlagsWithoutMissingPartsAndRoundTrip
     EXPECT_EQ(SaveBytes(reloaded), saved);
 }
 
+TEST_F(ObjectShapeAttributesTest, TheInstanceRecordRoundTripsAndCopies) {
+    GFXMesh* rock = NewRock();
+    GFXMaterial* stone = static_cast<GFXMaterial*>(NewResource(Resource::kTypeMaterial, "Stone"));
+    stone->SetPreLightingReceiver(true);
+    ASSERT_TRUE(pShape->CreateMeshInstance(rock));
+    GFXMeshInstance* instance = pShape->GetMeshInstance();
+    instance->SetMaterial(1, stone);
+    instance->SetOpacity(40);
+    GFXVertexBuffer* colors = Velmora::Test::MakeColorVB({0xFF0000FF, 0x00FF00FF, 0x0000FFFF});
+    instance->SetColorVB(1, colors);
+    colors->Release();
+
+    const std::vector<u8> saved = SaveBytes(*pShape);
+    ASSERT_GT(saved.size(), 5u);
+    EXPECT_EQ(saved[4], ObjectShapeAttributes::kFlagHasMeshInstance);
+    ObjectShapeAttributes* loaded = NewBlock<ObjectShapeAttributes>(Object::kTypeShape);
+    Warnings().clear();
+    ASSERT_TRUE(LoadBytes(*loaded, saved, 52));
+    EXPECT_TRUE(Warnings().empty());
+    ASSERT_NE(loaded->GetMeshInstance(), nullptr);
+    EXPECT_EQ(loaded->GetMeshInstance()->GetMesh(), rock);
+    EXPECT_EQ(loaded->GetMeshInstance()->GetMaterialAt(1), stone);
+    EXPECT_EQ(loaded->GetMeshInstance()->GetOpacity(), 40);
+    EXPECT_EQ(Velmora::Test::ReadColors(loaded->GetMeshInstance()->GetColorVB(1)),
+              (Velmora::Test::Colors{0xFF0000FF, 0x00FF00FF, 0x0000FFFF}));
+    EXPECT_EQ(SaveBytes(*loaded), saved);
+
+    // Copy: a source without an instance changes nothing; otherwise the instance is copied in.
+    Object* bare = NewObject();
+    ObjectShapeAttributes* copy = BlockOf(bare);
+    Object* empty = NewObject(Object::kTypeShape);
+    EXPECT_TRUE(copy->Copy(empty));
+    EXPECT_EQ(copy->GetMeshInstance(), nullptr);
+    EXPECT_TRUE(copy->Copy(pObject));
+    ASSERT_NE(copy->GetMeshInstance(), nullptr);
+    EXPECT_EQ(copy->GetFlags(), ObjectShapeAttributes::kFlagHasMeshInstance);
+    EXPECT_EQ(copy->GetMeshInstance()->GetMaterialAt(1), stone);
+    EXPECT_NE(copy->GetMeshInstance()->GetColorVB(1), instance->GetColorVB(1));
+    EXPECT_EQ(SaveBytes(*copy), saved);
+    EXPECT_TRUE(copy->CopyMeshInstance(nullptr));
+}
+
 TEST_F(ObjectShapeAttributesTest, TruncatedSectionsLoadCleanly) {
-    const std::vector<u8> full = SectionBytes(RecordBytes().U8(0x2).U32(7));
+    NewRock();
+    MeshInstanceRecord record;
+    record.sMesh = "Rock";
+    record.aMaterials = {MeshInstanceRecord::Material("Stone")};
+    record.aColors = {MeshInstanceRecord::Absent(), MeshInstanceRecord::Colors({1, 2, 3})};
+    const std::vector<u8> full = SectionBytes(RecordBytes().U8(0x2).Bytes(record.Write(52).Get()));
     for (size_t size = 0; size < full.size(); ++size) {
         ObjectShapeAttributes shape;
         LoadBytes(shape, std::vector<u8>(full.begin(), full.begin() + size), 52);
-        EXPECT_EQ(shape.GetFlags() & ObjectShapeAttributes::kFlagHasMeshInstance, 0) << size;
+        EXPECT_EQ(shape.GetMeshInstance() != nullptr,
+                  (shape.GetFlags() & ObjectShapeAttributes::kFlagHasMeshInstance) != 0)
+            << size;
     }
+}
+
+TEST_F(ObjectShapeAttributesTest, ReferencedResourcesAreTheMeshItsSkeletonAndTheSubsetsMaterials) {
+    GFXMesh* rock = NewRock();
+    GFXSkeleton* body = static_cast<GFXSkeleton*>(NewResource(Resource::kTypeSkeleton, "Body"));
+    GFXMaterial* stone = static_cast<GFXMaterial*>(NewResource(Resource::kTypeMaterial, "Stone"));
+    GFXMaterial* extra = static_cast<GFXMaterial*>(NewResource(Resource::kTypeMaterial, "Extra"));
+    ResourceRefList list;
+    EXPECT_FALSE(pShape->SearchReferencedResources(Resource::kTypeAll, list, false, false));
+    ASSERT_TRUE(pShape->CreateMeshInstance(rock));
+    rock->SetSkeleton(body);
+    pShape->GetMeshInstance()->SetMaterial(1, stone);
+    // Past the mesh's subsets: not a reference.
+    pShape->GetMeshInstance()->SetMaterial(2, extra);
+
+    EXPECT_TRUE(pShape->SearchReferencedResources(Resource::kTypeAll, list, false, false));
+    ASSERT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list[0].iType, static_cast<u8>(Resource::kTypeMesh));
+    EXPECT_EQ(list[0].sName, String("Rock"));
+    EXPECT_EQ(list[1].iType, static_cast<u8>(Resource::kTypeSkeleton));
+    EXPECT_EQ(list[2].iType, static_cast<u8>(Resource::kTypeMaterial));
+    EXPECT_EQ(list[2].sName, String("Stone"));
+    // Nothing new the second time; by type only that type; modified only, the changed mesh alone.
+    EXPECT_FALSE(pShape->SearchReferencedResources(Resource::kTypeAll, list, false, false));
+    ResourceRefList materials;
+    EXPECT_TRUE(pShape->SearchReferencedResources(Resource::kTypeMaterial, materials, false, false));
+    EXPECT_EQ(materials.GetCount(), 1u);
+    ASSERT_TRUE(rock->HasBeenModified());
+    ASSERT_FALSE(stone->HasBeenModified() || body->HasBeenModified());
+    ResourceRefList modified;
+    EXPECT_TRUE(pShape->SearchReferencedResources(Resource::kTypeAll, modified, true, false));
+    ASSERT_EQ(modified.GetCount(), 1u);
+    EXPECT_EQ(modified[0].sName, String("Rock"));
+    rock->SetSkeleton(nullptr);
+}
+
+TEST_F(ObjectShapeAttributesTest, TheBoxHoldsTheMeshInWorldSpace) {
+    GFXMesh* rock = NewRock();
+    ASSERT_TRUE(pShape->CreateMeshInstance(rock));
+    Transform& transform = pObject->GetTransform();
+    transform.SetTranslation(Vector3(10, 0, 0), kParentSpace);
+    transform.SetScale(Vector3(2, 1, 1));
+    transform.Update();
+    Box box;
+    ASSERT_TRUE(pShape->ComputeBoundingBox(box));
+    EXPECT_EQ(box.min, Vector3(8, -1, 0));
+    EXPECT_EQ(box.max, Vector3(16, 1, 0));
+    EXPECT_EQ(pShape->GetWorldSphere().center, Vector3(12, 0, 0));
+    EXPECT_NEAR(pShape->GetWorldSphere().radius, std::sqrt(68.0f) / 2, 1e-5f);
+
+    // Mesh options that skip the frustum test make a cube of half the diagonal.
+    for (u32 option : {0x2u, 0x10u}) {
+        pShape->GetMeshInstance()->SetMeshOptions(option);
+        ASSERT_TRUE(pShape->ComputeBoundingBox(box));
+        const float half = std::sqrt(68.0f) / 2;
+        EXPECT_NEAR(box.min.x, 12 - half, 1e-5f);
+        EXPECT_NEAR(box.max.y, half, 1e-5f);
+        EXPECT_NEAR(box.min.z, -half, 1e-5f);
+        EXPECT_EQ(pShape->GetWorldBox().max, box.max);
+    }
+
+    // Picking goes through the instance's mesh while the shape announces it.
+    MeshRayPicking::Mesh mesh;
+    ASSERT_TRUE(pShape->GetPickingMesh(mesh));
+    EXPECT_EQ(mesh.iSubsetCount, 2u);
+    u32 subset = 9;
+    float distance = 0;
+    ASSERT_TRUE(pShape->SearchNearestIntersectingMeshSubset(mesh, Ray3(Vector3(13, -0.5f, 5), Vector3(13, -0.5f, -5)),
+                                                            subset, &distance, nullptr));
+    EXPECT_EQ(subset, 1u);
+    EXPECT_NEAR(distance, 25.0f, 1e-3f);
+    pShape->GetMeshInstance()->SetMesh(nullptr);
+    EXPECT_FALSE(pShape->GetPickingMesh(mesh));
+    EXPECT_FALSE(pShape->ComputeBoundingBox(box));
 }
 
 TEST_F(ObjectShapeAttributesTest, TheShapeOwnsOneMeshInstance) {
@@ -240,8 +385,6 @@ TEST_F(ObjectShapeAttributesTest, TheShapeOwnsOneMeshInstance) {
     EXPECT_EQ(instance->GetMesh(), mesh);
     EXPECT_EQ(pShape->GetFlags() & ObjectShapeAttributes::kFlagHasMeshInstance, ObjectShapeAttributes::kFlagHasMeshInstance);
     instance->SetMaterial(0, material);
-    // Until the instance record is written, a saved shape announces none.
-    EXPECT_EQ(SaveBytes(*pShape), SectionBytes(RecordBytes().U8(0x0)));
 
     ASSERT_TRUE(pShape->ResetMeshInstance());
     EXPECT_EQ(instance->GetMesh(), nullptr);

@@ -1,6 +1,6 @@
-// What the visibility-set tests share: shapes with meshes of their own (the engine has no mesh
-// instances yet, so the tests hand the meshes over), the way in for the computation to read them,
-// and a corridor level with a wall across it.
+// What the visibility-set tests share: shapes with meshes handed over by the tests in place of
+// mesh instances, the way in for the computation to read them, and a corridor level with a wall
+// across it.
 #pragma once
 
 #include <map>

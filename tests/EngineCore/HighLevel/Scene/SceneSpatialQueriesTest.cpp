@@ -19,7 +19,7 @@
 namespace Velmora {
 namespace EngineCore {
 
-// Meshes handed to the shapes for picking, by shape block; the engine has no mesh instances yet.
+// Meshes handed to the shapes for picking in place of mesh instances, by shape block.
 std::map<const ObjectShapeAttributes*, MeshRayPicking::Mesh>& TestPickingMeshes() {
     static std::map<const ObjectShapeAttributes*, MeshRayPicking::Mesh> meshes;
     return meshes;
