@@ -188,6 +188,12 @@ public:
     // Appends the models the object and its blocks use that the list lacks.
     bool SearchReferencedObjectModels(u32 types, Array<ObjectModel*>& models) const;
 
+    // Merges the meshes of the group's children into one new mesh, in the group's frame, given
+    // to target with the children's sensors, and collider when all of them are (ObjectCombine.cpp).
+    // The mesh is temporary (target must then have a runtime ID) or persistent under meshName.
+    // False, with nothing made, when a child cannot join or the group has none.
+    static bool CombineObjectsGroup(Object* group, Object* target, const String& meshName, bool temporary);
+
     // The model the object was made from (ObjectModelLink.cpp). The object holds a reference on
     // it unless it is the model's default object.
     bool SetModel(ObjectModel* model);
