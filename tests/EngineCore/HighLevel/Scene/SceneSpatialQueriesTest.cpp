@@ -747,8 +747,14 @@ TEST_F(SceneSensorQueriesTest, RandomSensorsAgreeWithBruteForce) {
 
     u32 hits = 0;
     for (int trial = 0; trial < 300; ++trial) {
-        const Ray3 segment = trial % 4 == 0 ? Ray3(random.Vector(-14.0f, 14.0f), random.Vector(-14.0f, 14.0f))
-                                            : AimedSegment(random, 14.0f);
+        // The end is drawn before the start, in that order whatever the compiler's order of
+        // evaluating arguments: the scene and its segments are the same with every compiler.
+        const auto freeSegment = [&random]() {
+            const Vector3 end = random.Vector(-14.0f, 14.0f);
+            const Vector3 start = random.Vector(-14.0f, 14.0f);
+            return Ray3(start, end);
+        };
+        const Ray3 segment = trial % 4 == 0 ? freeSegment() : AimedSegment(random, 14.0f);
         const u8 lowest = static_cast<u8>(random.Uniform(0.0f, 6.99f));
         const u8 highest = trial % 3 == 0 ? 255 : static_cast<u8>(random.Uniform(0.0f, 6.99f));
         double best = -1.0;
