@@ -23,7 +23,9 @@ void OnProgress() { ++gProgressCalls; }
 void OnProgressData(u32 userData) { gLastUserData = userData; }
 
 TEST(ProgressData, StopReachesTheLastChildAndComesBackOnRemoval) {
-    Work outer, first, second;
+    // The children outlive their parent, whose destruction stops its last child.
+    Work first, second;
+    Work outer;
     outer.AddProgressChild(&first);
     outer.AddProgressChild(&second);
     EXPECT_EQ(second.GetParentProgress(), &outer);
@@ -43,7 +45,8 @@ TEST(ProgressData, StopReachesTheLastChildAndComesBackOnRemoval) {
 }
 
 TEST(ProgressData, ResetKeepsParentAndHooks) {
-    Work parent, work;
+    Work work;
+    Work parent;
     parent.AddProgressChild(&work);
     work.SetProgressCallbacks(OnProgress, OnProgressData, 42);
     gProgressCalls = 0;
