@@ -714,7 +714,9 @@ TEST_F(SceneSensorQueriesTest, RandomSensorsAgreeWithBruteForce) {
             const u8 id = static_cast<u8>(random.Uniform(0.0f, 6.99f));
             u32 index;
             if (random.Uniform(0.0f, 1.0f) < 0.5f) {
-                index = AddSphereSensor(object, id, random.Vector(-1.5f, 1.5f), random.Uniform(0.3f, 1.5f));
+                // The radius is drawn before the centre, in that order with every compiler.
+                const float radius = random.Uniform(0.3f, 1.5f);
+                index = AddSphereSensor(object, id, random.Vector(-1.5f, 1.5f), radius);
             } else {
                 const Vector3 corner = random.Vector(-2.0f, 1.0f);
                 index = AddBoxSensor(object, id, corner, corner + random.Vector(0.2f, 2.0f));
