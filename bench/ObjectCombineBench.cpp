@@ -69,7 +69,7 @@ static void BM_CombineObjectsGroup(benchmark::State& state) {
     GFXMaterial::Create(&material);
     Object* group = MakeCombinableGroup(factory, material);
     for (auto _ : state) {
-        Object* target = factory->CreateObject(0, Object::kRuntimeIDFlag | 1u);
+        Object* target = factory->CreateObject(u32(0), Object::kRuntimeIDFlag | 1u);
         if (!Object::CombineObjectsGroup(group, target, String(""), true)) state.SkipWithError("combining failed");
         target->Release();
     }
