@@ -3,6 +3,7 @@
 // cluster of static shapes draws as a few batches.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -87,64 +88,99 @@ float Determinant33(const Matrix44& m) {
            m.m[8] * (m.m[1] * m.m[6] - m.m[5] * m.m[2]);
 }
 
-// One source subset of a child, as the merge reads it.
+// One source subset of a child, as the merge reads it, with the place its data goes to.
 struct Source {
     GFXVertexBuffer* pVB;
     GFXIndexBuffer* pIB;
     GFXVertexBuffer* pColors;
     GFXMaterial* pMaterial;
     const Overrides* pOverrides;
+    Matrix44 mTransform;
+    u32 iSubset;
+    u32 iVertexStart;
+    u32 iColorStart;
+    u32 iIndexStart;
 };
 
-// The first subset of the new mesh the source can join, or a new one; false when none can be made.
-bool FindDestination(GFXMesh& mesh, const GFXMeshInstance& instance, const Source& source, u32& index) {
-    for (u32 l = 0; l < mesh.GetSubsetCount(); ++l) {
-        const GFXMeshSubset* subset = mesh.GetSubsetAt(l);
-        const GFXVertexBuffer* vb = subset->GetVB();
-        if (!vb || vb->GetVertexFormat() != source.pVB->GetVertexFormat()) continue;
-        if ((subset->GetIB() != nullptr) != (source.pIB != nullptr)) continue;
-        if (instance.GetMaterialAt(l) != source.pMaterial) continue;
-        if ((instance.GetColorVB(l) != nullptr) != (source.pColors != nullptr)) continue;
-        if (vb->GetVertexCount() + source.pVB->GetVertexCount() >= kMaxSubsetVertices) continue;
-        index = l;
-        return true;
+// One subset of the new mesh, as the sources fill it.
+struct Destination {
+    const Source* pFirst;
+    u32 iVertexCount;
+    u32 iColorCount;
+    u32 iIndexCount;
+};
+
+// The first destination the source can join (same vertex format, indices, material and colour
+// presence, and room below the vertex limit), or a new one; the source's start positions are the
+// destination's counts so far. The buffers are then made once at their final sizes.
+void Place(std::vector<Destination>& destinations, Source& source) {
+    const u32 vertices = source.pVB->GetVertexCount();
+    u32 l = 0;
+    for (; l < destinations.size(); ++l) {
+        const Destination& d = destinations[l];
+        const Source& first = *d.pFirst;
+        if (first.pVB->GetVertexFormat() != source.pVB->GetVertexFormat()) continue;
+        if ((first.pIB != nullptr) != (source.pIB != nullptr)) continue;
+        if (first.pMaterial != source.pMaterial) continue;
+        if ((first.pColors != nullptr) != (source.pColors != nullptr)) continue;
+        if (d.iVertexCount + vertices >= kMaxSubsetVertices) continue;
+        break;
     }
-    if (!mesh.CreateSubset()) return false;
-    index = mesh.GetSubsetCount() - 1;
-    return true;
+    if (l == destinations.size()) destinations.push_back({&source, 0, 0, 0});
+    Destination& d = destinations[l];
+    source.iSubset = l;
+    source.iVertexStart = d.iVertexCount;
+    source.iColorStart = d.iColorCount;
+    source.iIndexStart = d.iIndexCount;
+    d.iVertexCount += vertices;
+    d.iColorCount += source.pColors ? source.pColors->GetVertexCount() : 0;
+    d.iIndexCount += source.pIB ? source.pIB->GetIndexCount() : 0;
 }
 
-// Grows a vertex buffer by count vertices (made in the source's format when missing); the first
-// new vertex comes back in start. Null when it could not be made or grown.
-GFXVertexBuffer* GrowVB(GFXVertexBuffer* existing, const GFXVertexBuffer& source, u32& start) {
-    const u32 count = source.GetVertexCount();
-    if (existing) {
-        start = existing->GetVertexCount();
-        return existing->Resize(start + count) ? existing : nullptr;
-    }
-    start = 0;
+// Usage 2 while the merge writes them; null when the buffer could not be made.
+GFXVertexBuffer* NewVB(const GFXVertexBuffer& like, u32 count) {
     GFXVertexBuffer* created = nullptr;
-    if (!GFXVertexBuffer::Create(GFXVertexBuffer::VertexFormat(source.GetVertexFormat()),
-                                 GFXVertexBuffer::kUsageSystemMemory, 0, count, &created)) {
-        if (created) created->Release();
-        return nullptr;
-    }
-    return created;
+    if (GFXVertexBuffer::Create(GFXVertexBuffer::VertexFormat(like.GetVertexFormat()),
+                                GFXVertexBuffer::kUsageSystemMemory, 0, count, &created))
+        return created;
+    if (created) created->Release();
+    return nullptr;
 }
 
-GFXIndexBuffer* GrowIB(GFXIndexBuffer* existing, const GFXIndexBuffer& source, u32& start) {
-    const u32 count = source.GetIndexCount();
-    if (existing) {
-        start = existing->GetIndexCount();
-        return existing->Resize(start + count) ? existing : nullptr;
-    }
-    start = 0;
+GFXIndexBuffer* NewIB(const GFXIndexBuffer& like, u32 count) {
     GFXIndexBuffer* created = nullptr;
-    if (!GFXIndexBuffer::Create(source.GetIndexSize(), GFXIndexBuffer::kUsageSystemMemory, 0, count, &created)) {
-        if (created) created->Release();
-        return nullptr;
+    if (GFXIndexBuffer::Create(like.GetIndexSize(), GFXIndexBuffer::kUsageSystemMemory, 0, count, &created))
+        return created;
+    if (created) created->Release();
+    return nullptr;
+}
+
+// Makes the planned subsets with their materials and buffers; a subset that cannot be made ends
+// the list (its sources and those of later subsets are skipped), a buffer that cannot be made is
+// left out.
+void MakeDestinations(GFXMesh& mesh, GFXMeshInstance& instance, const std::vector<Destination>& destinations) {
+    for (u32 l = 0; l < destinations.size(); ++l) {
+        const Destination& d = destinations[l];
+        GFXMeshSubset* subset = mesh.CreateSubset();
+        if (!subset) return;
+        instance.SetMaterial(l, d.pFirst->pMaterial);
+        if (GFXVertexBuffer* vb = NewVB(*d.pFirst->pVB, d.iVertexCount)) {
+            subset->SetVB(vb);
+            vb->Release();
+        }
+        if (d.pFirst->pIB) {
+            if (GFXIndexBuffer* ib = NewIB(*d.pFirst->pIB, d.iIndexCount)) {
+                subset->SetIB(ib);
+                ib->Release();
+            }
+        }
+        if (d.pFirst->pColors) {
+            if (GFXVertexBuffer* colors = NewVB(*d.pFirst->pColors, d.iColorCount)) {
+                instance.SetColorVB(l, colors);
+                colors->Release();
+            }
+        }
     }
-    return created;
 }
 
 // Base-map coordinates of the copied vertices scaled and offset as the child's override drew them.
@@ -207,65 +243,38 @@ void Renormalize(GFXVertexBuffer& vb, u32 start, u32 count) {
     vb.Unlock();
 }
 
-// Appends one source subset to the new mesh through the child-to-group matrix.
-void MergeSubset(GFXMesh& mesh, GFXMeshInstance& instance, const Source& source, const Matrix44& transform) {
-    u32 l = 0;
-    if (!FindDestination(mesh, instance, source, l)) return;
-    GFXMeshSubset* subset = mesh.GetSubsetAt(l);
-    instance.SetMaterial(l, source.pMaterial);
-
-    u32 vertexStart = 0, colorStart = 0, indexStart = 0;
-    GFXVertexBuffer* existingVB = subset->GetVB();
-    GFXVertexBuffer* vb = GrowVB(existingVB, *source.pVB, vertexStart);
-    if (vb && !existingVB) {
-        subset->SetVB(vb);
-        vb->Release();
-    }
-    GFXVertexBuffer* colors = nullptr;
-    if (source.pColors) {
-        GFXVertexBuffer* existing = instance.GetColorVB(l);
-        colors = GrowVB(existing, *source.pColors, colorStart);
-        if (colors && !existing) {
-            instance.SetColorVB(l, colors);
-            colors->Release();
-        }
-    }
-    GFXIndexBuffer* ib = nullptr;
-    if (source.pIB) {
-        GFXIndexBuffer* existing = subset->GetIB();
-        ib = GrowIB(existing, *source.pIB, indexStart);
-        if (ib && !existing) {
-            subset->SetIB(ib);
-            ib->Release();
-        }
-    }
+// Copies one source subset into its place through the child-to-group matrix.
+void CopySource(GFXMesh& mesh, GFXMeshInstance& instance, const Source& source) {
+    if (source.iSubset >= mesh.GetSubsetCount()) return;
+    GFXMeshSubset* subset = mesh.GetSubsetAt(source.iSubset);
+    GFXVertexBuffer* vb = subset->GetVB();
+    GFXIndexBuffer* ib = source.pIB ? subset->GetIB() : nullptr;
+    GFXVertexBuffer* colors = source.pColors ? instance.GetColorVB(source.iSubset) : nullptr;
 
     const u32 vertexCount = source.pVB->GetVertexCount();
-    bool copied = false;
-    if (vb && vertexCount > 0) {
-        copied = vb->CopyRange(source.pVB, 0, vertexStart, vertexCount, &transform);
-        if (copied && source.pOverrides && !IsIdentityUV(*source.pOverrides))
-            ApplyUVOverride(*vb, vertexStart, vertexCount, *source.pOverrides);
-    }
+    if (vb && vertexCount > 0 &&
+        vb->CopyRange(source.pVB, 0, source.iVertexStart, vertexCount, &source.mTransform) && source.pOverrides &&
+        !IsIdentityUV(*source.pOverrides))
+        ApplyUVOverride(*vb, source.iVertexStart, vertexCount, *source.pOverrides);
     const u32 colorCount = source.pColors ? source.pColors->GetVertexCount() : 0;
-    if (colors && colorCount > 0) colors->CopyRange(source.pColors, 0, colorStart, colorCount, nullptr);
+    if (colors && colorCount > 0) colors->CopyRange(source.pColors, 0, source.iColorStart, colorCount, nullptr);
     const u32 indexCount = source.pIB ? source.pIB->GetIndexCount() : 0;
-    if (ib && indexCount > 0) ib->CopyRange(source.pIB, 0, indexStart, indexCount, &vertexStart);
+    if (ib && indexCount > 0) ib->CopyRange(source.pIB, 0, source.iIndexStart, indexCount, &source.iVertexStart);
 
-    const float determinant = Determinant33(transform);
+    const float determinant = Determinant33(source.mTransform);
     if (determinant < 0.0f) {
         if (source.pIB) {
-            if (ib) FlipIndexedWinding(*ib, indexStart, indexCount);
+            if (ib) FlipIndexedWinding(*ib, source.iIndexStart, indexCount);
         } else {
-            if (vb) FlipVertexWinding(*vb, vertexStart, vertexCount);
-            if (colors) FlipVertexWinding(*colors, colorStart, colorCount);
+            if (vb) FlipVertexWinding(*vb, source.iVertexStart, vertexCount);
+            if (colors) FlipVertexWinding(*colors, source.iColorStart, colorCount);
         }
     }
-    if (vb && std::fabs(determinant - 1.0f) >= kEpsilon) Renormalize(*vb, vertexStart, vertexCount);
+    if (vb && std::fabs(determinant - 1.0f) >= kEpsilon) Renormalize(*vb, source.iVertexStart, vertexCount);
 }
 
-void MergeChild(Object& child, const Matrix44& transform, GFXMesh& mesh, GFXMeshInstance& instance,
-                ObjectSensorAttributes* sensors) {
+// The child's sensors copied through the matrix, and its subsets listed as sources.
+void ListChild(Object& child, const Matrix44& transform, ObjectSensorAttributes* sensors, std::vector<Source>& sources) {
     const ObjectSensorAttributes* childSensors =
         static_cast<ObjectSensorAttributes*>(child.GetAttributes(Object::kTypeSensor));
     if (sensors && childSensors) {
@@ -281,9 +290,9 @@ void MergeChild(Object& child, const Matrix44& transform, GFXMesh& mesh, GFXMesh
     for (u32 j = 0; j < childMesh->GetSubsetCount(); ++j) {
         const GFXMeshSubset* subset = childMesh->GetSubsetAt(j);
         if (!subset || !subset->GetVB()) continue;
-        const Source source = {subset->GetVB(), subset->GetIB(), childInstance->GetColorVB(j),
-                               childInstance->GetMaterialAt(j), childInstance->GetOverriddenParams(j)};
-        MergeSubset(mesh, instance, source, transform);
+        sources.push_back({subset->GetVB(), subset->GetIB(), childInstance->GetColorVB(j),
+                           childInstance->GetMaterialAt(j), childInstance->GetOverriddenParams(j), transform, 0, 0, 0,
+                           0});
     }
 }
 
@@ -334,11 +343,15 @@ bool Object::CombineObjectsGroup(Object* group, Object* target, const String& me
     ObjectSensorAttributes* sensors = static_cast<ObjectSensorAttributes*>(target->GetAttributes(kTypeSensor));
 
     const Matrix44& groupFromGlobal = group->GetTransform().GetGlobalToLocalMatrix();
+    std::vector<Source> sources;
     for (u32 i = 0; i < members->GetSubObjectCount(); ++i) {
         Object* child = members->GetSubObjectAt(i);
-        const Matrix44 transform = groupFromGlobal * child->GetTransform().GetLocalToGlobalMatrix();
-        MergeChild(*child, transform, *mesh, *instance, sensors);
+        ListChild(*child, groupFromGlobal * child->GetTransform().GetLocalToGlobalMatrix(), sensors, sources);
     }
+    std::vector<Destination> destinations;
+    for (Source& source : sources) Place(destinations, source);
+    MakeDestinations(*mesh, *instance, destinations);
+    for (const Source& source : sources) CopySource(*mesh, *instance, source);
     MakeStatic(*mesh, *instance);
     if (colliders > 0) target->CreateAttributes(kTypeCollider, true);
     mesh->ComputeBoundingVolumes();
