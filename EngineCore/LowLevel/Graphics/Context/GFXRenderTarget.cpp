@@ -21,7 +21,6 @@ GFXRenderTarget::GFXRenderTarget()
       iFSFXFlags(kFSFXFlagMotionBlurRestart | kFSFXFlagBloomRestart),
       aFSFXSupported{},
       aFSFXParameters{},
-      bFSFXNormalBufferActive(false),
       aFSFXColorCopyTextures{},
       aFSFXDepthCopyTextures{},
       pFSFXNormalTexture(nullptr),

@@ -178,7 +178,6 @@ public:
     u32 iFSFXFlags;
     bool aFSFXSupported[kFSFXTypeCount];
     float aFSFXParameters[kFSFXParameterCount];
-    bool bFSFXNormalBufferActive;
 
     // Effect textures, one reference each, made through the device's texture maker.
     GFXTexture* aFSFXColorCopyTextures[2];

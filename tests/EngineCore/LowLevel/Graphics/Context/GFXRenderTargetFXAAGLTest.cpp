@@ -129,9 +129,10 @@ TEST_F(FXAAGL, EdgesMatchTheReferenceOnTheProcessor) {
         const std::vector<u32> before = Frame();
         ASSERT_TRUE(pTarget->PerformFSAA());
         const std::vector<u32> after = Frame();
+        // llvmpipe filters with 8-bit weights: a step at most 2 apart, rarely any.
         const Difference d = Compare(after, FXAA(LumaInAlpha(before)));
-        EXPECT_LE(d.iMaximum, 6);
-        EXPECT_LT(d.fMean, 0.25);
+        EXPECT_LE(d.iMaximum, 2);
+        EXPECT_LT(d.fMean, 0.05);
         // The filter did smooth something: some pixels along the edge changed colour.
         int changed = 0;
         for (size_t i = 0; i < after.size(); ++i) changed += (after[i] & 0xFFFFFF00u) != (before[i] & 0xFFFFFF00u);
