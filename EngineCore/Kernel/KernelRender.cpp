@@ -1,6 +1,6 @@
 // The kernel's render step: the renderer made on first use, and each frame drawn on the main render
 // target, one view per local user of the current game in render order (or the game's overlay
-// movie in their place), then presented.
+// movie in their place), smoothed by the antialiasing filter when the game asks, then presented.
 #include <cstring>
 
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -115,6 +115,8 @@ void Kernel::RenderCurrentGame(bool swapFirst) {
             for (u32 i = 0; i < game->GetLocalPlayerCount(); ++i)
                 RenderPlayer(game->GetLocalPlayerByRenderPriorityAt(i), rotation);
         }
+        // The antialiasing filter smooths the finished frame once, after every view.
+        if (game->GetOption(Game::kOptionUseAntialiasingFilter) != 0) pMainRenderTarget->PerformFSAA();
         for (int i = 0; i < 4; ++i) pMainRenderTarget->aViewport[i] = saved[i];
     }
     if (!swapFirst) pGFXDevice->Swap();

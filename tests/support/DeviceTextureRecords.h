@@ -1,5 +1,5 @@
-// The device's own textures (such as the ambient occlusion's noise) made as real textures of a
-// GL device, for tests and benchmarks that draw on llvmpipe.
+// The device's own textures (such as the ambient occlusion's noise) and the render target's effect
+// textures made as real textures of a GL device, for tests and benchmarks that draw on llvmpipe.
 #pragma once
 
 #include <deque>
@@ -22,10 +22,34 @@ public:
             return nullptr;
         return reinterpret_cast<EngineCore::GFXTexture*>(&aRecords.back());
     }
-    void ReleaseTexture(EngineCore::GFXTexture* texture) override {
+    // Colour in the device's 32-bit (or 16-bit) format, depth as format 15; a size that is not a
+    // power of two makes a rectangle texture.
+    EngineCore::GFXTexture* CreateEffectTexture(EngineCore::u16 width, EngineCore::u16 height, EffectKind kind,
+                                                EffectUsage usage) override {
+        const EngineCore::GFXDeviceCaps& caps = oDevice.oCaps;
+        const EngineCore::u32 format = kind == kEffectDepth24   ? 15u
+                                       : kind == kEffectColor16 ? caps.i16BitColorTextureFormat
+                                                                : caps.i32BitColorTextureFormat;
+        const bool powers = width && height && (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+        aRecords.push_back({EngineCore::u32(usage), EngineCore::u8(powers ? 0 : 1), 0, width, height, 1, 1,
+                            EngineCore::u8(format)});
+        EngineCore::GFXRenderTexture& record = aRecords.back();
         EngineCore::GFXDevice::HardwareHandle pixelBuffer = 0;
-        oDevice.DestroyHardwareTexture2D(reinterpret_cast<EngineCore::GFXRenderTexture*>(texture)->hHardware,
-                                         pixelBuffer, 0);
+        const bool made =
+            format != 0 &&
+            (usage == kEffectRenderBuffer
+                 ? oDevice.CreateHardwareRenderBuffer(record.hHardware, format, width, height, 0)
+                 : oDevice.CreateHardwareTexture2D(record.hHardware, format, width, height, 1, usage, 0, nullptr,
+                                                   format, pixelBuffer, 0, EngineCore::GFXColor(0u)));
+        return made ? reinterpret_cast<EngineCore::GFXTexture*>(&record) : nullptr;
+    }
+    void ReleaseTexture(EngineCore::GFXTexture* texture) override {
+        EngineCore::GFXRenderTexture* record = reinterpret_cast<EngineCore::GFXRenderTexture*>(texture);
+        EngineCore::GFXDevice::HardwareHandle pixelBuffer = 0;
+        if (record->eUsage == EngineCore::GFXRenderTexture::kUsageDepthRenderBuffer)
+            oDevice.DestroyHardwareRenderBuffer(record->hHardware, 0);
+        else
+            oDevice.DestroyHardwareTexture2D(record->hHardware, pixelBuffer, 0);
     }
     const EngineCore::GFXRenderTexture* Describe(const EngineCore::GFXTexture* texture) override {
         return reinterpret_cast<const EngineCore::GFXRenderTexture*>(texture);

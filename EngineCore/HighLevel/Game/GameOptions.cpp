@@ -9,6 +9,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
@@ -36,7 +37,12 @@ const u32 kGraphicsDeviceOptions[] = {Game::kOptionSwapInterval,
                                       Game::kOptionTexturesAnisotropyLevel,
                                       Game::kOptionTexturesMipmapBias,
                                       Game::kOptionDynamicLightingMaxVertexLightsPerPass,
-                                      Game::kOptionDynamicLightingMaxPixelLightsPerPass};
+                                      Game::kOptionDynamicLightingMaxPixelLightsPerPass,
+                                      Game::kOptionBloomFilterQuality,
+                                      Game::kOptionOffscreenRenderingBufferWidth,
+                                      Game::kOptionOffscreenRenderingBufferHeight,
+                                      Game::kOptionOffscreenRenderingBlitToScreen,
+                                      Game::kOptionUseOffscreenRendering};
 
 float AsFloat(u32 word) {
     float value;
@@ -54,6 +60,11 @@ u32 AsWord(float value) {
 GFXDevice* InitialisedGraphicsDevice() {
     GFXDevice* device = Kernel::GetInstance()->GetGFXDevice();
     return device && device->IsInitialized() ? device : nullptr;
+}
+
+// The kernel's main render target once the device is initialised; null before.
+GFXRenderTarget* MainRenderTarget() {
+    return InitialisedGraphicsDevice() ? Kernel::GetInstance()->GetMainRenderTarget() : nullptr;
 }
 
 void SetAnisotropyLevel(u32 level) {
@@ -163,6 +174,21 @@ void Game::ApplyOption(u32 index, u32 value) {
                 device->oInternal.aLightsPerPass[vertex ? kVertexLitTotal : kPixelLitTotal] =
                     count < maximum ? count : maximum;
             }
+            break;
+        case kOptionBloomFilterQuality:
+            if (GFXRenderTarget* target = MainRenderTarget()) target->bHighQualityBloom = value != 0;
+            break;
+        case kOptionUseOffscreenRendering:
+            if (GFXRenderTarget* target = MainRenderTarget()) target->EnableOffscreenRendering(value != 0);
+            break;
+        case kOptionOffscreenRenderingBufferWidth:
+            if (GFXRenderTarget* target = MainRenderTarget()) target->iOffscreenRequestedWidth = u16(value);
+            break;
+        case kOptionOffscreenRenderingBufferHeight:
+            if (GFXRenderTarget* target = MainRenderTarget()) target->iOffscreenRequestedHeight = u16(value);
+            break;
+        case kOptionOffscreenRenderingBlitToScreen:
+            if (GFXRenderTarget* target = MainRenderTarget()) target->bOffscreenBlitToScreen = value != 0;
             break;
         case kOptionParticlesRotationEnabled:
             GFXParticleSystemInstance::bRotationsEnabled = value != 0;

@@ -261,6 +261,18 @@ TEST_F(KernelRender, TheStereoOptionsDrawTheUsersSceneAsAStereoPair) {
     }
 }
 
+// With the antialiasing option the finished frame goes through the filter, which copies it into
+// the target's colour copy; without, no copy is made.
+TEST_F(KernelRender, TheAntialiasingOptionFiltersTheFinishedFrame) {
+    for (const u32 option : {0u, 1u}) {
+        SCOPED_TRACE(option);
+        pGame->SetOption(Game::kOptionUseAntialiasingFilter, option, false);
+        EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+        EXPECT_EQ(pTarget->aFSFXColorCopyTextures[0] != nullptr, option != 0);
+        EXPECT_FALSE(pTarget->iFSFXFlags & GFXRenderTarget::kFSFXFlagColorCopyCurrent);
+    }
+}
+
 }  // namespace
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -13,6 +13,7 @@ public:
     static GFXTemporaryTextureMaker* GetInstance();
 
     GFXTexture* CreateTexture(u16 width, u16 height, const u8* pixels) override;
+    GFXTexture* CreateEffectTexture(u16 width, u16 height, EffectKind kind, EffectUsage usage) override;
     void ReleaseTexture(GFXTexture* texture) override;
     const GFXRenderTexture* Describe(const GFXTexture* texture) override;
 };

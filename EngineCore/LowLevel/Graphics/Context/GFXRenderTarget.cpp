@@ -1,5 +1,5 @@
-// Render target: construction, the drawing rectangle, context selection, the copies of the frame
-// by back end and destruction by back end.
+// Render target: construction, the drawing rectangle (a new size rebuilds the effect resources),
+// context selection, the copies of the frame by back end and destruction by back end.
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -17,9 +17,47 @@ GFXRenderTarget::GFXRenderTarget()
       iY(0),
       pMainContext(nullptr),
       bFullScreen(false),
-      bCreationFlag(false) {}
+      bCreationFlag(false),
+      iFSFXFlags(kFSFXFlagMotionBlurRestart | kFSFXFlagBloomRestart),
+      aFSFXSupported{},
+      aFSFXParameters{},
+      aFSFXColorCopyTextures{},
+      aFSFXDepthCopyTextures{},
+      pFSFXNormalTexture(nullptr),
+      pFSFXDownsampleDepthAndPackColorTexture(nullptr),
+      pFSFXBloomColorTexture(nullptr),
+      pFSFXMotionBlurColorTexture(nullptr),
+      aFSFXBlurTextures{},
+      aFSFXBlurDepthTextures{},
+      aFSFXDrawToCopyFramebuffers{},
+      hFSFXDrawToCopyAndNormalFramebuffer(0),
+      hFSFXDownsampleDepthAndPackObject(0),
+      hFSFXBloomObject(0),
+      hFSFXMotionBlurObject(0),
+      aFSFXBlurObjects{},
+      pFSFXDistortionMapTexture(nullptr),
+      pFSFXDistortionGridBuffer(nullptr),
+      pFSFXDistortionMesh(nullptr),
+      aFSFXColorGradingTextures{},
+      iOffscreenRequestedWidth(0),
+      iOffscreenRequestedHeight(0),
+      iOffscreenEffectiveWidth(0),
+      iOffscreenEffectiveHeight(0),
+      bOffscreenBlitToScreen(false),
+      bOffscreenRequested(false),
+      bOffscreenBlitThisFrame(false),
+      bOffscreenActive(false),
+      iOffscreenBufferIndex(0),
+      bHighQualityBloom(true) {
+    aFSFXSupported[kFSFXTypeLevels] = true;
+    aFSFXSupported[kFSFXTypeSaturation] = true;
+}
 
 GFXRenderTarget::~GFXRenderTarget() {
+    // The effect resources go before the contexts they were made in. The device releases them when
+    // it shuts down, so a target it has left (and that may outlive it) holds none.
+    EnableFSAASupport(false);
+    if (HoldsFSFXResources()) EnableFSFXSupport(false);
     if (GFXDeviceContext::eDeviceDriver == GFXDeviceContext::kDriverGL)
         Destroy_GL();
     else if (GFXDeviceContext::eDeviceDriver == GFXDeviceContext::kDriverNULL)
@@ -44,6 +82,9 @@ bool GFXRenderTarget::Resize(u16 width, u16 height) {
     if (!pMainContext || (width == pMainContext->iWidth && height == pMainContext->iHeight)) return false;
     pMainContext->iWidth = width;
     pMainContext->iHeight = height;
+    // Every effect resource is made again at the new size, whatever support was asked before.
+    EnableFSFXSupport(false);
+    EnableFSFXSupport(true);
     return true;
 }
 

@@ -182,7 +182,13 @@ bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullS
     else if (eDriver == kDriverGL)
         Init_GL(windowX, windowY, width, height, fullScreen, flag6, multisampleTaps, fullScreenEffects, window,
                 lowRenderLevel, lowestRenderLevel);
-    if (IsInitialized()) Log::Message(kRendering, "Graphic device initialized !");
+    if (IsInitialized()) {
+        if (GFXRenderTarget* target = oInternal.pMainRenderTarget) {
+            target->EnableFSFXSupport(fullScreenEffects);
+            target->EnableFSAASupport(fullScreenEffects);
+        }
+        Log::Message(kRendering, "Graphic device initialized !");
+    }
     return IsInitialized();
 }
 
@@ -195,6 +201,11 @@ bool GFXDevice::Shutdown() {
     oInput.aPassDirectionalLights.RemoveAll(false);
     oInput.aPassPointLights.RemoveAll(false);
     oInput.aPassSecondPointLights.RemoveAll(false);
+    // The main target's effect textures go while its context is still current.
+    if (GFXRenderTarget* target = oInternal.pMainRenderTarget) {
+        target->EnableFSAASupport(false);
+        target->EnableFSFXSupport(false);
+    }
     ReleaseBuiltInTextures();
     ReleaseBuiltInMaterials();
     DestroyBuiltInBuffers();

@@ -282,6 +282,7 @@ public:
     static constexpr u16 kProjectorTextureSize = 32;
     static constexpr u32 kProjectorTextureTexelBytes = 32 * 32 * 4;
     void SetTextureMaker(GFXDeviceTextureMaker* maker);
+    GFXDeviceTextureMaker* GetTextureMaker() const { return pTextureMaker; }
     // The 8 x 8 opaque white texture; a previous one is released first.
     bool CreateDummyTexture();
     void ReleaseDummyTexture();
@@ -1112,6 +1113,10 @@ public:
     // The depth (and colour) of textures into the target: only without programs.
     bool DrawSfxDepthCopy(const GFXRenderTexture* depth);
     bool DrawSfxColorAndDepthCopy(const GFXRenderTexture* color, const GFXRenderTexture* depth);
+    // Antialiasing (GFXDevice_SfxAntialiasing.cpp), rectangle textures only: the colour with the
+    // square root of its luma in alpha, then FXAA over a copy holding that luma.
+    bool DrawSfxLumaInAlpha(const GFXRenderTexture* texture);
+    bool DrawSfxFXAA(const GFXRenderTexture* texture);
 
     // Distortion passes (GFXDevice_SfxDistortion.cpp): the texture redrawn at displaced coordinates.
     // The wave of the device time: amplitude clamped to 0..1, frequency to 0..10, tiling to

@@ -17,6 +17,9 @@ bool GFXDevice::BeginScene(bool clearColor, bool clearDepth, bool clearStencil) 
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     if (!context || !context->BeginScene()) return false;
     oInput.bInScene = 1;
+    // The effect copies of the target hold an earlier scene's frame.
+    if (GFXRenderTarget* target = oInput.pCurrentRenderTarget)
+        target->iFSFXFlags &= ~u32(GFXRenderTarget::kFSFXFlagColorCopyCurrent | GFXRenderTarget::kFSFXFlagDepthCopyCurrent);
     SetupViewport(1.0f, nullptr);
     if (clearColor || clearDepth || clearStencil)
         context->Clear(clearColor, clearDepth, clearStencil, oInput.cClearColor, true, true, true, true);

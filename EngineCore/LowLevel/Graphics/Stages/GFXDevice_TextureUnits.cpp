@@ -70,7 +70,13 @@ bool GFXDevice::SetupMapTexture(u32 slot, u32 unit) {
     const bool framebuffer =
         slot == GFXStageMaterial::kSlotEffectMap0 && GetMaterial(*this) && oStageInput.oMaterial.bEffectMap0Framebuffer;
     const bool offScreen = oResources.hActiveRenderToTexture != 0;
-    if ((framebuffer && offScreen) || !IsBindable(texture)) return SetupDummyTexture(unit);
+    if (framebuffer && offScreen) return SetupDummyTexture(unit);
+    // The frame-buffer map shows the copy of the frame, made once per scene at its first use.
+    if (framebuffer) {
+        GFXRenderTarget* target = oInput.pCurrentRenderTarget;
+        texture = target ? DescribeOwnTexture(target->GetFSFXColorCopyTexture(false)) : nullptr;
+    }
+    if (!IsBindable(texture)) return SetupDummyTexture(unit);
 
     BindTexture(*context, unit, texture);
     const bool noMipmaps = oDraw.aMapsWithoutMipmaps[slot] || texture->iLevelCount < 2;

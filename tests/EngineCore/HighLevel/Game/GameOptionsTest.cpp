@@ -1,6 +1,6 @@
 // The game options: the defaults a new game starts with, what storing and applying an option does,
-// option 2's presets, the warnings of options 16 and 17, the graphics device effects and the
-// refusal of slots past the table.
+// option 2's presets, the warnings of options 16 and 17, the graphics device and render target
+// effects and the refusal of slots past the table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/support/KernelTestFixture.h"
@@ -324,6 +325,31 @@ TEST_F(GameOptionsTest, DeviceOptionsWaitForTheDeviceToBeInitialised) {
     EXPECT_EQ(device->oInput.bProgrammableFragment, 0);
     EXPECT_EQ(device->oInternal.aLightsPerPass[7], 4u);
     EXPECT_EQ(device->oInput.aTextureQuality[0], 4u);
+}
+
+// The bloom quality and the off-screen options reach the kernel's main render target once the
+// device is initialised; the null device cannot draw off screen.
+TEST_F(GameOptionsTest, RenderTargetOptionsReachTheMainRenderTarget) {
+    pGame->SetOption(Game::kOptionBloomFilterQuality, 0, true);
+    pGame->SetOption(Game::kOptionOffscreenRenderingBufferWidth, 0x10320, true);
+    GFXDevice* device = InitialiseDevice();
+    GFXRenderTarget* target = device->GetMainRenderTarget();
+    ASSERT_NE(target, nullptr);
+    Kernel::GetInstance()->SetMainRenderTarget(target);
+    EXPECT_TRUE(target->bHighQualityBloom);
+    EXPECT_EQ(target->iOffscreenRequestedWidth, 0);
+
+    pGame->SetOption(Game::kOptionOffscreenRenderingBufferHeight, 240, true);
+    pGame->SetOption(Game::kOptionOffscreenRenderingBlitToScreen, 1, true);
+    pGame->ApplyGraphicsDeviceOptions();
+    EXPECT_FALSE(target->bHighQualityBloom);
+    EXPECT_EQ(target->iOffscreenRequestedWidth, 0x320);
+    EXPECT_EQ(target->iOffscreenRequestedHeight, 240);
+    EXPECT_TRUE(target->bOffscreenBlitToScreen);
+    pGame->SetOption(Game::kOptionUseOffscreenRendering, 1, true);
+    EXPECT_FALSE(target->bOffscreenActive);
+    EXPECT_FALSE(target->bOffscreenRequested);
+    Kernel::GetInstance()->SetMainRenderTarget(nullptr);
 }
 
 // The renderer's options make the renderer once the device is initialised; before, they are only

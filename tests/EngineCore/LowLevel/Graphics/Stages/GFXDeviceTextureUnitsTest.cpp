@@ -44,6 +44,8 @@ public:
         record.iLevelCount = 1;
         return reinterpret_cast<GFXTexture*>(&record);
     }
+    // The tests give the effect copies themselves.
+    GFXTexture* CreateEffectTexture(u16, u16, EffectKind, EffectUsage) override { return nullptr; }
     void ReleaseTexture(GFXTexture*) override {}
     const GFXRenderTexture* Describe(const GFXTexture* texture) override {
         return reinterpret_cast<const GFXRenderTexture*>(texture);
@@ -321,6 +323,7 @@ TEST_F(TextureUnits, LightMapNoiseAndDummyUnits) {
 
 TEST_F(TextureUnits, FrameBufferCopySamplesTheViewportsPart) {
     GFXRenderTarget target;
+    target.pCurrentContext = &oContext;
     const float quarter[4] = {0.5f, 0.25f, 0.5f, 0.25f};
     std::memcpy(target.aViewport, quarter, sizeof(quarter));
     oDevice.oInput.pCurrentRenderTarget = &target;
@@ -341,7 +344,10 @@ TEST_F(TextureUnits, FrameBufferCopySamplesTheViewportsPart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sName);
         oDevice.oCaps.bOriginAtTop = c.bOriginAtTop;
-        Show(Slot::kSlotEffectMap0, Texture(50, 1, c.bRectangle));
+        // The target's colour copy, made and holding this frame already.
+        target.aFSFXColorCopyTextures[0] = reinterpret_cast<GFXTexture*>(const_cast<GFXRenderTexture*>(
+            Texture(50, 1, c.bRectangle)));
+        target.iFSFXFlags |= GFXRenderTarget::kFSFXFlagColorCopyCurrent;
         EXPECT_TRUE(oDevice.SetupBaseTexture(0));
         EXPECT_EQ(NameAt(0), 50u);
         EXPECT_EQ(UnitAt(0).iTargetFlags, c.bRectangle ? Unit::kTargetRectangle : 0);
@@ -358,6 +364,13 @@ TEST_F(TextureUnits, FrameBufferCopySamplesTheViewportsPart) {
     EXPECT_TRUE(oDevice.SetupBaseTexture(0));
     oDevice.oResources.hActiveRenderToTexture = 0;
     EXPECT_EQ(NameAt(0), DummyName());
+    // The map's own texture is not the frame: without a copy the dummy shows.
+    target.aFSFXColorCopyTextures[0] = nullptr;
+    target.pCurrentContext = nullptr;
+    Show(Slot::kSlotEffectMap0, Texture(51));
+    EXPECT_TRUE(oDevice.SetupBaseTexture(0));
+    EXPECT_EQ(NameAt(0), DummyName());
+    target.aFSFXColorCopyTextures[0] = nullptr;
 }
 
 }  // namespace
