@@ -252,9 +252,8 @@ void CopySource(GFXMesh& mesh, GFXMeshInstance& instance, const Source& source) 
     GFXVertexBuffer* colors = source.pColors ? instance.GetColorVB(source.iSubset) : nullptr;
 
     const u32 vertexCount = source.pVB->GetVertexCount();
-    if (vb && vertexCount > 0 &&
-        vb->CopyRange(source.pVB, 0, source.iVertexStart, vertexCount, &source.mTransform) && source.pOverrides &&
-        !IsIdentityUV(*source.pOverrides))
+    if (vb && vertexCount > 0 && vb->CopyRange(source.pVB, 0, source.iVertexStart, vertexCount, &source.mTransform) &&
+        source.pOverrides && !IsIdentityUV(*source.pOverrides))
         ApplyUVOverride(*vb, source.iVertexStart, vertexCount, *source.pOverrides);
     const u32 colorCount = source.pColors ? source.pColors->GetVertexCount() : 0;
     if (colors && colorCount > 0) colors->CopyRange(source.pColors, 0, source.iColorStart, colorCount, nullptr);
@@ -274,7 +273,8 @@ void CopySource(GFXMesh& mesh, GFXMeshInstance& instance, const Source& source) 
 }
 
 // The child's sensors copied through the matrix, and its subsets listed as sources.
-void ListChild(Object& child, const Matrix44& transform, ObjectSensorAttributes* sensors, std::vector<Source>& sources) {
+void ListChild(Object& child, const Matrix44& transform, ObjectSensorAttributes* sensors,
+               std::vector<Source>& sources) {
     const ObjectSensorAttributes* childSensors =
         static_cast<ObjectSensorAttributes*>(child.GetAttributes(Object::kTypeSensor));
     if (sensors && childSensors) {
