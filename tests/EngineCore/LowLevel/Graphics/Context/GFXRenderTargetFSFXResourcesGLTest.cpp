@@ -33,14 +33,17 @@ TEST_F(SfxResources, SupportNeedsSixteenPixelsEachWayAndKeepsLevelsAndSaturation
     const struct {
         u16 iWidth, iHeight;
         bool bSupported;
-    } cases[] = {{15, 200}, {200, 15}, {16, 16, true}, {48, 40, true}};
+    } cases[] = {{15, 200, false}, {200, 15, false}, {16, 16, true}, {48, 40, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.iWidth << " x " << c.iHeight);
         pTarget->pMainContext->iWidth = c.iWidth;
         pTarget->pMainContext->iHeight = c.iHeight;
         EXPECT_EQ(pTarget->EnableFSFXSupport(true), c.bSupported);
-        if (!c.bSupported) EXPECT_EQ(Supported(), OnlyLevelsAndSaturation());
-        if (c.bSupported) EXPECT_TRUE(pTarget->aFSFXSupported[Target::kFSFXTypeBloom]);
+        if (c.bSupported) {
+            EXPECT_TRUE(pTarget->aFSFXSupported[Target::kFSFXTypeBloom]);
+        } else {
+            EXPECT_EQ(Supported(), OnlyLevelsAndSaturation());
+        }
         // Disabling a surface of any size keeps nothing but the two.
         pTarget->EnableFSFXSupport(false);
         EXPECT_EQ(Supported(), OnlyLevelsAndSaturation());

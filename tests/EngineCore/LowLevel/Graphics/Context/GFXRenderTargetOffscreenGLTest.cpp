@@ -78,7 +78,9 @@ TEST_F(OffscreenRendering, TheBufferSizeFollowsTheRequestTheLargestTextureAndThe
         EXPECT_FALSE(pTarget->EnableOffscreenRendering(false));
         EXPECT_FALSE(pTarget->bOffscreenRequested);
         EXPECT_EQ(Rebuilt(), c.bRebuilt);
-        if (c.bRebuilt) EXPECT_EQ(pTarget->aFSFXDrawToCopyFramebuffers[0], 0u);
+        if (c.bRebuilt) {
+            EXPECT_EQ(pTarget->aFSFXDrawToCopyFramebuffers[0], 0u);
+        }
     }
 }
 
