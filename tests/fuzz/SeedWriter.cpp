@@ -19,10 +19,10 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
-#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -48,8 +48,8 @@
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/ParticleFileWriter.h"
-#include "tests/support/TrailFileWriter.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/TrailFileWriter.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;
@@ -155,7 +155,8 @@ void WriteTrailRecords() {
     Resource* wake = resources->CreatePersistantResource(Resource::kTypeTrail, String("Wake"));
     ObjectSfxAttributes* sfx =
         object ? static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx)) : nullptr;
-    GFXPolygonTrailInstance* trail = sfx && wake ? sfx->CreatePolygonTrail(static_cast<GFXPolygonTrail*>(wake)) : nullptr;
+    GFXPolygonTrailInstance* trail =
+        sfx && wake ? sfx->CreatePolygonTrail(static_cast<GFXPolygonTrail*>(wake)) : nullptr;
     if (trail) {
         trail->SetAnchor0(Vector3(0.0f, 0.5f, 0.0f));
         MemoryFile file(Velmora::Fuzz::kSaveReserve);

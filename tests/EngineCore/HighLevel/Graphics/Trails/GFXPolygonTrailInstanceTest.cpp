@@ -126,7 +126,8 @@ TEST_F(PolygonTrailInstanceTest, StopThenPlayStartsAnEmptyRibbon) {
     for (u32 frame = 1; frame <= 3; ++frame) Frame(trail, static_cast<float>(frame), 0.15f);
     trail.Stop();
     EXPECT_EQ(trail.GetSegmentCount(), 0);
-    EXPECT_EQ(trail.GetStateFlags(), GFXPolygonTrailInstance::kStatePaused | GFXPolygonTrailInstance::kStateRestartPending);
+    EXPECT_EQ(trail.GetStateFlags(),
+              GFXPolygonTrailInstance::kStatePaused | GFXPolygonTrailInstance::kStateRestartPending);
     EXPECT_FALSE(Frame(trail, 4.0f, 0.15f));  // stopped: the restart, no segment
     EXPECT_FALSE(Frame(trail, 5.0f, 0.15f));
     EXPECT_EQ(trail.GetStateFlags(), GFXPolygonTrailInstance::kStatePaused);
@@ -143,7 +144,8 @@ TEST_F(PolygonTrailInstanceTest, StopThenPlayStartsAnEmptyRibbon) {
     pTrail->SetUseAutoStart(false);
     GFXPolygonTrailInstance manual;
     manual.SetPolygonTrail(pTrail);
-    EXPECT_EQ(manual.GetStateFlags(), GFXPolygonTrailInstance::kStatePaused | GFXPolygonTrailInstance::kStateRestartPending);
+    EXPECT_EQ(manual.GetStateFlags(),
+              GFXPolygonTrailInstance::kStatePaused | GFXPolygonTrailInstance::kStateRestartPending);
     for (u32 frame = 0; frame < 4; ++frame) EXPECT_FALSE(Frame(manual, 0.0f, 0.15f));
     EXPECT_EQ(manual.GetSegmentCount(), 0);
 }
