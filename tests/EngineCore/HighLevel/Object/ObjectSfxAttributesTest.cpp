@@ -200,6 +200,16 @@ TEST_F(ObjectSfxAttributesTest, StepsFollowTheSceneFactors) {
     // Emitters stop while trails still advance.
     EXPECT_EQ(pSfx->GetParticlesTimeStep(0.5f), 0.0f);
     EXPECT_EQ(pSfx->GetTrailsTimeStep(0.5f), 1.5f);
+    // The object's frame gives its trails the scaled step: a segment at once, aged 3 x 0.05.
+    GFXPolygonTrail* sword = static_cast<GFXPolygonTrail*>(NewResource(Resource::kTypeTrail, "Sword"));
+    ASSERT_NE(sword, nullptr);
+    sword->SetUseAutoStart(true);
+    GFXPolygonTrailInstance* trail = pSfx->CreatePolygonTrail(sword);
+    ASSERT_NE(trail, nullptr);
+    pSfx->OnObjectRunOneFrame(0.05f);  // makes the ring
+    pSfx->OnObjectRunOneFrame(0.05f);
+    ASSERT_EQ(trail->GetSegmentCount(), 1);
+    EXPECT_NEAR(trail->GetSegment(0).fAge, 0.15f, 1e-6f);
     scene->RemoveObject(pObject, true);
     scene->Release();
 }
