@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
@@ -77,7 +78,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
     {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},
     {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate
-    {"Trails/", {"tra"}, 1, 1, 2, true, nullptr},        // GFXPolygonTrail
+    {"Trails/", {"tra"}, 1, 1, 2, true, Create<GFXPolygonTrail>},
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, Create<GFXTextureCube>},
     {"RenderMaps/", {"rmp"}, 1, 1, 17, false, Create<GFXRenderMap>},
     {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap

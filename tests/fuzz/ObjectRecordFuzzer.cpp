@@ -2,8 +2,9 @@
 // file holds it. The loaded object is updated (its transform and bounding volumes computed from
 // the loaded values), saved and loaded again into a second object. A sound bank named "Bank" and a
 // particle system named "Fire" are registered, so that a sound controller section naming the one
-// keeps its controller and emitter records naming the other keep their emitters; the mesh "Rock"
-// and the material "Stone" are registered for the shapes' mesh instances.
+// keeps its controller and emitter records naming the other keep their emitters; so is the trail
+// "Wake" for the trail records; the mesh "Rock" and the material "Stone" are registered for the
+// shapes' mesh instances.
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory()) {
         resources->CreatePersistantResource(Resource::kTypeSoundBank, String("Bank"));
         resources->CreatePersistantResource(Resource::kTypeParticleSystem, String("Fire"));
+        resources->CreatePersistantResource(Resource::kTypeTrail, String("Wake"));
     }
     Velmora::Fuzz::RegisterShapeResources();
 

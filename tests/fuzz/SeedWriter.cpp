@@ -1,7 +1,7 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
 // object records, model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
-// and pack writer inputs; and the AI model files and particle system files of the tests' file
+// and pack writer inputs; and the AI model files and particle system and trail files of the tests' file
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
 // engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
@@ -21,6 +21,8 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -47,6 +49,7 @@
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/TrailFileWriter.h"
 #include "tools/ypktool/PackWriter.h"
 
 using namespace Velmora::EngineCore;
@@ -137,6 +140,38 @@ void WriteSfxRecords() {
                 const size_t last = first + sectionHeader + name.size() + 12 + 16;
                 for (size_t size = first; size <= last && size < bytes.size(); ++size)
                     Write("ObjectRecord", "sfx-emitter-cut-" + std::to_string(size),
+                          std::vector<u8>(bytes.begin(), bytes.begin() + size));
+            }
+        }
+    }
+    if (object) object->Release();
+}
+
+// An object carrying a trail of "Wake", which the object record fuzzer registers: the whole
+// record, and the record cut at every length inside the trail's record.
+void WriteTrailRecords() {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeSfx, 41);
+    Resource* wake = resources->CreatePersistantResource(Resource::kTypeTrail, String("Wake"));
+    ObjectSfxAttributes* sfx =
+        object ? static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx)) : nullptr;
+    GFXPolygonTrailInstance* trail =
+        sfx && wake ? sfx->CreatePolygonTrail(static_cast<GFXPolygonTrail*>(wake)) : nullptr;
+    if (trail) {
+        trail->SetAnchor0(Vector3(0.0f, 0.5f, 0.0f));
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) {
+            const std::vector<u8> bytes = StreamOf(file);
+            Write("ObjectRecord", "sfx-trail", bytes);
+            // The trail's record: a section of the version, the name and the two anchors.
+            const std::vector<u8> name = Velmora::Test::RecordBytes().Str("Wake").Get();
+            const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+            const size_t sectionHeader = 4 + 1;
+            if (found != bytes.end() && static_cast<size_t>(found - bytes.begin()) >= sectionHeader) {
+                const size_t first = static_cast<size_t>(found - bytes.begin()) - sectionHeader;
+                const size_t last = first + sectionHeader + name.size() + 12 + 12;
+                for (size_t size = first; size <= last && size < bytes.size(); ++size)
+                    Write("ObjectRecord", "sfx-trail-cut-" + std::to_string(size),
                           std::vector<u8>(bytes.begin(), bytes.begin() + size));
             }
         }
@@ -662,6 +697,21 @@ void WriteParticleSystems() {
     }
 }
 
+// Seeds of the trail file target: the defaults, a short ring that overwrites, a step of 0, a
+// count of 0, and a texture name.
+void WriteTrailFiles() {
+    GFXPolygonTrail::Settings settings;
+    Write("TrailFile", "defaults.tra", Velmora::Test::TrailFile(settings, "").Get());
+    settings.iFlags = GFXPolygonTrail::kFlagAutoStart | GFXPolygonTrail::kFlagAdditiveBlending;
+    settings.iSegmentMaxCount = 3;
+    settings.fGenerationStep = 0.01f;
+    Write("TrailFile", "short-ring.tra", Velmora::Test::TrailFile(settings, "Streak").Get());
+    settings.fGenerationStep = 0.0f;
+    Write("TrailFile", "step-0.tra", Velmora::Test::TrailFile(settings, "").Get());
+    settings.iSegmentMaxCount = 0;
+    Write("TrailFile", "count-0.tra", Velmora::Test::TrailFile(settings, "").Get());
+}
+
 // Seeds of the mesh subset record target: the version byte (value + 1), then a record of every
 // block the version holds.
 void WriteMeshSubsetRecords() {
@@ -699,6 +749,7 @@ int main(int argc, char** argv) {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
         WriteSfxRecords();
+        WriteTrailRecords();
         WriteSoundControllerRecord();
         WriteSoundBanks();
         WriteSkeletons();
@@ -716,6 +767,7 @@ int main(int argc, char** argv) {
     WriteVertexBufferRecords();
     WriteIndexBufferRecords();
     WriteParticleSystems();
+    WriteTrailFiles();
     WriteMeshSubsetRecords();
     WriteMeshFiles();
     return gFailed ? 1 : 0;

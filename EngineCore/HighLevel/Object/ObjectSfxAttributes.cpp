@@ -1,10 +1,11 @@
-// ObjectSfxAttributes: particle emitters, force fields with their setters, their world placement,
-// the frame steps and the record section.
+// ObjectSfxAttributes: particle emitters, polygon trails, force fields with their setters, their
+// world placement, the frame steps and the record section.
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 
 #include <new>
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -66,10 +67,12 @@ ObjectSfxAttributes::~ObjectSfxAttributes() {
     RemoveAllParticleVortexFields();
     RemoveAllParticleTurbulenceFields();
     DestroyAllParticleEmitters();
+    DestroyAllPolygonTrails();
 }
 
-void ObjectSfxAttributes::BindToObject(GFXParticleSystemInstance* emitter) {
-    if (GetObject()) emitter->SetTransform(&GetObject()->GetTransform());
+template <typename Instance>
+void ObjectSfxAttributes::BindToObject(Instance* instance) {
+    if (GetObject()) instance->SetTransform(&GetObject()->GetTransform());
 }
 
 GFXParticleSystemInstance* ObjectSfxAttributes::CreateParticleEmitter(GFXParticleSystem* system) {
@@ -94,6 +97,30 @@ void ObjectSfxAttributes::DestroyParticleEmitterAt(u32 index) {
 void ObjectSfxAttributes::DestroyAllParticleEmitters() {
     for (u32 i = aParticleEmitters.GetCount(); i-- > 0;) DestroyParticleEmitterAt(i);
     aParticleEmitters.FreeExtra();
+}
+
+GFXPolygonTrailInstance* ObjectSfxAttributes::CreatePolygonTrail(GFXPolygonTrail* trail) {
+    GFXPolygonTrailInstance* instance = nullptr;
+    if (!Alloc(instance, true, kSourcePath, __LINE__, Memory::kCategoryTrails)) return nullptr;
+    instance->SetPolygonTrail(trail);
+    BindToObject(instance);
+    if (aPolygonTrails.Add(instance) == kInvalidIndex) {
+        Free(instance);
+        return nullptr;
+    }
+    return instance;
+}
+
+void ObjectSfxAttributes::DestroyPolygonTrailAt(u32 index) {
+    if (index >= aPolygonTrails.GetCount()) return;
+    GFXPolygonTrailInstance* instance = aPolygonTrails[index];
+    aPolygonTrails.RemoveAt(index);
+    Free(instance);
+}
+
+void ObjectSfxAttributes::DestroyAllPolygonTrails() {
+    while (aPolygonTrails.GetCount() != 0) DestroyPolygonTrailAt(0);
+    aPolygonTrails.FreeExtra();
 }
 
 s32 ObjectSfxAttributes::AddParticleAttractorField(u8 shapeType) {
@@ -200,15 +227,6 @@ u8 ObjectSfxAttributes::GetRecordCount(u32 count, const char* what) {
     return static_cast<u8>(kMaxRecordedInstances);
 }
 
-void ObjectSfxAttributes::SkipInstanceRecords(File& file) {
-    u8 count = 0;
-    file >> count;
-    for (u32 i = 0; i < count; ++i) {
-        file.BeginReadSection();
-        file.EndReadSection();
-    }
-}
-
 void ObjectSfxAttributes::LoadParticleEmitters(File& file) {
     u8 count = 0;
     file >> count;
@@ -228,12 +246,29 @@ void ObjectSfxAttributes::LoadParticleEmitters(File& file) {
     }
 }
 
+void ObjectSfxAttributes::LoadPolygonTrails(File& file) {
+    u8 count = 0;
+    file >> count;
+    for (u32 i = 0; i < count; ++i) {
+        GFXPolygonTrailInstance* trail = nullptr;
+        if (!Alloc(trail, true, kSourcePath, __LINE__, Memory::kCategoryTrails)) {
+            // Its record is passed over as one whose trail cannot be found.
+            file.BeginReadSection();
+            file.EndReadSection();
+            continue;
+        }
+        if (!trail->Load(file) || aPolygonTrails.Add(trail) == kInvalidIndex) {
+            Free(trail);
+            continue;
+        }
+        BindToObject(trail);
+    }
+}
+
 bool ObjectSfxAttributes::Load(File& file, u8 version) {
     if (!file.BeginReadSection()) return false;
     LoadParticleEmitters(file);
-    // Trail instances are not part of the engine yet: their records are passed over as records
-    // whose trail cannot be loaded are.
-    if (version >= 25) SkipInstanceRecords(file);
+    if (version >= 25) LoadPolygonTrails(file);
     file.EndReadSection();
     return true;
 }
@@ -243,13 +278,16 @@ bool ObjectSfxAttributes::Save(File& file) {
     const u8 emitters = GetRecordCount(aParticleEmitters.GetCount(), "particle emitters");
     file << emitters;
     for (u32 i = 0; i < emitters; ++i) aParticleEmitters[i]->Save(file);
-    file << GetRecordCount(aPolygonTrails.GetCount(), "polygon trails");
+    const u8 trails = GetRecordCount(aPolygonTrails.GetCount(), "polygon trails");
+    file << trails;
+    for (u32 i = 0; i < trails; ++i) aPolygonTrails[i]->Save(file);
     file.EndWriteSection();
     return true;
 }
 
 bool ObjectSfxAttributes::Copy(const Object* source) {
     DestroyAllParticleEmitters();
+    DestroyAllPolygonTrails();
     const ObjectSfxAttributes* other =
         source ? static_cast<const ObjectSfxAttributes*>(source->GetAttributes(Object::kTypeSfx)) : nullptr;
     if (!other || other == this) return true;
@@ -259,6 +297,12 @@ bool ObjectSfxAttributes::Copy(const Object* source) {
         emitter->SetPosition(from->GetPosition());
         emitter->SetOrientation(from->GetOrientation());
     }
+    for (const GFXPolygonTrailInstance* from : other->aPolygonTrails) {
+        GFXPolygonTrailInstance* trail = CreatePolygonTrail(from->GetPolygonTrail());
+        if (!trail) continue;
+        trail->SetAnchor0(from->GetAnchor0());
+        trail->SetAnchor1(from->GetAnchor1());
+    }
     return true;
 }
 
@@ -267,6 +311,9 @@ bool ObjectSfxAttributes::SearchReferencedResources(Resource::Type type, Resourc
     bool added = false;
     for (const GFXParticleSystemInstance* emitter : aParticleEmitters) {
         if (emitter->SearchReferencedResources(type, list, modifiedOnly)) added = true;
+    }
+    for (const GFXPolygonTrailInstance* trail : aPolygonTrails) {
+        if (trail->SearchReferencedResources(type, list, modifiedOnly)) added = true;
     }
     return added;
 }
@@ -297,20 +344,30 @@ void ObjectSfxAttributes::PlaceFieldsInWorld() {
 void ObjectSfxAttributes::OnObjectRunOneFrame(float timeStep) {
     iFrameFlag = 0;
     PlaceFieldsInWorld();
-    if (aParticleEmitters.GetCount() == 0) return;
     Object* object = GetObject();
-    const float step = GetParticlesTimeStep(timeStep);
-    for (GFXParticleSystemInstance* emitter : aParticleEmitters) {
-        if (!emitter->RunOneFrame(step, false, object->GetScene())) continue;
-        iFrameFlag = 1;
-        if (emitter->HasState(GFXParticleSystemInstance::kStateFrontRefreshed))
+    if (aParticleEmitters.GetCount() != 0) {
+        const float step = GetParticlesTimeStep(timeStep);
+        for (GFXParticleSystemInstance* emitter : aParticleEmitters) {
+            if (!emitter->RunOneFrame(step, false, object->GetScene())) continue;
+            iFrameFlag = 1;
+            if (emitter->HasState(GFXParticleSystemInstance::kStateFrontRefreshed))
+                object->InvalidateBoundingVolumesInternal(true, false);
+        }
+    }
+    if (aPolygonTrails.GetCount() != 0) {
+        const float step = GetTrailsTimeStep(timeStep);
+        for (GFXPolygonTrailInstance* trail : aPolygonTrails) {
+            if (!trail->RunOneFrame(step)) continue;
             object->InvalidateBoundingVolumesInternal(true, false);
+            iFrameFlag = 1;
+        }
     }
 }
 
 void ObjectSfxAttributes::OnObjectReinit() {
     const Scene* scene = GetObject() ? GetObject()->GetScene() : nullptr;
     for (GFXParticleSystemInstance* emitter : aParticleEmitters) emitter->Reinit(scene);
+    for (GFXPolygonTrailInstance* trail : aPolygonTrails) trail->Reinit();
     iFrameFlag = 0;
 }
 
@@ -327,6 +384,20 @@ bool ObjectSfxAttributes::ComputeBoundingBox(Box& box) {
         if (emitter->GetParticleCount() != 0) {
             box.Extend(emitter->GetBoundingBox().min);
             box.Extend(emitter->GetBoundingBox().max);
+        }
+    }
+    for (const GFXPolygonTrailInstance* trail : aPolygonTrails) {
+        for (Vector3 anchor : {trail->GetAnchor0(), trail->GetAnchor1()}) {
+            if (GetObject()) GetObject()->GetTransform().LocalToGlobal(anchor, true, true, true, true);
+            if (first)
+                box = Box(anchor, anchor);
+            else
+                box.Extend(anchor);
+            first = false;
+        }
+        if (trail->GetSegmentCount() != 0) {
+            box.Extend(trail->GetBoundingBox().min);
+            box.Extend(trail->GetBoundingBox().max);
         }
     }
     return !first;

@@ -16,6 +16,7 @@ namespace EngineCore {
 
 class GFXParticleSystem;
 class GFXParticleSystemInstance;
+class GFXPolygonTrail;
 class GFXPolygonTrailInstance;
 
 class ObjectSfxAttributes : public ObjectAttributes {
@@ -24,7 +25,7 @@ public:
     static constexpr u32 kMaxRecordedInstances = 255;
 
     ObjectSfxAttributes() : iFrameFlag(0) {}
-    // Removes and releases every field, then destroys the emitters.
+    // Removes and releases every field, then destroys the emitters and the trails.
     ~ObjectSfxAttributes() override;
 
     // Set by a frame step in which an emitter or a trail was alive; effects are drawn only then.
@@ -34,6 +35,9 @@ public:
     GFXParticleSystemInstance* GetParticleEmitterAt(u32 index) const {
         return index < aParticleEmitters.GetCount() ? aParticleEmitters[index] : nullptr;
     }
+    GFXPolygonTrailInstance* GetPolygonTrailAt(u32 index) const {
+        return index < aPolygonTrails.GetCount() ? aPolygonTrails[index] : nullptr;
+    }
 
     // A new emitter of the system (memory category "Particles"), bound to the object's transform
     // and appended; null when it cannot be allocated. Present fields do not act on it.
@@ -42,6 +46,14 @@ public:
     void DestroyParticleEmitterAt(u32 index);
     // Last to first.
     void DestroyAllParticleEmitters();
+
+    // A new trail instance of the trail (memory category "Trails"), bound to the object's
+    // transform and appended; null when it cannot be allocated.
+    GFXPolygonTrailInstance* CreatePolygonTrail(GFXPolygonTrail* trail);
+    // The others keep their order; an index at or beyond the count does nothing.
+    void DestroyPolygonTrailAt(u32 index);
+    // First to last.
+    void DestroyAllPolygonTrails();
 
     // A new field with its defaults, appended, acting on every present emitter; its index, or -1
     // when it cannot be allocated.
@@ -103,32 +115,34 @@ public:
     static u8 GetRecordCount(u32 count, const char* what);
 
     // The sfx section of the object record; false when the section cannot be opened or begun.
-    // Loading appends an emitter for each record whose particle system is found.
+    // Loading appends an emitter for each record whose particle system is found, and a trail for
+    // each record whose trail is found.
     bool Load(File& file, u8 version) override;
     bool Save(File& file) override;
-    // Replaces the emitters with emitters of the source's systems at the same places.
+    // Replaces the emitters and trails with ones of the source's systems and trails at the same
+    // places.
     bool Copy(const Object* source) override;
-    // The emitters' particle systems and what those refer to.
+    // The emitters' particle systems, the trails' descriptions and what those refer to.
     bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool excludeModels) override;
 
-    // Clears the frame flag, places the fields in world space and runs the emitters; the flag is
-    // set again while an emitter has live particles.
+    // Clears the frame flag, places the fields in world space and runs the emitters and trails;
+    // the flag is set again while an emitter has live particles or a trail live segments.
     void OnObjectRunOneFrame(float timeStep) override;
-    // Restarts every emitter.
+    // Restarts every emitter and trail.
     void OnObjectReinit() override;
     // Only emitters and trails give a box: each emitter's place, and its particles' box while it
-    // has some.
+    // has some; each trail's anchors, and its segments' box while it has some.
     bool ComputeBoundingBox(Box& box) override;
 
 private:
     void SetAttractorVector(u32 index, u32 vector, const Vector3& v);
     void PlaceFieldsInWorld();
-    // Reads an instance count and passes over that many instance records, each a section.
-    static void SkipInstanceRecords(File& file);
-    // Reads an emitter count and that many emitter records.
+    // Read a count and that many records, keeping the instances whose resource is found.
     void LoadParticleEmitters(File& file);
-    void BindToObject(GFXParticleSystemInstance* emitter);
+    void LoadPolygonTrails(File& file);
+    template <typename Instance>
+    void BindToObject(Instance* instance);
 
     u8 iFrameFlag;
     // Owned; the renderer reads them.

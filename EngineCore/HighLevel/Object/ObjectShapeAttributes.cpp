@@ -1,6 +1,8 @@
-// ObjectShapeAttributes: bounding volumes, the record section and the picking of mesh subsets.
+// ObjectShapeAttributes: the curve list, bounding volumes, the record section and the picking of
+// mesh subsets.
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -49,6 +51,17 @@ void ObjectShapeAttributes::DestroyMeshInstance() {
     GFXMeshInstance::Destroy(pMeshInstance);
     pMeshInstance = nullptr;
     iFlags &= ~kFlagHasMeshInstance;
+}
+
+GFXCurve* ObjectShapeAttributes::AddCurve() {
+    const u32 index = aCurves.AddEmpty(1, true);
+    if (index == kInvalidIndex) return nullptr;
+    iFlags |= kFlagHasCurves;
+    return &aCurves[index];
+}
+
+void ObjectShapeAttributes::RemoveCurveAt(u32 index) {
+    if (index < aCurves.GetCount()) aCurves.RemoveAt(index);
 }
 
 bool ObjectShapeAttributes::ResetMeshInstance() {
@@ -135,8 +148,7 @@ bool ObjectShapeAttributes::Load(File& file, u8 version) {
 bool ObjectShapeAttributes::Save(File& file) {
     if (!file.BeginWriteSection()) return false;
     if (!pMeshInstance) iFlags &= ~kFlagHasMeshInstance;
-    // Curves are not kept by the shape yet.
-    iFlags &= ~kFlagHasCurves;
+    if (aCurves.GetCount() == 0) iFlags &= ~kFlagHasCurves;
     file << iFlags;
     bool saved = true;
     if ((iFlags & kFlagHasMeshInstance) && !pMeshInstance->Save(file)) {
@@ -176,19 +188,26 @@ bool ObjectShapeAttributes::SearchReferencedResources(Resource::Type type, Resou
 
 bool ObjectShapeAttributes::ComputeBoundingBox(Box& box) {
     const GFXMesh* mesh = pMeshInstance ? pMeshInstance->GetMesh() : nullptr;
-    if (!mesh) {
-        // Without a mesh (curves are not kept yet) there is nothing to bound.
+    if (!mesh && aCurves.GetCount() == 0) {
         box = Box(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
         oWorldBox = box;
         oWorldSphere = Sphere(Vector3(0.0f, 0.0f, 0.0f), 0.0f);
         return false;
     }
-    Box local = mesh->GetBoundingBox();
-    const GFXSkinningData* skinning = pMeshInstance->GetSkinningData();
-    if ((pMeshInstance->GetFlags() & GFXMeshInstance::kFlagSkinned) && skinning &&
-        !IsZeroBox(skinning->GetJointsBoundingBox())) {
-        local.Extend(skinning->GetJointsBoundingBox().min);
-        local.Extend(skinning->GetJointsBoundingBox().max);
+    // Empty until the mesh or a curve widens it.
+    Box local(Vector3(FLT_MAX, FLT_MAX, FLT_MAX), Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
+    if (mesh) {
+        local = mesh->GetBoundingBox();
+        const GFXSkinningData* skinning = pMeshInstance->GetSkinningData();
+        if ((pMeshInstance->GetFlags() & GFXMeshInstance::kFlagSkinned) && skinning &&
+            !IsZeroBox(skinning->GetJointsBoundingBox())) {
+            local.Extend(skinning->GetJointsBoundingBox().min);
+            local.Extend(skinning->GetJointsBoundingBox().max);
+        }
+    }
+    for (const GFXCurve& curve : aCurves) {
+        local.Extend(curve.box.min);
+        local.Extend(curve.box.max);
     }
     Vector3 corners[8];
     const Transform& transform = GetObject()->GetTransform();
@@ -197,7 +216,7 @@ bool ObjectShapeAttributes::ComputeBoundingBox(Box& box) {
         transform.LocalToGlobal(corners[i], true, true, true, false);
     }
     box = Box::Around(corners, 8);
-    if (pMeshInstance->GetMeshOptions() & kUnculledMeshOptions) {
+    if (mesh && (pMeshInstance->GetMeshOptions() & kUnculledMeshOptions)) {
         const Vector3 center = box.GetCenter();
         const float half = (box.max - box.min).GetLength() * 0.5f;
         const Vector3 extent(half, half, half);

@@ -3,6 +3,7 @@
 // mesh subsets.
 #pragma once
 
+#include "EngineCore/HighLevel/Graphics/Renderables/GFXCurve.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
@@ -22,7 +23,7 @@ public:
     enum Flags : u8 { kFlagHasMeshInstance = 0x2, kFlagHasCurves = 0x4 };
 
     ObjectShapeAttributes();
-    // Destroys the mesh instance.
+    // Destroys the mesh instance and the curves.
     ~ObjectShapeAttributes() override;
 
     u8 GetFlags() const { return iFlags; }
@@ -36,6 +37,14 @@ public:
     bool ResetMeshInstance();
     // Copies the instance into this block's, made when missing; true without change for null.
     bool CopyMeshInstance(const GFXMeshInstance* instance);
+    // A new curve without points, appended; null when the list cannot grow.
+    GFXCurve* AddCurve();
+    // Destroys the curve; the others keep their order; an index at or beyond the count does nothing.
+    // The shape still announces curves until its next save.
+    void RemoveCurveAt(u32 index);
+    u32 GetCurveCount() const { return aCurves.GetCount(); }
+    GFXCurve* GetCurveAt(u32 index) { return index < aCurves.GetCount() ? &aCurves[index] : nullptr; }
+
     // A skinned instance goes back to its skeleton's initial pose.
     void OnObjectReinit() override;
     // The result of the last ComputeBoundingBox.
@@ -54,8 +63,9 @@ public:
     bool SearchNearestIntersectingMeshSubset(const MeshRayPicking::Mesh& mesh, const Ray3& ray, u32& subset,
                                              float* distance, u32* triangle) const;
 
-    // The shape section of the object record. Load is false when the section cannot be opened or
-    // the mesh instance cannot be loaded; Save when the section cannot be begun.
+    // The shape section of the object record (curves are not part of it). Load is false when the
+    // section cannot be opened or the mesh instance cannot be loaded; Save when the section cannot
+    // be begun.
     bool Load(File& file, u8 version) override;
     bool Save(File& file) override;
     // Copies the source shape's mesh instance (not its curves); true when it has none.
@@ -64,15 +74,17 @@ public:
     bool SearchReferencedResources(Resource::Type type, ResourceRefList& list, bool modifiedOnly,
                                    bool excludeModels) override;
 
-    // The box of the mesh (widened by a skinned pose's box) in world space, kept with its sphere;
-    // a cube around it when the instance's mesh options skip the frustum test. Six zeros and
-    // false without a mesh.
+    // The box of the mesh (widened by a skinned pose's box) and of the curves in world space, kept
+    // with its sphere; a cube around it when the instance's mesh options skip the frustum test.
+    // Six zeros and false with neither a mesh nor curves.
     bool ComputeBoundingBox(Box& box) override;
 
 private:
     u8 iFlags;
     // Owned; null until a mesh instance is made for the shape.
     GFXMeshInstance* pMeshInstance;
+    // Owned, constructed in place.
+    Array<GFXCurve, 0> aCurves;
     Box oWorldBox;
     Sphere oWorldSphere;
 };

@@ -354,6 +354,10 @@ TEST_F(ObjectCombineTest, ChildrenThatCannotJoinRefuseTheWholeGroup) {
         {"light child", [](Object* child) { child->CreateAttributes(Object::kTypeLight, true); }},
         {"skinned mesh", [skeleton](Object* child) { InstanceOf(child)->GetMesh()->SetSkeleton(skeleton); }},
         {"light map", [lightmap](Object* child) { InstanceOf(child)->SetLightMapTexture(lightmap); }},
+        {"curves",
+         [](Object* child) {
+             static_cast<ObjectShapeAttributes*>(child->GetAttributes(Object::kTypeShape))->AddCurve();
+         }},
         {"overridden diffuse colour",
          [](Object* child) { InstanceOf(child)->SetOverriddenDiffuse(0, GFXColor(0xFF000080u)); }},
         {"overridden base map", [lightmap](Object* child) { InstanceOf(child)->SetOverriddenBaseMap(0, lightmap); }},

@@ -5,6 +5,8 @@
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -198,6 +200,16 @@ TEST_F(ObjectSfxAttributesTest, StepsFollowTheSceneFactors) {
     // Emitters stop while trails still advance.
     EXPECT_EQ(pSfx->GetParticlesTimeStep(0.5f), 0.0f);
     EXPECT_EQ(pSfx->GetTrailsTimeStep(0.5f), 1.5f);
+    // The object's frame gives its trails the scaled step: a segment at once, aged 3 x 0.05.
+    GFXPolygonTrail* sword = static_cast<GFXPolygonTrail*>(NewResource(Resource::kTypeTrail, "Sword"));
+    ASSERT_NE(sword, nullptr);
+    sword->SetUseAutoStart(true);
+    GFXPolygonTrailInstance* trail = pSfx->CreatePolygonTrail(sword);
+    ASSERT_NE(trail, nullptr);
+    pSfx->OnObjectRunOneFrame(0.05f);  // makes the ring
+    pSfx->OnObjectRunOneFrame(0.05f);
+    ASSERT_EQ(trail->GetSegmentCount(), 1);
+    EXPECT_NEAR(trail->GetSegment(0).fAge, 0.15f, 1e-6f);
     scene->RemoveObject(pObject, true);
     scene->Release();
 }
@@ -310,6 +322,61 @@ TEST_F(ObjectSfxAttributesTest, EmittersComeFromTheRecordAndRunWithTheObject) {
     EXPECT_EQ(copied->GetParticleEmitterCount(), 0u);
 }
 
+TEST_F(ObjectSfxAttributesTest, TrailsComeFromTheRecordAndRunWithTheObject) {
+    GFXPolygonTrail* sword = static_cast<GFXPolygonTrail*>(NewResource(Resource::kTypeTrail, "Sword"));
+    ASSERT_NE(sword, nullptr);
+    sword->SetUseAutoStart(true);
+    pObject->GetTransform().SetTranslation(Vector3(10.0f, 0.0f, 0.0f), kGlobalSpace);
+    bool endsAtSection = false;
+    const RecordBytes body =
+        RecordBytes().U8(0).U8(2).Bytes(TrailRecord("Missing").Get()).Bytes(TrailRecord("Sword").Get());
+    ASSERT_TRUE(LoadSection(*pSfx, body, 52, endsAtSection));
+    EXPECT_TRUE(endsAtSection);
+    ASSERT_EQ(pSfx->GetPolygonTrailCount(), 1u);  // the record without its trail is skipped
+    GFXPolygonTrailInstance* trail = pSfx->GetPolygonTrailAt(0);
+    EXPECT_EQ(trail->GetPolygonTrail(), sword);
+    EXPECT_EQ(SaveBytes(*pSfx), SectionBytes(RecordBytes().U8(0).U8(1).Bytes(TrailRecord("Sword").Get())));
+    ResourceRefList list;
+    EXPECT_TRUE(pSfx->SearchReferencedResources(Resource::kTypeTrail, list, false, false));
+    ASSERT_EQ(list.GetCount(), 1u);
+
+    // Only the anchors bound the object until segments live.
+    Box box;
+    ASSERT_TRUE(pSfx->ComputeBoundingBox(box));
+    EXPECT_TRUE(VectorsNear(box.min, Vector3(10, 0, 0), 1e-5f));
+    EXPECT_TRUE(VectorsNear(box.max, Vector3(10, 1, 0), 1e-5f));
+    pSfx->OnObjectRunOneFrame(0.15f);  // makes the ring
+    EXPECT_EQ(pSfx->GetFrameFlag(), 0);
+    pSfx->OnObjectRunOneFrame(0.15f);
+    EXPECT_EQ(pSfx->GetFrameFlag(), 1);
+    ASSERT_EQ(trail->GetSegmentCount(), 1);
+    // Segments are sampled in world space through the object's transform.
+    EXPECT_TRUE(VectorsNear(trail->GetSegment(0).vPoint1, Vector3(10, 1, 0), 1e-5f));
+    pObject->GetTransform().SetTranslation(Vector3(20.0f, 0.0f, 0.0f), kGlobalSpace);
+    pSfx->OnObjectRunOneFrame(0.15f);
+    ASSERT_TRUE(pSfx->ComputeBoundingBox(box));
+    EXPECT_NEAR(box.min.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(box.max.x, 20.0f, 1e-5f);
+
+    pSfx->OnObjectReinit();
+    EXPECT_EQ(pSfx->GetFrameFlag(), 0);
+    EXPECT_EQ(trail->GetSegmentCount(), 0);
+
+    trail->SetAnchor0(Vector3(1, 2, 3));
+    Object* copy = NewObject();
+    ObjectSfxAttributes* copied = BlockOf(copy);
+    ASSERT_NE(copied->CreatePolygonTrail(sword), nullptr);
+    ASSERT_NE(copied->CreatePolygonTrail(sword), nullptr);
+    EXPECT_TRUE(copied->Copy(pObject));
+    ASSERT_EQ(copied->GetPolygonTrailCount(), 1u);
+    EXPECT_EQ(copied->GetPolygonTrailAt(0)->GetPolygonTrail(), sword);
+    EXPECT_EQ(copied->GetPolygonTrailAt(0)->GetAnchor0(), Vector3(1, 2, 3));
+    EXPECT_EQ(copied->GetPolygonTrailAt(0)->GetAnchor1(), Vector3(0, 1, 0));
+    copied->DestroyPolygonTrailAt(3);  // nothing there
+    copied->DestroyPolygonTrailAt(0);
+    EXPECT_EQ(copied->GetPolygonTrailCount(), 0u);
+}
+
 TEST_F(ObjectSfxAttributesTest, FieldsActOnTheEmittersPresentWhenAdded) {
     GFXParticleSystem* still = static_cast<GFXParticleSystem*>(NewResource(Resource::kTypeParticleSystem, "Still"));
     ASSERT_NE(still, nullptr);
@@ -354,15 +421,19 @@ TEST_F(ObjectSfxAttributesTest, FieldsActOnTheEmittersPresentWhenAdded) {
     // The turbulence field goes with the object (ASan reports leaks).
 }
 
-TEST_F(ObjectSfxAttributesTest, ASceneSavedAndLoadedKeepsItsEmitters) {
+TEST_F(ObjectSfxAttributesTest, ASceneSavedAndLoadedKeepsItsEmittersAndTrails) {
     GFXParticleSystem* fire = static_cast<GFXParticleSystem*>(NewResource(Resource::kTypeParticleSystem, "Fire"));
     ASSERT_NE(fire, nullptr);
     fire->SetSystemUseSynchronousUpdate(true);
+    GFXPolygonTrail* wake = static_cast<GFXPolygonTrail*>(NewResource(Resource::kTypeTrail, "Wake"));
+    ASSERT_NE(wake, nullptr);
     Object* torch = pScene->CreateObject(Object::kTypeSfx);
     ASSERT_NE(torch, nullptr);
     ObjectSfxAttributes* sfx = BlockOf(torch);
     sfx->CreateParticleEmitter(fire)->SetPosition(Vector3(0.0f, 2.0f, 0.0f));
     sfx->CreateParticleEmitter(fire)->SetOrientation(Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    sfx->CreatePolygonTrail(wake)->SetAnchor0(Vector3(0.0f, 0.0f, 4.0f));
+    sfx->CreatePolygonTrail(wake)->SetAnchor1(Vector3(1.0f, 0.0f, 0.0f));
     Velmora::Test::MemoryRecordFile file;
     ASSERT_TRUE(file.IsOpened());
     ASSERT_TRUE(pScene->Save(file.Get()));
@@ -378,6 +449,12 @@ TEST_F(ObjectSfxAttributesTest, ASceneSavedAndLoadedKeepsItsEmitters) {
     EXPECT_EQ(copied->GetParticleEmitterAt(0)->GetParticleSystem(), fire);
     EXPECT_EQ(copied->GetParticleEmitterAt(0)->GetPosition(), Vector3(0.0f, 2.0f, 0.0f));
     EXPECT_EQ(copied->GetParticleEmitterAt(1)->GetOrientation(), Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(copied->GetPolygonTrailCount(), 2u);
+    EXPECT_EQ(copied->GetPolygonTrailAt(0)->GetPolygonTrail(), wake);
+    EXPECT_EQ(copied->GetPolygonTrailAt(0)->GetAnchor0(), Vector3(0.0f, 0.0f, 4.0f));
+    EXPECT_EQ(copied->GetPolygonTrailAt(1)->GetAnchor1(), Vector3(1.0f, 0.0f, 0.0f));
+    // The trail does not start on its own: it stays stopped after loading.
+    EXPECT_TRUE(copied->GetPolygonTrailAt(1)->HasState(GFXPolygonTrailInstance::kStateRestartPending));
     // They play where the loaded object is.
     copied->OnObjectRunOneFrame(0.1f);
     copied->OnObjectRunOneFrame(0.1f);
@@ -397,10 +474,12 @@ TEST_F(ObjectSfxAttributesTest, TruncatedSectionsLoadCleanly) {
     // With the system found, a record cut anywhere loads at most the emitters it holds whole, and
     // what does load saves and plays.
     ASSERT_NE(NewResource(Resource::kTypeParticleSystem, "Fire"), nullptr);
+    ASSERT_NE(NewResource(Resource::kTypeTrail, "Sword"), nullptr);
     for (size_t size = 0; size < full.size(); ++size) {
         ObjectSfxAttributes* sfx = BlockOf(NewObject());
         EXPECT_TRUE(LoadBytes(*sfx, std::vector<u8>(full.begin(), full.begin() + size), 52)) << size;
         EXPECT_LE(sfx->GetParticleEmitterCount(), 3u);
+        EXPECT_LE(sfx->GetPolygonTrailCount(), 1u);
         SaveBytes(*sfx);
         sfx->OnObjectRunOneFrame(0.1f);
         sfx->OnObjectRunOneFrame(0.1f);

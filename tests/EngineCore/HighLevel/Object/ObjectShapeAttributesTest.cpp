@@ -372,6 +372,46 @@ TEST_F(ObjectShapeAttributesTest, TheBoxHoldsTheMeshInWorldSpace) {
     EXPECT_FALSE(pShape->ComputeBoundingBox(box));
 }
 
+TEST_F(ObjectShapeAttributesTest, CurvesWidenTheBoxButStayOutOfTheRecord) {
+    // Curves alone, every point below zero: the box's maximum is negative too.
+    GFXCurve* first = pShape->AddCurve();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pShape->GetFlags(), ObjectShapeAttributes::kFlagHasCurves);
+    first->AddPoint(Vector3(-5, -4, -3));
+    first->AddPoint(Vector3(-2, -1, -6));
+    GFXCurve* second = pShape->AddCurve();
+    ASSERT_NE(second, nullptr);
+    second->SetStartColor(GFXColor(0x12345678u));
+    second->AddPoint(Vector3(-3, -2, -7));
+    Box box;
+    ASSERT_TRUE(pShape->ComputeBoundingBox(box));
+    EXPECT_EQ(box.min, Vector3(-5, -4, -7));
+    EXPECT_EQ(box.max, Vector3(-2, -1, -3));
+    EXPECT_EQ(pShape->GetWorldSphere().center, Vector3(-3.5f, -2.5f, -5));
+
+    // With a mesh, the curves widen the mesh's box, in the object's space.
+    ASSERT_TRUE(pShape->CreateMeshInstance(NewRock()));
+    pObject->GetTransform().SetTranslation(Vector3(10, 0, 0), kParentSpace);
+    pObject->GetTransform().Update();
+    ASSERT_TRUE(pShape->ComputeBoundingBox(box));
+    EXPECT_EQ(box.min, Vector3(5, -4, -7));
+    EXPECT_EQ(box.max, Vector3(13, 1, 0));
+    pShape->DestroyMeshInstance();
+
+    // Removal keeps the order of the others; the curves bit stays until a save finds no curve.
+    pShape->RemoveCurveAt(2);
+    pShape->RemoveCurveAt(0);
+    ASSERT_EQ(pShape->GetCurveCount(), 1u);
+    EXPECT_EQ(pShape->GetCurveAt(0)->GetStartColor().iRGBA, 0x12345678u);
+    EXPECT_EQ(SaveBytes(*pShape), SectionBytes(RecordBytes().U8(0x4)));  // the curves themselves are not kept
+    pShape->RemoveCurveAt(0);
+    EXPECT_EQ(pShape->GetCurveAt(0), nullptr);
+    EXPECT_EQ(pShape->GetFlags(), ObjectShapeAttributes::kFlagHasCurves);
+    EXPECT_EQ(SaveBytes(*pShape), SectionBytes(RecordBytes().U8(0x0)));
+    EXPECT_EQ(pShape->GetFlags(), 0u);
+    EXPECT_FALSE(pShape->ComputeBoundingBox(box));
+}
+
 TEST_F(ObjectShapeAttributesTest, TheShapeOwnsOneMeshInstance) {
     GFXMesh* mesh = nullptr;
     GFXMaterial* material = nullptr;
