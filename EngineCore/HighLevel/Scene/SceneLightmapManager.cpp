@@ -42,7 +42,9 @@ u32 NearestPowerOfTwo(u32 value) {
     while (lower * 2 <= value) lower *= 2;
     if (lower == value) return value;
     const u64 upper = lower * 2;
-    return static_cast<u32>(upper - value < value - lower ? (upper > 0x80000000u ? 0x80000000u : upper) : lower);
+    if (upper - value >= value - lower) return static_cast<u32>(lower);
+    // Past 2^31 the upper power does not fit; any device maximum is far below it.
+    return upper > 0x80000000u ? 0x80000000u : static_cast<u32>(upper);
 }
 
 GFXTexture* NewTexture() {

@@ -12,6 +12,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneLightmapTestSupport.h"
+#include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ImageTestTools.h"
 #include "tests/support/LogRecorder.h"
@@ -159,6 +160,68 @@ TEST_F(SceneLightmaps, FormatFallBacksFollowTheDevice) {
         EXPECT_EQ(texture->GetFormat(), c.eTexture) << int(c.b565) << int(c.bLuminance) << c.eFormat;
         EXPECT_EQ(texture->GetWidth(), 8);
     }
+}
+
+class SceneLightmapsGL : public SceneLightmaps {
+protected:
+    bool UsesNullDevice() const override { return false; }
+    // The texture's pixels read back through GL as R, G, B, A.
+    static Bytes ReadBack(const GFXTexture* texture) {
+        return Reader::ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture->GetDeviceHandle()), 0,
+                                   GL_RGBA, GL_UNSIGNED_BYTE, size_t(texture->GetWidth()) * texture->GetHeight() * 4);
+    }
+    static void ExpectNear(const Bytes& actual, const Bytes& expected, int tolerance, const char* name) {
+        ASSERT_EQ(actual.size(), expected.size()) << name;
+        for (size_t i = 0; i < actual.size(); ++i)
+            EXPECT_NEAR(int(actual[i]), int(expected[i]), tolerance) << name << " byte " << i;
+    }
+
+private:
+    struct Reader : GFXDeviceGLTest {
+        using GFXDeviceGLTest::ReadTexture;
+    };
+};
+
+// The GL device takes 5-6-5 and luminance data as they are; 5-6-5 data is reduced as colours.
+TEST_F(SceneLightmapsGL, PackedAndLuminanceDataReachTheTexture) {
+    ASSERT_TRUE(Device().oCaps.bPixelFormat13);
+    ASSERT_TRUE(Device().oCaps.bPixelFormat14);
+    Object* shape = AddShape();
+    auto rgba = [](const Bytes& rgb) {
+        Bytes out;
+        for (size_t i = 0; i < rgb.size(); i += 3) out.insert(out.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 0xFF});
+        return out;
+    };
+    const Bytes rgb = Pattern(4 * 2 * 3, 3);
+    ASSERT_TRUE(Lightmaps().AddLightmap(shape->GetID(), LM::kFormatRGB24, 4, 2, rgb.data()));
+    ExpectNear(ReadBack(Instance(shape)->GetLightMapTexture()), rgba(rgb), 0, "24-bit");
+
+    const Bytes grey = Pattern(4 * 2, 9);
+    ASSERT_TRUE(Lightmaps().AddLightmap(shape->GetID(), LM::kFormatLuminance8, 4, 2, grey.data()));
+    const GFXTexture* texture = Instance(shape)->GetLightMapTexture();
+    EXPECT_EQ(texture->GetFormat(), GFXTexture::kFormatL8);
+    // GL reads a luminance texel back as red.
+    Bytes greys;
+    for (u8 g : grey) greys.insert(greys.end(), {g, 0, 0});
+    ExpectNear(ReadBack(texture), rgba(greys), 0, "luminance");
+
+    // Red and blue side by side: reduced to half the width, each pixel is their mean.
+    const std::vector<u16> packed = {0xF800, 0x001F, 0xF800, 0x001F, 0x001F, 0xF800, 0x001F, 0xF800};
+    Bytes expanded(8 * 3);
+    ImageUtils::DecompressR5G6B5(4, 2, 3, packed.data(), expanded.data());
+    ASSERT_TRUE(Lightmaps().AddLightmap(shape->GetID(), LM::kFormatRGB565, 4, 2, packed.data()));
+    texture = Instance(shape)->GetLightMapTexture();
+    EXPECT_EQ(texture->GetFormat(), GFXTexture::kFormatR5G6B5);
+    ExpectNear(ReadBack(texture), rgba(expanded), 8, "5-6-5");
+    RunGameWithLimit(2);
+    ASSERT_TRUE(Lightmaps().AddLightmap(shape->GetID(), LM::kFormatRGB565, 4, 2, packed.data()));
+    texture = Instance(shape)->GetLightMapTexture();
+    ASSERT_EQ(texture->GetWidth(), 2);
+    ASSERT_EQ(texture->GetHeight(), 2);
+    const Bytes purple = {124, 0, 124, 0xFF};
+    Bytes expected;
+    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), purple.begin(), purple.end());
+    ExpectNear(ReadBack(texture), expected, 8, "reduced 5-6-5");
 }
 
 // L: the device's maximum, or the power of two nearest to the running game's option (ties go

@@ -25,8 +25,10 @@ class LightmapFixture : public SceneTestFixture {
 protected:
     void SetUp() override {
         SceneTestFixture::SetUp();
-        ASSERT_TRUE(StartDevice(true));
+        ASSERT_TRUE(StartDevice(UsesNullDevice()));
     }
+    // Mesa's llvmpipe for fixtures that say no.
+    virtual bool UsesNullDevice() const { return true; }
     void TearDown() override {
         if (pScene) pScene->Release();
         pScene = nullptr;
