@@ -145,8 +145,7 @@ u32 SceneLightmapManager::ComputeSizeLimit() {
     return nearest <= maximum ? nearest : maximum;
 }
 
-bool SceneLightmapManager::AddLightmap(u32 objectID, LightmapFormat format, u16 width, u16 height,
-                                       const void* pixels) {
+bool SceneLightmapManager::AddLightmap(u32 objectID, LightmapFormat format, u16 width, u16 height, const void* pixels) {
     RemoveLightmap(objectID);
     GFXMeshInstance* instance = GetLightmapReceiver(objectID);
     if (!instance) return false;

@@ -22,9 +22,9 @@ bool SceneLightmapManager::ExportLightmapToFile(u32 objectID, const String& path
             if (!AllocArray(expanded, width * height * 3, false, kSourcePath, __LINE__, Memory::kCategoryTextures) ||
                 !expanded)
                 return false;
-            const bool written =
-                ImageUtils::DecompressR5G6B5(width, height, 3, reinterpret_cast<const u16*>(entry->pPixels), expanded) &&
-                ImageUtils::WriteTGA(path.GetText(), width, height, 3, expanded, true, false);
+            const bool written = ImageUtils::DecompressR5G6B5(width, height, 3,
+                                                              reinterpret_cast<const u16*>(entry->pPixels), expanded) &&
+                                 ImageUtils::WriteTGA(path.GetText(), width, height, 3, expanded, true, false);
             FreeArray(expanded, false);
             return written;
         }
@@ -61,8 +61,8 @@ bool SceneLightmapManager::ImportLightmapFromFile(u32 objectID, const String& pa
     if (ready) {
         // The pixels are 24-bit whatever the replaced entry held, so the new entry is too.
         RemoveLightmap(objectID);
-        added = AddLightmap(objectID, kFormatRGB24, static_cast<u16>(width), static_cast<u16>(height),
-                            rgb ? rgb : decoded);
+        added =
+            AddLightmap(objectID, kFormatRGB24, static_cast<u16>(width), static_cast<u16>(height), rgb ? rgb : decoded);
     }
     FreeArray(decoded, false);
     FreeArray(rgb, false);

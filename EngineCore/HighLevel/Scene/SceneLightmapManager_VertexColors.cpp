@@ -81,10 +81,10 @@ bool Reaches(const Light& light, const Vector3& position, const Sphere& sphere, 
     const float linear = std::fmax(light.GetAttenuationLinearFactor(), 0.001f);
     const float cutOff = std::fmax(light.GetAttenuationCutOff(), 0.001f);
     // The distance at which range / (quadratic d^2 + linear d) falls to the cut-off.
-    const float reach = quadratic < 0.000001f
-                            ? range / (cutOff * linear)
-                            : (std::sqrt(linear * linear + 4.0f * quadratic * range / cutOff) - linear) /
-                                  (2.0f * quadratic);
+    const float reach =
+        quadratic < 0.000001f
+            ? range / (cutOff * linear)
+            : (std::sqrt(linear * linear + 4.0f * quadratic * range / cutOff) - linear) / (2.0f * quadratic);
     sqrReach = reach * reach;
     return reach > distance - sphere.radius;
 }
@@ -130,8 +130,9 @@ float Intensity(const SelectedLight& entry, const Vector3& position, const Vecto
         if (!(e > 0.001f)) return 0.0f;
     }
     if (flags & Light::kFlagAttenuation) {
-        const float f = range / ((light.GetAttenuationQuadraticFactor() * distance + light.GetAttenuationLinearFactor()) *
-                                 distance);
+        const float f =
+            range /
+            ((light.GetAttenuationQuadraticFactor() * distance + light.GetAttenuationLinearFactor()) * distance);
         if (!(f > light.GetAttenuationCutOff())) return 0.0f;
         return e * f;
     }
@@ -169,7 +170,8 @@ bool SceneLightmapManager::ComputeVertexColors(u32 objectID, u32 subsetIndex) {
     const GFXMesh* mesh = instance ? instance->GetMesh() : nullptr;
     if (!mesh || subsetIndex >= mesh->GetSubsetCount() || subsetIndex >= instance->GetMaterialCount()) return false;
     VB* source = mesh->GetSubsetAt(subsetIndex)->GetVB();
-    VB* target = (instance->GetFlags() & GFXMeshInstance::kFlagHasColorVBs) ? instance->GetColorVB(subsetIndex) : nullptr;
+    VB* target =
+        (instance->GetFlags() & GFXMeshInstance::kFlagHasColorVBs) ? instance->GetColorVB(subsetIndex) : nullptr;
     const GFXMaterial* material = instance->GetMaterialAt(subsetIndex);
     if (!material || !(material->GetMainFlags() & GFXMaterial::kFlagPreLightingReceiver)) return false;
     if (!source || !target || source->GetVertexCount() != target->GetVertexCount()) return false;

@@ -39,21 +39,23 @@ Bytes Pattern(size_t count, u8 seed) {
 
 Bytes PixelsOf(const LM::Lightmap* entry) {
     if (!entry || !entry->pPixels) return Bytes();
-    return Bytes(entry->pPixels, entry->pPixels + u32(entry->iWidth) * entry->iHeight * LM::GetBytesPerPixel(entry->iFormat));
+    return Bytes(entry->pPixels,
+                 entry->pPixels + u32(entry->iWidth) * entry->iHeight * LM::GetBytesPerPixel(entry->iFormat));
 }
 
 // zlib's own stream of the bytes, made by Python.
 Bytes PythonDeflate(const Bytes& bytes) {
     Bytes out;
-    EXPECT_TRUE(RunTool("python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))\"",
-                        bytes, out));
+    EXPECT_TRUE(RunTool(
+        "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))\"", bytes, out));
     return out;
 }
 
 Bytes PythonInflate(const Bytes& bytes) {
     Bytes out;
-    EXPECT_TRUE(RunTool("python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\"",
-                        bytes, out));
+    EXPECT_TRUE(
+        RunTool("python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\"",
+                bytes, out));
     return out;
 }
 
@@ -143,10 +145,14 @@ TEST_F(SceneLightmaps, FormatFallBacksFollowTheDevice) {
         LM::LightmapFormat eFormat;
         GFXTexture::Format eTexture;
     } const cases[] = {
-        {0, 0, LM::kFormatRGB24, GFXTexture::kFormatR8G8B8},     {1, 1, LM::kFormatRGB24, GFXTexture::kFormatR8G8B8},
-        {0, 0, LM::kFormatRGB565, GFXTexture::kFormatR8G8B8},    {1, 0, LM::kFormatRGB565, GFXTexture::kFormatR5G6B5},
-        {0, 0, LM::kFormatLuminance8, GFXTexture::kFormatR8G8B8}, {1, 0, LM::kFormatLuminance8, GFXTexture::kFormatR5G6B5},
-        {0, 1, LM::kFormatLuminance8, GFXTexture::kFormatL8},    {1, 1, LM::kFormatLuminance8, GFXTexture::kFormatL8},
+        {0, 0, LM::kFormatRGB24, GFXTexture::kFormatR8G8B8},
+        {1, 1, LM::kFormatRGB24, GFXTexture::kFormatR8G8B8},
+        {0, 0, LM::kFormatRGB565, GFXTexture::kFormatR8G8B8},
+        {1, 0, LM::kFormatRGB565, GFXTexture::kFormatR5G6B5},
+        {0, 0, LM::kFormatLuminance8, GFXTexture::kFormatR8G8B8},
+        {1, 0, LM::kFormatLuminance8, GFXTexture::kFormatR5G6B5},
+        {0, 1, LM::kFormatLuminance8, GFXTexture::kFormatL8},
+        {1, 1, LM::kFormatLuminance8, GFXTexture::kFormatL8},
     };
     Object* shape = AddShape();
     const Bytes pixels = Pattern(8 * 4 * 3, 5);
@@ -231,7 +237,7 @@ TEST_F(SceneLightmaps, SizeLimitFollowsTheGameOption) {
         bool bGame;
         u32 iOption, iDeviceMax;
         u16 iExpected;
-    } const cases[] = {{false, 0, 4096, 4096}, {true, 0, 4096, 0},      {true, 3000, 4096, 2048},
+    } const cases[] = {{false, 0, 4096, 4096},   {true, 0, 4096, 0},       {true, 3000, 4096, 2048},
                        {true, 3072, 4096, 2048}, {true, 3073, 4096, 4096}, {true, 3073, 2048, 2048},
                        {true, 1, 4096, 1},       {true, 6000, 4096, 4096}};
     Object* shape = AddShape();
@@ -350,7 +356,8 @@ TEST_F(SceneLightmaps, SectionIsWrittenWithZlibBlocksAndReadBack) {
         EXPECT_EQ(PythonInflate(Bytes(saved.begin() + at + 17, saved.begin() + at + 17 + compressed)), *pixels[i]);
         at += 17 + compressed;
     }
-    EXPECT_EQ(Bytes(saved.begin() + at, saved.end()), RecordBytes().U32(empty->GetID()).U8(0).U16(2).U16(2).U32(0).Get());
+    EXPECT_EQ(Bytes(saved.begin() + at, saved.end()),
+              RecordBytes().U32(empty->GetID()).U8(0).U16(2).U16(2).U32(0).Get());
 
     // Read back into a cleared manager: the pixels come back, the empty entry does not.
     Lightmaps().Clear();
@@ -373,15 +380,33 @@ TEST_F(SceneLightmaps, Version1AndForeignZlibStreamsAreRead) {
     LoadSection(RecordBytes()
                     .U8(1)
                     .U32(2)
-                    .U32(first->GetID()).U8(0).U16(4).U16(2).U32(24).Bytes(rgb)
-                    .U32(second->GetID()).U8(1).U16(2).U16(2).U32(8).Bytes(packed));
+                    .U32(first->GetID())
+                    .U8(0)
+                    .U16(4)
+                    .U16(2)
+                    .U32(24)
+                    .Bytes(rgb)
+                    .U32(second->GetID())
+                    .U8(1)
+                    .U16(2)
+                    .U16(2)
+                    .U32(8)
+                    .Bytes(packed));
     EXPECT_EQ(PixelsOf(Lightmaps().GetLightmap(first->GetID())), rgb);
     EXPECT_EQ(PixelsOf(Lightmaps().GetLightmap(second->GetID())), packed);
 
     Lightmaps().Clear();
     const Bytes block = PythonDeflate(rgb);
-    LoadSection(RecordBytes().U8(2).U32(1).U32(second->GetID()).U8(0).U16(4).U16(2).U32(24).U32(
-        static_cast<u32>(block.size())).Bytes(block));
+    LoadSection(RecordBytes()
+                    .U8(2)
+                    .U32(1)
+                    .U32(second->GetID())
+                    .U8(0)
+                    .U16(4)
+                    .U16(2)
+                    .U32(24)
+                    .U32(static_cast<u32>(block.size()))
+                    .Bytes(block));
     EXPECT_EQ(PixelsOf(Lightmaps().GetLightmap(second->GetID())), rgb);
     EXPECT_EQ(Lightmaps().GetLightmap(first->GetID()), nullptr);
 }
@@ -407,7 +432,8 @@ TEST_F(SceneLightmaps, BadSectionsAreSkippedWithoutHarm) {
          true},
         {"size wrapping 32 bits", RecordBytes().U32(id).U8(0).U16(65535).U16(65535).U32(u32(65535u * 65535u * 3u)),
          false, false},
-        {"raw data past the end", RecordBytes().U32(id).U8(0).U16(80).U16(1).U32(240).Bytes(Bytes(10, 1)), false, false},
+        {"raw data past the end", RecordBytes().U32(id).U8(0).U16(80).U16(1).U32(240).Bytes(Bytes(10, 1)), false,
+         false},
         {"not a shape", RecordBytes().U32(0xFFFFu).U8(0).U16(4).U16(2).U32(24).Bytes(rgb), false, true},
         {"format 7", RecordBytes().U32(id).U8(7).U16(6).U16(1).U32(6).Bytes(Bytes(6, 9)), true, true},
         {"count beyond the entries", RecordBytes(), false, true},
@@ -549,7 +575,8 @@ TEST_F(SceneLightmaps, TgaFilesGoOutAndComeIn) {
     EXPECT_EQ(exported(1), grey);
 
     std::vector<u16> packed(count);
-    for (u32 i = 0; i < count; ++i) packed[i] = static_cast<u16>(0xF800u * (i % 3 == 0) + 0x07E0u * (i % 5 == 1) + i * 977u);
+    for (u32 i = 0; i < count; ++i)
+        packed[i] = static_cast<u16>(0xF800u * (i % 3 == 0) + 0x07E0u * (i % 5 == 1) + i * 977u);
     Bytes expanded(count * 3);
     ImageUtils::DecompressR5G6B5(width, height, 3, packed.data(), expanded.data());
     ASSERT_TRUE(Lightmaps().AddLightmap(id, LM::kFormatRGB565, width, height, packed.data()));

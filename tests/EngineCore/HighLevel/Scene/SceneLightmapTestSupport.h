@@ -80,7 +80,9 @@ protected:
         return object;
     }
     Object* AddShape(bool coordinates = true) {
-        return AddShape(pScene, MakeMesh({{::Velmora::Test::Vertex(0, 0, 0), ::Velmora::Test::Vertex(1, 0, 0), ::Velmora::Test::Vertex(0, 1, 0)}}),
+        return AddShape(pScene,
+                        MakeMesh({{::Velmora::Test::Vertex(0, 0, 0), ::Velmora::Test::Vertex(1, 0, 0),
+                                   ::Velmora::Test::Vertex(0, 1, 0)}}),
                         coordinates);
     }
     GFXMaterial* NewMaterial() {

@@ -162,10 +162,8 @@ TEST_F(SceneVertexColors, EachLightAddsWhatItsGeometryGives) {
     const u8 black[3] = {0, 0, 0};
     const Case cases[] = {
         {"point", [&]() { return AddLight(above, 0x4); }, point(linear, true), kWhite, false},
-        {"point ignoring normals", [&]() { return AddLight(above, 0x4 | 0x100); }, point(linear, false),
-         kWhite, false},
-        {"squared fall-off", [&]() { return AddLight(above, 0x4 | 0x200); }, point(squared, true),
-         kWhite, false},
+        {"point ignoring normals", [&]() { return AddLight(above, 0x4 | 0x100); }, point(linear, false), kWhite, false},
+        {"squared fall-off", [&]() { return AddLight(above, 0x4 | 0x200); }, point(squared, true), kWhite, false},
         {"attenuation",
          [&]() {
              Object* light = AddLight(above, 0x4 | 0x20);
@@ -177,8 +175,7 @@ TEST_F(SceneVertexColors, EachLightAddsWhatItsGeometryGives) {
              return dot > 0.001f ? dot * attenuated(0, (above - p).GetLength()) : 0.0f;
          }),
          kWhite, false},
-        {"out of reach", [&]() { return AddLight(Vector3(40, 0, 0), 0x4 | 0x100); }, none, kWhite,
-         false},
+        {"out of reach", [&]() { return AddLight(Vector3(40, 0, 0), 0x4 | 0x100); }, none, kWhite, false},
         {"directional ignoring normals",
          [&]() {
              Object* light = AddLight(Vector3(50, 50, 50), 0x4 | 0x100);
@@ -215,54 +212,68 @@ TEST_F(SceneVertexColors, EachLightAddsWhatItsGeometryGives) {
              return light;
          },
          Intensity([](const Vector3&, const Vector3&) { return 1.0f; }), dim, true},
-        {"hidden", [&]() {
+        {"hidden",
+         [&]() {
              Object* light = AddLight(above, 0x4);
              light->SetFlags(light->GetFlags() & ~Object::kFlagVisible);
              return light;
-         }, none, kWhite, false},
-        {"hidden parent", [&]() {
+         },
+         none, kWhite, false},
+        {"hidden parent",
+         [&]() {
              Object* group = pScene->CreateObject(Object::kTypeGroup);
              AddLight(above, 0x4, group);
              return group;
-         }, none, kWhite, false},
-        {"shown parent", [&]() {
+         },
+         none, kWhite, false},
+        {"shown parent",
+         [&]() {
              Object* group = pScene->CreateObject(Object::kTypeGroup);
              group->SetFlags(Object::kFlagVisible);
              AddLight(above, 0x4, group);
              return group;
-         }, point(linear, true), kWhite, false},
+         },
+         point(linear, true), kWhite, false},
         {"dynamic", [&]() { return AddLight(above, 0x4 | 0x1); }, none, kWhite, false},
         {"flag 0x40", [&]() { return AddLight(above, 0x4 | 0x40); }, none, kWhite, false},
         {"inactive", [&]() { return AddLight(above, 0x100); }, none, kWhite, false},
-        {"black", [&]() {
+        {"black",
+         [&]() {
              Object* light = AddLight(above, 0x4);
              LightOf(light)->SetColor(GFXColor(0, 0, 0, 0xFF));
              return light;
-         }, none, black, false},
-        {"other mask", [&]() {
+         },
+         none, black, false},
+        {"other mask",
+         [&]() {
              Object* light = AddLight(above, 0x4);
              LightOf(light)->SetClipMask(0x4);
              return light;
-         }, none, kWhite, false},
-        {"scope parent, below the shape",
-         [&]() { return AddLight(above, 0x4 | 0x08, pShape); }, point(linear, true), kWhite, false},
-        {"scope descendants, below the shape",
-         [&]() { return AddLight(above, 0x4 | 0x10, pShape); }, none, kWhite, false},
-        {"scope both, below the shape",
-         [&]() { return AddLight(above, 0x4 | 0x18, pShape); }, point(linear, true), kWhite, false},
-        {"scope parent, elsewhere", [&]() {
+         },
+         none, kWhite, false},
+        {"scope parent, below the shape", [&]() { return AddLight(above, 0x4 | 0x08, pShape); }, point(linear, true),
+         kWhite, false},
+        {"scope descendants, below the shape", [&]() { return AddLight(above, 0x4 | 0x10, pShape); }, none, kWhite,
+         false},
+        {"scope both, below the shape", [&]() { return AddLight(above, 0x4 | 0x18, pShape); }, point(linear, true),
+         kWhite, false},
+        {"scope parent, elsewhere",
+         [&]() {
              Object* group = pScene->CreateObject(Object::kTypeGroup);
              group->SetFlags(Object::kFlagVisible);
              AddLight(above, 0x4 | 0x08, group);
              return group;
-         }, none, kWhite, false},
-        {"scope descendants, above the shape", [&]() {
+         },
+         none, kWhite, false},
+        {"scope descendants, above the shape",
+         [&]() {
              Object* group = pScene->CreateObject(Object::kTypeGroup);
              group->SetFlags(Object::kFlagVisible);
              EXPECT_TRUE(group->GetGroupAttributes()->AddSubObject(pShape, true, 0xFFFFFFFFu));
              AddLight(above, 0x4 | 0x10, group);
              return group;
-         }, point(linear, true), kWhite, false},
+         },
+         point(linear, true), kWhite, false},
     };
     for (const Case& c : cases) {
         Object* made = c.make();
@@ -291,8 +302,8 @@ TEST_F(SceneVertexColors, NothingIsWrittenUnlessEveryCheckPasses) {
          [&] { Instance(pShape)->SetMaterial(0, pMaterial); }, 0},
         {"colours of another count", [&] { ColorVB(Colors(3, 0)); }, [&] { Instance(pShape)->SetColorVB(0, pColors); },
          0},
-        {"no colour buffer", [&] { Instance(pShape)->ClearColorVBs(); }, [&] { Instance(pShape)->SetColorVB(0, pColors); },
-         0},
+        {"no colour buffer", [&] { Instance(pShape)->ClearColorVBs(); },
+         [&] { Instance(pShape)->SetColorVB(0, pColors); }, 0},
         {"subset past the mesh", [] {}, [] {}, 1},
         {"source locked for writing",
          [&] { source->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone); },
