@@ -47,6 +47,15 @@ u32 NearestPowerOfTwo(u32 value) {
     return upper > 0x80000000u ? 0x80000000u : static_cast<u32>(upper);
 }
 
+// Allocates width x height x bytesPerPixel bytes; false (and no buffer) when that size passes 32 bits
+// or the memory is not there.
+bool AllocPixels(u8*& buffer, u32 width, u32 height, u32 bytesPerPixel) {
+    buffer = nullptr;
+    const u64 size = u64(width) * height * bytesPerPixel;
+    return size > 0 && size <= 0xFFFFFFFFu &&
+           AllocArray(buffer, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures);
+}
+
 GFXTexture* NewTexture() {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
     return resources ? static_cast<GFXTexture*>(resources->CreateTemporaryResource(Resource::kTypeTexture)) : nullptr;
@@ -70,19 +79,15 @@ bool FillTexture(GFXTexture* texture, u32 bytesPerPixel, u16 width, u16 height, 
 // A reduced copy of the data; 5-6-5 pixels are averaged as 24-bit colours and packed again.
 u8* Reduce(const u8* data, u32 bytesPerPixel, u32 width, u32 height, u32 newWidth, u32 newHeight) {
     u8* reduced = nullptr;
-    if (!AllocArray(reduced, newWidth * newHeight * bytesPerPixel, false, kSourcePath, __LINE__,
-                    Memory::kCategoryTextures))
-        return nullptr;
+    if (!AllocPixels(reduced, newWidth, newHeight, bytesPerPixel)) return nullptr;
     if (bytesPerPixel != 2) {
         ImageUtils::Resample(width, height, bytesPerPixel, data, newWidth, newHeight, reduced, 0);
         return reduced;
     }
     u8* wide = nullptr;
     u8* narrow = nullptr;
-    const bool ready =
-        AllocArray(wide, width * height * 3, false, kSourcePath, __LINE__, Memory::kCategoryTextures) &&
-        AllocArray(narrow, newWidth * newHeight * 3, false, kSourcePath, __LINE__, Memory::kCategoryTextures) &&
-        ImageUtils::DecompressR5G6B5(width, height, 3, reinterpret_cast<const u16*>(data), wide);
+    const bool ready = AllocPixels(wide, width, height, 3) && AllocPixels(narrow, newWidth, newHeight, 3) &&
+                       ImageUtils::DecompressR5G6B5(width, height, 3, reinterpret_cast<const u16*>(data), wide);
     if (ready) {
         ImageUtils::Resample(width, height, 3, wide, newWidth, newHeight, narrow, 0);
         ImageUtils::CompressR5G6B5(newWidth, newHeight, 3, narrow, reinterpret_cast<u16*>(reduced));
@@ -155,10 +160,8 @@ bool SceneLightmapManager::AddLightmap(u32 objectID, LightmapFormat format, u16 
     oLightmaps.SearchIndex(objectID, index);
     Lightmap& entry = oLightmaps.GetValueAt(index);
     // The entry keeps its own copy, so that saving, export, reduction and copies carry it on.
-    const u64 size = u64(width) * height * GetBytesPerPixel(format);
-    if (pixels && size > 0 && size <= 0xFFFFFFFFu &&
-        AllocArray(entry.pPixels, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
-        std::memcpy(entry.pPixels, pixels, static_cast<size_t>(size));
+    if (pixels && AllocPixels(entry.pPixels, width, height, GetBytesPerPixel(format)))
+        std::memcpy(entry.pPixels, pixels, size_t(width) * height * GetBytesPerPixel(format));
     entry.pTexture = NewTexture();
     if (!entry.pTexture || !entry.pPixels || format > kFormatLuminance8) return true;
     UploadTexture(entry, entry.pPixels, instance);
@@ -175,13 +178,12 @@ void SceneLightmapManager::UploadTexture(Lightmap& entry, const u8* pixels, GFXM
     bool ready = true;
     if (entry.iFormat == kFormatRGB565 && !SupportsR5G6B5Textures(device)) {
         bytesPerPixel = 3;
-        ready = AllocArray(converted, width * height * 3, false, kSourcePath, __LINE__, Memory::kCategoryTextures) &&
+        ready = AllocPixels(converted, width, height, 3) &&
                 ImageUtils::DecompressR5G6B5(width, height, 3, reinterpret_cast<const u16*>(pixels), converted);
     } else if (entry.iFormat == kFormatLuminance8 && !SupportsLuminanceTextures(device)) {
         const bool packed = SupportsR5G6B5Textures(device);
         bytesPerPixel = packed ? 2 : 3;
-        ready = AllocArray(converted, width * height * bytesPerPixel, false, kSourcePath, __LINE__,
-                           Memory::kCategoryTextures) &&
+        ready = AllocPixels(converted, width, height, bytesPerPixel) &&
                 ImageUtils::Convert(width, height, pixels, ImageUtils::kPixelFormatL8, converted,
                                     packed ? ImageUtils::kPixelFormatR5G6B5 : ImageUtils::kPixelFormatR8G8B8);
     }
@@ -233,10 +235,7 @@ bool SceneLightmapManager::ResizeLightmaps(u32 maxSize) {
         const u16 newWidth = static_cast<u16>(width < maxSize ? width : maxSize);
         const u16 newHeight = static_cast<u16>(height < maxSize ? height : maxSize);
         u8* reduced = nullptr;
-        if (!AllocArray(reduced, u32(newWidth) * newHeight * 3, false, kSourcePath, __LINE__,
-                        Memory::kCategoryTextures) ||
-            !reduced)
-            continue;
+        if (!AllocPixels(reduced, newWidth, newHeight, 3)) continue;
         ImageUtils::Resample(width, height, 3, entry.pPixels, newWidth, newHeight, reduced, 0);
         FreeArray(entry.pPixels, false);
         entry.pPixels = reduced;

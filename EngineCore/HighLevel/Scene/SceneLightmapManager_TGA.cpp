@@ -19,7 +19,10 @@ bool SceneLightmapManager::ExportLightmapToFile(u32 objectID, const String& path
             return ImageUtils::WriteTGA(path.GetText(), width, height, 3, entry->pPixels, true, false);
         case kFormatRGB565: {
             u8* expanded = nullptr;
-            if (!AllocArray(expanded, width * height * 3, false, kSourcePath, __LINE__, Memory::kCategoryTextures) ||
+            const u64 size = u64(width) * height * 3;
+            if (size > 0xFFFFFFFFu ||
+                !AllocArray(expanded, static_cast<u32>(size), false, kSourcePath, __LINE__,
+                            Memory::kCategoryTextures) ||
                 !expanded)
                 return false;
             const bool written = ImageUtils::DecompressR5G6B5(width, height, 3,
