@@ -31,6 +31,7 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
@@ -250,6 +251,18 @@ void WriteShapes() {
         if (shape && GiveMeshInstance(shape, mesh, material, i)) Place(shape, i);
     }
     if (scene->Save(String(path.c_str()))) Write("SceneFile", "shapes.scn", ReadWholeFile(path));
+    // The same shapes with lightmaps of every format, an unknown one and one without pixels.
+    SceneLightmapManager* lightmaps = scene->GetLightmapManager();
+    std::vector<u8> pixels(8 * 4 * 3);
+    for (size_t b = 0; b < pixels.size(); ++b) pixels[b] = static_cast<u8>(b * 73 + 5);
+    for (u32 i = 0; lightmaps && i < scene->GetObjectCount(); ++i) {
+        const u32 formats[] = {SceneLightmapManager::kFormatRGB24, SceneLightmapManager::kFormatRGB565,
+                               SceneLightmapManager::kFormatLuminance8, 7};
+        lightmaps->AddLightmap(scene->GetObjectAt(i)->GetID(),
+                               static_cast<SceneLightmapManager::LightmapFormat>(formats[i % 4]), 8, 4,
+                               i == 3 ? nullptr : pixels.data());
+    }
+    if (lightmaps && scene->Save(String(path.c_str()))) Write("SceneFile", "lightmaps.scn", ReadWholeFile(path));
     scene->Release();
 }
 

@@ -45,6 +45,8 @@ public:
 
     // The range scaled by the mean local scale of the object and of each of its ancestors.
     float GetRange() const;
+    // The unscaled range.
+    void SetRange(float range) { fRange = range; }
 
     // Reads the block's section of an object record of the given version; false when the section
     // cannot be opened.

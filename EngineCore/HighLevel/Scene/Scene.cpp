@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -23,6 +24,7 @@ Scene::Scene()
       pActiveCamera(nullptr),
       pSectorManager(nullptr),
       pSoundManager(nullptr),
+      pLightmapManager(nullptr),
       vBackgroundTextureUVOffset(0.0f, 0.0f),
       vBackgroundTextureUVScale(1.0f, 1.0f),
       iBackgroundTextureWrapU(1),
@@ -39,6 +41,10 @@ Scene::Scene()
         pSoundManager->SetScene(this);
     else
         pSoundManager = nullptr;
+    if (Alloc(pLightmapManager, true, kSourcePath, __LINE__, Memory::kCategoryTextures))
+        pLightmapManager->SetScene(this);
+    else
+        pLightmapManager = nullptr;
 }
 
 Scene::~Scene() {
@@ -46,6 +52,7 @@ Scene::~Scene() {
     Clear();
     if (pSectorManager) Free(pSectorManager);
     if (pSoundManager) Free(pSoundManager);
+    if (pLightmapManager) Free(pLightmapManager);
     if (!sName.IsEmpty()) Log::MessageF(Log::kCategoryNone, "Closed Scene '%s'", sName.GetText());
     SceneFactory* factory = GetFactory();
     if (factory) factory->RemoveScene(this);
@@ -72,6 +79,7 @@ void Scene::Clear() {
     ReleaseTextureSlots();
     if (pSectorManager) pSectorManager->Clear();
     if (pSoundManager) pSoundManager->Clear();
+    if (pLightmapManager) pLightmapManager->Clear();
     RemoveAllObjects();
     ClearFastAccessCacheForObject();
     iNextObjectID = 1;

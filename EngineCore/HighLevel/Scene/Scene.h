@@ -27,6 +27,7 @@ class MessageManager;
 class Frustum;
 class ObjectShapeAttributes;
 class SceneFactory;
+class SceneLightmapManager;
 class SceneSectorManager;
 class SceneSoundManager;
 
@@ -129,6 +130,8 @@ public:
     SceneSectorManager* GetSectorManager() const { return pSectorManager; }
     // The scene's music and reverb; null only when it could not be allocated.
     SceneSoundManager* GetSoundManager() const { return pSoundManager; }
+    // The scene's lightmaps and baked vertex colours; null only when it could not be allocated.
+    SceneLightmapManager* GetLightmapManager() const { return pLightmapManager; }
     // Holds one reference to the camera; a new camera completes every distance fade at once.
     void SetActiveCamera(Object* camera);
     // The cameras users see the scene through this frame, the drawing user's first; the kernel's
@@ -202,6 +205,9 @@ public:
     bool HasPlayer(u32 userID) const;
     static void CopyRecursivelyObjectHierarchyIDs(const Object* source, Object* target);
     static void CopyRecursivelyObjectHierarchyTags(const Object* source, Object* target);
+    // The source hierarchy's lightmaps and lightmap coordinates, given to the target hierarchy in
+    // its own scene.
+    static void CopyRecursivelyObjectHierarchyLightmaps(const Object* source, Object* target);
 
     // Activation zones, by name.
     bool CreateActivationZone(const String& name, const Vector3& min, const Vector3& max);
@@ -433,6 +439,7 @@ private:
     Object* pActiveCamera;
     SceneSectorManager* pSectorManager;
     SceneSoundManager* pSoundManager;
+    SceneLightmapManager* pLightmapManager;
     IntegerHashTable<Object*, Memory::kCategoryObjects> oObjects;
     StringHashTable<Object*, Memory::kCategoryObjects> oTags;
     PointerHashTable<String, Memory::kCategoryObjects> oObjectTags;

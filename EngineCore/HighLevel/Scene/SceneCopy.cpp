@@ -1,5 +1,5 @@
 // Scene copy: rebuilds this scene from another one: the sector tree, the referenced musics, the root
-// objects with their hierarchies, IDs, tags and active camera, then the render settings.
+// objects with their hierarchies, IDs, tags, lightmaps and active camera, then the render settings.
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -27,6 +27,7 @@ bool Scene::Copy(const Scene& source) {
         if (AddObject(copy, false)) {
             if (original == source.pActiveCamera) SetActiveCamera(copy);
             ListHierarchyTags(original, copy, tags);
+            CopyRecursivelyObjectHierarchyLightmaps(original, copy);
         }
         copy->Update(true);
         copy->Release();

@@ -1,9 +1,10 @@
 // Scene file: the referenced-resource list, the objects with the renumbering of clashing IDs, the
-// active camera, the tags and the manager sections (sectors; the sections of the managers this
-// scene does not have are passed over when read and written empty).
+// active camera, the tags and the manager sections (sectors, music, lightmaps; the sections of the
+// managers this scene does not have are passed over when read and written empty).
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFileSection.h"
+#include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -161,20 +162,31 @@ bool Scene::SaveSoundData(File& file) {
     return file.EndWriteSection();
 }
 
+bool Scene::LoadLightmapData(File& file, u8) {
+    SceneFileSection section(file);
+    if (!section.IsOpen()) return false;
+    if (!section.IsEmpty() && pLightmapManager) pLightmapManager->Load(file);
+    return true;
+}
+
+bool Scene::SaveLightmapData(File& file) {
+    if (!file.BeginWriteSection()) return false;
+    if (pLightmapManager) pLightmapManager->Save(file);
+    return file.EndWriteSection();
+}
+
 bool Scene::SaveSectoringData(File& file) {
     if (!file.BeginWriteSection()) return false;
     if (pSectorManager) pSectorManager->Save(file);
     return file.EndWriteSection();
 }
 
-// The scene has no ocean, navigation, lightmap or terrain manager: their sections are
+// The scene has no ocean, navigation or terrain manager: their sections are
 // passed over when read and written empty.
 bool Scene::LoadOceanSettings(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveOceanSettings(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadNavigationData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveNavigationData(File& file) { return WriteEmptySection(file); }
-bool Scene::LoadLightmapData(File& file, u8) { return SkipSection(file); }
-bool Scene::SaveLightmapData(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadTerrainData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveTerrainData(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadEditionData(File& file, u8) { return SkipSection(file); }

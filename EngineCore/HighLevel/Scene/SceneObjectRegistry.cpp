@@ -1,11 +1,17 @@
 // Scene object registry: IDs, adding and removing objects with their group members, the users in
 // the scene, the hierarchy copy helpers and the sensor ordering (the tags: SceneObjectTags.cpp).
+#include <cstring>
+
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -179,6 +185,65 @@ void Scene::CopyRecursivelyObjectHierarchyTags(const Object* source, Object* tar
     ObjectTagList tags;
     scene->ListHierarchyTags(source, target, tags);
     scene->AddObjectTags(tags);
+}
+
+namespace {
+// A new buffer with the source's format, usage and vertices; null when it cannot be made or filled.
+GFXVertexBuffer* DuplicateVB(GFXVertexBuffer* source) {
+    GFXVertexBuffer* copy = nullptr;
+    if (!GFXVertexBuffer::Create(static_cast<GFXVertexBuffer::VertexFormat>(source->GetVertexFormat()),
+                                 static_cast<GFXVertexBuffer::Usage>(source->GetUsage()), 0, source->GetVertexCount(),
+                                 &copy)) {
+        if (copy) copy->Release();
+        return nullptr;
+    }
+    if (!source->Lock(GFXVertexBuffer::kLockRead, 0, 0, GFXVertexBuffer::kLockOptionNone)) {
+        copy->Release();
+        return nullptr;
+    }
+    const bool locked = copy->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone);
+    if (locked)
+        std::memcpy(copy->GetLockPointer(), source->GetLockPointer(),
+                    static_cast<size_t>(source->GetVertexCount()) * source->GetStride());
+    source->Unlock();
+    if (!locked) {
+        copy->Release();
+        return nullptr;
+    }
+    copy->Unlock();
+    return copy;
+}
+
+void CopyLightmap(const Object* from, Object* to) {
+    const Scene* fromScene = from->GetScene();
+    Scene* toScene = to->GetScene();
+    const SceneLightmapManager* fromManager = fromScene ? fromScene->GetLightmapManager() : nullptr;
+    SceneLightmapManager* toManager = toScene ? toScene->GetLightmapManager() : nullptr;
+    if (!fromManager || !toManager || (fromManager == toManager && from->GetID() == to->GetID())) return;
+    const GFXMeshInstance* fromInstance = fromManager->GetLightmapReceiver(from->GetID());
+    GFXMeshInstance* toInstance = toManager->GetLightmapReceiver(to->GetID());
+    const SceneLightmapManager::Lightmap* found = fromManager->GetLightmap(from->GetID());
+    if (!fromInstance || !toInstance || !found) return;
+    // Adding may move the entries of a shared table; the pixels stay where they are.
+    const SceneLightmapManager::Lightmap lightmap = *found;
+    if (!toManager->AddLightmap(to->GetID(), static_cast<SceneLightmapManager::LightmapFormat>(lightmap.iFormat),
+                                lightmap.iWidth, lightmap.iHeight, lightmap.pPixels))
+        return;
+    if (!(fromInstance->GetFlags() & GFXMeshInstance::kFlagHasLightMapVBs)) return;
+    const u32 fromCount = fromInstance->GetMesh()->GetSubsetCount();
+    const u32 toCount = toInstance->GetMesh()->GetSubsetCount();
+    for (u32 i = 0; i < fromCount && i < toCount; ++i) {
+        GFXVertexBuffer* source = fromInstance->GetLightMapVB(i);
+        GFXVertexBuffer* copy = source ? DuplicateVB(source) : nullptr;
+        if (!copy) continue;
+        toInstance->SetLightMapVB(i, copy);
+        copy->Release();
+    }
+}
+}  // namespace
+
+void Scene::CopyRecursivelyObjectHierarchyLightmaps(const Object* source, Object* target) {
+    WalkHierarchiesInStep(source, target, CopyLightmap);
 }
 
 void Scene::ListHierarchyTags(const Object* source, Object* target, ObjectTagList& list) {
