@@ -23,7 +23,7 @@ cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests Scene
 
 echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF
+  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_UNITY_TESTS=ON
 cmake --build "$top/build/sanitize" -j "$jobs"
 
 echo "== Fuzz targets (build/sanitize): every corpus and kept reproducer replayed, then each target fuzzed briefly"
