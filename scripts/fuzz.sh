@@ -7,11 +7,13 @@
 #                                   together, 4 at a time, taking turns in slices so that each
 #                                   target gets the same share
 # FUZZ_JOBS (default: $(nproc)) caps the build's jobs and the brief run's parallel targets.
-# Corpora grow in build/fuzz/work/<target>, new crashes land in build/fuzz/findings/<target>/, and
-# each run's log in build/fuzz/logs/.
+# VELMORA_FUZZ_TREE names a tree already configured with -DVELMORA_FUZZ=ON to use instead of
+# build/fuzz (scripts/test.sh passes its clang tree, which builds the tests and the fuzz targets).
+# Corpora grow in <tree>/work/<target>, new crashes land in <tree>/findings/<target>/, and each
+# run's log in <tree>/logs/.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$top/build/fuzz"
+build="${VELMORA_FUZZ_TREE:-$top/build/fuzz}"
 
 long=0
 if [[ $# -gt 0 ]]; then
@@ -25,9 +27,11 @@ fi
 jobs="${FUZZ_JOBS:-$(nproc)}"
 bash "$top/scripts/setup.sh" test
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
-  -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" -j "$jobs"
+if [[ -z ${VELMORA_FUZZ_TREE:-} ]]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
+    -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF > /dev/null
+fi
+cmake --build "$build" -j "$jobs" --target FuzzTargets
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what testing needs, then runs every test: the file manager's stress tests, the stop of
 # the visibility-set computation, the audio streams' registration and the particle updater under
-# ThreadSanitizer (build/tsan), the fuzz targets' corpora and reproducers and a brief fuzzing run
-# (build/fuzz), then every test built with AddressSanitizer and UBSan (build/asan).
+# ThreadSanitizer (build/tsan), then builds one clang tree with AddressSanitizer and UBSan
+# (build/sanitize) that serves both the fuzz targets (every corpus and kept reproducer replayed,
+# then a brief fuzzing run, scripts/fuzz.sh) and every other test (ctest).
 # Each step below is independent; the full suite stays last, so that its summary ends the output.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,17 +21,20 @@ cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests Scene
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
    -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress")
 
-echo "== Fuzz targets (build/fuzz): every corpus and kept reproducer replayed, then each target fuzzed briefly"
-bash "$top/scripts/fuzz.sh"
+echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_UNITY_TESTS=ON
+cmake --build "$top/build/sanitize" -j "$jobs"
 
-echo "== Every test under AddressSanitizer and UBSan (build/asan)"
-cmake -S "$top" -B "$top/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
-cmake --build "$top/build/asan" -j "$jobs"
+echo "== Fuzz targets (build/sanitize): every corpus and kept reproducer replayed, then each target fuzzed briefly"
+FUZZ_JOBS="$jobs" VELMORA_FUZZ_TREE="$top/build/sanitize" bash "$top/scripts/fuzz.sh"
+
+echo "== Every test under AddressSanitizer and UBSan (build/sanitize)"
 # A test whose program passed but whose exit crashed LeakSanitizer's own thread tracer (a fault of
 # the sanitizer runtime walking a thread's dynamic TLS, scripts/leak-checker-crashes.py) runs once
 # more without the leak check at exit, which cannot run in that process; its own checks and
 # AddressSanitizer's and UBSan's still do. Any other failure stands.
-(cd "$top/build/asan" &&
+(cd "$top/build/sanitize" &&
  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" &&
  if ! ctest --output-on-failure -j "$jobs"; then

@@ -9,6 +9,8 @@
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
+struct sockaddr_in;  // the system's, from <netinet/in.h>
+
 namespace Velmora {
 namespace ClientCore {
 
@@ -159,8 +161,8 @@ public:
 
 private:
     static HTTPRequest* Create(int kind, const String& url, NetworkManager* manager);
-    bool InitAddress(struct sockaddr_in& address, bool useProxy);
-    bool ConnectTo(const struct sockaddr_in& address);
+    bool InitAddress(sockaddr_in& address, bool useProxy);
+    bool ConnectTo(const sockaddr_in& address);
     bool StartTLS();
     void FreeTLS();
     void BuildRequest(const String& header);

@@ -15,7 +15,7 @@ namespace {
 
 const char kLastModified[] = " Tue, 01 Dec 2026 10:00:00 GMT";
 
-String S(const std::string& text) { return String(text.c_str()); }
+String EntryString(const std::string& text) { return String(text.c_str()); }
 
 TEST(CacheEntryKinds, NameDecidesTheKind) {
     const struct {
@@ -85,7 +85,7 @@ TEST(CacheEntryHeaders, ReadsBackTheHeaderItBuilds) {
     written.sName = "Resources/Textures/a.tga";
     written.sLastModified = kLastModified;
     // 300 bytes are kept as their length modulo 256.
-    written.sEntityTag = S(std::string(300, 'e'));
+    written.sEntityTag = EntryString(std::string(300, 'e'));
     written.sContentLength = " 5";
     Velmora::EngineCore::Buffer header;
     written.BuildCacheHTTPHeader(0x12340105, header);
@@ -95,7 +95,7 @@ TEST(CacheEntryHeaders, ReadsBackTheHeaderItBuilds) {
     const std::string path = folder.WriteFile("file", bytes + "hello");
 
     CacheEntry read;
-    ASSERT_TRUE(read.LoadCacheHTTPHeader(S(path)));
+    ASSERT_TRUE(read.LoadCacheHTTPHeader(EntryString(path)));
     EXPECT_EQ(read.iHeaderSize, header.GetSize());
     EXPECT_EQ(std::string(read.sLastModified.GetText()), kLastModified);
     EXPECT_EQ(std::string(read.sEntityTag.GetText()), std::string(44, 'e'));
@@ -134,7 +134,7 @@ TEST(CacheEntryHeaders, DamagedOrIncompleteFilesAreNotCached) {
         const std::string path = folder.WriteFile("file", c.bytes);
         CacheEntry entry;
         entry.iHeaderDay = 7;
-        EXPECT_EQ(entry.LoadCacheHTTPHeader(S(path)), c.valid) << c.what;
+        EXPECT_EQ(entry.LoadCacheHTTPHeader(EntryString(path)), c.valid) << c.what;
         EXPECT_EQ(entry.iHeaderDay, c.day) << c.what;
     }
 }
@@ -147,14 +147,14 @@ TEST(CacheEntryHeaders, EngineHeaderIsTheFourLetterTag) {
     } cases[] = {{"YEC2content", true}, {"YEC2", true}, {"QMC2content", false}, {"YEC", false}, {"", false}};
     for (const auto& c : cases) {
         CacheEntry entry;
-        EXPECT_EQ(entry.LoadCacheEngineHeader(S(folder.WriteFile("f", c.bytes))), c.valid) << c.bytes;
+        EXPECT_EQ(entry.LoadCacheEngineHeader(EntryString(folder.WriteFile("f", c.bytes))), c.valid) << c.bytes;
         EXPECT_EQ(entry.iHeaderSize, 4u);
     }
     // Local files without a header, and memory-only entries, need none.
     CacheEntry local;
     local.SetFlags(CacheEntry::kFlagNoHeader);
-    EXPECT_TRUE(local.LoadCacheEngineHeader(S(folder / "missing")));
-    EXPECT_TRUE(local.LoadCacheHTTPHeader(S(folder / "missing")));
+    EXPECT_TRUE(local.LoadCacheEngineHeader(EntryString(folder / "missing")));
+    EXPECT_TRUE(local.LoadCacheHTTPHeader(EntryString(folder / "missing")));
 }
 
 TEST(CacheEntryHeaders, ResponseValidatorsDecideWhetherTheCopyIsCurrent) {
@@ -189,13 +189,13 @@ TEST(CacheEntryHeaders, ResponseValidatorsDecideWhetherTheCopyIsCurrent) {
         const std::string storedTag = c.storedTag[0] ? std::string(" ") + c.storedTag : "";
         const std::string header = CacheHTTPHeaderBytes(3, "n", kLastModified, storedTag, " 5");
         CacheEntry entry;
-        entry.sLocalPath = S(folder.WriteFile("f", header + c.content));
+        entry.sLocalPath = EntryString(folder.WriteFile("f", header + c.content));
         ASSERT_TRUE(entry.LoadCacheHTTPHeader(entry.sLocalPath) || c.content.size() != 5) << c.what;
         entry.iHeaderSize = static_cast<Velmora::EngineCore::u16>(header.size());
         entry.sLastModified = kLastModified;
-        entry.sEntityTag = S(storedTag);
+        entry.sEntityTag = EntryString(storedTag);
         entry.sContentLength = " 5";
-        EXPECT_EQ(entry.CheckCacheHeader(S(c.response)), c.current) << c.what;
+        EXPECT_EQ(entry.CheckCacheHeader(EntryString(c.response)), c.current) << c.what;
         EXPECT_TRUE(entry.HasFlag(CacheEntry::kFlagHeaderChecked));
     }
 }

@@ -21,7 +21,7 @@ using Velmora::EngineCore::String;
 
 namespace {
 
-String S(const std::string& text) { return String(text.c_str()); }
+String ManagerString(const std::string& text) { return String(text.c_str()); }
 
 Buffer Bytes(const std::string& text) {
     Buffer buffer;
@@ -78,7 +78,7 @@ TEST_F(CacheManagerTest, OnlyValidFilesStayInTheFolder) {
     for (const auto& c : cases) {
         const std::string path = oFolder.WriteFile(std::string("Cache/") + c.name, c.bytes);
         MakeOld(path, c.ageInDays);
-        EXPECT_EQ(pCache->IsCacheFileValid(S(path)), c.valid) << c.name;
+        EXPECT_EQ(pCache->IsCacheFileValid(ManagerString(path)), c.valid) << c.name;
     }
     // A deleted file's companion folder goes with it; what its links point to stays.
     oFolder.WriteFile("Cache/no header0/inside", "x");
@@ -116,7 +116,7 @@ TEST_F(CacheManagerTest, GameFilesAreKeptBehindTheirTagAndReadBack) {
 
     // Memory-only files never reach the disk.
     ASSERT_TRUE(pCache->CreateCacheFile(String("Velmora@@Cache@@Temp/t.txt"), Bytes("in memory")));
-    EXPECT_FALSE(Velmora::EngineCore::FileUtils::FileExists(S(LocalPath("Velmora@@Cache@@Temp/t.txt"))));
+    EXPECT_FALSE(Velmora::EngineCore::FileUtils::FileExists(ManagerString(LocalPath("Velmora@@Cache@@Temp/t.txt"))));
     EXPECT_EQ(ReadThroughFileLayer("Velmora@@Cache@@Temp/t.txt"), "in memory");
 }
 
@@ -136,7 +136,7 @@ TEST_F(CacheManagerTest, OpenFindsEntriesBehindExtraFolders) {
         {work + "b.txt", false},
     };
     for (const auto& c : cases) {
-        String name = S(c.name);
+        String name = ManagerString(c.name);
         float ratio = 1.0f;
         unsigned headerSize = 0, size = 0;
         EXPECT_EQ(CacheManager::CacheOpenFile(name, nullptr, &ratio, headerSize, size, pCache.get()), c.found) << c.name;
@@ -165,7 +165,8 @@ TEST_F(CacheManagerTest, LocalAddressesMustLieInsideTheRoots) {
                               "/data.txt", -2.0f},
     };
     for (const auto& c : cases) {
-        pCache->SendFileRequest(String(c.name), S(c.url), String(), String(), nullptr, nullptr, nullptr, false, false);
+        pCache->SendFileRequest(String(c.name), ManagerString(c.url), String(), String(), nullptr, nullptr, nullptr,
+                                false, false);
         EXPECT_FLOAT_EQ(SettledStatus(c.name), c.status) << c.url;
     }
     EXPECT_EQ(ReadThroughFileLayer("Docs/local.txt"), "local data");
@@ -195,7 +196,8 @@ TEST_F(CacheManagerTest, SavesToLocalFilesStayInsideTheRoots) {
     };
     pNetwork->SetClientType(0);  // game-made files are saved whatever the client
     for (const auto& c : cases) {
-        EXPECT_EQ(pCache->SendCacheFile(String("Docs/save.txt"), S(c.destination)), c.saved) << c.destination;
+        EXPECT_EQ(pCache->SendCacheFile(String("Docs/save.txt"), ManagerString(c.destination)), c.saved)
+            << c.destination;
         EXPECT_FLOAT_EQ(pCache->GetSendCacheFileProgress(String("Docs/save.txt")), c.saved ? 1.0f : -2.0f);
     }
     EXPECT_EQ(TemporaryFolder::ReadFile(oFolder / "Exports/New/save.txt"), "saved data");
@@ -209,10 +211,10 @@ TEST_F(CacheManagerTest, DownloadedFilesAreSavedLocallyOnlyByARunningClient) {
     ASSERT_FLOAT_EQ(SettledStatus("Docs/d.txt"), 1.0f);
     const std::string destination = "file://" + oFolder.GetPath() + "/Exports/d.txt";
     pNetwork->SetClientType(0);
-    EXPECT_FALSE(pCache->SendCacheFile(String("Docs/d.txt"), S(destination)));
+    EXPECT_FALSE(pCache->SendCacheFile(String("Docs/d.txt"), ManagerString(destination)));
     EXPECT_FLOAT_EQ(pCache->GetSendCacheFileProgress(String("Docs/d.txt")), -2.0f);
     pNetwork->SetClientType(1);
-    EXPECT_TRUE(pCache->SendCacheFile(String("Docs/d.txt"), S(destination)));
+    EXPECT_TRUE(pCache->SendCacheFile(String("Docs/d.txt"), ManagerString(destination)));
     EXPECT_EQ(TemporaryFolder::ReadFile(oFolder / "Exports/d.txt"), "downloaded");
 }
 
@@ -220,7 +222,7 @@ TEST_F(CacheManagerTest, ClearingRemovesEveryFileAndEntry) {
     ASSERT_TRUE(pCache->CreateCacheFile(String("Docs/mine.txt"), Bytes("mine")));
     const std::string other = oFolder.WriteFile("Cache/0123456789abcdef1", CachedCopy("other game", pCache->GetToday()));
     EXPECT_TRUE(pCache->SendCacheFile(String("Docs/mine.txt"),
-                                      S("file://" + oFolder.GetPath() + "/Exports/mine.txt")));
+                                      ManagerString("file://" + oFolder.GetPath() + "/Exports/mine.txt")));
     Velmora::EngineCore::Kernel::GetInstance()->ClearCache();
     EXPECT_NE(access(other.c_str(), F_OK), 0);
     EXPECT_NE(access(LocalPath("Docs/mine.txt").c_str(), F_OK), 0);
@@ -234,7 +236,7 @@ TEST_F(CacheManagerTest, KernelCallbacksReachTheCache) {
     EXPECT_FLOAT_EQ(kernel->GetCacheFileStatus(String("note.txt")), 1.0f);
     EXPECT_TRUE(kernel->DeleteCacheFile(String("note.txt")));
     EXPECT_FLOAT_EQ(kernel->GetCacheFileStatus(String("note.txt")), -1.0f);
-    EXPECT_FALSE(Velmora::EngineCore::FileUtils::FileExists(S(LocalPath("note.txt"))));
+    EXPECT_FALSE(Velmora::EngineCore::FileUtils::FileExists(ManagerString(LocalPath("note.txt"))));
     EXPECT_FLOAT_EQ(kernel->GetCacheFileSendStatus(String("never.txt")), -1.0f);
     // Once the cache is gone, the kernel reports it missing.
     pCache.reset();

@@ -22,7 +22,7 @@ using Velmora::Test::RunTool;
 
 namespace {
 
-std::string Text(const Buffer& buffer) {
+std::string DocumentText(const Buffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 }
 
@@ -122,11 +122,11 @@ TEST(PlayerEnvironmentValues, ValueElementsAreWrittenExactly) {
     for (const auto& c : cases) {
         Buffer out;
         MessageBuilder::AiVariableValueToXML(&c.oValue, c.sName, &out);
-        EXPECT_EQ(Text(out), c.sBytes);
-        ExpectWellFormed(Text(out));
+        EXPECT_EQ(DocumentText(out), c.sBytes);
+        ExpectWellFormed(DocumentText(out));
         // What is written reads back as the same value and name.
         XMLObject document;
-        ASSERT_TRUE(document.CreateFromString(Text(out).c_str()));
+        ASSERT_TRUE(document.CreateFromString(DocumentText(out).c_str()));
         AIVariable back;
         EXPECT_STREQ(MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement()).GetText(),
                      c.sName);
@@ -178,9 +178,9 @@ TEST(PlayerEnvironmentValues, ANumberReadsBackAsTheNearestFloatOfSixDecimals) {
     Buffer out;
     const AIVariable tenth = Number(0.1f);
     MessageBuilder::AiVariableValueToXML(&tenth, "x", &out);
-    EXPECT_EQ(Text(out), R"(<V t="1" n="x" >0.100000</V>)");
+    EXPECT_EQ(DocumentText(out), R"(<V t="1" n="x" >0.100000</V>)");
     XMLObject document;
-    ASSERT_TRUE(document.CreateFromString(Text(out).c_str()));
+    ASSERT_TRUE(document.CreateFromString(DocumentText(out).c_str()));
     AIVariable back;
     MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement());
     EXPECT_EQ(back.GetNumberValue(), static_cast<float>(0.100000));
@@ -196,14 +196,14 @@ TEST_F(PlayerEnvironmentDocumentTest, WholeAndSelectedEnvironmentsAreWrittenExac
         const String& name = pUser->GetEnvironmentVariableNameAt(i);
         Buffer element;
         MessageBuilder::AiVariableValueToXML(pUser->GetEnvironmentVariable(name), name, &element);
-        whole += Text(element);
+        whole += DocumentText(element);
     }
     whole += "</VE>";
 
     Buffer out;
     ASSERT_TRUE(MessageBuilder::BuildGamePlayerEnvironmentSave_XML(pUser, "save & co", &out));
-    EXPECT_EQ(Text(out), whole);
-    ExpectWellFormed(Text(out));
+    EXPECT_EQ(DocumentText(out), whole);
+    ExpectWellFormed(DocumentText(out));
 
     const struct {
         const char* sSelection;
@@ -226,17 +226,17 @@ TEST_F(PlayerEnvironmentDocumentTest, WholeAndSelectedEnvironmentsAreWrittenExac
             if (std::find(c.aNames.begin(), c.aNames.end(), name.GetText()) == c.aNames.end()) continue;
             Buffer element;
             MessageBuilder::AiVariableValueToXML(pUser->GetEnvironmentVariable(name), name, &element);
-            expected += Text(element);
+            expected += DocumentText(element);
         }
-        EXPECT_EQ(Text(selected), expected + "</VE>") << c.sSelection;
-        ExpectWellFormed(Text(selected));
+        EXPECT_EQ(DocumentText(selected), expected + "</VE>") << c.sSelection;
+        ExpectWellFormed(DocumentText(selected));
     }
 
     // Builders append; they refuse a null user or buffer.
     Buffer appended;
     appended.AddData(3, "abc");
     ASSERT_TRUE(MessageBuilder::BuildGamePlayerEnvironmentVariableSave_XML(pUser, "", "none", &appended));
-    EXPECT_EQ(Text(appended), R"(abc<VE i="5" n=""></VE>)");
+    EXPECT_EQ(DocumentText(appended), R"(abc<VE i="5" n=""></VE>)");
     EXPECT_FALSE(MessageBuilder::BuildGamePlayerEnvironmentSave_XML(nullptr, "e", &out));
     EXPECT_FALSE(MessageBuilder::BuildGamePlayerEnvironmentSave_XML(pUser, "e", nullptr));
     EXPECT_FALSE(MessageBuilder::BuildGamePlayerEnvironmentVariableSave_XML(nullptr, "e", "*", &out));
@@ -251,7 +251,7 @@ TEST_F(PlayerEnvironmentDocumentTest, ASavedEnvironmentLoadsBack) {
     Buffer out;
     ASSERT_TRUE(MessageBuilder::BuildGamePlayerEnvironmentSave_XML(pUser, "Profile", &out));
     pUser->RemoveAllEnvironmentVariables();
-    ASSERT_TRUE(Load(Text(out)));
+    ASSERT_TRUE(Load(DocumentText(out)));
     EXPECT_EQ(pUser->GetEnvironment().sName, String("Profile"));
     std::vector<std::string> expected;
     for (const std::string& v : saved)

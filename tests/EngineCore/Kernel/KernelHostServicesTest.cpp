@@ -3,22 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
-
-namespace KVEX {
-struct AIFunction {
-    int iTag;
-};
-}  // namespace KVEX
-
-namespace Velmora {
-namespace EngineCore {
-// Only their addresses are registered.
-class GFXVertexBuffer {};
-class GFXTexture {};
-}  // namespace EngineCore
-}  // namespace Velmora
 
 using namespace Velmora::EngineCore;
 
@@ -135,7 +122,7 @@ TEST_F(KernelServices, ClientOptionsNeedALoadedGame) {
 }
 
 TEST_F(KernelServices, ClientFunctions) {
-    const KVEX::AIFunction first = {1}, second = {2};
+    const KVEX::AIFunction first = {"first", nullptr}, second = {"second", nullptr};
     EXPECT_TRUE(kernel->RegisterClientFunction(String("share"), &first));
     EXPECT_FALSE(kernel->RegisterClientFunction(String("share"), &second));
     EXPECT_EQ(kernel->GetClientFunction(String("share")), &first);
@@ -147,21 +134,25 @@ TEST_F(KernelServices, ClientFunctions) {
 }
 
 TEST_F(KernelServices, GraphicContextLossRegistry) {
-    GFXVertexBuffer a, b;
-    GFXTexture t;
-    kernel->RegisterAsSensibleToGraphicContextLoss(&a);
-    kernel->RegisterAsSensibleToGraphicContextLoss(&b);
-    kernel->RegisterAsSensibleToGraphicContextLoss(&a);
-    kernel->RegisterAsSensibleToGraphicContextLoss(&t);
+    // Only addresses are registered: stand-in addresses keep real buffers and textures, which
+    // register themselves, out of the counts.
+    int storage[3];
+    GFXVertexBuffer* const a = reinterpret_cast<GFXVertexBuffer*>(&storage[0]);
+    GFXVertexBuffer* const b = reinterpret_cast<GFXVertexBuffer*>(&storage[1]);
+    GFXTexture* const t = reinterpret_cast<GFXTexture*>(&storage[2]);
+    kernel->RegisterAsSensibleToGraphicContextLoss(a);
+    kernel->RegisterAsSensibleToGraphicContextLoss(b);
+    kernel->RegisterAsSensibleToGraphicContextLoss(a);
+    kernel->RegisterAsSensibleToGraphicContextLoss(t);
     EXPECT_EQ(kernel->GetGraphicContextLossVertexBufferCount(), 3u);
-    kernel->UnregisterAsSensibleToGraphicContextLoss(&a);  // one entry per call
+    kernel->UnregisterAsSensibleToGraphicContextLoss(a);  // one entry per call
     EXPECT_EQ(kernel->GetGraphicContextLossVertexBufferCount(), 2u);
-    kernel->UnregisterAsSensibleToGraphicContextLoss(&a);
-    kernel->UnregisterAsSensibleToGraphicContextLoss(&a);
+    kernel->UnregisterAsSensibleToGraphicContextLoss(a);
+    kernel->UnregisterAsSensibleToGraphicContextLoss(a);
     EXPECT_EQ(kernel->GetGraphicContextLossVertexBufferCount(), 1u);
     EXPECT_EQ(kernel->GetGraphicContextLossTextureCount(), 1u);
-    kernel->UnregisterAsSensibleToGraphicContextLoss(&b);
-    kernel->UnregisterAsSensibleToGraphicContextLoss(&t);
+    kernel->UnregisterAsSensibleToGraphicContextLoss(b);
+    kernel->UnregisterAsSensibleToGraphicContextLoss(t);
     EXPECT_EQ(kernel->GetGraphicContextLossIndexBufferCount(), 0u);
 }
 

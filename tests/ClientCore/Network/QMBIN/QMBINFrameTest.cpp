@@ -25,8 +25,6 @@ CommandBuffer Commands(const std::string& bytes) {
     return buffer;
 }
 
-std::string Text(const std::string& text) { return U32Bytes(static_cast<u32>(text.size() + 1)) + text + '\0'; }
-
 TEST_F(QMBINFrameTest, AIMessageFramesCarryTheRecordWhole) {
     const std::string user = Record(1, "onHello");
     const std::string scene = SceneRecord(1, 42, "onScene");

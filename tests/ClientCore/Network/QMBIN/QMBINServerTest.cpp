@@ -14,8 +14,6 @@ using ClientCore::NetworkInfos;
 
 namespace {
 
-std::string Text(const std::string& text) { return U32Bytes(static_cast<u32>(text.size() + 1)) + text + '\0'; }
-
 class QMBINServerTest : public QMBINTest {
 protected:
     // The peer as a server with the script given; the client chose it and its session "Default".

@@ -20,7 +20,6 @@ using EngineCore::Kernel;
 
 namespace {
 
-std::string Text(const std::string& text) { return U32Bytes(static_cast<u32>(text.size() + 1)) + text + '\0'; }
 std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
 
 // The answer of a server to 4096 or 16384.

@@ -42,6 +42,9 @@ inline std::string Frame(char kind, u32 user, u32 target, const std::string& pay
            U32Bytes(target) + payload;
 }
 
+// A text field of a record: its size with the closing zero, the characters, the zero.
+inline std::string Text(const std::string& text) { return U32Bytes(static_cast<u32>(text.size() + 1)) + text + '\0'; }
+
 inline std::string Bytes(const EngineCore::Buffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 }

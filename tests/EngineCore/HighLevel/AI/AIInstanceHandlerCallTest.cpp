@@ -16,10 +16,10 @@ using namespace Velmora::Test;
 
 namespace {
 
-AIController* gController = nullptr;
+AIController* gHandlerController = nullptr;
 
-int RemoveFirst(lua_State*) {
-    gController->RemoveAIInstanceAt(0);
+int HandlerRemoveFirst(lua_State*) {
+    gHandlerController->RemoveAIInstanceAt(0);
     return 0;
 }
 
@@ -37,7 +37,7 @@ AimModel HandlersModel(const std::vector<std::string>& names) {
 class AIInstanceHandlerCallTest : public AIRuntimeFixture {
 protected:
     void TearDown() override {
-        gController = nullptr;
+        gHandlerController = nullptr;
         AIRuntimeFixture::TearDown();
     }
     // M with the handlers named, each tracing its name's last letter and ';'; onC has code but is
@@ -216,13 +216,13 @@ TEST_F(AIInstanceHandlerCallTest, CallsFindTheHandlerByTheNamesTextAndTheModelIn
 
 TEST_F(AIInstanceHandlerCallTest, AnInstanceRemovedByItsOwnHandlerEndsTheCallCleanly) {
     ASSERT_NE(StartGame(), nullptr);
-    SetGlobalFunction("removeFirst", RemoveFirst);
+    SetGlobalFunction("removeFirst", HandlerRemoveFirst);
     AIModel* model = MakeModel(
         "M", HandlersModel({"onA"}),
         {{"Handler_onA", "function M.onA ( )\n removeFirst ( )\n trace = trace .. tostring ( this == M ) .. ';'\nend"}});
     ASSERT_NE(model, nullptr);
     AIController controller;
-    gController = &controller;
+    gHandlerController = &controller;
     AIInstance* instance = controller.AddAIInstance(model);
     ASSERT_NE(instance, nullptr);
     EXPECT_TRUE(instance->CallHandler("onA", 0, nullptr));

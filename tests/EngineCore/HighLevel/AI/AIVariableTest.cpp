@@ -16,12 +16,12 @@ using Velmora::Test::TestGameObjects;
 
 namespace {
 
-AIVariable Number(float value) {
+AIVariable NumberVariable(float value) {
     AIVariable v;
     v.SetNumberValue(value);
     return v;
 }
-AIVariable Text(const char* text) {
+AIVariable TextVariable(const char* text) {
     AIVariable v;
     v.SetStringValue(String(text));
     return v;
@@ -56,11 +56,11 @@ std::string Dump(const AIVariable& v) {
 }
 
 TEST(AIVariableTest, SetTypeKeepsThePayloadOfTheSameType) {
-    AIVariable v = Number(2.5f);
+    AIVariable v = NumberVariable(2.5f);
     v.SetType(AIVariable::kTypeNumber);
     EXPECT_EQ(v.GetNumberValue(), 2.5f);
 
-    v = TableOf({Number(1)});
+    v = TableOf({NumberVariable(1)});
     AIVariable::Table* table = v.GetTableValue();
     v.SetType(AIVariable::kTypeTable);
     EXPECT_EQ(v.GetTableValue(), table);
@@ -80,7 +80,7 @@ TEST(AIVariableTest, SetTypeKeepsThePayloadOfTheSameType) {
 }
 
 TEST(AIVariableTest, Strings) {
-    AIVariable v = Text("");
+    AIVariable v = TextVariable("");
     EXPECT_EQ(v.GetType(), AIVariable::kTypeString);
     EXPECT_EQ(v.GetStringLength(), 0u);
     EXPECT_STREQ(v.GetStringValue(), "");
@@ -99,7 +99,7 @@ TEST(AIVariableTest, Strings) {
     AIVariable same;
     same.SetStringValue(Velmora::Test::StringFromBytes(std::string("ab\0xy", 5)));
     EXPECT_EQ(v, same);  // equal lengths and bytes
-    EXPECT_NE(v, Text("ab"));
+    EXPECT_NE(v, TextVariable("ab"));
 
     // An empty source hands the buffer back.
     const u32 buffers = StringManager::GetInstance()->GetPoolBufferCount();
@@ -114,22 +114,22 @@ TEST(AIVariableTest, Comparison) {
         bool equal;
     } cases[] = {
         {AIVariable(), AIVariable(), false},
-        {Number(1), Number(1), true},
-        {Number(1), Number(2), false},
-        {Number(0), Boolean(false), false},
-        {Text("a"), Text("a"), true},
-        {Text("a"), Text("ab"), false},
-        {Text(""), Text(""), true},
+        {NumberVariable(1), NumberVariable(1), true},
+        {NumberVariable(1), NumberVariable(2), false},
+        {NumberVariable(0), Boolean(false), false},
+        {TextVariable("a"), TextVariable("a"), true},
+        {TextVariable("a"), TextVariable("ab"), false},
+        {TextVariable(""), TextVariable(""), true},
         {Boolean(true), Boolean(true), true},
         {Boolean(true), Boolean(false), false},
-        {TableOf({Number(1), Text("x")}), TableOf({Number(1), Text("x")}), true},
-        {TableOf({Number(1), Text("x")}), TableOf({Text("x"), Number(1)}), false},
-        {TableOf({Number(1)}), TableOf({Number(1), Number(1)}), false},
+        {TableOf({NumberVariable(1), TextVariable("x")}), TableOf({NumberVariable(1), TextVariable("x")}), true},
+        {TableOf({NumberVariable(1), TextVariable("x")}), TableOf({TextVariable("x"), NumberVariable(1)}), false},
+        {TableOf({NumberVariable(1)}), TableOf({NumberVariable(1), NumberVariable(1)}), false},
         {TableOf({AIVariable()}), TableOf({AIVariable()}), false},
         {TableOf({}), TableOf({}), true},
-        {HashtableOf({{"k", Number(1)}}), HashtableOf({{"k", Number(1)}}), true},
-        {HashtableOf({{"k", Number(1)}}), HashtableOf({{"j", Number(1)}}), false},
-        {HashtableOf({{"k", Number(1)}}), HashtableOf({{"k", Number(2)}}), false},
+        {HashtableOf({{"k", NumberVariable(1)}}), HashtableOf({{"k", NumberVariable(1)}}), true},
+        {HashtableOf({{"k", NumberVariable(1)}}), HashtableOf({{"j", NumberVariable(1)}}), false},
+        {HashtableOf({{"k", NumberVariable(1)}}), HashtableOf({{"k", NumberVariable(2)}}), false},
         {XML("<a/>"), XML("<b x='1'/>"), true},
     };
     for (const auto& c : cases) {
@@ -139,8 +139,9 @@ TEST(AIVariableTest, Comparison) {
 }
 
 TEST(AIVariableTest, CopiesAreDeep) {
-    AIVariable source = TableOf(
-        {Number(1), Text("two"), HashtableOf({{"inner", TableOf({Boolean(true), Text("deep")})}}), XML("<r a='1'/>")});
+    AIVariable source =
+        TableOf({NumberVariable(1), TextVariable("two"),
+                 HashtableOf({{"inner", TableOf({Boolean(true), TextVariable("deep")})}}), XML("<r a='1'/>")});
     source.SetFlags(0x5A);
 
     AIVariable copy = source;
@@ -160,7 +161,7 @@ TEST(AIVariableTest, CopiesAreDeep) {
 }
 
 TEST(AIVariableTest, AssignmentFromItselfOrFromInside) {
-    AIVariable v = TableOf({Text("keep"), TableOf({Number(7)})});
+    AIVariable v = TableOf({TextVariable("keep"), TableOf({NumberVariable(7)})});
     const AIVariable& self = v;
     v = self;
     ASSERT_EQ(v.GetTableValue()->GetCount(), 2u);
@@ -169,9 +170,9 @@ TEST(AIVariableTest, AssignmentFromItselfOrFromInside) {
     // The destination owns the source: the table is released only once the copy is made.
     v = (*v.GetTableValue())[1];
     ASSERT_EQ(v.GetType(), AIVariable::kTypeTable);
-    EXPECT_EQ((*v.GetTableValue())[0], Number(7));
+    EXPECT_EQ((*v.GetTableValue())[0], NumberVariable(7));
 
-    v = HashtableOf({{"h", Text("inside")}});
+    v = HashtableOf({{"h", TextVariable("inside")}});
     v = v.GetHashtableValue()->GetValueAt(0);
     EXPECT_STREQ(v.GetStringValue(), "inside");
 }

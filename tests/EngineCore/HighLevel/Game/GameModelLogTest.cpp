@@ -138,12 +138,12 @@ private:
     static void Error(int category, const char* text) { Add(category, "XXX", text); }
 };
 
-double SteadyClock(void* now) {
+double ModelLogSteadyClock(void* now) {
     double& seconds = *static_cast<double*>(now);
     seconds += 1.0 / 60.0;
     return seconds;
 }
-void NoSleep(u32, void*) {}
+void ModelLogNoSleep(u32, void*) {}
 
 class GameModelLogTest : public KernelTestFixture {
 protected:
@@ -184,7 +184,7 @@ protected:
             return {};
         }
         double now = 0.0;
-        game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+        game->SetFrameClock(&ModelLogSteadyClock, &ModelLogNoSleep, &now);
         ScriptLog log;
         EXPECT_TRUE(game->Run());
         GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());

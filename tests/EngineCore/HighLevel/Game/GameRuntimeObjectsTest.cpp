@@ -24,7 +24,7 @@ using namespace Velmora::Test;
 
 namespace {
 
-constexpr u32 kAuto = Object::kRuntimeIDFlag;
+constexpr u32 kAutoID = Object::kRuntimeIDFlag;
 
 class GameRuntimeObjectsTest : public AIRuntimeFixture {
 protected:
@@ -65,10 +65,10 @@ protected:
 };
 
 TEST_F(GameRuntimeObjectsTest, AutomaticIDsStartAboveTheReservedOnesAndFollowExplicitOnes) {
-    Object* first = pGame->CreateRuntimeObject(pPlain, kAuto);
+    Object* first = pGame->CreateRuntimeObject(pPlain, kAutoID);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetID(), 0x80000008u);
-    EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, kAuto)->GetID(), 0x80000009u);
+    EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, kAutoID)->GetID(), 0x80000009u);
     // The table keeps the only reference.
     EXPECT_EQ(first->GetReferenceCount(), 1u);
 
@@ -77,7 +77,7 @@ TEST_F(GameRuntimeObjectsTest, AutomaticIDsStartAboveTheReservedOnesAndFollowExp
     EXPECT_EQ(pGame->GetNextRuntimeObjectID(), 0x80000101u);
     ASSERT_NE(pGame->CreateRuntimeObject(pPlain, 0x80000001), nullptr);
     EXPECT_EQ(pGame->GetNextRuntimeObjectID(), 0x80000101u);
-    EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, kAuto)->GetID(), 0x80000101u);
+    EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, kAutoID)->GetID(), 0x80000101u);
 
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 5u);
     EXPECT_EQ(Get(0x80000008), first);
@@ -87,11 +87,11 @@ TEST_F(GameRuntimeObjectsTest, AutomaticIDsStartAboveTheReservedOnesAndFollowExp
     // Destroying them all starts the numbering again.
     pGame->DestroyAllRuntimeObjects();
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
-    EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, kAuto)->GetID(), 0x80000008u);
+    EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, kAutoID)->GetID(), 0x80000008u);
 }
 
 TEST_F(GameRuntimeObjectsTest, GroupMembersTakeTheIDsAfterTheGroupInMemberOrder) {
-    Object* group = pGame->CreateRuntimeObject(GroupModel(), kAuto);
+    Object* group = pGame->CreateRuntimeObject(GroupModel(), kAutoID);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(pGame->GetRuntimeObjectCount(), 4u);
     const ObjectGroupAttributes* members = group->GetGroupAttributes();
@@ -111,7 +111,7 @@ TEST_F(GameRuntimeObjectsTest, GroupMembersTakeTheIDsAfterTheGroupInMemberOrder)
 }
 
 TEST_F(GameRuntimeObjectsTest, DestroyingAGroupWithoutItsMembersLeavesThemInTheTable) {
-    Object* group = pGame->CreateRuntimeObject(GroupModel(), kAuto);
+    Object* group = pGame->CreateRuntimeObject(GroupModel(), kAutoID);
     ASSERT_NE(group, nullptr);
     Object* member = group->GetGroupAttributes()->GetSubObjectAt(0);
     EXPECT_TRUE(pGame->DestroyRuntimeObject(0x80000008, false, false));
@@ -122,7 +122,7 @@ TEST_F(GameRuntimeObjectsTest, DestroyingAGroupWithoutItsMembersLeavesThemInTheT
 }
 
 TEST_F(GameRuntimeObjectsTest, DeferredDestructionWaitsForTheEndOfTheFrameLastAskedFirst) {
-    Object* object = pGame->CreateRuntimeObject(pPlain, kAuto);
+    Object* object = pGame->CreateRuntimeObject(pPlain, kAutoID);
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(pGame->DestroyRuntimeObject(0x80000008, true, true));
     // Asked twice: queued twice, destroyed once.
@@ -143,7 +143,7 @@ TEST_F(GameRuntimeObjectsTest, DeferredDestructionWaitsForTheEndOfTheFrameLastAs
 }
 
 TEST_F(GameRuntimeObjectsTest, DeferredGroupQueuesItsMembersAndLetsThemGo) {
-    Object* group = pGame->CreateRuntimeObject(GroupModel(), kAuto);
+    Object* group = pGame->CreateRuntimeObject(GroupModel(), kAutoID);
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(pGame->DestroyRuntimeObject(0x80000008, true, true));
     EXPECT_EQ(pGame->GetRuntimeObjectsToDestroyCount(), 4u);
@@ -165,7 +165,7 @@ TEST_F(GameRuntimeObjectsTest, RefusalsWarnAndChangeNothing) {
     EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, 5), nullptr);
     EXPECT_FALSE(pGame->DestroyRuntimeObject(5, false, true));
     EXPECT_FALSE(pGame->DestroyRuntimeObject(5, true, true));
-    EXPECT_EQ(pGame->CreateRuntimeObject(nullptr, kAuto), nullptr);
+    EXPECT_EQ(pGame->CreateRuntimeObject(nullptr, kAutoID), nullptr);
     // The automatic ID was taken before the model was found missing.
     EXPECT_EQ(pGame->GetNextRuntimeObjectID(), 0x80000012u);
     // An ID in use: logged by the table's add and once more by the creation.
@@ -201,8 +201,8 @@ TEST_F(GameRuntimeObjectsTest, DestructionQueuedWhileAnObjectGoesIsCarriedOut) {
     ASSERT_NE(model, nullptr);
     SetGlobalFunction("queueDestroy", &QueueDestroy);
 
-    Object* doomed = pGame->CreateRuntimeObject(pPlain, kAuto);
-    ASSERT_NE(pGame->CreateRuntimeObject(pPlain, kAuto), nullptr);
+    Object* doomed = pGame->CreateRuntimeObject(pPlain, kAutoID);
+    ASSERT_NE(pGame->CreateRuntimeObject(pPlain, kAutoID), nullptr);
     gQueuedID = 0x80000009;
     ASSERT_TRUE(doomed->CreateAIController());
     ASSERT_NE(doomed->GetAIController()->AddAIInstance(model), nullptr);
@@ -242,7 +242,7 @@ TEST_F(GameRuntimeObjectsTest, ObjectsOfReferencedScenesAreFoundOnlyWhileTheScen
 TEST_F(GameRuntimeObjectsTest, RuntimeObjectInASceneLeavesItWhenDestroyed) {
     Scene* scene = Kernel::GetInstance()->GetSceneFactory()->GetScene("Level", String());
     ASSERT_NE(scene, nullptr);
-    Object* object = pGame->CreateRuntimeObject(pPlain, kAuto);
+    Object* object = pGame->CreateRuntimeObject(pPlain, kAutoID);
     ASSERT_TRUE(scene->AddObject(object));
     EXPECT_EQ(scene->GetObject(0x80000008), object);
     EXPECT_TRUE(pGame->DestroyRuntimeObject(0x80000008, false, true));
@@ -252,7 +252,7 @@ TEST_F(GameRuntimeObjectsTest, RuntimeObjectInASceneLeavesItWhenDestroyed) {
 }
 
 TEST_F(GameRuntimeObjectsTest, AudioListenerIsHeldUntilReplaced) {
-    Object* object = pGame->CreateRuntimeObject(pPlain, kAuto);
+    Object* object = pGame->CreateRuntimeObject(pPlain, kAutoID);
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(pGame->SetGlobalAudioListenerObject(object));
     EXPECT_TRUE(pGame->SetGlobalAudioListenerObject(object));
@@ -271,7 +271,7 @@ TEST_F(GameRuntimeObjectsTest, DefaultUserMainObjectAndCameraAreRuntimeObjects) 
     pGame->SetDefaultPlayerMainCameraModel(camera);
     camera->Release();
 
-    GamePlayer* user = pGame->CreatePlayer(pGame->GetDefaultPlayerID(), kAuto, 0x80000020);
+    GamePlayer* user = pGame->CreatePlayer(pGame->GetDefaultPlayerID(), kAutoID, 0x80000020);
     ASSERT_NE(user, nullptr);
     ASSERT_NE(user->GetMainObject(), nullptr);
     ASSERT_NE(user->GetMainCamera(), nullptr);
@@ -280,7 +280,7 @@ TEST_F(GameRuntimeObjectsTest, DefaultUserMainObjectAndCameraAreRuntimeObjects) 
     EXPECT_TRUE(user->GetMainCamera()->GetType() & Object::kTypeCamera);
 
     // Another user gets none.
-    GamePlayer* other = pGame->CreatePlayer(pGame->GetDefaultPlayerID() + 1, kAuto, kAuto);
+    GamePlayer* other = pGame->CreatePlayer(pGame->GetDefaultPlayerID() + 1, kAutoID, kAutoID);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->GetMainObject(), nullptr);
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 2u);

@@ -21,7 +21,7 @@ std::vector<unsigned char> FFmpegOutput(const std::string& arguments) {
     return bytes;
 }
 
-int Clamp(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
+int ClampToByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
 
 class MOVMovieTest : public MovieTestBase {};
 
@@ -70,9 +70,9 @@ TEST_F(MOVMovieTest, FirstFrameIsThePictureConvertedBottomUp) {
                 const int cb = U[(y / 2) * (w / 2) + x / 2] - 128;
                 const int cr = V[(y / 2) * (w / 2) + x / 2] - 128;
                 const u8* texel = pixels + (r * c.iTextureWidth + x) * 4;
-                const int expected[4] = {Clamp(luma + ((cr * 91881) >> 16)),
-                                         Clamp(luma - (((cb * 22553) >> 16) + ((cr * 46801) >> 16))),
-                                         Clamp(luma + ((cb * 116129) >> 16)), 255};
+                const int expected[4] = {ClampToByte(luma + ((cr * 91881) >> 16)),
+                                         ClampToByte(luma - (((cb * 22553) >> 16) + ((cr * 46801) >> 16))),
+                                         ClampToByte(luma + ((cb * 116129) >> 16)), 255};
                 for (int k = 0; k < 4; ++k) {
                     const int diff = texel[k] > expected[k] ? texel[k] - expected[k] : expected[k] - texel[k];
                     mismatches += diff != 0;

@@ -15,8 +15,8 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
-const u32 kBlack = 0x000000FFu;
-const u32 kOldFrame = 0x204060FFu;
+const u32 kOverlayBlack = 0x000000FFu;
+const u32 kOverlayOldFrame = 0x204060FFu;
 const u32 kRed = 0xFF0000FFu;
 const u32 kGreen = 0x00FF00FFu;
 // The texels drawn with the neutral 2D colour (0x7F doubled).
@@ -45,7 +45,7 @@ protected:
         return texture;
     }
     // Whether the pixel shows the picture (not the black screen).
-    static bool Lit(int x, int y) { return ReadPixel(x, y) != kBlack; }
+    static bool Lit(int x, int y) { return ReadPixel(x, y) != kOverlayBlack; }
 
     std::vector<GFXTexture*> aTextures;
 };
@@ -63,7 +63,7 @@ TEST_F(RendererOverlayMovie, FitsThePictureAtItsOwnAspectRatio) {
     for (const auto& c : cases) {
         GFXTexture* picture = MakeTexture(c.width / 80, c.height / 80, kRed, kRed);
         ASSERT_NE(picture, nullptr);
-        Fill(kOldFrame);
+        Fill(kOverlayOldFrame);
         EXPECT_TRUE(pRenderer->DrawOverlayMovieTexture(picture));
         const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
         // The picture's own colour (these textures are not powers of two: addressed in texels).
@@ -89,7 +89,7 @@ TEST_F(RendererOverlayMovie, TheHostTextureIsDrawnUpsideDown) {
         GFXTexture* picture = MakeTexture(size[0], size[1], kRed, kGreen);
         ASSERT_NE(picture, nullptr);
         // The same texture drawn upright through the 2D frame shows its first rows at the bottom.
-        Fill(kOldFrame);
+        Fill(kOverlayOldFrame);
         ASSERT_TRUE(pDevice->BeginScene(false, false, false));
         ASSERT_TRUE(pDevice->Draw2DBegin(false, 1.0f));
         pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, GFXColor(0x7F7F7FFFu),
@@ -113,12 +113,12 @@ TEST_F(RendererOverlayMovie, WithoutAPictureTheScreenIsBlack) {
     ASSERT_TRUE(GFXTexture::CreateEmpty(&empty));
     // No movie, no texture, and a texture without an area (its aspect ratio would divide by zero).
     for (int k = 0; k < 3; ++k) {
-        Fill(kOldFrame);
+        Fill(kOverlayOldFrame);
         const bool drawn = k == 0 ? pRenderer->DrawOverlayMovie(nullptr)
                                   : pRenderer->DrawOverlayMovieTexture(k == 1 ? nullptr : empty);
         EXPECT_TRUE(drawn) << k;
-        EXPECT_EQ(ReadPixel(1, 1), kBlack) << k;
-        EXPECT_EQ(ReadPixel(64, 36), kBlack) << k;
+        EXPECT_EQ(ReadPixel(1, 1), kOverlayBlack) << k;
+        EXPECT_EQ(ReadPixel(64, 36), kOverlayBlack) << k;
     }
     empty->Release();
 }
@@ -128,20 +128,20 @@ TEST_F(RendererOverlayMovie, KeepsTheTargetsViewport) {
     ASSERT_NE(picture, nullptr);
     const float viewport[4] = {0.25f, 0.5f, 0.5f, 0.25f};
     // The black screen covers the whole target whatever the viewport.
-    Fill(kOldFrame);
+    Fill(kOverlayOldFrame);
     for (int i = 0; i < 4; ++i) pTarget->aViewport[i] = viewport[i];
     EXPECT_TRUE(pRenderer->DrawOverlayMovieTexture(picture));
-    EXPECT_EQ(ReadPixel(1, 1), kBlack);
+    EXPECT_EQ(ReadPixel(1, 1), kOverlayBlack);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pTarget->aViewport[i], viewport[i]) << i;
 
     // A frame that cannot begin draws nothing, reports it, and keeps the viewport too.
     for (int i = 0; i < 4; ++i) pTarget->aViewport[i] = i < 2 ? 0.0f : 1.0f;
-    Fill(kOldFrame);
+    Fill(kOverlayOldFrame);
     for (int i = 0; i < 4; ++i) pTarget->aViewport[i] = viewport[i];
     ASSERT_TRUE(pDevice->BeginScene(false, false, false));
     EXPECT_FALSE(pRenderer->DrawOverlayMovieTexture(picture));
     EXPECT_TRUE(pDevice->EndScene());
-    EXPECT_EQ(ReadPixel(1, 1), kOldFrame);
+    EXPECT_EQ(ReadPixel(1, 1), kOverlayOldFrame);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pTarget->aViewport[i], viewport[i]) << i;
 }
 

@@ -18,8 +18,8 @@ namespace EngineCore {
 namespace {
 
 const float kPi = 3.14159265f;
-const u32 kBackground = 0x3060A0FFu;
-const u32 kBlack = 0x000000FFu;
+const u32 kViewBackground = 0x3060A0FFu;
+const u32 kViewBlack = 0x000000FFu;
 
 // What the last camera pass handed the device.
 struct View {
@@ -49,7 +49,7 @@ class RendererSpecialViews : public RendererFixture {
 protected:
     void SetUp() override {
         RendererFixture::SetUp();
-        pScene->oBackgroundColor = GFXColor(kBackground);
+        pScene->oBackgroundColor = GFXColor(kViewBackground);
         // A camera off the origin, turned, so that its own axes differ from the world's.
         MoveTo(pCamera, Vector3(1.0f, 2.0f, 3.0f));
         pCamera->GetTransform().SetRotation(Turn(0.0f, 1.0f, 0.0f, 0.6f), kParentSpace);
@@ -191,8 +191,8 @@ TEST_F(RendererSpecialViews, InterleavedModesClearTheWholeTargetAndMaskTheEyesBy
         Fill(0x10203040u);
         ASSERT_TRUE(Stereo(pScene, mode));
         // The scene's colour beyond the user's viewport too.
-        EXPECT_EQ(ReadPixel(63, 31), kBackground);
-        EXPECT_EQ(ReadPixel(0, 0), kBackground);
+        EXPECT_EQ(ReadPixel(63, 31), kViewBackground);
+        EXPECT_EQ(ReadPixel(0, 0), kViewBackground);
         // Rows (mode 3) or columns (mode 4) alternate between the eyes.
         for (int i = 0; i < 4; ++i) {
             const int x = mode == 4 ? i : 5, y = mode == 3 ? i : 5;
@@ -310,7 +310,7 @@ TEST_F(RendererPixelBuffer, ASizeWithinTheSurfaceIsDrawnOnceInTheCorner) {
         ASSERT_TRUE(Read(size.first, size.second, pixels));
         for (int y = 0; y < size.second; ++y)
             for (int x = 0; x < size.first; ++x)
-                ASSERT_EQ(pixels[size_t(y) * size.first + x], InBand(y, size.second) ? kBlack : kBackground)
+                ASSERT_EQ(pixels[size_t(y) * size.first + x], InBand(y, size.second) ? kViewBlack : kViewBackground)
                     << size.first << ": " << x << "," << y;
         ExpectRestored(1.0f);
     }
@@ -326,7 +326,7 @@ TEST_F(RendererPixelBuffer, ALargerUnevenSizeAssemblesItsTilesInPlace) {
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 100; ++x) {
                 const bool band = mode == RendererEffectManager::kMaskHorizontalBands ? InBand(y, 32) : InBand(x, 64);
-                ASSERT_EQ(pixels[size_t(y) * 100 + x], band ? kBlack : kBackground) << x << "," << y;
+                ASSERT_EQ(pixels[size_t(y) * 100 + x], band ? kViewBlack : kViewBackground) << x << "," << y;
             }
         ExpectRestored(1.0f);
         float x0, y0, x1, y1;
@@ -347,7 +347,7 @@ TEST_F(RendererPixelBuffer, ABufferShortOfThePictureIsRefused) {
     // One pixel more than the picture is enough.
     std::vector<u32> pixels;
     EXPECT_TRUE(Read(30, 10, pixels, 1));
-    EXPECT_EQ(pixels[0], kBackground);
+    EXPECT_EQ(pixels[0], kViewBackground);
 }
 
 }  // namespace

@@ -174,9 +174,9 @@ double DistanceToEdge(const DoubleVector& p, const DoubleVector& a, const Double
 
 // What brute force makes of a triangle against a sphere: clearly taken, clearly not, or too close
 // to a boundary for float rounding to decide.
-enum Verdict { kOut, kIn, kEither };
+enum TriangleVerdict { kTriangleOut, kTriangleIn, kTriangleEither };
 
-Verdict SphereVerdict(const Triangle& t, const Sphere& sphere, bool cull, double margin) {
+TriangleVerdict SphereVerdict(const Triangle& t, const Sphere& sphere, bool cull, double margin) {
     double gap2 = 0.0;
     for (unsigned k = 0; k < 3; ++k) {
         const double lo = std::min(t.a[k], std::min(t.b[k], t.c[k])), hi = std::max(t.a[k], std::max(t.b[k], t.c[k]));
@@ -184,7 +184,7 @@ Verdict SphereVerdict(const Triangle& t, const Sphere& sphere, bool cull, double
         gap2 += gap * gap;
     }
     const double far = double(sphere.radius) + margin;
-    if (gap2 > far * far) return kOut;
+    if (gap2 > far * far) return kTriangleOut;
     const DoubleVector p(sphere.center), a(t.a), b(t.b), c(t.c);
     double distance = std::min(DistanceToEdge(p, a, b), std::min(DistanceToEdge(p, b, c), DistanceToEdge(p, c, a)));
     const bool flat = t.normal.GetSqrLength() == 0.0f;
@@ -196,10 +196,12 @@ Verdict SphereVerdict(const Triangle& t, const Sphere& sphere, bool cull, double
         if ((b - a).Cross(q - a).Dot(n) >= 0 && (c - b).Cross(q - b).Dot(n) >= 0 && (a - c).Cross(q - c).Dot(n) >= 0)
             distance = std::fabs(height);
     }
-    Verdict verdict = distance < sphere.radius - margin ? kIn : (distance > sphere.radius + margin ? kOut : kEither);
-    if (!cull || verdict == kOut) return verdict;
-    if (flat || height < -margin) return kOut;
-    return height > margin ? verdict : kEither;
+    TriangleVerdict verdict = distance < sphere.radius - margin
+                                  ? kTriangleIn
+                                  : (distance > sphere.radius + margin ? kTriangleOut : kTriangleEither);
+    if (!cull || verdict == kTriangleOut) return verdict;
+    if (flat || height < -margin) return kTriangleOut;
+    return height > margin ? verdict : kTriangleEither;
 }
 
 class OctreeTest : public ::testing::Test {
@@ -449,10 +451,11 @@ TEST_P(OctreeBruteForceTest, QueriesEqualBruteForce) {
             taken[t] = true;
         }
         for (u32 t = 0; t < oTree.GetTriangleCount(); ++t) {
-            const Verdict verdict = SphereVerdict(oTree.GetTriangle(t), sphere, cull, margin);
-            if (verdict == kEither) continue;
+            const TriangleVerdict verdict = SphereVerdict(oTree.GetTriangle(t), sphere, cull, margin);
+            if (verdict == kTriangleEither) continue;
             ++checkedPairs;
-            if (taken[t] != (verdict == kIn)) FAIL() << "sphere " << i << ", triangle " << t << ": " << taken[t];
+            if (taken[t] != (verdict == kTriangleIn))
+                FAIL() << "sphere " << i << ", triangle " << t << ": " << taken[t];
         }
         spheresTouching += any ? 1 : 0;
     }

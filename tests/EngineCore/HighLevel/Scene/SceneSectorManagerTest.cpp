@@ -61,7 +61,7 @@ u32 DeepestSector(const SceneSectorManager& manager, Holds holds, bool& ambiguou
     return best;
 }
 
-struct Settings {
+struct SectorSettings {
     u16 iMaxDepth = 10;
     u16 iMinLeafObjects = 0;
     Vector3 vMinLeafSize = Vector3(16, 16, 16);
@@ -80,7 +80,8 @@ struct Settings {
 // A plain recursive builder written from the rules, to hold the manager's tree against.
 class ReferenceTree {
 public:
-    ReferenceTree(const Settings& settings, const std::vector<Box>& shapes) : oSettings(settings), aShapes(shapes) {}
+    ReferenceTree(const SectorSettings& settings, const std::vector<Box>& shapes)
+        : oSettings(settings), aShapes(shapes) {}
 
     Box Root() const {
         Box box(Vector3(9999, 9999, 9999), Vector3(-9999, -9999, -9999));
@@ -165,7 +166,7 @@ private:
         Grow(tree, upper + 1, depthLeft - 1);
     }
 
-    Settings oSettings;
+    SectorSettings oSettings;
     std::vector<Box> aShapes;
 };
 
@@ -227,7 +228,7 @@ TEST_F(SceneSectorManagerTest, RandomScenesBuildTheReferenceTreeAndFileEveryBoxI
             const Vector3 min(coordinate(random), coordinate(random) * 0.2f, coordinate(random));
             pTestScene->AddShape(Box(min, min + Vector3(extent(random), extent(random), extent(random))));
         }
-        Settings settings;
+        SectorSettings settings;
         settings.iMaxDepth = static_cast<u16>(random() % 10);
         settings.iMinLeafObjects = static_cast<u16>((random() % 3) * (random() % 3));
         settings.vMinLeafSize = Vector3(1 + random() % 30, 1 + random() % 30, 1 + random() % 30);

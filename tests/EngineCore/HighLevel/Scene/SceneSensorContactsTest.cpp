@@ -32,14 +32,14 @@ using Velmora::Test::AddBoxSensor;
 using Velmora::Test::AddSphereSensor;
 using Velmora::Test::RandomGeometry;
 using Velmora::Test::Sensors;
-typedef SceneSensorContactsTestAccess Access;
+typedef SceneSensorContactsTestAccess ContactsAccess;
 
 namespace {
 
 class SceneSensorContactsTest : public AttributeTestFixture {
 protected:
     void TearDown() override {
-        Access::SetActiveSensorObjects(*pScene, {});
+        ContactsAccess::SetActiveSensorObjects(*pScene, {});
         AttributeTestFixture::TearDown();
     }
     // An object of the scene at the position, with or without an AI controller.
@@ -53,8 +53,8 @@ protected:
     // One frame's detection over the objects (bounding volumes brought up to date first).
     void Detect(std::initializer_list<Object*> objects) {
         for (Object* object : objects) object->Update(true);
-        Access::SetActiveSensorObjects(*pScene, objects);
-        Access::Detect(*pScene);
+        ContactsAccess::SetActiveSensorObjects(*pScene, objects);
+        ContactsAccess::Detect(*pScene);
     }
     const IntegerHashTable64<s8, Memory::kCategoryMisc>& Contacts() const { return pScene->GetSensorContacts(); }
     // The state of the one contact between the two sensors; 0 when there is none.
@@ -85,17 +85,17 @@ TEST_F(SceneSensorContactsTest, ContactBeginsContinuesAndEnds) {
     Detect({a, b});
     ASSERT_EQ(Contacts().GetCount(), 1u);
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactBegan);
-    Access::Age(*pScene);
+    ContactsAccess::Age(*pScene);
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactSeenBefore);
     // Frame 2: seen again (Collision).
     Detect({a, b});
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactContinued);
-    Access::Age(*pScene);
+    ContactsAccess::Age(*pScene);
     // Frame 3: apart; the entry still says seen before (End event), then goes.
     b->GetTransform().SetTranslation(Vector3(5, 0, 0), kGlobalSpace);
     Detect({a, b});
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactSeenBefore);
-    Access::Age(*pScene);
+    ContactsAccess::Age(*pScene);
     EXPECT_EQ(Contacts().GetCount(), 0u);
 
     // The whole frame through UpdateSensors: the table holds waiting contacts only.
@@ -128,7 +128,7 @@ TEST_F(SceneSensorContactsTest, PairsNeedAnAIControllerAndMatchingSensors) {
     Sensors(b)->SetSensorMaskBitsAt(sb, 0x1);
     Detect({a, b});
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactBegan);
-    Access::ClearContacts(*pScene);
+    ContactsAccess::ClearContacts(*pScene);
 
     // Inactive sensors and sensors of another type take no part.
     Sensors(a)->SetSensorActiveAt(sa, false);
@@ -156,10 +156,10 @@ TEST_F(SceneSensorContactsTest, TouchingBoundaries) {
     AddSphereSensor(point, 4, Vector3(0, 0, 0), 0.0f);
     Detect({box, point});
     EXPECT_EQ(StateOf(box, 3, point, 4), Scene::kSensorContactBegan);
-    Access::ClearContacts(*pScene);
+    ContactsAccess::ClearContacts(*pScene);
     Detect({point, box});
     EXPECT_EQ(Contacts().GetCount(), 1u);
-    Access::ClearContacts(*pScene);
+    ContactsAccess::ClearContacts(*pScene);
     point->GetTransform().SetTranslation(Vector3(11.001f, 0.5f, 0), kGlobalSpace);
     Detect({box, point});
     EXPECT_EQ(Contacts().GetCount(), 0u);
@@ -182,7 +182,7 @@ TEST_F(SceneSensorContactsTest, SameSensorIDsThroughSeveralShapesMakeOneContact)
     Detect({a, b});
     ASSERT_EQ(Contacts().GetCount(), 1u);
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactBegan);
-    Access::Age(*pScene);
+    ContactsAccess::Age(*pScene);
     Detect({a, b});
     EXPECT_EQ(StateOf(a, 1, b, 2), Scene::kSensorContactContinued);
 }
@@ -195,7 +195,7 @@ TEST_F(SceneSensorContactsTest, ContactWithADestroyedObjectEndsNextFrame) {
     const u32 goneID = b->GetID();
     const u64 key = Scene::MakeSensorContactKey(a->GetID(), 1, goneID, 2);
     Detect({a, b});
-    Access::Age(*pScene);
+    ContactsAccess::Age(*pScene);
     ASSERT_TRUE(pScene->RemoveObject(b, true));  // the scene's reference was the last one
 
     Detect({a});
@@ -203,7 +203,7 @@ TEST_F(SceneSensorContactsTest, ContactWithADestroyedObjectEndsNextFrame) {
     ASSERT_TRUE(Contacts().SearchIndex(key, index));
     EXPECT_EQ(Contacts().GetValueAt(index), Scene::kSensorContactSeenBefore);
     EXPECT_EQ(pScene->GetObject(goneID), nullptr);  // the survivor's other object is null
-    Access::Age(*pScene);
+    ContactsAccess::Age(*pScene);
     EXPECT_EQ(Contacts().GetCount(), 0u);
 }
 
@@ -273,7 +273,7 @@ TEST_F(SceneSensorContactsTest, BoxContactsAgreeWithABruteForceSeparatingAxisTes
         }
         const int expected = BruteForceOverlap(corners[0], corners[1], axes[0], axes[1]);
         if (expected == 0) continue;
-        Access::ClearContacts(*pScene);
+        ContactsAccess::ClearContacts(*pScene);
         Detect({a, b});
         ASSERT_EQ(Contacts().GetCount(), expected > 0 ? 1u : 0u) << "trial " << trial;
         (expected > 0 ? overlapping : apart)++;
@@ -332,7 +332,7 @@ TEST_F(SceneSensorContactsTest, BoxSphereContactsAgreeWithTheDistanceToTheWorldB
                                 std::fabs(double(max.z - min.z) * scale.z) / 2};
         const double gap = std::sqrt(BruteForceSquaredDistance(center, worldCenter, axes, half)) - radius;
         if (std::fabs(gap) < 1e-3) continue;
-        Access::ClearContacts(*pScene);
+        ContactsAccess::ClearContacts(*pScene);
         Detect({boxObject, sphereObject});
         ASSERT_EQ(Contacts().GetCount(), gap < 0 ? 1u : 0u) << "trial " << trial;
         (gap < 0 ? touching : apart)++;

@@ -19,7 +19,7 @@ using namespace Velmora::Test;
 
 namespace {
 
-const float kNone = -1.0f;
+const float kNoVolume = -1.0f;
 const u32 kStop = 0xFFFFFFFFu;
 
 class SceneMusicTest : public SoundFixture {
@@ -50,10 +50,10 @@ protected:
         aMusics.push_back(static_cast<SNDMusic*>(resource));
         return static_cast<SNDMusic*>(resource);
     }
-    // The volume the back end holds for a channel, kNone when it has none.
+    // The volume the back end holds for a channel, kNoVolume when it has none.
     float Volume(u32 channel) const {
         const auto found = oBackend.aChannels.find(channel);
-        return found == oBackend.aChannels.end() ? kNone : found->second.fVolume;
+        return found == oBackend.aChannels.end() ? kNoVolume : found->second.fVolume;
     }
     static std::vector<u32> Keys(const SceneSoundManager& manager) {
         std::vector<u32> keys;
@@ -92,15 +92,16 @@ const CrossfadeCase kCrossfadeCases[] = {
     // Both musics play at once: the new one starts silent where asked and rises as the old falls,
     // while the music volume itself rises over the first half second.
     {2,
-     {{0, .125f, .25f, .375f, .5f, .625f, .75f, .875f, .875f, 1}, std::vector<float>(10, kNone)},
-     {{1, .75f, .5f, .25f, kNone, kNone}, {0, .25f, .5f, .75f, .75f, 1}},
+     {{0, .125f, .25f, .375f, .5f, .625f, .75f, .875f, .875f, 1}, std::vector<float>(10, kNoVolume)},
+     {{1, .75f, .5f, .25f, kNoVolume, kNoVolume}, {0, .25f, .5f, .75f, .75f, 1}},
      {0, 0},
      {.25f, 0}},
     // One channel: each music starts only when the old one has faded out, at the music volume
     // and from its beginning.
     {1,
-     {{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 1, 1}, std::vector<float>(10, kNone)},
-     {{1, .75f, .5f, .25f, kNone, kNone}, {kNone, kNone, kNone, kNone, 1, 1}},
+     {{kNoVolume, kNoVolume, kNoVolume, kNoVolume, kNoVolume, kNoVolume, kNoVolume, kNoVolume, 1, 1},
+      std::vector<float>(10, kNoVolume)},
+     {{1, .75f, .5f, .25f, kNoVolume, kNoVolume}, {kNoVolume, kNoVolume, kNoVolume, kNoVolume, 1, 1}},
      {1, 1},
      {0, 0}},
 };
@@ -172,7 +173,7 @@ TEST_F(SceneMusicTest, RepeatedAndInterruptedRequests) {
     EXPECT_TRUE(oBackend.aChannels[1].bPaused);
 
     manager.SetNextMusic(1, 1.0f, 0.0f);
-    EXPECT_EQ(Volume(1), kNone);
+    EXPECT_EQ(Volume(1), kNoVolume);
     EXPECT_FLOAT_EQ(Volume(2), 0.0f);
     manager.SetNextMusic(kStop, 1.0f, 0.0f);
     EXPECT_TRUE(oBackend.aChannels.empty());

@@ -50,7 +50,7 @@ using Velmora::Test::AddSphereSensor;
 using Velmora::Test::RandomGeometry;
 using Velmora::Test::Sensors;
 using Velmora::Test::VectorsNear;
-typedef SceneSpatialQueriesTestAccess Access;
+typedef SceneSpatialQueriesTestAccess QueriesAccess;
 
 namespace {
 
@@ -458,7 +458,8 @@ TEST_F(SceneSpatialQueriesTest, LaunchRayTakesNoHitAtTheEndPoint) {
         Object* hit = nullptr;
         Vector3 point(7, 7, 7), normal(8, 8, 8);
         const Ray3 segment(Vector3(0.1f, 0.05f, -5.0f), Vector3(0.1f, 0.05f, c.fEndZ));
-        EXPECT_EQ(Access::LaunchRay(*pScene, Object::kTypeAll, segment, hit, &point, &normal), c.bHit) << c.fEndZ;
+        EXPECT_EQ(QueriesAccess::LaunchRay(*pScene, Object::kTypeAll, segment, hit, &point, &normal), c.bHit)
+            << c.fEndZ;
         if (!c.bHit) {
             EXPECT_EQ(hit, nullptr);
             EXPECT_EQ(point, Vector3(7, 7, 7));
@@ -485,28 +486,28 @@ TEST_F(SceneSpatialQueriesTest, LaunchRayTakesTheNearestShapeAndTheEarlierOnEqua
     const Ray3 segment(Vector3(-10, 0.05f, 0.02f), Vector3(10, 0.05f, 0.02f));
     Object* hit = nullptr;
     Vector3 point, normal;
-    ASSERT_TRUE(Access::LaunchRay(*pScene, Object::kTypeAll, segment, hit, &point, &normal));
+    ASSERT_TRUE(QueriesAccess::LaunchRay(*pScene, Object::kTypeAll, segment, hit, &point, &normal));
     EXPECT_EQ(hit, nearA);
     EXPECT_TRUE(VectorsNear(point, Vector3(1.0f, 0.05f, 0.02f), 1e-4f));
     EXPECT_EQ(normal, Vector3(0, 1, 0));
     // The scratch list keeps the candidates: every object the segment's sphere test found.
     ObjectList candidates;
     pScene->SearchCollidingObjects(Object::kTypeAll, segment, candidates);
-    const ObjectList& scratch = Access::Scratch(*pScene);
+    const ObjectList& scratch = QueriesAccess::Scratch(*pScene);
     EXPECT_EQ(std::vector<Object*>(scratch.begin(), scratch.end()),
               std::vector<Object*>(candidates.begin(), candidates.end()));
     EXPECT_EQ(scratch.GetCount(), 6u);
     EXPECT_EQ(scratch[0], dummyInFront);
 
     // With the shapes' set the order is by address.
-    ASSERT_TRUE(Access::LaunchRay(*pScene, Object::kTypeShape, segment, hit, nullptr, nullptr));
+    ASSERT_TRUE(QueriesAccess::LaunchRay(*pScene, Object::kTypeShape, segment, hit, nullptr, nullptr));
     EXPECT_EQ(hit, std::min(nearA, nearB, std::less<Object*>()));
     // Cut short of the near pair, only the far side's shapes are left: none faces the segment.
-    EXPECT_FALSE(Access::LaunchRay(*pScene, Object::kTypeAll, Ray3(Vector3(-10, 0, 0), Vector3(0, 0, 0)), hit, nullptr,
-                                   nullptr));
+    EXPECT_FALSE(QueriesAccess::LaunchRay(*pScene, Object::kTypeAll, Ray3(Vector3(-10, 0, 0), Vector3(0, 0, 0)), hit,
+                                          nullptr, nullptr));
     // Started past the near pair, the far shape.
-    ASSERT_TRUE(Access::LaunchRay(*pScene, Object::kTypeShape, Ray3(Vector3(2, 0, 0), Vector3(10, 0, 0)), hit, nullptr,
-                                  nullptr));
+    ASSERT_TRUE(QueriesAccess::LaunchRay(*pScene, Object::kTypeShape, Ray3(Vector3(2, 0, 0), Vector3(10, 0, 0)), hit,
+                                         nullptr, nullptr));
     EXPECT_EQ(hit, far);
 }
 
@@ -519,11 +520,11 @@ TEST_F(SceneSpatialQueriesTest, LaunchRayWithoutMeshInstancesFindsNoShape) {
         pScene->LaunchRay(Object::kTypeAll, Ray3(Vector3(0, 0, -10), Vector3(0, 0, 10)), hit, &point, nullptr));
     EXPECT_EQ(hit, nullptr);
     EXPECT_EQ(point, Vector3(7, 7, 7));
-    EXPECT_EQ(Access::Scratch(*pScene).GetCount(), 2u);
+    EXPECT_EQ(QueriesAccess::Scratch(*pScene).GetCount(), 2u);
     // A segment that touches nothing empties the list.
     EXPECT_FALSE(
         pScene->LaunchRay(Object::kTypeAll, Ray3(Vector3(50, 0, 0), Vector3(60, 0, 0)), hit, nullptr, nullptr));
-    EXPECT_EQ(Access::Scratch(*pScene).GetCount(), 0u);
+    EXPECT_EQ(QueriesAccess::Scratch(*pScene).GetCount(), 0u);
 }
 
 TEST_F(SceneSpatialQueriesTest, LaunchRayAgreesWithBruteForceOverRandomShapes) {
@@ -556,7 +557,7 @@ TEST_F(SceneSpatialQueriesTest, LaunchRayAgreesWithBruteForceOverRandomShapes) {
         }
         Object* hit = nullptr;
         Vector3 point(7, 7, 7);
-        EXPECT_EQ(Access::LaunchRay(*pScene, type, segment, hit, &point, nullptr), expected != nullptr) << trial;
+        EXPECT_EQ(QueriesAccess::LaunchRay(*pScene, type, segment, hit, &point, nullptr), expected != nullptr) << trial;
         EXPECT_EQ(hit, expected) << trial;
         if (!expected) continue;
         ++hits;

@@ -24,17 +24,17 @@ using Velmora::Test::MeshVertex;
 GFXMeshGenerator& Generator() { return *GFXMeshGenerator::GetInstance(); }
 
 // Normals from the flat-normal step are unit vectors to within rounding.
-void ExpectNear(const Vector3& actual, const Vector3& expected) {
+void ExpectShapeNear(const Vector3& actual, const Vector3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-6f);
     EXPECT_NEAR(actual.y, expected.y, 1e-6f);
     EXPECT_NEAR(actual.z, expected.z, 1e-6f);
 }
 
-Vector3 PositionOf(const MeshVertex& v) { return Vector3(v.p[0], v.p[1], v.p[2]); }
-Vector3 NormalOf(const MeshVertex& v) { return Vector3(v.n[0], v.n[1], v.n[2]); }
+Vector3 ShapePositionOf(const MeshVertex& v) { return Vector3(v.p[0], v.p[1], v.p[2]); }
+Vector3 ShapeNormalOf(const MeshVertex& v) { return Vector3(v.n[0], v.n[1], v.n[2]); }
 
 // The corners of a finished triangle list in index order.
-std::vector<MeshVertex> Corners(const GFXMeshSubset* subset) {
+std::vector<MeshVertex> ShapeCorners(const GFXMeshSubset* subset) {
     const std::vector<MeshVertex> vertices = Velmora::Test::ReadVertices(subset->GetVB());
     std::vector<MeshVertex> corners;
     for (u32 index : Velmora::Test::ReadIndices(subset->GetIB())) corners.push_back(vertices.at(index));
@@ -55,22 +55,24 @@ std::vector<Vector3> Positions(GFXVertexBuffer* buffer) {
 
 // The winding normal of each triangle (p1 - p0) x (p2 - p1), zero for degenerate ones.
 Vector3 Winding(const MeshVertex* c) {
-    return (PositionOf(c[1]) - PositionOf(c[0])).Cross(PositionOf(c[2]) - PositionOf(c[1]));
+    return (ShapePositionOf(c[1]) - ShapePositionOf(c[0])).Cross(ShapePositionOf(c[2]) - ShapePositionOf(c[1]));
 }
 
 // Every triangle that is not degenerate faces away from the reference point that outward gives
 // for its centre, and its corners' normals lean the same way.
 void ExpectFacingOut(const GFXMeshSubset* subset, const std::function<Vector3(const Vector3&)>& inside) {
-    const std::vector<MeshVertex> corners = Corners(subset);
+    const std::vector<MeshVertex> corners = ShapeCorners(subset);
     ASSERT_FALSE(corners.empty());
     u32 checked = 0;
     for (size_t t = 0; t + 2 < corners.size(); t += 3) {
         const Vector3 winding = Winding(&corners[t]);
         if (winding.GetLength() < 1e-6f) continue;
-        const Vector3 centre = (PositionOf(corners[t]) + PositionOf(corners[t + 1]) + PositionOf(corners[t + 2])) * (1.0f / 3);
+        const Vector3 centre =
+            (ShapePositionOf(corners[t]) + ShapePositionOf(corners[t + 1]) + ShapePositionOf(corners[t + 2])) *
+            (1.0f / 3);
         const Vector3 out = centre - inside(centre);
         EXPECT_GT(winding.Dot(out), 0.0f) << "triangle " << t / 3;
-        for (u32 k = 0; k < 3; ++k) EXPECT_GT(NormalOf(corners[t + k]).Dot(out), 0.0f) << "triangle " << t / 3;
+        for (u32 k = 0; k < 3; ++k) EXPECT_GT(ShapeNormalOf(corners[t + k]).Dot(out), 0.0f) << "triangle " << t / 3;
         ++checked;
     }
     EXPECT_GT(checked, 0u);
@@ -155,12 +157,12 @@ TEST(GFXMeshGeneratorShapes, APlaneCutsShorterLastCellsAndFansEachCell) {
     HeldSubset subset;
     // U is normalised: its length does not stretch the plane.
     ASSERT_TRUE(Generator().GeneratePlane(subset.p, Vector3(10, 0, 5), Vector3(3, 0, 0), Vector3(0, 1, 0), 2.5f, 1, 1));
-    const std::vector<MeshVertex> corners = Corners(subset.p);
+    const std::vector<MeshVertex> corners = ShapeCorners(subset.p);
     ASSERT_EQ(corners.size(), 36u);
     std::set<float> xs;
     for (const MeshVertex& c : corners) {
         xs.insert(c.p[0]);
-        ExpectNear(NormalOf(c), Vector3(0, 0, 1));
+        ExpectShapeNear(ShapeNormalOf(c), Vector3(0, 0, 1));
         EXPECT_GE(c.p[1], -0.5f);
         EXPECT_LE(c.p[1], 0.5f);
         EXPECT_EQ(c.p[2], 5.0f);
@@ -181,11 +183,11 @@ TEST(GFXMeshGeneratorShapes, ThePerspectiveGridBendsItsLinesBySine) {
     std::set<float> expected;
     for (int k = -8; k <= 8; ++k) expected.insert(float(k) + std::sin(float(k) * 6.2831853f / 16));
     std::set<float> xs, ys;
-    for (const MeshVertex& c : Corners(mesh->GetSubsetAt(0))) {
+    for (const MeshVertex& c : ShapeCorners(mesh->GetSubsetAt(0))) {
         xs.insert(c.p[0]);
         ys.insert(c.p[1]);
         EXPECT_EQ(c.p[2], 0.0f);
-        ExpectNear(NormalOf(c), Vector3(0, 0, 1));
+        ExpectShapeNear(ShapeNormalOf(c), Vector3(0, 0, 1));
         // Column c at u = c / 16, row r at v = 1 - r / 16.
         const float column = c.uv[0] * 16, row = (1 - c.uv[1]) * 16;
         EXPECT_FLOAT_EQ(c.p[0], (column - 8) + std::sin((column - 8) * 6.2831853f / 16));
@@ -202,17 +204,17 @@ TEST(GFXMeshGeneratorShapes, RoundShapesFaceOutAndLieOnTheirSurfaces) {
         HeldSubset sphere;
         ASSERT_TRUE(g.GenerateSphere(sphere.p, centre, 2, 8));
         ExpectFacingOut(sphere.p, [&](const Vector3&) { return centre; });
-        for (const MeshVertex& c : Corners(sphere.p)) {
-            EXPECT_NEAR((PositionOf(c) - centre).GetLength(), 2.0f, 1e-5f);
+        for (const MeshVertex& c : ShapeCorners(sphere.p)) {
+            EXPECT_NEAR((ShapePositionOf(c) - centre).GetLength(), 2.0f, 1e-5f);
             // Averaged normals point along the radius.
-            EXPECT_GT(NormalOf(c).Dot((PositionOf(c) - centre) * 0.5f), 0.99f);
+            EXPECT_GT(ShapeNormalOf(c).Dot((ShapePositionOf(c) - centre) * 0.5f), 0.99f);
         }
     }
     {
         HeldSubset dome;
         ASSERT_TRUE(g.GenerateDemiSphere(dome.p, centre, 2, 8));
         ExpectFacingOut(dome.p, [&](const Vector3&) { return centre; });
-        for (const MeshVertex& c : Corners(dome.p)) EXPECT_GE(c.p[1], centre.y - 1e-5f);
+        for (const MeshVertex& c : ShapeCorners(dome.p)) EXPECT_GE(c.p[1], centre.y - 1e-5f);
     }
     {
         // A slanted axis: the side and both caps face away from the axis' middle.
@@ -281,13 +283,13 @@ TEST(GFXMeshGeneratorShapes, LineShapesWriteTheirPoints) {
     ASSERT_EQ(marks.size(), 48u);
     std::set<std::vector<float>> cornersSeen;
     for (u32 k = 0; k < 48; k += 2) {
-        const Vector3 a = PositionOf(marks[k]), b = PositionOf(marks[k + 1]);
+        const Vector3 a = ShapePositionOf(marks[k]), b = ShapePositionOf(marks[k + 1]);
         for (u32 axis = 0; axis < 3; ++axis) EXPECT_EQ(std::fabs(a[axis] - middle[axis]), size[axis] / 2);
         const Vector3 d = b - a;
         const float length = d.GetLength();
         EXPECT_TRUE(length == size.x / 4 || length == size.y / 4 || length == size.z / 4);
         EXPECT_LT((b - middle).GetLength(), (a - middle).GetLength());
-        EXPECT_EQ(NormalOf(marks[k]), Vector3(0, 1, 0));
+        EXPECT_EQ(ShapeNormalOf(marks[k]), Vector3(0, 1, 0));
         cornersSeen.insert({a.x, a.y, a.z});
     }
     EXPECT_EQ(cornersSeen.size(), 8u);
@@ -296,15 +298,15 @@ TEST(GFXMeshGeneratorShapes, LineShapesWriteTheirPoints) {
 TEST(GFXMeshGeneratorShapes, TheCameraGizmoIsAClosedModelStandingOnTheGround) {
     HeldMesh mesh;
     ASSERT_TRUE(Generator().GenerateCameraGizmo(mesh.p));
-    const std::vector<MeshVertex> corners = Corners(mesh->GetSubsetAt(0));
+    const std::vector<MeshVertex> corners = ShapeCorners(mesh->GetSubsetAt(0));
     ASSERT_EQ(corners.size(), 1110u);
     float lowest = 1e9f;
     for (size_t t = 0; t < corners.size(); t += 3) {
         // The table's normals agree with the winding.
         const Vector3 winding = Winding(&corners[t]);
         for (u32 k = 0; k < 3; ++k) {
-            EXPECT_GT(NormalOf(corners[t + k]).Dot(winding), 0.0f) << "triangle " << t / 3;
-            EXPECT_NEAR(NormalOf(corners[t + k]).GetLength(), 1.0f, 1e-5f);
+            EXPECT_GT(ShapeNormalOf(corners[t + k]).Dot(winding), 0.0f) << "triangle " << t / 3;
+            EXPECT_NEAR(ShapeNormalOf(corners[t + k]).GetLength(), 1.0f, 1e-5f);
             lowest = std::fmin(lowest, corners[t + k].p[1]);
         }
     }

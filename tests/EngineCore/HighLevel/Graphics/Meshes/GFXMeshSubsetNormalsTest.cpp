@@ -21,7 +21,7 @@ using Velmora::Test::Vertex;
 Vector3 Position(const MeshVertex& v) { return Vector3(v.p[0], v.p[1], v.p[2]); }
 Vector3 Normal(const MeshVertex& v) { return Vector3(v.n[0], v.n[1], v.n[2]); }
 
-void ExpectNear(const Vector3& actual, const Vector3& expected) {
+void ExpectNormalNear(const Vector3& actual, const Vector3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
@@ -62,7 +62,7 @@ TEST(GFXMeshSubsetNormals, FlatNormalsSplitACubeIntoItsFaces) {
         const u32 axis = std::fabs(n.x) > 0.5f ? 0 : (std::fabs(n.y) > 0.5f ? 1 : 2);
         for (u32 c = 0; c < 3; ++c) {
             const MeshVertex& v = vertices[welded[t * 3 + c]];
-            ExpectNear(Normal(v), n);
+            ExpectNormalNear(Normal(v), n);
             EXPECT_EQ(v.p[axis], vertices[welded[t * 3]].p[axis]);
         }
     }
@@ -78,7 +78,7 @@ TEST(GFXMeshSubsetNormals, TriangleAveragesPointAlongTheOctahedronsVertices) {
     out.Add(Vector3(7, 7, 7));
     ASSERT_TRUE(indexed->ComputeAverageNormals(out));
     ASSERT_EQ(out.GetCount(), 7u) << "appended after what the array held";
-    for (u32 v = 0; v < 6; ++v) ExpectNear(out[1 + v], Position(vertices[v]));
+    for (u32 v = 0; v < 6; ++v) ExpectNormalNear(out[1 + v], Position(vertices[v]));
     EXPECT_EQ(Normal(indexed.Vertices()[0]), Vector3(0, 0, 0)) << "the array variant leaves the vertices";
 
     // Unindexed, each corner finds the other corners at its position.
@@ -87,7 +87,7 @@ TEST(GFXMeshSubsetNormals, TriangleAveragesPointAlongTheOctahedronsVertices) {
     HeldSubset unindexed;
     unindexed.Fill(corners);
     ASSERT_TRUE(unindexed->ComputeAverageNormals());
-    for (const MeshVertex& v : unindexed.Vertices()) ExpectNear(Normal(v), Position(v));
+    for (const MeshVertex& v : unindexed.Vertices()) ExpectNormalNear(Normal(v), Position(v));
 }
 
 TEST(GFXMeshSubsetNormals, AveragingJoinsNormalsAtOnePosition) {
@@ -96,9 +96,9 @@ TEST(GFXMeshSubsetNormals, AveragingJoinsNormalsAtOnePosition) {
     ASSERT_TRUE(subset->AverageNormals());
     const std::vector<MeshVertex> vertices = subset.Vertices();
     const float half = std::sqrt(0.5f);
-    ExpectNear(Normal(vertices[0]), Vector3(half, half, 0));
-    ExpectNear(Normal(vertices[1]), Vector3(half, half, 0));
-    ExpectNear(Normal(vertices[2]), Vector3(0, 0, 1));
+    ExpectNormalNear(Normal(vertices[0]), Vector3(half, half, 0));
+    ExpectNormalNear(Normal(vertices[1]), Vector3(half, half, 0));
+    ExpectNormalNear(Normal(vertices[2]), Vector3(0, 0, 1));
 }
 
 TEST(GFXMeshSubsetNormals, SmoothingJoinsNormalsWithinTheAngle) {
@@ -122,8 +122,8 @@ TEST(GFXMeshSubsetNormals, SmoothingJoinsNormalsWithinTheAngle) {
                      Vertex(9, 9, 9, 0, 0, 1)});
         ASSERT_TRUE(subset->SmoothNormals(k.angle));
         const std::vector<MeshVertex> vertices = subset.Vertices();
-        for (u32 v = 0; v < 3; ++v) ExpectNear(Normal(vertices[v]), k.expected[v]);
-        ExpectNear(Normal(vertices[3]), Vector3(0, 0, 1));
+        for (u32 v = 0; v < 3; ++v) ExpectNormalNear(Normal(vertices[v]), k.expected[v]);
+        ExpectNormalNear(Normal(vertices[3]), Vector3(0, 0, 1));
     }
 }
 

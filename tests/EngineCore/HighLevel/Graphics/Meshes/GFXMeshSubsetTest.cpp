@@ -22,7 +22,7 @@ using Velmora::Test::RecordBytes;
 using Velmora::Test::SubsetRecord;
 using Velmora::Test::Vertex;
 
-u32 Key(const char* name) { return Crc32::Compute(name); }
+u32 JointNameKey(const char* name) { return Crc32::Compute(name); }
 
 // Loads the bytes as a record of the version; the file is left where the subset stopped reading.
 bool LoadRecord(MemoryRecordFile& file, GFXMeshSubset& subset, const RecordBytes& bytes, u8 version) {
@@ -55,7 +55,7 @@ TEST(GFXMeshSubset, RecordsOfEveryVersionLoadTheirBlocks) {
         const GFXMeshSubset::JointInfoArray& joints = subset->GetInfluencingJoints();
         ASSERT_EQ(joints.GetCount(), version >= 6 ? 2u : 0u);
         for (u32 i = 0; i < joints.GetCount(); ++i) {
-            EXPECT_EQ(joints[i].iJointID, Key(record.aJoints[i].c_str()));
+            EXPECT_EQ(joints[i].iJointID, JointNameKey(record.aJoints[i].c_str()));
             EXPECT_EQ(joints[i].iJointIndex, 255);
         }
         const Box& box = subset->GetBoundingBox();
@@ -97,7 +97,7 @@ TEST(GFXMeshSubset, SaveWritesTheLatestLayoutThatReadsBack) {
     ASSERT_EQ(again->GetLODInfos().GetCount(), 1u);
     EXPECT_EQ(again->GetLODInfos()[0].fThreshold, 0.5f);
     ASSERT_EQ(again->GetInfluencingJoints().GetCount(), 2u);
-    EXPECT_EQ(again->GetInfluencingJoints()[1].iJointID, Key("Knee"));
+    EXPECT_EQ(again->GetInfluencingJoints()[1].iJointID, JointNameKey("Knee"));
     EXPECT_EQ(again->GetBoundingBox().max, loaded->GetBoundingBox().max);
 }
 
@@ -201,7 +201,7 @@ TEST(GFXMeshSubset, AVertexCountWithoutVerticesLoadsAsNoVertices) {
 TEST(GFXMeshSubset, JointsByNameAndKeyResolveThroughTheSkeleton) {
     HeldSubset subset;
     subset->AddInfluencingJoint(String("Knee"));
-    subset->AddInfluencingJoint(Key("Knee"));
+    subset->AddInfluencingJoint(JointNameKey("Knee"));
     subset->AddInfluencingJoint(String("Missing"));
     EXPECT_TRUE(subset->GetFlags() & 0x04);
     const GFXMeshSubset::JointInfoArray& joints = subset->GetInfluencingJoints();
@@ -212,7 +212,7 @@ TEST(GFXMeshSubset, JointsByNameAndKeyResolveThroughTheSkeleton) {
     ASSERT_TRUE(skeleton->AddEmptyJoint(String("Hip")));
     ASSERT_TRUE(skeleton->AddEmptyJoint(String("Knee")));
     u32 knee = 0;
-    ASSERT_TRUE(skeleton->SearchJointIndex(Key("Knee"), knee));
+    ASSERT_TRUE(skeleton->SearchJointIndex(JointNameKey("Knee"), knee));
     subset->ComputeInfluencingJointsIndices(*skeleton);
     EXPECT_EQ(joints[0].iJointIndex, knee);
     EXPECT_EQ(joints[1].iJointIndex, knee);
@@ -282,7 +282,7 @@ TEST(GFXMeshSubset, CopyDuplicatesBuffersButNotLevelsOfDetail) {
     EXPECT_EQ(copy.Indices(), source.Indices());
     EXPECT_EQ(copy->GetTangentVB()->GetVertexCount(), 3u);
     ASSERT_EQ(copy->GetInfluencingJoints().GetCount(), 2u);
-    EXPECT_EQ(copy->GetInfluencingJoints()[0].iJointID, Key("Hip"));
+    EXPECT_EQ(copy->GetInfluencingJoints()[0].iJointID, JointNameKey("Hip"));
     EXPECT_EQ(copy->GetBoundingBox().max, source->GetBoundingBox().max);
     EXPECT_EQ(copy->ComputeDeviceMemoryUsed() + levelBytes, source->ComputeDeviceMemoryUsed());
     // 3 indices of 2 bytes, 3 vertices of 32 and 3 tangents of 16.

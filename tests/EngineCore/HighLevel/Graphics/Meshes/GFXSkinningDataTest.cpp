@@ -16,7 +16,7 @@ using namespace Velmora::Test;
 
 namespace {
 
-const Quaternion kQuarterTurnZ(0.0f, 0.0f, 0.7071068f, 0.7071068f);
+const Quaternion kSkinQuarterTurnZ(0.0f, 0.0f, 0.7071068f, 0.7071068f);
 
 ::testing::AssertionResult IsIdentity(const Matrix44& m, float tolerance) {
     for (u32 i = 0; i < 16; ++i) {
@@ -90,14 +90,14 @@ TEST_F(GFXSkinningDataTest, TheBindPoseGivesIdentityMatrices) {
 
 TEST_F(GFXSkinningDataTest, APoseMovesBindVerticesWithTheirJoint) {
     MakeArm();
-    Pose([&] { Posed("Root").qPoseRotation = kQuarterTurnZ; });
+    Pose([&] { Posed("Root").qPoseRotation = kSkinQuarterTurnZ; });
     EXPECT_TRUE(VectorsNear(Posed("Child").vTranslation, Vector3(0.0f, -1.0f, 0.0f), 1e-6f));
     // The whole arm turns rigidly: each joint's matrix takes its bind-pose vertices along.
     for (const char* joint : {"Root", "Child"}) {
         for (const Vector3& vertex :
              {Vector3(2.0f, 0.0f, 0.0f), Vector3(1.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 3.0f)}) {
             EXPECT_TRUE(VectorsNear(Posed(joint).mSkinning.TransformVector34(vertex),
-                                    Matrix44().CreateRotation(kQuarterTurnZ).TransformVector33(vertex), 1e-5f));
+                                    Matrix44().CreateRotation(kSkinQuarterTurnZ).TransformVector33(vertex), 1e-5f));
         }
     }
     EXPECT_TRUE(VectorsNear(pData->GetJointsBoundingBox().min, Vector3(0.0f, -1.0f, 0.0f), 1e-6f));
@@ -132,7 +132,7 @@ TEST_F(GFXSkinningDataTest, OverridesBlendTowardsTheirTargets) {
         {"the shorter arc to a negated target", 0.0f, Vector3(), 0.5f, Quaternion(0.0f, 0.0f, -0.7071068f, -0.7071068f),
          eighthTurnZ},
         {"a target equal to the rotation blends linearly", 0.0f, Vector3(), 0.25f, Quaternion(), Quaternion()},
-        {"a full rotation weight reaches the target", 0.0f, Vector3(), 1.0f, kQuarterTurnZ, kQuarterTurnZ},
+        {"a full rotation weight reaches the target", 0.0f, Vector3(), 1.0f, kSkinQuarterTurnZ, kSkinQuarterTurnZ},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -173,7 +173,7 @@ TEST_F(GFXSkinningDataTest, ChildrenInheritOnlyUniformParentScales) {
 TEST_F(GFXSkinningDataTest, RuntimeOffsetsMoveChildrenInTheirOwnFrame) {
     MakeArm();
     Pose([&] {
-        Posed("Root").qPoseRotation = kQuarterTurnZ;
+        Posed("Root").qPoseRotation = kSkinQuarterTurnZ;
         Posed("Root").vRuntimeTranslation = Vector3(5.0f, 0.0f, 0.0f);
         Posed("Child").vRuntimeTranslation = Vector3(0.0f, 1.0f, 0.0f);
     });
@@ -210,12 +210,12 @@ TEST_F(GFXSkinningDataTest, AttachedTransformsFollowTheirJoint) {
     EXPECT_FALSE(pData->AddAttachedTransform(2, &attached));
     EXPECT_TRUE(Posed("Child").iFlags & GFXSkinningData::kJointHasAttachedTransforms);
     Pose([&] {
-        Posed("Root").qPoseRotation = kQuarterTurnZ;
+        Posed("Root").qPoseRotation = kSkinQuarterTurnZ;
         Posed("Child").vCustomScale = Vector3(3.0f, 3.0f, 3.0f);
     });
     for (const Transform* transform : {&attached, &other}) {
         EXPECT_TRUE(VectorsNear(transform->GetTranslation(), Vector3(0.0f, -1.0f, 0.0f), 1e-6f));
-        EXPECT_TRUE(SameRotation(transform->GetRotation(), kQuarterTurnZ, 1e-6f));
+        EXPECT_TRUE(SameRotation(transform->GetRotation(), kSkinQuarterTurnZ, 1e-6f));
         EXPECT_EQ(transform->GetScale(), Vector3(3.0f, 3.0f, 3.0f));
         EXPECT_TRUE(transform->GetFlags() & Transform::kFlagHasScale);
         EXPECT_TRUE(transform->IsOutOfDate());
@@ -235,7 +235,7 @@ TEST_F(GFXSkinningDataTest, ControlledInstancesOfTheSameSkeletonTakeTheFinishedP
     const Box bindBox = follower->GetJointsBoundingBox();
     ASSERT_TRUE(pData->AddControlledInstance(follower));
     Pose([&] {
-        Posed("Root").qPoseRotation = kQuarterTurnZ;
+        Posed("Root").qPoseRotation = kSkinQuarterTurnZ;
         Posed("Child").fTranslationOverrideWeight = 0.5f;
     });
     for (const char* name : {"Root", "Child"}) {
@@ -276,7 +276,7 @@ TEST_F(GFXSkinningDataTest, ControlledInstancesOfOtherSkeletonsAreRecomputedByJo
 
     const Quaternion halfTurnX(1.0f, 0.0f, 0.0f, 0.0f);
     Pose([&] {
-        Posed("Root").qPoseRotation = kQuarterTurnZ;
+        Posed("Root").qPoseRotation = kSkinQuarterTurnZ;
         Posed("Child").qPoseRotation = halfTurnX;
         Posed("Child").vPoseTranslation = Vector3(0.0f, 0.0f, 4.0f);
     });

@@ -24,7 +24,7 @@ namespace {
 
 using Velmora::Test::RecordBytes;
 
-std::string AsString(const RecordBytes& bytes) { return std::string(bytes.Get().begin(), bytes.Get().end()); }
+std::string ClipAsString(const RecordBytes& bytes) { return std::string(bytes.Get().begin(), bytes.Get().end()); }
 
 // A clip file: the header of the version, the count, the names and, from version 2, the duration.
 RecordBytes ClipFile(u32 version, const std::vector<std::string>& frames, float duration) {
@@ -62,7 +62,7 @@ protected:
         return names;
     }
     void WriteClip(const std::string& name, const RecordBytes& bytes) {
-        oFolder.WriteFile("Resources/TextureClips/" + name + ".txc", AsString(bytes));
+        oFolder.WriteFile("Resources/TextureClips/" + name + ".txc", ClipAsString(bytes));
     }
     int CountWarnings(const std::string& text) const {
         int count = 0;
@@ -167,7 +167,7 @@ TEST_F(TextureClipTest, FilesOfBothVersionsLoadThroughTheFactory) {
         SCOPED_TRACE(c.szWhat);
         // The folder part of a resource's name comes before "Resources/".
         oFolder.WriteFile("Clips/Resources/TextureClips/Walk" + std::to_string(c.iVersion) + ".txc",
-                          AsString(ClipFile(c.iVersion, {"A", "B", "A"}, 0.25f)));
+                          ClipAsString(ClipFile(c.iVersion, {"A", "B", "A"}, 0.25f)));
         Resource* resource = Factory()->GetResource(
             Resource::kTypeTextureClip, String(("Clips/Walk" + std::to_string(c.iVersion)).c_str()), String(), false);
         ASSERT_NE(resource, nullptr);
@@ -187,7 +187,8 @@ TEST_F(TextureClipTest, SavingGivesTheFileBackByteForByte) {
     WriteClip("Walk", file);
     ASSERT_TRUE(pClip->Load());
     ASSERT_TRUE(pClip->Save(String()));
-    EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(oFolder / "Resources/TextureClips/Walk.txc"), AsString(file));
+    EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(oFolder / "Resources/TextureClips/Walk.txc"),
+              ClipAsString(file));
 
     // A version 1 file is written back at version 2 with the duration it kept.
     pClip->SetName(String("Old"));
@@ -195,7 +196,7 @@ TEST_F(TextureClipTest, SavingGivesTheFileBackByteForByte) {
     ASSERT_TRUE(pClip->Reload());
     ASSERT_TRUE(pClip->Save(String()));
     EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(oFolder / "Resources/TextureClips/Old.txc"),
-              AsString(ClipFile(2, {"A"}, 1.5f)));
+              ClipAsString(ClipFile(2, {"A"}, 1.5f)));
 }
 
 TEST_F(TextureClipTest, FramesThatCannotBeHadAreWarnedAndSkipped) {
@@ -222,15 +223,15 @@ TEST_F(TextureClipTest, DamagedFilesFailAndKeepTheFramesThere) {
         const char* szWhat;
         std::string sBytes;
     } cases[] = {
-        {"a wrong tag", AsString(RecordBytes().Str("WbZ").U8(2).U32(0).F32(1.0f))},
-        {"an absurd frame count", AsString(RecordBytes().Str("WbX").U8(2).U32(0x7FFFFFFF).Str("A").F32(1.0f))},
-        {"a name longer than the file", AsString(RecordBytes().Str("WbX").U8(2).U32(1).U32(1000).U32(0))},
-        {"no duration in version 2", AsString(ClipFile(1, {"A", "B"}, 0.0f)).replace(4 + 3, 1, 1, '\2')},
+        {"a wrong tag", ClipAsString(RecordBytes().Str("WbZ").U8(2).U32(0).F32(1.0f))},
+        {"an absurd frame count", ClipAsString(RecordBytes().Str("WbX").U8(2).U32(0x7FFFFFFF).Str("A").F32(1.0f))},
+        {"a name longer than the file", ClipAsString(RecordBytes().Str("WbX").U8(2).U32(1).U32(1000).U32(0))},
+        {"no duration in version 2", ClipAsString(ClipFile(1, {"A", "B"}, 0.0f)).replace(4 + 3, 1, 1, '\2')},
         {"an empty file", ""},
     };
     std::vector<std::string> damaged;
     for (const auto& c : cases) damaged.push_back(c.sBytes);
-    const std::string bytes = AsString(whole);
+    const std::string bytes = ClipAsString(whole);
     for (size_t length = 0; length < bytes.size(); ++length) damaged.push_back(bytes.substr(0, length));
     const u32 references = a->GetRefCount();
     for (size_t i = 0; i < damaged.size(); ++i) {
@@ -266,7 +267,7 @@ TEST_F(TextureClipTest, ReferencedTexturesAreListedOnce) {
 class TextureCubeTest : public TextureClipTest {};
 
 TEST_F(TextureCubeTest, FilesHoldTheHeaderAlone) {
-    oFolder.WriteFile("Resources/TextureCubes/Sky.tcm", AsString(RecordBytes().Str("WbX").U8(1)));
+    oFolder.WriteFile("Resources/TextureCubes/Sky.tcm", ClipAsString(RecordBytes().Str("WbX").U8(1)));
     Resource* resource = Factory()->GetResource(Resource::kTypeTextureCube, String("Sky"), String(), false);
     ASSERT_NE(resource, nullptr);
     GFXTextureCube* cube = static_cast<GFXTextureCube*>(resource);
@@ -276,7 +277,7 @@ TEST_F(TextureCubeTest, FilesHoldTheHeaderAlone) {
     cube->SetName(String("Copy"));
     ASSERT_TRUE(cube->Save(String()));
     EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(oFolder / "Resources/TextureCubes/Copy.tcm"),
-              AsString(RecordBytes().Str("WbX").U8(1)));
+              ClipAsString(RecordBytes().Str("WbX").U8(1)));
     EXPECT_TRUE(cube->Reload());
     resource->Release();
 
@@ -284,7 +285,7 @@ TEST_F(TextureCubeTest, FilesHoldTheHeaderAlone) {
     ASSERT_TRUE(GFXTextureCube::Create(&other));
     other->SetName(String("Bad"));
     EXPECT_FALSE(other->Load());  // no file
-    oFolder.WriteFile("Resources/TextureCubes/Bad.tcm", AsString(RecordBytes().Str("XYZ").U8(1)));
+    oFolder.WriteFile("Resources/TextureCubes/Bad.tcm", ClipAsString(RecordBytes().Str("XYZ").U8(1)));
     EXPECT_FALSE(other->Load());
     oFolder.WriteFile("Resources/TextureCubes/Bad.tcm", "");
     EXPECT_FALSE(other->Load());

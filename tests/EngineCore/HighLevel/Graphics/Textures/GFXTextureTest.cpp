@@ -61,7 +61,7 @@ TEST_F(GFXTextureTestBase, CreationNeedsARunningDevice) {
     EXPECT_EQ(texture->GetFormat(), T::kFormatNone);
 }
 
-struct SizeCase {
+struct TextureSizeCase {
     const char* szName;
     u8 bNonPowerOfTwo;
     u8 bRectangle;
@@ -75,7 +75,7 @@ struct SizeCase {
 // Powers of two within the maximum size pass; other sizes need non-power-of-two or rectangle
 // support and fit its own limit; only the missing support is worth a warning.
 TEST_F(TextureNull, SizeChecks) {
-    const SizeCase cases[] = {
+    const TextureSizeCase cases[] = {
         {"no support", 0, 0, 0, 300, 200, false, true},
         {"rectangles", 0, 1, 4096, 300, 200, true, false},
         {"rectangles too small", 0, 1, 256, 300, 200, false, false},
@@ -84,7 +84,7 @@ TEST_F(TextureNull, SizeChecks) {
         {"power of two too large", 0, 0, 0, 8192, 8, false, false},
         {"power of two", 0, 0, 0, 4096, 1, true, false},
     };
-    for (const SizeCase& c : cases) {
+    for (const TextureSizeCase& c : cases) {
         SCOPED_TRACE(c.szName);
         Device().oCaps.bNonPowerOfTwoTextures = c.bNonPowerOfTwo;
         Device().oCaps.bRectangleTextures = c.bRectangle;

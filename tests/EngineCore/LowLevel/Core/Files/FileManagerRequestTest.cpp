@@ -23,10 +23,10 @@ using Velmora::Test::TemporaryFolder;
 
 namespace {
 
-std::vector<std::string> gWarnings;
-void OnWarning(int, const char* text) { gWarnings.push_back(text); }
-std::vector<std::string> gMessages;
-void OnMessage(int, const char* text) { gMessages.push_back(text); }
+std::vector<std::string> gRequestWarnings;
+void OnRequestWarning(int, const char* text) { gRequestWarnings.push_back(text); }
+std::vector<std::string> gRequestMessages;
+void OnRequestMessage(int, const char* text) { gRequestMessages.push_back(text); }
 
 class FileManagerRequestTest : public Velmora::Test::FileManagerFixture {
 protected:
@@ -51,8 +51,8 @@ protected:
 };
 
 TEST_F(FileManagerRequestTest, WritesReplaceAppendAndReportFailures) {
-    Log::SetWarningCallback(OnWarning);
-    gWarnings.clear();
+    Log::SetWarningCallback(OnRequestWarning);
+    gRequestWarnings.clear();
     const std::string replaced = oFolder.WriteFile("replaced.bin", "old contents that are longer");
     const std::string appended = oFolder.WriteFile("appended.bin", "head-");
     const std::string missing = oFolder / "no/such/folder/file.bin";
@@ -75,8 +75,8 @@ TEST_F(FileManagerRequestTest, WritesReplaceAppendAndReportFailures) {
     EXPECT_TRUE(append.HasFlag(FileManager::FileEntry::kFlagDone));
     EXPECT_FALSE(append.HasFlag(FileManager::FileEntry::kFlagFailed | FileManager::FileEntry::kFlagWriteReady));
     EXPECT_TRUE(failing.HasFlag(FileManager::FileEntry::kFlagDone | FileManager::FileEntry::kFlagFailed));
-    ASSERT_EQ(gWarnings.size(), 1u);
-    EXPECT_EQ(gWarnings[0], "Could not write file '" + missing + "'");
+    ASSERT_EQ(gRequestWarnings.size(), 1u);
+    EXPECT_EQ(gRequestWarnings[0], "Could not write file '" + missing + "'");
 }
 
 TEST_F(FileManagerRequestTest, AnUnreadyWriteHoldsUpTheQueueUntilWithdrawn) {
@@ -186,15 +186,16 @@ TEST_F(FileManagerRequestTest, ResetDropsRequestsButKeepsRejectionsAndPacks) {
     ASSERT_TRUE(stream.OpenForLoad("stream.bin", true, nullptr, true, nullptr, true));
     EXPECT_EQ(Manager().GetStreamFileCount(), 1u);
 
-    Log::SetMessageCallback(OnMessage);
-    gMessages.clear();
+    Log::SetMessageCallback(OnRequestMessage);
+    gRequestMessages.clear();
     Manager().DumpFileManager();
     const std::vector<std::string> sections = {"Waiting for Preload :", "Preloaded file :", "Waiting for Validate :",
                                                "Validated file :", "Rejected file :"};
     for (const std::string& title : sections)
-        EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), title), gMessages.end()) << title;
-    EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), "kept.bin\t\t\tAlloc size : 4"), gMessages.end());
-    EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), "missing.bin"), gMessages.end());
+        EXPECT_NE(std::find(gRequestMessages.begin(), gRequestMessages.end(), title), gRequestMessages.end()) << title;
+    EXPECT_NE(std::find(gRequestMessages.begin(), gRequestMessages.end(), "kept.bin\t\t\tAlloc size : 4"),
+              gRequestMessages.end());
+    EXPECT_NE(std::find(gRequestMessages.begin(), gRequestMessages.end(), "missing.bin"), gRequestMessages.end());
 
     Manager().Reset();
     EXPECT_FALSE(Manager().IsFilePreloaded(String("kept.bin")));

@@ -13,16 +13,16 @@ using Velmora::Test::MakePack;
 
 namespace {
 
-std::vector<std::string> gMessages;
-void OnMessage(int, const char* text) { gMessages.push_back(text); }
+std::vector<std::string> gTableMessages;
+void OnTableMessage(int, const char* text) { gTableMessages.push_back(text); }
 
 // The names listed under a section of the dump, up to the next section.
 std::vector<std::string> DumpSection(const std::string& title, const char* lineEnd) {
     std::vector<std::string> names;
     u32 i = 0;
-    while (i < gMessages.size() && gMessages[i] != title) ++i;
-    for (i += 2; i < gMessages.size() && gMessages[i][0] != '='; ++i) {
-        const std::string& line = gMessages[i];
+    while (i < gTableMessages.size() && gTableMessages[i] != title) ++i;
+    for (i += 2; i < gTableMessages.size() && gTableMessages[i][0] != '='; ++i) {
+        const std::string& line = gTableMessages[i];
         names.push_back(line.substr(0, line.find(lineEnd)));
     }
     return names;
@@ -99,8 +99,8 @@ TEST_P(FileManagerTableTest, TablesKeepKeyOrderThroughAdditionsAndRemovals) {
             << name;
     }
 
-    Log::SetMessageCallback(OnMessage);
-    gMessages.clear();
+    Log::SetMessageCallback(OnTableMessage);
+    gTableMessages.clear();
     Manager().DumpFileManager();
     EXPECT_EQ(DumpSection("Preloaded file :", "\t"), data.preloadedOrder);
     EXPECT_EQ(DumpSection("Validated file :", "\t"), data.validatedOrder);

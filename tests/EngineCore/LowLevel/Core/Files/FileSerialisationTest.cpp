@@ -13,7 +13,7 @@ using Bytes = std::vector<u8>;
 
 namespace {
 
-Bytes Contents(const File& file) {
+Bytes FileBytes(const File& file) {
     const Buffer& stream = file.GetStream();
     return Bytes(stream.GetData(), stream.GetData() + stream.GetSize());
 }
@@ -82,12 +82,12 @@ TEST_F(MemoryFile, EveryTypedOperatorRoundTrips) {
 
 TEST_F(MemoryFile, EncodingsOnDisk) {
     oFile << GFXColor(0x11, 0x22, 0x33, 0x44) << String("") << String("ab") << 1.0f;
-    EXPECT_EQ(Contents(oFile), (Bytes{0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(FileBytes(oFile), (Bytes{0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0x80, 0x3F}));
     // Writing over existing bytes overwrites them; past the end extends the data.
     oFile.SetPosition(2);
     oFile << static_cast<unsigned short>(0xFFFF);
-    EXPECT_EQ(Contents(oFile)[2], 0xFF);
-    EXPECT_EQ(Contents(oFile).size(), 18u);
+    EXPECT_EQ(FileBytes(oFile)[2], 0xFF);
+    EXPECT_EQ(FileBytes(oFile).size(), 18u);
 }
 
 TEST_F(MemoryFile, ReadsPastTheEndAreBounded) {
@@ -135,7 +135,7 @@ TEST_F(MemoryFile, SectionsNestAndSkip) {
     oFile.EndWriteSection();
     oFile.EndWriteSection();
     oFile << 0xCAFEu;
-    const Bytes data = Contents(oFile);
+    const Bytes data = FileBytes(oFile);
     EXPECT_EQ(data[0], 4 + 4 + 4 + 4);  // the inner section with its size field counts in the outer body
     EXPECT_EQ(data[12], 4);
 
@@ -158,7 +158,7 @@ TEST_F(MemoryFile, CompressedBlocksAgreeWithPythonZlib) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "compressed block " + std::to_string(i % 7) + ";";
     oFile.WriteCompressedBuffer(text.data(), 1, static_cast<u32>(text.size()));
-    const Bytes ours = Contents(oFile);
+    const Bytes ours = FileBytes(oFile);
     u32 size;
     std::memcpy(&size, ours.data(), 4);
     ASSERT_EQ(size + 4, ours.size());
@@ -203,7 +203,7 @@ TEST(FileText, TextForms) {
     ASSERT_TRUE(file.OpenForSave((folder / "text").c_str(), false, 64));
     file << Vector3(1, 2.5f, -3) << String("|") << 0.5f << static_cast<short>(-12) << static_cast<unsigned char>(0)
          << static_cast<unsigned char>('z') << static_cast<unsigned int>(0x141) << Quaternion(0, 0, 0, 1);
-    const Bytes data = Contents(file);
+    const Bytes data = FileBytes(file);
     EXPECT_EQ(std::string(data.begin(), data.end()), "1.000 2.500 -3.000|0.500-12zA0.000 0.000 0.000 1.000");
 
     // The byte readers give 0xFF at the end without moving; tokens stop at separators.

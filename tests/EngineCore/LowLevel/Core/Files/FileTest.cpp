@@ -14,7 +14,7 @@ using Velmora::Test::TemporaryFolder;
 
 namespace {
 
-std::string Contents(const File& file) {
+std::string FileText(const File& file) {
     return std::string(reinterpret_cast<const char*>(file.GetStream().GetData()), file.GetStream().GetSize());
 }
 
@@ -34,7 +34,7 @@ TEST_F(FileTest, LoadsFromDiskAndBelowTheWorkPath) {
     const std::string absolute = oFolder.WriteFile("Games/level.gam", "level");
     File file;
     ASSERT_TRUE(file.OpenForLoad(absolute.c_str()));
-    EXPECT_EQ(Contents(file), "level");
+    EXPECT_EQ(FileText(file), "level");
     EXPECT_EQ(file.GetFileSize(), 5u);
     EXPECT_TRUE(file.Close());
 
@@ -55,7 +55,7 @@ TEST_F(FileTest, LoadsFromDiskAndBelowTheWorkPath) {
     ASSERT_TRUE(file.OpenForLoad((base + "a/b/c/only1.txt").c_str()));
     EXPECT_EQ(file.GetPath().GetText(), oFolder / "c/only1.txt");
     ASSERT_TRUE(file.OpenForLoad((base + "a/b/c/name.txt").c_str()));
-    EXPECT_EQ(Contents(file), "0");
+    EXPECT_EQ(FileText(file), "0");
     EXPECT_FALSE(file.OpenForLoad((base + "a/b/c/none.txt").c_str()));
     EXPECT_FALSE(file.OpenForLoad("missing.bin"));
 }
@@ -67,7 +67,7 @@ TEST_F(FileTest, EmptyNameAndStreamingFileKeepTheirState) {
     EXPECT_FALSE(file.OpenForLoad(""));
     EXPECT_FALSE(file.OpenForLoad(nullptr));
     EXPECT_TRUE(file.IsOpened());
-    EXPECT_EQ(Contents(file), "first");
+    EXPECT_EQ(FileText(file), "first");
 
     oFolder.WriteFile("stream.bin", "streamed bytes");
     File stream;
@@ -76,7 +76,7 @@ TEST_F(FileTest, EmptyNameAndStreamingFileKeepTheirState) {
     EXPECT_EQ(stream.GetStreamOffset(), 14u);
     EXPECT_EQ(stream.GetFileSize(), 14u);
     EXPECT_TRUE(stream.OpenForLoad("one.bin"));  // a streaming file stays as it is
-    EXPECT_EQ(Contents(stream), "streamed bytes");
+    EXPECT_EQ(FileText(stream), "streamed bytes");
     EXPECT_TRUE(stream.LockStream(true));
     EXPECT_TRUE(stream.LockStream(false));
 }
@@ -120,7 +120,7 @@ TEST_F(FileTest, HostCacheDeliversBytesOrNamesADiskFile) {
     calls.sBytes = "from cache";
     File file;
     ASSERT_TRUE(file.OpenForLoad("cached.bin"));
-    EXPECT_EQ(Contents(file), "from cache");
+    EXPECT_EQ(FileText(file), "from cache");
     EXPECT_TRUE(file.IsOpenedByCache());
     EXPECT_EQ(file.GetStreamFlags() & File::kStreamFlagSourceMask, File::kStreamFlagCacheDelivers);
     file.Close();
@@ -130,7 +130,7 @@ TEST_F(FileTest, HostCacheDeliversBytesOrNamesADiskFile) {
     calls.sRenameTo = oFolder.WriteFile("Cache/0001.dat", "HDR!payload");
     calls.iOffset = 4;
     ASSERT_TRUE(file.OpenForLoad("cached.bin"));
-    EXPECT_EQ(Contents(file), "payload");
+    EXPECT_EQ(FileText(file), "payload");
     EXPECT_EQ(file.GetFileSize(), 7u);
     EXPECT_EQ(file.GetPath().GetText(), calls.sRenameTo);
     file.Close();
@@ -138,7 +138,7 @@ TEST_F(FileTest, HostCacheDeliversBytesOrNamesADiskFile) {
 
     File stream;
     ASSERT_TRUE(stream.OpenForLoad("cached.bin", true, nullptr, true, nullptr, true));
-    EXPECT_EQ(Contents(stream), "payload");
+    EXPECT_EQ(FileText(stream), "payload");
     EXPECT_EQ(stream.GetFileSize(), 7u);  // the header is not counted
     EXPECT_EQ(stream.GetStreamFlags() & 0x0F, File::kStreamFlagStreaming | File::kStreamFlagSourceMask);
     EXPECT_EQ(calls.aProgressAsked.back(), 0.0f);
@@ -148,7 +148,7 @@ TEST_F(FileTest, HostCacheDeliversBytesOrNamesADiskFile) {
     oFolder.WriteFile("plain.bin", "plain");
     ASSERT_TRUE(file.OpenForLoad("plain.bin"));
     EXPECT_FALSE(file.IsOpenedByCache());
-    EXPECT_EQ(Contents(file), "plain");
+    EXPECT_EQ(FileText(file), "plain");
 }
 
 TEST_F(FileTest, SavingWritesOnCloseAndReopeningWritesFirst) {
@@ -159,7 +159,7 @@ TEST_F(FileTest, SavingWritesOnCloseAndReopeningWritesFirst) {
     file << 0x64636261u;
     EXPECT_EQ(TemporaryFolder::ReadFile(path), "");  // nothing on disk before Close
     ASSERT_TRUE(file.OpenForLoad(path.c_str()));    // reopening writes the old contents first
-    EXPECT_EQ(Contents(file), "abcd");
+    EXPECT_EQ(FileText(file), "abcd");
 
     ASSERT_TRUE(file.OpenForSave(path.c_str(), true, 16));
     file << 0x68676665u;
@@ -209,15 +209,15 @@ TEST_F(FileTest, SavesPastTheReserveGrowByHalfAndKeepEveryByte) {
     EXPECT_EQ(TemporaryFolder::ReadFile(path), expected);
 }
 
-std::vector<std::string> gWarnings;
-void OnWarning(int, const char* text) {
-    if (std::string(text).rfind("Could not write", 0) == 0) gWarnings.push_back(text);
+std::vector<std::string> gFileWarnings;
+void OnFileWarning(int, const char* text) {
+    if (std::string(text).rfind("Could not write", 0) == 0) gFileWarnings.push_back(text);
 }
 
 TEST_F(FileTest, FailedSaveKeepsThePreviousFile) {
     const std::string path = oFolder.WriteFile("keep.bin", "previous contents");
-    Log::SetWarningCallback(OnWarning);
-    gWarnings.clear();
+    Log::SetWarningCallback(OnFileWarning);
+    gFileWarnings.clear();
     {
         File file;
         ASSERT_TRUE(file.OpenForSave(path.c_str(), true, 0));
@@ -240,9 +240,9 @@ TEST_F(FileTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_FALSE(file.Close());
     EXPECT_EQ(file.GetStream().GetCapacity(), 0u);  // freed all the same
     Log::SetWarningCallback(nullptr);
-    ASSERT_EQ(gWarnings.size(), 2u);
-    EXPECT_EQ(gWarnings[0], "Could not write file '" + path + "'");
-    EXPECT_EQ(gWarnings[1], "Could not write file '" + gone + "'");
+    ASSERT_EQ(gFileWarnings.size(), 2u);
+    EXPECT_EQ(gFileWarnings[0], "Could not write file '" + path + "'");
+    EXPECT_EQ(gFileWarnings[1], "Could not write file '" + gone + "'");
     EXPECT_TRUE(file.Close());  // closing a closed file does nothing
 }
 

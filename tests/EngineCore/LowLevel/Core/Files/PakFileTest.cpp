@@ -27,8 +27,8 @@ using Velmora::Tools::PackWriter;
 
 namespace {
 
-std::vector<std::string> gWarnings;
-void OnWarning(int, const char* text) { gWarnings.push_back(text); }
+std::vector<std::string> gPakWarnings;
+void OnPakWarning(int, const char* text) { gPakWarnings.push_back(text); }
 
 Buffer ToBuffer(const std::string& bytes) {
     Buffer buffer;
@@ -46,8 +46,8 @@ PackWriter::Options Options(u32 version, u8 compression = kCompressionZLIB) {
 class PakFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gWarnings.clear();
-        Log::SetWarningCallback(OnWarning);
+        gPakWarnings.clear();
+        Log::SetWarningCallback(OnPakWarning);
     }
     void TearDown() override {
         Log::SetWarningCallback(nullptr);
@@ -120,7 +120,7 @@ TEST_F(PakFileTest, EveryVersionCompressionAndStorageRoundTrips) {
             for (const TestEntry& entry : entries) EXPECT_EQ(Open(*pak, entry.sName.c_str()), entry.sContent) << entry.sName;
         }
     }
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gPakWarnings.empty());
 }
 
 TEST_F(PakFileTest, ScramblingPhases) {
@@ -282,8 +282,8 @@ TEST_F(PakFileTest, DamagedEntriesWarnAndFail) {
     u32 size = 7;
     EXPECT_FALSE(pak.OpenFile(String("a"), &out, size, 0, 0));
     EXPECT_EQ(size, 7u);
-    ASSERT_EQ(gWarnings.size(), 1u);
-    EXPECT_EQ(gWarnings[0].rfind("PakFile::OpenFile : Open file CRC Check failed (0x", 0), 0u) << gWarnings[0];
+    ASSERT_EQ(gPakWarnings.size(), 1u);
+    EXPECT_EQ(gPakWarnings[0].rfind("PakFile::OpenFile : Open file CRC Check failed (0x", 0), 0u) << gPakWarnings[0];
 
     // Compression code 2 of version 3: the pack loads, no entry decodes.
     bytes = MakePack(Options(3), {{"a", std::string(5000, 'a')}});
@@ -292,8 +292,8 @@ TEST_F(PakFileTest, DamagedEntriesWarnAndFail) {
     ASSERT_TRUE(code2.LoadPakFile(ToBuffer(bytes), false, nullptr, String(), 0));
     code2.SetUsePakSystem(true);
     EXPECT_EQ(Open(code2, "a"), "<failed>");
-    ASSERT_EQ(gWarnings.size(), 2u);
-    EXPECT_EQ(gWarnings[1], "PakFile::OpenFile : decompression failed, file has been corrupted");
+    ASSERT_EQ(gPakWarnings.size(), 2u);
+    EXPECT_EQ(gPakWarnings[1], "PakFile::OpenFile : decompression failed, file has been corrupted");
 
     // A recorded size that the stream does not decode to is a decompression failure too.
     bytes = MakePack(EditableOptions(6), {{"a", std::string(5000, 'a')}});
@@ -302,7 +302,7 @@ TEST_F(PakFileTest, DamagedEntriesWarnAndFail) {
     ASSERT_TRUE(shorter.LoadPakFile(ToBuffer(bytes), false, nullptr, String(), 0));
     shorter.SetUsePakSystem(true);
     EXPECT_EQ(Open(shorter, "a"), "<failed>");
-    EXPECT_EQ(gWarnings.size(), 3u);
+    EXPECT_EQ(gPakWarnings.size(), 3u);
 }
 
 // Records the largest allocation asked for while alive (none fails).
@@ -352,7 +352,7 @@ TEST_F(PakFileTest, SizesTheStoredBytesCannotDeliverAreNotAllocated) {
         for (bool memory : {false, true}) {
             PakFile pak;
             ASSERT_TRUE(Load(pak, Write("claims.ypk", bytes), 0, false, memory));
-            gWarnings.clear();
+            gPakWarnings.clear();
             Buffer out;
             u32 size = 0, stored = 0;
             {
@@ -361,8 +361,8 @@ TEST_F(PakFileTest, SizesTheStoredBytesCannotDeliverAreNotAllocated) {
                 EXPECT_FALSE(pak.GetLengthFile(String("a"), stored, size));
                 EXPECT_LT(largest.Get(), 1u << 20);
             }
-            ASSERT_FALSE(gWarnings.empty());
-            EXPECT_EQ(gWarnings.back(), "PakFile::OpenFile : decompression failed, file has been corrupted");
+            ASSERT_FALSE(gPakWarnings.empty());
+            EXPECT_EQ(gPakWarnings.back(), "PakFile::OpenFile : decompression failed, file has been corrupted");
         }
     }
 }
@@ -378,9 +378,10 @@ TEST_F(PakFileTest, EmptyStoredBytesOfUCLEntries) {
         PakFile pak;
         ASSERT_TRUE(pak.LoadPakFile(ToBuffer(bytes), false, nullptr, String(), 0));
         pak.SetUsePakSystem(true);
-        gWarnings.clear();
+        gPakWarnings.clear();
         EXPECT_EQ(Open(pak, "a"), "<failed>");
-        EXPECT_EQ(gWarnings, std::vector<std::string>{"PakFile::OpenFile : decompression failed, file has been corrupted"});
+        EXPECT_EQ(gPakWarnings,
+                  std::vector<std::string>{"PakFile::OpenFile : decompression failed, file has been corrupted"});
         u32 stored = 0, size = 0;
         EXPECT_FALSE(pak.GetLengthFile(String("a"), stored, size));
         EXPECT_EQ(Open(pak, "b"), "more");
@@ -500,7 +501,7 @@ TEST_F(PakFileTest, DamagedPacksFailCleanly) {
             }
         }
     }
-    for (const std::string& warning : gWarnings) {
+    for (const std::string& warning : gPakWarnings) {
         EXPECT_TRUE(warning == "PakFile::OpenFile : decompression failed, file has been corrupted" ||
                     warning.rfind("PakFile::OpenFile : Open file CRC Check failed", 0) == 0)
             << warning;

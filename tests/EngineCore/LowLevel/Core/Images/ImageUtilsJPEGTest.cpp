@@ -36,7 +36,7 @@ Bytes Djpeg(const Bytes& jpeg, u32& width, u32& height) {
     return ReverseRows(pixels, w, h, 3);
 }
 
-u32 Size(const Bytes& bytes) { return static_cast<u32>(bytes.size()); }
+u32 ByteCount(const Bytes& bytes) { return static_cast<u32>(bytes.size()); }
 
 int LargestDifference(const Bytes& a, const Bytes& b) {
     int largest = 0;
@@ -54,14 +54,14 @@ TEST(ImageUtilsJPEG, NativeSizeDecodeMatchesDjpeg) {
     for (const char* options : variants) {
         const Bytes jpeg = MakeJPEG(options, 37, 23);
         u32 width = 0, height = 0;
-        ASSERT_TRUE(ImageUtils::ReadHeaderInfosJPG(jpeg.data(), Size(jpeg), width, height)) << options;
+        ASSERT_TRUE(ImageUtils::ReadHeaderInfosJPG(jpeg.data(), ByteCount(jpeg), width, height)) << options;
         EXPECT_EQ(width, 37u);
         EXPECT_EQ(height, 23u);
         u32 djpegWidth, djpegHeight;
         const Bytes expected = Djpeg(jpeg, djpegWidth, djpegHeight);
         ASSERT_EQ(djpegWidth, width);
         Bytes pixels(width * height * 3);
-        ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), Size(jpeg), width, height, pixels.data())) << options;
+        ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), width, height, pixels.data())) << options;
         EXPECT_EQ(pixels, expected) << options;
     }
 }
@@ -74,26 +74,26 @@ TEST(ImageUtilsJPEG, OtherSizesAreResampledFromTheDecodedPicture) {
     Bytes expected(512 * 256 * 3);
     ImageUtils::Resample(300, 200, 3, native.data(), 512, 256, expected.data(), 0);
     Bytes pixels(512 * 256 * 3);
-    ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), Size(jpeg), 512, 256, pixels.data()));
+    ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 512, 256, pixels.data()));
     EXPECT_EQ(pixels, expected);
 
     // Without room for the rescaling block the decode fails cleanly.
     Velmora::Test::FailingAllocator failing(300 * 200 * 3);
-    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), Size(jpeg), 512, 256, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 512, 256, pixels.data()));
 }
 
 TEST(ImageUtilsJPEG, HeaderOfOtherColourSpaces) {
     const Bytes grey = MakeJPEG("-colorspace Gray", 20, 10);
     u32 width = 0, height = 0;
-    EXPECT_FALSE(ImageUtils::ReadHeaderInfosJPG(grey.data(), Size(grey), width, height));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosJPG(grey.data(), ByteCount(grey), width, height));
     EXPECT_EQ(width, 20u);
     EXPECT_EQ(height, 10u);
     Bytes pixels(20 * 10 * 3);
-    EXPECT_FALSE(ImageUtils::DecompressJPG(grey.data(), Size(grey), 20, 10, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(grey.data(), ByteCount(grey), 20, 10, pixels.data()));
 
     const Bytes cmyk = MakeJPEG("-colorspace CMYK", 8, 8);
-    EXPECT_FALSE(ImageUtils::ReadHeaderInfosJPG(cmyk.data(), Size(cmyk), width, height));
-    EXPECT_FALSE(ImageUtils::DecompressJPG(cmyk.data(), Size(cmyk), 8, 8, pixels.data()));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosJPG(cmyk.data(), ByteCount(cmyk), width, height));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(cmyk.data(), ByteCount(cmyk), 8, 8, pixels.data()));
 }
 
 TEST(ImageUtilsJPEG, EncodingReadsBackInDjpegAndImageMagick) {
@@ -101,9 +101,9 @@ TEST(ImageUtilsJPEG, EncodingReadsBackInDjpegAndImageMagick) {
     ASSERT_TRUE(RunTool("convert -size 64x48 -seed 3 plasma:fractal -blur 0x2 -depth 8 rgb:-", Bytes(), topDown));
     const Bytes pixels = ReverseRows(topDown, 64, 48, 3);
     Bytes jpeg(64 * 48 * 3);
-    u32 size = Size(jpeg);
+    u32 size = ByteCount(jpeg);
     ASSERT_TRUE(ImageUtils::CompressJPG(64, 48, 3, pixels.data(), jpeg.data(), size, 90, false));
-    ASSERT_LT(size, Size(jpeg));
+    ASSERT_LT(size, ByteCount(jpeg));
     jpeg.resize(size);
 
     u32 width, height;
@@ -129,7 +129,7 @@ TEST(ImageUtilsJPEG, EncodingStartsWithTheLastMemoryRow) {
     Bytes pixels(16 * 3, 0);
     pixels.resize(16 * 2 * 3, 255);
     Bytes jpeg(2048);
-    u32 size = Size(jpeg);
+    u32 size = ByteCount(jpeg);
     ASSERT_TRUE(ImageUtils::CompressJPG(16, 2, 3, pixels.data(), jpeg.data(), size, 90, false));
     jpeg.resize(size);
     Bytes ppm, topDown;
@@ -144,9 +144,9 @@ TEST(ImageUtilsJPEG, EncodingStartsWithTheLastMemoryRow) {
 TEST(ImageUtilsJPEG, EncodingFailures) {
     const Bytes pixels(32 * 32 * 4, 128);
     Bytes jpeg(32 * 32 * 3);
-    u32 size = Size(jpeg);
+    u32 size = ByteCount(jpeg);
     EXPECT_FALSE(ImageUtils::CompressJPG(32, 32, 4, pixels.data(), jpeg.data(), size, 90, false));
-    EXPECT_EQ(size, Size(jpeg));
+    EXPECT_EQ(size, ByteCount(jpeg));
     EXPECT_FALSE(ImageUtils::CompressJPG(32, 32, 3, nullptr, jpeg.data(), size, 90, false));
     EXPECT_FALSE(ImageUtils::CompressJPG(0, 32, 3, pixels.data(), jpeg.data(), size, 90, false));
     // A destination too small for the tables: the encoding fails and size stays the capacity.
@@ -160,10 +160,10 @@ TEST(ImageUtilsJPEG, DamagedStreamsAreRefused) {
     const Bytes jpeg = MakeJPEG("-quality 90", 64, 64);
     Bytes pixels(64 * 64 * 3);
     u32 width, height;
-    ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), Size(jpeg), 64, 64, pixels.data()));
+    ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 64, 64, pixels.data()));
 
     // Every truncation, including those that cut the header, at native and other sizes.
-    for (u32 length = 0; length < Size(jpeg); length += 97) {
+    for (u32 length = 0; length < ByteCount(jpeg); length += 97) {
         EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), length, 64, 64, pixels.data())) << length;
         EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), length, 32, 32, pixels.data())) << length;
     }
@@ -176,7 +176,7 @@ TEST(ImageUtilsJPEG, DamagedStreamsAreRefused) {
     ASSERT_GT(scan, 0u);
     Bytes corrupt = jpeg;
     for (size_t i = scan + 40; i < corrupt.size() - 2; i += 7) corrupt[i] = 0xFF;
-    EXPECT_FALSE(ImageUtils::DecompressJPG(corrupt.data(), Size(corrupt), 64, 64, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(corrupt.data(), ByteCount(corrupt), 64, 64, pixels.data()));
 
     // A damaged Huffman table and random bytes.
     Bytes badTable = jpeg;
@@ -185,14 +185,14 @@ TEST(ImageUtilsJPEG, DamagedStreamsAreRefused) {
             for (size_t k = i + 5; k < i + 21; ++k) badTable[k] = 0xFF;
             break;
         }
-    EXPECT_FALSE(ImageUtils::DecompressJPG(badTable.data(), Size(badTable), 64, 64, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(badTable.data(), ByteCount(badTable), 64, 64, pixels.data()));
     Bytes noise(5000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<u8>(i * 2654435761u >> 13);
     noise[0] = 0xFF, noise[1] = 0xD8;
-    EXPECT_FALSE(ImageUtils::ReadHeaderInfosJPG(noise.data(), Size(noise), width, height));
-    EXPECT_FALSE(ImageUtils::DecompressJPG(noise.data(), Size(noise), 64, 64, pixels.data()));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosJPG(noise.data(), ByteCount(noise), width, height));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(noise.data(), ByteCount(noise), 64, 64, pixels.data()));
     EXPECT_FALSE(ImageUtils::DecompressJPG(nullptr, 10, 64, 64, pixels.data()));
-    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), Size(jpeg), 0, 64, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 0, 64, pixels.data()));
 }
 
 TEST(ImageUtilsJPEG, OversizedHeaderDoesNotAllocateThePicture) {
@@ -204,10 +204,10 @@ TEST(ImageUtilsJPEG, OversizedHeaderDoesNotAllocateThePicture) {
             break;
         }
     u32 width = 0, height = 0;
-    ASSERT_TRUE(ImageUtils::ReadHeaderInfosJPG(jpeg.data(), Size(jpeg), width, height));
+    ASSERT_TRUE(ImageUtils::ReadHeaderInfosJPG(jpeg.data(), ByteCount(jpeg), width, height));
     EXPECT_EQ(width, 65500u);
     Bytes pixels(64 * 64 * 3);
-    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), Size(jpeg), 64, 64, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 64, 64, pixels.data()));
 }
 
 TEST(ImageUtilsJPEG, WriteJPGFiles) {

@@ -60,7 +60,7 @@ std::vector<Case> LoadCases(const std::string& kind) {
     return ::testing::AssertionSuccess();
 }
 
-Matrix44 Identity() {
+Matrix44 IdentityMatrix() {
     Matrix44 M;
     return M.CreateIdentity();
 }
@@ -174,7 +174,7 @@ TEST(Matrix44, RotationRuleAndTranslation) {
     EXPECT_TRUE(VectorsNear((parent * local).TransformVector34(Vector3(1, 0, 0)), Vector3(10, -1, 0), 1e-6f));
     // Rotate post-multiplies the block; the translation stays.
     parent.Rotate(Quaternion().SetAxisAngle(Vector3(0, 0, 1), 1.5707964f));
-    EXPECT_TRUE(MatricesNear(parent, parent * Identity(), 0.0f));
+    EXPECT_TRUE(MatricesNear(parent, parent * IdentityMatrix(), 0.0f));
     EXPECT_TRUE(VectorsNear(parent.TransformVector34(Vector3(1, 0, 0)), Vector3(10, -1, 0), 1e-6f));
 }
 
@@ -220,7 +220,7 @@ TEST(Matrix44, BatchTransformsFollowByteStrides) {
     M.BatchTransformVector44(0, nullptr, 0, nullptr, 0);
 
     // A point mapped to w' = 0 is returned undivided.
-    Matrix44 flat = Identity();
+    Matrix44 flat = IdentityMatrix();
     flat.m[15] = 0.0f;
     EXPECT_EQ(flat.TransformVector44(Vector3(1, 2, 3)), Vector3(1, 2, 3));
 }
@@ -237,9 +237,9 @@ TEST(Matrix44, SingularInverseLeavesMatrixUnchanged) {
     EXPECT_TRUE(MatricesNear(target, before, 0.0f));
     EXPECT_EQ(before.Determinant44(), 0.0f);
 
-    Matrix44 identity = Identity();
+    Matrix44 identity = IdentityMatrix();
     EXPECT_TRUE(identity.Invert());
-    EXPECT_TRUE(MatricesNear(identity, Identity(), 0.0f));
+    EXPECT_TRUE(MatricesNear(identity, IdentityMatrix(), 0.0f));
 }
 
 TEST(Matrix44, PerspectiveDepthRanges) {
@@ -314,7 +314,7 @@ TEST(Matrix44, ExtractTransfoRoundTripsWithShear) {
         EXPECT_TRUE(SameRotation(outQ, q, 1e-4f));
     }
 
-    Matrix44 mirror = Identity();
+    Matrix44 mirror = IdentityMatrix();
     mirror.m[0] = -1.0f;
     Vector3 t, scale, shear;
     Quaternion q;
@@ -322,7 +322,7 @@ TEST(Matrix44, ExtractTransfoRoundTripsWithShear) {
     EXPECT_TRUE(VectorsNear(scale, Vector3(-1, -1, -1), 1e-6f));
     EXPECT_TRUE(SameRotation(q, Quaternion(1, 0, 0, 0), 1e-6f));
 
-    Matrix44 projective = Identity();
+    Matrix44 projective = IdentityMatrix();
     projective.m[15] = 1e-7f;
     t = Vector3(5, 5, 5);
     EXPECT_FALSE(projective.ExtractTransfo(t, q, scale, shear));
@@ -342,7 +342,7 @@ TEST(Matrix44, TransfoInverseUndoesTransfo) {
             Matrix44 forward, inverse;
             forward.CreateTransfo(t, q, scales[k], shears[k]);
             inverse.CreateTransfoInv(t, q, scales[k], shears[k]);
-            EXPECT_TRUE(MatricesNear(inverse * forward, Identity(), 1e-4f));
+            EXPECT_TRUE(MatricesNear(inverse * forward, IdentityMatrix(), 1e-4f));
         }
     }
 }

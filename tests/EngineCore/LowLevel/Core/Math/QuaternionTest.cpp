@@ -23,7 +23,7 @@ Vector3 Rotated(const Quaternion& q, const Vector3& v) {
 }
 
 std::string gLastMessage;
-void CaptureMessage(int, const char* text) { gLastMessage = text; }
+void CaptureLastMessage(int, const char* text) { gLastMessage = text; }
 
 }  // namespace
 
@@ -190,7 +190,7 @@ TEST(Quaternion, PackingIn16Bits) {
 }
 
 TEST(Quaternion, DebugPrintIsBounded) {
-    Log::SetMessageCallback(&CaptureMessage);
+    Log::SetMessageCallback(&CaptureLastMessage);
     Quaternion(1, 2, 3, 4).DebugPrint();
     EXPECT_EQ(gLastMessage, "1.000000 2.000000 3.000000 4.000000");
     Quaternion(3e38f, -3e38f, 3e38f, -3e38f).DebugPrint();

@@ -14,7 +14,7 @@ using Velmora::Test::FailingAllocator;
 namespace {
 
 // The bytes of a string including embedded zeros (not the terminator).
-std::string Bytes(const String& s) { return std::string(s.GetText(), s.GetCharCount()); }
+std::string CharsOf(const String& s) { return std::string(s.GetText(), s.GetCharCount()); }
 
 struct Expected {
     const char* text;
@@ -23,7 +23,7 @@ struct Expected {
 
 void ExpectString(const String& s, Expected e) {
     EXPECT_EQ(s.GetLength(), e.length) << e.text;
-    EXPECT_EQ(Bytes(s), e.text);
+    EXPECT_EQ(CharsOf(s), e.text);
     if (s.GetLength() == 0) EXPECT_EQ(s.GetBuffer(), nullptr);
     else EXPECT_EQ(s.GetBuffer()[s.GetLength() - 1], 0);
 }
@@ -97,13 +97,13 @@ TEST(String, AppendCharactersAndBytes) {
     String zero("a");
     zero += '\0';
     EXPECT_EQ(zero.GetLength(), 3u);
-    EXPECT_EQ(Bytes(zero), std::string("a\0", 2));
+    EXPECT_EQ(CharsOf(zero), std::string("a\0", 2));
 
     const char bytes[] = {'a', 0, 'b'};
     String withZero("x");
     withZero.AddData(3, bytes);
     EXPECT_EQ(withZero.GetCharCount(), 4u);
-    EXPECT_EQ(Bytes(withZero), std::string("xa\0b", 4));
+    EXPECT_EQ(CharsOf(withZero), std::string("xa\0b", 4));
     const char leadingZero[] = {0, 'a', 'b'};
     withZero.AddData(3, leadingZero);
     withZero.AddData(0, bytes);
@@ -128,7 +128,7 @@ TEST(String, LongTextsAppendedPieceByPieceGrowGeometrically) {
         if (!pooled && s.GetBuffer() != last) ++moves;  // short texts move from pool to pool
         last = s.GetBuffer();
     }
-    EXPECT_EQ(Bytes(s), expected);
+    EXPECT_EQ(CharsOf(s), expected);
     EXPECT_EQ(s.GetLength(), expected.size() + 1);
     EXPECT_LT(moves, 12u);  // 300 to 8,900 bytes by half again: 9 moves
     EXPECT_GE(StringManager::GetHeapBufferSize(s.GetBuffer()), s.GetLength());
@@ -139,10 +139,10 @@ TEST(String, LongTextsAppendedPieceByPieceGrowGeometrically) {
     const char* room = half.GetBuffer();
     half.AddData(100, half.GetBuffer());
     EXPECT_EQ(half.GetBuffer(), room);
-    EXPECT_EQ(Bytes(half), expected.substr(0, 300) + "x" + expected.substr(0, 100));
+    EXPECT_EQ(CharsOf(half), expected.substr(0, 300) + "x" + expected.substr(0, 100));
     const String copy(half);
     EXPECT_EQ(StringManager::GetHeapBufferSize(copy.GetBuffer()), copy.GetLength());
-    EXPECT_EQ(Bytes(copy), Bytes(half));
+    EXPECT_EQ(CharsOf(copy), CharsOf(half));
 }
 
 TEST(String, AliasedOperandsAreCopiedBeforeTheBufferGoesBack) {
@@ -296,14 +296,14 @@ TEST(String, AllocationFailureLeavesTheStringAsItWas) {
     String grown;
     for (int i = 0; i < 30; ++i) grown += "0123456789";
     String s(grown);  // a heap-sized string without room to spare: copies take an exact buffer
-    const std::string before = Bytes(s);
+    const std::string before = CharsOf(s);
     {
         FailingAllocator failing;
         s += "more";
         s.InsertData("x", 3);
         s.RemoveData(0, 10);
         s = std::string(400, 'q').c_str();
-        EXPECT_EQ(Bytes(s), before);
+        EXPECT_EQ(CharsOf(s), before);
         // On the owner thread small strings still come from pools that already exist.
         EXPECT_TRUE(StringManager::GetInstance()->IsPoolAddress(String("small").GetBuffer()));
     }

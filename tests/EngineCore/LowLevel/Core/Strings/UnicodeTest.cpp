@@ -10,7 +10,7 @@ using namespace Velmora::EngineCore;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using ByteList = std::vector<unsigned char>;
 
 // UTF-8 of every code point of a sample (boundaries and random ones, surrogates left out) against iconv.
 TEST(Unicode, EncodingAndDecodingAgreeWithIconv) {
@@ -21,21 +21,21 @@ TEST(Unicode, EncodingAndDecodingAgreeWithIconv) {
         const unsigned int c = random() % 0x110000;
         if (c < 0xD800 || c > 0xDFFF) codePoints.push_back(c);
     }
-    Bytes utf32;
+    ByteList utf32;
     for (const unsigned int c : codePoints) {
         for (int i = 0; i < 4; ++i) utf32.push_back(static_cast<unsigned char>(c >> (8 * i)));
     }
-    Bytes expected;
+    ByteList expected;
     ASSERT_TRUE(Velmora::Test::RunTool("iconv -f UTF-32LE -t UTF-8", utf32, expected));
 
-    Bytes encoded;
+    ByteList encoded;
     for (const unsigned int c : codePoints) {
         unsigned char out[4];
         encoded.insert(encoded.end(), out, out + Unicode::UCS4toUTF8(c, out));
         if (c <= 0xFFFF) {
             unsigned char out16[4];
             const int count16 = Unicode::UCS2toUTF8(static_cast<unsigned short>(c), out16);
-            ASSERT_EQ(Bytes(out16, out16 + count16), Bytes(encoded.end() - count16, encoded.end())) << c;
+            ASSERT_EQ(ByteList(out16, out16 + count16), ByteList(encoded.end() - count16, encoded.end())) << c;
         }
     }
     ASSERT_EQ(encoded, expected);
@@ -56,7 +56,7 @@ TEST(Unicode, EncodingAndDecodingAgreeWithIconv) {
 
 TEST(Unicode, LongAndInvalidSequences) {
     const struct {
-        Bytes bytes;
+        ByteList bytes;
         int length;
         unsigned int codePoint;
     } cases[] = {
@@ -80,10 +80,10 @@ TEST(Unicode, LongAndInvalidSequences) {
 
     unsigned char out[4];
     ASSERT_EQ(Unicode::UCS4toUTF8(0x20AC, out), 3);
-    EXPECT_EQ(Bytes(out, out + 3), (Bytes{0xE2, 0x82, 0xAC}));
+    EXPECT_EQ(ByteList(out, out + 3), (ByteList{0xE2, 0x82, 0xAC}));
     // Beyond 21 bits the lead byte keeps its low 8 bits.
     ASSERT_EQ(Unicode::UCS4toUTF8(0x7FFFFFFF, out), 4);
-    EXPECT_EQ(Bytes(out, out + 4), (Bytes{0xFF, 0xBF, 0xBF, 0xBF}));
+    EXPECT_EQ(ByteList(out, out + 4), (ByteList{0xFF, 0xBF, 0xBF, 0xBF}));
 
     const unsigned char emoji[] = {0xF0, 0x9F, 0x98, 0x80, 0};
     EXPECT_EQ(Unicode::UTF8toUCS2(emoji), 0xF600);

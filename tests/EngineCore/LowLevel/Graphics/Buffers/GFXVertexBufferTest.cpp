@@ -20,11 +20,11 @@ namespace {
 typedef GFXVertexBuffer VB;
 
 // A buffer released at the end of the scope.
-struct Held {
-    explicit Held(u8 format, u32 count, VB::Usage usage = VB::kUsageSystemMemory) {
+struct HeldVertices {
+    explicit HeldVertices(u8 format, u32 count, VB::Usage usage = VB::kUsageSystemMemory) {
         EXPECT_TRUE(VB::Create(VB::VertexFormat(format), usage, 0, count, &p));
     }
-    ~Held() {
+    ~HeldVertices() {
         if (p) p->Release();
     }
     VB* operator->() const { return p; }
@@ -75,7 +75,7 @@ TEST(GFXVertexBuffer, FormatsGiveTheirStrideAndOffsets) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.format));
-        Held buffer(row.format, 3);
+        HeldVertices buffer(row.format, 3);
         ASSERT_TRUE(buffer.p);
         EXPECT_EQ(buffer->GetStride(), row.stride);
         EXPECT_EQ(buffer->GetVertexCount(), 3u);
@@ -87,7 +87,7 @@ TEST(GFXVertexBuffer, FormatsGiveTheirStrideAndOffsets) {
 }
 
 TEST(GFXVertexBuffer, LocksStayInsideTheData) {
-    Held buffer(1, 4);
+    HeldVertices buffer(1, 4);
     const u8* data = buffer->GetVertexData();
     std::vector<u8> zeros(4 * 32, 0);
     EXPECT_EQ(std::memcmp(data, zeros.data(), zeros.size()), 0);
@@ -112,14 +112,14 @@ TEST(GFXVertexBuffer, LocksStayInsideTheData) {
     buffer->Unlock();
 
     Velmora::Test::LogRecorder log;
-    Held empty(1, 0);
+    HeldVertices empty(1, 0);
     EXPECT_EQ(empty->GetVertexData(), nullptr);
     EXPECT_FALSE(empty->Lock(VB::kLockRead, 0, 0, VB::kLockOptionNone));
     EXPECT_TRUE(log.Has("1:Locking an empty vertex buffer"));
 }
 
 TEST(GFXVertexBuffer, ResizeKeepsLeadingVertices) {
-    Held buffer(20, 2);
+    HeldVertices buffer(20, 2);
     SetFloats(*buffer.p, VB::kPosition, 1, {1, 2, 3});
     EXPECT_TRUE(buffer->Resize(2));
     EXPECT_TRUE(buffer->Resize(5));
@@ -159,7 +159,7 @@ TEST(GFXVertexBuffer, OutOfMemoryIsReportedAndChangesNothing) {
     EXPECT_EQ(buffer->GetVertexData(), nullptr);
     buffer->Release();
 
-    Held held(1, 2);
+    HeldVertices held(1, 2);
     SetFloats(*held.p, VB::kPosition, 1, {7, 8, 9});
     {
         Velmora::Test::FailingAllocator failing(1000);
@@ -174,14 +174,14 @@ TEST(GFXVertexBuffer, OutOfMemoryIsReportedAndChangesNothing) {
 }
 
 TEST(GFXVertexBuffer, ChangeVertexFormatHasThreeConversions) {
-    Held nine(9, 1);
+    HeldVertices nine(9, 1);
     SetFloats(*nine.p, VB::kTexCoord1, 0, {5, 6});
     EXPECT_TRUE(nine->ChangeVertexFormat(VB::kFormatPositionNormalTex));
     EXPECT_EQ(nine->GetVertexFormat(), 1);
     EXPECT_EQ(nine->GetStride(), 40);
     EXPECT_FALSE(nine->HasComponent(VB::kTexCoord1));
 
-    Held six(6, 2);
+    HeldVertices six(6, 2);
     SetFloats(*six.p, VB::kPosition, 1, {1, 2, 3});
     SetBytes(*six.p, VB::kColor, 1, {10, 20, 30, 40});
     SetFloats(*six.p, VB::kTexCoord0, 1, {0.25f, 0.75f});
@@ -191,7 +191,7 @@ TEST(GFXVertexBuffer, ChangeVertexFormatHasThreeConversions) {
     EXPECT_EQ(GetBytes(*six.p, VB::kColor, 1), (std::vector<u8>{10, 20, 30, 40}));
     EXPECT_EQ(GetFloats(*six.p, VB::kTexCoord0, 1, 2), (std::vector<float>{0.25f, 0.75f}));
 
-    Held one(1, 1);
+    HeldVertices one(1, 1);
     SetFloats(*one.p, VB::kPosition, 0, {1, 2, 3});
     SetFloats(*one.p, VB::kNormal, 0, {4, 5, 6});
     SetFloats(*one.p, VB::kTexCoord0, 0, {7, 8});
@@ -200,14 +200,14 @@ TEST(GFXVertexBuffer, ChangeVertexFormatHasThreeConversions) {
     EXPECT_EQ(GetFloats(*one.p, VB::kNormal, 0, 3), (std::vector<float>{4, 5, 6}));
     EXPECT_EQ(GetFloats(*one.p, VB::kTexCoord0, 0, 2), (std::vector<float>{7, 8}));
 
-    Held two(2, 1);
+    HeldVertices two(2, 1);
     for (u8 target = 0; target < 22; ++target) EXPECT_FALSE(two->ChangeVertexFormat(VB::VertexFormat(target)));
     EXPECT_FALSE(one->ChangeVertexFormat(VB::kFormatTexNormalPosition));
     EXPECT_EQ(two->GetVertexFormat(), 2);
 }
 
 TEST(GFXVertexBuffer, CompareUsesStrictTolerances) {
-    Held buffer(1, 2);
+    HeldVertices buffer(1, 2);
     SetFloats(*buffer.p, VB::kPosition, 0, {1, 1, 1});
     const struct {
         VB::Component component;
@@ -229,14 +229,14 @@ TEST(GFXVertexBuffer, CompareUsesStrictTolerances) {
         buffer->Unlock();
     }
 
-    Held skinned(2, 2);
+    HeldVertices skinned(2, 2);
     SetBytes(*skinned.p, VB::kSkinningJoints, 1, {0, 0, 0, 1});
     ASSERT_TRUE(skinned->Lock(VB::kLockRead, 0, 0, VB::kLockOptionNone));
     EXPECT_FALSE(skinned->Compare(0, 1));
     skinned->Unlock();
 
     for (u8 format : {4, 8, 11, 12, 13, 14, 15, 18, 20, 21}) {
-        Held other(format, 2);
+        HeldVertices other(format, 2);
         ASSERT_TRUE(other->Lock(VB::kLockRead, 0, 0, VB::kLockOptionNone));
         EXPECT_FALSE(other->Compare(0, 1)) << int(format);
         other->Unlock();
@@ -244,7 +244,7 @@ TEST(GFXVertexBuffer, CompareUsesStrictTolerances) {
 }
 
 TEST(GFXVertexBuffer, FixedPointConvertsTheListedValuesOnce) {
-    Held buffer(6, 1);
+    HeldVertices buffer(6, 1);
     SetFloats(*buffer.p, VB::kPosition, 0, {1.5f, -2.25f, 3.0f});
     SetBytes(*buffer.p, VB::kColor, 0, {1, 2, 3, 4});
     SetFloats(*buffer.p, VB::kTexCoord0, 0, {0.5f, -0.00001f});
@@ -267,7 +267,7 @@ TEST(GFXVertexBuffer, FixedPointConvertsTheListedValuesOnce) {
     EXPECT_EQ(GetBytes(*buffer.p, VB::kColor, 0), (std::vector<u8>{1, 2, 3, 4}));
 
     // Out of range values saturate instead of overflowing.
-    Held wide(7, 1);
+    HeldVertices wide(7, 1);
     SetFloats(*wide.p, VB::kTexCoord0, 0, {1e9f, -1e9f});
     wide->SetUseFixedPointValues(true);
     ASSERT_TRUE(wide->Lock(VB::kLockRead, 0, 0, VB::kLockOptionNone));
@@ -276,7 +276,7 @@ TEST(GFXVertexBuffer, FixedPointConvertsTheListedValuesOnce) {
     EXPECT_EQ(words[0], 2147483647);
     EXPECT_EQ(words[1], -2147483647 - 1);
 
-    Held colors(3, 1);
+    HeldVertices colors(3, 1);
     SetBytes(*colors.p, VB::kColor, 0, {0, 0, 128, 63});
     colors->SetUseFixedPointValues(true);
     EXPECT_TRUE(colors->UsesFixedPointValues());
@@ -284,7 +284,7 @@ TEST(GFXVertexBuffer, FixedPointConvertsTheListedValuesOnce) {
 }
 
 TEST(GFXVertexBuffer, SkinningJointBoundFollowsEveryChange) {
-    Held buffer(2, 2);
+    HeldVertices buffer(2, 2);
     SetBytes(*buffer.p, VB::kSkinningWeights, 0, {200, 55, 0, 0});
     SetBytes(*buffer.p, VB::kSkinningJoints, 0, {3, 7, 40, 40});  // unweighted slots do not count
     SetBytes(*buffer.p, VB::kSkinningWeights, 1, {255, 0, 0, 0});
@@ -306,7 +306,7 @@ TEST(GFXVertexBuffer, SkinningJointBoundFollowsEveryChange) {
 }
 
 TEST(GFXVertexBuffer, SkinningWeights) {
-    Held buffer(2, 2);
+    HeldVertices buffer(2, 2);
     SetBytes(*buffer.p, VB::kSkinningWeights, 0, {10, 200, 30, 15});
     SetBytes(*buffer.p, VB::kSkinningJoints, 0, {1, 2, 3, 4});
     SetBytes(*buffer.p, VB::kSkinningWeights, 1, {0, 0, 0, 0});
@@ -347,11 +347,11 @@ TEST(GFXVertexBuffer, SkinningWeights) {
 }
 
 TEST(GFXVertexBuffer, CopyRangeBetweenFormats) {
-    Held source(1, 3);
+    HeldVertices source(1, 3);
     SetFloats(*source.p, VB::kPosition, 1, {1, 2, 3});
     SetFloats(*source.p, VB::kNormal, 1, {0, 1, 0});
     SetFloats(*source.p, VB::kTexCoord0, 1, {0.5f, 0.25f});
-    Held target(8, 3);
+    HeldVertices target(8, 3);
     SetBytes(*target.p, VB::kColor, 2, {1, 2, 3, 4});
     SetFloats(*target.p, VB::kTexCoord1, 2, {9, 9});
     EXPECT_TRUE(target->CopyRange(source.p, 1, 2, 1, nullptr));
@@ -365,7 +365,7 @@ TEST(GFXVertexBuffer, CopyRangeBetweenFormats) {
     Matrix44 m;
     m.CreateIdentity();
     m.m[12] = 10.0f;
-    Held copy(1, 3);
+    HeldVertices copy(1, 3);
     EXPECT_TRUE(copy->CopyRange(source.p, 0, 0, 0, &m));
     EXPECT_EQ(GetFloats(*copy.p, VB::kPosition, 1, 3), (std::vector<float>{11, 2, 3}));
     EXPECT_EQ(GetFloats(*copy.p, VB::kNormal, 1, 3), (std::vector<float>{0, 1, 0}));
@@ -378,7 +378,7 @@ TEST(GFXVertexBuffer, CopyRangeBetweenFormats) {
 }
 
 TEST(GFXVertexBuffer, TexCoordFlipsAndColourAnalysis) {
-    Held buffer(6, 2);
+    HeldVertices buffer(6, 2);
     SetFloats(*buffer.p, VB::kTexCoord0, 1, {0.25f, 0.75f});
     buffer->FlipTexCoords(false, true);
     EXPECT_EQ(GetFloats(*buffer.p, VB::kTexCoord0, 1, 2), (std::vector<float>{0.25f, 0.25f}));
@@ -396,7 +396,7 @@ TEST(GFXVertexBuffer, TexCoordFlipsAndColourAnalysis) {
     EXPECT_TRUE(color);
     EXPECT_TRUE(translucent);
 
-    Held plain(20, 1);
+    HeldVertices plain(20, 1);
     plain->AnalyzeColorValues(color, translucent);
     EXPECT_FALSE(color);
     EXPECT_FALSE(translucent);
@@ -468,7 +468,7 @@ TEST(GFXVertexBufferRecord, HeadersAndRawBodies) {
         EXPECT_EQ(GetBytes(*buffer, VB::kColor, 1), (std::vector<u8>{5, 6, 7, 8}));
         buffer->Release();
     }
-    Held colour(3, 2);
+    HeldVertices colour(3, 2);
     SetBytes(*colour.p, VB::kColor, 1, {5, 6, 7, 8});
     EXPECT_EQ(Saved(colour.p), Velmora::Test::RecordBytes()
                                    .U32(0xFFFFFFFFu)
@@ -633,7 +633,7 @@ TEST(GFXVertexBufferRecord, LoadAppliesTheWeightLimitAndReversedLayouts) {
     EXPECT_EQ(GetBytes(*padded, VB::kColor, 0), (std::vector<u8>{9, 8, 7, 6}));
     EXPECT_EQ(padded->GetVertexData()[99], 0xAB);
     padded->Release();
-    Held wide(8, 1);
+    HeldVertices wide(8, 1);
     VB* kept = Loaded(Saved(wide.p));
     EXPECT_EQ(kept->GetVertexFormat(), 8);
     EXPECT_TRUE(log.Has("3:Could not find suitable reversed vertex format"));

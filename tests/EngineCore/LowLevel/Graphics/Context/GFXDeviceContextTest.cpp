@@ -20,7 +20,7 @@ typedef std::vector<float> Floats;
 const Floats kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 template <typename... Args>
-std::string Call(const char* function, Args... args) {
+std::string GLCall(const char* function, Args... args) {
     return RecordingGLDriver::Call(function, args...);
 }
 
@@ -49,15 +49,15 @@ protected:
     // The calls of the first application after a reset: the dirty state in middle, then what has
     // no dirty bits with its defaults, the texture units' calls in after.
     static std::vector<std::string> FirstTime(std::vector<std::string> middle, std::vector<std::string> after = {}) {
-        std::vector<std::string> calls = {Call("glMatrixMode", GL_PROJECTION), Call("glLoadMatrixf", kIdentity),
-                                          Call("glMatrixMode", GL_MODELVIEW), Call("glLoadMatrixf", kIdentity),
-                                          Call("glMultMatrixf", kIdentity)};
+        std::vector<std::string> calls = {GLCall("glMatrixMode", GL_PROJECTION), GLCall("glLoadMatrixf", kIdentity),
+                                          GLCall("glMatrixMode", GL_MODELVIEW), GLCall("glLoadMatrixf", kIdentity),
+                                          GLCall("glMultMatrixf", kIdentity)};
         calls.insert(calls.end(), middle.begin(), middle.end());
-        calls.push_back(Call("glColor4ub", 0, 0, 0, 0));
-        calls.push_back(Call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{0, 0, 0, 0}));
-        calls.push_back(Call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, Floats{1, 1, 1, 1}));
+        calls.push_back(GLCall("glColor4ub", 0, 0, 0, 0));
+        calls.push_back(GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{0, 0, 0, 0}));
+        calls.push_back(GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, Floats{1, 1, 1, 1}));
         calls.insert(calls.end(), after.begin(), after.end());
-        calls.push_back(Call("glActiveTextureARB", GL_TEXTURE0));
+        calls.push_back(GLCall("glActiveTextureARB", GL_TEXTURE0));
         return calls;
     }
 
@@ -142,44 +142,44 @@ TEST_F(ContextState, WritersKeepTheBitOnlyForARealDifferenceOrAnEarlierChange) {
 
 TEST_F(ContextState, FirstApplicationAfterResetIssuesEveryTrackedState) {
     const std::vector<std::string> expected =
-        FirstTime({Call("glDisable", GL_BLEND),
-                   Call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
-                   Call("glDisable", GL_ALPHA_TEST),
-                   Call("glAlphaFunc", GL_GREATER, 0),
-                   Call("glDisable", GL_COLOR_MATERIAL),
-                   Call("glColorMask", 1, 1, 1, 1),
-                   Call("glDisable", GL_CULL_FACE),
-                   Call("glCullFace", GL_BACK),
-                   Call("glDisable", GL_DEPTH_TEST),
-                   Call("glDepthFunc", GL_LEQUAL),
-                   Call("glDepthMask", 0),
-                   Call("glDisable", GL_FOG),
-                   Call("glFogf", GL_FOG_DENSITY, 0),
-                   Call("glFogfv", GL_FOG_COLOR, Floats{0, 0, 0, 1}),
-                   Call("glDisable", GL_LIGHTING),
-                   Call("glDisable", GL_NORMALIZE),
-                   Call("glDisable", GL_STENCIL_TEST),
-                   Call("glStencilMask", 0xFFFFFFFFu),
-                   Call("glStencilFunc", GL_ALWAYS, 0, 0xFFFFFFFFu),
-                   Call("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP),
-                   Call("glDisable", GL_POLYGON_OFFSET_LINE),
-                   Call("glDisable", GL_POLYGON_OFFSET_FILL),
-                   Call("glDisable", GL_POLYGON_OFFSET_POINT),
-                   Call("glPolygonOffset", 0, 0),
-                   Call("glLineWidth", 1),
-                   Call("glDisable", GL_LINE_SMOOTH),
-                   Call("glShadeModel", GL_FLAT),
-                   Call("glPolygonMode", GL_FRONT_AND_BACK, GL_FILL)},
-                  {Call("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, Floats{0, 0, 0, 0}),
-                   Call("glMateriali", GL_FRONT_AND_BACK, GL_SHININESS, 64), Call("glActiveTextureARB", GL_TEXTURE0),
-                   Call("glBindTexture", GL_TEXTURE_2D, 0), Call("glDisable", GL_TEXTURE_2D),
-                   Call("glActiveTextureARB", GL_TEXTURE1), Call("glBindTexture", GL_TEXTURE_2D, 0),
-                   Call("glDisable", GL_TEXTURE_2D)});
+        FirstTime({GLCall("glDisable", GL_BLEND),
+                   GLCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+                   GLCall("glDisable", GL_ALPHA_TEST),
+                   GLCall("glAlphaFunc", GL_GREATER, 0),
+                   GLCall("glDisable", GL_COLOR_MATERIAL),
+                   GLCall("glColorMask", 1, 1, 1, 1),
+                   GLCall("glDisable", GL_CULL_FACE),
+                   GLCall("glCullFace", GL_BACK),
+                   GLCall("glDisable", GL_DEPTH_TEST),
+                   GLCall("glDepthFunc", GL_LEQUAL),
+                   GLCall("glDepthMask", 0),
+                   GLCall("glDisable", GL_FOG),
+                   GLCall("glFogf", GL_FOG_DENSITY, 0),
+                   GLCall("glFogfv", GL_FOG_COLOR, Floats{0, 0, 0, 1}),
+                   GLCall("glDisable", GL_LIGHTING),
+                   GLCall("glDisable", GL_NORMALIZE),
+                   GLCall("glDisable", GL_STENCIL_TEST),
+                   GLCall("glStencilMask", 0xFFFFFFFFu),
+                   GLCall("glStencilFunc", GL_ALWAYS, 0, 0xFFFFFFFFu),
+                   GLCall("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP),
+                   GLCall("glDisable", GL_POLYGON_OFFSET_LINE),
+                   GLCall("glDisable", GL_POLYGON_OFFSET_FILL),
+                   GLCall("glDisable", GL_POLYGON_OFFSET_POINT),
+                   GLCall("glPolygonOffset", 0, 0),
+                   GLCall("glLineWidth", 1),
+                   GLCall("glDisable", GL_LINE_SMOOTH),
+                   GLCall("glShadeModel", GL_FLAT),
+                   GLCall("glPolygonMode", GL_FRONT_AND_BACK, GL_FILL)},
+                  {GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, Floats{0, 0, 0, 0}),
+                   GLCall("glMateriali", GL_FRONT_AND_BACK, GL_SHININESS, 64),
+                   GLCall("glActiveTextureARB", GL_TEXTURE0), GLCall("glBindTexture", GL_TEXTURE_2D, 0),
+                   GLCall("glDisable", GL_TEXTURE_2D), GLCall("glActiveTextureARB", GL_TEXTURE1),
+                   GLCall("glBindTexture", GL_TEXTURE_2D, 0), GLCall("glDisable", GL_TEXTURE_2D)});
     std::vector<std::string> calls = Apply();
     // The emission sits between the colour and the ambient material.
     ASSERT_GT(calls.size(), 36u);
-    EXPECT_EQ(calls[33], Call("glColor4ub", 0, 0, 0, 0));
-    EXPECT_EQ(calls[34], Call("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, Floats{0, 0, 0, 0}));
+    EXPECT_EQ(calls[33], GLCall("glColor4ub", 0, 0, 0, 0));
+    EXPECT_EQ(calls[34], GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, Floats{0, 0, 0, 0}));
     calls.erase(calls.begin() + 34);
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
@@ -196,87 +196,90 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
         u32 iValue;
         std::vector<std::string> aCalls;
     } cases[] = {
-        {Context::kBitBlend, &Context::State::bBlend, 1, {Call("glEnable", GL_BLEND)}},
+        {Context::kBitBlend, &Context::State::bBlend, 1, {GLCall("glEnable", GL_BLEND)}},
         {Context::kBitBlendSrc,
          &Context::State::eBlendSrc,
          0x40,
-         {Call("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA)}},
+         {GLCall("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA)}},
         {Context::kBitBlendSrc,
          &Context::State::eBlendSrc,
          0x80,
-         {Call("glBlendFunc", GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA)}},
+         {GLCall("glBlendFunc", GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA)}},
         {Context::kBitBlendSrc,
          &Context::State::eBlendSrc,
          0x10,
-         {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_ALPHA)}},
-        {Context::kBitBlendDst, &Context::State::eBlendDst, 0x80, {Call("glBlendFunc", GL_ZERO, GL_ZERO)}},
+         {GLCall("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_ALPHA)}},
+        {Context::kBitBlendDst, &Context::State::eBlendDst, 0x80, {GLCall("glBlendFunc", GL_ZERO, GL_ZERO)}},
         {Context::kBitBlendDst,
          &Context::State::eBlendDst,
          0x400,
-         {Call("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_COLOR)}},
+         {GLCall("glBlendFunc", GL_ZERO, GL_ONE_MINUS_SRC_COLOR)}},
         {Context::kBitBlendDst, &Context::State::eBlendDst, 0x3, {}},
-        {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x800, {Call("glAlphaFunc", GL_LEQUAL, 0)}},
+        {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x800, {GLCall("glAlphaFunc", GL_LEQUAL, 0)}},
         {Context::kBitAlphaFunc, &Context::State::eAlphaFunc, 0x2000, {}},
         {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x400, {}},
-        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x1000, {Call("glDepthFunc", GL_GREATER)}},
-        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x4000, {Call("glDepthFunc", GL_NEVER)}},
-        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x8000, {Call("glDepthFunc", GL_ALWAYS)}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x1000, {GLCall("glDepthFunc", GL_GREATER)}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x4000, {GLCall("glDepthFunc", GL_NEVER)}},
+        {Context::kBitDepthFunc, &Context::State::eDepthFunc, 0x8000, {GLCall("glDepthFunc", GL_ALWAYS)}},
         {Context::kBitStencilFunc,
          &Context::State::eStencilFunc,
          0x400,
-         {Call("glStencilFunc", GL_LESS, 0, 0xFFFFFFFFu)}},
+         {GLCall("glStencilFunc", GL_LESS, 0, 0xFFFFFFFFu)}},
         {Context::kBitStencilFunc,
          &Context::State::eStencilFunc,
          0x2000,
-         {Call("glStencilFunc", GL_GEQUAL, 0, 0xFFFFFFFFu)}},
+         {GLCall("glStencilFunc", GL_GEQUAL, 0, 0xFFFFFFFFu)}},
         {Context::kBitStencilFunc,
          &Context::State::eStencilFunc,
          0x10000,
-         {Call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu)}},
+         {GLCall("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu)}},
         {Context::kBitStencilFunc,
          &Context::State::eStencilFunc,
          0x20000,
-         {Call("glStencilFunc", GL_NOTEQUAL, 0, 0xFFFFFFFFu)}},
+         {GLCall("glStencilFunc", GL_NOTEQUAL, 0, 0xFFFFFFFFu)}},
         {Context::kBitStencilFunc, &Context::State::eStencilFunc, 0x7, {}},
         {Context::kBitStencilFail,
          &Context::State::eStencilFail,
          0x80000,
-         {Call("glStencilOp", GL_ZERO, GL_KEEP, GL_KEEP)}},
+         {GLCall("glStencilOp", GL_ZERO, GL_KEEP, GL_KEEP)}},
         {Context::kBitStencilDepthFail,
          &Context::State::eStencilDepthFail,
          0x200000,
-         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_KEEP)}},
+         {GLCall("glStencilOp", GL_ZERO, GL_INCR, GL_KEEP)}},
         {Context::kBitStencilPass,
          &Context::State::eStencilPass,
          0x800000,
-         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_INVERT)}},
+         {GLCall("glStencilOp", GL_ZERO, GL_INCR, GL_INVERT)}},
         {Context::kBitStencilPass,
          &Context::State::eStencilPass,
          0x100000,
-         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_REPLACE)}},
+         {GLCall("glStencilOp", GL_ZERO, GL_INCR, GL_REPLACE)}},
         {Context::kBitStencilPass,
          &Context::State::eStencilPass,
          0x400000,
-         {Call("glStencilOp", GL_ZERO, GL_INCR, GL_DECR)}},
+         {GLCall("glStencilOp", GL_ZERO, GL_INCR, GL_DECR)}},
         {Context::kBitStencilPass, &Context::State::eStencilPass, 0x1, {}},
-        {Context::kBitCullMode, &Context::State::eCullMode, 0x1000000, {Call("glCullFace", GL_FRONT)}},
-        {Context::kBitShadeModel, &Context::State::eShadeModel, 0x8000000, {Call("glShadeModel", GL_SMOOTH)}},
-        {Context::kBitFillMode, &Context::State::eFillMode, 0x200, {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_LINE)}},
+        {Context::kBitCullMode, &Context::State::eCullMode, 0x1000000, {GLCall("glCullFace", GL_FRONT)}},
+        {Context::kBitShadeModel, &Context::State::eShadeModel, 0x8000000, {GLCall("glShadeModel", GL_SMOOTH)}},
+        {Context::kBitFillMode,
+         &Context::State::eFillMode,
+         0x200,
+         {GLCall("glPolygonMode", GL_FRONT_AND_BACK, GL_LINE)}},
         {Context::kBitFillMode,
          &Context::State::eFillMode,
          0x800,
-         {Call("glPolygonMode", GL_FRONT_AND_BACK, GL_POINT)}},
+         {GLCall("glPolygonMode", GL_FRONT_AND_BACK, GL_POINT)}},
         {Context::kBitFillMode, &Context::State::eFillMode, 0x400, {}},
-        {Context::kBitColorWriteMask, &Context::State::iColorWriteMask, 5, {Call("glColorMask", 1, 0, 1, 0)}},
-        {Context::kBitDepthWrite, &Context::State::bDepthWrite, 1, {Call("glDepthMask", 1)}},
-        {Context::kBitStencilWriteMask, &Context::State::iStencilWriteMask, 0xF0, {Call("glStencilMask", 0xF0)}},
-        {Context::kBitPolygonOffsetSlope, &Context::State::bPolygonOffsetSlope, 0, {Call("glPolygonOffset", 0, 0)}},
-        {Context::kBitLineSmooth, &Context::State::bLineSmooth, 1, {Call("glEnable", GL_LINE_SMOOTH)}},
+        {Context::kBitColorWriteMask, &Context::State::iColorWriteMask, 5, {GLCall("glColorMask", 1, 0, 1, 0)}},
+        {Context::kBitDepthWrite, &Context::State::bDepthWrite, 1, {GLCall("glDepthMask", 1)}},
+        {Context::kBitStencilWriteMask, &Context::State::iStencilWriteMask, 0xF0, {GLCall("glStencilMask", 0xF0)}},
+        {Context::kBitPolygonOffsetSlope, &Context::State::bPolygonOffsetSlope, 0, {GLCall("glPolygonOffset", 0, 0)}},
+        {Context::kBitLineSmooth, &Context::State::bLineSmooth, 1, {GLCall("glEnable", GL_LINE_SMOOTH)}},
         {Context::kBitSeparateAlphaBlend, &Context::State::bSeparateAlphaBlend, 1, {}},
         {Context::kBitBlendDst,
          &Context::State::eBlendDst,
          0x400,
-         {Call("glBlendFuncSeparateEXT", GL_ZERO, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ZERO)}},
+         {GLCall("glBlendFuncSeparateEXT", GL_ZERO, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ZERO)}},
     };
     for (const auto& c : cases) {
         oContext.SetState(c.eBit, c.pField, c.iValue);
@@ -284,8 +287,8 @@ TEST_F(ContextState, OnlyDirtyStateIsIssuedWithTheEnumsOfItsCode) {
     }
     oContext.SetState(Context::kBitFogColor, &Context::State::cFogColor, GFXColor(0xFF800040u));
     oContext.SetState(Context::kBitPolygonOffsetValue, &Context::State::fPolygonOffset, 2.0f);
-    EXPECT_EQ(Apply(), (std::vector<std::string>{Call("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}),
-                                                 Call("glPolygonOffset", 0, 2)}));
+    EXPECT_EQ(Apply(), (std::vector<std::string>{GLCall("glFogfv", GL_FOG_COLOR, Floats{1, 128 / 255.0f, 0, 1}),
+                                                 GLCall("glPolygonOffset", 0, 2)}));
 }
 
 TEST_F(ContextState, ViewportAndScissorNeedASizeAndTheScissorStaysOn) {
@@ -296,11 +299,11 @@ TEST_F(ContextState, ViewportAndScissorNeedASizeAndTheScissorStaysOn) {
     oContext.SetState(Context::kBitViewportHeight, &Context::State::iViewportHeight, 200);
     oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 10);
     std::vector<std::string> calls = Apply();
-    EXPECT_EQ(calls, (std::vector<std::string>{Call("glViewport", 0, 0, 320, 200), Call("glScissor", 0, 0, 10, 0),
-                                               Call("glEnable", GL_SCISSOR_TEST)}));
+    EXPECT_EQ(calls, (std::vector<std::string>{GLCall("glViewport", 0, 0, 320, 200), GLCall("glScissor", 0, 0, 10, 0),
+                                               GLCall("glEnable", GL_SCISSOR_TEST)}));
     oContext.SetState(Context::kBitScissorWidth, &Context::State::iScissorWidth, 0);
     EXPECT_EQ(Apply(),
-              (std::vector<std::string>{Call("glScissor", 0, 0, 0, 0), Call("glEnable", GL_SCISSOR_TEST)}));
+              (std::vector<std::string>{GLCall("glScissor", 0, 0, 0, 0), GLCall("glEnable", GL_SCISSOR_TEST)}));
 }
 
 TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
@@ -317,31 +320,32 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
     oContext.aDirLights.Add(dir);
     oContext.aPntLights.Add(point);
     std::vector<std::string> calls = Apply();
-    const std::vector<std::string> lights = {Call("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0),
-                                             Call("glLightModelfv", GL_LIGHT_MODEL_AMBIENT, Floats{1, 1, 1, 0}),
-                                             Call("glEnable", GL_LIGHT0),
-                                             Call("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{1, 128 / 255.0f, 0, 0}),
-                                             Call("glLightfv", GL_LIGHT0, GL_POSITION, Floats{0, 0, 1, 0}),
-                                             Call("glLightfv", GL_LIGHT0, GL_AMBIENT, Floats{0, 0, 0, 0}),
-                                             Call("glLightfv", GL_LIGHT0, GL_SPECULAR, Floats{1, 1, 1, 0}),
-                                             Call("glLightf", GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1),
-                                             Call("glLightf", GL_LIGHT0, GL_LINEAR_ATTENUATION, 0),
-                                             Call("glLightf", GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0),
-                                             Call("glEnable", GL_LIGHT1),
-                                             Call("glLightfv", GL_LIGHT1, GL_DIFFUSE, Floats{0, 128 / 255.0f, 0, 0.5f}),
-                                             Call("glLightfv", GL_LIGHT1, GL_POSITION, Floats{1, 2, 3, 1}),
-                                             Call("glLightfv", GL_LIGHT1, GL_AMBIENT, Floats{0, 0, 0, 0}),
-                                             Call("glLightfv", GL_LIGHT1, GL_SPECULAR, Floats{1, 1, 1, 0}),
-                                             Call("glLightf", GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1),
-                                             Call("glLightf", GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5),
-                                             Call("glLightf", GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5),
-                                             Call("glDisable", GL_LIGHT2),
-                                             Call("glDisable", GL_LIGHT3),
-                                             Call("glDisable", GL_LIGHT4),
-                                             Call("glDisable", GL_LIGHT5),
-                                             Call("glDisable", GL_LIGHT6),
-                                             Call("glDisable", GL_LIGHT7)};
-    std::vector<std::string> expected = {Call("glEnable", GL_LIGHTING)};
+    const std::vector<std::string> lights = {
+        GLCall("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0),
+        GLCall("glLightModelfv", GL_LIGHT_MODEL_AMBIENT, Floats{1, 1, 1, 0}),
+        GLCall("glEnable", GL_LIGHT0),
+        GLCall("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{1, 128 / 255.0f, 0, 0}),
+        GLCall("glLightfv", GL_LIGHT0, GL_POSITION, Floats{0, 0, 1, 0}),
+        GLCall("glLightfv", GL_LIGHT0, GL_AMBIENT, Floats{0, 0, 0, 0}),
+        GLCall("glLightfv", GL_LIGHT0, GL_SPECULAR, Floats{1, 1, 1, 0}),
+        GLCall("glLightf", GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1),
+        GLCall("glLightf", GL_LIGHT0, GL_LINEAR_ATTENUATION, 0),
+        GLCall("glLightf", GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0),
+        GLCall("glEnable", GL_LIGHT1),
+        GLCall("glLightfv", GL_LIGHT1, GL_DIFFUSE, Floats{0, 128 / 255.0f, 0, 0.5f}),
+        GLCall("glLightfv", GL_LIGHT1, GL_POSITION, Floats{1, 2, 3, 1}),
+        GLCall("glLightfv", GL_LIGHT1, GL_AMBIENT, Floats{0, 0, 0, 0}),
+        GLCall("glLightfv", GL_LIGHT1, GL_SPECULAR, Floats{1, 1, 1, 0}),
+        GLCall("glLightf", GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1),
+        GLCall("glLightf", GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5),
+        GLCall("glLightf", GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5),
+        GLCall("glDisable", GL_LIGHT2),
+        GLCall("glDisable", GL_LIGHT3),
+        GLCall("glDisable", GL_LIGHT4),
+        GLCall("glDisable", GL_LIGHT5),
+        GLCall("glDisable", GL_LIGHT6),
+        GLCall("glDisable", GL_LIGHT7)};
+    std::vector<std::string> expected = {GLCall("glEnable", GL_LIGHTING)};
     expected.insert(expected.end(), lights.begin(), lights.end());
     EXPECT_EQ(calls, expected);
 
@@ -354,7 +358,7 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
     oContext.ForgetSentState();
     calls = Apply();
     EXPECT_EQ(oDriver.GetCalls("glEnable").size(), 8u);
-    EXPECT_EQ(oDriver.GetCalls("glEnable").back(), Call("glEnable", GL_LIGHT7));
+    EXPECT_EQ(oDriver.GetCalls("glEnable").back(), GLCall("glEnable", GL_LIGHT7));
     EXPECT_TRUE(oDriver.GetCalls("glDisable").empty());
     EXPECT_TRUE(oDriver.GetCalls("glLightf").empty());
 
@@ -366,7 +370,7 @@ TEST_F(ContextState, LightsFillTheEightHardwareLightsInListOrder) {
 
     // Lighting off: no light or light-model call, whatever the lists hold.
     oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 0u);
-    EXPECT_EQ(Apply(), std::vector<std::string>{Call("glDisable", GL_LIGHTING)});
+    EXPECT_EQ(Apply(), std::vector<std::string>{GLCall("glDisable", GL_LIGHTING)});
 }
 
 TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
@@ -385,30 +389,31 @@ TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
     // The texture got its name: the unit is examined again and its dirty state goes out.
     names[0] = 12;
     calls = Apply();
-    const std::vector<std::string> unit = {Call("glBindTexture", GL_TEXTURE_2D, 12),
-                                           Call("glDisable", GL_TEXTURE_2D),
-                                           Call("glEnable", GL_TEXTURE_2D),
-                                           Call("glMatrixMode", GL_TEXTURE),
-                                           Call("glLoadIdentity"),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB),
-                                           Call("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, Floats{0, 0, 0, 1}),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PREVIOUS_ARB),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PREVIOUS_ARB),
-                                           Call("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_ALPHA_ARB, GL_PREVIOUS_ARB),
-                                           Call("glDisable", GL_TEXTURE_GEN_S),
-                                           Call("glDisable", GL_TEXTURE_GEN_T),
-                                           Call("glDisable", GL_TEXTURE_GEN_R),
-                                           Call("glDisable", GL_TEXTURE_GEN_Q),
-                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
-                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
-                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
-                                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)};
+    const std::vector<std::string> unit = {
+        GLCall("glBindTexture", GL_TEXTURE_2D, 12),
+        GLCall("glDisable", GL_TEXTURE_2D),
+        GLCall("glEnable", GL_TEXTURE_2D),
+        GLCall("glMatrixMode", GL_TEXTURE),
+        GLCall("glLoadIdentity"),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB),
+        GLCall("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, Floats{0, 0, 0, 1}),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PREVIOUS_ARB),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PREVIOUS_ARB),
+        GLCall("glTexEnvi", GL_TEXTURE_ENV, GL_SOURCE2_ALPHA_ARB, GL_PREVIOUS_ARB),
+        GLCall("glDisable", GL_TEXTURE_GEN_S),
+        GLCall("glDisable", GL_TEXTURE_GEN_T),
+        GLCall("glDisable", GL_TEXTURE_GEN_R),
+        GLCall("glDisable", GL_TEXTURE_GEN_Q),
+        GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
+        GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
+        GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
+        GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)};
     EXPECT_EQ(calls, unit);
     EXPECT_EQ(oContext.iTextureUnitsToApply, 0u);
 
@@ -418,9 +423,9 @@ TEST_F(ContextState, TextureUnitsIssueTheirDirtyStateAndWaitForAMissingName) {
     oContext.SetUnitState(0, Context::TextureUnit::kBitMinFilter, &Context::TextureUnit::eMinFilter, 24u);
     oContext.SetUnitState(0, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU, 20u);
     oContext.SetUnitState(0, Context::TextureUnit::kBitWrapV, &Context::TextureUnit::eWrapV, 22u);
-    EXPECT_EQ(Apply(), (std::vector<std::string>{
-                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP),
-                           Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST)}));
+    EXPECT_EQ(Apply(),
+              (std::vector<std::string>{GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP),
+                                        GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST)}));
 }
 
 TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) {
@@ -441,31 +446,31 @@ TEST_F(ContextState, SupportedFeaturesChooseTargetsFallbacksAndDepthComparison) 
     Apply();
     // Unit 0 stays as the first application left it.
     const std::vector<std::string> expected = {
-        Call("glActiveTextureARB", GL_TEXTURE1),
-        Call("glBindTexture", GL_TEXTURE_CUBE_MAP, 5),
-        Call("glDisable", GL_TEXTURE_2D),
-        Call("glDisable", GL_TEXTURE_RECTANGLE_ARB),
-        Call("glDisable", GL_TEXTURE_3D),
-        Call("glDisable", GL_TEXTURE_CUBE_MAP),
-        Call("glEnable", GL_TEXTURE_CUBE_MAP),
-        Call("glMatrixMode", GL_TEXTURE),
-        Call("glLoadIdentity"),
-        Call("glEnable", GL_TEXTURE_GEN_S),
-        Call("glTexGeni", GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP),
-        Call("glEnable", GL_TEXTURE_GEN_T),
-        Call("glTexGeni", GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP),
-        Call("glDisable", GL_TEXTURE_GEN_R),
-        Call("glDisable", GL_TEXTURE_GEN_Q),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER_ARB),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_REPEAT),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1),
-        Call("glTexEnvf", GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.5),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL),
-        Call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_DEPTH_TEXTURE_MODE_ARB, GL_INTENSITY),
-        Call("glActiveTextureARB", GL_TEXTURE0)};
+        GLCall("glActiveTextureARB", GL_TEXTURE1),
+        GLCall("glBindTexture", GL_TEXTURE_CUBE_MAP, 5),
+        GLCall("glDisable", GL_TEXTURE_2D),
+        GLCall("glDisable", GL_TEXTURE_RECTANGLE_ARB),
+        GLCall("glDisable", GL_TEXTURE_3D),
+        GLCall("glDisable", GL_TEXTURE_CUBE_MAP),
+        GLCall("glEnable", GL_TEXTURE_CUBE_MAP),
+        GLCall("glMatrixMode", GL_TEXTURE),
+        GLCall("glLoadIdentity"),
+        GLCall("glEnable", GL_TEXTURE_GEN_S),
+        GLCall("glTexGeni", GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP),
+        GLCall("glEnable", GL_TEXTURE_GEN_T),
+        GLCall("glTexGeni", GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP),
+        GLCall("glDisable", GL_TEXTURE_GEN_R),
+        GLCall("glDisable", GL_TEXTURE_GEN_Q),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER_ARB),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_REPEAT),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1),
+        GLCall("glTexEnvf", GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.5),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL),
+        GLCall("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_DEPTH_TEXTURE_MODE_ARB, GL_INTENSITY),
+        GLCall("glActiveTextureARB", GL_TEXTURE0)};
     EXPECT_EQ(oDriver.GetCalls(), expected);
     // Issued state lost its bits; the combiner's wait, as a fragment program is bound.
     EXPECT_EQ((oContext.aTextureUnits[1].iUnitDirty >> 12) & 0x1FFu, 0u);
@@ -485,7 +490,7 @@ TEST_F(ContextState, RectangleTexturesClampWhereOthersWouldRepeat) {
                           u32(Context::kWrapMirroredRepeat));
     const std::vector<std::string> calls = Apply();
     const auto sent = [&](GLenum name, GLenum value) {
-        return std::count(calls.begin(), calls.end(), Call("glTexParameteri", GL_TEXTURE_RECTANGLE_ARB, name, value));
+        return std::count(calls.begin(), calls.end(), GLCall("glTexParameteri", GL_TEXTURE_RECTANGLE_ARB, name, value));
     };
     EXPECT_EQ(sent(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE), 1);
     EXPECT_EQ(sent(GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE), 1);
@@ -493,9 +498,10 @@ TEST_F(ContextState, RectangleTexturesClampWhereOthersWouldRepeat) {
     oContext.SetUnitState(0, Context::TextureUnit::kBitWrapU, &Context::TextureUnit::eWrapU,
                           u32(Context::kWrapClampToBorder));
     const std::vector<std::string> border = Apply();
-    EXPECT_EQ(std::count(border.begin(), border.end(),
-                         Call("glTexParameteri", GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER_ARB)),
-              1);
+    EXPECT_EQ(
+        std::count(border.begin(), border.end(),
+                   GLCall("glTexParameteri", GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER_ARB)),
+        1);
 }
 
 TEST_F(ContextState, StateWithoutDirtyBitsIsSentOnlyWhereItDiffers) {
@@ -518,41 +524,41 @@ TEST_F(ContextState, StateWithoutDirtyBitsIsSentOnlyWhereItDiffers) {
          {}},
         {"projection",
          [&] { oContext.mProjection.m[0] = 2.0f; },
-         {Call("glMatrixMode", GL_PROJECTION),
-          Call("glLoadMatrixf", Floats{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})}},
+         {GLCall("glMatrixMode", GL_PROJECTION),
+          GLCall("glLoadMatrixf", Floats{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})}},
         {"view",
          [&] { oContext.mView.m[12] = 3.0f; },
-         {Call("glMatrixMode", GL_MODELVIEW),
-          Call("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
-          Call("glMultMatrixf", kIdentity)}},
+         {GLCall("glMatrixMode", GL_MODELVIEW),
+          GLCall("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
+          GLCall("glMultMatrixf", kIdentity)}},
         {"model",
          [&] { oContext.mModel.m[13] = 4.0f; },
-         {Call("glMatrixMode", GL_MODELVIEW),
-          Call("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
-          Call("glMultMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1})}},
+         {GLCall("glMatrixMode", GL_MODELVIEW),
+          GLCall("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
+          GLCall("glMultMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1})}},
         {"current colour",
          [&] { oContext.SetState(Context::kBitCurrentColor, &Context::State::cCurrentColor, GFXColor(0x10203040u)); },
-         {Call("glColor4ub", 16, 32, 48, 64)}},
+         {GLCall("glColor4ub", 16, 32, 48, 64)}},
         {"ambient material",
          [&] { oContext.SetState(Context::kBitAmbient, &Context::State::cAmbient, GFXColor(0xFF000000u)); },
-         {Call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{1, 0, 0, 0}),
-          Call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, white)}},
+         {GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{1, 0, 0, 0}),
+          GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, white)}},
         {"the unit visited with nothing changed", [&] { oContext.iTextureUnitsToApply = 1; }, {}},
         {"texture constant colour",
          [&] {
              oContext.SetState(Context::kBitTextureConstant, &Context::State::cTextureConstant, GFXColor(~0u));
          },
-         {Call("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white)}},
+         {GLCall("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white)}},
         {"another texture: its parameters are its own",
          [&] {
              oContext.SetUnitTexture(0, otherNames, 0);
              oContext.iTextureUnitsToApply = 1;
          },
-         {Call("glBindTexture", GL_TEXTURE_2D, 6),
-          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
-          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
-          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST),
-          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)}},
+         {GLCall("glBindTexture", GL_TEXTURE_2D, 6),
+          GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
+          GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
+          GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST),
+          GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)}},
     };
     for (const auto& c : cases) {
         c.fChange();
@@ -582,14 +588,14 @@ TEST_F(ContextState, AfterTheDriverStateMayHaveChangedTheNextApplicationSendsItA
     instance.CreateIdentity();
     Context other;
     other.pDevice = &oDevice;
-    const std::string projection = Call("glMatrixMode", GL_PROJECTION);
-    const std::string color = Call("glColor4ub", 0, 0, 0, 0);
-    const std::string ambient = Call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{0, 0, 0, 0});
-    const std::string diffuse = Call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, Floats{1, 1, 1, 1});
-    const std::string lightModel = Call("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
-    const std::string position = Call("glLightfv", GL_LIGHT0, GL_POSITION, direction);
-    const std::string bind = Call("glBindTexture", GL_TEXTURE_2D, 5);
-    const std::string modelView = Call("glMatrixMode", GL_MODELVIEW);
+    const std::string projection = GLCall("glMatrixMode", GL_PROJECTION);
+    const std::string color = GLCall("glColor4ub", 0, 0, 0, 0);
+    const std::string ambient = GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, Floats{0, 0, 0, 0});
+    const std::string diffuse = GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, Floats{1, 1, 1, 1});
+    const std::string lightModel = GLCall("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+    const std::string position = GLCall("glLightfv", GL_LIGHT0, GL_POSITION, direction);
+    const std::string bind = GLCall("glBindTexture", GL_TEXTURE_2D, 5);
+    const std::string modelView = GLCall("glMatrixMode", GL_MODELVIEW);
     const struct {
         const char* sName;
         std::function<void()> fEvent;
@@ -642,7 +648,7 @@ TEST_F(ContextState, AfterTheDriverStateMayHaveChangedTheNextApplicationSendsItA
              oContext.SetState(Context::kBitLighting, &Context::State::bLighting, 1u);
          },
          {position},
-         {lightModel, Call("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{0, 0, 0, 0})}},
+         {lightModel, GLCall("glLightfv", GL_LIGHT0, GL_DIFFUSE, Floats{0, 0, 0, 0})}},
         {"a second unit sets other parameters on the same texture",
          [&] {
              oContext.SetUnitTexture(1, names, 0);
@@ -651,9 +657,9 @@ TEST_F(ContextState, AfterTheDriverStateMayHaveChangedTheNextApplicationSendsItA
              Apply();
              oContext.iTextureUnitsToApply = 2;
          },
-         {Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST),
-          Call("glActiveTextureARB", GL_TEXTURE1),
-          Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)},
+         {GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST),
+          GLCall("glActiveTextureARB", GL_TEXTURE1),
+          GLCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)},
          {bind}},
     };
     Context* const saved = Context::__pCurrentGFXDeviceContext;
@@ -687,19 +693,19 @@ TEST_F(ContextState, ClearSetsViewportScissorAndMasksInsideAnAttributeBlock) {
     oContext.SetState(Context::kBitScissorHeight, &Context::State::iScissorHeight, 32);
     oDriver.ClearCalls();
     oContext.Clear(true, false, true, GFXColor(0xFF000080u), true, false, true, true);
-    const std::vector<std::string> expected = {Call("glViewport", 0, 0, 64, 32),
-                                               Call("glScissor", 0, 0, 64, 32),
-                                               Call("glEnable", GL_SCISSOR_TEST),
-                                               Call("glPushAttrib",
-                                                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
-                                               Call("glColorMask", 1, 0, 1, 1),
-                                               Call("glDepthMask", 0),
-                                               Call("glStencilMask", 0xFFFFFFFFu),
-                                               Call("glClearColor", 1, 0, 0, 128 / 255.0f),
-                                               Call("glClearDepth", 1),
-                                               Call("glClearStencil", 0),
-                                               Call("glClear", GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
-                                               Call("glPopAttrib")};
+    const std::vector<std::string> expected = {
+        GLCall("glViewport", 0, 0, 64, 32),
+        GLCall("glScissor", 0, 0, 64, 32),
+        GLCall("glEnable", GL_SCISSOR_TEST),
+        GLCall("glPushAttrib", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+        GLCall("glColorMask", 1, 0, 1, 1),
+        GLCall("glDepthMask", 0),
+        GLCall("glStencilMask", 0xFFFFFFFFu),
+        GLCall("glClearColor", 1, 0, 0, 128 / 255.0f),
+        GLCall("glClearDepth", 1),
+        GLCall("glClearStencil", 0),
+        GLCall("glClear", GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+        GLCall("glPopAttrib")};
     EXPECT_EQ(oDriver.GetCalls(), expected);
     EXPECT_FALSE(oContext.IsDirty(Context::kBitViewportX));
     EXPECT_FALSE(oContext.IsDirty(Context::kBitScissorHeight));
@@ -708,7 +714,7 @@ TEST_F(ContextState, ClearSetsViewportScissorAndMasksInsideAnAttributeBlock) {
     oDriver.ClearCalls();
     oContext.Flush(true);
     oContext.Flush(false);
-    EXPECT_EQ(oDriver.GetCalls(), (std::vector<std::string>{Call("glFinish"), Call("glFlush")}));
+    EXPECT_EQ(oDriver.GetCalls(), (std::vector<std::string>{GLCall("glFinish"), GLCall("glFlush")}));
 }
 
 TEST_F(ContextState, MakingTheCurrentContextCurrentAgainDoesNothing) {

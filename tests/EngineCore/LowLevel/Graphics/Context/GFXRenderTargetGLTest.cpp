@@ -16,9 +16,9 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
-const u32 kWidth = 32;
-const u32 kHeight = 16;
-const GFXColor kRed(0xFF0000FFu);
+const u32 kTargetWidth = 32;
+const u32 kTargetHeight = 16;
+const GFXColor kTargetRed(0xFF0000FFu);
 
 // The frame's pixel at (x, y): red and green tell the position.
 u32 PatternPixel(u32 x, u32 y) { return (x * 8) << 24 | (y * 16) << 16 | 0x40 << 8 | 0xFF; }
@@ -47,7 +47,8 @@ PixelBufferHolder NewPixelBuffer(u32 count, GFXPixelBuffer::PixelFormat format) 
 class RenderTargetGL : public GFXDeviceGLTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(oDevice.Init(0, 0, kWidth, kHeight, false, true, 0, false, nullptr, false, false, false, false));
+        ASSERT_TRUE(oDevice.Init(0, 0, kTargetWidth, kTargetHeight, false, true, 0, false, nullptr, false, false, false,
+                                 false));
         pTarget = oDevice.GetMainRenderTarget();
         ASSERT_TRUE(oDevice.SetRenderTarget(pTarget));
         DrawPattern();
@@ -68,8 +69,8 @@ protected:
         const DrawPixels drawPixels =
             reinterpret_cast<DrawPixels>(Platform::Linux::GetGLProcAddress("glDrawPixels"));
         std::vector<u8> pixels;
-        for (u32 y = 0; y < kHeight; ++y) {
-            for (u32 x = 0; x < kWidth; ++x) {
+        for (u32 y = 0; y < kTargetHeight; ++y) {
+            for (u32 x = 0; x < kTargetWidth; ++x) {
                 const u32 p = PatternPixel(x, y);
                 for (int shift : {24, 16, 8, 0}) pixels.push_back(u8(p >> shift));
             }
@@ -77,7 +78,7 @@ protected:
         glDriver.glDisable(GL_SCISSOR_TEST);
         glDriver.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         windowPos(0, 0);
-        drawPixels(kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        drawPixels(kTargetWidth, kTargetHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         ASSERT_EQ(ReadPixel(31, 15), PatternPixel(31, 15));
     }
 
@@ -122,7 +123,7 @@ protected:
 
 TEST_F(RenderTargetGL, RepositionAndResizeMoveTheRectangleTheViewportDraws) {
     EXPECT_TRUE(pTarget->Reposition(0, 0));
-    EXPECT_FALSE(pTarget->Resize(kWidth, kHeight));
+    EXPECT_FALSE(pTarget->Resize(kTargetWidth, kTargetHeight));
     EXPECT_TRUE(pTarget->Reposition(4, 2));
     EXPECT_EQ(pTarget->iX, 4);
     EXPECT_EQ(pTarget->iY, 2);
@@ -132,7 +133,7 @@ TEST_F(RenderTargetGL, RepositionAndResizeMoveTheRectangleTheViewportDraws) {
     EXPECT_FALSE(pTarget->Resize(8, 8));
 
     // The next clear of the viewport covers the moved rectangle and nothing else.
-    oDevice.Clear(true, false, false, true, kRed, true, true, true, true);
+    oDevice.Clear(true, false, false, true, kTargetRed, true, true, true, true);
     EXPECT_EQ(ReadPixel(4, 2), 0xFF0000FFu);
     EXPECT_EQ(ReadPixel(11, 9), 0xFF0000FFu);
     for (const auto& outside : {std::make_pair(3, 2), std::make_pair(12, 9), std::make_pair(4, 10),
@@ -151,13 +152,13 @@ TEST_F(RenderTargetGL, SelectingTheCurrentContextAgainCallsNothing) {
 
 TEST_F(RenderTargetGL, CopyToTextureTakesTheWholeFrameOrItsLowerLeftPart) {
     // The same size as the viewport: the whole frame, the storage taking the format's channels.
-    const GFXRenderTexture whole = NewTexture(3, kWidth, kHeight);
+    const GFXRenderTexture whole = NewTexture(3, kTargetWidth, kTargetHeight);
     EXPECT_TRUE(pTarget->CopyToTexture(&whole));
-    EXPECT_EQ(ReadRGBA(whole), PatternBlock(0, 0, kWidth, kHeight));
+    EXPECT_EQ(ReadRGBA(whole), PatternBlock(0, 0, kTargetWidth, kTargetHeight));
     EXPECT_EQ(LevelParameter(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(whole.hHardware), 0,
                              GL_TEXTURE_ALPHA_SIZE),
               8);
-    const GFXRenderTexture opaque = NewTexture(1, kWidth, kHeight);
+    const GFXRenderTexture opaque = NewTexture(1, kTargetWidth, kTargetHeight);
     EXPECT_TRUE(pTarget->CopyToTexture(&opaque));
     EXPECT_EQ(LevelParameter(GL_TEXTURE_2D, GL_TEXTURE_2D, GFXDeviceGL_GetGLName(opaque.hHardware), 0,
                              GL_TEXTURE_ALPHA_SIZE),
@@ -172,10 +173,10 @@ TEST_F(RenderTargetGL, CopyToTextureTakesTheWholeFrameOrItsLowerLeftPart) {
               8);
 
     // Format 0 copies nothing and still succeeds.
-    GFXRenderTexture none = NewTexture(3, kWidth, kHeight);
+    GFXRenderTexture none = NewTexture(3, kTargetWidth, kTargetHeight);
     none.iFormat = 0;
     EXPECT_TRUE(pTarget->CopyToTexture(&none));
-    EXPECT_EQ(ReadRGBA(none), std::vector<u32>(kWidth * kHeight, 0x55555555u));
+    EXPECT_EQ(ReadRGBA(none), std::vector<u32>(kTargetWidth * kTargetHeight, 0x55555555u));
 
     // A moved rectangle is copied from where it lies.
     ASSERT_TRUE(pTarget->Reposition(4, 2));
@@ -197,7 +198,7 @@ TEST_F(RenderTargetGL, CopyToPixelBufferReadsOnlyWhatTheViewportAndTheBufferHold
         u32 iReadWidth, iReadHeight;
     };
     const Case cases[] = {
-        {0, 0, kWidth, kHeight, kWidth * kHeight, kWidth, kHeight},
+        {0, 0, kTargetWidth, kTargetHeight, kTargetWidth * kTargetHeight, kTargetWidth, kTargetHeight},
         // Wider than what remains right of x: only the remaining columns, rows kept apart.
         {28, 3, 8, 2, 16, 4, 2},
         // Higher than what remains above y.
@@ -206,7 +207,7 @@ TEST_F(RenderTargetGL, CopyToPixelBufferReadsOnlyWhatTheViewportAndTheBufferHold
         {40, 0, 4, 4, 16, 0, 0},
         {0, 16, 4, 4, 16, 0, 0},
         // A buffer of one row and a bit: only the rows that fit.
-        {0, 0, kWidth, kHeight, kWidth + 8, kWidth, 1},
+        {0, 0, kTargetWidth, kTargetHeight, kTargetWidth + 8, kTargetWidth, 1},
     };
     for (const Case& c : cases) {
         PixelBufferHolder buffer = NewPixelBuffer(c.iBufferPixels, GFXPixelBuffer::kFormatRGB);

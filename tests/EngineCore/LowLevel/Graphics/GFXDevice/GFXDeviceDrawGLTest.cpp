@@ -18,12 +18,12 @@ namespace {
 typedef GFXDeviceContext Context;
 typedef Context::StreamSet Streams;
 
-struct Vertex {
+struct DrawVertex {
     float x, y, z;
     u8 rgba[4];
 };
 
-Vertex At(float x, float y, u32 color) {
+DrawVertex At(float x, float y, u32 color) {
     return {x, y, 0.0f, {u8(color >> 24), u8(color >> 16), u8(color >> 8), u8(color)}};
 }
 
@@ -83,10 +83,10 @@ protected:
         pContext->ApplyChanges();
         pContext->Clear(true, true, true, GFXColor(0x000000FFu), true, true, true, true);
     }
-    const u32* VertexBuffer(const std::vector<Vertex>& vertices) {
+    const u32* VertexBuffer(const std::vector<DrawVertex>& vertices) {
         Handle handle = 0;
-        const u64 bytes = vertices.size() * sizeof(Vertex);
-        EXPECT_TRUE(oDevice.CreateHardwareVertexBuffer(handle, sizeof(Vertex), bytes, 0, u32(vertices.size()), 0));
+        const u64 bytes = vertices.size() * sizeof(DrawVertex);
+        EXPECT_TRUE(oDevice.CreateHardwareVertexBuffer(handle, sizeof(DrawVertex), bytes, 0, u32(vertices.size()), 0));
         EXPECT_TRUE(oDevice.UpdateHardwareVertexBuffer(handle, 0, bytes, vertices.data(), 0));
         aVertexBuffers.push_back(handle);
         return GFXDeviceGL_GetHardwareObject(handle)->aGLNames;
@@ -103,9 +103,9 @@ protected:
     // Positions and colours of the buffer, from the vertex at the base offset.
     void UseVertices(const u32* names, u32 baseVertex = 0) {
         Streams& streams = pContext->oStreams;
-        streams.SetBuffer(Streams::Position, names, sizeof(Vertex), 0, false);
-        streams.SetBuffer(Streams::Color, names, sizeof(Vertex), offsetof(Vertex, rgba), true);
-        streams.iBaseOffset = baseVertex * u32(sizeof(Vertex));
+        streams.SetBuffer(Streams::Position, names, sizeof(DrawVertex), 0, false);
+        streams.SetBuffer(Streams::Color, names, sizeof(DrawVertex), offsetof(DrawVertex, rgba), true);
+        streams.iBaseOffset = baseVertex * u32(sizeof(DrawVertex));
     }
     static u32 ReadPixel(int x, int y) {
         GLubyte rgba[4] = {0, 0, 0, 0};
@@ -134,8 +134,8 @@ protected:
 };
 
 // The lower left half red, the upper right half green: one triangle each.
-const std::vector<Vertex> kTwoTriangles = {At(-1, -1, 0xFF0000FFu), At(1, -1, 0xFF0000FFu), At(-1, 1, 0xFF0000FFu),
-                                           At(1, -1, 0x00FF00FFu),  At(1, 1, 0x00FF00FFu),  At(-1, 1, 0x00FF00FFu)};
+const std::vector<DrawVertex> kTwoTriangles = {At(-1, -1, 0xFF0000FFu), At(1, -1, 0xFF0000FFu), At(-1, 1, 0xFF0000FFu),
+                                               At(1, -1, 0x00FF00FFu),  At(1, 1, 0x00FF00FFu),  At(-1, 1, 0x00FF00FFu)};
 
 TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
     const u32* buffer = VertexBuffer(kTwoTriangles);
@@ -157,8 +157,8 @@ TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
     // Both from client memory.
     Begin();
     Streams& streams = pContext->oStreams;
-    streams.SetPointer(Streams::Position, kTwoTriangles.data(), sizeof(Vertex), 0, false);
-    streams.SetPointer(Streams::Color, kTwoTriangles.data(), sizeof(Vertex), offsetof(Vertex, rgba), false);
+    streams.SetPointer(Streams::Position, kTwoTriangles.data(), sizeof(DrawVertex), 0, false);
+    streams.SetPointer(Streams::Color, kTwoTriangles.data(), sizeof(DrawVertex), offsetof(DrawVertex, rgba), false);
     pContext->DrawPrimitive(GL_TRIANGLES, 0, 6);
     EXPECT_EQ(ReadPixel(2, 2), 0xFF0000FFu);
     EXPECT_EQ(ReadPixel(13, 13), 0x00FF00FFu);
@@ -166,8 +166,8 @@ TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
 }
 
 // A blue square over the whole surface.
-const std::vector<Vertex> kSquare = {At(-1, -1, 0x0000FFFFu), At(1, -1, 0x0000FFFFu), At(-1, 1, 0x0000FFFFu),
-                                     At(1, 1, 0x0000FFFFu)};
+const std::vector<DrawVertex> kSquare = {At(-1, -1, 0x0000FFFFu), At(1, -1, 0x0000FFFFu), At(-1, 1, 0x0000FFFFu),
+                                         At(1, 1, 0x0000FFFFu)};
 
 TEST_F(DeviceDraw, IndexedDrawsFromAnIndexBufferAndFromClientMemory) {
     const u32* vertices = VertexBuffer(kSquare);
@@ -195,7 +195,7 @@ TEST_F(DeviceDraw, RangedDrawsFollowTheDriverLimits) {
     EXPECT_EQ(caps.iMaxElementsVertices, 3000u);
 
     // The square, then vertices no index refers to, so that the given maximum can lie far out.
-    std::vector<Vertex> vertices = kSquare;
+    std::vector<DrawVertex> vertices = kSquare;
     vertices.resize(3100, At(0, 0, 0));
     const u32* vertexBuffer = VertexBuffer(vertices);
     std::vector<u16> indices;

@@ -41,7 +41,7 @@ std::vector<u8> Ramps(int width, int height) {
 // The quad coordinate of the centre of pixel i.
 float Centre(int i) { return (i + 0.5f) / kSize; }
 
-struct Source {
+struct DistortionSource {
     int iWidth;
     int iHeight;
     std::vector<u8> aTexels;
@@ -52,7 +52,8 @@ struct Source {
 };
 
 // The wave's sample of pixel (x, y).
-Color Wave(const Source& source, int x, int y, float amplitude, float frequency, float tiling, float seconds) {
+Color Wave(const DistortionSource& source, int x, int y, float amplitude, float frequency, float tiling,
+           float seconds) {
     const float u = Centre(x), v = Centre(y), phase = frequency * kTwoPi * seconds;
     const float ax = u * tiling + phase, ay = v * tiling + phase;
     const float wx = std::cos(ax) + std::sin(ay), wy = std::sin(ax) + std::cos(ay);
@@ -62,8 +63,8 @@ Color Wave(const Source& source, int x, int y, float amplitude, float frequency,
 
 class SfxDistortionGL : public SfxGL {
 protected:
-    Source MakeSource(int width, int height) {
-        Source source = {width, height, Ramps(width, height), nullptr};
+    DistortionSource MakeSource(int width, int height) {
+        DistortionSource source = {width, height, Ramps(width, height), nullptr};
         source.pTexture = Texture(width, height, source.aTexels);
         return source;
     }
@@ -101,12 +102,12 @@ protected:
 };
 
 TEST_F(SfxDistortionGL, TheWaveMovesTheSampleByItsClampedSettingsAndKeepsTheBorders) {
-    const Source square = MakeSource(kSize, kSize), rectangle = MakeSource(24, 20);
+    const DistortionSource square = MakeSource(kSize, kSize), rectangle = MakeSource(24, 20);
     ASSERT_TRUE(rectangle.pTexture->bRectangle);
     SetTime(0.3f);
     const struct {
         const char* sName;
-        const Source& oSource;
+        const DistortionSource& oSource;
         float fAmplitude, fFrequency, fTiling;  // given
         float fA, fF, fT;                       // as drawn
     } kCases[] = {
@@ -130,7 +131,7 @@ TEST_F(SfxDistortionGL, TheWaveMovesTheSampleByItsClampedSettingsAndKeepsTheBord
 TEST_F(SfxDistortionGL, TheWaveFadesOutAtTheBordersAndBlendsByTheFactor) {
     // The fade is 0 on the quad's border: the outer ring of pixels moves across the border by at
     // most 1/16 of the wave, where a full wave of amplitude 1 would move it by up to 2.
-    const Source source = MakeSource(kSize, kSize);
+    const DistortionSource source = MakeSource(kSize, kSize);
     SetTime(1.7f);
     ClearTarget(RGBA(0, 0, 0, 255));
     ASSERT_TRUE(Run([&] { return oDevice.DrawSfxDistortion(source.pTexture, kWrite, 1.0f, 1.0f, 10.0f, 50.0f); }));
@@ -157,10 +158,10 @@ TEST_F(SfxDistortionGL, TheWaveFadesOutAtTheBordersAndBlendsByTheFactor) {
 }
 
 TEST_F(SfxDistortionGL, TheMapMovesTheSampleAroundItsMiddleValue) {
-    const Source square = MakeSource(kSize, kSize), rectangle = MakeSource(24, 20);
+    const DistortionSource square = MakeSource(kSize, kSize), rectangle = MakeSource(24, 20);
     // A uniform 127 moves nothing.
     const GFXRenderTexture* still = Texture(4, 4, std::vector<u8>(4 * 4 * 4, 127));
-    for (const Source* source : {&square, &rectangle}) {
+    for (const DistortionSource* source : {&square, &rectangle}) {
         ClearTarget(0);
         ASSERT_TRUE(Run([&] {
             return oDevice.DrawSfxDistortionMap(source->pTexture, kWrite, 1.0f, 0.5f, still, 0.3f, 0.1f, 3.0f, 2.0f,
@@ -215,14 +216,14 @@ TEST_F(SfxDistortionGL, TheMapMovesTheSampleAroundItsMiddleValue) {
 }
 
 TEST_F(SfxDistortionGL, AGridOrAMeshReplacesTheQuadForOneDraw) {
-    const Source square = MakeSource(kSize, kSize), rectangle = MakeSource(24, 20);
+    const DistortionSource square = MakeSource(kSize, kSize), rectangle = MakeSource(24, 20);
     // The picture mirrored left to right: a grid of two triangles, the mesh of four corners.
     VB* grid = Vertices({{0, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 1}, {0, 0, 1, 0}, {1, 1, 0, 1}, {0, 1, 1, 1}});
     VB* corners = Vertices({{0, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 1}, {0, 1, 1, 1}});
     IB* indices = Indices({0, 1, 2, 0, 2, 3});
     for (const bool programs : {true, false}) {
         oDevice.oInput.bProgrammableVertex = oDevice.oInput.bProgrammableFragment = programs ? 1 : 0;
-        for (const Source* source : {&square, &rectangle}) {
+        for (const DistortionSource* source : {&square, &rectangle}) {
             for (const bool mesh : {false, true}) {
                 SCOPED_TRACE(testing::Message() << (programs ? "programs " : "fixed function ")
                                                 << (source == &square ? "2D " : "rectangle ") << (mesh ? "mesh" : "grid"));
@@ -256,7 +257,7 @@ TEST_F(SfxDistortionGL, AGridOrAMeshReplacesTheQuadForOneDraw) {
 }
 
 TEST_F(SfxDistortionGL, TheWarpKeepsEachEyeInItsHalf) {
-    const Source source = MakeSource(32, 24);
+    const DistortionSource source = MakeSource(32, 24);
     ASSERT_TRUE(source.pTexture->bRectangle);
     const float w = 32, h = 24, f = (0.25f * w) / (0.5f * h);
     // The warp of pixel (x, y) evaluated in texels; alpha 0.
@@ -315,7 +316,7 @@ TEST_F(SfxDistortionGL, TheWarpKeepsEachEyeInItsHalf) {
 }
 
 TEST_F(SfxDistortionGL, PassesWithoutTheirInputsDrawNothingAndChangeNothing) {
-    const Source square = MakeSource(kSize, kSize);
+    const DistortionSource square = MakeSource(kSize, kSize);
     const GFXRenderTexture* map = Texture(4, 4, std::vector<u8>(64, 127));
     VB* grid = Vertices({{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}});
     ASSERT_TRUE(oDevice.DrawSfxBegin());

@@ -17,11 +17,11 @@ namespace {
 using namespace SfxTest;
 typedef GFXDevice Device;
 
-float Luma(const Color& c) { return 0.299f * c.f[0] + 0.587f * c.f[1] + 0.114f * c.f[2]; }
+float GlowLuma(const Color& c) { return 0.299f * c.f[0] + 0.587f * c.f[1] + 0.114f * c.f[2]; }
 // The high pass: the colour desaturated towards its luma by 1 - coloring, each channel kept where
 // it reaches the threshold.
 Color HighPass(const Color& c, float threshold, float coloring, float alpha) {
-    const float l = Luma(c);
+    const float l = GlowLuma(c);
     Color out;
     for (int i = 0; i < 3; ++i) {
         const float m = l + coloring * (c.f[i] - l);

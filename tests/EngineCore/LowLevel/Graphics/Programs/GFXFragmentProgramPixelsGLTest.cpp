@@ -122,7 +122,7 @@ protected:
     MultiTexCoord pMultiTexCoord = nullptr;
 };
 
-const u64 kVertexColor = 1ull << 8;
+const u64 kPixelVertexColor = 1ull << 8;
 
 // After the combine, unlit: the vertex colour, the material alpha and the overbright scale.
 Color Finish(const Color& c) {
@@ -153,17 +153,17 @@ TEST_F(FragmentProgramPixels, EachCombineModeGivesItsPixel) {
         {8, Finish(Rgb(t0, t0.a * t1.a))},
         {10, Finish(t1)},
     };
-    for (const auto& c : cases) ExpectNear(Draw(c.iMode | kVertexColor), c.oExpected, c.iMode);
+    for (const auto& c : cases) ExpectNear(Draw(c.iMode | kPixelVertexColor), c.oExpected, c.iMode);
 
     // The overlay: its alpha masks the base, and its colour shows where the base is transparent.
     const float alpha = t0.a * t1.a;
     const Color lit = {Saturate(t0.r * kVertex.r * 2), Saturate(t0.g * kVertex.g * 2), Saturate(t0.b * kVertex.b * 2),
                        0};
     const float a = alpha * kAlphaParams[3];
-    ExpectNear(Draw(9 | kVertexColor), {Lerp(a, lit.r, t1.r), Lerp(a, lit.g, t1.g), Lerp(a, lit.b, t1.b), a}, 9);
+    ExpectNear(Draw(9 | kPixelVertexColor), {Lerp(a, lit.r, t1.r), Lerp(a, lit.g, t1.g), Lerp(a, lit.b, t1.b), a}, 9);
 }
 
-u64 Lights(u64 directional, u64 diffuse, u64 plain) { return directional << 32 | diffuse << 35 | plain << 39; }
+u64 PixelLights(u64 directional, u64 diffuse, u64 plain) { return directional << 32 | diffuse << 35 | plain << 39; }
 
 typedef std::array<float, 4> Vec;
 float Dot3(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -200,22 +200,26 @@ TEST_F(FragmentProgramPixels, EachLightKindGivesItsPixel) {
         float fDiffuse, fSpecular;
     } cases[] = {
         {"directional",
-         kSpecular | Lights(1, 0, 0),
+         kSpecular | PixelLights(1, 0, 0),
          {specular, unused, direction, half, color},
          dirDiffuse,
          dirSpecular},
         {"diffuse point",
-         kSpecular | Lights(0, 1, 0),
+         kSpecular | PixelLights(0, 1, 0),
          {specular, unused, position, color},
          pointDiffuse * squared,
          pointSpecular * squared},
         {"diffuse point, clamped",
-         kSpecular | Lights(0, 1, 0) | 1ull << 43,
+         kSpecular | PixelLights(0, 1, 0) | 1ull << 43,
          {specular, unused, position, color},
          pointDiffuse * clampedSquared,
          pointSpecular * clampedSquared},
-        {"plain point", kSpecular | Lights(0, 0, 1), {specular, unused, position, color}, squared, 0},
-        {"plain point, clamped", Lights(0, 0, 1) | 1ull << 47, {unused, unused, position, color}, clampedSquared, 0},
+        {"plain point", kSpecular | PixelLights(0, 0, 1), {specular, unused, position, color}, squared, 0},
+        {"plain point, clamped",
+         PixelLights(0, 0, 1) | 1ull << 47,
+         {unused, unused, position, color},
+         clampedSquared,
+         0},
     };
     const Color t0 = Texel(0);
     for (const auto& c : cases) {

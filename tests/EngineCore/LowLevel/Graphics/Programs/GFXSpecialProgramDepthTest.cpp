@@ -18,9 +18,9 @@ namespace {
 
 using namespace SpecialProgramTest;
 
-const u64 kVertexIds[] = {54, 55};
-const u64 kFragmentIds[] = {9,       0x10009, 0x20009, 0x30009, 76,      0x1004C, 0x10025,
-                            0x10023, 0x10049, 0x1004A, 0x1004B, 0x1003E, 0x1003F, 0x10040};
+const u64 kDepthVertexIds[] = {54, 55};
+const u64 kDepthFragmentIds[] = {9,       0x10009, 0x20009, 0x30009, 76,      0x1004C, 0x10025,
+                                 0x10023, 0x10049, 0x1004A, 0x1004B, 0x1003E, 0x1003F, 0x10040};
 // The ambient occlusion identifiers by kernel size.
 const struct {
     u64 iId;
@@ -76,8 +76,8 @@ TEST(GFXSpecialProgramDepthTexts, OcclusionTextsAreMadeOncePerKernelSize) {
 
 TEST_F(SpecialProgramsGL, DepthProgramsCompileWithinTheNativeLimits) {
     ASSERT_TRUE(oDevice.oCaps.bRectangleTextures);
-    for (const u64 id : kVertexIds) EXPECT_TRUE(Compiles(id, false));
-    for (const u64 id : kFragmentIds) EXPECT_TRUE(Compiles(id, true));
+    for (const u64 id : kDepthVertexIds) EXPECT_TRUE(Compiles(id, false));
+    for (const u64 id : kDepthFragmentIds) EXPECT_TRUE(Compiles(id, true));
     ExpectOnlyCreations();
 }
 
@@ -128,9 +128,6 @@ Image SpreadImage(int width, int height, int seed) {
     });
 }
 
-float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
-float Dot3(const Vec4& a, const Vec4& b) { return a.f[0] * b.f[0] + a.f[1] * b.f[1] + a.f[2] * b.f[2]; }
-float Dot4(const Vec4& a, const Vec4& b) { return Dot3(a, b) + a.f[3] * b.f[3]; }
 Vec4 Normalised3(const Vec4& a) {
     const float scale = 1.0f / std::sqrt(Dot3(a, a));
     return {{a.f[0] * scale, a.f[1] * scale, a.f[2] * scale, 0}};

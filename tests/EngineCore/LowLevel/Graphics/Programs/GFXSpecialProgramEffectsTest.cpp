@@ -126,7 +126,6 @@ Vec4 Second(const EffectInputs& in, int unit, float u, float v) {
     return Fetch(in, unit, u * l[3].f[0] + l[2].f[0], v * l[3].f[1] + l[2].f[1]);
 }
 Vec4 Lerp(const Vec4& from, const Vec4& to, float t) { return Add(Scale(from, 1 - t), Scale(to, t)); }
-float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 // The seven-tap coordinates of vertex 1 or 2: the far left (or bottom) tap first.
 void BlurTaps(const EffectInputs& in, float u, float v, bool vertical, float xs[7], float ys[7]) {
     const Vec4* l = in.aVertexLocals;

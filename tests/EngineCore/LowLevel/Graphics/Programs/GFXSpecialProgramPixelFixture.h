@@ -19,6 +19,10 @@ struct Vec4 {
     float f[4];
 };
 
+inline float Dot3(const Vec4& a, const Vec4& b) { return a.f[0] * b.f[0] + a.f[1] * b.f[1] + a.f[2] * b.f[2]; }
+inline float Dot4(const Vec4& a, const Vec4& b) { return Dot3(a, b) + a.f[3] * b.f[3]; }
+inline float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
+
 constexpr int kTextureSize = 4;
 constexpr int kTextureCount = 3;
 // Three 4 × 4 RGBA textures with values spread over the range, sampled nearest and clamped (the

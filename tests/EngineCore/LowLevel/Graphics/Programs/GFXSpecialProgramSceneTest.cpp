@@ -18,13 +18,13 @@ namespace {
 
 using namespace SpecialProgramTest;
 
-const u64 kVertexIds[] = {0, 3, 4, 6, 52};
-const u64 kFragmentIds[] = {38, 39, 55, 56, 100, 65576, 65581, 65591};
+const u64 kSceneVertexIds[] = {0, 3, 4, 6, 52};
+const u64 kSceneFragmentIds[] = {38, 39, 55, 56, 100, 65576, 65581, 65591};
 
 TEST_F(SpecialProgramsGL, SceneProgramsCompileOnTheDevice) {
     ASSERT_TRUE(oDevice.oCaps.bVertexPrograms && oDevice.oCaps.bFragmentPrograms && oDevice.oCaps.bRectangleTextures);
-    for (const u64 id : kVertexIds) ASSERT_TRUE(Compiles(id, false));
-    for (const u64 id : kFragmentIds) ASSERT_TRUE(Compiles(id, true));
+    for (const u64 id : kSceneVertexIds) ASSERT_TRUE(Compiles(id, false));
+    for (const u64 id : kSceneFragmentIds) ASSERT_TRUE(Compiles(id, true));
     // No native-limit warning, nothing but the creation lines.
     ExpectOnlyCreations();
 
@@ -37,12 +37,9 @@ TEST_F(SpecialProgramsGL, SceneProgramsCompileOnTheDevice) {
 
 // ---- Processor side ---------------------------------------------------------------------------
 
-float Dot3(const Vec4& a, const Vec4& b) { return a.f[0] * b.f[0] + a.f[1] * b.f[1] + a.f[2] * b.f[2]; }
-float Dot4(const Vec4& a, const Vec4& b) { return Dot3(a, b) + a.f[3] * b.f[3]; }
 Vec4 Sub(const Vec4& a, const Vec4& b) { return Add(a, Scale(b, -1)); }
 // a × x + (1 − a) × y.
 Vec4 Lerp(float a, const Vec4& x, const Vec4& y) { return Add(Scale(x, a), Scale(y, 1 - a)); }
-float Saturate(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 float Fract(float x) { return x - std::floor(x); }
 
 // How a texture of the scene programs is addressed.
@@ -271,7 +268,7 @@ TEST_F(SceneProgramPixels, GrassSwaysTheTopOfItsQuadsWithTheWind) {
 
 // ---- 2D, curves, soft particles ----------------------------------------------------------------
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The 2D programs through the 2D vertex program (emission as colour, coordinates through locals 0
 // and 1): the modulate variants interpolate the colour toward white by its alpha, the
@@ -308,7 +305,7 @@ TEST_F(SceneProgramPixels, TwoDProgramsModulateAndAddressRectangleTextures) {
          [&](const SceneTextures& t, float u, float v) { return towardWhite(modulate(t, u, v)); }},
     };
     glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission.f);
-    LoadMatrices(kIdentity, kIdentity);
+    LoadMatrices(kIdentityMatrix, kIdentityMatrix);
     for (const auto& c : cases) {
         Upload(*c.pTextures);
         const std::vector<Vec4>& rows = *c.pRows;
@@ -332,7 +329,7 @@ TEST_F(SceneProgramPixels, CurvesPassTheirVertexColourThrough) {
     };
     // The quad spans -2..2 and is halved by the model-view matrix.
     const float half[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
-    LoadMatrices(half, kIdentity);
+    LoadMatrices(half, kIdentityMatrix);
     SceneTextures none;
     const int compared = DrawAndCompare("curve", 52, 41, {}, {}, Quad([&](float x, float y) {
                                             return Corner{{{2 * x, 2 * y, 0, 1}}, color(x, y), {{0, 0, 1, 0}}, {}};
@@ -370,7 +367,7 @@ TEST_F(SceneProgramPixels, SoftParticlesFadeNearTheSceneBehindThem) {
             const float t = (y * locals[3].f[1] + locals[2].f[1]) * locals[1].f[1];
             const float depth = textures.Sample(1, s, t).f[0];
             const float distance = 1 / (depth * locals[0].f[1] + locals[0].f[0]);
-            const float fade = Saturate((distance + eyeDepth) * locals[4].f[0]);
+            const float fade = Clamp01((distance + eyeDepth) * locals[4].f[0]);
             const Vec4 c = Mul(textures.Sample(0, (x + 1) / 2, (y + 1) / 2), color);
             return WithAlpha(c, c.f[3] * fade);
         });
@@ -447,7 +444,7 @@ struct Ocean {
         if (bDepth) {
             const float depth = textures.Sample(0, x * c[6].f[0] + c[5].f[0], y * c[6].f[1] + c[5].f[1]).f[0];
             sceneDistance = 1 / (depth * c[4].f[1] + c[4].f[0]);
-            thickness = Saturate((sceneDistance + EyeDepth(p)) * c[4].f[3]);
+            thickness = Clamp01((sceneDistance + EyeDepth(p)) * c[4].f[3]);
         }
         // Normal and view.
         const Vec4 s =
@@ -458,7 +455,7 @@ struct Ocean {
         const float d = std::sqrt(Dot3(e, e));
         e = Scale(e, 1 / d);
         // Reflection faded into the surface colour near the eye.
-        const float t = Saturate(d / c[2].f[2] + c[1].f[3]);
+        const float t = Clamp01(d / c[2].f[2] + c[1].f[3]);
         const Vec4 r = Lerp(t,
                             textures.Sample(first + 2, reflection.f[0] / reflection.f[3] + n.f[0] * c[3].f[0],
                                             reflection.f[1] / reflection.f[3] + n.f[2] * c[3].f[0]),
@@ -473,7 +470,7 @@ struct Ocean {
             under = textures.Sample(first + 3, refraction.f[0] / refraction.f[3] + n.f[0] * c[3].f[1],
                                     refraction.f[1] / refraction.f[3] + n.f[2] * c[3].f[1]);
         }
-        const float fresnel = Saturate(std::pow(1 - std::fabs(Dot3(n, e)), c[2].f[0]) + c[2].f[1]);
+        const float fresnel = Clamp01(std::pow(1 - std::fabs(Dot3(n, e)), c[2].f[0]) + c[2].f[1]);
         const Vec4 water = Lerp(fresnel, r, under);
         // Foam on the crests, and where the water is thin.
         const Vec4 foam =

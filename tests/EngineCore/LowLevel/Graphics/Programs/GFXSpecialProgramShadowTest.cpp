@@ -166,9 +166,6 @@ struct Maps {
     }
 };
 
-float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-float Dot3(const Vec4& a, const Vec4& b) { return a.f[0] * b.f[0] + a.f[1] * b.f[1] + a.f[2] * b.f[2]; }
-
 // The receiver at (x, y) of the quad: its colour, or false when the fragment is discarded.
 bool Evaluate(const Shape& s, const Scene& scene, const Maps& maps, float x, float y, Vec4& out) {
     const VertexLocals in = InputsOf(s, scene);

@@ -14,14 +14,14 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
-std::string Generate(u64 id, u32 units = 4, u32 locals = 96, u16* matrices = nullptr) {
+std::string GenerateVertexText(u64 id, u32 units = 4, u32 locals = 96, u16* matrices = nullptr) {
     String text;
     const u16 declared = GFXVertexProgramText::Generate(id, units, locals, text);
     if (matrices) *matrices = declared;
     return text.GetText();
 }
 
-bool Has(const std::string& text, const std::string& line) { return HasTokens(text, line); }
+bool HasVertexLine(const std::string& text, const std::string& line) { return HasTokens(text, line); }
 
 TEST(GFXVertexProgramText, TheIdentifierZeroGivesThePlainProgram) {
     const char* expected =
@@ -55,9 +55,9 @@ TEST(GFXVertexProgramText, TheIdentifierZeroGivesThePlainProgram) {
         "MOV vTexCoord2, aTexCoord0;\n"
         "MOV vTexCoord3, aTexCoord0;\n"
         "END\n";
-    EXPECT_EQ(Tokens(Generate(0)), Tokens(expected));
+    EXPECT_EQ(Tokens(GenerateVertexText(0)), Tokens(expected));
     // Only the first four of eight units are written.
-    EXPECT_EQ(Tokens(Generate(0, 8)), Tokens(expected));
+    EXPECT_EQ(Tokens(GenerateVertexText(0, 8)), Tokens(expected));
 }
 
 TEST(GFXVertexProgramText, ThePaletteTakesWhatTheOtherParametersLeave) {
@@ -76,57 +76,58 @@ TEST(GFXVertexProgramText, ThePaletteTakesWhatTheOtherParametersLeave) {
     };
     for (const auto& c : cases) {
         u16 matrices = 99;
-        const std::string text = Generate(c.iId, 4, c.iLocals, &matrices);
+        const std::string text = GenerateVertexText(c.iId, 4, c.iLocals, &matrices);
         EXPECT_EQ(matrices, c.iMatrices) << c.iId << " " << c.iLocals;
-        EXPECT_EQ(Has(text, "uVPSkinMatrices[]"), c.szPalette != nullptr);
+        EXPECT_EQ(HasVertexLine(text, "uVPSkinMatrices[]"), c.szPalette != nullptr);
         if (c.szPalette) {
-            EXPECT_TRUE(Has(text, c.szPalette)) << text;
+            EXPECT_TRUE(HasVertexLine(text, c.szPalette)) << text;
         }
     }
 }
 
 TEST(GFXVertexProgramText, BonesUseOneWeightComponentEach) {
-    const std::string one = Generate(0x1);
-    EXPECT_FALSE(Has(one, "aWeight.x"));
-    EXPECT_TRUE(Has(one, "ARL a0.x, rTmp1.x;"));
-    EXPECT_FALSE(Has(one, "rTmp1.y;"));
-    const std::string four = Generate(0x4);
-    EXPECT_TRUE(Has(four, "MUL rObjPos, rObjPos, aWeight.x;"));
+    const std::string one = GenerateVertexText(0x1);
+    EXPECT_FALSE(HasVertexLine(one, "aWeight.x"));
+    EXPECT_TRUE(HasVertexLine(one, "ARL a0.x, rTmp1.x;"));
+    EXPECT_FALSE(HasVertexLine(one, "rTmp1.y;"));
+    const std::string four = GenerateVertexText(0x4);
+    EXPECT_TRUE(HasVertexLine(four, "MUL rObjPos, rObjPos, aWeight.x;"));
     for (const char* component : {"y", "z", "w"}) {
-        EXPECT_TRUE(Has(four, std::string("ARL a0.x, rTmp1.") + component + ";"));
-        EXPECT_TRUE(Has(four, std::string("MAD rObjPos, rTmp3, aWeight.") + component + ", rObjPos;"));
+        EXPECT_TRUE(HasVertexLine(four, std::string("ARL a0.x, rTmp1.") + component + ";"));
+        EXPECT_TRUE(HasVertexLine(four, std::string("MAD rObjPos, rTmp3, aWeight.") + component + ", rObjPos;"));
     }
 }
 
 TEST(GFXVertexProgramText, PerPixelLightingRoutesTheEmissiveColourAndOutputsTheNormal) {
     // Two directional lights, lit per pixel.
-    const std::string text = Generate(0x110);
-    EXPECT_FALSE(Has(text, "uVPLight"));
-    EXPECT_TRUE(Has(text, "MOV rTmp1, uVPEmissive;\nMOV rTmp1.w, uVPConstant0.z;\nMOV vColor, rTmp1;"));
-    EXPECT_TRUE(Has(text, "OUTPUT vNormal = result.texcoord[4];"));
-    EXPECT_TRUE(Has(text, "MOV vNormal, rTmp3;"));
+    const std::string text = GenerateVertexText(0x110);
+    EXPECT_FALSE(HasVertexLine(text, "uVPLight"));
+    EXPECT_TRUE(HasVertexLine(text, "MOV rTmp1, uVPEmissive;\nMOV rTmp1.w, uVPConstant0.z;\nMOV vColor, rTmp1;"));
+    EXPECT_TRUE(HasVertexLine(text, "OUTPUT vNormal = result.texcoord[4];"));
+    EXPECT_TRUE(HasVertexLine(text, "MOV vNormal, rTmp3;"));
 }
 
 TEST(GFXVertexProgramText, FogTermsCombineAsAsked) {
     const u64 kDistance = 1ull << 24, kHeight = 1ull << 25, kMinimum = 1ull << 30;
-    EXPECT_EQ(Generate(kHeight | kMinimum), Generate(kHeight));
-    EXPECT_TRUE(Has(Generate(kDistance), "MAX vFogCoord.x, rTmp1.x, uVPConstant0.w;"));
-    EXPECT_FALSE(Has(Generate(kDistance), "uVPModelMatrixRow1"));
-    EXPECT_TRUE(Has(Generate(kDistance | kHeight), "MAX vFogCoord.x, rTmp1.x, rTmp1.y;"));
-    EXPECT_TRUE(Has(Generate(kDistance | kHeight | kMinimum), "MIN vFogCoord.x, rTmp1.x, rTmp1.y;"));
+    EXPECT_EQ(GenerateVertexText(kHeight | kMinimum), GenerateVertexText(kHeight));
+    EXPECT_TRUE(HasVertexLine(GenerateVertexText(kDistance), "MAX vFogCoord.x, rTmp1.x, uVPConstant0.w;"));
+    EXPECT_FALSE(HasVertexLine(GenerateVertexText(kDistance), "uVPModelMatrixRow1"));
+    EXPECT_TRUE(HasVertexLine(GenerateVertexText(kDistance | kHeight), "MAX vFogCoord.x, rTmp1.x, rTmp1.y;"));
+    EXPECT_TRUE(
+        HasVertexLine(GenerateVertexText(kDistance | kHeight | kMinimum), "MIN vFogCoord.x, rTmp1.x, rTmp1.y;"));
 }
 
 TEST(GFXVertexProgramText, SphereMappingWithAMatrixTransformsTheReflection) {
     // Unit 1: sphere map and texture matrix.
-    const std::string text = Generate((1ull << 12) | (1ull << 14));
-    EXPECT_TRUE(Has(text,
-                    "MOV rTmp4.zw, uVPConstant0.wzwz;\nMOV vTexCoord1, rTmp4;\n"
-                    "DP4 vTexCoord1.x, rTmp4, uVPTexMod1Row0;\nDP4 vTexCoord1.y, rTmp4, uVPTexMod1Row1;"));
-    EXPECT_TRUE(Has(text, "TEMP rEyePos;"));
+    const std::string text = GenerateVertexText((1ull << 12) | (1ull << 14));
+    EXPECT_TRUE(HasVertexLine(text,
+                              "MOV rTmp4.zw, uVPConstant0.wzwz;\nMOV vTexCoord1, rTmp4;\n"
+                              "DP4 vTexCoord1.x, rTmp4, uVPTexMod1Row0;\nDP4 vTexCoord1.y, rTmp4, uVPTexMod1Row1;"));
+    EXPECT_TRUE(HasVertexLine(text, "TEMP rEyePos;"));
 }
 
 // Identifiers that together set every field, alone and at its largest values.
-std::vector<u64> RepresentativeIdentifiers() {
+std::vector<u64> RepresentativeVertexIdentifiers() {
     // Everything at once, lit per pixel, then per vertex with the eight lights GL numbers (three
     // of each kind would ask for a ninth).
     const u64 all = 0x3FFFFFFFFFull;
@@ -162,7 +163,7 @@ class VertexProgramTextGL : public GFXDeviceGLTest {};
 
 TEST_F(VertexProgramTextGL, RepresentativeIdentifiersCompileWithinTheNativeLimits) {
     ASSERT_TRUE(oDevice.oCaps.bVertexPrograms);
-    for (const u64 id : RepresentativeIdentifiers()) {
+    for (const u64 id : RepresentativeVertexIdentifiers()) {
         oLog.Clear();
         u16 matrices = 0;
         const char* text = oDevice.GenGenericVertexProgramString_ARBVP(id, &matrices);

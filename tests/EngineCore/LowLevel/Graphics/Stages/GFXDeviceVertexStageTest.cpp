@@ -12,30 +12,30 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
-typedef std::map<std::string, int> Fields;
+typedef std::map<std::string, int> ConfigFields;
 
 // The configuration's fields that are not 0.
-Fields NonZero(const GFXVPUConfig& c) {
-    const Fields all = {{"nSkinningWeights", c.nSkinningWeights},
-                        {"nDirLights", c.nDirLights},
-                        {"nPntLights", c.nPntLights},
-                        {"nPntLights2", c.nPntLights2},
-                        {"nPntLightsFront", c.nPntLightsFront},
-                        {"nPntLights2Front", c.nPntLights2Front},
-                        {"bPreLitColors", c.bPreLitColors},
-                        {"bVertexColorOpacity", c.bVertexColorOpacity},
-                        {"bPerPixelLighting", c.bPerPixelLighting},
-                        {"bTangents", c.bTangents},
-                        {"bLightMapCoords", c.bLightMapCoords},
-                        {"bHeightFogPlane", c.bHeightFogPlane},
-                        {"bHeightFog", c.bHeightFog},
-                        {"bHeightFogOption", c.bHeightFogOption},
-                        {"bTexCoord1", c.bTexCoord1},
-                        {"bViewPosition", c.bViewPosition},
-                        {"bViewVector", c.bViewVector},
-                        {"bVertexSpecular", c.bVertexSpecular},
-                        {"bShadowCasterPass", c.bShadowCasterPass}};
-    Fields set;
+ConfigFields NonZero(const GFXVPUConfig& c) {
+    const ConfigFields all = {{"nSkinningWeights", c.nSkinningWeights},
+                              {"nDirLights", c.nDirLights},
+                              {"nPntLights", c.nPntLights},
+                              {"nPntLights2", c.nPntLights2},
+                              {"nPntLightsFront", c.nPntLightsFront},
+                              {"nPntLights2Front", c.nPntLights2Front},
+                              {"bPreLitColors", c.bPreLitColors},
+                              {"bVertexColorOpacity", c.bVertexColorOpacity},
+                              {"bPerPixelLighting", c.bPerPixelLighting},
+                              {"bTangents", c.bTangents},
+                              {"bLightMapCoords", c.bLightMapCoords},
+                              {"bHeightFogPlane", c.bHeightFogPlane},
+                              {"bHeightFog", c.bHeightFog},
+                              {"bHeightFogOption", c.bHeightFogOption},
+                              {"bTexCoord1", c.bTexCoord1},
+                              {"bViewPosition", c.bViewPosition},
+                              {"bViewVector", c.bViewVector},
+                              {"bVertexSpecular", c.bVertexSpecular},
+                              {"bShadowCasterPass", c.bShadowCasterPass}};
+    ConfigFields set;
     for (const auto& field : all)
         if (field.second != 0) set.insert(field);
     return set;
@@ -72,7 +72,7 @@ TEST_F(GFXDeviceVertexStage, ConfigurationCases) {
     struct Case {
         const char* szName;
         std::function<void(F&)> fSetup;
-        Fields oExpected;
+        ConfigFields oExpected;
     };
     const Case cases[] = {
         {"a bare draw", [](F&) {}, {}},
