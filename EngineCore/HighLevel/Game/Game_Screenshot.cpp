@@ -21,7 +21,6 @@ namespace EngineCore {
 
 namespace {
 
-const char kSourcePath[] = "EngineCore/HighLevel/Game/Game_Screenshot";
 const u8 kJPGQuality = 90;
 const u32 kBMPHeaderSize = 54;
 // The JPEG output starts at three bytes per pixel and doubles this many times at most.

@@ -243,7 +243,7 @@ TEST_F(SNDDeviceTest, StreamsAndSamplesAreForwardedWithTheStreamsUnderTheLock) {
 // A plug-in offering back ends named "B0", "B1", ...; activation succeeds for the names listed.
 class TestPlugin : public SNDNativePlugin {
 public:
-    class Backend : public SNDNativeBackend {
+    class Backend final : public SNDNativeBackend {
     public:
         const char* GetName() const override { return sName.c_str(); }
         bool Activate() override { return pLog->push_back("+" + sName), bActivates; }

@@ -199,7 +199,8 @@ TEST(Buffer, Assignment) {
     target = Make("xy");
     EXPECT_EQ(Text(target), "xy");
     EXPECT_EQ(target.GetCapacity(), 2u);
-    target = target;
+    const Buffer& same = target;
+    target = same;
     EXPECT_EQ(Text(target), "xy");
     target = Buffer();
     EXPECT_EQ(target.GetSize(), 0u);

@@ -157,7 +157,8 @@ TEST(String, AliasedOperandsAreCopiedBeforeTheBufferGoesBack) {
     ExpectString(s, {"bca", 4});
     s = s.GetBuffer();
     ExpectString(s, {"bca", 4});
-    s = s;
+    const String& same = s;
+    s = same;
     ExpectString(s, {"bca", 4});
     String big;
     for (int i = 0; i < 40; ++i) big += "0123456789";

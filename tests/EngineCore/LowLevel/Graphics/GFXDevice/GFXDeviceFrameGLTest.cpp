@@ -130,7 +130,7 @@ TEST_F(DeviceFrame, SceneBeginAndEndAndSwapResetAndApplyTheState) {
 }
 
 TEST_F(DeviceFrame, SwapRollsTheStatisticsOverUnlessSuspended) {
-    oDevice.oStatistics = {7, 21, 9, 2, 1, 3, 0.5f};
+    oDevice.oStatistics = {7, 21, 9, {2, 1}, 3, 0.5f};
     ASSERT_TRUE(oDevice.Swap());
     const GFXDevice::FrameStatistics& last = oDevice.oLastFrameStatistics;
     EXPECT_EQ(last.iDrawCalls, 7u);

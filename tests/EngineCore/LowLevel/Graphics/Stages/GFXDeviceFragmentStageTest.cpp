@@ -231,7 +231,7 @@ TEST_F(GFXDeviceFragmentStage, ConfigurationCases) {
          },
          {{"bVertexColor", 1}, {"nPntLights2", 1}}},
         {"normal map with alpha on effect map 0 coordinates",
-         [kClip](F& f) {
+         [](F& f) {
              f.NormalMapped();
              f.oMaterial.aMapTypes[GFXStageMaterial::kSlotNormalMap] = kClip;
              f.oMaterial.iNormalMapPixelFormat = 5;
