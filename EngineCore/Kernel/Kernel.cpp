@@ -19,6 +19,7 @@
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
@@ -86,6 +87,7 @@ Kernel::Kernel()
       pMOVPlayer(nullptr),
       pVIDDevice(nullptr),
       pParticleSystemUpdater(nullptr),
+      pSceneOceanUpdater(nullptr),
       pFileManager(nullptr),
       pLocationManager(nullptr),
       pLocalization(nullptr),
@@ -133,6 +135,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pMOVPlayer, true, kSourcePath, __LINE__, Memory::kCategoryMovies);
     Alloc(pVIDDevice, true, kSourcePath, __LINE__, 0);
     Alloc(pParticleSystemUpdater, true, kSourcePath, __LINE__, 0);
+    Alloc(pSceneOceanUpdater, true, kSourcePath, __LINE__, Memory::kCategoryOcean);
     Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
     Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
@@ -199,6 +202,7 @@ void Kernel::Shutdown() {
     // The file manager deletes the packs it holds; they leave its list through the file context.
     Free(pFileManager);
     Free(pLocationManager);
+    Free(pSceneOceanUpdater);
     Free(pParticleSystemUpdater);
     Free(pINPDevice);
     // After the resources: a movie leaves the player's registry when it goes.

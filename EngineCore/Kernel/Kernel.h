@@ -37,6 +37,7 @@ class ObjectModelFactory;
 class Renderer;
 class ResourceFactory;
 class Scene;
+class SceneOceanUpdater;
 class ScriptAPI;
 class SceneFactory;
 class Script;
@@ -147,6 +148,7 @@ public:
     // The video capture device: null before Init and after Shutdown.
     VIDDevice* GetVIDDevice() const { return pVIDDevice; }
     GFXParticleSystemUpdater* GetParticleSystemUpdater() const { return pParticleSystemUpdater; }
+    SceneOceanUpdater* GetSceneOceanUpdater() const { return pSceneOceanUpdater; }
     // The location and heading a host feeds: null before Init and after Shutdown.
     LocationManager* GetLocationManager() const { return pLocationManager; }
     // The engine's one file manager: null before Init and after Shutdown.
@@ -356,6 +358,7 @@ private:
     MOVPlayer* pMOVPlayer;
     VIDDevice* pVIDDevice;
     GFXParticleSystemUpdater* pParticleSystemUpdater;
+    SceneOceanUpdater* pSceneOceanUpdater;
     FileManager* pFileManager;
     LocationManager* pLocationManager;
     Localization* pLocalization;

@@ -487,6 +487,28 @@ void WriteScenes() {
         if (scene->Save(String(path.c_str()))) Write("SceneFile", "musics.scn", ReadWholeFile(path));
     }
     if (scene) scene->Release();
+    // Scenes with an ocean: a small one with every setting changed and a foam map named, and one
+    // of the default size.
+    const u16 sizes[] = {16, 128};
+    for (const u16 size : sizes) {
+        scene = factory->CreateTemporaryScene(nullptr);
+        if (!scene) continue;
+        scene->SetName(String("Seed"));
+        Resource* foam =
+            size == 16 ? resources->CreatePersistantResource(Resource::kTypeTexture, String("Foam")) : nullptr;
+        if (foam) {
+            scene->SetOceanFoamMap(static_cast<GFXTexture*>(foam));
+            foam->Release();
+            scene->vOceanOrigin = Vector3(5.0f, -1.0f, 7.0f);
+            scene->vOceanWind = Vector2(3.0f, -2.0f);
+            scene->SetOceanReflectorOffset(0.5f);
+            scene->fOceanDepthAttenuationFactor = 4.0f;
+            scene->SetOceanFlags(3);
+        }
+        if (scene->CreateOcean(size, 1.5f, 12.0f) && scene->Save(String(path.c_str())))
+            Write("SceneFile", "ocean-" + std::to_string(size) + ".scn", ReadWholeFile(path));
+        scene->Release();
+    }
 }
 
 std::vector<u8> Noise(u32 count, u32 seed) {

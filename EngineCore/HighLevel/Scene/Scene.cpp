@@ -80,6 +80,7 @@ void Scene::Clear() {
     if (pSectorManager) pSectorManager->Clear();
     if (pSoundManager) pSoundManager->Clear();
     if (pLightmapManager) pLightmapManager->Clear();
+    DestroyOcean(false);
     RemoveAllObjects();
     ClearFastAccessCacheForObject();
     iNextObjectID = 1;

@@ -4,6 +4,8 @@
 // game frame.
 #pragma once
 
+#include <atomic>
+
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
@@ -30,6 +32,10 @@ class SceneFactory;
 class SceneLightmapManager;
 class SceneSectorManager;
 class SceneSoundManager;
+// The ocean's grid, textures and transforms.
+class GFXMeshInstance;
+class GFXTexture;
+class IFFTransform;
 
 class Scene : public RefCounter {
 public:
@@ -537,6 +543,152 @@ private:
 
     IntegerHashTable64<s8, Memory::kCategoryMisc> oSensorContacts;
 
+    // The ocean (SceneOcean.cpp, SceneOceanFile.cpp, SceneOceanWaves.cpp): an endless animated
+    // water surface from a Phillips wave spectrum and inverse FFTs, as a grid mesh of N x N vertices
+    // that follows the active camera, a reflector object and, on devices that run vertex and
+    // fragment programs, a normal map rebuilt from the waves. The wave steps run on the kernel's
+    // ocean updater thread: while the busy flag is set, that thread owns the spectra, the transforms
+    // and the normal-map pixels, and the main thread neither reads nor frees them.
+public:
+    // Flag bits.
+    enum OceanFlags : u16 { kOceanFlagRendered = 0x1, kOceanFlagFramebufferRefraction = 0x2 };
+    // Larger grids are refused: a size read from a file could otherwise ask for gigabytes.
+    static constexpr u16 kOceanMaxGridSize = 1024;
+
+    // Replaces any ocean by a new one of gridSize x gridSize vertices (a power of two up to 1024),
+    // unitSize apart in the inner half of the grid, with a wave patch wavesTiling long. True when
+    // the grid exists afterwards; the old ocean is gone either way.
+    bool CreateOcean(u16 gridSize, float unitSize, float wavesTiling);
+    // Waits for the updater, then frees every part of the ocean; the foam map too unless kept.
+    // The settings stay.
+    void DestroyOcean(bool keepFoamMap);
+    bool HasOcean() const { return pOceanMeshInstance != nullptr; }
+    // Once per frame on the main thread: keeps the grid and the reflector under the camera,
+    // advances the wave time, writes the last computed heights into the grid, uploads the normal
+    // map and queues the next wave step.
+    void UpdateOcean(float timeStep);
+    // The wave step: the spectrum at the step's wave time, the heights and the normal map. Clears
+    // the busy flag at its end.
+    void UpdateOceanPrimaryData(const Vector3& cameraPosition);
+    // Every vertex of the grid back at the mean height, facing up (or white).
+    void FlattenOcean();
+    // The mean height plus the wave height interpolated from the grid at (x, z); the mean height
+    // outside the grid's uniform square.
+    float GetOceanHeightAtPoint(float x, float z) const;
+    // The interpolated grid normal at (x, z), not normalised; (0, 1, 0) outside or without normals.
+    Vector3 GetOceanNormalAtPoint(float x, float z) const;
+    bool IsOceanBusy() const { return bOceanBusy.load(std::memory_order_acquire); }
+    // The updater sets it when it queues a step; the step clears it when done.
+    void SetOceanBusy(bool busy) { bOceanBusy.store(busy, std::memory_order_release); }
+
+    float GetOceanWavesAmplitude() const { return fOceanWavesAmplitude; }
+    // A new value below 0.000001 in magnitude flattens the surface.
+    void SetOceanWavesAmplitude(float amplitude);
+    GFXTexture* GetOceanFoamMap() const { return pOceanFoamMap; }
+    // Holds one reference to the map and releases the old one.
+    void SetOceanFoamMap(GFXTexture* map);
+    float GetOceanFoamMapTiling() const { return fOceanFoamMapTiling; }
+    void SetOceanFoamMapTiling(float tiling) { fOceanFoamMapTiling = tiling; }
+    float GetOceanNormalMapTiling() const { return fOceanNormalMapTiling; }
+    void SetOceanNormalMapTiling(float tiling) { fOceanNormalMapTiling = tiling; }
+    const Vector2& GetOceanNormalMapScrollingSpeed() const { return vOceanNormalMapScrollingSpeed; }
+    void SetOceanNormalMapScrollingSpeed(const Vector2& speed) { vOceanNormalMapScrollingSpeed = speed; }
+    const Vector2& GetOceanFoamMapScrollingSpeed() const { return vOceanFoamMapScrollingSpeed; }
+    void SetOceanFoamMapScrollingSpeed(const Vector2& speed) { vOceanFoamMapScrollingSpeed = speed; }
+    float GetOceanReflectorOffset() const { return fOceanReflectorBias; }
+    void SetOceanReflectorOffset(float offset) { fOceanReflectorBias = offset; }
+    GFXColor GetOceanReflectionColor() const { return oOceanSurfaceColor; }
+    // Also the reflector's reflection clear colour.
+    void SetOceanReflectionColor(GFXColor color);
+    GFXColor GetOceanUnderwaterFogColor() const { return oOceanUnderwaterFogColor; }
+    // Also the reflector's refraction clear and fog colours.
+    void SetOceanUnderwaterFogColor(GFXColor color);
+    float GetOceanUnderwaterFogDensity() const { return fOceanUnderwaterFogDensity; }
+    // Also the reflector's refraction fog density.
+    void SetOceanUnderwaterFogDensity(float density);
+    bool GetOceanUseFramebufferForRefraction() const { return (iOceanFlags & kOceanFlagFramebufferRefraction) != 0; }
+    // True drops the reflector's refraction map; false gives it a new one on devices with programs.
+    void SetOceanUseFramebufferForRefraction(bool use);
+    u16 GetOceanFlags() const { return iOceanFlags; }
+    void SetOceanFlags(u16 flags) { iOceanFlags = flags; }
+    u16 GetOceanGridSize() const { return iOceanGridSize; }
+    float GetOceanUnitSize() const { return fOceanUnitSize; }
+    float GetOceanWavesTiling() const { return fOceanWavesTiling; }
+    float GetOceanWaveTime() const { return fOceanWaveTime; }
+    GFXMeshInstance* GetOceanMeshInstance() const { return pOceanMeshInstance; }
+    Object* GetOceanReflector() const { return pOceanReflector; }
+    GFXTexture* GetOceanNormalMap() const { return pOceanNormalMap; }
+    // 8 x N x N bytes: the normal map's levels one after the other, 4 bytes per texel.
+    const u8* GetOceanNormalMapPixels() const { return pOceanNormalMapPixels; }
+    // The heights of the last wave step, N x N values in [0, 1] (0.5 the still water); null
+    // without an ocean.
+    const IFFTransform* GetOceanHeightTransform() const { return pOceanHeightTransform; }
+
+    // Ocean settings without a setter: the scripts and the renderer use them as they are.
+    // x and z: the grid's centre, moved with the camera; y: the waves' mean height.
+    Vector3 vOceanOrigin = Vector3(0.0f, 0.0f, 0.0f);
+    Vector2 vOceanWind = Vector2(0.70710677f, 0.70710677f);
+    // From frame time to wave time.
+    float fOceanWavesFrequency = 0.2f;
+    float fOceanFresnelPower = 8.0f;
+    float fOceanFresnelBias = 0.1f;
+    float fOceanReflectionNoiseScale = 0.1f;
+    float fOceanRefractionNoiseScale = 0.1f;
+    float fOceanSurfaceColorMaxDistance = 1000.0f;
+    float fOceanDepthAttenuationFactor = 0.0f;
+    float fOceanReflectedObjectsMaxSurfaceDistance = 9999.0f;
+
+    // The spectrum helpers: a standard normal number by the polar method over rand(), and the
+    // Phillips spectrum at wave vector k (0 below 0.1 in length).
+    static float SceneOcean_GetGaussianRandomFloat();
+    static float SceneOcean_GetPhillipsSpectrum(const Vector2& k, const Vector2& wind, float power, float amplitude);
+
+private:
+    // Takes the source's ocean settings through the setters, then an ocean like the source's when
+    // it has one (Copy).
+    void CopyOceanSettings(const Scene& source);
+    // The grid's mesh, its buffers and bounds; false when a part could not be had.
+    bool CreateOceanMesh(bool programs);
+    void CreateOceanReflector(bool refractionMap);
+    void CreateOceanNormalMap();
+    // Frees the normal map's transforms, spectra and pixels and releases its texture.
+    void DestroyOceanNormalMap();
+    // Writes the heights and the per-vertex normals or colours of the last wave step.
+    void WriteOceanVertices(const Vector3& eye, bool programs);
+    void UpdateOceanReflector(const Vector3& eye);
+
+    float fOceanWavesAmplitude = 2.0f;
+    float fOceanWavesTiling = 4.0f;
+    GFXMeshInstance* pOceanMeshInstance = nullptr;
+    float fOceanUnitSize = 1.0f;
+    u16 iOceanGridSize = 128;
+    u16 iOceanFlags = 0;
+    IFFTransform* pOceanHeightTransform = nullptr;
+    Vector2* pOceanInitialSpectrum = nullptr;
+    Vector2* pOceanCurrentSpectrum = nullptr;
+    float* pOceanDispersion = nullptr;
+    float fOceanWaveTime = 0.7853982f;
+    // The wave time of the step handed to the updater: the frame goes on advancing the other
+    // while the step runs.
+    float fOceanStepWaveTime = 0.7853982f;
+    Object* pOceanReflector = nullptr;
+    float fOceanReflectorBias = 0.0f;
+    GFXColor oOceanSurfaceColor = GFXColor(0xFFFFFF7Fu);
+    GFXColor oOceanUnderwaterFogColor = GFXColor(0x405060FFu);
+    float fOceanUnderwaterFogDensity = 0.05f;
+    GFXTexture* pOceanNormalMap = nullptr;
+    u8* pOceanNormalMapPixels = nullptr;
+    IFFTransform* pOceanSlopeXTransform = nullptr;
+    IFFTransform* pOceanSlopeZTransform = nullptr;
+    Vector2* pOceanSlopeXSpectrum = nullptr;
+    Vector2* pOceanSlopeZSpectrum = nullptr;
+    float fOceanNormalMapTiling = 0.05f;
+    Vector2 vOceanNormalMapScrollingSpeed = Vector2(0.0f, 0.0f);
+    GFXTexture* pOceanFoamMap = nullptr;
+    float fOceanFoamMapTiling = 0.25f;
+    Vector2 vOceanFoamMapScrollingSpeed = Vector2(0.0f, 0.0f);
+    std::atomic<bool> bOceanBusy{false};
+
     // Spatial queries (SceneSpatialQueries.cpp). They choose objects by the type selection of the
     // searches above, read the objects' bounding volumes as they are (the sensor queries refresh
     // stale ones first) and append to found in selection order without emptying it. A segment
@@ -618,7 +770,7 @@ private:
 
     // Reference searches (SceneReferenceSearches.cpp): the object models and resources that the
     // objects and the scene's own slots use, without duplicates, optionally filtered by name.
-    // The terrain, the ocean and the sound manager take no part: the scene has none of them yet.
+    // The terrain takes no part: the scene has none yet.
 public:
     bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const;
     bool SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix, Array<ObjectModel*, 0>& models,

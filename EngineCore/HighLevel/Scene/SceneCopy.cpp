@@ -36,6 +36,7 @@ bool Scene::Copy(const Scene& source) {
     ComputeNextValidObjectID();
     CopyRenderSettings(source);
     CopyTextureSlots(source);
+    CopyOceanSettings(source);
     return true;
 }
 

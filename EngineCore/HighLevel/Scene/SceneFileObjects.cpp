@@ -181,10 +181,8 @@ bool Scene::SaveSectoringData(File& file) {
     return file.EndWriteSection();
 }
 
-// The scene has no ocean, navigation or terrain manager: their sections are
+// The scene has no navigation or terrain manager: their sections are
 // passed over when read and written empty.
-bool Scene::LoadOceanSettings(File& file, u8) { return SkipSection(file); }
-bool Scene::SaveOceanSettings(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadNavigationData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveNavigationData(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadTerrainData(File& file, u8) { return SkipSection(file); }

@@ -1,7 +1,7 @@
 // Scene frame: once per game frame, decides which objects are active (by distance to the active
 // camera with hysteresis, by the camera's frustum and by activation zones), runs the active ones
-// and the camera, collects the active sensors and advances the colour-grading
-// crossfade; the music runs last, paused or not.
+// and the camera, collects the active sensors, advances the colour-grading crossfade and updates
+// the ocean; the music runs last, paused or not.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
@@ -53,6 +53,7 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
             elapsed < fColorGradingLUTCrossfadeTime ? elapsed : fColorGradingLUTCrossfadeTime;
     }
     UpdateSensors();
+    UpdateOcean(timeStep);
     if (pSoundManager) pSoundManager->RunOneFrame(timeStep);
 }
 

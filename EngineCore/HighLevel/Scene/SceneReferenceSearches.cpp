@@ -1,5 +1,6 @@
 // Scene reference searches: the object models and resources the scene's objects and its own
-// texture slots and musics use, their name filters, and the object model made from the scene's root objects.
+// texture slots, musics and ocean use, their name filters, and the object model made from the scene's root objects.
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
@@ -80,6 +81,10 @@ bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Res
             found |= slot->AddReferenceTo(resources, modifiedOnly);
     }
     if (pSoundManager) found |= pSoundManager->SearchReferencedResources(resourceType, resources, modifiedOnly);
+    // The ocean's foam map, while there is an ocean.
+    const Resource* foam = HasOcean() ? pOceanFoamMap : nullptr;
+    if (foam && (resourceType == Resource::kTypeAll || resourceType == foam->GetType()))
+        found |= foam->AddReferenceTo(resources, modifiedOnly);
     return found;
 }
 
