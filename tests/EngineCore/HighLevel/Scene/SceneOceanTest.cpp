@@ -53,7 +53,9 @@ TEST_F(SceneOceanTest, GridSizesThatAreNotPowersOfTwoUpTo1024LeaveNoOcean) {
         EXPECT_EQ(pScene->GetOceanHeightTransform() != nullptr, c.bMade);
         EXPECT_EQ(log.Has("0:Ocean grid size " + std::to_string(c.iSize) + " is too large (at most 1024)"),
                   c.iSize > 1024);
-        if (c.bMade) EXPECT_EQ(pScene->GetOceanGridSize(), c.iSize);
+        if (c.bMade) {
+            EXPECT_EQ(pScene->GetOceanGridSize(), c.iSize);
+        }
     }
 }
 

@@ -200,7 +200,9 @@ TEST_F(SceneOceanWavesTest, FrameWritesFadedHeightsAndQueriesReadThem) {
     u32 moved = 0;
     for (const Vector3& v : p) {
         const float distance = std::sqrt((eye.x - v.x) * (eye.x - v.x) + 1.5f * 1.5f + (eye.z - v.z) * (eye.z - v.z));
-        if (distance >= 0.75f * n) EXPECT_EQ(v.y, 0.0f);
+        if (distance >= 0.75f * n) {
+            EXPECT_EQ(v.y, 0.0f);
+        }
         moved += v.y != 0.0f;
     }
     EXPECT_GT(moved, 100u);
