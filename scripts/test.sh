@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what testing needs, then runs every test: the file manager's stress tests, the stop of
 # the visibility-set computation, the audio streams' registration and the particle and ocean
-# updaters under ThreadSanitizer (build/tsan), then builds one clang tree with AddressSanitizer and
-# UBSan (build/sanitize) that serves both the fuzz targets (every corpus and kept reproducer
-# replayed, then a brief fuzzing run, scripts/fuzz.sh) and every other test (ctest).
+# updaters under ThreadSanitizer (build/tsan, clang), then builds one clang tree with AddressSanitizer
+# and UBSan (build/sanitize) that serves both the fuzz targets (every corpus and kept reproducer
+# replayed, then a brief fuzzing run, scripts/fuzz.sh) and every other test (ctest, 16 suites to a
+# process).
 # Each step below is independent; the full suite stays last, so that its summary ends the output.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +15,7 @@ export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
 echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange, the particle updater and the ocean updater"
-cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
   QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests OceanUpdaterStressTests
 (cd "$top/build/tsan" &&
@@ -23,7 +24,8 @@ cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests Scene
 
 echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_UNITY_TESTS=ON
+  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_UNITY_TESTS=ON \
+  -DVELMORA_SUITES_PER_TEST=16
 cmake --build "$top/build/sanitize" -j "$jobs"
 
 echo "== Fuzz targets (build/sanitize): every corpus and kept reproducer replayed, then each target fuzzed briefly"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks cmake/VelmoraListSuites.cmake against a program that lists its tests as GoogleTest does:
 # every suite becomes one test (typed and parameterised ones included), a suite whose every case is
-# disabled is a disabled test, and a program that cannot list its tests is a failing test.
+# disabled is a disabled test, and a program that cannot list its tests is a failing test. With
+# several suites per test, the enabled suites are dealt round-robin into groups.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -41,10 +42,11 @@ function(set_tests_properties name)
 endfunction()
 set(VELMORA_SUITE_PROGRAM "$work/program")
 set(VELMORA_SUITE_DIRECTORY "$work")
+set(VELMORA_SUITES_PER_TEST "\${PER_TEST}")
 include("$top/cmake/VelmoraListSuites.cmake")
 RECORD
 
-got="$(cmake -P "$work/record.cmake" 2>&1)"
+got="$(cmake -DPER_TEST=1 -P "$work/record.cmake" 2>&1)"
 tests="$(grep '^TEST ' <<< "$got" | cut -d' ' -f2 | tr '\n' ' ')"
 expected="FirstTest SecondTest Typed/0 Prefix/Values Sleeping DISABLED_Whole Last "
 if [[ $tests != "$expected" ]]; then
@@ -54,12 +56,27 @@ if [[ $tests != "$expected" ]]; then
 fi
 grep -qF -- "TEST Prefix/Values $work/program;--gtest_filter=Prefix/Values.*" <<< "$got" || {
   echo "the parameterised suite's filter is wrong"; echo "$got"; exit 1; }
-disabled="$(grep 'PROPERTIES;DISABLED;TRUE' <<< "$got" | cut -d' ' -f2 | tr '\n' ' ')"
+disabled="$(grep ';DISABLED;TRUE' <<< "$got" | cut -d' ' -f2 | tr '\n' ' ')"
 if [[ $disabled != "Sleeping DISABLED_Whole " ]]; then
   echo "disabled: $disabled (expected Sleeping and DISABLED_Whole)"
   exit 1
 fi
 
-got="$(FAIL_LISTING=1 cmake -P "$work/record.cmake" 2>&1)"
+# Two suites per test: five enabled suites make three groups; the disabled ones stay tests of their
+# own.
+got="$(cmake -DPER_TEST=2 -P "$work/record.cmake" 2>&1)"
+tests="$(grep '^TEST ' <<< "$got" | cut -d' ' -f2,3 | tr '\n' ' ')"
+expected="Sleeping $work/program;--gtest_filter=Sleeping.* DISABLED_Whole $work/program;--gtest_filter=DISABLED_Whole.* \
+program:1 $work/program;--gtest_filter=FirstTest.*:Prefix/Values.* program:2 $work/program;--gtest_filter=SecondTest.*:Last.* \
+program:3 $work/program;--gtest_filter=Typed/0.* "
+if [[ $tests != "$expected" ]]; then
+  echo "registered: $tests"
+  echo "expected:   $expected"
+  exit 1
+fi
+grep -qF "PROPERTY program:2 PROPERTIES;WORKING_DIRECTORY;$work;LABELS;SecondTest;Last" <<< "$got" || {
+  echo "the group's labels are not its suites"; echo "$got"; exit 1; }
+
+got="$(FAIL_LISTING=1 cmake -DPER_TEST=1 -P "$work/record.cmake" 2>&1)"
 grep -q "^TEST program_LISTING_FAILED " <<< "$got" || { echo "a failed listing added no failing test"; echo "$got"; exit 1; }
 echo "suite listing OK"
