@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -392,18 +391,25 @@ TEST_F(RendererDisplayLists, TheFirst128Of200LightsAreSortedDirectionalFirst) {
         const Vector3 p = light->GetGlobalPosition();
         return p.x * p.x + p.y * p.y + p.z * p.z;
     };
-    std::sort(expected.begin(), expected.begin() + 128, [&](const Object* a, const Object* b) {
-        return value(a) != value(b) ? value(a) < value(b)
-                                    : reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
-    });
+    // Point lights lie at distinct distances; only the directional ones tie, and their order among
+    // themselves is left to the sort.
+    std::stable_sort(expected.begin(), expected.begin() + 128,
+                     [&](const Object* a, const Object* b) { return value(a) < value(b); });
 
     pRenderer->SetMaxLightsPerMaterial(128);
     pRenderer->SetupDisplayLists(pCamera, true);
     const Array<Object*>& lights = pRenderer->GetVisibleLights();
     ASSERT_EQ(lights.GetCount(), 200u);
     ASSERT_EQ(pRenderer->GetLightRecords().GetCount(), 200u);
+    const u32 directionalFirst = u32(std::count_if(expected.begin(), expected.begin() + 128,
+                                                   [&](const Object* light) { return value(light) == 0.0f; }));
+    ASSERT_GT(directionalFirst, 1u);
     for (u32 i = 0; i < 200; ++i) {
-        EXPECT_EQ(lights[i], expected[i]) << i;
+        if (i < directionalFirst) {
+            EXPECT_EQ(std::count(expected.begin(), expected.begin() + directionalFirst, lights[i]), 1) << i;
+        } else {
+            EXPECT_EQ(lights[i], expected[i]) << i;
+        }
         // Records follow their lights.
         const bool directional = Light(lights[i]).GetType() == ObjectLightAttributes::kTypeDirectional;
         EXPECT_EQ(pRenderer->GetLightRecords()[i].iType,
