@@ -517,6 +517,30 @@ TEST_F(RendererDisplayLists, EffectsBelowTheOceanGoBeforeItWhenItRefractsTheFram
     pScene->DestroyOcean(false);
 }
 
+// An emitter without live particles is not queued, but counts as considered for drawing.
+TEST_F(RendererDisplayLists, IdleEmittersOfSeenEffectsAreStampedNotQueued) {
+    GFXParticleSystem* system = nullptr;
+    ASSERT_TRUE(GFXParticleSystem::Create(&system));
+    aResources.push_back(system);
+    system->SetSystemUseSynchronousUpdate(true);
+    system->SetParticleInitialSpeed(0.0f);
+    Object* effect = AddEmitter(Vector3(0, 0, -20), system);
+    ObjectSfxAttributes& sfx = *static_cast<ObjectSfxAttributes*>(effect->GetAttributes(Object::kTypeSfx));
+    GFXParticleSystemInstance* idle = sfx.CreateParticleEmitter(system);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_EQ(idle->GetParticleCount(), 0);
+    GFXRenderable::SetClock([] { return 5.0f; });
+    pRenderer->SetupDisplayLists(pCamera, true);
+    GFXRenderable::SetClock(nullptr);
+    const Array<RenderInfo>& queued = pRenderer->GetParticlesAfterOcean();
+    ASSERT_EQ(queued.GetCount(), 1u);
+    EXPECT_EQ(queued[0].pParticles, sfx.GetParticleEmitterAt(0));
+    const Vector3 center = effect->GetBoundingSphere().center;
+    EXPECT_FLOAT_EQ(queued[0].fDistance, center.x * center.x + center.y * center.y + center.z * center.z);
+    EXPECT_EQ(idle->GetLastRenderingTime(), 5.0f);
+    EXPECT_NE(sfx.GetParticleEmitterAt(0)->GetLastRenderingTime(), 5.0f);
+}
+
 // The camera pass fills the queues itself, before anything of it is drawn.
 TEST_F(RendererDisplayLists, TheFrameFillsTheQueues) {
     Object* shape = AddShape(Vector3(0, 0, -10));
