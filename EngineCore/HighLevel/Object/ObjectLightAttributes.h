@@ -18,9 +18,19 @@ public:
     enum LightType : u16 { kTypeNone = 0, kTypePoint = 1, kTypeDirectional = 2 };
     enum Flags : u32 {
         kFlagDynamic = 0x1,
+        kFlagCastsShadows = 0x2,
         kFlagActive = 0x4,
+        // Whom the light reaches: its parent alone (0x8), the parent's descendants (0x10), or
+        // both together; neither bit: everyone.
+        kFlagScopeParent = 0x8,
+        kFlagScopeDescendants = 0x10,
         // The three attenuation settings are in use.
-        kFlagAttenuation = 0x20
+        kFlagAttenuation = 0x20,
+        // Lights no shapes (and has no shape casters), or no terrain.
+        kFlagExcludedFromShapes = 0x40,
+        kFlagExcludedFromTerrain = 0x80,
+        // The bits the graphics device reads (its light lists and sets).
+        kDeviceFlagsMask = 0x700
     };
 
     ObjectLightAttributes();

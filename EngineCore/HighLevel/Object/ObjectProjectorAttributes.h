@@ -36,6 +36,12 @@ public:
     ~ObjectProjectorAttributes() override { SetMapAsUnknown(); }
 
     u32 GetFlags() const { return iFlags; }
+    // Sets or clears one of the flags that choose what the projector reaches (parent only,
+    // descendants only, no objects, no terrain boxes); the orthographic flag has its own setter.
+    void SetReachFlag(Flags flag, bool set) {
+        if (flag & kFlagOrthographic) return;
+        iFlags = set ? (iFlags | flag) : (iFlags & ~u32(flag));
+    }
     u16 GetClipMask() const { return iClipMask; }
     // Only mesh instances whose projector mask shares a bit with it receive the projection.
     void SetClipMask(u16 mask) { iClipMask = mask; }

@@ -1,6 +1,8 @@
 // The renderer's life: its settings, its managers and the materials and mesh it draws with.
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 
+#include <initializer_list>
+
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
@@ -15,6 +17,9 @@ namespace EngineCore {
 namespace {
 const char* const kSourcePath = "EngineCore/HighLevel/Rendering/Renderer";
 const u32 kDefaultMaxLightsPerMaterial = 128;
+const u32 kDefaultBatchVertexLimit = 32;
+// The room the queues start with, so that a usual frame allocates nothing for them.
+const u32 kQueueStartRoom = 128;
 const float kSkyBoxSize = 2.0f;
 
 Resource* CreateTemporary(Resource::Type type) {
@@ -46,6 +51,7 @@ Renderer::Renderer()
       iStereoMode(kStereoModeNone),
       cDefaultClearColor(0x000000FFu),
       iMaxLightsPerMaterial(kDefaultMaxLightsPerMaterial),
+      iBatchVertexLimit(kDefaultBatchVertexLimit),
       bUseSoftParticles(false),
       bUseLowResolutionParticles(false),
       bUseBatching(true) {
@@ -100,6 +106,9 @@ void Renderer::CreateInternalResources() {
     }
     if (pSkyBoxMesh)
         GFXMeshGenerator::GetInstance()->GenerateVRCube(pSkyBoxMesh, Vector3(kSkyBoxSize, kSkyBoxSize, kSkyBoxSize));
+    for (Array<RenderInfo>* queue : {&aOpaqueQueue, &aAlphaQueue, &aParticlesBeforeOcean, &aParticlesAfterOcean,
+                                     &aTrailsBeforeOcean, &aTrailsAfterOcean})
+        queue->Grow(kQueueStartRoom);
 }
 
 void Renderer::DestroyInternalResources() {
@@ -110,6 +119,9 @@ void Renderer::DestroyInternalResources() {
     ReleaseResource(pSkyBoxMesh);
     ReleaseResource(pSkyBoxMaterial);
     ReleaseResource(pOceanMaterial);
+    for (Array<RenderInfo>* queue : {&aOpaqueQueue, &aAlphaQueue, &aParticlesBeforeOcean, &aParticlesAfterOcean,
+                                     &aTrailsBeforeOcean, &aTrailsAfterOcean})
+        queue->RemoveAll(true);
 }
 
 }  // namespace EngineCore

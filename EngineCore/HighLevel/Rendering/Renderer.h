@@ -3,24 +3,31 @@
 // and owns the materials and the sky box mesh its passes draw with.
 #pragma once
 
+#include "EngineCore/HighLevel/Rendering/RenderInfo.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Plane.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXLight.h"
 
 namespace Velmora {
 namespace EngineCore {
 
+struct Box;
 class GFXDevice;
 class GFXMaterial;
 class GFXMesh;
+class GFXMeshInstance;
+class GFXMeshSubset;
 class GFXPixelBuffer;
 class GFXTexture;
 class MOVMovie;
 class Object;
 class RendererEffectManager;
 class Scene;
+class Transform;
 
 class Renderer {
 public:
@@ -50,6 +57,57 @@ public:
     bool SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane);
     // The scene's fog handed to the device for the camera, and copied into the frame's fog block.
     void SetupFog(Object* camera);
+
+    // Render queues (RendererDisplayLists.cpp): what the camera can see of the stored scene, as
+    // display lists of visible shapes, effects, lights and projectors and as sorted queues of
+    // single draws. Rebuilt by every camera pass; main is false for the reduced form of
+    // render-map and reflection cameras. True.
+    bool SetupDisplayLists(Object* camera, bool main);
+    // The opaque, alpha and curves queues from the visible shapes.
+    void SortShapeObjects(Object* camera);
+    // The particle and trail queues from the visible effects, split at the ocean surface.
+    void SortSfxObjects(Object* camera);
+    // When there are more visible lights than a material takes, the first 128 are ordered
+    // directional first, then by distance to the camera; the others keep their places.
+    void SortLightObjects(Object* camera);
+    // The object's sector was reached by this pass (or it has none), its bounding sphere is not
+    // behind any frustum plane and its box meets the frustum.
+    bool IsInFrustum(const Object* object) const;
+    // The subset, placed by the transform, meets the frustum: its box centre inside all planes,
+    // else the world box around its eight corners.
+    bool IsInFrustum(const GFXMeshSubset* subset, const Transform& transform) const;
+
+    // Per-draw setup (RendererDrawSetup.cpp), from the display lists of the last camera pass.
+    // The device's model matrix for the object, facing the camera for the billboard options.
+    void SetupModelMatrix(Object* camera, Object* object, GFXMeshInstance* instance);
+    // The device's joint matrices for a skinned subset (none otherwise).
+    void SetupSkinning(const GFXMesh* mesh, const GFXMeshInstance* instance, const GFXMeshSubset* subset);
+    // Adds to the device the visible lights that may reach the subset, at most the lights a
+    // material takes. True.
+    bool SetupLighting(Object* object, GFXMeshSubset* subset, u16 lightMask);
+    // Adds every visible light that may reach the world box (terrain). True.
+    bool SetupLighting(const Box& box);
+    // Adds the visible projectors that cover the object; true when one was added. The subset is
+    // not looked at: projectors are chosen per object.
+    bool SetupProjectors(Object* object, GFXMeshSubset* subset, u16 projectorMask);
+    // The same for a world box (terrain).
+    bool SetupProjectors(const Box& box);
+
+    const Array<Object*>& GetVisibleShapes() const { return aVisibleShapes; }
+    const Array<Object*>& GetVisibleSfx() const { return aVisibleSfx; }
+    const Array<Object*>& GetVisibleLights() const { return aVisibleLights; }
+    const Array<GFXLight>& GetLightRecords() const { return aLightRecords; }
+    const Array<Object*>& GetVisibleProjectors() const { return aVisibleProjectors; }
+    const Array<float>& GetProjectorFades() const { return aProjectorFades; }
+    const Array<RenderInfo>& GetOpaqueQueue() const { return aOpaqueQueue; }
+    const Array<RenderInfo>& GetAlphaQueue() const { return aAlphaQueue; }
+    const Array<RenderInfo>& GetCurvesQueue() const { return aCurvesQueue; }
+    const Array<RenderInfo>& GetParticlesBeforeOcean() const { return aParticlesBeforeOcean; }
+    const Array<RenderInfo>& GetParticlesAfterOcean() const { return aParticlesAfterOcean; }
+    const Array<RenderInfo>& GetTrailsBeforeOcean() const { return aTrailsBeforeOcean; }
+    const Array<RenderInfo>& GetTrailsAfterOcean() const { return aTrailsAfterOcean; }
+    // A mesh subset with more vertices is never batched.
+    u32 GetBatchVertexLimit() const { return iBatchVertexLimit; }
     // The whole frame given to an overlay movie: a black screen with the movie's current picture
     // fitted into it at its own aspect ratio. A movie without a texture, or a picture without an
     // area, leaves the black screen. False when the frame cannot begin, else EndScene's result;
@@ -126,6 +184,20 @@ private:
     bool DrawRenderMap(Object* camera);
     // The black bands of the effect manager's mask mode.
     void DrawMask();
+    // The walks of SetupDisplayLists over the scene's tables.
+    void AddVisibleShapes(u32 cameraSector);
+    void AddVisibleSfx(u32 cameraSector);
+    void AddVisibleLights();
+    void AddVisibleProjectors();
+    // Whether the potentially visible set of the camera's sector lets the object be seen.
+    bool IsPotentiallyVisible(const Object* object, u32 cameraSector) const;
+    // Appends one subset of a visible shape to the opaque or the alpha queue.
+    void AddSubsetToQueues(Object* object, GFXMeshInstance* instance, u32 subset, float distance, float screenSize,
+                           float fade);
+    // Whether the visible light (by index) may light the subset of the object.
+    bool IsLightReaching(u32 light, const Object* object, const GFXMeshSubset* subset, u16 lightMask) const;
+    // Hands the device the visible projector (by index), its opacity faded.
+    void AddProjectorToDevice(u32 projector);
     // The background colour of the stored scene, else the default clear colour.
     GFXColor GetFrameClearColor() const;
     // The pixel size of the current render target's drawing surface; false without one or when
@@ -155,6 +227,24 @@ private:
     u32 iStereoMode;
     GFXColor cDefaultClearColor;
     u32 iMaxLightsPerMaterial;
+    u32 iBatchVertexLimit;
+    // The display lists: light records and projector fades run beside their objects.
+    Array<Object*> aVisibleShapes;
+    Array<Object*> aVisibleSfx;
+    Array<Object*> aVisibleLights;
+    Array<GFXLight> aLightRecords;
+    Array<Object*> aVisibleProjectors;
+    Array<float> aProjectorFades;
+    // The render queues; they keep their storage from pass to pass.
+    Array<RenderInfo> aOpaqueQueue;
+    Array<RenderInfo> aAlphaQueue;
+    Array<RenderInfo> aCurvesQueue;
+    Array<RenderInfo> aParticlesBeforeOcean;
+    Array<RenderInfo> aParticlesAfterOcean;
+    Array<RenderInfo> aTrailsBeforeOcean;
+    Array<RenderInfo> aTrailsAfterOcean;
+    // Work room of SortLightObjects.
+    Array<RenderLightInfo> aLightSortWork;
     bool bUseSoftParticles;
     bool bUseLowResolutionParticles;
     bool bUseBatching;

@@ -35,7 +35,11 @@ class GFXMeshInstance : public GFXRenderable {
 public:
     enum MeshOptions : u32 {
         kMeshOptionDynamicOccluder = 0x01,
+        // Turned to face the camera, upright in the camera's up direction.
+        kMeshOptionPointBillboard = 0x02,
         kMeshOptionStaticOccluder = 0x04,
+        // Turned about its own Y axis towards the camera.
+        kMeshOptionAxisBillboard = 0x10,
         kMeshOptionIgnoreShadowsWhenOccluded = 0x20,
         kMeshOptionIgnoreShadowsWhenOutOfFrustum = 0x40
     };

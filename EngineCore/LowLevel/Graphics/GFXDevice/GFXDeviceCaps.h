@@ -172,6 +172,13 @@ struct GFXDeviceCaps {
     u8 bFlag99;
     u8 bFlag100;
     u8 bFlag101;
+    // Roles the renderer reads that the positional flags above leave unnamed; every back end sets
+    // them itself.
+    // Mesh instances are drawn from their interleaved runtime vertex buffers.
+    u8 bInterleavedRuntimeVertexBuffers;
+    // The opaque queue is ordered by material before distance, which keeps batches long where
+    // overdraw costs little.
+    u8 bSortByMaterial;
 
     u8 iRedBits;
     u8 iGreenBits;

@@ -368,6 +368,10 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
         Log::Message(Log::kCategoryDebug, kDashes);
     }
     caps->iConstant16 = 16;
+    // Mesh instances are drawn from their own buffers, and the opaque queue front to back for the
+    // early depth test.
+    caps->bInterleavedRuntimeVertexBuffers = 0;
+    caps->bSortByMaterial = 0;
     caps->bStaticHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareVertexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
