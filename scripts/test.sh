@@ -19,7 +19,7 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
   QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests OceanUpdaterStressTests
 (cd "$top/build/tsan" &&
- TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" \
+ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure --no-label-summary -j "$jobs" \
    -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress|OceanUpdaterStress")
 
 echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
@@ -39,8 +39,8 @@ echo "== Every test under AddressSanitizer and UBSan (build/sanitize)"
 (cd "$top/build/sanitize" &&
  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" &&
- if ! ctest --output-on-failure -j "$jobs"; then
+ if ! ctest --output-on-failure --no-label-summary -j "$jobs"; then
    python3 "$top/scripts/leak-checker-crashes.py" . || exit 1
    echo "== The leak checker's tracer crashed after the tests above passed: they run once more without it"
-   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --output-on-failure --rerun-failed
+   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --output-on-failure --no-label-summary --rerun-failed
  fi)
