@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceTextureMaker.h"
@@ -15,6 +16,12 @@ public:
     explicit DeviceTextureRecords(EngineCore::GFXDevice& device) : oDevice(device) {}
     EngineCore::GFXTexture* CreateTexture(EngineCore::u16 width, EngineCore::u16 height,
                                           const EngineCore::u8* pixels) override {
+        // Without pixels the texture is all white, as the maker's contract has it.
+        std::vector<EngineCore::u8> white;
+        if (!pixels) {
+            white.assign(size_t(width) * height * 4, 0xFF);
+            pixels = white.data();
+        }
         aRecords.push_back({0, 0, 0, width, height, 1, 1, 3});
         EngineCore::GFXDevice::HardwareHandle pixelBuffer = 0;
         if (!oDevice.CreateHardwareTexture2D(aRecords.back().hHardware, 3, width, height, 1, 0, 0, pixels, 3,

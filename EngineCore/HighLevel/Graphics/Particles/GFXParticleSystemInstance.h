@@ -5,14 +5,14 @@
 
 #include <atomic>
 
-#include "EngineCore/HighLevel/Graphics/Particles/GFXParticle.h"
 #include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
-#include "EngineCore/Kernel/ResourceRef.h"
 #include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/Kernel/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "EngineCore/LowLevel/Graphics/Particles/GFXParticle.h"
 #include "EngineCore/LowLevel/Graphics/Particles/GFXParticleFieldForce.h"
 
 namespace Velmora {

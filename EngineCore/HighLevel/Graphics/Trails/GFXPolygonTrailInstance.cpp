@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -178,6 +179,24 @@ void GFXPolygonTrailInstance::UpdateBoundingBox(float smoothing) {
         oldMin = newMin > oldMin ? oldMin + (newMin - oldMin) * smoothing : newMin;
         oldMax = newMax < oldMax ? oldMax + (newMax - oldMax) * smoothing : newMax;
     }
+}
+
+void GFXPolygonTrailInstance::GetDrawView(GFXTrailDrawView& view) const {
+    view = GFXTrailDrawView();
+    if (!pTrail || !pSegments) return;
+    const GFXPolygonTrail::Settings& s = pTrail->GetSettings();
+    view.pSegments = pSegments;
+    view.iCapacity = iCapacity;
+    view.iFirst = iHead;
+    view.iCount = iCount;
+    view.iFlags = s.iFlags & (GFXTrailDrawView::kFlagAdditiveBlending | GFXTrailDrawView::kFlagTextureWrapping);
+    view.pTexture = pTrail->GetTexture();
+    view.oStartColor = s.oStartColor;
+    view.oMiddleColor = s.oMiddleColor;
+    view.oEndColor = s.oEndColor;
+    view.fEndSpacing = s.fEndSpacing;
+    view.fLifeTime = s.fLifeTime;
+    view.iMiddleTime = s.iMiddleTime;
 }
 
 bool GFXPolygonTrailInstance::Load(File& file) {

@@ -8,6 +8,7 @@
 #include "EngineCore/Kernel/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Graphics/Trails/GFXTrailDrawView.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -15,16 +16,6 @@ namespace EngineCore {
 class File;
 class GFXPolygonTrail;
 class Transform;
-
-// One sample of the anchors: world space when the trail has a transform, else object space.
-struct GFXPolygonTrailSegment {
-    // 1 once a pause froze the segment.
-    u8 iClosed;
-    // Seconds.
-    float fAge;
-    Vector3 vPoint0;
-    Vector3 vPoint1;
-};
 
 class GFXPolygonTrailInstance : public GFXRenderable {
 public:
@@ -87,6 +78,9 @@ public:
     u16 GetHead() const { return iHead; }
     // The index-th live segment from the oldest (index below the segment count).
     const GFXPolygonTrailSegment& GetSegment(u16 index) const { return pSegments[(iHead + index) % iCapacity]; }
+    // What the device's trail draw reads: the ring and the trail's colours, spacing, life, middle
+    // key, flags and texture; an instance without a trail or ring gives no segment.
+    void GetDrawView(GFXTrailDrawView& view) const;
     float GetGenerationAccumulator() const { return fAccumulator; }
     const Box& GetBoundingBox() const { return oBoundingBox; }
 

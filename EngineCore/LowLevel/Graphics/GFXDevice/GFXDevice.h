@@ -33,11 +33,13 @@ class GFXDeviceTextureMaker;
 class GFXFont;
 class GFXIndexBuffer;
 class GFXMaterial;
+struct GFXParticle;
 class GFXRenderTarget;
 class GFXTexture;
 class GFXVertexBuffer;
 class RefCounter;
 class Resource;
+struct GFXTrailDrawView;
 
 // What the programs are made of: the stage records, the program texts, precompiled programs.
 struct GFXVPUConfig;
@@ -419,6 +421,51 @@ public:
     bool InitTrailBufferRange(u32 first, u32 count);
     bool CreateTrailBuffer(u32 count);
     void DestroyTrailBuffer();
+
+    // The particle and trail draw paths (GFXDevice_DrawParticles.cpp, GFXDevice_DrawTrail.cpp).
+    // Each run is a Begin, any number of draws and an End; the draws write their vertices into the
+    // dynamic buffers as a ring (no-overwrite locks behind the last range while the next fits,
+    // else a discard lock from vertex 0) and draw the range written.
+    static constexpr u32 kParticleBufferVertexCount = 65536;
+    static constexpr u32 kTrailBufferVertexCount = 2048;
+    // depth: the frame's depth copy for soft particles (a rectangle texture), or null; near and
+    // far: the camera's clipping distances; offscreen: the run draws into the low-resolution
+    // off-screen target, without depth test. False, with no run open, when the programs of soft
+    // particles cannot be set up (a 2D depth texture has none).
+    bool DrawParticlesBegin(const GFXRenderTexture* depth, float near, float far, bool offscreen);
+    // One system's particles as quads facing the camera (or around the custom axis, or stretched
+    // along their velocity), with the texture (null: the dummy texture) and, when both sheet
+    // counts are at least 1 and their sum at least 3, the sheet frame of each particle. At most
+    // kParticleBufferVertexCount vertices' worth of particles are drawn. False only when a dynamic
+    // buffer cannot be made.
+    bool DrawParticles(const GFXParticle* particles, u32 count, const GFXRenderTexture* texture, bool depthTest,
+                       bool additive, bool objectSpace, float opacity, bool useCustomAxis, const Vector3& customAxis,
+                       bool rotate, bool velocityOriented, bool velocityScaled, float maxVelocityScale, float softness,
+                       u8 sheetColumns, u8 sheetRows, float sheetFrequency, bool sheetUsesLifeTime, float aspectRatio);
+    // Always true.
+    bool DrawParticlesEnd();
+    // False, with no run open, when the trail buffer cannot be made.
+    bool DrawTrailBegin();
+    // One trail as triangle strips through its segments, oldest first, cut after each closed
+    // segment; the opacity scales every vertex's alpha. The trail buffer grows when the trail
+    // needs more than it holds. Always true.
+    bool DrawTrail(const GFXTrailDrawView& trail, float opacity);
+    // Always true.
+    bool DrawTrailEnd();
+    // What particle and trail runs share: the fixed render state (blending from the source alpha,
+    // no lighting, culling, fog, alpha test or polygon offset, depth test as given, depth function
+    // less-or-equal), and without programs unit 0 modulating its texture by the vertex colour
+    // with every other unit empty.
+    void SetupEffectRunStates(bool depthTest, bool smoothShading);
+    void SetupEffectTextureStage();
+    // The unit-0 texture of a system or trail (null: the dummy texture), mipmapped minification
+    // only for a texture of its own with mipmaps.
+    void SetupEffectTexture(const GFXRenderTexture* texture);
+    // Set by DrawParticlesBegin: the run has a depth texture, the run draws off screen.
+    bool bParticleRunSoft = false;
+    bool bParticleRunOffscreen = false;
+    // The vertex counts after each closed segment of the trail being drawn.
+    Array<u32, 0> aTrailBreaks;
     bool CheckGrassBuffer(u32 count);
     bool InitGrassBufferRange(u32 first, u32 count);
     bool CreateGrassBuffer(u32 count);

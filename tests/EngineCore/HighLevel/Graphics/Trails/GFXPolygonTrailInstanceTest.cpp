@@ -89,6 +89,39 @@ TEST_F(PolygonTrailInstanceTest, AFullRingOverwritesItsOldestSegment) {
     }
 }
 
+TEST_F(PolygonTrailInstanceTest, TheDrawViewShowsTheRingAndTheDescription) {
+    GFXTrailDrawView view;
+    GFXPolygonTrailInstance empty;
+    empty.GetDrawView(view);
+    EXPECT_EQ(view.pSegments, nullptr);
+    EXPECT_EQ(view.iCount, 0);
+
+    pTrail->SetSegmentMaxCount(4);
+    pTrail->SetSegmentStartColor(GFXColor(0x11223344u));
+    pTrail->SetSegmentMiddleColor(GFXColor(0x55667788u));
+    pTrail->SetSegmentEndColor(GFXColor(0x99AABBCCu));
+    pTrail->SetSegmentEndSpacing(0.25f);
+    pTrail->SetSegmentMiddleTime(0.5f);
+    pTrail->SetUseTextureWrapping(true);
+    GFXPolygonTrailInstance trail;
+    Start(trail);
+    for (u32 frame = 1; frame <= 5; ++frame) Frame(trail, static_cast<float>(frame), 0.15f);
+    trail.GetDrawView(view);
+    EXPECT_EQ(view.iCapacity, 4);
+    EXPECT_EQ(view.iFirst, 1);
+    EXPECT_EQ(view.iCount, 4);
+    EXPECT_EQ(view.pSegments + 2, &trail.GetSegment(1));
+    // The auto-start flag is no business of the draw.
+    EXPECT_EQ(view.iFlags, u32(GFXTrailDrawView::kFlagTextureWrapping));
+    EXPECT_EQ(view.pTexture, nullptr);
+    EXPECT_EQ(view.oStartColor, GFXColor(0x11223344u));
+    EXPECT_EQ(view.oMiddleColor, GFXColor(0x55667788u));
+    EXPECT_EQ(view.oEndColor, GFXColor(0x99AABBCCu));
+    EXPECT_EQ(view.fEndSpacing, 0.25f);
+    EXPECT_EQ(view.fLifeTime, 100.0f);
+    EXPECT_EQ(view.iMiddleTime, 127);
+}
+
 TEST_F(PolygonTrailInstanceTest, APausedTrailKeepsItsClosedFrontWhileOlderSegmentsAgeOut) {
     pTrail->SetSegmentLifeTime(0.5f);
     GFXPolygonTrailInstance trail;
