@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
@@ -65,6 +66,12 @@ GFXDevice* InitialisedGraphicsDevice() {
 // The kernel's main render target once the device is initialised; null before.
 GFXRenderTarget* MainRenderTarget() {
     return InitialisedGraphicsDevice() ? Kernel::GetInstance()->GetMainRenderTarget() : nullptr;
+}
+
+// The renderer's shadow manager once the device is initialised; null before.
+RendererShadowManager* Shadows() {
+    Renderer* renderer = InitialisedGraphicsDevice() ? Kernel::GetInstance()->GetRenderer() : nullptr;
+    return renderer ? renderer->GetShadowManager() : nullptr;
 }
 
 void SetAnisotropyLevel(u32 level) {
@@ -129,15 +136,48 @@ void Game::ApplyOption(u32 index, u32 value) {
                 input->SetMaxAllowedJoypads(static_cast<u8>(value & 0xFF));
             break;
         case kOptionDynamicShadowsBufferCount:
-            if (value > 4)
+            if (value > 4) {
                 Log::Warning(Log::kCategoryNone,
                              "kOptionDynamicShadowsBufferCount : invalid parameter (use 0, 1, 2, 3 or 4)");
+            } else if (RendererShadowManager* shadows = Shadows()) {
+                shadows->Enable(value != 0);
+                if (value != 0) shadows->SetShadowCascadeCount(u16(value));
+            }
             break;
         case kOptionDynamicShadowsBufferSize:
             if (value != 128 && value != 256 && value != 512 && value != 1024 && value != 2048 && value != 4096)
                 Log::Warning(Log::kCategoryNone,
                              "kOptionDynamicShadowsBufferSize : invalid parameter (use 128, 256, 512, 1024, 2048 or "
                              "4096)");
+            else if (RendererShadowManager* shadows = Shadows())
+                shadows->SetShadowMapSize(u16(value));
+            break;
+        case kOptionDynamicShadowsScreenSpaceBlur:
+            if (RendererShadowManager* shadows = Shadows()) shadows->EnableSoftShadows(value != 0);
+            break;
+        case kOptionDynamicShadowsPCFSampleCount:
+            if (value == 0 || value == 4 || value == 8)
+                if (RendererShadowManager* shadows = Shadows()) shadows->SetShadowPCFSampleCount(u16(value));
+            break;
+        case kOptionDynamicShadowsConstantSampling:
+            if (RendererShadowManager* shadows = Shadows()) shadows->EnableFixedResolution(value != 0);
+            break;
+        case kOptionDynamicShadowsDepthBias:
+            if (RendererShadowManager* shadows = Shadows()) shadows->SetShadowDepthBias(AsFloat(value));
+            break;
+        case kOptionDynamicShadowsScreenSpaceBlurPassCount:
+            if (value <= 4)
+                if (RendererShadowManager* shadows = Shadows()) shadows->SetShadowScreenSpaceBlurPassCount(u8(value));
+            break;
+        case kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleU:
+            if (value <= 3)
+                if (RendererShadowManager* shadows = Shadows())
+                    shadows->SetShadowScreenSpaceBlurBufferDownScaleU(u8(value));
+            break;
+        case kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleV:
+            if (value <= 3)
+                if (RendererShadowManager* shadows = Shadows())
+                    shadows->SetShadowScreenSpaceBlurBufferDownScaleV(u8(value));
             break;
         case kOptionAudioMasterVolume:
             if (SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice())
@@ -248,7 +288,9 @@ void Game::ApplyDynamicShadowsQuality(u32 value) {
     };
     // Quality 0 only switches shadows off; the others also set the shadow options.
     static const Preset kPresets[] = {{3, 0, 0}, {3, 1, 0}, {4, 1, 0}, {4, 1, 4}, {4, 1, 8}};
-    if (value == 0 || value > 5) return;
+    if (value > 5) return;
+    if (RendererShadowManager* shadows = Shadows()) shadows->Enable(value != 0);
+    if (value == 0) return;
     const Preset& preset = kPresets[value - 1];
     aOptions[kOptionDynamicShadowsBufferCount] = preset.iCascades;
     aOptions[kOptionDynamicShadowsScreenSpaceBlur] = preset.iSoftShadows;

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -54,16 +55,19 @@ Renderer::Renderer()
       iBatchVertexLimit(kDefaultBatchVertexLimit),
       bUseSoftParticles(false),
       bUseLowResolutionParticles(false),
-      bUseBatching(true) {
+      bUseBatching(true),
+      pShadowManager(nullptr) {
     for (unsigned i = 0; i < Frustum::kPlaneCount; ++i) oFrustum.SetPlane(i, Plane(0.0f, 1.0f, 0.0f, 0.0f));
     ResetFogBlock();
     CreateInternalResources();
     if (Alloc(pEffectManager, true, kSourcePath, __LINE__, 0)) pEffectManager->SetRenderer(this);
+    if (Alloc(pShadowManager, true, kSourcePath, __LINE__, 0)) pShadowManager->SetRenderer(this);
 }
 
 Renderer::~Renderer() {
     DestroyInternalResources();
     if (pEffectManager) Free(pEffectManager);
+    if (pShadowManager) Free(pShadowManager);
 }
 
 void Renderer::ResetFogBlock() {

@@ -26,6 +26,7 @@ class GFXTexture;
 class MOVMovie;
 class Object;
 class RendererEffectManager;
+class RendererShadowManager;
 class Scene;
 class Transform;
 
@@ -151,6 +152,15 @@ public:
     void SetStereoMode(u32 mode) { iStereoMode = mode; }
     u32 GetStereoMode() const { return iStereoMode; }
 
+    // Dynamic shadows (RendererShadows.cpp). Starts the shadow manager's part of a main camera
+    // pass: its lists emptied and the scene's shadow distances and caster size copied in.
+    void PrepareShadows(Object* camera);
+    // The shadow step of a main camera pass (nothing otherwise).
+    void DrawShadows(Object* camera, bool main);
+    // After the graphic context was lost: drops what the passes keep on the device.
+    void HandleGraphicContextLoss();
+    RendererShadowManager* GetShadowManager() const { return pShadowManager; }
+
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
     RendererEffectManager* GetEffectManager() const { return pEffectManager; }
@@ -185,7 +195,9 @@ private:
     // The black bands of the effect manager's mask mode.
     void DrawMask();
     // The walks of SetupDisplayLists over the scene's tables.
-    void AddVisibleShapes(u32 cameraSector);
+    void AddVisibleShapes(u32 cameraSector, bool main);
+    // Hands the shadow manager a shape of the main form: a receiver when in view, a caster.
+    void AddShadowShape(Object* object, bool inView);
     void AddVisibleSfx(u32 cameraSector);
     void AddVisibleLights();
     void AddVisibleProjectors();
@@ -248,6 +260,8 @@ private:
     bool bUseSoftParticles;
     bool bUseLowResolutionParticles;
     bool bUseBatching;
+    // Dynamic shadows.
+    RendererShadowManager* pShadowManager;
 };
 
 }  // namespace EngineCore

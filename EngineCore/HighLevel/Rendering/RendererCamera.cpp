@@ -93,6 +93,7 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     const bool stereoStencil =
         main && (iStereoMode == kStereoModeRowInterleaved || iStereoMode == kStereoModeColumnInterleaved);
     if (pScene && pScene->GetSectorManager()) pScene->GetSectorManager()->MarkSectorsInFrustum(oFrustum);
+    if (main) PrepareShadows(camera);
 
     if (stereoStencil) {
         // Each eye draws only where the stereo view marked its rows or columns; the view owns the
@@ -114,6 +115,7 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     SetupDisplayLists(camera, main);
     pDevice->oInput.cSceneAmbient = pScene ? pScene->oAmbientColor : GFXColor(0u);
     if (!bFogAlreadySet) SetupFog(camera);
+    DrawShadows(camera, main);
     pDevice->oInput.cSceneAmbient = GFXColor(0u);
     return true;
 }

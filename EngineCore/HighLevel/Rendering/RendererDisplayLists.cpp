@@ -19,6 +19,7 @@
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
@@ -63,6 +64,20 @@ bool IsFadedOut(const Object* object) {
         if ((object->GetFlags() & Object::kFlagDistanceClipping) && object->GetClippingOpacity() < kEpsilon)
             return true;
     return false;
+}
+
+// The material flags (casts, receives dynamic shadows) that at least one subset of the shape's
+// mesh has, for a shape that shows at all; 0 otherwise.
+u32 ShadowFlagsOf(const Object* object) {
+    const ObjectShapeAttributes* shape = Attributes<ObjectShapeAttributes>(object, Object::kTypeShape);
+    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+    const GFXMesh* mesh = instance ? instance->GetMesh() : nullptr;
+    if (!mesh || instance->GetOpacity() / 255.0f <= kEpsilon) return 0;
+    const u32 wanted = GFXMaterial::kFlagDynShadowCaster | GFXMaterial::kFlagDynShadowReceiver;
+    u32 flags = 0;
+    for (u32 i = 0; i < mesh->GetSubsetCount() && flags != wanted; ++i)
+        if (const GFXMaterial* material = instance->GetMaterialAt(i)) flags |= material->GetMainFlags() & wanted;
+    return flags;
 }
 
 // The fade of the nearest object up the chain that clips by distance; 1 without one.
@@ -148,10 +163,9 @@ bool Renderer::IsPotentiallyVisible(const Object* object, u32 cameraSector) cons
     return !set.HasBits() || set.IsSectorVisible(sector);
 }
 
-// The main form also hands the occlusion manager its query candidates and the shadow manager its
-// casters and receivers; neither manager exists yet, so nothing is occluded or shadowed and both
-// forms gather the same lists.
-bool Renderer::SetupDisplayLists(Object* camera, bool /*main*/) {
+// The main form also hands the shadow manager its casters and receivers, and would hand the
+// occlusion manager its query candidates; that manager does not exist yet, so nothing is occluded.
+bool Renderer::SetupDisplayLists(Object* camera, bool main) {
     aVisibleShapes.RemoveAll(false);
     aVisibleSfx.RemoveAll(false);
     aVisibleLights.RemoveAll(false);
@@ -163,7 +177,7 @@ bool Renderer::SetupDisplayLists(Object* camera, bool /*main*/) {
         const SceneSectorManager* sectors = pScene->GetSectorManager();
         const u32 cameraSector =
             sectors && sectors->IsInValidPVSArea(cameraPosition) ? sectors->FindSector(cameraPosition) : kNoSector;
-        AddVisibleShapes(cameraSector);
+        AddVisibleShapes(cameraSector, main);
         AddVisibleSfx(cameraSector);
         AddVisibleLights();
         if (pDevice->oCaps.bProjectors) AddVisibleProjectors();
@@ -174,15 +188,27 @@ bool Renderer::SetupDisplayLists(Object* camera, bool /*main*/) {
     return true;
 }
 
-void Renderer::AddVisibleShapes(u32 cameraSector) {
+void Renderer::AddVisibleShapes(u32 cameraSector, bool main) {
     const Tables::ObjectSet& shapes = pScene->GetFastAccessCache().Get(Tables::kShapes);
     for (u32 i = 0; i < shapes.GetCount(); ++i) {
         Object* object = static_cast<Object*>(shapes.GetKeyAt(i));
         if (!IsShown(object) || !PassesMirrorRules(object, bDrawingReflection, bDrawingRefraction)) continue;
         if (!IsPotentiallyVisible(object, cameraSector) || IsFadedOut(object)) continue;
-        if (!IsInFrustum(object)) continue;
-        aVisibleShapes.Add(object);
+        const bool inView = IsInFrustum(object);
+        if (inView) aVisibleShapes.Add(object);
+        if (main && pShadowManager) AddShadowShape(object, inView);
     }
+}
+
+void Renderer::AddShadowShape(Object* object, bool inView) {
+    const u32 flags = ShadowFlagsOf(object);
+    if (flags == 0) return;
+    const GFXMeshInstance* instance = Attributes<ObjectShapeAttributes>(object, Object::kTypeShape)->GetMeshInstance();
+    if (inView && (flags & GFXMaterial::kFlagDynShadowReceiver)) pShadowManager->AddShadowReceiver(object);
+    if ((flags & GFXMaterial::kFlagDynShadowCaster) == 0) return;
+    // A shape out of view still casts its shadow into the view, unless it asks not to.
+    if (!inView && (instance->GetMeshOptions() & GFXMeshInstance::kMeshOptionIgnoreShadowsWhenOutOfFrustum)) return;
+    pShadowManager->AddShadowCaster(object, instance->GetLightMask(), false);
 }
 
 void Renderer::AddVisibleSfx(u32 cameraSector) {
@@ -224,7 +250,12 @@ void Renderer::AddVisibleLights() {
         record.cColor = FadeColor(light->GetColor(), fade);
         // The two lists run side by side: a light goes in only with its record.
         if (aVisibleLights.Add(object) == kInvalidIndex) continue;
-        if (aLightRecords.Add(record) == kInvalidIndex) aVisibleLights.RemoveAt(aVisibleLights.GetCount() - 1);
+        if (aLightRecords.Add(record) == kInvalidIndex) {
+            aVisibleLights.RemoveAt(aVisibleLights.GetCount() - 1);
+            continue;
+        }
+        if ((light->GetFlags() & ObjectLightAttributes::kFlagCastsShadows) && pShadowManager)
+            pShadowManager->AddShadowLight(object);
     }
 }
 

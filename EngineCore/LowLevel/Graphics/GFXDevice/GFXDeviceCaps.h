@@ -179,6 +179,12 @@ struct GFXDeviceCaps {
     // The opaque queue is ordered by material before distance, which keeps batches long where
     // overdraw costs little.
     u8 bSortByMaterial;
+    // Frame buffer objects can render into a depth texture alone, without a colour texture.
+    u8 bDepthOnlyRenderToTexture;
+    // Each shadow source draws into shadow buffers of its own instead of reusing the first ones.
+    u8 bSeparateShadowBuffers;
+    // The depth bias shadow maps start with.
+    float fDefaultShadowDepthBias;
 
     u8 iRedBits;
     u8 iGreenBits;

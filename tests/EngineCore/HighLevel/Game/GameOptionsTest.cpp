@@ -10,6 +10,7 @@
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
@@ -376,6 +377,55 @@ TEST_F(GameOptionsTest, RendererOptionsReachTheRendererMadeOnDemand) {
     // Stored without applying, the renderer keeps what it has.
     pGame->SetOption(Game::kOptionUseAutomaticRuntimeBatching, 1, false);
     EXPECT_FALSE(renderer->GetUseBatching());
+}
+
+// The shadow options reach the renderer's shadow manager (on the null driver, at most two
+// cascades); values the options refuse leave it as it was.
+TEST_F(GameOptionsTest, ShadowOptionsReachTheShadowManager) {
+    InitialiseDevice();
+    RendererShadowManager* shadows = Kernel::GetInstance()->GetRenderer()->GetShadowManager();
+    ASSERT_NE(shadows, nullptr);
+    pGame->SetOption(Game::kOptionDynamicShadowsBufferCount, 0, true);
+    EXPECT_FALSE(shadows->IsEnabled());
+    pGame->SetOption(Game::kOptionDynamicShadowsBufferCount, 1, true);
+    EXPECT_TRUE(shadows->IsEnabled());
+    EXPECT_EQ(shadows->GetRequestedCascadeCount(), 1);
+    pGame->SetOption(Game::kOptionDynamicShadowsBufferCount, 4, true);
+    EXPECT_EQ(shadows->GetRequestedCascadeCount(), 2);
+    pGame->SetOption(Game::kOptionDynamicShadowsBufferCount, 5, true);
+    EXPECT_EQ(shadows->GetRequestedCascadeCount(), 2);
+
+    pGame->SetOption(Game::kOptionDynamicShadowsBufferSize, 2048, true);
+    pGame->SetOption(Game::kOptionDynamicShadowsBufferSize, 300, true);
+    EXPECT_EQ(shadows->GetRequestedShadowMapSize(), 2048);
+    pGame->SetOption(Game::kOptionDynamicShadowsPCFSampleCount, 8, true);
+    pGame->SetOption(Game::kOptionDynamicShadowsPCFSampleCount, 5, true);
+    EXPECT_EQ(shadows->GetRequestedPCFSampleCount(), 8);
+    pGame->SetOption(Game::kOptionDynamicShadowsScreenSpaceBlur, 0, true);
+    EXPECT_FALSE(shadows->IsSoftShadowsRequested());
+    pGame->SetOption(Game::kOptionDynamicShadowsConstantSampling, 1, true);
+    EXPECT_TRUE(shadows->IsFixedResolution());
+    const float bias = 0.125f;
+    u32 word = 0;
+    std::memcpy(&word, &bias, sizeof(word));
+    pGame->SetOption(Game::kOptionDynamicShadowsDepthBias, word, true);
+    EXPECT_FLOAT_EQ(shadows->GetDepthBias(), 0.125f);
+    pGame->SetOption(Game::kOptionDynamicShadowsScreenSpaceBlurPassCount, 4, true);
+    pGame->SetOption(Game::kOptionDynamicShadowsScreenSpaceBlurPassCount, 5, true);
+    EXPECT_EQ(shadows->GetBlurPassCount(), 4);
+    pGame->SetOption(Game::kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleU, 3, true);
+    pGame->SetOption(Game::kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleV, 0, true);
+    pGame->SetOption(Game::kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleV, 4, true);
+    EXPECT_EQ(shadows->GetRequestedDownScaleU(), 3);
+    EXPECT_EQ(shadows->GetRequestedDownScaleV(), 0);
+
+    // Quality 0 switches shadows off, the presets on.
+    pGame->SetOption(Game::kOptionDynamicShadowsQuality, 0, true);
+    EXPECT_FALSE(shadows->IsEnabled());
+    pGame->SetOption(Game::kOptionDynamicShadowsQuality, 6, true);
+    EXPECT_FALSE(shadows->IsEnabled());
+    pGame->SetOption(Game::kOptionDynamicShadowsQuality, 3, true);
+    EXPECT_TRUE(shadows->IsEnabled());
 }
 
 TEST_F(GameOptionsTest, FullscreenIsLeftToAHostThatWatchesTheOptions) {

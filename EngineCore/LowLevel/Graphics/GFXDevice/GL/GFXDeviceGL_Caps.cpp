@@ -372,6 +372,11 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
     // early depth test.
     caps->bInterleavedRuntimeVertexBuffers = 0;
     caps->bSortByMaterial = 0;
+    // A frame buffer object takes a depth texture alone: shadow maps need no colour texture. Every
+    // shadow source reuses the same shadow buffers.
+    caps->bDepthOnlyRenderToTexture = caps->bFrameBufferObjects;
+    caps->bSeparateShadowBuffers = 0;
+    caps->fDefaultShadowDepthBias = 0.0f;
     caps->bStaticHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareVertexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;

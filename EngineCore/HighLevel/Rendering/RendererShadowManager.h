@@ -1,0 +1,260 @@
+// The dynamic shadows of a camera pass: the settings the game's options write, the choice of the
+// shadowing method the device can draw, the shadow buffers the maps are drawn into, and the pass
+// that turns the shadow-casting lights into shadow sources.
+#pragma once
+
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
+#include "EngineCore/LowLevel/Core/Math/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceResources.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXDevice;
+class GFXMaterial;
+class GFXTexture;
+class Object;
+class Renderer;
+
+class RendererShadowManager {
+public:
+    static constexpr u32 kMaxMaps = 4;
+    static constexpr u32 kFacesPerPointLight = 6;
+
+    // One object added as a shadow caster of the pass.
+    struct ShadowCaster {
+        Object* pObject;
+        // Filled by Draw from the camera.
+        float fScreenSize;
+        u16 iLightMask;
+        bool bTerrain;
+    };
+
+    // One render target of a shadow map. The textures are temporary resources the buffer owns;
+    // the handle is the device's render-to-texture object over them (0 when none).
+    struct ShadowBuffer {
+        GFXTexture* pColorTexture;
+        GFXTexture* pDepthTexture;
+        GFXHardwareHandle hRenderToTexture;
+    };
+
+    // What one shadow-casting light gives the pass: a directional light, or one cube face of a
+    // point light.
+    struct ShadowSource {
+        enum Kind : u8 { kKindNone = 0, kKindPointFace = 1, kKindDirectional = 2 };
+
+        ShadowSource();
+
+        Object* pLight;
+        u8 iKind;
+        // The shadow maps the source draws: 1 for a face, the prepared cascades for a directional
+        // light.
+        u8 iMapCount;
+        float fRange;
+        Vector3 vPosition;
+        // The position in the camera's view space (faces only).
+        Vector3 vViewSpacePosition;
+        Quaternion qRotation;
+        Vector3 vDirection;
+        // The direction in the camera's view space, normalised (directional lights only).
+        Vector3 vViewSpaceDirection;
+        // Minimum x, minimum y, maximum x, maximum y in the camera's normalised device
+        // coordinates, turned with the display.
+        float aClipRect[4];
+        // The shadow frustum narrowed to the clip rectangle.
+        Frustum oClipFrustum;
+        Matrix44 aLightViewMatrices[kMaxMaps];
+        Matrix44 aLightProjectionMatrices[kMaxMaps];
+        Matrix44 aShadowTextureMatrices[kMaxMaps];
+        Matrix44 aSpareMatrices[kMaxMaps];
+        Frustum aLightFrustums[kMaxMaps];
+        Frustum aSliceFrustums[kMaxMaps];
+        Vector3 aSliceCorners[kMaxMaps][8];
+        Box aSliceBoxes[kMaxMaps];
+        // The shadow buffer of each map (0xFFFFFFFF: none yet).
+        u32 aBufferIndices[kMaxMaps];
+        float aSplitDistances[kMaxMaps];
+        float fNear;
+        float fFar;
+        Frustum oViewFrustum;
+        Array<u32> aReceivers;
+        Array<Object*> aCasters;
+    };
+
+    RendererShadowManager();
+    ~RendererShadowManager();
+    RendererShadowManager(const RendererShadowManager&) = delete;
+    RendererShadowManager& operator=(const RendererShadowManager&) = delete;
+
+    // Links the renderer, and through it the device: the caster material, the depth range and the
+    // texture bias matrix of the device's driver, its default depth bias.
+    void SetRenderer(Renderer* renderer);
+
+    // Turning shadows off empties the pass's lists and destroys the shadow buffers.
+    void Enable(bool enable);
+    void EnableSoftShadows(bool enable) { bSoftShadowsRequested = enable; }
+    // The setters store requested values; SetupBestShadowingMethod turns them into active ones.
+    // The map size and cascade count clamps depend on the driver: link the renderer first.
+    void SetShadowCascadeCount(u16 count);
+    void SetShadowPCFSampleCount(u16 count);
+    void SetShadowMapSize(u16 size);
+    void SetShadowDepthBias(float bias) { fDepthBias = bias; }
+    void SetShadowScreenSpaceBlurPassCount(u8 count) { iBlurPassCount = count >= 8 ? 8 : count; }
+    void SetShadowScreenSpaceBlurBufferDownScaleU(u8 factor) { iRequestedDownScaleU = factor >= 3 ? 3 : factor; }
+    void SetShadowScreenSpaceBlurBufferDownScaleV(u8 factor) { iRequestedDownScaleV = factor >= 3 ? 3 : factor; }
+    void EnableFixedResolution(bool enable) { bFixedResolution = enable; }
+    void EnableNormalAttenuation(bool enable) { bNormalAttenuation = enable; }
+    // The pass's scene settings, written by the renderer before each pass.
+    void SetMaxShadowDistance(float distance) { fMaxShadowDistance = distance; }
+    void SetShadowFadeDistance(float distance) { fShadowFadeDistance = distance; }
+    void SetMinCasterScreenSize(float size) { fMinCasterScreenSize = size; }
+
+    // Empties the pass's lights, casters and receivers (keeping their storage) and the prepared
+    // sources.
+    void Reset();
+    // The pass's lists; each adder ignores the object while shadows are disabled.
+    void AddShadowReceiver(Object* object);
+    void AddShadowCaster(Object* object, u16 lightMask, bool terrain);
+    void AddShadowLight(Object* light);
+
+    // The shadows of the pass seen through the camera; true when they were drawn. Every exit
+    // after the device's state was saved puts it back.
+    bool Draw(Object* camera);
+    // Steps of Draw offered on their own, over the current camera and lists.
+    bool BuildShadowLightList();
+    bool PrepareShadowCasters();
+    bool ComputeShadowReceiversBoundingBox();
+    // Turns the lights into shadow sources and gives the prepared ones their buffers.
+    bool PrepareShadowSources();
+
+    // Soft-shadow support, the PCF and cascade limits of the device; false without an initialised
+    // device.
+    bool CheckCapabilities();
+    // Turns the requested settings into active ones, logging each change; destroys the buffers
+    // when their size, count or the blur factors changed. False when the capabilities fail.
+    bool SetupBestShadowingMethod();
+
+    // Appends one buffer at the active map size; false (the record kept) when it cannot be made.
+    bool CreateShadowBuffer();
+    void DestroyShadowBuffer(u32 index);
+    // Last first.
+    void DestroyShadowBuffers();
+    // Gives each prepared source the buffers of its maps, creating them on demand; on a failure
+    // every buffer is destroyed.
+    bool SetupShadowBuffers();
+    bool CreateShadowBuffers() { return SetupShadowBuffers(); }
+    bool CreateShadowCasterMaterial();
+    void DestroyShadowCasterMaterial();
+
+    void HandleGraphicContextLoss() { DestroyShadowBuffers(); }
+    void HandleApplicationGoingBackground() { DestroyShadowBuffers(); }
+    void HandleApplicationGoingForeground() {}
+
+    // The six cube faces of a point light: each face turns the previous one (the first the light's
+    // own orientation) a quarter turn about its Y axis for faces 1 to 3, a quarter turn about its X
+    // axis for face 4 and a half turn about its X axis for face 5; each face looks down its own
+    // negated Z axis.
+    static void ComputePointLightFaces(const Quaternion& rotation, Quaternion rotations[kFacesPerPointLight],
+                                       Vector3 directions[kFacesPerPointLight]);
+    // The light's clip rectangle turned with the display rotation (degrees).
+    static void RotateClipRect(const float rect[4], s16 rotation, float out[4]);
+
+    bool IsEnabled() const { return bEnabled; }
+    bool IsSoftShadowsSupported() const { return bSoftShadowsSupported; }
+    bool IsSoftShadowsRequested() const { return bSoftShadowsRequested; }
+    bool IsSoftShadowsActive() const { return bSoftShadowsActive; }
+    bool IsFixedResolution() const { return bFixedResolution; }
+    bool IsNormalAttenuation() const { return bNormalAttenuation; }
+    bool IsZeroToOneDepthRange() const { return bZeroToOneDepthRange; }
+    bool IsSeparateBuffersPerSource() const { return bSeparateBuffersPerSource; }
+    u8 GetCascadeLimit() const { return iCascadeLimit; }
+    u8 GetPCFLimit() const { return iPCFLimit; }
+    u8 GetActiveCascadeCount() const { return iActiveCascadeCount; }
+    u8 GetActivePCFSampleCount() const { return iActivePCFSampleCount; }
+    u16 GetActiveShadowMapSize() const { return iActiveShadowMapSize; }
+    u8 GetRequestedCascadeCount() const { return iRequestedCascadeCount; }
+    u8 GetRequestedPCFSampleCount() const { return iRequestedPCFSampleCount; }
+    u16 GetRequestedShadowMapSize() const { return iRequestedShadowMapSize; }
+    u8 GetRequestedDownScaleU() const { return iRequestedDownScaleU; }
+    u8 GetRequestedDownScaleV() const { return iRequestedDownScaleV; }
+    u8 GetActiveDownScaleU() const { return iActiveDownScaleU; }
+    u8 GetActiveDownScaleV() const { return iActiveDownScaleV; }
+    u8 GetBlurPassCount() const { return iBlurPassCount; }
+    float GetDepthBias() const { return fDepthBias; }
+    float GetMaxShadowDistance() const { return fMaxShadowDistance; }
+    float GetShadowFadeDistance() const { return fShadowFadeDistance; }
+    float GetMinCasterScreenSize() const { return fMinCasterScreenSize; }
+    GFXMaterial* GetCasterMaterial() const { return pCasterMaterial; }
+    const Matrix44& GetTextureBiasMatrix() const { return mTextureBias; }
+    const Array<ShadowBuffer>& GetShadowBuffers() const { return aShadowBuffers; }
+    const Array<ShadowCaster>& GetCasters() const { return aCasters; }
+    const Array<Object*>& GetReceivers() const { return aReceivers; }
+    const Array<Object*>& GetLights() const { return aLights; }
+    // The records persist from frame to frame; the first GetPreparedSourceCount are this frame's.
+    const Array<ShadowSource>& GetSources() const { return aSources; }
+    u32 GetPreparedSourceCount() const { return nPreparedSources; }
+    Object* GetCamera() const { return pCamera; }
+    const Vector3& GetCameraPosition() const { return vCameraPosition; }
+    const Vector3& GetCameraDirection() const { return vCameraDirection; }
+    const Frustum& GetViewFrustum() const { return oViewFrustum; }
+    const Frustum& GetShadowFrustum() const { return oShadowFrustum; }
+    const Box& GetReceiversBoundingBox() const { return oReceiversBox; }
+
+private:
+    GFXDevice* GetDevice() const;
+    // Fill the next free source from a directional light, or the six faces of a point light
+    // into the next free records.
+    void FillDirectionalSource(ShadowSource& source, Object* light) const;
+    void FillPointFaceSources(Object* light);
+    // The light's clip rectangle and the clip frustum through it.
+    void SetupClipping(ShadowSource& source, Object* light, s16 rotation) const;
+
+    Renderer* pRenderer;
+    GFXMaterial* pCasterMaterial;
+    Array<ShadowBuffer> aShadowBuffers;
+    Object* pCamera;
+    Vector3 vCameraPosition;
+    Vector3 vCameraDirection;
+    Frustum oViewFrustum;
+    Frustum oShadowFrustum;
+    Array<ShadowCaster> aCasters;
+    Array<Object*> aReceivers;
+    Array<Object*> aLights;
+    Array<ShadowSource> aSources;
+    u32 nPreparedSources;
+    Matrix44 mTextureBias;
+    float fMaxShadowDistance;
+    float fShadowFadeDistance;
+    float fDepthBias;
+    Box oReceiversBox;
+    float fMinCasterScreenSize;
+    bool bEnabled;
+    bool bSoftShadowsSupported;
+    bool bSoftShadowsRequested;
+    bool bSoftShadowsActive;
+    bool bFixedResolution;
+    bool bNormalAttenuation;
+    u8 iCascadeLimit;
+    u8 iPCFLimit;
+    u8 iActiveCascadeCount;
+    u8 iActivePCFSampleCount;
+    u16 iActiveShadowMapSize;
+    u8 iRequestedCascadeCount;
+    u8 iRequestedPCFSampleCount;
+    u16 iRequestedShadowMapSize;
+    u8 iRequestedDownScaleU;
+    u8 iRequestedDownScaleV;
+    u8 iActiveDownScaleU;
+    u8 iActiveDownScaleV;
+    u8 iBlurPassCount;
+    bool bSeparateBuffersPerSource;
+    bool bZeroToOneDepthRange;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
