@@ -179,6 +179,8 @@ struct GFXDeviceCaps {
     // The opaque queue is ordered by material before distance, which keeps batches long where
     // overdraw costs little.
     u8 bSortByMaterial;
+    // A transparent z-shell material may first lay down its nearest depth with colour writes off.
+    u8 bZShellPrePass;
 
     u8 iRedBits;
     u8 iGreenBits;

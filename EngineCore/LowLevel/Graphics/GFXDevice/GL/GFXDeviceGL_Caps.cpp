@@ -372,6 +372,7 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
     // early depth test.
     caps->bInterleavedRuntimeVertexBuffers = 0;
     caps->bSortByMaterial = 0;
+    caps->bZShellPrePass = 1;
     caps->bStaticHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareVertexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
