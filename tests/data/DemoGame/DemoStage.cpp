@@ -139,6 +139,7 @@ bool WriteScene(const std::string& folder) {
         auto* cameraAttributes =
             camera ? static_cast<ObjectCameraAttributes*>(camera->GetAttributes(Object::kTypeCamera)) : nullptr;
         if (cameraAttributes) cameraAttributes->SetFarDistance(kCameraFar);
+        scene->SetActiveCamera(camera);
         written = written && lightAttributes && cameraAttributes && scene->Save(String());
         if (!written) Fail("scene", SceneName());
         scene->Release();

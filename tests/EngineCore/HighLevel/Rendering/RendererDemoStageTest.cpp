@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
@@ -18,7 +19,9 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -145,6 +148,33 @@ TEST_F(RendererDemoStage, TheFrameShowsTheLitBlockOnTheFloorInTheSky) {
     }
     // The sides are far darker than the lit top: the light comes from above.
     EXPECT_LT(StageLit(Stage::BlockTexel(), 0.0f) >> 24, (StageLit(Stage::BlockTexel(), 1.0f) >> 24) / 3);
+}
+
+// render-frame writes the same frame as a PNG file: ImageMagick reads it back to the pixels the
+// renderer drew here.
+TEST_F(RendererDemoStage, RenderFrameWritesTheSameFrameAsPNG) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    std::vector<unsigned char> drawn(size_t(kStageWidth) * kStageHeight * 4);
+    glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDriver.glReadPixels(0, 0, kStageWidth, kStageHeight, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+
+    Velmora::Test::TemporaryFolder folder;
+    const std::string png = folder.GetPath() + "/stage.png";
+    std::string printed;
+    ASSERT_TRUE(Velmora::Test::RunToolText(
+        std::string(VELMORA_RENDER_FRAME_TOOL) + " " + VELMORA_DEMO_GAME_PACK + " Stage " + png + " 640x480", printed));
+    std::string size;
+    ASSERT_TRUE(Velmora::Test::RunToolText("identify -format '%w %h %m' " + png, size));
+    EXPECT_EQ(size, "640 480 PNG");
+    std::vector<unsigned char> read;
+    ASSERT_TRUE(Velmora::Test::RunTool("convert " + png + " -depth 8 rgba:-", {}, read));
+    ASSERT_EQ(read.size(), drawn.size());
+    // The picture's rows run from the top, the frame's from the bottom.
+    const size_t row = size_t(kStageWidth) * 4;
+    u32 differing = 0;
+    for (u32 y = 0; y < kStageHeight; ++y)
+        if (!std::equal(&read[row * y], &read[row * y] + row, &drawn[row * (kStageHeight - 1 - y)])) ++differing;
+    EXPECT_EQ(differing, 0u) << "rows that differ";
 }
 
 }  // namespace
