@@ -94,6 +94,36 @@ public:
     // The same for a world box (terrain).
     bool SetupProjectors(const Box& box);
 
+    // Shape passes (RendererShapePasses.cpp), steps of the camera pass. Every queue entry is
+    // drawn on its own. The background picture behind everything (main form only); true when
+    // something was drawn.
+    bool DrawBackgroundTexture(Object* camera, bool main);
+    // The opaque queue, in display modes 0, 3 and 5; the outline of an outlined material drawn
+    // again as black lines. True.
+    bool DrawOpaqueShapeObjects(Object* camera, bool main);
+    // The alpha queue, blended without depth writes, behind a depth pre-pass for z-shell
+    // materials. The flag has no effect. True.
+    bool DrawTransparentShapeObjects(Object* camera, bool flag);
+    // The scene's sky box faces around the camera at its far distance, where nothing opaque was
+    // drawn; false, with nothing changed, when the scene has no face.
+    bool DrawSkyBox(Object* camera);
+    // Per-draw setup of one opaque or alpha queue entry (RendererShapeDraw.cpp): model matrix,
+    // joints, lights, projectors, fog switches, buffers (level of detail by screen size, unindexed
+    // for lightmaps of another vertex count), material and the instance's overrides with the
+    // normal-map and specular fades. False, with nothing handed over, for an entry without
+    // geometry.
+    bool SetupShapeDraw(Object* camera, const RenderInfo& entry);
+    // The normal mapping taken away at a screen size: 1 below minSize (none left), 0 above
+    // fadeSize, linear between.
+    static float ComputeNormalMapAttenuation(float screenSize, float minSize, float fadeSize);
+    // The specular override of a draw at a screen size, from the material's specular colour and
+    // the instance's specular override (weight in its low byte, 0 for none). False when the
+    // specular is left as it is.
+    static bool ComputeSpecularFade(float screenSize, float minSize, float fadeSize, GFXColor material,
+                                    GFXColor instanceOverride, GFXColor& result);
+    // What a pass leaves: no lights, projectors, overrides, buffers or material.
+    void ReleaseShapeDrawState();
+
     const Array<Object*>& GetVisibleShapes() const { return aVisibleShapes; }
     const Array<Object*>& GetVisibleSfx() const { return aVisibleSfx; }
     const Array<Object*>& GetVisibleLights() const { return aVisibleLights; }
@@ -210,6 +240,9 @@ private:
     bool IsLightReaching(u32 light, const Object* object, const GFXMeshSubset* subset, u16 lightMask) const;
     // Hands the device the visible projector (by index), its opacity faded.
     void AddProjectorToDevice(u32 projector);
+    // The entry drawn again as black lines with the culling reversed; the transparent pass also
+    // drops the texture-coordinate overrides.
+    void DrawShapeOutline(const RenderInfo& entry, float opacity, bool clearMappingOverrides);
     // The background colour of the stored scene, else the default clear colour.
     GFXColor GetFrameClearColor() const;
     // The pixel size of the current render target's drawing surface; false without one or when

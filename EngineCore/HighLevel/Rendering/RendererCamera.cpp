@@ -1,6 +1,6 @@
 // The camera pass: one camera's matrices for the current viewport, its frustum, the stereo stencil
-// test of interleaved views, the render queues, and the scene's ambient light and fog for the
-// passes that draw it.
+// test of interleaved views, the render queues, the scene's ambient light and fog, and the passes
+// that draw the scene's shapes and sky box.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -115,7 +115,11 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     SetupDisplayLists(camera, main);
     pDevice->oInput.cSceneAmbient = pScene ? pScene->oAmbientColor : GFXColor(0u);
     if (!bFogAlreadySet) SetupFog(camera);
+    DrawBackgroundTexture(camera, main);
+    DrawOpaqueShapeObjects(camera, main);
+    DrawSkyBox(camera);
     DrawShadows(camera, main);
+    DrawTransparentShapeObjects(camera, false);
     pDevice->oInput.cSceneAmbient = GFXColor(0u);
     return true;
 }

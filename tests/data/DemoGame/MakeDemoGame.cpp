@@ -1,9 +1,11 @@
 // Writes the demo game's own files into the game folder given on the command line:
-// Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn.
+// Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn, and the "Stage" scene with
+// its meshes, materials and textures.
 #include <cstdio>
 #include <string>
 
 #include "tests/data/DemoGame/DemoGameContent.h"
+#include "tests/data/DemoGame/DemoStage.h"
 
 namespace {
 
@@ -21,13 +23,16 @@ bool Write(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeDemoGame GAME_FOLDER (its Games, Resources/AIModels and Scenes folders exist)\n");
+        std::fprintf(stderr,
+                     "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
+                     "Textures folders exist)\n");
         return 2;
     }
     namespace Demo = Velmora::Test::DemoGame;
     const std::string folder = argv[1];
     const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
-                         Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile()));
+                         Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
+                         Velmora::Test::DemoStage::Write(folder);
     return written ? 0 : 1;
 }

@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 writer=${1:?usage: make_demo_game.sh PATH_TO_MakeDemoGame}
 game=$here/Game
 rm -rf "$game"
-mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes"
+mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
+    "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures"
 "$writer" "$game"
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

@@ -185,6 +185,8 @@ struct GFXDeviceCaps {
     u8 bSeparateShadowBuffers;
     // The depth bias shadow maps start with.
     float fDefaultShadowDepthBias;
+    // A transparent z-shell material may first lay down its nearest depth with colour writes off.
+    u8 bZShellPrePass;
 
     u8 iRedBits;
     u8 iGreenBits;

@@ -377,6 +377,7 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
     caps->bDepthOnlyRenderToTexture = caps->bFrameBufferObjects;
     caps->bSeparateShadowBuffers = 0;
     caps->fDefaultShadowDepthBias = 0.0f;
+    caps->bZShellPrePass = 1;
     caps->bStaticHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareVertexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;

@@ -1,0 +1,182 @@
+// The demo game's "Stage" scene, loaded from the demo pack and drawn by the renderer on llvmpipe
+// at 640 x 480: the colours read back at chosen points of the scene, projected by the scene's
+// camera, against the colours computed from the scene's materials, textures, light and sky box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/KernelTestFixture.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+namespace Stage = Velmora::Test::DemoStage;
+
+constexpr u16 kStageWidth = 640;
+constexpr u16 kStageHeight = 480;
+// llvmpipe's rounding of the lighting and of the texture stage, per channel.
+constexpr int kStageTolerance = 6;
+
+class RendererDemoStage : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        Kernel* kernel = Kernel::GetInstance();
+        pDevice = kernel->GetGFXDevice();
+        ASSERT_TRUE(
+            pDevice->Init(0, 0, kStageWidth, kStageHeight, false, true, 0, false, nullptr, false, false, false, false));
+        ASSERT_TRUE(pDevice->SetRenderTarget(pDevice->GetMainRenderTarget()));
+        PakFile* pak = nullptr;
+        ASSERT_TRUE(Alloc(pak, true, "RendererDemoStageTest", __LINE__, 0));
+        String gameName("Games/");
+        if (!pak->LoadPakFile(String(VELMORA_DEMO_GAME_PACK), false, &gameName, String("gam"), 0, false)) {
+            Free(pak);
+            FAIL() << "the demo pack does not load";
+        }
+        kernel->GetFileManager()->AddPakFile(pak);
+        pak->SetUsePakSystem(true);
+        pScene = kernel->GetSceneFactory()->GetScene(String(Stage::SceneName()), String());
+        ASSERT_NE(pScene, nullptr);
+        ASSERT_TRUE(pScene->Load(false));
+        for (u32 i = 0; i < pScene->GetObjectCount() && !pCamera; ++i)
+            if (pScene->GetObjectAt(i)->GetType() & Object::kTypeCamera) pCamera = pScene->GetObjectAt(i);
+        ASSERT_NE(pCamera, nullptr);
+        pScene->SetActiveCamera(pCamera);
+        pRenderer = kernel->GetRenderer();
+        ASSERT_NE(pRenderer, nullptr);
+    }
+    void TearDown() override {
+        if (pScene) pScene->Release();
+        if (pDevice) pDevice->SetRenderTarget(nullptr);
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        KernelTestFixture::TearDown();
+    }
+
+    // The pixel (from the bottom left) where the camera shows a world point.
+    void Project(const Vector3& point, int& x, int& y) const {
+        const auto& camera = *static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
+        const Vector3 clip = camera.GetViewProjection().TransformVector44(point);
+        x = int((clip.x + 1.0f) * 0.5f * kStageWidth);
+        y = int((clip.y + 1.0f) * 0.5f * kStageHeight);
+    }
+    static u32 ReadStagePixel(int x, int y) {
+        GLubyte rgba[4] = {0, 0, 0, 0};
+        glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glDriver.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return (u32(rgba[0]) << 24) | (u32(rgba[1]) << 16) | (u32(rgba[2]) << 8) | rgba[3];
+    }
+
+    GFXDevice* pDevice = nullptr;
+    Renderer* pRenderer = nullptr;
+    Scene* pScene = nullptr;
+    Object* pCamera = nullptr;
+};
+
+// Lit colour of a texel: twice the texel times the material's ambient colour under the scene's
+// ambient light, plus its diffuse colour under the light at the given incidence (cosine).
+u32 StageLit(GFXColor texel, float incidence) {
+    const GFXColor ambient = Stage::MaterialAmbient(), sceneAmbient = Stage::SceneAmbient();
+    const GFXColor diffuse = Stage::MaterialDiffuse(), light = Stage::LightColor();
+    u32 rgba = 0xFF;
+    for (u32 shift = 8; shift <= 24; shift += 8) {
+        const auto c = [shift](GFXColor color) { return float((color.iRGBA >> shift) & 0xFF) / 255.0f; };
+        const float lighting = c(ambient) * c(sceneAmbient) + c(diffuse) * c(light) * incidence;
+        const float value = std::min(255.0f, std::round(c(texel) * 2.0f * lighting * 255.0f));
+        rgba |= u32(value) << shift;
+    }
+    return rgba;
+}
+
+// A sky texel under the sky box colour, doubled as every texel is.
+u32 StageSky(GFXColor texel) {
+    u32 rgba = 0xFF;
+    for (u32 shift = 8; shift <= 24; shift += 8) {
+        const float t = float((texel.iRGBA >> shift) & 0xFF), sky = float((Stage::SkyBoxColor().iRGBA >> shift) & 0xFF);
+        rgba |= u32(std::min(255.0f, std::round(t * sky * 2.0f / 255.0f))) << shift;
+    }
+    return rgba;
+}
+
+::testing::AssertionResult StageColorsNear(u32 actual, u32 expected) {
+    for (u32 shift = 8; shift <= 24; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > kStageTolerance)
+            return ::testing::AssertionFailure() << std::hex << "read 0x" << actual << ", expected 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The block's top faces the light and shows its texture lit; its front side, along the light,
+// only the ambient part; the floor is lit like the top; above the horizon the sky box's front
+// face shows.
+TEST_F(RendererDemoStage, TheFrameShowsTheLitBlockOnTheFloorInTheSky) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const struct {
+        const char* sName;
+        Vector3 vPoint;
+        u32 iExpected;
+    } points[] = {
+        {"top of the block", Vector3(0.0f, 2.0f, 0.0f), StageLit(Stage::BlockTexel(), 1.0f)},
+        {"front of the block", Vector3(0.0f, 1.0f, 1.0f), StageLit(Stage::BlockTexel(), 0.0f)},
+        {"floor, left of the block", Vector3(-3.0f, 0.0f, 2.0f), StageLit(Stage::FloorTexel(), 1.0f)},
+        {"floor, far right", Vector3(6.0f, 0.0f, -8.0f), StageLit(Stage::FloorTexel(), 1.0f)},
+        // Straight ahead beyond the floor's far edge, well above the horizon.
+        {"sky, front face", Vector3(0.0f, 8.0f, -60.0f), StageSky(Stage::SkyFaceTexel(5))},
+    };
+    for (const auto& p : points) {
+        int x = 0, y = 0;
+        Project(p.vPoint, x, y);
+        ASSERT_TRUE(x >= 0 && x < kStageWidth && y >= 0 && y < kStageHeight) << p.sName << " is off the frame";
+        EXPECT_TRUE(StageColorsNear(ReadStagePixel(x, y), p.iExpected)) << p.sName << " at " << x << ", " << y;
+    }
+    // The sides are far darker than the lit top: the light comes from above.
+    EXPECT_LT(StageLit(Stage::BlockTexel(), 0.0f) >> 24, (StageLit(Stage::BlockTexel(), 1.0f) >> 24) / 3);
+}
+
+// render-frame writes the same frame as a PNG file: ImageMagick reads it back to the pixels the
+// renderer drew here.
+TEST_F(RendererDemoStage, RenderFrameWritesTheSameFrameAsPNG) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    std::vector<unsigned char> drawn(size_t(kStageWidth) * kStageHeight * 4);
+    glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDriver.glReadPixels(0, 0, kStageWidth, kStageHeight, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+
+    Velmora::Test::TemporaryFolder folder;
+    const std::string png = folder.GetPath() + "/stage.png";
+    std::string printed;
+    ASSERT_TRUE(Velmora::Test::RunToolText(
+        std::string(VELMORA_RENDER_FRAME_TOOL) + " " + VELMORA_DEMO_GAME_PACK + " Stage " + png + " 640x480", printed));
+    std::string size;
+    ASSERT_TRUE(Velmora::Test::RunToolText("identify -format '%w %h %m' " + png, size));
+    EXPECT_EQ(size, "640 480 PNG");
+    std::vector<unsigned char> read;
+    ASSERT_TRUE(Velmora::Test::RunTool("convert " + png + " -depth 8 rgba:-", {}, read));
+    ASSERT_EQ(read.size(), drawn.size());
+    // The picture's rows run from the top, the frame's from the bottom.
+    const size_t row = size_t(kStageWidth) * 4;
+    u32 differing = 0;
+    for (u32 y = 0; y < kStageHeight; ++y)
+        if (!std::equal(&read[row * y], &read[row * y] + row, &drawn[row * (kStageHeight - 1 - y)])) ++differing;
+    EXPECT_EQ(differing, 0u) << "rows that differ";
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora

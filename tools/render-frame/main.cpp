@@ -1,0 +1,79 @@
+// render-frame: draws one frame of a scene of a .ypk pack on the headless EGL target and writes
+// it as a PNG picture. This file reads the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/render-frame/FrameRender.h"
+#include "tools/render-frame/PNGWriter.h"
+
+using namespace Velmora::Tools;
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;  // the frame cannot be drawn or written
+constexpr int kExitUsage = 2;    // the command line is wrong
+
+const char* const kUsage = "usage: render-frame PACK SCENE PNG [WIDTHxHEIGHT]\n";
+
+const char* const kHelp =
+    "Draws the scene SCENE of the .ypk pack PACK once, as the player's renderer draws it, on an\n"
+    "off-screen surface of WIDTHxHEIGHT pixels (default 640x480, at most 8192 each way), and\n"
+    "writes the frame to PNG as an 8-bit RGBA picture. The engine starts without a window, the\n"
+    "pack's folder is the work folder, the scene (Scenes/SCENE.scn in the pack) is seen through its\n"
+    "active camera, else its first camera. No game runs and no script is called.\n"
+    "\n"
+    "Exit status: 0 when the picture was written; 1 when the pack, the scene or the graphics\n"
+    "device cannot be used or the file cannot be written (the message says why); 2 when the\n"
+    "command line is wrong.\n";
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "render-frame: %s\n%s'render-frame --help' explains it.\n", problem, kUsage);
+    return kExitUsage;
+}
+
+// "640x480" into its two numbers.
+bool ParseSize(const char* text, unsigned& width, unsigned& height) {
+    char* end = nullptr;
+    if (text[0] < '0' || text[0] > '9') return false;
+    const unsigned long w = std::strtoul(text, &end, 10);
+    if (*end != 'x' || end[1] < '0' || end[1] > '9') return false;
+    const unsigned long h = std::strtoul(end + 1, &end, 10);
+    if (*end != 0 || w == 0 || h == 0 || w > 8192 || h > 8192) return false;
+    width = unsigned(w);
+    height = unsigned(h);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return kExitSuccess;
+    }
+    if (argc < 4 || argc > 5) return Usage("it takes a pack, a scene name, a PNG path and optionally a size");
+    FrameRequest request;
+    request.sPack = argv[1];
+    request.sScene = argv[2];
+    const std::string output = argv[3];
+    if (argc == 5 && !ParseSize(argv[4], request.iWidth, request.iHeight))
+        return Usage("the size must be WIDTHxHEIGHT, 1 to 8192 each");
+
+    std::vector<unsigned char> rgba;
+    std::string error;
+    if (!RenderFrame(request, rgba, error)) {
+        std::fprintf(stderr, "render-frame: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (!WritePNG(output, request.iWidth, request.iHeight, rgba, error)) {
+        std::fprintf(stderr, "render-frame: %s: %s\n", output.c_str(), error.c_str());
+        return kExitFailure;
+    }
+    std::printf("render-frame: %s: %ux%u frame of scene '%s'\n", output.c_str(), request.iWidth, request.iHeight,
+                request.sScene.c_str());
+    return kExitSuccess;
+}
