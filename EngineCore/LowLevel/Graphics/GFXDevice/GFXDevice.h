@@ -458,6 +458,9 @@ public:
     // with every other unit empty.
     void SetupEffectRunStates(bool depthTest, bool smoothShading);
     void SetupEffectTextureStage();
+    // Unit 0's sampling for a run: u clamped to the edge, v wrapping as given, the minification
+    // given and linear magnification, no texture matrix or generated coordinates.
+    void SetupEffectUnitSampling(u32 wrapV, u32 minFilter);
     // The unit-0 texture of a system or trail (null: the dummy texture), mipmapped minification
     // only for a texture of its own with mipmaps.
     void SetupEffectTexture(const GFXRenderTexture* texture);

@@ -68,6 +68,17 @@ void GFXDevice::SetupEffectTextureStage() {
     }
 }
 
+void GFXDevice::SetupEffectUnitSampling(u32 wrapV, u32 minFilter) {
+    Context* context = Context::GetCurrent();
+    if (!context) return;
+    context->SetUnitState(0, Unit::kBitWrapU, &Unit::eWrapU, u32(Context::kWrapClampToEdge));
+    context->SetUnitState(0, Unit::kBitWrapV, &Unit::eWrapV, wrapV);
+    context->SetUnitState(0, Unit::kBitMinFilter, &Unit::eMinFilter, minFilter);
+    context->SetUnitState(0, Unit::kBitMagFilter, &Unit::eMagFilter, u32(Context::kMagLinear));
+    context->SetUnitState(0, Unit::kBitTextureMatrix, &Unit::bTextureMatrix, 0u);
+    context->SetUnitState(0, Unit::kBitTexGen, &Unit::eTexGen, u32(Context::kTexGenNone));
+}
+
 void GFXDevice::SetupEffectTexture(const GFXRenderTexture* texture) {
     Context* context = Context::GetCurrent();
     if (!context) return;
@@ -117,14 +128,7 @@ bool GFXDevice::DrawParticlesBegin(const GFXRenderTexture* depth, float near, fl
         SetupEffectTextureStage();
     }
 
-    if (context) {
-        context->SetUnitState(0, Unit::kBitWrapU, &Unit::eWrapU, u32(Context::kWrapClampToEdge));
-        context->SetUnitState(0, Unit::kBitWrapV, &Unit::eWrapV, u32(Context::kWrapClampToEdge));
-        context->SetUnitState(0, Unit::kBitMinFilter, &Unit::eMinFilter, u32(Context::kMinLinearMipmapNearest));
-        context->SetUnitState(0, Unit::kBitMagFilter, &Unit::eMagFilter, u32(Context::kMagLinear));
-        context->SetUnitState(0, Unit::kBitTextureMatrix, &Unit::bTextureMatrix, 0u);
-        context->SetUnitState(0, Unit::kBitTexGen, &Unit::eTexGen, u32(Context::kTexGenNone));
-    }
+    SetupEffectUnitSampling(Context::kWrapClampToEdge, Context::kMinLinearMipmapNearest);
     oDraw.bParticleRange = 1;
     return true;
 }

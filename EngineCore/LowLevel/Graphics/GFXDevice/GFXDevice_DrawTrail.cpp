@@ -16,7 +16,6 @@ namespace {
 
 typedef GFXDeviceContext Context;
 typedef Context::State State;
-typedef Context::TextureUnit Unit;
 typedef GFXVertexBuffer VB;
 
 constexpr float kTinyLifeTime = 1e-6f;
@@ -117,14 +116,7 @@ bool GFXDevice::DrawTrailBegin() {
     if (context) context->SetState(Context::kBitDepthWrite, &State::bDepthWrite, u32(oInput.bDepthWrite != 0));
     // This platform's back ends all offer the fixed-function pipeline: the texture stage.
     SetupEffectTextureStage();
-    if (context) {
-        context->SetUnitState(0, Unit::kBitWrapU, &Unit::eWrapU, u32(Context::kWrapClampToEdge));
-        context->SetUnitState(0, Unit::kBitWrapV, &Unit::eWrapV, u32(Context::kWrapRepeat));
-        context->SetUnitState(0, Unit::kBitMinFilter, &Unit::eMinFilter, u32(Context::kMinLinear));
-        context->SetUnitState(0, Unit::kBitMagFilter, &Unit::eMagFilter, u32(Context::kMagLinear));
-        context->SetUnitState(0, Unit::kBitTextureMatrix, &Unit::bTextureMatrix, 0u);
-        context->SetUnitState(0, Unit::kBitTexGen, &Unit::eTexGen, u32(Context::kTexGenNone));
-    }
+    SetupEffectUnitSampling(Context::kWrapRepeat, Context::kMinLinear);
     oDraw.bTrailRange = 1;
     return true;
 }
