@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/EngineCore/HighLevel/Movie/MovieTestSupport.h"
+#include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -55,15 +56,8 @@ protected:
         ASSERT_TRUE(pDevice->Init(0, 0, 64, 32, false, true, 0, false, nullptr, false, false, false, false));
         pTarget = pDevice->GetMainRenderTarget();
         kernel->SetMainRenderTarget(pTarget);
-        PakFile* pak = nullptr;
-        ASSERT_TRUE(Alloc(pak, true, "KernelRenderTest", __LINE__, 0));
-        String gameName("Games/");
-        if (!pak->LoadPakFile(String(VELMORA_DEMO_GAME_PACK), false, &gameName, String("gam"), 0, false)) {
-            Free(pak);
-            FAIL() << "the demo pack does not load";
-        }
-        kernel->GetFileManager()->AddPakFile(pak);
-        pak->SetUsePakSystem(true);
+        String gameName;
+        ASSERT_TRUE(MountDemoPack(gameName, "KernelRenderTest")) << "the demo pack does not load";
         pGame = kernel->GetGameFactory()->GetGame(gameName);
         ASSERT_NE(pGame, nullptr);
         pGame->SetFrameClock(&SteadyClock, &NoSleep, &fNow);

@@ -19,6 +19,7 @@
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
+#include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -48,16 +49,7 @@ protected:
         KernelTestFixture::SetUp();
         // An empty work folder: everything comes from the pack.
         Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        PakFile* pak = nullptr;
-        ASSERT_TRUE(Alloc(pak, true, "DemoGameTest", __LINE__, 0));
-        sGameName = "Games/";
-        const bool loaded = pak->LoadPakFile(String(VELMORA_DEMO_GAME_PACK), false, &sGameName, String("gam"), 0, false);
-        if (!loaded) {
-            Free(pak);
-            FAIL() << "the demo pack does not load";
-        }
-        Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
-        pak->SetUsePakSystem(true);
+        ASSERT_TRUE(MountDemoPack(sGameName, "DemoGameTest")) << "the demo pack does not load";
     }
     void TearDown() override {
         Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();

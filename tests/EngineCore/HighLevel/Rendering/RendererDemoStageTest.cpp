@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -43,15 +44,8 @@ protected:
         ASSERT_TRUE(
             pDevice->Init(0, 0, kStageWidth, kStageHeight, false, true, 0, false, nullptr, false, false, false, false));
         ASSERT_TRUE(pDevice->SetRenderTarget(pDevice->GetMainRenderTarget()));
-        PakFile* pak = nullptr;
-        ASSERT_TRUE(Alloc(pak, true, "RendererDemoStageTest", __LINE__, 0));
-        String gameName("Games/");
-        if (!pak->LoadPakFile(String(VELMORA_DEMO_GAME_PACK), false, &gameName, String("gam"), 0, false)) {
-            Free(pak);
-            FAIL() << "the demo pack does not load";
-        }
-        kernel->GetFileManager()->AddPakFile(pak);
-        pak->SetUsePakSystem(true);
+        String gameName;
+        ASSERT_TRUE(MountDemoPack(gameName, "RendererDemoStageTest")) << "the demo pack does not load";
         pScene = kernel->GetSceneFactory()->GetScene(String(Stage::SceneName()), String());
         ASSERT_NE(pScene, nullptr);
         ASSERT_TRUE(pScene->Load(false));
