@@ -15,7 +15,8 @@ export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
 echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange, the particle updater and the ocean updater"
-CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF \
+  -DVELMORA_UNITY_LIBS=ON
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
   QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests OceanUpdaterStressTests
 (cd "$top/build/tsan" &&
@@ -25,7 +26,7 @@ cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests Scene
 echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_UNITY_TESTS=ON \
-  -DVELMORA_SUITES_PER_TEST=16
+  -DVELMORA_UNITY_LIBS=ON -DVELMORA_SUITES_PER_TEST=16
 cmake --build "$top/build/sanitize" -j "$jobs"
 
 echo "== Fuzz targets (build/sanitize): every corpus and kept reproducer replayed, then each target fuzzed briefly"

@@ -15,7 +15,7 @@ using namespace EngineCore;
 
 namespace {
 
-const char kSourcePath[] = "ClientCore/Cache/CacheEntry.cpp";
+const char kCacheEntrySourcePath[] = "ClientCore/Cache/CacheEntry.cpp";
 constexpr int kLogCategoryTransfer = 102;
 // The game option that asks for packs to be checked deeply before they load.
 constexpr u32 kOptionValidatePacks = 42;
@@ -112,7 +112,7 @@ float CacheEntry::GetSendProgressRatio() const {
 FileManager::FileEntry* CacheEntry::GetWriteRecord() {
     if (pWriteRecord) return pWriteRecord;
     if (!GetFileManager()) return nullptr;
-    if (!Alloc(pWriteRecord, true, kSourcePath, __LINE__, Memory::kCategoryCache)) return nullptr;
+    if (!Alloc(pWriteRecord, true, kCacheEntrySourcePath, __LINE__, Memory::kCategoryCache)) return nullptr;
     pWriteRecord->sEntryName = sLocalPath;
     pWriteRecord->SetFlags(FileManager::FileEntry::kFlagDone | FileManager::FileEntry::kFlagCallerOwned);
     return pWriteRecord;
@@ -176,7 +176,7 @@ bool CacheEntry::LoadFile() {
         PakFile* pak = nullptr;
         String gameEntry;
         const bool rejected = files && files->IsFileRejected(sLocalPath);
-        if (rejected || !Alloc(pak, true, kSourcePath, __LINE__, Memory::kCategoryCache) ||
+        if (rejected || !Alloc(pak, true, kCacheEntrySourcePath, __LINE__, Memory::kCategoryCache) ||
             !pak->LoadPakFile(sLocalPath, false, &gameEntry, String("gam"), iHeaderSize, false)) {
             Free(pak);
             iReceived = kFailed;

@@ -20,7 +20,7 @@ using namespace EngineCore;
 
 namespace {
 
-const char kSourcePath[] = "ClientCore/Cache/CacheManager.cpp";
+const char kCacheManagerSourcePath[] = "ClientCore/Cache/CacheManager.cpp";
 const char kFilePrefix[] = "file://";
 constexpr u32 kFilePrefixLength = 7;
 
@@ -31,7 +31,7 @@ int DayOfYearNow() {
     return local.tm_yday;
 }
 
-bool IsPackKind(u16 kind) { return kind == CacheEntry::kKindPack || kind == CacheEntry::kKindUpdatePack; }
+bool IsPackEntryKind(u16 kind) { return kind == CacheEntry::kKindPack || kind == CacheEntry::kKindUpdatePack; }
 
 bool IsRemoteAddress(const String& url) {
     return url.BeginsBy(String("http://")) || url.BeginsBy(String("https://")) || url.BeginsBy(String("ftp://"));
@@ -117,7 +117,7 @@ void CacheManager::SetGameKey(const String& gameKey) {
     LockCacheAccess(true);
     sGameKey = gameKey;
     Free(pGameEntry);
-    if (Alloc(pGameEntry, true, kSourcePath, __LINE__, Memory::kCategoryCache)) pGameEntry->sName = gameKey;
+    if (Alloc(pGameEntry, true, kCacheManagerSourcePath, __LINE__, Memory::kCategoryCache)) pGameEntry->sName = gameKey;
     LockCacheAccess(false);
 }
 
@@ -195,7 +195,7 @@ void CacheManager::CreateCacheFolder() {
 CacheEntry* CacheManager::AddNewFileEntry(const String& name) {
     if (!pGameEntry) return nullptr;
     CacheFileEntry* entry = nullptr;
-    if (!Alloc(entry, true, kSourcePath, __LINE__, Memory::kCategoryCache)) return nullptr;
+    if (!Alloc(entry, true, kCacheManagerSourcePath, __LINE__, Memory::kCategoryCache)) return nullptr;
     entry->sName = name;
     entry->iKind = CacheEntry::KindOfName(name);
     entry->sLocalPath = GetCacheFileLocalPath(name);
@@ -244,7 +244,7 @@ CacheEntry* CacheManager::AddNewFileEntry(const String& name) {
         MarkNotComplete(*entry);
         if (!bFolderCreated) CreateCacheFolder();
     }
-    if (IsPackKind(entry->iKind) && sGameKey.IsEmpty()) entry->SetFlags(CacheEntry::kFlagLoaded);
+    if (IsPackEntryKind(entry->iKind) && sGameKey.IsEmpty()) entry->SetFlags(CacheEntry::kFlagLoaded);
     if (!pGameEntry->AddCacheFile(name, entry)) {
         Free(entry);
         return nullptr;
@@ -288,7 +288,7 @@ void CacheManager::SendFileRequest(const String& name, const String& url, const 
     if (updatePack) entry->iKind = CacheEntry::kKindUpdatePack;
     // A failed download may be asked for again; a finished pack, or a finished file without a name, may not.
     if (entry->HasFlag(CacheEntry::kFlagComplete) && entry->iReceived != CacheEntry::kFailed &&
-        (IsPackKind(entry->iKind) || name.IsEmpty()))
+        (IsPackEntryKind(entry->iKind) || name.IsEmpty()))
         return;
     if (!IsRemoteAddress(url))
         RequestLocalFile(*entry, url);
@@ -330,7 +330,8 @@ void CacheManager::RequestLocalFile(CacheEntry& entry, const String& url) {
         Thread::ScopedLock lock(entry.oLock);
         if (entry.aBuffers.IsEmpty()) {
             Buffer* buffer = nullptr;
-            if (Alloc(buffer, true, kSourcePath, __LINE__, Memory::kCategoryCache)) entry.aBuffers.Add(buffer);
+            if (Alloc(buffer, true, kCacheManagerSourcePath, __LINE__, Memory::kCategoryCache))
+                entry.aBuffers.Add(buffer);
         }
         if (!entry.aBuffers.IsEmpty()) entry.aBuffers[entry.aBuffers.GetCount() - 1]->LoadFromFile(path.GetText(), 0, 0);
     }
@@ -352,7 +353,7 @@ void CacheManager::RequestOverHTTP(CacheEntry& entry, bool hasName, const String
     HTTPConnectionManager* http = pNetworkManager ? pNetworkManager->GetHTTPConnectionManager() : nullptr;
     if (!http) return;
     const HTTPRequest::DataCallback callback =
-        hasName && !IsPackKind(entry.iKind) ? &CacheProcessFile : &CacheProcessPackFile;
+        hasName && !IsPackEntryKind(entry.iKind) ? &CacheProcessFile : &CacheProcessPackFile;
     if (!postValues.IsEmpty()) {
         http->ClearPostBuffer();
         http->AddPostValue(postValues);

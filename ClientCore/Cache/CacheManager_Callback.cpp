@@ -14,17 +14,17 @@ using namespace EngineCore;
 
 namespace {
 
-const char kSourcePath[] = "ClientCore/Cache/CacheManager_Callback.cpp";
+const char kCacheManagerCallbackSourcePath[] = "ClientCore/Cache/CacheManager_Callback.cpp";
 // Data piles up in the first buffer until it holds more than this, then goes to disk.
 constexpr u32 kWriteThreshold = 262144;
-constexpr u32 kPartialContent = 206;
+constexpr u32 kPartialContentStatus = 206;
 
 // Whether a response continues a transfer at the count received: a 206 whose range starts there.
 bool ContinuesAt(const char* header, u32 received) {
     const String text(header ? header : "");
     u32 status = 0;
     String range;
-    if (!MessageBuilder::ParseHTTPMessage(text, MessageBuilder::StatusCode, &status) || status != kPartialContent ||
+    if (!MessageBuilder::ParseHTTPMessage(text, MessageBuilder::StatusCode, &status) || status != kPartialContentStatus ||
         !MessageBuilder::ParseHTTPMessage(text, MessageBuilder::ContentRange, &range))
         return false;
     const u32 start = range.FindFirstOf("0123456789");
@@ -60,7 +60,7 @@ bool StoreData(CacheEntry& entry, const char* data, u32 size, bool lockAppend) {
     } else {
         Thread::ScopedLock lock(entry.oLock);
         Buffer* buffer = nullptr;
-        if (!Alloc(buffer, true, kSourcePath, __LINE__, Memory::kCategoryCache)) return false;
+        if (!Alloc(buffer, true, kCacheManagerCallbackSourcePath, __LINE__, Memory::kCategoryCache)) return false;
         if (!buffer->Reserve(size > CacheEntry::kChunkSize ? size : CacheEntry::kChunkSize) ||
             !buffer->AddData(size, data) || entry.aBuffers.Add(buffer) == kInvalidIndex) {
             Free(buffer);
@@ -101,7 +101,7 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
         if (!ContinuesAt(header, entry->iReceived)) {
             u32 status = 0;
             MessageBuilder::ParseHTTPMessage(String(header), MessageBuilder::StatusCode, &status);
-            if (status == kPartialContent) {
+            if (status == kPartialContentStatus) {
                 entry->SetFlags(CacheEntry::kFlagComplete);
                 entry->SetProgress(CacheEntry::kFailed, CacheEntry::kFailed, true);
                 return HTTPRequest::kDataCannotProcess;
@@ -145,7 +145,7 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
         // the whole file is on disk.
         u32 status = 0;
         MessageBuilder::ParseHTTPMessage(headerText, MessageBuilder::StatusCode, &status);
-        if (onDisk && status != kPartialContent &&
+        if (onDisk && status != kPartialContentStatus &&
             !MessageBuilder::ParseHTTPMessage(headerText, MessageBuilder::ContentLength, &status)) {
             entry->sContentLength = "0";
             entry->bLengthPending = true;

@@ -20,17 +20,17 @@ using namespace EngineCore;
 
 namespace {
 
-const char kSourcePath[] = "ClientCore/Cache/CacheManager_Files.cpp";
-const char kFilePrefix[] = "file://";
-constexpr u32 kFilePrefixLength = 7;
-const char kEngineTag[] = "YEC2";
+const char kCacheManagerFilesSourcePath[] = "ClientCore/Cache/CacheManager_Files.cpp";
+const char kLocalFilePrefix[] = "file://";
+constexpr u32 kLocalFilePrefixLength = 7;
+const char kCacheEngineTag[] = "YEC2";
 const char kLine[] = "========================================";
 // Files untouched for longer than this are dropped, whatever their header's day says.
 constexpr std::time_t kMaxAgeSeconds = 31 * 24 * 3600;
 
-FileManager* GetFileManager() { return Kernel::GetInstance()->GetFileManager(); }
+FileManager* CacheFileManager() { return Kernel::GetInstance()->GetFileManager(); }
 
-bool IsPackKind(u16 kind) { return kind == CacheEntry::kKindPack || kind == CacheEntry::kKindUpdatePack; }
+bool IsPackFileKind(u16 kind) { return kind == CacheEntry::kKindPack || kind == CacheEntry::kKindUpdatePack; }
 
 bool IsModifiedTooLongAgo(const String& path) {
     struct stat info;
@@ -78,7 +78,7 @@ bool CacheManager::CreateCacheFile(const String& name, const Buffer& data) {
     if (!pGameEntry) return false;
     CacheFileEntry* entry = pGameEntry->GetCacheFile(name);
     if (!entry) {
-        if (!Alloc(entry, true, kSourcePath, __LINE__, Memory::kCategoryCache)) return false;
+        if (!Alloc(entry, true, kCacheManagerFilesSourcePath, __LINE__, Memory::kCategoryCache)) return false;
         if (!pGameEntry->AddCacheFile(name, entry)) {
             Free(entry);
             return false;
@@ -99,7 +99,7 @@ bool CacheManager::CreateCacheFile(const String& name, const Buffer& data) {
     Thread::ScopedLock lock(entry->oLock);
     if (entry->aBuffers.IsEmpty() || !entry->aBuffers[entry->aBuffers.GetCount() - 1]) {
         Buffer* buffer = nullptr;
-        if (!Alloc(buffer, true, kSourcePath, __LINE__, Memory::kCategoryCache)) return false;
+        if (!Alloc(buffer, true, kCacheManagerFilesSourcePath, __LINE__, Memory::kCategoryCache)) return false;
         if (entry->aBuffers.IsEmpty())
             entry->aBuffers.Add(buffer);
         else
@@ -116,10 +116,10 @@ bool CacheManager::CreateCacheFile(const String& name, const Buffer& data) {
     if (!bFolderCreated) CreateCacheFolder();
     entry->iHeaderSize = 4;
     last.Reserve(data.GetSize() + 4);
-    last.AddData(4, kEngineTag);
+    last.AddData(4, kCacheEngineTag);
     last.AddData(data.GetSize(), data.GetData());
     FileUtils::WriteFileSafely(entry->sLocalPath, last.GetData(), last.GetSize());
-    if (FileManager* files = GetFileManager())
+    if (FileManager* files = CacheFileManager())
         files->AddPreloadedFile(entry->sLocalPath, last.GetSize(), last.GetData(), true);
     entry->SetFlags(CacheEntry::kFlagLoaded);
     last.SetDataSize(0);
@@ -128,14 +128,14 @@ bool CacheManager::CreateCacheFile(const String& name, const Buffer& data) {
 
 bool CacheManager::ReadCachedContent(const CacheEntry& entry, Buffer& out) const {
     out.SetDataSize(0);
-    FileManager* files = GetFileManager();
+    FileManager* files = CacheFileManager();
     if (files && files->GetPreloadedFile(entry.sLocalPath))
         return files->OpenPreloadedFile(entry.sLocalPath, &out, entry.iHeaderSize, 0) || out.GetSize() == 0;
     return out.LoadFromFile(entry.sLocalPath.GetText(), entry.iHeaderSize, 0);
 }
 
 bool CacheManager::SaveToLocalDestination(CacheEntry& entry, const String& destination, const Buffer& data) {
-    const String path = destination.Mid(kFilePrefixLength, destination.GetCharCount() - kFilePrefixLength);
+    const String path = destination.Mid(kLocalFilePrefixLength, destination.GetCharCount() - kLocalFilePrefixLength);
     // The nearest folder that exists must lie inside the local roots before any folder is made.
     String folder = FolderOf(path);
     while (!folder.IsEmpty() && !FileUtils::DirectoryExists(folder)) folder = FolderOf(folder);
@@ -162,7 +162,7 @@ bool CacheManager::SendCacheFile(const String& name, const String& destination) 
         entry->iReceived == CacheEntry::kFailed)
         return false;
     HTTPConnectionManager* http = pNetworkManager ? pNetworkManager->GetHTTPConnectionManager() : nullptr;
-    const bool toFile = destination.BeginsBy(String(kFilePrefix));
+    const bool toFile = destination.BeginsBy(String(kLocalFilePrefix));
     if (entry->iKind == CacheEntry::kKindTemporary) {
         Buffer data;
         if (!entry->aBuffers.IsEmpty() && entry->aBuffers[0])
@@ -206,7 +206,7 @@ void CacheManager::ResetEntry(CacheEntry& entry, bool removed) {
     entry.SetFlags(CacheEntry::kFlagCanceled | CacheEntry::kFlagHeaderStale);
     entry.ClearFlags(CacheEntry::kFlagLoaded | CacheEntry::kFlagPreloadRequested);
     if (removed) entry.ClearFlags(CacheEntry::kFlagLastChunk | CacheEntry::kFlagComplete);
-    FileManager* files = GetFileManager();
+    FileManager* files = CacheFileManager();
     if (files && !entry.sLocalPath.IsEmpty()) {
         files->RemovePreloadedFile(entry.sLocalPath);
         files->RemovePreloadingFile(entry.sLocalPath);
@@ -249,11 +249,11 @@ bool CacheManager::RemoveCacheFile(const String& name) {
 }
 
 void CacheManager::CleanCurrentCache(bool all) {
-    FileManager* files = GetFileManager();
+    FileManager* files = CacheFileManager();
     if (pGameEntry) {
         for (u32 i = 0; i < pGameEntry->GetCacheFileCount(); ++i) {
             CacheFileEntry* entry = pGameEntry->GetCacheFileAt(i);
-            if (IsPackKind(entry->iKind) && entry->pPakFile && files) {
+            if (IsPackFileKind(entry->iKind) && entry->pPakFile && files) {
                 for (u32 p = 0; p < files->GetPakFileCount(); ++p) {
                     if (files->GetPakFileAt(p) != entry->pPakFile) continue;
                     files->RemovePakFile(entry->pPakFile);
@@ -291,7 +291,7 @@ bool CacheManager::IsCacheFileValid(const String& path) const {
     Buffer bytes;
     if (!bytes.LoadFromFile(path.GetText(), 0, CacheEntry::kHeaderReadSize) || bytes.GetSize() < 4) return false;
     const u8* data = bytes.GetData();
-    if (std::memcmp(data, kEngineTag, 4) == 0) return true;
+    if (std::memcmp(data, kCacheEngineTag, 4) == 0) return true;
     if (std::memcmp(data, "QMC2", 4) != 0 || bytes.GetSize() < 10) return false;
     const u32 day = static_cast<u32>(data[4]) | static_cast<u32>(data[5]) << 8 | static_cast<u32>(data[6]) << 16 |
                     static_cast<u32>(data[7]) << 24;

@@ -18,12 +18,12 @@ namespace ClientCore {
 using namespace EngineCore;
 
 namespace {
-const char* const kSourcePath = "ClientCore/Network/NetworkManager";
+const char* const kNetworkManagerSourcePath = "ClientCore/Network/NetworkManager";
 }  // namespace
 
 NetworkManager* NetworkManager::GetNewNetworkManager() {
     NetworkManager* manager = nullptr;
-    Alloc(manager, true, kSourcePath, __LINE__, Memory::kCategoryNetwork);
+    Alloc(manager, true, kNetworkManagerSourcePath, __LINE__, Memory::kCategoryNetwork);
     return manager;
 }
 
@@ -40,7 +40,7 @@ NetworkManager::NetworkManager()
       iProxyPort(1080),
       iIdleTimeOut(5),
       bHalted(false) {
-    Alloc(pNetworkInfos, true, kSourcePath, __LINE__, Memory::kCategoryNetwork);
+    Alloc(pNetworkInfos, true, kNetworkManagerSourcePath, __LINE__, Memory::kCategoryNetwork);
 }
 
 NetworkManager::~NetworkManager() {
@@ -61,10 +61,11 @@ NetworkManager::~NetworkManager() {
 bool NetworkManager::Init(Kernel* kernel, GameManager* gameManager) {
     pKernel = kernel;
     pGameManager = gameManager;
-    if (!pHTTPConnectionManager && Alloc(pHTTPConnectionManager, true, kSourcePath, __LINE__, Memory::kCategoryNetwork))
+    if (!pHTTPConnectionManager &&
+        Alloc(pHTTPConnectionManager, true, kNetworkManagerSourcePath, __LINE__, Memory::kCategoryNetwork))
         pHTTPConnectionManager->SetNetworkManager(this);
     if (!pQMBINConnectionManager &&
-        Alloc(pQMBINConnectionManager, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) {
+        Alloc(pQMBINConnectionManager, true, kNetworkManagerSourcePath, __LINE__, Memory::kCategoryNetwork)) {
         pQMBINConnectionManager->SetNetworkManager(this);
         pQMBINConnectionManager->SetTag(kernel && kernel->GetMode() != Kernel::kModeEditor ? "QMN3" : "QMS3");
     }

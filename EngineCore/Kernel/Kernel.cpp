@@ -50,7 +50,7 @@ namespace EngineCore {
 Kernel Kernel::oTheKernel;
 
 namespace {
-const char* const kSourcePath = "EngineCore/Kernel/Kernel";
+const char* const kKernelSourcePath = "EngineCore/Kernel/Kernel";
 
 struct LogCategoryName {
     int iNumber;
@@ -113,33 +113,33 @@ bool Kernel::Init(Mode mode) {
     RegisterAllocCategories();
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
     // null and everything that uses it checks first.
-    Alloc(pTimer, true, kSourcePath, __LINE__, 0);
-    Alloc(pObjectFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pObjectModelFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pResourceFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pSceneFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pGameFactory, true, kSourcePath, __LINE__, 0);
-    Alloc(pAIScriptAPI, true, kSourcePath, __LINE__, Memory::kCategoryAI);
-    if (Alloc(pGFXDevice, true, kSourcePath, __LINE__, 0)) {
+    Alloc(pTimer, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pObjectFactory, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pObjectModelFactory, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pResourceFactory, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pSceneFactory, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pGameFactory, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pAIScriptAPI, true, kKernelSourcePath, __LINE__, Memory::kCategoryAI);
+    if (Alloc(pGFXDevice, true, kKernelSourcePath, __LINE__, 0)) {
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
         pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
         pGFXDevice->SetMaterialDescriber(GFXMaterialDescriber::GetInstance());
     }
-    Alloc(pINPDevice, true, kSourcePath, __LINE__, 0);
+    Alloc(pINPDevice, true, kKernelSourcePath, __LINE__, 0);
     // Music recordings end up in the cache, under the music resources' file extension.
-    if (Alloc(pSNDDevice, true, kSourcePath, __LINE__, 0))
+    if (Alloc(pSNDDevice, true, kKernelSourcePath, __LINE__, 0))
         pSNDDevice->SetRecordingStore(
             ResourceFactory::GetResourceTypeExtension(Resource::kTypeMusic, 0),
             [](const String& name, const Buffer& content, void*) { return GetInstance()->CreateCacheFile(name, content); },
             nullptr);
-    Alloc(pMOVPlayer, true, kSourcePath, __LINE__, Memory::kCategoryMovies);
-    Alloc(pVIDDevice, true, kSourcePath, __LINE__, 0);
-    Alloc(pParticleSystemUpdater, true, kSourcePath, __LINE__, 0);
-    Alloc(pSceneOceanUpdater, true, kSourcePath, __LINE__, Memory::kCategoryOcean);
-    Alloc(pFileManager, true, kSourcePath, __LINE__, 0);
-    Alloc(pLocationManager, true, kSourcePath, __LINE__, 0);
-    Alloc(pLocalization, true, kSourcePath, __LINE__, 0);
-    Alloc(pNetworkInfos, true, kSourcePath, __LINE__, 0);
+    Alloc(pMOVPlayer, true, kKernelSourcePath, __LINE__, Memory::kCategoryMovies);
+    Alloc(pVIDDevice, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pParticleSystemUpdater, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pSceneOceanUpdater, true, kKernelSourcePath, __LINE__, Memory::kCategoryOcean);
+    Alloc(pFileManager, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pLocationManager, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pLocalization, true, kKernelSourcePath, __LINE__, 0);
+    Alloc(pNetworkInfos, true, kKernelSourcePath, __LINE__, 0);
     pSceneToRender = nullptr;
     iLastAIErrorScriptLine = 0;
     SetWorkPath(String());

@@ -18,7 +18,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/Kernel/KernelRender";
+const char* const kKernelRenderSourcePath = "EngineCore/Kernel/KernelRender";
 const float kMinimumViewportSize = 1e-6f;
 // The main render target draws on one display.
 const u32 kDisplayCount = 1;
@@ -64,7 +64,8 @@ bool DrawView(Renderer& renderer, const Game& game, Scene* scene, bool clear) {
 }  // namespace
 
 Renderer* Kernel::GetRenderer() {
-    if (!pRenderer && pGFXDevice && pGFXDevice->IsInitialized()) Alloc(pRenderer, true, kSourcePath, __LINE__, 0);
+    if (!pRenderer && pGFXDevice && pGFXDevice->IsInitialized())
+        Alloc(pRenderer, true, kKernelRenderSourcePath, __LINE__, 0);
     return pRenderer;
 }
 

@@ -13,7 +13,7 @@ namespace Linux {
 
 namespace {
 
-void SetError(const char** error, const char* text) {
+void SetWindowError(const char** error, const char* text) {
     if (error) *error = text;
 }
 
@@ -90,7 +90,7 @@ private:
 
 GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const char** error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SetError(error, "no SDL video");
+        SetWindowError(error, "no SDL video");
         return nullptr;
     }
     SDL_GL_ResetAttributes();
@@ -106,7 +106,7 @@ GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const 
     SDL_Window* window = SDL_CreateWindow(sTitle.c_str(), request.iX, request.iY, static_cast<int>(request.iWidth),
                                           static_cast<int>(request.iHeight), SDL_WINDOW_OPENGL);
     if (!window) {
-        SetError(error, "no SDL window with that format");
+        SetWindowError(error, "no SDL window with that format");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
@@ -114,7 +114,7 @@ GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const 
     MakeGLContextCurrent(nullptr);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        SetError(error, "no SDL OpenGL context");
+        SetWindowError(error, "no SDL OpenGL context");
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -127,12 +127,12 @@ GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const 
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SetError(error, "out of memory");
+        SetWindowError(error, "out of memory");
         return nullptr;
     }
     // SDL made the new context current behind the back of the per-thread record.
     if (!MakeGLContextCurrent(made)) {
-        SetError(error, "cannot make the context current");
+        SetWindowError(error, "cannot make the context current");
         DestroyGLContext(made);
         return nullptr;
     }

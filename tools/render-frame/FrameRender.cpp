@@ -26,7 +26,7 @@ namespace {
 
 using namespace EngineCore;
 
-const char* const kSourcePath = "tools/render-frame/FrameRender.cpp";
+const char* const kFrameRenderSourcePath = "tools/render-frame/FrameRender.cpp";
 constexpr unsigned kMaximumSize = 8192;
 
 // The absolute folder of the file at path, with its final '/'.
@@ -40,7 +40,7 @@ bool FolderOf(const std::string& path, std::string& folder) {
 
 bool OpenPack(Kernel& kernel, const std::string& path) {
     PakFile* pak = nullptr;
-    if (!Alloc(pak, true, kSourcePath, __LINE__, 0)) return false;
+    if (!Alloc(pak, true, kFrameRenderSourcePath, __LINE__, 0)) return false;
     String gameName = kernel.GetGameFactory()->GetGameFolder();
     if (!pak->LoadPakFile(String(path.c_str()), false, &gameName, String("gam"), 0, false)) {
         Free(pak);

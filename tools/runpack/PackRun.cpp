@@ -26,7 +26,7 @@ using namespace EngineCore;
 
 namespace {
 
-const char* const kSourcePath = "tools/runpack/PackRun";
+const char* const kPackRunSourcePath = "tools/runpack/PackRun";
 
 // "runpack: 'PACK': text" on standard error.
 void Report(const char* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -63,7 +63,7 @@ bool StartGraphics(Kernel& kernel) {
 // Opens the pack and hands it to the file manager; gameName becomes the name of its game file.
 bool OpenPack(Kernel& kernel, const char* path, String& gameName) {
     PakFile* pak = nullptr;
-    if (!Alloc(pak, true, kSourcePath, __LINE__, 0)) return false;
+    if (!Alloc(pak, true, kPackRunSourcePath, __LINE__, 0)) return false;
     gameName = kernel.GetGameFactory()->GetGameFolder();
     if (!pak->LoadPakFile(String(path), false, &gameName, String("gam"), 0, false)) {
         Free(pak);

@@ -24,7 +24,7 @@ using namespace EngineCore::PakFormat;
 
 namespace {
 
-const char* const kSourcePath = "tools/ypktool/PackWriter";
+const char* const kPackWriterSourcePath = "tools/ypktool/PackWriter";
 constexpr u32 kUCLLevel = 10;
 // The .lzma header: 5 property bytes, then the 8-byte size the pack does not keep.
 constexpr u32 kLZMAPropertiesSize = 5;
@@ -153,7 +153,7 @@ bool PackWriter::AddEntry(const String& name, const u8* data, u32 size, Storage 
     }
 
     Entry* entry = nullptr;
-    if (!EngineCore::Alloc(entry, true, kSourcePath, __LINE__, 0)) return Fail("out of memory");
+    if (!EngineCore::Alloc(entry, true, kPackWriterSourcePath, __LINE__, 0)) return Fail("out of memory");
     entry->sName = name;
     entry->iSize = size;
     entry->iDataOffset = 0;

@@ -19,7 +19,7 @@ namespace ClientCore {
 using namespace EngineCore;
 
 namespace {
-const char* const kSourcePath = "ClientCore/Network/HTTP/HTTPConnectionManager";
+const char* const kHTTPConnectionManagerSourcePath = "ClientCore/Network/HTTP/HTTPConnectionManager";
 constexpr int kLogCategoryTransfer = 102;
 constexpr int kLogCategoryCreation = 116;
 
@@ -313,7 +313,7 @@ bool HTTPConnectionManager::ServiceSlot(int channel) {
         }
         if (request->IsPaused()) {
             HTTPRequest* copy = nullptr;
-            if (Alloc(copy, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) {
+            if (Alloc(copy, true, kHTTPConnectionManagerSourcePath, __LINE__, Memory::kCategoryNetwork)) {
                 copy->Copy(request);
                 if (aQueue.Add(copy) == kInvalidIndex) Free(copy);
             }
@@ -553,7 +553,7 @@ void HTTPConnectionManager::Dispatch() {
             return;
         }
         HTTPRequest* copy = nullptr;
-        if (!Alloc(copy, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return;
+        if (!Alloc(copy, true, kHTTPConnectionManagerSourcePath, __LINE__, Memory::kCategoryNetwork)) return;
         copy->Copy(queued);
         copy->SetSlot(channel);
         Free(queued);

@@ -15,9 +15,9 @@ namespace ClientCore {
 using namespace EngineCore;
 
 namespace {
-const char* const kSourcePath = "ClientCore/Network/HTTP/HTTPRequest";
+const char* const kHTTPRequestSourcePath = "ClientCore/Network/HTTP/HTTPRequest";
 constexpr u32 kIOBufferReserve = 1u << 20;
-constexpr int kLogCategoryTransfer = 102;
+constexpr int kRequestLogCategory = 102;
 
 bool Contains(const Buffer& buffer, const char* text) {
     return buffer.FindData(static_cast<u32>(std::strlen(text)), reinterpret_cast<const u8*>(text), 0) != 0xFFFFFFFFu;
@@ -72,7 +72,7 @@ HTTPRequest::~HTTPRequest() { Stop(); }
 HTTPRequest* HTTPRequest::Create(int kind, const String& url, NetworkManager* manager) {
     if (!manager) return nullptr;
     HTTPRequest* request = nullptr;
-    if (!Alloc(request, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
+    if (!Alloc(request, true, kHTTPRequestSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
     request->iKind = kind;
     request->sURL = url;
     request->pNetworkManager = manager;
@@ -234,7 +234,7 @@ void HTTPRequest::OnHeader() {
     bool chunked = false;
     if (MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::TransferCoding, &chunked) && chunked) {
         // Chunk sizes would end up in the content: such a response is refused.
-        Log::WarningF(kLogCategoryTransfer, "%s : chunked response refused.", sURL.GetText());
+        Log::WarningF(kRequestLogCategory, "%s : chunked response refused.", sURL.GetText());
         bFailed = true;
     }
 
@@ -273,7 +273,7 @@ bool HTTPRequest::ReceiveRequest() {
                 OnHeader();
                 TakeBody(body.GetData(), body.GetSize());
             } else if (oIOBuffer.GetSize() >= MessageBuilder::kMaxHTTPHeaderSize) {
-                Log::WarningF(kLogCategoryTransfer, "%s : response header too long.", sURL.GetText());
+                Log::WarningF(kRequestLogCategory, "%s : response header too long.", sURL.GetText());
                 bFailed = true;
             }
         } else {
@@ -291,7 +291,7 @@ bool HTTPRequest::ReceiveRequest() {
         if (!sResponseHeader.IsEmpty() && bLengthAbsent) {
             bDone = true;
         } else {
-            Log::WarningF(kLogCategoryTransfer, "%s : connection closed before the end of the response.",
+            Log::WarningF(kRequestLogCategory, "%s : connection closed before the end of the response.",
                           sURL.GetText());
             bFailed = true;
             return false;
@@ -354,7 +354,7 @@ bool HTTPRequest::ProcessRequest() {
             if (!bLengthAbsent) oIdleTimer.Reset();
             return false;
         case kDataCannotProcess:
-            Log::WarningF(kLogCategoryTransfer, "%s cannot be processed.", sURL.GetText());
+            Log::WarningF(kRequestLogCategory, "%s cannot be processed.", sURL.GetText());
             iDelivered += size;
             oReceivedBody.Realloc(0);
             return true;

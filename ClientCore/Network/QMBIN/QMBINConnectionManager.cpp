@@ -21,7 +21,7 @@ namespace ClientCore {
 using namespace EngineCore;
 
 namespace {
-const char* const kSourcePath = "ClientCore/Network/QMBIN/QMBINConnectionManager";
+const char* const kQMBINConnectionManagerSourcePath = "ClientCore/Network/QMBIN/QMBINConnectionManager";
 }  // namespace
 
 QMBINConnectionManager::QMBINConnectionManager()
@@ -220,7 +220,7 @@ void QMBINConnectionManager::BroadcastStream(unsigned len, const void* frame, un
 
 QMBINRequest* QMBINConnectionManager::AddConnection(int socket) {
     QMBINRequest* c = nullptr;
-    if (!Alloc(c, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
+    if (!Alloc(c, true, kQMBINConnectionManagerSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
     c->SetNetworkManager(pNetworkManager);
     c->SetProtocol(static_cast<int>(iProtocol));
     c->SetSocket(socket);
@@ -316,7 +316,7 @@ QMBINRequest* QMBINConnectionManager::CreateLocalRequest() {
     QMBINRequest* made[2] = {nullptr, nullptr};
     const u8 uses[2] = {QMBINRequest::kUseMessages | QMBINRequest::kUseBroadcasts, QMBINRequest::kUseVoice};
     for (int i = 0; i < 2; ++i) {
-        if (!Alloc(made[i], true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) continue;
+        if (!Alloc(made[i], true, kQMBINConnectionManagerSourcePath, __LINE__, Memory::kCategoryNetwork)) continue;
         made[i]->SetNetworkManager(pNetworkManager);
         made[i]->SetProtocol(static_cast<int>(iProtocol));
         made[i]->SetUse(uses[i]);
@@ -380,7 +380,7 @@ void QMBINConnectionManager::CreateHost(u16 port) {
     }
     QMBINRequest* listener = pHostRequest.load();
     if (!listener) {
-        if (!Alloc(listener, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return;
+        if (!Alloc(listener, true, kQMBINConnectionManagerSourcePath, __LINE__, Memory::kCategoryNetwork)) return;
         listener->SetNetworkManager(pNetworkManager);
         listener->SetProtocol(static_cast<int>(iProtocol));
         pHostRequest = listener;

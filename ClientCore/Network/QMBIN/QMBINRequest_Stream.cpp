@@ -22,7 +22,7 @@ using namespace QMBINFrame;
 
 namespace {
 
-const char* const kSourcePath = "ClientCore/Network/QMBIN/QMBINRequest_Stream";
+const char* const kQMBINRequestStreamSourcePath = "ClientCore/Network/QMBIN/QMBINRequest_Stream";
 // The audio follows the raw size and the format.
 const u32 kAudioOffset = 8;
 
@@ -51,7 +51,8 @@ void QMBINRequest::PlayVoice(u32 speaker, u32 format, const u8* audio, u32 size)
     const Game* game = pNetworkManager->GetGameManager()->GetGame();
     const GamePlayer* player = game ? game->GetPlayer(speaker) : nullptr;
     if (!player || size == 0) return;
-    if (!pVoiceStream && !Alloc(pVoiceStream, true, kSourcePath, __LINE__, Memory::kCategoryNetwork)) return;
+    if (!pVoiceStream && !Alloc(pVoiceStream, true, kQMBINRequestStreamSourcePath, __LINE__, Memory::kCategoryNetwork))
+        return;
     Kernel* kernel = pNetworkManager->GetKernel();
     SNDDevice* device = kernel ? kernel->GetSNDDevice() : nullptr;
     const u16 frequency = static_cast<u16>(format & 0xFFFF);

@@ -22,7 +22,7 @@ namespace {
 
 typedef MessageBuilder::ServerCommandCode Command;
 
-const u8 kUserMarker = 0x55;
+const u8 kSystemUserMarker = 0x55;
 const u32 kNoUser = QMBINConnectionManager::kNoUser;
 
 // What the handling of one system frame works with.
@@ -203,7 +203,7 @@ void SessionListAsClient(const SystemFrame& frame, PayloadReader& payload) {
     }
     u8 marker = 0;
     u32 assigned = 0;
-    if (!whole || !payload.ReadU8(marker) || marker != kUserMarker || !payload.ReadU32(assigned)) return;
+    if (!whole || !payload.ReadU8(marker) || marker != kSystemUserMarker || !payload.ReadU32(assigned)) return;
     const Game* game = frame.GetGame();
     if (game) frame.pGames->ChangePlayerID(game->GetDefaultPlayerID(), assigned);
     frame.pManager->AssignBufferRequest(frame.pConnection, assigned);
@@ -263,7 +263,7 @@ void NewIdentifierAsServer(const SystemFrame& frame, u32 command, PayloadReader&
 void NewIdentifierAsClient(const SystemFrame& frame, u32 command, PayloadReader& payload) {
     u8 marker = 0;
     u32 previous = 0, user = 0;
-    if (payload.GetRemaining() < 9 || !payload.PeekU8(marker) || marker != kUserMarker) return;
+    if (payload.GetRemaining() < 9 || !payload.PeekU8(marker) || marker != kSystemUserMarker) return;
     payload.Skip(1);
     payload.ReadU32(previous);
     payload.ReadU32(user);

@@ -9,7 +9,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/AI/AIController";
+const char* const kAIControllerSourcePath = "EngineCore/HighLevel/AI/AIController";
 }  // namespace
 
 AIController::~AIController() { RemoveAllAIInstances(); }
@@ -24,7 +24,7 @@ AIInstance* AIController::GetAIInstance(const AIModel* model) const {
 AIInstance* AIController::AddAIInstance(AIModel* model) {
     if (!model || GetAIInstance(model)) return nullptr;
     AIInstance* instance = nullptr;
-    if (!Alloc(instance, true, kSourcePath, __LINE__, Memory::kCategoryAI)) return nullptr;
+    if (!Alloc(instance, true, kAIControllerSourcePath, __LINE__, Memory::kCategoryAI)) return nullptr;
     instance->SetModel(model);
     instance->SetOwnerObject(pOwnerObject);
     instance->SetOwnerUser(pOwnerUser);

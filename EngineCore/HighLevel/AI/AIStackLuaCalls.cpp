@@ -15,7 +15,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char kSourcePath[] = "EngineCore/HighLevel/AI/AIStackLuaCalls";
+const char kAIStackLuaCallsSourcePath[] = "EngineCore/HighLevel/AI/AIStackLuaCalls";
 
 // Positions in a model's key table: "this", the path's names, the handlers' names, then the model's
 // table a handler call resolved (false until then).
@@ -70,7 +70,9 @@ AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
         call.pModel = &model;
         call.iRef = LUA_NOREF;
         call.pHandlerRefs = nullptr;
-        if (!EnterState() || !AllocArray(call.pHandlerRefs, handlerCount, false, kSourcePath, __LINE__, Memory::kCategoryAI)) return nullptr;
+        if (!EnterState() || !AllocArray(call.pHandlerRefs, handlerCount, false, kAIStackLuaCallsSourcePath, __LINE__,
+                                         Memory::kCategoryAI))
+            return nullptr;
         for (u32 i = 0; i < handlerCount; ++i) call.pHandlerRefs[i] = 0;
         // Not kept on failure: the next call tries again.
         const bool built = RunProtected(call) && call.iRef != LUA_NOREF && call.iRef != LUA_REFNIL;

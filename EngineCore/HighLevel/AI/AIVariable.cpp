@@ -12,7 +12,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/AI/AIVariable";
+const char* const kAIVariableSourcePath = "EngineCore/HighLevel/AI/AIVariable";
 }  // namespace
 
 HostCallback<AIVariable::ObjectLookup> AIVariable::oObjectLookup;
@@ -25,13 +25,13 @@ void AIVariable::SetType(Type type) {
     iType = type <= kTypeXML ? type : kTypeNil;
     switch (iType) {
         case kTypeTable:
-            Alloc(pTable, true, kSourcePath, __LINE__, Memory::kCategoryAI);
+            Alloc(pTable, true, kAIVariableSourcePath, __LINE__, Memory::kCategoryAI);
             break;
         case kTypeHashtable:
-            Alloc(pHashtable, true, kSourcePath, __LINE__, Memory::kCategoryAI);
+            Alloc(pHashtable, true, kAIVariableSourcePath, __LINE__, Memory::kCategoryAI);
             break;
         case kTypeXML:
-            Alloc(pXML, true, kSourcePath, __LINE__, Memory::kCategoryAI);
+            Alloc(pXML, true, kAIVariableSourcePath, __LINE__, Memory::kCategoryAI);
             break;
         default:
             break;

@@ -7,11 +7,12 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/AI/LuaMemoryWrapper";
+const char* const kLuaMemoryWrapperSourcePath = "EngineCore/HighLevel/AI/LuaMemoryWrapper";
 }  // namespace
 
 void* LUAMemoryWrapper_realloc(void* block, u32 oldSize, u32 newSize) {
-    return Memory::OptimizedRealloc(block, block ? oldSize : 0, newSize, Memory::kCategoryAI, kSourcePath, __LINE__);
+    return Memory::OptimizedRealloc(block, block ? oldSize : 0, newSize, Memory::kCategoryAI,
+                                    kLuaMemoryWrapperSourcePath, __LINE__);
 }
 
 void LUAMemoryWrapper_free(void* block, u32 size) { Memory::OptimizedFree(block, size); }

@@ -18,7 +18,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Game/Game";
+const char* const kGameSourcePath = "EngineCore/HighLevel/Game/Game";
 
 struct OptionDefault {
     u32 iIndex;
@@ -40,7 +40,7 @@ const OptionDefault kOptionDefaults[] = {
 
 Game* Game::Create() {
     Game* game = nullptr;
-    Alloc(game, true, kSourcePath, __LINE__, Memory::kCategoryDefault);
+    Alloc(game, true, kGameSourcePath, __LINE__, Memory::kCategoryDefault);
     return game;
 }
 
@@ -72,7 +72,7 @@ Game::Game()
     sPluginsFolder = kernel->GetWorkPath();
     sPluginsFolder += "Plugins/";
     CreateMessageManager();
-    if (Alloc(pAIStack, true, kSourcePath, __LINE__, Memory::kCategoryAI) && kernel->GetScriptAPI())
+    if (Alloc(pAIStack, true, kGameSourcePath, __LINE__, Memory::kCategoryAI) && kernel->GetScriptAPI())
         pAIStack->LoadScriptAPI(kernel->GetScriptAPI());
     for (const OptionDefault& option : kOptionDefaults) SetOption(option.iIndex, option.iValue, true);
     if (kernel->GetMode() == Kernel::kModeEditor) sPackFolder = kernel->GetWorkPath();
@@ -90,7 +90,7 @@ Game::~Game() {
 }
 
 bool Game::CreateMessageManager() {
-    if (!pMessageManager) Alloc(pMessageManager, true, kSourcePath, __LINE__, Memory::kCategoryMessages);
+    if (!pMessageManager) Alloc(pMessageManager, true, kGameSourcePath, __LINE__, Memory::kCategoryMessages);
     return pMessageManager != nullptr;
 }
 

@@ -13,7 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Game/GamePlayer";
+const char* const kGamePlayerSourcePath = "EngineCore/HighLevel/Game/GamePlayer";
 const GamePlayer::Viewport kFullViewport = {0.0f, 0.0f, 1.0f, 1.0f};
 
 bool IsCamera(const Object* object) { return object && (object->GetType() & Object::kTypeCamera) != 0; }
@@ -39,7 +39,7 @@ GamePlayer::GamePlayer()
       pSoundSourceObject(nullptr),
       fSoundSourceReferenceDistance(1.0f),
       fSoundSourceRolloffFactor(1.0f) {
-    if (Alloc(pAIController, true, kSourcePath, __LINE__, Memory::kCategoryDefault))
+    if (Alloc(pAIController, true, kGamePlayerSourcePath, __LINE__, Memory::kCategoryDefault))
         pAIController->SetOwnerUser(this);
 }
 

@@ -17,7 +17,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Game/GameUsers";
+const char* const kGameUsersSourcePath = "EngineCore/HighLevel/Game/GameUsers";
 
 // Tells each local user's scripts of every user of the table but itself, then empties the table.
 void AnnouncePlayers(MessageManager* messages, const Array<GamePlayer*, Memory::kCategoryMisc>& locals,
@@ -59,7 +59,7 @@ GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID) {
     if (hPlayers.SearchIndex(id, index)) return hPlayers.GetValueAt(index);
 
     GamePlayer* user = nullptr;
-    if (!Alloc(user, true, kSourcePath, __LINE__, Memory::kCategoryMisc)) return nullptr;
+    if (!Alloc(user, true, kGameUsersSourcePath, __LINE__, Memory::kCategoryMisc)) return nullptr;
     if (!hPlayers.Add(id, user)) {
         user->Release();
         return nullptr;

@@ -17,7 +17,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Movie/MOVMovie";
+const char* const kMOVMovieSourcePath = "EngineCore/HighLevel/Movie/MOVMovie";
 const char* const kFileScheme = "file://";
 
 u16 NextPowerOfTwo(u16 value) {
@@ -32,7 +32,7 @@ SNDDevice* Sound() { return Kernel::GetInstance()->GetSNDDevice(); }
 
 bool MOVMovie::Create(MOVMovie** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryMovies)) {
+    if (!Alloc(*out, true, kMOVMovieSourcePath, __LINE__, Memory::kCategoryMovies)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate movie");
         return false;
     }
@@ -79,7 +79,8 @@ MOVMovie::MOVMovie()
       iPPIncrement(0),
       iAudioReady(0),
       fAudioTime(0.0) {
-    if (Alloc(pOgg, false, kSourcePath, __LINE__, Memory::kCategoryMovies)) std::memset(pOgg, 0, sizeof(MOVOggState));
+    if (Alloc(pOgg, false, kMOVMovieSourcePath, __LINE__, Memory::kCategoryMovies))
+        std::memset(pOgg, 0, sizeof(MOVOggState));
 }
 
 MOVMovie::~MOVMovie() {
@@ -244,8 +245,8 @@ bool MOVMovie::OnOpenStream() {
     pPixelBuffer = nullptr;
     iPixelBufferSize = static_cast<u32>(iTextureWidth) * iTextureHeight * pTexture->GetTexelSize();
     if (iPixelBufferSize != 0)
-        pPixelBuffer =
-            static_cast<u8*>(Memory::OptimizedMalloc(iPixelBufferSize, Memory::kCategoryMovies, kSourcePath, __LINE__));
+        pPixelBuffer = static_cast<u8*>(
+            Memory::OptimizedMalloc(iPixelBufferSize, Memory::kCategoryMovies, kMOVMovieSourcePath, __LINE__));
     if (!pPixelBuffer) {
         iPixelBufferSize = 0;
         pTexture->Release();

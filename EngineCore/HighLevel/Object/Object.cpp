@@ -28,7 +28,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Object/Object";
+const char* const kObjectSourcePath = "EngineCore/HighLevel/Object/Object";
 
 // The blocks asked for a box, in the order the bounding-volume update asks them; camera and
 // collider blocks never give one.
@@ -142,9 +142,6 @@ Object::Object()
       iLinkedJoint(kNoJoint),
       aAttributes(),
       pAIController(nullptr),
-      pAnimController(nullptr),
-      pNAVController(nullptr),
-      pDYNController(nullptr),
       pSoundController(nullptr) {}
 
 Object::~Object() {
@@ -294,7 +291,7 @@ void Object::DestroyAttributes(u32 types, bool updateBounds) {
 }
 
 bool Object::CreateAIController() {
-    if (!Alloc(pAIController, true, kSourcePath, __LINE__, Memory::kCategoryAI)) {
+    if (!Alloc(pAIController, true, kObjectSourcePath, __LINE__, Memory::kCategoryAI)) {
         iFlags &= ~kFlagHasAIController;
         return false;
     }
@@ -315,7 +312,7 @@ void Object::DestroyAIController() {
 }
 
 bool Object::CreateSoundController() {
-    if (!Alloc(pSoundController, true, kSourcePath, __LINE__, Memory::kCategorySounds)) {
+    if (!Alloc(pSoundController, true, kObjectSourcePath, __LINE__, Memory::kCategorySounds)) {
         iFlags &= ~kFlagHasSoundController;
         return false;
     }

@@ -14,9 +14,6 @@ namespace EngineCore {
 
 class AIController;
 class File;
-class AnimController;
-class DYNController;
-class NAVController;
 class ObjectAttributes;
 class ObjectFactory;
 class ObjectGroupAttributes;
@@ -266,9 +263,6 @@ private:
     ObjectAttributes* aAttributes[kAttributeCount];
     // The controllers (owned), each present exactly when its flag bit is set.
     AIController* pAIController;
-    AnimController* pAnimController;
-    NAVController* pNAVController;
-    DYNController* pDYNController;
     SoundController* pSoundController;
     Array<Resource*, Memory::kCategoryObjects> aLinkedResources;
 };

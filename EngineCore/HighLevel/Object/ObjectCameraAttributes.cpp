@@ -6,14 +6,13 @@
 
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
 const float kThreshold = 1e-6f;
-const float kHalfPi = 1.57079632679f;
-const float kPi = 3.14159265359f;
 
 bool Differs(float a, float b) { return std::fabs(a - b) >= kThreshold; }
 

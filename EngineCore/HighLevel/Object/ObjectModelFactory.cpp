@@ -11,8 +11,8 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Object/ObjectModelFactory";
-const char* const kRule = "============================================================";
+const char* const kObjectModelFactorySourcePath = "EngineCore/HighLevel/Object/ObjectModelFactory";
+const char* const kModelRule = "============================================================";
 }  // namespace
 
 ObjectModelFactory::ObjectModelFactory() : sModelFolder("Models/") {}
@@ -63,7 +63,7 @@ ObjectModel* ObjectModelFactory::LoadObjectModel(const String& name, const Strin
 
 ObjectModel* ObjectModelFactory::NewObjectModel(u32 type) {
     ObjectModel* model = nullptr;
-    if (!Alloc(model, true, kSourcePath, __LINE__, Memory::kCategoryObjects)) {
+    if (!Alloc(model, true, kObjectModelFactorySourcePath, __LINE__, Memory::kCategoryObjects)) {
         Log::Warning(Log::kCategoryNone, "Cannot allocate memory for a model object");
         return nullptr;
     }
@@ -87,16 +87,16 @@ void ObjectModelFactory::RemoveObjectModel(ObjectModel* model) {
 }
 
 void ObjectModelFactory::DumpContent() const {
-    Log::Message(Log::kCategoryNone, kRule);
+    Log::Message(Log::kCategoryNone, kModelRule);
     Log::Message(Log::kCategoryNone, "Dumping Object Model Factory :");
-    Log::Message(Log::kCategoryNone, kRule);
+    Log::Message(Log::kCategoryNone, kModelRule);
     for (u32 i = 0; i < aModels.GetCount(); ++i) {
         const ObjectModel* model = aModels[i];
         const char* name = model->GetName().IsEmpty() ? "Unknown" : model->GetName().GetText();
         Log::MessageF(Log::kCategoryNone, "    [%.3d] '%s' (ref:%d)", static_cast<int>(i), name,
                       static_cast<int>(model->GetRefCount()));
     }
-    Log::Message(Log::kCategoryNone, kRule);
+    Log::Message(Log::kCategoryNone, kModelRule);
 }
 
 }  // namespace EngineCore

@@ -11,7 +11,7 @@ namespace {
 // Three corners of three floats.
 const u32 kTriangleRecordSize = 36;
 
-bool IsAllZero(const Box& box) { return box.min == Vector3(0, 0, 0) && box.max == Vector3(0, 0, 0); }
+bool IsZeroBox(const Box& box) { return box.min == Vector3(0, 0, 0) && box.max == Vector3(0, 0, 0); }
 }  // namespace
 
 void ObjectOccluderAttributes::AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c) {
@@ -64,7 +64,7 @@ bool ObjectOccluderAttributes::Copy(const Object* source) {
 }
 
 bool ObjectOccluderAttributes::ComputeBoundingBox(Box& box) {
-    if (IsAllZero(oLocalBoundingBox) || !GetObject()) {
+    if (IsZeroBox(oLocalBoundingBox) || !GetObject()) {
         box = Box(Vector3(0, 0, 0), Vector3(0, 0, 0));
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -11,7 +12,6 @@ namespace EngineCore {
 namespace {
 const float kMinClip = 0.001f;
 const float kMinFieldOfView = 0.001f;
-const float kTwoPi = 6.28318530718f;
 }  // namespace
 
 ObjectProjectorAttributes::ObjectProjectorAttributes()

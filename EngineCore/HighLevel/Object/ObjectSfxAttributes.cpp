@@ -14,12 +14,13 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Object/ObjectSfxAttributes";
+const char* const kObjectSfxAttributesSourcePath = "EngineCore/HighLevel/Object/ObjectSfxAttributes";
 const float kMinTurbulenceFrequency = 0.000001f;
 
 template <typename T, typename... Args>
 T* NewField(Args... args) {
-    void* block = Memory::OptimizedMalloc(sizeof(T), Memory::kCategoryParticles, kSourcePath, __LINE__);
+    void* block =
+        Memory::OptimizedMalloc(sizeof(T), Memory::kCategoryParticles, kObjectSfxAttributesSourcePath, __LINE__);
     return block ? new (block) T(args...) : nullptr;
 }
 
@@ -59,7 +60,7 @@ T* FieldAt(const Array<T*, 0>& list, u32 index) {
     return index < list.GetCount() ? list[index] : nullptr;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 }  // namespace
 
 ObjectSfxAttributes::~ObjectSfxAttributes() {
@@ -77,7 +78,7 @@ void ObjectSfxAttributes::BindToObject(Instance* instance) {
 
 GFXParticleSystemInstance* ObjectSfxAttributes::CreateParticleEmitter(GFXParticleSystem* system) {
     GFXParticleSystemInstance* emitter = nullptr;
-    if (!Alloc(emitter, true, kSourcePath, __LINE__, Memory::kCategoryParticles)) return nullptr;
+    if (!Alloc(emitter, true, kObjectSfxAttributesSourcePath, __LINE__, Memory::kCategoryParticles)) return nullptr;
     emitter->SetParticleSystem(system);
     BindToObject(emitter);
     if (aParticleEmitters.Add(emitter) == kInvalidIndex) {
@@ -101,7 +102,7 @@ void ObjectSfxAttributes::DestroyAllParticleEmitters() {
 
 GFXPolygonTrailInstance* ObjectSfxAttributes::CreatePolygonTrail(GFXPolygonTrail* trail) {
     GFXPolygonTrailInstance* instance = nullptr;
-    if (!Alloc(instance, true, kSourcePath, __LINE__, Memory::kCategoryTrails)) return nullptr;
+    if (!Alloc(instance, true, kObjectSfxAttributesSourcePath, __LINE__, Memory::kCategoryTrails)) return nullptr;
     instance->SetPolygonTrail(trail);
     BindToObject(instance);
     if (aPolygonTrails.Add(instance) == kInvalidIndex) {
@@ -177,7 +178,7 @@ void ObjectSfxAttributes::SetParticleVortexFieldOrbitalSpeed(u32 index, float sp
 }
 
 void ObjectSfxAttributes::SetParticleVortexFieldOrbitalSpeedDamping(u32 index, float damping) {
-    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fOrbitalSpeedDamping = Clamp01(damping);
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fOrbitalSpeedDamping = ClampUnit(damping);
 }
 
 void ObjectSfxAttributes::SetParticleVortexFieldRadialPull(u32 index, float pull) {
@@ -185,7 +186,7 @@ void ObjectSfxAttributes::SetParticleVortexFieldRadialPull(u32 index, float pull
 }
 
 void ObjectSfxAttributes::SetParticleVortexFieldRadialPullDamping(u32 index, float damping) {
-    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fRadialPullDamping = Clamp01(damping);
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fRadialPullDamping = ClampUnit(damping);
 }
 
 void ObjectSfxAttributes::SetParticleVortexFieldAxialDrop(u32 index, float drop) {
@@ -193,7 +194,7 @@ void ObjectSfxAttributes::SetParticleVortexFieldAxialDrop(u32 index, float drop)
 }
 
 void ObjectSfxAttributes::SetParticleVortexFieldAxialDropDamping(u32 index, float damping) {
-    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fAxialDropDamping = Clamp01(damping);
+    if (GFXParticleVortexField* field = FieldAt(aVortexFields, index)) field->fAxialDropDamping = ClampUnit(damping);
 }
 
 void ObjectSfxAttributes::SetParticleTurbulenceFieldLocalPosition(u32 index, const Vector3& position) {
@@ -232,7 +233,7 @@ void ObjectSfxAttributes::LoadParticleEmitters(File& file) {
     file >> count;
     for (u32 i = 0; i < count; ++i) {
         GFXParticleSystemInstance* emitter = nullptr;
-        if (!Alloc(emitter, true, kSourcePath, __LINE__, Memory::kCategoryParticles)) {
+        if (!Alloc(emitter, true, kObjectSfxAttributesSourcePath, __LINE__, Memory::kCategoryParticles)) {
             // Its record is passed over as one whose system cannot be found.
             file.BeginReadSection();
             file.EndReadSection();
@@ -251,7 +252,7 @@ void ObjectSfxAttributes::LoadPolygonTrails(File& file) {
     file >> count;
     for (u32 i = 0; i < count; ++i) {
         GFXPolygonTrailInstance* trail = nullptr;
-        if (!Alloc(trail, true, kSourcePath, __LINE__, Memory::kCategoryTrails)) {
+        if (!Alloc(trail, true, kObjectSfxAttributesSourcePath, __LINE__, Memory::kCategoryTrails)) {
             // Its record is passed over as one whose trail cannot be found.
             file.BeginReadSection();
             file.EndReadSection();

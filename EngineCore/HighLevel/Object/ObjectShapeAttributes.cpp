@@ -17,12 +17,12 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const float kMinSqrLength = 1e-10f;
+const float kMinAxisSqrLength = 1e-10f;
 // Mesh options that make the renderer draw every subset without a frustum test: the shape's box
 // then has to hold the mesh whatever its orientation.
 const u32 kUnculledMeshOptions = 0x02 | 0x10;
 
-bool IsZeroBox(const Box& box) {
+bool IsEmptyBox(const Box& box) {
     const Vector3 zero(0.0f, 0.0f, 0.0f);
     return box.min == zero && box.max == zero;
 }
@@ -101,7 +101,7 @@ bool ObjectShapeAttributes::SearchIntersectingMeshSubsets(const MeshRayPicking::
 
     Vector3 direction = local.end - local.start;
     const float sqrLength = direction.GetSqrLength();
-    direction = sqrLength > kMinSqrLength ? direction * (1.0f / std::sqrt(sqrLength)) : Vector3(0.0f, 0.0f, 0.0f);
+    direction = sqrLength > kMinAxisSqrLength ? direction * (1.0f / std::sqrt(sqrLength)) : Vector3(0.0f, 0.0f, 0.0f);
     for (u32 i = first; i < distances->GetCount(); ++i) {
         Vector3 hit = local.start + direction * std::sqrt((*distances)[i]);
         transform.LocalToGlobal(hit, true, true, true, true);
@@ -200,7 +200,7 @@ bool ObjectShapeAttributes::ComputeBoundingBox(Box& box) {
         local = mesh->GetBoundingBox();
         const GFXSkinningData* skinning = pMeshInstance->GetSkinningData();
         if ((pMeshInstance->GetFlags() & GFXMeshInstance::kFlagSkinned) && skinning &&
-            !IsZeroBox(skinning->GetJointsBoundingBox())) {
+            !IsEmptyBox(skinning->GetJointsBoundingBox())) {
             local.Extend(skinning->GetJointsBoundingBox().min);
             local.Extend(skinning->GetJointsBoundingBox().max);
         }

@@ -16,7 +16,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Rendering/Renderer";
+const char* const kRendererSourcePath = "EngineCore/HighLevel/Rendering/Renderer";
 const u32 kDefaultMaxLightsPerMaterial = 128;
 const u32 kDefaultBatchVertexLimit = 32;
 // The room the queues start with, so that a usual frame allocates nothing for them.
@@ -60,8 +60,8 @@ Renderer::Renderer()
     for (unsigned i = 0; i < Frustum::kPlaneCount; ++i) oFrustum.SetPlane(i, Plane(0.0f, 1.0f, 0.0f, 0.0f));
     ResetFogBlock();
     CreateInternalResources();
-    if (Alloc(pEffectManager, true, kSourcePath, __LINE__, 0)) pEffectManager->SetRenderer(this);
-    if (Alloc(pShadowManager, true, kSourcePath, __LINE__, 0)) pShadowManager->SetRenderer(this);
+    if (Alloc(pEffectManager, true, kRendererSourcePath, __LINE__, 0)) pEffectManager->SetRenderer(this);
+    if (Alloc(pShadowManager, true, kRendererSourcePath, __LINE__, 0)) pShadowManager->SetRenderer(this);
 }
 
 Renderer::~Renderer() {

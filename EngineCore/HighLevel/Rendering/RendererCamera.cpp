@@ -14,14 +14,14 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const float kEpsilon = 1e-6f;
+const float kCameraEpsilon = 1e-6f;
 const float kMinimumViewportWidth = 0.001f;
 // The driver whose projection takes no oblique near plane.
 const u8 kDriverWithoutObliqueClipping = 6;
 // Bits of the scene's fog flags.
 const u8 kFogDistance = 0x1, kFogHeight = 0x2, kFogCombined = 0x4;
 
-float GuardedDivide(float a, float b) { return (b > -kEpsilon && b < kEpsilon) ? 0.0f : a / b; }
+float GuardedDivide(float a, float b) { return (b > -kCameraEpsilon && b < kCameraEpsilon) ? 0.0f : a / b; }
 
 ObjectCameraAttributes* CameraAttributes(const Object* object) {
     return object ? static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;

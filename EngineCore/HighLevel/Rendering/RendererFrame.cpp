@@ -16,15 +16,15 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const float kEpsilon = 1e-6f;
+const float kFrameEpsilon = 1e-6f;
 const GFXColor kMaskColor(0x000000FFu);
 // Each mask band covers a tenth of the view across its direction.
 const float kMaskEdge = 0.8f;
 
-float GuardedDivide(float a, float b) { return (b > -kEpsilon && b < kEpsilon) ? 0.0f : a / b; }
+float GuardedRatio(float a, float b) { return (b > -kFrameEpsilon && b < kFrameEpsilon) ? 0.0f : a / b; }
 float Min1(float value) { return value < 1.0f ? value : 1.0f; }
 
-ObjectCameraAttributes* CameraAttributes(const Object* object) {
+ObjectCameraAttributes* FrameCameraAttributes(const Object* object) {
     return static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
 }
 
@@ -84,7 +84,7 @@ void Renderer::PrepareRenderMaps() {
     for (u32 i = 0; i < cameras.GetCount(); ++i) {
         Object* camera = static_cast<Object*>(cameras.GetKeyAt(i));
         if (!IsVisibleUpToTheRoot(camera)) continue;
-        const ObjectCameraAttributes* attributes = CameraAttributes(camera);
+        const ObjectCameraAttributes* attributes = FrameCameraAttributes(camera);
         const GFXRenderMap* map = attributes ? attributes->GetRenderMap() : nullptr;
         if (!map || !map->GetColorTexture()) continue;
         DrawRenderMap(camera);
@@ -92,7 +92,7 @@ void Renderer::PrepareRenderMaps() {
 }
 
 bool Renderer::DrawRenderMap(Object* camera) {
-    ObjectCameraAttributes& attributes = *CameraAttributes(camera);
+    ObjectCameraAttributes& attributes = *FrameCameraAttributes(camera);
     GFXRenderMap* map = attributes.GetRenderMap();
     GFXRenderTarget* target = pDevice->oInput.pCurrentRenderTarget;
     u16 contextWidth = 0, contextHeight = 0;
@@ -121,12 +121,12 @@ bool Renderer::DrawRenderMap(Object* camera) {
     target->aViewport[0] = target->aViewport[1] = 0.0f;
     if (direct) {
         target->aViewport[2] = target->aViewport[3] = 1.0f;
-        aspect = GuardedDivide(float(contextWidth), float(contextHeight)) * savedScale;
+        aspect = GuardedRatio(float(contextWidth), float(contextHeight)) * savedScale;
     } else {
-        target->aViewport[2] = Min1(GuardedDivide(textureWidth, float(contextWidth)));
-        target->aViewport[3] = Min1(GuardedDivide(textureHeight, float(contextHeight)));
+        target->aViewport[2] = Min1(GuardedRatio(textureWidth, float(contextWidth)));
+        target->aViewport[3] = Min1(GuardedRatio(textureHeight, float(contextHeight)));
     }
-    SetCameraFraming(attributes, GuardedDivide(aspect, GuardedDivide(textureWidth, textureHeight)), 0.0f);
+    SetCameraFraming(attributes, GuardedRatio(aspect, GuardedRatio(textureWidth, textureHeight)), 0.0f);
 
     const bool begun = pDevice->BeginScene(true, true, true);
     if (begun) {

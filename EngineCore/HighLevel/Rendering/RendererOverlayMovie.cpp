@@ -11,7 +11,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const GFXColor kBlack(0x000000FFu);
+const GFXColor kOpaqueBlack(0x000000FFu);
 // The 2D colour that leaves a texture's colours as they are.
 const GFXColor kNeutral(0x7F7F7FFFu);
 const u8 kWrapClamp = 1, kFilterLinear = 4;
@@ -46,7 +46,7 @@ bool Renderer::DrawOverlayFrame(GFXTexture* texture, u16 pictureWidth, u16 pictu
     if (pDevice->Draw2DBegin(false, 1.0f)) {
         pDevice->SetColorBufferAcces(true);
         pDevice->SetDepthBufferAcces(false, false);
-        pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, kBlack,
+        pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, kOpaqueBlack,
                                  GFXDevice::kBlend2DDefault, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f,
                                  kWrapClamp, kWrapClamp, kFilterLinear);
         u16 width = 0, height = 0;

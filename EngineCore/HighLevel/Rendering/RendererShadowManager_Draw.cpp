@@ -46,7 +46,7 @@ private:
     Matrix44 mInverseView;
 };
 
-const ObjectCameraAttributes* CameraAttributes(const Object* object) {
+const ObjectCameraAttributes* ShadowCameraAttributes(const Object* object) {
     return object ? static_cast<const ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;
 }
 
@@ -80,7 +80,7 @@ void RendererShadowManager::AddShadowLight(Object* light) {
 bool RendererShadowManager::Draw(Object* camera) {
     GFXDevice* device = GetDevice();
     Scene* scene = pRenderer ? pRenderer->GetScene() : nullptr;
-    const ObjectCameraAttributes* attributes = CameraAttributes(camera);
+    const ObjectCameraAttributes* attributes = ShadowCameraAttributes(camera);
     // With a white shadow colour the shadows would not show: none are computed.
     if (!bEnabled || !device || !device->oCaps.bHardwareRendering || !device->oCaps.bShadowComparison) return false;
     if (aCasters.IsEmpty() || aReceivers.IsEmpty() || aLights.IsEmpty() || !attributes) return false;
@@ -126,7 +126,7 @@ bool RendererShadowManager::ComputeShadowReceiversBoundingBox() {
 }
 
 bool RendererShadowManager::PrepareShadowCasters() {
-    const ObjectCameraAttributes* attributes = CameraAttributes(pCamera);
+    const ObjectCameraAttributes* attributes = ShadowCameraAttributes(pCamera);
     if (!attributes) return false;
     for (ShadowCaster& caster : aCasters)
         caster.fScreenSize = attributes->ComputeScreenSize(caster.pObject->GetBoundingBox());

@@ -26,7 +26,7 @@ const float kAlmostOne = 0.999999f;
 typedef GFXDevice::MaterialOverrides Overrides;
 typedef GFXMeshInstance::OverriddenParams Params;
 
-float GuardedRatio(float a, float b) { return std::fabs(b) < kShapeEpsilon ? 0.0f : a / b; }
+float GuardedShapeRatio(float a, float b) { return std::fabs(b) < kShapeEpsilon ? 0.0f : a / b; }
 
 u8 Channel(u32 rgba, u32 shift) { return u8(rgba >> shift); }
 
@@ -140,13 +140,13 @@ void AttenuateNormalMapping(Overrides& out, float attenuation) {
 float Renderer::ComputeNormalMapAttenuation(float screenSize, float minSize, float fadeSize) {
     if (screenSize < minSize) return 1.0f;
     if (screenSize > fadeSize) return 0.0f;
-    return 1.0f - GuardedRatio(screenSize - minSize, fadeSize - minSize);
+    return 1.0f - GuardedShapeRatio(screenSize - minSize, fadeSize - minSize);
 }
 
 bool Renderer::ComputeSpecularFade(float screenSize, float minSize, float fadeSize, GFXColor material,
                                    GFXColor instanceOverride, GFXColor& result) {
     if (screenSize > fadeSize) return false;
-    const float c = screenSize < minSize ? 0.0f : GuardedRatio(screenSize - minSize, fadeSize - minSize);
+    const float c = screenSize < minSize ? 0.0f : GuardedShapeRatio(screenSize - minSize, fadeSize - minSize);
     if (c >= kAlmostOne) return false;
     const float kept = 1.0f - c;
     const u32 v = u32(kept * 255.0f);

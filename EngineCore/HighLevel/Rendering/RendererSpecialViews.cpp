@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -18,7 +19,6 @@ namespace EngineCore {
 
 namespace {
 
-const float kPi = 3.14159265f;
 
 // The viewports of the two eyes (x, y, width, height) and the camera's aspect factor by stereo
 // mode; a viewport with a negative width leaves the target's as it is.
@@ -34,14 +34,14 @@ const StereoLayout kStereoLayouts[7] = {
     {{0, 0.5f, 1, 0.5f}, {0, 0, 1, 0.5f}, 1.0f},
 };
 
-ObjectCameraAttributes* CameraAttributes(Object* object) {
+ObjectCameraAttributes* ViewCameraAttributes(Object* object) {
     return object ? static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;
 }
 
 // The scene's current camera, with its attribute block; null without either.
 Object* CurrentCamera(const Scene* scene) {
     Object* camera = scene ? scene->GetActiveCamera() : nullptr;
-    return CameraAttributes(camera) ? camera : nullptr;
+    return ViewCameraAttributes(camera) ? camera : nullptr;
 }
 
 // The target's viewport, saved at construction and put back by Restore.
@@ -105,7 +105,7 @@ Quaternion AxisAngle(float x, float y, float z, float angle) {
 
 // What the rotating views change on the camera.
 struct RotationScope {
-    RotationScope(Object* object) : pObject(object), pCamera(CameraAttributes(object)) {
+    RotationScope(Object* object) : pObject(object), pCamera(ViewCameraAttributes(object)) {
         if (!pObject) return;
         qRotation = pObject->GetTransform().GetRotation();
         fFieldOfView = pCamera->GetFieldOfView();
@@ -142,7 +142,7 @@ bool Renderer::DrawStereo(Scene* scene, float separation, float convergence, con
     }
 
     Object* object = CurrentCamera(scene);
-    ObjectCameraAttributes* camera = CameraAttributes(object);
+    ObjectCameraAttributes* camera = ViewCameraAttributes(object);
     const Vector3 savedTranslation = object ? object->GetTransform().GetTranslation() : Vector3(0.0f, 0.0f, 0.0f);
     const float savedAspectScale = camera ? camera->GetAspectRatioScale() : 1.0f;
     const StereoLayout& layout = kStereoLayouts[mode < 7 ? mode : 0];
@@ -225,7 +225,7 @@ bool Renderer::DrawCubeFace(Scene* scene, u8 face, bool clear) {
 }
 
 bool Renderer::DrawTile(Scene* scene, float x0, float y0, float x1, float y1, bool clear) {
-    ObjectCameraAttributes* camera = CameraAttributes(CurrentCamera(scene));
+    ObjectCameraAttributes* camera = ViewCameraAttributes(CurrentCamera(scene));
     const ViewportScope viewport(pDevice->oInput.pCurrentRenderTarget);
     pDevice->SetTileOffsetAndScale(Vector2(x0, y0), Vector2(x1 - x0, y1 - y0));
     viewport.Set(0.0f, 0.0f, 1.0f, 1.0f);
@@ -276,7 +276,7 @@ bool Renderer::DrawPixelBufferTiles(Scene* scene, u16 width, u16 height, u16 sur
     }
     // Each tile is a surface's worth of the picture: the camera frames the whole picture at its
     // own proportions rather than the surface's.
-    ObjectCameraAttributes* camera = CameraAttributes(CurrentCamera(scene));
+    ObjectCameraAttributes* camera = ViewCameraAttributes(CurrentCamera(scene));
     const float savedAspectScale = camera ? camera->GetAspectRatioScale() : 1.0f;
     if (camera)
         SetAspectScale(*camera, savedAspectScale * (float(height) * surfaceWidth) / (float(width) * surfaceHeight));

@@ -15,7 +15,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/Scene.cpp";
+const char* const kSceneSourcePath = "EngineCore/HighLevel/Scene/Scene.cpp";
 }  // namespace
 
 Scene::Scene()
@@ -33,15 +33,15 @@ Scene::Scene()
       iLastFrame(0xFFFFFFFFu),
       iFlags(0) {
     ResetRenderSettings(false);
-    if (Alloc(pSectorManager, true, kSourcePath, __LINE__, Memory::kCategorySectoring))
+    if (Alloc(pSectorManager, true, kSceneSourcePath, __LINE__, Memory::kCategorySectoring))
         pSectorManager->SetScene(this);
     else
         pSectorManager = nullptr;
-    if (Alloc(pSoundManager, true, kSourcePath, __LINE__, Memory::kCategorySounds))
+    if (Alloc(pSoundManager, true, kSceneSourcePath, __LINE__, Memory::kCategorySounds))
         pSoundManager->SetScene(this);
     else
         pSoundManager = nullptr;
-    if (Alloc(pLightmapManager, true, kSourcePath, __LINE__, Memory::kCategoryTextures))
+    if (Alloc(pLightmapManager, true, kSceneSourcePath, __LINE__, Memory::kCategoryTextures))
         pLightmapManager->SetScene(this);
     else
         pLightmapManager = nullptr;

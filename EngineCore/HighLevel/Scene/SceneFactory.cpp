@@ -10,7 +10,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/SceneFactory";
+const char* const kSceneFactorySourcePath = "EngineCore/HighLevel/Scene/SceneFactory";
 const char* const kRule = "========================";
 
 bool RemoveFirst(Array<Scene*, 0>& scenes, Scene* scene) {
@@ -25,7 +25,7 @@ SceneFactory::SceneFactory() : sSceneFolder("Scenes/"), iTemporarySceneCounter(0
 
 Scene* SceneFactory::NewScene() {
     Scene* scene = nullptr;
-    Alloc(scene, true, kSourcePath, __LINE__, Memory::kCategoryDefault);
+    Alloc(scene, true, kSceneFactorySourcePath, __LINE__, Memory::kCategoryDefault);
     return scene;
 }
 

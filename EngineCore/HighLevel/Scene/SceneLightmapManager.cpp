@@ -22,7 +22,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/SceneLightmapManager.cpp";
+const char* const kSceneLightmapManagerSourcePath = "EngineCore/HighLevel/Scene/SceneLightmapManager.cpp";
 // The size limit when no graphics device has started: the null back end's maximum.
 const u32 kDefaultMaxTextureSize = 4096;
 
@@ -53,7 +53,8 @@ bool AllocPixels(u8*& buffer, u32 width, u32 height, u32 bytesPerPixel) {
     buffer = nullptr;
     const u64 size = u64(width) * height * bytesPerPixel;
     return size > 0 && size <= 0xFFFFFFFFu &&
-           AllocArray(buffer, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures);
+           AllocArray(buffer, static_cast<u32>(size), false, kSceneLightmapManagerSourcePath, __LINE__,
+                      Memory::kCategoryTextures);
 }
 
 GFXTexture* NewTexture() {
@@ -302,7 +303,9 @@ bool SceneLightmapManager::LoadEntry(File& file, u8 version, u32 objectID, u32 f
         !GetLightmapReceiver(objectID))
         return true;
     u8* pixels = nullptr;
-    if (!AllocArray(pixels, size, false, kSourcePath, __LINE__, Memory::kCategoryTextures) || !pixels) return true;
+    if (!AllocArray(pixels, size, false, kSceneLightmapManagerSourcePath, __LINE__, Memory::kCategoryTextures) ||
+        !pixels)
+        return true;
     const u8* bytes = file.GetStream().GetData() + start;
     bool read = true;
     if (version >= 2) {

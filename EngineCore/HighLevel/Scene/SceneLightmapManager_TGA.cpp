@@ -6,7 +6,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/SceneLightmapManager_TGA.cpp";
+const char* const kSceneLightmapManagerTGASourcePath = "EngineCore/HighLevel/Scene/SceneLightmapManager_TGA.cpp";
 }  // namespace
 
 bool SceneLightmapManager::ExportLightmapToFile(u32 objectID, const String& path) const {
@@ -21,7 +21,7 @@ bool SceneLightmapManager::ExportLightmapToFile(u32 objectID, const String& path
             u8* expanded = nullptr;
             const u64 size = u64(width) * height * 3;
             if (size > 0xFFFFFFFFu ||
-                !AllocArray(expanded, static_cast<u32>(size), false, kSourcePath, __LINE__,
+                !AllocArray(expanded, static_cast<u32>(size), false, kSceneLightmapManagerTGASourcePath, __LINE__,
                             Memory::kCategoryTextures) ||
                 !expanded)
                 return false;
@@ -51,11 +51,11 @@ bool SceneLightmapManager::ImportLightmapFromFile(u32 objectID, const String& pa
     if (pixelCount * bytesPerPixel > 0xFFFFFFFFu) return false;
     u8* decoded = nullptr;
     u8* rgb = nullptr;
-    bool ready = AllocArray(decoded, static_cast<u32>(pixelCount * bytesPerPixel), false, kSourcePath, __LINE__,
-                            Memory::kCategoryTextures) &&
+    bool ready = AllocArray(decoded, static_cast<u32>(pixelCount * bytesPerPixel), false,
+                            kSceneLightmapManagerTGASourcePath, __LINE__, Memory::kCategoryTextures) &&
                  ImageUtils::DecompressTGA(data, size, width, height, decoded);
     if (ready && bytesPerPixel == 4)
-        ready = AllocArray(rgb, static_cast<u32>(pixelCount * 3), false, kSourcePath, __LINE__,
+        ready = AllocArray(rgb, static_cast<u32>(pixelCount * 3), false, kSceneLightmapManagerTGASourcePath, __LINE__,
                            Memory::kCategoryTextures) &&
                 ImageUtils::Convert(width, height, decoded, ImageUtils::kPixelFormatR8G8B8A8, rgb,
                                     ImageUtils::kPixelFormatR8G8B8);

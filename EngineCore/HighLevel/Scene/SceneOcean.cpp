@@ -18,6 +18,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Math/FourierIndex.h"
 #include "EngineCore/LowLevel/Core/Math/IFFTransform.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
@@ -29,8 +30,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/SceneOcean.cpp";
-const float kPi = 3.14159265f;
+const char* const kSceneOceanSourcePath = "EngineCore/HighLevel/Scene/SceneOcean.cpp";
 const float kGravity = 9.81f;
 // The far skirt: the outermost rows and columns reach this many grid steps from the centre.
 const float kSkirt = 10000.0f;
@@ -101,10 +101,10 @@ bool Scene::CreateOcean(u16 gridSize, float unitSize, float wavesTiling) {
 
     const u32 n = gridSize;
     const u32 cells = n * n;
-    if (!Alloc(pOceanHeightTransform, true, kSourcePath, __LINE__, Memory::kCategoryOcean)) return false;
-    if (!AllocArray(pOceanInitialSpectrum, cells, true, kSourcePath, __LINE__, Memory::kCategoryOcean) ||
-        !AllocArray(pOceanCurrentSpectrum, cells, true, kSourcePath, __LINE__, Memory::kCategoryOcean) ||
-        !AllocArray(pOceanDispersion, cells, false, kSourcePath, __LINE__, Memory::kCategoryOcean))
+    if (!Alloc(pOceanHeightTransform, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean)) return false;
+    if (!AllocArray(pOceanInitialSpectrum, cells, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) ||
+        !AllocArray(pOceanCurrentSpectrum, cells, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) ||
+        !AllocArray(pOceanDispersion, cells, false, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean))
         return HasOcean();
     pOceanHeightTransform->Initialize(s32(n));
 
@@ -147,7 +147,7 @@ bool Scene::CreateOceanMesh(bool programs) {
         resources ? static_cast<GFXMesh*>(resources->CreateTemporaryResource(Resource::kTypeMesh)) : nullptr;
     // Without a mesh the grid is not made; the rest of the ocean still is.
     if (!mesh) return true;
-    if (!Alloc(pOceanMeshInstance, true, kSourcePath, __LINE__, Memory::kCategoryOcean)) {
+    if (!Alloc(pOceanMeshInstance, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean)) {
         pOceanMeshInstance = nullptr;
         mesh->Release();
         return true;
@@ -258,11 +258,12 @@ void Scene::CreateOceanNormalMap() {
         resources ? static_cast<GFXTexture*>(resources->CreateTemporaryResource(Resource::kTypeTexture)) : nullptr;
     const u32 n = iOceanGridSize;
     const bool made =
-        pOceanNormalMap && Alloc(pOceanSlopeXTransform, true, kSourcePath, __LINE__, Memory::kCategoryOcean) &&
-        Alloc(pOceanSlopeZTransform, true, kSourcePath, __LINE__, Memory::kCategoryOcean) &&
-        AllocArray(pOceanSlopeXSpectrum, n * n, true, kSourcePath, __LINE__, Memory::kCategoryOcean) &&
-        AllocArray(pOceanSlopeZSpectrum, n * n, true, kSourcePath, __LINE__, Memory::kCategoryOcean) &&
-        AllocArray(pOceanNormalMapPixels, 8 * n * n, false, kSourcePath, __LINE__, Memory::kCategoryOcean) &&
+        pOceanNormalMap &&
+        Alloc(pOceanSlopeXTransform, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) &&
+        Alloc(pOceanSlopeZTransform, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) &&
+        AllocArray(pOceanSlopeXSpectrum, n * n, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) &&
+        AllocArray(pOceanSlopeZSpectrum, n * n, true, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) &&
+        AllocArray(pOceanNormalMapPixels, 8 * n * n, false, kSceneOceanSourcePath, __LINE__, Memory::kCategoryOcean) &&
         pOceanSlopeXTransform->Initialize(s32(n)) && pOceanSlopeZTransform->Initialize(s32(n));
     if (made) {
         // The fourth byte of each texel is never computed: it stays opaque.

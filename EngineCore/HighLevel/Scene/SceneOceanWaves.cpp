@@ -15,6 +15,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/Math/IFFTransform.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
@@ -23,8 +24,6 @@ namespace EngineCore {
 
 namespace {
 
-const float kPi = 3.14159265f;
-const float kTwoPi = 6.2831853f;
 const float kTiny = 0.000001f;
 
 // Sine over [-pi, pi] by a parabola and one correction step.

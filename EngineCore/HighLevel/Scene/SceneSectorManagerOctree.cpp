@@ -12,7 +12,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/SceneSectorManagerOctree.cpp";
+const char* const kSceneSectorManagerOctreeSourcePath = "EngineCore/HighLevel/Scene/SceneSectorManagerOctree.cpp";
 // Levels of the triangle tree.
 constexpr u32 kOctreeMaxDepth = 32;
 // Triangles of this area or less hide nothing.
@@ -41,7 +41,7 @@ void SceneSectorManager::DestroyOctree() {
 
 bool SceneSectorManager::CreateOctree(ShapeMeshGetter getMesh) {
     DestroyOctree();
-    if (!Alloc(pOctree, true, kSourcePath, __LINE__, Memory::kCategorySectoring)) return false;
+    if (!Alloc(pOctree, true, kSceneSectorManagerOctreeSourcePath, __LINE__, Memory::kCategorySectoring)) return false;
     Octree::VertexList vertices;
     vertices.Grow(4096);
     if (pScene) {

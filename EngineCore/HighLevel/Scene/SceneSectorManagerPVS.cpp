@@ -16,7 +16,7 @@ namespace {
 // Segments stop this far before the sector looked at, so that its own walls do not hide it.
 constexpr float kTargetClearance = 0.1f;
 
-bool Overlaps(const Box& a, const Box& b) {
+bool BoxesOverlap(const Box& a, const Box& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
            b.min.z <= a.max.z;
 }
@@ -54,11 +54,11 @@ bool SceneSectorManager::RebuildPVS(ShapeMeshGetter getMesh) {
         SetStepText(text.Format("Sector %d of %d", static_cast<int>(j), static_cast<int>(count)));
         if (!aSectors[j].IsLeaf()) continue;
         aSectors[j].oPVS.SetSectorVisible(j, true);
-        const bool fromJ = Overlaps(aSectors[j].oBox, oPVSComputationArea);
+        const bool fromJ = BoxesOverlap(aSectors[j].oBox, oPVSComputationArea);
         for (u32 l = j + 1; l < count && !IsStopRequested(); ++l) {
             if (!aSectors[l].IsLeaf()) continue;
             if (fromJ) aSectors[j].oPVS.SetSectorVisible(l, ComputeIfSectorIsVisible(j, l));
-            if (Overlaps(aSectors[l].oBox, oPVSComputationArea))
+            if (BoxesOverlap(aSectors[l].oBox, oPVSComputationArea))
                 aSectors[l].oPVS.SetSectorVisible(j, ComputeIfSectorIsVisible(l, j));
         }
     }

@@ -8,14 +8,14 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Scene/SceneSectorPVS.cpp";
+const char* const kSceneSectorPVSSourcePath = "EngineCore/HighLevel/Scene/SceneSectorPVS.cpp";
 }
 
 bool SceneSectorPVS::Create(u32 sectorCount) {
     Destroy();
     if (sectorCount < kMinSectorCount) return false;
     const u32 bytes = GetByteCountFor(sectorCount);
-    if (!AllocArray(pBits, bytes, false, kSourcePath, __LINE__, Memory::kCategoryDefault)) return false;
+    if (!AllocArray(pBits, bytes, false, kSceneSectorPVSSourcePath, __LINE__, Memory::kCategoryDefault)) return false;
     std::memset(pBits, 0, bytes);
     return true;
 }

@@ -27,7 +27,7 @@ const ObjectSensorAttributes* GetSensors(const Object* object) {
     return static_cast<const ObjectSensorAttributes*>(object->GetAttributes(Object::kTypeSensor));
 }
 
-bool BoxesOverlap(const Box& a, const Box& b) {
+bool SensorBoxesOverlap(const Box& a, const Box& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
            b.min.z <= a.max.z;
 }
@@ -171,7 +171,7 @@ void Scene::DetectSensorContacts() {
             if (pSectorManager && !pSectorManager->AreSectorsOverlapping(static_cast<u32>(objectA->GetSectorIndex()),
                                                                          static_cast<u32>(objectB->GetSectorIndex())))
                 continue;
-            if (!BoxesOverlap(objectA->GetBoundingBox(), objectB->GetBoundingBox())) continue;
+            if (!SensorBoxesOverlap(objectA->GetBoundingBox(), objectB->GetBoundingBox())) continue;
             DetectSensorContacts(objectA, objectB);
         }
     }

@@ -17,9 +17,9 @@ const float kSmall = 0.000001f;
 const float kDefaultFadeTime = 0.5f;
 const u32 kNoMusic = 0xFFFFFFFFu;
 
-SNDDevice* Device() { return Kernel::GetInstance()->GetSNDDevice(); }
+SNDDevice* SoundDevice() { return Kernel::GetInstance()->GetSNDDevice(); }
 
-float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+float ClampUnit(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 float Abs(float value) { return value < 0.0f ? -value : value; }
 
 // Drivers whose channels report their own playback progress.
@@ -56,7 +56,7 @@ void SceneSoundManager::ReleaseMusic(SNDMusic*& music) {
 
 void SceneSoundManager::StopChannel(s32& channel) {
     if (channel == -1) return;
-    if (SNDDevice* device = Device()) device->StopChannel(channel);
+    if (SNDDevice* device = SoundDevice()) device->StopChannel(channel);
     channel = -1;
 }
 
@@ -74,18 +74,18 @@ void SceneSoundManager::SetNextMusicAdditional(SNDMusic* music, float fadeTime, 
     if (!music) return;
     music->AddRef();
     pCurrentMusic = music;
-    SNDDevice* device = Device();
+    SNDDevice* device = SoundDevice();
     if (device && device->GetCaps().iMusicChannelCount >= 2)
         iCurrentChannel = device->Play(music, 0.0f, true, 1.0f, startProgress);
 }
 
 void SceneSoundManager::RunOneFrame(float timeStep) {
-    SNDDevice* device = Device();
+    SNDDevice* device = SoundDevice();
     if (device) device->SetGlobalReverbLevel(fReverbLevel);
 
     if (Abs(fMusicVolume - fTargetMusicVolume) >= kSmall) {
         if (fVolumeFadeTimeLeft > kSmall) {
-            fMusicVolume = Clamp01(fMusicVolume + (fTargetMusicVolume - fMusicVolume) * timeStep / fVolumeFadeTimeLeft);
+            fMusicVolume = ClampUnit(fMusicVolume + (fTargetMusicVolume - fMusicVolume) * timeStep / fVolumeFadeTimeLeft);
             fVolumeFadeTimeLeft = fVolumeFadeTimeLeft - timeStep > 0.0f ? fVolumeFadeTimeLeft - timeStep : 0.0f;
         } else {
             fMusicVolume = fTargetMusicVolume;
@@ -118,7 +118,7 @@ void SceneSoundManager::RunOneFrame(float timeStep) {
 }
 
 void SceneSoundManager::SetMusicPaused(bool paused, float) {
-    SNDDevice* device = Device();
+    SNDDevice* device = SoundDevice();
     if (!device) return;
     if (iCurrentChannel != -1)
         device->PauseChannel(iCurrentChannel, paused);
@@ -134,19 +134,19 @@ void SceneSoundManager::SetMusicVolume(float volume, float fadeTime) {
 float SceneSoundManager::GetCurrentMusicLength() const { return pCurrentMusic ? pCurrentMusic->GetLength() : 0.0f; }
 
 float SceneSoundManager::GetCurrentMusicPlaybackProgress() const {
-    const SNDDevice* device = Device();
+    const SNDDevice* device = SoundDevice();
     if (device && DriverReportsChannelProgress(device->GetDriver())) {
         const s32 channel = iCurrentChannel != -1 ? iCurrentChannel : iOutgoingChannel;
-        return channel == -1 ? 0.0f : Clamp01(device->GetChannelPlaybackProgress(channel));
+        return channel == -1 ? 0.0f : ClampUnit(device->GetChannelPlaybackProgress(channel));
     }
     if (!pCurrentMusic) return 0.0f;
     const float length = pCurrentMusic->GetLength();
-    return Abs(length) < kSmall ? 0.0f : Clamp01(pCurrentMusic->GetCursor() / length);
+    return Abs(length) < kSmall ? 0.0f : ClampUnit(pCurrentMusic->GetCursor() / length);
 }
 
 bool SceneSoundManager::SetSoundReverbPreset(u32 preset) {
     if (preset == iReverbPreset) return true;
-    SNDDevice* device = Device();
+    SNDDevice* device = SoundDevice();
     if (!device || !device->SetGlobalReverbPropertiesByPreset(preset)) return false;
     iReverbPreset = preset;
     return true;

@@ -10,14 +10,14 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Sound/SNDMusic";
+const char* const kSNDMusicSourcePath = "EngineCore/HighLevel/Sound/SNDMusic";
 
 SNDDevice* GetDevice() { return Kernel::GetInstance()->GetSNDDevice(); }
 }  // namespace
 
 bool SNDMusic::Create(SNDMusic** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategorySounds)) {
+    if (!Alloc(*out, true, kSNDMusicSourcePath, __LINE__, Memory::kCategorySounds)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate music");
         return false;
     }

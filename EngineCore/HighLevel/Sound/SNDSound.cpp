@@ -14,16 +14,16 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Sound/SNDSound";
+const char* const kSNDSoundSourcePath = "EngineCore/HighLevel/Sound/SNDSound";
 // Room past the decoded length that the header announces.
 constexpr u32 kOutputSlack = 128;
 
-SNDDevice* GetDevice() { return Kernel::GetInstance()->GetSNDDevice(); }
+SNDDevice* SoundDevice() { return Kernel::GetInstance()->GetSNDDevice(); }
 }  // namespace
 
 bool SNDSound::Create(SNDSound** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategorySounds)) {
+    if (!Alloc(*out, true, kSNDSoundSourcePath, __LINE__, Memory::kCategorySounds)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate sound");
         return false;
     }
@@ -40,13 +40,13 @@ void SNDSound::WaitForDecoder() {
 }
 
 void SNDSound::FreeSample() {
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = SoundDevice();
     if (iSample != 0 && device) device->SampleFree(iSample);
     iSample = 0;
 }
 
 bool SNDSound::Load() {
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = SoundDevice();
     if (!device || !device->IsInitialized()) return false;
     WaitForDecoder();
     File file;
@@ -78,7 +78,7 @@ bool SNDSound::LoadFromData(SNDDevice& device, const u8* data, u32 size) {
     if (bytes == 0) return false;
     // The header's length plus the slack must fit the 32-bit sizes of the decoder.
     if (bytes > 0xFFFFFFFFu - kOutputSlack) return false;
-    if (!Alloc(pDecoder, true, kSourcePath, __LINE__, Memory::kCategorySounds)) return false;
+    if (!Alloc(pDecoder, true, kSNDSoundSourcePath, __LINE__, Memory::kCategorySounds)) return false;
     if (!pDecoder->Prepare(data, size, bytes + kOutputSlack, channels, frequency)) {
         Free(pDecoder);
         return false;
@@ -94,7 +94,7 @@ bool SNDSound::LoadFromData(SNDDevice& device, const u8* data, u32 size) {
 bool SNDSound::FinishLoading() {
     if (!pDecoder) return true;
     if (pDecoder->IsRunning()) return false;
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = SoundDevice();
     if (device && pDecoder->GetDecodedSize() != 0)
         device->SampleLoad(iSample, GetName(), pDecoder->GetOutput(), pDecoder->GetDecodedSize(), true,
                            pDecoder->GetChannelCount(), pDecoder->GetFrequency());

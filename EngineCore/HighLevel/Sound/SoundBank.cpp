@@ -11,14 +11,14 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Sound/SoundBank";
+const char* const kSoundBankSourcePath = "EngineCore/HighLevel/Sound/SoundBank";
 // An entry takes at least its name's byte count (and its ID from version 2).
 constexpr u32 kEntryMinSize = 4;
 }  // namespace
 
 bool SoundBank::Create(SoundBank** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategorySounds)) {
+    if (!Alloc(*out, true, kSoundBankSourcePath, __LINE__, Memory::kCategorySounds)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate sound bank");
         return false;
     }

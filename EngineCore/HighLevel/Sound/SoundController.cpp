@@ -16,7 +16,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-SNDDevice* GetDevice() { return Kernel::GetInstance()->GetSNDDevice(); }
+SNDDevice* ControllerDevice() { return Kernel::GetInstance()->GetSNDDevice(); }
 }  // namespace
 
 SoundController::SoundController()
@@ -25,7 +25,7 @@ SoundController::SoundController()
 SoundController::~SoundController() { SetSoundBank(nullptr); }
 
 SNDDevice* SoundController::GetActiveDevice() {
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     return device && !device->IsSuspended() ? device : nullptr;
 }
 
@@ -62,7 +62,7 @@ s32 SoundController::PlayChannel(SNDDevice& device, u32 id, float volume, bool l
 }
 
 void SoundController::PlaySound(u32 id, float volume, bool loop, float priority) {
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!device || !pSoundBank || id >= pSoundBank->GetSoundIDLimit() || !pSoundBank->GetSound(id)) return;
     SoundInfo* info = GetWritableInfo(id);
     if (!info || info->bAutoPaused) return;
@@ -85,7 +85,7 @@ void SoundController::PlaySound(u32 id, float volume, bool loop, float priority)
 
 void SoundController::PauseSound(u32 id) {
     SoundInfo* info = GetWritableInfo(id);
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!info || !device) return;
     if (info->bAutoPaused) {
         info->bPaused = true;
@@ -97,7 +97,7 @@ void SoundController::PauseSound(u32 id) {
 
 void SoundController::ResumeSound(u32 id) {
     SoundInfo* info = GetWritableInfo(id);
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!info || !device) return;
     if (info->bAutoPaused) {
         info->bPaused = false;
@@ -109,7 +109,7 @@ void SoundController::ResumeSound(u32 id) {
 
 void SoundController::StopSound(u32 id) {
     SoundInfo* info = GetWritableInfo(id);
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!info || !device) return;
     if (info->bAutoPaused) {
         info->bAutoPaused = false;
@@ -121,7 +121,7 @@ void SoundController::StopSound(u32 id) {
 
 void SoundController::SetSoundVolume(u32 id, float volume) {
     SoundInfo* info = GetWritableInfo(id);
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!info || !device) return;
     if (info->bAutoPaused) {
         info->fVolume = volume;
@@ -133,7 +133,7 @@ void SoundController::SetSoundVolume(u32 id, float volume) {
 
 void SoundController::SetSoundPitch(u32 id, float pitch) {
     SoundInfo* info = GetWritableInfo(id);
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!info || !device) return;
     if (info->bAutoPaused) {
         info->fPitch = pitch;
@@ -145,7 +145,7 @@ void SoundController::SetSoundPitch(u32 id, float pitch) {
 
 void SoundController::SetSoundPlaybackProgress(u32 id, float progress) {
     SoundInfo* info = GetWritableInfo(id);
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!info || !device) return;
     if (info->bAutoPaused)
         info->fSavedProgress = progress;
@@ -155,7 +155,7 @@ void SoundController::SetSoundPlaybackProgress(u32 id, float progress) {
 
 bool SoundController::IsSoundPlaying(u32 id) const {
     const SoundInfo* info = GetInfo(id);
-    const SNDDevice* device = GetDevice();
+    const SNDDevice* device = ControllerDevice();
     if (!info) return false;
     if (info->bAutoPaused) return true;
     return info->iChannel != -1 && device && device->IsChannelPlaying(info->iChannel);
@@ -163,13 +163,13 @@ bool SoundController::IsSoundPlaying(u32 id) const {
 
 bool SoundController::IsSoundPaused(u32 id) const {
     const SoundInfo* info = GetInfo(id);
-    const SNDDevice* device = GetDevice();
+    const SNDDevice* device = ControllerDevice();
     return info && info->iChannel != -1 && device && device->IsChannelPaused(info->iChannel);
 }
 
 float SoundController::GetSoundPlaybackProgress(u32 id) const {
     const SoundInfo* info = GetInfo(id);
-    const SNDDevice* device = GetDevice();
+    const SNDDevice* device = ControllerDevice();
     if (!info) return 0.0f;
     if (info->bAutoPaused) return info->fSavedProgress;
     return info->iChannel != -1 && device ? device->GetChannelPlaybackProgress(info->iChannel) : 0.0f;
@@ -258,7 +258,7 @@ void SoundController::OnObjectUpdate() {
 }
 
 void SoundController::AutoPauseAllSounds(bool pause) {
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     if (!device) return;
     for (u32 id = 0; id < aSounds.GetCount(); ++id) {
         SoundInfo& info = aSounds[id];
@@ -277,7 +277,7 @@ void SoundController::AutoPauseAllSounds(bool pause) {
 }
 
 bool SoundController::Reinit() {
-    SNDDevice* device = GetDevice();
+    SNDDevice* device = ControllerDevice();
     for (SoundInfo& info : aSounds) {
         if (info.iChannel == -1) continue;
         if (device) device->StopChannel(info.iChannel);

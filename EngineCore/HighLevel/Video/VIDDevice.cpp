@@ -15,7 +15,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Video/VIDDevice.cpp";
+const char* const kVIDDeviceSourcePath = "EngineCore/HighLevel/Video/VIDDevice.cpp";
 
 constexpr u16 kDefaultWidth = 320;
 constexpr u16 kDefaultHeight = 240;
@@ -24,7 +24,8 @@ constexpr u8 kDefaultRate = 15;
 // A block of count bytes of opaque black pixels (category "Video"); null when memory runs out.
 u8* AllocBlackPixels(u32 count) {
     u8* block = nullptr;
-    if (!AllocArray(block, count, false, kSourcePath, __LINE__, Memory::kCategoryVideo) || !block) return nullptr;
+    if (!AllocArray(block, count, false, kVIDDeviceSourcePath, __LINE__, Memory::kCategoryVideo) || !block)
+        return nullptr;
     for (u32 i = 0; i + 3 < count; i += 4) block[i] = 0, block[i + 1] = 0, block[i + 2] = 0, block[i + 3] = 255;
     return block;
 }

@@ -8,7 +8,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char kSourcePath[] = "EngineCore/LowLevel/Sound/SNDDeviceCapture.cpp";
+const char kSNDDeviceCaptureSourcePath[] = "EngineCore/LowLevel/Sound/SNDDeviceCapture.cpp";
 // The longest transform of a chunk, and the transform's room.
 constexpr u32 kMaxSpectrumSamples = 1024;
 constexpr s32 kSpectrumCapacity = 2048;
@@ -42,8 +42,8 @@ bool SNDDevice::EnableAudioCaptureSpectrumAnalyzer(bool enable) {
     }
     if (!oCaps.bCaptureSupported) return false;
     if (pSpectrumTransform) return true;
-    if (!Alloc(pSpectrumTransform, true, kSourcePath, __LINE__, Memory::kCategorySounds)) return false;
-    if (!Alloc(pSpectrumSampleIter, true, kSourcePath, __LINE__, Memory::kCategorySounds)) {
+    if (!Alloc(pSpectrumTransform, true, kSNDDeviceCaptureSourcePath, __LINE__, Memory::kCategorySounds)) return false;
+    if (!Alloc(pSpectrumSampleIter, true, kSNDDeviceCaptureSourcePath, __LINE__, Memory::kCategorySounds)) {
         Free(pSpectrumTransform);
         return false;
     }

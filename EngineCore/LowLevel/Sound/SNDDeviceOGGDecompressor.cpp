@@ -11,7 +11,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Sound/SNDDeviceOGGDecompressor";
+const char* const kSNDDeviceOGGDecompressorSourcePath = "EngineCore/LowLevel/Sound/SNDDeviceOGGDecompressor";
 }  // namespace
 
 SNDDevice::OGGDecompressor::OGGDecompressor()
@@ -38,8 +38,10 @@ bool SNDDevice::OGGDecompressor::Prepare(const void* file, u32 size, u32 capacit
     if (!file || size == 0 || capacity == 0) return false;
     iInputSize = size;
     iOutputCapacity = capacity;
-    pInput = static_cast<u8*>(Memory::OptimizedMalloc(size, Memory::kCategorySounds, kSourcePath, __LINE__));
-    pOutput = static_cast<u8*>(Memory::OptimizedMalloc(capacity, Memory::kCategorySounds, kSourcePath, __LINE__));
+    pInput = static_cast<u8*>(
+        Memory::OptimizedMalloc(size, Memory::kCategorySounds, kSNDDeviceOGGDecompressorSourcePath, __LINE__));
+    pOutput = static_cast<u8*>(
+        Memory::OptimizedMalloc(capacity, Memory::kCategorySounds, kSNDDeviceOGGDecompressorSourcePath, __LINE__));
     if (!pInput || !pOutput) {
         FreeBuffers();
         return false;

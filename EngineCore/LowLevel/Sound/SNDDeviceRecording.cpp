@@ -14,7 +14,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char kSourcePath[] = "EngineCore/LowLevel/Sound/SNDDeviceRecording.cpp";
+const char kSNDDeviceRecordingSourcePath[] = "EngineCore/LowLevel/Sound/SNDDeviceRecording.cpp";
 constexpr u32 kEncodeChunkSize = 16384;
 constexpr u32 kMaxEncodedReserve = 64u * 1024u * 1024u;
 
@@ -63,7 +63,7 @@ bool SNDDevice::StartRecordingAsStream() {
     oRecordingBufferLock.Unlock();
     oEncodedRecording.SetDataSize(0);
     DestroyRecordingStream();
-    if (!Alloc(pRecordingStream, true, kSourcePath, __LINE__, Memory::kCategorySounds)) return false;
+    if (!Alloc(pRecordingStream, true, kSNDDeviceRecordingSourcePath, __LINE__, Memory::kCategorySounds)) return false;
     pRecordingStream->SetMode(SNDStream::kModeEncode);
     pRecordingStream->SetAudioChannelCount(1);
     pRecordingStream->SetAudioFrequency(static_cast<s32>(iCaptureFrequency));

@@ -47,9 +47,9 @@ inline void Reconstruct(u32 code, s32& predictor, s32& stepIndex) {
     if (stepIndex > kMaxStepIndex) stepIndex = kMaxStepIndex;
 }
 
-inline s16 ReadSample(const u8* at) { return static_cast<s16>(static_cast<u16>(at[0] | (at[1] << 8))); }
+inline s16 ReadPCMSample(const u8* at) { return static_cast<s16>(static_cast<u16>(at[0] | (at[1] << 8))); }
 
-inline void WriteSample(u8* at, s32 value) {
+inline void WritePCMSample(u8* at, s32 value) {
     at[0] = static_cast<u8>(value & 0xFF);
     at[1] = static_cast<u8>((value >> 8) & 0xFF);
 }
@@ -144,7 +144,7 @@ u32 SNDStream::DecodeADPCMSamples(s32 due) {
             if (size - position < 5) break;
             // A peer's step index is clamped to the table.
             stepIndex = input[position + 1] > kMaxStepIndex ? kMaxStepIndex : input[position + 1];
-            predictor = ReadSample(input + position + 2);
+            predictor = ReadPCMSample(input + position + 2);
             position += 4;
             iBlockByteCount = 1;
         } else if (iBlockByteCount != 0 || bHeaderSkipped) {
@@ -155,7 +155,7 @@ u32 SNDStream::DecodeADPCMSamples(s32 due) {
         const u32 byte = input[position++];
         for (u32 code : {byte >> 4, byte & 0x0F}) {
             Reconstruct(code, predictor, stepIndex);
-            WriteSample(out, predictor);
+            WritePCMSample(out, predictor);
             out += 2;
             const u16 magnitude = static_cast<u16>(predictor < 0 ? -predictor : predictor);
             if (magnitude > peak) peak = magnitude;
@@ -199,7 +199,7 @@ bool SNDStream::ADPCMStreamBufferAndEncodeAudio() {
 void SNDStream::ApplySpectralFloor(u8* samples, u32 n) {
     if (aWork.GetCount() < 2 * n && aWork.AddEmpty(2 * n - aWork.GetCount(), false) == kInvalidIndex) return;
     float* work = aWork.GetItems();
-    for (u32 i = 0; i < n; ++i) work[i] = static_cast<float>(ReadSample(samples + 2 * i));
+    for (u32 i = 0; i < n; ++i) work[i] = static_cast<float>(ReadPCMSample(samples + 2 * i));
     std::memset(work + n, 0, n * sizeof(float));
     FastFourierTransform(work, n, 1);
     float minimum = std::fabs(work[0]);
@@ -215,7 +215,7 @@ void SNDStream::ApplySpectralFloor(u8* samples, u32 n) {
         if (std::fabs(work[i]) < threshold) work[i] = work[i] < 0.0f ? -threshold : threshold;
     }
     FastFourierTransform(work, n, -1);
-    for (u32 i = 0; i < n; ++i) WriteSample(samples + 2 * i, Saturate16(static_cast<s64>(work[i] / static_cast<float>(n))));
+    for (u32 i = 0; i < n; ++i) WritePCMSample(samples + 2 * i, Saturate16(static_cast<s64>(work[i] / static_cast<float>(n))));
 }
 
 void SNDStream::QuantiseADPCMSamples(const u8* samples, u32 n) {
@@ -235,13 +235,13 @@ void SNDStream::QuantiseADPCMSamples(const u8* samples, u32 n) {
             if (iBlockByteCount == 0) {
                 *out++ = kADPCMHeaderTag;
                 *out++ = static_cast<u8>(stepIndex);
-                WriteSample(out, predictor);
+                WritePCMSample(out, predictor);
                 out += 2;
             }
             ++iBlockByteCount;
         }
         gain = (gain + kGainTarget) >> 1;
-        const s32 x = static_cast<s32>((static_cast<s64>(gain) * ReadSample(samples + 2 * i)) >> 16);
+        const s32 x = static_cast<s32>((static_cast<s64>(gain) * ReadPCMSample(samples + 2 * i)) >> 16);
         const s32 delta = x - predictor;
         const s32 magnitude = delta < 0 ? -delta : delta;
         const s32 quotient = (4 * magnitude) / kStepTable[stepIndex];

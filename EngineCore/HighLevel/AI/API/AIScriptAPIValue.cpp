@@ -15,7 +15,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/AI/API/AIScriptAPIValue";
+const char* const kAIScriptAPIValueSourcePath = "EngineCore/HighLevel/AI/API/AIScriptAPIValue";
 
 bool HoldsContainer(const AIVariable& value) {
     return value.GetTableValue() || value.GetHashtableValue() || value.GetXMLValue();
@@ -73,7 +73,7 @@ public:
 private:
     // Moves the value (its container pointer unchanged) into the kept table; value is left nil.
     void Keep(AIVariable& value) {
-        if (!pKept && !Alloc(pKept, true, kSourcePath, __LINE__, Memory::kCategoryAI)) {
+        if (!pKept && !Alloc(pKept, true, kAIScriptAPIValueSourcePath, __LINE__, Memory::kCategoryAI)) {
             value.SetType(AIVariable::kTypeNil);
             return;
         }

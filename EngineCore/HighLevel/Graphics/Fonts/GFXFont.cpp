@@ -15,7 +15,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Fonts/GFXFont";
+const char* const kGFXFontSourcePath = "EngineCore/HighLevel/Graphics/Fonts/GFXFont";
 
 const u32* GetCodePageTable(u8 codePage) {
     switch (codePage) {
@@ -76,7 +76,7 @@ u8 ChooseBytesPerTexel() {
 
 bool GFXFont::Create(FontType type, GFXFont** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, 0)) {
+    if (!Alloc(*out, true, kGFXFontSourcePath, __LINE__, 0)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate font");
         return false;
     }

@@ -14,12 +14,12 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/GFXMaterial";
+const char* const kGFXMaterialSourcePath = "EngineCore/HighLevel/Graphics/GFXMaterial";
 }  // namespace
 
 bool GFXMaterial::Create(GFXMaterial** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, 0)) {
+    if (!Alloc(*out, true, kGFXMaterialSourcePath, __LINE__, 0)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate material");
         return false;
     }
@@ -191,7 +191,7 @@ GFXTexture* GFXMaterial::GetSpecularMapTexture() const {
 bool GFXMaterial::CreateModifier(u32 index, u32 presenceFlag) {
     if (aModifiers[index]) return true;
     TextureMappingModifier* modifier = nullptr;
-    if (!Alloc(modifier, true, kSourcePath, __LINE__, 0)) return false;
+    if (!Alloc(modifier, true, kGFXMaterialSourcePath, __LINE__, 0)) return false;
     modifier->oScaleUWave.base = 1.0f;
     modifier->oScaleVWave.base = 1.0f;
     aModifiers[index] = modifier;

@@ -11,12 +11,12 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMesh";
+const char* const kGFXMeshSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMesh";
 }  // namespace
 
 bool GFXMesh::Create(GFXMesh** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryMeshes)) {
+    if (!Alloc(*out, true, kGFXMeshSourcePath, __LINE__, Memory::kCategoryMeshes)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate mesh.");
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
@@ -11,7 +12,6 @@ namespace EngineCore {
 
 namespace {
 
-const float kTwoPi = 6.2831853f;
 
 // Writes the points into a locked position and texture-coordinate buffer (texture coordinates
 // stay 0).

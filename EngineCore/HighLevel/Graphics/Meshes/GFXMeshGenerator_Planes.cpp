@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 
@@ -13,11 +14,10 @@ namespace EngineCore {
 
 namespace {
 
-const float kTwoPi = 6.2831853f;
 // A remainder of a plane's side shorter than this gets no cell of its own.
 const float kCellRemainder = 1e-6f;
 // More cells than fill one buffer's vertex count.
-const u64 kMaxVertices = 0xFFFFFFFFull / 32;
+const u64 kMaxPlaneVertices = 0xFFFFFFFFull / 32;
 
 // The number of cells along a side: whole cells plus one shorter cell for a remainder.
 u64 CellCount(float side, float cell) {
@@ -42,7 +42,7 @@ bool GFXMeshGenerator::GeneratePlane(GFXMeshSubset* subset, const Vector3& origi
     if (!(width > 0.0f && height > 0.0f && cellSize > 0.0f)) return false;
     const float cell = std::fmin(std::fmin(width, height), cellSize);
     const u64 columns = CellCount(width, cell), rows = CellCount(height, cell);
-    if (columns == 0 || rows == 0 || columns * rows > kMaxVertices / 12) return false;
+    if (columns == 0 || rows == 0 || columns * rows > kMaxPlaneVertices / 12) return false;
     GFXVertexBuffer* buffer = CreateLockedVB(GFXVertexBuffer::kFormatPositionNormalTex, u32(columns * rows * 12));
     if (!buffer) return false;
     const Vector3 u = U.GetNormalized(), v = V.GetNormalized();

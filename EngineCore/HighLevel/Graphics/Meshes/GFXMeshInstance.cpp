@@ -14,7 +14,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance";
+const char* const kGFXMeshInstanceSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance";
 
 template <typename T>
 void ReleaseAll(Array<T*>& list) {
@@ -28,7 +28,7 @@ void ReleaseAll(Array<T*>& list) {
 }  // namespace
 
 bool GFXMeshInstance::Create(GFXMeshInstance** out) {
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryMeshes)) {
+    if (!Alloc(*out, true, kGFXMeshInstanceSourcePath, __LINE__, Memory::kCategoryMeshes)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate mesh instance");
         return false;
     }

@@ -17,7 +17,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset";
+const char* const kGFXMeshSubsetSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset";
 const float kNullArea = 1e-6f;
 
 template <typename Buffer>
@@ -57,7 +57,7 @@ GFXIndexBuffer* CloneIB(GFXIndexBuffer* source) {
 
 bool GFXMeshSubset::Create(GFXMeshSubset** out) {
     *out = static_cast<GFXMeshSubset*>(
-        Memory::OptimizedMalloc(sizeof(GFXMeshSubset), Memory::kCategoryMeshes, kSourcePath, __LINE__));
+        Memory::OptimizedMalloc(sizeof(GFXMeshSubset), Memory::kCategoryMeshes, kGFXMeshSubsetSourcePath, __LINE__));
     if (!*out) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate mesh subset");
         return false;

@@ -10,12 +10,14 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset_CullingTree";
+const char* const kGFXMeshSubsetCullingTreeSourcePath =
+    "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset_CullingTree";
 }  // namespace
 
 bool GFXMeshSubset::BuildCullingTree(u8 maxDepth) {
     if (!pCullingTree) {
-        void* block = Memory::OptimizedMalloc(sizeof(GFXCullingTree), Memory::kCategoryMeshes, kSourcePath, __LINE__);
+        void* block = Memory::OptimizedMalloc(sizeof(GFXCullingTree), Memory::kCategoryMeshes,
+                                              kGFXMeshSubsetCullingTreeSourcePath, __LINE__);
         if (!block) {
             Log::Error(Log::kCategoryNone, "Not enough memory to allocate culling tree");
             iFlags &= ~u32(kFlagHasCullingTree);

@@ -17,7 +17,7 @@ namespace {
 const float kSmallestDeterminant = 1e-6f;
 
 // The corner numbers of the triangle list: through the index buffer when one is locked.
-bool ReadCorners(GFXIndexBuffer* indices, u32 vertexCount, std::vector<u32>& corners) {
+bool ReadTangentCorners(GFXIndexBuffer* indices, u32 vertexCount, std::vector<u32>& corners) {
     if (!indices) {
         corners.resize(vertexCount);
         for (u32 v = 0; v < vertexCount; ++v) corners[v] = v;
@@ -52,7 +52,7 @@ bool GFXMeshSubset::BuildTangentSpace() {
         !pVertexBuffer->HasComponent(GFXVertexBuffer::kTexCoord0))
         return false;
     std::vector<u32> corners;
-    if (!ReadCorners(pIndexBuffer, vertexCount, corners)) return false;
+    if (!ReadTangentCorners(pIndexBuffer, vertexCount, corners)) return false;
     GFXVertexBuffer* tangents = nullptr;
     if (!GFXVertexBuffer::Create(GFXVertexBuffer::kFormatTangent, GFXVertexBuffer::kUsageStatic, 0, vertexCount,
                                  &tangents)) {

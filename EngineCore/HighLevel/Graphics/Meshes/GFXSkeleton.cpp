@@ -11,12 +11,12 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton";
+const char* const kGFXSkeletonSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton";
 }  // namespace
 
 bool GFXSkeleton::Create(GFXSkeleton** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryMeshes)) {
+    if (!Alloc(*out, true, kGFXSkeletonSourcePath, __LINE__, Memory::kCategoryMeshes)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate skeleton");
         return false;
     }

@@ -13,7 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData";
+const char* const kGFXSkinningDataSourcePath = "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData";
 
 bool IsUniform(const Vector3& scale) {
     return std::fabs(scale.x - scale.y) < kEpsilon && std::fabs(scale.y - scale.z) < kEpsilon;
@@ -40,7 +40,7 @@ Quaternion BlendTowards(const Quaternion& rotation, Quaternion target, float wei
 
 bool GFXSkinningData::Create(GFXSkinningData** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryMeshes)) {
+    if (!Alloc(*out, true, kGFXSkinningDataSourcePath, __LINE__, Memory::kCategoryMeshes)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate skinning data");
         return false;
     }

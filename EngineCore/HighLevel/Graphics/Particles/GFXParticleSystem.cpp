@@ -6,14 +6,14 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem";
-const float kHalfPi = 1.5707964f;
+const char* const kGFXParticleSystemSourcePath = "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem";
 
 // Not-a-number gives low.
 float Clamp(float x, float low, float high) { return !(x > low) ? low : (x > high ? high : x); }
@@ -32,7 +32,7 @@ bool ReadColor(RecordReader& reader, GFXColor& color) { return reader.Read(color
 
 bool GFXParticleSystem::Create(GFXParticleSystem** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryParticles)) {
+    if (!Alloc(*out, true, kGFXParticleSystemSourcePath, __LINE__, Memory::kCategoryParticles)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate particle system");
         return false;
     }

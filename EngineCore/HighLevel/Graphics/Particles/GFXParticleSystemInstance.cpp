@@ -22,7 +22,8 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance";
+const char* const kGFXParticleSystemInstanceSourcePath =
+    "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance";
 constexpr u8 kRecordVersion = 1;
 constexpr u32 kLowRateSlotCount = 4;
 // Emitters unseen this long update on one frame in four.
@@ -30,7 +31,7 @@ constexpr float kLowRateDelay = 0.5f;
 constexpr u32 kMaxBoxSamples = 16;
 constexpr float kBoxMargin = 1.44f;
 
-float Clamp(float x, float low, float high) { return !(x > low) ? low : (x > high ? high : x); }
+float ClampValue(float x, float low, float high) { return !(x > low) ? low : (x > high ? high : x); }
 float AtLeast(float x, float low) { return !(x > low) ? low : x; }
 }  // namespace
 
@@ -198,7 +199,8 @@ void GFXParticleSystemInstance::CaptureUpdateInputs(const Scene* scene) {
 bool GFXParticleSystemInstance::CreateParticleList(u16 capacity) {
     if (capacity == 0) return true;
     const u32 size = 2u * capacity * static_cast<u32>(sizeof(GFXParticle));
-    void* block = Memory::OptimizedMalloc(size, Memory::kCategoryParticles, kSourcePath, __LINE__);
+    void* block =
+        Memory::OptimizedMalloc(size, Memory::kCategoryParticles, kGFXParticleSystemInstanceSourcePath, __LINE__);
     if (!block) return false;
     pFrontList = static_cast<GFXParticle*>(block);
     pBackList = pFrontList + capacity;
@@ -256,10 +258,10 @@ void GFXParticleSystemInstance::Stop() {
     iFrontCount = 0;
 }
 
-void GFXParticleSystemInstance::SetOpacity(float opacity) { fOpacity = Clamp(opacity, 0.0f, 1.0f); }
+void GFXParticleSystemInstance::SetOpacity(float opacity) { fOpacity = ClampValue(opacity, 0.0f, 1.0f); }
 
 void GFXParticleSystemInstance::SetGenerationRateFactor(float factor) {
-    fGenerationRateFactor = Clamp(factor, 0.0f, 1.0f);
+    fGenerationRateFactor = ClampValue(factor, 0.0f, 1.0f);
 }
 
 void GFXParticleSystemInstance::SetUniformScale(float scale) { fUniformScale = AtLeast(scale, 0.0f); }

@@ -5,15 +5,13 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const float kPi = 3.1415927f;
-const float kTwoPi = 6.2831855f;
-const float kHalfPi = 1.5707964f;
 constexpr u32 kFullTurn = 65535;
 
 // The parabolic sine of emission directions, for x in [-pi, pi].

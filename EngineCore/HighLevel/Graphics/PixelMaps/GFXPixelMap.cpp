@@ -19,7 +19,7 @@ namespace EngineCore {
 using namespace GFXPixelMapChannels;
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap";
+const char* const kGFXPixelMapSourcePath = "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap";
 constexpr u16 kMinSize = 8;
 
 u16 ClampSize(u16 value, u32 maximum) {
@@ -46,7 +46,7 @@ u32 Decal(u32 d, u32 s, u32 alpha) {
 
 bool GFXPixelMap::Create(GFXPixelMap** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryTextures)) {
+    if (!Alloc(*out, true, kGFXPixelMapSourcePath, __LINE__, Memory::kCategoryTextures)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate pixel map.");
         return false;
     }

@@ -14,7 +14,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip";
+const char* const kGFXTextureClipSourcePath = "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip";
 // A frame name takes at least its byte count.
 constexpr u32 kFrameMinSize = 4;
 // Durations this close to 0 show the first frame at every time.
@@ -23,7 +23,7 @@ constexpr float kMinDuration = 1e-6f;
 
 bool GFXTextureClip::Create(GFXTextureClip** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryTextures)) {
+    if (!Alloc(*out, true, kGFXTextureClipSourcePath, __LINE__, Memory::kCategoryTextures)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate texture clip.");
         return false;
     }

@@ -9,14 +9,15 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char kSourcePath[] = "EngineCore/HighLevel/Graphics/Textures/GFXTextureDataBlock";
+const char kGFXTextureDataBlockSourcePath[] = "EngineCore/HighLevel/Graphics/Textures/GFXTextureDataBlock";
 }  // namespace
 
 GFXTextureDataBlock::~GFXTextureDataBlock() { FreeArray(pBytes, false); }
 
 bool GFXTextureDataBlock::Allocate(u64 size) {
     if (size == 0 || size > 0xFFFFFFFFu) return false;
-    if (!AllocArray(pBytes, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+    if (!AllocArray(pBytes, static_cast<u32>(size), false, kGFXTextureDataBlockSourcePath, __LINE__,
+                    Memory::kCategoryTextures))
         return false;
     std::memset(pBytes, 0, size);
     return true;

@@ -35,7 +35,7 @@ private:
 
 namespace {
 
-const char kSourcePath[] = "EngineCore/HighLevel/Graphics/Textures/GFXTexture_Load";
+const char kGFXTextureLoadSourcePath[] = "EngineCore/HighLevel/Graphics/Textures/GFXTexture_Load";
 const u32 kPollMicroseconds = 1000;
 // Larger JPEG streams are refused before anything is allocated for them.
 const u32 kMaxJPGSize = 16384;
@@ -108,10 +108,11 @@ bool GFXTexture::CreateFromFileJPG(const String& path) {
     const Buffer& stream = file.GetStream();
     const u32 size = stream.GetSize();
     GFXTexture_JPGDecoder* decoder = nullptr;
-    bool ready = size > 0 && Alloc(decoder, true, kSourcePath, __LINE__, Memory::kCategoryTextures);
+    bool ready = size > 0 && Alloc(decoder, true, kGFXTextureLoadSourcePath, __LINE__, Memory::kCategoryTextures);
     if (ready) {
         decoder->iInputSize = size;
-        ready = AllocArray(decoder->pInput, size, false, kSourcePath, __LINE__, Memory::kCategoryTextures);
+        ready =
+            AllocArray(decoder->pInput, size, false, kGFXTextureLoadSourcePath, __LINE__, Memory::kCategoryTextures);
     }
     if (ready) memcpy(decoder->pInput, stream.GetData(), size);
     file.Close();
@@ -130,7 +131,7 @@ bool GFXTexture::CreateFromFileJPG(const String& path) {
         while (height > limit && height > 1) height /= 2;
         decoder->iWidth = width;
         decoder->iHeight = height;
-        ready = AllocArray(decoder->pOutput, width * height * 3, false, kSourcePath, __LINE__,
+        ready = AllocArray(decoder->pOutput, width * height * 3, false, kGFXTextureLoadSourcePath, __LINE__,
                            Memory::kCategoryTextures);
     }
     if (!ready) {

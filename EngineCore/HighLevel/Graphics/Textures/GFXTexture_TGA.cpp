@@ -18,7 +18,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/GFXTexture_TGA";
+const char* const kGFXTextureTGASourcePath = "EngineCore/HighLevel/Graphics/GFXTexture_TGA";
 constexpr u32 kHeaderSize = 18;
 constexpr u8 kTypeTrueColor = 2;
 constexpr u8 kTypeTrueColorRLE = 10;
@@ -78,7 +78,8 @@ public:
     // Zero-filled, so that rows the data does not reach come out black.
     bool Allocate(u64 size) {
         if (size == 0 || size > 0xFFFFFFFFu ||
-            !AllocArray(pBytes, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+            !AllocArray(pBytes, static_cast<u32>(size), false, kGFXTextureTGASourcePath, __LINE__,
+                        Memory::kCategoryTextures))
             return false;
         std::memset(pBytes, 0, static_cast<size_t>(size));
         return true;

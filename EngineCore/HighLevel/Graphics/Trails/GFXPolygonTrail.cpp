@@ -11,12 +11,12 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail";
+const char* const kGFXPolygonTrailSourcePath = "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail";
 }  // namespace
 
 bool GFXPolygonTrail::Create(GFXPolygonTrail** out) {
     if (!out) return false;
-    if (!Alloc(*out, true, kSourcePath, __LINE__, Memory::kCategoryTrails)) {
+    if (!Alloc(*out, true, kGFXPolygonTrailSourcePath, __LINE__, Memory::kCategoryTrails)) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate polygon trail");
         return false;
     }

@@ -17,7 +17,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance";
+const char* const kGFXPolygonTrailInstanceSourcePath = "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance";
 constexpr u8 kRecordVersion = 1;
 }  // namespace
 
@@ -53,7 +53,7 @@ bool GFXPolygonTrailInstance::CreateSegmentList() {
     const u16 capacity = pTrail ? pTrail->GetSettings().iSegmentMaxCount : 0;
     if (capacity == 0) return true;
     const u32 size = capacity * static_cast<u32>(sizeof(GFXPolygonTrailSegment));
-    void* block = Memory::OptimizedMalloc(size, Memory::kCategoryTrails, kSourcePath, __LINE__);
+    void* block = Memory::OptimizedMalloc(size, Memory::kCategoryTrails, kGFXPolygonTrailInstanceSourcePath, __LINE__);
     if (!block) return false;
     pSegments = static_cast<GFXPolygonTrailSegment*>(block);
     iCapacity = capacity;

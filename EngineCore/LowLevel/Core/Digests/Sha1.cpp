@@ -10,7 +10,7 @@ namespace EngineCore {
 
 namespace {
 
-inline u32 RotateLeft(u32 x, int n) { return x << n | x >> (32 - n); }
+inline u32 Rotl32(u32 x, int n) { return x << n | x >> (32 - n); }
 
 inline u32 Choose(u32 b, u32 c, u32 d) { return d ^ (b & (c ^ d)); }
 inline u32 Parity(u32 b, u32 c, u32 d) { return b ^ c ^ d; }
@@ -21,16 +21,16 @@ inline u32 Majority(u32 b, u32 c, u32 d) { return (b & c) | (d & (b | c)); }
 template <u32 (*F)(u32, u32, u32), u32 K>
 void Stage(u32& a, u32& b, u32& c, u32& d, u32& e, const u32* w) {
     for (int t = 0; t < 20; t += 5) {
-        e += RotateLeft(a, 5) + F(b, c, d) + K + w[t];
-        b = RotateLeft(b, 30);
-        d += RotateLeft(e, 5) + F(a, b, c) + K + w[t + 1];
-        a = RotateLeft(a, 30);
-        c += RotateLeft(d, 5) + F(e, a, b) + K + w[t + 2];
-        e = RotateLeft(e, 30);
-        b += RotateLeft(c, 5) + F(d, e, a) + K + w[t + 3];
-        d = RotateLeft(d, 30);
-        a += RotateLeft(b, 5) + F(c, d, e) + K + w[t + 4];
-        c = RotateLeft(c, 30);
+        e += Rotl32(a, 5) + F(b, c, d) + K + w[t];
+        b = Rotl32(b, 30);
+        d += Rotl32(e, 5) + F(a, b, c) + K + w[t + 1];
+        a = Rotl32(a, 30);
+        c += Rotl32(d, 5) + F(e, a, b) + K + w[t + 2];
+        e = Rotl32(e, 30);
+        b += Rotl32(c, 5) + F(d, e, a) + K + w[t + 3];
+        d = Rotl32(d, 30);
+        a += Rotl32(b, 5) + F(c, d, e) + K + w[t + 4];
+        c = Rotl32(c, 30);
     }
 }
 
@@ -40,7 +40,7 @@ void ProcessBlock(u32* hash, const u8* block) {
         w[t] = static_cast<u32>(block[4 * t]) << 24 | static_cast<u32>(block[4 * t + 1]) << 16 |
                static_cast<u32>(block[4 * t + 2]) << 8 | block[4 * t + 3];
     }
-    for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    for (int t = 16; t < 80; ++t) w[t] = Rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
     u32 a = hash[0], b = hash[1], c = hash[2], d = hash[3], e = hash[4];
     Stage<Choose, 0x5A827999>(a, b, c, d, e, w);
     Stage<Parity, 0x6ED9EBA1>(a, b, c, d, e, w + 20);

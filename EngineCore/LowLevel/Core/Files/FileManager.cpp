@@ -16,7 +16,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/FileManager";
+const char* const kFileManagerSourcePath = "EngineCore/LowLevel/Core/FileManager";
 constexpr u32 kMaxUseCount = 255;
 
 double MonotonicSeconds() {
@@ -97,7 +97,7 @@ String FileManager::RelativeName(const String& name) {
 }
 
 FileManager::FileEntry* FileManager::NewEntry(const String& name) {
-    void* block = Memory::OptimizedMalloc(sizeof(FileEntry), Memory::kCategoryCache, kSourcePath, __LINE__);
+    void* block = Memory::OptimizedMalloc(sizeof(FileEntry), Memory::kCategoryCache, kFileManagerSourcePath, __LINE__);
     return block ? new (block) FileEntry(name) : nullptr;
 }
 

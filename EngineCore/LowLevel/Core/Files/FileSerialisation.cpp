@@ -12,7 +12,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/File";
+const char* const kFileSerialisationSourcePath = "EngineCore/LowLevel/Core/File";
 
 // Values are stored little-endian, which is the host order here.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file encodings assume a little-endian host");
@@ -328,7 +328,8 @@ File& File::WriteCompressedBuffer(const void* data, u32 size, u32 count) {
     const u64 bound = bytes / 1000 + bytes + 32;
     u32 compressedSize = 0;
     u8* scratch = nullptr;
-    if (bound <= 0xFFFFFFFFu && AllocArray(scratch, static_cast<u32>(bound), false, kSourcePath, __LINE__, 0)) {
+    if (bound <= 0xFFFFFFFFu &&
+        AllocArray(scratch, static_cast<u32>(bound), false, kFileSerialisationSourcePath, __LINE__, 0)) {
         compressedSize = static_cast<u32>(bound);
         if (!Compressor::CompressZLIB(static_cast<const u8*>(data), static_cast<u32>(bytes), scratch, &compressedSize))
             compressedSize = 0;

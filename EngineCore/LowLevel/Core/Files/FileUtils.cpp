@@ -18,7 +18,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/FileUtils";
+const char* const kFileUtilsSourcePath = "EngineCore/LowLevel/Core/FileUtils";
 
 bool Stat(const String& path, struct stat& info) { return !path.IsEmpty() && stat(path.GetText(), &info) == 0; }
 
@@ -120,7 +120,7 @@ bool FileUtils::ComputeFileCrc32(const String& path, u32& crc) {
     FILE* file = std::fopen(path.GetText(), "rb");
     if (!file) return false;
     u8* block = nullptr;
-    if (!AllocArray(block, size, false, kSourcePath, __LINE__, 0)) {
+    if (!AllocArray(block, size, false, kFileUtilsSourcePath, __LINE__, 0)) {
         std::fclose(file);
         return false;
     }

@@ -11,7 +11,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_DXT";
+const char* const kImageUtilsDDSSourcePath = "EngineCore/LowLevel/Core/ImageUtils_DXT";
 constexpr u32 kHeaderReadSize = 125;  // the last field read ends at byte 92; 125 is the accepted minimum
 constexpr u32 kPixelDataOffset = 128;
 constexpr u32 kDDZSizeFieldsEnd = 20;  // magic, two fields, height, width
@@ -233,7 +233,8 @@ bool ImageUtils::DecompressDDS(const u8* data, u32 size, u32 width, u32 height, 
     const PixelFormat blockFormat = static_cast<PixelFormat>(format);
     if (available < GetDXTDataSize(width, height, blockFormat)) return false;
     u8* copy = nullptr;
-    if (!AllocArray(copy, static_cast<u32>(available), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+    if (!AllocArray(copy, static_cast<u32>(available), false, kImageUtilsDDSSourcePath, __LINE__,
+                    Memory::kCategoryTextures))
         return false;
     std::memcpy(copy, stored, available);
     bool result;

@@ -7,7 +7,7 @@ namespace EngineCore {
 
 namespace {
 constexpr u32 kBlockSize = 8;
-constexpr u32 kComponents = 3;
+constexpr u32 kETC1Components = 3;
 
 // Intensity modifiers per table codeword; pixel index values 0..3 select +small, +large,
 // -small, -large.
@@ -43,13 +43,13 @@ void DecodeBlock(const u8* block, u8* out, size_t stride) {
     const bool flipped = (high & 1) != 0;
     for (u32 y = 0; y < 4; ++y) {
         u8* pixel = out + y * stride;
-        for (u32 x = 0; x < 4; ++x, pixel += kComponents) {
+        for (u32 x = 0; x < 4; ++x, pixel += kETC1Components) {
             const u32 sub = flipped ? y >> 1 : x >> 1;
             const u32 bit = 4 * x + y;  // indices run down the columns
             const u32 index = (((low >> (16 + bit)) & 1) << 1) | ((low >> bit) & 1);
             const int magnitude = kModifiers[tables[sub]][index & 1];
             const int modifier = (index & 2) ? -magnitude : magnitude;
-            for (u32 c = 0; c < kComponents; ++c) pixel[c] = Clamp(base[sub][c] + modifier);
+            for (u32 c = 0; c < kETC1Components; ++c) pixel[c] = Clamp(base[sub][c] + modifier);
         }
     }
 }
@@ -59,10 +59,10 @@ bool ImageUtils::DecompressETC1(u16 width, u16 height, const u8* blocks, u32 siz
     if (!blocks || !pixels) return false;
     const u32 blocksWide = width / 4u, blocksHigh = height / 4u;
     if (static_cast<u64>(blocksWide) * blocksHigh * kBlockSize > size) return false;
-    const size_t stride = static_cast<size_t>(width) * kComponents;
+    const size_t stride = static_cast<size_t>(width) * kETC1Components;
     for (u32 by = 0; by < blocksHigh; ++by) {
         for (u32 bx = 0; bx < blocksWide; ++bx, blocks += kBlockSize)
-            DecodeBlock(blocks, pixels + 4 * by * stride + static_cast<size_t>(bx) * 4 * kComponents, stride);
+            DecodeBlock(blocks, pixels + 4 * by * stride + static_cast<size_t>(bx) * 4 * kETC1Components, stride);
     }
     return true;
 }

@@ -19,9 +19,9 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_JPG";
+const char* const kImageUtilsJPEGSourcePath = "EngineCore/LowLevel/Core/ImageUtils_JPG";
 const char* const kWrapperSourcePath = "EngineCore/External/JPG/JPGMemoryWrapper";
-constexpr u32 kComponents = 3;
+constexpr u32 kJPEGComponents = 3;
 constexpr u32 kWrapperHeader = 4;
 // Room for markers and tables on top of the pixel bytes when WriteJPG sizes its output block.
 constexpr u64 kHeaderRoom = 4096;
@@ -130,7 +130,7 @@ struct Encoder {
 
 // Reads the stream's scanlines into rows of 3-byte pixels, the first scanline into the last row.
 bool ReadScanlines(jpeg_decompress_struct& info, u8* rows) {
-    const size_t stride = static_cast<size_t>(info.output_width) * kComponents;
+    const size_t stride = static_cast<size_t>(info.output_width) * kJPEGComponents;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = rows + (info.output_height - 1 - info.output_scanline) * stride;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
@@ -144,19 +144,20 @@ bool Decode(Decoder& decoder, const u8* data, u32 size, u32 width, u32 height, u
     AttachMemorySource(info, decoder.oSource, data, size);
     if (jpeg_read_header(&info, FALSE) != JPEG_HEADER_OK) return false;
     jpeg_calc_output_dimensions(&info);
-    if (info.output_components != static_cast<int>(kComponents)) return false;
+    if (info.output_components != static_cast<int>(kJPEGComponents)) return false;
     jpeg_start_decompress(&info);
     if (info.output_width == width && info.output_height == height) {
         if (!ReadScanlines(info, pixels)) return false;
     } else {
-        const u64 blockSize = static_cast<u64>(info.output_width) * info.output_height * kComponents;
+        const u64 blockSize = static_cast<u64>(info.output_width) * info.output_height * kJPEGComponents;
         if (blockSize > 0xFFFFFFFFu) return false;
         u8* block = nullptr;
-        if (!AllocArray(block, static_cast<u32>(blockSize), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+        if (!AllocArray(block, static_cast<u32>(blockSize), false, kImageUtilsJPEGSourcePath, __LINE__,
+                        Memory::kCategoryTextures))
             return false;
         decoder.pBlock = block;
         if (!ReadScanlines(info, block)) return false;
-        ImageUtils::Resample(info.output_width, info.output_height, kComponents, block, width, height, pixels, 0);
+        ImageUtils::Resample(info.output_width, info.output_height, kJPEGComponents, block, width, height, pixels, 0);
     }
     jpeg_finish_decompress(&info);
     return !decoder.oErrors.bDamaged;
@@ -215,7 +216,7 @@ bool ImageUtils::DecompressJPG(const u8* data, u32 size, u32 width, u32 height, 
 
 bool ImageUtils::CompressJPG(u32 width, u32 height, u32 components, const u8* pixels, u8* destination, u32& size,
                              u8 quality, bool) {
-    if (!pixels || !destination || components != kComponents) return false;
+    if (!pixels || !destination || components != kJPEGComponents) return false;
     Encoder encoder;
     std::memset(&encoder, 0, sizeof(encoder));
     jpeg_compress_struct& info = encoder.oInfo;
@@ -228,12 +229,12 @@ bool ImageUtils::CompressJPG(u32 width, u32 height, u32 components, const u8* pi
     AttachMemoryDestination(info, encoder.oDestination, destination, size);
     info.image_width = width;
     info.image_height = height;
-    info.input_components = kComponents;
+    info.input_components = kJPEGComponents;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    const size_t stride = static_cast<size_t>(width) * kComponents;
+    const size_t stride = static_cast<size_t>(width) * kJPEGComponents;
     while (info.next_scanline < height) {
         JSAMPROW row = const_cast<u8*>(pixels) + (height - 1 - info.next_scanline) * stride;
         jpeg_write_scanlines(&info, &row, 1);
@@ -247,17 +248,18 @@ bool ImageUtils::CompressJPG(u32 width, u32 height, u32 components, const u8* pi
 
 bool ImageUtils::WriteJPG(const char* path, u32 width, u32 height, u32 components, const u8* pixels, u8 quality,
                           bool swapRedBlue) {
-    if (!path || !pixels || components != kComponents) return false;
-    const u64 pixelBytes = static_cast<u64>(width) * height * kComponents;
+    if (!path || !pixels || components != kJPEGComponents) return false;
+    const u64 pixelBytes = static_cast<u64>(width) * height * kJPEGComponents;
     if (pixelBytes + kHeaderRoom > 0xFFFFFFFFu) return false;
     u32 size = static_cast<u32>(pixelBytes + kHeaderRoom);
     u8* output = nullptr;
-    if (!AllocArray(output, size, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) return false;
+    if (!AllocArray(output, size, false, kImageUtilsJPEGSourcePath, __LINE__, Memory::kCategoryTextures)) return false;
 
     u8* swapped = nullptr;
     if (swapRedBlue && pixelBytes != 0 &&
-        AllocArray(swapped, static_cast<u32>(pixelBytes), false, kSourcePath, __LINE__, Memory::kCategoryTextures)) {
-        for (u64 i = 0; i < pixelBytes; i += kComponents) {
+        AllocArray(swapped, static_cast<u32>(pixelBytes), false, kImageUtilsJPEGSourcePath, __LINE__,
+                   Memory::kCategoryTextures)) {
+        for (u64 i = 0; i < pixelBytes; i += kJPEGComponents) {
             swapped[i] = pixels[i + 2];
             swapped[i + 1] = pixels[i + 1];
             swapped[i + 2] = pixels[i];

@@ -14,8 +14,8 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_PVR";
-constexpr u32 kHeaderSize = 52;
+const char* const kImageUtilsPVRSourcePath = "EngineCore/LowLevel/Core/ImageUtils_PVR";
+constexpr u32 kPVRHeaderSize = 52;
 constexpr u32 kVersion3 = 0x03525650;
 constexpr u32 kVersion3Swapped = 0x50565203;
 constexpr u32 kBlockBytes = 8;
@@ -215,9 +215,10 @@ bool ImageUtils::DecompressPVRTC(const u8* blocks, u32 size, bool twoBitMode, u3
     BlockColours* colours = nullptr;
     u8* weights = nullptr;
     u8* fills = nullptr;
-    if (!AllocArray(colours, blockCount, false, kSourcePath, __LINE__, Memory::kCategoryTextures) ||
-        !AllocArray(weights, static_cast<u32>(storedPixels), false, kSourcePath, __LINE__, Memory::kCategoryTextures) ||
-        !AllocArray(fills, blockCount, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) {
+    if (!AllocArray(colours, blockCount, false, kImageUtilsPVRSourcePath, __LINE__, Memory::kCategoryTextures) ||
+        !AllocArray(weights, static_cast<u32>(storedPixels), false, kImageUtilsPVRSourcePath, __LINE__,
+                    Memory::kCategoryTextures) ||
+        !AllocArray(fills, blockCount, false, kImageUtilsPVRSourcePath, __LINE__, Memory::kCategoryTextures)) {
         FreeArray(colours, false);
         FreeArray(weights, false);
         return false;
@@ -255,7 +256,7 @@ bool ImageUtils::DecompressPVRTC(const u8* blocks, u32 size, bool twoBitMode, u3
 
 bool ImageUtils::ReadHeaderInfosPVR(const u8* data, u32 size, u32& width, u32& height, u32& components, u32& format,
                                     u32& mipmapCount) {
-    if (!data || size < kHeaderSize) return false;
+    if (!data || size < kPVRHeaderSize) return false;
     bool twoBit, alpha;
     u32 levels;
     if (IsVersion3(ByteOrder::ReadLE32(data))) {
@@ -313,7 +314,7 @@ bool ImageUtils::DecompressPVR(const u8* data, u32 size, u32 width, u32 height, 
     u32 headerWidth, headerHeight, components, format, mipmapCount;
     if (!ReadHeaderInfosPVR(data, size, headerWidth, headerHeight, components, format, mipmapCount)) return false;
     if (headerWidth != width || headerHeight != height) return false;
-    u64 start = kHeaderSize;
+    u64 start = kPVRHeaderSize;
     if (IsVersion3(ByteOrder::ReadLE32(data))) {
         // Only the four PVRTC formats: other formats carry channel names in the high word.
         if (format == 0 || ByteOrder::ReadLE32(data + 12) != 0) return false;
@@ -331,7 +332,8 @@ bool ImageUtils::DecompressPVR(const u8* data, u32 size, u32 width, u32 height, 
     const u64 blockSize = static_cast<u64>(width) * height * 4;
     if (blockSize > 0xFFFFFFFFu) return false;
     u8* rgba = nullptr;
-    if (!AllocArray(rgba, static_cast<u32>(blockSize), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+    if (!AllocArray(rgba, static_cast<u32>(blockSize), false, kImageUtilsPVRSourcePath, __LINE__,
+                    Memory::kCategoryTextures))
         return false;
     const bool decoded = DecompressPVRTC(blocks, available, twoBit, width, height, rgba) &&
                          Convert(width, height, rgba, kPixelFormatR8G8B8A8, pixels, kPixelFormatR8G8B8);

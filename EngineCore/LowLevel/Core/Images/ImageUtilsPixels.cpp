@@ -8,7 +8,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils";
+const char* const kImageUtilsPixelsSourcePath = "EngineCore/LowLevel/Core/ImageUtils";
 
 // The layouts a conversion reads or writes, with their aliases folded together.
 enum Layout { kRGB = 1, kBGR = 2, kRGBA = 3, kBGRA = 5, kARGB = 7, kABGR = 9, kR5G6B5 = 22, kL = 32, kNone = 0 };
@@ -271,7 +271,9 @@ void ImageUtils::Rotate(u32 width, u32 height, u32 bytesPerPixel, u8* pixels, bo
     const u64 size = static_cast<u64>(width) * height * bytesPerPixel;
     if (!pixels || size == 0 || size > 0xFFFFFFFFull) return;
     u8* copy = nullptr;
-    if (!AllocArray(copy, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures)) return;
+    if (!AllocArray(copy, static_cast<u32>(size), false, kImageUtilsPixelsSourcePath, __LINE__,
+                    Memory::kCategoryTextures))
+        return;
     std::memcpy(copy, pixels, size);
     for (u32 k = 0; k < width; ++k) {
         for (u32 i = 0; i < height; ++i) {
@@ -291,7 +293,8 @@ bool ImageUtils::Flip(u32 width, u32 height, u32 bytesPerPixel, u8* pixels, bool
         if (size > 0xFFFFFFFFull) return false;
         if (size == 0) return true;
         u8* copy = nullptr;
-        if (!AllocArray(copy, static_cast<u32>(size), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+        if (!AllocArray(copy, static_cast<u32>(size), false, kImageUtilsPixelsSourcePath, __LINE__,
+                        Memory::kCategoryTextures))
             return false;
         std::memcpy(copy, pixels, size);
         for (u32 r = 0; r < height; ++r) std::memcpy(pixels + r * rowSize, copy + (height - 1 - r) * rowSize, rowSize);

@@ -11,8 +11,8 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Core/ImageUtils_TGA";
-constexpr u32 kHeaderSize = 18;
+const char* const kImageUtilsTGASourcePath = "EngineCore/LowLevel/Core/ImageUtils_TGA";
+constexpr u32 kTGAHeaderSize = 18;
 constexpr u8 kTypeColour = 2;
 constexpr u8 kTypeColourRLE = 10;
 constexpr u8 kTypeGrey = 3;
@@ -70,7 +70,7 @@ void EncodeRow(const u8* row, u32 width, u32 size, u32* runs, u8*& out, bool alr
 }  // namespace
 
 bool ImageUtils::ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel) {
-    if (!data || size < kHeaderSize) return false;
+    if (!data || size < kTGAHeaderSize) return false;
     width = ByteOrder::ReadLE16(data + 12);
     height = ByteOrder::ReadLE16(data + 14);
     bytesPerPixel = data[16] >> 3;
@@ -78,7 +78,7 @@ bool ImageUtils::ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& h
 }
 
 bool ImageUtils::DecompressTGA(const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
-    if (!data || !pixels || size < kHeaderSize || width == 0 || height == 0) return false;
+    if (!data || !pixels || size < kTGAHeaderSize || width == 0 || height == 0) return false;
     if (ByteOrder::ReadLE16(data + 12) != static_cast<u16>(width) ||
         ByteOrder::ReadLE16(data + 14) != static_cast<u16>(height))
         return false;
@@ -86,7 +86,7 @@ bool ImageUtils::DecompressTGA(const u8* data, u32 size, u32 width, u32 height, 
     const u32 pixelSize = data[16] / 8;
     const bool topLeft = (data[17] & kDescriptorTopLeft) != 0;
     const size_t rowSize = static_cast<size_t>(width) * pixelSize;
-    const u8* in = data + kHeaderSize + data[0];
+    const u8* in = data + kTGAHeaderSize + data[0];
     const u8* end = data + size;
     if (in > end) return false;
     const u64 pixelCount = static_cast<u64>(width) * height;
@@ -130,9 +130,10 @@ bool EncodeTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* d
                bool alreadyBGR) {
     if (width > 0xFFFF || height > 0xFFFF) return false;
     u32* runs = nullptr;
-    if (runLength && !AllocArray(runs, width, false, kSourcePath, __LINE__, Memory::kCategoryTextures)) return false;
+    if (runLength && !AllocArray(runs, width, false, kImageUtilsTGASourcePath, __LINE__, Memory::kCategoryTextures))
+        return false;
 
-    std::memset(destination, 0, kHeaderSize);
+    std::memset(destination, 0, kTGAHeaderSize);
     if (bytesPerPixel == 1)
         destination[2] = runLength ? kTypeGreyRLE : kTypeGrey;
     else
@@ -140,7 +141,7 @@ bool EncodeTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* d
     destination[12] = static_cast<u8>(width), destination[13] = static_cast<u8>(width >> 8);
     destination[14] = static_cast<u8>(height), destination[15] = static_cast<u8>(height >> 8);
     destination[16] = static_cast<u8>(bytesPerPixel * 8);
-    u8* out = destination + kHeaderSize;
+    u8* out = destination + kTGAHeaderSize;
     const size_t rowSize = static_cast<size_t>(width) * bytesPerPixel;
     for (u32 y = 0; y < height; ++y) {
         const u8* row = pixels + y * rowSize;
@@ -160,7 +161,7 @@ bool EncodeTGA(u32 width, u32 height, u32 bytesPerPixel, const u8* pixels, u8* d
 }
 
 u64 WorstCaseSize(u32 width, u32 height, u32 bytesPerPixel) {
-    return kHeaderSize + static_cast<u64>(width) * height * (bytesPerPixel + 1);
+    return kTGAHeaderSize + static_cast<u64>(width) * height * (bytesPerPixel + 1);
 }
 }  // namespace
 
@@ -209,7 +210,8 @@ bool ImageUtils::WriteTGAMetaData(const char* path, u32 tag) {
     const u64 pixelBytes = static_cast<u64>(width) * height * bytesPerPixel;
     if (pixelBytes == 0 || pixelBytes > 0xFFFFFFFFu) return false;
     u8* pixels = nullptr;
-    if (!AllocArray(pixels, static_cast<u32>(pixelBytes), false, kSourcePath, __LINE__, Memory::kCategoryTextures))
+    if (!AllocArray(pixels, static_cast<u32>(pixelBytes), false, kImageUtilsTGASourcePath, __LINE__,
+                    Memory::kCategoryTextures))
         return false;
     Buffer encoded;
     u32 size = 0;

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
 
 // acos of a value that rounding may push a hair outside [-1, 1].
 float SafeAcos(float v) { return std::acos(std::min(1.0f, std::max(-1.0f, v))); }

@@ -12,7 +12,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/HighLevel/XML/XMLNode";
+const char* const kXMLNodeSourcePath = "EngineCore/HighLevel/XML/XMLNode";
 
 // Names compare as whole byte strings; a null name stands for the empty one.
 bool NameIs(const String& text, const char* name) {
@@ -151,7 +151,7 @@ const char* XMLNode::Attribute(const char* name, float* out) const {
 
 XMLAttr* XMLNode::CreateAttr(const char* name, const char* value) {
     XMLAttr* attr = nullptr;
-    if (!Alloc(attr, true, kSourcePath, __LINE__, Memory::kCategoryXML)) return nullptr;
+    if (!Alloc(attr, true, kXMLNodeSourcePath, __LINE__, Memory::kCategoryXML)) return nullptr;
     attr->SetName(name);
     attr->SetValue(value);
     return attr;
@@ -202,7 +202,7 @@ XMLAttr* XMLNode::DetachAttr(XMLAttr* attr) {
 
 XMLNode* XMLNode::CreateNode(const char* name, const char* value) {
     XMLNode* node = nullptr;
-    if (!Alloc(node, true, kSourcePath, __LINE__, Memory::kCategoryXML)) return nullptr;
+    if (!Alloc(node, true, kXMLNodeSourcePath, __LINE__, Memory::kCategoryXML)) return nullptr;
     node->sName = name;
     node->sValue = value;
     return node;

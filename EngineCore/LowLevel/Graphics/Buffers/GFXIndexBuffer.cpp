@@ -17,7 +17,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXIndexBuffer";
+const char* const kGFXIndexBufferSourcePath = "EngineCore/LowLevel/Graphics/GFXIndexBuffer";
 const u32 kRecordMarker = 0xFFFFFFFFu;
 const u8 kRecordVersion = 1;
 
@@ -72,7 +72,7 @@ GFXIndexBuffer::~GFXIndexBuffer() {
 
 bool GFXIndexBuffer::CreateEmpty(GFXIndexBuffer** out) {
     *out = static_cast<GFXIndexBuffer*>(
-        Memory::OptimizedMalloc(sizeof(GFXIndexBuffer), Memory::kCategoryMeshes, kSourcePath, __LINE__));
+        Memory::OptimizedMalloc(sizeof(GFXIndexBuffer), Memory::kCategoryMeshes, kGFXIndexBufferSourcePath, __LINE__));
     if (!*out) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate index buffer");
         return false;
@@ -95,7 +95,7 @@ bool GFXIndexBuffer::Create(u8 indexSize, Usage usage, u32 hardwareHint, u32 cou
 
 bool GFXIndexBuffer::AllocIndexData() {
     const u64 size = u64(iIndexCount) * iIndexSize;
-    pIndexData = GFXBufferData::Alloc(size, nullptr, 0, kSourcePath, __LINE__);
+    pIndexData = GFXBufferData::Alloc(size, nullptr, 0, kGFXIndexBufferSourcePath, __LINE__);
     if (size > 0 && !pIndexData) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
         return false;
@@ -174,7 +174,8 @@ bool GFXIndexBuffer::Resize(u32 count) {
     const u64 size = u64(count) * iIndexSize;
     u8* data = nullptr;
     if (size > 0) {
-        data = GFXBufferData::Alloc(size, pIndexData, pIndexData ? GetDataSize() : 0, kSourcePath, __LINE__);
+        data =
+            GFXBufferData::Alloc(size, pIndexData, pIndexData ? GetDataSize() : 0, kGFXIndexBufferSourcePath, __LINE__);
         if (!data) {
             Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
             return false;
@@ -224,7 +225,7 @@ bool GFXIndexBuffer::Optimize(bool reorderTriangles) {
         const u32 narrowSize = iIndexCount * 2;
         u8* narrow = nullptr;
         if (fits) {
-            narrow = GFXBufferData::Alloc(narrowSize, nullptr, 0, kSourcePath, __LINE__);
+            narrow = GFXBufferData::Alloc(narrowSize, nullptr, 0, kGFXIndexBufferSourcePath, __LINE__);
             if (!narrow) Log::Error(Log::kCategoryNone, "Not enough memory to allocate Index buffer data");
             for (u32 i = 0; narrow && i < iIndexCount; ++i) WriteIndex(narrow, 2, i, GetLockedIndex(i));
         }

@@ -10,7 +10,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXPixelBuffer";
+const char* const kGFXPixelBufferSourcePath = "EngineCore/LowLevel/Graphics/GFXPixelBuffer";
 
 u32 BytesPerPixel(u32 format) {
     switch (format) {
@@ -33,8 +33,8 @@ GFXPixelBuffer::GFXPixelBuffer()
 GFXPixelBuffer::~GFXPixelBuffer() { FreePixelData(); }
 
 bool GFXPixelBuffer::Create(u32 count, PixelFormat format, GFXPixelBuffer** out) {
-    *out = static_cast<GFXPixelBuffer*>(
-        Memory::OptimizedMalloc(sizeof(GFXPixelBuffer), Memory::kCategoryTextures, kSourcePath, __LINE__));
+    *out = static_cast<GFXPixelBuffer*>(Memory::OptimizedMalloc(sizeof(GFXPixelBuffer), Memory::kCategoryTextures,
+                                                                kGFXPixelBufferSourcePath, __LINE__));
     if (!*out) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate pixel buffer");
         return false;
@@ -52,8 +52,8 @@ bool GFXPixelBuffer::AllocPixelData() {
     const u64 size = u64(iPixelCount) * iBytesPerPixel;
     if (size == 0) return true;
     if (size <= 0xFFFFFFFFu)
-        pPixelData =
-            static_cast<u8*>(Memory::OptimizedMalloc(u32(size), Memory::kCategoryTextures, kSourcePath, __LINE__));
+        pPixelData = static_cast<u8*>(
+            Memory::OptimizedMalloc(u32(size), Memory::kCategoryTextures, kGFXPixelBufferSourcePath, __LINE__));
     if (!pPixelData) {
         Log::Error(Log::kCategoryNone, "Not enough memory to allocate pixel buffer data");
         return false;

@@ -16,7 +16,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXVertexBuffer";
+const char* const kGFXVertexBufferSourcePath = "EngineCore/LowLevel/Graphics/GFXVertexBuffer";
 
 struct FormatLayout {
     u8 iStride;
@@ -154,8 +154,8 @@ GFXVertexBuffer::~GFXVertexBuffer() {
 }
 
 bool GFXVertexBuffer::CreateEmpty(GFXVertexBuffer** out) {
-    *out = static_cast<GFXVertexBuffer*>(
-        Memory::OptimizedMalloc(sizeof(GFXVertexBuffer), Memory::kCategoryMeshes, kSourcePath, __LINE__));
+    *out = static_cast<GFXVertexBuffer*>(Memory::OptimizedMalloc(sizeof(GFXVertexBuffer), Memory::kCategoryMeshes,
+                                                                 kGFXVertexBufferSourcePath, __LINE__));
     if (!*out) {
         Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer");
         return false;
@@ -185,7 +185,7 @@ void GFXVertexBuffer::CalculateOffsets() {
 bool GFXVertexBuffer::AllocVertexData() {
     const u64 size = u64(iVertexCount) * iStride;
     iSkinningJointBound = kJointBoundUnknown;
-    pVertexData = GFXBufferData::Alloc(size, nullptr, 0, kSourcePath, __LINE__);
+    pVertexData = GFXBufferData::Alloc(size, nullptr, 0, kGFXVertexBufferSourcePath, __LINE__);
     if (size > 0 && !pVertexData) {
         Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer data");
         return false;
@@ -249,7 +249,8 @@ bool GFXVertexBuffer::Resize(u32 count) {
     const u64 size = u64(count) * iStride;
     u8* data = nullptr;
     if (size > 0) {
-        data = GFXBufferData::Alloc(size, pVertexData, pVertexData ? GetDataSize() : 0, kSourcePath, __LINE__);
+        data = GFXBufferData::Alloc(size, pVertexData, pVertexData ? GetDataSize() : 0, kGFXVertexBufferSourcePath,
+                                    __LINE__);
         if (!data) {
             Log::Error(Log::kCategoryRendering, "Not enough memory to allocate vertex buffer data");
             return false;

@@ -15,8 +15,8 @@ namespace EngineCore {
 
 namespace {
 
-const u32 kRecordMarker = 0xFFFFFFFFu;
-const u8 kRecordVersion = 3;
+const u32 kVertexRecordMarker = 0xFFFFFFFFu;
+const u8 kVertexRecordVersion = 3;
 const u8 kFlagCompressed = 0x01;
 const float kInv65535 = 1.0f / 65535.0f;
 const float kInv32767 = 1.0f / 32767.0f;
@@ -89,7 +89,7 @@ bool GFXVertexBuffer::Load(File& file) {
     u32 count = 0;
     u8 version = 0;
     file >> count;
-    const bool marked = count == kRecordMarker;
+    const bool marked = count == kVertexRecordMarker;
     if (marked) file >> version >> count;
     u8 stride = 0;
     u8 format = 0;
@@ -204,7 +204,7 @@ bool GFXVertexBuffer::Save(File& file) {
         Log::Warning(Log::kCategoryRendering, "Could not lock vertex buffer data while attempting to save it");
         return false;
     }
-    file << kRecordMarker << kRecordVersion << iVertexCount << iStride << eVertexFormat;
+    file << kVertexRecordMarker << kVertexRecordVersion << iVertexCount << iStride << eVertexFormat;
     if (!SaveCompressedData(file)) {
         file << u8(0);
         file.WriteBuffer(pLockPointer, iStride, iVertexCount);

@@ -4,6 +4,7 @@
 // rendering buffer), and the renderer's fade drawn with them.
 #include <cmath>
 
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -18,7 +19,6 @@ typedef GFXDeviceContext Context;
 typedef Context::State State;
 typedef Context::TextureUnit Unit;
 
-const float kPi = 3.14159265f;
 const float kNoRotation = 0.000001f;
 const u64 kVertexProgram2D = 7;
 const u64 kFragmentProgram2D = 40;

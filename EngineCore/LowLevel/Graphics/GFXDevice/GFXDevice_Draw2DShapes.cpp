@@ -4,6 +4,7 @@
 // buffer.
 #include <cmath>
 
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -16,8 +17,6 @@ namespace {
 typedef GFXVertexBuffer VB;
 
 const float kTiny = 0.000001f;
-const float kTwoPi = 6.2831855f;
-const float kPi = 3.14159265f;
 const u32 kEllipseSegments = 32;
 const u32 kCornerPoints = 9;
 const u32 kRoundPoints = 4 * kCornerPoints;

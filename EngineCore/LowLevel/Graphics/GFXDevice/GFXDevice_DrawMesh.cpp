@@ -14,9 +14,9 @@ namespace {
 typedef GFXDeviceContext Context;
 
 const float kOneOver255 = 0.003921569f;
-const float kFarCorner = 999999.0f;
+const float kMeshFarCorner = 999999.0f;
 
-float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+float ClampRange(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void GFXDevice::GetCurrentMaterialDescription(MaterialDescription& description) 
 bool GFXDevice::Draw(bool wireframe, bool invertCulling, bool, float opacity, float depthBias, float lineWidth) {
     oDraw.bWireframe = wireframe;
     oDraw.bInvertedCulling = invertCulling;
-    oDraw.fLineWidth = Clamp(lineWidth, oCaps.fMinLineWidth, oCaps.fMaxLineWidth);
+    oDraw.fLineWidth = ClampRange(lineWidth, oCaps.fMinLineWidth, oCaps.fMaxLineWidth);
     oDraw.fOpacityMultiplier = opacity;
     SetupViewport(1.0f, nullptr);
     if (!oDraw.pVertexBuffer || !oDraw.pMaterial) return true;
@@ -83,7 +83,7 @@ void GFXDevice::PostDrawCleanup() {
 
 Vector4 GFXDevice::ComputeAABoxScreenClipRect(const Matrix44& worldToScreen, const Vector3& centre,
                                               const Vector3& halfExtent) {
-    Vector4 rectangle(kFarCorner, kFarCorner, -kFarCorner, -kFarCorner);
+    Vector4 rectangle(kMeshFarCorner, kMeshFarCorner, -kMeshFarCorner, -kMeshFarCorner);
     for (u32 corner = 0; corner < 8; ++corner) {
         const Vector3 point(centre.x + ((corner & 1) ? halfExtent.x : -halfExtent.x),
                             centre.y + ((corner & 2) ? halfExtent.y : -halfExtent.y),
@@ -104,10 +104,10 @@ void GFXDevice::SetScissorFromScreenRect(const Vector4& rectangle) {
     if (!context) return;
     const float vx = float(nViewportX), vy = float(nViewportY);
     const float vw = float(nViewportWidth), vh = float(nViewportHeight);
-    const float x0 = vx + vw * ((Clamp(rectangle.x, -1.0f, 1.0f) + 1.0f) * 0.5f);
-    const float y0 = vy + vh * ((Clamp(rectangle.y, -1.0f, 1.0f) + 1.0f) * 0.5f);
-    const float x1 = vx + vw * ((Clamp(rectangle.z, -1.0f, 1.0f) + 1.0f) * 0.5f);
-    const float y1 = vy + vh * ((Clamp(rectangle.w, -1.0f, 1.0f) + 1.0f) * 0.5f);
+    const float x0 = vx + vw * ((ClampRange(rectangle.x, -1.0f, 1.0f) + 1.0f) * 0.5f);
+    const float y0 = vy + vh * ((ClampRange(rectangle.y, -1.0f, 1.0f) + 1.0f) * 0.5f);
+    const float x1 = vx + vw * ((ClampRange(rectangle.z, -1.0f, 1.0f) + 1.0f) * 0.5f);
+    const float y1 = vy + vh * ((ClampRange(rectangle.w, -1.0f, 1.0f) + 1.0f) * 0.5f);
     // Where rows count from the top, the rectangle's top row is counted from the surface's top.
     const bool fromTop = oCaps.bOriginAtTop != 0;
     const float y = fromTop ? float(nViewportTargetHeight) - y1 : y0;

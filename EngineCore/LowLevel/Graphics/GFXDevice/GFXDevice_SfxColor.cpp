@@ -25,7 +25,7 @@ constexpr u64 kFragmentContrast = 2;
 constexpr u64 kFragmentByPass = 6;
 constexpr u64 kFragmentVertexColor = 41;
 constexpr u64 kFragmentAlphaReplicate = 57;
-constexpr u64 kFragmentCopy = 60;
+constexpr u64 kColorFragmentCopy = 60;
 constexpr u64 kFragmentGamma = 61;
 constexpr u64 kFragmentMonochromeMix = 66;
 constexpr u64 kFragmentGrading = 77;
@@ -100,7 +100,7 @@ bool GFXDevice::DrawSfxColor(GFXColor color, SfxBlendType blend, float factor) {
 
 bool GFXDevice::DrawSfxColorCopy(const GFXRenderTexture* texture, bool blendIt) {
     // Blended, the copy mixes over the target by its own alpha.
-    return CopyPass(*this, texture, kFragmentCopy, true, blendIt ? kSfxBlendInterpolate : kSfxBlendReplace,
+    return CopyPass(*this, texture, kColorFragmentCopy, true, blendIt ? kSfxBlendInterpolate : kSfxBlendReplace,
                     blendIt ? 0.999f : 1.0f, 1.0f);
 }
 

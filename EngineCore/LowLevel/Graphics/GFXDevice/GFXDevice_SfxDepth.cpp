@@ -22,7 +22,7 @@ constexpr u64 kFragmentDepthCopy = 46;
 constexpr u64 kFragmentColorAndDepthCopy = 51;
 constexpr u64 kFragmentDepthPack = 76;
 
-float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+float ClampDepth01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
 // (1/n, -(f - n)/(f n), 1/(f - n), 0): a depth sample z gives the view distance
 // 1 / (x + z y), and that times z over the near-to-far range.
@@ -89,7 +89,7 @@ bool GFXDevice::DrawSfxDepthBlend(const GFXRenderTexture* texture, SfxBlendType 
     Context* context =
         BeginProgrammedPass(*this, kVertexFullScreen, FragmentVariant(kFragmentDepthOfField, texture, depth));
     if (!context) return false;
-    const float focusClamped = Clamp01(focus), rangeClamped = Clamp01(range);
+    const float focusClamped = ClampDepth01(focus), rangeClamped = ClampDepth01(range);
     const float t = (1.0f - rangeClamped) * 2.0f * rangeClamped;
     SetSourceScale(*context, nullptr);
     SetFragmentLocal(*context, 0, SafeInverse(focusClamped), focusClamped, 0.0f, opacity);

@@ -1,6 +1,7 @@
 // The distortion passes: the frame redrawn with displaced texture coordinates (an animated wave, an
 // offset map, a deformed grid or mesh) and the barrel warp of a side-by-side stereo picture for
 // the lenses of a head-mounted display.
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -20,14 +21,13 @@ typedef Context::TextureUnit Unit;
 // The fragment programs of the passes (2D source numbers; the warp has only the rectangle variant).
 constexpr u64 kFragmentWave = 11;
 constexpr u64 kFragmentOffsetMap = 12;
-constexpr u64 kFragmentCopy = 60;
+constexpr u64 kDistortionFragmentCopy = 60;
 constexpr u64 kFragmentLensWarp = 101;
 // The vertex program with a second coordinate set for the offset map.
 constexpr u64 kVertexTwoCoordinates = 8;
 
-constexpr float kTwoPi = 6.283185307f;
 
-float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+float ClampOffset(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
 u32 WrapOf(u8 clamp) { return u32(clamp == 1 ? Context::kWrapClampToEdge : Context::kWrapRepeat); }
 
@@ -42,7 +42,7 @@ struct FixedFunctionStage {
 bool DrawGeometry(GFXDevice& device, const GFXRenderTexture* source, GFXVertexBuffer* vertices,
                   GFXIndexBuffer* indices) {
     bool programs = false;
-    Context* context = BeginSourcePass(device, source, kVertexFullScreen, kFragmentCopy, false, programs);
+    Context* context = BeginSourcePass(device, source, kVertexFullScreen, kDistortionFragmentCopy, false, programs);
     if (!context) return false;
 
     const Unit& unit = context->aTextureUnits[0];
@@ -102,8 +102,8 @@ bool GFXDevice::DrawSfxDistortion(const GFXRenderTexture* texture, SfxBlendType 
     bool programs = false;
     Context* context = BeginSourcePass(*this, texture, kVertexFullScreen, kFragmentWave, true, programs);
     if (!context) return false;
-    const float a = Clamp(amplitude, 0.0f, 1.0f), f = Clamp(frequency, 0.0f, 10.0f);
-    const float t = Clamp(tiling, 0.1f, 1000.0f);
+    const float a = ClampOffset(amplitude, 0.0f, 1.0f), f = ClampOffset(frequency, 0.0f, 10.0f);
+    const float t = ClampOffset(tiling, 0.1f, 1000.0f);
     // The quad's coordinate stays 0..1: the program keeps the borders still and scales to texels.
     SetSourceScale(*context, nullptr);
     SetFragmentLocal(*context, 0, t, t, f * kTwoPi * fTime, a);

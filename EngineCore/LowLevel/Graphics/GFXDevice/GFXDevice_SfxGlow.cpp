@@ -15,7 +15,7 @@ typedef GFXDeviceContext Context;
 
 // The vertex programs with two coordinate sets and with four down-sampling taps plus a fifth
 // coordinate for the previous glow.
-constexpr u64 kVertexTwoCoordinates = 8;
+constexpr u64 kGlowVertexTwoCoordinates = 8;
 constexpr u64 kVertexDownsampleOver = 61;
 // The fragment programs.
 constexpr u64 kFragmentHighPass = 7;
@@ -65,7 +65,7 @@ bool GFXDevice::DrawSfxHiPass2(const GFXRenderTexture* texture, const GFXRenderT
                                float threshold, float coloring) {
     if (!IsBindable(texture) || !IsBindable(previous)) return false;
     Context* context =
-        BeginProgrammedPass(*this, kVertexTwoCoordinates, FragmentVariant(kFragmentHighPassOver, texture, nullptr));
+        BeginProgrammedPass(*this, kGlowVertexTwoCoordinates, FragmentVariant(kFragmentHighPassOver, texture, nullptr));
     if (!context) return false;
     SetTwoCoordinateScales(*context, texture, previous);
     SetFragmentLocal(*context, 0, threshold, 0.0f, 1.0f, persistence);
@@ -106,7 +106,7 @@ bool GFXDevice::DrawSfxBloomComposite(const GFXRenderTexture* texture, float wei
                                       float glowWeight) {
     if (!IsBindable(texture) || !IsBindable(glow)) return false;
     Context* context =
-        BeginProgrammedPass(*this, kVertexTwoCoordinates, FragmentVariant(kFragmentBloom, texture, nullptr));
+        BeginProgrammedPass(*this, kGlowVertexTwoCoordinates, FragmentVariant(kFragmentBloom, texture, nullptr));
     if (!context) return false;
     SetTwoCoordinateScales(*context, texture, glow);
     SetFragmentLocal(*context, 0, weight, glowWeight, 1.0f, 0.0f);

@@ -13,7 +13,7 @@ namespace {
 
 typedef GFXDeviceContext Context;
 
-constexpr u64 kVertexTwoCoordinates = 8;
+constexpr u64 kMotionVertexTwoCoordinates = 8;
 constexpr u64 kFragmentVelocityBlur = 10;
 constexpr u64 kFragmentMotionBlur = 93;
 // The velocity is spread over the seven steps between the eight taps.
@@ -24,7 +24,7 @@ constexpr float kVelocityScale = 0.5f / 7.0f;
 bool GFXDevice::DrawSfxMotionBlur(const GFXRenderTexture* texture, const GFXRenderTexture* previous, float factor) {
     if (!IsBindable(texture) || !IsBindable(previous)) return false;
     Context* context =
-        BeginProgrammedPass(*this, kVertexTwoCoordinates, FragmentVariant(kFragmentMotionBlur, texture, nullptr));
+        BeginProgrammedPass(*this, kMotionVertexTwoCoordinates, FragmentVariant(kFragmentMotionBlur, texture, nullptr));
     if (!context) return false;
     SetTwoCoordinateScales(*context, texture, previous);
     SetFragmentLocal(*context, 0, 0.0f, 0.0f, 1.0f, factor);

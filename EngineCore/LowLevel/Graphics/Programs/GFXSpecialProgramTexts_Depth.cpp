@@ -202,13 +202,13 @@ const char kFragmentAntialiasing[] = FP_HEADER
     "LRP result.color, t1.x, rA, rB;\n"
     "END\n";
 
-const GFXSpecialProgramEntry kVertexPrograms[] = {
+const GFXSpecialProgramEntry kDepthVertexPrograms[] = {
     {54, kVertexAntialiasing},
     {55, kVertexAmbientOcclusion},
 };
 
 constexpr u8 kLarge = GFXSpecialProgramTexts::kNeedsLargeFragmentLimits;
-const GFXSpecialProgramEntry kFragmentPrograms[] = {
+const GFXSpecialProgramEntry kDepthFragmentPrograms[] = {
     {9, kFragmentDepthOfField},
     {76, kFragmentDepthPack},
     {0x10009, kFragmentDepthOfFieldColourRect},
@@ -223,10 +223,10 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
 
 }  // namespace
 
-const GFXSpecialProgramEntry* FindDepthVertexProgram(u64 id) { return FindSpecialProgram(kVertexPrograms, id); }
+const GFXSpecialProgramEntry* FindDepthVertexProgram(u64 id) { return FindSpecialProgram(kDepthVertexPrograms, id); }
 
 const GFXSpecialProgramEntry* FindDepthFragmentProgram(u64 id) {
-    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kFragmentPrograms, id);
+    const GFXSpecialProgramEntry* entry = FindSpecialProgram(kDepthFragmentPrograms, id);
     return entry ? entry : FindAmbientOcclusionFragmentProgram(id);
 }
 

@@ -218,22 +218,22 @@ const char kFragmentLensWarp[] =
     "MOV result.color.w, uFPCustom2.z;\n"
     "END\n";
 
-const GFXSpecialProgramEntry kVertexPrograms[] = {
+const GFXSpecialProgramEntry kEffectVertexPrograms[] = {
     {8, kVertexTwoCoordinates},
 };
 
 constexpr u8 kRect = GFXSpecialProgramTexts::kNeedsRectangleTextures;
-constexpr u8 kLarge = GFXSpecialProgramTexts::kNeedsLargeFragmentLimits;
+constexpr u8 kEffectLarge = GFXSpecialProgramTexts::kNeedsLargeFragmentLimits;
 
 // Sorted by identifier. The rectangle variants that only change the sampled targets are derived
 // from these texts (FindRectangleVariantFragmentProgram).
-const GFXSpecialProgramEntry kFragmentPrograms[] = {
+const GFXSpecialProgramEntry kEffectFragmentPrograms[] = {
     {4, kFragmentEdgeHorizontal},
     {5, kFragmentEdgeVertical},
     {8, kFragmentGlow},
     {11, kFragmentWave},
     {12, kFragmentOffsetMap},
-    {59, kFragmentSmartBlur, kLarge},
+    {59, kFragmentSmartBlur, kEffectLarge},
     {77, kFragmentGrading, kRect},
     {78, kFragmentGradingBlend, kRect},
     {93, kFragmentMotionBlur},
@@ -243,14 +243,14 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
     {0x10065, kFragmentLensWarp},
     {0x20008, kFragmentGlowRect1},
     {0x30008, kFragmentGlowRect01},
-    {0x3000A, kFragmentVelocityBlur, kLarge},
+    {0x3000A, kFragmentVelocityBlur, kEffectLarge},
 };
 
 }  // namespace
 
-const GFXSpecialProgramEntry* FindEffectVertexProgram(u64 id) { return FindSpecialProgram(kVertexPrograms, id); }
+const GFXSpecialProgramEntry* FindEffectVertexProgram(u64 id) { return FindSpecialProgram(kEffectVertexPrograms, id); }
 
-const GFXSpecialProgramEntry* FindEffectFragmentProgram(u64 id) { return FindSpecialProgram(kFragmentPrograms, id); }
+const GFXSpecialProgramEntry* FindEffectFragmentProgram(u64 id) { return FindSpecialProgram(kEffectFragmentPrograms, id); }
 
 }  // namespace EngineCore
 }  // namespace Velmora

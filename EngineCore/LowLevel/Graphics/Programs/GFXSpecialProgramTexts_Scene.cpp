@@ -302,11 +302,11 @@ const char kFragmentSoftParticles[] = FP_HEADER FP_CUSTOM0 FP_CUSTOM1
     "MUL result.color.w, temp.w, depth.x;\n"
     "END\n";
 
-const GFXSpecialProgramEntry kVertexPrograms[] = {
+const GFXSpecialProgramEntry kSceneVertexPrograms[] = {
     {0, kVertexGrass}, {3, kVertexOcean}, {4, kVertexOceanDepth}, {6, kVertexSoftParticles}, {52, kVertexCurve},
 };
 
-const GFXSpecialProgramEntry kFragmentPrograms[] = {
+const GFXSpecialProgramEntry kSceneFragmentPrograms[] = {
     {38, kFragmentOcean},
     {39, kFragmentOceanDepth, Texts::kNeedsRectangleTextures},
     {55, kFragment2DModulate},
@@ -319,9 +319,9 @@ const GFXSpecialProgramEntry kFragmentPrograms[] = {
 
 }  // namespace
 
-const GFXSpecialProgramEntry* FindSceneVertexProgram(u64 id) { return FindSpecialProgram(kVertexPrograms, id); }
+const GFXSpecialProgramEntry* FindSceneVertexProgram(u64 id) { return FindSpecialProgram(kSceneVertexPrograms, id); }
 
-const GFXSpecialProgramEntry* FindSceneFragmentProgram(u64 id) { return FindSpecialProgram(kFragmentPrograms, id); }
+const GFXSpecialProgramEntry* FindSceneFragmentProgram(u64 id) { return FindSpecialProgram(kSceneFragmentPrograms, id); }
 
 }  // namespace EngineCore
 }  // namespace Velmora

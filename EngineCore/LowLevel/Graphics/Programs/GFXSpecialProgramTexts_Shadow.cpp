@@ -278,7 +278,7 @@ const char kFourMapsPcf8Facing[] = SR_EXPAND(SR_FOUR_PCF, SR_FOUR8_FACING, SR_FO
 
 // clang-format on
 
-constexpr u8 kLarge = GFXSpecialProgramTexts::kNeedsLargeFragmentLimits;
+constexpr u8 kShadowLarge = GFXSpecialProgramTexts::kNeedsLargeFragmentLimits;
 
 // Sorted by identifier.
 const GFXSpecialProgramEntry kShadowReceivers[] = {
@@ -287,15 +287,15 @@ const GFXSpecialProgramEntry kShadowReceivers[] = {
     {15, kTwoMaps},
     {18, kThreeMaps},
     {21, kFourMaps},
-    {22, kFourMapsPcf4, kLarge},
-    {23, kFourMapsPcf8, kLarge},
+    {22, kFourMapsPcf4, kShadowLarge},
+    {23, kFourMapsPcf8, kShadowLarge},
     {24, kOneMapFadedFacing},
     {25, kPointFaceFacing},
     {26, kTwoMapsFacing},
     {29, kThreeMapsFacing},
     {32, kFourMapsFacing},
-    {33, kFourMapsPcf4Facing, kLarge},
-    {34, kFourMapsPcf8Facing, kLarge},
+    {33, kFourMapsPcf4Facing, kShadowLarge},
+    {34, kFourMapsPcf8Facing, kShadowLarge},
     {47, kOneMapPcf4Faded},
     {48, kOneMapPcf8Faded},
     {49, kOneMapPcf4FadedFacing},

@@ -14,8 +14,8 @@ namespace {
 const char kComponents[4] = {'x', 'y', 'z', 'w'};
 
 // The identifier's fields, and what follows from them.
-struct Layout {
-    explicit Layout(u64 id, u32 textureUnits)
+struct VertexLayout {
+    explicit VertexLayout(u64 id, u32 textureUnits)
         : iBones(Field(id, 0, 3) > 4 ? 4 : Field(id, 0, 3)),
           iDirLights(Field(id, 3, 2)),
           iPntLights(Field(id, 5, 2)),
@@ -65,7 +65,7 @@ struct Layout {
 
 typedef GFXProgramTextWriter Writer;
 
-void DeclareAttributes(Writer& line, const Layout& l) {
+void DeclareAttributes(Writer& line, const VertexLayout& l) {
     line("!!ARBvp1.0");
     line("ATTRIB aPosition = vertex.position;");
     line("ATTRIB aNormal = vertex.normal;");
@@ -81,7 +81,7 @@ void DeclareAttributes(Writer& line, const Layout& l) {
 }
 
 // The parameters, each taken from the budget of the skinning palette; returns what is left.
-s32 DeclareParameters(Writer& line, const Layout& l, s32 budget) {
+s32 DeclareParameters(Writer& line, const VertexLayout& l, s32 budget) {
     if (l.bEyePos) {
         for (int i = 0; i < 4; ++i) line("PARAM uVPModelViewRow%d = state.matrix.modelview.row[%d];", i, i);
         budget -= 4;
@@ -139,7 +139,7 @@ s32 DeclareParameters(Writer& line, const Layout& l, s32 budget) {
     return budget;
 }
 
-void DeclareOutputsAndTemporaries(Writer& line, const Layout& l) {
+void DeclareOutputsAndTemporaries(Writer& line, const VertexLayout& l) {
     line("OUTPUT vColor = result.color;");
     if (l.bFog) line("OUTPUT vFogCoord = result.fogcoord;");
     if (l.bTangents) {
@@ -168,7 +168,7 @@ void SkinVector(Writer& line, u32 bone, u32 bones, const char* instruction, cons
     if (bone > 0) line("MAD %s%s, rTmp3, aWeight.%c, %s;", target, mask, kComponents[bone], target);
 }
 
-void WriteObjectSpace(Writer& line, const Layout& l) {
+void WriteObjectSpace(Writer& line, const VertexLayout& l) {
     if (l.iBones == 0) {
         line("MOV rObjPos, aPosition;");
         line("MOV rTmp4,   aNormal;");
@@ -187,7 +187,7 @@ void WriteObjectSpace(Writer& line, const Layout& l) {
     line("MOV rTmp4.w, aNormal.w;");
 }
 
-void WriteTransforms(Writer& line, const Layout& l) {
+void WriteTransforms(Writer& line, const VertexLayout& l) {
     for (int i = 0; i < 4; ++i) line("DP4 rTmp1.%c, uVPModelViewProjRow%d, rObjPos;", kComponents[i], i);
     if (l.bClipPosOutput) line("MOV vEyePos, rTmp1;");
     if (l.bEyePos) {
@@ -203,7 +203,7 @@ void WriteTransforms(Writer& line, const Layout& l) {
     line("MOV result.position, rTmp1;");
 }
 
-void WriteFog(Writer& line, const Layout& l) {
+void WriteFog(Writer& line, const VertexLayout& l) {
     if (l.bDistanceFog && !l.bHeightFog) {
         line("ADD rTmp1.x,     rTmp1.w, uVPHeightFogParams.z;");
         line("MAX vFogCoord.x, rTmp1.x, uVPConstant0.w;");
@@ -227,7 +227,7 @@ void WriteFog(Writer& line, const Layout& l) {
     }
 }
 
-void WriteNormalOutputs(Writer& line, const Layout& l) {
+void WriteNormalOutputs(Writer& line, const VertexLayout& l) {
     if (l.bTangents) {
         for (int i = 0; i < 3; ++i) line("DP3 vNormal.%c, uVPModelViewRow%d, rTmp4;", kComponents[i], i);
         for (int i = 0; i < 3; ++i) line("DP3 vTangent.%c, uVPModelViewRow%d, rTmp5;", kComponents[i], i);
@@ -249,7 +249,7 @@ void WriteSpecular(Writer& line, u32 light, const char* direction, const char* h
     line("ADD rTmp1, rTmp1, rTmp4;");
 }
 
-void WritePointLight(Writer& line, const Layout& l, u32 light, bool diffuse, bool squaredLinear) {
+void WriteVertexPointLight(Writer& line, const VertexLayout& l, u32 light, bool diffuse, bool squaredLinear) {
     line("SUB rTmp4, uVPLight%uPos, rEyePos;", light);
     line("DP3 rTmp2.w, rTmp4,   rTmp4;");
     line("RSQ rTmp2.w, rTmp2.w;");
@@ -284,7 +284,7 @@ void WritePointLight(Writer& line, const Layout& l, u32 light, bool diffuse, boo
     line("MAD rTmp1, rTmp4.w, uVPLight%uColor, rTmp1;", light);
 }
 
-void WriteColor(Writer& line, const Layout& l) {
+void WriteColor(Writer& line, const VertexLayout& l) {
     if (l.iLights == 0) {
         if (l.bNormalOutput) line("MOV vNormal, rTmp3;");
         line(l.bPreLitColors ? "MOV vColor, aColor;" : "MOV vColor,   uVPEmissive;");
@@ -305,15 +305,15 @@ void WriteColor(Writer& line, const Layout& l) {
                 line("MAD rTmp1, rTmp4.w, uVPLight%uColor, rTmp1;", i);
             }
         }
-        for (u32 j = 0; j < l.iPntLights; ++j) WritePointLight(line, l, l.iDirLights + j, true, j < l.iPntLightsFront);
+        for (u32 j = 0; j < l.iPntLights; ++j) WriteVertexPointLight(line, l, l.iDirLights + j, true, j < l.iPntLightsFront);
         for (u32 k = 0; k < l.iPntLights2; ++k)
-            WritePointLight(line, l, l.iDirLights + l.iPntLights + k, false, k < l.iPntLights2Front);
+            WriteVertexPointLight(line, l, l.iDirLights + l.iPntLights + k, false, k < l.iPntLights2Front);
     }
     line(l.bColorOpacity ? "MOV rTmp1.w, aColor.w;" : "MOV rTmp1.w, uVPConstant0.z;");
     line("MOV vColor, rTmp1;");
 }
 
-const char* TexCoordSource(const Layout& l, u32 unit) {
+const char* TexCoordSource(const VertexLayout& l, u32 unit) {
     switch (unit) {
         case 0:
             return l.bLightMap ? "aLmpCoord" : "aTexCoord0";
@@ -326,7 +326,7 @@ const char* TexCoordSource(const Layout& l, u32 unit) {
     }
 }
 
-void WriteTexCoords(Writer& line, const Layout& l) {
+void WriteTexCoords(Writer& line, const VertexLayout& l) {
     for (u32 n = 0; n < l.iUnits; ++n) {
         const char* source = TexCoordSource(l, n);
         const bool matrix = l.aTexMatrix[n];
@@ -375,7 +375,7 @@ void WriteTexCoords(Writer& line, const Layout& l) {
 }  // namespace
 
 u16 GFXVertexProgramText::Generate(u64 id, u32 textureUnits, u32 maxLocalParameters, String& text) {
-    const Layout l(id, textureUnits);
+    const VertexLayout l(id, textureUnits);
     Writer line(text);
     DeclareAttributes(line, l);
     const s32 budget = DeclareParameters(line, l, l.iBones ? static_cast<s32>(maxLocalParameters) : 0);

@@ -16,7 +16,7 @@ SNDDevice::AudioBackend* const pAudioBackend_OpenAL = &oAudioBackend_OpenAL;
 ALData oALData;
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Sound/OpenAL/AudioBackend_OpenAL";
+const char* const kAudioBackendOpenALSourcePath = "EngineCore/LowLevel/Sound/OpenAL/AudioBackend_OpenAL";
 const char* const kDashes = "--------------------------------------------";
 
 const char* OrUnknown(const char* text) { return text ? text : "Unknown"; }
@@ -406,7 +406,7 @@ bool AudioBackend_OpenAL::SampleLoad(u32& sample, const void* data, u32 size, bo
         const u64 capacity = static_cast<u64>(size) * 8;
         u8* pcm = capacity <= 0xFFFFFFFFu
                       ? static_cast<u8*>(Memory::OptimizedMalloc(static_cast<u32>(capacity), Memory::kCategorySounds,
-                                                                 kSourcePath, __LINE__))
+                                                                 kAudioBackendOpenALSourcePath, __LINE__))
                       : nullptr;
         u32 decoded = 0;
         bool unused = false;

@@ -10,7 +10,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Sound/OpenAL/AudioBackend_OpenALStreams";
+const char* const kAudioBackendOpenALStreamsSourcePath = "EngineCore/LowLevel/Sound/OpenAL/AudioBackend_OpenALStreams";
 constexpr u32 kBufferMask = AudioBackend_OpenAL::kStreamBufferCount - 1;
 constexpr u32 kRefillsPerFrame = 2;
 
@@ -27,7 +27,7 @@ s32 FirstEmptySlot() {
 
 ALStream* NewStream() {
     ALStream* stream = nullptr;
-    if (!Alloc(stream, true, kSourcePath, __LINE__, Memory::kCategorySounds)) return nullptr;
+    if (!Alloc(stream, true, kAudioBackendOpenALStreamsSourcePath, __LINE__, Memory::kCategorySounds)) return nullptr;
     alGenBuffers(AudioBackend_OpenAL::kStreamBufferCount, stream->aBuffers);
     return stream;
 }
@@ -186,7 +186,7 @@ bool AudioBackend_OpenAL::StreamOpen(u32& stream, const void* data, u32 size) {
     const s32 slot = FirstEmptySlot();
     if (slot < 0) return false;
     ALStream* record = nullptr;
-    if (!Alloc(record, true, kSourcePath, __LINE__, Memory::kCategorySounds)) return false;
+    if (!Alloc(record, true, kAudioBackendOpenALStreamsSourcePath, __LINE__, Memory::kCategorySounds)) return false;
     if (!record->oFile.Open(data, size)) {
         Free(record);
         return false;

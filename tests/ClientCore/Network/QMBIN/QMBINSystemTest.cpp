@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "ClientCore/Network/NetworkInfos.h"
@@ -317,14 +318,26 @@ TEST_F(QMBINSystemTest, PongsTimeTheCurrentServer) {
     ClientConnection();
     EXPECT_EQ(Server().fAveragePing, 0.0f);
     pConnection->SetRetryCount(2);
+    // A loaded machine may sleep longer than asked: each pong is checked against the time the
+    // test itself saw pass, the inner span (timer started to pong fed) and the outer one.
+    typedef std::chrono::steady_clock Clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<float>(d).count(); };
+    float expectedAverage = 0.0f;
     for (const float delay : {0.2f, 0.4f}) {
+        const Clock::time_point before = Clock::now();
         pManager->RestartPingTimer();
+        const Clock::time_point started = Clock::now();
         usleep(static_cast<useconds_t>(delay * 1e6f));
+        const Clock::time_point fed = Clock::now();
         Feed({Frame('Y', 1, 512, "")});
+        const float inner = seconds(fed - started), outer = seconds(Clock::now() - before);
+        const float ping = Server().fCurrentPing;
+        EXPECT_GE(ping, inner - 0.01f);
+        EXPECT_LE(ping, outer + 0.01f);
+        EXPECT_FLOAT_EQ(pManager->GetLastPingDelay(), ping);
+        expectedAverage = (expectedAverage + ping) * 0.5f;
     }
-    EXPECT_NEAR(Server().fCurrentPing, 0.4f, 0.05f);
-    EXPECT_NEAR(Server().fAveragePing, 0.25f, 0.04f);
-    EXPECT_NEAR(pManager->GetLastPingDelay(), 0.4f, 0.05f);
+    EXPECT_FLOAT_EQ(Server().fAveragePing, expectedAverage);
     EXPECT_EQ(pConnection->GetRetryCount(), 0u);
 }
 

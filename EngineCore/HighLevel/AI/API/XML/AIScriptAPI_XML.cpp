@@ -26,7 +26,7 @@ const ScriptAPIFunction kFunctions[] = {
     AISCRIPTAPI_END_FUNCTION_ROW};
 const ScriptAPIConstant kConstants[] = {AISCRIPTAPI_END_CONSTANT_ROW};
 
-const char* const kSourcePath = "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML";
+const char* const kAIScriptAPIXMLSourcePath = "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML";
 const char* const kTemporaryCacheKey = "Velmora@@Cache@@Temp";
 // The log category of failed downloads of XML documents.
 constexpr int kLogCategoryXMLReceive = 102;
@@ -218,7 +218,7 @@ int AIScriptAPI_xml_getReceiveStatus(lua_State* state) {
 int AIScriptAPI_xml_newInstance(lua_State* state) {
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     XMLObject* xml = nullptr;
-    if (!stack || !Alloc(xml, true, kSourcePath, __LINE__, Memory::kCategoryAI)) {
+    if (!stack || !Alloc(xml, true, kAIScriptAPIXMLSourcePath, __LINE__, Memory::kCategoryAI)) {
         lua_pushnil(state);
         return 1;
     }

@@ -12,7 +12,7 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Buffers";
+const char* const kGFXDeviceGLBuffersSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Buffers";
 const int kRendering = Log::kCategoryRendering;
 
 const char* BufferKind(bool index) { return index ? "index" : "vertex"; }
@@ -38,7 +38,8 @@ bool GFXDevice::CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 us
                       BufferKind(index));
         return false;
     }
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryBuffers, kSourcePath, __LINE__)) return false;
+    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryBuffers, kGFXDeviceGLBuffersSourcePath, __LINE__))
+        return false;
     GLuint name = 0;
     glDriver.glGenBuffersARB(1, &name);
     if (name == 0) {
@@ -110,7 +111,8 @@ bool GFXDevice::CreateHardwareRenderBuffer_GL(HardwareHandle& handle, u32 format
         Log::WarningF(kRendering, "GFXDevice: cannot create a render buffer of %u x %u", width, height);
         return false;
     }
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kSourcePath, __LINE__)) return false;
+    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kGFXDeviceGLBuffersSourcePath, __LINE__))
+        return false;
     GLuint name = 0;
     glDriver.glGenRenderbuffersEXT(1, &name);
     if (name == 0) {

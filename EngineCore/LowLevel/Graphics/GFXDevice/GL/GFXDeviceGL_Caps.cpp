@@ -13,7 +13,7 @@ const char* const kGFXSoftwareRendererVendor = "Reference Rasterizer";
 
 namespace {
 
-const char* const kDashes = "--------------------------------------------";
+const char* const kCapsDashes = "--------------------------------------------";
 u32 iVendorGateOverride = 0;
 
 typedef GFXDeviceCaps Caps;
@@ -287,11 +287,11 @@ u32 DetectOcclusionQueries(Caps& caps) {
 void LogLimits(const Caps& caps, u32 queryCounterBits) {
     const int c = Log::kCategoryRendering;
     Log::Message(c, "GPU Max Capabilities :");
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
     Log::MessageF(c, "GPU Max Texture Units : %d ( 4 recommended ).", caps.iMaxTextureUnits);
     Log::MessageF(c, "GPU Max Hardware Lights : %d", caps.iMaxHardwareLights);
     Log::MessageF(c, "GPU Max Draw Buffers : %d", caps.iMaxDrawBuffers);
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
     Log::MessageF(c, "GPU Max Texture Size : %d ( %d rectangles, %d cubemaps, %d volumes )", caps.iMaxTextureSize,
                   caps.iMaxRectangleTextureSize, caps.iMaxCubeMapSize, caps.iMaxVolumeTextureSize);
     Log::MessageF(c, "GPU Max Texture Anisotropy : %d", caps.iMaxAnisotropy);
@@ -302,14 +302,14 @@ void LogLimits(const Caps& caps, u32 queryCounterBits) {
     Log::MessageF(c, "GPU Max Elements Vertices : %d", caps.iMaxElementsVertices);
     Log::MessageF(c, "GPU Max Elements Indices : %d", caps.iMaxElementsIndices);
     Log::MessageF(c, "GPU Max Query Counter Bits : %d", queryCounterBits);
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
     Log::MessageF(c, "GPU Max Vertex Program Instructions : %d", caps.iVPMaxInstructions);
     Log::MessageF(c, "GPU Max Vertex Program Temporaries : %d", caps.iVPMaxTemporaries);
     Log::MessageF(c, "GPU Max Vertex Program Parameters : %d ( %d local, %d env )", caps.iVPMaxParameters,
                   caps.iVPMaxLocalParameters, caps.iVPMaxEnvParameters);
     Log::MessageF(c, "GPU Max Vertex Program Attributes : %d", caps.iVPMaxAttributes);
     Log::MessageF(c, "GPU Max Vertex Program Address Registers : %d", caps.iVPMaxAddressRegisters);
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
     Log::MessageF(c, "GPU Max Fragment Program Instructions : %d", caps.iFPMaxInstructions);
     Log::MessageF(c, "GPU Max Fragment Program TEX Instructions : %d", caps.iFPMaxTexInstructions);
     Log::MessageF(c, "GPU Max Fragment Program TEX Indirections : %d", caps.iFPMaxTexIndirections);
@@ -320,7 +320,7 @@ void LogLimits(const Caps& caps, u32 queryCounterBits) {
     Log::MessageF(c, "GPU Max Fragment Program Attributes : %d", caps.iFPMaxAttributes);
     Log::MessageF(c, "GPU Max Fragment Program Texture Coords : %d", caps.iFPMaxTextureCoords);
     Log::MessageF(c, "GPU Max Fragment Program Image Units : %d", caps.iFPMaxImageUnits);
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
 }
 
 }  // namespace
@@ -331,7 +331,7 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
     std::memset(caps, 0, sizeof(*caps));
     caps->iDetected = 1;
     const int c = Log::kCategoryRendering;
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
     const GLenum bitNames[] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
     const char* const bitLines[] = {"Surface R bits : %d", "Surface G bits : %d", "Surface B bits : %d",
                                     "Surface A bits : %d", "Surface Z bits : %d", "Surface S bits : %d"};
@@ -342,7 +342,7 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
         Log::MessageF(c, bitLines[i], value);
         *bits[i] = static_cast<u8>(value);
     }
-    Log::Message(c, kDashes);
+    Log::Message(c, kCapsDashes);
 
     const char* vendor = GetString(GL_VENDOR);
     Log::MessageF(c, "GL Vendor : %s", vendor ? vendor : "");
@@ -361,11 +361,11 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
         SetSoftwareFlags(*caps);
     } else {
         SetHardwareFlags(*caps, lowRenderLevel);
-        Log::Message(Log::kCategoryDebug, kDashes);
+        Log::Message(Log::kCategoryDebug, kCapsDashes);
         Log::Message(Log::kCategoryDebug, "GL Extensions :");
-        Log::Message(Log::kCategoryDebug, kDashes);
+        Log::Message(Log::kCategoryDebug, kCapsDashes);
         RunExtensionTests(*caps);
-        Log::Message(Log::kCategoryDebug, kDashes);
+        Log::Message(Log::kCategoryDebug, kCapsDashes);
     }
     caps->iConstant16 = 16;
     // Mesh instances are drawn from their own buffers, and the opaque queue front to back for the

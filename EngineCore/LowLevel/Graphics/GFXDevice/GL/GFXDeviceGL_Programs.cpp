@@ -13,9 +13,9 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Programs";
+const char* const kGFXDeviceGLProgramsSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Programs";
 const int kDebug = Log::kCategoryDebug;
-const int kRendering = Log::kCategoryRendering;
+const int kProgramsLog = Log::kCategoryRendering;
 
 // Loads the text into a new program of the target, bound, its name written into name. False, with
 // the warning, when the driver reports an error position; under tells whether the program fits
@@ -60,7 +60,7 @@ const ProgramTarget kVertexTarget = {GL_VERTEX_PROGRAM_ARB,
                                      "Vertex Program under native limits ", kDebug, true};
 const ProgramTarget kFragmentTarget = {GL_FRAGMENT_PROGRAM_ARB,
                                        "Fragment Program Compilation error (%#.8x) : \"%s\" (line %d)",
-                                       "Fragment Program under native limits", kRendering, false};
+                                       "Fragment Program under native limits", kProgramsLog, false};
 
 // Compiles the text into a new program object; on success its block becomes the record's handle
 // and readStatistics fills the record (skipped over the native limits). Every compilation, failed
@@ -69,7 +69,8 @@ template <typename ReadStatistics>
 bool CompileProgram(const ProgramTarget& target, GFXHardwareHandle& recordHandle, const char* text,
                     GFXDevice::FrameStatistics& statistics, const ReadStatistics& readStatistics) {
     GFXHardwareHandle handle;
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryBuffers, kSourcePath, __LINE__)) return false;
+    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryBuffers, kGFXDeviceGLProgramsSourcePath, __LINE__))
+        return false;
     Timer timer;
     timer.Reset();
     u32& name = GFXDeviceGL_GetHardwareObject(handle)->aGLNames[0];
@@ -139,11 +140,11 @@ bool GFXDevice::AddVertexProgram_GL(VertexProgramCache& cache, u64 id, const cha
     program.nSkinMatrices = skinMatrices;
     const u32 high = static_cast<u32>(id >> 32), low = static_cast<u32>(id);
     if (special)
-        Log::MessageF(kRendering, "Created special vertex program %d : 0x%08x%08x (Ins:%d, Par:%d, Tmp:%d)",
+        Log::MessageF(kProgramsLog, "Created special vertex program %d : 0x%08x%08x (Ins:%d, Par:%d, Tmp:%d)",
                       ProgramName(program.hHandle), high, low, program.nInstructions, program.nParameters,
                       program.nTemporaries);
     else
-        Log::MessageF(kRendering, "Created generic vertex program %d : 0x%08x%08x (Ins:%d, Par:%d, Tmp:%d, Mat:%d)",
+        Log::MessageF(kProgramsLog, "Created generic vertex program %d : 0x%08x%08x (Ins:%d, Par:%d, Tmp:%d, Mat:%d)",
                       ProgramName(program.hHandle), high, low, program.nInstructions, program.nParameters,
                       program.nTemporaries, program.nSkinMatrices);
     Memory::AddDeviceAlloc(Memory::kCategoryShaders, program.iLength);
@@ -165,7 +166,7 @@ bool GFXDevice::AddFragmentProgram_GL(FragmentProgramCache& cache, u64 id, const
         }
         return false;
     }
-    Log::MessageF(kRendering,
+    Log::MessageF(kProgramsLog,
                   special ? "Created special fragment program : 0x%08x%08x (ALUIns:%d, TEXIns:%d, TEXInd:%d, Par:%d, "
                             "Att:%d, Tmp:%d)"
                           : "Created generic fragment program : 0x%08x%08x (ALUIns:%d, TEXIns:%d, TEXInd:%d, Par:%d, "

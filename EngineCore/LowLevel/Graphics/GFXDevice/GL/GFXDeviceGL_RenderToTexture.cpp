@@ -10,8 +10,9 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_RenderToTexture";
-const int kRendering = Log::kCategoryRendering;
+const char* const kGFXDeviceGLRenderToTextureSourcePath =
+    "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_RenderToTexture";
+const int kRenderToTextureLog = Log::kCategoryRendering;
 const GLenum aGLDrawBuffers[2] = {GL_COLOR_ATTACHMENT0_EXT, GL_COLOR_ATTACHMENT1_EXT};
 
 const char* FramebufferStatusName(GLenum status) {
@@ -38,7 +39,7 @@ const char* FramebufferStatusName(GLenum status) {
 bool CheckFramebufferStatus() {
     const GLenum status = glDriver.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status == GL_FRAMEBUFFER_COMPLETE_EXT) return true;
-    Log::Warning(kRendering, FramebufferStatusName(status));
+    Log::Warning(kRenderToTextureLog, FramebufferStatusName(status));
     return false;
 }
 
@@ -78,19 +79,21 @@ bool CreateFramebuffer(const GFXDeviceCaps& caps, GFXDeviceResources::FBOTable& 
                        const GFXRenderTexture* depth, const GFXRenderTexture* color2, GFXHardwareHandle& handle) {
     handle = 0;
     if (!caps.bFrameBufferObjects) {
-        Log::Warning(kRendering, "GFXDevice: frame buffer objects are not supported");
+        Log::Warning(kRenderToTextureLog, "GFXDevice: frame buffer objects are not supported");
         return false;
     }
     if (color2 && !caps.bMultipleDrawBuffers) {
-        Log::Warning(kRendering, "GFXDevice: multiple render targets are not supported");
+        Log::Warning(kRenderToTextureLog, "GFXDevice: multiple render targets are not supported");
         return false;
     }
     if ((color && !IsRenderTexture(color)) || !IsDepthTarget(depth) || (color2 && !IsRenderTexture(color2)) ||
         (!color && !IsRenderTexture(depth)) || (color2 && !color)) {
-        Log::Warning(kRendering, "GFXDevice: wrong render target textures for a frame buffer");
+        Log::Warning(kRenderToTextureLog, "GFXDevice: wrong render target textures for a frame buffer");
         return false;
     }
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryBuffers, kSourcePath, __LINE__)) return false;
+    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryBuffers, kGFXDeviceGLRenderToTextureSourcePath,
+                                         __LINE__))
+        return false;
     const u32 previous = CurrentFramebuffer();
     GLuint name = 0;
     glDriver.glGenFramebuffersEXT(1, &name);
@@ -138,7 +141,7 @@ bool GFXDevice::CreateRenderToFramebufferObject_GL(const GFXRenderTexture* color
                                                    const GFXRenderTexture* color2, HardwareHandle& handle) {
     if (!color) {
         handle = 0;
-        Log::Warning(kRendering, "GFXDevice: a frame buffer needs a colour texture");
+        Log::Warning(kRenderToTextureLog, "GFXDevice: a frame buffer needs a colour texture");
         return false;
     }
     return CreateFramebuffer(oCaps, oResources.oFramebuffers, color, depth, color2, handle);

@@ -14,8 +14,8 @@ namespace EngineCore {
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Textures";
-const int kRendering = Log::kCategoryRendering;
+const char* const kGFXDeviceGLTexturesSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Textures";
+const int kTexturesLog = Log::kCategoryRendering;
 const u32 kRegenerateMipmaps = 0xFFFFFFFFu;
 
 // Texture work binds on unit 0, enables targets and sets texture parameters behind the current
@@ -43,15 +43,15 @@ u32 FullLevelCount(u32 width, u32 height) {
 const GFXTextureFormatGL* FindUsableFormat(const GFXDeviceCaps& caps, u32 format, u32 dataFormat) {
     const GFXTextureFormatGL* row = GFXDeviceGL_FindTextureFormat(format);
     if (!row || !GFXDeviceGL_AcceptsSource(*row, dataFormat)) {
-        Log::WarningF(kRendering, "GFXDevice: unsupported texture format %u from data format %u", format, dataFormat);
+        Log::WarningF(kTexturesLog, "GFXDevice: unsupported texture format %u from data format %u", format, dataFormat);
         return nullptr;
     }
     if (row->bDepth && !caps.bDepthTextures) {
-        Log::Warning(kRendering, "GFXDevice: depth textures are not supported");
+        Log::Warning(kTexturesLog, "GFXDevice: depth textures are not supported");
         return nullptr;
     }
     if (row->iBlockBytes != 0 && (!caps.bDXTTextures || !glDriver.glCompressedTexImage2DARB)) {
-        Log::Warning(kRendering, "GFXDevice: compressed textures are not supported");
+        Log::Warning(kTexturesLog, "GFXDevice: compressed textures are not supported");
         return nullptr;
     }
     return row;
@@ -59,11 +59,11 @@ const GFXTextureFormatGL* FindUsableFormat(const GFXDeviceCaps& caps, u32 format
 
 bool CheckLevelCount(const GFXDeviceCaps& caps, u32 levelCount, u32 width, u32 height) {
     if (levelCount > FullLevelCount(width, height)) {
-        Log::WarningF(kRendering, "GFXDevice: %u levels for a texture of %u x %u", levelCount, width, height);
+        Log::WarningF(kTexturesLog, "GFXDevice: %u levels for a texture of %u x %u", levelCount, width, height);
         return false;
     }
     if (levelCount > 1 && !caps.bMipmapGeneration) {
-        Log::Warning(kRendering, "GFXDevice: mipmaps are not supported");
+        Log::Warning(kTexturesLog, "GFXDevice: mipmaps are not supported");
         return false;
     }
     return true;
@@ -130,7 +130,7 @@ bool FitsInLevel(GLenum target, u32 level, u32 x, u32 y, u32 width, u32 height) 
     glDriver.glGetTexLevelParameteriv(target, static_cast<GLint>(level), GL_TEXTURE_WIDTH, &levelWidth);
     glDriver.glGetTexLevelParameteriv(target, static_cast<GLint>(level), GL_TEXTURE_HEIGHT, &levelHeight);
     if (u64(x) + width <= u64(levelWidth) && u64(y) + height <= u64(levelHeight)) return true;
-    Log::WarningF(kRendering, "GFXDevice: texture update of %u x %u at %u, %u goes past level %u of %d x %d", width,
+    Log::WarningF(kTexturesLog, "GFXDevice: texture update of %u x %u at %u, %u goes past level %u of %d x %d", width,
                   height, x, y, level, levelWidth, levelHeight);
     return false;
 }
@@ -138,7 +138,8 @@ bool FitsInLevel(GLenum target, u32 level, u32 x, u32 y, u32 width, u32 height) 
 // Makes the texture object behind a new handle and binds it on unit 0 to its target; false (and
 // no handle) when no block or no GL name can be had.
 bool MakeBoundTexture(GFXHardwareHandle& handle, GLenum target, bool multitexturing) {
-    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kSourcePath, __LINE__)) return false;
+    if (!GFXDeviceGL_AllocHardwareObject(handle, Memory::kCategoryTextures, kGFXDeviceGLTexturesSourcePath, __LINE__))
+        return false;
     GLuint name = 0;
     glDriver.glGenTextures(1, &name);
     if (name == 0) {
@@ -162,12 +163,12 @@ bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u
     handle = 0;
     pixelBuffer = 0;
     if (width == 0 || height == 0 || levelCount == 0) {
-        Log::WarningF(kRendering, "GFXDevice: cannot create a texture of %u x %u with %u levels", width, height,
+        Log::WarningF(kTexturesLog, "GFXDevice: cannot create a texture of %u x %u with %u levels", width, height,
                       levelCount);
         return false;
     }
     if (usage > GFXRenderTexture::kUsageRenderTexture) {
-        Log::WarningF(kRendering, "GFXDevice: unknown texture usage %u", usage);
+        Log::WarningF(kTexturesLog, "GFXDevice: unknown texture usage %u", usage);
         return false;
     }
     const GFXTextureFormatGL* row = FindUsableFormat(oCaps, format, dataFormat);
@@ -176,18 +177,18 @@ bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) {
         if (!oCaps.bRectangleTextures || width > oCaps.iMaxRectangleTextureSize ||
             height > oCaps.iMaxRectangleTextureSize) {
-            Log::WarningF(kRendering, "GFXDevice: cannot create a rectangle texture of %u x %u", width, height);
+            Log::WarningF(kTexturesLog, "GFXDevice: cannot create a rectangle texture of %u x %u", width, height);
             return false;
         }
         // Rectangle textures have one level and no compressed storage.
         if (levelCount > 1 || row->iBlockBytes != 0) {
-            Log::WarningF(kRendering, "GFXDevice: a rectangle texture of %u x %u takes one uncompressed level", width,
+            Log::WarningF(kTexturesLog, "GFXDevice: a rectangle texture of %u x %u takes one uncompressed level", width,
                           height);
             return false;
         }
         target = GL_TEXTURE_RECTANGLE_ARB;
     } else if (width > oCaps.iMaxTextureSize || height > oCaps.iMaxTextureSize) {
-        Log::WarningF(kRendering, "GFXDevice: cannot create a texture of %u x %u", width, height);
+        Log::WarningF(kTexturesLog, "GFXDevice: cannot create a texture of %u x %u", width, height);
         return false;
     }
 
@@ -201,7 +202,8 @@ bool GFXDevice::CreateHardwareTexture2D_GL(HardwareHandle& handle, u32 format, u
     }
 
     if (usage == GFXRenderTexture::kUsageDynamic && oCaps.bPixelBufferObjects &&
-        GFXDeviceGL_AllocHardwareObject(pixelBuffer, Memory::kCategoryTextures, kSourcePath, __LINE__)) {
+        GFXDeviceGL_AllocHardwareObject(pixelBuffer, Memory::kCategoryTextures, kGFXDeviceGLTexturesSourcePath,
+                                        __LINE__)) {
         GLuint buffer = 0;
         glDriver.glGenBuffersARB(1, &buffer);
         if (buffer == 0) {
@@ -229,7 +231,7 @@ bool GFXDevice::UpdateHardwareTexture2D_GL(HardwareHandle handle, u32 level, u32
     if (object->aGLNames[0] == 0) return true;
     const u32 bytesPerPixel = UpdateBytesPerPixel(dataFormat);
     if (!data || width == 0 || height == 0 || bytesPerPixel == 0) {
-        Log::WarningF(kRendering, "GFXDevice: cannot update a texture with %u x %u pixels of data format %u", width,
+        Log::WarningF(kTexturesLog, "GFXDevice: cannot update a texture with %u x %u pixels of data format %u", width,
                       height, dataFormat);
         return false;
     }
@@ -253,7 +255,7 @@ bool GFXDevice::UpdateHardwareTexture2D_GL(HardwareHandle handle, u32 level, u32
         if (!mapped) {
             glDriver.glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
             glDriver.glDisable(target);
-            Log::Warning(kRendering, "GFXDevice: cannot map a texture's pixel buffer");
+            Log::Warning(kTexturesLog, "GFXDevice: cannot map a texture's pixel buffer");
             return false;
         }
         std::memcpy(mapped, data, static_cast<size_t>(bytes));
@@ -295,20 +297,20 @@ bool GFXDevice::CreateHardwareTexture3D_GL(HardwareHandle& handle, u32 format, u
     handle = 0;
     pixelBuffer = 0;
     if (!oCaps.bVolumeTextures || !glDriver.glTexImage3D) {
-        Log::Warning(kRendering, "GFXDevice: 3D textures are not supported");
+        Log::Warning(kTexturesLog, "GFXDevice: 3D textures are not supported");
         return false;
     }
     if (width == 0 || height == 0 || depth < 2 || levelCount == 0 || !IsPowerOfTwo(width) || !IsPowerOfTwo(height) ||
         width > oCaps.iMaxVolumeTextureSize || height > oCaps.iMaxVolumeTextureSize ||
         depth > oCaps.iMaxVolumeTextureSize) {
-        Log::WarningF(kRendering, "GFXDevice: cannot create a 3D texture of %u x %u x %u with %u levels", width, height,
+        Log::WarningF(kTexturesLog, "GFXDevice: cannot create a 3D texture of %u x %u x %u with %u levels", width, height,
                       depth, levelCount);
         return false;
     }
     const GFXTextureFormatGL* row = FindUsableFormat(oCaps, format, dataFormat);
     if (!row || !CheckLevelCount(oCaps, levelCount, width, height)) return false;
     if (row->bDepth || row->iBlockBytes != 0) {
-        Log::WarningF(kRendering, "GFXDevice: unsupported 3D texture format %u", format);
+        Log::WarningF(kTexturesLog, "GFXDevice: unsupported 3D texture format %u", format);
         return false;
     }
     if (!MakeBoundTexture(handle, GL_TEXTURE_3D, oCaps.bMultitexturing)) return false;
@@ -324,17 +326,17 @@ bool GFXDevice::CreateHardwareTextureCUBE_GL(HardwareHandle& handle, u32 format,
                                              const void* data, u32 dataFormat) {
     handle = 0;
     if (!oCaps.bCubeMaps) {
-        Log::Warning(kRendering, "GFXDevice: cube textures are not supported");
+        Log::Warning(kTexturesLog, "GFXDevice: cube textures are not supported");
         return false;
     }
     if (!IsPowerOfTwo(faceSize) || faceSize > oCaps.iMaxCubeMapSize || levelCount == 0) {
-        Log::WarningF(kRendering, "GFXDevice: cannot create a cube texture of %u with %u levels", faceSize, levelCount);
+        Log::WarningF(kTexturesLog, "GFXDevice: cannot create a cube texture of %u with %u levels", faceSize, levelCount);
         return false;
     }
     const GFXTextureFormatGL* row = FindUsableFormat(oCaps, format, dataFormat);
     if (!row || !CheckLevelCount(oCaps, levelCount, faceSize, faceSize)) return false;
     if (format != 1 && format != 3 && (format < 11 || format > 16)) {
-        Log::WarningF(kRendering, "GFXDevice: unsupported cube texture format %u", format);
+        Log::WarningF(kTexturesLog, "GFXDevice: unsupported cube texture format %u", format);
         return false;
     }
     ForgetTextureUnitsOfCurrentContext();
@@ -360,7 +362,7 @@ bool GFXDevice::UpdateHardwareTextureCUBE_GL(HardwareHandle handle, u32 level, u
                                              const void* data, u32 dataFormat) {
     if (!handle) return true;
     if (!data || width == 0 || height == 0 || (dataFormat != 1 && dataFormat != 3)) {
-        Log::WarningF(kRendering, "GFXDevice: cannot update a cube texture with %u x %u pixels of data format %u",
+        Log::WarningF(kTexturesLog, "GFXDevice: cannot update a cube texture with %u x %u pixels of data format %u",
                       width, height, dataFormat);
         return false;
     }

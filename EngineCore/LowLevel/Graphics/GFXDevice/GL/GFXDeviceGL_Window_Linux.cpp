@@ -16,9 +16,10 @@ using Platform::Linux::GLWindow;
 
 namespace {
 
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Window_Linux";
-const char* const kDashes = "--------------------------------------------";
-const int kRendering = Log::kCategoryRendering;
+const char* const kGFXDeviceGLWindowLinuxSourcePath =
+    "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Window_Linux";
+const char* const kWindowDashes = "--------------------------------------------";
+const int kWindowLog = Log::kCategoryRendering;
 
 GLWindow* GetWindow(const GFXRenderTarget* target) {
     return target ? static_cast<GLWindow*>(target->pWindow) : nullptr;
@@ -49,7 +50,7 @@ GLWindow* GFXDeviceGL_CreateWindow(Platform::Linux::GLWindowSource& source,
             return window;
         }
     }
-    Log::Error(kRendering, "Could not find valid window pixel format");
+    Log::Error(kWindowLog, "Could not find valid window pixel format");
     return nullptr;
 }
 
@@ -57,8 +58,9 @@ GFXRenderTarget* GFXDevice::CreateWindowRenderTarget_GL(u16 windowX, u16 windowY
                                                         bool fullScreen, bool flag6, u8 taps, void* window, bool) {
     GFXRenderTarget* target = nullptr;
     GFXDeviceContext* context = nullptr;
-    if (!Alloc(target, true, kSourcePath, __LINE__, 0) || !Alloc(context, true, kSourcePath, __LINE__, 0)) {
-        Log::Warning(kRendering, "GFXDevice::CreateWindowRenderTarget_GL could not allocate render target");
+    if (!Alloc(target, true, kGFXDeviceGLWindowLinuxSourcePath, __LINE__, 0) ||
+        !Alloc(context, true, kGFXDeviceGLWindowLinuxSourcePath, __LINE__, 0)) {
+        Log::Warning(kWindowLog, "GFXDevice::CreateWindowRenderTarget_GL could not allocate render target");
         if (target) target->Release();
         return nullptr;
     }
@@ -99,10 +101,10 @@ GFXRenderTarget* GFXDevice::CreateWindowRenderTarget_GL(u16 windowX, u16 windowY
     }
     made->SetSwapInterval(1);
     // The driver's own threading (Mesa's glthread) is its business: the engine switches none on.
-    Log::Message(kRendering, "GL context multi-threading enabled : No");
+    Log::Message(kWindowLog, "GL context multi-threading enabled : No");
     ClearAndSwap(made);
-    Log::Message(kRendering, kDashes);
-    Log::MessageF(kRendering, "Created window render target : %dx%d", width, height);
+    Log::Message(kWindowLog, kWindowDashes);
+    Log::MessageF(kWindowLog, "Created window render target : %dx%d", width, height);
     return target;
 }
 

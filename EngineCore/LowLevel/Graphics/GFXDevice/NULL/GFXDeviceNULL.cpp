@@ -9,7 +9,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char* const kSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/NULL/GFXDeviceNULL";
+const char* const kGFXDeviceNULLSourcePath = "EngineCore/LowLevel/Graphics/GFXDevice/NULL/GFXDeviceNULL";
 const char* const kDashes = "--------------------------------------------";
 }  // namespace
 
@@ -40,13 +40,13 @@ bool GFXDevice::Shutdown_NULL() {
 GFXRenderTarget* GFXDevice::CreateWindowRenderTarget_NULL(u16 windowX, u16 windowY, u16 width, u16 height,
                                                           bool fullScreen, bool flag6, u8, void*, bool) {
     GFXRenderTarget* target = nullptr;
-    if (!Alloc(target, true, kSourcePath, __LINE__, 0)) {
+    if (!Alloc(target, true, kGFXDeviceNULLSourcePath, __LINE__, 0)) {
         Log::Warning(Log::kCategoryRendering,
                      "GFXDevice::CreateWindowRenderTarget_NULL could not allocate render target");
         return nullptr;
     }
     GFXDeviceContext* context = nullptr;
-    if (!Alloc(context, true, kSourcePath, __LINE__, 0)) {
+    if (!Alloc(context, true, kGFXDeviceNULLSourcePath, __LINE__, 0)) {
         Log::Warning(Log::kCategoryRendering, "GFXDevice::CreateWindowRenderTarget_NULL could not allocate context");
         target->Release();
         return nullptr;
