@@ -18,6 +18,8 @@ const float kDefaultShadowFadeDistance = 700.0f;
 const float kDefaultMinCasterScreenSize = 0.03f;
 const u16 kMinShadowMapSize = 128;
 const u16 kCappedShadowMapSize = 1024;
+// Room the clipping work arrays start with: a quad clipped by six planes keeps at most ten points.
+const u32 kClipWorkPoints = 32;
 
 // Drivers of other platforms keep their rows: only driver 1 (OpenGL) and 12 (null) exist here.
 bool IsZeroToOneDepthDriver(u8 driver) { return driver == 4 || driver == 5 || driver == 9; }
@@ -70,7 +72,9 @@ RendererShadowManager::RendererShadowManager()
       fShadowFadeDistance(kDefaultShadowFadeDistance),
       fDepthBias(0.0f),
       oReceiversBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)),
+      oCastersBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)),
       fMinCasterScreenSize(kDefaultMinCasterScreenSize),
+      bRenderingToTexture(false),
       bEnabled(true),
       bSoftShadowsSupported(false),
       bSoftShadowsRequested(true),
@@ -93,6 +97,7 @@ RendererShadowManager::RendererShadowManager()
       bSeparateBuffersPerSource(false),
       bZeroToOneDepthRange(false) {
     mTextureBias.CreateIdentity();
+    for (Array<Vector3>& work : aClipWork) work.Grow(kClipWorkPoints);
 }
 
 RendererShadowManager::~RendererShadowManager() {
@@ -103,6 +108,8 @@ RendererShadowManager::~RendererShadowManager() {
     aReceivers.RemoveAll(true);
     aLights.RemoveAll(true);
     aSources.RemoveAll(true);
+    aClipQuad.RemoveAll(true);
+    for (Array<Vector3>& work : aClipWork) work.RemoveAll(true);
 }
 
 GFXDevice* RendererShadowManager::GetDevice() const { return pRenderer ? pRenderer->GetDevice() : nullptr; }

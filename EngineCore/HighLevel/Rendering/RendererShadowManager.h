@@ -1,6 +1,8 @@
 // The dynamic shadows of a camera pass: the settings the game's options write, the choice of the
-// shadowing method the device can draw, the shadow buffers the maps are drawn into, and the pass
-// that turns the shadow-casting lights into shadow sources.
+// shadowing method the device can draw, the shadow buffers the maps are drawn into, the pass that
+// turns the shadow-casting lights into shadow sources, and the sources' maps (cascades of
+// directional lights, cube faces of point lights) rendered from the casters that can shadow the
+// view.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -132,6 +134,47 @@ public:
     // Turns the lights into shadow sources and gives the prepared ones their buffers.
     bool PrepareShadowSources();
 
+    // Casters of a source (RendererShadowManager_Casters.cpp). The list keeps the casters big
+    // enough on screen that the light's flags, mask and scope let through and whose shadow can
+    // reach the view, dynamic occluders first and casters of one mesh together; false when it is
+    // empty.
+    bool BuildShadowCasterList(u32 source);
+    // The caster's shadow can reach the shadow frustum: swept along a directional light, or cast
+    // away from a point light by its box edges.
+    bool IsShadowInsideFrustum(u32 source, const Object* object);
+    // The box around the source's casters; false when it has none.
+    bool ComputeShadowCastersBoundingBox(u32 source);
+    // Renders the depth of the source's casters into the shadow buffer of the map, through the
+    // map's light matrices, and puts the device's matrices and viewport back.
+    bool DrawShadowCasters(u32 source, u8 map);
+    bool DrawShadowCaster(u32 source, u8 map, Object* object);
+
+    // Cascaded maps of a directional source (RendererShadowManager_Cascades.cpp). Prepare builds the
+    // casters, the depth range and the splits, then the cascades' light matrices until one fails.
+    bool CSM_Prepare(u32 source);
+    // The depth range the cascades cover and the source's view frustum between its ends.
+    void CSM_ComputeViewFrustumNearFar(u32 source);
+    // The source's split distances for the active cascade count; that count.
+    u8 CSM_ComputeSplitDistances(u32 source);
+    // Split distances of count cascades (1 to 4) over the depth range: each between the even and
+    // the logarithmic split, and at least its cascade number plus one beyond the near end.
+    static void ComputeSplitDistances(u8 count, float nearDistance, float farDistance, float splits[kMaxMaps]);
+    void CSM_ComputeViewFrustum(u32 source, u8 cascade);
+    void CSM_ComputeViewFrustumPoints(u32 source, u8 cascade);
+    void ComputeViewFrustumBoundingBox(u32 source, u8 cascade);
+    // The cascade's orthographic light view fitted to its slice and to the casters (snapped to
+    // whole texels with fixed resolution); false when the slice and the casters do not overlap
+    // across the light.
+    bool CSM_ComputeLightMatrices(u32 source, u8 cascade);
+    bool CSM_Draw(u32 source);
+
+    // The cube faces of a point light (RendererShadowManager_PointFaces.cpp): one perspective map
+    // each, seen from the light.
+    bool PSM_Prepare(u32 source);
+    // False for a light whose range does not reach past the map's near distance.
+    bool TSM_ComputeLightMatrices(u32 source);
+    bool PSM_Draw(u32 source);
+
     // Soft-shadow support, the PCF and cascade limits of the device; false without an initialised
     // device.
     bool CheckCapabilities();
@@ -204,6 +247,9 @@ public:
     const Frustum& GetViewFrustum() const { return oViewFrustum; }
     const Frustum& GetShadowFrustum() const { return oShadowFrustum; }
     const Box& GetReceiversBoundingBox() const { return oReceiversBox; }
+    const Box& GetCastersBoundingBox() const { return oCastersBox; }
+    // Whether the last shadow map went straight into its buffer's texture.
+    bool IsRenderingToTexture() const { return bRenderingToTexture; }
 
 private:
     GFXDevice* GetDevice() const;
@@ -232,7 +278,13 @@ private:
     float fShadowFadeDistance;
     float fDepthBias;
     Box oReceiversBox;
+    Box oCastersBox;
     float fMinCasterScreenSize;
+    // The quads of a point-light caster's box edges, clipped against the shadow frustum's planes
+    // in turn from one work array into the other.
+    Array<Vector3> aClipQuad;
+    Array<Vector3> aClipWork[2];
+    bool bRenderingToTexture;
     bool bEnabled;
     bool bSoftShadowsSupported;
     bool bSoftShadowsRequested;

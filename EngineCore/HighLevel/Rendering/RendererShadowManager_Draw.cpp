@@ -106,10 +106,17 @@ bool RendererShadowManager::Draw(Object* camera) {
     ComputeShadowReceiversBoundingBox();
     PrepareShadowCasters();
     if (!BuildShadowLightList()) return false;
-    // The sources' shadow maps and receivers are drawn by the cascade and point-light passes,
-    // which this engine does not have yet: nothing is drawn.
-    PrepareShadowSources();
-    return false;
+    if (!PrepareShadowSources()) return false;
+    // Every prepared source draws its maps, in order.
+    bool drawn = true;
+    for (u32 i = 0; i < nPreparedSources; ++i) {
+        const u8 kind = aSources[i].iKind;
+        if (kind == ShadowSource::kKindPointFace)
+            drawn = PSM_Draw(i) && drawn;
+        else if (kind == ShadowSource::kKindDirectional)
+            drawn = CSM_Draw(i) && drawn;
+    }
+    return drawn;
 }
 
 bool RendererShadowManager::ComputeShadowReceiversBoundingBox() {

@@ -157,8 +157,8 @@ void RendererShadowManager::FillPointFaceSources(Object* light) {
         source.qRotation = rotations[face];
         source.iMapCount = 1;
         source.aBufferIndices[0] = kNoBuffer;
-        // A face counts as prepared once its light view is set up around its casters, which the
-        // point-light pass does; until then the next face takes the same record.
+        // A face without casters whose shadow reaches the view is left for the next face.
+        if (PSM_Prepare(nPreparedSources)) ++nPreparedSources;
     }
 }
 
@@ -178,8 +178,7 @@ bool RendererShadowManager::PrepareShadowSources() {
             ShadowSource& source = aSources[nPreparedSources];
             FillDirectionalSource(source, light);
             SetupClipping(source, light, rotation);
-            // The source counts as prepared once its cascades are set up, which the cascade pass
-            // does; until then the next light takes the same record.
+            if (CSM_Prepare(nPreparedSources)) ++nPreparedSources;
         } else if (attributes->GetType() == ObjectLightAttributes::kTypePoint &&
                    DrawsPointLightFaces(device->GetDriver())) {
             FillPointFaceSources(light);

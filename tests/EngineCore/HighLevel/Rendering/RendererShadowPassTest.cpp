@@ -169,8 +169,7 @@ TEST_F(RendererShadowPass, DropsTheLightsClippedOffTheScreen) {
     ExpectUnchanged(before);
 }
 
-// Until cascades and faces are prepared no source is: the pass draws nothing, puts the device
-// state back, and leaves the filled record to read.
+// The directional source is prepared and its maps drawn, with the device state put back.
 TEST_F(RendererShadowPass, FillsADirectionalSourceWithItsClipRectangleAndFrustum) {
     Object* light = AddPassObjects();
     light->GetTransform().SetRotation(Quaternion().SetAngles(-1.5707963f, 0.0f, 0.0f), kGlobalSpace);
@@ -179,15 +178,15 @@ TEST_F(RendererShadowPass, FillsADirectionalSourceWithItsClipRectangleAndFrustum
     pTarget->aViewport[0] = 0.0f;
     pTarget->aViewport[2] = 1.0f;
     const DeviceState before = Capture();
-    EXPECT_FALSE(pShadows->Draw(pCamera));
+    EXPECT_TRUE(pShadows->Draw(pCamera));
     ExpectUnchanged(before);
-    EXPECT_EQ(pShadows->GetPreparedSourceCount(), 0u);
+    EXPECT_EQ(pShadows->GetPreparedSourceCount(), 1u);
     ASSERT_GE(pShadows->GetSources().GetCount(), 6u);
     const RendererShadowManager::ShadowSource& source = pShadows->GetSources()[0];
     EXPECT_EQ(source.pLight, light);
     EXPECT_EQ(source.iKind, RendererShadowManager::ShadowSource::kKindDirectional);
-    EXPECT_EQ(source.iMapCount, 1);
-    EXPECT_EQ(source.aBufferIndices[0], 0xFFFFFFFFu);
+    EXPECT_GE(source.iMapCount, 1);
+    EXPECT_EQ(source.aBufferIndices[0], 0u);
     const Vector3 z = light->GetTransform().GetZAxis(kGlobalSpace);
     ExpectSameVector(source.vDirection, Vector3(-z.x, -z.y, -z.z));
     ExpectSameVector(source.vPosition, Vector3(0.0f, 10.0f, 0.0f));
