@@ -41,6 +41,9 @@ ObjectCameraAttributes::ObjectCameraAttributes()
       vDistortionMapUVScale(1.0f, 1.0f),
       iDistortionMapAddressingModeU(0),
       iDistortionMapAddressingModeV(0),
+      bDistortionMeshEnabled(1),
+      bDistortionMeshClear(0),
+      aDistortionMeshClearColor{0, 0, 0},
       iDirtyFlags(kDirtyProjection | kDirtyView),
       fFieldOfView(0.38397244f),
       fAspectRatioScale(1.0f),
@@ -49,6 +52,9 @@ ObjectCameraAttributes::ObjectCameraAttributes()
       fProjectionHeightFactor(2.0f),
       fScreenSizeFactor(2.0f),
       pRenderMap(nullptr),
+      iDistortionMapKind(kDistortionMapNone),
+      pDistortionMap(nullptr),
+      pDistortionMesh(nullptr),
       aViewTile{0.0f, 0.0f, 1.0f, 1.0f},
       fStereoEyeOffset(0.0f),
       fStereoConvergenceDistance(0.0f),
@@ -73,7 +79,11 @@ ObjectCameraAttributes::ObjectCameraAttributes()
     mSkyProjection.CreateIdentity();
 }
 
-ObjectCameraAttributes::~ObjectCameraAttributes() { SetRenderMap(nullptr); }
+ObjectCameraAttributes::~ObjectCameraAttributes() {
+    SetRenderMap(nullptr);
+    SetDistortionMapTexture(nullptr);
+    SetDistortionMesh(nullptr);
+}
 
 void ObjectCameraAttributes::SetRenderMap(GFXRenderMap* renderMap) {
     if (renderMap == pRenderMap) return;

@@ -14,14 +14,18 @@
 namespace Velmora {
 namespace EngineCore {
 
+class GFXMesh;
+class GFXPixelMap;
 class GFXRenderMap;
+class GFXTexture;
+class RefCounter;
 
 class ObjectCameraAttributes : public ObjectAttributes {
 public:
     enum DirtyFlags : u32 { kDirtyProjection = 0x1, kDirtyView = 0x2 };
 
     ObjectCameraAttributes();
-    // Releases the render map.
+    // Releases the render map, the distortion map and the distortion mesh.
     ~ObjectCameraAttributes() override;
 
     // Radians, from the view axis to the top edge of the view.
@@ -97,6 +101,24 @@ public:
     // 0 repeat, 1 clamp.
     u8 iDistortionMapAddressingModeU;
     u8 iDistortionMapAddressingModeV;
+    // The distortion mesh is drawn only while enabled (1 at construction); with the clear flag its
+    // frame is first cleared to the colour (red, green, blue).
+    u8 bDistortionMeshEnabled;
+    u8 bDistortionMeshClear;
+    u8 aDistortionMeshClearColor[3];
+
+    // The distortion map: a texture or a pixel map, whose kind says which, one reference held.
+    enum DistortionMapKind : u8 { kDistortionMapNone = 0, kDistortionMapTexture = 1, kDistortionMapPixelMap = 5 };
+    u8 GetDistortionMapKind() const { return iDistortionMapKind; }
+    // Null unless the map is of that kind.
+    GFXTexture* GetDistortionMapTexture() const;
+    GFXPixelMap* GetDistortionMapPixelMap() const;
+    // A map of either kind is released first unless it is the same one; null leaves none.
+    void SetDistortionMapTexture(GFXTexture* texture);
+    void SetDistortionMapPixelMap(GFXPixelMap* pixelMap);
+    // The mesh the distortion mesh effect draws the frame through, one reference held.
+    GFXMesh* GetDistortionMesh() const { return pDistortionMesh; }
+    void SetDistortionMesh(GFXMesh* mesh);
 
     // The render map the camera draws into, or null. The camera
     // holds one reference; setting another map swaps the references.
@@ -140,6 +162,9 @@ private:
     float fProjectionHeightFactor;
     float fScreenSizeFactor;
     GFXRenderMap* pRenderMap;
+    u8 iDistortionMapKind;
+    RefCounter* pDistortionMap;
+    GFXMesh* pDistortionMesh;
     float aViewTile[4];
     float fStereoEyeOffset;
     float fStereoConvergenceDistance;

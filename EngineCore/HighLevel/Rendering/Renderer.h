@@ -191,6 +191,19 @@ public:
     void HandleGraphicContextLoss();
     RendererShadowManager* GetShadowManager() const { return pShadowManager; }
 
+    // Full-screen effects (RendererFSFX.cpp). Switches the current render target's effects on or
+    // off for a main camera pass and writes their parameters from the scene's and the camera's
+    // settings, then lets the target decide where the frame is drawn. Without a scene every effect
+    // is off.
+    void PrepareFSFX(Object* camera);
+    // The colour-grading fade from the previous table to the current one after elapsed of the
+    // crossfade time's seconds; 1 (the current table) without a crossfade time.
+    static float ComputeColorGradingProgress(float crossfadeTime, float elapsed);
+    // The depth and colour halves of the target's effect chain for a main camera pass in display
+    // modes 0 and 3 (nothing otherwise).
+    void DrawDepthBasedPostRenders(Object* camera, bool main);
+    void DrawColorBasedPostRenders(Object* camera, bool main);
+
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
     RendererEffectManager* GetEffectManager() const { return pEffectManager; }

@@ -1,6 +1,6 @@
 // The camera pass: one camera's matrices for the current viewport, its frustum, the stereo stencil
 // test of interleaved views, the render queues, the scene's ambient light and fog, and the passes
-// that draw the scene's shapes and sky box.
+// that draw the scene's shapes and sky box, and the two halves of the full-screen effect chain.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -22,6 +22,9 @@ const u8 kDriverWithoutObliqueClipping = 6;
 const u8 kFogDistance = 0x1, kFogHeight = 0x2, kFogCombined = 0x4;
 
 float GuardedDivide(float a, float b) { return (b > -kCameraEpsilon && b < kCameraEpsilon) ? 0.0f : a / b; }
+
+// Full-screen effects run only in display modes 0 and 3.
+bool EffectsAllowed(u32 displayMode) { return displayMode == 0 || displayMode == 3; }
 
 ObjectCameraAttributes* CameraAttributes(const Object* object) {
     return object ? static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;
@@ -86,6 +89,16 @@ void Renderer::SetupFog(Object* camera) {
     fDistanceFogStart = scene.fDistanceFogStart;
 }
 
+void Renderer::DrawDepthBasedPostRenders(Object*, bool main) {
+    GFXRenderTarget* target = pDevice->oInput.pCurrentRenderTarget;
+    if (main && EffectsAllowed(iDisplayMode) && target) target->PerformDepthBasedFSFX();
+}
+
+void Renderer::DrawColorBasedPostRenders(Object*, bool main) {
+    GFXRenderTarget* target = pDevice->oInput.pCurrentRenderTarget;
+    if (main && EffectsAllowed(iDisplayMode) && target) target->PerformColorBasedFSFX();
+}
+
 bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondPlane) {
     if (!SetupCamera(camera, clipPlane, secondPlane)) return false;
     // A render-map camera (and so every reflection view) is drawn in the reduced form.
@@ -94,6 +107,7 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
         main && (iStereoMode == kStereoModeRowInterleaved || iStereoMode == kStereoModeColumnInterleaved);
     if (pScene && pScene->GetSectorManager()) pScene->GetSectorManager()->MarkSectorsInFrustum(oFrustum);
     if (main) PrepareShadows(camera);
+    if (main && EffectsAllowed(iDisplayMode)) PrepareFSFX(camera);
 
     if (stereoStencil) {
         // Each eye draws only where the stereo view marked its rows or columns; the view owns the
@@ -117,9 +131,11 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     if (!bFogAlreadySet) SetupFog(camera);
     DrawBackgroundTexture(camera, main);
     DrawOpaqueShapeObjects(camera, main);
+    DrawDepthBasedPostRenders(camera, main);
     DrawSkyBox(camera);
     DrawShadows(camera, main);
     DrawTransparentShapeObjects(camera, false);
+    DrawColorBasedPostRenders(camera, main);
     pDevice->oInput.cSceneAmbient = GFXColor(0u);
     return true;
 }

@@ -756,6 +756,12 @@ public:
     void SetSkyBoxTextureNegativeZ(Resource* texture) { SetSkyBoxTexture(kSkyBoxNegativeZ, texture); }
     Resource* GetCloudsShadowMap() const { return pCloudsShadowMap; }
     void SetCloudsShadowMap(Resource* map) { SetCountedResource(pCloudsShadowMap, map); }
+    // The colour-grading look-up tables: the current one (null for none) and the one it replaced,
+    // which the renderer fades from over the crossfade time. A new table restarts the fade; a
+    // texture that is not a volume is refused with a warning.
+    GFXTexture* GetColorGradingLUT() const { return pColorGradingLUT; }
+    GFXTexture* GetColorGradingPreviousLUT() const { return pColorGradingPreviousLUT; }
+    void SetColorGradingLUT(GFXTexture* lut);
 
 private:
     static void SetCountedResource(Resource*& slot, Resource* resource);
@@ -767,6 +773,8 @@ private:
     Resource* pBackgroundPixelMap = nullptr;
     Resource* aSkyBoxTextures[kSkyBoxFaceCount] = {};
     Resource* pCloudsShadowMap = nullptr;
+    GFXTexture* pColorGradingLUT = nullptr;
+    GFXTexture* pColorGradingPreviousLUT = nullptr;
 
     // Reference searches (SceneReferenceSearches.cpp): the object models and resources that the
     // objects and the scene's own slots use, without duplicates, optionally filtered by name.

@@ -20,7 +20,9 @@ GFXRenderTarget::GFXRenderTarget()
       bCreationFlag(false),
       iFSFXFlags(kFSFXFlagMotionBlurRestart | kFSFXFlagBloomRestart),
       aFSFXSupported{},
+      aFSFXEnabled{},
       aFSFXParameters{},
+      bFSFXNormalBufferActive(false),
       aFSFXColorCopyTextures{},
       aFSFXDepthCopyTextures{},
       pFSFXNormalTexture(nullptr),
@@ -36,9 +38,13 @@ GFXRenderTarget::GFXRenderTarget()
       hFSFXMotionBlurObject(0),
       aFSFXBlurObjects{},
       pFSFXDistortionMapTexture(nullptr),
+      pFSFXDistortionMapDescription(nullptr),
       pFSFXDistortionGridBuffer(nullptr),
       pFSFXDistortionMesh(nullptr),
+      pFSFXDistortionMeshVertices(nullptr),
+      pFSFXDistortionMeshIndices(nullptr),
       aFSFXColorGradingTextures{},
+      aFSFXColorGradingDescriptions{},
       iOffscreenRequestedWidth(0),
       iOffscreenRequestedHeight(0),
       iOffscreenEffectiveWidth(0),
@@ -51,6 +57,9 @@ GFXRenderTarget::GFXRenderTarget()
       bHighQualityBloom(true) {
     aFSFXSupported[kFSFXTypeLevels] = true;
     aFSFXSupported[kFSFXTypeSaturation] = true;
+    mFSFXPreviousViewProjection.CreateIdentity();
+    mFSFXViewProjection.CreateIdentity();
+    mFSFXProjection.CreateIdentity();
 }
 
 GFXRenderTarget::~GFXRenderTarget() {

@@ -4,6 +4,7 @@
 // full-screen effects' textures, frame buffers and switches (GFXRenderTarget_FSFX*.cpp).
 #pragma once
 
+#include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceResources.h"
@@ -13,7 +14,9 @@ namespace EngineCore {
 
 class GFXDevice;
 class GFXDeviceContext;
+class GFXIndexBuffer;
 class GFXPixelBuffer;
+class GFXVertexBuffer;
 class GFXTexture;
 struct GFXRenderTexture;
 
@@ -71,13 +74,93 @@ public:
         kFSFXTypeHMDWarp = 16,
         kFSFXTypeCount = 17
     };
-    // The effect parameters the bloom reads; 83 in all.
+    // The effect parameters, 83 in all; the renderer writes those of each enabled effect before
+    // the chain runs. 3, 50, 51, 53 and 54 are read by nothing.
     enum FSFXParameter : u8 {
         kFSFXParameterBloomExposure = 0,
         kFSFXParameterBloomThreshold = 1,
         kFSFXParameterBloomPasses = 2,
         kFSFXParameterBloomColoring = 4,
         kFSFXParameterBloomMotionBlur = 5,
+        kFSFXParameterLevelsStrength = 6,
+        kFSFXParameterLevelsRed = 7,
+        kFSFXParameterLevelsGreen = 8,
+        kFSFXParameterLevelsBlue = 9,
+        kFSFXParameterSaturationStrength = 10,
+        kFSFXParameterSaturationRed = 11,
+        kFSFXParameterSaturationGreen = 12,
+        kFSFXParameterSaturationBlue = 13,
+        kFSFXParameterMotionBlurFactor = 14,
+        kFSFXParameterMonochromeStrength = 15,
+        kFSFXParameterMonochromeRed = 16,
+        kFSFXParameterMonochromeGreen = 17,
+        kFSFXParameterMonochromeBlue = 18,
+        kFSFXParameterDepthBlurFactor = 19,
+        // The focus range as fractions of the near-to-far range.
+        kFSFXParameterDepthBlurRangeStart = 20,
+        kFSFXParameterDepthBlurRangeEnd = 21,
+        kFSFXParameterDepthBlurNear = 22,
+        kFSFXParameterDepthBlurFar = 23,
+        kFSFXParameterSSAOStrength = 24,
+        kFSFXParameterSSAODistance = 25,
+        kFSFXParameterSSAOSamples = 26,
+        kFSFXParameterSSAODepthBias = 27,
+        kFSFXParameterSSAOFadeDistance = 28,
+        kFSFXParameterSSAOClipDistance = 29,
+        kFSFXParameterSSAORed = 30,
+        kFSFXParameterSSAOGreen = 31,
+        kFSFXParameterSSAOBlue = 32,
+        kFSFXParameterSSAONear = 33,
+        kFSFXParameterSSAOFar = 34,
+        kFSFXParameterDistortionFactor = 35,
+        kFSFXParameterDistortionAmplitude = 36,
+        kFSFXParameterDistortionFrequency = 37,
+        kFSFXParameterDistortionTiling = 38,
+        kFSFXParameterDepthOutlineStrength = 39,
+        kFSFXParameterDepthOutlineThreshold = 40,
+        kFSFXParameterDepthOutlineThickness = 41,
+        kFSFXParameterDepthOutlineFadeDistance = 42,
+        kFSFXParameterDepthOutlineClipDistance = 43,
+        kFSFXParameterDepthOutlineRed = 44,
+        kFSFXParameterDepthOutlineGreen = 45,
+        kFSFXParameterDepthOutlineBlue = 46,
+        kFSFXParameterDepthOutlineNear = 47,
+        kFSFXParameterDepthOutlineFar = 48,
+        kFSFXParameterContrast = 49,
+        kFSFXParameterVelocityBlurFactor = 52,
+        kFSFXParameterDistortionMapFactor = 55,
+        kFSFXParameterDistortionMapAmplitude = 56,
+        kFSFXParameterDistortionMapOffsetU = 57,
+        kFSFXParameterDistortionMapOffsetV = 58,
+        kFSFXParameterDistortionMapScaleU = 59,
+        kFSFXParameterDistortionMapScaleV = 60,
+        // 0 repeat, 1 clamp.
+        kFSFXParameterDistortionMapAddressingU = 61,
+        kFSFXParameterDistortionMapAddressingV = 62,
+        // The mesh's frame is cleared first when above 0, to the colour (0 to 1) that follows.
+        kFSFXParameterDistortionMeshClear = 63,
+        kFSFXParameterDistortionMeshRed = 64,
+        kFSFXParameterDistortionMeshGreen = 65,
+        kFSFXParameterDistortionMeshBlue = 66,
+        kFSFXParameterGamma = 67,
+        kFSFXParameterColorGradingStrength = 68,
+        // From the previous table (0) to the current one (1).
+        kFSFXParameterColorGradingProgress = 69,
+        kFSFXParameterColorGradingFiltering = 70,
+        // Warp coefficients k0 to k3, then the lens centre, screen centre, input scale and output
+        // scale, x and y each.
+        kFSFXParameterHMDWarpK0 = 71,
+        kFSFXParameterHMDWarpK1 = 72,
+        kFSFXParameterHMDWarpK2 = 73,
+        kFSFXParameterHMDWarpK3 = 74,
+        kFSFXParameterHMDWarpLensCenterX = 75,
+        kFSFXParameterHMDWarpLensCenterY = 76,
+        kFSFXParameterHMDWarpScreenCenterX = 77,
+        kFSFXParameterHMDWarpScreenCenterY = 78,
+        kFSFXParameterHMDWarpScaleInX = 79,
+        kFSFXParameterHMDWarpScaleInY = 80,
+        kFSFXParameterHMDWarpScaleX = 81,
+        kFSFXParameterHMDWarpScaleY = 82,
         kFSFXParameterCount = 83
     };
     // The bits of iFSFXFlags.
@@ -135,6 +218,52 @@ public:
     u16 GetFSFXReferenceWidth() const;
     u16 GetFSFXReferenceHeight() const;
 
+    // The effect chain (GFXRenderTarget_FSFXChain.cpp). An effect is enabled only where it is
+    // supported; an index past the last type or parameter is ignored.
+    void EnableFSFX(FSFXType type, bool enable);
+    void SetFSFXParameter(FSFXParameter index, float value);
+    // The renderer's inputs, each a counted reference swapped only when it changes (null: none)
+    // with what the device binds or draws of it: the distortion map texture, the distortion
+    // mesh with the buffers of its first subset (valid while the mesh is held), and the current
+    // (index 0) and previous (1) colour-grading tables.
+    void SetFSFXDistortionMapTexture(RefCounter* texture, const GFXRenderTexture* description);
+    void SetFSFXDistortionMesh(RefCounter* mesh, GFXVertexBuffer* vertices, GFXIndexBuffer* indices);
+    void SetFSFXColorGradingTexture(u8 index, RefCounter* texture, const GFXRenderTexture* description);
+    // Once per camera pass, after the switches and parameters are set: decides where the frame is
+    // drawn (off screen, straight into copy 0 for a single effect, or the window). Always true.
+    bool PrepareFSFX();
+    // After the opaque geometry: ambient occlusion and depth outlines. The device's matrices are
+    // left as they were. Always true.
+    bool PerformDepthBasedFSFX();
+    // At the end of the camera pass: every enabled colour effect in a fixed order, the last one
+    // drawing into the window, or the closing copy of the off-screen buffer. Always true.
+    bool PerformColorBasedFSFX();
+    // Draws copy 0 of the colour, of the depth, or of both back over the current target after a
+    // pass into a texture wiped it; false without fragment programs or without the copies.
+    bool RestoreFramebufferColorFromCopyTexture();
+    bool RestoreFramebufferDepthFromCopyTexture();
+    bool RestoreFramebufferFromCopyTextures();
+
+    // The effects (GFXRenderTarget_FSFXColorEffects.cpp, GFXRenderTarget_FSFXDepthEffects.cpp).
+    // final asks for the result in the window rather than in the next effect buffer; false, with
+    // nothing drawn, when the device cannot run the effect or a resource cannot be made.
+    bool PerformFSFX_SSAO(bool final);
+    bool PerformFSFX_DepthOutline(bool final);
+    bool PerformFSFX_DepthBlur(bool final);
+    bool PerformFSFX_VelocityBlur(bool final);
+    bool PerformFSFX_Distortion(bool final);
+    bool PerformFSFX_DistortionMap(bool final);
+    bool PerformFSFX_Levels(bool final);
+    bool PerformFSFX_Saturation(bool final);
+    bool PerformFSFX_Contrast(bool final);
+    bool PerformFSFX_Monochrome(bool final);
+    bool PerformFSFX_ColorGrading(bool final);
+    bool PerformFSFX_Gamma(bool final);
+    bool PerformFSFX_MotionBlur(bool final);
+    bool PerformFSFX_DistortionGrid(bool final);
+    bool PerformFSFX_DistortionMesh(bool final);
+    bool PerformFSFX_HMDWarp(bool final);
+
     // Off-screen rendering (GFXRenderTarget_Offscreen.cpp): every camera pass draws into one of two
     // frame buffers of the requested size. True when it is on afterwards.
     bool SupportOffscreenRendering() const;
@@ -177,7 +306,15 @@ public:
     // the parameters the effects read.
     u32 iFSFXFlags;
     bool aFSFXSupported[kFSFXTypeCount];
+    bool aFSFXEnabled[kFSFXTypeCount];
     float aFSFXParameters[kFSFXParameterCount];
+    // The previous frame's view-projection (kept by the velocity blur), the camera's current one
+    // and its projection (written by the renderer for the velocity blur and ambient occlusion).
+    Matrix44 mFSFXPreviousViewProjection;
+    Matrix44 mFSFXViewProjection;
+    Matrix44 mFSFXProjection;
+    // The frame is drawn with its normals into the copy-and-normal frame buffer (ambient occlusion).
+    bool bFSFXNormalBufferActive;
 
     // Effect textures, one reference each, made through the device's texture maker.
     GFXTexture* aFSFXColorCopyTextures[2];
@@ -198,12 +335,17 @@ public:
     GFXHardwareHandle hFSFXBloomObject;
     GFXHardwareHandle hFSFXMotionBlurObject;
     GFXHardwareHandle aFSFXBlurObjects[kFSFXBlurCount];
-    // Set by the renderer, one reference each: the distortion map texture, the distortion grid's
-    // vertex buffer, the distortion mesh and the current and previous colour-grading tables.
+    // Set by the renderer, one reference each: the distortion map texture, the distortion mesh and
+    // the current and previous colour-grading tables, with what the device draws of them; and the
+    // distortion grid's vertex buffer, which nothing sets yet.
     RefCounter* pFSFXDistortionMapTexture;
-    RefCounter* pFSFXDistortionGridBuffer;
+    const GFXRenderTexture* pFSFXDistortionMapDescription;
+    GFXVertexBuffer* pFSFXDistortionGridBuffer;
     RefCounter* pFSFXDistortionMesh;
+    GFXVertexBuffer* pFSFXDistortionMeshVertices;
+    GFXIndexBuffer* pFSFXDistortionMeshIndices;
     RefCounter* aFSFXColorGradingTextures[2];
+    const GFXRenderTexture* aFSFXColorGradingDescriptions[2];
 
     // Off-screen rendering: the requested size (0: the surface's), the size of its buffers, whether
     // the result is copied to the window (always, or this frame), the last request, whether it is on,
@@ -237,6 +379,30 @@ private:
     // Draws one pass into a render-to-texture object inside its own bracket.
     template <typename Pass>
     void DrawInto(GFXHardwareHandle object, Pass pass);
+    // The two routings of the colour effects. In the window, the frame is copied into colour copy
+    // 0 unless the copy or the direct frame buffer holds it already, and the pass draws from the
+    // copy over the window. Off screen, the buffer drawn into is swapped, and the pass draws from
+    // the old buffer's copy into the new buffer, or into the window when final. RouteColorEffect
+    // picks the routing of the current mode for an effect that needs fragment programs.
+    template <typename Pass>
+    bool RouteInWindow(Pass pass);
+    template <typename Pass>
+    bool RouteOffscreen(bool final, Pass pass);
+    template <typename Pass>
+    bool RouteColorEffect(bool final, Pass pass);
+    // The device's projection, view and inverse view around a chain.
+    void SaveFSFXMatrices(Matrix44 (&saved)[3]) const;
+    void RestoreFSFXMatrices(const Matrix44 (&saved)[3]) const;
+    // Whether the frame of this pass can go straight into colour copy 0 for the one effect.
+    bool CanDrawDirectlyIntoCopy();
+    // The effect the colour chain ends with (kFSFXTypeCount for none).
+    FSFXType ChooseFinalFSFX() const;
+    // Makes colour (depth) copy 0 hold the frame unless its bit says it does (or, for the colour
+    // with directCounts, the frame is being drawn into it); false when the copy fails.
+    bool MakeColorCopyCurrent(bool directCounts);
+    bool MakeDepthCopyCurrent();
+    // Draws copy 0 of the colour, the depth or both over the current target.
+    bool RestoreFramebuffer(bool color, bool depth);
 };
 
 }  // namespace EngineCore

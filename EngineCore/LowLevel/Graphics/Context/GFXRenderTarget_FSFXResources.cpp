@@ -2,6 +2,7 @@
 // made on first use at the reference size, the switch that releases them all, and the copies of
 // the frame that effects and materials read.
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -269,12 +270,12 @@ void GFXRenderTarget::ReleaseFSFXTextures() {
     for (GFXTexture** texture : textures) ReleaseFSFXTexture(*texture);
     for (GFXTexture*& texture : aFSFXBlurTextures) ReleaseFSFXTexture(texture);
     for (GFXTexture*& texture : aFSFXBlurDepthTextures) ReleaseFSFXTexture(texture);
-    RefCounter** references[] = {&pFSFXDistortionMapTexture, &pFSFXDistortionGridBuffer, &pFSFXDistortionMesh,
-                                 &aFSFXColorGradingTextures[0], &aFSFXColorGradingTextures[1]};
-    for (RefCounter** reference : references) {
-        if (*reference) (*reference)->Release();
-        *reference = nullptr;
-    }
+    SetFSFXDistortionMapTexture(nullptr, nullptr);
+    SetFSFXDistortionMesh(nullptr, nullptr, nullptr);
+    SetFSFXColorGradingTexture(0, nullptr, nullptr);
+    SetFSFXColorGradingTexture(1, nullptr, nullptr);
+    if (pFSFXDistortionGridBuffer) pFSFXDistortionGridBuffer->Release();
+    pFSFXDistortionGridBuffer = nullptr;
 }
 
 bool GFXRenderTarget::HoldsFSFXResources() const {

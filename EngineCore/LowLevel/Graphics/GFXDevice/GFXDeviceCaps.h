@@ -187,6 +187,9 @@ struct GFXDeviceCaps {
     float fDefaultShadowDepthBias;
     // A transparent z-shell material may first lay down its nearest depth with colour writes off.
     u8 bZShellPrePass;
+    // A single full-screen effect may have the frame drawn straight into its frame buffer rather
+    // than copying the window, where that is cheaper.
+    u8 bDirectFramebufferRendering;
 
     u8 iRedBits;
     u8 iGreenBits;

@@ -16,11 +16,12 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/data/DemoGame/DemoStage.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/DemoPack.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -142,6 +143,79 @@ TEST_F(RendererDemoStage, TheFrameShowsTheLitBlockOnTheFloorInTheSky) {
     }
     // The sides are far darker than the lit top: the light comes from above.
     EXPECT_LT(StageLit(Stage::BlockTexel(), 0.0f) >> 24, (StageLit(Stage::BlockTexel(), 1.0f) >> 24) / 3);
+}
+
+// The whole frame read back, rows from the bottom, RGBA bytes.
+std::vector<unsigned char> ReadStageFrame() {
+    std::vector<unsigned char> frame(size_t(kStageWidth) * kStageHeight * 4);
+    glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDriver.glReadPixels(0, 0, kStageWidth, kStageHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+// With monochrome and gamma on, every pixel is the plain frame's pixel tinted towards its
+// luminance and then raised to 1 / gamma, as the processor evaluates both passes.
+TEST_F(RendererDemoStage, GammaAndMonochromeMatchTheirEvaluationOverThePlainFrame) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> plain = ReadStageFrame();
+
+    ASSERT_TRUE(pDevice->GetMainRenderTarget()->EnableFSFXSupport(true));
+    const float strength = 0.5f, tint[3] = {1.0f, 0.8f, 0.6f}, gamma = 2.0f;
+    pScene->SetMonochromeMaster(strength);
+    pScene->SetMonochromeRed(tint[0]);
+    pScene->SetMonochromeGreen(tint[1]);
+    pScene->SetMonochromeBlue(tint[2]);
+    pScene->SetGammaMaster(gamma);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> drawn = ReadStageFrame();
+    EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
+
+    u32 differing = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+        const float c[3] = {plain[i] / 255.0f, plain[i + 1] / 255.0f, plain[i + 2] / 255.0f};
+        const float luminance = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+        for (int k = 0; k < 3; ++k) {
+            // The monochrome pass blends over the window, which keeps 8 bits, before the gamma.
+            const float mixed = std::round((c[k] + (luminance * tint[k] - c[k]) * strength) * 255.0f) / 255.0f;
+            const float expected = std::pow(std::min(1.0f, std::max(0.0f, mixed)), 1.0f / gamma) * 255.0f;
+            if (std::fabs(float(drawn[i + k]) - expected) > 3.0f) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "channels off their evaluation";
+}
+
+// Bloom, ambient occlusion and the depth outline take the frame off screen; it still comes back to
+// the window, changed by the effects but still the scene.
+TEST_F(RendererDemoStage, WithBloomOcclusionAndOutlineTheFrameCompletesOffscreenAndReachesTheWindow) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> plain = ReadStageFrame();
+
+    GFXRenderTarget* target = pDevice->GetMainRenderTarget();
+    ASSERT_TRUE(target->EnableFSFXSupport(true));
+    // A mild bloom of the brightest parts only.
+    pScene->SetBloomExposure(0.2f);
+    pScene->SetBloomThreshold(0.9f);
+    pScene->SetSSAOMaster(1.0f);
+    pScene->SetSSAODistance(0.75f);
+    pScene->SetDepthOutlineMaster(1.0f);
+    pScene->SetDepthOutlineThickness(1.0f);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(pRenderer->Draw(pScene, true));
+        EXPECT_TRUE(target->bOffscreenActive);
+        EXPECT_EQ(pDevice->oResources.hActiveFramebuffer, 0u);
+        EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
+    }
+    const std::vector<unsigned char> drawn = ReadStageFrame();
+    double difference = 0.0;
+    u32 changed = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+        int largest = 0;
+        for (int k = 0; k < 3; ++k) largest = std::max(largest, std::abs(int(drawn[i + k]) - int(plain[i + k])));
+        difference += largest;
+        changed += largest > 3;
+    }
+    EXPECT_GT(changed, 0u) << "the effects changed nothing";
+    EXPECT_LT(difference / (plain.size() / 4), 16.0) << "the frame is no longer the scene";
 }
 
 // render-frame writes the same frame as a PNG file: ImageMagick reads it back to the pixels the

@@ -378,6 +378,8 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
     caps->bSeparateShadowBuffers = 0;
     caps->fDefaultShadowDepthBias = 0.0f;
     caps->bZShellPrePass = 1;
+    // Copying the window costs less here than a frame drawn through a frame buffer.
+    caps->bDirectFramebufferRendering = 0;
     caps->bStaticHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareVertexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
