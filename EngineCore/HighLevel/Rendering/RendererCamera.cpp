@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -26,9 +27,6 @@ float GuardedDivide(float a, float b) { return (b > -kCameraEpsilon && b < kCame
 // Full-screen effects run only in display modes 0 and 3.
 bool EffectsAllowed(u32 displayMode) { return displayMode == 0 || displayMode == 3; }
 
-ObjectCameraAttributes* CameraAttributes(const Object* object) {
-    return object ? static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;
-}
 }  // namespace
 
 bool Renderer::SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane) {

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -61,9 +62,6 @@ bool IsInScope(const Object* owner, const Object* object, bool parent, bool desc
     return (parent && object == scope) || (descendants && scope->IsAncestorOf(object));
 }
 
-ObjectLightAttributes* LightAttributes(const Object* object) {
-    return static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
-}
 ObjectProjectorAttributes* ProjectorAttributes(const Object* object) {
     return static_cast<ObjectProjectorAttributes*>(object->GetAttributes(Object::kTypeProjector));
 }

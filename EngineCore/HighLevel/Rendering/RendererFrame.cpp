@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -23,10 +24,6 @@ const float kMaskEdge = 0.8f;
 
 float GuardedRatio(float a, float b) { return (b > -kFrameEpsilon && b < kFrameEpsilon) ? 0.0f : a / b; }
 float Min1(float value) { return value < 1.0f ? value : 1.0f; }
-
-ObjectCameraAttributes* FrameCameraAttributes(const Object* object) {
-    return static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
-}
 
 // The object and every parent up the chain are visible.
 bool IsVisibleUpToTheRoot(const Object* object) {
@@ -84,7 +81,7 @@ void Renderer::PrepareRenderMaps() {
     for (u32 i = 0; i < cameras.GetCount(); ++i) {
         Object* camera = static_cast<Object*>(cameras.GetKeyAt(i));
         if (!IsVisibleUpToTheRoot(camera)) continue;
-        const ObjectCameraAttributes* attributes = FrameCameraAttributes(camera);
+        const ObjectCameraAttributes* attributes = CameraAttributes(camera);
         const GFXRenderMap* map = attributes ? attributes->GetRenderMap() : nullptr;
         if (!map || !map->GetColorTexture()) continue;
         DrawRenderMap(camera);
@@ -92,7 +89,7 @@ void Renderer::PrepareRenderMaps() {
 }
 
 bool Renderer::DrawRenderMap(Object* camera) {
-    ObjectCameraAttributes& attributes = *FrameCameraAttributes(camera);
+    ObjectCameraAttributes& attributes = *CameraAttributes(camera);
     GFXRenderMap* map = attributes.GetRenderMap();
     GFXRenderTarget* target = pDevice->oInput.pCurrentRenderTarget;
     u16 contextWidth = 0, contextHeight = 0;

@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
@@ -24,10 +25,6 @@ const float aLogTable[RendererShadowManager::kMaxMaps + 1][RendererShadowManager
 const float kEyeDistanceInDiagonals = 16.0f;
 // The depth margin around the casters and slice, as a share of their depth (at least one unit).
 const float kDepthMargin = 0.1f;
-
-const ObjectCameraAttributes* CameraAttributes(const Object* camera) {
-    return camera ? static_cast<const ObjectCameraAttributes*>(camera->GetAttributes(Object::kTypeCamera)) : nullptr;
-}
 
 // The plane of unit normal through the point, its d-term -(normal . point).
 Plane PlaneThrough(const Vector3& normal, const Vector3& point) {

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
@@ -46,10 +47,6 @@ private:
     Matrix44 mInverseView;
 };
 
-const ObjectCameraAttributes* ShadowCameraAttributes(const Object* object) {
-    return object ? static_cast<const ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;
-}
-
 bool IsWhite(GFXColor color) { return color.GetRed() == 0xFF && color.GetGreen() == 0xFF && color.GetBlue() == 0xFF; }
 
 // The light's clip rectangle lies wholly off the screen (or the object is no light).
@@ -80,7 +77,7 @@ void RendererShadowManager::AddShadowLight(Object* light) {
 bool RendererShadowManager::Draw(Object* camera) {
     GFXDevice* device = GetDevice();
     Scene* scene = pRenderer ? pRenderer->GetScene() : nullptr;
-    const ObjectCameraAttributes* attributes = ShadowCameraAttributes(camera);
+    const ObjectCameraAttributes* attributes = CameraAttributes(camera);
     // With a white shadow colour the shadows would not show: none are computed.
     if (!bEnabled || !device || !device->oCaps.bHardwareRendering || !device->oCaps.bShadowComparison) return false;
     if (aCasters.IsEmpty() || aReceivers.IsEmpty() || aLights.IsEmpty() || !attributes) return false;
@@ -133,7 +130,7 @@ bool RendererShadowManager::ComputeShadowReceiversBoundingBox() {
 }
 
 bool RendererShadowManager::PrepareShadowCasters() {
-    const ObjectCameraAttributes* attributes = ShadowCameraAttributes(pCamera);
+    const ObjectCameraAttributes* attributes = CameraAttributes(pCamera);
     if (!attributes) return false;
     for (ShadowCaster& caster : aCasters)
         caster.fScreenSize = attributes->ComputeScreenSize(caster.pObject->GetBoundingBox());

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -20,14 +21,6 @@ const u32 kNoBuffer = 0xFFFFFFFFu;
 const float kMinSquaredLength = 1e-10f;
 // Only these drivers draw the cube faces of point lights.
 bool DrawsPointLightFaces(u8 driver) { return driver == 1 || driver == 8; }
-
-const ObjectLightAttributes* SourceLightAttributes(const Object* light) {
-    return static_cast<const ObjectLightAttributes*>(light->GetAttributes(Object::kTypeLight));
-}
-
-const ObjectCameraAttributes* SourceCameraAttributes(const Object* camera) {
-    return camera ? static_cast<const ObjectCameraAttributes*>(camera->GetAttributes(Object::kTypeCamera)) : nullptr;
-}
 
 Quaternion GlobalRotation(const Object* object) {
     const Transform& transform = object->GetTransform();
@@ -115,19 +108,19 @@ void RendererShadowManager::ComputePointLightFaces(const Quaternion& rotation,
 
 void RendererShadowManager::SetupClipping(ShadowSource& source, Object* light, s16 rotation) const {
     float rect[4];
-    SourceLightAttributes(light)->GetShadowClipRect(rect[0], rect[1], rect[2], rect[3]);
+    LightAttributes(light)->GetShadowClipRect(rect[0], rect[1], rect[2], rect[3]);
     RotateClipRect(rect, rotation, source.aClipRect);
-    const ObjectCameraAttributes* camera = SourceCameraAttributes(pCamera);
+    const ObjectCameraAttributes* camera = CameraAttributes(pCamera);
     source.oClipFrustum =
         ComputeViewSpaceClipRectFrustum(source.aClipRect, vCameraPosition, oShadowFrustum, camera->GetNearDistance(),
                                         camera->GetInverseViewProjection());
 }
 
 void RendererShadowManager::FillDirectionalSource(ShadowSource& source, Object* light) const {
-    const ObjectCameraAttributes* camera = SourceCameraAttributes(pCamera);
+    const ObjectCameraAttributes* camera = CameraAttributes(pCamera);
     source.pLight = light;
     source.iKind = ShadowSource::kKindDirectional;
-    source.fRange = SourceLightAttributes(light)->GetRange();
+    source.fRange = LightAttributes(light)->GetRange();
     source.vDirection = NegatedGlobalZ(light);
     Vector3 viewDirection = camera->GetView().TransformVector33(source.vDirection);
     const float squared = viewDirection.GetSqrLength();
@@ -143,13 +136,13 @@ void RendererShadowManager::FillPointFaceSources(Object* light) {
     Quaternion rotations[kFacesPerPointLight];
     Vector3 directions[kFacesPerPointLight];
     ComputePointLightFaces(GlobalRotation(light), rotations, directions);
-    const ObjectCameraAttributes* camera = SourceCameraAttributes(pCamera);
+    const ObjectCameraAttributes* camera = CameraAttributes(pCamera);
     const GFXDevice* device = GetDevice();
     for (u32 face = 0; face < kFacesPerPointLight; ++face) {
         ShadowSource& source = aSources[nPreparedSources];
         source.pLight = light;
         source.iKind = ShadowSource::kKindPointFace;
-        source.fRange = SourceLightAttributes(light)->GetRange();
+        source.fRange = LightAttributes(light)->GetRange();
         source.vPosition = light->GetGlobalPosition();
         source.vViewSpacePosition = camera->GetView().TransformVector44(source.vPosition);
         SetupClipping(source, light, device->oInput.iViewportRotation);
@@ -164,7 +157,7 @@ void RendererShadowManager::FillPointFaceSources(Object* light) {
 
 bool RendererShadowManager::PrepareShadowSources() {
     const GFXDevice* device = GetDevice();
-    if (!device || !SourceCameraAttributes(pCamera)) return false;
+    if (!device || !CameraAttributes(pCamera)) return false;
     const s16 rotation = device->oInput.iViewportRotation;
     const u32 wanted = kFacesPerPointLight * aLights.GetCount();
     if (aSources.GetCount() < wanted && aSources.AddEmpty(wanted, true) == kInvalidIndex) return false;
@@ -172,7 +165,7 @@ bool RendererShadowManager::PrepareShadowSources() {
     if (aLights.IsEmpty()) return false;
 
     for (Object* light : aLights) {
-        const ObjectLightAttributes* attributes = SourceLightAttributes(light);
+        const ObjectLightAttributes* attributes = LightAttributes(light);
         if (!attributes) continue;
         if (attributes->GetType() == ObjectLightAttributes::kTypeDirectional) {
             ShadowSource& source = aSources[nPreparedSources];

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXPixelBuffer.h"
@@ -34,14 +35,10 @@ const StereoLayout kStereoLayouts[7] = {
     {{0, 0.5f, 1, 0.5f}, {0, 0, 1, 0.5f}, 1.0f},
 };
 
-ObjectCameraAttributes* ViewCameraAttributes(Object* object) {
-    return object ? static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera)) : nullptr;
-}
-
 // The scene's current camera, with its attribute block; null without either.
 Object* CurrentCamera(const Scene* scene) {
     Object* camera = scene ? scene->GetActiveCamera() : nullptr;
-    return ViewCameraAttributes(camera) ? camera : nullptr;
+    return CameraAttributes(camera) ? camera : nullptr;
 }
 
 // The target's viewport, saved at construction and put back by Restore.
@@ -105,7 +102,7 @@ Quaternion AxisAngle(float x, float y, float z, float angle) {
 
 // What the rotating views change on the camera.
 struct RotationScope {
-    RotationScope(Object* object) : pObject(object), pCamera(ViewCameraAttributes(object)) {
+    RotationScope(Object* object) : pObject(object), pCamera(CameraAttributes(object)) {
         if (!pObject) return;
         qRotation = pObject->GetTransform().GetRotation();
         fFieldOfView = pCamera->GetFieldOfView();
@@ -142,7 +139,7 @@ bool Renderer::DrawStereo(Scene* scene, float separation, float convergence, con
     }
 
     Object* object = CurrentCamera(scene);
-    ObjectCameraAttributes* camera = ViewCameraAttributes(object);
+    ObjectCameraAttributes* camera = CameraAttributes(object);
     const Vector3 savedTranslation = object ? object->GetTransform().GetTranslation() : Vector3(0.0f, 0.0f, 0.0f);
     const float savedAspectScale = camera ? camera->GetAspectRatioScale() : 1.0f;
     const StereoLayout& layout = kStereoLayouts[mode < 7 ? mode : 0];
@@ -225,7 +222,7 @@ bool Renderer::DrawCubeFace(Scene* scene, u8 face, bool clear) {
 }
 
 bool Renderer::DrawTile(Scene* scene, float x0, float y0, float x1, float y1, bool clear) {
-    ObjectCameraAttributes* camera = ViewCameraAttributes(CurrentCamera(scene));
+    ObjectCameraAttributes* camera = CameraAttributes(CurrentCamera(scene));
     const ViewportScope viewport(pDevice->oInput.pCurrentRenderTarget);
     pDevice->SetTileOffsetAndScale(Vector2(x0, y0), Vector2(x1 - x0, y1 - y0));
     viewport.Set(0.0f, 0.0f, 1.0f, 1.0f);
@@ -276,7 +273,7 @@ bool Renderer::DrawPixelBufferTiles(Scene* scene, u16 width, u16 height, u16 sur
     }
     // Each tile is a surface's worth of the picture: the camera frames the whole picture at its
     // own proportions rather than the surface's.
-    ObjectCameraAttributes* camera = ViewCameraAttributes(CurrentCamera(scene));
+    ObjectCameraAttributes* camera = CameraAttributes(CurrentCamera(scene));
     const float savedAspectScale = camera ? camera->GetAspectRatioScale() : 1.0f;
     if (camera)
         SetAspectScale(*camera, savedAspectScale * (float(height) * surfaceWidth) / (float(width) * surfaceHeight));
