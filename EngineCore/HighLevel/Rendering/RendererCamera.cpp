@@ -119,7 +119,11 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     DrawOpaqueShapeObjects(camera, main);
     DrawSkyBox(camera);
     DrawShadows(camera, main);
+    DrawTrailsRenderQueue(aTrailsBeforeOcean, camera, main);
+    DrawParticlesRenderQueue(aParticlesBeforeOcean, camera, main);
     DrawTransparentShapeObjects(camera, false);
+    DrawTrailsRenderQueue(aTrailsAfterOcean, camera, main);
+    DrawParticlesRenderQueue(aParticlesAfterOcean, camera, main);
     pDevice->oInput.cSceneAmbient = GFXColor(0u);
     return true;
 }
