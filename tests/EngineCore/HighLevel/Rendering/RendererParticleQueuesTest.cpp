@@ -105,7 +105,7 @@ protected:
         GFXParticleSystemInstance& emitter = *aEmitters.back();
         emitter.SetParticleSystem(system);
         emitter.SetPosition(at);
-        emitter.RunOneFrame(0.1f, true, nullptr);
+        for (int frame = 0; frame < 3; ++frame) emitter.RunOneFrame(0.1f, true, nullptr);
         EXPECT_EQ(emitter.GetParticleCount(), 1u);
         RenderInfo entry = {};
         entry.iKey = RenderInfo::kDefaultKey;
@@ -138,6 +138,10 @@ protected:
 // adding, B premultiplied, and C drawn straight into the frame. A reflection view, or soft
 // particles off, neither copies the depth nor draws off screen.
 TEST_F(RendererParticleQueues, SoftAndLowResolutionRuns) {
+    // The soft-particle program reads a rectangle depth texture: a surface of another size than
+    // powers of two, on a device that makes such textures rectangles.
+    pDevice->oCaps.bNonPowerOfTwoTextures = 0;
+    ASSERT_TRUE(pTarget->Resize(60, 30));
     GFXParticleSystem* additive = OneParticleSystem(0.5f);
     additive->SetParticleUseAdditiveBlending(true);
     GFXParticleSystem* plain = OneParticleSystem(0.5f);
