@@ -19,6 +19,7 @@ namespace {
 const char* const kRendererSourcePath = "EngineCore/HighLevel/Rendering/Renderer";
 const u32 kDefaultMaxLightsPerMaterial = 128;
 const u32 kDefaultBatchVertexLimit = 32;
+const u32 kDefaultBatchIndexLimit = 32;
 // The room the queues start with, so that a usual frame allocates nothing for them.
 const u32 kQueueStartRoom = 128;
 const float kSkyBoxSize = 2.0f;
@@ -56,7 +57,13 @@ Renderer::Renderer()
       bUseSoftParticles(false),
       bUseLowResolutionParticles(false),
       bUseBatching(true),
-      pShadowManager(nullptr) {
+      pShadowManager(nullptr),
+      pBatchIB(nullptr),
+      aBatchVBs{nullptr, nullptr, nullptr, nullptr},
+      pCurrentBatchVB(nullptr),
+      pCurrentBatchIB(nullptr),
+      iBatchIndexLimit(kDefaultBatchIndexLimit),
+      bBatchOpen(false) {
     for (unsigned i = 0; i < Frustum::kPlaneCount; ++i) oFrustum.SetPlane(i, Plane(0.0f, 1.0f, 0.0f, 0.0f));
     ResetFogBlock();
     CreateInternalResources();
@@ -110,6 +117,7 @@ void Renderer::CreateInternalResources() {
     }
     if (pSkyBoxMesh)
         GFXMeshGenerator::GetInstance()->GenerateVRCube(pSkyBoxMesh, Vector3(kSkyBoxSize, kSkyBoxSize, kSkyBoxSize));
+    CreateBatchingBuffers();
     for (Array<RenderInfo>* queue : {&aOpaqueQueue, &aAlphaQueue, &aParticlesBeforeOcean, &aParticlesAfterOcean,
                                      &aTrailsBeforeOcean, &aTrailsAfterOcean})
         queue->Grow(kQueueStartRoom);
@@ -123,6 +131,7 @@ void Renderer::DestroyInternalResources() {
     ReleaseResource(pSkyBoxMesh);
     ReleaseResource(pSkyBoxMaterial);
     ReleaseResource(pOceanMaterial);
+    DestroyBatchingBuffers();
     for (Array<RenderInfo>* queue : {&aOpaqueQueue, &aAlphaQueue, &aParticlesBeforeOcean, &aParticlesAfterOcean,
                                      &aTrailsBeforeOcean, &aTrailsAfterOcean})
         queue->RemoveAll(true);

@@ -16,13 +16,16 @@ namespace Velmora {
 namespace EngineCore {
 
 struct Box;
+struct Matrix44;
 class GFXDevice;
+class GFXIndexBuffer;
 class GFXMaterial;
 class GFXMesh;
 class GFXMeshInstance;
 class GFXMeshSubset;
 class GFXPixelBuffer;
 class GFXTexture;
+class GFXVertexBuffer;
 class MOVMovie;
 class Object;
 class RendererEffectManager;
@@ -94,9 +97,9 @@ public:
     // The same for a world box (terrain).
     bool SetupProjectors(const Box& box);
 
-    // Shape passes (RendererShapePasses.cpp), steps of the camera pass. Every queue entry is
-    // drawn on its own. The background picture behind everything (main form only); true when
-    // something was drawn.
+    // Shape passes (RendererShapePasses.cpp), steps of the camera pass. With batching on, runs
+    // of small subsets of one material and layout are drawn as one batch. The background picture
+    // behind everything (main form only); true when something was drawn.
     bool DrawBackgroundTexture(Object* camera, bool main);
     // The opaque queue, in display modes 0, 3 and 5; the outline of an outlined material drawn
     // again as black lines. True.
@@ -121,7 +124,7 @@ public:
     // specular is left as it is.
     static bool ComputeSpecularFade(float screenSize, float minSize, float fadeSize, GFXColor material,
                                     GFXColor instanceOverride, GFXColor& result);
-    // What a pass leaves: no lights, projectors, overrides, buffers or material.
+    // What a pass leaves: no lights, projectors, overrides, buffers, material or open batch.
     void ReleaseShapeDrawState();
 
     const Array<Object*>& GetVisibleShapes() const { return aVisibleShapes; }
@@ -139,6 +142,63 @@ public:
     const Array<RenderInfo>& GetTrailsAfterOcean() const { return aTrailsAfterOcean; }
     // A mesh subset with more vertices is never batched.
     u32 GetBatchVertexLimit() const { return iBatchVertexLimit; }
+
+    // Particle and trail queues (RendererParticleQueues.cpp), steps of the camera pass: unlit,
+    // blended, without depth writes. A particle queue of the main form with soft particles on
+    // reads the frame's depth copy; with low-resolution particles as well, its systems that do not
+    // force full resolution are drawn into the render target's small off-screen target in runs,
+    // each composited onto the frame as it ends (additive runs added, the others premultiplied).
+    // True.
+    bool DrawParticlesRenderQueue(const Array<RenderInfo>& queue, Object* camera, bool main);
+    // The trail queue, each trail's opacity times its entry's. True.
+    bool DrawTrailsRenderQueue(const Array<RenderInfo>& queue, Object* camera, bool main);
+    // The off-screen particle image composited over the screen rectangle (normalised device
+    // coordinates: min x, min y, max x, max y), the matrices kept. True.
+    bool DrawParticlesRenderQueue_ApplyOffscreenRender(GFXTexture* texture, bool additive, const Vector4& rect);
+    // Grows the rectangle (min x, min y, max x, max y) by the screen extent of the object's world
+    // box under the view-projection: the whole screen when a corner lies beyond the far plane or
+    // behind the eye.
+    static void GrowScreenRectangle(Vector4& rect, const Object* object, const Matrix44& viewProjection);
+
+    // Hooks of passes that have nothing to do here (RendererShapeGeometry.cpp): true, and false
+    // for the edition helpers.
+    bool DrawOccludersDepth(Object* camera, bool main);
+    bool DrawNormalAndDepthPrepass(Object* camera, bool main);
+    bool DrawEditionHelpers(Object* camera);
+    // The shape's mesh in one colour through the geometry material: lit or flat, as lines when
+    // wireframe, pre-lit from the colour stream (or the instance's vertex colours). True.
+    bool DrawShapeObjectGeometry(Object* camera, Object* shape, GFXColor color, bool wireframe, bool preLit, bool lit,
+                                 bool halfDetail, bool depthWrite, float depthOffset, GFXVertexBuffer* colourStream);
+
+    // Draw-call batching (RendererBatching.cpp): small subsets of one material and vertex layout
+    // transformed to world space on the processor and appended to shared buffers, drawn in one
+    // call. The shared buffers of the device's vertex layout; a buffer that cannot be made stays
+    // null. True.
+    bool CreateBatchingBuffers();
+    bool DestroyBatchingBuffers();
+    // Appends one subset, placed by the device's current model matrix, to the open batch (opening
+    // one on the first piece): its vertices (formats 1, 15, 17 and 18), its indices or null, a
+    // per-vertex colour buffer or null, and the texture-coordinate offset and scale baked in.
+    // True while the batch can take more; false when it is full, or when the piece was refused
+    // (another format, a mirroring transform, an index past its vertices, a buffer that cannot
+    // grow), the batch then left as it was.
+    bool AddToCurrentBatch(GFXVertexBuffer* vertices, GFXIndexBuffer* indices, GFXVertexBuffer* colours,
+                           const Vector2& offset, const Vector2& scale);
+    // Empties and closes the open batch.
+    void ClearCurrentBatch();
+    // The open batch's buffers (null when none is open; the index buffer also for an unindexed
+    // batch), and the shared buffers by layout (interleaved: texture coordinate first).
+    GFXVertexBuffer* GetCurrentBatchVertexBuffer() const { return pCurrentBatchVB; }
+    GFXIndexBuffer* GetCurrentBatchIndexBuffer() const { return pCurrentBatchIB; }
+    GFXIndexBuffer* GetBatchIndexBuffer() const { return pBatchIB; }
+    GFXVertexBuffer* GetBatchVertexBuffer(bool coloured, bool interleaved) const {
+        return aBatchVBs[(interleaved ? 2 : 0) + (coloured ? 1 : 0)];
+    }
+    void SetBatchLimits(u32 vertices, u32 indices) {
+        iBatchVertexLimit = vertices;
+        iBatchIndexLimit = indices;
+    }
+    u32 GetBatchIndexLimit() const { return iBatchIndexLimit; }
     // The whole frame given to an overlay movie: a black screen with the movie's current picture
     // fitted into it at its own aspect ratio. A movie without a texture, or a picture without an
     // area, leaves the black screen. False when the frame cannot begin, else EndScene's result;
@@ -308,6 +368,31 @@ private:
     bool bUseBatching;
     // Dynamic shadows.
     RendererShadowManager* pShadowManager;
+
+    // Draw-call batching: how AppendToCurrentBatch ended for a piece.
+    enum BatchAppend : u8 { kBatchRefused = 0, kBatchAppendedFull = 1, kBatchAppendedOpen = 2 };
+    // What the shape pass draws for an entry after its batching step: nothing (it waits in the
+    // open batch), the entry itself, the batch (bound in its place), or the batch and then the
+    // entry, which the batch refused.
+    enum ShapeBatchStep : u8 { kShapeBatchKept, kShapeBatchDrawEntry, kShapeBatchDrawBatch, kShapeBatchDrawBoth };
+    BatchAppend AppendToCurrentBatch(GFXVertexBuffer* vertices, GFXIndexBuffer* indices, GFXVertexBuffer* colours,
+                                     const Vector2& offset, const Vector2& scale);
+    // The batching step of a shape pass for queue[index], after its per-draw setup; the
+    // transparent pass also chains only entries of one opacity.
+    ShapeBatchStep BatchShapeEntry(const Array<RenderInfo>& queue, u32 index, bool transparent);
+    // Binds the open batch in place of the entry's buffers: identity model matrix, no overrides.
+    void BindCurrentBatch(bool coloured);
+    // Two neighbouring queue entries may share a batch: both batchable, one material, vertex
+    // format and colour-buffer flag, one primitive list type, and, when asked, one instance
+    // opacity.
+    static bool AreChainable(const RenderInfo& a, const RenderInfo& b, bool sameOpacity);
+    // The batch index buffer and the plain and coloured vertex buffers of the two layouts.
+    GFXIndexBuffer* pBatchIB;
+    GFXVertexBuffer* aBatchVBs[4];
+    GFXVertexBuffer* pCurrentBatchVB;
+    GFXIndexBuffer* pCurrentBatchIB;
+    u32 iBatchIndexLimit;
+    bool bBatchOpen;
 };
 
 }  // namespace EngineCore

@@ -132,7 +132,11 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     DrawDepthBasedPostRenders(camera, main);
     DrawSkyBox(camera);
     DrawShadows(camera, main);
+    DrawTrailsRenderQueue(aTrailsBeforeOcean, camera, main);
+    DrawParticlesRenderQueue(aParticlesBeforeOcean, camera, main);
     DrawTransparentShapeObjects(camera, false);
+    DrawTrailsRenderQueue(aTrailsAfterOcean, camera, main);
+    DrawParticlesRenderQueue(aParticlesAfterOcean, camera, main);
     DrawColorBasedPostRenders(camera, main);
     pDevice->oInput.cSceneAmbient = GFXColor(0u);
     return true;

@@ -274,6 +274,9 @@ bool Renderer::SetupShapeDraw(Object* camera, const RenderInfo& entry) {
 
 void Renderer::ReleaseShapeDrawState() {
     GFXDevice& device = *pDevice;
+    // A batch still open here was never drawn (its last entries could not be set up).
+    ClearCurrentBatch();
+    bBatchOpen = false;
     device.EmptyLightLists();
     device.oInput.aProjectors.RemoveAll(false);
     device.oDraw.bProjectorsEnabled = 0;

@@ -1,6 +1,6 @@
 // The camera pass's steps that draw the scene itself: the background picture, the opaque queue
 // with its outlines, the sky box around the camera and the alpha queue with its z-shell depth
-// pre-pass.
+// pre-pass; both queues merge runs of small subsets into batches.
 #include "EngineCore/HighLevel/Graphics/Draw/GFXMaterialDescriber.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -113,11 +113,20 @@ bool Renderer::DrawOpaqueShapeObjects(Object* camera, bool) {
     device.SetColorBufferAcces(true);
     device.SetDepthBufferAcces(true, true);
     const bool modeFive = iDisplayMode == 5;
-    for (const RenderInfo& entry : aOpaqueQueue) {
-        if (!entry.pMaterial || !SetupShapeDraw(camera, entry)) continue;
+    auto draw = [&](const RenderInfo& entry) {
         const float opacity = entry.pMeshInstance->GetOpacity() / 255.0f;
         device.Draw(false, false, modeFive, opacity, float(entry.pMaterial->GetDepthBias()), 1.0f);
         if (entry.pMaterial->GetMainFlags() & GFXMaterial::kFlagOutline) DrawShapeOutline(entry, opacity, false);
+    };
+    for (u32 i = 0; i < aOpaqueQueue.GetCount(); ++i) {
+        const RenderInfo& entry = aOpaqueQueue[i];
+        if (!entry.pMaterial || !SetupShapeDraw(camera, entry)) continue;
+        const ShapeBatchStep step = bUseBatching ? BatchShapeEntry(aOpaqueQueue, i, false) : kShapeBatchDrawEntry;
+        if (step == kShapeBatchKept) continue;
+        draw(entry);
+        if (step == kShapeBatchDrawEntry) continue;
+        ClearCurrentBatch();
+        if (step == kShapeBatchDrawBoth && SetupShapeDraw(camera, entry)) draw(entry);
     }
     ReleaseShapeDrawState();
     return true;
@@ -129,9 +138,8 @@ bool Renderer::DrawTransparentShapeObjects(Object* camera, bool) {
     device.SetDepthBufferAcces(true, false);
     const bool modeFive = iDisplayMode == 5;
     const bool zShellPossible = device.oCaps.bZShellPrePass != 0;
-    for (const RenderInfo& entry : aAlphaQueue) {
+    auto draw = [&](const RenderInfo& entry) {
         GFXMaterial* material = entry.pMaterial;
-        if (!material || !SetupShapeDraw(camera, entry)) continue;
         const float opacity = entry.fOpacity * entry.pMeshInstance->GetOpacity() / 255.0f;
         const float depthBias = float(material->GetDepthBias());
         const bool depthWrite = (material->GetMainFlags() & GFXMaterial::kFlagDepthWrite) != 0;
@@ -152,6 +160,16 @@ bool Renderer::DrawTransparentShapeObjects(Object* camera, bool) {
         device.SetDepthBufferAcces(true, depthWrite && !zShellGeometry);
         device.Draw(false, false, modeFive, opacity, depthBias, 1.0f);
         if (material->GetMainFlags() & GFXMaterial::kFlagOutline) DrawShapeOutline(entry, opacity, true);
+    };
+    for (u32 i = 0; i < aAlphaQueue.GetCount(); ++i) {
+        const RenderInfo& entry = aAlphaQueue[i];
+        if (!entry.pMaterial || !SetupShapeDraw(camera, entry)) continue;
+        const ShapeBatchStep step = bUseBatching ? BatchShapeEntry(aAlphaQueue, i, true) : kShapeBatchDrawEntry;
+        if (step == kShapeBatchKept) continue;
+        draw(entry);
+        if (step == kShapeBatchDrawEntry) continue;
+        ClearCurrentBatch();
+        if (step == kShapeBatchDrawBoth && SetupShapeDraw(camera, entry)) draw(entry);
     }
     ReleaseShapeDrawState();
     return true;

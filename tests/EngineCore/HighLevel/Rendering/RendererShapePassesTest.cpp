@@ -1,13 +1,16 @@
 // The shape passes of the camera pass on llvmpipe: which display modes draw shapes, the fog
 // switches and buffers a draw is given, the fades of normal mapping and specular light by screen
-// size, outlines, the z-shell depth pre-pass and the sky box faces.
+// size, outlines, the z-shell depth pre-pass, the sky box faces and batched subsets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererSceneFixture.h"
+#include "tests/support/RecordingGLDriver.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -54,6 +57,57 @@ protected:
     }
     // A texture of the fixture's own (one white texel), released by TearDown.
     GFXTexture* ShapePassesTexture() { return NewResource<GFXTexture>(Resource::kTypeTexture); }
+    // A mesh of one indexed unit quad facing +Z per x offset, one subset each.
+    GFXMesh* QuadsMesh(const std::vector<float>& offsets) {
+        GFXMesh* mesh = NewResource<GFXMesh>(Resource::kTypeMesh);
+        for (const float x : offsets) {
+            GFXVertexBuffer* vertices = nullptr;
+            GFXIndexBuffer* indices = nullptr;
+            EXPECT_TRUE(GFXVertexBuffer::Create(GFXVertexBuffer::kFormatPositionNormalTex,
+                                                GFXVertexBuffer::kUsageStatic, 0, 4, &vertices));
+            EXPECT_TRUE(GFXIndexBuffer::Create(2, GFXIndexBuffer::kUsageStatic, 0, 6, &indices));
+            if (!vertices || !indices) return mesh;
+            EXPECT_TRUE(vertices->Lock(GFXVertexBuffer::kLockWrite, 0, 0, GFXVertexBuffer::kLockOptionNone));
+            const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            for (u32 k = 0; k < 4; ++k) {
+                *vertices->GetLockedComponent<Vector3>(GFXVertexBuffer::kPosition, k) =
+                    Vector3(x + corners[k][0], corners[k][1], 0.0f);
+                *vertices->GetLockedComponent<Vector3>(GFXVertexBuffer::kNormal, k) = Vector3(0.0f, 0.0f, 1.0f);
+            }
+            vertices->Unlock();
+            EXPECT_TRUE(indices->Lock(GFXIndexBuffer::kLockWrite, 0, 0, GFXIndexBuffer::kLockOptionNone));
+            const u32 quad[6] = {0, 1, 2, 2, 3, 0};
+            for (u32 i = 0; i < 6; ++i) indices->SetLockedIndex(i, quad[i]);
+            indices->Unlock();
+            GFXMeshSubset* subset = mesh->CreateSubset();
+            subset->SetVB(vertices);
+            subset->SetIB(indices);
+            vertices->Release();
+            indices->Release();
+        }
+        mesh->ComputeBoundingVolumes();
+        return mesh;
+    }
+    // The opaque pass over a cleared frame: its image (rows from the bottom) and its draw calls.
+    std::vector<u32> OpaqueImage(u32& draws) {
+        Fill(0x000000FFu);
+        draws = OpaqueDraws();
+        std::vector<u32> image;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) image.push_back(ReadPixel(x, y));
+        return image;
+    }
+    // Draw calls that reached GL while the opaque pass ran.
+    u32 RecordedOpaqueDraws() {
+        pRenderer->SetupDisplayLists(pCamera, true);
+        Velmora::Test::RecordingGLDriver recorder;
+        GFXDeviceContext::GetCurrent()->ForgetSentState();
+        pRenderer->DrawOpaqueShapeObjects(pCamera, true);
+        u32 draws = 0;
+        for (const char* function : {"glDrawArrays", "glDrawElements", "glDrawRangeElementsEXT"})
+            draws += u32(recorder.GetCalls(function).size());
+        return draws;
+    }
 };
 
 const Vector3 kShapePassesAhead(0.0f, 0.0f, -5.0f);
@@ -290,6 +344,52 @@ TEST_F(RendererShapePasses, SkyBoxDrawsTheFacesItHas) {
     EXPECT_EQ(std::memcmp(&pDevice->oInput.mProjection, &projection, sizeof(projection)), 0);
     EXPECT_EQ(pRenderer->GetSkyBoxMaterial()->GetMapSource(GFXMaterial::kSlotEffectMap0), nullptr);
     pScene->SetSkyBoxTexturePositiveY(nullptr);
+}
+
+// Three batchable subsets of one material are drawn as one batch: one GL draw, moved to the
+// world on the processor, with the pixels of three draws. A mirrored object's subsets are refused
+// by the batch and each drawn on its own, as without batching.
+TEST_F(RendererShapePasses, BatchableSubsetsDrawAsOne) {
+    const float s = std::sin(0.25f), c = std::cos(0.25f);
+    const struct {
+        const char* sName;
+        Vector3 vScale;
+        u32 iBatchedDraws;
+    } cases[] = {{"turned", Vector3(1.0f, 1.0f, 1.0f), 1}, {"mirrored", Vector3(-1.0f, 1.0f, 1.0f), 3}};
+    for (const auto& k : cases) {
+        GFXMaterial* material = UnlitMaterial();
+        material->SetDoubleSided(true);
+        Object* shape = AddShape(kShapePassesAhead, QuadsMesh({-1.5f, 0.0f, 1.5f}), material);
+        shape->GetTransform().SetRotation(Quaternion(0.0f, s, 0.0f, c), kGlobalSpace);
+        shape->GetTransform().SetScale(k.vScale);
+        shape->Update(true);
+        pRenderer->SetupDisplayLists(pCamera, true);
+        ASSERT_EQ(pRenderer->GetOpaqueQueue().GetCount(), 3u) << k.sName;
+        for (const RenderInfo& entry : pRenderer->GetOpaqueQueue())
+            ASSERT_TRUE(entry.iFlags & RenderInfo::kFlagBatchable) << k.sName;
+
+        u32 draws[2] = {0, 0};
+        std::vector<u32> images[2];
+        for (const bool batching : {false, true}) {
+            pRenderer->SetUseBatching(batching);
+            images[batching] = OpaqueImage(draws[batching]);
+        }
+        EXPECT_EQ(draws[0], 3u) << k.sName;
+        EXPECT_EQ(draws[1], k.iBatchedDraws) << k.sName;
+        EXPECT_EQ(RecordedOpaqueDraws(), k.iBatchedDraws) << k.sName;
+        u32 lit = 0, differing = 0;
+        for (size_t i = 0; i < images[0].size(); ++i) {
+            lit += images[1][i] != 0x000000FFu;
+            differing += images[0][i] != images[1][i];
+        }
+        EXPECT_GT(lit, 100u) << k.sName;
+        EXPECT_EQ(differing, 0u) << k.sName;
+        // Nothing of the batch stays open or bound after the pass.
+        EXPECT_EQ(pRenderer->GetCurrentBatchVertexBuffer(), nullptr) << k.sName;
+        EXPECT_EQ(pDevice->oDraw.pVertexBuffer, nullptr) << k.sName;
+        Remove(shape);
+    }
+    pRenderer->SetUseBatching(true);
 }
 
 }  // namespace
