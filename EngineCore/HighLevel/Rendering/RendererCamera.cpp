@@ -119,6 +119,7 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     DrawOpaqueShapeObjects(camera, main);
     DrawSkyBox(camera);
     DrawShadows(camera, main);
+    DrawCurves(camera, false);
     DrawTransparentShapeObjects(camera, false);
     pDevice->oInput.cSceneAmbient = GFXColor(0u);
     return true;
