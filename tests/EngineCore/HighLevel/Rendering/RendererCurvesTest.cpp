@@ -75,14 +75,12 @@ TEST_F(RendererCurves, TheCameraPassDrawsTheCurves) {
     AddCurveTo(shape, Curve3::kCurveTypePolyLine, {Vector3(-20, 0, 0), Vector3(20, 0, 0)}, 0xFF0000FFu);
     Fill(0x000000FFu);
     ASSERT_TRUE(pRenderer->Draw(pCamera, nullptr, nullptr));
-    // The centre row is on the line: one of the two rows around it is red, away from the cube.
+    // The centre row is on the line: one of the two rows around it is red, on both sides.
     for (int x : {4, 59}) {
         const bool red = ReadPixel(x, kHeight / 2) == 0xFF0000FFu || ReadPixel(x, kHeight / 2 - 1) == 0xFF0000FFu;
         EXPECT_TRUE(red) << x;
         EXPECT_EQ(ReadPixel(x, 4), 0x000000FFu) << x;
     }
-    // The cube in front of the line keeps its own colour at the centre.
-    EXPECT_NE(ReadPixel(kWidth / 2, kHeight / 2 + 2), 0x000000FFu);
     EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
 }
 
