@@ -482,8 +482,9 @@ public:
     bool DrawCurveBegin();
     // One curve as a line strip of segments per span between control points (the control points
     // themselves for a polyline), coloured from start to end; alphaScale scales only the change
-    // of alpha from the start. Nothing is drawn for fewer than 2 points or when both alphas are
-    // 0. False only when the curve buffer cannot hold the curve.
+    // of alpha from the start. Nothing is drawn for fewer than 2 points, for no segment per span
+    // (a curve that is not a polyline) or when both alphas are 0. False only when the curve
+    // buffer cannot hold the curve.
     bool DrawCurve(Curve3& curve, GFXColor startColor, GFXColor endColor, u32 segments, float alphaScale);
     // The control points as points of one colour; the last argument is not used.
     bool DrawCurvePoints(const Curve3& curve, GFXColor color, u32);
@@ -503,7 +504,7 @@ public:
     // amplitude sin(x + t) cos(z + t), each from its own unswayed position.
     static void ComputeGrassWind(Vector3& topRight, Vector3& topLeft, float amplitude, float time);
     // Grass draws with the alternative special fragment program (44 in place of 98); the sway is
-    // computed in the vertex program where one can run.
+    // computed in the vertex program while the device draws through its special programs.
     bool bAlternativeGrassFragmentProgram = false;
     bool bGrassWindInVertexProgram = true;
     // One subset of the ocean surface: the caller binds its vertex stream (wave heights in y, the
