@@ -110,6 +110,12 @@ public:
     // The scene's sky box faces around the camera at its far distance, where nothing opaque was
     // drawn; false, with nothing changed, when the scene has no face.
     bool DrawSkyBox(Object* camera);
+    // The curves queue (RendererCurves.cpp), each curve drawn with its object's transform and
+    // fade. The flag has no effect. True.
+    bool DrawCurves(Object* camera, bool flag);
+    // Segments per span of a curve at a screen size: 32 for one that fills the view, the nearest
+    // whole number, a half going down.
+    static u32 ComputeCurveSegments(float screenSize);
     // Per-draw setup of one opaque or alpha queue entry (RendererShapeDraw.cpp): model matrix,
     // joints, lights, projectors, fog switches, buffers (level of detail by screen size, unindexed
     // for lightmaps of another vertex count), material and the instance's overrides with the

@@ -132,6 +132,7 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     DrawDepthBasedPostRenders(camera, main);
     DrawSkyBox(camera);
     DrawShadows(camera, main);
+    DrawCurves(camera, false);
     DrawTrailsRenderQueue(aTrailsBeforeOcean, camera, main);
     DrawParticlesRenderQueue(aParticlesBeforeOcean, camera, main);
     DrawTransparentShapeObjects(camera, false);

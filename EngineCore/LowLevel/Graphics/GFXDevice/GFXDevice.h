@@ -26,6 +26,7 @@
 namespace Velmora {
 namespace EngineCore {
 
+class Curve3;
 class GFXDeviceDataHolder;
 class GFXDeviceMaterialDescriber;
 class GFXDeviceMaterialMaker;
@@ -33,6 +34,8 @@ class GFXDeviceTextureMaker;
 class GFXFont;
 class GFXIndexBuffer;
 class GFXMaterial;
+struct GFXEntityAnchor;
+struct GFXOceanDrawView;
 struct GFXParticle;
 class GFXRenderTarget;
 class GFXTexture;
@@ -469,6 +472,45 @@ public:
     bool bParticleRunOffscreen = false;
     // The vertex counts after each closed segment of the trail being drawn.
     Array<u32, 0> aTrailBreaks;
+
+    // The curve, grass and ocean draw paths (GFXDevice_DrawCurve.cpp, GFXDevice_DrawGrass.cpp,
+    // GFXDevice_DrawOcean.cpp). Curves and grass stream through their dynamic buffers like the
+    // particle and trail runs: a Begin, any number of draws and an End.
+    static constexpr u32 kCurveBufferVertexCount = 1024;
+    static constexpr u32 kGrassBufferVertexCount = 65536;
+    // False when the curve buffer cannot be made or the curve programs cannot be set up.
+    bool DrawCurveBegin();
+    // One curve as a line strip of segments per span between control points (the control points
+    // themselves for a polyline), coloured from start to end; alphaScale scales only the change
+    // of alpha from the start. Nothing is drawn for fewer than 2 points, for no segment per span
+    // (a curve that is not a polyline) or when both alphas are 0. False only when the curve
+    // buffer cannot hold the curve.
+    bool DrawCurve(Curve3& curve, GFXColor startColor, GFXColor endColor, u32 segments, float alphaScale);
+    // The control points as points of one colour; the last argument is not used.
+    bool DrawCurvePoints(const Curve3& curve, GFXColor color, u32);
+    // Always true.
+    bool DrawCurveEnd();
+    // False when the grass buffer cannot be made or the grass programs cannot be set up.
+    bool DrawGrassBegin();
+    // One textured quad per anchor (null texture: none bound), alpha-tested against the reference,
+    // its top swayed by the wind (amplitude 0 or less: none) at windSpeed times the device time;
+    // filteringMode 0 to 4 sets unit 0's filters, any other keeps them. Always true.
+    bool DrawGrass(const GFXEntityAnchor* anchors, u32 count, const GFXRenderTexture* texture, float alphaReference,
+                   float windAmplitude, float windSpeed, u8 filteringMode);
+    // Always true.
+    bool DrawGrassEnd();
+    // The sway of a grass entity's top corners on the processor (the vertex program computes the
+    // same): top right moves by amplitude cos(x + t) sin(z + t) on all three axes, top left by
+    // amplitude sin(x + t) cos(z + t), each from its own unswayed position.
+    static void ComputeGrassWind(Vector3& topRight, Vector3& topLeft, float amplitude, float time);
+    // Grass draws with the alternative special fragment program (44 in place of 98); the sway is
+    // computed in the vertex program while the device draws through its special programs.
+    bool bAlternativeGrassFragmentProgram = false;
+    bool bGrassWindInVertexProgram = true;
+    // One subset of the ocean surface: the caller binds its vertex stream (wave heights in y, the
+    // surface normal), index buffer and model matrix first. Always true; without programs the
+    // surface is drawn with the first texture projected on the screen.
+    bool DrawOcean(const GFXOceanDrawView& ocean);
     bool CheckGrassBuffer(u32 count);
     bool InitGrassBufferRange(u32 first, u32 count);
     bool CreateGrassBuffer(u32 count);
