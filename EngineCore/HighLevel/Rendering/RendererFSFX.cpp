@@ -26,7 +26,7 @@ typedef GFXRenderTarget Target;
 // Effect switches compare with this; the depth outline and the fades with kZero.
 constexpr float kSwitch = 0.001f;
 constexpr float kZero = 1e-6f;
-constexpr float kOne = 0.999999f;
+constexpr float kGradingAlmostOne = 0.999999f;
 
 // The types this mapping decides; the distortion grid is left as it is.
 const Target::FSFXType kHandledTypes[] = {
@@ -162,7 +162,7 @@ void Renderer::PrepareFSFX(Object* camera) {
     const float t = ComputeColorGradingProgress(scene.GetColorGradingLUTCrossfadeTime(),
                                                 scene.GetColorGradingLUTCrossfadeElapsed());
     if (effects.Switch(
-            Target::kFSFXTypeColorGrading, scene.GetColorGradingMaster() > kSwitch && (table || (previous && t < kOne)),
+            Target::kFSFXTypeColorGrading, scene.GetColorGradingMaster() > kSwitch && (table || (previous && t < kGradingAlmostOne)),
             {{Target::kFSFXParameterColorGradingStrength, scene.GetColorGradingMaster()},
              {Target::kFSFXParameterColorGradingProgress, t},
              {Target::kFSFXParameterColorGradingFiltering, float(scene.GetColorGradingLUTFilteringMode())}})) {

@@ -24,7 +24,7 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const float kEmptyBoxExtent = 999999.0f;
+const float kEmptyCasterBoxExtent = 999999.0f;
 // How far a caster's shadow is swept away from its light.
 const float kShadowExtrusion = 1000.0f;
 const float kOpacityEpsilon = 1e-6f;
@@ -172,8 +172,8 @@ bool RendererShadowManager::IsShadowInsideFrustum(u32 index, const Object* objec
 }
 
 bool RendererShadowManager::ComputeShadowCastersBoundingBox(u32 index) {
-    oCastersBox = Box(Vector3(kEmptyBoxExtent, kEmptyBoxExtent, kEmptyBoxExtent),
-                      Vector3(-kEmptyBoxExtent, -kEmptyBoxExtent, -kEmptyBoxExtent));
+    oCastersBox = Box(Vector3(kEmptyCasterBoxExtent, kEmptyCasterBoxExtent, kEmptyCasterBoxExtent),
+                      Vector3(-kEmptyCasterBoxExtent, -kEmptyCasterBoxExtent, -kEmptyCasterBoxExtent));
     const ShadowSource& source = aSources[index];
     for (const Object* caster : source.aCasters) {
         const ObjectShapeAttributes* shape = ShapeOf(caster);

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -35,10 +36,6 @@ const Scene::SkyBoxFace kSkyBoxFaces[6] = {Scene::kSkyBoxNegativeZ, Scene::kSkyB
 GFXTexture* SkyBoxTexture(const Scene* scene, u32 face) {
     Resource* resource = scene ? scene->GetSkyBoxTexture(kSkyBoxFaces[face]) : nullptr;
     return resource && resource->GetType() == Resource::kTypeTexture ? static_cast<GFXTexture*>(resource) : nullptr;
-}
-
-ObjectCameraAttributes* CameraOf(const Object* camera) {
-    return camera ? static_cast<ObjectCameraAttributes*>(camera->GetAttributes(Object::kTypeCamera)) : nullptr;
 }
 
 // Drops the colour and map overrides, keeping the rest, for the outline's own material.
@@ -179,7 +176,7 @@ bool Renderer::DrawSkyBox(Object* camera) {
     u32 faces = 0;
     for (u32 face = 0; face < 6; ++face)
         if (SkyBoxTexture(pScene, face)) ++faces;
-    const ObjectCameraAttributes* attributes = CameraOf(camera);
+    const ObjectCameraAttributes* attributes = CameraAttributes(camera);
     if (!faces || !attributes || !pSkyBoxMesh || !pSkyBoxMaterial) return false;
 
     GFXDevice& device = *pDevice;
