@@ -35,10 +35,13 @@ bool ReceiverPassesFrustum(const Frustum& frustum, const Sphere& sphere, const B
     return frustum.IntersectFast(box);
 }
 
+// A depth map the receivers can sample: a depth format, not the depth render buffer of a packed
+// map.
 bool ReceiverIsDepthTexture(const GFXTexture* texture) {
     const GFXTexture::Format format = texture ? texture->GetFormat() : GFXTexture::kFormatNone;
-    return format == GFXTexture::kFormatDepth16 || format == GFXTexture::kFormatDepth24 ||
-           format == GFXTexture::kFormatDepth32 || format == GFXTexture::kFormatDepth24Stencil8;
+    const bool depth = format == GFXTexture::kFormatDepth16 || format == GFXTexture::kFormatDepth24 ||
+                       format == GFXTexture::kFormatDepth32 || format == GFXTexture::kFormatDepth24Stencil8;
+    return depth && texture->eUsage != GFXRenderTexture::kUsageDepthRenderBuffer;
 }
 
 // The matrix in the device's constant layout.
@@ -70,7 +73,7 @@ bool RendererShadowManager::BuildShadowReceiversRenderInfos() {
         const Frustum& frustum =
             source.iKind == ShadowSource::kKindDirectional ? source.oViewFrustum : source.aLightFrustums[0];
         const bool packedMaps = source.aBufferIndices[0] >= aShadowBuffers.GetCount() ||
-                                !aShadowBuffers[source.aBufferIndices[0]].pDepthTexture;
+                                !ReceiverIsDepthTexture(aShadowBuffers[source.aBufferIndices[0]].pDepthTexture);
         // Keys hold the receiver and the subset in 16 bits each: later ones are left out.
         const u32 receivers = aReceivers.GetCount() < kReceiverKeyLimit ? aReceivers.GetCount() : kReceiverKeyLimit;
         for (u32 i = 0; i < receivers; ++i) {
