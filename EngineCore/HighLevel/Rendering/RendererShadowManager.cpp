@@ -68,6 +68,8 @@ RendererShadowManager::RendererShadowManager()
       vCameraPosition(0.0f, 0.0f, 0.0f),
       vCameraDirection(0.0f, 0.0f, 0.0f),
       nPreparedSources(0),
+      pSoftShadowTextures{nullptr, nullptr, nullptr},
+      aSoftShadowRenderToTextures{0, 0},
       fMaxShadowDistance(kDefaultMaxShadowDistance),
       fShadowFadeDistance(kDefaultShadowFadeDistance),
       fDepthBias(0.0f),
@@ -103,6 +105,7 @@ RendererShadowManager::RendererShadowManager()
 RendererShadowManager::~RendererShadowManager() {
     DestroyShadowCasterMaterial();
     DestroyShadowBuffers();
+    DestroySoftShadowTextures();
     aShadowBuffers.RemoveAll(true);
     aCasters.RemoveAll(true);
     aReceivers.RemoveAll(true);
@@ -195,6 +198,7 @@ void RendererShadowManager::Reset() {
     aCasters.RemoveAll(false);
     aReceivers.RemoveAll(false);
     nPreparedSources = 0;
+    oReceiverRenderInfos.RemoveAll(false);
 }
 
 bool RendererShadowManager::CheckCapabilities() {
@@ -224,14 +228,17 @@ bool RendererShadowManager::SetupBestShadowingMethod() {
     if (!CheckCapabilities()) return false;
     bool rebuild = false;
     bool blurFactors = bSoftShadowsActive;
+    bool switched = false;
     if (bSoftShadowsActive && (!bSoftShadowsSupported || !bSoftShadowsRequested)) {
         Log::MessageF(Log::kCategoryRendering, "Switching to hard shadows");
         bSoftShadowsActive = false;
         blurFactors = false;
+        switched = true;
     } else if (!bSoftShadowsActive && bSoftShadowsSupported && bSoftShadowsRequested) {
         Log::MessageF(Log::kCategoryRendering, "Switching to soft shadows");
         bSoftShadowsActive = true;
         blurFactors = true;
+        switched = true;
     }
 
     if (blurFactors && (iActiveDownScaleU != iRequestedDownScaleU || iActiveDownScaleV != iRequestedDownScaleV)) {
@@ -275,6 +282,12 @@ bool RendererShadowManager::SetupBestShadowingMethod() {
 
     // The next frame pass creates the buffers again at the active size.
     if (rebuild) DestroyShadowBuffers();
+    if (switched) {
+        const bool missing = !pSoftShadowTextures[0] || !pSoftShadowTextures[1] || !pSoftShadowTextures[2];
+        if (bSoftShadowsActive && missing) return CreateSoftShadowTextures();
+        if (!bSoftShadowsActive && (pSoftShadowTextures[0] || pSoftShadowTextures[1] || pSoftShadowTextures[2]))
+            DestroySoftShadowTextures();
+    }
     return true;
 }
 

@@ -5,7 +5,9 @@
 // view.
 #pragma once
 
+#include "EngineCore/HighLevel/Rendering/RenderInfo.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
 #include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
@@ -175,6 +177,33 @@ public:
     bool TSM_ComputeLightMatrices(u32 source);
     bool PSM_Draw(u32 source);
 
+    // Receivers of the sources (RendererShadowManager_Receivers.cpp). The build gives every
+    // receiver subset that a prepared source can shade one render info, keyed (receiver << 16) |
+    // subset (receivers and subsets from 65536 on are left out), and lists in each source the keys
+    // inside its clip rectangle; false when no render info exists.
+    bool BuildShadowReceiversRenderInfos();
+    // Draws the source's listed receivers through the device's shadow path with its maps.
+    bool DrawShadowReceivers(u32 source);
+    // False when the key has no render info. The two switches are unused.
+    bool DrawShadowReceiver(u32 source, u32 key, bool, bool);
+    const IntegerHashTable<RenderInfo>& GetReceiverRenderInfos() const { return oReceiverRenderInfos; }
+
+    // Soft shadows (RendererShadowManager_Soft.cpp): the receiver passes add their shadow weight
+    // to the frame's alpha, which is copied into mask A (reduced by the blur down-scale factors),
+    // blurred through B and laid over the frame. Prepare clears the alpha, or makes the frame's
+    // shadows hard when the textures are missing; both always true.
+    bool PrepareSoftShadows();
+    bool ApplySoftShadows(float, float);
+    // Half the current render target's size; false without soft shadows or a render target.
+    bool CreateSoftShadowTextures();
+    // Remakes the set at the main render target's size reduced by the down-scale factors; false
+    // when a texture is missing or the set cannot be made.
+    bool AdjustSoftShadowTextureSize();
+    void DestroySoftShadowTextures();
+    bool SetupSoftShadowTextures();
+    // Index 0 the mask A, 1 the blur's intermediate B, 2 the shared depth C.
+    GFXTexture* GetSoftShadowTexture(u32 index) const { return index < 3 ? pSoftShadowTextures[index] : nullptr; }
+
     // Soft-shadow support, the PCF and cascade limits of the device; false without an initialised
     // device.
     bool CheckCapabilities();
@@ -273,6 +302,11 @@ private:
     Array<Object*> aLights;
     Array<ShadowSource> aSources;
     u32 nPreparedSources;
+    IntegerHashTable<RenderInfo> oReceiverRenderInfos;
+    // The soft-shadow set: colour textures A and B, depth texture C, and the render-to-texture
+    // objects over (A, C) and (B, C).
+    GFXTexture* pSoftShadowTextures[3];
+    GFXHardwareHandle aSoftShadowRenderToTextures[2];
     Matrix44 mTextureBias;
     float fMaxShadowDistance;
     float fShadowFadeDistance;

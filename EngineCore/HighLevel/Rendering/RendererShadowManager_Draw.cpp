@@ -17,6 +17,9 @@ namespace EngineCore {
 
 namespace {
 const float kEmptyBoxExtent = 999999.0f;
+// The scene's fog flag of distance fog, and the least fog density of the receiver passes.
+const u8 kDrawSceneDistanceFogFlag = 0x1;
+const float kDrawMinFogDensity = 0.001f;
 
 // The device state the shadow passes change, put back when the pass ends.
 class SavedDeviceState {
@@ -104,7 +107,22 @@ bool RendererShadowManager::Draw(Object* camera) {
     PrepareShadowCasters();
     if (!BuildShadowLightList()) return false;
     if (!PrepareShadowSources()) return false;
-    // Every prepared source draws its maps, in order.
+
+    // The receiver passes fade their shadows with distance through white fog, and draw unlit.
+    GFXDevice::DrawInputs& draw = device->oDraw;
+    const float sceneDensity = scene->fFogDensity;
+    const float density = (scene->iFogFlags & kDrawSceneDistanceFogFlag) ? sceneDensity : kDrawMinFogDensity;
+    draw.fFogDensity = density > kDrawMinFogDensity ? density : kDrawMinFogDensity;
+    draw.aFogParams[0] = nearClip;
+    draw.aFogParams[1] = farClip;
+    draw.cFogColor = GFXColor(0xFFFFFFFFu);
+    draw.bFog = 0;
+    draw.bHeightFog = 0;
+    device->EmptyLightLists();
+    device->oInput.cShadowColor = scene->oShadowAmbientColor;
+    PrepareSoftShadows();
+
+    // Every prepared source draws its maps, then lays them on its receivers, in order.
     bool drawn = true;
     for (u32 i = 0; i < nPreparedSources; ++i) {
         const u8 kind = aSources[i].iKind;
@@ -112,7 +130,13 @@ bool RendererShadowManager::Draw(Object* camera) {
             drawn = PSM_Draw(i) && drawn;
         else if (kind == ShadowSource::kKindDirectional)
             drawn = CSM_Draw(i) && drawn;
+        DrawShadowReceivers(i);
     }
+    ApplySoftShadows(0.0f, 0.0f);
+    draw.fFogDensity = sceneDensity;
+    draw.aFogParams[0] = nearClip;
+    draw.aFogParams[1] = farClip;
+    draw.cFogColor = scene->oFogColor;
     return drawn;
 }
 

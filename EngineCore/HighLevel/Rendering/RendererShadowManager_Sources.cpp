@@ -177,8 +177,8 @@ bool RendererShadowManager::PrepareShadowSources() {
             FillPointFaceSources(light);
         }
     }
-    if (nPreparedSources == 0) return false;
-    return SetupShadowBuffers();
+    if (nPreparedSources == 0 || !SetupShadowBuffers()) return false;
+    return BuildShadowReceiversRenderInfos();
 }
 
 }  // namespace EngineCore

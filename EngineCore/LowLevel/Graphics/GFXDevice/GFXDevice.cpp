@@ -66,6 +66,11 @@ GFXDevice::GFXDevice()
     oInput.vCameraZAxis = Vector3(0.0f, 0.0f, 1.0f);
     oInput.cSceneAmbient = GFXColor(0x000000FFu);
     oInput.cShadowColor = GFXColor(0x888888FFu);
+    oShadow = ShadowInputs();
+    oShadow.fMaxDistance = 3.4028235e38f;
+    oShadow.fFadeDistance = 3.4028235e38f;
+    oShadow.fPCFSpacing = 0.5f;
+    oShadow.iPCFSampleCount = 8;
     oInput.cClearColor = GFXColor(0x000000FFu);
     oInput.aTextureQuality[0] = 1;
     oInput.iSwapInterval = 1;
@@ -87,6 +92,7 @@ GFXDevice::GFXDevice()
 GFXDevice::~GFXDevice() {
     if (IsInitialized()) Shutdown();
     ReleaseOverrideMaps();
+    ReleaseShadowTextures();
     ReleaseDrawResources();
     // Buffers made while the device was not running.
     DestroyBuiltInBuffers();
@@ -198,6 +204,7 @@ bool GFXDevice::Shutdown() {
     if (GetFullScreenState()) SwitchToWindowed();
     DropDrawReferences();
     SetDefaultFont(nullptr);
+    ReleaseShadowTextures();
     oInput.aPassDirectionalLights.RemoveAll(false);
     oInput.aPassPointLights.RemoveAll(false);
     oInput.aPassSecondPointLights.RemoveAll(false);

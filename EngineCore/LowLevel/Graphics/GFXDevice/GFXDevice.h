@@ -511,6 +511,60 @@ public:
     // surface normal), index buffer and model matrix first. Always true; without programs the
     // surface is drawn with the first texture projected on the screen.
     bool DrawOcean(const GFXOceanDrawView& ocean);
+
+    // The shadow receiver pass (GFXDevice_DrawShadow.cpp). The shadow manager fills the shadow
+    // inputs, brackets the receivers of one source with DrawShadowBegin and DrawShadowEnd, and
+    // draws each receiver subset with DrawShadow, which looks the pixel up in up to four maps and
+    // darkens the frame (hard) or adds the shadow weight to its alpha (soft).
+    struct ShadowInputs {
+        // Per slot a depth map, or a packed-depth map in a colour texture: the counted reference
+        // and what the units bind of it. A slot is filled when either is set.
+        RefCounter* aDepthTextures[4];
+        const GFXRenderTexture* aDepthDescriptions[4];
+        RefCounter* aColorTextures[4];
+        const GFXRenderTexture* aColorDescriptions[4];
+        // The view-space depth at which map i ends.
+        float aSplitDistances[4];
+        float fMaxDistance;
+        float fFadeDistance;
+        // In texels of the map.
+        float fPCFSpacing;
+        // 0, 4 or 8.
+        u8 iPCFSampleCount;
+        bool bNormalAttenuation;
+        // Set from DrawShadowBegin to DrawShadowEnd.
+        bool bDrawingShadows;
+    };
+    ShadowInputs oShadow;
+    // Slot i takes the texture (a counted reference, the one it held released); null empties it.
+    void SetShadowDepthTexture(u32 slot, RefCounter* texture, const GFXRenderTexture* description);
+    void SetShadowColorTexture(u32 slot, RefCounter* texture, const GFXRenderTexture* description);
+    void ReleaseShadowTextures();
+    // The filled slots from slot 0 up to the first empty one.
+    u32 GetShadowMapCount() const;
+    // The clip rectangle becomes the viewport; hard shadows multiply the frame, soft ones add to
+    // it. Always true.
+    bool DrawShadowBegin(bool soft, const Vector4* clip);
+    bool SetupShadowDepthTexture(u8 stage, u32 slot);
+    bool SetupShadowColorTexture(u8 stage, u32 slot);
+    // One receiver subset with the current streams and model matrix: direction for a directional
+    // source (view space), position and range for a point-light face. Always true.
+    bool DrawShadow(bool fixedFunction, const Vector3* direction, const Vector3* position, float range, float depthBias,
+                    bool fade);
+    bool DrawShadowEnd();
+    // The receiver program DrawShadow chose last, 0 when it drew through the texture stages.
+    u64 GetLastShadowProgram() const { return iLastShadowProgram; }
+
+private:
+    // The first of the program and its fallbacks that can be made, bound; 0 when none.
+    u64 BindShadowFragmentProgram(u32 mapCount, float spacing, bool packed, const Vector3* direction,
+                                  const Vector3* position, float range, bool fade);
+    // Loads the locals of the program's family.
+    void SetupShadowProgramLocals(u64 program, const Vector3* direction, const Vector3* position, float range,
+                                  float depthBias);
+    u64 iLastShadowProgram = 0;
+
+public:
     bool CheckGrassBuffer(u32 count);
     bool InitGrassBufferRange(u32 first, u32 count);
     bool CreateGrassBuffer(u32 count);
@@ -1288,6 +1342,9 @@ public:
     // program stays failed until the caches are emptied.
     bool SetupGenericLinkedProgram(u64 vertexId, u64 fragmentId);
     bool SetupSpecialLinkedProgram(u64 vertexId, u64 fragmentId);
+    // The special fragment program alone, over the vertex program already bound; false, with no
+    // fragment program bound, when it cannot be made (or has no text).
+    bool SetupSpecialFragmentProgram(u64 fragmentId);
     bool CreateGenericVertexProgram(u64 id, const Buffer* precompiled);
     bool CreateSpecialVertexProgram(u64 id, const Buffer* precompiled);
     bool CreateGenericFragmentProgram(u64 id, const Buffer* precompiled);

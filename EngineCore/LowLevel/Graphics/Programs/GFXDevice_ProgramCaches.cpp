@@ -118,6 +118,11 @@ bool GFXDevice::SetupSpecialLinkedProgram(u64 vertexId, u64 fragmentId) {
            !oCaps.bLinkedProgramsSupported;
 }
 
+bool GFXDevice::SetupSpecialFragmentProgram(u64 fragmentId) {
+    return BindProgram(oSpecialFragmentPrograms, kProgramSpecial, kProgramFragment, fragmentId, false,
+                       GFXDeviceContext::GetCurrent(), &GFXDeviceContext::pFragmentProgram);
+}
+
 template <typename Cache>
 bool GFXDevice::BindProgram(Cache& cache, u8 kind, u8 type, u64 id, bool acceptNone, GFXDeviceContext* context,
                             const u32* GFXDeviceContext::*current) {

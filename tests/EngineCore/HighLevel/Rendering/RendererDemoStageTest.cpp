@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -243,6 +248,56 @@ TEST_F(RendererDemoStage, RenderFrameWritesTheSameFrameAsPNG) {
     for (u32 y = 0; y < kStageHeight; ++y)
         if (!std::equal(&read[row * y], &read[row * y] + row, &drawn[row * (kStageHeight - 1 - y)])) ++differing;
     EXPECT_EQ(differing, 0u) << "rows that differ";
+}
+
+// The block casts dynamic shadows onto the floor from the light turned to fall slantwise: where
+// the test projects the block's middle along the light the floor takes the shadow colour over its
+// lit colour, and beside the block the floor stays lit.
+TEST_F(RendererDemoStage, TheBlocksShadowDarkensTheFloorWhereItFalls) {
+    Object* light = nullptr;
+    for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
+        Object* object = pScene->GetObjectAt(i);
+        if (object->GetType() & Object::kTypeLight) light = object;
+        auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
+        GFXMaterial* material =
+            shape && shape->GetMeshInstance() ? shape->GetMeshInstance()->GetMaterialAt(0) : nullptr;
+        if (!material) continue;
+        // The block stands above the floor's top face.
+        if (shape->GetWorldBox().max.y > 1.0f)
+            material->SetDynLightingShadowCaster(true);
+        else
+            material->SetDynLightingShadowReceiver(true);
+    }
+    ASSERT_NE(light, nullptr);
+    auto& lightAttributes = *static_cast<ObjectLightAttributes*>(light->GetAttributes(Object::kTypeLight));
+    lightAttributes.SetFlags(lightAttributes.GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
+    light->GetTransform().SetRotation(Quaternion().SetAngles(2.3561945f, 0.0f, 0.0f), kGlobalSpace);
+    light->Update(true);
+    const Vector3 z = light->GetTransform().GetZAxis(kGlobalSpace);
+    const Vector3 d(-z.x, -z.y, -z.z);
+    ASSERT_LT(d.y, -0.5f);
+    const GFXColor shadowColor(0x404040FFu);
+    pScene->oShadowAmbientColor = shadowColor;
+    pRenderer->GetShadowManager()->EnableSoftShadows(false);
+
+    // The block's middle, 1.5 above the floor, along the light onto the floor: in front of the
+    // block, towards the camera.
+    const Vector3 middle(0.0f, 1.5f, 0.0f);
+    const Vector3 shadowed = middle + d * (1.5f / -d.y);
+    ASSERT_GT(shadowed.z, 1.2f);
+    const Vector3 lit(-3.0f, 0.0f, 2.0f);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const u32 floorLit = StageLit(Stage::FloorTexel(), -d.y);
+    u32 floorShadowed = 0xFF;
+    for (u32 shift = 8; shift <= 24; shift += 8) {
+        const u32 value = (((floorLit >> shift) & 0xFF) * ((shadowColor.iRGBA >> shift) & 0xFF) + 127) / 255;
+        floorShadowed |= value << shift;
+    }
+    int x = 0, y = 0;
+    Project(shadowed, x, y);
+    EXPECT_TRUE(StageColorsNear(ReadStagePixel(x, y), floorShadowed)) << "in the shadow at " << x << ", " << y;
+    Project(lit, x, y);
+    EXPECT_TRUE(StageColorsNear(ReadStagePixel(x, y), floorLit)) << "lit at " << x << ", " << y;
 }
 
 }  // namespace

@@ -63,10 +63,16 @@ protected:
         pShadows->AddShadowCaster(object, 1, false);
         return object;
     }
+    // A material that receives dynamic shadows.
+    GFXMaterial* ReceiverMaterial() {
+        GFXMaterial* material = NewMaterial();
+        material->SetDynLightingShadowReceiver(true);
+        return material;
+    }
     // The ground the casters shade: from x -50 to 50 and z 0 to -101 at height -1.
     Object* AddGround() {
         GFXMesh* mesh = FlatMesh(101.0f);
-        Object* ground = AddShape(Vector3(0.0f, -1.0f, -50.5f), mesh, nullptr);
+        Object* ground = AddShape(Vector3(0.0f, -1.0f, -50.5f), mesh, ReceiverMaterial());
         pShadows->AddShadowReceiver(ground);
         return ground;
     }

@@ -35,6 +35,7 @@ protected:
     void TearDown() override {
         // The manager's resources go before the kernel that made them.
         oShadows.DestroyShadowBuffers();
+        oShadows.DestroySoftShadowTextures();
         oShadows.DestroyShadowCasterMaterial();
         if (pDevice) RendererFixture::TearDown();
     }
@@ -187,8 +188,10 @@ TEST_F(RendererShadowSettings, LogsEachSwitchOfTheShadowingMethod) {
     EXPECT_EQ(ChooseMethod(), std::vector<std::string>{"2:Switching to hard shadows"});
     EXPECT_FALSE(oShadows.IsSoftShadowsActive());
     oShadows.EnableSoftShadows(true);
+    // The switch makes the soft-shadow textures at half the target's size.
     EXPECT_EQ(ChooseMethod(), (std::vector<std::string>{"2:Switching to soft shadows",
-                                                        "2:Switching to 3-1 shadow blur downscale factors"}));
+                                                        "2:Switching to 3-1 shadow blur downscale factors",
+                                                        "2:Created Soft Shadow Textures : 32x16"}));
     EXPECT_TRUE(oShadows.IsSoftShadowsActive());
 
     // Several cascades keep the maps at 1024; one cascade lets them grow.

@@ -39,7 +39,9 @@ protected:
     }
     // A caster and receiver in front of the camera and a directional light looking down.
     Object* AddPassObjects() {
-        Object* shape = AddShape(Vector3(0.0f, 0.0f, -5.0f));
+        GFXMaterial* material = NewMaterial();
+        material->SetDynLightingShadowReceiver(true);
+        Object* shape = AddShape(Vector3(0.0f, 0.0f, -5.0f), nullptr, material);
         pShadows->AddShadowReceiver(shape);
         pShadows->AddShadowCaster(shape, 0xFFFF, false);
         Object* light = AddLight(ObjectLightAttributes::kTypeDirectional, Vector3(0.0f, 10.0f, 0.0f));

@@ -1,0 +1,101 @@
+// The renderer's frame of the demo game's "Stage" scene at 640 x 480 on Mesa's llvmpipe with
+// dynamic shadows: the block casts onto the floor from the light turned to fall slantwise, drawn
+// in three cascades, hard and soft. Each iteration waits until the frame is finished; the
+// "of_budget" counter is the share of a 60 Hz frame (16.7 ms) it takes.
+#include <benchmark/benchmark.h>
+
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+
+using namespace Velmora::EngineCore;
+
+namespace {
+
+constexpr u16 kShadowFrameWidth = 640;
+constexpr u16 kShadowFrameHeight = 480;
+constexpr double kShadowFrameBudgetSeconds = 1.0 / 60.0;
+
+// The Stage scene with the block casting and the floor receiving the light's shadows; null when
+// something does not start.
+Scene* StartShadowStage(GFXDevice*& device) {
+    Kernel* kernel = Kernel::GetInstance();
+    kernel->Init(Kernel::kModeRuntime);
+    kernel->SetWorkPath(String(VELMORA_BENCH_DEMO_GAME_DIR "/"));
+    device = kernel->GetGFXDevice();
+    if (!device->Init(0, 0, kShadowFrameWidth, kShadowFrameHeight, false, true, 0, false, nullptr, false, false, false,
+                      false))
+        return nullptr;
+    device->SetRenderTarget(device->GetMainRenderTarget());
+    Scene* scene = kernel->GetSceneFactory()->GetScene(String("Stage"), String());
+    if (scene && !scene->Load(false)) {
+        scene->Release();
+        return nullptr;
+    }
+    if (!scene) return nullptr;
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        Object* object = scene->GetObjectAt(i);
+        if (object->GetType() & Object::kTypeLight) {
+            auto* light = static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
+            light->SetFlags(light->GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
+            object->GetTransform().SetRotation(Quaternion().SetAngles(2.3561945f, 0.0f, 0.0f), kGlobalSpace);
+            object->Update(true);
+        }
+        auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
+        GFXMaterial* material =
+            shape && shape->GetMeshInstance() ? shape->GetMeshInstance()->GetMaterialAt(0) : nullptr;
+        if (!material) continue;
+        if (shape->GetWorldBox().max.y > 1.0f)
+            material->SetDynLightingShadowCaster(true);
+        else
+            material->SetDynLightingShadowReceiver(true);
+    }
+    scene->oShadowAmbientColor = GFXColor(0x404040FFu);
+    return scene;
+}
+
+void StopShadowStage(Scene* scene, GFXDevice* device) {
+    if (scene) scene->Release();
+    if (device) device->SetRenderTarget(nullptr);
+    Kernel::GetInstance()->SetWorkPath(String(""));
+    Kernel::GetInstance()->Shutdown();
+}
+
+void RunShadowFrames(benchmark::State& state, bool soft) {
+    GFXDevice* device = nullptr;
+    Scene* scene = StartShadowStage(device);
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    if (!scene || !renderer || !scene->GetActiveCamera()) {
+        state.SkipWithError("the Stage scene does not load");
+    } else {
+        RendererShadowManager* shadows = renderer->GetShadowManager();
+        shadows->SetShadowCascadeCount(3);
+        shadows->EnableSoftShadows(soft);
+        // The first frames compile the programs, make the buffers and switch the method.
+        for (int i = 0; i < 2; ++i) renderer->Draw(scene, true);
+        device->Flush(true);
+        for (auto _ : state) {
+            renderer->Draw(scene, true);
+            device->Flush(true);
+        }
+        state.counters["of_budget"] = benchmark::Counter(double(state.iterations()) * kShadowFrameBudgetSeconds,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+    StopShadowStage(scene, device);
+}
+
+}  // namespace
+
+static void BM_RendererShadowFrameHard(benchmark::State& state) { RunShadowFrames(state, false); }
+BENCHMARK(BM_RendererShadowFrameHard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_RendererShadowFrameSoft(benchmark::State& state) { RunShadowFrames(state, true); }
+BENCHMARK(BM_RendererShadowFrameSoft)->Unit(benchmark::kMillisecond)->UseRealTime();
