@@ -296,6 +296,18 @@ void GFXDevice::SetupShadowProgramLocals(u64 program, const Vector3* direction, 
         const float value[4] = {-direction->x, -direction->y, -direction->z, 0.0f};
         context->SetFragmentProgramConstant(local, value, u8(lightSemantic < 0 ? 0 : lightSemantic));
     };
+    // The filtering kernel from the first local on (spacing, its scale and bias, the texel; then
+    // the sample steps, four more for eight samples), followed by the light's direction.
+    auto kernel = [&](u32 first, bool eight) {
+        SetFragmentLocal(*context, first, m, 2.0f, -1.0f, t);
+        SetFragmentLocal(*context, first + 1, q, q, 0.0f, 0.0f);
+        SetFragmentLocal(*context, first + 2, -q, q, 0.0f, 0.0f);
+        if (eight) {
+            SetFragmentLocal(*context, first + 3, 2.0f * q, 0.0f, 0.0f, 0.0f);
+            SetFragmentLocal(*context, first + 4, 0.0f, 2.0f * q, 0.0f, 0.0f);
+        }
+        light(first + (eight ? 5 : 3));
+    };
     SetFragmentLocal(*context, 0, c[0], c[1], c[2], c[3]);
     switch (DrawShadowFamilyOf(program)) {
         case kDrawShadowFamilySeveral:
@@ -305,39 +317,21 @@ void GFXDevice::SetupShadowProgramLocals(u64 program, const Vector3* direction, 
             light(4);
             break;
         case kDrawShadowFamilyFourPCF4:
-        case kDrawShadowFamilyFourPCF8: {
-            const bool eight = DrawShadowFamilyOf(program) == kDrawShadowFamilyFourPCF8;
+        case kDrawShadowFamilyFourPCF8:
             SetFragmentLocal(*context, 1, s[0], s[1], s[2], s[3]);
             SetFragmentLocal(*context, 2, f[0], f[1], f[2], f[3]);
-            SetFragmentLocal(*context, 3, m, 2.0f, -1.0f, t);
-            SetFragmentLocal(*context, 4, q, q, 0.0f, 0.0f);
-            SetFragmentLocal(*context, 5, -q, q, 0.0f, 0.0f);
-            if (eight) {
-                SetFragmentLocal(*context, 6, 2.0f * q, 0.0f, 0.0f, 0.0f);
-                SetFragmentLocal(*context, 7, 0.0f, 2.0f * q, 0.0f, 0.0f);
-            }
-            light(eight ? 8 : 6);
+            kernel(3, DrawShadowFamilyOf(program) == kDrawShadowFamilyFourPCF8);
             break;
-        }
         case kDrawShadowFamilyOne:
             SetFragmentLocal(*context, 1, f[0], f[1], f[2], f[3]);
             SetFragmentLocal(*context, 2, 1.0f, 0.001f, 0.1f, -0.5f);
             light(3);
             break;
         case kDrawShadowFamilyOnePCF4:
-        case kDrawShadowFamilyOnePCF8: {
-            const bool eight = DrawShadowFamilyOf(program) == kDrawShadowFamilyOnePCF8;
+        case kDrawShadowFamilyOnePCF8:
             SetFragmentLocal(*context, 1, f[0], f[1], f[2], f[3]);
-            SetFragmentLocal(*context, 2, m, 2.0f, -1.0f, t);
-            SetFragmentLocal(*context, 3, q, q, 0.0f, 0.0f);
-            SetFragmentLocal(*context, 4, -q, q, 0.0f, 0.0f);
-            if (eight) {
-                SetFragmentLocal(*context, 5, 2.0f * q, 0.0f, 0.0f, 0.0f);
-                SetFragmentLocal(*context, 6, 0.0f, 2.0f * q, 0.0f, 0.0f);
-            }
-            light(eight ? 7 : 5);
+            kernel(2, DrawShadowFamilyOf(program) == kDrawShadowFamilyOnePCF8);
             break;
-        }
         case kDrawShadowFamilyPointFace:
             SetFragmentLocal(*context, 1, f[0], f[1], f[2], f[3]);
             if (position) SetFragmentLocal(*context, 2, position->x, position->y, position->z, range);
