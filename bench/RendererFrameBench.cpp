@@ -1,13 +1,19 @@
 // The renderer's frame of the demo game's "Stage" scene (a lit, textured block on a floor inside a
 // sky box) at 640 x 480 on Mesa's llvmpipe through the headless EGL target, against a frame that
-// only begins, clears and ends. Each iteration waits until the frame is finished; the
-// "of_budget" counter is the share of a 60 Hz frame (16.7 ms) it takes.
+// only begins, clears and ends, and with dynamic shadows: the block casts onto the floor from the
+// light turned to fall slantwise, in three cascades, hard and soft. Each iteration waits until the
+// frame is finished; the "of_budget" counter is the share of a 60 Hz frame (16.7 ms) it takes.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -51,6 +57,51 @@ void ReportBudget(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The block casts and the floor receives the light's shadows, the light turned to fall slantwise.
+void CastStageShadows(Scene* scene) {
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        Object* object = scene->GetObjectAt(i);
+        if (object->GetType() & Object::kTypeLight) {
+            auto* light = static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
+            light->SetFlags(light->GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
+            object->GetTransform().SetRotation(Quaternion().SetAngles(2.3561945f, 0.0f, 0.0f), kGlobalSpace);
+            object->Update(true);
+        }
+        auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
+        GFXMaterial* material =
+            shape && shape->GetMeshInstance() ? shape->GetMeshInstance()->GetMaterialAt(0) : nullptr;
+        if (!material) continue;
+        if (shape->GetWorldBox().max.y > 1.0f)
+            material->SetDynLightingShadowCaster(true);
+        else
+            material->SetDynLightingShadowReceiver(true);
+    }
+    scene->oShadowAmbientColor = GFXColor(0x404040FFu);
+}
+
+void RunShadowFrames(benchmark::State& state, bool soft) {
+    GFXDevice* device = nullptr;
+    Scene* scene = StartStage(device);
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    if (!scene || !renderer || !scene->GetActiveCamera()) {
+        state.SkipWithError("the Stage scene does not load");
+    } else {
+        CastStageShadows(scene);
+        RendererShadowManager* shadows = renderer->GetShadowManager();
+        shadows->SetShadowCascadeCount(3);
+        shadows->EnableSoftShadows(soft);
+        // The first frames compile the programs, make the buffers and switch the method.
+        for (int i = 0; i < 2; ++i) renderer->Draw(scene, true);
+        device->Flush(true);
+        for (auto _ : state) {
+            renderer->Draw(scene, true);
+            device->Flush(true);
+        }
+        ReportBudget(state);
+    }
+    StopStage(scene, device);
+}
+
 }  // namespace
 
 static void BM_RendererDemoStageFrame(benchmark::State& state) {
@@ -92,3 +143,9 @@ static void BM_RendererClearOnlyFrame(benchmark::State& state) {
     StopStage(scene, device);
 }
 BENCHMARK(BM_RendererClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_RendererShadowFrameHard(benchmark::State& state) { RunShadowFrames(state, false); }
+BENCHMARK(BM_RendererShadowFrameHard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_RendererShadowFrameSoft(benchmark::State& state) { RunShadowFrames(state, true); }
+BENCHMARK(BM_RendererShadowFrameSoft)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -290,7 +290,8 @@ void GFXDevice::SetupShadowProgramLocals(u64 program, const Vector3* direction, 
     const float* s = oShadow.aSplitDistances;
     const float f[4] = {oShadow.fFadeDistance, k, 0.0f, depthBias};
     const bool facing = oShadow.bNormalAttenuation;
-    const s32 lightSemantic = Context::GetFragmentProgramConstantSemanticFromName("uFPLight0Dir");
+    // Looked up once: the name table is searched by name.
+    static const s32 lightSemantic = Context::GetFragmentProgramConstantSemanticFromName("uFPLight0Dir");
     auto light = [&](u32 local) {
         if (!facing || !direction) return;
         const float value[4] = {-direction->x, -direction->y, -direction->z, 0.0f};
