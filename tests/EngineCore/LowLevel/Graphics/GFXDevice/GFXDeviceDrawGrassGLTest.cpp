@@ -20,14 +20,6 @@ namespace {
 using namespace EffectRunTest;
 using Velmora::Test::VectorsNear;
 
-struct GrassVertex {
-    Vector3 vPosition;
-    // 0xRRGGBBAA.
-    u32 iColor;
-    float fU;
-    float fV;
-};
-
 class DrawGrassGL : public EffectRunGL {
 protected:
     typedef Context::TextureUnit Unit;
@@ -46,20 +38,8 @@ protected:
         return anchor;
     }
     // The vertices of the last batch, from its first vertex.
-    std::vector<GrassVertex> Written(u32 count) const {
-        const GFXVertexBuffer* buffer = oDevice.oInternal.pGrassBuffer;
-        std::vector<GrassVertex> out;
-        for (u32 i = 0; i < count; ++i) {
-            const u8* v = buffer->GetVertexData() + (oDevice.oInternal.nGrassBaseVertex + i) * buffer->GetStride();
-            float xyz[3], uv[2];
-            u8 rgba[4];
-            std::memcpy(xyz, v + buffer->GetOffset(GFXVertexBuffer::kPosition), sizeof(xyz));
-            std::memcpy(rgba, v + buffer->GetOffset(GFXVertexBuffer::kColor), 4);
-            std::memcpy(uv, v + buffer->GetOffset(GFXVertexBuffer::kTexCoord0), sizeof(uv));
-            out.push_back({Vector3(xyz[0], xyz[1], xyz[2]),
-                           u32(rgba[0]) << 24 | u32(rgba[1]) << 16 | u32(rgba[2]) << 8 | rgba[3], uv[0], uv[1]});
-        }
-        return out;
+    std::vector<WrittenVertex> Written(u32 count) const {
+        return ReadWrittenVertices(oDevice.oInternal.pGrassBuffer, oDevice.oInternal.nGrassBaseVertex, count);
     }
     // An opaque white 2 x 2 texture.
     const GFXRenderTexture* White() { return Texture(2, 2, std::vector<u8>(16, 0xFF)); }
@@ -168,11 +148,11 @@ TEST_F(DrawGrassGL, WithoutWindEachEntityIsItsTransformedUnitQuad) {
         EXPECT_EQ(spy.aDraws[0].iCount, GLsizei(2 * k));
         // No wind leaves no vertex program bound.
         EXPECT_EQ(pContext->pVertexProgram, nullptr);
-        const std::vector<GrassVertex> v = Written(2 * k);
+        const std::vector<WrittenVertex> v = Written(2 * k);
         for (u32 e = 0; e < 2; ++e) {
             for (u32 i = 0; i < k; ++i) {
                 const u32 corner = c.aCorners[i];
-                const GrassVertex& vertex = v[e * k + i];
+                const WrittenVertex& vertex = v[e * k + i];
                 EXPECT_TRUE(VectorsNear(vertex.vPosition, anchors[e].mPlacement.TransformVector34(unit[corner]), 0.0f))
                     << e << " " << i;
                 EXPECT_EQ(vertex.iColor, anchors[e].cColor.iRGBA);

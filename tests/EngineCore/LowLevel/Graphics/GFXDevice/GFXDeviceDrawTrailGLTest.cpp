@@ -18,13 +18,6 @@ namespace {
 using namespace EffectRunTest;
 using Velmora::Test::VectorsNear;
 
-struct TrailVertex {
-    Vector3 vPosition;
-    u32 iColor;
-    float fU;
-    float fV;
-};
-
 class DrawTrailGL : public EffectRunGL {
 protected:
     // A ring of capacity segments, each across y from -0.5 to 0.5 at x = its slot / 4, young.
@@ -48,20 +41,8 @@ protected:
         return view;
     }
     // The vertices the last draw wrote, from its range start.
-    std::vector<TrailVertex> Written(u32 count) const {
-        const GFXVertexBuffer* buffer = oDevice.oInternal.pTrailBuffer;
-        std::vector<TrailVertex> out;
-        for (u32 i = 0; i < count; ++i) {
-            const u8* v = buffer->GetVertexData() + (oDevice.oInternal.nTrailBaseVertex + i) * buffer->GetStride();
-            float xyz[3], uv[2];
-            u8 rgba[4];
-            std::memcpy(xyz, v + buffer->GetOffset(GFXVertexBuffer::kPosition), sizeof(xyz));
-            std::memcpy(rgba, v + buffer->GetOffset(GFXVertexBuffer::kColor), 4);
-            std::memcpy(uv, v + buffer->GetOffset(GFXVertexBuffer::kTexCoord0), sizeof(uv));
-            out.push_back({Vector3(xyz[0], xyz[1], xyz[2]),
-                           u32(rgba[0]) << 24 | u32(rgba[1]) << 16 | u32(rgba[2]) << 8 | rgba[3], uv[0], uv[1]});
-        }
-        return out;
+    std::vector<WrittenVertex> Written(u32 count) const {
+        return ReadWrittenVertices(oDevice.oInternal.pTrailBuffer, oDevice.oInternal.nTrailBaseVertex, count);
     }
     // The strips one trail draws, as (first vertex from the trail's range start, count), and the
     // vertices it wrote.
@@ -142,7 +123,7 @@ TEST_F(DrawTrailGL, TextureCoordinatesRunAlongTheRingWithASeamWhereItWraps) {
         u32 written = 0;
         Strips(View(2, 4, c.bWrapping), &written);
         ASSERT_EQ(written, 2 * c.aSlots.size());
-        const std::vector<TrailVertex> vertices = Written(written);
+        const std::vector<WrittenVertex> vertices = Written(written);
         for (size_t k = 0; k < c.aSlots.size(); ++k) {
             const GFXPolygonTrailSegment& segment = aSegments[c.aSlots[k]];
             EXPECT_TRUE(VectorsNear(vertices[2 * k].vPosition, segment.vPoint0, 1e-6f)) << k;
@@ -192,7 +173,7 @@ TEST_F(DrawTrailGL, AgeingSegmentsNarrowAndRampThroughTheirColours) {
         view.fLifeTime = c.fLife;
         view.iMiddleTime = c.iMiddleTime;
         ASSERT_TRUE(oDevice.DrawTrail(view, c.fOpacity));
-        const std::vector<TrailVertex> pair = Written(2);
+        const std::vector<WrittenVertex> pair = Written(2);
         // The width about the unchanged centre (1, 1, 0).
         EXPECT_TRUE(VectorsNear(pair[0].vPosition, Vector3(1, 1 - c.fWidth / 2, 0), 1e-5f));
         EXPECT_TRUE(VectorsNear(pair[1].vPosition, Vector3(1, 1 + c.fWidth / 2, 0), 1e-5f));
@@ -222,7 +203,7 @@ TEST_F(DrawTrailGL, ALongTrailGrowsTheBufferBeforeWriting) {
     EXPECT_EQ(strips, (std::vector<std::pair<int, int>>{{0, 3000}}));
     EXPECT_GE(oDevice.oInternal.pTrailBuffer->GetVertexCount(), 3002u);
     // Oldest first: slot 700 leads, slot 699 closes.
-    const std::vector<TrailVertex> vertices = Written(3000);
+    const std::vector<WrittenVertex> vertices = Written(3000);
     EXPECT_TRUE(VectorsNear(vertices[0].vPosition, aSegments[700].vPoint0, 1e-6f));
     EXPECT_TRUE(VectorsNear(vertices[2999].vPosition, aSegments[699].vPoint1, 1e-6f));
     EXPECT_TRUE(oDevice.DrawTrailEnd());

@@ -1,16 +1,20 @@
 // What the particle and trail draw tests share: a 16 x 16 device on llvmpipe drawing into its main
 // render target with its dummy texture, an identity view and model under an orthographic or
 // perspective projection, the frame cleared and read back, and a spy on the GL calls that show
-// how the dynamic buffers are written and which vertex ranges are drawn.
+// how the dynamic buffers are written and which vertex ranges are drawn, and a reader of the vertices
+// a draw wrote.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
@@ -163,6 +167,30 @@ protected:
     Velmora::Test::DeviceTextureRecords oTextures{oDevice};
     std::deque<GFXRenderTexture> aTextures;
 };
+
+// A written vertex of position, colour (0xRRGGBBAA) and texture coordinates.
+struct WrittenVertex {
+    Vector3 vPosition;
+    u32 iColor;
+    float fU;
+    float fV;
+};
+
+// The count vertices of the buffer from the first.
+inline std::vector<WrittenVertex> ReadWrittenVertices(const GFXVertexBuffer* buffer, u32 first, u32 count) {
+    std::vector<WrittenVertex> out;
+    for (u32 i = 0; i < count; ++i) {
+        const u8* v = buffer->GetVertexData() + (first + i) * buffer->GetStride();
+        float xyz[3], uv[2];
+        u8 rgba[4];
+        std::memcpy(xyz, v + buffer->GetOffset(GFXVertexBuffer::kPosition), sizeof(xyz));
+        std::memcpy(rgba, v + buffer->GetOffset(GFXVertexBuffer::kColor), 4);
+        std::memcpy(uv, v + buffer->GetOffset(GFXVertexBuffer::kTexCoord0), sizeof(uv));
+        out.push_back({Vector3(xyz[0], xyz[1], xyz[2]),
+                       u32(rgba[0]) << 24 | u32(rgba[1]) << 16 | u32(rgba[2]) << 8 | rgba[3], uv[0], uv[1]});
+    }
+    return out;
+}
 
 }  // namespace EffectRunTest
 }  // namespace EngineCore
