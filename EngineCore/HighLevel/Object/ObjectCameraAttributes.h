@@ -4,6 +4,8 @@
 #pragma once
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -16,6 +18,7 @@ namespace EngineCore {
 
 class GFXMesh;
 class GFXPixelMap;
+class Object;
 class GFXRenderMap;
 class GFXTexture;
 class RefCounter;
@@ -125,6 +128,28 @@ public:
     GFXRenderMap* GetRenderMap() const { return pRenderMap; }
     void SetRenderMap(GFXRenderMap* renderMap);
 
+    // The renderer's occlusion-query bookkeeping for this camera: filled and read by the
+    // renderer's occlusion manager; the camera owns it, clears it and destroys its queries.
+    struct OcclusionData {
+        OcclusionData() : bOccludersInView(false), bCollecting(false), iResumeIndex(0) {}
+        bool bOccludersInView;
+        // The results of the last submission are still being read; no candidates are taken.
+        bool bCollecting;
+        // The next submitted query to read.
+        u32 iResumeIndex;
+        // Object -> number of readings in a row that found it hidden.
+        PointerHashTable<u32> oHiddenObjects;
+        // Object -> the query submitted for it.
+        PointerHashTable<uintptr_t> oSubmittedQueries;
+        Array<Object*> aCandidates;
+        // The camera's query objects, reused from one submission to the next.
+        Array<uintptr_t> aQueryPool;
+    };
+    OcclusionData& GetOcclusionData() { return oOcclusionData; }
+    const OcclusionData& GetOcclusionData() const { return oOcclusionData; }
+    // Destroys the pooled queries on the graphics device and empties everything.
+    void ClearOcclusionData();
+
     // The camera's record section: lens, render map name and effect settings, by record version.
     bool Load(File& file, u8 version) override;
     bool Save(File& file) override;
@@ -148,6 +173,7 @@ private:
     float ComputeScreenSize(const Vector3& center, float size) const;
 
     u32 iDirtyFlags;
+    OcclusionData oOcclusionData;
     Frustum oFrustum;
     float fFieldOfView;
     float fAspectRatioScale;

@@ -7,6 +7,8 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -58,6 +60,8 @@ Renderer::Renderer()
       bUseLowResolutionParticles(false),
       bUseBatching(true),
       pShadowManager(nullptr),
+      pOcclusionManager(nullptr),
+      pReflectionManager(nullptr),
       pBatchIB(nullptr),
       aBatchVBs{nullptr, nullptr, nullptr, nullptr},
       pCurrentBatchVB(nullptr),
@@ -69,12 +73,16 @@ Renderer::Renderer()
     CreateInternalResources();
     if (Alloc(pEffectManager, true, kRendererSourcePath, __LINE__, 0)) pEffectManager->SetRenderer(this);
     if (Alloc(pShadowManager, true, kRendererSourcePath, __LINE__, 0)) pShadowManager->SetRenderer(this);
+    if (Alloc(pOcclusionManager, true, kRendererSourcePath, __LINE__, 0)) pOcclusionManager->SetRenderer(this);
+    if (Alloc(pReflectionManager, true, kRendererSourcePath, __LINE__, 0)) pReflectionManager->SetRenderer(this);
 }
 
 Renderer::~Renderer() {
     DestroyInternalResources();
     if (pEffectManager) Free(pEffectManager);
     if (pShadowManager) Free(pShadowManager);
+    if (pOcclusionManager) Free(pOcclusionManager);
+    if (pReflectionManager) Free(pReflectionManager);
 }
 
 void Renderer::ResetFogBlock() {

@@ -29,6 +29,8 @@ class GFXVertexBuffer;
 class MOVMovie;
 class Object;
 class RendererEffectManager;
+class RendererOcclusionManager;
+class RendererReflectionManager;
 class RendererShadowManager;
 class Scene;
 class Transform;
@@ -273,6 +275,8 @@ public:
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
     RendererEffectManager* GetEffectManager() const { return pEffectManager; }
+    RendererOcclusionManager* GetOcclusionManager() const { return pOcclusionManager; }
+    RendererReflectionManager* GetReflectionManager() const { return pReflectionManager; }
     const Frustum& GetFrustum() const { return oFrustum; }
     GFXMaterial* GetDefaultMaterial() const { return pDefaultMaterial; }
     GFXMaterial* GetOutlineMaterial() const { return pOutlineMaterial; }
@@ -374,6 +378,9 @@ private:
     bool bUseBatching;
     // Dynamic shadows.
     RendererShadowManager* pShadowManager;
+    // Occlusion culling of the main camera pass and the frame's reflection views.
+    RendererOcclusionManager* pOcclusionManager;
+    RendererReflectionManager* pReflectionManager;
 
     // Draw-call batching: how AppendToCurrentBatch ended for a piece.
     enum BatchAppend : u8 { kBatchRefused = 0, kBatchAppendedFull = 1, kBatchAppendedOpen = 2 };

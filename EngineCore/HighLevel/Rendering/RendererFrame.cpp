@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
@@ -63,7 +64,8 @@ bool Renderer::Draw(Scene* scene, bool clear) {
     if (fade >= RendererEffectManager::kFadeHide) return true;
     pDevice->oInput.cClearColor = GetFrameClearColor();
     PrepareRenderMaps();
-    // The render maps cleared with their own views' colours.
+    if (pReflectionManager) pReflectionManager->Update();
+    // The render maps and the reflection views cleared with their own colours.
     pDevice->oInput.cClearColor = GetFrameClearColor();
     if (!pDevice->BeginScene(clear, clear, clear)) return true;
     if (scene && scene->GetActiveCamera()) Draw(scene->GetActiveCamera(), nullptr, nullptr);
