@@ -131,6 +131,8 @@ public:
     void SetMainRenderTarget(GFXRenderTarget* target);
     // The one renderer, made on first use once the graphics device is initialised; null before.
     Renderer* GetRenderer();
+    // Whether the renderer was made (GetRenderer without making it).
+    bool HasRenderer() const { return pRenderer != nullptr; }
     // The scene drawn on the main render target while no game is current (not counted); ignored
     // while the kernel is not started.
     void SetSceneToRenderOnMainRenderTarget(Scene* scene) {

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "tests/support/KernelPoolObjects.h"
 #include "tests/support/KernelTestFixture.h"
 
 namespace Velmora {
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override {
         if (pScene) pScene->Release();
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
+        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), PoolObjectsHeldByKernel());
         KernelTestFixture::TearDown();
     }
     static Scene* NewScene() { return Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr); }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <lua.hpp>
-
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "tests/EngineCore/HighLevel/AI/AIInstanceTestSupport.h"
+#include "tests/support/KernelPoolObjects.h"
 
 namespace Velmora {
 namespace Test {
@@ -34,7 +34,8 @@ protected:
     void TearDown() override {
         if (pPlain) pPlain->Release();
         if (pGame) pGame->Release();
-        EXPECT_EQ(EngineCore::Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
+        EXPECT_EQ(EngineCore::Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(),
+                  EngineCore::PoolObjectsHeldByKernel());
         AIRuntimeFixture::TearDown();
     }
 

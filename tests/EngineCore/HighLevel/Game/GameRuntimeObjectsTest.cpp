@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/AI/AIInstanceTestSupport.h"
+#include "tests/support/KernelPoolObjects.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -39,7 +40,7 @@ protected:
         StopGame();
         for (ObjectModel* model : {pPlain, pGroup})
             if (model) model->Release();
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
+        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), PoolObjectsHeldByKernel());
         AIRuntimeFixture::TearDown();
     }
     // A group model whose default object holds a plain member and a group with one member.

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "tests/support/KernelPoolObjects.h"
 #include "tests/support/KernelTestFixture.h"
 
 namespace Velmora {
@@ -26,7 +27,7 @@ protected:
     void TearDown() override {
         if (pGame) pGame->Release();
         // Every object went back to the factory with the users and the scenes.
-        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
+        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), PoolObjectsHeldByKernel());
         KernelTestFixture::TearDown();
     }
     // An object with one reference for the caller.

@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "tests/EngineCore/HighLevel/AI/AIInstanceTestSupport.h"
+#include "tests/support/KernelPoolObjects.h"
 #include "tests/support/RecordBytes.h"
 
 namespace Velmora {
@@ -124,7 +125,8 @@ protected:
         EngineCore::AIVariable::SetObjectLookup(nullptr, nullptr);
         StopGame();
         if (pPlain) pPlain->Release();
-        EXPECT_EQ(EngineCore::Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
+        EXPECT_EQ(EngineCore::Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(),
+                  EngineCore::PoolObjectsHeldByKernel());
         AIRuntimeFixture::TearDown();
     }
 
