@@ -235,6 +235,9 @@ public:
                                        Vector3 directions[kFacesPerPointLight]);
     // The light's clip rectangle turned with the display rotation (degrees).
     static void RotateClipRect(const float rect[4], s16 rotation, float out[4]);
+    // A shadow buffer's depth holds the map itself: a depth texture that can be sampled, not the
+    // depth render buffer behind a map packed into colour.
+    static bool IsDepthMap(const GFXTexture* depth);
 
     bool IsEnabled() const { return bEnabled; }
     bool IsSoftShadowsSupported() const { return bSoftShadowsSupported; }

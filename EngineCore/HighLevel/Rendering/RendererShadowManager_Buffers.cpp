@@ -17,9 +17,9 @@ GFXTexture* CreateTexture() {
 }
 
 // A colour render target of size x size without pixels.
-GFXTexture* CreateColorTarget(u16 size) {
+GFXTexture* CreateColorTarget(u16 size, GFXColor border) {
     GFXTexture* texture = CreateTexture();
-    if (texture && !texture->CreateColor32(size, size, 1, GFXTexture::kUsageRenderTarget, 0, GFXColor(0u), nullptr,
+    if (texture && !texture->CreateColor32(size, size, 1, GFXTexture::kUsageRenderTarget, 0, border, nullptr,
                                            GFXTexture::kFormatNone, 1)) {
         texture->Release();
         texture = nullptr;
@@ -42,6 +42,13 @@ void ReleaseTexture(GFXTexture*& texture) {
 }
 }  // namespace
 
+bool RendererShadowManager::IsDepthMap(const GFXTexture* depth) {
+    const GFXTexture::Format format = depth ? depth->GetFormat() : GFXTexture::kFormatNone;
+    const bool depthFormat = format == GFXTexture::kFormatDepth16 || format == GFXTexture::kFormatDepth24 ||
+                             format == GFXTexture::kFormatDepth32 || format == GFXTexture::kFormatDepth24Stencil8;
+    return depthFormat && depth->GetUsage() != GFXTexture::kUsageRenderBuffer;
+}
+
 bool RendererShadowManager::CreateShadowBuffer() {
     GFXDevice* device = GetDevice();
     const ShadowBuffer empty = {nullptr, nullptr, 0};
@@ -56,7 +63,7 @@ bool RendererShadowManager::CreateShadowBuffer() {
         buffer.pDepthTexture = CreateDepthTarget(size, GFXTexture::kUsageRenderTarget, 2, GFXColor(0xFFFFFFFFu));
         bool made = buffer.pDepthTexture != nullptr;
         if (made && !caps.bDepthOnlyRenderToTexture) {
-            buffer.pColorTexture = CreateColorTarget(size);
+            buffer.pColorTexture = CreateColorTarget(size, GFXColor(0u));
             made = buffer.pColorTexture != nullptr;
         }
         if (made)
@@ -68,8 +75,9 @@ bool RendererShadowManager::CreateShadowBuffer() {
         }
     } else if (caps.bFrameBufferObjects && device->oInput.bProgrammableFragment) {
         // The caster programs pack the depth into the colour channels; the depth texture only
-        // serves the depth test.
-        buffer.pColorTexture = CreateColorTarget(size);
+        // serves the depth test. Beyond the map's edges the receivers read the border, white:
+        // the farthest depth, so nothing outside the map is shadowed.
+        buffer.pColorTexture = CreateColorTarget(size, GFXColor(0xFFFFFFFFu));
         if (buffer.pColorTexture)
             buffer.pDepthTexture = CreateDepthTarget(size, GFXTexture::kUsageRenderBuffer, 0, GFXColor(0u));
         if (buffer.pDepthTexture && device->CreateRenderToTextureObject(buffer.pColorTexture, buffer.pDepthTexture,

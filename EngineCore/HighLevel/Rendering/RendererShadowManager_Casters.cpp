@@ -48,12 +48,6 @@ bool HasAlphaFormat(const GFXTexture* texture) {
     return format < 64 && ((kCasterAlphaFormats >> format) & 1) != 0;
 }
 
-bool IsDepthFormat(const GFXTexture* texture) {
-    const GFXTexture::Format format = texture ? texture->GetFormat() : GFXTexture::kFormatNone;
-    return format == GFXTexture::kFormatDepth16 || format == GFXTexture::kFormatDepth24 ||
-           format == GFXTexture::kFormatDepth32 || format == GFXTexture::kFormatDepth24Stencil8;
-}
-
 const ObjectShapeAttributes* ShapeOf(const Object* object) {
     return object ? static_cast<const ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape)) : nullptr;
 }
@@ -210,14 +204,16 @@ bool RendererShadowManager::DrawShadowCasters(u32 index, u8 map) {
         target->aViewport[3] = height > 0.0f && size < height ? size / height : 1.0f;
     }
 
-    const bool depthKind = IsDepthFormat(buffer.pDepthTexture);
+    const bool depthKind = IsDepthMap(buffer.pDepthTexture);
     if (depthKind) {
         device->Clear(false, true, true, true, GFXColor(0xFFFFFFFFu), true, true, true, true);
         device->SetColorBufferAcces(false);
     } else {
-        // White is the packed value of the farthest depth.
+        // White is the packed value of the farthest depth; the casters' fragment programs write
+        // their depth packed into the colour.
         device->Clear(true, true, true, true, GFXColor(0xFFFFFFFFu), true, true, true, true);
         device->SetColorBufferAcces(true);
+        device->oStageInput.bShadowCasterPass = device->oInput.bProgrammableFragment ? 1 : 0;
     }
     device->SetDepthBufferAcces(true, true);
 
@@ -238,6 +234,7 @@ bool RendererShadowManager::DrawShadowCasters(u32 index, u8 map) {
     draw.bVerticalFlip = flip;
     draw.bFog = fog;
     draw.bHeightFog = heightFog;
+    device->oStageInput.bShadowCasterPass = 0;
     pRenderer->ReleaseShapeDrawState();
     device->SetColorBufferAcces(true);
 

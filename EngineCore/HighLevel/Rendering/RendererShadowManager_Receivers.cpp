@@ -35,15 +35,6 @@ bool ReceiverPassesFrustum(const Frustum& frustum, const Sphere& sphere, const B
     return frustum.IntersectFast(box);
 }
 
-// A depth map the receivers can sample: a depth format, not the depth render buffer of a packed
-// map.
-bool ReceiverIsDepthTexture(const GFXTexture* texture) {
-    const GFXTexture::Format format = texture ? texture->GetFormat() : GFXTexture::kFormatNone;
-    const bool depth = format == GFXTexture::kFormatDepth16 || format == GFXTexture::kFormatDepth24 ||
-                       format == GFXTexture::kFormatDepth32 || format == GFXTexture::kFormatDepth24Stencil8;
-    return depth && texture->eUsage != GFXRenderTexture::kUsageDepthRenderBuffer;
-}
-
 // The matrix in the device's constant layout.
 Matrix44 ReceiverTransposed(const Matrix44& m) {
     Matrix44 t;
@@ -73,7 +64,7 @@ bool RendererShadowManager::BuildShadowReceiversRenderInfos() {
         const Frustum& frustum =
             source.iKind == ShadowSource::kKindDirectional ? source.oViewFrustum : source.aLightFrustums[0];
         const bool packedMaps = source.aBufferIndices[0] >= aShadowBuffers.GetCount() ||
-                                !ReceiverIsDepthTexture(aShadowBuffers[source.aBufferIndices[0]].pDepthTexture);
+                                !IsDepthMap(aShadowBuffers[source.aBufferIndices[0]].pDepthTexture);
         // Keys hold the receiver and the subset in 16 bits each: later ones are left out.
         const u32 receivers = aReceivers.GetCount() < kReceiverKeyLimit ? aReceivers.GetCount() : kReceiverKeyLimit;
         for (u32 i = 0; i < receivers; ++i) {
@@ -123,7 +114,7 @@ bool RendererShadowManager::DrawShadowReceivers(u32 index) {
         device->SetShadowColorTexture(i, nullptr, nullptr);
         if (i >= maps || source.aBufferIndices[i] >= aShadowBuffers.GetCount()) continue;
         const ShadowBuffer& buffer = aShadowBuffers[source.aBufferIndices[i]];
-        if (ReceiverIsDepthTexture(buffer.pDepthTexture))
+        if (IsDepthMap(buffer.pDepthTexture))
             device->SetShadowDepthTexture(i, buffer.pDepthTexture, buffer.pDepthTexture);
         else if (buffer.pColorTexture)
             device->SetShadowColorTexture(i, buffer.pColorTexture, buffer.pColorTexture);

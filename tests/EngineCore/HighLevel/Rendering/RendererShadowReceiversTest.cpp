@@ -143,8 +143,13 @@ TEST_F(RendererShadowReceivers, CascadesFillTheirSlotsAndTheFarSideDecidesTheFad
 }
 
 // The frame under a caster takes the shadow colour; beside it the frame stays as it was, and so
-// does everything after the pass: fog and matrices are the scene's again.
-TEST_F(RendererShadowReceivers, TheGroundDarkensUnderTheCasterOnly) {
+// does everything after the pass: fog and matrices are the scene's again. Without depth textures
+// (the parameter false) the maps hold depth packed into colour and the receivers unpack it.
+class RendererShadowReceiversGround : public RendererShadowReceivers, public testing::WithParamInterface<bool> {};
+
+TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
+    const bool depthTextures = GetParam();
+    pDevice->oCaps.bDepthTextures = depthTextures;
     AddGround();
     AddFlatCaster(Vector3(0.0f, 0.0f, -5.0f), 2.0f);
     AddDownwardLight();
@@ -154,6 +159,11 @@ TEST_F(RendererShadowReceivers, TheGroundDarkensUnderTheCasterOnly) {
     const Matrix44 view = pDevice->oInput.mView;
     Fill(kReceiversFrame);
     ASSERT_TRUE(pShadows->Draw(pCamera));
+    const GFXTexture* depth = pShadows->GetShadowBuffers()[0].pDepthTexture;
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->GetUsage() == GFXTexture::kUsageRenderBuffer, !depthTextures);
+    const u32 program = pDevice->GetLastShadowProgram();
+    if (!depthTextures) EXPECT_TRUE((program >= 67 && program <= 72) || (program >= 87 && program <= 92)) << program;
     const u32 shadowed = Darkened(kReceiversFrame, 0x405080FFu);
     for (const Vector3& inside : {Vector3(0.0f, -1.0f, -5.0f), Vector3(0.6f, -1.0f, -4.4f)})
         EXPECT_TRUE(Close(PixelOf(inside), shadowed, 3)) << std::hex << PixelOf(inside) << " " << shadowed;
@@ -163,6 +173,8 @@ TEST_F(RendererShadowReceivers, TheGroundDarkensUnderTheCasterOnly) {
     EXPECT_EQ(pDevice->oDraw.cFogColor.iRGBA, 0x102030FFu);
     EXPECT_EQ(std::memcmp(pDevice->oInput.mView.m, view.m, sizeof(view.m)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DepthTexturesOnAndOff, RendererShadowReceiversGround, testing::Bool());
 
 }  // namespace
 }  // namespace EngineCore
