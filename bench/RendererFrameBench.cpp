@@ -1,16 +1,20 @@
 // The renderer's frame of the demo game's "Stage" scene (a lit, textured block on a floor inside a
 // sky box) at 640 x 480 on Mesa's llvmpipe through the headless EGL target, against a frame that
 // only begins, clears and ends, and with dynamic shadows: the block casts onto the floor from the
-// light turned to fall slantwise, in three cascades, hard and soft. Each iteration waits until the
-// frame is finished; the "of_budget" counter is the share of a 60 Hz frame (16.7 ms) it takes.
+// light turned to fall slantwise, in three cascades, hard and soft; and the reference frame, those
+// shadows with an emitter of 5,000 particles. Each iteration waits until the frame is finished; the "of_budget" counter
+// is the share of a 60 Hz frame (16.7 ms) it takes.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
@@ -77,6 +81,38 @@ void CastStageShadows(Scene* scene) {
             material->SetDynLightingShadowReceiver(true);
     }
     scene->oShadowAmbientColor = GFXColor(0x404040FFu);
+}
+
+// An emitter of 5,000 particles above the block, updated with the frame; null when it cannot be
+// made.
+constexpr u16 kReferenceParticles = 5000;
+
+GFXParticleSystemInstance* AddStageParticles(Scene* scene, GFXParticleSystem*& system) {
+    system = nullptr;
+    if (!GFXParticleSystem::Create(&system)) return nullptr;
+    system->SetParticleMaxCount(kReferenceParticles);
+    system->SetParticleInitialyAlive(1.0f);
+    system->SetParticleGenerationRate(1.0f);
+    system->SetParticleLifeTime(1.0f);
+    system->SetParticleInitialSpeed(0.2f);
+    system->SetEmitterType(GFXParticleSystem::kEmitterTypeSphere);
+    system->SetSystemUseSynchronousUpdate(true);
+    Object* emitterObject = scene->CreateObject(Object::kTypeSfx);
+    if (!emitterObject) return nullptr;
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        const auto* shape =
+            static_cast<const ObjectShapeAttributes*>(scene->GetObjectAt(i)->GetAttributes(Object::kTypeShape));
+        if (shape && shape->GetWorldBox().max.y > 1.0f) {
+            const Box& box = shape->GetWorldBox();
+            emitterObject->GetTransform().SetTranslation(
+                Vector3((box.min.x + box.max.x) * 0.5f, box.max.y + 1.0f, (box.min.z + box.max.z) * 0.5f),
+                kGlobalSpace);
+            emitterObject->Update(true);
+            break;
+        }
+    }
+    auto* sfx = static_cast<ObjectSfxAttributes*>(emitterObject->GetAttributes(Object::kTypeSfx));
+    return sfx ? sfx->CreateParticleEmitter(system) : nullptr;
 }
 
 void RunShadowFrames(benchmark::State& state, bool soft) {
@@ -149,3 +185,39 @@ BENCHMARK(BM_RendererShadowFrameHard)->Unit(benchmark::kMillisecond)->UseRealTim
 
 static void BM_RendererShadowFrameSoft(benchmark::State& state) { RunShadowFrames(state, true); }
 BENCHMARK(BM_RendererShadowFrameSoft)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference frame: the Stage scene with its block's hard shadows in three cascades and an
+// emitter of 5,000 particles, the scene's objects run before each frame is drawn; "particles" is
+// the mean number alive.
+static void BM_RendererReferenceFrame(benchmark::State& state) {
+    GFXDevice* device = nullptr;
+    Scene* scene = StartStage(device);
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    GFXParticleSystem* system = nullptr;
+    GFXParticleSystemInstance* emitter = scene ? AddStageParticles(scene, system) : nullptr;
+    if (!scene || !renderer || !scene->GetActiveCamera() || !emitter) {
+        state.SkipWithError("the reference scene does not load");
+    } else {
+        CastStageShadows(scene);
+        renderer->GetShadowManager()->SetShadowCascadeCount(3);
+        u32 frame = 0;
+        double alive = 0.0;
+        // The first frames compile the programs, make the buffers and fill the emitter.
+        for (; frame < 30; ++frame) {
+            scene->RunOneFrame(float(kFrameBudgetSeconds), frame);
+            renderer->Draw(scene, true);
+        }
+        device->Flush(true);
+        for (auto _ : state) {
+            scene->RunOneFrame(float(kFrameBudgetSeconds), frame++);
+            renderer->Draw(scene, true);
+            device->Flush(true);
+            alive += emitter->GetParticleCount();
+        }
+        state.counters["particles"] = alive / double(state.iterations());
+        ReportBudget(state);
+    }
+    if (system) system->Release();
+    StopStage(scene, device);
+}
+BENCHMARK(BM_RendererReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
