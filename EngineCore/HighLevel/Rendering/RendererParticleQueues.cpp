@@ -132,11 +132,21 @@ bool Renderer::DrawParticlesRenderQueue(const Array<RenderInfo>& queue, Object* 
         DrawParticlesRenderQueue_ApplyOffscreenRender(offscreen.pColour, additive, offscreen.vRectangle);
     };
 
+    // A depth copy the soft-particle programs cannot read (that of a frame whose sides are both
+    // powers of two is a 2D texture, for which the device may have no program): the particles are
+    // drawn without softness rather than not at all.
+    auto beginParticles = [&](bool offscreenRun) {
+        if (device.DrawParticlesBegin(depthCopy, near, far, offscreenRun)) return true;
+        if (!depthCopy) return false;
+        depthCopy = nullptr;
+        return device.DrawParticlesBegin(nullptr, near, far, offscreenRun);
+    };
+
     const u32 firstFlags = FlagsOf(queue[0]);
     bool offscreenMode = lowResolution && !(firstFlags & System::kFlagForceFullResolutionRendering);
     bool additive = (firstFlags & System::kFlagAdditiveBlending) != 0;
     if (offscreenMode) beginOffscreen();
-    bool running = device.DrawParticlesBegin(depthCopy, near, far, offscreenMode);
+    bool running = beginParticles(offscreenMode);
     if (!running) {
         if (offscreenMode) endOffscreen(additive);
         return true;
@@ -161,7 +171,7 @@ bool Renderer::DrawParticlesRenderQueue(const Array<RenderInfo>& queue, Object* 
                 if (offscreenMode) endOffscreen(additive);
                 offscreenMode = wanted;
                 if (wanted) beginOffscreen();
-                running = device.DrawParticlesBegin(depthCopy, near, far, wanted);
+                running = beginParticles(wanted);
                 offscreen.vRectangle = EmptyRectangle();
                 if (!running) break;
             }

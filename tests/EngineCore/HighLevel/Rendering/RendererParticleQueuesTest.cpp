@@ -192,6 +192,22 @@ TEST_F(RendererParticleQueues, SoftAndLowResolutionRuns) {
     }
 }
 
+// On a surface whose sides are both powers of two the depth copy is a 2D texture, which the
+// soft-particle program does not read on this device: the particles are still drawn, unsoftened.
+TEST_F(RendererParticleQueues, SoftParticlesOfAPowerOfTwoFrameAreDrawnUnsoftened) {
+    pDevice->oCaps.bNonPowerOfTwoTextures = 0;
+    pRenderer->SetUseSoftParticles(true);
+    pRenderer->SetUseLowResolutionParticles(false);
+    GFXParticleSystem* system = OneParticleSystem(0.5f);
+    const Array<RenderInfo> queue =
+        Queue({Emitter(system, Vector3(-1.0f, 0.0f, -5.0f)), Emitter(system, Vector3(1.0f, 0.0f, -5.0f))});
+    QueueDrawSpy spy;
+    EXPECT_TRUE(pRenderer->DrawParticlesRenderQueue(queue, pCamera, true));
+    ASSERT_NE(pTarget->GetFSFXDepthCopyTexture(false), nullptr);
+    EXPECT_FALSE(pTarget->GetFSFXDepthCopyTexture(false)->bRectangle);
+    EXPECT_EQ(spy.aDraws.size(), 2u);
+}
+
 // The composite covers the screen rectangle of the systems' boxes; a box reaching behind the eye
 // makes it the whole screen.
 TEST_F(RendererParticleQueues, CompositeRectangleOfTheBoxes) {
