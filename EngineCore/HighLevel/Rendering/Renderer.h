@@ -414,8 +414,8 @@ private:
     // Binds the open batch in place of the entry's buffers: identity model matrix, no overrides.
     void BindCurrentBatch(bool coloured);
     // Two neighbouring queue entries may share a batch: both batchable, one material, vertex
-    // format and colour-buffer flag, one primitive list type, and, when asked, one instance
-    // opacity.
+    // format and colour-buffer flag, one primitive list type, both dynamic occluders or neither,
+    // and, when asked, one instance opacity.
     static bool AreChainable(const RenderInfo& a, const RenderInfo& b, bool sameOpacity);
     // The batch index buffer and the plain and coloured vertex buffers of the two layouts.
     GFXIndexBuffer* pBatchIB;

@@ -20,10 +20,10 @@ namespace EngineCore {
 
 namespace {
 // The debug colour of the boxes, and the ambient colour that leaves it alone.
-const GFXColor kBoxColor(0x203040FFu);
-const GFXColor kBoxAmbient(0x000000FFu);
+const GFXColor kOcclusionBoxColor(0x203040FFu);
+const GFXColor kOcclusionBoxAmbient(0x000000FFu);
 
-Resource* CreateTemporary(Resource::Type type) {
+Resource* CreateOcclusionResource(Resource::Type type) {
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     return factory ? factory->CreateTemporaryResource(type) : nullptr;
 }
@@ -37,7 +37,7 @@ RendererOcclusionManager::RendererOcclusionManager()
       fOccludeeMaxSize(9999.0f),
       pBoxMesh(nullptr),
       pBoxMaterial(nullptr) {
-    pBoxMesh = static_cast<GFXMesh*>(CreateTemporary(Resource::kTypeMesh));
+    pBoxMesh = static_cast<GFXMesh*>(CreateOcclusionResource(Resource::kTypeMesh));
     if (pBoxMesh) {
         GFXMeshSubset* subset = pBoxMesh->CreateSubset();
         if (!subset || !GFXMeshGenerator::GetInstance()->GenerateBox(subset, Vector3(1.0f, 1.0f, 1.0f),
@@ -46,10 +46,10 @@ RendererOcclusionManager::RendererOcclusionManager()
             pBoxMesh = nullptr;
         }
     }
-    pBoxMaterial = static_cast<GFXMaterial*>(CreateTemporary(Resource::kTypeMaterial));
+    pBoxMaterial = static_cast<GFXMaterial*>(CreateOcclusionResource(Resource::kTypeMaterial));
     if (pBoxMaterial) {
-        pBoxMaterial->SetEmissiveColor(kBoxColor);
-        pBoxMaterial->SetAmbientColor(kBoxAmbient);
+        pBoxMaterial->SetEmissiveColor(kOcclusionBoxColor);
+        pBoxMaterial->SetAmbientColor(kOcclusionBoxAmbient);
         pBoxMaterial->SetUseDepthWrite(bDebugDraw);
         pBoxMaterial->SetDoubleSided(true);
     }

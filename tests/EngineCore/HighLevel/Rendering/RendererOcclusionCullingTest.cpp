@@ -69,6 +69,22 @@ TEST_F(RendererOcclusionCulling, BoxBehindWallIsCulledFromTheSecondReadingAndDra
     EXPECT_TRUE(Near(Centre(), kCullingBoxColor)) << std::hex << Centre();
 }
 
+// A wall and a box of one material would make one batch, drawn only after the queries: the wall
+// is kept out of the box's batch, so that its depth hides the box from its query.
+TEST_F(RendererOcclusionCulling, AnOccluderSharesNoBatchWithTheShapesAfterIt) {
+    GFXMaterial* material = ColorMaterial(kCullingWallColor);
+    AddOccluder(Vector3(0.0f, 0.0f, -5.0f), BoxMesh(Vector3(20.0f, 20.0f, 0.5f)), material);
+    Object* box = AddShape(Vector3(0.0f, 0.0f, -10.0f), BoxMesh(Vector3(1.0f, 1.0f, 1.0f)), material);
+    ASSERT_TRUE(pRenderer->GetUseBatching());
+    pRenderer->SetupDisplayLists(pCamera, false);
+    ASSERT_EQ(pRenderer->GetOpaqueQueue().GetCount(), 2u);
+    ASSERT_TRUE(pRenderer->GetOpaqueQueue()[0].iFlags & pRenderer->GetOpaqueQueue()[1].iFlags &
+                RenderInfo::kFlagBatchable);
+    for (int frame = 0; frame < 3; ++frame) DrawFrame();
+    EXPECT_EQ(HiddenCount(box), 2u);
+    EXPECT_FALSE(Listed(box));
+}
+
 // Two boxes side by side with a gap between them: the query box spans the gap, so with debug
 // drawing on (as the debug script package's occlusion volumes filter sets it) the gap shows it.
 TEST_F(RendererOcclusionCulling, DebugDrawShowsTheQueryBoxesInDarkBlue) {

@@ -91,8 +91,8 @@ TEST_F(RendererOcclusionQueries, HiddenCountsOverFrames) {
     }
 }
 
-// Several candidates, some answered late: the reading stops at the first late result and goes on
-// from there, each object counted once per reading.
+// Several candidates, some answered late: the boxes drawn one per query, the reading stopped at
+// the first late result and gone on from there, each object counted once per reading.
 TEST_F(RendererOcclusionQueries, ReadingResumesWhereTheLateResultStopped) {
     Object* objects[3] = {AddShape(Vector3(-1.0f, 0.0f, -5.0f)), AddShape(Vector3(0.0f, 0.0f, -5.0f)),
                           AddShape(Vector3(1.0f, 0.0f, -5.0f))};
@@ -116,6 +116,21 @@ TEST_F(RendererOcclusionQueries, ReadingResumesWhereTheLateResultStopped) {
     }
     EXPECT_EQ(pDriver->GetCalls("glEndQueryARB").size(), 3u);
     EXPECT_FALSE(pDevice->SubmitInstancedOcclusionQueries(0, nullptr, nullptr));
+    // One box alone, outside any query, with the box transform as the model matrix after the view;
+    // fixed-function, as the recording driver makes no programs.
+    pDriver->ClearCalls();
+    const u8 programs[2] = {pDevice->oInput.bProgrammableVertex, pDevice->oInput.bProgrammableFragment};
+    pDevice->oInput.bProgrammableVertex = pDevice->oInput.bProgrammableFragment = 0;
+    pOcclusion->DrawObjectAABox(objects[2]);
+    pDevice->oInput.bProgrammableVertex = programs[0];
+    pDevice->oInput.bProgrammableFragment = programs[1];
+    EXPECT_TRUE(pDriver->GetCalls("glBeginQueryARB").empty());
+    EXPECT_EQ(pDriver->GetCalls("glMultMatrixf"),
+              std::vector<std::string>{RecordingGLDriver::Call(
+                  "glMultMatrixf", std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, -5, 1})});
+    EXPECT_EQ(pDriver->GetCalls("glDrawArrays").size() + pDriver->GetCalls("glDrawElements").size() +
+                  pDriver->GetCalls("glDrawRangeElementsEXT").size(),
+              1u);
     // Read in the submitted table's order: the second one is late.
     GLuint names[3];
     for (u32 i = 0; i < 3; ++i) names[i] = GLuint(Occlusion().oSubmittedQueries.GetValueAt(i));
