@@ -89,6 +89,31 @@ void FakeGetQueryiv(GLenum target, GLenum name, GLint* out) {
     *out = driver ? driver->GetQueryLimit(target, name) : 0;
 }
 
+// The call as the generated recorders write it: the count, then the names' address.
+std::string QueriesCall(const char* function, GLsizei count) {
+    std::string text = RecordingGLDriver::Call(function, count);
+    text.insert(text.size() - 1, ", ptr");
+    return text;
+}
+
+void FakeGenQueries(GLsizei count, GLuint* names) {
+    RecordingGLDriver* driver = RecordingGLDriver::GetCurrent();
+    if (driver) driver->Record(QueriesCall("glGenQueriesARB", count));
+    for (GLsizei i = 0; i < count; ++i) names[i] = driver ? driver->GenerateQuery() : 0;
+}
+
+void FakeDeleteQueries(GLsizei count, const GLuint* names) {
+    RecordingGLDriver* driver = RecordingGLDriver::GetCurrent();
+    if (!driver) return;
+    driver->Record(QueriesCall("glDeleteQueriesARB", count));
+    for (GLsizei i = 0; i < count; ++i) driver->DeleteQuery(names[i]);
+}
+
+void FakeGetQueryObjectuiv(GLuint query, GLenum name, GLuint* out) {
+    RecordingGLDriver* driver = RecordingGLDriver::GetCurrent();
+    *out = driver ? driver->ReadQuery(query, name) : 0;
+}
+
 }  // namespace
 
 RecordingGLDriver::RecordingGLDriver() : oSaved(glDriver) {
@@ -105,6 +130,9 @@ RecordingGLDriver::RecordingGLDriver() : oSaved(glDriver) {
     glDriver.glGetFloatv = FakeGetFloatv;
     glDriver.glGetProgramivARB = FakeGetProgramiv;
     glDriver.glGetQueryivARB = FakeGetQueryiv;
+    glDriver.glGenQueriesARB = FakeGenQueries;
+    glDriver.glDeleteQueriesARB = FakeDeleteQueries;
+    glDriver.glGetQueryObjectuivARB = FakeGetQueryObjectuiv;
 }
 
 RecordingGLDriver::~RecordingGLDriver() {
@@ -182,6 +210,24 @@ GLint RecordingGLDriver::GetProgramLimit(GLenum target, GLenum name) const {
     const auto found = oProgramLimits.find({target, name});
     return found == oProgramLimits.end() ? 0 : found->second;
 }
+void RecordingGLDriver::SetQueryResult(GLuint query, bool available, GLuint samples) {
+    oQueryResults[query] = QueryResult{available, samples};
+}
+
+GLuint RecordingGLDriver::GenerateQuery() {
+    oLiveQueries.insert(iNextQuery);
+    return iNextQuery++;
+}
+
+GLuint RecordingGLDriver::ReadQuery(GLuint query, GLenum name) {
+    const auto found = oQueryResults.find(query);
+    const QueryResult result = found == oQueryResults.end() ? QueryResult{false, 0} : found->second;
+    if (name == GL_QUERY_RESULT_AVAILABLE_ARB) return result.bAvailable ? GL_TRUE : GL_FALSE;
+    if (name != GL_QUERY_RESULT_ARB) return 0;
+    if (!result.bAvailable) ++iBlockingQueryReads;
+    return result.iSamples;
+}
+
 GLint RecordingGLDriver::GetQueryLimit(GLenum target, GLenum name) const {
     const auto found = oQueryLimits.find({target, name});
     return found == oQueryLimits.end() ? 0 : found->second;

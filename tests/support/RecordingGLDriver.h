@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,16 @@ public:
     // The same program limit for both program targets, every normal and native maximum.
     void SetAllProgramLimits(GLint value);
 
+    // Query objects: glGenQueriesARB names them 1, 2, 3 ... and glDeleteQueriesARB ends them (both
+    // still recorded as calls). glGetQueryObjectuivARB answers GL_QUERY_RESULT_AVAILABLE_ARB and
+    // GL_QUERY_RESULT_ARB of a name as set here; a name never set is not available, with 0 samples.
+    void SetQueryResult(GLuint query, bool available, GLuint samples);
+    // The names generated and not deleted yet.
+    const std::set<GLuint>& GetLiveQueries() const { return oLiveQueries; }
+    // Reads of GL_QUERY_RESULT_ARB made while the result was not available: each would have made a
+    // real driver wait for the GPU.
+    unsigned GetBlockingQueryReads() const { return iBlockingQueryReads; }
+
     // The calls so far, oldest first; calls of the query functions are left out.
     const std::vector<std::string>& GetCalls() const { return aCalls; }
     // The calls of one function only.
@@ -56,6 +67,9 @@ public:
     const std::vector<GLfloat>* GetFloats(GLenum name) const;
     GLint GetProgramLimit(GLenum target, GLenum name) const;
     GLint GetQueryLimit(GLenum target, GLenum name) const;
+    GLuint GenerateQuery();
+    void DeleteQuery(GLuint query) { oLiveQueries.erase(query); }
+    GLuint ReadQuery(GLuint query, GLenum name);
 
 private:
     static RecordingGLDriver* pCurrent;
@@ -66,6 +80,14 @@ private:
     std::map<GLenum, std::vector<GLfloat>> oFloats;
     std::map<std::pair<GLenum, GLenum>, GLint> oProgramLimits;
     std::map<std::pair<GLenum, GLenum>, GLint> oQueryLimits;
+    struct QueryResult {
+        bool bAvailable;
+        GLuint iSamples;
+    };
+    std::map<GLuint, QueryResult> oQueryResults;
+    std::set<GLuint> oLiveQueries;
+    GLuint iNextQuery = 1;
+    unsigned iBlockingQueryReads = 0;
 };
 
 }  // namespace Test

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -29,6 +30,7 @@ constexpr u32 kMaxPixelLightsPerPass = 12;
 // initialised), applied again once it is initialised. Option 1 is left out: its level is option
 // 23's, which it sets.
 const u32 kGraphicsDeviceOptions[] = {Game::kOptionSwapInterval,
+                                      Game::kOptionHardwareOcclusion,
                                       Game::kOptionUseSoftParticles,
                                       Game::kOptionUseLowResolutionParticles,
                                       Game::kOptionUseAutomaticRuntimeBatching,
@@ -239,6 +241,12 @@ void Game::ApplyOption(u32 index, u32 value) {
         case kOptionMaxParticlesPerEmitter:
             GFXParticleSystemInstance::iParticlesMaxCountLimit = static_cast<u16>(
                 value < GFXParticleSystemInstance::kMaxCountLimit ? value : GFXParticleSystemInstance::kMaxCountLimit);
+            break;
+        case kOptionHardwareOcclusion:
+            if (Renderer* renderer = Kernel::GetInstance()->GetRenderer()) {
+                if (RendererOcclusionManager* occlusion = renderer->GetOcclusionManager())
+                    occlusion->Enable(value != 0);
+            }
             break;
         case kOptionUseSoftParticles:
             if (Renderer* renderer = Kernel::GetInstance()->GetRenderer()) renderer->SetUseSoftParticles(value != 0);

@@ -83,6 +83,7 @@ ObjectCameraAttributes::~ObjectCameraAttributes() {
     SetRenderMap(nullptr);
     SetDistortionMapTexture(nullptr);
     SetDistortionMesh(nullptr);
+    ClearOcclusionData();
 }
 
 void ObjectCameraAttributes::SetRenderMap(GFXRenderMap* renderMap) {

@@ -28,7 +28,8 @@ public:
     enum DirtyFlags : u32 { kDirtyProjection = 0x1, kDirtyView = 0x2 };
 
     ObjectCameraAttributes();
-    // Releases the render map, the distortion map and the distortion mesh.
+    // Releases the render map, the distortion map and the distortion mesh, and destroys the
+    // occlusion queries.
     ~ObjectCameraAttributes() override;
 
     // Radians, from the view axis to the top edge of the view.
@@ -147,8 +148,10 @@ public:
     };
     OcclusionData& GetOcclusionData() { return oOcclusionData; }
     const OcclusionData& GetOcclusionData() const { return oOcclusionData; }
-    // Destroys the pooled queries on the graphics device and empties everything.
+    // Destroys the pooled queries on the graphics device and empties everything, storage included.
     void ClearOcclusionData();
+    // The queries and counts of another scene mean nothing here: the occlusion data is cleared.
+    void OnObjectSceneChanged() override;
 
     // The camera's record section: lens, render map name and effect settings, by record version.
     bool Load(File& file, u8 version) override;

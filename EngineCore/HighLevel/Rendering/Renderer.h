@@ -28,6 +28,7 @@ class GFXTexture;
 class GFXVertexBuffer;
 class MOVMovie;
 class Object;
+class ObjectCameraAttributes;
 class RendererEffectManager;
 class RendererOcclusionManager;
 class RendererReflectionManager;
@@ -307,13 +308,27 @@ private:
     bool DrawRenderMap(Object* camera);
     // The black bands of the effect manager's mask mode.
     void DrawMask();
+    // What the walks of one SetupDisplayLists share about its camera: the camera's attributes,
+    // its position and sector, and whether this is the main form.
+    struct DisplayListCamera {
+        ObjectCameraAttributes* pView;
+        Vector3 vPosition;
+        u32 iSector;
+        bool bMain;
+    };
     // The walks of SetupDisplayLists over the scene's tables.
-    void AddVisibleShapes(u32 cameraSector, bool main);
-    // Hands the shadow manager a shape of the main form: a receiver when in view, a caster.
-    void AddShadowShape(Object* object, bool inView);
-    void AddVisibleSfx(u32 cameraSector);
-    void AddVisibleLights();
-    void AddVisibleProjectors();
+    void AddReflectorQueries(const DisplayListCamera& camera);
+    void AddVisibleShapes(const DisplayListCamera& camera);
+    // Hands the shadow manager a shape of the main form: a receiver when in view and not occluded,
+    // a caster.
+    void AddShadowShape(Object* object, bool inView, bool occluded);
+    void AddVisibleSfx(const DisplayListCamera& camera);
+    void AddVisibleLights(const DisplayListCamera& camera);
+    void AddVisibleProjectors(const DisplayListCamera& camera);
+    // In the main form, an object that can be occluded and whose box leaves the camera outside
+    // becomes a query candidate (when query is set); then whether the camera's readings found it
+    // hidden long enough to be left out.
+    bool IsOccluded(const DisplayListCamera& camera, Object* object, bool query);
     // Whether the potentially visible set of the camera's sector lets the object be seen.
     bool IsPotentiallyVisible(const Object* object, u32 cameraSector) const;
     // Appends one subset of a visible shape to the opaque or the alpha queue.
@@ -323,6 +338,9 @@ private:
     bool IsLightReaching(u32 light, const Object* object, const GFXMeshSubset* subset, u16 lightMask) const;
     // Hands the device the visible projector (by index), its opacity faded.
     void AddProjectorToDevice(u32 projector);
+    // The occlusion manager's boxes for the camera, tested against the depth drawn so far: colour
+    // and depth writes only while its debug drawing is on, then both back on.
+    void SubmitOcclusionQueries(Object* camera);
     // The entry drawn again as black lines with the culling reversed; the transparent pass also
     // drops the texture-coordinate overrides.
     void DrawShapeOutline(const RenderInfo& entry, float opacity, bool clearMappingOverrides);
@@ -396,8 +414,8 @@ private:
     // Binds the open batch in place of the entry's buffers: identity model matrix, no overrides.
     void BindCurrentBatch(bool coloured);
     // Two neighbouring queue entries may share a batch: both batchable, one material, vertex
-    // format and colour-buffer flag, one primitive list type, and, when asked, one instance
-    // opacity.
+    // format and colour-buffer flag, one primitive list type, both dynamic occluders or neither,
+    // and, when asked, one instance opacity.
     static bool AreChainable(const RenderInfo& a, const RenderInfo& b, bool sameOpacity);
     // The batch index buffer and the plain and coloured vertex buffers of the two layouts.
     GFXIndexBuffer* pBatchIB;

@@ -368,6 +368,9 @@ bool Renderer::AreChainable(const RenderInfo& a, const RenderInfo& b, bool sameO
         (a.iFlags & colourFlag) != (b.iFlags & colourFlag))
         return false;
     if (!a.pMeshInstance || !b.pMeshInstance) return false;
+    // The dynamic occluders must be in the depth buffer before the occlusion queries that follow
+    // them: they never share a batch with what is drawn after them.
+    if ((a.iKey >= RenderInfo::kDynamicOccluderKey) != (b.iKey >= RenderInfo::kDynamicOccluderKey)) return false;
     if (sameOpacity &&
         std::fabs(a.pMeshInstance->GetOpacity() / 255.0f - b.pMeshInstance->GetOpacity() / 255.0f) >= kBatchEpsilon)
         return false;

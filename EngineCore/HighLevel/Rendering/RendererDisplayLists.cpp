@@ -19,6 +19,8 @@
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -92,6 +94,13 @@ const u64 kAlphaFormats = (1ull << 3) | (1ull << 5) | (1ull << 7) | (1ull << 9) 
                           (1ull << 20) | (1ull << 21) | (1ull << 26) | (1ull << 27) | (1ull << 28) | (1ull << 30) |
                           (1ull << 31) | (1ull << 33) | (1ull << 36) | (1ull << 37);
 
+bool CanBeOccluded(const Object* object) { return (object->GetFlags() & Object::kFlagNeverOccluded) == 0; }
+
+bool ContainsPoint(const Box& box, const Vector3& point) {
+    return box.min.x <= point.x && point.x <= box.max.x && box.min.y <= point.y && point.y <= box.max.y &&
+           box.min.z <= point.z && point.z <= box.max.z;
+}
+
 bool IsAlphaFormat(u8 format) { return format < 64 && ((kAlphaFormats >> format) & 1) != 0; }
 
 // The first texture of the material's effect map 0 (a clip's first frame).
@@ -155,7 +164,7 @@ bool Renderer::IsInFrustum(const GFXMeshSubset* subset, const Transform& transfo
 }
 
 bool Renderer::IsPotentiallyVisible(const Object* object, u32 cameraSector) const {
-    if (object->GetFlags() & Object::kFlagNeverOccluded) return true;
+    if (!CanBeOccluded(object)) return true;
     const u32 sector = u32(object->GetSectorIndex());
     const SceneSectorManager* sectors = pScene->GetSectorManager();
     if (!sectors || cameraSector >= sectors->GetSectorCount() || sector >= sectors->GetSectorCount()) return true;
@@ -163,8 +172,15 @@ bool Renderer::IsPotentiallyVisible(const Object* object, u32 cameraSector) cons
     return !set.HasBits() || set.IsSectorVisible(sector);
 }
 
-// The main form also hands the shadow manager its casters and receivers, and would hand the
-// occlusion manager its query candidates; that manager does not exist yet, so nothing is occluded.
+bool Renderer::IsOccluded(const DisplayListCamera& camera, Object* object, bool query) {
+    if (!camera.pView || !pOcclusionManager || !CanBeOccluded(object)) return false;
+    if (query && camera.bMain && !ContainsPoint(object->GetBoundingBox(), camera.vPosition))
+        pOcclusionManager->AddQuery(camera.pView, object);
+    return pOcclusionManager->IsCulled(camera.pView, object);
+}
+
+// The main form also reads the camera's occlusion results, hands the occlusion manager its query
+// candidates and the shadow manager its casters and receivers.
 bool Renderer::SetupDisplayLists(Object* camera, bool main) {
     aVisibleShapes.RemoveAll(false);
     aVisibleSfx.RemoveAll(false);
@@ -172,15 +188,16 @@ bool Renderer::SetupDisplayLists(Object* camera, bool main) {
     aLightRecords.RemoveAll(false);
     aVisibleProjectors.RemoveAll(false);
     aProjectorFades.RemoveAll(false);
+    DisplayListCamera view = {CameraAttributes(camera), camera->GetGlobalPosition(), kNoSector, main};
+    if (main && view.pView && pOcclusionManager) pOcclusionManager->CollectResults(view.pView);
     if (pScene) {
-        const Vector3 cameraPosition = camera->GetGlobalPosition();
         const SceneSectorManager* sectors = pScene->GetSectorManager();
-        const u32 cameraSector =
-            sectors && sectors->IsInValidPVSArea(cameraPosition) ? sectors->FindSector(cameraPosition) : kNoSector;
-        AddVisibleShapes(cameraSector, main);
-        AddVisibleSfx(cameraSector);
-        AddVisibleLights();
-        if (pDevice->oCaps.bProjectors) AddVisibleProjectors();
+        if (sectors && sectors->IsInValidPVSArea(view.vPosition)) view.iSector = sectors->FindSector(view.vPosition);
+        if (main) AddReflectorQueries(view);
+        AddVisibleShapes(view);
+        AddVisibleSfx(view);
+        AddVisibleLights(view);
+        if (pDevice->oCaps.bProjectors) AddVisibleProjectors(view);
     }
     SortShapeObjects(camera);
     SortSfxObjects(camera);
@@ -188,42 +205,68 @@ bool Renderer::SetupDisplayLists(Object* camera, bool main) {
     return true;
 }
 
-void Renderer::AddVisibleShapes(u32 cameraSector, bool main) {
+// Reflectors hidden behind occluders need not draw their views: they are tested like shapes.
+void Renderer::AddReflectorQueries(const DisplayListCamera& camera) {
+    if (!camera.pView || !pOcclusionManager) return;
+    const Tables::ObjectSet& reflectors = pScene->GetFastAccessCache().Get(Tables::kReflectors);
+    for (u32 i = 0; i < reflectors.GetCount(); ++i) {
+        Object* object = static_cast<Object*>(reflectors.GetKeyAt(i));
+        if (!IsShown(object) || !CanBeOccluded(object) || IsFadedOut(object) || !IsInFrustum(object)) continue;
+        if (!ContainsPoint(object->GetBoundingBox(), camera.vPosition))
+            pOcclusionManager->AddQuery(camera.pView, object);
+    }
+}
+
+void Renderer::AddVisibleShapes(const DisplayListCamera& camera) {
     const Tables::ObjectSet& shapes = pScene->GetFastAccessCache().Get(Tables::kShapes);
     for (u32 i = 0; i < shapes.GetCount(); ++i) {
         Object* object = static_cast<Object*>(shapes.GetKeyAt(i));
         if (!IsShown(object) || !PassesMirrorRules(object, bDrawingReflection, bDrawingRefraction)) continue;
-        if (!IsPotentiallyVisible(object, cameraSector) || IsFadedOut(object)) continue;
+        if (!IsPotentiallyVisible(object, camera.iSector) || IsFadedOut(object)) continue;
         const bool inView = IsInFrustum(object);
-        if (inView) aVisibleShapes.Add(object);
-        if (main && pShadowManager) AddShadowShape(object, inView);
+        bool occluded = false;
+        if (inView) {
+            // A dynamic occluder is drawn first to hide the others; it is not tested itself.
+            const ObjectShapeAttributes* shape = Attributes<ObjectShapeAttributes>(object, Object::kTypeShape);
+            const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+            const bool occluder = instance && instance->GetMesh() &&
+                                  (instance->GetMeshOptions() & GFXMeshInstance::kMeshOptionDynamicOccluder);
+            if (occluder && camera.bMain && camera.pView && !camera.pView->GetOcclusionData().bCollecting)
+                camera.pView->GetOcclusionData().bOccludersInView = true;
+            occluded = IsOccluded(camera, object, !occluder);
+            if (!occluded) aVisibleShapes.Add(object);
+        }
+        if (camera.bMain && pShadowManager) AddShadowShape(object, inView, occluded);
     }
 }
 
-void Renderer::AddShadowShape(Object* object, bool inView) {
+void Renderer::AddShadowShape(Object* object, bool inView, bool occluded) {
     const u32 flags = ShadowFlagsOf(object);
     if (flags == 0) return;
     const GFXMeshInstance* instance = Attributes<ObjectShapeAttributes>(object, Object::kTypeShape)->GetMeshInstance();
-    if (inView && (flags & GFXMaterial::kFlagDynShadowReceiver)) pShadowManager->AddShadowReceiver(object);
+    const bool drawn = inView && !occluded;
+    if (drawn && (flags & GFXMaterial::kFlagDynShadowReceiver)) pShadowManager->AddShadowReceiver(object);
     if ((flags & GFXMaterial::kFlagDynShadowCaster) == 0) return;
-    // A shape out of view still casts its shadow into the view, unless it asks not to.
-    if (!inView && (instance->GetMeshOptions() & GFXMeshInstance::kMeshOptionIgnoreShadowsWhenOutOfFrustum)) return;
+    // A shape out of view or hidden still casts its shadow into the view, unless it asks not to.
+    const u32 options = instance->GetMeshOptions();
+    if (!inView && (options & GFXMeshInstance::kMeshOptionIgnoreShadowsWhenOutOfFrustum)) return;
+    if (occluded && (options & GFXMeshInstance::kMeshOptionIgnoreShadowsWhenOccluded)) return;
     pShadowManager->AddShadowCaster(object, instance->GetLightMask(), false);
 }
 
-void Renderer::AddVisibleSfx(u32 cameraSector) {
+void Renderer::AddVisibleSfx(const DisplayListCamera& camera) {
     const Tables::ObjectSet& effects = pScene->GetFastAccessCache().Get(Tables::kSfx);
     for (u32 i = 0; i < effects.GetCount(); ++i) {
         Object* object = static_cast<Object*>(effects.GetKeyAt(i));
         if (!IsShown(object) || !PassesMirrorRules(object, bDrawingReflection, bDrawingRefraction)) continue;
         const ObjectSfxAttributes* sfx = Attributes<ObjectSfxAttributes>(object, Object::kTypeSfx);
         if (!sfx || !sfx->GetFrameFlag()) continue;
-        if (!IsPotentiallyVisible(object, cameraSector) || IsFadedOut(object) || !IsInFrustum(object)) continue;
-        aVisibleSfx.Add(object);
+        if (!IsPotentiallyVisible(object, camera.iSector) || IsFadedOut(object) || !IsInFrustum(object)) continue;
+        if (!IsOccluded(camera, object, true)) aVisibleSfx.Add(object);
     }
 }
 
-void Renderer::AddVisibleLights() {
+void Renderer::AddVisibleLights(const DisplayListCamera& camera) {
     const u32 required = ObjectLightAttributes::kFlagDynamic | ObjectLightAttributes::kFlagActive;
     const Tables::ObjectSet& lights = pScene->GetFastAccessCache().Get(Tables::kLights);
     for (u32 i = 0; i < lights.GetCount(); ++i) {
@@ -235,6 +278,8 @@ void Renderer::AddVisibleLights() {
         if (!directional && !IsInFrustum(object)) continue;
         const float fade = GetDistanceClippingFade(object);
         if (fade <= 0.0f) continue;
+        // Directional lights are queried too, but only the others can be hidden.
+        if (IsOccluded(camera, object, true) && !directional) continue;
 
         GFXLight record;
         record.iType = light->GetType();
@@ -259,7 +304,7 @@ void Renderer::AddVisibleLights() {
     }
 }
 
-void Renderer::AddVisibleProjectors() {
+void Renderer::AddVisibleProjectors(const DisplayListCamera& camera) {
     const Tables::ObjectSet& projectors = pScene->GetFastAccessCache().Get(Tables::kProjectors);
     for (u32 i = 0; i < projectors.GetCount(); ++i) {
         Object* object = static_cast<Object*>(projectors.GetKeyAt(i));
@@ -271,7 +316,7 @@ void Renderer::AddVisibleProjectors() {
         if (fade <= 0.0f) continue;
         if (projector->GetColor().GetAlpha() == 0 || projector->GetMapKind() == ObjectProjectorAttributes::kMapKindNone)
             continue;
-        if (!IsInFrustum(object)) continue;
+        if (!IsInFrustum(object) || IsOccluded(camera, object, true)) continue;
         if (aVisibleProjectors.Add(object) == kInvalidIndex) continue;
         if (aProjectorFades.Add(fade) == kInvalidIndex) aVisibleProjectors.RemoveAt(aVisibleProjectors.GetCount() - 1);
     }

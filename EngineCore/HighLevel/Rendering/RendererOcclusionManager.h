@@ -19,7 +19,8 @@ class Renderer;
 
 class RendererOcclusionManager {
 public:
-    // Makes the unit box mesh and its material.
+    // Makes the unit box mesh and its material (dark blue, double-sided, writing depth only while
+    // debug drawing is on).
     RendererOcclusionManager();
     ~RendererOcclusionManager();
     RendererOcclusionManager(const RendererOcclusionManager&) = delete;
@@ -52,6 +53,9 @@ public:
     // The device's current per-draw input drawn once with the object's box transform.
     void DrawObjectAABox(Object* object);
 
+    // The transform that takes the unit box centred at the origin onto the object's bounding box.
+    static Matrix44 ComputeBoxTransform(const Object* object);
+
 private:
     Renderer* pRenderer;
     bool bEnabled;
@@ -60,8 +64,9 @@ private:
     float fOccludeeMaxSize;
     GFXMesh* pBoxMesh;
     GFXMaterial* pBoxMaterial;
-    // The query ids of the current submission and one box transform per id.
-    Array<uintptr_t> aQueryIds;
+    // The query ids of the current submission and one box transform per id. The instanced draw
+    // takes the GL query names, which are 32-bit: the pooled handles are narrowed once, here.
+    Array<u32> aQueryIds;
     Array<Matrix44> aInstanceMatrices;
 };
 

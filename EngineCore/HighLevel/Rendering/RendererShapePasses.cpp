@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -104,7 +105,20 @@ void Renderer::DrawShapeOutline(const RenderInfo& entry, float opacity, bool cle
     device.Draw(true, true, false, opacity, float(entry.pMaterial->GetDepthBias()) - 1.0f, kOutlineWidth);
 }
 
-bool Renderer::DrawOpaqueShapeObjects(Object* camera, bool) {
+void Renderer::SubmitOcclusionQueries(Object* camera) {
+    ObjectCameraAttributes* attributes = CameraAttributes(camera);
+    if (!pOcclusionManager || !attributes) return;
+    GFXDevice& device = *pDevice;
+    const bool visible = pOcclusionManager->IsDebugDrawEnabled();
+    device.SetColorBufferAcces(visible);
+    device.SetDepthBufferAcces(true, visible);
+    if (pScene) pOcclusionManager->SetOccludeeMaxSize(pScene->fPotentiallyOccludedObjectMaxSize);
+    pOcclusionManager->SubmitQueries(attributes);
+    device.SetColorBufferAcces(true);
+    device.SetDepthBufferAcces(true, true);
+}
+
+bool Renderer::DrawOpaqueShapeObjects(Object* camera, bool main) {
     if (!DrawsShapes(iDisplayMode)) return true;
     GFXDevice& device = *pDevice;
     device.SetColorBufferAcces(true);
@@ -115,8 +129,15 @@ bool Renderer::DrawOpaqueShapeObjects(Object* camera, bool) {
         device.Draw(false, false, modeFive, opacity, float(entry.pMaterial->GetDepthBias()), 1.0f);
         if (entry.pMaterial->GetMainFlags() & GFXMaterial::kFlagOutline) DrawShapeOutline(entry, opacity, false);
     };
+    // The main form tests its query candidates once the dynamic occluders, first in the queue, are
+    // in the depth buffer.
+    bool submitted = !main;
     for (u32 i = 0; i < aOpaqueQueue.GetCount(); ++i) {
         const RenderInfo& entry = aOpaqueQueue[i];
+        if (!submitted && !(entry.pMeshInstance->GetMeshOptions() & GFXMeshInstance::kMeshOptionDynamicOccluder)) {
+            SubmitOcclusionQueries(camera);
+            submitted = true;
+        }
         if (!entry.pMaterial || !SetupShapeDraw(camera, entry)) continue;
         const ShapeBatchStep step = bUseBatching ? BatchShapeEntry(aOpaqueQueue, i, false) : kShapeBatchDrawEntry;
         if (step == kShapeBatchKept) continue;
@@ -125,6 +146,7 @@ bool Renderer::DrawOpaqueShapeObjects(Object* camera, bool) {
         ClearCurrentBatch();
         if (step == kShapeBatchDrawBoth && SetupShapeDraw(camera, entry)) draw(entry);
     }
+    if (!submitted) SubmitOcclusionQueries(camera);
     ReleaseShapeDrawState();
     return true;
 }

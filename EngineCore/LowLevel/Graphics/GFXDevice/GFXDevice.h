@@ -637,6 +637,10 @@ public:
     bool BeginOcclusionQuery(HardwareHandle query);
     void EndOcclusionQuery(HardwareHandle query);
     bool CheckOcclusionQuery(HardwareHandle query, u32& sampleCount);
+    // Draws the current per-draw inputs once per matrix (the model matrix becomes the identity),
+    // each copy inside the query of the same position (GL query names). False for a count of 0 or
+    // without a current context; otherwise the draw's result.
+    bool SubmitInstancedOcclusionQueries(u32 count, const Matrix44* matrices, const u32* queries);
 
     // ---- The next draw: its resources and flags, its submission, viewport, texture units and
     // fixed render state ----

@@ -10,6 +10,7 @@
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
@@ -357,6 +358,7 @@ TEST_F(GameOptionsTest, RenderTargetOptionsReachTheMainRenderTarget) {
 // stored, and reach it when the device options are applied again.
 TEST_F(GameOptionsTest, RendererOptionsReachTheRendererMadeOnDemand) {
     pGame->SetOption(Game::kOptionMaxLightsPerMaterial, 9, true);
+    pGame->SetOption(Game::kOptionHardwareOcclusion, 0, true);
     EXPECT_EQ(Kernel::GetInstance()->GetRenderer(), nullptr);
     InitialiseDevice();
     pGame->ApplyGraphicsDeviceOptions();
@@ -365,11 +367,14 @@ TEST_F(GameOptionsTest, RendererOptionsReachTheRendererMadeOnDemand) {
     EXPECT_EQ(renderer->GetMaxLightsPerMaterial(), 9u);
     EXPECT_TRUE(renderer->GetUseBatching());
     EXPECT_FALSE(renderer->GetUseSoftParticles());
+    EXPECT_FALSE(renderer->GetOcclusionManager()->IsEnabled());
 
     pGame->SetOption(Game::kOptionUseSoftParticles, 1, true);
     pGame->SetOption(Game::kOptionUseLowResolutionParticles, 1, true);
     pGame->SetOption(Game::kOptionUseAutomaticRuntimeBatching, 0, true);
     pGame->SetOption(Game::kOptionMaxLightsPerMaterial, 3, true);
+    pGame->SetOption(Game::kOptionHardwareOcclusion, 2, true);
+    EXPECT_TRUE(renderer->GetOcclusionManager()->IsEnabled());
     EXPECT_TRUE(renderer->GetUseSoftParticles());
     EXPECT_TRUE(renderer->GetUseLowResolutionParticles());
     EXPECT_FALSE(renderer->GetUseBatching());

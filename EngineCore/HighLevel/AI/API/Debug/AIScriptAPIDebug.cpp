@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPIDebug.h"
 
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -64,6 +66,13 @@ void AIScriptAPIDebug::DumpLoadedResources() {
 
 void AIScriptAPIDebug::DumpLoadedModels() {
     if (const ObjectModelFactory* factory = Kernel::GetInstance()->GetObjectModelFactory()) factory->DumpContent();
+}
+
+void AIScriptAPIDebug::SetDisplayFilter(u32 filter, bool enable) {
+    if (filter != kDisplayFilterOcclusionVolumes) return;
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    RendererOcclusionManager* occlusion = renderer ? renderer->GetOcclusionManager() : nullptr;
+    if (occlusion) occlusion->EnableDebugDraw(enable);
 }
 
 }  // namespace EngineCore

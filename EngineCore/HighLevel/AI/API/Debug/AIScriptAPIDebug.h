@@ -10,6 +10,8 @@ namespace EngineCore {
 
 class AIScriptAPIDebug {
 public:
+    enum DisplayFilter : u32 { kDisplayFilterOcclusionVolumes = 1 };
+
     // Bytes held through the tracked allocator, and bytes recorded as graphics memory.
     static u32 GetTotalMemoryUsed();
     static u32 GetGraphicMemoryUsed();
@@ -34,6 +36,9 @@ public:
     // The resource factory's and the object model factory's contents, written into the log.
     static void DumpLoadedResources();
     static void DumpLoadedModels();
+    // Display filter 1 (occlusion volumes) shows or hides the occlusion query boxes through the
+    // kernel's renderer, made now when the graphics device is ready; other filters do nothing.
+    static void SetDisplayFilter(u32 filter, bool enable);
 };
 
 }  // namespace EngineCore

@@ -71,8 +71,9 @@ int AIScriptAPI_debug_dumpLoadedResources(lua_State* state) {
 int AIScriptAPI_debug_dumpLoadedModels(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIDebug::DumpLoadedModels>(state);
 }
-// Waits for the renderer, whose occlusion manager draws the volumes.
-int AIScriptAPI_debug_setDisplayFilter(lua_State*) { return 0; }
+int AIScriptAPI_debug_setDisplayFilter(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDebug::SetDisplayFilter>(state);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -17,8 +17,7 @@ private:
 };
 
 // The bindings, one per row (AIScriptAPI_Debug.def); the operations are AIScriptAPIDebug's.
-// drawLine draws nothing. setDisplayFilter switches the renderer's occlusion volumes drawing,
-// and does nothing until the engine has a renderer.
+// drawLine draws nothing.
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.def"
 
