@@ -46,12 +46,13 @@ public:
     // second (-n, maxReflectedDistance - d)); the refraction keeps what lies behind it (first
     // plane (-n, -d)) and has no second plane (false).
     static bool GetViewPlanes(View view, const Plane& plane, float maxReflectedDistance, Plane& first, Plane& second);
+
+private:
     // The view camera of a reflection: the eye and the camera's world axes mirrored in the plane,
     // the y axis turned back so that the placement stays a rotation (same x axis, same handedness).
     static void GetMirroredPlacement(const Plane& plane, const Vector3& eye, const Vector3& xAxis, const Vector3& yAxis,
                                      const Vector3& zAxis, Vector3& position, Quaternion& rotation);
 
-private:
     // The scene's reflectors the main view can see, after the ocean's.
     void GatherReflectors(const ObjectCameraAttributes& mainCamera);
     bool IsReflectorVisible(const Object* object, const ObjectCameraAttributes& mainCamera) const;

@@ -71,12 +71,18 @@ protected:
     static ObjectReflectorAttributes& Reflector(const Object* object) {
         return *static_cast<ObjectReflectorAttributes*>(object->GetAttributes(Object::kTypeReflector));
     }
-    static GFXRenderMap* NewMap() {
+    // A new map of 64 x 64 texels for the reflection or the refraction view of the reflector.
+    static GFXRenderMap* AttachMap(ObjectReflectorAttributes& reflector, bool refraction) {
         GFXRenderMap* map = nullptr;
         EXPECT_TRUE(GFXRenderMap::Create(&map));
         map->SetDesiredWidth(kReflectionMapSize);
         map->SetDesiredHeight(kReflectionMapSize);
         EXPECT_TRUE(map->AdjustSizeToDesiredSize());
+        if (refraction)
+            reflector.SetRefractionRenderMap(map);
+        else
+            reflector.SetReflectionRenderMap(map);
+        map->Release();
         return map;
     }
     // A visible reflector whose mirror is 10 x 10 units, with a reflection map and, when asked, a
@@ -89,14 +95,8 @@ protected:
         ObjectReflectorAttributes& reflector = Reflector(object);
         reflector.oReflectionClearColor = GFXColor(kMirrorClear);
         reflector.oRefractionClearColor = GFXColor(kRefractionClear);
-        for (int i = 0; i < (refraction ? 2 : 1); ++i) {
-            GFXRenderMap* map = NewMap();
-            if (i == 0)
-                reflector.SetReflectionRenderMap(map);
-            else
-                reflector.SetRefractionRenderMap(map);
-            map->Release();
-        }
+        AttachMap(reflector, false);
+        if (refraction) AttachMap(reflector, true);
         return object;
     }
     // Moves the main camera; its frustum follows for the next frame's tests.
@@ -172,9 +172,7 @@ TEST_F(RendererReflection, MirrorsTheMainCameraInTheReflectorPlane) {
     EXPECT_FLOAT_EQ(Camera(view).GetNearDistance(), ObjectCameraAttributes().GetNearDistance());
     EXPECT_EQ(Camera(view).GetRenderMap(), nullptr);
 
-    GFXRenderMap* refraction = NewMap();
-    reflector.SetRefractionRenderMap(refraction);
-    refraction->Release();
+    GFXRenderMap* refraction = AttachMap(reflector, true);
     MarkMap(refraction);
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_EQ(FirstTexel(refraction), kRefractionClear);
@@ -359,11 +357,7 @@ TEST_F(RendererReflection, ViewsDrawWithTheirOwnFog) {
         bool bHeightFog;
     } cases[] = {{false, 0.02f, 0x112233FFu, 3.0f, true}, {true, 0.04f, 0x445566FFu, -2.0f, false}};
     for (const auto& c : cases) {
-        if (c.bRefractionMap) {
-            GFXRenderMap* map = NewMap();
-            reflector.SetRefractionRenderMap(map);
-            map->Release();
-        }
+        if (c.bRefractionMap) AttachMap(reflector, true);
         EXPECT_TRUE(pReflections->Update());
         EXPECT_FLOAT_EQ(pDevice->oDraw.fFogDensity, c.fDensity) << c.bRefractionMap;
         EXPECT_EQ(pDevice->oDraw.cFogColor.iRGBA, c.iColor) << c.bRefractionMap;
