@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "Platform/Linux/LinuxGL.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererSceneFixture.h"
@@ -71,13 +72,18 @@ protected:
     static ObjectReflectorAttributes& Reflector(const Object* object) {
         return *static_cast<ObjectReflectorAttributes*>(object->GetAttributes(Object::kTypeReflector));
     }
-    // A new map of 64 x 64 texels for the reflection or the refraction view of the reflector.
-    static GFXRenderMap* AttachMap(ObjectReflectorAttributes& reflector, bool refraction) {
+    // A render map of 64 x 64 texels; the caller holds its one reference.
+    static GFXRenderMap* NewMap() {
         GFXRenderMap* map = nullptr;
         EXPECT_TRUE(GFXRenderMap::Create(&map));
         map->SetDesiredWidth(kReflectionMapSize);
         map->SetDesiredHeight(kReflectionMapSize);
         EXPECT_TRUE(map->AdjustSizeToDesiredSize());
+        return map;
+    }
+    // A new map for the reflection or the refraction view of the reflector.
+    static GFXRenderMap* AttachMap(ObjectReflectorAttributes& reflector, bool refraction) {
+        GFXRenderMap* map = NewMap();
         if (refraction)
             reflector.SetRefractionRenderMap(map);
         else
@@ -305,6 +311,41 @@ TEST_F(RendererReflection, ReflectorsTheMainViewCannotSeeKeepTheirMaps) {
         Remove(mirror);
         if (parent) Remove(parent);
     }
+}
+
+// The visibility of a reflector is judged by the sectors the main view reaches, not by those of the
+// render-map camera drawn before, which looks the other way.
+TEST_F(RendererReflection, SectorsAreJudgedFromTheMainView) {
+    PlaceMainCamera(Vector3(0.0f, 5.0f, 0.0f), kLookingDown45);
+    Object* mirror = AddReflector(Vector3(0.0f, 0.0f, -5.0f), kFacingUp);
+    mirror->GetTransform().SetScale(Vector3(1.0f, 1.0f, 1.0f));
+    mirror->Update(true);
+    // The sector tree spans the shapes.
+    for (const Vector3& at : {Vector3(-20.0f, 0.0f, 40.0f), Vector3(20.0f, 0.0f, -40.0f), Vector3(5.0f, 0.0f, -20.0f)})
+        AddShape(at);
+    Object* mapCamera = AddObjectAt(Object::kTypeCamera, Vector3(0.0f, 5.0f, 10.0f), Object::kFlagVisible);
+    mapCamera->GetTransform().SetRotation(kFacingPlusZ, kGlobalSpace);
+    mapCamera->Update(true);
+    GFXRenderMap* cameraMap = NewMap();
+    Camera(mapCamera).SetRenderMap(cameraMap);
+    cameraMap->Release();
+    SceneSectorManager& sectors = *pScene->GetSectorManager();
+    sectors.SetMaxDepth(4);
+    sectors.SetMinLeafObjects(1);
+    sectors.SetMinLeafSize(Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(sectors.Sectorize());
+    sectors.UpdateAllObjects();
+    const u32 mirrorSector = u32(mirror->GetSectorIndex());
+    ASSERT_LT(mirrorSector, sectors.GetSectorCount());
+    ASSERT_TRUE(pRenderer->SetupCamera(mapCamera, nullptr, nullptr));
+    ASSERT_TRUE(sectors.MarkSectorsInFrustum(pRenderer->GetFrustum()));
+    ASSERT_FALSE(sectors.IsSectorInFrustum(mirrorSector));
+    GFXRenderMap* map = Reflector(mirror).GetReflectionRenderMap();
+    MarkMap(map);
+
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_TRUE(IsGathered(mirror));
+    EXPECT_EQ(FirstTexel(map), kMirrorClear);
 }
 
 // A view whose scene cannot begin draws and copies nothing; render-to-texture is off again, the
