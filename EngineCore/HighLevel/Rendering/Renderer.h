@@ -24,6 +24,7 @@ class GFXMesh;
 class GFXMeshInstance;
 class GFXMeshSubset;
 class GFXPixelBuffer;
+class GFXRenderMap;
 class GFXTexture;
 class GFXVertexBuffer;
 class MOVMovie;
@@ -273,12 +274,26 @@ public:
     void DrawDepthBasedPostRenders(Object* camera, bool main);
     void DrawColorBasedPostRenders(Object* camera, bool main);
 
+    // Drawing into a render map (RendererFrame.cpp), for the render-map cameras and the reflection
+    // views. The map is drawn straight into its texture when the device can render into it
+    // (render-to-texture is then left on for the caller to switch off), else into the frame buffer,
+    // the map sized after it, and copied afterwards. The target's viewport becomes the part the map
+    // covers; the caller saves it first. Unusable, with nothing changed, when the map is left
+    // without a texture.
+    enum RenderMapRoute : u8 { kRenderMapUnusable, kRenderMapDirect, kRenderMapByCopy };
+    RenderMapRoute BeginRenderMapRoute(GFXRenderMap* map);
+    // The pixel size of the current render target's drawing surface; false without one or when
+    // it has no area.
+    bool GetDrawingSize(u16& width, u16& height) const;
+
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
     RendererEffectManager* GetEffectManager() const { return pEffectManager; }
     RendererOcclusionManager* GetOcclusionManager() const { return pOcclusionManager; }
     RendererReflectionManager* GetReflectionManager() const { return pReflectionManager; }
     const Frustum& GetFrustum() const { return oFrustum; }
+    // The frustum the visibility tests judge against until the next camera pass sets its own.
+    void SetFrustum(const Frustum& frustum) { oFrustum = frustum; }
     GFXMaterial* GetDefaultMaterial() const { return pDefaultMaterial; }
     GFXMaterial* GetOutlineMaterial() const { return pOutlineMaterial; }
     GFXMaterial* GetGeometryMaterial() const { return pGeometryMaterial; }
@@ -346,9 +361,6 @@ private:
     void DrawShapeOutline(const RenderInfo& entry, float opacity, bool clearMappingOverrides);
     // The background colour of the stored scene, else the default clear colour.
     GFXColor GetFrameClearColor() const;
-    // The pixel size of the current render target's drawing surface; false without one or when
-    // it has no area.
-    bool GetDrawingSize(u16& width, u16& height) const;
     // The overlay frame: the black screen, then the texture's used part (usedU x usedV, v
     // flipped when flip is set) over the centred box of the picture's aspect ratio.
     bool DrawOverlayFrame(GFXTexture* texture, u16 pictureWidth, u16 pictureHeight, float usedU, float usedV,

@@ -90,13 +90,10 @@ void Renderer::PrepareRenderMaps() {
     }
 }
 
-bool Renderer::DrawRenderMap(Object* camera) {
-    ObjectCameraAttributes& attributes = *CameraAttributes(camera);
-    GFXRenderMap* map = attributes.GetRenderMap();
+Renderer::RenderMapRoute Renderer::BeginRenderMapRoute(GFXRenderMap* map) {
     GFXRenderTarget* target = pDevice->oInput.pCurrentRenderTarget;
     u16 contextWidth = 0, contextHeight = 0;
     GetDrawingSize(contextWidth, contextHeight);
-
     bool direct = false;
     if (pDevice->oCaps.bFrameBufferObjects) {
         map->AdjustSizeToDesiredSize();
@@ -104,27 +101,39 @@ bool Renderer::DrawRenderMap(Object* camera) {
             direct = pDevice->EnableRenderToTexture(map->GetRenderToTextureHandle());
     }
     if (!direct) map->AdjustSizeToFrameBuffer(contextWidth, contextHeight, true);
-    GFXTexture* texture = map->GetColorTexture();
+    const GFXTexture* texture = map->GetColorTexture();
     if (!texture) {
         if (direct) pDevice->DisableRenderToTexture();
-        return false;
+        return kRenderMapUnusable;
     }
+    target->aViewport[0] = target->aViewport[1] = 0.0f;
+    if (direct) {
+        target->aViewport[2] = target->aViewport[3] = 1.0f;
+    } else {
+        target->aViewport[2] = Min1(GuardedRatio(float(texture->GetWidth()), float(contextWidth)));
+        target->aViewport[3] = Min1(GuardedRatio(float(texture->GetHeight()), float(contextHeight)));
+    }
+    return direct ? kRenderMapDirect : kRenderMapByCopy;
+}
+
+bool Renderer::DrawRenderMap(Object* camera) {
+    ObjectCameraAttributes& attributes = *CameraAttributes(camera);
+    GFXRenderMap* map = attributes.GetRenderMap();
+    GFXRenderTarget* target = pDevice->oInput.pCurrentRenderTarget;
+    u16 contextWidth = 0, contextHeight = 0;
+    GetDrawingSize(contextWidth, contextHeight);
 
     float savedViewport[4];
     for (int i = 0; i < 4; ++i) savedViewport[i] = target->aViewport[i];
+    const RenderMapRoute route = BeginRenderMapRoute(map);
+    if (route == kRenderMapUnusable) return false;
+    const bool direct = route == kRenderMapDirect;
+    GFXTexture* texture = map->GetColorTexture();
     const float savedScale = attributes.GetAspectRatioScale();
     const float savedStereoOffset = attributes.GetStereoEyeOffset();
 
     const float textureWidth = texture->GetWidth(), textureHeight = texture->GetHeight();
-    float aspect = savedScale;
-    target->aViewport[0] = target->aViewport[1] = 0.0f;
-    if (direct) {
-        target->aViewport[2] = target->aViewport[3] = 1.0f;
-        aspect = GuardedRatio(float(contextWidth), float(contextHeight)) * savedScale;
-    } else {
-        target->aViewport[2] = Min1(GuardedRatio(textureWidth, float(contextWidth)));
-        target->aViewport[3] = Min1(GuardedRatio(textureHeight, float(contextHeight)));
-    }
+    const float aspect = direct ? GuardedRatio(float(contextWidth), float(contextHeight)) * savedScale : savedScale;
     SetCameraFraming(attributes, GuardedRatio(aspect, GuardedRatio(textureWidth, textureHeight)), 0.0f);
 
     const bool begun = pDevice->BeginScene(true, true, true);
