@@ -163,7 +163,9 @@ TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(depth->GetUsage() == GFXTexture::kUsageRenderBuffer, !depthTextures);
     const u32 program = pDevice->GetLastShadowProgram();
-    if (!depthTextures) EXPECT_TRUE((program >= 67 && program <= 72) || (program >= 87 && program <= 92)) << program;
+    if (!depthTextures) {
+        EXPECT_TRUE((program >= 67 && program <= 72) || (program >= 87 && program <= 92)) << program;
+    }
     const u32 shadowed = Darkened(kReceiversFrame, 0x405080FFu);
     for (const Vector3& inside : {Vector3(0.0f, -1.0f, -5.0f), Vector3(0.6f, -1.0f, -4.4f)})
         EXPECT_TRUE(Close(PixelOf(inside), shadowed, 3)) << std::hex << PixelOf(inside) << " " << shadowed;
