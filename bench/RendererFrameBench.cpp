@@ -2,8 +2,8 @@
 // sky box) at 640 x 480 on Mesa's llvmpipe through the headless EGL target, against a frame that
 // only begins, clears and ends, and with dynamic shadows: the block casts onto the floor from the
 // light turned to fall slantwise, in three cascades, hard and soft; and the reference frame, those
-// shadows with an emitter of 5,000 particles. Each iteration waits until the frame is finished; the "of_budget" counter
-// is the share of a 60 Hz frame (16.7 ms) it takes.
+// shadows with a mirror and an emitter of 5,000 particles. Each iteration waits until the frame is finished; the
+// "of_budget" counter is the share of a 60 Hz frame (16.7 ms) it takes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,11 +12,14 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectReflectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -115,6 +118,33 @@ GFXParticleSystemInstance* AddStageParticles(Scene* scene, GFXParticleSystem*& s
     return sfx ? sfx->CreateParticleEmitter(system) : nullptr;
 }
 
+// A mirror lying on the floor, facing up, whose reflection map (512 x 512, the ocean's size) the
+// frame draws before its main view; false when it cannot be made.
+bool AddStageMirror(Scene* scene) {
+    float floorTop = 0.0f;
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        const auto* shape =
+            static_cast<const ObjectShapeAttributes*>(scene->GetObjectAt(i)->GetAttributes(Object::kTypeShape));
+        if (shape && shape->GetWorldBox().max.y <= 1.0f) floorTop = shape->GetWorldBox().max.y;
+    }
+    Object* mirror = scene->CreateObject(Object::kTypeReflector);
+    GFXRenderMap* map = nullptr;
+    if (!mirror || !GFXRenderMap::Create(&map)) return false;
+    mirror->SetFlags(mirror->GetFlags() | Object::kFlagVisible);
+    mirror->GetTransform().SetTranslation(Vector3(0.0f, floorTop + 0.01f, 0.0f), kGlobalSpace);
+    // Its plane's normal, the negated Z axis, turned to point up.
+    mirror->GetTransform().SetRotation(Quaternion().SetAngles(-1.5707963f, 0.0f, 0.0f), kGlobalSpace);
+    mirror->GetTransform().SetScale(Vector3(50.0f, 50.0f, 1.0f));
+    mirror->Update(true);
+    map->SetDesiredWidth(512);
+    map->SetDesiredHeight(512);
+    const bool sized = map->AdjustSizeToDesiredSize();
+    auto* reflector = static_cast<ObjectReflectorAttributes*>(mirror->GetAttributes(Object::kTypeReflector));
+    if (reflector) reflector->SetReflectionRenderMap(map);
+    map->Release();
+    return sized && reflector && reflector->GetPlane().GetNormal().y > 0.99f;
+}
+
 void RunShadowFrames(benchmark::State& state, bool soft) {
     GFXDevice* device = nullptr;
     Scene* scene = StartStage(device);
@@ -186,22 +216,22 @@ BENCHMARK(BM_RendererShadowFrameHard)->Unit(benchmark::kMillisecond)->UseRealTim
 static void BM_RendererShadowFrameSoft(benchmark::State& state) { RunShadowFrames(state, true); }
 BENCHMARK(BM_RendererShadowFrameSoft)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference frame: the Stage scene with its block's hard shadows in three cascades and an
-// emitter of 5,000 particles, the scene's objects run before each frame is drawn; "particles" is
-// the mean number alive.
+// The reference frame: the Stage scene with its block's hard shadows in three cascades, a mirror on
+// the floor and an emitter of 5,000 particles, the scene's objects run before each frame is drawn;
+// "particles" is the mean number alive, "reflectors" the reflectors drawn per frame.
 static void BM_RendererReferenceFrame(benchmark::State& state) {
     GFXDevice* device = nullptr;
     Scene* scene = StartStage(device);
     Renderer* renderer = Kernel::GetInstance()->GetRenderer();
     GFXParticleSystem* system = nullptr;
     GFXParticleSystemInstance* emitter = scene ? AddStageParticles(scene, system) : nullptr;
-    if (!scene || !renderer || !scene->GetActiveCamera() || !emitter) {
+    if (!scene || !renderer || !scene->GetActiveCamera() || !emitter || !AddStageMirror(scene)) {
         state.SkipWithError("the reference scene does not load");
     } else {
         CastStageShadows(scene);
         renderer->GetShadowManager()->SetShadowCascadeCount(3);
         u32 frame = 0;
-        double alive = 0.0;
+        double alive = 0.0, views = 0.0;
         // The first frames compile the programs, make the buffers and fill the emitter.
         for (; frame < 30; ++frame) {
             scene->RunOneFrame(float(kFrameBudgetSeconds), frame);
@@ -213,8 +243,10 @@ static void BM_RendererReferenceFrame(benchmark::State& state) {
             renderer->Draw(scene, true);
             device->Flush(true);
             alive += emitter->GetParticleCount();
+            views += renderer->GetReflectionManager()->GetReflectors().GetCount();
         }
         state.counters["particles"] = alive / double(state.iterations());
+        state.counters["reflectors"] = views / double(state.iterations());
         ReportBudget(state);
     }
     if (system) system->Release();
