@@ -59,6 +59,10 @@ bool RendererReflectionManager::Update() {
     const ObjectCameraAttributes* mainAttributes = CameraAttributes(mainCamera);
     u16 width = 0, height = 0;
     if (!mainAttributes || !pRenderer->GetDrawingSize(width, height)) return true;
+    // A scene without reflectors costs the frame nothing here, not even the marking of sectors.
+    const bool oceanReflector = scene->HasOcean() && ReflectorBlockOf(scene->GetOceanReflector());
+    if (!oceanReflector && scene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kReflectors).GetCount() == 0)
+        return true;
 
     // The visibility tests judge against the main view, its sectors included: the last pass that
     // marked them may have been another camera's.
