@@ -3,7 +3,10 @@
 // - an empty handler, against a bare lua_pcall of the same function held in the registry;
 // - a handler that reads and writes six variables through `this.x ( )`, against plain Lua 5.1
 //   doing the same reads and writes on the fields of a table, and against the same handler in a
-//   plain Lua 5.1 state whose `this` holds Lua accessors over a table of values.
+//   plain Lua 5.1 state whose `this` holds Lua accessors over a table of values, and against the
+//   same handler in a plain Lua 5.1 state whose `this` holds C accessors that do no more than what
+//   any accessor honouring a replaced `ai.setget` must do at each call: read `ai.setget` as Lua
+//   code reads it, compare it with the package's own, and read or write a number they hold.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -147,14 +150,17 @@ BENCHMARK(BM_HandlerBarePcall);
 void BM_HandlerCallSixVariables(benchmark::State& state) {
     HandlerSetup setup;
     if (!setup.IsReady()) return state.SkipWithError("no model or no game");
+    if (!setup.oInstance.CallHandler("onSix", 0, nullptr)) return state.SkipWithError("the handler fails");
     for (auto _ : state) benchmark::DoNotOptimize(setup.oInstance.CallHandler("onSix", 0, nullptr));
 }
 BENCHMARK(BM_HandlerCallSixVariables);
 
-// Calls.onSix of a plain Lua 5.1 state made from the chunks, by lua_pcall from the registry.
-void RunPlainLua(benchmark::State& state, const std::string& chunk) {
+// Calls.onSix of a plain Lua 5.1 state made from the chunk (after prepare, when given), by
+// lua_pcall from the registry.
+void RunPlainLua(benchmark::State& state, const std::string& chunk, void (*prepare)(lua_State*) = nullptr) {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
+    if (prepare) prepare(lua);
     if (luaL_dostring(lua, chunk.c_str()) != 0) {
         lua_close(lua);
         return state.SkipWithError("plain Lua setup failed");
@@ -163,6 +169,11 @@ void RunPlainLua(benchmark::State& state, const std::string& chunk) {
     lua_getfield(lua, -1, "onSix");
     const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
     lua_settop(lua, 0);
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
+    if (lua_pcall(lua, 0, 0, 0) != 0) {
+        lua_close(lua);
+        return state.SkipWithError("the plain handler fails");
+    }
     for (auto _ : state) {
         lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
         benchmark::DoNotOptimize(lua_pcall(lua, 0, 0, 0));
@@ -177,5 +188,45 @@ void BM_HandlerSixAccessorsPlainLua(benchmark::State& state) {
     RunPlainLua(state, std::string(kPlainLuaThis) + SixVariablesHandler());
 }
 BENCHMARK(BM_HandlerSixAccessorsPlainLua);
+
+// The package's own function of the plain state; never called, only compared with.
+int PlainSetGet(lua_State*) { return 0; }
+
+// A C accessor of the plain state: the names "ai" (upvalue 1) and "setget" (upvalue 2), and the
+// value (a userdata of one lua_Number, upvalue 3).
+int PlainCheckedAccessor(lua_State* lua) {
+    const int arguments = lua_gettop(lua);
+    lua_pushvalue(lua, lua_upvalueindex(1));
+    lua_gettable(lua, LUA_GLOBALSINDEX);
+    lua_pushvalue(lua, lua_upvalueindex(2));
+    lua_gettable(lua, -2);
+    if (lua_tocfunction(lua, -1) != PlainSetGet) return 0;
+    lua_Number* value = static_cast<lua_Number*>(lua_touserdata(lua, lua_upvalueindex(3)));
+    if (arguments == 1) *value = lua_tonumber(lua, 1);
+    lua_pushnumber(lua, *value);
+    return 1;
+}
+
+// `ai` with its own setget, and `this` holding one checked accessor per variable.
+void PrepareCheckedAccessors(lua_State* lua) {
+    lua_newtable(lua);
+    lua_pushcfunction(lua, PlainSetGet);
+    lua_setfield(lua, -2, "setget");
+    lua_setglobal(lua, "ai");
+    lua_newtable(lua);
+    for (const char* name : kVariables) {
+        lua_pushliteral(lua, "ai");
+        lua_pushliteral(lua, "setget");
+        *static_cast<lua_Number*>(lua_newuserdata(lua, sizeof(lua_Number))) = 0;
+        lua_pushcclosure(lua, PlainCheckedAccessor, 3);
+        lua_setfield(lua, -2, name);
+    }
+    lua_setglobal(lua, "this");
+}
+
+void BM_HandlerSixCheckedCAccessorsPlainLua(benchmark::State& state) {
+    RunPlainLua(state, std::string("Calls = { }\n") + SixVariablesHandler(), PrepareCheckedAccessors);
+}
+BENCHMARK(BM_HandlerSixCheckedCAccessorsPlainLua);
 
 }  // namespace
