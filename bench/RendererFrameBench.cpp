@@ -8,8 +8,6 @@
 
 #include <string>
 
-#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
@@ -25,6 +23,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "tests/support/StageShadowMaterials.h"
 
 using namespace Velmora::EngineCore;
 
@@ -68,21 +67,13 @@ void ReportBudget(benchmark::State& state) {
 void CastStageShadows(Scene* scene) {
     for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
         Object* object = scene->GetObjectAt(i);
-        if (object->GetType() & Object::kTypeLight) {
-            auto* light = static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
-            light->SetFlags(light->GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
-            object->GetTransform().SetRotation(Quaternion().SetAngles(2.3561945f, 0.0f, 0.0f), kGlobalSpace);
-            object->Update(true);
-        }
-        auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
-        GFXMaterial* material =
-            shape && shape->GetMeshInstance() ? shape->GetMeshInstance()->GetMaterialAt(0) : nullptr;
-        if (!material) continue;
-        if (shape->GetWorldBox().max.y > 1.0f)
-            material->SetDynLightingShadowCaster(true);
-        else
-            material->SetDynLightingShadowReceiver(true);
+        if (!(object->GetType() & Object::kTypeLight)) continue;
+        auto* light = static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight));
+        light->SetFlags(light->GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
+        object->GetTransform().SetRotation(Quaternion().SetAngles(2.3561945f, 0.0f, 0.0f), kGlobalSpace);
+        object->Update(true);
     }
+    Velmora::Test::MarkStageShadowMaterials(*scene);
     scene->oShadowAmbientColor = GFXColor(0x404040FFu);
 }
 

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -28,6 +25,7 @@
 #include "tests/support/DemoPack.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/StageShadowMaterials.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -258,16 +256,8 @@ TEST_F(RendererDemoStage, TheBlocksShadowDarkensTheFloorWhereItFalls) {
     for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
         Object* object = pScene->GetObjectAt(i);
         if (object->GetType() & Object::kTypeLight) light = object;
-        auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
-        GFXMaterial* material =
-            shape && shape->GetMeshInstance() ? shape->GetMeshInstance()->GetMaterialAt(0) : nullptr;
-        if (!material) continue;
-        // The block stands above the floor's top face.
-        if (shape->GetWorldBox().max.y > 1.0f)
-            material->SetDynLightingShadowCaster(true);
-        else
-            material->SetDynLightingShadowReceiver(true);
     }
+    Velmora::Test::MarkStageShadowMaterials(*pScene);
     ASSERT_NE(light, nullptr);
     auto& lightAttributes = *static_cast<ObjectLightAttributes*>(light->GetAttributes(Object::kTypeLight));
     lightAttributes.SetFlags(lightAttributes.GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
