@@ -150,6 +150,8 @@ class RendererShadowReceiversGround : public RendererShadowReceivers, public tes
 TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
     const bool depthTextures = GetParam();
     pDevice->oCaps.bDepthTextures = depthTextures;
+    // One cascade: maps packed into colour are read by the one-map programs only.
+    pShadows->SetShadowCascadeCount(1);
     AddGround();
     AddFlatCaster(Vector3(0.0f, 0.0f, -5.0f), 2.0f);
     AddDownwardLight();
