@@ -4,8 +4,8 @@
 // buffers, texture and light) with one model-view load and one draw per cube (BM_PlainGLCubes/N).
 // Each iteration draws one frame and waits until it is finished. Counters: "gl_calls_per_cube", the
 // GL calls a frame makes per cube beyond those of the same frame with every cube hidden, counted
-// with the recording driver; "covered", the share of the picture's pixels the cubes cover, which
-// is the same for both.
+// with the recording driver; "covered", the share of the picture's pixels whose depth the cubes
+// wrote, which is the same for both.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -66,16 +66,14 @@ public:
         pCube = static_cast<GFXMesh*>(resources->CreateTemporaryResource(Resource::kTypeMesh));
         bReady = pTexture && pMaterial && pCube;
         if (!bReady) return;
-        std::vector<u8> checker(kTextureSide * kTextureSide * 4);
+        // Without alpha: the cubes are opaque.
+        std::vector<u8> checker(kTextureSide * kTextureSide * 3);
         for (u32 i = 0; i < kTextureSide * kTextureSide; ++i) {
             const bool light = (((i % kTextureSide) / 8) + ((i / kTextureSide) / 8)) % 2 == 0;
-            const u8 value = light ? 0xF0 : 0x40;
-            checker[i * 4] = value;
-            checker[i * 4 + 1] = light ? 0xC0 : 0x60;
-            checker[i * 4 + 2] = value;
-            checker[i * 4 + 3] = 0xFF;
+            checker[i * 3] = checker[i * 3 + 2] = light ? 0xF0 : 0x40;
+            checker[i * 3 + 1] = light ? 0xC0 : 0x60;
         }
-        bReady = pTexture->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, kTextureSide,
+        bReady = pTexture->CreateFromMemory(GFXTexture::kFormatR8G8B8, GFXTexture::kUsageStatic, 0, kTextureSide,
                                             kTextureSide, 1, checker.data(), 0, 0);
         pMaterial->SetEffectMap0Texture(pTexture);
         pMaterial->SetDynLightingReceiver(true);
@@ -142,22 +140,14 @@ public:
     // The direction towards the light, in the world.
     Vector3 LightDirection() const { return pLight->GetTransform().GetZAxis(kGlobalSpace); }
 
-    // The share of the picture's pixels that differ from its corner's colour, which the cubes never
-    // reach.
-    double Covered() const {
-        std::vector<u8> pixels(size_t(kCubesWidth) * kCubesHeight * 4);
+    // The share of the picture's pixels whose depth the cubes wrote.
+    static double Covered() {
+        std::vector<GLfloat> depths(size_t(kCubesWidth) * kCubesHeight);
         glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glDriver.glReadPixels(0, 0, kCubesWidth, kCubesHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glDriver.glReadPixels(0, 0, kCubesWidth, kCubesHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
         u64 covered = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            for (size_t c = 0; c < 3; ++c) {
-                if (pixels[i + c] != pixels[c]) {
-                    ++covered;
-                    break;
-                }
-            }
-        }
-        return double(covered) / double(u64(kCubesWidth) * kCubesHeight);
+        for (const GLfloat depth : depths) covered += depth < 1.0f ? 1 : 0;
+        return double(covered) / double(depths.size());
     }
 
     bool bReady = false;
