@@ -29,8 +29,6 @@ bool HasMultitexturing(const GFXDeviceContext& context) {
     return context.pDevice && context.pDevice->oCaps.bMultitexturing && glDriver.glClientActiveTextureARB;
 }
 
-u32 Min(u32 a, u32 b) { return a < b ? a : b; }
-
 // The units whose coordinates are bound: from unit 0 up to the first without a texture name.
 u32 TexturedUnitCount(const GFXDeviceContext& context) {
     u32 limit = context.pDevice ? context.pDevice->oCaps.iMaxTextureUnits : 0;
@@ -196,10 +194,11 @@ void SendConstants(Bindings::ProgramConstants& sent, GLenum target, u32 program,
 }
 
 // Makes the array read from the source, or turns it off without one, sending only what differs
-// from the record. Coordinate arrays select their client unit first.
+// from the record. Coordinate arrays of a multitexturing device select their client unit first
+// (unit kUnknown: none to select).
 void SetArray(GFXDeviceContext& context, Bindings::ArrayKind kind, const ArraySource* source, u32 unit) {
     Bindings::ClientArray& record = context.oSent.oBindings.aArrays[kind];
-    const bool coordinates = kind >= Bindings::kArrayTexCoord0 && kind < Bindings::kArraySkinWeights;
+    const bool coordinates = unit != Bindings::kUnknown;
     if (!source) {
         if (record.eEnabled == 0) return;
         if (coordinates) context.SetClientUnit_GL(unit);
@@ -276,22 +275,24 @@ void GFXDeviceContext::SetupStreams_GL() {
     const auto from = [&](StreamSet::Stream stream) { return SourceOf(*this, stream, source) ? &source : nullptr; };
     const bool attributes = glDriver.glVertexAttribPointerARB && glDriver.glEnableVertexAttribArrayARB &&
                             glDriver.glDisableVertexAttribArrayARB;
-    if (attributes) SetArray(*this, Bindings::kArraySkinWeights, from(StreamSet::SkinWeights), 0);
-    SetArray(*this, Bindings::kArrayNormal, from(StreamSet::Normal), 0);
-    if (attributes) SetArray(*this, Bindings::kArrayTangent, from(StreamSet::Tangent), 0);
+    const u32 none = Bindings::kUnknown;
+    if (attributes) SetArray(*this, Bindings::kArraySkinWeights, from(StreamSet::SkinWeights), none);
+    SetArray(*this, Bindings::kArrayNormal, from(StreamSet::Normal), none);
+    if (attributes) SetArray(*this, Bindings::kArrayTangent, from(StreamSet::Tangent), none);
     if (HasMultitexturing(*this)) {
         const u32 textured = TexturedUnitCount(*this);
-        const u32 units = Min(pDevice->oCaps.iMaxTextureUnits, Bindings::kUnitCount);
+        const u32 limit = pDevice->oCaps.iMaxTextureUnits;
+        const u32 units = limit < Bindings::kUnitCount ? limit : Bindings::kUnitCount;
         for (u32 unit = 0; unit < units; ++unit) {
             const ArraySource* coordinates = unit < textured ? from(CoordinatesOfUnit(oStreams, unit)) : nullptr;
             SetArray(*this, Bindings::TexCoordArray(unit), coordinates, unit);
         }
     } else {
-        SetArray(*this, Bindings::TexCoordArray(0), from(StreamSet::TexCoord0), 0);
+        SetArray(*this, Bindings::TexCoordArray(0), from(StreamSet::TexCoord0), none);
     }
-    if (attributes) SetArray(*this, Bindings::kArraySkinIndices, from(StreamSet::SkinIndices), 0);
-    SetArray(*this, Bindings::kArrayColor, from(StreamSet::Color), 0);
-    SetArray(*this, Bindings::kArrayVertex, from(StreamSet::Position), 0);
+    if (attributes) SetArray(*this, Bindings::kArraySkinIndices, from(StreamSet::SkinIndices), none);
+    SetArray(*this, Bindings::kArrayColor, from(StreamSet::Color), none);
+    SetArray(*this, Bindings::kArrayVertex, from(StreamSet::Position), none);
 }
 
 void GFXDeviceContext::SetupShaders_GL() {

@@ -18,13 +18,17 @@ const int kRendering = Log::kCategoryRendering;
 
 const char* BufferKind(bool index) { return index ? "index" : "vertex"; }
 
-// Buffers are bound through the current context, whose draws then know what is bound; a buffer
-// stays bound after its upload.
+// A buffer written to is bound whatever the record says (data must never land in another), then
+// recorded by the current context, whose draws find it bound.
 void BindBuffer(GLenum target, GLuint name) {
-    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent())
-        context->BindBuffer_GL(target, name);
-    else
+    GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
+    if (!context) {
         glDriver.glBindBufferARB(target, name);
+        return;
+    }
+    GFXSentBindings& sent = context->oSent.oBindings;
+    (target == GL_ELEMENT_ARRAY_BUFFER_ARB ? sent.iElementBuffer : sent.iArrayBuffer) = GFXSentBindings::kUnknown;
+    context->BindBuffer_GL(target, name);
 }
 
 }  // namespace
