@@ -1,7 +1,9 @@
 // The renderer's cost per object on Mesa's llvmpipe (640 x 480 through the headless EGL target): N
 // lit, textured unit cubes of one material under one directional light, drawn through the renderer
 // (BM_RendererCubes/N), against a plain GL loop drawing the same cubes (the same vertex and index
-// buffers, texture and light) with one model-view load and one draw per cube (BM_PlainGLCubes/N).
+// buffers, texture and light) with one model-view load and one draw per cube (BM_PlainGLCubes/N),
+// and the same loop with each draw counted by an occlusion query of its own, the query objects
+// made once and their results not read (BM_PlainGLCubes/N/1): the driver's own cost of a query.
 // Each iteration draws one frame and waits until it is finished. Counters: "gl_calls_per_cube", the
 // GL calls a frame makes per cube beyond those of the same frame with every cube hidden, counted
 // with the recording driver; "covered", the share of the picture's pixels whose depth the cubes
@@ -231,7 +233,18 @@ public:
         aLightDirection[3] = 0.0f;
         bReady = iVertexBuffer != 0 && iIndexBuffer != 0 && iTexture != 0;
     }
+    ~PlainCubes() {
+        if (!aQueries.empty()) glDriver.glDeleteQueriesARB(GLsizei(aQueries.size()), aQueries.data());
+    }
     bool Ready() const { return bReady; }
+
+    // Each cube's draw counted by a query of its own from now on; false without queries.
+    bool CountSamples() {
+        if (!glDriver.glGenQueriesARB) return false;
+        aQueries.resize(aModelViews.size());
+        glDriver.glGenQueriesARB(GLsizei(aQueries.size()), aQueries.data());
+        return true;
+    }
 
     void DrawFrame() {
         const GLfloat black[4] = {0, 0, 0, 1};
@@ -281,7 +294,9 @@ public:
         for (size_t i = 0; i < aModelViews.size(); ++i) {
             if (!(oScene.aCubes[i]->GetFlags() & Object::kFlagVisible)) continue;
             glDriver.glLoadMatrixf(aModelViews[i].m);
+            if (!aQueries.empty()) glDriver.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, aQueries[i]);
             glDriver.glDrawElements(GL_TRIANGLES, count, type, nullptr);
+            if (!aQueries.empty()) glDriver.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
         }
         // What the frame changed goes back to GL's defaults, where the renderer expects it.
         glDriver.glDisableClientState(GL_VERTEX_ARRAY);
@@ -306,6 +321,7 @@ private:
     Matrix44 mProjection;
     Matrix44 mView;
     std::vector<Matrix44> aModelViews;
+    std::vector<GLuint> aQueries;
     GLfloat aLightDirection[4] = {};
     bool bReady = false;
 };
@@ -321,6 +337,10 @@ void BM_PlainGLCubes(benchmark::State& state) {
         state.SkipWithError("the renderer made no device buffers for the cube");
         return;
     }
+    if (state.range(1) != 0 && !plain.CountSamples()) {
+        state.SkipWithError("no occlusion queries");
+        return;
+    }
     // The GL state the renderer's frame left is the device's business: it sends all again after.
     if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
     for (auto _ : state) {
@@ -332,6 +352,12 @@ void BM_PlainGLCubes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RendererCubes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainGLCubes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainGLCubes)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
