@@ -33,6 +33,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "bench/BenchCubePositions.h"
 #include "tests/support/RecordingGLDriver.h"
 
 using namespace Velmora::EngineCore;
@@ -98,15 +99,7 @@ public:
         pLight->GetTransform().SetRotation(Quaternion().SetAngles(0.6f, 0.4f, 0.0f), kGlobalSpace);
         pLight->Update(true);
 
-        u32 seed = 2024;
-        auto next = [&seed](float low, float high) {
-            seed = seed * 1664525u + 1013904223u;
-            return low + (high - low) * float(seed >> 8) / float(1u << 24);
-        };
-        // Within the 22-degree half view of a 4:3 picture at every depth.
-        for (u32 i = 0; i < count; ++i) {
-            const float z = next(-150.0f, -20.0f);
-            const Vector3 at(next(-0.45f, 0.45f) * -z, next(-0.33f, 0.33f) * -z, z);
+        for (const Vector3& at : Velmora::Bench::CubePositions(count)) {
             Object* shape = pScene->CreateObject(Object::kTypeShape);
             shape->SetFlags(shape->GetFlags() | Object::kFlagVisible);
             auto* attributes = static_cast<ObjectShapeAttributes*>(shape->GetAttributes(Object::kTypeShape));

@@ -28,6 +28,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Caps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "bench/BenchCubePositions.h"
 
 using namespace Velmora::EngineCore;
 
@@ -94,16 +95,7 @@ public:
         Object* wall = AddShape(pWall, Vector3(0.0f, 0.0f, -10.0f));
         GFXMeshInstance* instance = Instance(wall);
         instance->SetMeshOptions(instance->GetMeshOptions() | GFXMeshInstance::kMeshOptionDynamicOccluder);
-        u32 seed = 2024;
-        auto next = [&seed](float low, float high) {
-            seed = seed * 1664525u + 1013904223u;
-            return low + (high - low) * float(seed >> 8) / float(1u << 24);
-        };
-        // Within the 22-degree half view of a 4:3 picture at every depth.
-        for (u32 i = 0; i < kOcclusionCandidates; ++i) {
-            const float z = next(-150.0f, -20.0f);
-            AddShape(pCube, Vector3(next(-0.45f, 0.45f) * -z, next(-0.33f, 0.33f) * -z, z));
-        }
+        for (const Vector3& at : Velmora::Bench::CubePositions(kOcclusionCandidates)) AddShape(pCube, at);
         pRenderer = kernel->GetRenderer();
         bReady = pRenderer != nullptr;
     }
