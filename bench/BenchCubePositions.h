@@ -20,9 +20,11 @@ inline std::vector<EngineCore::Vector3> CubePositions(EngineCore::u32 count) {
     std::vector<EngineCore::Vector3> positions;
     positions.reserve(count);
     for (EngineCore::u32 i = 0; i < count; ++i) {
+        // Height before width: the order the benchmarks' figures were first taken with.
         const float z = next(-150.0f, -20.0f);
+        const float y = next(-0.33f, 0.33f) * -z;
         const float x = next(-0.45f, 0.45f) * -z;
-        positions.push_back(EngineCore::Vector3(x, next(-0.33f, 0.33f) * -z, z));
+        positions.push_back(EngineCore::Vector3(x, y, z));
     }
     return positions;
 }
