@@ -39,16 +39,8 @@ void GFXDeviceContext::SetupStreams() {
     if (eDeviceDriver == kDriverGL) SetupStreams_GL();
 }
 
-void GFXDeviceContext::CloseStreams() {
-    if (eDeviceDriver == kDriverGL) CloseStreams_GL();
-}
-
 void GFXDeviceContext::SetupShaders() {
     if (eDeviceDriver == kDriverGL) SetupShaders_GL();
-}
-
-void GFXDeviceContext::CloseShaders() {
-    if (eDeviceDriver == kDriverGL) CloseShaders_GL();
 }
 
 }  // namespace EngineCore
