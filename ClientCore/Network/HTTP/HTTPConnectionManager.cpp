@@ -22,6 +22,9 @@ namespace {
 const char* const kHTTPConnectionManagerSourcePath = "ClientCore/Network/HTTP/HTTPConnectionManager";
 constexpr int kLogCategoryTransfer = 102;
 constexpr int kLogCategoryCreation = 116;
+// How long a frame waits at most for the worker to end its pass: 20 tries 100 µs apart.
+constexpr int kFrameLockAttempts = 20;
+constexpr unsigned kFrameLockPauseMicroseconds = 100;
 
 bool IsRedirectHeader(const String& header) {
     return header.FindFirst("301 Moved Permanently") != kInvalidIndex ||
@@ -52,7 +55,8 @@ HTTPConnectionManager::HTTPConnectionManager()
       bLFMode(false),
       iBackOff(10),
       iRequestLimit(1),
-      iNextSlot(0) {
+      iNextSlot(0),
+      bFrameWaiting(false) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");
 }
@@ -130,7 +134,7 @@ void HTTPConnectionManager::SetRequestLimit(int value) {
     iRequestLimit = magnitude == 0 ? 1 : (magnitude > 8 ? 8 : magnitude);
 }
 
-String HTTPConnectionManager::CookiesFor(const String& host, const String& given, u32* serverKey) {
+String HTTPConnectionManager::CookiesFor(const String& host, bool secure, const String& given, u32* serverKey) {
     *serverKey = 0;
     if (!pNetworkManager || pNetworkManager->GetClientType() == 0) return String();
     NetworkInfos* infos = pNetworkManager->GetNetworkInfos();
@@ -138,7 +142,12 @@ String HTTPConnectionManager::CookiesFor(const String& host, const String& given
     if (!server && infos) server = infos->AddHTTPServer(host, "");
     if (!server) return given;
     *serverKey = server->iKey;
-    return given.IsEmpty() ? server->sSessionText : given;
+    if (!given.IsEmpty()) return given;
+    if (!secure) return server->sSessionText;
+    // Over https the cookies that came over https go too, in place of plain ones of the same name.
+    String text = server->sSessionText;
+    MergeCookies(server->sSecureSessionText, text);
+    return text;
 }
 
 bool HTTPConnectionManager::Queue(HTTPRequest* request, const String& host, int port, bool secure,
@@ -160,18 +169,20 @@ bool HTTPConnectionManager::Queue(HTTPRequest* request, const String& host, int 
 bool HTTPConnectionManager::SendGetMessage(const String& url, const String& cookies,
                                            HTTPRequest::DataCallback dataCallback, void* dataUser1, void* dataUser2,
                                            HTTPRequest::TestCallback pauseTest, void* pauseUser1, void* pauseUser2,
-                                           HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2) {
+                                           HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2,
+                                           u32 rangeStart) {
     String host, address(url);
     int port = 80;
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
-    const String cookieText = CookiesFor(host, cookies, &key);
+    const String cookieText = CookiesFor(host, secure, cookies, &key);
     HTTPRequest* request = HTTPRequest::CreateGetRequest(address, cookieText, pNetworkManager, bLFMode);
     if (!request) {
         Log::Warning(kLogCategoryCreation, "Failed to create HTTP Get Request.");
         return false;
     }
+    request->RequestFrom(rangeStart);
     request->SetServerKey(key);
     return Queue(request, host, port, secure, dataCallback, dataUser1, dataUser2, pauseTest, pauseUser1, pauseUser2,
                  cancelTest, cancelUser1, cancelUser2);
@@ -187,7 +198,7 @@ bool HTTPConnectionManager::SendPostMessage(const String& url, const String& coo
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
-    const String cookieText = CookiesFor(host, cookies, &key);
+    const String cookieText = CookiesFor(host, secure, cookies, &key);
     HTTPRequest* request = HTTPRequest::CreateDataPostRequest(address, cookieText, oPostBody, pNetworkManager, bLFMode);
     oPostBody.SetDataSize(0);
     if (!request) {
@@ -209,7 +220,7 @@ bool HTTPConnectionManager::SendBuffer(const String& url, const String& cookies,
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
-    const String cookieText = CookiesFor(host, cookies, &key);
+    const String cookieText = CookiesFor(host, secure, cookies, &key);
     HTTPRequest* request =
         HTTPRequest::CreateFilePostRequest(address, cookieText, data, fileName, pNetworkManager, bLFMode);
     if (!request) {
@@ -265,14 +276,29 @@ void HTTPConnectionManager::RunOneFrame() {
     }
     for (int channel = 0; channel < kSlotCount; ++channel) {
         HTTPRequest* request = aSlots[channel];
-        // The worker owns the transfers while it holds the lock: a busy slot waits for the next frame.
-        if (!request || !oSlotMutex.TryLock()) continue;
+        // The worker owns the transfers while it holds the lock: a slot it keeps busy waits for the
+        // next frame.
+        if (!request || !LockForFrame()) continue;
         if (!request->IsCanceled() && ServiceSlot(channel)) changed = true;
         oSlotMutex.Unlock();
     }
     if (!changed) Dispatch();
     // The worker may have ended just as a transfer was handed to it.
     if (!IsRunning() && HasOwnSocketTransfer()) Start();
+}
+
+bool HTTPConnectionManager::LockForFrame() {
+    if (oSlotMutex.TryLock()) return true;
+    // The worker ends its pass early when it sees the frame waiting; a connection it is making
+    // (name look-up, TLS, proxy) is not waited for.
+    bFrameWaiting.store(true);
+    bool locked = false;
+    for (int attempt = 0; attempt < kFrameLockAttempts && !locked; ++attempt) {
+        usleep(kFrameLockPauseMicroseconds);
+        locked = oSlotMutex.TryLock();
+    }
+    bFrameWaiting.store(false);
+    return locked;
 }
 
 bool HTTPConnectionManager::ServiceSlot(int channel) {
@@ -333,8 +359,14 @@ bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request, bool host
     if (hostProgress) request->ResetIdleTimeOut();
     const bool halted = pNetworkManager && pNetworkManager->IsHalted();
     if (!halted && !request->IdleTimeOut()) return false;
+    // What arrived is all there is only when nothing is missing: the whole response came over the
+    // player's own sockets, or the host reported bytes and its count reached the announced length.
+    // Any other silence fails the transfer.
+    const bool whole = request->IsDone() ||
+                       (request->IsHostDriven() && request->GetProgress() != 0 &&
+                        (!request->IsLengthKnown() || request->GetProgress() == request->GetExpectedLength()));
     bool finished = false;
-    if (request->GetProgress() != 0 || request->GetDelivered() != 0) {
+    if (whole) {
         request->EndAtProgress();
         finished = request->ProcessRequest();
     }
@@ -344,7 +376,7 @@ bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request, bool host
     }
     NetworkInfos* infos = pNetworkManager ? pNetworkManager->GetNetworkInfos() : nullptr;
     if (infos && infos->iNetworkStatus == NetworkInfos::kNetworkPending) infos->iNetworkStatus = 0;
-    if (request->IsLengthKnown() && request->GetDelivered() == 0)
+    if (request->IsLengthKnown() && (request->GetDelivered() == 0 || !finished))
         Log::WarningF(kLogCategoryTransfer, "%s timeout", request->GetURL().GetText());
     CancelHTTPConnection(channel);
     return true;
@@ -392,7 +424,7 @@ HTTPRequest* HTTPConnectionManager::BuildRedirect(const HTTPRequest* request, co
     }
     // The new server gets its own cookies, never the ones meant for the old one.
     u32 key = 0;
-    const String cookies = CookiesFor(host, String(), &key);
+    const String cookies = CookiesFor(host, secure, String(), &key);
     HTTPRequest* next = nullptr;
     if (!hasBody || code != 307) {
         next = HTTPRequest::CreateGetRequest(address, cookies, pNetworkManager, bLFMode);
@@ -476,14 +508,16 @@ void HTTPConnectionManager::CancelHTTPConnection(int channel) {
     NetworkInfos* infos = pNetworkManager ? pNetworkManager->GetNetworkInfos() : nullptr;
     if (infos && pNetworkManager->GetClientType() != 0 && !request->GetReceivedCookies().IsEmpty() &&
         request->GetServerKey() != 0) {
+        // Cookies that came over https are kept apart: they never travel in the clear.
+        String ServerInfos::*text = request->IsSecure() ? &ServerInfos::sSecureSessionText : &ServerInfos::sSessionText;
         ServerInfos* own = infos->GetHTTPServer(request->GetServerKey());
-        if (own) MergeCookies(request->GetReceivedCookies(), own->sSessionText);
+        if (own) MergeCookies(request->GetReceivedCookies(), own->*text);
         const String domain = CookieDomain(request->GetHostName());
         if (!domain.IsEmpty()) {
             for (u32 i = 0; i < infos->GetHTTPServerCount(); ++i) {
                 ServerInfos* server = infos->GetHTTPServerAt(i);
                 if (server != own && server->sHost.EndsBy(domain))
-                    MergeCookies(request->GetReceivedCookies(), server->sSessionText);
+                    MergeCookies(request->GetReceivedCookies(), server->*text);
             }
         }
     }
@@ -582,19 +616,29 @@ int HTTPConnectionManager::Run() {
         FD_ZERO(&writeSet);
         FD_ZERO(&errorSet);
         int highest = -1;
+        bool waiting = false;
         oSlotMutex.Lock();
         for (HTTPRequest* request : aSlots) {
             if (!request || request->IsDead() || request->IsHostDriven()) continue;
-            if (!request->Connected()) request->Connect();
+            if (!request->Connected() && request->MayConnect()) request->Connect();
             const int socket = request->GetSocket();
-            if (socket < 0) continue;
+            if (socket < 0) {
+                waiting = waiting || !request->IsDead();
+                continue;
+            }
             FD_SET(socket, &readSet);
             FD_SET(socket, &writeSet);
             FD_SET(socket, &errorSet);
             if (socket > highest) highest = socket;
         }
         oSlotMutex.Unlock();
-        if (highest < 0) break;
+        if (highest < 0) {
+            // Nothing connected: the worker ends, unless a transfer waits to try its connection again.
+            if (!waiting) break;
+            if (iBackOff < 500) ++iBackOff;
+            usleep(iBackOff * 1000);
+            continue;
+        }
         timeval timeout = {0, 100};
         const int ready = select(highest + 1, &readSet, &writeSet, &errorSet, &timeout);
         if (ready <= 0) {
@@ -603,6 +647,8 @@ int HTTPConnectionManager::Run() {
             iBackOff = 1;
             oSlotMutex.Lock();
             for (HTTPRequest* request : aSlots) {
+                // A frame waiting for the transfers gets them now; the rest are served next pass.
+                if (bFrameWaiting.load()) break;
                 if (!request || request->IsDead() || request->IsHostDriven()) continue;
                 const int socket = request->GetSocket();
                 if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;

@@ -22,6 +22,17 @@ constexpr int kRequestLogCategory = 102;
 bool Contains(const Buffer& buffer, const char* text) {
     return buffer.FindData(static_cast<u32>(std::strlen(text)), reinterpret_cast<const u8*>(text), 0) != 0xFFFFFFFFu;
 }
+
+// A line break in an address would end the request line and start header lines or a second
+// request of the address's choosing.
+bool HasControlCharacter(const String& url) {
+    const char* text = url.GetText();
+    for (u32 i = 0; i < url.GetCharCount(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
 }  // namespace
 
 HTTPRequest::HTTPRequest()
@@ -60,6 +71,8 @@ HTTPRequest::HTTPRequest()
       bAborted(false),
       bOwnSockets(false),
       bHostDriven(false),
+      bConnectFailed(false),
+      bProxyDenied(false),
       pTLSSession(nullptr),
       pTLSContext(nullptr),
       bHeaderExamined(false),
@@ -71,6 +84,10 @@ HTTPRequest::~HTTPRequest() { Stop(); }
 
 HTTPRequest* HTTPRequest::Create(int kind, const String& url, NetworkManager* manager) {
     if (!manager) return nullptr;
+    if (HasControlCharacter(url)) {
+        Log::Warning(kRequestLogCategory, "HTTP address with control characters refused.");
+        return nullptr;
+    }
     HTTPRequest* request = nullptr;
     if (!Alloc(request, true, kHTTPRequestSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
     request->iKind = kind;
@@ -180,6 +197,7 @@ void HTTPRequest::Copy(const HTTPRequest* other) {
     bCanceled = other->bCanceled;
     bAborted = other->bAborted;
     bOwnSockets = other->bOwnSockets;
+    bProxyDenied = other->bProxyDenied;
     bHeaderExamined = other->bHeaderExamined;
     iRedirectCount = other->iRedirectCount;
 }
@@ -258,15 +276,33 @@ void HTTPRequest::OnHeader() {
 void HTTPRequest::TakeBody(const u8* bytes, u32 count) {
     if (!bLengthAbsent && count > iExpectedLength - iProgress) count = iExpectedLength - iProgress;
     if (count == 0) return;
-    oReceivedBody.AddData(count, bytes);
+    if (!oReceivedBody.ReserveGeometric(oReceivedBody.GetSize() + count) || !oReceivedBody.AddData(count, bytes)) {
+        bFailed = true;
+        return;
+    }
+    iProgress += count;
+}
+
+void HTTPRequest::KeepReceived(u32 before) {
+    u32 count = oReceivedBody.GetSize() - before;
+    if (!bLengthAbsent && count > iExpectedLength - iProgress) {
+        count = iExpectedLength - iProgress;
+        oReceivedBody.SetDataSize(before + count);
+    }
     iProgress += count;
 }
 
 bool HTTPRequest::ReceiveRequest() {
     if (iSocket < 0 && !Connect()) return false;
-    const int received = ReceiveData(&oIOBuffer);
+    // Once the header is in, body bytes go straight behind those not yet delivered.
+    const bool inBody = !sResponseHeader.IsEmpty();
+    Buffer& target = inBody ? oReceivedBody : oIOBuffer;
+    const u32 before = target.GetSize();
+    const int received = ReceiveData(&target);
     if (received > 0) {
-        if (sResponseHeader.IsEmpty()) {
+        if (inBody) {
+            KeepReceived(before);
+        } else {
             Buffer body;
             if (MessageBuilder::SplitHTTPMessage(oIOBuffer, &sResponseHeader, &body)) {
                 oIOBuffer.SetDataSize(0);
@@ -276,9 +312,6 @@ bool HTTPRequest::ReceiveRequest() {
                 Log::WarningF(kRequestLogCategory, "%s : response header too long.", sURL.GetText());
                 bFailed = true;
             }
-        } else {
-            TakeBody(oIOBuffer.GetData(), oIOBuffer.GetSize());
-            oIOBuffer.SetDataSize(0);
         }
         if (bFailed) return false;
         bDone = !sResponseHeader.IsEmpty() && !bLengthAbsent && iProgress == iExpectedLength;
@@ -315,7 +348,11 @@ bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const cha
     }
     const bool moved = progress != iProgress;
     // Only the bytes beyond those already taken are new; a count going back brings nothing.
-    if (data && progress > iProgress) oReceivedBody.AddData(progress - iProgress, data);
+    if (data && progress > iProgress) {
+        const u32 count = progress - iProgress;
+        if (!oReceivedBody.ReserveGeometric(oReceivedBody.GetSize() + count) || !oReceivedBody.AddData(count, data))
+            bFailed = true;
+    }
     iProgress = progress;
     iExpectedLength = total;
     bDone = done;
@@ -396,13 +433,24 @@ void HTTPRequest::SetPaused(bool paused) {
     oIdleTimer.Reset();
     bCanceled = false;
     if (!paused) return;
-    if (iProgress != 0) {
-        sExtraHeader = "Range: bytes=";
-        sExtraHeader += String(iDelivered, 10);
-        sExtraHeader += bLFMode ? "-\n" : "-\r\n";
-    }
+    if (iProgress != 0) SetRangeLine(iDelivered);
     ResetResponse();
     iProgress = 0;
+    String header = sHeaderText;
+    header += sExtraHeader;
+    BuildRequest(header);
+}
+
+void HTTPRequest::SetRangeLine(u32 from) {
+    sExtraHeader = "Range: bytes=";
+    sExtraHeader += String(from, 10);
+    sExtraHeader += bLFMode ? "-\n" : "-\r\n";
+}
+
+void HTTPRequest::RequestFrom(u32 offset) {
+    if (offset == 0) return;
+    iDelivered = offset;
+    SetRangeLine(offset);
     String header = sHeaderText;
     header += sExtraHeader;
     BuildRequest(header);

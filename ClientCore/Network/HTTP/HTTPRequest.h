@@ -76,6 +76,9 @@ public:
     void Disconnect();
     void Stop() { Disconnect(); }
     bool Connected() const { return iSocket >= 0; }
+    // False while a failed connection waits to be tried again: a server or proxy that refuses is
+    // asked at the pace of the idle worker, not at every pass.
+    bool MayConnect();
     // Bytes sent, 0 for none, -1 on failure.
     int SendData(const Buffer& data);
     // Bytes appended to data, 0 when nothing was there, -1 on failure; a close sets the closed flag.
@@ -97,6 +100,9 @@ public:
     void ResetIdleTimeOut() { oIdleTimer.Reset(); }
     void SetPaused(bool paused);
     bool IsPaused() const { return bPaused; }
+    // Asks for the content from offset on, as a transfer resumed there: a 206 answer continues the
+    // content and its owner is told the whole length; any other answer starts it over.
+    void RequestFrom(u32 offset);
     // Asks the pause test and applies its answer; true when no longer paused.
     bool ResumeRequest();
     bool IsExternallyCanceled();
@@ -168,7 +174,10 @@ private:
     void BuildRequest(const String& header);
     // The body bytes just received, cut to the announced length.
     void TakeBody(const EngineCore::u8* bytes, u32 count);
+    // Counts the bytes a receive appended to the body from before on, cut to the announced length.
+    void KeepReceived(u32 before);
     void OnHeader();
+    void SetRangeLine(u32 from);
     void ResetResponse();
     int IdleSeconds() const;
 
@@ -220,6 +229,11 @@ private:
     bool bAborted;
     bool bOwnSockets;
     bool bHostDriven;
+    // Since the last failed connection attempt, when there was one.
+    EngineCore::Timer oConnectTimer;
+    bool bConnectFailed;
+    // The proxy's refusal is told once per transfer, however often it is asked again.
+    bool bProxyDenied;
     SSL* pTLSSession;
     SSL_CTX* pTLSContext;
     bool bHeaderExamined;

@@ -27,6 +27,8 @@ constexpr u32 kMaxPlainSend = 16384;
 constexpr u32 kMinReceiveRoom = 16384;
 // Most bytes one receive takes before the worker serves the other transfers.
 constexpr int kMaxReceivePass = 4 * 1024 * 1024;
+// The longest pause of the idle worker between two passes.
+constexpr float kConnectRetrySeconds = 0.5f;
 
 bool Readable(int socket) {
     pollfd ready = {socket, POLLIN, 0};
@@ -94,8 +96,15 @@ bool HTTPRequest::ConnectTo(const sockaddr_in& address) {
     return true;
 }
 
+bool HTTPRequest::MayConnect() {
+    if (!bConnectFailed) return true;
+    oConnectTimer.Update();
+    return oConnectTimer.GetElapsed() >= kConnectRetrySeconds;
+}
+
 bool HTTPRequest::Connect() {
     if (iTransport != kTransportTCP) return false;
+    bConnectFailed = false;
     if (sConnectionHost.IsEmpty() || iPort <= 0) {
         bAborted = true;
         return false;
@@ -123,10 +132,15 @@ bool HTTPRequest::Connect() {
             bAborted = false;
             return true;
         }
-        if (reply == NetworkSocket::ProxyReply::Denied) pNetworkManager->PostWarning("Proxy NetworkRequest Denied");
+        if (reply == NetworkSocket::ProxyReply::Denied && !bProxyDenied) {
+            bProxyDenied = true;
+            pNetworkManager->PostWarning("Proxy NetworkRequest Denied");
+        }
         Disconnect();
     }
     iSocket = -1;
+    bConnectFailed = true;
+    oConnectTimer.Reset();
     bAborted = pNetworkManager ? !pNetworkManager->WakeUpConnection() : false;
     return false;
 }
