@@ -274,11 +274,16 @@ void HTTPConnectionManager::RunOneFrame() {
         }
         oSlotMutex.Unlock();
     }
+    bool mayWait = true;
     for (int channel = 0; channel < kSlotCount; ++channel) {
         HTTPRequest* request = aSlots[channel];
+        if (!request) continue;
         // The worker owns the transfers while it holds the lock: a slot it keeps busy waits for the
-        // next frame.
-        if (!request || !LockForFrame()) continue;
+        // next frame, and the frame waits for the worker once at most.
+        if (!(mayWait ? LockForFrame() : oSlotMutex.TryLock())) {
+            mayWait = false;
+            continue;
+        }
         if (!request->IsCanceled() && ServiceSlot(channel)) changed = true;
         oSlotMutex.Unlock();
     }
