@@ -93,6 +93,8 @@ struct Servers {
                std::to_string(secure ? iSecurePort : iPlainPort) + "/" + file;
     }
     std::string CA() const { return sFolder + "/certs/ca.pem"; }
+    // Reads a served file once, so that both clients find it in the page cache.
+    void Warm(const char* file) const { std::system(("cat '" + sFolder + "/" + file + "' > /dev/null").c_str()); }
 
     std::string sFolder;
     bool bReady = false;
@@ -202,6 +204,9 @@ void BM_HTTPConnectionManagerFramedDownload(benchmark::State& state) {
     double managerSeconds = 0, curlSeconds = 0, peak = 0;
     long frames = 0, calls = 0, empty = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        servers.Warm("framed");
+        state.ResumeTiming();
         Received received;
         const long before = StatusBytes("VmRSS:");
         ResetPeakMemory();
@@ -230,6 +235,7 @@ void BM_HTTPConnectionManagerFramedDownload(benchmark::State& state) {
         calls += received.calls;
         empty += emptyAfterFirst;
         state.PauseTiming();
+        servers.Warm("framed");
         curlSeconds += CurlSeconds(false, "framed");
         state.ResumeTiming();
     }

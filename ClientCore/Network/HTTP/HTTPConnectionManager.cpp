@@ -22,9 +22,6 @@ namespace {
 const char* const kHTTPConnectionManagerSourcePath = "ClientCore/Network/HTTP/HTTPConnectionManager";
 constexpr int kLogCategoryTransfer = 102;
 constexpr int kLogCategoryCreation = 116;
-// How long a frame waits at most for the worker to end its pass: 20 tries 100 µs apart.
-constexpr int kFrameLockAttempts = 20;
-constexpr unsigned kFrameLockPauseMicroseconds = 100;
 
 bool IsRedirectHeader(const String& header) {
     return header.FindFirst("301 Moved Permanently") != kInvalidIndex ||
@@ -55,8 +52,7 @@ HTTPConnectionManager::HTTPConnectionManager()
       bLFMode(false),
       iBackOff(10),
       iRequestLimit(1),
-      iNextSlot(0),
-      bFrameWaiting(false) {
+      iNextSlot(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");
 }
@@ -274,14 +270,13 @@ void HTTPConnectionManager::RunOneFrame() {
         }
         oSlotMutex.Unlock();
     }
-    bool mayWait = true;
     for (int channel = 0; channel < kSlotCount; ++channel) {
         HTTPRequest* request = aSlots[channel];
         if (!request) continue;
-        // The worker owns the transfers while it holds the lock: a slot it keeps busy waits for the
-        // next frame, and the frame waits for the worker once at most.
-        if (!(mayWait ? LockForFrame() : oSlotMutex.TryLock())) {
-            mayWait = false;
+        // The worker owns the transfers while it holds the lock: the bytes they received still
+        // reach their owners, and the rest of the slot's step waits for the next frame.
+        if (!oSlotMutex.TryLock()) {
+            if (!request->IsHostDriven() && !request->IsCanceled()) request->DeliverReceived();
             continue;
         }
         if (!request->IsCanceled() && ServiceSlot(channel)) changed = true;
@@ -290,20 +285,6 @@ void HTTPConnectionManager::RunOneFrame() {
     if (!changed) Dispatch();
     // The worker may have ended just as a transfer was handed to it.
     if (!IsRunning() && HasOwnSocketTransfer()) Start();
-}
-
-bool HTTPConnectionManager::LockForFrame() {
-    if (oSlotMutex.TryLock()) return true;
-    // The worker ends its pass early when it sees the frame waiting; a connection it is making
-    // (name look-up, TLS, proxy) is not waited for.
-    bFrameWaiting.store(true);
-    bool locked = false;
-    for (int attempt = 0; attempt < kFrameLockAttempts && !locked; ++attempt) {
-        usleep(kFrameLockPauseMicroseconds);
-        locked = oSlotMutex.TryLock();
-    }
-    bFrameWaiting.store(false);
-    return locked;
 }
 
 bool HTTPConnectionManager::ServiceSlot(int channel) {
@@ -621,49 +602,48 @@ int HTTPConnectionManager::Run() {
         FD_ZERO(&writeSet);
         FD_ZERO(&errorSet);
         int highest = -1;
-        bool waiting = false;
+        // A transfer holds a connection, or waits to try making one again.
+        bool busy = false;
         oSlotMutex.Lock();
         for (HTTPRequest* request : aSlots) {
             if (!request || request->IsDead() || request->IsHostDriven()) continue;
             if (!request->Connected() && request->MayConnect()) request->Connect();
+            if (request->IsDead()) continue;
+            busy = true;
             const int socket = request->GetSocket();
-            if (socket < 0) {
-                waiting = waiting || !request->IsDead();
-                continue;
-            }
-            FD_SET(socket, &readSet);
-            FD_SET(socket, &writeSet);
+            const bool send = request->IsSendPending();
+            const bool receive = request->WantsToReceive();
+            if (socket < 0 || (!send && !receive)) continue;
+            if (send) FD_SET(socket, &writeSet);
+            if (receive) FD_SET(socket, &readSet);
             FD_SET(socket, &errorSet);
             if (socket > highest) highest = socket;
         }
         oSlotMutex.Unlock();
+        if (!busy) break;
+        // The back-off is spent waiting on the sockets rather than asleep: bytes are read as soon as
+        // they arrive, and an idle worker still wakes ever more slowly, up to every 500 ms.
+        int ready = 0;
         if (highest < 0) {
-            // Nothing connected: the worker ends, unless a transfer waits to try its connection again.
-            if (!waiting) break;
-            if (iBackOff < 500) ++iBackOff;
             usleep(iBackOff * 1000);
-            continue;
+        } else {
+            timeval timeout = {static_cast<time_t>(iBackOff / 1000), static_cast<suseconds_t>(iBackOff % 1000 * 1000)};
+            ready = select(highest + 1, &readSet, &writeSet, &errorSet, &timeout);
         }
-        timeval timeout = {0, 100};
-        const int ready = select(highest + 1, &readSet, &writeSet, &errorSet, &timeout);
         if (ready <= 0) {
             if (iBackOff < 500) ++iBackOff;
-        } else {
-            iBackOff = 1;
-            oSlotMutex.Lock();
-            for (HTTPRequest* request : aSlots) {
-                // A frame waiting for the transfers gets them now; the rest are served next pass.
-                if (bFrameWaiting.load()) break;
-                if (!request || request->IsDead() || request->IsHostDriven()) continue;
-                const int socket = request->GetSocket();
-                if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;
-                if (FD_ISSET(socket, &writeSet) && request->IsSendPending()) request->SendRequest();
-                if (FD_ISSET(socket, &readSet)) request->ReceiveRequest();
-            }
-            oSlotMutex.Unlock();
-            usleep(1000);
+            continue;
         }
-        usleep(iBackOff * 1000);
+        iBackOff = 1;
+        oSlotMutex.Lock();
+        for (HTTPRequest* request : aSlots) {
+            if (!request || request->IsDead() || request->IsHostDriven()) continue;
+            const int socket = request->GetSocket();
+            if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;
+            if (FD_ISSET(socket, &writeSet) && request->IsSendPending()) request->SendRequest();
+            if (FD_ISSET(socket, &readSet)) request->ReceiveRequest();
+        }
+        oSlotMutex.Unlock();
     }
     return 0;
 }

@@ -3,8 +3,6 @@
 // server, cancellation, and the worker thread that moves the bytes of the transfers' own sockets.
 #pragma once
 
-#include <atomic>
-
 #include "ClientCore/Network/HTTP/HTTPRequest.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
@@ -143,9 +141,6 @@ private:
                void* pauseUser2, HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2);
     // The given cookies, else those the host's record keeps for a plain or a secure request.
     String CookiesFor(const String& host, bool secure, const String& given, u32* serverKey);
-    // Takes the slot lock for the frame, waiting a little for the worker's pass to end; false when
-    // the worker keeps it (while it connects).
-    bool LockForFrame();
     // True when the slot's transfer changed (ended, redirected, re-queued).
     bool ServiceSlot(int channel);
     bool Redirect(int channel, HTTPRequest* request);
@@ -184,8 +179,6 @@ private:
     int iRequestLimit;
     int iNextSlot;
     EngineCore::Thread::Mutex oSlotMutex;
-    // Set while a frame waits for the slot lock: the worker then leaves its pass.
-    std::atomic<bool> bFrameWaiting;
 };
 
 }  // namespace ClientCore

@@ -47,6 +47,9 @@ HTTPRequest::HTTPRequest()
       pCancelTest(nullptr),
       pCancelUserData1(nullptr),
       pCancelUserData2(nullptr),
+      iKeptBody(0),
+      bBodyFlowing(false),
+      iPendingAnswer(kDataNothing),
       iExpectedLength(0),
       iRangeStart(0),
       bLengthAbsent(false),
@@ -172,6 +175,8 @@ void HTTPRequest::Copy(const HTTPRequest* other) {
     pCancelUserData2 = other->pCancelUserData2;
     sResponseHeader = other->sResponseHeader;
     oReceivedBody = other->oReceivedBody;
+    iKeptBody = other->iKeptBody;
+    bBodyFlowing = other->bBodyFlowing;
     iExpectedLength = other->iExpectedLength;
     iRangeStart = other->iRangeStart;
     sReceivedCookies = other->sReceivedCookies;
@@ -249,6 +254,12 @@ void HTTPRequest::OnHeader() {
     iExpectedLength = 0;
     bLengthAbsent = !MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::ContentLength, &iExpectedLength);
     iProgress = 0;
+    // The room the body will need, at once: growing it later would copy it under the worker's lock.
+    if (!bLengthAbsent) {
+        const u32 room = iExpectedLength < kMaxUndeliveredBody ? iExpectedLength
+                                                               : kMaxUndeliveredBody + kMaxReceivePass;
+        oReceivedBody.Reserve(oReceivedBody.GetSize() + room + kMinReceiveRoom);
+    }
     bool chunked = false;
     if (MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::TransferCoding, &chunked) && chunked) {
         // Chunk sizes would end up in the content: such a response is refused.
@@ -283,40 +294,40 @@ void HTTPRequest::TakeBody(const u8* bytes, u32 count) {
     iProgress += count;
 }
 
-void HTTPRequest::KeepReceived(u32 before) {
-    u32 count = oReceivedBody.GetSize() - before;
-    if (!bLengthAbsent && count > iExpectedLength - iProgress) {
-        count = iExpectedLength - iProgress;
-        oReceivedBody.SetDataSize(before + count);
-    }
-    iProgress += count;
+bool HTTPRequest::WantsToReceive() const {
+    if (bDone || bFailed || bClosed) return false;
+    Thread::ScopedLock lock(oBodyMutex);
+    return oReceivedBody.GetSize() - iKeptBody < kMaxUndeliveredBody;
 }
 
 bool HTTPRequest::ReceiveRequest() {
     if (iSocket < 0 && !Connect()) return false;
-    // Once the header is in, body bytes go straight behind those not yet delivered.
-    const bool inBody = !sResponseHeader.IsEmpty();
-    Buffer& target = inBody ? oReceivedBody : oIOBuffer;
-    const u32 before = target.GetSize();
-    const int received = ReceiveData(&target);
+    // The socket is read into the I/O buffer; only storing the bytes takes the body's lock.
+    const int received = ReceiveData(&oIOBuffer);
     if (received > 0) {
-        if (inBody) {
-            KeepReceived(before);
-        } else {
-            Buffer body;
-            if (MessageBuilder::SplitHTTPMessage(oIOBuffer, &sResponseHeader, &body)) {
+        {
+            Thread::ScopedLock lock(oBodyMutex);
+            if (!sResponseHeader.IsEmpty()) {
+                TakeBody(oIOBuffer.GetData(), oIOBuffer.GetSize());
                 oIOBuffer.SetDataSize(0);
-                OnHeader();
-                TakeBody(body.GetData(), body.GetSize());
-            } else if (oIOBuffer.GetSize() >= MessageBuilder::kMaxHTTPHeaderSize) {
-                Log::WarningF(kRequestLogCategory, "%s : response header too long.", sURL.GetText());
-                bFailed = true;
+            } else {
+                Buffer body;
+                if (MessageBuilder::SplitHTTPMessage(oIOBuffer, &sResponseHeader, &body)) {
+                    oIOBuffer.SetDataSize(0);
+                    OnHeader();
+                    TakeBody(body.GetData(), body.GetSize());
+                    bBodyFlowing = bStatusOK && !bFailed;
+                } else if (oIOBuffer.GetSize() >= MessageBuilder::kMaxHTTPHeaderSize) {
+                    Log::WarningF(kRequestLogCategory, "%s : response header too long.", sURL.GetText());
+                    bFailed = true;
+                }
             }
         }
         if (bFailed) return false;
         bDone = !sResponseHeader.IsEmpty() && !bLengthAbsent && iProgress == iExpectedLength;
         oIdleTimer.Reset();
-        return bStatusOK ? bDone : true;
+        // The last bytes may come with the end of the stream, which is not read again.
+        if (!bClosed || bDone) return bStatusOK ? bDone : true;
     }
     if (bFailed) return false;
     if (bClosed && !bDone) {
@@ -359,7 +370,73 @@ bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const cha
     return moved;
 }
 
+void HTTPRequest::DeliverReceived() {
+    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return;
+    u32 room = 0;
+    {
+        Thread::ScopedLock lock(oBodyMutex);
+        // Only new bytes are worth a call: those kept were shown to the owner already.
+        if (!bBodyFlowing || oReceivedBody.GetSize() <= iKeptBody) return;
+        room = oReceivedBody.GetCapacity();
+    }
+    // The worker goes on in the other buffer: it gets the same room, made here and not under the
+    // lock, so that storing its bytes never has to grow it.
+    oHandedBody.SetDataSize(0);
+    if (oHandedBody.GetCapacity() < room) oHandedBody.Reserve(room);
+    {
+        Thread::ScopedLock lock(oBodyMutex);
+        oHandedBody.Swap(oReceivedBody);
+    }
+    // Only the worker changes the body meanwhile; the header and lengths were set before the
+    // first byte of it.
+    const u32 size = oHandedBody.GetSize();
+    const unsigned total = bLengthAbsent ? 0 : iRangeStart + iExpectedLength;
+    const unsigned answer = pDataCallback(reinterpret_cast<const char*>(oHandedBody.GetData()), size, total, false,
+                                          sResponseHeader.GetText(), pDataUserData1, pDataUserData2);
+    iLastResult = answer;
+    if (answer == kDataKeep) {
+        // The bytes go back in front of those received since.
+        Thread::ScopedLock lock(oBodyMutex);
+        if (oReceivedBody.GetSize() > 0 && !oHandedBody.AddData(oReceivedBody.GetSize(), oReceivedBody.GetData()))
+            bFailed = true;
+        oReceivedBody.Swap(oHandedBody);
+        oHandedBody.SetDataSize(0);
+        iKeptBody = size;
+        return;
+    }
+    if (answer == kDataPause) {
+        // Pausing keeps nothing of this delivery: the range asks again from the bytes delivered.
+        iPendingAnswer = answer;
+    } else {
+        iDelivered += size;
+        if (answer == kDataFinished || answer == kDataCannotProcess) iPendingAnswer = answer;
+    }
+    oHandedBody.SetDataSize(0);
+    Thread::ScopedLock lock(oBodyMutex);
+    iKeptBody = 0;
+}
+
+bool HTTPRequest::CompletePendingAnswer() {
+    const unsigned answer = iPendingAnswer;
+    iPendingAnswer = kDataNothing;
+    switch (answer) {
+        case kDataFinished:
+            bDone = true;
+            MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
+            oReceivedBody.Realloc(0);
+            return true;
+        case kDataCannotProcess:
+            Log::WarningF(kRequestLogCategory, "%s cannot be processed.", sURL.GetText());
+            oReceivedBody.Realloc(0);
+            return true;
+        default:
+            SetPaused(true);
+            return false;
+    }
+}
+
 bool HTTPRequest::ProcessRequest() {
+    if (iPendingAnswer != kDataNothing) return CompletePendingAnswer();
     const bool hasHeader = !sResponseHeader.IsEmpty();
     if (!pDataCallback) {
         iLastResult = kDataFinished;
@@ -377,6 +454,10 @@ bool HTTPRequest::ProcessRequest() {
                                           sResponseHeader.GetText(), pDataUserData1, pDataUserData2);
     const bool changed = answer != iLastResult;
     iLastResult = answer;
+    {
+        Thread::ScopedLock lock(oBodyMutex);
+        iKeptBody = answer == kDataKeep ? size : 0;
+    }
     switch (answer) {
         case kDataFinished:
             bDone = true;
@@ -414,8 +495,11 @@ bool HTTPRequest::IdleTimeOut() {
 }
 
 void HTTPRequest::ResetResponse() {
+    Thread::ScopedLock lock(oBodyMutex);
     sResponseHeader.Empty();
     oReceivedBody.SetDataSize(0);
+    iKeptBody = 0;
+    bBodyFlowing = false;
     iExpectedLength = 0;
     iRangeStart = 0;
     bLengthAbsent = false;
