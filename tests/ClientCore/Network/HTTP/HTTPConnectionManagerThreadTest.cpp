@@ -16,14 +16,20 @@ using namespace Velmora::Test;
 
 namespace {
 
+// The server's script: count connections, each answering size bytes of fill.
+std::string Transfers(int count, int size, char fill) {
+    std::string connections;
+    for (int i = 0; i < count; ++i)
+        connections += std::string(i ? ", " : "") +
+                       R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: )" + std::to_string(size) +
+                       R"(\r\n\r\n"], ["repeat", ")" + std::string(1, fill) + R"(", )" + std::to_string(size) + "]]";
+    return R"({"connections": [)" + connections + "]}";
+}
+
 TEST(HTTPConnectionManagerThreads, TwentyTransfersEndAndTheWorkerStops) {
     constexpr int kCount = 20;
-    std::string connections;
-    for (int i = 0; i < kCount; ++i)
-        connections += std::string(i ? ", " : "") +
-                       R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 4000\r\n\r\n"], ["repeat", "x", 4000]])";
     TemporaryFolder folder;
-    ScriptedServer server(R"({"connections": [)" + connections + "]}", folder);
+    ScriptedServer server(Transfers(kCount, 4000, 'x'), folder);
     ASSERT_GT(server.GetPort(), 0);
 
     NetworkManager network;
@@ -58,12 +64,8 @@ TEST(HTTPConnectionManagerThreads, TwentyTransfersEndAndTheWorkerStops) {
 // waits in its slot to be tried again.
 TEST(HTTPConnectionManagerThreads, LargeBodiesBesideARefusedConnection) {
     constexpr int kCount = 4;
-    std::string connections;
-    for (int i = 0; i < kCount; ++i)
-        connections += std::string(i ? ", " : "") +
-                       R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 3000000\r\n\r\n"], ["repeat", "y", 3000000]])";
     TemporaryFolder folder;
-    ScriptedServer server(R"({"connections": [)" + connections + "]}", folder);
+    ScriptedServer server(Transfers(kCount, 3000000, 'y'), folder);
     ASSERT_GT(server.GetPort(), 0);
 
     NetworkManager network;
