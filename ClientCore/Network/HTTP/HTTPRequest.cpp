@@ -385,13 +385,13 @@ bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const cha
     return moved;
 }
 
-void HTTPRequest::DeliverReceived() {
-    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return;
+bool HTTPRequest::DeliverReceived() {
+    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return false;
     u32 room = 0;
     {
         Thread::ScopedLock lock(oBodyMutex);
         // Only new bytes are worth a call: those kept were shown to the owner already.
-        if (!bBodyFlowing || oReceivedBody.GetSize() <= iKeptBody) return;
+        if (!bBodyFlowing || oReceivedBody.GetSize() <= iKeptBody) return false;
         room = oReceivedBody.GetCapacity();
     }
     // The worker goes on in the other buffer: it gets the same room, made here and not under the
@@ -420,7 +420,7 @@ void HTTPRequest::DeliverReceived() {
         oReceivedBody.Swap(oHandedBody);
         oHandedBody.SetDataSize(0);
         iKeptBody = size;
-        return;
+        return false;
     }
     if (answer == kDataPause) {
         // Pausing keeps nothing of this delivery: the range asks again from the bytes delivered.
@@ -432,6 +432,7 @@ void HTTPRequest::DeliverReceived() {
     oHandedBody.SetDataSize(0);
     Thread::ScopedLock lock(oBodyMutex);
     iKeptBody = 0;
+    return true;
 }
 
 bool HTTPRequest::CompletePendingAnswer() {
