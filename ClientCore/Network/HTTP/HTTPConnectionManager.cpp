@@ -2,6 +2,7 @@
 #include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
 
 #include <arpa/inet.h>
+#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ HTTPConnectionManager::HTTPConnectionManager()
       pCancelUserData(nullptr),
       bLFMode(false),
       iBackOff(10),
+      iWakeUp(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       iRequestLimit(1),
       iNextSlot(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
@@ -60,6 +62,7 @@ HTTPConnectionManager::HTTPConnectionManager()
 HTTPConnectionManager::~HTTPConnectionManager() {
     StopWorker();
     DeleteAll(true);
+    if (iWakeUp >= 0) close(iWakeUp);
 }
 
 void HTTPConnectionManager::StopWorker() {
@@ -270,21 +273,34 @@ void HTTPConnectionManager::RunOneFrame() {
         }
         oSlotMutex.Unlock();
     }
+    // Whether an own-socket transfer handed bytes to its owner, making room for more.
+    bool delivered = false;
     for (int channel = 0; channel < kSlotCount; ++channel) {
         HTTPRequest* request = aSlots[channel];
         if (!request) continue;
         // The worker owns the transfers while it holds the lock: the bytes they received still
         // reach their owners, and the rest of the slot's step waits for the next frame.
         if (!oSlotMutex.TryLock()) {
-            if (!request->IsHostDriven() && !request->IsCanceled()) request->DeliverReceived();
+            if (!request->IsHostDriven() && !request->IsCanceled() && request->DeliverReceived()) delivered = true;
             continue;
         }
+        const u32 before = request->GetDelivered();
         if (!request->IsCanceled() && ServiceSlot(channel)) changed = true;
+        if (!request->IsHostDriven() && request->GetDelivered() != before) delivered = true;
         oSlotMutex.Unlock();
     }
     if (!changed) Dispatch();
-    // The worker may have ended just as a transfer was handed to it.
-    if (!IsRunning() && HasOwnSocketTransfer()) Start();
+    if (!HasOwnSocketTransfer()) return;
+    // The worker may have ended just as a transfer was handed to it; a running one may be waiting
+    // for the room this frame's deliveries made.
+    if (!IsRunning()) {
+        Start();
+    } else if (delivered && iWakeUp >= 0) {
+        const uint64_t one = 1;
+        // A full counter already wakes the worker.
+        const ssize_t written = write(iWakeUp, &one, sizeof(one));
+        (void)written;
+    }
 }
 
 bool HTTPConnectionManager::ServiceSlot(int channel) {
@@ -601,7 +617,8 @@ int HTTPConnectionManager::Run() {
         FD_ZERO(&readSet);
         FD_ZERO(&writeSet);
         FD_ZERO(&errorSet);
-        int highest = -1;
+        int highest = iWakeUp;
+        if (iWakeUp >= 0) FD_SET(iWakeUp, &readSet);
         // A transfer holds a connection, or waits to try making one again.
         bool busy = false;
         oSlotMutex.Lock();
@@ -621,8 +638,9 @@ int HTTPConnectionManager::Run() {
         }
         oSlotMutex.Unlock();
         if (!busy) break;
-        // The back-off is spent waiting on the sockets rather than asleep: bytes are read as soon as
-        // they arrive, and an idle worker still wakes ever more slowly, up to every 500 ms.
+        // The back-off is spent waiting on the sockets and the frames' wake-up rather than asleep:
+        // bytes are read as soon as they arrive or the owner made room for them, and an idle worker
+        // still wakes ever more slowly, up to every 500 ms.
         int ready = 0;
         if (highest < 0) {
             usleep(iBackOff * 1000);
@@ -635,6 +653,11 @@ int HTTPConnectionManager::Run() {
             continue;
         }
         iBackOff = 1;
+        if (iWakeUp >= 0 && FD_ISSET(iWakeUp, &readSet)) {
+            uint64_t count = 0;
+            const ssize_t taken = read(iWakeUp, &count, sizeof(count));
+            (void)taken;
+        }
         oSlotMutex.Lock();
         for (HTTPRequest* request : aSlots) {
             if (!request || request->IsDead() || request->IsHostDriven()) continue;

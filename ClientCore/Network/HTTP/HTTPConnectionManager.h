@@ -175,6 +175,9 @@ private:
     void* pCancelUserData;
     bool bLFMode;
     u32 iBackOff;
+    // Written by each frame that handed an own-socket transfer's bytes to their owner, so that a
+    // worker waiting for that room reads on at once; -1 when the system gave none (the worker then polls).
+    int iWakeUp;
     Buffer oPostBody;
     int iRequestLimit;
     int iNextSlot;

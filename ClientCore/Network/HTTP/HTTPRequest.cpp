@@ -2,6 +2,9 @@
 // response, pausing and resuming with a byte range, and the idle time-out.
 #include "ClientCore/Network/HTTP/HTTPRequest.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "ClientCore/Messaging/MessageBuilder.h"
@@ -18,6 +21,15 @@ namespace {
 const char* const kHTTPRequestSourcePath = "ClientCore/Network/HTTP/HTTPRequest";
 constexpr u32 kIOBufferReserve = 1u << 20;
 constexpr int kRequestLogCategory = 102;
+
+// Asks for large pages under a body buffer's room: a transfer fills megabytes of fresh memory
+// per frame, and faulting them in by 4 KiB pages costs more than receiving them.
+void AdviseLargePages(const Buffer& buffer) {
+    constexpr uintptr_t kLargePage = 2u << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer.GetData()) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer.GetData()) + buffer.GetCapacity()) & ~(kLargePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 bool Contains(const Buffer& buffer, const char* text) {
     return buffer.FindData(static_cast<u32>(std::strlen(text)), reinterpret_cast<const u8*>(text), 0) != 0xFFFFFFFFu;
@@ -259,6 +271,7 @@ void HTTPRequest::OnHeader() {
         const u32 room = iExpectedLength < kMaxUndeliveredBody ? iExpectedLength
                                                                : kMaxUndeliveredBody + kMaxReceivePass;
         oReceivedBody.Reserve(oReceivedBody.GetSize() + room + kMinReceiveRoom);
+        AdviseLargePages(oReceivedBody);
     }
     bool chunked = false;
     if (MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::TransferCoding, &chunked) && chunked) {
@@ -287,10 +300,12 @@ void HTTPRequest::OnHeader() {
 void HTTPRequest::TakeBody(const u8* bytes, u32 count) {
     if (!bLengthAbsent && count > iExpectedLength - iProgress) count = iExpectedLength - iProgress;
     if (count == 0) return;
+    const u32 capacity = oReceivedBody.GetCapacity();
     if (!oReceivedBody.ReserveGeometric(oReceivedBody.GetSize() + count) || !oReceivedBody.AddData(count, bytes)) {
         bFailed = true;
         return;
     }
+    if (oReceivedBody.GetCapacity() != capacity) AdviseLargePages(oReceivedBody);
     iProgress += count;
 }
 
@@ -370,19 +385,22 @@ bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const cha
     return moved;
 }
 
-void HTTPRequest::DeliverReceived() {
-    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return;
+bool HTTPRequest::DeliverReceived() {
+    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return false;
     u32 room = 0;
     {
         Thread::ScopedLock lock(oBodyMutex);
         // Only new bytes are worth a call: those kept were shown to the owner already.
-        if (!bBodyFlowing || oReceivedBody.GetSize() <= iKeptBody) return;
+        if (!bBodyFlowing || oReceivedBody.GetSize() <= iKeptBody) return false;
         room = oReceivedBody.GetCapacity();
     }
     // The worker goes on in the other buffer: it gets the same room, made here and not under the
     // lock, so that storing its bytes never has to grow it.
     oHandedBody.SetDataSize(0);
-    if (oHandedBody.GetCapacity() < room) oHandedBody.Reserve(room);
+    if (oHandedBody.GetCapacity() < room) {
+        oHandedBody.Reserve(room);
+        AdviseLargePages(oHandedBody);
+    }
     {
         Thread::ScopedLock lock(oBodyMutex);
         oHandedBody.Swap(oReceivedBody);
@@ -402,7 +420,7 @@ void HTTPRequest::DeliverReceived() {
         oReceivedBody.Swap(oHandedBody);
         oHandedBody.SetDataSize(0);
         iKeptBody = size;
-        return;
+        return false;
     }
     if (answer == kDataPause) {
         // Pausing keeps nothing of this delivery: the range asks again from the bytes delivered.
@@ -414,6 +432,7 @@ void HTTPRequest::DeliverReceived() {
     oHandedBody.SetDataSize(0);
     Thread::ScopedLock lock(oBodyMutex);
     iKeptBody = 0;
+    return true;
 }
 
 bool HTTPRequest::CompletePendingAnswer() {

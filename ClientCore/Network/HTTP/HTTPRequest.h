@@ -107,8 +107,8 @@ public:
     // Hands the body bytes received so far to the owner while the worker keeps the connection
     // manager's lock: only the exchange of the received body happens under the body's own lock.
     // An answer that needs the connection (finished, cannot process, pause) is completed by the
-    // next ProcessRequest, which then does not call the owner.
-    void DeliverReceived();
+    // next ProcessRequest, which then does not call the owner. True when bytes were handed.
+    bool DeliverReceived();
     // True once idle past the network manager's time-out, doubled while no header has arrived.
     bool IdleTimeOut();
     void ResetIdleTimeOut() { oIdleTimer.Reset(); }
