@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXSentState.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXVertexBindings.h"
 
 namespace Velmora {
 namespace Platform {
@@ -345,6 +346,10 @@ public:
     // again all the state without dirty bits, or the texture units' part of it.
     void ForgetSentState() { oSent.Forget(); }
     void ForgetSentTextureUnits() { oSent.ForgetTextureUnits(); }
+    // For a driver whose whole state is not known (a context made current again, a context lost):
+    // every state with dirty bits is marked dirty, each texture unit's state too, and what was
+    // sent without dirty bits is forgotten; the desired state keeps its values.
+    void ForgetDriverState();
 
     // Desired-state writers: store the value; the field's bit stays or becomes set when the value
     // differs from the applied one or the bit was already set, and is cleared otherwise.
@@ -393,6 +398,9 @@ public:
     void CloseStreams();
     void SetupShaders();
     void CloseShaders();
+    // The vertex input the context leaves bound in the driver between draws, as it records it:
+    // nothing after a draw or CloseStreams; not known after SetupStreams.
+    void GetVertexBindings(GFXVertexBindings& bindings) const;
 
     // Program constants: four floats into a slot, with the semantic it holds.
     void SetVertexProgramConstant(u32 slot, const float value[4], u8 semantic);
@@ -431,6 +439,8 @@ public:
 
     u32 iTextureUnitsToApply;
     StreamSet oStreams;
+    // Set by SetupStreams, cleared by CloseStreams: the streams stay bound between draws.
+    bool bStreamsBound;
     u32 aDirtyMask[2];
     State oDesired;
     State oApplied;
@@ -453,6 +463,8 @@ private:
     GFXDeviceContext(const GFXDeviceContext&) = delete;
     GFXDeviceContext& operator=(const GFXDeviceContext&) = delete;
 
+    // The texture units the device's stages use, at most kTextureUnitCount.
+    u32 DeviceUnitCount() const;
     static bool SetCurrent_GL(GFXDeviceContext* context, bool reset);
     void Clear_GL(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
                   bool alpha);

@@ -27,6 +27,7 @@
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/StageShadowMaterials.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -61,6 +62,7 @@ protected:
         ASSERT_NE(pRenderer, nullptr);
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         if (pScene) pScene->Release();
         if (pDevice) pDevice->SetRenderTarget(nullptr);
         Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();

@@ -4,6 +4,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -19,6 +20,7 @@ protected:
         GFXResourceContext::SetDevice(&oDevice);
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         oDevice.Shutdown();
         GFXResourceContext::Clear();
     }

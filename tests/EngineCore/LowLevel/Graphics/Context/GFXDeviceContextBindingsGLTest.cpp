@@ -1,0 +1,133 @@
+// What a context records of the vertex input it leaves bound, against Mesa's own answer: a draw
+// leaves nothing bound, any array or buffer left behind the context's back fails the check that
+// every GL test's tear-down makes, and a context made current again or lost sends its whole state
+// again at the next application.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+#include "tests/support/GLBindingsCheck.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+using Velmora::Test::DriverHoldsCurrentContextBindings;
+typedef GFXDeviceContext::StreamSet Streams;
+
+class VertexBindingsGL : public GFXDeviceGLTest {
+protected:
+    void SetUp() override {
+        GFXDeviceGLTest::SetUp();
+        pContext = GFXDeviceContext::GetCurrent();
+        ASSERT_NE(pContext, nullptr);
+    }
+    // A triangle with colours from client memory.
+    void DrawTriangle() {
+        Streams& streams = pContext->oStreams;
+        streams = Streams();
+        streams.SetPointer(Streams::Position, aVertices, kStride, 0, false);
+        streams.SetPointer(Streams::Color, aVertices, kStride, 12, false);
+        pContext->ApplyChanges();
+        pContext->DrawPrimitive(GL_TRIANGLES, 0, 3);
+    }
+
+    static constexpr u32 kStride = 16;
+    u8 aVertices[3 * kStride] = {};
+    GFXDeviceContext* pContext = nullptr;
+};
+
+TEST_F(VertexBindingsGL, ADrawLeavesWhatTheContextRecordsAndAnythingLeftBehindItsBackFailsTheCheck) {
+    DrawTriangle();
+    EXPECT_TRUE(DriverHoldsCurrentContextBindings());
+
+    GLuint buffer = 0;
+    glDriver.glGenBuffersARB(1, &buffer);
+    const struct {
+        const char* szName;
+        void (*pLeave)(GLuint buffer);
+        void (*pUndo)();
+        const char* szReported;
+    } cases[] = {
+        {"colour array", [](GLuint) { glDriver.glEnableClientState(GL_COLOR_ARRAY); },
+         [] { glDriver.glDisableClientState(GL_COLOR_ARRAY); }, "color array enabled"},
+        {"second unit's coordinates",
+         [](GLuint) {
+             glDriver.glClientActiveTextureARB(GL_TEXTURE1);
+             glDriver.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             glDriver.glClientActiveTextureARB(GL_TEXTURE0);
+         },
+         [] {
+             glDriver.glClientActiveTextureARB(GL_TEXTURE1);
+             glDriver.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+             glDriver.glClientActiveTextureARB(GL_TEXTURE0);
+         },
+         "texture unit 1 array enabled"},
+        {"tangent attribute", [](GLuint) { glDriver.glEnableVertexAttribArrayARB(6); },
+         [] { glDriver.glDisableVertexAttribArrayARB(6); }, "tangent array enabled"},
+        {"array buffer", [](GLuint name) { glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, name); },
+         [] { glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0); }, "array buffer"},
+        {"element buffer", [](GLuint name) { glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, name); },
+         [] { glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0); }, "element buffer"},
+    };
+    for (const auto& c : cases) {
+        c.pLeave(buffer);
+        const ::testing::AssertionResult check = DriverHoldsCurrentContextBindings();
+        EXPECT_FALSE(check) << c.szName;
+        EXPECT_NE(std::string(check.message()).find(c.szReported), std::string::npos)
+            << c.szName << ": " << check.message();
+        c.pUndo();
+        EXPECT_TRUE(DriverHoldsCurrentContextBindings()) << c.szName;
+    }
+    glDriver.glDeleteBuffersARB(1, &buffer);
+}
+
+// Binding without drawing leaves the streams to the back end until they are closed.
+TEST_F(VertexBindingsGL, StreamsBoundWithoutADrawAreNotKnownUntilClosed) {
+    Streams& streams = pContext->oStreams;
+    streams.SetPointer(Streams::Position, aVertices, kStride, 0, false);
+    pContext->SetupStreams();
+    GFXVertexBindings bindings;
+    pContext->GetVertexBindings(bindings);
+    EXPECT_EQ(bindings.aArrays[GFXVertexBindings::kArrayVertex].eEnabled, GFXVertexBindings::kUnknown);
+    EXPECT_TRUE(DriverHoldsCurrentContextBindings());
+    pContext->CloseStreams();
+    pContext->GetVertexBindings(bindings);
+    EXPECT_EQ(bindings.aArrays[GFXVertexBindings::kArrayVertex].eEnabled, 0u);
+    EXPECT_TRUE(DriverHoldsCurrentContextBindings());
+}
+
+// State changed behind the context while it was not current, or by a context loss, is sent again
+// at the next application, whether it has dirty bits (blending) or not (the current colour).
+TEST_F(VertexBindingsGL, AContextMadeCurrentAgainOrLostSendsItsWholeStateAgain) {
+    const GFXColor grey(0x404040FFu);
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "lost" : "made current again");
+        pContext->SetState(GFXDeviceContext::kBitBlend, &GFXDeviceContext::State::bBlend, 0u);
+        pContext->SetState(GFXDeviceContext::kBitCurrentColor, &GFXDeviceContext::State::cCurrentColor, grey);
+        pContext->ApplyChanges();
+        ASSERT_FALSE(glDriver.glIsEnabled(GL_BLEND));
+
+        glDriver.glEnable(GL_BLEND);
+        glDriver.glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+        if (lost) {
+            ASSERT_TRUE(oDevice.HandleGraphicContextLoss(0, nullptr, 0, nullptr, 0, nullptr));
+        } else {
+            ASSERT_TRUE(GFXDeviceContext::SetCurrent(nullptr, false));
+            ASSERT_TRUE(GFXDeviceContext::SetCurrent(pContext, false));
+        }
+        EXPECT_TRUE(pContext->IsDirty(GFXDeviceContext::kBitBlend));
+        pContext->ApplyChanges();
+        EXPECT_FALSE(glDriver.glIsEnabled(GL_BLEND));
+        GLfloat color[4] = {0, 0, 0, 0};
+        glDriver.glGetFloatv(GL_CURRENT_COLOR, color);
+        EXPECT_NEAR(color[0], 0x40 / 255.0f, 0.002f);
+    }
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
