@@ -11,7 +11,8 @@ It prints, for each draw, the arrays it reads that are suspect:
   - "past the end": the vertices the draw reads (glDrawArrays' range, or a ranged draw's last
     index) reach beyond the size the array's buffer was given;
 and, whenever a context is made current, released or destroyed, the arrays still enabled and the
-buffers still bound there.
+buffers still bound there; and every buffer, texture or program deleted in a context that did not
+make it (names are per context: such a delete takes another object that has the same name).
 
 Usage: scripts/gl-trace-arrays.py DUMP.txt [--all]   (--all also lists every draw's arrays)
 Exit status: 1 when anything suspect was found, else 0.
@@ -27,6 +28,17 @@ DRAWS = ("glDrawArrays", "glDrawElements", "glDrawRangeElements", "glDrawRangeEl
 TYPE_BYTES = {"GL_FLOAT": 4, "GL_UNSIGNED_BYTE": 1, "GL_BYTE": 1, "GL_SHORT": 2, "GL_UNSIGNED_SHORT": 2,
               "GL_INT": 4, "GL_UNSIGNED_INT": 4, "GL_DOUBLE": 8}
 FIXED_SIZES = {"glNormalPointer": 3}
+# The calls that make or delete GL objects: the kind of object, the argument naming them, made.
+OBJECTS = {
+    "glGenBuffersARB": ("buffer", "buffers", True), "glGenBuffers": ("buffer", "buffers", True),
+    "glDeleteBuffersARB": ("buffer", "buffers", False), "glDeleteBuffers": ("buffer", "buffers", False),
+    "glGenTextures": ("texture", "textures", True), "glDeleteTextures": ("texture", "textures", False),
+    "glGenProgramsARB": ("program", "programs", True), "glDeleteProgramsARB": ("program", "programs", False),
+    "glGenFramebuffersEXT": ("framebuffer", "framebuffers", True),
+    "glDeleteFramebuffersEXT": ("framebuffer", "framebuffers", False),
+    "glGenRenderbuffersEXT": ("renderbuffer", "renderbuffers", True),
+    "glDeleteRenderbuffersEXT": ("renderbuffer", "renderbuffers", False),
+}
 
 
 class Context:
@@ -41,6 +53,7 @@ class Context:
         self.deleted = set()
         self.sizes = {}  # buffer -> bytes given to glBufferData
         self.layouts = {}  # array -> (element bytes, stride)
+        self.objects = {}  # kind -> names made in this context and not deleted
 
 
 def args_of(text):
@@ -101,6 +114,18 @@ def main():
             ctx = contexts.get(current)
             if ctx is None:
                 continue
+            objects = OBJECTS.get(name)
+            if objects:
+                kind, argument, made = objects
+                names = [int(v) for v in re.findall(r"\d+", a.get(argument, ""))]
+                if made:
+                    ctx.objects.setdefault(kind, set()).update(names)
+                else:
+                    for name_ in names:
+                        if name_ and name_ not in ctx.objects.get(kind, set()):
+                            problems += 1
+                            print("%s %s: %s %d was not made in this context" % (no, name, kind, name_))
+                        ctx.objects.get(kind, set()).discard(name_)
             if name in ("glEnableClientState", "glDisableClientState"):
                 array = a.get("array") or a.get("cap")
                 kind = FIXED.get(array, "texcoord%d" % ctx.client_unit if array == "GL_TEXTURE_COORD_ARRAY" else array)

@@ -65,8 +65,7 @@ DriverArray ReadAttributeArray(const Queries& queries, u32 attribute) {
     queries.pGetAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &enabled);
     queries.pGetAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING_ARB, &buffer);
     void* address = nullptr;
-    if (queries.pGetAttribPointerv)
-        queries.pGetAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER_ARB, &address);
+    if (queries.pGetAttribPointerv) queries.pGetAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER_ARB, &address);
     read.bKnown = true;
     read.bEnabled = enabled != 0;
     read.iBuffer = u32(buffer);
@@ -102,9 +101,9 @@ void ReadArrays(DriverArray (&arrays)[Bindings::kArrayCount]) {
 
 const char* ArrayName(u32 array) {
     static const char* const kNames[Bindings::kArrayCount] = {
-        "vertex",          "normal",          "color",           "texture unit 0", "texture unit 1",
-        "texture unit 2",  "texture unit 3",  "texture unit 4",  "texture unit 5", "texture unit 6",
-        "texture unit 7",  "skin weights",    "skin indices",    "tangent"};
+        "vertex",         "normal",         "color",          "texture unit 0", "texture unit 1",
+        "texture unit 2", "texture unit 3", "texture unit 4", "texture unit 5", "texture unit 6",
+        "texture unit 7", "skin weights",   "skin indices",   "tangent"};
     return kNames[array];
 }
 

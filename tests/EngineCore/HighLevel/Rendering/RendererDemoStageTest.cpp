@@ -24,10 +24,10 @@
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/GLBindingsCheck.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/StageShadowMaterials.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -9,8 +9,8 @@
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
-#include "tests/support/SceneTestFixture.h"
 #include "tests/support/GLBindingsCheck.h"
+#include "tests/support/SceneTestFixture.h"
 
 namespace Velmora {
 namespace EngineCore {

@@ -11,8 +11,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "Platform/Linux/LinuxGL.h"
-#include "tests/support/LogRecorder.h"
 #include "tests/support/GLBindingsCheck.h"
+#include "tests/support/LogRecorder.h"
 
 namespace Velmora {
 namespace EngineCore {
