@@ -4,8 +4,8 @@ vertex-array state of each GL context: the client arrays enabled, the pointer ea
 the array buffer bound at the time, the array and element buffer bindings, and the buffers alive.
 
 It prints, for each draw, the arrays it reads that are suspect:
-  - "left over": enabled, but given its pointer before the previous draw of the context (an array
-    no set-up of this draw asked for);
+  - "left over": enabled, but given its pointer before the last close (the last disable of any
+    array) of the context: an array no set-up of this draw asked for;
   - "no buffer": reading from a buffer deleted since its pointer call, or a client address below
     64 KiB (an offset into a buffer that is no longer bound);
   - "past the end": the vertices the draw reads (glDrawArrays' range, or a ranged draw's last
@@ -44,11 +44,11 @@ OBJECTS = {
 class Context:
     def __init__(self):
         self.enabled = set()
-        self.pointers = {}  # array -> (address, buffer, draw count when given)
+        self.pointers = {}  # array -> (address, buffer, closes before it was given)
         self.array_buffer = 0
         self.element_buffer = 0
         self.client_unit = 0
-        self.draws = 0
+        self.closes = 0
         self.live = set()
         self.deleted = set()
         self.sizes = {}  # buffer -> bytes given to glBufferData
@@ -93,7 +93,7 @@ def main():
 
     with open(sys.argv[1], errors="replace") as dump:
         for line in dump:
-            match = CALL.match(line.rstrip("\n"))
+            match = CALL.match(line.rstrip("\n").split(" // ")[0])
             if not match:
                 continue
             no, name, text, result = match.groups()
@@ -130,10 +130,12 @@ def main():
                 array = a.get("array") or a.get("cap")
                 kind = FIXED.get(array, "texcoord%d" % ctx.client_unit if array == "GL_TEXTURE_COORD_ARRAY" else array)
                 (ctx.enabled.add if name == "glEnableClientState" else ctx.enabled.discard)(kind)
+                ctx.closes += name == "glDisableClientState"
             elif name in ("glEnableVertexAttribArrayARB", "glDisableVertexAttribArrayARB",
                           "glEnableVertexAttribArray", "glDisableVertexAttribArray"):
                 kind = "attrib%s" % a.get("index")
                 (ctx.enabled.add if name.startswith("glEnable") else ctx.enabled.discard)(kind)
+                ctx.closes += name.startswith("glDisable")
             elif name in ("glClientActiveTextureARB", "glClientActiveTexture"):
                 ctx.client_unit = int(a.get("texture", "GL_TEXTURE0").replace("GL_TEXTURE", "") or 0)
             elif name in POINTERS or name == "glTexCoordPointer" or name.startswith("glVertexAttribPointer"):
@@ -142,7 +144,7 @@ def main():
                 components = int(a.get("size", FIXED_SIZES.get(name, 4)))
                 element = components * TYPE_BYTES.get(a.get("type"), 4)
                 stride = int(a.get("stride", "0")) or element
-                ctx.pointers[kind] = (number(a.get("pointer", "NULL")), ctx.array_buffer, ctx.draws)
+                ctx.pointers[kind] = (number(a.get("pointer", "NULL")), ctx.array_buffer, ctx.closes)
                 ctx.layouts[kind] = (element, stride)
             elif name in ("glBindBufferARB", "glBindBuffer"):
                 buffer = int(a.get("buffer", "0"))
@@ -175,7 +177,7 @@ def main():
                     last = int(a["end"])
                 for kind in sorted(ctx.enabled):
                     address, buffer, given = ctx.pointers.get(kind, (None, 0, -1))
-                    if given < ctx.draws:
+                    if given < ctx.closes:
                         suspects.append("%s left over (pointer %s, buffer %d)" % (kind, address, buffer))
                     elif buffer in ctx.deleted or (buffer == 0 and address is not None and address < 65536):
                         suspects.append("%s has no buffer (pointer %s, buffer %d)" % (kind, address, buffer))
@@ -190,7 +192,6 @@ def main():
                     print("%s %s: %s" % (no, name, "; ".join(suspects)))
                 elif show_all:
                     print("%s %s: %s" % (no, name, state_line(ctx)))
-                ctx.draws += 1
     print("%s: %d suspect states" % (sys.argv[1], problems))
     return 1 if problems else 0
 

@@ -4,10 +4,13 @@
 // again at the next application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "Platform/Linux/LinuxGL.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
 #include "tests/support/GLBindingsCheck.h"
 
@@ -101,18 +104,29 @@ TEST_F(VertexBindingsGL, StreamsBoundWithoutADrawAreNotKnownUntilClosed) {
 }
 
 // State changed behind the context while it was not current, or by a context loss, is sent again
-// at the next application, whether it has dirty bits (blending) or not (the current colour).
+// at the next application, whether it has dirty bits (blending, the eye planes of a texture unit's
+// coordinate generation) or not (the current colour).
 TEST_F(VertexBindingsGL, AContextMadeCurrentAgainOrLostSendsItsWholeStateAgain) {
+    typedef void (*GetTexGenfv)(GLenum, GLenum, GLfloat*);
+    const GetTexGenfv getTexGen = reinterpret_cast<GetTexGenfv>(Platform::Linux::GetGLProcAddress("glGetTexGenfv"));
+    ASSERT_NE(getTexGen, nullptr);
+    typedef GFXDeviceContext::TextureUnit Unit;
     const GFXColor grey(0x404040FFu);
+    const GLfloat plane[4] = {0.25f, 0.5f, 0.0f, 1.0f};
+    const GLfloat other[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     for (const bool lost : {false, true}) {
         SCOPED_TRACE(lost ? "lost" : "made current again");
         pContext->SetState(GFXDeviceContext::kBitBlend, &GFXDeviceContext::State::bBlend, 0u);
         pContext->SetState(GFXDeviceContext::kBitCurrentColor, &GFXDeviceContext::State::cCurrentColor, grey);
+        pContext->SetUnitState(0, Unit::kBitTexGen, &Unit::eTexGen, u32(GFXDeviceContext::kTexGenEyeLinear));
+        for (float(&row)[4] : pContext->aTextureUnits[0].aTexGenPlanes) std::copy(plane, plane + 4, row);
         pContext->ApplyChanges();
         ASSERT_FALSE(glDriver.glIsEnabled(GL_BLEND));
 
         glDriver.glEnable(GL_BLEND);
         glDriver.glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        glDriver.glTexGenfv(GL_S, GL_EYE_PLANE, other);
         if (lost) {
             ASSERT_TRUE(oDevice.HandleGraphicContextLoss(0, nullptr, 0, nullptr, 0, nullptr));
         } else {
@@ -125,6 +139,12 @@ TEST_F(VertexBindingsGL, AContextMadeCurrentAgainOrLostSendsItsWholeStateAgain) 
         GLfloat color[4] = {0, 0, 0, 0};
         glDriver.glGetFloatv(GL_CURRENT_COLOR, color);
         EXPECT_NEAR(color[0], 0x40 / 255.0f, 0.002f);
+        GLfloat sent[4] = {0, 0, 0, 0};
+        glDriver.glActiveTextureARB(GL_TEXTURE0);
+        getTexGen(GL_S, GL_EYE_PLANE, sent);
+        EXPECT_EQ(std::vector<GLfloat>(sent, sent + 4), std::vector<GLfloat>(plane, plane + 4));
+        pContext->SetUnitState(0, Unit::kBitTexGen, &Unit::eTexGen, u32(GFXDeviceContext::kTexGenNone));
+        pContext->ApplyChanges();
     }
 }
 
