@@ -11,8 +11,9 @@ It prints, for each draw, the arrays it reads that are suspect:
   - "past the end": the vertices the draw reads (glDrawArrays' range, or a ranged draw's last
     index) reach beyond the size the array's buffer was given;
 and, whenever a context is made current, released or destroyed, the arrays still enabled and the
-buffers still bound there; and every buffer, texture or program deleted in a context that did not
-make it (names are per context: such a delete takes another object that has the same name).
+buffers still bound there; and every buffer, texture or program bound or deleted in a context that
+did not make it (names are per context: such a call reaches another object of the same name, or
+makes an empty one).
 
 Usage: scripts/gl-trace-arrays.py DUMP.txt [--all]   (--all also lists every draw's arrays)
 Exit status: 1 when anything suspect was found, else 0.
@@ -21,13 +22,20 @@ import re
 import sys
 
 CALL = re.compile(r"^(\d+) (\w+)\((.*)\)(?: = (.*))?$")
-ARG = re.compile(r"(\w+) = ([^,]+)")
+ARG = re.compile(r"(\w+) = (\{[^}]*\}|[^,]+)")
 FIXED = {"GL_VERTEX_ARRAY": "vertex", "GL_NORMAL_ARRAY": "normal", "GL_COLOR_ARRAY": "color"}
 POINTERS = {"glVertexPointer": "vertex", "glNormalPointer": "normal", "glColorPointer": "color"}
 DRAWS = ("glDrawArrays", "glDrawElements", "glDrawRangeElements", "glDrawRangeElementsEXT")
 TYPE_BYTES = {"GL_FLOAT": 4, "GL_UNSIGNED_BYTE": 1, "GL_BYTE": 1, "GL_SHORT": 2, "GL_UNSIGNED_SHORT": 2,
               "GL_INT": 4, "GL_UNSIGNED_INT": 4, "GL_DOUBLE": 8}
 FIXED_SIZES = {"glNormalPointer": 3}
+# The calls that bind a GL object by name: the kind of object and the argument naming it.
+BINDS = {
+    "glBindBufferARB": ("buffer", "buffer"), "glBindBuffer": ("buffer", "buffer"),
+    "glBindTexture": ("texture", "texture"), "glBindProgramARB": ("program", "program"),
+    "glBindFramebufferEXT": ("framebuffer", "framebuffer"),
+    "glBindRenderbufferEXT": ("renderbuffer", "renderbuffer"),
+}
 # The calls that make or delete GL objects: the kind of object, the argument naming them, made.
 OBJECTS = {
     "glGenBuffersARB": ("buffer", "buffers", True), "glGenBuffers": ("buffer", "buffers", True),
@@ -114,6 +122,13 @@ def main():
             ctx = contexts.get(current)
             if ctx is None:
                 continue
+            binding = BINDS.get(name)
+            if binding:
+                kind, argument = binding
+                bound = number(a.get(argument, "0")) or 0
+                if bound and bound not in ctx.objects.get(kind, set()):
+                    problems += 1
+                    print("%s %s: %s %d was not made in this context" % (no, name, kind, bound))
             objects = OBJECTS.get(name)
             if objects:
                 kind, argument, made = objects
