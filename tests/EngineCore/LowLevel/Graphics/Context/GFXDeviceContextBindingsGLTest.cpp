@@ -114,6 +114,14 @@ TEST_F(VertexBindingsGL, AContextMadeCurrentAgainOrLostSendsItsWholeStateAgain) 
     const GFXColor grey(0x404040FFu);
     const GLfloat plane[4] = {0.25f, 0.5f, 0.0f, 1.0f};
     const GLfloat other[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    // A unit generates coordinates only with a texture to read.
+    u32 texture[1] = {0};
+    glDriver.glGenTextures(1, texture);
+    const u8 texel[4] = {255, 255, 255, 255};
+    glDriver.glBindTexture(GL_TEXTURE_2D, texture[0]);
+    glDriver.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    pContext->ForgetSentTextureUnits();
+    pContext->SetUnitTexture(0, texture, 0);
     for (const bool lost : {false, true}) {
         SCOPED_TRACE(lost ? "lost" : "made current again");
         pContext->SetState(GFXDeviceContext::kBitBlend, &GFXDeviceContext::State::bBlend, 0u);
@@ -146,6 +154,9 @@ TEST_F(VertexBindingsGL, AContextMadeCurrentAgainOrLostSendsItsWholeStateAgain) 
         pContext->SetUnitState(0, Unit::kBitTexGen, &Unit::eTexGen, u32(GFXDeviceContext::kTexGenNone));
         pContext->ApplyChanges();
     }
+    pContext->SetUnitTexture(0, nullptr, 0);
+    pContext->ApplyChanges();
+    glDriver.glDeleteTextures(1, texture);
 }
 
 }  // namespace
