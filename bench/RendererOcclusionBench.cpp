@@ -2,7 +2,9 @@
 // as on the vendors the device trusts with them): 1,000 unit cubes in view, about half of them
 // behind a wall that is a dynamic occluder, with culling on (first argument 1) against the same
 // scene with culling off (0), the renderer merging the small cubes into batches (second argument
-// 1) or drawing each on its own (0). Each iteration draws one frame and waits until it is finished.
+// 1) or drawing each on its own (0); with a third argument of 1 the wall stands behind every cube,
+// in view but hiding none, so that every query is paid for and none saves a draw. Each iteration
+// draws one frame and waits until it is finished.
 // Counters per frame: "blocking_reads" counts reads of a query's sample count made while the
 // driver had not reported it available (each would stall on the GPU; must be 0), "queries" the
 // query results read, "culled" the shapes left out of the display lists and "hidden" the objects
@@ -28,6 +30,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_Caps.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "bench/BenchCubePositions.h"
 
 using namespace Velmora::EngineCore;
 
@@ -65,7 +68,7 @@ u64 QueryReadWatch::iQueries = 0;
 // units away, behind a wall 10 units ahead that covers the middle half of the view.
 class OcclusionScene {
 public:
-    OcclusionScene() {
+    explicit OcclusionScene(bool wallBehind) {
         Kernel* kernel = Kernel::GetInstance();
         bReady = kernel->Init(Kernel::kModeRuntime);
         GFXDevice* device = kernel->GetGFXDevice();
@@ -87,23 +90,15 @@ public:
         pCamera->SetFlags(pCamera->GetFlags() | Object::kFlagVisible);
         pScene->SetActiveCamera(pCamera);
         pCube = Box(Vector3(1.0f, 1.0f, 1.0f));
-        pWall = Box(Vector3(6.0f, 12.0f, 0.5f));
+        // Behind the cubes the wall stays as tall as the view, so that it is in view wherever it is.
+        pWall = wallBehind ? Box(Vector3(200.0f, 160.0f, 0.5f)) : Box(Vector3(6.0f, 12.0f, 0.5f));
         bReady = pCube && pWall;
         if (!bReady) return;
 
-        Object* wall = AddShape(pWall, Vector3(0.0f, 0.0f, -10.0f));
+        Object* wall = AddShape(pWall, Vector3(0.0f, 0.0f, wallBehind ? -170.0f : -10.0f));
         GFXMeshInstance* instance = Instance(wall);
         instance->SetMeshOptions(instance->GetMeshOptions() | GFXMeshInstance::kMeshOptionDynamicOccluder);
-        u32 seed = 2024;
-        auto next = [&seed](float low, float high) {
-            seed = seed * 1664525u + 1013904223u;
-            return low + (high - low) * float(seed >> 8) / float(1u << 24);
-        };
-        // Within the 22-degree half view of a 4:3 picture at every depth.
-        for (u32 i = 0; i < kOcclusionCandidates; ++i) {
-            const float z = next(-150.0f, -20.0f);
-            AddShape(pCube, Vector3(next(-0.45f, 0.45f) * -z, next(-0.33f, 0.33f) * -z, z));
-        }
+        for (const Vector3& at : Velmora::Bench::CubePositions(kOcclusionCandidates)) AddShape(pCube, at);
         pRenderer = kernel->GetRenderer();
         bReady = pRenderer != nullptr;
     }
@@ -158,7 +153,7 @@ private:
 };
 
 void BM_RendererOcclusionFrame(benchmark::State& state) {
-    OcclusionScene scene;
+    OcclusionScene scene(state.range(2) != 0);
     if (!scene.Ready()) {
         state.SkipWithError("no headless device with occlusion queries");
         return;
@@ -181,10 +176,12 @@ void BM_RendererOcclusionFrame(benchmark::State& state) {
     state.counters["hidden"] = camera->GetOcclusionData().oHiddenObjects.GetCount();
 }
 BENCHMARK(BM_RendererOcclusionFrame)
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({0, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({0, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Texture creation on the null graphics device: a 2048x2048 RGBA texture with the processor's
 // chain of levels against a memcpy of the same bytes, and a 2048x2048 JPEG texture loaded from its
 // file (decode on the worker, take-over, chain) to be read against BM_JPEGDecode2048, the decode
-// alone.
+// alone; and the refusal of a 218-byte TGA file that declares 16384x16384 pixels (a cut file is
+// refused from its header and size, before its image would be allocated: well under 10 ms).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -110,3 +111,29 @@ static void BM_TextureJPEGLoad2048(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 BENCHMARK(BM_TextureJPEGLoad2048)->Unit(benchmark::kMillisecond);
+
+static void BM_TextureTGATruncatedRefusal(benchmark::State& state) {
+    NullDeviceTexture setup;
+    std::vector<u8> tga(218, 0xFF);
+    std::memset(tga.data(), 0, 18);
+    tga[2] = static_cast<u8>(state.range(0));
+    tga[13] = tga[15] = 0x40;  // 16384 wide and high
+    tga[16] = 32;
+    char pathName[] = "/tmp/velmora-texturebench-XXXXXX";
+    const int descriptor = mkstemp(pathName);
+    if (!setup.Ready() || descriptor < 0) {
+        state.SkipWithError("no null device or no file");
+        return;
+    }
+    FILE* out = fdopen(descriptor, "wb");
+    fwrite(tga.data(), 1, tga.size(), out);
+    fclose(out);
+    const std::string path = std::string(pathName) + ".tga";
+    rename(pathName, path.c_str());
+    for (auto _ : state) {
+        if (setup.Texture().CreateFromFileTGA(String(path.c_str()))) state.SkipWithError("the file was taken");
+    }
+    unlink(path.c_str());
+}
+// Image type 2 (raw) and 10 (run-length).
+BENCHMARK(BM_TextureTGATruncatedRefusal)->Arg(2)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -46,7 +46,8 @@ CacheEntry::CacheEntry()
       iSendTotal(0),
       pPakFile(nullptr),
       bResumePending(false),
-      bLengthPending(false) {}
+      bLengthPending(false),
+      iResumeFrom(0) {}
 
 CacheEntry::~CacheEntry() {
     if (pWriteRecord) {

@@ -120,6 +120,11 @@ public:
     // The response announced no length: the header says "0" until the whole file is on disk,
     // then it is written again with the count received.
     bool bLengthPending;
+    // The address of the entry's last download, when it was a GET.
+    String sAddress;
+    // A download cut short before its announced length: the bytes kept, from which resuming the
+    // failed entry goes on; 0 when there is nothing to go on from.
+    u32 iResumeFrom;
 };
 
 class CacheFileEntry : public CacheEntry {};

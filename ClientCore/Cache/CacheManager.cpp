@@ -349,6 +349,8 @@ void CacheManager::RequestOverHTTP(CacheEntry& entry, bool hasName, const String
     entry.iExpected = 0;
     entry.bResumePending = false;
     entry.bLengthPending = false;
+    entry.iResumeFrom = 0;
+    entry.sAddress = postValues.IsEmpty() ? url : String();
     if (stream) entry.iKind = CacheEntry::kKindStream;
     HTTPConnectionManager* http = pNetworkManager ? pNetworkManager->GetHTTPConnectionManager() : nullptr;
     if (!http) return;
@@ -371,8 +373,26 @@ void CacheManager::PauseFile(const String& name) {
 }
 
 void CacheManager::ResumeFile(const String& name) {
-    if (CacheFileEntry* entry = pGameEntry ? pGameEntry->GetCacheFile(name) : nullptr)
-        entry->ClearFlags(CacheEntry::kFlagPaused);
+    CacheFileEntry* entry = pGameEntry ? pGameEntry->GetCacheFile(name) : nullptr;
+    if (!entry) return;
+    entry->ClearFlags(CacheEntry::kFlagPaused);
+    if (entry->iReceived == CacheEntry::kFailed && entry->iResumeFrom != 0) ResumeCutShort(*entry);
+}
+
+void CacheManager::ResumeCutShort(CacheEntry& entry) {
+    HTTPConnectionManager* http = pNetworkManager ? pNetworkManager->GetHTTPConnectionManager() : nullptr;
+    if (!http) return;
+    // The bytes kept stay buffered or on disk; the rest is asked for behind them, and an answer that
+    // does not continue them starts the file over (ProcessData).
+    entry.ClearFlags(CacheEntry::kFlagComplete | CacheEntry::kFlagLastChunk | CacheEntry::kFlagCanceled);
+    entry.iReceived = entry.iResumeFrom;
+    entry.iExpected = 0;
+    entry.iResumeFrom = 0;
+    entry.bResumePending = true;
+    const HTTPRequest::DataCallback callback =
+        IsPackEntryKind(entry.iKind) ? &CacheProcessPackFile : &CacheProcessFile;
+    http->SendGetMessage(entry.sAddress, String(), callback, &entry, this, &CacheIsFilePaused, &entry, this,
+                         &CacheCanceledFile, &entry, this, entry.iReceived);
 }
 
 }  // namespace ClientCore

@@ -54,6 +54,7 @@ public:
                          HTTPRequest::DataCallback callback, void* userData1, void* userData2, bool stream,
                          bool updatePack);
     void PauseFile(const String& name);
+    // Lifts a pause; a download that failed cut short goes on from the bytes it kept.
     void ResumeFile(const String& name);
     bool CreateCacheFile(const String& name, const Buffer& data);
     bool SendCacheFile(const String& name, const String& destination);
@@ -104,6 +105,8 @@ private:
     // A local address: the existing file it names (with the work folders tried), else "".
     String ResolveLocalAddress(const String& url) const;
     void RequestLocalFile(CacheEntry& entry, const String& url);
+    // Asks for the rest of a failed download that was cut short, from the bytes it kept.
+    void ResumeCutShort(CacheEntry& entry);
     void RequestOverHTTP(CacheEntry& entry, bool hasName, const String& url, const String& headers,
                          const String& postValues, bool stream);
     static unsigned ProcessData(const char* data, unsigned size, unsigned total, bool complete, const char* header,

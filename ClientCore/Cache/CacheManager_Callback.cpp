@@ -76,6 +76,18 @@ bool StoreData(CacheEntry& entry, const char* data, u32 size, bool lockAppend) {
     return true;
 }
 
+// Whether a failing transfer had been delivering the announced content and stopped short of its
+// end, with the file's header on disk: the bytes kept are the start of the file.
+bool CutShort(const CacheEntry& entry, const char* header) {
+    if (entry.iKind == CacheEntry::kKindTemporary || entry.iKind == CacheEntry::kKindStream) return false;
+    if (entry.sAddress.IsEmpty() || entry.bLengthPending || entry.HasFlag(CacheEntry::kFlagHeaderStale)) return false;
+    if (entry.iReceived == 0 || entry.iReceived >= CacheEntry::kFailed || entry.iReceived >= entry.iExpected)
+        return false;
+    u32 status = 0;
+    MessageBuilder::ParseHTTPMessage(String(header ? header : ""), MessageBuilder::StatusCode, &status);
+    return status == 200 || status == kPartialContentStatus;
+}
+
 }  // namespace
 
 unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned total, bool complete,
@@ -84,6 +96,7 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
     CacheManager* manager = static_cast<CacheManager*>(managerData);
     if (!entry || !manager) return HTTPRequest::kDataCannotProcess;
     if (size == HTTPRequest::kSizeBadStatus) {
+        entry->iResumeFrom = CutShort(*entry, header) ? entry->iReceived : 0;
         entry->SetFlags(CacheEntry::kFlagComplete);
         entry->SetProgress(CacheEntry::kFailed, CacheEntry::kFailed, true);
         return HTTPRequest::kDataCannotProcess;

@@ -57,8 +57,9 @@ ServerInfos* NetworkInfos::AddHTTPServer(const String& host, const String& sessi
     if (domain.IsEmpty()) return &server;
     for (u32 i = 0; i < oHTTPServers.GetCount(); ++i) {
         const ServerInfos& other = oHTTPServers.GetValueAt(i);
-        if (!other.sSessionText.IsEmpty() && other.sHost.EndsBy(domain)) {
+        if ((!other.sSessionText.IsEmpty() || !other.sSecureSessionText.IsEmpty()) && other.sHost.EndsBy(domain)) {
             server.sSessionText = other.sSessionText;
+            server.sSecureSessionText = other.sSecureSessionText;
             break;
         }
     }

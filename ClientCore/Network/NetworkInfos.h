@@ -30,6 +30,8 @@ struct ServerInfos {
     int iPort = -1;
     // HTTP: the text requests to this server carry (its cookies); QMBIN: the default session name.
     String sSessionText;
+    // HTTP: the cookies received over https, sent with https requests only.
+    String sSecureSessionText;
     String sName;
     // Keyed by the CRC-32 of the session name.
     IntegerHashTable<SessionInfos, Memory::kCategoryNetwork> oSessions;

@@ -87,6 +87,7 @@ void NetworkManager::UpdateEnvironmentServer() {
     if (server && server->sHost != address) {
         server->sHost = address;
         server->sSessionText.Empty();
+        server->sSecureSessionText.Empty();
     }
 }
 

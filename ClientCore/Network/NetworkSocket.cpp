@@ -179,6 +179,19 @@ ProxyReply Socks4Connect(int socket, const String& host, unsigned short port, in
     return reply[1] == 0x5A ? ProxyReply::Granted : ProxyReply::Denied;
 }
 
+String PeerName(int socket) {
+    sockaddr_in peer;
+    socklen_t size = sizeof(peer);
+    char text[INET_ADDRSTRLEN];
+    if (socket < 0 || getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+        peer.sin_family != AF_INET || !inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text)))
+        return String();
+    String name(text);
+    name += ":";
+    name += String(static_cast<int>(ntohs(peer.sin_port)));
+    return name;
+}
+
 void Close(int socket) {
     if (socket < 0) return;
     shutdown(socket, SHUT_RDWR);

@@ -41,6 +41,9 @@ ProxyReply Socks4Connect(int socket, const String& host, unsigned short port, in
 // Shuts the socket down both ways and closes it.
 void Close(int socket);
 
+// The address and port of the socket's peer as "a.b.c.d:port"; empty when it has none.
+String PeerName(int socket);
+
 }  // namespace NetworkSocket
 }  // namespace ClientCore
 }  // namespace Velmora

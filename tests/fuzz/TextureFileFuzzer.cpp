@@ -3,9 +3,10 @@
 // (0 DDS, 1 DDZ, 2 and 7 TGA, 3 JPEG, decoded on its worker and taken over when the texture is
 // released, 4 PVR, 5 ETC, 6 ATC, the device claiming those three compressions); bit 3 gives the
 // device S3TC support (without it the engine decompresses DXT data itself).
-// The device's texture limit is kept small so that each input stays quick; TGA headers and JPEG
-// streams naming more pixels than the limit below are skipped, their decode being as slow as it
-// is large.
+// The device's texture limit is kept small so that each input stays quick; TGA files whose bytes
+// could hold more pixels than the limit below (128 a packet of 2 bytes at the least) and JPEG
+// streams naming more are skipped, their decode being as slow as it is large. A TGA header that
+// names more pixels than its bytes can hold goes to the loader, which must refuse it at once.
 #include <cstdint>
 #include <string>
 
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u32 loader = control & 7;
     if ((loader == 2 || loader == 7) && fileSize >= 16) {
         const u64 pixels = static_cast<u64>(ByteOrder::ReadLE16(file + 12)) * ByteOrder::ReadLE16(file + 14);
-        if (pixels > kMaxTGAPixels) return 0;
+        const u64 holdable = static_cast<u64>(fileSize) / 2 * 128;
+        if (pixels > kMaxTGAPixels && pixels <= holdable) return 0;
     }
     u32 jpegWidth = 0, jpegHeight = 0;
     if (loader == 3 && ImageUtils::ReadHeaderInfosJPG(file, static_cast<u32>(fileSize), jpegWidth, jpegHeight) &&

@@ -121,7 +121,8 @@ PY
 
 # Texture files: the same DDS, TGA and JPEG files behind the texture loaders' control byte (DDS also with
 # S3TC on the device), their DDZ forms (the header, then the data deflated by python), a TGA
-# whose developer block cuts it into 4 slices, and PVR (versions 2 and 3), ETC and ATC (KTX) files
+# whose developer block cuts it into 4 slices, TGA headers declaring far more pixels than their
+# bytes hold, and PVR (versions 2 and 3), ETC and ATC (KTX) files
 # written from their header layouts.
 mkdir -p "$out/TextureFile"
 python3 - "$img" "$out/TextureFile" <<'PY'
@@ -147,6 +148,10 @@ header = struct.pack("<BBB5sHHhhBB", 0, 0, 2, bytes(5), 0, 0, 4, 16, 24, 0x20)
 pixels = bytes(range(256))[:4 * 16 * 3]
 footer = b"KVEX\0" + struct.pack("<H", 4) + struct.pack("<II", 0, len(header) + len(pixels)) + b"TRUEVISION-XFILE.\0"
 seed("slices.tga", 2, header + pixels + footer)
+# 218 bytes that declare 16384 x 16384, raw and run-length: refused before the image is allocated.
+for kind, control in ((2, 2), (10, 7)):
+    huge = struct.pack("<BBB5sHHhhBB", 0, 0, kind, bytes(5), 0, 0, 16384, 16384, 32, 0)
+    seed("huge-%d.tga" % kind, control, huge + b"\xff" * 200)
 def pvr3(pixel_format, width, height, levels, metadata, data):
     return struct.pack("<IIQIIIIIIIII", 0x03525650, 0, pixel_format, 0, 0, height, width, 1, 1, 1, levels,
                        len(metadata)) + metadata + data

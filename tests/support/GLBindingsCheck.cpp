@@ -15,10 +15,15 @@ namespace Test {
 namespace {
 
 using EngineCore::GFXDeviceContext;
-using EngineCore::GFXVertexBindings;
+using EngineCore::GFXSentBindings;
 using EngineCore::glDriver;
 using EngineCore::u32;
-typedef GFXVertexBindings Bindings;
+typedef GFXSentBindings Bindings;
+
+// The generic vertex attributes of the program arrays.
+const u32 kSkinWeightsAttribute = 1;
+const u32 kSkinIndicesAttribute = 5;
+const u32 kTangentAttribute = 6;
 
 // The queries the engine itself never makes, looked up on the current context.
 struct Queries {
@@ -94,9 +99,9 @@ void ReadArrays(DriverArray (&arrays)[Bindings::kArrayCount]) {
             queries, GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING_ARB, GL_TEXTURE_COORD_ARRAY_POINTER);
     }
     if (glDriver.glClientActiveTextureARB) glDriver.glClientActiveTextureARB(GLenum(active));
-    arrays[Bindings::kArraySkinWeights] = ReadAttributeArray(queries, Bindings::kSkinWeightsAttribute);
-    arrays[Bindings::kArraySkinIndices] = ReadAttributeArray(queries, Bindings::kSkinIndicesAttribute);
-    arrays[Bindings::kArrayTangent] = ReadAttributeArray(queries, Bindings::kTangentAttribute);
+    arrays[Bindings::kArraySkinWeights] = ReadAttributeArray(queries, kSkinWeightsAttribute);
+    arrays[Bindings::kArraySkinIndices] = ReadAttributeArray(queries, kSkinIndicesAttribute);
+    arrays[Bindings::kArrayTangent] = ReadAttributeArray(queries, kTangentAttribute);
 }
 
 const char* ArrayName(u32 array) {
@@ -118,6 +123,11 @@ const char* ArrayName(u32 array) {
     };
     buffer("array", bindings.iArrayBuffer, GL_ARRAY_BUFFER_BINDING_ARB);
     buffer("element", bindings.iElementBuffer, GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB);
+    if (glDriver.glClientActiveTextureARB && bindings.iClientUnit != Bindings::kUnknown) {
+        const u32 held = u32(Integer(GL_CLIENT_ACTIVE_TEXTURE_ARB)) - GL_TEXTURE0;
+        if (held != bindings.iClientUnit)
+            differences << "client texture unit " << held << " active, " << bindings.iClientUnit << " recorded; ";
+    }
 
     DriverArray arrays[Bindings::kArrayCount];
     ReadArrays(arrays);
@@ -129,7 +139,8 @@ const char* ArrayName(u32 array) {
             differences << ArrayName(i) << " array " << (held.bEnabled ? "enabled" : "disabled") << " (buffer "
                         << held.iBuffer << ", address " << held.pAddress << "), recorded "
                         << (recorded.eEnabled == 1 ? "enabled" : "disabled") << "; ";
-        } else if (held.bEnabled && (held.iBuffer != recorded.iBuffer || held.pAddress != recorded.pAddress)) {
+        } else if (held.bEnabled && recorded.iBuffer != Bindings::kUnknown &&
+                   (held.iBuffer != recorded.iBuffer || held.pAddress != recorded.pAddress)) {
             differences << ArrayName(i) << " array reads buffer " << held.iBuffer << " at " << held.pAddress
                         << ", recorded buffer " << recorded.iBuffer << " at " << recorded.pAddress << "; ";
         }
@@ -144,9 +155,7 @@ const char* ArrayName(u32 array) {
     if (GFXDeviceContext::eDeviceDriver != GFXDeviceContext::kDriverGL || !context || !context->pActiveGLContext ||
         RecordingGLDriver::GetCurrent() || !glDriver.glIsEnabled || !glDriver.glGetIntegerv)
         return ::testing::AssertionSuccess();
-    Bindings bindings;
-    context->GetVertexBindings(bindings);
-    return DriverHoldsVertexBindings(bindings);
+    return DriverHoldsVertexBindings(context->GetSentBindings());
 }
 
 }  // namespace Test

@@ -130,7 +130,7 @@ void HTTPConnectionManager::SetRequestLimit(int value) {
     iRequestLimit = magnitude == 0 ? 1 : (magnitude > 8 ? 8 : magnitude);
 }
 
-String HTTPConnectionManager::CookiesFor(const String& host, const String& given, u32* serverKey) {
+String HTTPConnectionManager::CookiesFor(const String& host, bool secure, const String& given, u32* serverKey) {
     *serverKey = 0;
     if (!pNetworkManager || pNetworkManager->GetClientType() == 0) return String();
     NetworkInfos* infos = pNetworkManager->GetNetworkInfos();
@@ -138,7 +138,12 @@ String HTTPConnectionManager::CookiesFor(const String& host, const String& given
     if (!server && infos) server = infos->AddHTTPServer(host, "");
     if (!server) return given;
     *serverKey = server->iKey;
-    return given.IsEmpty() ? server->sSessionText : given;
+    if (!given.IsEmpty()) return given;
+    if (!secure) return server->sSessionText;
+    // Over https the cookies that came over https go too, in place of plain ones of the same name.
+    String text = server->sSessionText;
+    MergeCookies(server->sSecureSessionText, text);
+    return text;
 }
 
 bool HTTPConnectionManager::Queue(HTTPRequest* request, const String& host, int port, bool secure,
@@ -160,18 +165,20 @@ bool HTTPConnectionManager::Queue(HTTPRequest* request, const String& host, int 
 bool HTTPConnectionManager::SendGetMessage(const String& url, const String& cookies,
                                            HTTPRequest::DataCallback dataCallback, void* dataUser1, void* dataUser2,
                                            HTTPRequest::TestCallback pauseTest, void* pauseUser1, void* pauseUser2,
-                                           HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2) {
+                                           HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2,
+                                           u32 rangeStart) {
     String host, address(url);
     int port = 80;
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
-    const String cookieText = CookiesFor(host, cookies, &key);
+    const String cookieText = CookiesFor(host, secure, cookies, &key);
     HTTPRequest* request = HTTPRequest::CreateGetRequest(address, cookieText, pNetworkManager, bLFMode);
     if (!request) {
         Log::Warning(kLogCategoryCreation, "Failed to create HTTP Get Request.");
         return false;
     }
+    request->RequestFrom(rangeStart);
     request->SetServerKey(key);
     return Queue(request, host, port, secure, dataCallback, dataUser1, dataUser2, pauseTest, pauseUser1, pauseUser2,
                  cancelTest, cancelUser1, cancelUser2);
@@ -187,7 +194,7 @@ bool HTTPConnectionManager::SendPostMessage(const String& url, const String& coo
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
-    const String cookieText = CookiesFor(host, cookies, &key);
+    const String cookieText = CookiesFor(host, secure, cookies, &key);
     HTTPRequest* request = HTTPRequest::CreateDataPostRequest(address, cookieText, oPostBody, pNetworkManager, bLFMode);
     oPostBody.SetDataSize(0);
     if (!request) {
@@ -209,7 +216,7 @@ bool HTTPConnectionManager::SendBuffer(const String& url, const String& cookies,
     bool secure = false;
     if (NetworkManager::GetHTTPHostName(url, host, port, secure)) address += "/";
     u32 key = 0;
-    const String cookieText = CookiesFor(host, cookies, &key);
+    const String cookieText = CookiesFor(host, secure, cookies, &key);
     HTTPRequest* request =
         HTTPRequest::CreateFilePostRequest(address, cookieText, data, fileName, pNetworkManager, bLFMode);
     if (!request) {
@@ -265,8 +272,13 @@ void HTTPConnectionManager::RunOneFrame() {
     }
     for (int channel = 0; channel < kSlotCount; ++channel) {
         HTTPRequest* request = aSlots[channel];
-        // The worker owns the transfers while it holds the lock: a busy slot waits for the next frame.
-        if (!request || !oSlotMutex.TryLock()) continue;
+        if (!request) continue;
+        // The worker owns the transfers while it holds the lock: the bytes they received still
+        // reach their owners, and the rest of the slot's step waits for the next frame.
+        if (!oSlotMutex.TryLock()) {
+            if (!request->IsHostDriven() && !request->IsCanceled()) request->DeliverReceived();
+            continue;
+        }
         if (!request->IsCanceled() && ServiceSlot(channel)) changed = true;
         oSlotMutex.Unlock();
     }
@@ -333,8 +345,14 @@ bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request, bool host
     if (hostProgress) request->ResetIdleTimeOut();
     const bool halted = pNetworkManager && pNetworkManager->IsHalted();
     if (!halted && !request->IdleTimeOut()) return false;
+    // What arrived is all there is only when nothing is missing: the whole response came over the
+    // player's own sockets, or the host reported bytes and its count reached the announced length.
+    // Any other silence fails the transfer.
+    const bool whole = request->IsDone() ||
+                       (request->IsHostDriven() && request->GetProgress() != 0 &&
+                        (!request->IsLengthKnown() || request->GetProgress() == request->GetExpectedLength()));
     bool finished = false;
-    if (request->GetProgress() != 0 || request->GetDelivered() != 0) {
+    if (whole) {
         request->EndAtProgress();
         finished = request->ProcessRequest();
     }
@@ -344,7 +362,7 @@ bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request, bool host
     }
     NetworkInfos* infos = pNetworkManager ? pNetworkManager->GetNetworkInfos() : nullptr;
     if (infos && infos->iNetworkStatus == NetworkInfos::kNetworkPending) infos->iNetworkStatus = 0;
-    if (request->IsLengthKnown() && request->GetDelivered() == 0)
+    if (request->IsLengthKnown() && (request->GetDelivered() == 0 || !finished))
         Log::WarningF(kLogCategoryTransfer, "%s timeout", request->GetURL().GetText());
     CancelHTTPConnection(channel);
     return true;
@@ -392,7 +410,7 @@ HTTPRequest* HTTPConnectionManager::BuildRedirect(const HTTPRequest* request, co
     }
     // The new server gets its own cookies, never the ones meant for the old one.
     u32 key = 0;
-    const String cookies = CookiesFor(host, String(), &key);
+    const String cookies = CookiesFor(host, secure, String(), &key);
     HTTPRequest* next = nullptr;
     if (!hasBody || code != 307) {
         next = HTTPRequest::CreateGetRequest(address, cookies, pNetworkManager, bLFMode);
@@ -476,14 +494,16 @@ void HTTPConnectionManager::CancelHTTPConnection(int channel) {
     NetworkInfos* infos = pNetworkManager ? pNetworkManager->GetNetworkInfos() : nullptr;
     if (infos && pNetworkManager->GetClientType() != 0 && !request->GetReceivedCookies().IsEmpty() &&
         request->GetServerKey() != 0) {
+        // Cookies that came over https are kept apart: they never travel in the clear.
+        String ServerInfos::*text = request->IsSecure() ? &ServerInfos::sSecureSessionText : &ServerInfos::sSessionText;
         ServerInfos* own = infos->GetHTTPServer(request->GetServerKey());
-        if (own) MergeCookies(request->GetReceivedCookies(), own->sSessionText);
+        if (own) MergeCookies(request->GetReceivedCookies(), own->*text);
         const String domain = CookieDomain(request->GetHostName());
         if (!domain.IsEmpty()) {
             for (u32 i = 0; i < infos->GetHTTPServerCount(); ++i) {
                 ServerInfos* server = infos->GetHTTPServerAt(i);
                 if (server != own && server->sHost.EndsBy(domain))
-                    MergeCookies(request->GetReceivedCookies(), server->sSessionText);
+                    MergeCookies(request->GetReceivedCookies(), server->*text);
             }
         }
     }
@@ -582,37 +602,48 @@ int HTTPConnectionManager::Run() {
         FD_ZERO(&writeSet);
         FD_ZERO(&errorSet);
         int highest = -1;
+        // A transfer holds a connection, or waits to try making one again.
+        bool busy = false;
         oSlotMutex.Lock();
         for (HTTPRequest* request : aSlots) {
             if (!request || request->IsDead() || request->IsHostDriven()) continue;
-            if (!request->Connected()) request->Connect();
+            if (!request->Connected() && request->MayConnect()) request->Connect();
+            if (request->IsDead()) continue;
+            busy = true;
             const int socket = request->GetSocket();
-            if (socket < 0) continue;
-            FD_SET(socket, &readSet);
-            FD_SET(socket, &writeSet);
+            const bool send = request->IsSendPending();
+            const bool receive = request->WantsToReceive();
+            if (socket < 0 || (!send && !receive)) continue;
+            if (send) FD_SET(socket, &writeSet);
+            if (receive) FD_SET(socket, &readSet);
             FD_SET(socket, &errorSet);
             if (socket > highest) highest = socket;
         }
         oSlotMutex.Unlock();
-        if (highest < 0) break;
-        timeval timeout = {0, 100};
-        const int ready = select(highest + 1, &readSet, &writeSet, &errorSet, &timeout);
+        if (!busy) break;
+        // The back-off is spent waiting on the sockets rather than asleep: bytes are read as soon as
+        // they arrive, and an idle worker still wakes ever more slowly, up to every 500 ms.
+        int ready = 0;
+        if (highest < 0) {
+            usleep(iBackOff * 1000);
+        } else {
+            timeval timeout = {static_cast<time_t>(iBackOff / 1000), static_cast<suseconds_t>(iBackOff % 1000 * 1000)};
+            ready = select(highest + 1, &readSet, &writeSet, &errorSet, &timeout);
+        }
         if (ready <= 0) {
             if (iBackOff < 500) ++iBackOff;
-        } else {
-            iBackOff = 1;
-            oSlotMutex.Lock();
-            for (HTTPRequest* request : aSlots) {
-                if (!request || request->IsDead() || request->IsHostDriven()) continue;
-                const int socket = request->GetSocket();
-                if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;
-                if (FD_ISSET(socket, &writeSet) && request->IsSendPending()) request->SendRequest();
-                if (FD_ISSET(socket, &readSet)) request->ReceiveRequest();
-            }
-            oSlotMutex.Unlock();
-            usleep(1000);
+            continue;
         }
-        usleep(iBackOff * 1000);
+        iBackOff = 1;
+        oSlotMutex.Lock();
+        for (HTTPRequest* request : aSlots) {
+            if (!request || request->IsDead() || request->IsHostDriven()) continue;
+            const int socket = request->GetSocket();
+            if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;
+            if (FD_ISSET(socket, &writeSet) && request->IsSendPending()) request->SendRequest();
+            if (FD_ISSET(socket, &readSet)) request->ReceiveRequest();
+        }
+        oSlotMutex.Unlock();
     }
     return 0;
 }

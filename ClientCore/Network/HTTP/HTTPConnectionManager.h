@@ -26,11 +26,12 @@ public:
 
     void SetNetworkManager(NetworkManager* manager) { pNetworkManager = manager; }
 
+    // A rangeStart other than 0 asks for the content from that byte on (HTTPRequest::RequestFrom).
     bool SendGetMessage(const String& url, const String& cookies, HTTPRequest::DataCallback dataCallback = nullptr,
                         void* dataUser1 = nullptr, void* dataUser2 = nullptr,
                         HTTPRequest::TestCallback pauseTest = nullptr, void* pauseUser1 = nullptr,
                         void* pauseUser2 = nullptr, HTTPRequest::TestCallback cancelTest = nullptr,
-                        void* cancelUser1 = nullptr, void* cancelUser2 = nullptr);
+                        void* cancelUser1 = nullptr, void* cancelUser2 = nullptr, u32 rangeStart = 0);
     // Posts the collected form body, which is emptied whatever the outcome.
     bool SendPostMessage(const String& url, const String& cookies, HTTPRequest::DataCallback dataCallback = nullptr,
                          void* dataUser1 = nullptr, void* dataUser2 = nullptr,
@@ -138,7 +139,8 @@ private:
     bool Queue(HTTPRequest* request, const String& host, int port, bool secure, HTTPRequest::DataCallback dataCallback,
                void* dataUser1, void* dataUser2, HTTPRequest::TestCallback pauseTest, void* pauseUser1,
                void* pauseUser2, HTTPRequest::TestCallback cancelTest, void* cancelUser1, void* cancelUser2);
-    String CookiesFor(const String& host, const String& given, u32* serverKey);
+    // The given cookies, else those the host's record keeps for a plain or a secure request.
+    String CookiesFor(const String& host, bool secure, const String& given, u32* serverKey);
     // True when the slot's transfer changed (ended, redirected, re-queued).
     bool ServiceSlot(int channel);
     bool Redirect(int channel, HTTPRequest* request);

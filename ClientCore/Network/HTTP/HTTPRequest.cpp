@@ -22,6 +22,17 @@ constexpr int kRequestLogCategory = 102;
 bool Contains(const Buffer& buffer, const char* text) {
     return buffer.FindData(static_cast<u32>(std::strlen(text)), reinterpret_cast<const u8*>(text), 0) != 0xFFFFFFFFu;
 }
+
+// A line break in an address would end the request line and start header lines or a second
+// request of the address's choosing.
+bool HasControlCharacter(const String& url) {
+    const char* text = url.GetText();
+    for (u32 i = 0; i < url.GetCharCount(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
 }  // namespace
 
 HTTPRequest::HTTPRequest()
@@ -36,6 +47,9 @@ HTTPRequest::HTTPRequest()
       pCancelTest(nullptr),
       pCancelUserData1(nullptr),
       pCancelUserData2(nullptr),
+      iKeptBody(0),
+      bBodyFlowing(false),
+      iPendingAnswer(kDataNothing),
       iExpectedLength(0),
       iRangeStart(0),
       bLengthAbsent(false),
@@ -60,6 +74,8 @@ HTTPRequest::HTTPRequest()
       bAborted(false),
       bOwnSockets(false),
       bHostDriven(false),
+      bConnectFailed(false),
+      bProxyDenied(false),
       pTLSSession(nullptr),
       pTLSContext(nullptr),
       bHeaderExamined(false),
@@ -71,6 +87,10 @@ HTTPRequest::~HTTPRequest() { Stop(); }
 
 HTTPRequest* HTTPRequest::Create(int kind, const String& url, NetworkManager* manager) {
     if (!manager) return nullptr;
+    if (HasControlCharacter(url)) {
+        Log::Warning(kRequestLogCategory, "HTTP address with control characters refused.");
+        return nullptr;
+    }
     HTTPRequest* request = nullptr;
     if (!Alloc(request, true, kHTTPRequestSourcePath, __LINE__, Memory::kCategoryNetwork)) return nullptr;
     request->iKind = kind;
@@ -155,6 +175,8 @@ void HTTPRequest::Copy(const HTTPRequest* other) {
     pCancelUserData2 = other->pCancelUserData2;
     sResponseHeader = other->sResponseHeader;
     oReceivedBody = other->oReceivedBody;
+    iKeptBody = other->iKeptBody;
+    bBodyFlowing = other->bBodyFlowing;
     iExpectedLength = other->iExpectedLength;
     iRangeStart = other->iRangeStart;
     sReceivedCookies = other->sReceivedCookies;
@@ -180,6 +202,7 @@ void HTTPRequest::Copy(const HTTPRequest* other) {
     bCanceled = other->bCanceled;
     bAborted = other->bAborted;
     bOwnSockets = other->bOwnSockets;
+    bProxyDenied = other->bProxyDenied;
     bHeaderExamined = other->bHeaderExamined;
     iRedirectCount = other->iRedirectCount;
 }
@@ -231,6 +254,12 @@ void HTTPRequest::OnHeader() {
     iExpectedLength = 0;
     bLengthAbsent = !MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::ContentLength, &iExpectedLength);
     iProgress = 0;
+    // The room the body will need, at once: growing it later would copy it under the worker's lock.
+    if (!bLengthAbsent) {
+        const u32 room = iExpectedLength < kMaxUndeliveredBody ? iExpectedLength
+                                                               : kMaxUndeliveredBody + kMaxReceivePass;
+        oReceivedBody.Reserve(oReceivedBody.GetSize() + room + kMinReceiveRoom);
+    }
     bool chunked = false;
     if (MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::TransferCoding, &chunked) && chunked) {
         // Chunk sizes would end up in the content: such a response is refused.
@@ -258,32 +287,47 @@ void HTTPRequest::OnHeader() {
 void HTTPRequest::TakeBody(const u8* bytes, u32 count) {
     if (!bLengthAbsent && count > iExpectedLength - iProgress) count = iExpectedLength - iProgress;
     if (count == 0) return;
-    oReceivedBody.AddData(count, bytes);
+    if (!oReceivedBody.ReserveGeometric(oReceivedBody.GetSize() + count) || !oReceivedBody.AddData(count, bytes)) {
+        bFailed = true;
+        return;
+    }
     iProgress += count;
+}
+
+bool HTTPRequest::WantsToReceive() const {
+    if (bDone || bFailed || bClosed) return false;
+    Thread::ScopedLock lock(oBodyMutex);
+    return oReceivedBody.GetSize() - iKeptBody < kMaxUndeliveredBody;
 }
 
 bool HTTPRequest::ReceiveRequest() {
     if (iSocket < 0 && !Connect()) return false;
+    // The socket is read into the I/O buffer; only storing the bytes takes the body's lock.
     const int received = ReceiveData(&oIOBuffer);
     if (received > 0) {
-        if (sResponseHeader.IsEmpty()) {
-            Buffer body;
-            if (MessageBuilder::SplitHTTPMessage(oIOBuffer, &sResponseHeader, &body)) {
+        {
+            Thread::ScopedLock lock(oBodyMutex);
+            if (!sResponseHeader.IsEmpty()) {
+                TakeBody(oIOBuffer.GetData(), oIOBuffer.GetSize());
                 oIOBuffer.SetDataSize(0);
-                OnHeader();
-                TakeBody(body.GetData(), body.GetSize());
-            } else if (oIOBuffer.GetSize() >= MessageBuilder::kMaxHTTPHeaderSize) {
-                Log::WarningF(kRequestLogCategory, "%s : response header too long.", sURL.GetText());
-                bFailed = true;
+            } else {
+                Buffer body;
+                if (MessageBuilder::SplitHTTPMessage(oIOBuffer, &sResponseHeader, &body)) {
+                    oIOBuffer.SetDataSize(0);
+                    OnHeader();
+                    TakeBody(body.GetData(), body.GetSize());
+                    bBodyFlowing = bStatusOK && !bFailed;
+                } else if (oIOBuffer.GetSize() >= MessageBuilder::kMaxHTTPHeaderSize) {
+                    Log::WarningF(kRequestLogCategory, "%s : response header too long.", sURL.GetText());
+                    bFailed = true;
+                }
             }
-        } else {
-            TakeBody(oIOBuffer.GetData(), oIOBuffer.GetSize());
-            oIOBuffer.SetDataSize(0);
         }
         if (bFailed) return false;
         bDone = !sResponseHeader.IsEmpty() && !bLengthAbsent && iProgress == iExpectedLength;
         oIdleTimer.Reset();
-        return bStatusOK ? bDone : true;
+        // The last bytes may come with the end of the stream, which is not read again.
+        if (!bClosed || bDone) return bStatusOK ? bDone : true;
     }
     if (bFailed) return false;
     if (bClosed && !bDone) {
@@ -315,14 +359,84 @@ bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const cha
     }
     const bool moved = progress != iProgress;
     // Only the bytes beyond those already taken are new; a count going back brings nothing.
-    if (data && progress > iProgress) oReceivedBody.AddData(progress - iProgress, data);
+    if (data && progress > iProgress) {
+        const u32 count = progress - iProgress;
+        if (!oReceivedBody.ReserveGeometric(oReceivedBody.GetSize() + count) || !oReceivedBody.AddData(count, data))
+            bFailed = true;
+    }
     iProgress = progress;
     iExpectedLength = total;
     bDone = done;
     return moved;
 }
 
+void HTTPRequest::DeliverReceived() {
+    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return;
+    u32 room = 0;
+    {
+        Thread::ScopedLock lock(oBodyMutex);
+        // Only new bytes are worth a call: those kept were shown to the owner already.
+        if (!bBodyFlowing || oReceivedBody.GetSize() <= iKeptBody) return;
+        room = oReceivedBody.GetCapacity();
+    }
+    // The worker goes on in the other buffer: it gets the same room, made here and not under the
+    // lock, so that storing its bytes never has to grow it.
+    oHandedBody.SetDataSize(0);
+    if (oHandedBody.GetCapacity() < room) oHandedBody.Reserve(room);
+    {
+        Thread::ScopedLock lock(oBodyMutex);
+        oHandedBody.Swap(oReceivedBody);
+    }
+    // Only the worker changes the body meanwhile; the header and lengths were set before the
+    // first byte of it.
+    const u32 size = oHandedBody.GetSize();
+    const unsigned total = bLengthAbsent ? 0 : iRangeStart + iExpectedLength;
+    const unsigned answer = pDataCallback(reinterpret_cast<const char*>(oHandedBody.GetData()), size, total, false,
+                                          sResponseHeader.GetText(), pDataUserData1, pDataUserData2);
+    iLastResult = answer;
+    if (answer == kDataKeep) {
+        // The bytes go back in front of those received since.
+        Thread::ScopedLock lock(oBodyMutex);
+        if (oReceivedBody.GetSize() > 0 && !oHandedBody.AddData(oReceivedBody.GetSize(), oReceivedBody.GetData()))
+            bFailed = true;
+        oReceivedBody.Swap(oHandedBody);
+        oHandedBody.SetDataSize(0);
+        iKeptBody = size;
+        return;
+    }
+    if (answer == kDataPause) {
+        // Pausing keeps nothing of this delivery: the range asks again from the bytes delivered.
+        iPendingAnswer = answer;
+    } else {
+        iDelivered += size;
+        if (answer == kDataFinished || answer == kDataCannotProcess) iPendingAnswer = answer;
+    }
+    oHandedBody.SetDataSize(0);
+    Thread::ScopedLock lock(oBodyMutex);
+    iKeptBody = 0;
+}
+
+bool HTTPRequest::CompletePendingAnswer() {
+    const unsigned answer = iPendingAnswer;
+    iPendingAnswer = kDataNothing;
+    switch (answer) {
+        case kDataFinished:
+            bDone = true;
+            MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
+            oReceivedBody.Realloc(0);
+            return true;
+        case kDataCannotProcess:
+            Log::WarningF(kRequestLogCategory, "%s cannot be processed.", sURL.GetText());
+            oReceivedBody.Realloc(0);
+            return true;
+        default:
+            SetPaused(true);
+            return false;
+    }
+}
+
 bool HTTPRequest::ProcessRequest() {
+    if (iPendingAnswer != kDataNothing) return CompletePendingAnswer();
     const bool hasHeader = !sResponseHeader.IsEmpty();
     if (!pDataCallback) {
         iLastResult = kDataFinished;
@@ -340,6 +454,10 @@ bool HTTPRequest::ProcessRequest() {
                                           sResponseHeader.GetText(), pDataUserData1, pDataUserData2);
     const bool changed = answer != iLastResult;
     iLastResult = answer;
+    {
+        Thread::ScopedLock lock(oBodyMutex);
+        iKeptBody = answer == kDataKeep ? size : 0;
+    }
     switch (answer) {
         case kDataFinished:
             bDone = true;
@@ -377,8 +495,11 @@ bool HTTPRequest::IdleTimeOut() {
 }
 
 void HTTPRequest::ResetResponse() {
+    Thread::ScopedLock lock(oBodyMutex);
     sResponseHeader.Empty();
     oReceivedBody.SetDataSize(0);
+    iKeptBody = 0;
+    bBodyFlowing = false;
     iExpectedLength = 0;
     iRangeStart = 0;
     bLengthAbsent = false;
@@ -396,13 +517,24 @@ void HTTPRequest::SetPaused(bool paused) {
     oIdleTimer.Reset();
     bCanceled = false;
     if (!paused) return;
-    if (iProgress != 0) {
-        sExtraHeader = "Range: bytes=";
-        sExtraHeader += String(iDelivered, 10);
-        sExtraHeader += bLFMode ? "-\n" : "-\r\n";
-    }
+    if (iProgress != 0) SetRangeLine(iDelivered);
     ResetResponse();
     iProgress = 0;
+    String header = sHeaderText;
+    header += sExtraHeader;
+    BuildRequest(header);
+}
+
+void HTTPRequest::SetRangeLine(u32 from) {
+    sExtraHeader = "Range: bytes=";
+    sExtraHeader += String(from, 10);
+    sExtraHeader += bLFMode ? "-\n" : "-\r\n";
+}
+
+void HTTPRequest::RequestFrom(u32 offset) {
+    if (offset == 0) return;
+    iDelivered = offset;
+    SetRangeLine(offset);
     String header = sHeaderText;
     header += sExtraHeader;
     BuildRequest(header);

@@ -7,6 +7,7 @@
 
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
 struct sockaddr_in;  // the system's, from <netinet/in.h>
@@ -36,6 +37,14 @@ public:
     static constexpr unsigned kDataNothing = static_cast<unsigned>(-1);
     // The size the data callback is given for a response whose status is not accepted.
     static constexpr unsigned kSizeBadStatus = static_cast<unsigned>(-2);
+
+    // Most body bytes that wait for their owner beyond those it chose to keep: past them the worker
+    // leaves the socket unread until the next delivery, so a fast server costs no more memory.
+    static constexpr u32 kMaxUndeliveredBody = 64u << 20;
+    // Most bytes one receive takes before the worker serves the other transfers, and the least free
+    // room it reads into.
+    static constexpr u32 kMaxReceivePass = 1u << 20;
+    static constexpr u32 kMinReceiveRoom = 16384;
 
     // (data or null, size or kSizeBadStatus, total expected, done, response header, user data 1, 2).
     typedef unsigned (*DataCallback)(const char* data, unsigned size, unsigned total, bool done, const char* header,
@@ -76,6 +85,9 @@ public:
     void Disconnect();
     void Stop() { Disconnect(); }
     bool Connected() const { return iSocket >= 0; }
+    // False while a failed connection waits to be tried again: a server or proxy that refuses is
+    // asked at the pace of the idle worker, not at every pass.
+    bool MayConnect();
     // Bytes sent, 0 for none, -1 on failure.
     int SendData(const Buffer& data);
     // Bytes appended to data, 0 when nothing was there, -1 on failure; a close sets the closed flag.
@@ -92,11 +104,19 @@ public:
     bool SendRequest();
     bool ReceiveRequest();
     bool ProcessRequest();
+    // Hands the body bytes received so far to the owner while the worker keeps the connection
+    // manager's lock: only the exchange of the received body happens under the body's own lock.
+    // An answer that needs the connection (finished, cannot process, pause) is completed by the
+    // next ProcessRequest, which then does not call the owner.
+    void DeliverReceived();
     // True once idle past the network manager's time-out, doubled while no header has arrived.
     bool IdleTimeOut();
     void ResetIdleTimeOut() { oIdleTimer.Reset(); }
     void SetPaused(bool paused);
     bool IsPaused() const { return bPaused; }
+    // Asks for the content from offset on, as a transfer resumed there: a 206 answer continues the
+    // content and its owner is told the whole length; any other answer starts it over.
+    void RequestFrom(u32 offset);
     // Asks the pause test and applies its answer; true when no longer paused.
     bool ResumeRequest();
     bool IsExternallyCanceled();
@@ -105,6 +125,9 @@ public:
     bool IsAborted() const { return bAborted; }
     void SetCanceled(bool canceled) { bCanceled = canceled; }
     bool IsDone() const { return bDone; }
+    // Whether the worker has a reason to read the socket: the response is not over, has not failed,
+    // and its undelivered body leaves room (see kMaxUndeliveredBody).
+    bool WantsToReceive() const;
     bool IsSendPending() const { return bSendPending; }
     void ClearSendPending() { bSendPending = false; }
     bool DontUseExternalCallback() const { return bOwnSockets; }
@@ -168,7 +191,10 @@ private:
     void BuildRequest(const String& header);
     // The body bytes just received, cut to the announced length.
     void TakeBody(const EngineCore::u8* bytes, u32 count);
+    // Completes an owner's answer given by DeliverReceived; true when the transfer is finished.
+    bool CompletePendingAnswer();
     void OnHeader();
+    void SetRangeLine(u32 from);
     void ResetResponse();
     int IdleSeconds() const;
 
@@ -191,6 +217,17 @@ private:
     void* pCancelUserData2;
     String sResponseHeader;
     Buffer oReceivedBody;
+    // The body bytes the owner answered to keep at the last delivery.
+    u32 iKeptBody;
+    // Guards the received body and the header's reading between the worker and a delivery made
+    // without the manager's lock; the worker holds it only to store what a receive brought.
+    mutable EngineCore::Thread::Mutex oBodyMutex;
+    // The header is in with an accepted status: received bytes are content for the owner.
+    bool bBodyFlowing;
+    // The main thread's side of a delivery made without the manager's lock: the bytes handed, and
+    // the owner's answer still to complete (kDataNothing when none).
+    Buffer oHandedBody;
+    unsigned iPendingAnswer;
     u32 iExpectedLength;
     // Body bytes delivered before this response: the start of a continued range.
     u32 iRangeStart;
@@ -220,6 +257,11 @@ private:
     bool bAborted;
     bool bOwnSockets;
     bool bHostDriven;
+    // Since the last failed connection attempt, when there was one.
+    EngineCore::Timer oConnectTimer;
+    bool bConnectFailed;
+    // The proxy's refusal is told once per transfer, however often it is asked again.
+    bool bProxyDenied;
     SSL* pTLSSession;
     SSL_CTX* pTLSContext;
     bool bHeaderExamined;

@@ -24,9 +24,8 @@ using namespace EngineCore;
 
 namespace {
 constexpr u32 kMaxPlainSend = 16384;
-constexpr u32 kMinReceiveRoom = 16384;
-// Most bytes one receive takes before the worker serves the other transfers.
-constexpr int kMaxReceivePass = 4 * 1024 * 1024;
+// The longest pause of the idle worker between two passes.
+constexpr float kConnectRetrySeconds = 0.5f;
 
 bool Readable(int socket) {
     pollfd ready = {socket, POLLIN, 0};
@@ -94,8 +93,15 @@ bool HTTPRequest::ConnectTo(const sockaddr_in& address) {
     return true;
 }
 
+bool HTTPRequest::MayConnect() {
+    if (!bConnectFailed) return true;
+    oConnectTimer.Update();
+    return oConnectTimer.GetElapsed() >= kConnectRetrySeconds;
+}
+
 bool HTTPRequest::Connect() {
     if (iTransport != kTransportTCP) return false;
+    bConnectFailed = false;
     if (sConnectionHost.IsEmpty() || iPort <= 0) {
         bAborted = true;
         return false;
@@ -123,10 +129,15 @@ bool HTTPRequest::Connect() {
             bAborted = false;
             return true;
         }
-        if (reply == NetworkSocket::ProxyReply::Denied) pNetworkManager->PostWarning("Proxy NetworkRequest Denied");
+        if (reply == NetworkSocket::ProxyReply::Denied && !bProxyDenied) {
+            bProxyDenied = true;
+            pNetworkManager->PostWarning("Proxy NetworkRequest Denied");
+        }
         Disconnect();
     }
     iSocket = -1;
+    bConnectFailed = true;
+    oConnectTimer.Reset();
     bAborted = pNetworkManager ? !pNetworkManager->WakeUpConnection() : false;
     return false;
 }
@@ -309,8 +320,8 @@ int HTTPRequest::ReceiveData(Buffer* data) {
         // Plain reads go on until the socket is drained. What TLS already decrypted would never wake
         // the socket again: read it now, and go on with the records already waiting, as each read
         // yields one record at most.
-    } while (pTLSSession ? SSL_pending(pTLSSession) > 0 || (total < kMaxReceivePass && Readable(iSocket))
-                         : total < kMaxReceivePass);
+    } while (pTLSSession ? SSL_pending(pTLSSession) > 0 || (static_cast<u32>(total) < kMaxReceivePass && Readable(iSocket))
+                         : static_cast<u32>(total) < kMaxReceivePass);
     return total;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ClientCore/Engine/GameManager.h"
 #include "ClientCore/Network/NetworkManager.h"
+#include "ClientCore/Network/NetworkSocket.h"
 #include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
 #include "ClientCore/Network/QMBIN/QMBINFrame.h"
 #include "ClientCore/Network/QMBIN/QMBINUsers.h"
@@ -297,7 +298,10 @@ bool QMBINRequest::ProcessAIMessages() {
 }
 
 void QMBINRequest::DropConnection(const char* reason) {
-    Log::WarningF(Log::kCategoryNetwork, "QMBIN connection to %s dropped: %s", sHost.GetText(), reason);
+    // An accepted connection has no host of its own: its peer's address names it.
+    const String peer = bLocal ? String() : NetworkSocket::PeerName(iSocket.load());
+    Log::WarningF(Log::kCategoryNetwork, "QMBIN connection to %s dropped: %s",
+                  peer.IsEmpty() ? sHost.GetText() : peer.GetText(), reason);
     if (bLocal)
         TCP_Disconnect();
     else

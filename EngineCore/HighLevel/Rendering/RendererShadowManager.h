@@ -153,6 +153,7 @@ public:
 
     // Cascaded maps of a directional source (RendererShadowManager_Cascades.cpp). Prepare builds the
     // casters, the depth range and the splits, then the cascades' light matrices until one fails.
+    // Draw draws every prepared map and is always true.
     bool CSM_Prepare(u32 source);
     // The depth range the cascades cover and the source's view frustum between its ends.
     void CSM_ComputeViewFrustumNearFar(u32 source);
@@ -165,8 +166,8 @@ public:
     void CSM_ComputeViewFrustumPoints(u32 source, u8 cascade);
     void ComputeViewFrustumBoundingBox(u32 source, u8 cascade);
     // The cascade's orthographic light view fitted to its slice and to the casters (snapped to
-    // whole texels with fixed resolution); false when the slice and the casters do not overlap
-    // across the light.
+    // whole texels with fixed resolution), or to the slice alone when no caster crosses it; false
+    // for a source that is not a directional light.
     bool CSM_ComputeLightMatrices(u32 source, u8 cascade);
     bool CSM_Draw(u32 source);
 

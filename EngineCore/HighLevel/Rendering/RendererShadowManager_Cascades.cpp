@@ -55,7 +55,8 @@ bool RendererShadowManager::CSM_Prepare(u32 index) {
     CSM_ComputeViewFrustumNearFar(index);
     const u8 count = CSM_ComputeSplitDistances(index);
     ShadowSource& source = aSources[index];
-    // A cascade that cannot be fitted ends the cascades: the source keeps those before it.
+    // A cascade that cannot be fitted ends the cascades: the source keeps those before it. A slice
+    // without casters is still prepared, so that its map is drawn empty and the later slices follow.
     source.iMapCount = 0;
     for (u8 cascade = 0; cascade < count && CSM_ComputeLightMatrices(index, cascade); ++cascade) ++source.iMapCount;
     return true;
@@ -171,8 +172,12 @@ bool RendererShadowManager::CSM_ComputeLightMatrices(u32 index, u8 cascade) {
             Vector2(std::fmax(castersBox.min.x, sliceLightBox.min.x), std::fmax(castersBox.min.y, sliceLightBox.min.y));
         upper =
             Vector2(std::fmin(castersBox.max.x, sliceLightBox.max.x), std::fmin(castersBox.max.y, sliceLightBox.max.y));
-        // No caster across the slice: the cascades end here rather than with a mirrored map.
-        if (!(lower.x < upper.x) || !(lower.y < upper.y)) return false;
+        if (!(lower.x < upper.x) || !(lower.y < upper.y)) {
+            // No caster across the slice: the map covers the slice alone and stays empty, rather
+            // than mirrored by crossed bounds.
+            lower = Vector2(sliceLightBox.min.x, sliceLightBox.min.y);
+            upper = Vector2(sliceLightBox.max.x, sliceLightBox.max.y);
+        }
         if (bZeroToOneDepthRange) {
             const Vector2 centre = (lower + upper) * 0.5f;
             view.m[12] -= centre.x;
@@ -198,10 +203,9 @@ bool RendererShadowManager::CSM_ComputeLightMatrices(u32 index, u8 cascade) {
 
 bool RendererShadowManager::CSM_Draw(u32 index) {
     // This device keeps the frame's colour while drawing into textures: no copy around the maps.
-    bool drawn = true;
-    for (u8 cascade = 0; cascade < aSources[index].iMapCount; ++cascade)
-        drawn = DrawShadowCasters(index, cascade) && drawn;
-    return drawn;
+    // Every prepared map is drawn, one that fails to be included; the cascades report no failure.
+    for (u8 cascade = 0; cascade < aSources[index].iMapCount; ++cascade) DrawShadowCasters(index, cascade);
+    return true;
 }
 
 }  // namespace EngineCore

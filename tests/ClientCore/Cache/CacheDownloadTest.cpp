@@ -239,6 +239,41 @@ TEST_F(CacheScriptedTest, APartOfTheContentFromElsewhereFailsTheDownload) {
     EXPECT_EQ(ReadThroughFileLayer("Docs/p.txt"), "<not opened>");
 }
 
+// A server that stalls before the announced length fails the download, which is never taken as
+// whole; resuming it asks for the rest behind the bytes kept.
+TEST_F(CacheScriptedTest, AStalledDownloadFailsAndResumesToTheWholeFile) {
+    pNetwork->SetIdleTimeOut(2);
+    ScriptedServer server(R"({"connections": [[["request"],
+        ["send", "HTTP/1.0 200 OK\r\nContent-Length: 1500000\r\n\r\n"], ["repeat", "abcdefghij", 60000], ["sleep", 3]],
+        [["request"], ["send",
+         "HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 600000-1499999/1500000\r\nContent-Length: 900000\r\n\r\n"],
+         ["repeat", "abcdefghij", 90000]]]})",
+                          oRecords);
+    const char* name = "Docs/big.bin";
+    Request(name, Url(server, "big.bin"));
+    float status = 0.0f;
+    ASSERT_TRUE(RunFramesUntil([&] {
+        status = Status(name);
+        EXPECT_LT(status, 1.0f);
+        return status == -2.0f;
+    }));
+    EXPECT_EQ(Entry(name)->iResumeFrom, 600000u);
+    EXPECT_EQ(ReadThroughFileLayer(name), "<not opened>");
+    // Still failed once the transfer is gone.
+    RunFramesUntil([&] { return !Transferring(); });
+    EXPECT_FLOAT_EQ(Status(name), -2.0f);
+
+    pCache->ResumeFile(S(name));
+    ASSERT_TRUE(RunFramesUntil([&] { return !Transferring(); }));
+    EXPECT_FLOAT_EQ(SettledStatus(name), 1.0f);
+    EXPECT_NE(server.Request(1).find("Range: bytes=600000-\r\n"), std::string::npos) << server.Request(1);
+    std::string whole;
+    for (int i = 0; i < 150000; ++i) whole += "abcdefghij";
+    const std::string onDisk = TemporaryFolder::ReadFile(LocalPath(name));
+    EXPECT_TRUE(onDisk.substr(HeaderSizeOf(onDisk)) == whole) << onDisk.size();
+    EXPECT_TRUE(ReadThroughFileLayer(name) == whole);
+}
+
 TEST_F(CacheScriptedTest, WithoutALengthTheHeaderSaysZeroUntilTheFileIsWhole) {
     ScriptedServer server(R"({"connections": [[["request"], ["send", "HTTP/1.0 200 OK\r\n\r\n"],
         ["repeat", "abcdefgh", 40000], ["sleep", 1.5], ["send", "tail"]]]})",

@@ -43,8 +43,9 @@ bool GFXMaterial::SearchReferencedResources(Type type, ResourceRefList& list, bo
         if (mapType == kTextureMapTypeNone) continue;
         const Resource* source = aMapSources[slot];
         if ((type == source->GetType() || type == kTypeAll) && source->AddReferenceTo(list, modifiedOnly)) added = true;
-        // Clips and render maps list their own references, whether or not they were listed.
-        if (mapType == kTextureMapTypeTextureClip || mapType == kTextureMapTypeRenderMap) {
+        // Clips, render maps and movies list their own references, whether or not they were listed.
+        if (mapType == kTextureMapTypeTextureClip || mapType == kTextureMapTypeRenderMap ||
+            mapType == kTextureMapTypeMovie) {
             if (source->SearchReferencedResources(type, list, modifiedOnly, recursive)) added = true;
         }
     }

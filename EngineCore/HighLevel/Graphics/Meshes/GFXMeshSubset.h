@@ -214,10 +214,13 @@ private:
     // What the destructor releases, leaving an empty subset with flags 0x01, 0x02, 0x04, 0x10,
     // 0x40 and 0x80 cleared.
     void ReleaseAll();
-    // Replaces a vertex buffer whose vertices could not be read by an empty one, and drops index
-    // buffers (main and levels of detail) that address vertices past the vertex buffer, and a
+    // Replaces a vertex buffer whose vertices could not be read by an empty one; empties a subset
+    // whose index buffer addresses vertices past the vertex buffer (no indices, levels of detail or
+    // vertices: it draws nothing); drops levels of detail that address missing vertices, and a
     // tangent buffer whose vertex count differs.
     void DropInvalidBuffers();
+    // Puts an empty vertex buffer in place of the current one.
+    void EmptyVB();
     // The vertex count of a vertex buffer that holds its vertices: 0 without one, or when a failed
     // read left a count without data.
     u32 GetStoredVertexCount() const;

@@ -76,20 +76,24 @@ bool GFXMeshSubset::Load(File& file, u8 version) {
     return true;
 }
 
+void GFXMeshSubset::EmptyVB() {
+    GFXVertexBuffer* empty = nullptr;
+    if (!GFXVertexBuffer::CreateEmpty(&empty)) return;
+    SetVB(empty);
+    empty->Release();
+}
+
 void GFXMeshSubset::DropInvalidBuffers() {
-    if (pVertexBuffer && pVertexBuffer->GetVertexCount() > 0 && !pVertexBuffer->GetVertexData()) {
-        GFXVertexBuffer* empty = nullptr;
-        if (GFXVertexBuffer::CreateEmpty(&empty)) {
-            SetVB(empty);
-            empty->Release();
-        }
+    if (pVertexBuffer && pVertexBuffer->GetVertexCount() > 0 && !pVertexBuffer->GetVertexData()) EmptyVB();
+    if (pIndexBuffer && !IndicesFit(pIndexBuffer, GetStoredVertexCount())) {
+        // Its vertices drawn as a plain list would be other triangles: the subset draws nothing.
+        Log::Warning(Log::kCategoryLoadSave, "Mesh subset index buffer addresses missing vertices: dropped");
+        SetIB(nullptr);
+        RemoveAllLOD();
+        if (pVertexBuffer) EmptyVB();
     }
     const u32 vertexCount = GetStoredVertexCount();
     if (pTangentBuffer && pVertexBuffer && pTangentBuffer->GetVertexCount() != vertexCount) RemoveTangentSpace();
-    if (pIndexBuffer && !IndicesFit(pIndexBuffer, vertexCount)) {
-        Log::Warning(Log::kCategoryLoadSave, "Mesh subset index buffer addresses missing vertices: dropped");
-        SetIB(nullptr);
-    }
     for (u32 i = aLODInfos.GetCount(); i-- > 0;) {
         if (IndicesFit(aLODInfos[i].pIndexBuffer, vertexCount)) continue;
         Log::Warning(Log::kCategoryLoadSave, "Mesh subset level of detail addresses missing vertices: dropped");

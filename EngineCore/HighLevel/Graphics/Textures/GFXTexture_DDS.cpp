@@ -179,9 +179,13 @@ public:
             return false;
         }
         const u32 limit = device->oCaps.iMaxTextureSize < 0xFFFF ? device->oCaps.iMaxTextureSize : 0xFFFF;
-        if (oFields.eLayout == Header::kLayoutNone || oFields.iWidth == 0 || oFields.iHeight == 0 ||
-            oFields.iWidth > limit || oFields.iHeight > limit) {
+        if (oFields.eLayout == Header::kLayoutNone) {
             Log::WarningF(Log::kCategoryLoadSave, layoutWarning, sPath.GetText());
+            return false;
+        }
+        if (oFields.iWidth == 0 || oFields.iHeight == 0 || oFields.iWidth > limit || oFields.iHeight > limit) {
+            Log::WarningF(Log::kCategoryLoadSave, "The file \"%s\" has a size of %ux%u, not from 1 to %u !",
+                          sPath.GetText(), oFields.iWidth, oFields.iHeight, limit);
             return false;
         }
         return true;

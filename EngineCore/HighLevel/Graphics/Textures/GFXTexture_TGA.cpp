@@ -55,7 +55,8 @@ u32 TextureSize(u32 size, u32 limit) {
 }
 
 // The slice count from the TGA 2.0 footer and the engine's block in the developer area; 1 when
-// there is none, when it is 0, or when it does not cut the height into whole slices.
+// there is none, when it is 0, or when it is above the height. A count that does not divide the
+// height leaves the rows beyond its last whole slice out of the texture.
 u32 SliceCount(const u8* data, u32 size, u32 idLength, u32 height) {
     if (size < kFooterSize + 4) return 1;
     if (std::memcmp(data + size - kFooterSize, kFooterSignature, kFooterSize) != 0) return 1;
@@ -63,7 +64,7 @@ u32 SliceCount(const u8* data, u32 size, u32 idLength, u32 height) {
     if (offset <= kHeaderSize + idLength || offset >= size || size - offset < kSliceBlockSize) return 1;
     if (std::memcmp(data + offset, "KVEX", 5) != 0) return 1;
     const u32 slices = ByteOrder::ReadLE16(data + offset + 5);
-    if (slices == 0 || slices > height || height % slices != 0) return 1;
+    if (slices == 0 || slices > height) return 1;
     return slices;
 }
 
@@ -155,8 +156,7 @@ bool GFXTexture::CreateFromFileTGA(const String& path) {
         return false;
     }
     const GFXTexture_TGAHeader header = ReadHeader(data);
-    if ((header.iImageType != kTypeTrueColor && header.iImageType != kTypeTrueColorRLE) || header.iWidth <= 0 ||
-        header.iHeight <= 0) {
+    if (header.iImageType != kTypeTrueColor && header.iImageType != kTypeTrueColorRLE) {
         Log::WarningF(Log::kCategoryLoadSave, "Unknown TGA image format (%d) : '%s'", header.iImageType,
                       path.GetText());
         return false;
@@ -164,6 +164,19 @@ bool GFXTexture::CreateFromFileTGA(const String& path) {
     if (header.iColorMapType != 0 || (header.iPixelDepth != 24 && header.iPixelDepth != 32)) {
         Log::WarningF(Log::kCategoryLoadSave, "Unknown TGA image format (%d/%d) : '%s'", header.iColorMapType,
                       header.iPixelDepth, path.GetText());
+        return false;
+    }
+    // The sizes are signed: 0 and anything from 32768 up (65535 among them) name no image.
+    const u32 storedWidth = static_cast<u16>(header.iWidth), storedHeight = static_cast<u16>(header.iHeight);
+    if (header.iWidth <= 0 || header.iHeight <= 0) {
+        Log::WarningF(Log::kCategoryLoadSave, "Invalid TGA image size (%ux%u) : '%s'", storedWidth, storedHeight,
+                      path.GetText());
+        return false;
+    }
+    // A file whose data cannot hold its pixels is refused before its image is allocated.
+    if (!ImageUtils::IsTGADataLongEnough(data, size)) {
+        Log::WarningF(Log::kCategoryLoadSave, "Truncated TGA image file (%ux%u) : '%s'", storedWidth, storedHeight,
+                      path.GetText());
         return false;
     }
     if (header.iXOrigin != 0 || header.iYOrigin != 0)

@@ -60,8 +60,14 @@ public:
     // size^3 RGB triplets of the identity colour cube, red fastest.
     static bool CreateNeutral3DLUT(u32 size, u8* destination);
 
-    // TGA header in memory (at least 18 bytes): size and bits per pixel / 8.
+    // TGA header in memory (at least 18 bytes): size and bits per pixel / 8. False as well for a
+    // file whose data cannot hold the pixels it declares (IsTGADataLongEnough).
     static bool ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel);
+    // Whether the bytes after a TGA's header and ID can hold the pixels its header declares:
+    // width x height x bytes per pixel for raw data; for run-length data (types 8 and up) at most
+    // 128 pixels per packet of a packet byte and one pixel. A cut file is refused this way before
+    // its image is allocated. False for fewer than 18 bytes.
+    static bool IsTGADataLongEnough(const u8* data, u32 size);
     // The same for a file found as File::OpenForLoad finds it.
     static bool ReadHeaderInfosTGA(const char* path, u32& width, u32& height, u32& bytesPerPixel);
     // Decodes a 24- or 32-bit TGA of the given size into R,G,B(,A) pixels, bottom row first.

@@ -17,6 +17,8 @@ constexpr u8 kTypeColour = 2;
 constexpr u8 kTypeColourRLE = 10;
 constexpr u8 kTypeGrey = 3;
 constexpr u8 kTypeGreyRLE = 11;
+// Image types 8 and up hold run-length packets.
+constexpr u8 kTypeRunLengthFlag = 8;
 constexpr u32 kMetaDataSize = 33;
 constexpr u8 kDescriptorTopLeft = 0x20;
 constexpr u32 kMaxPacket = 128;
@@ -69,8 +71,17 @@ void EncodeRow(const u8* row, u32 width, u32 size, u32* runs, u8*& out, bool alr
 }
 }  // namespace
 
-bool ImageUtils::ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel) {
+bool ImageUtils::IsTGADataLongEnough(const u8* data, u32 size) {
     if (!data || size < kTGAHeaderSize) return false;
+    const u64 stored = size - kTGAHeaderSize >= data[0] ? size - kTGAHeaderSize - data[0] : 0;
+    const u64 pixels = static_cast<u64>(ByteOrder::ReadLE16(data + 12)) * ByteOrder::ReadLE16(data + 14);
+    const u32 pixelSize = data[16] >> 3;
+    if (data[2] & kTypeRunLengthFlag) return pixels <= stored / (1 + pixelSize) * kMaxPacket;
+    return pixels * pixelSize <= stored;
+}
+
+bool ImageUtils::ReadHeaderInfosTGA(const u8* data, u32 size, u32& width, u32& height, u32& bytesPerPixel) {
+    if (!IsTGADataLongEnough(data, size)) return false;
     width = ByteOrder::ReadLE16(data + 12);
     height = ByteOrder::ReadLE16(data + 14);
     bytesPerPixel = data[16] >> 3;

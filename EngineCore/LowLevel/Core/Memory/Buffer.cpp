@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -89,6 +90,12 @@ bool Buffer::SetDataSize(u32 n) {
     if (n > iCapacity) return false;
     iSize = n;
     return true;
+}
+
+void Buffer::Swap(Buffer& other) {
+    std::swap(iCapacity, other.iCapacity);
+    std::swap(iSize, other.iSize);
+    std::swap(pData, other.pData);
 }
 
 bool Buffer::Overlaps(const void* src) const {

@@ -37,6 +37,8 @@ public:
     void FreeExtra();
     // Declares the first n bytes of the block as data; false (nothing changed) beyond the capacity.
     bool SetDataSize(u32 n);
+    // Exchanges the blocks, sizes and capacities of two buffers of the same kind, copying nothing.
+    void Swap(Buffer& other);
 
     // src may point into this buffer. A null src only reserves len bytes at the end.
     bool AddData(u32 len, const void* src);

@@ -35,7 +35,6 @@ GFXDeviceContext::GFXDeviceContext()
       aFPDirtySlots(),
       iTextureUnitsToApply(0),
       oStreams(),
-      bStreamsBound(false),
       aDirtyMask(),
       oDesired(),
       oApplied(),

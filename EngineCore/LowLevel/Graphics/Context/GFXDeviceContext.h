@@ -10,7 +10,6 @@
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXSentState.h"
-#include "EngineCore/LowLevel/Graphics/Context/GFXVertexBindings.h"
 
 namespace Velmora {
 namespace Platform {
@@ -311,6 +310,7 @@ public:
 
     static constexpr u32 kTextureUnitCount = 8;
     static constexpr u32 kConstantSlotCount = 256;
+    static_assert(kConstantSlotCount == GFXSentBindings::kConstantSlotCount, "one count of program constant slots");
     static constexpr u32 kVertexSemanticCount = 73;
     static constexpr u32 kFragmentSemanticCount = 143;
     static constexpr u32 kSamplerSemanticCount = 8;
@@ -350,6 +350,8 @@ public:
     // every state with dirty bits is marked dirty, each texture unit's state too, and what was
     // sent without dirty bits is forgotten; the desired state keeps its values.
     void ForgetDriverState();
+    // The programs, buffers and client arrays the driver holds as far as the context knows.
+    const GFXSentBindings& GetSentBindings() const { return oSent.oBindings; }
 
     // Desired-state writers: store the value; the field's bit stays or becomes set when the value
     // differs from the applied one or the bit was already set, and is cleared otherwise.
@@ -381,7 +383,8 @@ public:
     bool IsDirty(StateBit bit) const { return (aDirtyMask[bit >> 5] >> (bit & 31)) & 1u; }
 
     // Draws with the streams, programs and state of the context; each binds the streams and
-    // programs, draws once or once per instance, and leaves nothing bound. Modes and index types
+    // programs where they differ from what is bound, draws once or once per instance, and leaves
+    // them bound for the next draw. Modes and index types
     // are GL enumerants. An index buffer is given by its per-context GL names and the byte offset
     // of its first index; a maximum index of 0xFFFFFFFF means the index range is not known.
     void DrawIndexedPrimitiveBuffer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
@@ -395,12 +398,15 @@ public:
     void EndInstancedDraw();
     // The binding steps of a draw, for code that binds without drawing.
     void SetupStreams();
-    void CloseStreams();
     void SetupShaders();
-    void CloseShaders();
-    // The vertex input the context leaves bound in the driver between draws, as it records it:
-    // nothing after a draw or CloseStreams; not known after SetupStreams.
-    void GetVertexBindings(GFXVertexBindings& bindings) const;
+
+    // The OpenGL bindings that draws and the back end's buffer and program code share: each is
+    // sent only when it differs from the record of what the driver holds, and recorded. Buffer
+    // targets are the array and element buffers; matrix modes and program targets GL's own.
+    void BindBuffer_GL(u32 target, u32 name);
+    void BindProgram_GL(u32 target, u32 name);
+    void SetMatrixMode_GL(u32 mode);
+    void SetClientUnit_GL(u32 unit);
 
     // Program constants: four floats into a slot, with the semantic it holds.
     void SetVertexProgramConstant(u32 slot, const float value[4], u8 semantic);
@@ -439,8 +445,6 @@ public:
 
     u32 iTextureUnitsToApply;
     StreamSet oStreams;
-    // Set by SetupStreams, cleared by CloseStreams: the streams stay bound between draws.
-    bool bStreamsBound;
     u32 aDirtyMask[2];
     State oDesired;
     State oApplied;
@@ -480,9 +484,7 @@ private:
                                         u32 minIndex, u32 maxIndex);
     void DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCount);
     void SetupStreams_GL();
-    void CloseStreams_GL();
     void SetupShaders_GL();
-    void CloseShaders_GL();
     // glDrawElements, or glDrawRangeElementsEXT where the device allows it for the range.
     void DrawElements_GL(u32 mode, u32 indexCount, u32 indexType, const void* indices, u32 minIndex, u32 maxIndex);
 };

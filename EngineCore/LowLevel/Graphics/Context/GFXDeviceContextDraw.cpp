@@ -1,5 +1,5 @@
-// The draw operations of a device context: the instanced-draw inputs, the dispatch of draws and
-// of their binding steps to the back end, and the record of what those steps leave bound.
+// The draw operations of a device context: the instanced-draw inputs, and the dispatch of draws
+// and of their binding steps to the back end.
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
 namespace Velmora {
@@ -36,31 +36,11 @@ void GFXDeviceContext::DrawPrimitive(u32 mode, u32 firstVertex, u32 vertexCount)
 }
 
 void GFXDeviceContext::SetupStreams() {
-    if (eDeviceDriver != kDriverGL) return;
-    SetupStreams_GL();
-    bStreamsBound = true;
-}
-
-void GFXDeviceContext::CloseStreams() {
-    if (eDeviceDriver != kDriverGL) return;
-    CloseStreams_GL();
-    bStreamsBound = false;
+    if (eDeviceDriver == kDriverGL) SetupStreams_GL();
 }
 
 void GFXDeviceContext::SetupShaders() {
     if (eDeviceDriver == kDriverGL) SetupShaders_GL();
-}
-
-void GFXDeviceContext::CloseShaders() {
-    if (eDeviceDriver == kDriverGL) CloseShaders_GL();
-}
-
-void GFXDeviceContext::GetVertexBindings(GFXVertexBindings& bindings) const {
-    bindings.SetNothingBound();
-    if (!bStreamsBound) return;
-    // Which arrays the streams enabled, and where they point, is the back end's own business.
-    bindings.iArrayBuffer = GFXVertexBindings::kUnknown;
-    for (GFXVertexBindings::ClientArray& array : bindings.aArrays) array.eEnabled = GFXVertexBindings::kUnknown;
 }
 
 }  // namespace EngineCore

@@ -1,6 +1,7 @@
 // What the driver was last given of the state that a context sends without dirty bits: the
-// matrices, the current colour, the ambient and diffuse material, the light model and the lights,
-// and each texture unit's binding, enabled target, environment and texture parameters. An
+// matrices and the matrix mode, the current colour, the ambient and diffuse material, the light
+// model and the lights, each texture unit's binding, enabled target, environment and texture
+// parameters, and the bindings of the draws (programs, buffers, client arrays). An
 // application sends such state only when it differs from this record; a part that is not known is
 // sent whatever it holds. The record is forgotten wherever the driver's state may have changed
 // behind the context.
@@ -9,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXSentBindings.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -52,6 +54,8 @@ struct GFXSentState {
         }
     };
 
+    // The matrix stack that matrix calls change, or kUnknown.
+    u32 eMatrixMode;
     bool bProjection;
     Matrix44 mProjection;
     bool bModelView;
@@ -66,8 +70,11 @@ struct GFXSentState {
     // The active texture unit, or kUnknown.
     u32 iActiveUnit;
     Unit aUnits[kUnitCount];
+    GFXSentBindings oBindings;
 
     void Forget() {
+        eMatrixMode = kUnknown;
+        oBindings.Forget();
         bProjection = bModelView = bCurrentColor = bAmbient = bLightModel = false;
         for (Light& light : aLights) {
             light.eEnabled = kUnknown;

@@ -45,13 +45,17 @@ void SaveScissor(const Context* context, SavedScissor& saved) {
     }
 }
 
+// A field is dirty again where it differs from what the passes applied, or where it was dirty and
+// no application has sent it since.
 void RestoreScissor(Context* context, const SavedScissor& saved) {
     if (!context) return;
     for (u32 i = 0; i < 4; ++i) {
         context->oDesired.*kScissorFields[i] = saved.aValues[i];
+        const bool unsent = saved.aDirty[i] && context->IsDirty(kScissorBits[i]);
+        const bool dirty = unsent || context->oApplied.*kScissorFields[i] != saved.aValues[i];
         const u32 mask = 1u << (kScissorBits[i] & 31);
         u32& word = context->aDirtyMask[kScissorBits[i] >> 5];
-        word = saved.aDirty[i] ? word | mask : word & ~mask;
+        word = dirty ? word | mask : word & ~mask;
     }
 }
 

@@ -59,7 +59,11 @@ inline bool IsCreated(u32 index) { return index < AudioBackend_OpenAL::kSourceCo
 
 // The channel choice for a new sound by priority and age; -1 when none is free or stealable.
 s32 OpenAL_GetFreeSource(float priority);
+// Stops the channel. A source with buffers still queued is made afresh, a stream slot's with its
+// stream set-up.
 void OpenAL_StopSource(u32 index);
+// A streamed channel plays at the listener, unattenuated, from its queue.
+void OpenAL_PrepareStreamSource(ALuint source);
 bool OpenAL_UpdateStreamBuffer(ALStream* stream, u32 buffer);
 // Stops a slot's stream, deletes its buffers and frees it.
 void OpenAL_CloseStreamSlot(u32 slot);

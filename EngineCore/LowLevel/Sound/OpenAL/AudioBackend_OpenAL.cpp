@@ -249,17 +249,23 @@ void OpenAL_StopSource(u32 index) {
     alSourceRewind(source.iName);
     ALint queued = 0;
     alGetSourcei(source.iName, AL_BUFFERS_QUEUED, &queued);
+    ALStream* slotStream = index < AudioBackend_OpenAL::kStreamSlotCount ? oALData.aStreams[index] : nullptr;
     if (queued > 0) {
-        // A fresh source drops the queue.
+        // A fresh source drops the queue; a stream slot's source plays at the listener again.
         alDeleteSources(1, &source.iName);
         alGenSources(1, &source.iName);
         source.bValid = alGetError() == AL_NO_ERROR;
+        if (source.bValid && slotStream) OpenAL_PrepareStreamSource(source.iName);
     }
-    if (ALStream* stream = source.pStream) {
-        stream->iSourceIndex = -1;
+    // A music playing here is unbound and rewound; a movie or PCM stream stays on its slot and
+    // queues afresh from the next update.
+    if (ALStream* stream = source.pStream ? source.pStream : slotStream) {
         stream->iReadIndex = 0;
         stream->iWriteIndex = 0;
         stream->iQueuedCount = 0;
+    }
+    if (ALStream* stream = source.pStream) {
+        stream->iSourceIndex = -1;
         stream->oFile.Rewind();
         source.pStream = nullptr;
     }

@@ -32,14 +32,6 @@ ALStream* NewStream() {
     return stream;
 }
 
-// A streamed channel plays at the listener, unattenuated, from its queue.
-void PrepareStreamSource(ALuint source) {
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    alSourcei(source, AL_BUFFER, 0);
-    alSourcei(source, AL_LOOPING, AL_FALSE);
-}
-
 bool Register(SNDMovieAudio* movie, SNDAudioBuffer* buffer) {
     const s32 slot = FirstEmptySlot();
     if (slot < 0) return false;
@@ -50,7 +42,7 @@ bool Register(SNDMovieAudio* movie, SNDAudioBuffer* buffer) {
     stream->iSourceIndex = slot;
     oALData.aStreams[slot] = stream;
     const ALuint source = oALData.aSources[slot].iName;
-    PrepareStreamSource(source);
+    OpenAL_PrepareStreamSource(source);
     alSourcef(source, AL_GAIN, 1.0f);
     alSourcef(source, AL_PITCH, 1.0f);
     // With nothing queued this leaves it stopped until the next update queues data.
@@ -104,6 +96,13 @@ bool FillFromMusic(ALStream* stream, u32 index) {
     return true;
 }
 }  // namespace
+
+void OpenAL_PrepareStreamSource(ALuint source) {
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcei(source, AL_BUFFER, 0);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+}
 
 bool OpenAL_UpdateStreamBuffer(ALStream* stream, u32 index) {
     if (stream->pPCMBuffer) return FillFromPCM(stream->pPCMBuffer, stream->aBuffers[index]);
@@ -173,7 +172,7 @@ s32 AudioBackend_OpenAL::PlayMusic(SNDPlayableMusic* music, float volume, bool, 
         stream->iWriteIndex = (stream->iWriteIndex + 1) & kBufferMask;
         ++stream->iQueuedCount;
     }
-    PrepareStreamSource(record.iName);
+    OpenAL_PrepareStreamSource(record.iName);
     alSourceQueueBuffers(record.iName, static_cast<ALsizei>(stream->iQueuedCount), stream->aBuffers);
     alSourcef(record.iName, AL_GAIN, volume);
     alSourcef(record.iName, AL_PITCH, 1.0f);

@@ -14,6 +14,7 @@
 #include "ClientCore/Network/NetworkManager.h"
 #include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
 #include "Platform/Linux/LinuxURL.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/ScriptedServer.h"
 
 using namespace Velmora::ClientCore;
@@ -363,6 +364,167 @@ TEST_F(HTTPConnectionManagerTest, OpenURL) {
         Velmora::Platform::Linux::SetProgramLauncher(nullptr, nullptr);
         EXPECT_EQ(opened.calls, c.opened.empty() ? std::vector<std::string>() : std::vector<std::string>{c.opened});
     }
+}
+
+// A server that goes silent fails the transfer: nothing it did not send is taken as the whole.
+TEST_F(HTTPConnectionManagerTest, SilenceFailsTheTransfer) {
+    oNetwork.SetIdleTimeOut(2);
+    const struct {
+        const char* name;
+        const char* steps;
+        size_t delivered;
+        unsigned total;
+    } cases[] = {
+        {"no answer", R"([["request"], ["sleep", 6]])", 0, 0},
+        {"40000 of 100000", R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n"],
+                               ["repeat", "x", 40000], ["sleep", 5]])",
+         40000, 100000},
+        {"no length, then silence", R"([["request"], ["send", "HTTP/1.0 200 OK\r\n\r\n"], ["repeat", "x", 500],
+                                       ["sleep", 5]])",
+         500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder records;
+        ScriptedServer server(Script({c.steps}), records);
+        LogRecorder log;
+        Delivery delivery;
+        ASSERT_TRUE(Get(Url(server, "/s"), delivery));
+        RunFrames();
+        EXPECT_FALSE(delivery.sawDone);
+        EXPECT_EQ(delivery.data.size(), c.delivered);
+        ASSERT_FALSE(delivery.sizes.empty());
+        EXPECT_EQ(delivery.sizes.back(), HTTPRequest::kSizeBadStatus);
+        // Before the header the total is not known yet; after it, it never moves.
+        for (unsigned total : delivery.totals) EXPECT_TRUE(total == 0 || total == c.total) << total;
+        EXPECT_EQ(delivery.totals.back(), c.total);
+        if (c.total != 0) {
+            EXPECT_TRUE(log.Has("102:" + Url(server, "/s") + " timeout"));
+        }
+    }
+}
+
+// Bytes reach the owner in the frame after they arrive, not once the body is whole.
+TEST_F(HTTPConnectionManagerTest, BodiesReachTheOwnerFrameByFrame) {
+    constexpr unsigned kHalf = 3000000;
+    ScriptedServer server(Script({R"([["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 6000000\r\n\r\n"],
+                                      ["repeat", "0123456789", 300000], ["sleep", 1], ["repeat", "0123456789", 300000]])"}),
+                          oFolder);
+    Delivery delivery;
+    ASSERT_TRUE(Get(Url(server, "/big"), delivery));
+    RunFrames();
+    EXPECT_TRUE(delivery.sawDone);
+    ASSERT_EQ(delivery.data.size(), 2 * kHalf);
+    std::string expected;
+    for (int i = 0; i < 600000; ++i) expected += "0123456789";
+    EXPECT_TRUE(delivery.data == expected);
+    for (unsigned total : delivery.totals) EXPECT_TRUE(total == 0 || total == 2 * kHalf) << total;
+    // The first half was handed over, all of it, while the server waited before the second.
+    unsigned sum = 0;
+    bool halfDelivered = false;
+    for (unsigned size : delivery.sizes) {
+        sum += size;
+        halfDelivered = halfDelivered || sum == kHalf;
+    }
+    EXPECT_TRUE(halfDelivered);
+}
+
+// An address holding a line break or another control character never reaches a server; percent
+// escapes go as they are.
+TEST_F(HTTPConnectionManagerTest, AddressesWithControlCharactersAreRefused) {
+    const struct {
+        const char* path;
+        bool sent;
+    } cases[] = {
+        {"/a\r\nX-Injected: 1\r\n\r\nGET /b", false},
+        {"/a\nb", false},
+        {"/a\tb", false},
+        {"/a\x7f", false},
+        {"/a%0D%0Ab", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TemporaryFolder records;
+        ScriptedServer server(Script({Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok)")}), records);
+        LogRecorder log;
+        Delivery delivery;
+        EXPECT_EQ(Get(Url(server, c.path), delivery), c.sent);
+        RunFrames(nullptr, 5);
+        EXPECT_EQ(log.Has("102:HTTP address with control characters refused."), !c.sent);
+        server.Stop();
+        const std::string line = "GET " + std::string(c.path) + " HTTP/1.0\r\n";
+        EXPECT_EQ(server.Request(0).substr(0, line.size()), c.sent ? line : "");
+        EXPECT_EQ(delivery.data, c.sent ? "ok" : "");
+    }
+    // Nor does a redirect to such an address.
+    ScriptedServer server(Script({Answer(R"(HTTP/1.0 302 Found\r\nLocation: /next\u0001\r\n\r\n)"),
+                                  Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok)")}),
+                          oFolder);
+    Delivery redirected;
+    ASSERT_TRUE(Get(Url(server, "/a"), redirected));
+    RunFrames();
+    ASSERT_FALSE(redirected.sizes.empty());
+    EXPECT_EQ(redirected.sizes.back(), HTTPRequest::kSizeBadStatus);
+    server.Stop();
+    EXPECT_EQ(server.Request(1), "");
+}
+
+// A cookie set over https goes back over https only; plain ones go both ways.
+TEST_F(HTTPConnectionManagerTest, CookiesFromHttpsStayOffPlainRequests) {
+    const std::string certificates = VELMORA_TEST_NETWORK_CERTIFICATES;
+    oNetwork.SetTrustedCAFile((certificates + "/ca.pem").c_str());
+    TemporaryFolder plainRecords;
+    ScriptedServer plain(Script({Answer(R"(HTTP/1.0 200 OK\r\nSet-Cookie: p=2; path=/\r\nContent-Length: 2\r\n\r\nok)"),
+                                 Answer(R"(HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok)")}),
+                         plainRecords);
+    const std::string tls = R"({"tls": {"cert": ")" + certificates + R"(/leaf.pem", "key": ")" + certificates +
+                            R"(/leaf.key"}, "connections": [)";
+    ScriptedServer secure(tls + R"([["tls"], ["request"], ["send", "HTTP/1.0 200 OK\r\nSet-Cookie: s=1; Secure\r\nContent-Length: 2\r\n\r\nok"]],
+                                  [["tls"], ["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"]]]})",
+                          oFolder);
+    const std::string plainUrl = "http://localhost:" + std::to_string(plain.GetPort()) + "/";
+    const std::string secureUrl = "https://localhost:" + std::to_string(secure.GetPort()) + "/";
+    for (const std::string& url : {plainUrl, secureUrl, plainUrl, secureUrl}) {
+        Delivery delivery;
+        ASSERT_TRUE(Get(url, delivery));
+        RunFrames();
+        EXPECT_EQ(delivery.data, "ok") << url;
+    }
+    plain.Stop();
+    secure.Stop();
+    EXPECT_NE(secure.Request(0).find("Cookie: p=2;"), std::string::npos) << secure.Request(0);
+    EXPECT_EQ(plain.Request(1).find("s=1"), std::string::npos) << plain.Request(1);
+    EXPECT_NE(plain.Request(1).find("p=2;"), std::string::npos) << plain.Request(1);
+    EXPECT_NE(secure.Request(1).find("p=2;s=1;"), std::string::npos) << secure.Request(1);
+    const Velmora::ClientCore::ServerInfos* record = oNetwork.GetNetworkInfos()->GetHTTPServer("localhost");
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->sSessionText.GetText(), "p=2;");
+    EXPECT_STREQ(record->sSecureSessionText.GetText(), "s=1;");
+}
+
+// A proxy that refuses is asked again at the idle worker's pace, not at every pass, and its refusal
+// is told once; the transfer fails when its time is up.
+TEST_F(HTTPConnectionManagerTest, ARefusingProxyIsAskedAtAPaceAndWarnsOnce) {
+    oNetwork.SetIdleTimeOut(2);
+    std::string refusals;
+    for (int i = 0; i < 40; ++i) refusals += std::string(i ? ", " : "") + R"([["socks", 91]])";
+    ScriptedServer proxy(R"({"connections": [)" + refusals + "]}", oFolder);
+    oNetwork.SetProxy("127.0.0.1", proxy.GetPort());
+    LogRecorder log;
+    Delivery delivery;
+    ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/p", delivery));
+    RunFrames([&](int) { oNetwork.RunOneFrame(); });
+    oNetwork.RunOneFrame();
+    proxy.Stop();
+    int asked = 0;
+    while (!proxy.SocksRequest(asked).empty()) ++asked;
+    // About four seconds before the header is overdue, one attempt every half second at most.
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 10);
+    EXPECT_EQ(std::count(log.Get().begin(), log.Get().end(), "116:Proxy NetworkRequest Denied"), 1);
+    EXPECT_EQ(delivery.data, "");
+    ASSERT_FALSE(delivery.sizes.empty());
+    EXPECT_EQ(delivery.sizes.back(), HTTPRequest::kSizeBadStatus);
 }
 
 }  // namespace

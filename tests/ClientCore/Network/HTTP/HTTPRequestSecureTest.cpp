@@ -25,18 +25,6 @@ std::string TLSScript(const std::string& name, const char* extra = "") {
            R"(}, "connections": [[["tls"], ["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nsecret"]]]})";
 }
 
-// A port on which nothing listens.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 class HTTPRequestSecureTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "ClientCore/Network/NetworkManager.h"
 #include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
@@ -254,4 +255,67 @@ TEST_F(HTTPRequestTest, CreateHostListensOnAFreePortOnly) {
     EXPECT_FALSE(second->CreateHost(port));
     EXPECT_TRUE(log.Has("116:Cannot bind listener (error code : " + std::to_string(EADDRINUSE) + ")."));
     Velmora::EngineCore::Free(second);
+}
+
+// The bytes handed over while the worker keeps the manager's lock: an answer that needs the
+// connection waits for the next ProcessRequest, which completes it without asking the owner again.
+TEST_F(HTTPRequestTest, AnAnswerGivenOutsideTheLockIsCompletedByTheNextProcess) {
+    struct Owner {
+        unsigned answer;
+        std::vector<std::string> calls;
+        static unsigned Take(const char* data, unsigned size, unsigned, bool, const char*, void* self, void*) {
+            Owner& owner = *static_cast<Owner*>(self);
+            owner.calls.push_back(data ? std::string(data, size) : std::string());
+            return owner.calls.size() == 1 ? owner.answer : size + 1;
+        }
+    };
+    const struct {
+        const char* name;
+        unsigned answer;
+        bool finished;       // what the next ProcessRequest answers
+        size_t calls;        // the owner's calls by then
+        const char* second;  // the bytes of its second call, if any
+        unsigned delivered;
+    } cases[] = {
+        {"consumed", 5, false, 2, "567", 8},
+        {"kept", HTTPRequest::kDataKeep, false, 2, "01234567", 8},
+        {"finished", HTTPRequest::kDataFinished, true, 1, "", 5},
+        {"cannot process", HTTPRequest::kDataCannotProcess, true, 1, "", 5},
+        {"pause", HTTPRequest::kDataPause, false, 1, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        HTTPRequest* request = HTTPRequest::CreateGetRequest("http://127.0.0.1:9/f", "", &oManager);
+        request->SetHost("127.0.0.1", 9, false);
+        Owner owner{c.answer, {}};
+        request->SetDataCallback(&Owner::Take, &owner, nullptr);
+        request->SetSocket(pair[0]);
+        ASSERT_TRUE(request->SendRequest());
+        const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n01234";
+        ASSERT_EQ(write(pair[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
+        request->ReceiveRequest();
+        request->DeliverReceived();
+        ASSERT_EQ(owner.calls, std::vector<std::string>{"01234"});
+        // Nothing new, nothing handed.
+        request->DeliverReceived();
+        EXPECT_EQ(owner.calls.size(), 1u);
+        ASSERT_EQ(write(pair[1], "567", 3), 3);
+        request->ReceiveRequest();
+        EXPECT_EQ(request->ProcessRequest(), c.finished);
+        EXPECT_EQ(owner.calls.size(), c.calls);
+        if (c.calls > 1) {
+            EXPECT_EQ(owner.calls[1], c.second);
+        }
+        EXPECT_EQ(request->GetDelivered(), c.delivered);
+        if (c.answer == HTTPRequest::kDataPause) {
+            EXPECT_TRUE(request->IsPaused());
+            const Buffer& again = request->GetIOBuffer();
+            EXPECT_NE(std::string(reinterpret_cast<const char*>(again.GetData()), again.GetSize()).find("Range: bytes=0-"),
+                      std::string::npos);
+        }
+        Velmora::EngineCore::Free(request);
+        close(pair[1]);
+    }
 }

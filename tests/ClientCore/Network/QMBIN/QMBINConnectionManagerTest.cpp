@@ -1,11 +1,16 @@
 // The connection manager on the main thread: sessions, user assignments, broadcasts, connections
 // that die, host mode and the host's own loopback connection.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "ClientCore/Network/NetworkInfos.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/ClientCore/Network/QMBIN/QMBINTestSupport.h"
+#include "tests/support/LogRecorder.h"
 
 using namespace Velmora;
 using namespace Velmora::Test;
@@ -175,6 +180,34 @@ TEST_F(QMBINConnectionManagerTest, AListenerThatCannotStartLeavesHostModeOff) {
     EXPECT_FALSE(second->IsHostMode());
     EXPECT_FALSE(second->IsRunning());
     EXPECT_EQ(Warnings().back().rfind("Cannot bind listener (error code : ", 0), 0u) << Warnings().back();
+}
+
+// A connection the host accepted is named by its peer's address when it is dropped.
+TEST_F(QMBINConnectionManagerTest, ADroppedClientOfTheHostIsNamedByItsAddress) {
+    const unsigned short port = FreePort();
+    pManager->CreateHost(port);
+    ASSERT_TRUE(pManager->IsHostMode());
+    const u32 before = pManager->GetConnectionCount();
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(getsockname(client, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    LogRecorder log;
+    ASSERT_TRUE(RunUntil([&] { return pManager->GetConnectionCount() > before; }));
+    // A frame announcing more than any frame may carry.
+    std::string frame = Frame('M', 2, 1, "");
+    frame.replace(5, 4, U32Bytes(0xFFFFFFFFu));
+    ASSERT_EQ(send(client, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    ASSERT_TRUE(RunUntil([&] { return pManager->GetConnectionCount() == before; }));
+    close(client);
+    const std::string expected =
+        "116:QMBIN connection to 127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + " dropped: frame too long";
+    EXPECT_TRUE(log.Has(expected)) << expected;
+    pManager->CreateHost(0);
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ TEST_F(RendererShadowCasters, MasksAndOpacitiesDecideWhatTheMapHolds) {
     }
 }
 
-// Without the caster material no caster is drawn that frame: the map keeps what it held.
+// Without the caster material no caster is drawn that frame: the map keeps what it held, and the
+// pass still reports its maps drawn (the cascades report no failure).
 TEST_F(RendererShadowCasters, WithoutTheCasterMaterialNothingIsDrawn) {
     AddGround();
     GFXMaterial* material = CasterMaterial();
@@ -258,7 +259,7 @@ TEST_F(RendererShadowCasters, WithoutTheCasterMaterialNothingIsDrawn) {
 
     material->SetOpacity(255);
     pShadows->DestroyShadowCasterMaterial();
-    EXPECT_FALSE(pShadows->Draw(pCamera));
+    EXPECT_TRUE(pShadows->Draw(pCamera));
     ReadDepthAt(0, 0, point, stored, expected);
     EXPECT_EQ(stored, 1.0f);
 

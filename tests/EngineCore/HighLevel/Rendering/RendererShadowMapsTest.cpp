@@ -98,23 +98,61 @@ TEST_F(RendererShadowMaps, EachCastersDepthShowsInItsCascadesMap) {
     }
 }
 
-// The cascades stop at the first slice that no caster crosses; the source still counts.
-TEST_F(RendererShadowMaps, ASliceWithoutCastersEndsTheCascades) {
-    AddGround();
-    AddFlatCaster(Vector3(0.0f, 0.0f, kCasterDepths[0]), 4.0f);
-    AddFlatCaster(Vector3(0.0f, 0.0f, kCasterDepths[2]), 4.0f);
-    AddDownwardLight();
-    EXPECT_TRUE(pShadows->Draw(pCamera));
-    EXPECT_EQ(pShadows->GetPreparedSourceCount(), 1u);
-    EXPECT_EQ(Source(0).iMapCount, 3);
-
-    pShadows->Reset();
-    AddGround();
-    AddFlatCaster(Vector3(0.0f, 0.0f, kCasterDepths[0]), 4.0f);
-    AddDownwardLight();
-    EXPECT_TRUE(pShadows->Draw(pCamera));
-    EXPECT_EQ(pShadows->GetPreparedSourceCount(), 1u);
-    EXPECT_EQ(Source(0).iMapCount, 1);
+// Every slice is prepared whether casters cross it or not, so that the slices beyond an empty one
+// still cast: a map holds depth only where its slice holds a caster and is otherwise drawn
+// empty. Without casters the light is not prepared; the faces of a point light have one map each
+// and no cascades.
+TEST_F(RendererShadowMaps, EverySliceIsPreparedAndOnlyThoseWithCastersHoldDepth) {
+    pShadows->SetShadowMapSize(256);
+    struct Case {
+        const char* sName;
+        ObjectLightAttributes::LightType iLight;
+        std::vector<int> aCasters;  // indices into kCasterDepths
+        u32 nSources;
+        u8 iMaps;
+        u8 iMapsWithDepth;  // bit c: map c holds a caster's depth
+    };
+    const Case cases[] = {
+        {"near", ObjectLightAttributes::kTypeDirectional, {0}, 1, 3, 0x1},
+        {"middle", ObjectLightAttributes::kTypeDirectional, {1}, 1, 3, 0x2},
+        {"far", ObjectLightAttributes::kTypeDirectional, {2}, 1, 3, 0x4},
+        {"near and far", ObjectLightAttributes::kTypeDirectional, {0, 2}, 1, 3, 0x5},
+        {"none", ObjectLightAttributes::kTypeDirectional, {}, 0, 0, 0},
+        // Six faces whose shadow can reach the view; which one holds the caster another test shows.
+        {"point light, far", ObjectLightAttributes::kTypePoint, {2}, 6, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sName);
+        pShadows->Reset();
+        AddGround();
+        for (const int caster : c.aCasters) AddFlatCaster(Vector3(0.0f, 0.0f, kCasterDepths[caster]), 4.0f);
+        if (c.iLight == ObjectLightAttributes::kTypePoint) {
+            // Above the far caster: only the face looking down sees it.
+            AddShadowLight(c.iLight, Vector3(0.0f, 2.0f, kCasterDepths[2]), Vector3(), 20.0f);
+        } else {
+            AddDownwardLight();
+        }
+        EXPECT_EQ(pShadows->Draw(pCamera), c.nSources > 0);
+        ASSERT_EQ(pShadows->GetPreparedSourceCount(), c.nSources);
+        if (c.nSources == 0) continue;
+        for (u32 i = 0; i < c.nSources; ++i) EXPECT_EQ(Source(i).iMapCount, c.iMaps) << i;
+        const RendererShadowManager::ShadowSource& source = Source(0);
+        if (c.iLight == ObjectLightAttributes::kTypePoint) {
+            // A face cannot be prepared as cascades: it keeps none, and still counts as prepared.
+            EXPECT_FALSE(pShadows->CSM_ComputeLightMatrices(0, 0));
+            EXPECT_TRUE(pShadows->CSM_Prepare(0));
+            EXPECT_EQ(source.iMapCount, 0);
+            continue;
+        }
+        const u16 size = pShadows->GetActiveShadowMapSize();
+        std::vector<float> depths(size_t(size) * size);
+        for (u8 map = 0; map < source.iMapCount; ++map) {
+            ASSERT_TRUE(ReadShadowDepths(source.aBufferIndices[map], 0, 0, size, size, depths.data()));
+            int touched = 0;
+            for (const float depth : depths) touched += depth != 1.0f;
+            EXPECT_EQ(touched > 0, ((c.iMapsWithDepth >> map) & 1) != 0) << int(map) << " " << touched;
+        }
+    }
 }
 
 // The depth range follows the receivers, clamped to the near clip, the shadow distance and the far

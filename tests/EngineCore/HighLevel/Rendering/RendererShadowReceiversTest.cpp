@@ -150,6 +150,8 @@ class RendererShadowReceiversGround : public RendererShadowReceivers, public tes
 TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
     const bool depthTextures = GetParam();
     pDevice->oCaps.bDepthTextures = depthTextures;
+    // One cascade: maps packed into colour are read by the one-map programs only.
+    pShadows->SetShadowCascadeCount(1);
     AddGround();
     AddFlatCaster(Vector3(0.0f, 0.0f, -5.0f), 2.0f);
     AddDownwardLight();
@@ -177,6 +179,31 @@ TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthTexturesOnAndOff, RendererShadowReceiversGround, testing::Bool());
+
+// A caster in the far slice alone (the near and middle slices hold none) still shadows the ground
+// under it through the third cascade. The ground is lowered so that the far slice fills rows of the
+// small frame.
+TEST_F(RendererShadowReceivers, ACasterInTheFarSliceAloneShadowsTheGround) {
+    const float ground = -8.0f;
+    MoveTo(AddGround(), Vector3(0.0f, ground, -50.5f));
+    AddFlatCaster(Vector3(0.0f, ground + 1.0f, -80.0f), 24.0f);
+    AddDownwardLight();
+    Fill(kReceiversFrame);
+    ASSERT_TRUE(pShadows->Draw(pCamera));
+    ASSERT_EQ(pShadows->GetPreparedSourceCount(), 1u);
+    ASSERT_EQ(Source(0).iMapCount, 3);
+    // The caster's near edge lies beyond the middle slice.
+    ASSERT_LT(Source(0).aSplitDistances[1], 80.0f - 12.0f);
+    const u32 shadowed = Darkened(kReceiversFrame, 0x404040FFu);
+    for (const Vector3& inside : {Vector3(0.0f, ground, -80.0f), Vector3(5.0f, ground, -75.0f)}) {
+        const Vector2 at = ScreenOf(inside);
+        ASSERT_TRUE(at.x >= 0 && at.x < kWidth && at.y >= 0 && at.y < kHeight) << at.x << " " << at.y;
+        EXPECT_TRUE(Close(PixelOf(inside), shadowed, 3)) << std::hex << PixelOf(inside) << " " << shadowed;
+    }
+    for (const Vector3& outside : {Vector3(20.0f, ground, -80.0f), Vector3(-20.0f, ground, -80.0f),
+                                   Vector3(0.0f, ground, -40.0f)})
+        EXPECT_TRUE(Close(PixelOf(outside), kReceiversFrame, 1)) << std::hex << PixelOf(outside);
+}
 
 }  // namespace
 }  // namespace EngineCore

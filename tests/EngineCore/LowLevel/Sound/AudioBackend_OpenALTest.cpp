@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineCore/LowLevel/Sound/OpenAL/ALData.h"
 #include "EngineCore/LowLevel/Sound/OpenAL/AudioBackend_OpenAL.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/LogRecorder.h"
@@ -357,6 +358,53 @@ TEST_F(AudioBackendOpenALTest, PCMStreamsAreTakenWholeAndEmptied) {
     EXPECT_TRUE(oBackend.IsChannelPlaying(0));
     oBackend.UnregisterPCMStream(&buffer);
     EXPECT_FALSE(oBackend.IsChannelPlaying(0));
+}
+
+// A game reset stops every channel: a movie and a PCM stream whose sources still held buffers
+// keep playing at the listener without attenuation, as they were registered, and queue again.
+TEST_F(AudioBackendOpenALTest, StreamsStoppedWithBuffersQueuedKeepTheirStreamSetUp) {
+    SteadyMovie movie;
+    ASSERT_TRUE(oBackend.RegisterMovie(&movie));
+    SNDAudioBuffer pcm;
+    pcm.iFrequency = 8000;
+    pcm.iChannelCount = 1;
+    ASSERT_TRUE(oBackend.RegisterPCMStream(&pcm));
+    const std::vector<s16> block(800, 0);
+    const Vector3 origin = {0, 0, 0}, forward = {0, 0, -1}, up = {0, 1, 0};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int frame = 0; frame < 3; ++frame) {
+            pcm.oData.AddData(static_cast<u32>(block.size() * 2), block.data());
+            oBackend.Update(origin, forward, up);
+        }
+        for (u32 channel = 0; channel < 2; ++channel) {
+            const ALuint source = oALData.aSources[channel].iName;
+            ALint queued = 0;
+            alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+            EXPECT_GT(queued, 0) << channel;
+            EXPECT_TRUE(oBackend.IsChannelPlaying(channel)) << channel;
+        }
+        EXPECT_NEAR(oBackend.GetMovieQueuedTime(&movie), 6.0f * 16384.0f / (2.0f * 44100.0f * 2.0f), 1e-5);
+        ASSERT_TRUE(oBackend.StopAllChannels());
+        for (u32 channel = 0; channel < 2; ++channel) {
+            const ALuint source = oALData.aSources[channel].iName;
+            ALint relative = AL_FALSE, queued = -1;
+            ALfloat rolloff = -1.0f, gain = -1.0f;
+            alGetSourcei(source, AL_SOURCE_RELATIVE, &relative);
+            alGetSourcef(source, AL_ROLLOFF_FACTOR, &rolloff);
+            alGetSourcef(source, AL_GAIN, &gain);
+            alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+            EXPECT_EQ(alGetError(), AL_NO_ERROR);
+            EXPECT_EQ(relative, AL_TRUE) << channel;
+            EXPECT_EQ(rolloff, 0.0f) << channel;
+            EXPECT_EQ(gain, 1.0f) << channel;
+            EXPECT_EQ(queued, 0) << channel;
+            EXPECT_FALSE(oBackend.IsChannelPlaying(channel)) << channel;
+        }
+        EXPECT_FLOAT_EQ(oBackend.GetMovieQueuedTime(&movie), 0.0f);
+    }
+    oBackend.UnregisterMovie(&movie);
+    oBackend.UnregisterPCMStream(&pcm);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The sound device end to end on OpenAL Soft's other outputs, each in a child run of this test
 // program (OpenAL picks its output once per process): the wave writer records a tone played for
-// half a second and then stopped, and an output that does not exist leaves the device silent.
+// half a second and then stopped, and a movie's or a PCM stream's tone heard at full level on
+// both sides of a game reset; an output that does not exist leaves the device silent.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
@@ -106,6 +109,106 @@ TEST(SoundOutputTest, TheWaveOutputHearsTheToneThenSilence) {
     EXPECT_NEAR(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), 0.5, 0.1);
     EXPECT_GT(SoxStat(wave, fromTone + " trim 0.7", "Length (seconds)"), 0.2);
     EXPECT_LT(SoxStat(wave, fromTone + " trim 0.7", "Maximum amplitude"), 0.001);
+}
+
+// 10 ms of a 400 Hz tone at half scale and 44100 Hz, whole periods, so that blocks follow each
+// other without a seam.
+std::vector<s16> ToneBlock(u32 channels) {
+    std::vector<s16> block;
+    for (int frame = 0; frame < 441; ++frame)
+        for (u32 channel = 0; channel < channels; ++channel)
+            block.push_back(static_cast<s16>(16384.0 * std::sin(2.0 * 3.14159265358979 * 400.0 * frame / 44100.0)));
+    return block;
+}
+
+// A movie whose decoder has a block of the stereo tone ready whenever the test supplies one.
+class ToneMovie : public SNDMovieAudio {
+public:
+    bool HasAudio() const override { return true; }
+    bool IsPaused() const override { return false; }
+    u32 GetAudioChannelCount() const override { return 2; }
+    u32 GetAudioFrequency() const override { return 44100; }
+    bool IsDecodedAudioBufferReady() const override { return iReady > 0; }
+    void LockDecodedAudioBuffer() override {}
+    void UnlockDecodedAudioBuffer() override {}
+    u32 GetDecodedAudioSampleCount() const override { return static_cast<u32>(aBlock.size()); }
+    const s16* GetDecodedAudioSamples() const override { return aBlock.data(); }
+    void ClearDecodedAudioBuffer() override { --iReady; }
+    int iReady = 0;
+    const std::vector<s16> aBlock = ToneBlock(2);
+};
+
+// Streams 0.8 s of tone through the supply (one 10 ms block a call), kept 0.1 s ahead of the
+// clock, with the listener 1000 units from the world's origin; halfway every channel stops, as a
+// game reset does. Then the queue drains.
+template <typename Supply>
+void StreamAcrossAReset(SNDDevice& device, Supply supply) {
+    const Vector3 away = {1000, 0, 0}, forward = {0, 0, -1}, up = {0, 1, 0};
+    const auto start = std::chrono::steady_clock::now();
+    int supplied = 0;
+    bool reset = false;
+    for (;;) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed > 1.1) break;
+        if (!reset && elapsed > 0.4) {
+            EXPECT_TRUE(device.StopAllChannels());
+            reset = true;
+        }
+        for (; elapsed < 0.8 && supplied * 0.01 < elapsed + 0.1; ++supplied) supply();
+        device.Update(away, forward, up);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST(SoundOutputChild, DISABLED_AMovieStreamKeepsItsLevelAfterAReset) {
+    SNDDevice device;
+    ASSERT_TRUE(device.Init());
+    device.SetMasterVolume(1.0f);
+    ToneMovie movie;
+    ASSERT_TRUE(device.RegisterMovie(&movie));
+    StreamAcrossAReset(device, [&movie] { ++movie.iReady; });
+    device.UnregisterMovie(&movie);
+    EXPECT_TRUE(device.Shutdown());
+    if (!HasFailure()) MarkChildDone();
+}
+
+TEST(SoundOutputChild, DISABLED_APCMStreamKeepsItsLevelAfterAReset) {
+    SNDDevice device;
+    ASSERT_TRUE(device.Init());
+    device.SetMasterVolume(1.0f);
+    SNDAudioBuffer pcm;
+    pcm.iFrequency = 44100;
+    pcm.iChannelCount = 1;
+    ASSERT_TRUE(device.RegisterPCMStream(&pcm));
+    const std::vector<s16> block = ToneBlock(1);
+    StreamAcrossAReset(device, [&] {
+        Thread::ScopedLock lock(pcm.oMutex);
+        pcm.oData.AddData(static_cast<u32>(block.size() * 2), block.data());
+    });
+    device.UnregisterPCMStream(&pcm);
+    EXPECT_TRUE(device.Shutdown());
+    if (!HasFailure()) MarkChildDone();
+}
+
+// The stream plays at the listener unattenuated before the reset and after it: the tone after the
+// reset is as loud as before, where a source left at the world's origin would be heard at a
+// thousandth of it.
+TEST(SoundOutputTest, StreamsKeepTheirLevelAcrossAReset) {
+    for (const char* kind : {"AMovieStream", "APCMStream"}) {
+        SCOPED_TRACE(kind);
+        TemporaryFolder folder;
+        const std::string wave = folder / "out.wav";
+        folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
+        ASSERT_TRUE(RunChildTest(std::string("SoundOutputChild.DISABLED_") + kind + "KeepsItsLevelAfterAReset",
+                                 "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf"), folder));
+        const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
+        const double before = SoxStat(wave, fromTone + " trim 0.05 0.25", "RMS     amplitude");
+        const double after = SoxStat(wave, fromTone + " trim 0.55 0.2", "RMS     amplitude");
+        EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.55 0.2", "Rough   frequency"), 400.0, 15.0);
+        EXPECT_GT(before, 0.15);
+        EXPECT_NEAR(after / before, 1.0, 0.1) << before << " " << after;
+        EXPECT_GT(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), 0.7);
+    }
 }
 
 TEST(SoundOutputChild, DISABLED_WithoutOutputTheDeviceStaysSilent) {

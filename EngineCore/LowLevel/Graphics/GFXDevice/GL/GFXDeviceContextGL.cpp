@@ -191,13 +191,13 @@ void GFXDeviceContext::Clear_GL(bool color, bool depth, bool stencil, GFXColor c
 void GFXDeviceContext::ApplyMatrices_GL() {
     GFXSentState& sent = oSent;
     if (!sent.bProjection || !SameMatrix(sent.mProjection, mProjection)) {
-        glDriver.glMatrixMode(GL_PROJECTION);
+        SetMatrixMode_GL(GL_PROJECTION);
         glDriver.glLoadMatrixf(mProjection.m);
         sent.mProjection = mProjection;
         sent.bProjection = true;
     }
     if (!sent.bModelView || !SameMatrix(sent.mView, mView) || !SameMatrix(sent.mModel, mModel)) {
-        glDriver.glMatrixMode(GL_MODELVIEW);
+        SetMatrixMode_GL(GL_MODELVIEW);
         glDriver.glLoadMatrixf(mView.m);
         glDriver.glMultMatrixf(mModel.m);
         sent.mView = mView;

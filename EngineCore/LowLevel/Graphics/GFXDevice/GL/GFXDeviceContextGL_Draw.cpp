@@ -1,6 +1,8 @@
-// The OpenGL draws of a device context: binding the vertex streams and programs, issuing the draw
-// once or per instance (each inside its occlusion query when it has one), and unbinding again.
+// The OpenGL draws of a device context: binding the vertex streams and programs where they differ
+// from what the last draws left bound, and issuing the draw once or per instance (each inside its
+// occlusion query when it has one). A draw leaves its bindings in place for the next.
 #include <cstdint>
+#include <cstring>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
@@ -20,6 +22,8 @@ const u32 kUnknownMaxIndex = 0xFFFFFFFFu;
 const GLuint kSkinWeightsAttribute = 1;
 const GLuint kSkinIndicesAttribute = 5;
 const GLuint kTangentAttribute = 6;
+
+typedef GFXSentBindings Bindings;
 
 bool HasMultitexturing(const GFXDeviceContext& context) {
     return context.pDevice && context.pDevice->oCaps.bMultitexturing && glDriver.glClientActiveTextureARB;
@@ -56,70 +60,187 @@ Streams::Stream CoordinatesOfUnit(const Streams& streams, u32 unit) {
     }
 }
 
-// Binds the stream's source and gives the address its GL pointer call takes; false for a stream
-// without data.
-bool BindStream(const GFXDeviceContext& context, Streams::Stream stream, const void*& address) {
+// Where an array reads from: the buffer (0 for client memory), the address its pointer call
+// takes and the stride.
+struct ArraySource {
+    u32 iBuffer;
+    const void* pAddress;
+    u32 iStride;
+};
+
+// The source of the stream; false for a stream without data.
+bool SourceOf(const GFXDeviceContext& context, Streams::Stream stream, ArraySource& source) {
     const Streams& streams = context.oStreams;
     // Positions always start at the range's first vertex.
     const bool addBase = stream == Streams::Position || (streams.iBaseOffsetStreams & (1u << stream));
     const uintptr_t base = addBase ? streams.iBaseOffset : 0;
     const uintptr_t offset = streams.aOffsets[stream] + base;
+    source.iStride = streams.aStrides[stream];
     if (const u32* names = streams.aBuffers[stream]) {
         if (!glDriver.glBindBufferARB) return false;
-        glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, names[context.iContextIndex]);
-        address = reinterpret_cast<const void*>(offset);
+        source.iBuffer = names[context.iContextIndex];
+        source.pAddress = reinterpret_cast<const void*>(offset);
         return true;
     }
     if (!streams.aPointers[stream]) return false;
-    if (glDriver.glBindBufferARB) glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    address = streams.aPointers[stream] + offset;
+    source.iBuffer = 0;
+    source.pAddress = streams.aPointers[stream] + offset;
     return true;
 }
 
-void SetupAttribute(const GFXDeviceContext& context, Streams::Stream stream, GLuint attribute, GLenum type,
-                    GLboolean normalised) {
-    if (!glDriver.glVertexAttribPointerARB) return;
-    const void* address = nullptr;
-    if (!BindStream(context, stream, address)) return;
-    glDriver.glVertexAttribPointerARB(attribute, 4, type, normalised,
-                                      static_cast<GLsizei>(context.oStreams.aStrides[stream]), address);
-    glDriver.glEnableVertexAttribArrayARB(attribute);
+// The GL array, or the vertex program attribute, behind an array of the record.
+GLenum ClientStateOf(Bindings::ArrayKind kind) {
+    switch (kind) {
+        case Bindings::kArrayVertex:
+            return GL_VERTEX_ARRAY;
+        case Bindings::kArrayNormal:
+            return GL_NORMAL_ARRAY;
+        case Bindings::kArrayColor:
+            return GL_COLOR_ARRAY;
+        default:
+            return GL_TEXTURE_COORD_ARRAY;
+    }
 }
 
-void SetupCoordinates(const GFXDeviceContext& context, Streams::Stream stream) {
-    const void* address = nullptr;
-    if (!BindStream(context, stream, address)) return;
-    glDriver.glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(context.oStreams.aStrides[stream]), address);
-    glDriver.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+bool IsAttribute(Bindings::ArrayKind kind) { return kind >= Bindings::kArraySkinWeights; }
+
+GLuint AttributeOf(Bindings::ArrayKind kind) {
+    return kind == Bindings::kArraySkinWeights   ? kSkinWeightsAttribute
+           : kind == Bindings::kArraySkinIndices ? kSkinIndicesAttribute
+                                                 : kTangentAttribute;
 }
 
-void CloseAttribute(const Streams& streams, Streams::Stream stream, GLuint attribute) {
-    if (streams.IsPresent(stream) && glDriver.glDisableVertexAttribArrayARB)
-        glDriver.glDisableVertexAttribArrayARB(attribute);
+void SendPointer(Bindings::ArrayKind kind, const ArraySource& source) {
+    const GLsizei stride = static_cast<GLsizei>(source.iStride);
+    switch (kind) {
+        case Bindings::kArrayVertex:
+            glDriver.glVertexPointer(3, GL_FLOAT, stride, source.pAddress);
+            return;
+        case Bindings::kArrayNormal:
+            glDriver.glNormalPointer(GL_FLOAT, stride, source.pAddress);
+            return;
+        case Bindings::kArrayColor:
+            glDriver.glColorPointer(4, GL_UNSIGNED_BYTE, stride, source.pAddress);
+            return;
+        case Bindings::kArraySkinWeights:
+            glDriver.glVertexAttribPointerARB(kSkinWeightsAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                              source.pAddress);
+            return;
+        case Bindings::kArraySkinIndices:
+            glDriver.glVertexAttribPointerARB(kSkinIndicesAttribute, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                                              source.pAddress);
+            return;
+        case Bindings::kArrayTangent:
+            glDriver.glVertexAttribPointerARB(kTangentAttribute, 4, GL_FLOAT, GL_FALSE, stride, source.pAddress);
+            return;
+        default:
+            glDriver.glTexCoordPointer(2, GL_FLOAT, stride, source.pAddress);
+            return;
+    }
 }
 
-void CloseClientState(const Streams& streams, Streams::Stream stream, GLenum array) {
-    if (streams.IsPresent(stream)) glDriver.glDisableClientState(array);
+void SendEnabled(Bindings::ArrayKind kind, bool enabled) {
+    if (IsAttribute(kind)) {
+        if (enabled)
+            glDriver.glEnableVertexAttribArrayARB(AttributeOf(kind));
+        else
+            glDriver.glDisableVertexAttribArrayARB(AttributeOf(kind));
+    } else if (enabled) {
+        glDriver.glEnableClientState(ClientStateOf(kind));
+    } else {
+        glDriver.glDisableClientState(ClientStateOf(kind));
+    }
 }
 
-// Binds the program and uploads the constants written since the last upload.
-void SetupProgram(GLenum target, GLuint name, float (*constants)[4], u32& firstSlot, u32& endSlot, u32* dirtySlots,
-                  u32 dirtyWords) {
-    glDriver.glEnable(target);
-    glDriver.glBindProgramARB(target, name);
+// Whether a pending slot holds a value the program does not have.
+bool DiffersFromSent(const Bindings::ProgramConstants& sent, const float (*constants)[4], u32 slot) {
+    if (!(sent.aKnown[slot / 32] & (1u << (slot % 32)))) return true;
+    return std::memcmp(sent.aValues[slot], constants[slot], sizeof(sent.aValues[slot])) != 0;
+}
+
+void RecordSent(Bindings::ProgramConstants& sent, const float (*constants)[4], u32 slot) {
+    std::memcpy(sent.aValues[slot], constants[slot], sizeof(sent.aValues[slot]));
+    sent.aKnown[slot / 32] |= 1u << (slot % 32);
+}
+
+// Sends the bound program those of its pending constants whose values it does not hold yet (the
+// whole range at once where the driver takes ranges), then marks none pending.
+void SendConstants(Bindings::ProgramConstants& sent, GLenum target, u32 program, const float (*constants)[4],
+                   u32& firstSlot, u32& endSlot, u32* dirtySlots) {
+    if (sent.iProgram != program) {
+        sent.Forget();
+        sent.iProgram = program;
+    }
+    const auto pending = [&](u32 slot) { return (dirtySlots[slot / 32] & (1u << (slot % 32))) != 0; };
     if (glDriver.glProgramLocalParameters4fvEXT) {
-        if (firstSlot != kNoSlot && endSlot > firstSlot)
+        bool differs = false;
+        for (u32 slot = firstSlot; slot < endSlot && !differs; ++slot)
+            differs = pending(slot) && DiffersFromSent(sent, constants, slot);
+        if (differs) {
             glDriver.glProgramLocalParameters4fvEXT(target, firstSlot, static_cast<GLsizei>(endSlot - firstSlot),
                                                     constants[firstSlot]);
+            for (u32 slot = firstSlot; slot < endSlot; ++slot) RecordSent(sent, constants, slot);
+        }
     } else if (glDriver.glProgramLocalParameter4fvARB) {
         for (u32 slot = firstSlot; slot < endSlot; ++slot) {
-            if (dirtySlots[slot / 32] & (1u << (slot % 32)))
-                glDriver.glProgramLocalParameter4fvARB(target, slot, constants[slot]);
+            if (!pending(slot) || !DiffersFromSent(sent, constants, slot)) continue;
+            glDriver.glProgramLocalParameter4fvARB(target, slot, constants[slot]);
+            RecordSent(sent, constants, slot);
         }
     }
     firstSlot = kNoSlot;
     endSlot = 0;
-    for (u32 i = 0; i < dirtyWords; ++i) dirtySlots[i] = 0;
+    for (u32 i = 0; i < GFXDeviceContext::kConstantSlotCount / 32; ++i) dirtySlots[i] = 0;
+}
+
+// Makes the array read from the source, or turns it off without one, sending only what differs
+// from the record. Coordinate arrays of a multitexturing device select their client unit first
+// (unit kUnknown: none to select).
+void SetArray(GFXDeviceContext& context, Bindings::ArrayKind kind, const ArraySource* source, u32 unit) {
+    Bindings::ClientArray& record = context.oSent.oBindings.aArrays[kind];
+    const bool coordinates = unit != Bindings::kUnknown;
+    if (!source) {
+        if (record.eEnabled == 0) return;
+        if (coordinates) context.SetClientUnit_GL(unit);
+        SendEnabled(kind, false);
+        record.eEnabled = 0;
+        return;
+    }
+    const bool samePointer =
+        record.iBuffer == source->iBuffer && record.pAddress == source->pAddress && record.iStride == source->iStride;
+    if (samePointer && record.eEnabled == 1) return;
+    if (coordinates) context.SetClientUnit_GL(unit);
+    if (!samePointer) {
+        context.BindBuffer_GL(GL_ARRAY_BUFFER_ARB, source->iBuffer);
+        SendPointer(kind, *source);
+        record.iBuffer = source->iBuffer;
+        record.pAddress = source->pAddress;
+        record.iStride = source->iStride;
+    }
+    if (record.eEnabled != 1) {
+        SendEnabled(kind, true);
+        record.eEnabled = 1;
+    }
+}
+
+// Turns the program stage on with the program bound and its pending constants sent, or off
+// without a program; only what differs from the record is sent.
+void SetupStage(GFXDeviceContext& context, Bindings::ProgramStage stage, GLenum target, const u32* program,
+                float (*constants)[4], u32& firstSlot, u32& endSlot, u32* dirtySlots) {
+    Bindings::Program& record = context.oSent.oBindings.aPrograms[stage];
+    if (!program) {
+        if (record.eEnabled == 0) return;
+        glDriver.glDisable(target);
+        record.eEnabled = 0;
+        return;
+    }
+    if (record.eEnabled != 1) {
+        glDriver.glEnable(target);
+        record.eEnabled = 1;
+    }
+    const u32 name = program[context.iContextIndex];
+    context.BindProgram_GL(target, name);
+    SendConstants(context.oSent.oBindings.aConstants[stage], target, name, constants, firstSlot, endSlot, dirtySlots);
 }
 
 // Issues the draw once, or once per instance with the instance's model matrix after the view
@@ -134,7 +255,7 @@ void DrawInstances(GFXDeviceContext& context, const Draw& draw) {
     const bool queries = context.pInstanceQueries && context.pDevice && context.pDevice->oCaps.bOcclusionQueries;
     for (u32 i = 0; i < context.iInstanceCount; ++i) {
         if (context.pInstanceMatrices) {
-            glDriver.glMatrixMode(GL_MODELVIEW);
+            context.SetMatrixMode_GL(GL_MODELVIEW);
             glDriver.glLoadMatrixf(context.mView.m);
             glDriver.glMultMatrixf(context.pInstanceMatrices[i].m);
         }
@@ -148,79 +269,38 @@ void DrawInstances(GFXDeviceContext& context, const Draw& draw) {
 }  // namespace
 
 void GFXDeviceContext::SetupStreams_GL() {
-    const StreamSet& s = oStreams;
-    SetupAttribute(*this, StreamSet::SkinWeights, kSkinWeightsAttribute, GL_UNSIGNED_BYTE, GL_TRUE);
-
-    const void* address = nullptr;
-    if (BindStream(*this, StreamSet::Normal, address)) {
-        glDriver.glNormalPointer(GL_FLOAT, static_cast<GLsizei>(s.aStrides[StreamSet::Normal]), address);
-        glDriver.glEnableClientState(GL_NORMAL_ARRAY);
-    }
-    SetupAttribute(*this, StreamSet::Tangent, kTangentAttribute, GL_FLOAT, GL_FALSE);
-
-    if (HasMultitexturing(*this)) {
-        const u32 units = TexturedUnitCount(*this);
-        for (u32 unit = 0; unit < units; ++unit) {
-            glDriver.glClientActiveTextureARB(GL_TEXTURE0 + unit);
-            SetupCoordinates(*this, CoordinatesOfUnit(s, unit));
-        }
-    } else {
-        SetupCoordinates(*this, StreamSet::TexCoord0);
-    }
-
-    SetupAttribute(*this, StreamSet::SkinIndices, kSkinIndicesAttribute, GL_UNSIGNED_BYTE, GL_FALSE);
-    if (BindStream(*this, StreamSet::Color, address)) {
-        glDriver.glColorPointer(4, GL_UNSIGNED_BYTE, static_cast<GLsizei>(s.aStrides[StreamSet::Color]), address);
-        glDriver.glEnableClientState(GL_COLOR_ARRAY);
-    }
-    if (BindStream(*this, StreamSet::Position, address)) {
-        glDriver.glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(s.aStrides[StreamSet::Position]), address);
-        glDriver.glEnableClientState(GL_VERTEX_ARRAY);
-    }
-}
-
-void GFXDeviceContext::CloseStreams_GL() {
-    const StreamSet& s = oStreams;
     // A draw from a colour array leaves the current colour undefined.
-    if (s.IsPresent(StreamSet::Color)) oSent.bCurrentColor = false;
-    CloseAttribute(s, StreamSet::SkinWeights, kSkinWeightsAttribute);
-    CloseClientState(s, StreamSet::Normal, GL_NORMAL_ARRAY);
-    CloseAttribute(s, StreamSet::Tangent, kTangentAttribute);
+    if (oStreams.IsPresent(StreamSet::Color)) oSent.bCurrentColor = false;
+    ArraySource source;
+    const auto from = [&](StreamSet::Stream stream) { return SourceOf(*this, stream, source) ? &source : nullptr; };
+    const bool attributes = glDriver.glVertexAttribPointerARB && glDriver.glEnableVertexAttribArrayARB &&
+                            glDriver.glDisableVertexAttribArrayARB;
+    const u32 none = Bindings::kUnknown;
+    if (attributes) SetArray(*this, Bindings::kArraySkinWeights, from(StreamSet::SkinWeights), none);
+    SetArray(*this, Bindings::kArrayNormal, from(StreamSet::Normal), none);
+    if (attributes) SetArray(*this, Bindings::kArrayTangent, from(StreamSet::Tangent), none);
     if (HasMultitexturing(*this)) {
-        const u32 units = TexturedUnitCount(*this);
+        const u32 textured = TexturedUnitCount(*this);
+        const u32 limit = pDevice->oCaps.iMaxTextureUnits;
+        const u32 units = limit < Bindings::kUnitCount ? limit : Bindings::kUnitCount;
         for (u32 unit = 0; unit < units; ++unit) {
-            glDriver.glClientActiveTextureARB(GL_TEXTURE0 + unit);
-            glDriver.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            const ArraySource* coordinates = unit < textured ? from(CoordinatesOfUnit(oStreams, unit)) : nullptr;
+            SetArray(*this, Bindings::TexCoordArray(unit), coordinates, unit);
         }
     } else {
-        glDriver.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        SetArray(*this, Bindings::TexCoordArray(0), from(StreamSet::TexCoord0), none);
     }
-    CloseAttribute(s, StreamSet::SkinIndices, kSkinIndicesAttribute);
-    CloseClientState(s, StreamSet::Color, GL_COLOR_ARRAY);
-    if (glDriver.glBindBufferARB) glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    CloseClientState(s, StreamSet::Position, GL_VERTEX_ARRAY);
+    if (attributes) SetArray(*this, Bindings::kArraySkinIndices, from(StreamSet::SkinIndices), none);
+    SetArray(*this, Bindings::kArrayColor, from(StreamSet::Color), none);
+    SetArray(*this, Bindings::kArrayVertex, from(StreamSet::Position), none);
 }
 
 void GFXDeviceContext::SetupShaders_GL() {
     if (!glDriver.glBindProgramARB) return;
-    if (pVertexProgram)
-        SetupProgram(GL_VERTEX_PROGRAM_ARB, pVertexProgram[iContextIndex], aVPConstants, iVPFirstDirtySlot,
-                     iVPEndDirtySlot, aVPDirtySlots, kConstantSlotCount / 32);
-    if (pFragmentProgram)
-        SetupProgram(GL_FRAGMENT_PROGRAM_ARB, pFragmentProgram[iContextIndex], aFPConstants, iFPFirstDirtySlot,
-                     iFPEndDirtySlot, aFPDirtySlots, kConstantSlotCount / 32);
-}
-
-void GFXDeviceContext::CloseShaders_GL() {
-    if (!glDriver.glBindProgramARB) return;
-    if (pFragmentProgram) {
-        glDriver.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        glDriver.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    }
-    if (pVertexProgram) {
-        glDriver.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glDriver.glDisable(GL_VERTEX_PROGRAM_ARB);
-    }
+    SetupStage(*this, Bindings::kVertexStage, GL_VERTEX_PROGRAM_ARB, pVertexProgram, aVPConstants, iVPFirstDirtySlot,
+               iVPEndDirtySlot, aVPDirtySlots);
+    SetupStage(*this, Bindings::kFragmentStage, GL_FRAGMENT_PROGRAM_ARB, pFragmentProgram, aFPConstants,
+               iFPFirstDirtySlot, iFPEndDirtySlot, aFPDirtySlots);
 }
 
 void GFXDeviceContext::DrawElements_GL(u32 mode, u32 indexCount, u32 indexType, const void* indices, u32 minIndex,
@@ -242,12 +322,9 @@ void GFXDeviceContext::DrawIndexedPrimitiveBuffer_GL(u32 mode, u32 indexOffset, 
     if (!indexBuffer || !glDriver.glBindBufferARB) return;
     SetupStreams_GL();
     SetupShaders_GL();
-    glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer[iContextIndex]);
+    BindBuffer_GL(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer[iContextIndex]);
     const void* indices = reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset));
     DrawInstances(*this, [&] { DrawElements_GL(mode, indexCount, indexType, indices, minIndex, maxIndex); });
-    glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    CloseShaders_GL();
-    CloseStreams_GL();
 }
 
 void GFXDeviceContext::DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType,
@@ -255,10 +332,10 @@ void GFXDeviceContext::DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset,
     if (!indices) return;
     SetupStreams_GL();
     SetupShaders_GL();
+    // Client indices are read with no element buffer bound.
+    BindBuffer_GL(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     const void* first = static_cast<const u8*>(indices) + indexOffset;
     DrawInstances(*this, [&] { DrawElements_GL(mode, indexCount, indexType, first, minIndex, maxIndex); });
-    CloseShaders_GL();
-    CloseStreams_GL();
 }
 
 void GFXDeviceContext::DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCount) {
@@ -267,8 +344,6 @@ void GFXDeviceContext::DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCou
     DrawInstances(*this, [&] {
         glDriver.glDrawArrays(mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
     });
-    CloseShaders_GL();
-    CloseStreams_GL();
 }
 
 }  // namespace EngineCore

@@ -164,7 +164,7 @@ void GFXDeviceContext::ApplyTextureUnits_GL() {
         }
         if (TakeBit(unit, TextureUnit::kBitTextureMatrix)) {
             select();
-            glDriver.glMatrixMode(GL_TEXTURE);
+            SetMatrixMode_GL(GL_TEXTURE);
             if (unit.bTextureMatrix)
                 glDriver.glLoadMatrixf(unit.mTexture.m);
             else

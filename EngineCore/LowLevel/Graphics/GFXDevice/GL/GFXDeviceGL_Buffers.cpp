@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_TextureFormats.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -16,6 +17,19 @@ const char* const kGFXDeviceGLBuffersSourcePath = "EngineCore/LowLevel/Graphics/
 const int kRendering = Log::kCategoryRendering;
 
 const char* BufferKind(bool index) { return index ? "index" : "vertex"; }
+
+// A buffer written to is bound whatever the record says (data must never land in another), then
+// recorded by the current context, whose draws find it bound.
+void BindBuffer(GLenum target, GLuint name) {
+    GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
+    if (!context) {
+        glDriver.glBindBufferARB(target, name);
+        return;
+    }
+    GFXSentBindings& sent = context->oSent.oBindings;
+    (target == GL_ELEMENT_ARRAY_BUFFER_ARB ? sent.iElementBuffer : sent.iArrayBuffer) = GFXSentBindings::kUnknown;
+    context->BindBuffer_GL(target, name);
+}
 
 }  // namespace
 
@@ -48,10 +62,9 @@ bool GFXDevice::CreateHardwareBuffer_GL(HardwareHandle& handle, u64 size, u32 us
     }
     GFXDeviceGL_GetHardwareObject(handle)->aGLNames[0] = name;
     const GLenum target = index ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
-    glDriver.glBindBufferARB(target, name);
+    BindBuffer(target, name);
     glDriver.glBufferDataARB(target, static_cast<GLsizeiptrARB>(size), nullptr,
                              usage == 1 ? GL_STREAM_DRAW_ARB : GL_STATIC_DRAW_ARB);
-    glDriver.glBindBufferARB(target, 0);
     (index ? oResources.aIndexBuffers : oResources.aVertexBuffers).AddIfNotPresent(handle);
     return true;
 }
@@ -66,11 +79,10 @@ bool GFXDevice::UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 s
         return false;
     }
     const GLenum target = index ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
-    glDriver.glBindBufferARB(target, name);
+    BindBuffer(target, name);
     GLint stored = 0;
     glDriver.glGetBufferParameterivARB(target, GL_BUFFER_SIZE_ARB, &stored);
     if (offset > u64(stored) || size > u64(stored) - offset) {
-        glDriver.glBindBufferARB(target, 0);
         Log::WarningF(kRendering, "GFXDevice: %s buffer update of %llu bytes at %llu goes past its %d bytes",
                       BufferKind(index), static_cast<unsigned long long>(size), static_cast<unsigned long long>(offset),
                       stored);
@@ -82,14 +94,16 @@ bool GFXDevice::UpdateHardwareBuffer_GL(HardwareHandle handle, u64 offset, u64 s
         glDriver.glBufferDataARB(target, stored, nullptr, static_cast<GLenum>(usage));
     }
     glDriver.glBufferSubDataARB(target, static_cast<GLintptrARB>(offset), static_cast<GLsizeiptrARB>(size), data);
-    glDriver.glBindBufferARB(target, 0);
     return true;
 }
 
 void GFXDevice::DestroyHardwareBuffer_GL(HardwareHandle& handle, bool index) {
     if (!handle) return;
     const GLuint name = GFXDeviceGL_GetGLName(handle);
-    if (name != 0) glDriver.glDeleteBuffersARB(1, &name);
+    if (name != 0) {
+        glDriver.glDeleteBuffersARB(1, &name);
+        if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->oSent.oBindings.BufferDeleted(name);
+    }
     GFXDeviceResources::BufferList& list = index ? oResources.aIndexBuffers : oResources.aVertexBuffers;
     const u32 at = list.Find(handle);
     if (at != kInvalidIndex) list.RemoveAt(at);

@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Programs/GFXDeviceProgramTexts.h"
 
 namespace Velmora {
@@ -17,6 +18,20 @@ const char* const kGFXDeviceGLProgramsSourcePath = "EngineCore/LowLevel/Graphics
 const int kDebug = Log::kCategoryDebug;
 const int kProgramsLog = Log::kCategoryRendering;
 
+// Programs are bound through the current context, whose draws then know what is bound.
+void BindProgram(GLenum target, GLuint name) {
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent())
+        context->BindProgram_GL(target, name);
+    else
+        glDriver.glBindProgramARB(target, name);
+}
+
+// A deleted program is no longer bound anywhere.
+void DeleteProgram(u32& name) {
+    glDriver.glDeleteProgramsARB(1, &name);
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->oSent.oBindings.ProgramDeleted(name);
+}
+
 // Loads the text into a new program of the target, bound, its name written into name. False, with
 // the warning, when the driver reports an error position; under tells whether the program fits
 // the native limits.
@@ -24,7 +39,7 @@ bool LoadProgram(GLenum target, u32& name, const char* text, const char* errorFo
                  bool& under) {
     if (!text) text = "";
     glDriver.glGenProgramsARB(1, &name);
-    glDriver.glBindProgramARB(target, name);
+    BindProgram(target, name);
     glDriver.glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(std::strlen(text)), text);
     GLint errorPosition = -1;
     glDriver.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPosition);
@@ -83,7 +98,7 @@ bool CompileProgram(const ProgramTarget& target, GFXHardwareHandle& recordHandle
     } else if (compiled) {
         readStatistics(target.eTarget);
     }
-    glDriver.glBindProgramARB(target.eTarget, 0);
+    BindProgram(target.eTarget, 0);
     timer.Update();
     statistics.fCompileSeconds += timer.GetElapsed();
     ++statistics.iCompiledPrograms;
@@ -91,7 +106,7 @@ bool CompileProgram(const ProgramTarget& target, GFXHardwareHandle& recordHandle
         recordHandle = handle;
         return true;
     }
-    if (name) glDriver.glDeleteProgramsARB(1, &name);
+    if (name) DeleteProgram(name);
     GFXDeviceGL_FreeHardwareObject(handle);
     return false;
 }
@@ -126,7 +141,7 @@ bool GFXDevice::CompileFragmentProgram_GL(FragmentProgram& program, const char* 
 bool GFXDevice::DestroyVertexProgram_GL(HardwareHandle handle) {
     if (handle == 0 || handle == kFailedProgram) return false;
     u32& name = GFXDeviceGL_GetHardwareObject(handle)->aGLNames[0];
-    if (name) glDriver.glDeleteProgramsARB(1, &name);
+    if (name) DeleteProgram(name);
     GFXDeviceGL_FreeHardwareObject(handle);
     return true;
 }

@@ -3,7 +3,10 @@
 // default font.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,71 @@ TEST_F(GFXFontDynamic, GlyphMetricsOfRealFaces) {
         // A character the face lacks still draws its missing-glyph box.
         EXPECT_TRUE(font->DynamicFontGenerateGlyph(0x10FFFD));
     }
+}
+
+// The four bytes of each glyph, computed here from FreeType's own rendering of the character with
+// the rules the cells follow (truncation toward zero, exact arithmetic): width (max(L, 0) + W) / C x
+// 255, height (1 + last inked row) / C x 255, x offset min(L, 0) / C x 127, y offset yMin / C x 127
+// plus the face's baseline -fyMin / (fyMax - fyMin) x 127; the bytes must match to the unit.
+TEST_F(GFXFontDynamic, GlyphMetricsMatchFreeTypesExactly) {
+    struct Expected {
+        int iWidth, iHeight, iXOffset, iYOffset;
+    };
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    const std::u32string characters = U"Hg.jyAWQ|/_\u00C9\u00E7\u0416\u222B";
+    for (const char* path : {kDejaVuSansPath, kLiberationSansPath}) {
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0) << path;
+        int negativeLeft = 0, belowBaseline = 0;
+        for (const u16 pageSize : {256, 512}) {
+            SCOPED_TRACE(std::string(path) + " " + std::to_string(pageSize));
+            const int edge = pageSize / 16;
+            ASSERT_EQ(FT_Set_Char_Size(face, edge * 64, edge * 64, 72, 72), 0);
+            FontHolder font = NewDynamicFont(path, pageSize);
+            for (const char32_t code : characters) {
+                SCOPED_TRACE(int(code));
+                ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_TARGET_LIGHT), 0);
+                FT_Glyph glyph = nullptr;
+                ASSERT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+                FT_BBox box;
+                FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+                ASSERT_EQ(FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1), 0);
+                const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+                const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+                const int left = bitmapGlyph->left, width = int(bitmap.width), rows = int(bitmap.rows);
+                int inked = 0;
+                for (int r = 0; r < rows && r < edge; ++r)
+                    for (int i = 0; i < width; ++i)
+                        if (bitmap.buffer[r * bitmap.pitch + i]) inked = r + 1;
+                const double fontHeight = double(face->bbox.yMax) - face->bbox.yMin;
+                const double baseline = std::fabs(fontHeight) < 0.000001 ? 0.0 : -double(face->bbox.yMin) / fontHeight;
+                Expected expected;
+                expected.iWidth = std::min(255, ((left > 0 ? left : 0) + width) * 255 / edge);
+                expected.iHeight = std::min(255, inked * 255 / edge);
+                expected.iXOffset = (left < 0 ? left : 0) * 127 / edge;
+                expected.iYOffset = int(std::trunc(double(box.yMin) * 127.0 / edge + baseline * 127.0));
+                negativeLeft += left < 0;
+                belowBaseline += box.yMin < 0;
+                FT_Done_Glyph(glyph);
+
+                ASSERT_TRUE(font->DynamicFontGenerateGlyph(code));
+                const u16 slot = font->GetGlyphIndexFromCharCode(code);
+                const GFXFont::GlyphPage* page = font->DynamicFontGetPage(slot / 256);
+                ASSERT_NE(page, nullptr);
+                const u8 cell = slot % 256;
+                EXPECT_EQ(page->aWidths[cell], expected.iWidth);
+                EXPECT_EQ(page->aHeights[cell], expected.iHeight);
+                EXPECT_EQ(page->aXOffsets[cell], expected.iXOffset);
+                EXPECT_EQ(page->aYOffsets[cell], expected.iYOffset);
+            }
+        }
+        // The characters reach below the baseline and left of the origin, so every term counts.
+        EXPECT_GT(belowBaseline, 0) << path;
+        EXPECT_GT(negativeLeft, 0) << path;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
 }
 
 // A glyph taller than the cell keeps its top rows: its height is the whole cell and its ink stays

@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
+#include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/support/KernelTestFixture.h"
@@ -649,6 +650,39 @@ TEST_F(GFXMaterialFileTest, OnlyModifiedSourcesAreListedOnRequest) {
               (std::vector<ResourceRef>{ResourceRef(Resource::kTypeTexture, String("Changed")),
                                         ResourceRef(Resource::kTypeTextureClip, String("ChangedClip"))}));
     for (Resource* resource : std::vector<Resource*>{clip, changedFrame, plainFrame, changedClip}) resource->Release();
+}
+
+// A movie that refers to a texture of its own (released as a movie).
+struct ReferringMovie : MOVMovie {
+    bool SearchReferencedResources(Type type, ResourceRefList& list, bool modifiedOnly, bool) const override {
+        if (modifiedOnly || (type != kTypeTexture && type != kTypeAll)) return false;
+        list.Add(ResourceRef(kTypeTexture, String("Subtitles")));
+        return true;
+    }
+};
+
+// Movies in map slots are asked for their own references with the same arguments, as clips are,
+// whether or not the movie itself was listed.
+TEST_F(GFXMaterialFileTest, MoviesInMapSlotsListWhatTheyReferTo) {
+    static_assert(sizeof(ReferringMovie) == sizeof(MOVMovie), "released as a movie");
+    ReferringMovie* movie = nullptr;
+    ASSERT_TRUE(Alloc(movie, true, "ReferringMovie", __LINE__, Memory::kCategoryMovies));
+    movie->SetName(String("Intro"));
+    pMaterial->SetEffectMap1Movie(movie);
+    const ResourceRef intro(Resource::kTypeMovie, String("Intro")), subtitles(Resource::kTypeTexture, String("Subtitles"));
+    const struct {
+        Resource::Type eType;
+        std::vector<ResourceRef> aListed;
+    } cases[] = {{Resource::kTypeAll, {intro, subtitles}},
+                 {Resource::kTypeTexture, {subtitles}},
+                 {Resource::kTypeMovie, {intro}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.eType));
+        ResourceRefList list;
+        EXPECT_TRUE(pMaterial->SearchReferencedResources(c.eType, list, false, true));
+        EXPECT_EQ(std::vector<ResourceRef>(list.begin(), list.end()), c.aListed);
+    }
+    movie->Release();
 }
 
 }  // namespace

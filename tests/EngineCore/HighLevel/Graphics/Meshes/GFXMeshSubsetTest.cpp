@@ -130,12 +130,15 @@ TEST(GFXMeshSubset, LoadDropsBuffersThatDoNotFitTheVertices) {
         std::vector<u32> lodIndices;
         u32 tangents;
         bool keepsIndices, keepsLOD, keepsTangents;
+        u32 vertices;
     };
+    // Indices that address missing vertices empty the subset: its vertices drawn as a plain list
+    // would be other triangles.
     const Case cases[] = {
-        {"all fit", {0, 1, 2}, {2, 1, 0}, 3, true, true, true},
-        {"index past the vertices", {0, 1, 3}, {2, 1, 0}, 3, false, true, true},
-        {"level past the vertices", {0, 1, 2}, {0, 1, 7}, 3, true, false, true},
-        {"one tangent short", {0, 1, 2}, {2, 1, 0}, 2, true, true, false},
+        {"all fit", {0, 1, 2}, {2, 1, 0}, 3, true, true, true, 3},
+        {"index past the vertices", {0, 1, 3}, {2, 1, 0}, 3, false, false, false, 0},
+        {"level past the vertices", {0, 1, 2}, {0, 1, 7}, 3, true, false, true, 3},
+        {"one tangent short", {0, 1, 2}, {2, 1, 0}, 2, true, true, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +156,8 @@ TEST(GFXMeshSubset, LoadDropsBuffersThatDoNotFitTheVertices) {
         EXPECT_EQ(subset->GetLODInfos().GetCount(), c.keepsLOD ? 1u : 0u);
         EXPECT_EQ(subset->GetTangentVB() != nullptr, c.keepsTangents);
         EXPECT_EQ((subset->GetFlags() & 0x10) != 0, c.keepsTangents);
+        ASSERT_NE(subset->GetVB(), nullptr);
+        EXPECT_EQ(subset->GetVB()->GetVertexCount(), c.vertices);
         const auto dropped = std::count_if(log.Get().begin(), log.Get().end(), [](const std::string& line) {
             return line.find("dropped") != std::string::npos;
         });

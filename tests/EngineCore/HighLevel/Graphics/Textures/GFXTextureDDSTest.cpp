@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture_DDS.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TemporaryFolder.h"
@@ -240,6 +241,33 @@ TEST_F(DDSGL, SixteenBitLayouts) {
     }
 }
 
+// A4R4G4B4 texels have their nibbles turned to R, G, B, A in place, except for the driver that takes
+// them as they are stored.
+TEST_F(DDSNull, A4R4G4B4TexelsAreTurnedUnlessTheDriverTakesThemAsStored) {
+    const u32 saved = GFXDeviceContext::eDeviceDriver;
+    const struct {
+        u32 iDriver;
+        u8 aAfter[2];
+    } cases[] = {{saved, {0x0F, 0x84}}, {4, {0x40, 0xF8}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iDriver);
+        Bytes data;
+        for (int i = 0; i < 64; ++i) data.insert(data.end(), {0x40, 0xF8});
+        GFXTexture_DDSHeader header = {};
+        header.iWidth = header.iHeight = 8;
+        header.eLayout = GFXTexture_DDSHeader::kLayoutA4R4G4B4;
+        header.iLevelCount = 1;
+        header.pData = data.data();
+        TextureHolder texture = NewTexture();
+        GFXDeviceContext::eDeviceDriver = c.iDriver;
+        texture->CreateFromDDSHeader(&header, static_cast<int>(data.size()));
+        GFXDeviceContext::eDeviceDriver = saved;
+        Bytes expected;
+        for (int i = 0; i < 64; ++i) expected.insert(expected.end(), c.aAfter, c.aAfter + 2);
+        EXPECT_EQ(data, expected);
+    }
+}
+
 struct RefusalCase {
     const char* szName;
     const char* szFile;
@@ -268,6 +296,8 @@ TEST_F(DDSNull, ShortLyingAndBrokenFiles) {
     DDSFields eightBit = {16, 16, 0x40, nullptr, 8, 0, 1, 0, 16};
     DDSFields noWidth = rgb16;
     noWidth.iWidth = 0;
+    DDSFields noHeightEightBit = eightBit;
+    noHeightEightBit.iHeight = 0;
     DDSFields tooWide = rgb16;
     tooWide.iWidth = 8192;
     DDSFields huge = dxt5;
@@ -303,9 +333,15 @@ TEST_F(DDSNull, ShortLyingAndBrokenFiles) {
         {"A1R5G5B5", "a.dds", Concat(DDSHeader("DDS ", a1r5g5b5), rgbData), false, kDDSLayout, 0},
         {"A1R5G5B5 DDZ", "a.ddz", Concat(DDSHeader("DDZ ", a1r5g5b5), Deflate(rgbData)), false, kDDZLayout, 0},
         {"8 bits", "a.dds", Concat(DDSHeader("DDS ", eightBit), rgbData), false, kDDSLayout, 0},
-        {"width 0", "a.dds", Concat(DDSHeader("DDS ", noWidth), rgbData), false, kDDSLayout, 0},
-        {"beyond the device", "a.dds", Concat(DDSHeader("DDS ", tooWide), rgbData), false, kDDSLayout, 0},
-        {"beyond memory", "a.ddz", Concat(DDSHeader("DDZ ", huge), Deflate(rgbData)), false, kDDZLayout, 0},
+        // Sizes the null device (at most 4096) cannot hold are named in their own warning.
+        {"width 0", "a.dds", Concat(DDSHeader("DDS ", noWidth), rgbData), false,
+         "The file \"%s\" has a size of 0x16, not from 1 to 4096 !", 0},
+        {"beyond the device", "a.dds", Concat(DDSHeader("DDS ", tooWide), rgbData), false,
+         "The file \"%s\" has a size of 8192x16, not from 1 to 4096 !", 0},
+        {"beyond memory", "a.ddz", Concat(DDSHeader("DDZ ", huge), Deflate(rgbData)), false,
+         "The file \"%s\" has a size of 268435456x268435456, not from 1 to 4096 !", 0},
+        {"height 0 with a layout unknown", "a.dds", Concat(DDSHeader("DDS ", noHeightEightBit), rgbData), false,
+         kDDSLayout, 0},
         {"corrupt stream", "a.ddz", Concat(ddzHeader, corrupt), false, nullptr, 0},
         {"stream longer than the image", "a.ddz", Concat(ddzHeader, longStream), false, nullptr, 0},
         {"stream as long as the linear size", "a.ddz", Concat(DDSHeader("DDZ ", ddzLinear), longStream), true, nullptr,

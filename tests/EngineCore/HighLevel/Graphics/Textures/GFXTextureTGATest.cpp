@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture_TGA.h"
 #include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -60,6 +61,14 @@ Bytes WithFooter(Bytes file, u32 blockOffset, const Bytes& block) {
     for (int i = 0; i < 4; ++i) file.push_back(static_cast<u8>(offset >> (8 * i)));
     const char signature[] = "TRUEVISION-XFILE.";
     file.insert(file.end(), signature, signature + 18);
+    return file;
+}
+
+// A 24-bit run-length 16 x 16 header and the packets.
+Bytes RunLength16x16(const Bytes& packets) {
+    Bytes file = TGAFile({0, 10, 0, 16, 16, 24, 0x20});
+    file.resize(18);
+    file.insert(file.end(), packets.begin(), packets.end());
     return file;
 }
 
@@ -142,8 +151,9 @@ struct SizeCase {
 };
 
 // Sizes go up to powers of two and down to the device's limit; the engine's developer block cuts
-// the image into slices when its count divides the height; other types, colour maps and depths
-// are refused with the format warnings.
+// the image into slices of the height divided by its count (a count above the height is ignored);
+// other types, colour maps and depths are refused with the format warnings, sizes that name no
+// image and data that cannot hold the image with warnings that give the size.
 TEST_F(TGAGL, SizesSlicesAndRefusals) {
     const TGAFields rgb64x512 = {0, 2, 0, 64, 512, 24, 0};
     const Bytes tall = TGAFile(rgb64x512);
@@ -159,7 +169,12 @@ TEST_F(TGAGL, SizesSlicesAndRefusals) {
         {"1 x 1", TGAFile({0, 2, 0, 1, 1, 24, 0}), 4096, true, 1, 1, 1, {}},
         {"8 slices", WithFooter(tall, 0, SliceBlock(8)), 4096, true, 64, 64, 8, {}},
         {"0 slices", WithFooter(tall, 0, SliceBlock(0)), 4096, true, 64, 512, 1, {}},
-        {"7 slices", WithFooter(tall, 0, SliceBlock(7)), 4096, true, 64, 512, 1, {}},
+        // Integer division: 31 slices of 16 rows leave the last 16 rows out; 7 slices of 73 rows
+        // are asked for as well, and refused by this device, whose volumes are powers of two.
+        {"31 slices", WithFooter(tall, 0, SliceBlock(31)), 4096, true, 64, 16, 31, {}},
+        {"7 slices", WithFooter(tall, 0, SliceBlock(7)), 4096, false, 0, 0, 0,
+         {"GFXDevice: cannot create a 3D texture of 64 x 73 x 7 with 1 levels"}},
+        {"512 slices", WithFooter(tall, 0, SliceBlock(512)), 4096, true, 64, 1, 512, {}},
         {"1024 slices", WithFooter(tall, 0, SliceBlock(1024)), 4096, true, 64, 512, 1, {}},
         {"block cut by the end", WithFooter(tall, cutOffset, SliceBlock(8)), 4096, true, 64,
          512, 1, {}},
@@ -168,16 +183,24 @@ TEST_F(TGAGL, SizesSlicesAndRefusals) {
         {"other block", WithFooter(tall, 0, Bytes{'K', 'V', 'E', 'Y', 0, 8, 0}), 4096, true, 64, 512, 1, {}},
         {"x origin", TGAFile({0, 2, 7, 4, 4, 24, 0}), 4096, true, 4, 4, 1,
          {"TGA internal offset not supported, image wil be incorrect : '%s'"}},
-        {"no pixels", Bytes(runLength4x4.begin(), runLength4x4.begin() + 18),
-         4096, true, 4, 4, 1, {}},
+        {"no pixels", Bytes(runLength4x4.begin(), runLength4x4.begin() + 18), 4096, false, 0, 0, 0,
+         {"Truncated TGA image file (4x4) : '%s'"}},
+        {"raw a byte short", Bytes(tall.begin(), tall.end() - 1), 4096, false, 0, 0, 0,
+         {"Truncated TGA image file (64x512) : '%s'"}},
+        // A packet holds 128 pixels at most: two runs of 4 bytes make 16 x 16, 7 bytes cannot.
+        {"run-length held", RunLength16x16({0xFF, 1, 2, 3, 0xFF, 4, 5, 6}), 4096, true, 16, 16, 1, {}},
+        {"run-length too short", RunLength16x16({0xFF, 1, 2, 3, 0xFF, 4, 5}), 4096, false, 0, 0, 0,
+         {"Truncated TGA image file (16x16) : '%s'"}},
         {"colour-mapped", TGAFile({1, 1, 0, 4, 4, 8, 0}), 4096, false, 0, 0, 0,
          {"Unknown TGA image format (1) : '%s'"}},
         {"16 bits", TGAFile({0, 2, 0, 4, 4, 16, 0}), 4096, false, 0, 0, 0, {"Unknown TGA image format (0/16) : '%s'"}},
         {"colour map on type 2", TGAFile({1, 2, 0, 4, 4, 24, 0}), 4096, false, 0, 0, 0,
          {"Unknown TGA image format (1/24) : '%s'"}},
-        {"width 0", TGAFile({0, 2, 0, 0, 4, 24, 0}), 4096, false, 0, 0, 0, {"Unknown TGA image format (2) : '%s'"}},
+        {"width 0", TGAFile({0, 2, 0, 0, 4, 24, 0}), 4096, false, 0, 0, 0, {"Invalid TGA image size (0x4) : '%s'"}},
         {"height -4", TGAFile({0, 10, 0, 4, -4, 24, 0}), 4096, false, 0, 0, 0,
-         {"Unknown TGA image format (10) : '%s'"}},
+         {"Invalid TGA image size (4x65532) : '%s'"}},
+        {"width 65535", TGAFile({0, 2, 0, -1, 4, 24, 0}), 4096, false, 0, 0, 0,
+         {"Invalid TGA image size (65535x4) : '%s'"}},
         {"17 bytes", Bytes(17, 0), 4096, false, 0, 0, 0, {"Invalid size image file : '%s'"}},
     };
     TGAFiles files;
@@ -210,6 +233,28 @@ TEST_F(TGAGL, SizesSlicesAndRefusals) {
     EXPECT_EQ(texture->GetLevelCount(), 9);
     EXPECT_FALSE(texture->CreateFromFileTGA(String("")));
     EXPECT_FALSE(texture->CreateFromFileTGA(String((files.Path() + ".missing").c_str())));
+}
+
+// 218 bytes that declare 16384 x 16384 pixels (raw or run-length) are refused as cut short before
+// anything near the image's 1 GB is asked for.
+TEST_F(TGAGL, AHugeImageInASmallFileIsRefusedBeforeItsImageIsAllocated) {
+    TGAFiles files;
+    for (const u8 type : {2, 10}) {
+        SCOPED_TRACE(int(type));
+        Bytes file = TGAFile({0, type, 0, 1, 1, 32, 0});
+        Put16(file, 12, 16384);
+        Put16(file, 14, 16384);
+        file.resize(218, 0xFF);
+        Warnings().clear();
+        TextureHolder texture = NewTexture();
+        {
+            Velmora::Test::LargestAllocation largest;
+            EXPECT_FALSE(files.Load(*texture, file));
+            EXPECT_LE(largest.Get(), 1u << 20);
+        }
+        EXPECT_EQ(texture->GetWidth(), 0);
+        EXPECT_EQ(Warnings(), std::vector<std::string>{"Truncated TGA image file (16384x16384) : '" + files.Path() + "'"});
+    }
 }
 
 // The decoder fills rows from the last output row up, runs packets on across rows, and stops at

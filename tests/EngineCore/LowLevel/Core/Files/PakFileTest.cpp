@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestPacks.h"
 
@@ -18,6 +19,7 @@ using namespace Velmora::EngineCore::PakFormat;
 using Velmora::Test::EditableOptions;
 using Velmora::Test::Contents;
 using Velmora::Test::EditDirectory;
+using Velmora::Test::LargestAllocation;
 using Velmora::Test::MakePack;
 using Velmora::Test::NoiseBytes;
 using Velmora::Test::RecordFields;
@@ -304,25 +306,6 @@ TEST_F(PakFileTest, DamagedEntriesWarnAndFail) {
     EXPECT_EQ(Open(shorter, "a"), "<failed>");
     EXPECT_EQ(gPakWarnings.size(), 3u);
 }
-
-// Records the largest allocation asked for while alive (none fails).
-class LargestAllocation {
-public:
-    LargestAllocation() {
-        sLargest = 0;
-        Memory::SetFailureHook(&Record);
-    }
-    ~LargestAllocation() { Memory::SetFailureHook(nullptr); }
-    u32 Get() const { return sLargest.load(); }
-
-private:
-    static bool Record(u32 size) {
-        for (u32 seen = sLargest.load(); size > seen && !sLargest.compare_exchange_weak(seen, size);) {
-        }
-        return false;
-    }
-    static inline std::atomic<u32> sLargest{0};
-};
 
 // A recorded size that the stored bytes cannot decode to is damage: it is never allocated.
 TEST_F(PakFileTest, SizesTheStoredBytesCannotDeliverAreNotAllocated) {

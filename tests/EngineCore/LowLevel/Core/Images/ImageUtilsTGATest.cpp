@@ -148,11 +148,13 @@ TEST(ImageUtilsTGA, PacketsCrossRowsAndOriginsAgree) {
 
 TEST(ImageUtilsTGA, RefusedAndTruncatedInput) {
     u8 out[64] = {};
-    const Bytes sixteen = Header(2, 2, 2, 16, 0);
+    Bytes sixteen = Header(2, 2, 2, 16, 0);
+    sixteen.resize(18 + 8);
     u32 width, height, bytesPerPixel;
-    ASSERT_TRUE(ImageUtils::ReadHeaderInfosTGA(sixteen.data(), 18, width, height, bytesPerPixel));
+    ASSERT_TRUE(ImageUtils::ReadHeaderInfosTGA(sixteen.data(), 26, width, height, bytesPerPixel));
     EXPECT_EQ(bytesPerPixel, 2u);
-    EXPECT_FALSE(ImageUtils::DecompressTGA(sixteen.data(), 18, 2, 2, out));
+    EXPECT_FALSE(ImageUtils::DecompressTGA(sixteen.data(), 26, 2, 2, out));
+    EXPECT_FALSE(ImageUtils::ReadHeaderInfosTGA(sixteen.data(), 25, width, height, bytesPerPixel));
     EXPECT_FALSE(ImageUtils::ReadHeaderInfosTGA(sixteen.data(), 17, width, height, bytesPerPixel));
 
     Bytes raw = Header(2, 2, 2, 24, 0);
@@ -171,6 +173,47 @@ TEST(ImageUtilsTGA, RefusedAndTruncatedInput) {
     Bytes idTooLong = Header(2, 1, 1, 24, 0, 200);
     idTooLong.insert(idTooLong.end(), {1, 2, 3});
     EXPECT_FALSE(ImageUtils::DecompressTGA(idTooLong.data(), static_cast<u32>(idTooLong.size()), 1, 1, out));
+}
+
+// The data after the header and ID must be able to hold the declared pixels: raw pixels byte for
+// byte, run-length ones at 128 a packet of a packet byte and one pixel. A header that declares
+// 16384 x 16384 over 200 bytes gives no size, so that no caller allocates its image.
+TEST(ImageUtilsTGA, DataThatCannotHoldTheImageGivesNoSize) {
+    struct Case {
+        const char* sName;
+        u8 iType;
+        u16 iWidth, iHeight;
+        u8 iBits;
+        u8 iIDLength;
+        u32 iStored;  // bytes after the header, the ID's included
+        bool bHolds;
+    };
+    const Case cases[] = {
+        {"raw, whole", 2, 2, 2, 24, 0, 12, true},
+        {"raw, a byte short", 2, 2, 2, 24, 0, 11, false},
+        {"raw behind an ID", 2, 2, 2, 32, 5, 21, true},
+        {"raw, the ID eats a byte", 2, 2, 2, 32, 5, 20, false},
+        {"ID past the end", 2, 1, 1, 24, 200, 3, false},
+        {"run-length, one packet of 128", 10, 16, 8, 32, 0, 5, true},
+        {"run-length, 256 in one packet", 10, 16, 16, 32, 0, 5, false},
+        {"run-length, 256 in two packets", 10, 16, 16, 32, 0, 10, true},
+        {"grey run-length", 11, 128, 2, 8, 0, 4, true},
+        {"grey run-length, short", 11, 129, 2, 8, 0, 4, false},
+        {"no pixels", 2, 0, 4, 24, 0, 0, true},
+        {"16384 x 16384 raw in 200 bytes", 2, 16384, 16384, 32, 0, 200, false},
+        {"16384 x 16384 run-length in 200 bytes", 10, 16384, 16384, 32, 0, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sName);
+        Bytes file = Header(c.iType, c.iWidth, c.iHeight, c.iBits, 0, c.iIDLength);
+        file.resize(18 + c.iStored, 0x80);
+        u32 width = 0, height = 0, bytesPerPixel = 0;
+        EXPECT_EQ(ImageUtils::IsTGADataLongEnough(file.data(), static_cast<u32>(file.size())), c.bHolds);
+        EXPECT_EQ(ImageUtils::ReadHeaderInfosTGA(file.data(), static_cast<u32>(file.size()), width, height,
+                                                 bytesPerPixel),
+                  c.bHolds);
+    }
+    EXPECT_FALSE(ImageUtils::IsTGADataLongEnough(Header(2, 0, 0, 24, 0).data(), 17));
 }
 
 }  // namespace

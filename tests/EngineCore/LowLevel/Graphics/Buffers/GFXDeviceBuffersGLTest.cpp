@@ -1,4 +1,5 @@
 // Vertex and index buffers and depth render buffers on llvmpipe, and the requests they refuse.
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
 
 namespace Velmora {
@@ -7,11 +8,17 @@ namespace {
 
 typedef GFXDeviceGLTest BuffersGL;
 
+// Binds behind the current context, which then forgets what it had bound.
+void BindBehindContext(GLenum target, u32 name) {
+    glDriver.glBindBufferARB(target, name);
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
+}
+
 std::vector<u8> ReadBuffer(GLenum target, u32 name, size_t bytes) {
     std::vector<u8> out(bytes, 0xCD);
-    glDriver.glBindBufferARB(target, name);
+    BindBehindContext(target, name);
     glDriver.glGetBufferSubDataARB(target, 0, static_cast<GLsizeiptrARB>(bytes), out.data());
-    glDriver.glBindBufferARB(target, 0);
+    BindBehindContext(target, 0);
     return out;
 }
 
@@ -26,7 +33,7 @@ TEST_F(BuffersGL, UpdatesLandAtTheirOffsetAndStopAtTheEnd) {
             EXPECT_EQ((index ? oDevice.oResources.aIndexBuffers : oDevice.oResources.aVertexBuffers).GetCount(), 1u);
             const u32 name = GFXDeviceGL_GetGLName(buffer);
             GLint glUsage = 0;
-            glDriver.glBindBufferARB(target, name);
+            BindBehindContext(target, name);
             glDriver.glGetBufferParameterivARB(target, GL_BUFFER_USAGE_ARB, &glUsage);
             EXPECT_EQ(glUsage, usage == 1 ? GL_STREAM_DRAW_ARB : GL_STATIC_DRAW_ARB);
 
@@ -44,9 +51,9 @@ TEST_F(BuffersGL, UpdatesLandAtTheirOffsetAndStopAtTheEnd) {
             // A discarding update keeps the store's size and usage.
             ASSERT_TRUE(update(0, 4, tail.data(), 1));
             EXPECT_EQ(ReadBuffer(target, name, 4), tail);
-            glDriver.glBindBufferARB(target, name);
+            BindBehindContext(target, name);
             glDriver.glGetBufferParameterivARB(target, GL_BUFFER_USAGE_ARB, &glUsage);
-            glDriver.glBindBufferARB(target, 0);
+            BindBehindContext(target, 0);
             EXPECT_EQ(glUsage, usage == 1 ? GL_STREAM_DRAW_ARB : GL_STATIC_DRAW_ARB);
 
             oLog.Clear();

@@ -30,6 +30,8 @@ protected:
         glDriver.glBindBufferARB(target, GFXDeviceGL_GetGLName(handle));
         glDriver.glGetBufferSubDataARB(target, 0, static_cast<GLsizeiptrARB>(bytes), out.data());
         glDriver.glBindBufferARB(target, 0);
+        // Bound behind the context: its next draw binds its buffers again.
+        if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
         return out;
     }
     static std::vector<u8> GPUBytes(VB* buffer) {

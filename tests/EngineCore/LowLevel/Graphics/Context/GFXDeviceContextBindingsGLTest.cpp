@@ -1,7 +1,7 @@
-// What a context records of the vertex input it leaves bound, against Mesa's own answer: a draw
-// leaves nothing bound, any array or buffer left behind the context's back fails the check that
-// every GL test's tear-down makes, and a context made current again or lost sends its whole state
-// again at the next application.
+// What a context records of the vertex input its draws leave bound, against Mesa's own answer: any
+// array, buffer or pointer changed behind the context's back fails the check that every GL test's
+// tear-down makes, a buffer deleted under an enabled array is recorded as the driver holds it, and
+// a context made current again or lost sends its whole state again at the next application.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,63 +43,72 @@ protected:
     GFXDeviceContext* pContext = nullptr;
 };
 
-TEST_F(VertexBindingsGL, ADrawLeavesWhatTheContextRecordsAndAnythingLeftBehindItsBackFailsTheCheck) {
+TEST_F(VertexBindingsGL, ADrawLeavesWhatTheContextRecordsAndAnythingChangedBehindItsBackFailsTheCheck) {
     DrawTriangle();
     EXPECT_TRUE(DriverHoldsCurrentContextBindings());
 
-    GLuint buffer = 0;
+    static u8 elsewhere[3 * kStride];
+    static GLuint buffer = 0;
+    static GLint activeUnit = GL_TEXTURE0;
     glDriver.glGenBuffersARB(1, &buffer);
     const struct {
         const char* szName;
-        void (*pLeave)(GLuint buffer);
-        void (*pUndo)();
+        void (*pLeave)();
+        void (*pUndo)(const u8* vertices);
         const char* szReported;
     } cases[] = {
-        {"colour array", [](GLuint) { glDriver.glEnableClientState(GL_COLOR_ARRAY); },
-         [] { glDriver.glDisableClientState(GL_COLOR_ARRAY); }, "color array enabled"},
+        {"normal array", [] { glDriver.glEnableClientState(GL_NORMAL_ARRAY); },
+         [](const u8*) { glDriver.glDisableClientState(GL_NORMAL_ARRAY); }, "normal array enabled"},
         {"second unit's coordinates",
-         [](GLuint) {
+         [] {
+             glDriver.glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &activeUnit);
              glDriver.glClientActiveTextureARB(GL_TEXTURE1);
              glDriver.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-             glDriver.glClientActiveTextureARB(GL_TEXTURE0);
+             glDriver.glClientActiveTextureARB(GLenum(activeUnit));
          },
-         [] {
+         [](const u8*) {
              glDriver.glClientActiveTextureARB(GL_TEXTURE1);
              glDriver.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-             glDriver.glClientActiveTextureARB(GL_TEXTURE0);
+             glDriver.glClientActiveTextureARB(GLenum(activeUnit));
          },
          "texture unit 1 array enabled"},
-        {"tangent attribute", [](GLuint) { glDriver.glEnableVertexAttribArrayARB(6); },
-         [] { glDriver.glDisableVertexAttribArrayARB(6); }, "tangent array enabled"},
-        {"array buffer", [](GLuint name) { glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, name); },
-         [] { glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0); }, "array buffer"},
-        {"element buffer", [](GLuint name) { glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, name); },
-         [] { glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0); }, "element buffer"},
+        {"tangent attribute", [] { glDriver.glEnableVertexAttribArrayARB(6); },
+         [](const u8*) { glDriver.glDisableVertexAttribArrayARB(6); }, "tangent array enabled"},
+        {"array buffer", [] { glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer); },
+         [](const u8*) { glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0); }, "array buffer"},
+        {"vertex pointer", [] { glDriver.glVertexPointer(3, GL_FLOAT, kStride, elsewhere); },
+         [](const u8* vertices) { glDriver.glVertexPointer(3, GL_FLOAT, kStride, vertices); },
+         "vertex array reads buffer 0"},
     };
     for (const auto& c : cases) {
-        c.pLeave(buffer);
+        c.pLeave();
         const ::testing::AssertionResult check = DriverHoldsCurrentContextBindings();
         EXPECT_FALSE(check) << c.szName;
         EXPECT_NE(std::string(check.message()).find(c.szReported), std::string::npos)
             << c.szName << ": " << check.message();
-        c.pUndo();
+        c.pUndo(aVertices);
         EXPECT_TRUE(DriverHoldsCurrentContextBindings()) << c.szName;
     }
     glDriver.glDeleteBuffersARB(1, &buffer);
 }
 
-// Binding without drawing leaves the streams to the back end until they are closed.
-TEST_F(VertexBindingsGL, StreamsBoundWithoutADrawAreNotKnownUntilClosed) {
+// A buffer deleted under an enabled array leaves the array enabled, reading its offset as a client
+// address: the record follows, and the next draw points the array again.
+TEST_F(VertexBindingsGL, ABufferDeletedUnderAnEnabledArrayIsRecordedAsTheDriverHoldsIt) {
+    GFXDevice::HardwareHandle handle = 0;
+    ASSERT_TRUE(oDevice.CreateHardwareVertexBuffer(handle, kStride, sizeof(aVertices), 0, 3, 0));
+    ASSERT_TRUE(oDevice.UpdateHardwareVertexBuffer(handle, 0, sizeof(aVertices), aVertices, 0));
     Streams& streams = pContext->oStreams;
-    streams.SetPointer(Streams::Position, aVertices, kStride, 0, false);
-    pContext->SetupStreams();
-    GFXVertexBindings bindings;
-    pContext->GetVertexBindings(bindings);
-    EXPECT_EQ(bindings.aArrays[GFXVertexBindings::kArrayVertex].eEnabled, GFXVertexBindings::kUnknown);
+    streams = Streams();
+    streams.SetBuffer(Streams::Position, GFXDeviceGL_GetHardwareObject(handle)->aGLNames, kStride, 0, false);
+    streams.SetBuffer(Streams::Color, GFXDeviceGL_GetHardwareObject(handle)->aGLNames, kStride, 12, false);
+    pContext->ApplyChanges();
+    pContext->DrawPrimitive(GL_TRIANGLES, 0, 3);
     EXPECT_TRUE(DriverHoldsCurrentContextBindings());
-    pContext->CloseStreams();
-    pContext->GetVertexBindings(bindings);
-    EXPECT_EQ(bindings.aArrays[GFXVertexBindings::kArrayVertex].eEnabled, 0u);
+
+    oDevice.DestroyHardwareVertexBuffer(handle);
+    EXPECT_TRUE(DriverHoldsCurrentContextBindings());
+    DrawTriangle();
     EXPECT_TRUE(DriverHoldsCurrentContextBindings());
 }
 

@@ -531,10 +531,10 @@ TEST_F(ContextState, StateWithoutDirtyBitsIsSentOnlyWhereItDiffers) {
          {GLCall("glMatrixMode", GL_MODELVIEW),
           GLCall("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
           GLCall("glMultMatrixf", kIdentity)}},
+        // The matrix mode is still the model-view's: it is not chosen again.
         {"model",
          [&] { oContext.mModel.m[13] = 4.0f; },
-         {GLCall("glMatrixMode", GL_MODELVIEW),
-          GLCall("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
+         {GLCall("glLoadMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}),
           GLCall("glMultMatrixf", Floats{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1})}},
         {"current colour",
          [&] { oContext.SetState(Context::kBitCurrentColor, &Context::State::cCurrentColor, GFXColor(0x10203040u)); },
@@ -595,7 +595,8 @@ TEST_F(ContextState, AfterTheDriverStateMayHaveChangedTheNextApplicationSendsItA
     const std::string lightModel = GLCall("glLightModeli", GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
     const std::string position = GLCall("glLightfv", GL_LIGHT0, GL_POSITION, direction);
     const std::string bind = GLCall("glBindTexture", GL_TEXTURE_2D, 5);
-    const std::string modelView = GLCall("glMatrixMode", GL_MODELVIEW);
+    // The model-view matrix's load ends with the (identity) model matrix.
+    const std::string modelView = GLCall("glMultMatrixf", kIdentity);
     const struct {
         const char* sName;
         std::function<void()> fEvent;

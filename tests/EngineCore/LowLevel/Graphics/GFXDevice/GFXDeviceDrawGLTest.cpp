@@ -118,13 +118,30 @@ protected:
         glDriver.glGetIntegerv(name, &value);
         return value;
     }
-    // No array enabled, no buffer or program bound, and GL reported no error.
-    static void ExpectNothingLeftBound() {
-        for (const GLenum array : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY,
-                                   GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB})
-            EXPECT_FALSE(glDriver.glIsEnabled(array)) << array;
-        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING_ARB), 0);
-        EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);
+    // What the draws left bound is what the context's record says (where it knows), and GL
+    // reported no error.
+    void ExpectBoundAsRecorded() const {
+        typedef GFXSentBindings Sent;
+        const Sent& sent = pContext->GetSentBindings();
+        const struct {
+            GLenum eArray;
+            Sent::ArrayKind eKind;
+        } arrays[] = {{GL_VERTEX_ARRAY, Sent::kArrayVertex},
+                      {GL_COLOR_ARRAY, Sent::kArrayColor},
+                      {GL_NORMAL_ARRAY, Sent::kArrayNormal}};
+        for (const auto& array : arrays) {
+            const u32 enabled = sent.GetArray(array.eKind).eEnabled;
+            if (enabled != Sent::kUnknown) EXPECT_EQ(glDriver.glIsEnabled(array.eArray) != 0, enabled == 1) << array.eArray;
+        }
+        const GLenum stages[2] = {GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB};
+        for (u32 stage = 0; stage < 2; ++stage) {
+            const u32 enabled = sent.GetProgram(Sent::ProgramStage(stage)).eEnabled;
+            if (enabled != Sent::kUnknown) EXPECT_EQ(glDriver.glIsEnabled(stages[stage]) != 0, enabled == 1) << stage;
+        }
+        if (sent.GetArrayBuffer() != Sent::kUnknown)
+            EXPECT_EQ(u32(Integer(GL_ARRAY_BUFFER_BINDING_ARB)), sent.GetArrayBuffer());
+        if (sent.GetElementBuffer() != Sent::kUnknown)
+            EXPECT_EQ(u32(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB)), sent.GetElementBuffer());
         EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
     }
 
@@ -144,7 +161,7 @@ TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
     pContext->DrawPrimitive(GL_TRIANGLES, 0, 3);
     EXPECT_EQ(ReadPixel(2, 2), 0xFF0000FFu);
     EXPECT_EQ(ReadPixel(13, 13), 0x000000FFu);
-    ExpectNothingLeftBound();
+    ExpectBoundAsRecorded();
 
     // The second triangle as the range of a shared buffer: its first vertex at the base offset.
     Begin();
@@ -152,7 +169,7 @@ TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
     pContext->DrawPrimitive(GL_TRIANGLES, 0, 3);
     EXPECT_EQ(ReadPixel(2, 2), 0x000000FFu);
     EXPECT_EQ(ReadPixel(13, 13), 0x00FF00FFu);
-    ExpectNothingLeftBound();
+    ExpectBoundAsRecorded();
 
     // Both from client memory.
     Begin();
@@ -162,7 +179,7 @@ TEST_F(DeviceDraw, TrianglesFromAVertexBufferOrClientMemoryGiveTheirPixels) {
     pContext->DrawPrimitive(GL_TRIANGLES, 0, 6);
     EXPECT_EQ(ReadPixel(2, 2), 0xFF0000FFu);
     EXPECT_EQ(ReadPixel(13, 13), 0x00FF00FFu);
-    ExpectNothingLeftBound();
+    ExpectBoundAsRecorded();
 }
 
 // A blue square over the whole surface.
@@ -177,14 +194,14 @@ TEST_F(DeviceDraw, IndexedDrawsFromAnIndexBufferAndFromClientMemory) {
     UseVertices(vertices);
     pContext->DrawIndexedPrimitiveBuffer(GL_TRIANGLES, 2, 6, GL_UNSIGNED_SHORT, indices, 0, 3);
     for (const int at : {1, 8, 14}) EXPECT_EQ(ReadPixel(at, at), 0x0000FFFFu) << at;
-    ExpectNothingLeftBound();
+    ExpectBoundAsRecorded();
 
     const std::vector<u32> clientIndices = {3, 0, 1, 2, 2, 1, 3};
     Begin();
     UseVertices(vertices);
     pContext->DrawIndexedPrimitivePointer(GL_TRIANGLES, 4, 6, GL_UNSIGNED_INT, clientIndices.data(), 0, 0xFFFFFFFFu);
     for (const int at : {1, 8, 14}) EXPECT_EQ(ReadPixel(at, at), 0x0000FFFFu) << at;
-    ExpectNothingLeftBound();
+    ExpectBoundAsRecorded();
 }
 
 TEST_F(DeviceDraw, RangedDrawsFollowTheDriverLimits) {
@@ -214,7 +231,7 @@ TEST_F(DeviceDraw, RangedDrawsFollowTheDriverLimits) {
         EXPECT_EQ(IndexedDrawCounter::iRanged, c.ranged ? 1 : 0) << c.count << " " << c.max;
         EXPECT_EQ(IndexedDrawCounter::iPlain, c.ranged ? 0 : 1) << c.count << " " << c.max;
         EXPECT_EQ(ReadPixel(8, 8), 0x0000FFFFu);
-        ExpectNothingLeftBound();
+        ExpectBoundAsRecorded();
     }
 }
 
@@ -255,12 +272,12 @@ TEST_F(DeviceDraw, InstancesDrawWhereTheirMatricesPutThemAndQueriesCountTheirSam
         float modelView[16];
         glDriver.glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
         EXPECT_EQ(modelView[12], 5.0f);
-        ExpectNothingLeftBound();
+        ExpectBoundAsRecorded();
     }
     for (const Handle query : queries) oDevice.DestroyOcclusionQuery(query);
 }
 
-TEST_F(DeviceDraw, ProgramsDrawWithTheirConstantsAndAreUnboundAfterwards) {
+TEST_F(DeviceDraw, ProgramsDrawWithTheirConstantsAndStayBoundAsRecorded) {
     ASSERT_TRUE(oDevice.oCaps.bVertexPrograms && oDevice.oCaps.bFragmentPrograms);
     const char* const vertexText =
         "!!ARBvp1.0\n"
@@ -301,8 +318,10 @@ TEST_F(DeviceDraw, ProgramsDrawWithTheirConstantsAndAreUnboundAfterwards) {
     pContext->DrawPrimitive(GL_TRIANGLE_STRIP, 0, 4);
     EXPECT_EQ(ReadPixel(3, 8), 0x000000FFu);
     EXPECT_EQ(ReadPixel(12, 8), 0x00FF00FFu);
-    ExpectNothingLeftBound();
+    ExpectBoundAsRecorded();
+    // Deleted behind the context, which then forgets what it had bound.
     glDriver.glDeleteProgramsARB(2, programs);
+    pContext->ForgetSentState();
 }
 
 }  // namespace

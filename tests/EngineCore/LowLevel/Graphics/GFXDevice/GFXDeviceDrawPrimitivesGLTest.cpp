@@ -343,9 +343,9 @@ TEST_F(DrawPrimitivesGL, ViewportCullingAndBlendingSetUpByTheDevice) {
     vertices->Release();
 }
 
-// A mesh pass drawn twice with nothing changed: the second draw sends only the binding and the
-// release of its streams, and the draw.
-TEST_F(DrawPrimitivesGL, ASecondDrawWithNothingChangedSendsOnlyItsStreamsAndTheDraw) {
+// A mesh pass drawn twice with nothing changed: the streams stay bound from the first, and the
+// second draw sends the draw alone.
+TEST_F(DrawPrimitivesGL, ASecondDrawWithNothingChangedSendsOnlyTheDraw) {
     using Velmora::Test::RecordingGLDriver;
     VB* vertices = TwoTriangles();
     struct Holder : RefCounter {
@@ -370,32 +370,14 @@ TEST_F(DrawPrimitivesGL, ASecondDrawWithNothingChangedSendsOnlyItsStreamsAndTheD
         oDevice.DrawPrimitives();
     };
     pass();
-    const u32 name = GFXDeviceGL_GetGLName(vertices->GetHardwareHandle());
     const auto call = [](const char* function, auto... args) { return RecordingGLDriver::Call(function, args...); };
-    // A call whose last argument is an address, recorded as set or null.
-    const auto pointerCall = [](std::string text, bool set) { return text.insert(text.size() - 1, set ? ", ptr" : ", null"); };
     std::vector<std::string> calls;
     {
         RecordingGLDriver recorder;
         pass();
         calls = recorder.GetCalls();
     }
-    // The textured unit's coordinates come first: the mesh has none.
-    const std::vector<std::string> expected = {
-        call("glClientActiveTextureARB", GL_TEXTURE0),
-        call("glBindBufferARB", GL_ARRAY_BUFFER_ARB, name),
-        pointerCall(call("glColorPointer", 4, GL_UNSIGNED_BYTE, vertices->GetStride()), true),
-        call("glEnableClientState", GL_COLOR_ARRAY),
-        call("glBindBufferARB", GL_ARRAY_BUFFER_ARB, name),
-        pointerCall(call("glVertexPointer", 3, GL_FLOAT, vertices->GetStride()), false),
-        call("glEnableClientState", GL_VERTEX_ARRAY),
-        call("glDrawArrays", GL_TRIANGLES, 0, 6),
-        call("glClientActiveTextureARB", GL_TEXTURE0),
-        call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
-        call("glDisableClientState", GL_COLOR_ARRAY),
-        call("glBindBufferARB", GL_ARRAY_BUFFER_ARB, 0),
-        call("glDisableClientState", GL_VERTEX_ARRAY)};
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(calls, std::vector<std::string>{call("glDrawArrays", GL_TRIANGLES, 0, 6)});
     oDevice.ReleaseDrawResources();
     vertices->Release();
     pContext->SetUnitTexture(0, nullptr, 0);
