@@ -4,18 +4,21 @@ vertex-array state of each GL context: the client arrays enabled, the pointer ea
 the array buffer bound at the time, the array and element buffer bindings, and the buffers alive.
 
 It prints, for each draw, the arrays it reads that are suspect:
-  - "left over": enabled, but given its pointer before the last close (the last disable of any
-    array) of the context: an array no set-up of this draw asked for;
+  - with --closing (for a back end that disables its arrays after each draw) "left over": enabled,
+    but given its pointer before the last close (the last disable of any array) of the context:
+    an array no set-up of this draw asked for;
   - "no buffer": reading from a buffer deleted since its pointer call, or a client address below
     64 KiB (an offset into a buffer that is no longer bound);
   - "past the end": the vertices the draw reads (glDrawArrays' range, or a ranged draw's last
     index) reach beyond the size the array's buffer was given;
-and, whenever a context is made current, released or destroyed, the arrays still enabled and the
-buffers still bound there; and every buffer, texture or program bound or deleted in a context that
+and (with --closing) whenever a context is made current, released or destroyed, the arrays still
+enabled and the buffers still bound there; and every buffer, texture or program bound or deleted in a context that
 did not make it (names are per context: such a call reaches another object of the same name, or
 makes an empty one).
 
-Usage: scripts/gl-trace-arrays.py DUMP.txt [--all]   (--all also lists every draw's arrays)
+Usage: scripts/gl-trace-arrays.py DUMP.txt [--all] [--closing]   (--all also lists every draw's
+arrays; a draw that keeps its arrays bound for the next one leaves them enabled between draws, so
+the arrays and buffers held at a context's release are named only with --closing)
 Exit status: 1 when anything suspect was found, else 0.
 """
 import re
@@ -83,6 +86,7 @@ def main():
         print(__doc__)
         return 2
     show_all = "--all" in sys.argv[2:]
+    closing = "--closing" in sys.argv[2:]
     contexts = {}
     current = None
     problems = 0
@@ -95,7 +99,7 @@ def main():
     def report_leftovers(number_, why):
         nonlocal problems
         ctx = contexts.get(current)
-        if ctx and (ctx.enabled or ctx.array_buffer or ctx.element_buffer):
+        if closing and ctx and (ctx.enabled or ctx.array_buffer or ctx.element_buffer):
             problems += 1
             print("%s %s with %s" % (number_, why, state_line(ctx)))
 
@@ -192,7 +196,7 @@ def main():
                     last = int(a["end"])
                 for kind in sorted(ctx.enabled):
                     address, buffer, given = ctx.pointers.get(kind, (None, 0, -1))
-                    if given < ctx.closes:
+                    if closing and given < ctx.closes:
                         suspects.append("%s left over (pointer %s, buffer %d)" % (kind, address, buffer))
                     elif buffer in ctx.deleted or (buffer == 0 and address is not None and address < 65536):
                         suspects.append("%s has no buffer (pointer %s, buffer %d)" % (kind, address, buffer))
