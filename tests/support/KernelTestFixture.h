@@ -9,6 +9,7 @@
 
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -21,6 +22,8 @@ protected:
         Log::SetWarningCallback(RecordWarning);
     }
     void TearDown() override {
+        // Before the kernel stops the device that a test may have drawn with.
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         Log::SetWarningCallback(nullptr);
         Kernel::GetInstance()->Shutdown();
         Log::Init();

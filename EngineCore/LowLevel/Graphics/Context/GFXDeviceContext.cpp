@@ -99,12 +99,7 @@ void GFXDeviceContext::Reset() {
     s.iScissorX = s.iScissorY = s.iScissorWidth = s.iScissorHeight = 0;
     aDirtyMask[0] = aDirtyMask[1] = 0xFFFFFFFFu;
 
-    u32 units = 0;
-    if (pDevice) {
-        const GFXDeviceCaps& caps = pDevice->oCaps;
-        units = caps.iMaxTextureUnits > caps.iFPMaxImageUnits ? caps.iMaxTextureUnits : caps.iFPMaxImageUnits;
-        if (units > kTextureUnitCount) units = kTextureUnitCount;
-    }
+    const u32 units = DeviceUnitCount();
     for (u32 i = 0; i < units; ++i) {
         TextureUnit& unit = aTextureUnits[i];
         unit.iUnitDirty = 0xFFFFFFFFu;
@@ -137,6 +132,21 @@ void GFXDeviceContext::Reset() {
     mModel.CreateIdentity();
     oStreams = StreamSet();
     EndInstancedDraw();
+    oSent.Forget();
+}
+
+u32 GFXDeviceContext::DeviceUnitCount() const {
+    if (!pDevice) return 0;
+    const GFXDeviceCaps& caps = pDevice->oCaps;
+    const u32 units = caps.iMaxTextureUnits > caps.iFPMaxImageUnits ? caps.iMaxTextureUnits : caps.iFPMaxImageUnits;
+    return units > kTextureUnitCount ? kTextureUnitCount : units;
+}
+
+void GFXDeviceContext::ForgetDriverState() {
+    aDirtyMask[0] = aDirtyMask[1] = 0xFFFFFFFFu;
+    const u32 units = DeviceUnitCount();
+    for (u32 i = 0; i < units; ++i) aTextureUnits[i].iUnitDirty = 0xFFFFFFFFu;
+    if (iTextureUnitsToApply < units) iTextureUnitsToApply = units;
     oSent.Forget();
 }
 

@@ -346,6 +346,10 @@ public:
     // again all the state without dirty bits, or the texture units' part of it.
     void ForgetSentState() { oSent.Forget(); }
     void ForgetSentTextureUnits() { oSent.ForgetTextureUnits(); }
+    // For a driver whose whole state is not known (a context made current again, a context lost):
+    // every state with dirty bits is marked dirty, each texture unit's state too, and what was
+    // sent without dirty bits is forgotten; the desired state keeps its values.
+    void ForgetDriverState();
     // The programs, buffers and client arrays the driver holds as far as the context knows.
     const GFXSentBindings& GetSentBindings() const { return oSent.oBindings; }
 
@@ -463,6 +467,8 @@ private:
     GFXDeviceContext(const GFXDeviceContext&) = delete;
     GFXDeviceContext& operator=(const GFXDeviceContext&) = delete;
 
+    // The texture units the device's stages use, at most kTextureUnitCount.
+    u32 DeviceUnitCount() const;
     static bool SetCurrent_GL(GFXDeviceContext* context, bool reset);
     void Clear_GL(bool color, bool depth, bool stencil, GFXColor clearColor, bool red, bool green, bool blue,
                   bool alpha);

@@ -33,8 +33,9 @@ void CopyRecords(const GFXDeviceResources::FBOTable& table, FBORecords& records)
 bool GFXDevice::HandleGraphicContextLoss(u32 vertexBufferCount, GFXDeviceDataHolder* const* vertexBuffers,
                                          u32 indexBufferCount, GFXDeviceDataHolder* const* indexBuffers,
                                          u32 textureCount, GFXDeviceDataHolder* const* textures) {
-    // The driver's state may be a new context's: what the current context sent is not known.
-    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
+    // The driver's state may be a new context's: nothing the current context applied or sent is
+    // known to hold.
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetDriverState();
     FreeDeviceData(vertexBufferCount, vertexBuffers);
     FreeDeviceData(indexBufferCount, indexBuffers);
     FreeDeviceData(textureCount, textures);

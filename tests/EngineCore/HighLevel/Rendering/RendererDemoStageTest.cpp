@@ -24,6 +24,7 @@
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/GLBindingsCheck.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/StageShadowMaterials.h"
 #include "tests/support/TemporaryFolder.h"
@@ -61,6 +62,7 @@ protected:
         ASSERT_NE(pRenderer, nullptr);
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         if (pScene) pScene->Release();
         if (pDevice) pDevice->SetRenderTarget(nullptr);
         Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();

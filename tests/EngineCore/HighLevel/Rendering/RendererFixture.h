@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "tests/support/GLBindingsCheck.h"
 #include "tests/support/SceneTestFixture.h"
 
 namespace Velmora {
@@ -32,6 +33,7 @@ protected:
         pScene->SetActiveCamera(pCamera);
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         if (pDevice) pDevice->SetRenderTarget(nullptr);
         SceneTestFixture::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "Platform/Linux/LinuxGL.h"
+#include "tests/support/GLBindingsCheck.h"
 #include "tests/support/LogRecorder.h"
 
 namespace Velmora {
@@ -28,6 +29,8 @@ protected:
         ASSERT_TRUE(ready);
         oLog.Clear();
     }
+    // Checked as the last step of every derived fixture's tear-down, while the device still runs.
+    ~GFXDeviceGLTest() override { Velmora::Test::ExpectDriverHoldsCurrentContextBindings(); }
 
     // The pixels of one level of a texture bound to target under the GL name, tightly packed.
     static std::vector<u8> ReadTexture(GLenum target, GLenum bindTarget, u32 name, u32 level, GLenum format,

@@ -140,8 +140,9 @@ bool GFXDeviceContext::SetCurrent_GL(GFXDeviceContext* context, bool reset) {
         Platform::Linux::MakeGLContextCurrent(nullptr);
         return true;
     }
-    // Whatever was drawn meanwhile, through another context or none, left its own state.
-    context->ForgetSentState();
+    // Whatever was drawn meanwhile, through another context or none, left its own state: none of
+    // what this context applied or sent before is known to hold.
+    context->ForgetDriverState();
     if (!Platform::Linux::MakeGLContextCurrent(context->pActiveGLContext)) return false;
     if (reset) {
         context->Reset();

@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -67,6 +68,7 @@ protected:
     }
     void TearDown() override {
         Device().Draw2DEnd();
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         Device().SetDefaultFont(nullptr);
         GFXDeviceContext::__pCurrentGFXDeviceContext = nullptr;
         if (pFont) pFont->Release();

@@ -4,6 +4,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -19,6 +20,7 @@ protected:
         GFXResourceContext::SetDevice(&oDevice);
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         oDevice.Shutdown();
         GFXResourceContext::Clear();
     }
@@ -28,6 +30,8 @@ protected:
         glDriver.glBindBufferARB(target, GFXDeviceGL_GetGLName(handle));
         glDriver.glGetBufferSubDataARB(target, 0, static_cast<GLsizeiptrARB>(bytes), out.data());
         glDriver.glBindBufferARB(target, 0);
+        // Bound behind the context: its next draw binds its buffers again.
+        if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
         return out;
     }
     static std::vector<u8> GPUBytes(VB* buffer) {

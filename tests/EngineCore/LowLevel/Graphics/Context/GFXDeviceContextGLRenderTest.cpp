@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -58,6 +59,8 @@ protected:
         }
         return true;
     }
+
+    void TearDown() override { Velmora::Test::ExpectDriverHoldsCurrentContextBindings(); }
 
     GFXDevice oDevice;
     Context* pContext = nullptr;

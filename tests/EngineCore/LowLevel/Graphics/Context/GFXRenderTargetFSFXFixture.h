@@ -14,6 +14,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
 #include "tests/support/DeviceTextureRecords.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -72,6 +73,7 @@ protected:
         oLog.Clear();
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         // The device's own textures go back to the maker before it goes.
         oDevice.Destroy2DQuadBuffers();
         oDevice.Shutdown();

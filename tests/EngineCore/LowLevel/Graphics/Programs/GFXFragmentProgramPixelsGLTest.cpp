@@ -14,6 +14,7 @@
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "Platform/Linux/LinuxGL.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -66,6 +67,7 @@ protected:
         glDriver.glActiveTextureARB(GL_TEXTURE0_ARB);
     }
     void TearDown() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         glDriver.glDisable(GL_FRAGMENT_PROGRAM_ARB);
         glDriver.glDeleteTextures(3, aTextures);
     }

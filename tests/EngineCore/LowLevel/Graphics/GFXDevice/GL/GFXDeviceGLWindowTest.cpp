@@ -11,6 +11,7 @@
 #include "Platform/Linux/LinuxGL.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/GLBindingsCheck.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -155,7 +156,10 @@ TEST(GFXDeviceGLWindow, MultisamplingFallsBackFromTheTapsAskedFor) {
 class GFXDeviceWindow : public ::testing::Test {
 protected:
     GFXDeviceWindow() : oVideo("SDL_VIDEODRIVER", "dummy") {}
-    ~GFXDeviceWindow() override { oDevice.Shutdown(); }
+    ~GFXDeviceWindow() override {
+        Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
+        oDevice.Shutdown();
+    }
 
     bool Start(FakeWindowSource* source, u8 taps = 4) {
         return oDevice.Init(30, 10, 320, 200, false, true, taps, false, source, false, false, false, false);
