@@ -9,20 +9,12 @@
 
 #include <cstdint>
 
+#include "tests/support/LoopbackPort.h"
+
 namespace BenchLoopback {
 
 // A port on 127.0.0.1 that was free a moment ago.
-inline int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+inline int FreePort() { return Velmora::Test::FreeLoopbackPort(); }
 
 // Whether something accepts connections on the port of 127.0.0.1.
 inline bool Listening(int port) {

@@ -23,6 +23,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "tests/support/LoopbackPort.h"
 
 using namespace Velmora;
 using namespace Velmora::ClientCore;
@@ -35,19 +36,7 @@ volatile sig_atomic_t gStop = 0;
 void OnTerminate(int) { gStop = 1; }
 
 // A port nothing listens on now, chosen by the system.
-u16 FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    u16 port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
+u16 FreePort() { return Test::FreeLoopbackPort(); }
 
 // Records and answers what the game's user received.
 void Answer(Game* game, QMBINConnectionManager* manager, FILE* record) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ClientCore/Network/HTTP/HTTPRequest.h"
+#include "tests/support/LoopbackPort.h"
 
 namespace Velmora {
 namespace Test {
@@ -55,17 +56,7 @@ struct Delivery {
 };
 
 // A port on which nothing listens.
-inline int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+inline int ClosedPort() { return FreeLoopbackPort(); }
 
 enum class Outcome { Finished, Failed, Aborted, TimedOut, Stuck };
 

@@ -21,6 +21,7 @@
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
+#include "tests/support/LoopbackPort.h"
 
 namespace Velmora {
 namespace Test {
@@ -60,19 +61,7 @@ inline std::string Hex(const std::string& bytes) {
 }
 
 // A TCP port nothing listens on right now.
-inline unsigned short FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    unsigned short port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
+inline unsigned short FreePort() { return FreeLoopbackPort(); }
 
 class QMBINTest : public EngineCore::GameUserTest {
 protected:
