@@ -162,7 +162,7 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
 // The default user's HUD: made with the user, laid out in the user's viewport every frame, and
 // gone with the user, with the camera image a component of it showed.
 TEST_F(DemoGameTest, TheUsersHUDFollowsItsViewportAndGoesWithIt) {
-    Test::FakeVideoSource camera;
+    Velmora::Test::FakeVideoSource camera;
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
     double now = 0.0;

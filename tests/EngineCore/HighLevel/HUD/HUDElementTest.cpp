@@ -195,11 +195,11 @@ TEST_F(HUDElementTest, CyclesForeignComponentsAndNonContainersAreRefused) {
         {middle, outer, cycle},        {outer, foreign, elsewhere},   {label, outer, notContainer},
     };
     for (const Case& c : cases) {
-        Test::LogRecorder log;
+        Velmora::Test::LogRecorder log;
         c.pParent->ContainerAddChild(c.pChild);
         EXPECT_EQ(log.Get(), std::vector<std::string>{c.sWarning});
     }
-    Test::LogRecorder log;
+    Velmora::Test::LogRecorder log;
     label->ContainerRemoveChild(outer);
     EXPECT_EQ(log.Get(), std::vector<std::string>{"0:Trying to remove a child from an element that is not a container"});
     // Nothing moved.
@@ -292,7 +292,7 @@ TEST_F(HUDElementTest, MatchingPutsTheComponentsPositionOnTheOthersPoint) {
 // The kernel's video device over the test camera: a capture view keeps the capture (and its
 // texture) running from its creation to its destruction.
 TEST_F(HUDElementTest, ACaptureViewHoldsTheCaptureUntilDestroyed) {
-    Test::FakeVideoSource camera;
+    Velmora::Test::FakeVideoSource camera;
     VIDDevice& video = *Kernel::GetInstance()->GetVIDDevice();
     HUDElement* first = New(HUDElement::kTypeVideoCapture);
     HUDElement* second = New(HUDElement::kTypeVideoCapture);

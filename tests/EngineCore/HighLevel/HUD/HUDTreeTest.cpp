@@ -51,7 +51,7 @@ TEST_F(HUDTreeTest, TagsAreUniqueExactBytesAndTheEmptyTagIsOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pFirst ? c.pFirst : "(null)") + " then " + (c.pSecond ? c.pSecond : "(null)"));
         TreeHolder tree = NewTree();
-        Test::LogRecorder log;
+        Velmora::Test::LogRecorder log;
         HUDElement* first = tree->CreateElement(HUDElement::kTypeLabel, c.pFirst);
         ASSERT_NE(first, nullptr);
         HUDElement* second = tree->CreateElement(HUDElement::kTypeLabel, c.pSecond);
@@ -74,7 +74,7 @@ TEST_F(HUDTreeTest, TagsAreUniqueExactBytesAndTheEmptyTagIsOne) {
 
 TEST_F(HUDTreeTest, AComponentThatCannotBeAllocatedIsReported) {
     TreeHolder tree = NewTree();
-    Test::LogRecorder log;
+    Velmora::Test::LogRecorder log;
     Memory::SetFailureHook([](u32 size) { return size == sizeof(HUDElement); });
     EXPECT_EQ(tree->CreateElement(HUDElement::kTypeButton, "ok"), nullptr);
     Memory::SetFailureHook(nullptr);
@@ -231,7 +231,7 @@ TEST_F(HUDTreeTest, TheValidityCheckNamesStaleTagsParentsAndChildren) {
     HUDTestSeam::SetParent(*label, staleParent);
     HUDTestSeam::AddChildEntry(*box, staleChild);
     const int labelIndex = box < label ? 1 : 0;
-    Test::LogRecorder log;
+    Velmora::Test::LogRecorder log;
     EXPECT_FALSE(tree->CheckValidity());
     EXPECT_EQ(log.Get(),
               (std::vector<std::string>{
