@@ -78,8 +78,8 @@ public:
     const ElementList& GetTopLevelElements() const { return aTopLevelElements; }
 
     // Z-order. A component whose z-order changed, or that entered or left a container, moves to
-    // its place among its siblings: behind those of its z-order when it moved back, in front of
-    // them when it moved forward. While sorting is suspended nothing moves.
+    // its place among its siblings: moving towards the end of the list it stops before those of
+    // its z-order, moving towards the start after them. While sorting is suspended nothing moves.
     void OnElementZOrderChanged(HUDElement* element);
     void EnableSortingByZOrder(bool enable);
     // Stable sorts of the top-level list and of a container's children.

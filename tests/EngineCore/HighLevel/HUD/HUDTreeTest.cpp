@@ -183,21 +183,24 @@ TEST_F(HUDTreeTest, ComponentsTakeTheirPlaceByZOrderAmongTheirSiblings) {
     HUDElement* d = tree->CreateElement(HUDElement::kTypeLabel, "d");
     EXPECT_EQ(top[2], d) << "a new component goes after those of its z-order";
 
-    // Moving back lands before the equal ones, moving forward after them.
+    // Moved towards the start of the list, a component stops after those of its z-order; moved
+    // towards the end, before them.
     c->SetZOrder(127);
-    EXPECT_EQ(top[1], c);
+    EXPECT_EQ(top[3], c);
     b->SetZOrder(127);
-    EXPECT_EQ(top[3], b);
-    EXPECT_EQ(top[0], c);
+    EXPECT_EQ(top[0], b);
     EXPECT_EQ(top[1], a);
     EXPECT_EQ(top[2], d);
+    d->SetZOrder(0);
+    d->SetZOrder(127);
+    EXPECT_EQ(top[0], d);
 
     // While sorting is suspended nothing moves, and setting the current z-order does not sort.
     tree->EnableSortingByZOrder(false);
     a->SetZOrder(1);
     tree->EnableSortingByZOrder(true);
     d->SetZOrder(d->GetZOrder());
-    EXPECT_EQ(top[1], a);
+    EXPECT_EQ(top[2], a);
     tree->SortElementsByZOrder(false);
     EXPECT_EQ(top[0], a);
     EXPECT_EQ(ZOrders(top), (std::vector<int>{1, 127, 127, 127}));
@@ -249,7 +252,8 @@ TEST_F(HUDTreeTest, TheValidityCheckNamesStaleTagsParentsAndChildren) {
 TEST_F(HUDTreeTest, TheAspectRatioFollowsTheMainTargetAndAQuarterTurnCrossesIt) {
     GFXDevice& device = *Kernel::GetInstance()->GetGFXDevice();
     ASSERT_TRUE(device.Init(0, 0, 32, 16, false, true, 0, false, nullptr, false, false, false, true));
-    ASSERT_NE(Kernel::GetInstance()->GetMainRenderTarget(), nullptr);
+    ASSERT_NE(device.GetMainRenderTarget(), nullptr);
+    Kernel::GetInstance()->SetMainRenderTarget(device.GetMainRenderTarget());
     struct Case {
         s16 iRotation;
         float fViewportWidth;
@@ -273,6 +277,7 @@ TEST_F(HUDTreeTest, TheAspectRatioFollowsTheMainTargetAndAQuarterTurnCrossesIt) 
         EXPECT_FLOAT_EQ(tree->GetInverseAspectRatio(), c.fAspect == 0.0f ? 0.0f : 1.0f / c.fAspect);
     }
     device.oInput.iViewportRotation = 0;
+    Kernel::GetInstance()->SetMainRenderTarget(nullptr);
 }
 
 TEST_F(HUDTreeTest, WithoutAMainTargetOnlyTheViewportIsStored) {
