@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 #include <random>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "EngineCore/HighLevel/Animation/AnimCurve.h"
 
@@ -52,28 +51,22 @@ const RotationCurves& Curves() {
     return curves;
 }
 
-void BM_AnimCurveEvaluate(benchmark::State& state) {
-    const RotationCurves& curves = Curves();
+// Reads the curve at the random positions, one per iteration.
+void ReadAtRandomPositions(benchmark::State& state, const AnimCurve& curve) {
+    const std::vector<float>& positions = Curves().aPositions;
     size_t i = 0;
     for (auto _ : state) {
         Quaternion q;
-        curves.oCurve.EvaluateInternal(curves.aPositions[i++ & (kPositionCount - 1)], q);
+        curve.EvaluateInternal(positions[i++ & (kPositionCount - 1)], q);
         benchmark::DoNotOptimize(q);
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_AnimCurveEvaluate(benchmark::State& state) { ReadAtRandomPositions(state, Curves().oCurve); }
 BENCHMARK(BM_AnimCurveEvaluate);
 
-void BM_AnimCurveEvaluateBaked(benchmark::State& state) {
-    const RotationCurves& curves = Curves();
-    size_t i = 0;
-    for (auto _ : state) {
-        Quaternion q;
-        curves.oBaked.EvaluateInternal(curves.aPositions[i++ & (kPositionCount - 1)], q);
-        benchmark::DoNotOptimize(q);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+void BM_AnimCurveEvaluateBaked(benchmark::State& state) { ReadAtRandomPositions(state, Curves().oBaked); }
 BENCHMARK(BM_AnimCurveEvaluateBaked);
 
 // The same key pairs and fractions as the curve's reads, found beforehand: the blend without search.

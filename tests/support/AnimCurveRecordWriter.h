@@ -65,7 +65,9 @@ private:
                 const EngineCore::Quaternion q(key.aValue[0], key.aValue[1], key.aValue[2], key.aValue[3]);
                 short x, y, z;
                 q.Compress(x, y, z, (iFlags & 0x04) == 0);
-                b.U16(static_cast<EngineCore::u16>(x)).U16(static_cast<EngineCore::u16>(y)).U16(static_cast<EngineCore::u16>(z));
+                b.U16(static_cast<EngineCore::u16>(x))
+                    .U16(static_cast<EngineCore::u16>(y))
+                    .U16(static_cast<EngineCore::u16>(z));
             } else {
                 for (const float v : key.aValue) b.F32(v);
             }

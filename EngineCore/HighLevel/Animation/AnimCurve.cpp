@@ -53,12 +53,18 @@ AnimCurve& AnimCurve::operator=(const AnimCurve& other) {
 
 u32 AnimCurve::ComputeKeySize(KeyType type) {
     switch (type) {
-        case kKeyTypeVector3: return 16;
-        case kKeyTypeQuaternion: return 20;
-        case kKeyTypeFloat: return 8;
-        case kKeyTypeVector2: return 12;
-        case kKeyTypeVector4: return 20;
-        default: return 0;
+        case kKeyTypeVector3:
+            return 16;
+        case kKeyTypeQuaternion:
+            return 20;
+        case kKeyTypeFloat:
+            return 8;
+        case kKeyTypeVector2:
+            return 12;
+        case kKeyTypeVector4:
+            return 20;
+        default:
+            return 0;
     }
 }
 
@@ -193,17 +199,13 @@ bool AnimCurve::AddKey(u32 frame, const float& value) { return AddValue(frame, &
 bool AnimCurve::AddKey(u32 frame, const Vector2& value) { return AddValue(frame, &value.x, 2, kKeyTypeVector2); }
 bool AnimCurve::AddKey(u32 frame, const Vector3& value) { return AddValue(frame, &value.x, 3, kKeyTypeVector3); }
 bool AnimCurve::AddKey(u32 frame, const Vector4& value) { return AddValue(frame, &value.x, 4, kKeyTypeVector4); }
-bool AnimCurve::AddKey(u32 frame, const Quaternion& value) {
-    return AddValue(frame, &value.x, 4, kKeyTypeQuaternion);
-}
+bool AnimCurve::AddKey(u32 frame, const Quaternion& value) { return AddValue(frame, &value.x, 4, kKeyTypeQuaternion); }
 
 bool AnimCurve::SetKey(u32 frame, const float& value) { return SetValue(frame, &value, 1, kKeyTypeFloat); }
 bool AnimCurve::SetKey(u32 frame, const Vector2& value) { return SetValue(frame, &value.x, 2, kKeyTypeVector2); }
 bool AnimCurve::SetKey(u32 frame, const Vector3& value) { return SetValue(frame, &value.x, 3, kKeyTypeVector3); }
 bool AnimCurve::SetKey(u32 frame, const Vector4& value) { return SetValue(frame, &value.x, 4, kKeyTypeVector4); }
-bool AnimCurve::SetKey(u32 frame, const Quaternion& value) {
-    return SetValue(frame, &value.x, 4, kKeyTypeQuaternion);
-}
+bool AnimCurve::SetKey(u32 frame, const Quaternion& value) { return SetValue(frame, &value.x, 4, kKeyTypeQuaternion); }
 
 void AnimCurve::RemoveKeyAt(u32 index) {
     if (index >= GetKeyCount()) return;
@@ -274,17 +276,15 @@ void AnimCurve::Slerp(u32 a, u32 b, float t, Quaternion& out) const {
         wa = std::sin((1.0f - s) * theta) / sinTheta;
         wb = std::sin(s * theta) / sinTheta;
     }
-    out = Quaternion(wa * qa[0] + wb * qb[0], wa * qa[1] + wb * qb[1], wa * qa[2] + wb * qb[2],
-                     wa * qa[3] + wb * qb[3]);
+    out =
+        Quaternion(wa * qa[0] + wb * qb[0], wa * qa[1] + wb * qb[1], wa * qa[2] + wb * qb[2], wa * qa[3] + wb * qb[3]);
 }
 
 bool AnimCurve::EvaluateInternal(float t, float& out) const { return Evaluate(t, &out, 1, kKeyTypeFloat); }
 bool AnimCurve::EvaluateInternal(float t, Vector2& out) const { return Evaluate(t, &out.x, 2, kKeyTypeVector2); }
 bool AnimCurve::EvaluateInternal(float t, Vector3& out) const { return Evaluate(t, &out.x, 3, kKeyTypeVector3); }
 bool AnimCurve::EvaluateInternal(float t, Vector4& out) const { return Evaluate(t, &out.x, 4, kKeyTypeVector4); }
-bool AnimCurve::EvaluateInternal(float t, Quaternion& out) const {
-    return Evaluate(t, &out.x, 4, kKeyTypeQuaternion);
-}
+bool AnimCurve::EvaluateInternal(float t, Quaternion& out) const { return Evaluate(t, &out.x, 4, kKeyTypeQuaternion); }
 
 bool AnimCurve::CompareKeysAt(u32 i, u32 j) const {
     const u32 count = GetKeyCount();

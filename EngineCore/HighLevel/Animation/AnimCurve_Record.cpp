@@ -34,12 +34,18 @@ u32 AvailableData(File& file, u32 dataSize) {
 u32 AnimCurve::ComputeCompressedKeySize(KeyType type, u8 compressionFlags) {
     const u32 frame = CompressedFrameSize(compressionFlags);
     switch (type) {
-        case kKeyTypeVector3: return frame + 12;
-        case kKeyTypeQuaternion: return frame + ((compressionFlags & kCompressedQuaternionMask) ? 6 : 16);
-        case kKeyTypeFloat: return frame + 4;
-        case kKeyTypeVector2: return frame + 8;
-        case kKeyTypeVector4: return frame + 16;
-        default: return frame;
+        case kKeyTypeVector3:
+            return frame + 12;
+        case kKeyTypeQuaternion:
+            return frame + ((compressionFlags & kCompressedQuaternionMask) ? 6 : 16);
+        case kKeyTypeFloat:
+            return frame + 4;
+        case kKeyTypeVector2:
+            return frame + 8;
+        case kKeyTypeVector4:
+            return frame + 16;
+        default:
+            return frame;
     }
 }
 
@@ -70,8 +76,7 @@ bool AnimCurve::LoadLegacyData(File& file, u32 dataSize) {
     const u32 count = AvailableData(file, dataSize) / legacySize;
     const u32 valueSize = iKeySize - kFrameSize;
     const u32 start = oKeys.GetSize();
-    if (count == 0 || !ReserveKeys(start / iKeySize + count) || !oKeys.AddData(count * iKeySize, nullptr))
-        return false;
+    if (count == 0 || !ReserveKeys(start / iKeySize + count) || !oKeys.AddData(count * iKeySize, nullptr)) return false;
     for (u32 i = 0; i < count; ++i) {
         u16 frame16 = 0;
         file >> frame16;

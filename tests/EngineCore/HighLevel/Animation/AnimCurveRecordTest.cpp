@@ -37,8 +37,14 @@ struct Loaded {
     AnimCurve oCurve;
 };
 
+// One in-memory file for every record of the suite, emptied before each use.
+MemoryRecordFile& ScratchFile() {
+    static MemoryRecordFile file;
+    return file;
+}
+
 Loaded LoadRecord(const RecordBytes& record, u8 version, AnimCurve curve = AnimCurve()) {
-    MemoryRecordFile file;
+    MemoryRecordFile& file = ScratchFile();
     RecordBytes bytes = record;
     bytes.U32(kMarker);
     file.Load(bytes.Get());
@@ -48,7 +54,8 @@ Loaded LoadRecord(const RecordBytes& record, u8 version, AnimCurve curve = AnimC
 }
 
 std::vector<u8> SaveCurve(AnimCurve& curve, bool compress) {
-    MemoryRecordFile file;
+    MemoryRecordFile& file = ScratchFile();
+    file.Load({});
     EXPECT_TRUE(curve.Save(file.Get(), compress));
     return file.Contents();
 }
@@ -182,10 +189,10 @@ TEST(AnimCurveRecordTest, WriterPicksTheNarrowestForm) {
         u32 keySize;
     };
     const Case cases[] = {
-        {kVector3, 255, true, 0x01, 13},   {kVector3, 256, true, 0x02, 14},  {kVector3, 65535, true, 0x02, 14},
-        {kVector3, 65536, true, 0x00, 16}, {kFloat, 65536, true, 0x00, 8},   {kQuaternion, 200, true, 0x09, 7},
+        {kVector3, 255, true, 0x01, 13},     {kVector3, 256, true, 0x02, 14},      {kVector3, 65535, true, 0x02, 14},
+        {kVector3, 65536, true, 0x00, 16},   {kFloat, 65536, true, 0x00, 8},       {kQuaternion, 200, true, 0x09, 7},
         {kQuaternion, 65535, true, 0x0A, 8}, {kQuaternion, 65536, true, 0x08, 10}, {kVector2, 9, false, 0x00, 12},
-        {kQuaternion, 9, false, 0x00, 20}, {kVector4, 1000, true, 0x02, 18},
+        {kQuaternion, 9, false, 0x00, 20},   {kVector4, 1000, true, 0x02, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.type) << " last " << c.lastFrame);
@@ -272,7 +279,7 @@ TEST(AnimCurveRecordTest, BadRecordsReadNoKeysAndLeaveTheStreamAtTheRecordEnd) {
 
     for (Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " v" << c.version);
-        MemoryRecordFile file;
+        MemoryRecordFile& file = ScratchFile();
         file.Load(c.record.Get());
         AnimCurve curve;
         EXPECT_TRUE(curve.Load(file.Get(), u8(c.version)));
@@ -294,7 +301,7 @@ TEST(AnimCurveRecordTest, RunningOutOfMemoryReadsNoKeys) {
             SCOPED_TRACE(testing::Message() << "v" << version << " flags " << int(flags));
             AnimCurveRecord record = ThreeKeys(kQuaternion, 30);
             record.iFlags = flags;
-            MemoryRecordFile file;
+            MemoryRecordFile& file = ScratchFile();
             RecordBytes bytes = record.Write(version);
             bytes.U32(kMarker);
             file.Load(bytes.Get());

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "EngineCore/HighLevel/Animation/AnimCurve.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -77,9 +76,15 @@ TEST(AnimCurveTest, IntervalSearchFindsTheKeysAroundEveryPosition) {
         float t;
         u32 lower, upper;
     };
-    const Case cases[] = {{-1.0f, kInvalidIndex, 0}, {0.0f, kInvalidIndex, 0}, {0.5f, 0, 1},
-                          {9.99f, 0, 1},             {10.0f, 1, 2},            {19.0f, 1, 2},
-                          {20.0f, 2, kInvalidIndex}, {1e9f, 2, kInvalidIndex}, {kNaN, kInvalidIndex, 0}};
+    const Case cases[] = {{-1.0f, kInvalidIndex, 0},
+                          {0.0f, kInvalidIndex, 0},
+                          {0.5f, 0, 1},
+                          {9.99f, 0, 1},
+                          {10.0f, 1, 2},
+                          {19.0f, 1, 2},
+                          {20.0f, 2, kInvalidIndex},
+                          {1e9f, 2, kInvalidIndex},
+                          {kNaN, kInvalidIndex, 0}};
     for (const Case& c : cases) {
         u32 lower = 7, upper = 7;
         EXPECT_TRUE(curve.FindKeyInterval(c.t, lower, upper)) << c.t;
@@ -117,9 +122,9 @@ TEST(AnimCurveTest, EvaluatesEveryValueTypeLinearlyAndHoldsTheEnds) {
         float t;
         float expected;
     };
-    const Case floats[] = {{&ramp, 2.5f, 2.5f},   {&ramp, -3.0f, 0.0f},        {&ramp, 10.0f, 10.0f},
-                           {&ramp, 12.0f, 10.0f}, {&ramp, kNaN, 0.0f},          {&single, -100.0f, 3.5f},
-                           {&single, 7.0f, 3.5f}, {&single, 1e6f, 3.5f},        {&tied, 16777216.0f, 2.0f},
+    const Case floats[] = {{&ramp, 2.5f, 2.5f},       {&ramp, -3.0f, 0.0f},  {&ramp, 10.0f, 10.0f},
+                           {&ramp, 12.0f, 10.0f},     {&ramp, kNaN, 0.0f},   {&single, -100.0f, 3.5f},
+                           {&single, 7.0f, 3.5f},     {&single, 1e6f, 3.5f}, {&tied, 16777216.0f, 2.0f},
                            {&tied, 8388608.0f, 0.5f}, {&tied, 3e7f, 2.0f}};
     for (const Case& c : floats) {
         float out = -1.0f;
@@ -304,11 +309,8 @@ TEST(AnimCurveTest, ConstantFlagFollowsTheKeys) {
         std::vector<float> values;
         bool constant;
     };
-    const Case cases[] = {{{}, false},
-                          {{4.0f}, true},
-                          {{4.0f, 4.0000005f}, true},
-                          {{4.0f, 4.1f}, false},
-                          {{4.0f, 4.0f, 4.0f}, false}};
+    const Case cases[] = {
+        {{}, false}, {{4.0f}, true}, {{4.0f, 4.0000005f}, true}, {{4.0f, 4.1f}, false}, {{4.0f, 4.0f, 4.0f}, false}};
     for (const Case& c : cases) {
         AnimCurve curve = FloatCurve({});
         for (u32 i = 0; i < c.values.size(); ++i) ASSERT_TRUE(curve.AddKey(i, c.values[i]));
