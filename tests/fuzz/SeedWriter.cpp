@@ -5,6 +5,7 @@
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
 // engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
+// The animation curve record target's seeds come from the curve tests' record writer.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/AnimCurveRecordWriter.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TrailFileWriter.h"
@@ -770,6 +772,36 @@ void WriteMeshFiles() {
         Write("MeshFile", "v" + std::to_string(version) + ".msh", file.Write(version).Get());
 }
 
+// Seeds of the animation curve record target: a version byte, then a record of each form (legacy,
+// raw, compressed with every frame width and both rotation codings) from the record writer.
+void WriteAnimCurveRecords() {
+    struct Seed {
+        const char* name;
+        u8 version;
+        u8 type;
+        u8 flags;
+        u32 lastFrame;
+    };
+    const Seed seeds[] = {{"legacy-vector3", 3, 1, 0, 60},        {"raw-v4-quaternion", 4, 2, 0, 90},
+                          {"raw-v5-float", 5, 3, 0, 70000},       {"raw-v6-vector2", 6, 4, 0, 12},
+                          {"u8-vector4", 6, 5, 0x01, 255},        {"u16-vector3", 6, 1, 0x02, 65535},
+                          {"u32-float", 6, 3, 0x10, 100000},      {"smallest-three", 6, 2, 0x09, 40},
+                          {"xyz-rotation", 6, 2, 0x06, 3000},     {"float-rotation", 6, 2, 0x02, 300}};
+    const float values[][4] = {{0.0f, 0.6f, 0.0f, 0.8f}, {0.48f, 0.0f, 0.6f, 0.64f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    const u32 components[] = {0, 3, 4, 1, 2, 4};
+    for (const Seed& seed : seeds) {
+        Velmora::Test::AnimCurveRecord record;
+        record.iKeyType = seed.type;
+        record.iFlags = seed.flags;
+        for (u32 i = 0; i < 3; ++i)
+            record.Add(seed.lastFrame * i / 2, std::vector<float>(values[i], values[i] + components[seed.type]));
+        std::vector<u8> bytes{seed.version};
+        const Velmora::Test::RecordBytes written = record.Write(seed.version);
+        bytes.insert(bytes.end(), written.Get().begin(), written.Get().end());
+        Write("AnimCurveRecord", seed.name, bytes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -805,5 +837,6 @@ int main(int argc, char** argv) {
     WriteTrailFiles();
     WriteMeshSubsetRecords();
     WriteMeshFiles();
+    WriteAnimCurveRecords();
     return gFailed ? 1 : 0;
 }
