@@ -1,6 +1,7 @@
 // The game manager's game hand-over and the users of the multiplayer session.
 #include "ClientCore/Engine/GameManager.h"
 
+#include "ClientCore/Engine/SystemInfo.h"
 #include "ClientCore/Network/NetworkManager.h"
 #include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -8,6 +9,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 
 namespace Velmora {
 namespace ClientCore {
@@ -19,22 +21,42 @@ namespace {
 const u32 kDistantUserObjectID = 0x80000000u;
 }  // namespace
 
-GameManager::GameManager() : pNetworkManager(nullptr), pGame(nullptr), iGameKey(0), iUserIDCounter(0) {}
+GameManager::GameManager()
+    : pNetworkManager(nullptr), pGame(nullptr), iGameKey(0), bSavesFolderCreated(false), iUserIDCounter(0) {}
 
 GameManager::~GameManager() {
     if (pNetworkManager) pNetworkManager->SetGameManager(nullptr);
     RemoveDistantPlayers();
 }
 
-void GameManager::SetGame(Game* game) {
+void GameManager::InitGame(Game* game, const String& packText) {
     pGame = game;
     iGameKey = 0;
-    if (!game) return;
-    iGameKey = game->GetID();
-    if (iGameKey == 0) {
-        const String& name = game->GetName();
-        iGameKey = Crc32::Compute(name.GetCharCount(), name.GetText()) ^ 0x203Cu;
+    if (game) {
+        iGameKey = game->GetID();
+        if (iGameKey == 0) {
+            const String& name = game->GetName();
+            iGameKey = Crc32::Compute(name.GetCharCount(), name.GetText()) ^ 0x203Cu;
+        }
+        sGameKeyText.Format("%.8x", iGameKey);
+        sKeyFileName = SystemInfo::ComputeKeyFileName(packText);
+        if (!sUserSavesPath.IsEmpty()) {
+            sSavesFolder = sUserSavesPath;
+        } else {
+            sSavesFolder = Kernel::GetInstance()->GetWorkPath();
+            sSavesFolder += "Saves";
+        }
+        bSavesFolderCreated = false;
+        game->Stop();
+        game->Run();
     }
+    if (QMBINConnectionManager* connections = pNetworkManager ? pNetworkManager->GetQMBINConnectionManager() : nullptr)
+        connections->Reset();
+}
+
+void GameManager::SetUserSavesPath(const String& path) {
+    sUserSavesPath = path;
+    FileUtils::ConvertToValidDirectoryName(sUserSavesPath);
 }
 
 void GameManager::Reset(bool restarting) {
@@ -82,7 +104,10 @@ void GameManager::RemoveGamePlayerAt(u32 index) {
 void GameManager::ChangePlayerID(u32 oldID, u32 newID) {
     if (QMBINConnectionManager* connections = pNetworkManager ? pNetworkManager->GetQMBINConnectionManager() : nullptr)
         connections->RemoveAssignedRequest(oldID);
-    if (pGame && oldID != newID) pGame->SetPlayerID(oldID, newID);
+    if (pGame && oldID != newID) {
+        pGame->SetPlayerID(oldID, newID);
+        bSavesFolderCreated = false;
+    }
 }
 
 }  // namespace ClientCore

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -13,6 +14,7 @@ class Game;
 namespace ClientCore {
 
 using EngineCore::Game;
+using EngineCore::String;
 using EngineCore::u32;
 using EngineCore::XMLObject;
 
@@ -31,11 +33,24 @@ public:
     void Init(NetworkManager* networkManager) { pNetworkManager = networkManager; }
     NetworkManager* GetNetworkManager() const { return pNetworkManager; }
 
-    // Holds the game (the caller keeps its reference; null drops it) and computes its key: the
-    // game's identifier, else the CRC-32 of its name XOR 0x203C.
-    void SetGame(Game* game);
+    // Hands a game over (the caller keeps its reference; null drops it). The game's key is its
+    // identifier, else the CRC-32 of its name XOR 0x203C; the key file name comes from the pack's
+    // text (URL or path, empty for the loading pack); the saves folder is the user saves path,
+    // else the kernel's work path + "Saves", not created yet. The game then starts afresh. Both
+    // forms reset the QMBIN connections.
+    void InitGame(Game* game, const String& packText);
     Game* GetGame() const { return pGame; }
     u32 GetGameKey() const { return iGameKey; }
+    const String& GetGameKeyText() const { return sGameKeyText; }
+    const String& GetKeyFileName() const { return sKeyFileName; }
+
+    // The host's saves folder, made a valid folder name; used from the next hand-over on.
+    void SetUserSavesPath(const String& path);
+    const String& GetUserSavesPath() const { return sUserSavesPath; }
+    const String& GetSavesFolder() const { return sSavesFolder; }
+    // Whether the saves folder was made since the last hand-over or user renumbering.
+    bool IsSavesFolderCreated() const { return bSavesFolderCreated; }
+    void SetSavesFolderCreated(bool created) { bSavesFolderCreated = created; }
 
     // Before the game closes: the distant users are removed and the network manager reset (halted
     // for good unless restarting), and every pack is dropped from the file manager.
@@ -54,7 +69,8 @@ public:
     void RemoveGamePlayer(u32 userID);
     // The user at that position of the game's user table.
     void RemoveGamePlayerAt(u32 index);
-    // The user's QMBIN connections are dropped; different IDs also renumber the user.
+    // The user's QMBIN connections are dropped; different IDs also renumber the user and the saves
+    // folder counts as not created.
     void ChangePlayerID(u32 oldID, u32 newID);
 
 private:
@@ -64,6 +80,8 @@ private:
     NetworkManager* pNetworkManager;
     Game* pGame;
     u32 iGameKey;
+    String sUserSavesPath, sSavesFolder, sGameKeyText, sKeyFileName;
+    bool bSavesFolderCreated;
     u32 iUserIDCounter;
 };
 
