@@ -19,7 +19,9 @@ namespace {
 
 class GameManagerSessionTest : public QMBINTest {
 protected:
-    // The client chose the peer's session "Default" and joins it as user 7 (renumbered from 1).
+    // The client chose the peer's session "Default" and joins it as user 7 (renumbered from 1); the
+    // distant user 9 is there already. The session counts as connected once the list arrives:
+    // user 9 shows that the join's answer was handled too.
     void Join() {
         ChooseServer();
         pNetwork->GetNetworkInfos()->iCurrentSessionStatus = NetworkInfos::kStatusPending;
@@ -27,11 +29,12 @@ protected:
         const std::string script = R"({"on": {"4096": [["Y", 1, 4096, "0255)" + Hex(U32Bytes(1) + U32Bytes(7)) +
                                    R"("]], "4": [["Y", 7, 4, ")" +
                                    Hex(U32Bytes(1) + Text("Default") + U32Bytes(1)) + R"("]], "1": [["Y", 7, 1, ")" +
-                                   join + R"("]]}})";
+                                   join + R"("], ["Y", 9, 1, ")" + join + R"("]]}})";
         pPeer.reset(new ScriptedServer("qmbin_peer.py", {"server", oFolder.WriteFile("peer.json", script)}, oFolder));
         ASSERT_GT(pPeer->GetPort(), 0);
         pManager->SetHost("127.0.0.1", static_cast<unsigned short>(pPeer->GetPort()));
-        ASSERT_TRUE(Frames([&] { return Connected() && pGame->GetPlayer(7); })) << Users() << "\n" << Received();
+        ASSERT_TRUE(Frames([&] { return Connected() && pGame->GetPlayer(7) && pGame->GetPlayer(9); }))
+            << Users() << "\n" << Received();
         ASSERT_EQ(pManager->GetLocalMessageRequest()->GetServerVersion(), 2);
     }
     bool Connected() const {
@@ -39,12 +42,14 @@ protected:
                EngineCore::Kernel::NetworkInfos::kConnectionStatusConnected;
     }
     // The client's frames, the game manager's before the network's, every millisecond until done()
-    // or 10 seconds.
-    bool Frames(const std::function<bool()>& done) {
-        return RunUntil([&] {
-            oGames.RunOneFrame();
-            return done();
-        });
+    // or the time is up.
+    bool Frames(const std::function<bool()>& done, double seconds = 10.0) {
+        return RunUntil(
+            [&] {
+                oGames.RunOneFrame();
+                return done();
+            },
+            seconds);
     }
     std::string Received() const { return pPeer ? pPeer->Request(0) : std::string(); }
     // The system frames the peer received about the user with the command.
@@ -89,9 +94,7 @@ TEST_F(GameManagerSessionTest, ALocalUsersSceneChangesAndLeavingReachTheServer) 
     local->SetScene(nullptr);
     Join();
     local = pGame->GetPlayer(7);
-    oGames.AddGamePlayer(9, 0);
     EngineCore::GamePlayer* distant = pGame->GetPlayer(9);
-    ASSERT_NE(distant, nullptr);
 
     local->SetScene(scene);
     distant->SetScene(scene);
@@ -106,6 +109,14 @@ TEST_F(GameManagerSessionTest, ALocalUsersSceneChangesAndLeavingReachTheServer) 
     for (u32 code : {1u, 16u, 32u, 2u}) EXPECT_EQ(Count(9, code), 0) << code;
     EXPECT_EQ(Count(1, 16), 0) << Received();
     scene->Release();
+}
+
+TEST_F(GameManagerSessionTest, ClosingTheConnectionTellsOnceThatEachLocalUserLeaves) {
+    Join();
+    pManager->GetLocalMessageRequest()->Disconnect();
+    ASSERT_TRUE(Frames([&] { return Count(7, 2) > 0; })) << Received();
+    EXPECT_FALSE(Frames([&] { return Count(7, 2) > 1; }, 0.3)) << Received();
+    EXPECT_EQ(Users(), "7L");
 }
 
 }  // namespace
