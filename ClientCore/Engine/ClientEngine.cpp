@@ -30,8 +30,8 @@ const char kClientEngineSourcePath[] = "ClientCore/Engine/ClientEngine.cpp";
 constexpr int kLogCategorySystem = 110;
 
 template <typename T>
-bool Create(T*& manager) {
-    if (Alloc(manager, true, kClientEngineSourcePath, __LINE__, Memory::kCategoryMisc)) return true;
+bool Create(T*& manager, u8 category = Memory::kCategoryMisc) {
+    if (Alloc(manager, true, kClientEngineSourcePath, __LINE__, category)) return true;
     Log::Warning(Log::kCategoryNone, "Client engine: out of memory for a manager");
     return false;
 }
@@ -116,12 +116,12 @@ bool ClientEngine::Init() {
     pOptionsManager->SetSpecifigConfig(SystemInfo::GetEngineDirectory() += "KVEClient.cfg");
     if (WantStop()) return false;
 
-    if (!Create(pNetworkManager) || !Create(pGameManager)) return false;
+    if (!Create(pNetworkManager, Memory::kCategoryNetwork) || !Create(pGameManager)) return false;
     pNetworkManager->Init(pKernel, pGameManager);
     pGameManager->Init(pNetworkManager);
     pNetworkManager->SetClientType(iClientType);
     pNetworkManager->SetTrustedCAFile(pOptionsManager->GetTrustedCAFile());
-    if (!Create(pCacheManager)) return false;
+    if (!Create(pCacheManager, Memory::kCategoryCache)) return false;
     pCacheManager->Init(pNetworkManager, pKernel);
     pCacheManager->SetCachePath(String(pKernel->GetWorkPath()) += "Cache");
     pCacheManager->SetGameKey(String());
