@@ -26,7 +26,7 @@ dReal ODESize(float size) {
 }
 
 // A capsule axis stored as a float, truncated; an axis outside 0..2 is built as z.
-int CapsuleAxis(float stored) { return stored >= 0.0f && stored < 3.0f ? static_cast<int>(stored) : 2; }
+int BuiltCapsuleAxis(float stored) { return stored >= 0.0f && stored < 3.0f ? static_cast<int>(stored) : 2; }
 
 bool IsPositiveFinite(dReal value) { return value > 0 && std::isfinite(value); }
 
@@ -58,7 +58,7 @@ void AddCompositeMass(dMass& sum, const DYNController::Geom& geom) {
             dMassSetBox(&part, 1, ODESize(size.x), ODESize(size.y), ODESize(size.z));
             break;
         case DYNController::kBodyCapsule:
-            dMassSetCapsule(&part, 1, CapsuleAxis(size.z) + 1, ODESize(size.x), ODESize(size.y));
+            dMassSetCapsule(&part, 1, BuiltCapsuleAxis(size.z) + 1, ODESize(size.x), ODESize(size.y));
             break;
         default:
             dMassSetZero(&part);
@@ -93,7 +93,7 @@ bool DYNController::BuildMass() {
             break;
         case kBodyCapsule:
             if (IsPositiveFinite(total))
-                dMassSetCapsuleTotal(&mass, total, CapsuleAxis(size.z) + 1, ODESize(size.x), ODESize(size.y));
+                dMassSetCapsuleTotal(&mass, total, BuiltCapsuleAxis(size.z) + 1, ODESize(size.x), ODESize(size.y));
             break;
         case kBodyComposite: {
             for (const Geom& geom : aCompositeGeoms) AddCompositeMass(mass, geom);
@@ -132,9 +132,9 @@ dxGeom* DYNController::CreateGeom(dxSpace* space, u8 kind, const Vector3& size) 
     if (!geom) return nullptr;
     dGeomSetBody(geom, pBody);
     dGeomSetData(geom, pObject);
-    if (kind == kBodyCapsule && CapsuleAxis(size.z) != kAxisZ) {
+    if (kind == kBodyCapsule && BuiltCapsuleAxis(size.z) != kAxisZ) {
         dQuaternion turn;
-        if (CapsuleAxis(size.z) == kAxisX)
+        if (BuiltCapsuleAxis(size.z) == kAxisX)
             dQFromAxisAndAngle(turn, 0, 1, 0, kCapsuleQuarterTurn);
         else
             dQFromAxisAndAngle(turn, 1, 0, 0, kCapsuleQuarterTurn);

@@ -6,6 +6,8 @@
 #include <ode/ode.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -59,6 +61,13 @@ void* ODERealloc(void* pointer, dsizeint, dsizeint newSize) {
     gODEAllocSize.fetch_sub(oldSize, std::memory_order_relaxed);
     return moved + kODEBlockHeader;
 }
+
+// ODE's notes (not its errors, which stop the process) go to the engine's log.
+void ODEMessage(int number, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    Log::MessageF(Log::kCategoryDebug, "ODE message %d: %s", number, text);
+}
 }  // namespace
 
 bool SceneDynamicsManager::Init() {
@@ -69,6 +78,7 @@ bool SceneDynamicsManager::Init() {
         dSetAllocHandler(ODEAlloc);
         dSetReallocHandler(ODERealloc);
         dSetFreeHandler(ODEFree);
+        dSetMessageHandler(ODEMessage);
         gODEHooksInstalled = true;
     }
     if (!dInitODE2(0)) {
