@@ -47,7 +47,7 @@ DYNController::DYNController()
 
 DYNController::~DYNController() {
     DestroyBody(true);
-    if (pMass) Memory::OptimizedFree(pMass, sizeof(dMass));
+    Free(pMass);
 }
 
 void DYNController::CreateSphereBody(float radius) {
