@@ -41,8 +41,8 @@ bool IsAcceptedMass(const dMass& mass) {
         }
     }
     const dReal minor2 = I[0] * I[5] - I[1] * I[4];
-    const dReal determinant = I[0] * (I[5] * I[10] - I[6] * I[9]) - I[1] * (I[4] * I[10] - I[6] * I[8]) +
-                              I[2] * (I[4] * I[9] - I[5] * I[8]);
+    const dReal determinant =
+        I[0] * (I[5] * I[10] - I[6] * I[9]) - I[1] * (I[4] * I[10] - I[6] * I[8]) + I[2] * (I[4] * I[9] - I[5] * I[8]);
     return I[0] > 0 && minor2 > 0 && determinant > 0;
 }
 
@@ -89,7 +89,8 @@ bool DYNController::BuildMass() {
             if (IsPositiveFinite(total)) dMassSetSphereTotal(&mass, total, ODESize(size.x));
             break;
         case kBodyBox:
-            if (IsPositiveFinite(total)) dMassSetBoxTotal(&mass, total, ODESize(size.x), ODESize(size.y), ODESize(size.z));
+            if (IsPositiveFinite(total))
+                dMassSetBoxTotal(&mass, total, ODESize(size.x), ODESize(size.y), ODESize(size.z));
             break;
         case kBodyCapsule:
             if (IsPositiveFinite(total))
@@ -98,8 +99,8 @@ bool DYNController::BuildMass() {
         case kBodyComposite: {
             for (const Geom& geom : aCompositeGeoms) AddCompositeMass(mass, geom);
             // The geometries sit around the centre of mass, which becomes the body's origin.
-            const bool centred = IsPositiveFinite(mass.mass) && std::isfinite(mass.c[0]) &&
-                                 std::isfinite(mass.c[1]) && std::isfinite(mass.c[2]);
+            const bool centred = IsPositiveFinite(mass.mass) && std::isfinite(mass.c[0]) && std::isfinite(mass.c[1]) &&
+                                 std::isfinite(mass.c[2]);
             oCompositeCenterOfMass = centred ? ODEBoundary::ToVector3(mass.c) : Vector3();
             if (!centred || !IsPositiveFinite(total)) return false;
             dMassTranslate(&mass, -mass.c[0], -mass.c[1], -mass.c[2]);

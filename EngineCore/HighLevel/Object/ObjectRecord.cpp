@@ -173,8 +173,8 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
 
     reader.SkipSection();
     // The AI, dynamics and sound controllers are read; the other controller classes are not part
-    // of the engine yet and their sections are passed over. Each read section is then passed over by its
-    // size whatever its contents held.
+    // of the engine yet and their sections are passed over. Each read section is then passed over
+    // by its size whatever its contents held.
     for (const ControllerKind& kind : kControllerKinds) {
         if (!(iFlags & kind.iFlag)) continue;
         iFlags &= ~kind.iFlag;

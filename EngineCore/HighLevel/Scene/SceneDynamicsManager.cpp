@@ -28,9 +28,9 @@ std::atomic<u64> gODEAllocSize{0};
 // (32 bits with the header) are refused.
 void* ODEAlloc(dsizeint size) {
     if (size > 0xFFFFFFFFu - kODEBlockHeader) return nullptr;
-    u8* block = static_cast<u8*>(Memory::OptimizedMalloc(static_cast<u32>(size + kODEBlockHeader),
-                                                         Memory::kCategoryDynamics, kSceneDynamicsManagerSourcePath,
-                                                         __LINE__));
+    u8* block =
+        static_cast<u8*>(Memory::OptimizedMalloc(static_cast<u32>(size + kODEBlockHeader), Memory::kCategoryDynamics,
+                                                 kSceneDynamicsManagerSourcePath, __LINE__));
     if (!block) return nullptr;
     std::memcpy(block, &size, sizeof(size));
     gODEAllocSize.fetch_add(size, std::memory_order_relaxed);

@@ -61,8 +61,9 @@ TEST_F(DYNControllerRecordTest, VersionsGateTheFields) {
         float fMass;
         u16 iCategory;
     };
-    const Case cases[] = {{30, false, 75.0f, 0x0001}, {31, false, 5.0f, 0x0001}, {49, false, 5.0f, 0x0001},
-                          {50, true, 5.0f, 0x00F0}};
+    // The sections below 50 carry the bits too, as a newer writer leaves them: they are not read.
+    const Case cases[] = {{30, false, 75.0f, 0x0001}, {31, true, 5.0f, 0x0001}, {49, true, 5.0f, 0x0001},
+                          {49, false, 5.0f, 0x0001}, {50, true, 5.0f, 0x00F0}};
     for (const Case& c : cases) {
         SectionFields fields;
         fields.bCollisionBits = c.bWithCollisionBits;
