@@ -1,5 +1,5 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records, model files, material files, scene files, sector sections, vertex and index buffer records,
+// object records (with dynamics sections), model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
 // and pack writer inputs; and the AI model files and particle system and trail files of the tests' file
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -113,6 +114,39 @@ void WriteObjectRecords() {
         Place(object, i);
         MemoryFile file(Velmora::Fuzz::kSaveReserve);
         if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
+        object->Release();
+    }
+}
+
+// Objects carrying a dynamics section: a sphere, a capsule of infinite mass and a composite body
+// of each shape kind (with an axis out of range), offset and given collision bits.
+void WriteDynamicsRecords() {
+    ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
+    for (u32 kind = DYNController::kBodySphere; kind <= DYNController::kBodyComposite; ++kind) {
+        Object* object = factory->CreateObject(Object::kTypeDummy, 50 + kind);
+        if (!object || !object->CreateDYNController()) {
+            if (object) object->Release();
+            continue;
+        }
+        DYNController* controller = object->GetDYNController();
+        if (kind == DYNController::kBodySphere) controller->CreateSphereBody(0.5f);
+        if (kind == DYNController::kBodyBox) controller->CreateBoxBody(Vector3(1.0f, 2.0f, 0.5f));
+        if (kind == DYNController::kBodyCapsule) {
+            controller->CreateCapsuleBody(0.25f, 1.5f, DYNController::kAxisX);
+            controller->SetMass(DYNController::kInfiniteMass);
+        }
+        if (kind == DYNController::kBodyComposite) {
+            controller->CreateCompositeBody();
+            controller->AddCompositeBodySphereGeom(Vector3(-1.0f, 0.0f, 0.0f), 0.5f);
+            controller->AddCompositeBodyBoxGeom(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.5f, 0.5f, 0.5f));
+            controller->AddCompositeBodyCapsuleGeom(Vector3(0.0f, 1.0f, 0.0f), 0.25f, 1.0f, 5);
+            controller->FinalizeCompositeBody();
+        }
+        controller->SetBodyOffset(Vector3(0.0f, 0.5f, 0.0f));
+        controller->SetCollisionBits(0x3, 0x5);
+        Place(object, kind);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) Write("ObjectRecord", "dynamics-" + std::to_string(kind), StreamOf(file));
         object->Release();
     }
 }
@@ -815,6 +849,7 @@ int main(int argc, char** argv) {
     {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
+        WriteDynamicsRecords();
         WriteSfxRecords();
         WriteTrailRecords();
         WriteSoundControllerRecord();
