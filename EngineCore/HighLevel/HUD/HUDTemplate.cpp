@@ -182,23 +182,28 @@ void HUDTemplate::RemoveEntry(StringHashTable<Desc*>& table, const String& name)
 void HUDTemplate::RemoveElement(const String& name) {
     // No element has the empty name; the top-level elements, whose parent name is empty, stay.
     if (name.IsEmpty()) return;
+    // Walks down from name, one element below the last one of the path at a time, and removes an
+    // element once nothing is left below it. An element met again lies on a loop of parent names:
+    // it is on the path already and goes once, with the path.
     StringHashMap<bool> visited;
-    RemoveElementBelow(name, visited);
-}
-
-void HUDTemplate::RemoveElementBelow(const String& name, StringHashMap<bool>& visited) {
-    // An element met again on the way down lies on a loop of parent names: it is being removed.
-    if (!visited.Add(name, true)) return;
-    for (u32 i = 0; i < oElements.GetCount();) {
-        const String& key = oElements.GetKeyAt(i);
-        if (oElements.GetValueAt(i)->sParentName == name && !visited.Find(key)) {
-            RemoveElementBelow(String(key), visited);
-            i = 0;  // the removals moved the entries
-        } else {
-            ++i;
+    Array<String> path;
+    visited.Add(name, true);
+    path.Add(name);
+    while (path.GetCount() > 0) {
+        const String parent = path[path.GetCount() - 1];
+        u32 child = kInvalidIndex;
+        for (u32 i = 0; i < oElements.GetCount() && child == kInvalidIndex; ++i) {
+            if (oElements.GetValueAt(i)->sParentName == parent && !visited.Find(oElements.GetKeyAt(i))) child = i;
         }
+        if (child != kInvalidIndex) {
+            const String key = oElements.GetKeyAt(child);
+            visited.Add(key, true);
+            path.Add(key);
+            continue;
+        }
+        RemoveEntry(oElements, parent);
+        path.RemoveAt(path.GetCount() - 1);
     }
-    RemoveEntry(oElements, name);
 }
 
 void HUDTemplate::RemoveElementAt(u32 index) { RemoveEntryAt(oElements, index); }

@@ -293,8 +293,6 @@ private:
     // While blocked, nothing marks the template modified.
     void BlockModified(bool block) { bModifiedBlocked = block; }
     void SetModified(bool modified);
-    // Removes name after the elements below it that visited does not hold yet.
-    void RemoveElementBelow(const String& name, StringHashMap<bool>& visited);
     template <typename Desc>
     Desc* CreateEntry(StringHashTable<Desc*>& table, const String& name, Desc* desc);
     template <typename Desc>
