@@ -273,8 +273,9 @@ public:
     bool Load() override;
     // Empties the template and loads it again.
     bool Reload() override;
-    // Version 12. False when the file cannot be written, and when the template holds more actions,
-    // or an action more lines, than the file's 16-bit counts can say (the first 65,535 are saved).
+    // Version 12. False when the file cannot be written, and when the template holds more actions or
+    // timers, or an action more lines, than the file's 16-bit counts can say (the first 65,535 are
+    // saved).
     bool Save(const String& path) override;
 
     // One section each: false only when the section cannot begin, and then nothing is read or
