@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureCube.h"
+#include "EngineCore/HighLevel/HUD/HUDTemplate.h"
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
@@ -77,7 +78,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Movies/", {"ogg"}, 1, 1, 16, false, Create<MOVMovie>},
     {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
     {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},
-    {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate
+    {"HUD/", {"hud"}, 1, 1, 0, true, Create<HUDTemplate>},
     {"Trails/", {"tra"}, 1, 1, 2, true, Create<GFXPolygonTrail>},
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, Create<GFXTextureCube>},
     {"RenderMaps/", {"rmp"}, 1, 1, 17, false, Create<GFXRenderMap>},

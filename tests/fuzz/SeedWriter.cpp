@@ -53,6 +53,7 @@
 #include "tests/support/AnimCurveRecordWriter.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/HUDTemplateFileWriter.h"
 #include "tests/support/TrailFileWriter.h"
 #include "tools/ypktool/PackWriter.h"
 
@@ -783,6 +784,26 @@ void WriteTrailFiles() {
     Write("TrailFile", "count-0.tra", Velmora::Test::TrailFile(settings, "").Get());
 }
 
+// Seeds of the HUD template target: files of versions 0, 1, 5, 9 and 12 with an element of each
+// type below a container, actions with an empty line, a repeated name and a timer.
+void WriteHUDTemplates() {
+    Velmora::Test::HUDTemplateRecords records;
+    records.sInitialAction = "Show";
+    for (const u8 type : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 15}) {
+        Velmora::Test::HUDElementRecord element;
+        element.sName = "E" + std::to_string(type);
+        element.iType = type;
+        element.sParent = type == 1 ? "" : "E1";
+        records.aElements.push_back(element);
+    }
+    records.aElements.push_back(records.aElements.back());
+    records.aActions = {{"Show", {"hud.setVisible ( E1, true )", ""}, "--"}, {"Hide", {}, ""}};
+    records.aTimers = {{"Blink", 250, "Show"}};
+    for (const u8 version : {0, 1, 5, 9, 12})
+        Write("HUDTemplate", "v" + std::to_string(version) + ".hud",
+              Velmora::Test::HUDTemplateFileWriter(version).Write(records).Get());
+}
+
 // Seeds of the mesh subset record target: the version byte (value + 1), then a record of every
 // block the version holds.
 void WriteMeshSubsetRecords() {
@@ -870,6 +891,7 @@ int main(int argc, char** argv) {
     WriteIndexBufferRecords();
     WriteParticleSystems();
     WriteTrailFiles();
+    WriteHUDTemplates();
     WriteMeshSubsetRecords();
     WriteMeshFiles();
     WriteAnimCurveRecords();
