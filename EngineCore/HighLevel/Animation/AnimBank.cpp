@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
@@ -66,7 +67,11 @@ bool AnimBank::Load() {
         if (file.IsOpened()) file.Close();
         return false;
     }
+    // Names are relative to the bank's folder, as when the factory loads it, on a reload too.
+    Kernel* kernel = Kernel::GetInstance();
+    kernel->PushPackName(GetName().TrimAfterLastSlash(false, true));
     const bool loaded = LoadEntries(file, version);
+    kernel->PopPackName();
     file.Close();
     iFlags &= ~kFlagModified;
     return loaded;

@@ -46,7 +46,8 @@ bool AnimClip::LoadChannels(File& file, u8 version) {
         if (version > kLastVersionWithoutKey && !reader.Read(key)) return false;
         if (version != kVersionWithoutName && !reader.Read(name)) return false;
         if (version <= kLastVersionWithoutKey) key = ComputeChannelKey(name);
-        if (!oChannels.AddEmpty(key)) return false;
+        // The record's size must be there: a file ending before it is cut, not a skipped record.
+        if (!reader.CanRead(4) || !oChannels.AddEmpty(key)) return false;
         u32 index = 0;
         oChannels.SearchIndex(key, index);
         AnimChannel& channel = oChannels.GetValueAt(index);
