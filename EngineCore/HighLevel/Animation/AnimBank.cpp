@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Containers/HeldReferences.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -29,24 +30,9 @@ bool AnimBank::Create(AnimBank** out) {
 AnimBank::~AnimBank() { RemoveAllClips(); }
 
 bool AnimBank::SetClip(u32 index, AnimClip* clip) {
-    u32 position = 0;
-    if (oClips.SearchIndex(index, position)) {
-        AnimClip*& held = oClips.GetValueAt(position);
-        if (held == clip) return true;
-        held->Release();
-        if (clip) {
-            held = clip;
-            clip->AddRef();
-        } else {
-            oClips.RemoveAt(position);
-        }
-    } else {
-        if (!clip) return true;
-        if (!oClips.Add(index, clip)) return false;
-        clip->AddRef();
-    }
-    iFlags |= kFlagModified;
-    return true;
+    const HeldReferences::Change change = HeldReferences::Set(oClips, index, clip);
+    if (change == HeldReferences::kChanged) iFlags |= kFlagModified;
+    return change != HeldReferences::kFailed;
 }
 
 AnimClip* AnimBank::GetClip(u32 index) const {
@@ -54,10 +40,7 @@ AnimClip* AnimBank::GetClip(u32 index) const {
     return oClips.SearchIndex(index, position) ? oClips.GetValueAt(position) : nullptr;
 }
 
-void AnimBank::RemoveAllClips() {
-    for (u32 i = 0; i < oClips.GetCount(); ++i) oClips.GetValueAt(i)->Release();
-    oClips.RemoveAll(true);
-}
+void AnimBank::RemoveAllClips() { HeldReferences::ReleaseAll(oClips); }
 
 bool AnimBank::Load() {
     RemoveAllClips();

@@ -111,7 +111,7 @@ bool AnimChannel::Copy(const AnimChannel& other) {
     return true;
 }
 
-AnimCurve* AnimChannel::GetTrackCurve(AnimTrack::Type type) {
+AnimCurve* AnimChannel::EditTrackCurve(u32 type) {
     u32 index = 0;
     return oTracks.SearchIndex(type, index) ? &oTracks.GetValueAt(index).GetCurve() : nullptr;
 }

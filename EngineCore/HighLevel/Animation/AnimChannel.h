@@ -49,7 +49,7 @@ public:
     const TrackTable& GetTracks() const { return oTracks; }
     const TrackTable& GetBakedTracks() const { return oBakedTracks; }
     // The curve of the track of a type, for editing; null when there is none.
-    AnimCurve* GetTrackCurve(AnimTrack::Type type);
+    AnimCurve* EditTrackCurve(u32 type);
     // The cached curves of types 1 to 3; null for other types and missing tracks.
     const AnimCurve* GetTrackCurve(AnimTrack::Type type) const { return CachedCurve(aTrackCurves, type); }
     const AnimCurve* GetBakedTrackCurve(AnimTrack::Type type) const { return CachedCurve(aBakedCurves, type); }

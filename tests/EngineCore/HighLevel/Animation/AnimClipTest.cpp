@@ -43,7 +43,7 @@ void ExpectReferencesMatchTables(const AnimChannel& channel) {
 }
 
 AnimCurve* TypedCurve(AnimChannel& channel, AnimTrack::Type type, AnimCurve::KeyType keyType) {
-    AnimCurve* curve = channel.GetTrackCurve(type);
+    AnimCurve* curve = channel.EditTrackCurve(type);
     if (curve) curve->SetKeyType(keyType);
     return curve;
 }
