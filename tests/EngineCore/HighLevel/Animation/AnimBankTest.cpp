@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/EngineCore/HighLevel/Animation/AnimResourceTestSupport.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TestPacks.h"
 
 namespace Velmora {
@@ -220,7 +221,11 @@ TEST_F(AnimBankTest, FilesCutAtAnyLengthFail) {
     counted.bCountGiven = true;
     counted.iCount = 0xFFFFFFFF;
     WriteBank("Cut", counted.Write(2));
-    EXPECT_FALSE(bank->Load());
+    {
+        Velmora::Test::LargestAllocation largest;
+        EXPECT_FALSE(bank->Load());
+        EXPECT_LT(largest.Get(), 4096u);
+    }
     WriteBank("Cut", whole);
     EXPECT_TRUE(bank->Load());
     EXPECT_EQ(Entries(*bank), (std::vector<std::string>{"1:Walk", "2:Run"}));
