@@ -40,8 +40,10 @@ void CheckAndEvaluate(const AnimClip& clip) {
             for (const float t : {-1.0f, 0.0f, 2.5f, 1000.0f}) {
                 Vector3 v;
                 Quaternion q;
-                if (curve) type == AnimTrack::kTypeRotation ? curve->EvaluateInternal(t, q) : curve->EvaluateInternal(t, v);
-                if (baked) type == AnimTrack::kTypeRotation ? baked->EvaluateInternal(t, q) : baked->EvaluateInternal(t, v);
+                if (curve)
+                    type == AnimTrack::kTypeRotation ? curve->EvaluateInternal(t, q) : curve->EvaluateInternal(t, v);
+                if (baked)
+                    type == AnimTrack::kTypeRotation ? baked->EvaluateInternal(t, q) : baked->EvaluateInternal(t, v);
             }
         }
     }

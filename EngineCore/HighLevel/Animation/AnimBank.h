@@ -38,9 +38,9 @@ public:
     void RemoveAllClips();
 
     // Empties the bank, then reads its file; each named clip is fetched below the bank's own folder
-    // (the folder part of its name), the same on a reload as when the factory loads it. A file that does not open, has a wrong tag or
-    // ends inside an entry fails (the clips read before a cut stay); an empty name or a clip that
-    // cannot be had leaves its index without a clip.
+    // (the folder part of its name), on a reload as when the factory loads it. A file that does not
+    // open, has a wrong tag or ends inside an entry fails (the clips read before a cut stay); an
+    // empty name or a clip that cannot be had leaves its index without a clip.
     bool Load() override;
     bool Reload() override;
     // Writes the newest version in index order; a clip named below the bank's folder is stored

@@ -109,12 +109,9 @@ TEST_F(AnimBankTest, SetClipKeepsOneReferencePerEntry) {
         u32 iWalkRefs, iRunRefs;
     };
     const Step steps[] = {
-        {"null on a missing index", 5, nullptr, {}, 1, 1},
-        {"a new entry", 5, walk, {"5:Walk"}, 2, 1},
-        {"the same clip again", 5, walk, {"5:Walk"}, 2, 1},
-        {"another clip replaces it", 5, run, {"5:Run"}, 1, 2},
-        {"a second entry", 1, walk, {"1:Walk", "5:Run"}, 2, 2},
-        {"null removes an entry", 5, nullptr, {"1:Walk"}, 2, 1},
+        {"null on a missing index", 5, nullptr, {}, 1, 1},      {"a new entry", 5, walk, {"5:Walk"}, 2, 1},
+        {"the same clip again", 5, walk, {"5:Walk"}, 2, 1},     {"another clip replaces it", 5, run, {"5:Run"}, 1, 2},
+        {"a second entry", 1, walk, {"1:Walk", "5:Run"}, 2, 2}, {"null removes an entry", 5, nullptr, {"1:Walk"}, 2, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.szWhat);
@@ -149,8 +146,9 @@ TEST_F(AnimBankTest, ReferencedResourcesAreItsClipsOnce) {
 }
 
 TEST_F(AnimBankTest, SavedNamesAreRelativeToTheBanksFolder) {
-    for (const char* name : {"Walk", "Run"}) oFolder.WriteFile(std::string("Heroes/Resources/AnimClips/") + name + ".ani",
-                                                               Velmora::Test::FileText(ClipNamed(name)));
+    for (const char* name : {"Walk", "Run"})
+        oFolder.WriteFile(std::string("Heroes/Resources/AnimClips/") + name + ".ani",
+                          Velmora::Test::FileText(ClipNamed(name)));
     const std::string path = "Heroes/Resources/AnimBanks/Knight.anb";
     oFolder.WriteFile(path, Velmora::Test::FileText(Bank({{0, "Walk"}, {1, "Run"}}).Write(1)));
     AnimBank* bank = GetBank("Heroes/Knight");
@@ -176,11 +174,12 @@ TEST_F(AnimBankTest, SavedNamesAreRelativeToTheBanksFolder) {
 
 TEST_F(AnimBankTest, BanksAndClipsLoadFromAPackMadeWithThePackWriter) {
     const std::string pack = oFolder.WriteFile(
-        "test.ypk", Velmora::Test::MakePack(PackWriter::Options(),
-                                   {{"Heroes/Resources/AnimClips/Walk.ani", Velmora::Test::FileText(ClipNamed("Stride"))},
-                                    {"Heroes/Resources/AnimClips/Run.ani", Velmora::Test::FileText(ClipNamed("Dash"))},
-                                    {"Heroes/Resources/AnimBanks/Knight.anb",
-                                     Velmora::Test::FileText(Bank({{3, "Walk"}, {8, "Run"}}).Write(2))}}));
+        "test.ypk",
+        Velmora::Test::MakePack(PackWriter::Options(),
+                                {{"Heroes/Resources/AnimClips/Walk.ani", Velmora::Test::FileText(ClipNamed("Stride"))},
+                                 {"Heroes/Resources/AnimClips/Run.ani", Velmora::Test::FileText(ClipNamed("Dash"))},
+                                 {"Heroes/Resources/AnimBanks/Knight.anb",
+                                  Velmora::Test::FileText(Bank({{3, "Walk"}, {8, "Run"}}).Write(2))}}));
     PakFile* pak = nullptr;
     ASSERT_TRUE(Alloc(pak, true, "AnimBankTest", __LINE__, 0));
     ASSERT_TRUE(pak->LoadPakFile(String(pack.c_str()), false, nullptr, String(), 0, false));

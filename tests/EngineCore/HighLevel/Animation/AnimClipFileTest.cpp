@@ -54,10 +54,14 @@ std::vector<ChannelView> View(const AnimClip& clip) {
     std::vector<ChannelView> view;
     for (u32 c = 0; c < clip.GetChannelCount(); ++c) {
         const AnimChannel& channel = clip.GetChannelAt(c);
-        ChannelView v{clip.GetChannelKeyAt(c), channel.GetName().GetText(), channel.GetTrackMask(),
-                      channel.GetBakedTrackMask(), {}};
+        ChannelView v{clip.GetChannelKeyAt(c),
+                      channel.GetName().GetText(),
+                      channel.GetTrackMask(),
+                      channel.GetBakedTrackMask(),
+                      {}};
         for (u32 t = 0; t < channel.GetTracks().GetCount(); ++t)
-            v.aTracks.push_back({channel.GetTracks().GetKeyAt(t), KeysOf(channel.GetTracks().GetValueAt(t).GetCurve())});
+            v.aTracks.push_back(
+                {channel.GetTracks().GetKeyAt(t), KeysOf(channel.GetTracks().GetValueAt(t).GetCurve())});
         view.push_back(v);
     }
     return view;
@@ -120,7 +124,8 @@ TEST_F(AnimClipFileTest, EveryVersionReadsItsKeysNamesAndCurves) {
         const std::vector<std::vector<float>> whole = {{0, 1, 2, 3}, {10, 1, 2, 3}, {20, 1, 2, 3}, {30, 4, 5, 6}};
         EXPECT_EQ(view[1].aTracks[0].second, version <= 4 ? thinned : whole);
         ASSERT_EQ(view[0].aTracks.size(), 1u);
-        EXPECT_EQ(view[0].aTracks[0].second, (std::vector<std::vector<float>>{{0, 0, 0, 0, 1}, {15, 0, 0.6f, 0, 0.8f}}));
+        EXPECT_EQ(view[0].aTracks[0].second,
+                  (std::vector<std::vector<float>>{{0, 0, 0, 0, 1}, {15, 0, 0.6f, 0, 0.8f}}));
         EXPECT_EQ(clip->GetFirstKeyFrame(), 0u);
         EXPECT_EQ(clip->GetLastKeyFrame(), 30u);
         EXPECT_FALSE(clip->HasBeenModified());

@@ -178,13 +178,15 @@ TEST_F(AnimClipTest, BakingSkipsCurvesItCannotSampleWhole) {
         for (size_t i = 0; i < c.aFrames.size(); ++i) {
             const float v = static_cast<float>(i);
             const bool added = c.eKeyType == AnimCurve::kKeyTypeFloat ? curve->AddKey(c.aFrames[i], v)
-                                                                       : curve->AddKey(c.aFrames[i], Vector3(v, 0, 0));
+                                                                      : curve->AddKey(c.aFrames[i], Vector3(v, 0, 0));
             ASSERT_TRUE(added);
         }
         channel.ComputeBakedVersion();
         EXPECT_EQ(channel.GetBakedTrackMask() != 0, c.bBaked);
         ExpectReferencesMatchTables(channel);
-        if (c.bBaked) EXPECT_EQ(channel.GetBakedTrackCurve(c.eType)->GetKeyCount(), c.aFrames.back() + 1);
+        if (c.bBaked) {
+            EXPECT_EQ(channel.GetBakedTrackCurve(c.eType)->GetKeyCount(), c.aFrames.back() + 1);
+        }
     }
 }
 

@@ -45,8 +45,8 @@ protected:
     // The resource of that type and name through the factory, null when it does not load.
     template <typename T>
     T* Get(EngineCore::Resource::Type type, const std::string& name) {
-        EngineCore::Resource* resource = pFactory->GetResource(type, EngineCore::String(name.c_str()),
-                                                               EngineCore::String(), false);
+        EngineCore::Resource* resource =
+            pFactory->GetResource(type, EngineCore::String(name.c_str()), EngineCore::String(), false);
         if (resource && resource->GetType() != type) {
             ADD_FAILURE() << name << " has another type";
             resource->Release();
