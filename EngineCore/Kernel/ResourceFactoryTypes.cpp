@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -68,8 +70,8 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
     {"", {}, 0, 0, 255, true, nullptr},  // no type 7
     {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
-    {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},  // AnimClip
-    {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},    // AnimBank
+    {"AnimClips/", {"ani"}, 1, 1, 13, false, Create<AnimClip>},
+    {"AnimBanks/", {"anb"}, 1, 1, 9, true, Create<AnimBank>},
     {"Skeletons/", {"ske"}, 1, 1, 14, false, Create<GFXSkeleton>},
     {"Sounds/", {"snd"}, 1, 1, 20, false, Create<SNDSound>},
     {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},

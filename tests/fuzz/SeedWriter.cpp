@@ -5,7 +5,8 @@
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
 // engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
-// The animation curve record target's seeds come from the curve tests' record writer.
+// The animation curve record target's seeds come from the curve tests' record writer, and the
+// animation clip and bank targets' from the clip and bank file writer.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/AnimClipFileWriter.h"
 #include "tests/support/AnimCurveRecordWriter.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
@@ -857,6 +859,31 @@ void WriteAnimCurveRecords() {
     }
 }
 
+// Seeds of the animation clip and bank targets: a clip of every file version with a translation,
+// rotation and scale track (the rotation compressed in version 6), and banks of both entry forms.
+void WriteAnimClipFiles() {
+    Velmora::Test::AnimCurveRecord translation;
+    translation.iKeyType = 1;
+    translation.Add(0, {0, 0, 0}).Add(12, {1, 2, 3}).Add(30, {4, 5, 6});
+    Velmora::Test::AnimCurveRecord rotation;
+    rotation.iKeyType = 2;
+    rotation.Add(0, {0, 0, 0, 1}).Add(10, {0, 0.6f, 0, 0.8f}).Add(20, {0.6f, 0, 0, 0.8f});
+    Velmora::Test::AnimCurveRecord scale;
+    scale.iKeyType = 1;
+    scale.Add(5, {1, 1, 1});
+    for (u32 version = 0; version <= 6; ++version) {
+        Velmora::Test::AnimClipFile file;
+        rotation.iFlags = version == 6 ? 0x09 : 0;
+        file.Add(0x2A, "Hips").Add(1, translation).Add(2, rotation);
+        file.Add(0x07, "Head").Add(3, scale);
+        Write("AnimClip", "v" + std::to_string(version) + ".ani", file.Write(version).Get());
+    }
+    Velmora::Test::AnimBankFile bank;
+    bank.aEntries = {{4, "a"}, {1, ""}, {2, "b"}, {9, "missing"}};
+    Write("AnimBank", "v1.anb", bank.Write(1).Get());
+    Write("AnimBank", "v2.anb", bank.Write(2).Get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -895,5 +922,6 @@ int main(int argc, char** argv) {
     WriteMeshSubsetRecords();
     WriteMeshFiles();
     WriteAnimCurveRecords();
+    WriteAnimClipFiles();
     return gFailed ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // on the parts of the engine it drives.
 #include <cstring>
 
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
@@ -237,6 +238,9 @@ void Game::ApplyOption(u32 index, u32 value) {
             break;
         case kOptionParticlesEnabled:
             GFXParticleSystemInstance::bParticlesEnabled = value != 0;
+            break;
+        case kOptionBakeAnimations:
+            AnimClip::EnableBaking(value != 0);
             break;
         case kOptionMaxParticlesPerEmitter:
             GFXParticleSystemInstance::iParticlesMaxCountLimit = static_cast<u16>(
