@@ -1,0 +1,89 @@
+// Terrain mask map: its size, bilinear weight lookup, record and copy.
+#include "EngineCore/HighLevel/Terrain/TerrainMaskMap.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "EngineCore/LowLevel/Core/Files/RecordReader.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+constexpr float kWeightScale = 0.00392156886f;  // 1 / 255
+
+// The cell index of a fraction (outside 0 to 1, or not a number, at the nearest border).
+u32 MaskCell(float fraction, u32 size, float& scaled) {
+    const float clamped = fraction > 0.0f ? (fraction < 1.0f ? fraction : 1.0f) : 0.0f;
+    scaled = clamped * static_cast<float>(size);
+    const u32 cell = static_cast<u32>(std::floor(scaled));
+    return cell < size ? cell : size - 1;
+}
+}  // namespace
+
+bool TerrainMaskMap::SetSize(u8 size) {
+    if (size == iSize) return true;
+    const u32 count = u32(size) * size;
+    if (aValues.GetCapacity() < count && !aValues.Grow(count - aValues.GetCapacity())) return false;
+    aValues.RemoveAll(false);
+    aValues.AddEmpty(count, false);
+    if (count) std::memset(aValues.GetItems(), 0, count);
+    iSize = size;
+    return true;
+}
+
+float TerrainMaskMap::GetInterpolatedValue(float u, float v) const {
+    if (iSize == 0) return 1.0f;
+    const u32 n = iSize;
+    float x = 0.0f, y = 0.0f;
+    const u32 x0 = MaskCell(u, n, x);
+    const u32 y0 = MaskCell(v, n, y);
+    const u32 x1 = x0 + 1 < n ? x0 + 1 : n - 1;
+    const u32 y1 = y0 + 1 < n ? y0 + 1 : n - 1;
+    const float fx = x0 == x1 ? 1.0f : x - static_cast<float>(x0);
+    const float fy = y0 == y1 ? 1.0f : y - static_cast<float>(y0);
+    const u8* w = aValues.GetItems();
+    return ((1.0f - fy) * (w[x0 + n * y0] * (1.0f - fx) + w[x1 + n * y0] * fx) +
+            fy * (w[x0 + n * y1] * (1.0f - fx) + w[x1 + n * y1] * fx)) *
+           kWeightScale;
+}
+
+bool TerrainMaskMap::Load(File& file) {
+    RecordReader reader(file);
+    u8 size = 0;
+    reader.Read(size);
+    if (!SetSize(size) || size == 0) return true;
+    const u32 count = u32(size) * size;
+    const u32 available = reader.GetBytesLeft() < count ? reader.GetBytesLeft() : count;
+    file.ReadBuffer(aValues.GetItems(), 1, available);
+    std::memset(aValues.GetItems() + available, 0, count - available);
+    return true;
+}
+
+bool TerrainMaskMap::Save(File& file) {
+    bool full = iSize != 0;
+    for (u8 weight : aValues) {
+        if (weight != 255) {
+            full = false;
+            break;
+        }
+    }
+    if (full) {
+        aValues.RemoveAll();
+        iSize = 0;
+    }
+    file << iSize;
+    if (iSize) file.WriteBuffer(aValues.GetItems(), 1, aValues.GetCount());
+    return true;
+}
+
+bool TerrainMaskMap::Copy(const TerrainMaskMap& other) {
+    if (&other == this) return true;
+    if (!SetSize(other.iSize)) return false;
+    if (iSize) std::memcpy(aValues.GetItems(), other.aValues.GetItems(), aValues.GetCount());
+    return true;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
