@@ -27,13 +27,6 @@ T Blend(const T& s00, const T& s01, const T& s10, const T& s11, float fc, float 
 }
 }  // namespace
 
-s8 TerrainGeometryMap::QuantizeNormalComponent(float component) {
-    const float scaled = component * 127.0f;
-    if (!(scaled > -127.0f)) return scaled <= -127.0f ? s8(-127) : s8(0);
-    if (scaled >= 127.0f) return 127;
-    return static_cast<s8>(static_cast<int>(scaled));
-}
-
 void TerrainGeometryMap::MakeEmpty() {
     aElements.RemoveAll();
     iSize = 0;

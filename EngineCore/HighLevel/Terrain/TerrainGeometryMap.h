@@ -108,9 +108,19 @@ private:
         float fColumn, fRow;
     };
     bool FindCorners(float columnFraction, float rowFraction, Corners& corners) const;
+    // The normal of one sample, from the triangles of the grid cells around it inside the map.
     void ComputeNormal(u32 column, u32 row, float unit);
+    // Every sample off the border, faster, with the same result.
+    void ComputeInteriorNormals(float unit);
+    // The sum of the fan's triangles, normalised, as the element's normal bytes.
+    static void StoreNormal(Element& element, const Vector3& sum);
     // Times 127, truncated toward zero, kept inside the byte (not a number gives 0).
-    static s8 QuantizeNormalComponent(float component);
+    static s8 QuantizeNormalComponent(float component) {
+        const float scaled = component * 127.0f;
+        if (!(scaled > -127.0f)) return scaled <= -127.0f ? s8(-127) : s8(0);
+        if (scaled >= 127.0f) return 127;
+        return static_cast<s8>(static_cast<int>(scaled));
+    }
     void MakeEmpty();
 
     u8 iSize;

@@ -18,6 +18,21 @@ struct RelaxedPoint {
 };
 }  // namespace
 
+// The unit edge from a sample to a neighbour (row offset dr, column offset dc) whose height is dh
+// above it. The edge back is its exact negative, so each is computed once for both samples.
+inline Vector3 UnitEdge(float dr, float dh, float dc) { return Vector3(dr, dh, dc).Normalize(); }
+
+void TerrainGeometryMap::StoreNormal(Element& element, const Vector3& sum) {
+    // Divided by the length rather than scaled by its inverse, so that a normal along an axis
+    // comes out exactly as 1 and its byte as 127.
+    const float sqrLength = sum.GetSqrLength();
+    const float length = sqrLength > kSqrEpsilon ? std::sqrt(sqrLength) : 0.0f;
+    const Vector3 n = length > 0.0f ? Vector3(sum.x / length, sum.y / length, sum.z / length) : Vector3();
+    element.iNormalX = QuantizeNormalComponent(n.x);
+    element.iNormalY = QuantizeNormalComponent(n.y);
+    element.iNormalZ = QuantizeNormalComponent(n.z);
+}
+
 void TerrainGeometryMap::ComputeNormal(u32 column, u32 row, float unit) {
     const float h0 = aElements[column + iSize * row].fHeight;
     Vector3 edges[8];
@@ -27,8 +42,7 @@ void TerrainGeometryMap::ComputeNormal(u32 column, u32 row, float unit) {
         const int c = int(column) + kFan[k][1];
         present[k] = r >= 0 && c >= 0 && r < int(iSize) && c < int(iSize);
         if (!present[k]) continue;
-        const float dh = aElements[u32(c) + iSize * u32(r)].fHeight - h0;
-        edges[k] = Vector3(kFan[k][0] * unit, dh, kFan[k][1] * unit).Normalize();
+        edges[k] = UnitEdge(kFan[k][0] * unit, aElements[u32(c) + iSize * u32(r)].fHeight - h0, kFan[k][1] * unit);
     }
     Vector3 sum;
     for (u32 k = 0; k < 8; k += 2) {
@@ -37,24 +51,59 @@ void TerrainGeometryMap::ComputeNormal(u32 column, u32 row, float unit) {
         sum += edges[k + 1].Cross(edges[k]);
         sum += edges[next].Cross(edges[k + 1]);
     }
-    // Divided by the length rather than scaled by its inverse, so that a normal along an axis
-    // comes out exactly as 1 and its byte as 127.
-    const float sqrLength = sum.GetSqrLength();
-    const float length = sqrLength > kSqrEpsilon ? std::sqrt(sqrLength) : 0.0f;
-    sum = length > 0.0f ? Vector3(sum.x / length, sum.y / length, sum.z / length) : Vector3();
-    Element& element = aElements[column + iSize * row];
-    element.iNormalX = QuantizeNormalComponent(sum.x);
-    element.iNormalY = QuantizeNormalComponent(sum.y);
-    element.iNormalZ = QuantizeNormalComponent(sum.z);
+    StoreNormal(aElements[column + iSize * row], sum);
+}
+
+// The interior samples have all eight neighbours: row by row, the edges along the row and those
+// down to the next row are worked out once and shared by the samples at both of their ends. The
+// result is the same as ComputeNormal's.
+void TerrainGeometryMap::ComputeInteriorNormals(float unit) {
+    const u32 n = iSize;
+    if (n < 3) return;
+    // Per column: the edges down (row + 1), down-right (column + 1) and down-left (column - 1), of
+    // the row above the samples and of the samples' row; and the edges to the right in the row.
+    Vector3 down[2][256], downRight[2][256], downLeft[2][256], right[256];
+    auto downEdges = [&](u32 r, u32 slot) {
+        const Element* at = aElements.GetItems() + n * r;
+        const Element* below = at + n;
+        for (u32 c = 0; c < n; ++c) {
+            down[slot][c] = UnitEdge(unit, below[c].fHeight - at[c].fHeight, 0.0f);
+            if (c + 1 < n) downRight[slot][c] = UnitEdge(unit, below[c + 1].fHeight - at[c].fHeight, unit);
+            if (c > 0) downLeft[slot][c] = UnitEdge(unit, below[c - 1].fHeight - at[c].fHeight, -unit);
+        }
+    };
+    downEdges(0, 0);
+    for (u32 r = 1; r + 1 < n; ++r) {
+        const u32 above = (r - 1) & 1, here = r & 1;
+        downEdges(r, here);
+        Element* row = aElements.GetItems() + n * r;
+        for (u32 c = 0; c + 1 < n; ++c) right[c] = UnitEdge(0.0f, row[c + 1].fHeight - row[c].fHeight, unit);
+        for (u32 c = 1; c + 1 < n; ++c) {
+            // Going around the sample as the fan does.
+            const Vector3 e[8] = {-right[c - 1],          downLeft[here][c],  down[here][c],  downRight[here][c],
+                                  right[c],               -downLeft[above][c + 1], -down[above][c], -downRight[above][c - 1]};
+            Vector3 sum;
+            for (u32 k = 0; k < 8; ++k) sum += e[(k + 1) & 7].Cross(e[k]);
+            StoreNormal(row[c], sum);
+        }
+    }
 }
 
 void TerrainGeometryMap::ComputeNormals(bool interiorOnly) {
     if (iSize == 0) return;
     const float unit = iUnitSize ? float(iUnitSize) : 1.0f;
-    const u32 first = interiorOnly ? 1 : 0;
-    const u32 end = interiorOnly ? iSize - 1u : iSize;
-    for (u32 row = first; row < end; ++row)
-        for (u32 column = first; column < end; ++column) ComputeNormal(column, row, unit);
+    if (!interiorOnly) {
+        const u32 last = iSize - 1u;
+        for (u32 i = 0; i < iSize; ++i) {
+            ComputeNormal(i, 0, unit);
+            if (last > 0) ComputeNormal(i, last, unit);
+            if (i > 0 && i < last) {
+                ComputeNormal(0, i, unit);
+                ComputeNormal(last, i, unit);
+            }
+        }
+    }
+    ComputeInteriorNormals(unit);
 }
 
 bool TerrainGeometryMap::ComputeRelaxedUVs(u16 iterations) {
