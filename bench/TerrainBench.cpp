@@ -34,7 +34,9 @@ struct ChunkRecordFile {
             map.SetFlags(omitInterior ? TerrainGeometryMap::kFlagInteriorNormalsOmitted : 0);
             for (u8 r = 0; r < kChunkSize; ++r)
                 for (u8 c = 0; c < kChunkSize; ++c)
-                    map.SetHeight(c, r, 40.0f * std::sin(0.05f * (c + chunk % 31 * 32)) * std::cos(0.07f * (r + chunk / 31 * 32)));
+                    map.SetHeight(
+                        c, r,
+                        40.0f * std::sin(0.05f * (c + chunk % 31 * 32)) * std::cos(0.07f * (r + chunk / 31 * 32)));
             map.ComputeNormals(false);
             map.Save(file);
         }

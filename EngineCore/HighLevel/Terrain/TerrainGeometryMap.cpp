@@ -3,6 +3,8 @@
 
 #include <cfloat>
 
+#include "EngineCore/HighLevel/Terrain/TerrainBilinear.h"
+
 namespace Velmora {
 namespace EngineCore {
 
@@ -15,16 +17,6 @@ Vector3 DecodeNormal(const TerrainGeometryMap::Element& element) {
                    element.iNormalZ * kNormalByteScale);
 }
 
-// Fractions outside 0 to 1, and those that are not a number, fall on the nearest border.
-float ClampFraction(float fraction) {
-    if (!(fraction > 0.0f)) return 0.0f;
-    return fraction < 1.0f ? fraction : 1.0f;
-}
-
-template <typename T>
-T Blend(const T& s00, const T& s01, const T& s10, const T& s11, float fc, float fr) {
-    return (s00 * (1.0f - fc) + s01 * fc) * (1.0f - fr) + (s10 * (1.0f - fc) + s11 * fc) * fr;
-}
 }  // namespace
 
 void TerrainGeometryMap::MakeEmpty() {
@@ -86,8 +78,8 @@ bool TerrainGeometryMap::Copy(const TerrainGeometryMap& other) {
 bool TerrainGeometryMap::FindCorners(float columnFraction, float rowFraction, Corners& corners) const {
     if (iSize == 0) return false;
     const u32 last = iSize - 1u;
-    const float x = ClampFraction(columnFraction) * static_cast<float>(last);
-    const float y = ClampFraction(rowFraction) * static_cast<float>(last);
+    const float x = ClampTerrainFraction(columnFraction) * static_cast<float>(last);
+    const float y = ClampTerrainFraction(rowFraction) * static_cast<float>(last);
     u32 c0 = static_cast<u32>(x);
     u32 r0 = static_cast<u32>(y);
     if (c0 > last) c0 = last;
@@ -106,24 +98,24 @@ bool TerrainGeometryMap::FindCorners(float columnFraction, float rowFraction, Co
 float TerrainGeometryMap::GetInterpolatedHeight(float columnFraction, float rowFraction) const {
     Corners k;
     if (!FindCorners(columnFraction, rowFraction, k)) return 0.0f;
-    return Blend(aElements[k.i00].fHeight, aElements[k.i01].fHeight, aElements[k.i10].fHeight,
-                 aElements[k.i11].fHeight, k.fColumn, k.fRow);
+    return BlendTerrainCorners(aElements[k.i00].fHeight, aElements[k.i01].fHeight, aElements[k.i10].fHeight,
+                               aElements[k.i11].fHeight, k.fColumn, k.fRow);
 }
 
 Vector3 TerrainGeometryMap::GetInterpolatedNormal(float columnFraction, float rowFraction) const {
     Corners k;
     if (!FindCorners(columnFraction, rowFraction, k)) return Vector3(0.0f, 1.0f, 0.0f);
-    return Blend(DecodeNormal(aElements[k.i00]), DecodeNormal(aElements[k.i01]), DecodeNormal(aElements[k.i10]),
-                 DecodeNormal(aElements[k.i11]), k.fColumn, k.fRow)
+    return BlendTerrainCorners(DecodeNormal(aElements[k.i00]), DecodeNormal(aElements[k.i01]),
+                               DecodeNormal(aElements[k.i10]), DecodeNormal(aElements[k.i11]), k.fColumn, k.fRow)
         .Normalize();
 }
 
 Vector2 TerrainGeometryMap::GetInterpolatedRelaxedUV(float columnFraction, float rowFraction) const {
     Corners k;
     // A size changed since the coordinates were computed leaves them short of the samples.
-    if (aRelaxedUVs.GetCount() < aElements.GetCount() || !FindCorners(columnFraction, rowFraction, k))
-        return Vector2();
-    return Blend(aRelaxedUVs[k.i00], aRelaxedUVs[k.i01], aRelaxedUVs[k.i10], aRelaxedUVs[k.i11], k.fColumn, k.fRow);
+    if (aRelaxedUVs.GetCount() < aElements.GetCount() || !FindCorners(columnFraction, rowFraction, k)) return Vector2();
+    return BlendTerrainCorners(aRelaxedUVs[k.i00], aRelaxedUVs[k.i01], aRelaxedUVs[k.i10], aRelaxedUVs[k.i11],
+                               k.fColumn, k.fRow);
 }
 
 float TerrainGeometryMap::ComputeMinHeight() const {

@@ -15,11 +15,7 @@ class File;
 class TerrainGeometryMap {
 public:
     // Record options; the other bits pass through the record unchanged.
-    enum Flags : u8 {
-        kFlagU8Offsets = 0x01,
-        kFlagU16Offsets = 0x02,
-        kFlagInteriorNormalsOmitted = 0x08
-    };
+    enum Flags : u8 { kFlagU8Offsets = 0x01, kFlagU16Offsets = 0x02, kFlagInteriorNormalsOmitted = 0x08 };
     static constexpr u8 kRecordVersion = 1;
 
     // A height in terrain units, then the normal's components times 127, truncated toward zero.

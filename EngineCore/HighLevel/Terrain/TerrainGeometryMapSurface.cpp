@@ -80,8 +80,8 @@ void TerrainGeometryMap::ComputeInteriorNormals(float unit) {
         for (u32 c = 0; c + 1 < n; ++c) right[c] = UnitEdge(0.0f, row[c + 1].fHeight - row[c].fHeight, unit);
         for (u32 c = 1; c + 1 < n; ++c) {
             // Going around the sample as the fan does.
-            const Vector3 e[8] = {-right[c - 1],          downLeft[here][c],  down[here][c],  downRight[here][c],
-                                  right[c],               -downLeft[above][c + 1], -down[above][c], -downRight[above][c - 1]};
+            const Vector3 e[8] = {-right[c - 1], downLeft[here][c],       down[here][c],   downRight[here][c],
+                                  right[c],      -downLeft[above][c + 1], -down[above][c], -downRight[above][c - 1]};
             Vector3 sum;
             for (u32 k = 0; k < 8; ++k) sum += e[(k + 1) & 7].Cross(e[k]);
             StoreNormal(row[c], sum);
@@ -157,8 +157,8 @@ bool TerrainGeometryMap::ComputeRelaxedUVs(u16 iterations) {
                 RelaxedPoint& out = q[c + size * r];
                 out.u = (2.0f * out.u + 0.5f * ((1.0f - k) * L.u + (1.0f + k) * R.u)) / 3.0f;
                 out.v = (2.0f * out.v + 0.5f * ((1.0f - m) * U.v + (1.0f + m) * D.v)) / 3.0f;
-                out.w = (2.0f * out.w + 0.25f * ((1.0f + m) * D.w + (1.0f - m) * U.w + (1.0f - k) * L.w +
-                                                 (1.0f + k) * R.w)) /
+                out.w = (2.0f * out.w +
+                         0.25f * ((1.0f + m) * D.w + (1.0f - m) * U.w + (1.0f - k) * L.w + (1.0f + k) * R.w)) /
                         3.0f;
             }
         }

@@ -2,25 +2,14 @@
 #include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 
 #include <cfloat>
-#include <cmath>
 
+#include "EngineCore/HighLevel/Terrain/TerrainBilinear.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
-
-namespace {
-// The sample at or below fraction (outside 0 to 1, or not a number, at the nearest border) of a
-// side of count samples.
-u32 HeightMapSample(float fraction, u32 count, float& scaled) {
-    const float clamped = fraction > 0.0f ? (fraction < 1.0f ? fraction : 1.0f) : 0.0f;
-    scaled = static_cast<float>(count) * clamped;
-    const u32 sample = static_cast<u32>(std::floor(scaled));
-    return sample < count ? sample : count - 1;
-}
-}  // namespace
 
 bool TerrainHeightMap::Create(TerrainHeightMap** out) {
     if (!out) return false;
@@ -64,8 +53,8 @@ void TerrainHeightMap::Clear(float value) {
 float TerrainHeightMap::GetInterpolatedValue(float u, float v) const {
     if (iWidth == 0 || iHeight == 0) return 1.0f;
     float x = 0.0f, y = 0.0f;
-    const u32 x0 = HeightMapSample(u, iWidth, x);
-    const u32 y0 = HeightMapSample(v, iHeight, y);
+    const u32 x0 = FindTerrainSample(u, iWidth, x);
+    const u32 y0 = FindTerrainSample(v, iHeight, y);
     const u32 x1 = x0 + 1 < iWidth ? x0 + 1 : iWidth - 1u;
     const u32 y1 = y0 + 1 < iHeight ? y0 + 1 : iHeight - 1u;
     if (x1 + u32(iWidth) * y1 >= aValues.GetCount()) return 1.0f;
@@ -73,8 +62,8 @@ float TerrainHeightMap::GetInterpolatedValue(float u, float v) const {
     const float fy = y0 == y1 ? 1.0f : y - static_cast<float>(y0);
     const float* values = aValues.GetItems();
     const u32 w = iWidth;
-    return (1.0f - fy) * ((1.0f - fx) * values[x0 + w * y0] + fx * values[x1 + w * y0]) +
-           fy * ((1.0f - fx) * values[x0 + w * y1] + fx * values[x1 + w * y1]);
+    return BlendTerrainCorners(values[x0 + w * y0], values[x1 + w * y0], values[x0 + w * y1], values[x1 + w * y1], fx,
+                               fy);
 }
 
 void TerrainHeightMap::FindValueRange(float& minimum, float& maximum) const {

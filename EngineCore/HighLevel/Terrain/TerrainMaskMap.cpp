@@ -1,9 +1,9 @@
 // Terrain mask map: its size, bilinear weight lookup, record and copy.
 #include "EngineCore/HighLevel/Terrain/TerrainMaskMap.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "EngineCore/HighLevel/Terrain/TerrainBilinear.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
 
@@ -12,14 +12,6 @@ namespace EngineCore {
 
 namespace {
 constexpr float kWeightScale = 0.00392156886f;  // 1 / 255
-
-// The cell index of a fraction (outside 0 to 1, or not a number, at the nearest border).
-u32 MaskCell(float fraction, u32 size, float& scaled) {
-    const float clamped = fraction > 0.0f ? (fraction < 1.0f ? fraction : 1.0f) : 0.0f;
-    scaled = clamped * static_cast<float>(size);
-    const u32 cell = static_cast<u32>(std::floor(scaled));
-    return cell < size ? cell : size - 1;
-}
 }  // namespace
 
 bool TerrainMaskMap::SetSize(u8 size) {
@@ -37,15 +29,15 @@ float TerrainMaskMap::GetInterpolatedValue(float u, float v) const {
     if (iSize == 0) return 1.0f;
     const u32 n = iSize;
     float x = 0.0f, y = 0.0f;
-    const u32 x0 = MaskCell(u, n, x);
-    const u32 y0 = MaskCell(v, n, y);
+    const u32 x0 = FindTerrainSample(u, n, x);
+    const u32 y0 = FindTerrainSample(v, n, y);
     const u32 x1 = x0 + 1 < n ? x0 + 1 : n - 1;
     const u32 y1 = y0 + 1 < n ? y0 + 1 : n - 1;
     const float fx = x0 == x1 ? 1.0f : x - static_cast<float>(x0);
     const float fy = y0 == y1 ? 1.0f : y - static_cast<float>(y0);
     const u8* w = aValues.GetItems();
-    return ((1.0f - fy) * (w[x0 + n * y0] * (1.0f - fx) + w[x1 + n * y0] * fx) +
-            fy * (w[x0 + n * y1] * (1.0f - fx) + w[x1 + n * y1] * fx)) *
+    return BlendTerrainCorners(float(w[x0 + n * y0]), float(w[x1 + n * y0]), float(w[x0 + n * y1]),
+                               float(w[x1 + n * y1]), fx, fy) *
            kWeightScale;
 }
 

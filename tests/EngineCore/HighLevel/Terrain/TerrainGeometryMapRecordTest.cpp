@@ -67,7 +67,7 @@ void ExpectLoadGivesBack(TerrainGeometryMap& map, const std::vector<u8>& record)
 TEST(TerrainGeometryMapRecordTest, HeightsAreRoundedToHundredthsAnExactHalfDown) {
     const struct {
         float fHeight, fRounded;
-    } cases[] = {{0.125f, 0.12f},   {0.375f, 0.37f},   {0.126f, 0.13f}, {10.004f, 10.0f},
+    } cases[] = {{0.125f, 0.12f},  {0.375f, 0.37f},   {0.126f, 0.13f},   {10.004f, 10.0f},
                  {10.005f, 10.0f}, {10.006f, 10.01f}, {-0.125f, -0.13f}, {-2.0f, -2.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fHeight);
@@ -87,9 +87,9 @@ TEST(TerrainGeometryMapRecordTest, TheSpanChoosesTheEncoding) {
         float fLow, fHigh;
         u8 iEncoding;
         u32 iSampleBytes;
-    } cases[] = {{0.0f, 2.54f, kU8, 1},       {0.0f, 2.55f, kU16, 2},     {0.0f, 655.34f, kU16, 2},
-                 {0.0f, 700.0f, 0, 4},        {-700.0f, -0.5f, 0, 4},    {-12.5f, -10.0f, kU8, 1},
-                 {-3.0f, -1.0f, kU8, 1},      {100.0f, 100.0f, kU8, 1},  {1000.0f, 1003.2f, kU16, 2}};
+    } cases[] = {{0.0f, 2.54f, kU8, 1},  {0.0f, 2.55f, kU16, 2},   {0.0f, 655.34f, kU16, 2},
+                 {0.0f, 700.0f, 0, 4},   {-700.0f, -0.5f, 0, 4},   {-12.5f, -10.0f, kU8, 1},
+                 {-3.0f, -1.0f, kU8, 1}, {100.0f, 100.0f, kU8, 1}, {1000.0f, 1003.2f, kU16, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fLow << " to " << c.fHigh);
         TerrainGeometryMap map;
@@ -136,7 +136,7 @@ TEST(TerrainGeometryMapRecordTest, NormalBytesByVersion) {
     const struct {
         s8 iX, iY, iZ;
         s8 iRebuiltY;
-    } cases[] = {{0, 5, 0, 127},  {127, 1, 0, 0},      {50, -3, 60, 100},  {-90, 0, 90, 0},  {-128, 9, 0, 0},
+    } cases[] = {{0, 5, 0, 127},    {127, 1, 0, 0},     {50, -3, 60, 100},  {-90, 0, 90, 0}, {-128, 9, 0, 0},
                  {-11, 40, 7, 126}, {127, 127, 127, 0}, {0, -127, -127, 0}, {1, 0, 1, 126}};
     for (const u8 version : {u8(0), u8(1), u8(2)}) {
         GeometryRecord record;
@@ -215,8 +215,8 @@ TEST(TerrainGeometryMapRecordTest, AfterSaveTheMapEqualsWhatLoadGivesBack) {
     const struct {
         const char* szWhat;
         float fBase, fAmplitude;
-    } cases[] = {{"bytes", 10.0f, 1.2f}, {"two bytes", 37.0f, 250.0f}, {"floats", -5.0f, 900.0f},
-                 {"negative", -80.0f, 2.0f}};
+    } cases[] = {
+        {"bytes", 10.0f, 1.2f}, {"two bytes", 37.0f, 250.0f}, {"floats", -5.0f, 900.0f}, {"negative", -80.0f, 2.0f}};
     for (const auto& c : cases) {
         for (const u8 flags : {u8(0), kOmitted}) {
             SCOPED_TRACE(testing::Message() << c.szWhat << ", flags " << int(flags));
@@ -277,7 +277,8 @@ TEST(TerrainGeometryMapRecordTest, CountsThatDoNotMatchTheSize) {
                 EXPECT_EQ(e.iNormalY, 127);
             }
         }
-        EXPECT_EQ(map.GetInterpolatedHeight(1.0f, 1.0f), c.iSize ? map.GetElement(c.iSize - 1, c.iSize - 1).fHeight : 0.0f);
+        EXPECT_EQ(map.GetInterpolatedHeight(1.0f, 1.0f),
+                  c.iSize ? map.GetElement(c.iSize - 1, c.iSize - 1).fHeight : 0.0f);
     }
 }
 

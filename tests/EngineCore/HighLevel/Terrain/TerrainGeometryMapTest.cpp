@@ -110,7 +110,7 @@ TEST(TerrainGeometryMapTest, BilinearLookupsTakeTheColumnFractionFirst) {
     const struct {
         float fColumn, fRow, fHeight;
     } cases[] = {
-        {0.0f, 0.0f, 0.0f},  {1.0f, 0.0f, 2.0f},   {0.0f, 1.0f, 20.0f},  {1.0f, 1.0f, 22.0f}, {0.25f, 0.0f, 0.5f},
+        {0.0f, 0.0f, 0.0f},   {1.0f, 0.0f, 2.0f},   {0.0f, 1.0f, 20.0f},  {1.0f, 1.0f, 22.0f}, {0.25f, 0.0f, 0.5f},
         {0.5f, 0.75f, 16.0f}, {0.75f, 1.0f, 21.5f}, {-0.5f, 2.0f, 20.0f}, {nan, nan, 0.0f},
     };
     for (const auto& c : cases) {

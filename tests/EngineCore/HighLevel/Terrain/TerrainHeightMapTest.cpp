@@ -67,9 +67,10 @@ TEST_F(TerrainHeightMapTest, BilinearLookupScaledByTheSampleCount) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         float fU, fV, fValue;
-    } cases[] = {{0.0f, 0.0f, 0.0f},   {0.25f, 0.0f, 0.5f}, {0.25f, 0.25f, 1.5f}, {0.25f, 0.5f, 2.5f},
-                 {1.0f, 1.0f, 3.0f},   {0.5f, 0.0f, 1.0f},  {-1.0f, 2.0f, 2.0f},  {nan, 0.75f, 2.0f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(pMap->GetInterpolatedValue(c.fU, c.fV), c.fValue) << c.fU << ", " << c.fV;
+    } cases[] = {{0.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.5f}, {0.25f, 0.25f, 1.5f}, {0.25f, 0.5f, 2.5f},
+                 {1.0f, 1.0f, 3.0f}, {0.5f, 0.0f, 1.0f},  {-1.0f, 2.0f, 2.0f},  {nan, 0.75f, 2.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(pMap->GetInterpolatedValue(c.fU, c.fV), c.fValue) << c.fU << ", " << c.fV;
     pMap->FindValueRange(low, high);
     EXPECT_EQ(low, 0.0f);
     EXPECT_EQ(high, 3.0f);
@@ -156,7 +157,7 @@ TEST_F(TerrainHeightMapTest, CountsThatDoNotMatchAndReload) {
     ASSERT_EQ(pMap->GetValueCount(), 4u);
     EXPECT_EQ(pMap->GetInterpolatedValue(0.25f, 0.0f), 1.5f);
     EXPECT_EQ(pMap->GetInterpolatedValue(0.0f, 1.0f), 1.0f);  // the last row lies past the values
-    pMap->SetValue(1, 2, 5.0f);                                // likewise: ignored
+    pMap->SetValue(1, 2, 5.0f);                               // likewise: ignored
     pMap->SetValue(0, 1, 6.0f);
     EXPECT_EQ(pMap->GetValues()[2], 6.0f);
 

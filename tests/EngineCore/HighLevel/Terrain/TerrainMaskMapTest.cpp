@@ -55,7 +55,8 @@ TEST(TerrainMaskMapTest, BilinearWeights) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         float fU, fValue;
-    } cases[] = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.8f, 1.0f}, {1.0f, 1.0f}, {-3.0f, 0.0f}, {nan, 0.0f}, {7.0f, 1.0f}};
+    } cases[] = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.8f, 1.0f},
+                 {1.0f, 1.0f}, {-3.0f, 0.0f}, {nan, 0.0f},  {7.0f, 1.0f}};
     for (const auto& c : cases)
         for (float v : {0.0f, 0.3f, 0.75f, 1.0f, nan})
             EXPECT_FLOAT_EQ(map.GetInterpolatedValue(c.fU, v), c.fValue) << c.fU << ", " << v;
