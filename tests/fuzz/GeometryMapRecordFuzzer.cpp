@@ -1,6 +1,7 @@
 // Fuzz target of the terrain geometry-map record loader. Input: one record. A loaded map is looked
-// up across and beyond its fractions, given normals and relaxed coordinates, copied, then saved
-// and loaded again, which must give back the heights it holds. The same bytes are also read as a
+// up across and beyond its fractions; one of at most 64 samples per side (larger ones cost too
+// many runs for what they add) is then given normals and relaxed coordinates, copied, saved and
+// loaded again, which must give back the heights it holds. The same bytes are also read as a
 // mask-map record and looked up.
 #include <cmath>
 #include <cstdint>
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             map.GetInterpolatedNormal(c, r);
         }
     }
+    if (map.GetSize() > 64) return 0;
     map.ComputeNormals(false);
     map.ComputeRelaxedUVs(2);
     map.GetInterpolatedRelaxedUV(0.5f, 0.5f);

@@ -1,5 +1,6 @@
 // Geometry map: the normals rebuilt from the heights and the relaxed texture coordinates.
 #include <cmath>
+#include <cstring>
 
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 
@@ -140,11 +141,12 @@ bool TerrainGeometryMap::ComputeRelaxedUVs(u16 iterations) {
     }
     for (u32 i = 0; i < count; ++i) p[i].w = 1.0f - aElements[i].iNormalY / 127.0f;
 
-    q.Copy(p);
-    if (q.GetCount() != count) {
+    if (count && q.AddEmpty(count, false) == kInvalidIndex) {
         aRelaxedUVs.RemoveAll();
         return false;
     }
+    const size_t bytes = size_t(count) * sizeof(RelaxedPoint);
+    if (count) std::memcpy(q.GetItems(), p.GetItems(), bytes);
     for (u32 pass = 0; pass < iterations && size > 2; ++pass) {
         for (u32 r = 1; r + 1 < size; ++r) {
             for (u32 c = 1; c + 1 < size; ++c) {
@@ -162,7 +164,7 @@ bool TerrainGeometryMap::ComputeRelaxedUVs(u16 iterations) {
                         3.0f;
             }
         }
-        p.Copy(q);
+        std::memcpy(p.GetItems(), q.GetItems(), bytes);
     }
     for (u32 i = 0; i < count; ++i) {
         const float u = p[i].u, v = p[i].v;

@@ -52,18 +52,12 @@ void TerrainHeightMap::Clear(float value) {
 
 float TerrainHeightMap::GetInterpolatedValue(float u, float v) const {
     if (iWidth == 0 || iHeight == 0) return 1.0f;
-    float x = 0.0f, y = 0.0f;
-    const u32 x0 = FindTerrainSample(u, iWidth, x);
-    const u32 y0 = FindTerrainSample(v, iHeight, y);
-    const u32 x1 = x0 + 1 < iWidth ? x0 + 1 : iWidth - 1u;
-    const u32 y1 = y0 + 1 < iHeight ? y0 + 1 : iHeight - 1u;
-    if (x1 + u32(iWidth) * y1 >= aValues.GetCount()) return 1.0f;
-    const float fx = x0 == x1 ? 1.0f : x - static_cast<float>(x0);
-    const float fy = y0 == y1 ? 1.0f : y - static_cast<float>(y0);
-    const float* values = aValues.GetItems();
+    const TerrainCorners k(u, v, iWidth, iHeight);
     const u32 w = iWidth;
-    return BlendTerrainCorners(values[x0 + w * y0], values[x1 + w * y0], values[x0 + w * y1], values[x1 + w * y1], fx,
-                               fy);
+    if (k.x1 + w * k.y1 >= aValues.GetCount()) return 1.0f;
+    const float* values = aValues.GetItems();
+    return BlendTerrainCorners(values[k.x0 + w * k.y0], values[k.x1 + w * k.y0], values[k.x0 + w * k.y1],
+                               values[k.x1 + w * k.y1], k.fx, k.fy);
 }
 
 void TerrainHeightMap::FindValueRange(float& minimum, float& maximum) const {

@@ -28,16 +28,10 @@ bool TerrainMaskMap::SetSize(u8 size) {
 float TerrainMaskMap::GetInterpolatedValue(float u, float v) const {
     if (iSize == 0) return 1.0f;
     const u32 n = iSize;
-    float x = 0.0f, y = 0.0f;
-    const u32 x0 = FindTerrainSample(u, n, x);
-    const u32 y0 = FindTerrainSample(v, n, y);
-    const u32 x1 = x0 + 1 < n ? x0 + 1 : n - 1;
-    const u32 y1 = y0 + 1 < n ? y0 + 1 : n - 1;
-    const float fx = x0 == x1 ? 1.0f : x - static_cast<float>(x0);
-    const float fy = y0 == y1 ? 1.0f : y - static_cast<float>(y0);
+    const TerrainCorners k(u, v, n, n);
     const u8* w = aValues.GetItems();
-    return BlendTerrainCorners(float(w[x0 + n * y0]), float(w[x1 + n * y0]), float(w[x0 + n * y1]),
-                               float(w[x1 + n * y1]), fx, fy) *
+    return BlendTerrainCorners(float(w[k.x0 + n * k.y0]), float(w[k.x1 + n * k.y0]), float(w[k.x0 + n * k.y1]),
+                               float(w[k.x1 + n * k.y1]), k.fx, k.fy) *
            kWeightScale;
 }
 
