@@ -212,6 +212,13 @@ TEST(TerrainGeometryMapTest, RelaxedCoordinates) {
     EXPECT_NEAR(slope.GetInterpolatedRelaxedUV(1.0f / 3.0f, 0.5f).x, steep / (steep + 2.0f), 1e-6f);
     EXPECT_NEAR(slope.GetInterpolatedRelaxedUV(1.0f / 3.0f, 0.5f).y, 0.5f, 1e-6f);
 
+    // A unit size of 0 spreads them as a unit size of 1 does.
+    TerrainGeometryMap unitless;
+    ASSERT_TRUE(unitless.Copy(slope));
+    unitless.SetUnitSize(0);
+    ASSERT_TRUE(unitless.ComputeRelaxedUVs(0));
+    EXPECT_EQ(unitless.GetInterpolatedRelaxedUV(1.0f / 3.0f, 0.5f), slope.GetInterpolatedRelaxedUV(1.0f / 3.0f, 0.5f));
+
     // Coordinates computed for another size are not read.
     ASSERT_TRUE(slope.SetSize(8));
     EXPECT_EQ(slope.GetInterpolatedRelaxedUV(1.0f, 1.0f), Vector2());
