@@ -31,8 +31,8 @@ struct QMBINWorld {
     QMBINWorld() {
         Kernel::GetInstance()->Init(Kernel::kModeRuntime);
         pGame = Game::Create();
+        oGames.InitGame(pGame, "");
         pGame->CreatePlayer(1, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        oGames.SetGame(pGame);
         oNetwork.Init(Kernel::GetInstance(), &oGames);
         oGames.Init(&oNetwork);
         pManager = oNetwork.GetQMBINConnectionManager();
@@ -47,7 +47,7 @@ struct QMBINWorld {
         messages->Reset();
     }
     ~QMBINWorld() {
-        oGames.SetGame(nullptr);
+        oGames.InitGame(nullptr, "");
         pGame->Release();
     }
     // count records back to back.

@@ -118,7 +118,8 @@ public:
     // The value of the first of the attributes named that is not empty; "" when none is.
     static String FirstAttribute(const EngineCore::XMLNode* node, const char* first, const char* second,
                                  const char* third = nullptr);
-    // A user id in decimal; false for an id beyond 32 bits.
+    // A user id in decimal digits alone; false for any other text (which names no user, not user 0)
+    // and for an id beyond 32 bits.
     static bool ReadUserID(const String& text, u32* id);
 
     // QMBIN records (MessageBuilder_QMBIN.cpp). None of them moves the read position.

@@ -204,9 +204,12 @@ String MessageBuilder::FirstAttribute(const XMLNode* node, const char* first, co
 }
 
 bool MessageBuilder::ReadUserID(const String& text, u32* id) {
+    const char* digits = text.GetText();
+    if (*digits < '0' || *digits > '9') return false;
     errno = 0;
-    const unsigned long long value = std::strtoull(text.GetText(), nullptr, 10);
-    if (errno == ERANGE || value > 0xFFFFFFFFull) return false;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(digits, &end, 10);
+    if (*end != '\0' || errno == ERANGE || value > 0xFFFFFFFFull) return false;
     *id = static_cast<u32>(value);
     return true;
 }

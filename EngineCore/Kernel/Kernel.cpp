@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -111,6 +112,7 @@ bool Kernel::Init(Mode mode) {
     GFXFont::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
+    SceneDynamicsManager::Init();
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kKernelSourcePath, __LINE__, 0);
@@ -210,6 +212,8 @@ void Kernel::Shutdown() {
     Free(pSNDDevice);
     Free(pVIDDevice);
     Free(pGFXDevice);
+    // Every scene, and with it every body, is gone by now.
+    SceneDynamicsManager::Shutdown();
     GFXResourceContext::Clear();
     FileContext::Clear();
     sWorkPath.Empty();

@@ -56,14 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Velmora::Fuzz::KernelScope kernel;
     Game* game = Game::Create();
     if (!game) return 0;
-    game->CreatePlayer(0, 0, 0);
-    game->CreatePlayer(5, 0, 0);
     {
         GameManager games;
         NetworkManager* network = NetworkManager::GetNewNetworkManager();
         if (network && network->Init(Kernel::GetInstance(), &games)) {
             games.Init(network);
-            games.SetGame(game);
+            // The hand-over starts the game afresh: the users come after it.
+            games.InitGame(game, "");
+            game->CreatePlayer(0, 0, 0);
+            game->CreatePlayer(5, 0, 0);
             network->GetNetworkInfos()->iNetworkStatus = NetworkInfos::kNetworkPending;
             MessageBuilder::ProcessXML(reinterpret_cast<const char*>(data), static_cast<unsigned>(size), 0, true, "",
                                        nullptr, network);
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (!first.empty() && SavedAgain(first, id) != first) __builtin_trap();
                 }
             }
-            games.SetGame(nullptr);
+            games.InitGame(nullptr, "");
         }
         if (network) Free(network);
     }

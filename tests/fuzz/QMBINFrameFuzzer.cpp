@@ -90,13 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Game* game = Game::Create();
     if (!game || !game->GetMessageManager()) Fail("no game");
+    // The hand-over starts the game afresh: the users come after it.
+    side.oGames.InitGame(game, "");
     // Local users 1 (scene 5) and 2 (scene 6); distant users 3 and 4 in scene 5.
     for (u32 id = 1; id <= 2; ++id) {
         GamePlayer* user = game->CreatePlayer(id, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
         if (!user) Fail("no user");
         user->SetSceneID(4 + id);
     }
-    side.oGames.SetGame(game);
     side.oGames.AddGamePlayer(3, 5);
     side.oGames.AddGamePlayer(4, 5);
 
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager->RemoveConnection(other);
         Free(other);
     }
-    side.oGames.SetGame(nullptr);
+    side.oGames.InitGame(nullptr, "");
     game->DestroyAllPlayers();
     game->Release();
     return 0;

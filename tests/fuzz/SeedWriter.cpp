@@ -1,10 +1,11 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records, model files, material files, scene files, sector sections, vertex and index buffer records,
+// object records (with dynamics sections), model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
 // and pack writer inputs; and the AI model files and particle system and trail files of the tests' file
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
 // engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
+// The animation curve record target's seeds come from the curve tests' record writer.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -23,7 +25,6 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
 #include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
-#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -39,6 +40,7 @@
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
@@ -49,6 +51,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/AnimCurveRecordWriter.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TerrainRecordWriter.h"
@@ -113,6 +116,39 @@ void WriteObjectRecords() {
         Place(object, i);
         MemoryFile file(Velmora::Fuzz::kSaveReserve);
         if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
+        object->Release();
+    }
+}
+
+// Objects carrying a dynamics section: a sphere, a capsule of infinite mass and a composite body
+// of each shape kind (with an axis out of range), offset and given collision bits.
+void WriteDynamicsRecords() {
+    ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
+    for (u32 kind = DYNController::kBodySphere; kind <= DYNController::kBodyComposite; ++kind) {
+        Object* object = factory->CreateObject(Object::kTypeDummy, 50 + kind);
+        if (!object || !object->CreateDYNController()) {
+            if (object) object->Release();
+            continue;
+        }
+        DYNController* controller = object->GetDYNController();
+        if (kind == DYNController::kBodySphere) controller->CreateSphereBody(0.5f);
+        if (kind == DYNController::kBodyBox) controller->CreateBoxBody(Vector3(1.0f, 2.0f, 0.5f));
+        if (kind == DYNController::kBodyCapsule) {
+            controller->CreateCapsuleBody(0.25f, 1.5f, DYNController::kAxisX);
+            controller->SetMass(DYNController::kInfiniteMass);
+        }
+        if (kind == DYNController::kBodyComposite) {
+            controller->CreateCompositeBody();
+            controller->AddCompositeBodySphereGeom(Vector3(-1.0f, 0.0f, 0.0f), 0.5f);
+            controller->AddCompositeBodyBoxGeom(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.5f, 0.5f, 0.5f));
+            controller->AddCompositeBodyCapsuleGeom(Vector3(0.0f, 1.0f, 0.0f), 0.25f, 1.0f, 5);
+            controller->FinalizeCompositeBody();
+        }
+        controller->SetBodyOffset(Vector3(0.0f, 0.5f, 0.0f));
+        controller->SetCollisionBits(0x3, 0x5);
+        Place(object, kind);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) Write("ObjectRecord", "dynamics-" + std::to_string(kind), StreamOf(file));
         object->Release();
     }
 }
@@ -772,6 +808,36 @@ void WriteMeshFiles() {
         Write("MeshFile", "v" + std::to_string(version) + ".msh", file.Write(version).Get());
 }
 
+// Seeds of the animation curve record target: a version byte, then a record of each form (legacy,
+// raw, compressed with every frame width and both rotation codings) from the record writer.
+void WriteAnimCurveRecords() {
+    struct Seed {
+        const char* name;
+        u8 version;
+        u8 type;
+        u8 flags;
+        u32 lastFrame;
+    };
+    const Seed seeds[] = {{"legacy-vector3", 3, 1, 0, 60},        {"raw-v4-quaternion", 4, 2, 0, 90},
+                          {"raw-v5-float", 5, 3, 0, 70000},       {"raw-v6-vector2", 6, 4, 0, 12},
+                          {"u8-vector4", 6, 5, 0x01, 255},        {"u16-vector3", 6, 1, 0x02, 65535},
+                          {"u32-float", 6, 3, 0x10, 100000},      {"smallest-three", 6, 2, 0x09, 40},
+                          {"xyz-rotation", 6, 2, 0x06, 3000},     {"float-rotation", 6, 2, 0x02, 300}};
+    const float values[][4] = {{0.0f, 0.6f, 0.0f, 0.8f}, {0.48f, 0.0f, 0.6f, 0.64f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    const u32 components[] = {0, 3, 4, 1, 2, 4};
+    for (const Seed& seed : seeds) {
+        Velmora::Test::AnimCurveRecord record;
+        record.iKeyType = seed.type;
+        record.iFlags = seed.flags;
+        for (u32 i = 0; i < 3; ++i)
+            record.Add(seed.lastFrame * i / 2, std::vector<float>(values[i], values[i] + components[seed.type]));
+        std::vector<u8> bytes{seed.version};
+        const Velmora::Test::RecordBytes written = record.Write(seed.version);
+        bytes.insert(bytes.end(), written.Get().begin(), written.Get().end());
+        Write("AnimCurveRecord", seed.name, bytes);
+    }
+}
+
 // Seeds of the geometry-map record target: the engine's records of a map in each height encoding,
 // with and without the interior normals, and of the empty map; an older record with three normal
 // bytes and one whose count exceeds its size, from the test writer.
@@ -832,6 +898,7 @@ int main(int argc, char** argv) {
     {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
+        WriteDynamicsRecords();
         WriteSfxRecords();
         WriteTrailRecords();
         WriteSoundControllerRecord();
@@ -854,6 +921,7 @@ int main(int argc, char** argv) {
     WriteTrailFiles();
     WriteMeshSubsetRecords();
     WriteMeshFiles();
+    WriteAnimCurveRecords();
     WriteGeometryMapRecords();
     WriteHeightMaps();
     return gFailed ? 1 : 0;

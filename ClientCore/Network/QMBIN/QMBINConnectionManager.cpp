@@ -240,12 +240,13 @@ void QMBINConnectionManager::RemoveConnection(QMBINRequest* c) {
         }
         const u32 user = hMessageRequests.GetKeyAt(i);
         if (bHostMode) BroadcastSystemMessage(MessageBuilder::kServerCommandLeaveSession, user, 0);
-        if (games) games->RemoveGamePlayer(user);
         const String session = GetSessionForUserID(user);
         if (!session.IsEmpty()) RemoveUserUnlocked(session, user);
         // The broadcast may not have changed the table, but the index is searched again anyway.
         u32 index;
         if (hMessageRequests.SearchIndex(user, index)) hMessageRequests.RemoveAt(index);
+        // Without its entry a local user does not announce its leave a second time.
+        if (games) games->RemoveGamePlayer(user);
     }
     for (u32 i = 0; i < hStreamRequests.GetCount();) {
         if (hStreamRequests.GetValueAt(i) == c)

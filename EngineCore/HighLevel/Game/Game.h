@@ -623,8 +623,9 @@ private:
     // What a script asked for during a frame, done once the frame is over.
     enum AfterFrameWork : u8 { kAfterFrameReset = 0x01, kAfterFrameRun = 0x02 };
 
-    // Frame steps: the local users' preloading, environment, AI and scene work; the end of the
-    // frame's scene unloading.
+    // Frame steps: each local user's HUD laid out in the user's viewport; the local users'
+    // preloading, environment, AI, scene and HUD work; the end of the frame's scene unloading.
+    void UpdateLocalPlayersHUDViewport();
     bool RunLocalPlayersFrame();
     // Hands the sound device the listener: the audio listener object, else the default user's
     // camera, else the origin looking down -Z.

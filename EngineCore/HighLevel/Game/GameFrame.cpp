@@ -1,7 +1,7 @@
 // Game: one frame. The order is fixed: restart or stop asked by the previous frame, the frame
 // timer, the users that joined or left, the delayed messages that became due, the delivery of the
-// queued messages, the camera's frame into the video device's pixel map, each local user's
-// preloading, environment, AI and scene, then the runtime objects queued for destruction and the
+// queued messages (after each local user's HUD took its viewport), the camera's frame into the
+// video device's pixel map, each local user's preloading, environment, AI, scene and HUD, then the runtime objects queued for destruction and the
 // scenes queued for unloading.
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -50,8 +51,9 @@ bool Game::RunOneFrame() {
         }
         if (pMessageManager) {
             pMessageManager->UpdateAIPendingMessages(fFrameTime);
-            pMessageManager->FlushAIMessages();
         }
+        UpdateLocalPlayersHUDViewport();
+        if (pMessageManager) pMessageManager->FlushAIMessages();
         if (VIDDevice* video = kernel->GetVIDDevice()) video->Update();
         result = RunLocalPlayersFrame();
         if (!kernel->GetWillShutdown()) {
@@ -92,9 +94,27 @@ bool Game::RunLocalPlayersFrame() {
         if (bRunning) {
             if (Scene* scene = user->GetScene()) scene->RunOneFrame(fFrameTime, iFrameCount);
         }
+        if (bRunning) {
+            if (HUDTree* hud = user->GetHUDTree()) hud->RunOneFrame(fFrameTime);
+        }
         user->Release();
     }
     return result;
+}
+
+void Game::UpdateLocalPlayersHUDViewport() {
+    for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i) {
+        const GamePlayer* user = aLocalPlayers[i];
+        HUDTree* hud = user->GetHUDTree();
+        if (!hud || !user->IsLocal()) continue;
+        const GamePlayer::Viewport& viewport = user->GetViewport();
+        GFXViewport hudViewport;
+        hudViewport.x = viewport.fLeft;
+        hudViewport.y = viewport.fTop;
+        hudViewport.width = viewport.fWidth;
+        hudViewport.height = viewport.fHeight;
+        hud->SetViewport(hudViewport);
+    }
 }
 
 void Game::UpdateAudioListener() {

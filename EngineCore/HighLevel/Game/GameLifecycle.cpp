@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Game/GameCurrentScope.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -55,6 +56,8 @@ bool Game::Run() {
         for (u32 i = 0; i < hReferencedScenes.GetCount(); ++i) {
             if (Scene* scene = hReferencedScenes.GetValueAt(i).pScene) scene->Reinit();
         }
+        // The new game starts with an empty HUD.
+        if (HUDTree* hud = user->GetHUDTree()) hud->Reset();
         if (AIController* controller = user->GetAIController()) controller->Reinit();
     }
     bRunning = 1;

@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -27,6 +28,7 @@ GamePlayer::GamePlayer()
       iSceneID(0),
       pGame(nullptr),
       pAIController(nullptr),
+      pHUDTree(nullptr),
       pMainObject(nullptr),
       pMainCamera(nullptr),
       pActiveCamera(nullptr),
@@ -41,6 +43,14 @@ GamePlayer::GamePlayer()
       fSoundSourceRolloffFactor(1.0f) {
     if (Alloc(pAIController, true, kGamePlayerSourcePath, __LINE__, Memory::kCategoryDefault))
         pAIController->SetOwnerUser(this);
+    CreateHUDTree();
+}
+
+bool GamePlayer::CreateHUDTree() {
+    if (pHUDTree) return true;
+    if (!Alloc(pHUDTree, true, kGamePlayerSourcePath, __LINE__, Memory::kCategoryHUD)) return false;
+    pHUDTree->SetOwner(this);
+    return true;
 }
 
 GamePlayer::~GamePlayer() {
@@ -60,6 +70,12 @@ GamePlayer::~GamePlayer() {
     }
     EmptySoundDiffusionList();
     Free(pAIController);
+    if (pHUDTree) {
+        // A tree the renderer still holds outlives its user.
+        pHUDTree->SetOwner(nullptr);
+        pHUDTree->Release();
+        pHUDTree = nullptr;
+    }
 }
 
 void GamePlayer::SetCountedObject(Object*& slot, Object* object) {

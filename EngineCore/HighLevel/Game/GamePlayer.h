@@ -19,6 +19,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIController;
+class HUDTree;
 class Object;
 class Scene;
 
@@ -59,10 +60,11 @@ public:
         float fHeight;
     };
 
-    // Local, rendering enabled, no ID, no game; with its AI controller (owner: this user). Made
-    // by the game with Alloc and given back by Release.
+    // Local, rendering enabled, no ID, no game; with its AI controller and its HUD tree (owner:
+    // this user). Made by the game with Alloc and given back by Release.
     GamePlayer();
-    // Waits for a pending environment operation, drops every object it holds and its controller.
+    // Waits for a pending environment operation, drops every object it holds, its controller and
+    // its HUD tree.
     ~GamePlayer() override;
     void Release() override { ReleaseObject(this); }
 
@@ -90,6 +92,10 @@ public:
     u8 GetClearMode() const { return iClearMode; }
     void SetClearMode(u8 mode) { iClearMode = mode; }
     AIController* GetAIController() const { return pAIController; }
+    // The user's HUD (counted, owned by the user), made with the user; CreateHUDTree makes one for
+    // a user that has none and tells whether the user has one.
+    HUDTree* GetHUDTree() const { return pHUDTree; }
+    bool CreateHUDTree();
 
     // Objects the user carries, each counted. The main object becomes temporary (it is not saved
     // with the scenes it visits); the cameras keep only camera objects, anything else leaving the
@@ -186,6 +192,7 @@ private:
     u32 iSceneID;
     Game* pGame;
     AIController* pAIController;
+    HUDTree* pHUDTree;
     Object* pMainObject;
     Object* pMainCamera;
     Object* pActiveCamera;

@@ -104,6 +104,7 @@ public:
                                  u32 messageCount, float delay);
 
     void SetAIMessageFlushCallback(FlushCallback callback, void* userData) { oFlushCallback.Set(callback, userData); }
+    const HostCallback<FlushCallback>& GetAIMessageFlushCallback() const { return oFlushCallback; }
     void SetMaxMessageBouncePerFrame(u32 count) { iMaxBounces = count; }
     u32 GetMaxMessageBouncePerFrame() const { return iMaxBounces; }
     void SetPrioritizeEventBounces(bool prioritize);

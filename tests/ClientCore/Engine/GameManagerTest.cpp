@@ -23,13 +23,13 @@ class GameManagerTest : public GameUserTest {
 protected:
     void SetUp() override {
         GameUserTest::SetUp();
-        oManager.SetGame(pGame);
+        oManager.InitGame(pGame, "");
         // User 0 is local, user 1 distant in scene 4.
         ASSERT_NE(pGame->CreatePlayer(0, 0, 0), nullptr);
         oManager.AddGamePlayer(1, 4);
     }
     void TearDown() override {
-        oManager.SetGame(nullptr);
+        oManager.InitGame(nullptr, "");
         GameUserTest::TearDown();
     }
     // "id:scene:L" for a local user, "id:scene:D" for a distant one, in table order.
@@ -118,7 +118,7 @@ TEST_F(GameManagerTest, ChangePlayerIDDropsTheOldIDsQMBINConnections) {
 }
 
 TEST_F(GameManagerTest, WithoutAGameNothingHappens) {
-    oManager.SetGame(nullptr);
+    oManager.InitGame(nullptr, "");
     EXPECT_EQ(oManager.GetGameKey(), 0u);
     oManager.AddGamePlayer(9, 1);
     oManager.RemoveGamePlayer(1);
@@ -164,7 +164,7 @@ TEST_F(GameManagerTest, GameKeyIsTheGameIDElseItsNameCrcMixed) {
     } cases[] = {{"Demo", 0x767050a2u}, {"", 0x203Cu}};
     for (const auto& c : cases) {
         pGame->SetName(c.sName);
-        oManager.SetGame(pGame);
+        oManager.InitGame(pGame, "");
         EXPECT_EQ(oManager.GetGameKey(), c.iKey) << c.sName;
     }
 }
@@ -180,9 +180,9 @@ TEST_F(GameManagerTest, AGameFileIdentifierIsTheKey) {
     kernel->SetWorkPath("");
     ASSERT_NE(keyed, nullptr);
     GameManager manager;
-    manager.SetGame(keyed);
+    manager.InitGame(keyed, "");
     EXPECT_EQ(manager.GetGameKey(), 0x00C0FFEEu);
-    manager.SetGame(nullptr);
+    manager.InitGame(nullptr, "");
     keyed->Release();
 }
 

@@ -39,12 +39,12 @@ protected:
         ASSERT_NE(pNetwork, nullptr);
         ASSERT_TRUE(pNetwork->Init(Kernel::GetInstance(), &oGames));
         oGames.Init(pNetwork);
-        oGames.SetGame(pGame);
+        oGames.InitGame(pGame, "");
         ASSERT_NE(pGame->CreatePlayer(0, 0, 0), nullptr);
         pInfos = pNetwork->GetNetworkInfos();
     }
     void TearDown() override {
-        oGames.SetGame(nullptr);
+        oGames.InitGame(nullptr, "");
         Free(pNetwork);
         GameUserTest::TearDown();
     }

@@ -276,6 +276,9 @@ TEST_F(PlayerEnvironmentDocumentTest, LoadCases) {
         {"no user id", R"(<VE n="e"><V t="1" n="a">1</V></VE>)", false, {}},
         {"unknown user", R"(<VE i="6"><V t="1" n="a">1</V></VE>)", false, {}},
         {"id of 20 digits", R"(<VE i="18446744073709551621"><V t="1" n="a">1</V></VE>)", false, {}},
+        // Texts that are no number name no user.
+        {"id with a tail", R"(<VE i="5x"><V t="1" n="a">1</V></VE>)", false, {}},
+        {"id with a sign", R"(<VE i="+5"><V t="1" n="a">1</V></VE>)", false, {}},
     };
     for (const auto& c : cases) {
         pUser->RemoveAllEnvironmentVariables();

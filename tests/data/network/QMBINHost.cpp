@@ -79,9 +79,11 @@ int main(int argc, char** argv) {
     if (!record || !Kernel::GetInstance()->Init(Kernel::kModeRuntime)) return 1;
     signal(SIGTERM, OnTerminate);
     Game* game = Game::Create();
-    if (!game || !game->SetDefaultPlayerID(1) || !game->CreatePlayer(1, 0, 0)) return 1;
+    if (!game) return 1;
+    // The hand-over starts the game with its default user 0, renumbered 1.
     GameManager games;
-    games.SetGame(game);
+    games.InitGame(game, "");
+    if (!game->SetPlayerID(0, 1)) return 1;
     int status = 0;
     {
         NetworkManager network;
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         games.Reset(false);
         games.Init(nullptr);
     }
-    games.SetGame(nullptr);
+    games.InitGame(nullptr, "");
     game->DestroyAllPlayers();
     game->Release();
     Kernel::GetInstance()->Shutdown();

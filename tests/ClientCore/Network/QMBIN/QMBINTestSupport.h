@@ -67,10 +67,10 @@ class QMBINTest : public EngineCore::GameUserTest {
 protected:
     void SetUp() override {
         GameUserTest::SetUp();
-        // User 1 is the default, local user.
-        ASSERT_TRUE(pGame->SetDefaultPlayerID(1));
-        ASSERT_NE(pGame->CreatePlayer(1, 0, 0), nullptr);
-        oGames.SetGame(pGame);
+        // The hand-over starts the game with its default user 0; renumbered, user 1 is the
+        // default, local user.
+        oGames.InitGame(pGame, "");
+        ASSERT_TRUE(pGame->SetPlayerID(0, 1));
         pNetwork.reset(new ClientCore::NetworkManager());
         ASSERT_TRUE(pNetwork->Init(EngineCore::Kernel::GetInstance(), &oGames));
         oGames.Init(pNetwork.get());
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         pNetwork.reset();
-        oGames.SetGame(nullptr);
+        oGames.InitGame(nullptr, "");
         QMBINConnectionManager::SetLocalAddressOverride(0);
         GameUserTest::TearDown();
     }

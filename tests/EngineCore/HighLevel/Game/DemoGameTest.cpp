@@ -13,13 +13,16 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/support/DemoPack.h"
+#include "tests/support/FakeVideoSource.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -153,6 +156,38 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
 
     game->Stop();
     EXPECT_EQ(game->GetPlayerCount(), 0u);
+    game->Release();
+}
+
+// The default user's HUD: made with the user, laid out in the user's viewport every frame, and
+// gone with the user, with the camera image a component of it showed.
+TEST_F(DemoGameTest, TheUsersHUDFollowsItsViewportAndGoesWithIt) {
+    Velmora::Test::FakeVideoSource camera;
+    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+    ASSERT_NE(game, nullptr);
+    double now = 0.0;
+    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    ASSERT_TRUE(game->Run());
+    GamePlayer* user = game->GetLocalPlayerAt(0);
+    HUDTree* hud = user->GetHUDTree();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetOwner(), user);
+    EXPECT_EQ(hud->GetElementCount(), 0u);
+
+    ASSERT_NE(hud->CreateElement(HUDElement::kTypeVideoCapture, "camera"), nullptr);
+    const VIDDevice& video = *Kernel::GetInstance()->GetVIDDevice();
+    EXPECT_EQ(video.GetTextureUserCount(), 1u);
+    const GamePlayer::Viewport half = {0.5f, 0.0f, 0.5f, 1.0f};
+    user->SetViewport(&half);
+    game->RunOneFrame();
+    EXPECT_EQ(hud->GetViewport().x, 0.5f);
+    EXPECT_EQ(hud->GetViewport().width, 0.5f);
+    EXPECT_TRUE(camera.IsRunning());
+    EXPECT_EQ(hud->GetElement("camera")->GetType(), HUDElement::kTypeVideoCapture);
+
+    game->Stop();
+    EXPECT_EQ(video.GetTextureUserCount(), 0u);
+    EXPECT_FALSE(camera.IsRunning());
     game->Release();
 }
 

@@ -1,0 +1,113 @@
+// HUD tree: construction, reset, the frame step, the viewport's aspect ratio, the cursor and the
+// defaults.
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
+
+#include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+constexpr float kAspectEpsilon = 1e-6f;
+
+float GuardedDivide(float a, float b) { return (b > -kAspectEpsilon && b < kAspectEpsilon) ? 0.0f : a / b; }
+}  // namespace
+
+HUDTree::HUDTree()
+    : iFlags(0),
+      fAspectRatio(1.0f),
+      fInverseAspectRatio(1.0f),
+      fWaveTime(0.0f),
+      pDefaultFont(nullptr),
+      pOwner(nullptr),
+      pDefaultOnClickAction(nullptr),
+      pDefaultOnClickedAction(nullptr) {}
+
+HUDTree::~HUDTree() { Reset(); }
+
+void HUDTree::Reset() {
+    // Children go with their parents; each destruction takes its component out of the list.
+    while (aTopLevelElements.GetCount() != 0) {
+        const u32 last = aTopLevelElements.GetCount() - 1;
+        HUDElement* element = aTopLevelElements[last];
+        if (IsElementRegistered(element))
+            DestroyElement(element);
+        else
+            aTopLevelElements.RemoveAt(last);
+    }
+    hElements.RemoveAll(true);
+    hElementTags.RemoveAll(true);
+    aTopLevelElements.RemoveAll();
+    SetDefaultFont(nullptr);
+    ForgetAllInputReferences();
+    fWaveTime = 0.0f;
+    pDefaultOnClickAction = nullptr;
+    pDefaultOnClickedAction = nullptr;
+}
+
+bool HUDTree::RunOneFrame(float) {
+    return !Kernel::GetInstance()->GetWillShutdown();
+}
+
+void HUDTree::SetViewport(const GFXViewport& viewport) {
+    oViewport = viewport;
+    Kernel* kernel = Kernel::GetInstance();
+    const GFXRenderTarget* target = kernel->GetMainRenderTarget();
+    if (!target) return;
+    const GFXDeviceContext* context = target->pMainContext;
+    const float width = context ? context->iWidth : 0.0f;
+    const float height = context ? context->iHeight : 0.0f;
+    const GFXDevice* device = kernel->GetGFXDevice();
+    const s16 rotation = device ? device->oInput.iViewportRotation : 0;
+    // A quarter turn shows the target's height across the screen. The screen's pixels are taken
+    // as square.
+    const float aspect = (rotation == 90 || rotation == -90)
+                             ? GuardedDivide(viewport.height * height, width * viewport.width)
+                             : GuardedDivide(viewport.width * width, height * viewport.height);
+    fAspectRatio = aspect;
+    fInverseAspectRatio = GuardedDivide(1.0f, aspect);
+}
+
+void HUDTree::DropFocus(const HUDElement* element) {
+    if (element && oInput.pFocusedElement == element) oInput.pFocusedElement = nullptr;
+}
+
+void HUDTree::SetCursorPosition(const Vector2& position) {
+    INPDevice* input = Kernel::GetInstance()->GetINPDevice();
+    if (input && input->IsInitialized()) {
+        input->SetMousePos(position);
+        oInput.bCursorMovedByProgram = 1;
+    }
+    oInput.vCursorPosition = position;
+}
+
+void HUDTree::SetDefaultFont(GFXFont* font) {
+    if (font == pDefaultFont) return;
+    if (pDefaultFont) pDefaultFont->Release();
+    pDefaultFont = font;
+    if (font) font->AddRef();
+}
+
+void HUDTree::ForgetInputReferences(const HUDElement* element) {
+    HUDElement** references[] = {&oInput.pHoveredElement, &oInput.pPreviousFocusedElement, &oInput.pFocusedElement,
+                                 &oInput.pPressedElement, &oInput.pElementUnderCursor};
+    for (HUDElement** reference : references) {
+        if (*reference == element) *reference = nullptr;
+    }
+}
+
+void HUDTree::ForgetAllInputReferences() {
+    oInput.pHoveredElement = nullptr;
+    oInput.pPreviousFocusedElement = nullptr;
+    oInput.pFocusedElement = nullptr;
+    oInput.pPressedElement = nullptr;
+    oInput.pElementUnderCursor = nullptr;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,38 @@
+// HUD tree: the check of its own references. A reference to a destroyed component is compared
+// with the registered ones and never followed.
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+bool HUDTree::CheckValidity() const {
+    bool valid = true;
+    for (u32 i = 0; i < hElementTags.GetCount(); ++i) {
+        if (IsElementRegistered(hElementTags.GetValueAt(i))) continue;
+        Log::WarningF(1, "Component with tagged as '%s' has been destroyed but is already referenced",
+                      hElementTags.GetKeyAt(i).GetText());
+        valid = false;
+    }
+    for (u32 i = 0; i < hElements.GetCount(); ++i) {
+        const HUDElement* parent = hElements.GetValueAt(i)->pParent;
+        if (!parent || IsElementRegistered(parent)) continue;
+        Log::WarningF(1, "Component %d has a parent that have been destroyed but that is already referenced",
+                      static_cast<int>(i));
+        valid = false;
+    }
+    for (u32 i = 0; i < hElements.GetCount(); ++i) {
+        const HUDElement* element = hElements.GetValueAt(i);
+        if (!element->IsContainer()) continue;
+        for (const HUDElement* child : element->aChildren) {
+            if (IsElementRegistered(child)) continue;
+            Log::WarningF(1, "Component %d has a child that have been destroyed but that is already referenced",
+                          static_cast<int>(i));
+            valid = false;
+        }
+    }
+    return valid;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
