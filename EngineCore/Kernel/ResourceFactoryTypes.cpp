@@ -22,6 +22,7 @@
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
@@ -84,7 +85,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Trails/", {"tra"}, 1, 1, 2, true, Create<GFXPolygonTrail>},
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, Create<GFXTextureCube>},
     {"RenderMaps/", {"rmp"}, 1, 1, 17, false, Create<GFXRenderMap>},
-    {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap
+    {"HeightMaps/", {"hmp"}, 1, 1, 18, false, Create<TerrainHeightMap>},
     {"PixelMaps/", {"pmp"}, 1, 1, 19, false, Create<GFXPixelMap>},
 };
 

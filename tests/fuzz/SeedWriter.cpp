@@ -41,6 +41,7 @@
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
@@ -56,6 +57,7 @@
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/HUDTemplateFileWriter.h"
+#include "tests/support/TerrainRecordWriter.h"
 #include "tests/support/TrailFileWriter.h"
 #include "tools/ypktool/PackWriter.h"
 
@@ -884,6 +886,53 @@ void WriteAnimClipFiles() {
     Write("AnimBank", "v2.anb", bank.Write(2).Get());
 }
 
+// Seeds of the geometry-map record target: the engine's records of a map in each height encoding,
+// with and without the interior normals, and of the empty map; an older record with three normal
+// bytes and one whose count exceeds its size, from the test writer.
+void WriteGeometryMapRecords() {
+    const struct {
+        const char* szName;
+        float fAmplitude;
+        u8 iFlags;
+    } maps[] = {{"u8", 1.0f, 0}, {"u16-omitted", 100.0f, TerrainGeometryMap::kFlagInteriorNormalsOmitted},
+                {"f32", 2000.0f, 0}, {"empty", 0.0f, 0}};
+    for (const auto& m : maps) {
+        TerrainGeometryMap map;
+        if (m.fAmplitude > 0.0f) map.SetSize(5);
+        map.SetUnitSize(2);
+        map.SetFlags(m.iFlags);
+        for (u8 r = 0; r < map.GetSize(); ++r)
+            for (u8 c = 0; c < map.GetSize(); ++c) map.SetHeight(c, r, m.fAmplitude * float(c * c - r) / 16.0f);
+        map.ComputeNormals(false);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        map.Save(file.Get());
+        Write("GeometryMapRecord", m.szName, StreamOf(file));
+    }
+    Velmora::Test::GeometryRecord record;
+    record.iVersion = 0;
+    record.iSize = 2;
+    record.aSamples.resize(4);
+    Write("GeometryMapRecord", "version-0", Velmora::Test::GeometryMapRecord(record).Get());
+    record.iVersion = 1;
+    record.iFlags = TerrainGeometryMap::kFlagU8Offsets | TerrainGeometryMap::kFlagInteriorNormalsOmitted;
+    record.aSamples.resize(11);
+    Write("GeometryMapRecord", "count-past-size", Velmora::Test::GeometryMapRecord(record).Get());
+}
+
+// Seeds of the height-map target: a 3 x 2 map, an empty one, and one whose count differs from its
+// sizes.
+void WriteHeightMaps() {
+    Velmora::Test::HeightMapFile file;
+    file.iWidth = 3;
+    file.iHeight = 2;
+    file.iUnitSize = 4;
+    file.aValues = {0.0f, 1.5f, -2.0f, 8.0f, 3.25f, 0.5f};
+    Write("HeightMap", "3x2.hmp", Velmora::Test::HeightMapFileBytes(file).Get());
+    file.iWidth = 4;
+    Write("HeightMap", "count-short.hmp", Velmora::Test::HeightMapFileBytes(file).Get());
+    Write("HeightMap", "empty.hmp", Velmora::Test::HeightMapFileBytes(Velmora::Test::HeightMapFile()).Get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -923,5 +972,7 @@ int main(int argc, char** argv) {
     WriteMeshFiles();
     WriteAnimCurveRecords();
     WriteAnimClipFiles();
+    WriteGeometryMapRecords();
+    WriteHeightMaps();
     return gFailed ? 1 : 0;
 }
