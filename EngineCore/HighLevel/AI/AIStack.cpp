@@ -26,6 +26,7 @@ AIStack::AIStack()
       pVariableAccessor(nullptr),
       pVariableSlotAccessor(nullptr),
       iGCThreshold(0),
+      iNativeStringPoolSize(KVEX::AIVariable::kDefaultStringPoolSize),
       iCallDepth(0),
       iCallCount(0),
       iErrorCount(0) {
@@ -48,6 +49,8 @@ bool AIStack::Reinit() {
     UnregisterAllAPIPackages();
     UnregisterAllAPIFunctions();
     UnregisterAllAPIConstants();
+    // A pool that cannot grow fails the next outermost call instead.
+    ResetNativeStringPool();
     if (!Reinit_Lua()) return false;
     if (pScriptAPI) LoadScriptAPI_Lua(pScriptAPI);
     Log::Message(Log::kCategoryDebug, "Registered scripting packages");
