@@ -192,9 +192,10 @@ public:
     // begins while no other is under way, so strings handed to native code live until then.
     bool ResetNativeStringPool() const { return KVEX::AIVariable::ResetStringPool(iNativeStringPoolSize); }
 
-    // Makes the kernel's native API table the process's current one, filling it first: the first
-    // game fills it, later games find it current and do nothing. False without a kernel table.
-    bool LoadNativeAPI();
+    // Fills the table and makes it the process's current one and this stack's own (Reinit fills
+    // it again should another have become current). False, nothing done, when it is current
+    // already (the first game fills the kernel's table, later games find it filled) or null.
+    bool LoadNativeAPI(KVEX::AIEngineAPI* api);
     // Offers every native binding of the script API to the table as (identifier, function)
     // pairs, through the kernel's script API; false, nothing offered, without one.
     static bool RegisterNativeAPICallbacks(KVEX::AIEngineAPI* api);
@@ -417,6 +418,7 @@ private:
     ScriptAPIVariableSlotAccessor pVariableSlotAccessor;
     u32 iGCThreshold;
     u32 iNativeStringPoolSize;
+    KVEX::AIEngineAPI* pNativeAPI;
     // Engine calls running in the state (they nest when scripts call back into the engine).
     u32 iCallDepth;
     u32 iCallCount;

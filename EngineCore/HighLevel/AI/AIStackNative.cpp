@@ -13,12 +13,10 @@ AIEngineAPI* __pKVEXEAPIMI = nullptr;
 namespace Velmora {
 namespace EngineCore {
 
-bool AIStack::LoadNativeAPI() {
-    KVEX::AIEngineAPI* table = Kernel::GetInstance()->GetNativeAPI();
-    if (!table) return false;
-    if (table == KVEX::__pKVEXEAPIMI) return true;
-    RegisterNativeAPICallbacks(table);
-    KVEX::__pKVEXEAPIMI = table;
+bool AIStack::LoadNativeAPI(KVEX::AIEngineAPI* api) {
+    if (api == KVEX::__pKVEXEAPIMI || !RegisterNativeAPICallbacks(api)) return false;
+    pNativeAPI = api;
+    KVEX::__pKVEXEAPIMI = api;
     return true;
 }
 

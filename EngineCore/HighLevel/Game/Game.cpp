@@ -74,7 +74,7 @@ Game::Game()
     CreateMessageManager();
     if (Alloc(pAIStack, true, kGameSourcePath, __LINE__, Memory::kCategoryAI)) {
         if (kernel->GetScriptAPI()) pAIStack->LoadScriptAPI(kernel->GetScriptAPI());
-        pAIStack->LoadNativeAPI();
+        pAIStack->LoadNativeAPI(kernel->GetNativeAPI());
     }
     for (const OptionDefault& option : kOptionDefaults) SetOption(option.iIndex, option.iValue, true);
     if (kernel->GetMode() == Kernel::kModeEditor) sPackFolder = kernel->GetWorkPath();

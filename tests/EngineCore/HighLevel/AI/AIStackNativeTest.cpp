@@ -23,6 +23,18 @@ namespace {
 
 class AIStackNativeAPITest : public AIRuntimeFixture {};
 
+class StackIgnoringTable : public KVEX::AIEngineAPI {
+public:
+    void RegisterCallback(u32, KVEX::AINativeFunction) override {}
+};
+
+// The tables filled since the recorder started.
+u32 FillLines(const LogRecorder& log) {
+    u32 lines = 0;
+    for (const std::string& line : log.Get()) lines += line.find(" native API functions") != std::string::npos;
+    return lines;
+}
+
 TEST_F(AIStackNativeAPITest, TheFirstGameFillsTheKernelsTableAndLaterGamesFindIt) {
     Kernel* kernel = Kernel::GetInstance();
     ASSERT_NE(kernel->GetNativeAPI(), nullptr);
@@ -34,9 +46,19 @@ TEST_F(AIStackNativeAPITest, TheFirstGameFillsTheKernelsTableAndLaterGamesFindIt
     Game* second = Game::Create();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(KVEX::__pKVEXEAPIMI, kernel->GetNativeAPI());
-    u32 lines = 0;
-    for (const std::string& line : log.Get()) lines += line.find("native API functions") != std::string::npos;
-    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(FillLines(log), 1u);
+
+    // A stack given another table makes that one current; the first game's stack, rebuilt, fills
+    // its own again and takes it back.
+    StackIgnoringTable ignoring;
+    AIStack other;
+    EXPECT_FALSE(other.LoadNativeAPI(kernel->GetNativeAPI()));
+    EXPECT_FALSE(other.LoadNativeAPI(nullptr));
+    EXPECT_TRUE(other.LoadNativeAPI(&ignoring));
+    EXPECT_EQ(KVEX::__pKVEXEAPIMI, &ignoring);
+    ASSERT_TRUE(first->GetAIStack()->Reinit());
+    EXPECT_EQ(KVEX::__pKVEXEAPIMI, kernel->GetNativeAPI());
+    EXPECT_EQ(FillLines(log), 3u);
 
     // Filled: the slots of the rows with a binding, and no other.
     const AINativeAPI* table = static_cast<const AINativeAPI*>(kernel->GetNativeAPI());
