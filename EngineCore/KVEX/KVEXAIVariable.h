@@ -34,12 +34,12 @@ struct AIVariable {
     // Zero in every value the engine writes; never read.
     Velmora::EngineCore::u8 aPadding[7];
     union {
+        // The whole value, cleared before a value is written (and by an empty initialiser).
+        Velmora::EngineCore::u64 iBits;
         float fNumber;
         const char* szString;
         Velmora::EngineCore::u8 iBoolean;
         Velmora::EngineCore::u32 iHandle;
-        // The whole value, cleared before a value is written.
-        Velmora::EngineCore::u64 iBits;
     };
 
     // The pool (KVEXAIVariable.cpp). Main thread only; one pool for every game.
