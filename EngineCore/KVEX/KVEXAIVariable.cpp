@@ -38,18 +38,15 @@ void AIVariable::FreeStringPool() {
     iStringPoolCursor = 0;
 }
 
-bool AIVariable::ResetStringPool(u32 size) {
-    if (size > iStringPoolSize) {
-        FreeStringPool();
-        if (size > 0xFFFFFFFFu - kHeaderSize) return false;
-        char* block = static_cast<char*>(
-            Memory::OptimizedMalloc(size + kHeaderSize, Memory::kCategoryStrings, kKVEXAIVariableSourcePath, __LINE__));
-        if (!block) return false;
-        std::memcpy(block, &size, kHeaderSize);
-        pStringPool = block + kHeaderSize;
-        iStringPoolSize = size;
-    }
-    iStringPoolCursor = 0;
+bool AIVariable::GrowStringPool(u32 size) {
+    FreeStringPool();
+    if (size > 0xFFFFFFFFu - kHeaderSize) return false;
+    char* block = static_cast<char*>(
+        Memory::OptimizedMalloc(size + kHeaderSize, Memory::kCategoryStrings, kKVEXAIVariableSourcePath, __LINE__));
+    if (!block) return false;
+    std::memcpy(block, &size, kHeaderSize);
+    pStringPool = block + kHeaderSize;
+    iStringPoolSize = size;
     return true;
 }
 

@@ -45,7 +45,11 @@ struct AIVariable {
     // The pool (KVEXAIVariable.cpp). Main thread only; one pool for every game.
     // Makes the pool at least size bytes and empties it; it never shrinks and its bytes are not
     // cleared. False, no pool left, when a larger block cannot be had.
-    static bool ResetStringPool(Velmora::EngineCore::u32 size);
+    static bool ResetStringPool(Velmora::EngineCore::u32 size) {
+        if (size > iStringPoolSize) return GrowStringPool(size);
+        iStringPoolCursor = 0;
+        return true;
+    }
     // Takes size bytes from the pool, writing nothing into them; null, with an error logged,
     // when they are not free.
     static char* GetStringPoolBuffer(Velmora::EngineCore::u32 size);
@@ -115,6 +119,8 @@ struct AIVariable {
     }
 
 private:
+    // ResetStringPool's path when the pool must grow: a new block of that size, empty.
+    static bool GrowStringPool(Velmora::EngineCore::u32 size);
     void Set(Tag tag) {
         iTag = tag;
         for (Velmora::EngineCore::u8& byte : aPadding) byte = 0;
