@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
@@ -133,6 +134,9 @@ void Game::ApplyOption(u32 index, u32 value) {
             break;
         case kOptionHomeButtonMenuAllowed:
             if (INPDevice* input = Kernel::GetInstance()->GetINPDevice()) input->EnableHomeButtonCallback(value != 0);
+            break;
+        case kOptionNativeStringPoolSize:
+            if (pAIStack) pAIStack->SetNativeStringPoolSize(value);
             break;
         case kOptionMaxJoypadsAllowed:
             if (INPDevice* input = Kernel::GetInstance()->GetINPDevice())
