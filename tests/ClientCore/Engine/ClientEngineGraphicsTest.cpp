@@ -166,7 +166,6 @@ TEST_F(ClientEngineGraphicsTest, TheWindowsRectangleMovesAndResizesTheTargetOnly
 }
 
 TEST_F(ClientEngineGraphicsTest, FullScreenTwiceReturnsToTheWindow) {
-    ASSERT_TRUE(Input()->Init());
     GFXRenderTarget* target = StartWindowed();
     ASSERT_NE(target, nullptr);
     pEngine->SetInputContainer(&oInputWindow, 10, 20, 210, 340);
@@ -416,12 +415,15 @@ TEST_F(ClientEngineGraphicsTest, MissingPartsAreSkipped) {
     EXPECT_EQ(bare.GetGraphicContainer(), nullptr);
     EXPECT_EQ(bare.GetInputContainer(), nullptr);
 
-    // The started client without its devices keeps what the options say for later.
+    // The started client without a graphics device keeps what the options say for later; the
+    // input device (ready from the kernel's start) takes its window at once.
     EXPECT_EQ(pEngine->GetGraphicContainer(), &oWindows);
     EXPECT_EQ(pEngine->GetInputContainer(), &oInputWindow);
-    EXPECT_EQ(Input()->GetWindow(), nullptr);
+    EXPECT_EQ(Input()->GetWindow(), &oInputWindow);
+    EXPECT_EQ(InputRect(Input()), (std::vector<int>{2, 1, 2, 2}));
     EXPECT_TRUE(pOptions->GetFullScreenState());
-    EXPECT_EQ(pOptions->GetViewportRotation(), 3);
+    // The game's option 12 came after the rotation.
+    EXPECT_EQ(pOptions->GetViewportRotation(), 1);
     EXPECT_FALSE(Device()->IsInitialized());
     EXPECT_EQ(Device()->oInput.iViewportRotation, 0);
 
