@@ -125,8 +125,8 @@ public:
     void SetFullScreenState(bool state);
     // From full screen to the window, or the other way.
     void ChangeFullScreenState();
-    // 0 upright, 1 a quarter turn clockwise, 2 upside down, 3 a quarter turn anticlockwise; the
-    // devices follow a known code when it changed.
+    // Codes 0 to 3 turn the view by 0, -90, 180 and 90 degrees; the devices follow a known code
+    // when it changed.
     void SetViewportRotation(int code);
     // The game's option callback (the owner is the engine): the options the client answers for.
     static void GameSetOption(Game* game, u32 option, u32 value, void* engine);
