@@ -57,6 +57,9 @@ ClientEngine::ClientEngine()
       pGameManager(nullptr),
       pCacheManager(nullptr),
       pOptionsManager(nullptr),
+      pInputContainer(nullptr),
+      pGraphicContainer(nullptr),
+      aInputRect{0, 0, 0, 0},
       szWorkPath(nullptr),
       bStopRequested(false),
       bGameEnded(false),
@@ -149,6 +152,13 @@ bool ClientEngine::CloseGame(bool restarting) {
     sDataPackURL.Empty();
     sEnvironmentURL.Empty();
     return true;
+}
+
+void ClientEngine::SetGame(Game* game) {
+    if (game == pGame) return;
+    if (game) game->AddRef();
+    if (pGame) pGame->Release();
+    pGame = game;
 }
 
 void ClientEngine::Stop() {
