@@ -26,12 +26,21 @@ class DYNControllerStepTest : public KernelTestFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
     }
     void TearDown() override {
-        for (Object* object : aObjects) object->Release();
+        ReleaseObjects();
         pWorld.reset();
         KernelTestFixture::TearDown();
+    }
+    // The objects' bodies go before the world that holds them.
+    void ReleaseObjects() {
+        for (Object* object : aObjects) object->Release();
+        aObjects.clear();
+    }
+    void NewWorld() {
+        ReleaseObjects();
+        pWorld.reset(new DynamicsTestWorld(kStep));
     }
     // A sphere of radius 0.5 at the position given, with these settings, taking part in the world.
     DYNController* AddSphere(const Vector3& position, u16 settings) {
@@ -87,7 +96,7 @@ TEST_F(DYNControllerStepTest, FramesRunWholeStepsAndCountTheOthers) {
     };
     const Case cases[] = {{1.0f / 60.0f, {2, 2, 2}}, {0.005f, {0, 1, 0, 1}}};
     for (const Case& c : cases) {
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
         DYNController* controller = AddSphere(Vector3(), kFreeBody);
         for (size_t frame = 0; frame < c.steps.size(); ++frame) {
             EXPECT_EQ(pWorld->RunFrame(c.frameTime), c.steps[frame]) << c.frameTime << " frame " << frame;
@@ -126,7 +135,7 @@ TEST_F(DYNControllerStepTest, ForcesAndImpulsesReachODEPerStep) {
         {"force over two steps", {{frame, none, Vector3(0, -3, 0), none, {Vector3(0, -3, 0), Vector3(0, -3, 0)}, {}}}},
     };
     for (const Case& c : cases) {
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
         DYNController* controller = AddSphere(Vector3(), kFreeBody);
         std::vector<Vector3> forces, torques;
         pWorld->fnOnStep = [&](int) {
@@ -174,7 +183,7 @@ TEST_F(DYNControllerStepTest, VelocityIsDampedLimitedAndGuarded) {
         {"guard box", Vector3(), 9999, true, Vector3(10000, 5, 0), Vector3(3, 1, 2), Vector3(0, 1, 2), Vector3(3, 1, 2)},
     };
     for (const Case& c : cases) {
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
         u16 settings = kFreeBody | (c.guardBox ? DYNController::kSettingGuardBox : 0);
         DYNController* controller = AddSphere(c.position, settings);
         controller->SetLinearDamping(c.damping);
@@ -208,7 +217,7 @@ TEST_F(DYNControllerStepTest, IdleFollowsODEAndRequestsWakeIt) {
         {"tiny force", Vector3(0, 5e-7f, 0), none, none, none, false},
     };
     for (const Case& c : cases) {
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
         pWorld->AddGround(0.0f);
         DYNController* controller =
             AddSphere(Vector3(0, 0.5f, 0), kFreeBody | DYNController::kSettingGravity |
@@ -298,7 +307,7 @@ TEST_F(DYNControllerStepTest, RotationBlendsTheShorterWay) {
     const Quaternion quarter = Quaternion().SetAxisAngle(Vector3(0, 1, 0), kHalfPi);
     const Quaternion eighth = Quaternion().SetAxisAngle(Vector3(0, 1, 0), kHalfPi / 2);
     for (float sign : {1.0f, -1.0f}) {
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
         DYNController* controller = AddSphere(Vector3(), kFreeBody);
         Object* object = aObjects.back();
         ASSERT_EQ(pWorld->RunFrame(kStep), 1);
@@ -360,7 +369,7 @@ TEST_F(DYNControllerStepTest, UnusableRequestsNeverReachODE) {
             const float value = list[index];
             // 1e38 as a force is a usable (if large) request; as an impulse it overflows.
             if (value == 1e38f && target != kImpulse && target != kAngularImpulse) continue;
-            pWorld.reset(new DynamicsTestWorld(kStep));
+            NewWorld();
             pWorld->AddGround(0.0f);
             const u16 settings = kFreeBody | DYNController::kSettingGravity | DYNController::kSettingCollisions |
                                  DYNController::kSettingAutoIdle;
@@ -414,7 +423,7 @@ TEST_F(DYNControllerStepTest, ChangedSettingsReachODE) {
                      D::kChangeLinearDamping | D::kChangeAngularDamping | D::kChangeGuardBox |
                      D::kChangeGuardBoxSwitch;
     for (const Case& c : cases) {
-        pWorld.reset(new DynamicsTestWorld(kStep));
+        NewWorld();
         D* controller = AddSphere(Vector3(), c.settings);
         controller->SetCollisionBits(0x6, 0x3);
         u32 flagsDuringSteps = 0;
