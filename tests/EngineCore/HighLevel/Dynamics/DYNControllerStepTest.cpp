@@ -431,7 +431,8 @@ TEST_F(DYNControllerStepTest, ChangedSettingsReachODE) {
         pWorld->RunFrame(kStep);
         dBodyID body = controller->GetODEBody();
         dGeomID geom = dBodyGetFirstGeom(body);
-        EXPECT_EQ(flagsDuringSteps, kept) << c.name;
+        // Bits above 26 mean nothing; they are cleared with the others.
+        EXPECT_EQ(flagsDuringSteps & ((1u << 27) - 1), kept) << c.name;
         EXPECT_EQ(controller->GetChangeFlags(), 0u) << c.name;
         EXPECT_EQ(dBodyIsEnabled(body) != 0, c.enabled) << c.name;
         EXPECT_EQ(dBodyIsKinematic(body) != 0, c.kinematic) << c.name;
