@@ -223,9 +223,7 @@ public:
     const Vector3& GetAngularVelocity() const { return oAngularVelocity; }
     void SetAngularVelocity(const Vector3& velocity) { oAngularVelocity = velocity; }
     const Array<Contact, Memory::kCategoryDynamics>& GetStepContacts() const { return aStepContacts; }
-    const Array<Contact, Memory::kCategoryDynamics>& GetLastCollisionContacts() const {
-        return aLastCollisionContacts;
-    }
+    const Array<Contact, Memory::kCategoryDynamics>& GetLastCollisionContacts() const { return aLastCollisionContacts; }
     float GetTimeSinceLastCollision() const { return fTimeSinceLastCollision; }
     const StepTransform& GetPreviousStepTransform() const { return oPreviousStepTransform; }
     const StepTransform& GetNextStepTransform() const { return oNextStepTransform; }

@@ -53,8 +53,7 @@ void DYNController::HandChangesToODE() {
     const bool rotations = (iSettings & kSettingRotations) != 0;
     if (handle(kChangeAutoIdle)) dBodySetAutoDisableFlag(pBody, (iSettings & kSettingAutoIdle) ? 1 : 0);
     if (handle(kChangeAutoIdleLinearThreshold)) dBodySetAutoDisableLinearThreshold(pBody, fAutoIdleLinearThreshold);
-    if (handle(kChangeAutoIdleAngularThreshold))
-        dBodySetAutoDisableAngularThreshold(pBody, fAutoIdleAngularThreshold);
+    if (handle(kChangeAutoIdleAngularThreshold)) dBodySetAutoDisableAngularThreshold(pBody, fAutoIdleAngularThreshold);
     // The linear speed limit is applied after each step.
     handle(kChangeLinearSpeedLimit);
     if (handle(kChangeAngularSpeedLimit)) dBodySetMaxAngularSpeed(pBody, rotations ? fAngularSpeedLimit : 0.0f);

@@ -180,7 +180,8 @@ TEST_F(DYNControllerStepTest, VelocityIsDampedLimitedAndGuarded) {
         {"speed limit", Vector3(), 5, false, Vector3(), Vector3(6, 8, 0), Vector3(3, 4, 0), Vector3(3, 4, 0)},
         {"no speed limit", Vector3(), 9999, false, Vector3(), Vector3(6000, 8000, 0), Vector3(6000, 8000, 0),
          Vector3(6000, 8000, 0)},
-        {"guard box", Vector3(), 9999, true, Vector3(10000, 5, 0), Vector3(3, 1, 2), Vector3(0, 1, 2), Vector3(3, 1, 2)},
+        {"guard box", Vector3(), 9999, true, Vector3(10000, 5, 0), Vector3(3, 1, 2), Vector3(0, 1, 2),
+         Vector3(3, 1, 2)},
     };
     for (const Case& c : cases) {
         NewWorld();
@@ -222,8 +223,7 @@ TEST_F(DYNControllerStepTest, IdleFollowsODEAndRequestsWakeIt) {
         DYNController* controller =
             AddSphere(Vector3(0, 0.5f, 0), kFreeBody | DYNController::kSettingGravity |
                                                DYNController::kSettingCollisions | DYNController::kSettingAutoIdle);
-        ASSERT_TRUE(RunUntil([&] { return (controller->GetSettings() & DYNController::kSettingIdle) != 0; }))
-            << c.name;
+        ASSERT_TRUE(RunUntil([&] { return (controller->GetSettings() & DYNController::kSettingIdle) != 0; })) << c.name;
         EXPECT_FALSE(dBodyIsEnabled(controller->GetODEBody()));
         EXPECT_EQ(controller->GetLinearVelocity(), none);
         EXPECT_EQ(controller->GetAngularVelocity(), none);
@@ -328,8 +328,8 @@ TEST_F(DYNControllerStepTest, RotationBlendsTheShorterWay) {
 // and grows by each step frame's time.
 TEST_F(DYNControllerStepTest, ContactsOfTheLastCollision) {
     pWorld->AddGround(0.0f);
-    DYNController* controller = AddSphere(
-        Vector3(0, 0.6f, 0), kFreeBody | DYNController::kSettingGravity | DYNController::kSettingCollisions);
+    DYNController* controller =
+        AddSphere(Vector3(0, 0.6f, 0), kFreeBody | DYNController::kSettingGravity | DYNController::kSettingCollisions);
     Object* object = aObjects.back();
     const float frame = 1.0f / 60.0f;
     ASSERT_TRUE(RunUntil([&] { return !controller->GetLastCollisionContacts().IsEmpty(); }));
@@ -420,8 +420,7 @@ TEST_F(DYNControllerStepTest, ChangedSettingsReachODE) {
         {"without rotations", D::kSettingDynamics, true, false, false, false, false, false},
     };
     const u32 kept = D::kChangeFriction | D::kChangeSoftness | D::kChangeBounce | D::kChangeBounceThreshold |
-                     D::kChangeLinearDamping | D::kChangeAngularDamping | D::kChangeGuardBox |
-                     D::kChangeGuardBoxSwitch;
+                     D::kChangeLinearDamping | D::kChangeAngularDamping | D::kChangeGuardBox | D::kChangeGuardBoxSwitch;
     for (const Case& c : cases) {
         NewWorld();
         D* controller = AddSphere(Vector3(), c.settings);
