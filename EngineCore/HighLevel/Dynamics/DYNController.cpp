@@ -40,6 +40,7 @@ DYNController::DYNController()
       fAngularSpeedLimit(999.0f),
       oGuardBoxMin(-9999.0f, -9999.0f, -9999.0f),
       oGuardBoxMax(9999.0f, 9999.0f, 9999.0f),
+      fTimeSinceLastCollision(0.0f),
       pBody(nullptr),
       pMass(nullptr) {
     if (Alloc(pMass, false, kDYNControllerSourcePath, __LINE__, Memory::kCategoryDynamics)) dMassSetZero(pMass);

@@ -1,8 +1,8 @@
 // An object's dynamics controller: the description of its rigid body (kind, shape, mass, surface,
 // damping, limits, guard box, collision bits, offset, composite shapes), the change bits that tell
-// the dynamics world what to hand to ODE at its next step frame, the run-time requests and
-// transforms, and the ODE body with its geometries once built. Saved as a section of the object
-// record.
+// the dynamics world what to hand to ODE at its next step frame, the run-time requests, contacts
+// and transforms, the controller's half of the world's fixed-step loop, and the ODE body with its
+// geometries once built. Saved as a section of the object record.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -41,7 +41,31 @@ public:
 
     // What changed since the last step frame: bits 0 to 24 are the settings (the script package
     // raises the bit of each setting it writes), 25 asks for the body, 26 for the joints.
+    static constexpr u32 kChangeMass = 1u << 0;
+    static constexpr u32 kChangeFriction = 1u << 1;
+    static constexpr u32 kChangeSoftness = 1u << 2;
+    static constexpr u32 kChangeBounce = 1u << 3;
+    static constexpr u32 kChangeBounceThreshold = 1u << 4;
+    static constexpr u32 kChangeLinearDamping = 1u << 5;
+    static constexpr u32 kChangeAngularDamping = 1u << 6;
+    static constexpr u32 kChangeLinearSpeedLimit = 1u << 7;
+    static constexpr u32 kChangeLinearVelocity = 1u << 8;
+    static constexpr u32 kChangeAngularSpeedLimit = 1u << 9;
+    static constexpr u32 kChangeAngularVelocity = 1u << 10;
+    static constexpr u32 kChangeGuardBox = 1u << 11;
+    static constexpr u32 kChangeDynamics = 1u << 12;
+    static constexpr u32 kChangeCollisions = 1u << 13;
+    static constexpr u32 kChangeRotations = 1u << 14;
+    static constexpr u32 kChangeGuardBoxSwitch = 1u << 15;
+    static constexpr u32 kChangeGravity = 1u << 16;
+    static constexpr u32 kChangeAutoIdle = 1u << 17;
+    static constexpr u32 kChangeAutoIdleLinearThreshold = 1u << 18;
+    static constexpr u32 kChangeAutoIdleAngularThreshold = 1u << 19;
+    static constexpr u32 kChangeAutoIdleTime = 1u << 20;
+    static constexpr u32 kChangeIdle = 1u << 21;
+    static constexpr u32 kChangeKinematic = 1u << 22;
     static constexpr u32 kChangeObjectUpdated = 1u << 23;
+    static constexpr u32 kChangeCollisionBits = 1u << 24;
     static constexpr u32 kChangeBodyToBuild = 1u << 25;
     static constexpr u32 kChangeJointsToCreate = 1u << 26;
     static constexpr u32 kChangeAll = 0xFFFFFFFFu;
@@ -61,6 +85,15 @@ public:
         // Sphere: x the radius; box: the edge lengths; capsule: radius, length, axis as a float.
         Vector3 oSize;
         Vector3 oOffset;
+    };
+
+    // One contact point of a step, global space. The normal points as ODE gives it when this
+    // body's geometry is the first of the pair, and is negated when it is the second; the other
+    // object is the other geometry's, null for scenery without one.
+    struct Contact {
+        Vector3 oPosition;
+        Vector3 oNormal;
+        Object* pOtherObject;
     };
 
     // A global placement of the object as physics sees it.
@@ -102,6 +135,21 @@ public:
     // Carries the object's global position and rotation into the body where they differ from
     // the current transform by 1e-6 or more in some component.
     void UpdateODETransform();
+
+    // The fixed-step loop, as the dynamics world runs it. Once per step frame before its steps:
+    // the changed settings and the velocities set reach the body, which comes to where the object
+    // was moved. Before every step: forces, torques and impulses (as forces over the step). After
+    // every step: the body read back, damped, limited, kept in the guard box, and the step's
+    // transform recorded. Once per step frame after its steps: the object placed between the last
+    // two step transforms, the frame's requests and change bits cleared.
+    void UpdateBeforeODE(float frameTime);
+    void StepBeforeODE(float step);
+    void StepAfterODE(float step);
+    void UpdateAfterODE(float factor);
+    // A frame in which the world ran no step (an 8-bit count, reset by the next step).
+    void IncrementSkippedFrameCount() { ++iSkippedFrameCount; }
+    // The contact callback's report of one contact of the running step.
+    void AddStepContact(const Vector3& position, const Vector3& normal, Object* otherObject);
 
     // The object's calls: its record section, a copy of another controller's description, the
     // reset of the run-time state (the body goes, its description stays), a transform change.
@@ -162,6 +210,21 @@ public:
     const Geom& GetCompositeGeomAt(u32 index) const { return aCompositeGeoms[index]; }
     const Vector3& GetCompositeCenterOfMass() const { return oCompositeCenterOfMass; }
     u8 GetSkippedFrameCount() const { return iSkippedFrameCount; }
+    // Requests since the last step (impulses) or step frame (forces, torques), global space.
+    void AddForce(const Vector3& force) { oForce += force; }
+    void AddTorque(const Vector3& torque) { oTorque += torque; }
+    void AddLinearImpulse(const Vector3& impulse) { oLinearImpulse += impulse; }
+    void AddAngularImpulse(const Vector3& impulse) { oAngularImpulse += impulse; }
+    const Vector3& GetForce() const { return oForce; }
+    const Vector3& GetTorque() const { return oTorque; }
+    // The body's velocities as last read back; a new value set here waits for its change bit.
+    const Vector3& GetLinearVelocity() const { return oLinearVelocity; }
+    void SetLinearVelocity(const Vector3& velocity) { oLinearVelocity = velocity; }
+    const Vector3& GetAngularVelocity() const { return oAngularVelocity; }
+    void SetAngularVelocity(const Vector3& velocity) { oAngularVelocity = velocity; }
+    const Array<Contact, Memory::kCategoryDynamics>& GetStepContacts() const { return aStepContacts; }
+    const Array<Contact, Memory::kCategoryDynamics>& GetLastCollisionContacts() const { return aLastCollisionContacts; }
+    float GetTimeSinceLastCollision() const { return fTimeSinceLastCollision; }
     const StepTransform& GetPreviousStepTransform() const { return oPreviousStepTransform; }
     const StepTransform& GetNextStepTransform() const { return oNextStepTransform; }
     const StepTransform& GetCurrentTransform() const { return oCurrentTransform; }
@@ -177,6 +240,14 @@ private:
     // without geometry.
     dxGeom* CreateGeom(dxSpace* space, u8 kind, const Vector3& size);
     bool AddCompositeGeom(u8 kind, const Vector3& size, const Vector3& offset);
+    // Scales the mass record to the mass field; false (record untouched) when ODE would refuse
+    // the result.
+    bool AdjustMass();
+    bool IsKinematic() const { return fMass == kInfiniteMass || (iSettings & kSettingKinematic); }
+    // The bits of UpdateBeforeODE that call ODE, in their order, each cleared when handled.
+    void HandChangesToODE();
+    void ComputeNextStepTransform();
+    void ComputeCurrentTransform(float factor);
 
     Object* pObject;
     u32 iChangeFlags;
@@ -212,6 +283,9 @@ private:
     Vector3 oBodyOffset;
     Array<Geom, Memory::kCategoryDynamics> aCompositeGeoms;
     Vector3 oCompositeCenterOfMass;
+    Array<Contact, Memory::kCategoryDynamics> aStepContacts;
+    Array<Contact, Memory::kCategoryDynamics> aLastCollisionContacts;
+    float fTimeSinceLastCollision;
     dxBody* pBody;
     // Owned; null when it could not be allocated (bodies then keep ODE's default mass).
     dMass* pMass;

@@ -115,6 +115,15 @@ bool DYNController::BuildMass() {
     return true;
 }
 
+bool DYNController::AdjustMass() {
+    if (!pMass || !IsPositiveFinite(fMass)) return false;
+    dMass mass = *pMass;
+    dMassAdjust(&mass, fMass);
+    if (!IsAcceptedMass(mass)) return false;
+    *pMass = mass;
+    return true;
+}
+
 dxGeom* DYNController::CreateGeom(dxSpace* space, u8 kind, const Vector3& size) {
     dGeomID geom = nullptr;
     switch (kind) {
