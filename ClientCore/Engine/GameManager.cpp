@@ -47,6 +47,12 @@ void GameManager::InitGame(Game* game, const String& packText) {
             sSavesFolder += "Saves";
         }
         bSavesFolderCreated = false;
+        game->SetPlayerEnvironmentSaveCallback(&GamePlayerEnvironmentSave, this);
+        game->SetPlayerEnvironmentLoadCallback(&GamePlayerEnvironmentLoad, this);
+        game->SetPlayerEnvironmentDeleteCallback(&GamePlayerEnvironmentDelete, this);
+        game->SetPlayerEnvironmentVariableSaveCallback(&GamePlayerEnvironmentSaveVariable, this);
+        game->SetPlayerEnvironmentVariableLoadCallback(&GamePlayerEnvironmentLoadVariable, this);
+        game->SetPlayerFileSaveCallback(&GamePlayerFileSave, this);
         game->Stop();
         game->Run();
     }
