@@ -55,6 +55,19 @@ bool LoadEnvironmentBytes(const String& path, Buffer& file) {
     return true;
 }
 
+// path <- folder + separator + name, then '/' and fileName unless it is empty; path, for chaining.
+const String& JoinPath(String& path, const String& folder, const char* separator, const String& name,
+                       const String& fileName) {
+    path = folder;
+    path += separator;
+    path += name;
+    if (!fileName.IsEmpty()) {
+        if (!name.IsEmpty()) path += "/";
+        path += fileName;
+    }
+    return path;
+}
+
 }  // namespace
 
 bool GameManager::GamePlayerEnvironmentLoad(GamePlayer* user, const String& environmentName, void* owner) {
@@ -124,36 +137,20 @@ bool GameManager::ReadEnvironmentFile(const String& environmentName, Buffer& fil
     String fileName = environmentName;
     fileName += kEnvironmentFileExtension;
     const String& work = Kernel::GetInstance()->GetWorkPath();
-    if (!work.IsEmpty()) {
-        path = work;
-        path += "/.saves/";
-        path += sGameKeyText;
-        path += "/";
-        path += fileName;
-        if (LoadEnvironmentBytes(path, file)) return true;
-    }
+    if (!work.IsEmpty() && LoadEnvironmentBytes(JoinPath(path, work, "/.saves/", sGameKeyText, fileName), file))
+        return true;
     String legacy;
     if (!GetLegacySavesRoot(legacy)) return false;
-    path = legacy;
-    path += ".saves/";
-    path += sGameKeyText;
-    path += "/";
-    path += fileName;
-    if (LoadEnvironmentBytes(path, file)) return true;
+    if (LoadEnvironmentBytes(JoinPath(path, legacy, ".saves/", sGameKeyText, fileName), file)) return true;
     String keyFolder = legacy;
     keyFolder += ".save/";
     keyFolder += sKeyFileName;
-    keyFolder += "0/";
-    path = keyFolder;
-    path += fileName;
-    if (LoadEnvironmentBytes(path, file)) return true;
+    keyFolder += "0";
+    if (LoadEnvironmentBytes(JoinPath(path, keyFolder, "/", String(), fileName), file)) return true;
     if (pGame) {
         String user;
-        user.Format("%x/", pGame->GetDefaultPlayerID());
-        path = keyFolder;
-        path += user;
-        path += fileName;
-        if (LoadEnvironmentBytes(path, file)) return true;
+        user.Format("%x", pGame->GetDefaultPlayerID());
+        if (LoadEnvironmentBytes(JoinPath(path, keyFolder, "/", user, fileName), file)) return true;
     }
     if (!pNetworkManager || pNetworkManager->GetClientType() == 0) return false;
     // Any folder of the old saves: its most recently written file.
@@ -161,15 +158,11 @@ bool GameManager::ReadEnvironmentFile(const String& environmentName, Buffer& fil
     saves += ".save/";
     Array<String> folders;
     FileUtils::FindDirectories(saves, folders);
-    String latest;
+    String latest, candidate;
     FileUtils::FileTime latestTime = {};
     for (u32 i = 0; i < folders.GetCount(); ++i) {
-        String candidate = saves;
-        candidate += folders[i];
-        candidate += "/";
-        candidate += fileName;
         FileUtils::FileTime time;
-        if (!FileUtils::GetFileLastWriteTime(candidate, time)) continue;
+        if (!FileUtils::GetFileLastWriteTime(JoinPath(candidate, saves, "", folders[i], fileName), time)) continue;
         if (latest.IsEmpty() || FileUtils::CompareFileTime(time, latestTime) > 0) {
             latest = candidate;
             latestTime = time;
