@@ -1,8 +1,10 @@
 // A player killed while it saves a user's environment: whatever the moment, the next run finds the
-// whole file of one save or of the one before, never a cut or missing file.
+// whole file of one save or of the one before, never a cut or missing file. Besides the kills, the
+// saving child is stopped at many random moments and the file read as a kill would leave it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "ClientCore/Engine/PlayerEnvironmentFile.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "tests/ClientCore/Engine/EnvironmentTestSupport.h"
 
 using namespace Velmora::Test;
+using Velmora::ClientCore::PlayerEnvironmentFile;
 using Velmora::EngineCore::Game;
 using Velmora::EngineCore::Kernel;
 using Velmora::EngineCore::u32;
@@ -23,16 +27,36 @@ using Velmora::EngineCore::u32;
 namespace {
 
 const char* const kSavesVariable = "VELMORA_ENVIRONMENT_CHILD_SAVES";
-constexpr u32 kVariableCount = 2000;
+constexpr u32 kVariableCount = 1000;
 
-// Every variable of a save holds the save's generation.
+// Every variable of a save holds "g<generation>:" and 1000 letters cut from a random pool at a
+// place of its own, so that zlib cannot shrink the save much and writing it takes a good part of
+// its time.
 void FillGeneration(GamePlayer* user, u32 generation) {
-    const std::string value = "generation " + std::to_string(generation) + std::string(200, 'x');
+    static std::string pool;
+    if (pool.empty()) {
+        std::mt19937 letters(5);
+        pool.resize(1 << 20);
+        for (char& c : pool) c = static_cast<char>('a' + letters() % 26);
+    }
     for (u32 i = 0; i < kVariableCount; ++i) {
+        const size_t at = (generation * 7919u + i * 1000u) % (pool.size() - 1000);
+        const std::string value = "g" + std::to_string(generation) + ":" + pool.substr(at, 1000);
         AIVariable variable;
         variable.SetStringValue(value.c_str());
         user->SetEnvironmentVariable(String(("v" + std::to_string(i)).c_str()), variable);
     }
+}
+
+// The file's bytes, "" when it cannot be read.
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
+    std::fclose(file);
+    return bytes;
 }
 
 // The child: saves generation after generation until it is killed, and leaves the file "started"
@@ -64,9 +88,34 @@ TEST(EnvironmentSaveKillChild, DISABLED_SavesUntilKilled) {
     Kernel::GetInstance()->Shutdown();
 }
 
+// The child of a save cut short: files may not grow past 4 KiB, so the write of a save stops
+// midway; the save must fail.
+TEST(EnvironmentSaveKillChild, DISABLED_SavesPastAFileSizeLimit) {
+    const char* saves = std::getenv(kSavesVariable);
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime));
+    Game* game = Game::Create();
+    ASSERT_NE(game, nullptr);
+    {
+        GameManager manager;
+        manager.SetUserSavesPath(saves);
+        manager.InitGame(game, "");
+        GamePlayer* user = game->CreatePlayer(0, 0, 0);
+        ASSERT_NE(user, nullptr);
+        FillGeneration(user, 1);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {4096, 4096};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_FALSE(manager.SendGamePlayerEnvironment(user, "Profile"));
+        manager.InitGame(nullptr, "");
+    }
+    game->Release();
+    Kernel::GetInstance()->Shutdown();
+}
+
 class EnvironmentSaveKillTest : public EnvironmentTest {
 protected:
-    pid_t StartChild() {
+    pid_t StartChild(const char* test = "SavesUntilKilled") {
         char self[4096];
         const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
         if (length <= 0) return -1;
@@ -78,9 +127,9 @@ protected:
         std::vector<char*> environment;
         for (std::string& variable : variables) environment.push_back(&variable[0]);
         environment.push_back(nullptr);
-        char filter[] = "--gtest_filter=EnvironmentSaveKillChild.DISABLED_SavesUntilKilled";
+        std::string filter = std::string("--gtest_filter=EnvironmentSaveKillChild.DISABLED_") + test;
         char disabled[] = "--gtest_also_run_disabled_tests";
-        char* arguments[] = {self, disabled, filter, nullptr};
+        char* arguments[] = {self, disabled, &filter[0], nullptr};
         const int log = open((oFolder / "child.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         const pid_t pid = fork();
         if (pid == 0) {
@@ -92,39 +141,75 @@ protected:
         close(log);
         return pid;
     }
+
+    // The bytes must be one whole save, of the child's once it has saved.
+    static void ExpectWholeSave(const std::string& bytes) {
+        PlayerEnvironmentFile::VariableTable saved;
+        ASSERT_TRUE(PlayerEnvironmentFile::Read(reinterpret_cast<const Velmora::EngineCore::u8*>(bytes.data()),
+                                                static_cast<u32>(bytes.size()), saved))
+            << bytes.size() << " bytes";
+        ASSERT_EQ(saved.GetCount(), kVariableCount);
+        const std::string first = saved.GetValueAt(0).GetStringValue();
+        const std::string generation = first.substr(0, first.find(':') + 1);
+        EXPECT_NE(generation, "g0:") << "no save of the child";
+        for (u32 i = 1; i < saved.GetCount(); ++i)
+            ASSERT_EQ(std::string(saved.GetValueAt(i).GetStringValue()).rfind(generation, 0), 0u);
+    }
 };
 
-// Each round waits for the child's first save, then kills it within the next few saves: the file is
-// then one of the child's saves, whole.
+// Each round waits for the child's first save, then for two seconds stops it again and again at
+// random moments to take the file as a kill would leave it (each new state read by the loader),
+// and at last kills it; the game manager then loads the file.
 TEST_F(EnvironmentSaveKillTest, AKilledSaveLeavesAWholeFile) {
     FillGeneration(pUser, 0);
     ASSERT_TRUE(oManager.SendGamePlayerEnvironment(pUser, "Profile"));
     const std::string started = SavesFolder() + "/started";
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         std::remove(started.c_str());
         const pid_t child = StartChild();
         ASSERT_GT(child, 0);
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         while (access(started.c_str(), F_OK) != 0 &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
             usleep(2000);
-        usleep(std::uniform_int_distribution<int>(0, 300)(random) * 1000);
-        kill(child, SIGKILL);
+        start = std::chrono::steady_clock::now();
         int status = 0;
+        std::string checked;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2) && !HasFailure()) {
+            usleep(std::uniform_int_distribution<int>(0, 500)(random));
+            kill(child, SIGSTOP);
+            waitpid(child, &status, WUNTRACED);
+            const std::string bytes = ReadBytes(SavePath("Profile"));
+            kill(child, SIGCONT);
+            if (bytes == checked) continue;
+            ExpectWholeSave(bytes);
+            checked = bytes;
+        }
+        usleep(std::uniform_int_distribution<int>(0, 50)(random) * 1000);
+        kill(child, SIGKILL);
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << TemporaryFolder::ReadFile(oFolder / "child.log");
-
-        ASSERT_TRUE(oManager.LoadPlayerEnvironmentFromFile("Profile"));
-        const GameManager::EnvironmentTable& saved = oManager.GetEnvironmentTable();
-        ASSERT_EQ(saved.GetCount(), kVariableCount);
-        const std::string first = saved.GetValueAt(0).GetStringValue();
-        EXPECT_EQ(first.rfind("generation ", 0), 0u);
-        EXPECT_NE(first.rfind("generation 0x", 0), 0u) << "no save of the child";
-        for (u32 i = 1; i < saved.GetCount(); ++i) ASSERT_EQ(saved.GetValueAt(i).GetStringValue(), first);
+        ExpectWholeSave(ReadBytes(SavePath("Profile")));
+        EXPECT_TRUE(oManager.LoadPlayerEnvironmentFromFile("Profile"));
     }
+}
+
+// A save whose write stops midway fails and leaves the previous file whole.
+TEST_F(EnvironmentSaveKillTest, ASaveCutShortLeavesThePreviousFile) {
+    FillGeneration(pUser, 0);
+    ASSERT_TRUE(oManager.SendGamePlayerEnvironment(pUser, "Profile"));
+    const std::string before = ReadBytes(SavePath("Profile"));
+    ASSERT_GT(before.size(), 4096u);
+    const pid_t child = StartChild("SavesPastAFileSizeLimit");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TemporaryFolder::ReadFile(oFolder / "child.log");
+    const std::string after = ReadBytes(SavePath("Profile"));
+    EXPECT_TRUE(after == before) << after.size() << " bytes where there were " << before.size();
 }
 
 }  // namespace
