@@ -1,7 +1,6 @@
 // A player killed while it saves a user's environment: whatever the moment, the next run finds the
 // whole file of one save or of the one before, never a cut or missing file. Besides the kills, the
 // saving child is stopped at many random moments and the file read as a kill would leave it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,6 +16,7 @@
 #include "ClientCore/Engine/PlayerEnvironmentFile.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "tests/ClientCore/Engine/EnvironmentTestSupport.h"
+#include "tests/support/TestChildProcess.h"
 
 using namespace Velmora::Test;
 using Velmora::ClientCore::PlayerEnvironmentFile;
@@ -59,87 +59,62 @@ std::string ReadBytes(const std::string& path) {
     return bytes;
 }
 
-// The child: saves generation after generation until it is killed, and leaves the file "started"
-// beside the saves once the first is done.
-TEST(EnvironmentSaveKillChild, DISABLED_SavesUntilKilled) {
-    const char* saves = std::getenv(kSavesVariable);
-    ASSERT_NE(saves, nullptr);
+// A child's run: a game manager saving into the folder the parent named, with the game's user 0.
+template <typename Saves>
+void RunSavingChild(Saves saves) {
+    const char* folder = std::getenv(kSavesVariable);
+    ASSERT_NE(folder, nullptr);
     ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime));
     Game* game = Game::Create();
     ASSERT_NE(game, nullptr);
     {
         GameManager manager;
-        manager.SetUserSavesPath(saves);
+        manager.SetUserSavesPath(folder);
         manager.InitGame(game, "");
-        GamePlayer* user = game->CreatePlayer(0, 0, 0);
-        ASSERT_NE(user, nullptr);
-        for (u32 generation = 1; generation < 100000; ++generation) {
-            FillGeneration(user, generation);
-            ASSERT_TRUE(manager.SendGamePlayerEnvironment(user, "Profile"));
-            if (generation == 1) {
-                FILE* started = std::fopen((std::string(saves) + "/started").c_str(), "w");
-                ASSERT_NE(started, nullptr);
-                std::fclose(started);
-            }
+        if (GamePlayer* user = game->CreatePlayer(0, 0, 0)) {
+            saves(manager, user, std::string(folder));
+        } else {
+            ADD_FAILURE() << "no user";
         }
         manager.InitGame(nullptr, "");
     }
     game->Release();
     Kernel::GetInstance()->Shutdown();
+}
+
+// The child: saves generation after generation until it is killed, and leaves the file "started"
+// beside the saves once the first is done.
+TEST(EnvironmentSaveKillChild, DISABLED_SavesUntilKilled) {
+    RunSavingChild([](GameManager& manager, GamePlayer* user, const std::string& folder) {
+        for (u32 generation = 1; generation < 100000; ++generation) {
+            FillGeneration(user, generation);
+            ASSERT_TRUE(manager.SendGamePlayerEnvironment(user, "Profile"));
+            if (generation == 1) {
+                FILE* started = std::fopen((folder + "/started").c_str(), "w");
+                ASSERT_NE(started, nullptr);
+                std::fclose(started);
+            }
+        }
+    });
 }
 
 // The child of a save cut short: files may not grow past 4 KiB, so the write of a save stops
 // midway; the save must fail.
 TEST(EnvironmentSaveKillChild, DISABLED_SavesPastAFileSizeLimit) {
-    const char* saves = std::getenv(kSavesVariable);
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime));
-    Game* game = Game::Create();
-    ASSERT_NE(game, nullptr);
-    {
-        GameManager manager;
-        manager.SetUserSavesPath(saves);
-        manager.InitGame(game, "");
-        GamePlayer* user = game->CreatePlayer(0, 0, 0);
-        ASSERT_NE(user, nullptr);
+    RunSavingChild([](GameManager& manager, GamePlayer* user, const std::string&) {
         FillGeneration(user, 1);
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {4096, 4096};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         EXPECT_FALSE(manager.SendGamePlayerEnvironment(user, "Profile"));
-        manager.InitGame(nullptr, "");
-    }
-    game->Release();
-    Kernel::GetInstance()->Shutdown();
+    });
 }
 
 class EnvironmentSaveKillTest : public EnvironmentTest {
 protected:
     pid_t StartChild(const char* test = "SavesUntilKilled") {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        if (length <= 0) return -1;
-        self[length] = '\0';
-        // Everything the child needs is made before the fork: it only execs.
-        std::vector<std::string> variables;
-        for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
-        variables.push_back(std::string(kSavesVariable) + "=" + SavesFolder());
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(&variable[0]);
-        environment.push_back(nullptr);
-        std::string filter = std::string("--gtest_filter=EnvironmentSaveKillChild.DISABLED_") + test;
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* arguments[] = {self, disabled, &filter[0], nullptr};
-        const int log = open((oFolder / "child.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-            execve(self, arguments, environment.data());
-            _exit(127);
-        }
-        close(log);
-        return pid;
+        return StartTestChild(std::string("EnvironmentSaveKillChild.DISABLED_") + test,
+                              {std::string(kSavesVariable) + "=" + SavesFolder()}, oFolder / "child.log");
     }
 
     // The bytes must be one whole save, of the child's once it has saved.
