@@ -84,6 +84,12 @@ void GameManager::InitGame(Game* game, const String& packText) {
         }
         bSavesFolderCreated = false;
         game->SetPlayerSceneChangedCallback(&GamePlayerSceneChanged, this);
+        game->SetPlayerEnvironmentSaveCallback(&GamePlayerEnvironmentSave, this);
+        game->SetPlayerEnvironmentLoadCallback(&GamePlayerEnvironmentLoad, this);
+        game->SetPlayerEnvironmentDeleteCallback(&GamePlayerEnvironmentDelete, this);
+        game->SetPlayerEnvironmentVariableSaveCallback(&GamePlayerEnvironmentSaveVariable, this);
+        game->SetPlayerEnvironmentVariableLoadCallback(&GamePlayerEnvironmentLoadVariable, this);
+        game->SetPlayerFileSaveCallback(&GamePlayerFileSave, this);
         game->Stop();
         game->Run();
     }

@@ -5,7 +5,10 @@
 // leaving told to the server).
 #pragma once
 
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -16,13 +19,17 @@ class GamePlayer;
 
 namespace ClientCore {
 
+using EngineCore::Array;
+using EngineCore::Buffer;
 using EngineCore::Game;
+using EngineCore::GamePlayer;
 using EngineCore::String;
 using EngineCore::u32;
 using EngineCore::XMLObject;
 
 class NetworkManager;
 class QMBINConnectionManager;
+struct ServerInfos;
 
 // Main thread only.
 class GameManager {
@@ -89,6 +96,54 @@ public:
     // user's connection tells the server it is in a scene (16) or in none (32).
     static void GamePlayerSceneChanged(EngineCore::GamePlayer* user, void* owner);
 
+    // Users' environments and files (GameManager_LocalEnvironment.cpp,
+    // GameManager_RemoteEnvironment.cpp). An environment lives in the saves folder as "<name>.qms"
+    // unless the network document names an environment server, which then gets the loads and
+    // saves by HTTP POST; user files go to the data server when there is one. Names of files
+    // (environments, user files) must be plain file names: no '/', '\\', "..", NUL, control
+    // character or leading '.'; others are refused with a warning. Every operation answers
+    // whether it succeeded or its request was queued.
+    typedef GamePlayer::Environment::VariableTable EnvironmentTable;
+    // Reads the environment's file into the environment table: the saves folder's, else one of
+    // the read-only places of older saves.
+    bool LoadPlayerEnvironmentFromFile(const String& environmentName);
+    // Writes content (binary environment content) as the environment's file; empty content
+    // deletes the file. The old file stays whole until the new one is complete.
+    bool SavePreBuildPlayerEnvironmentToFile(const String& environmentName, const Buffer& content);
+    // Deletes the environment's file; refused while the network document names a data server.
+    bool DeleteGamePlayerEnvironment(GamePlayer* user, const String& environmentName);
+    // Never available: false, names left as they are.
+    bool FindGamePlayerEnvironments(GamePlayer* user, Array<String, 0>& names);
+    // The user's environment is emptied and loaded from the server, or from the file.
+    bool GetGamePlayerEnvironment(GamePlayer* user, const String& environmentName);
+    // The user's whole environment is saved: to the server, or as the file.
+    bool SendGamePlayerEnvironment(GamePlayer* user, const String& environmentName);
+    // The variables matching pattern (a name, or '*' for any run of characters; letter case
+    // counts): the current user's are marked loading (2), then ready (0) when read or none (1).
+    bool GetGamePlayerEnvironmentVariable(GamePlayer* user, const String& environmentName, const String& pattern);
+    // The user's variables matching pattern are saved: to the server (they stay marked saving,
+    // 3), or merged into the file (marked ready).
+    bool SendGamePlayerEnvironmentVariable(GamePlayer* user, const String& environmentName, const String& pattern);
+    // Fetches the network or environment document: a "file:/" path is read and applied through
+    // the pending document at once, another is requested from its server. False for an empty
+    // path, an unreadable file or a document that does not parse, and without an HTTP manager.
+    bool GetEnvironnementConfig(const String& path);
+    // Uploads data as a file to the data server, else writes it to the saves folder under its name.
+    bool SaveGamePlayerFile(GamePlayer* user, const String& fileName, const Buffer& data);
+    // The variables of the last file read, or of the last variable save's merge.
+    const EnvironmentTable& GetEnvironmentTable() const { return hEnvironment; }
+
+    // The game's callbacks, owner being the game manager; false without one.
+    static bool GamePlayerEnvironmentLoad(GamePlayer* user, const String& environmentName, void* owner);
+    static bool GamePlayerEnvironmentSave(GamePlayer* user, const String& environmentName, void* owner);
+    static bool GamePlayerEnvironmentLoadVariable(GamePlayer* user, const String& environmentName,
+                                                  const String& pattern, void* owner);
+    static bool GamePlayerEnvironmentSaveVariable(GamePlayer* user, const String& environmentName,
+                                                  const String& pattern, void* owner);
+    static bool GamePlayerEnvironmentDelete(GamePlayer* user, const String& environmentName, void* owner);
+    static bool GamePlayerEnvironmentFind(GamePlayer* user, Array<String, 0>& names, void* owner);
+    static bool GamePlayerFileSave(GamePlayer* user, const String& fileName, const Buffer& data, void* owner);
+
 private:
     QMBINConnectionManager* GetConnections() const;
     void RemoveDistantPlayers();
@@ -103,6 +158,30 @@ private:
     String sUserSavesPath, sSavesFolder, sGameKeyText, sKeyFileName;
     bool bSavesFolderCreated;
     u32 iUserIDCounter;
+
+    // Users' environments and files.
+    static bool MatchesVariablePattern(const String& name, const String& pattern);
+    static bool CheckPlainFileName(const String& name, const char* what);
+    // The saves folder, made on first use after each hand-over or renumbering; false without one.
+    bool PrepareSavesFolder();
+    // The saves folder, '/' and name; false for a name that is not a plain file name or without
+    // a saves folder.
+    bool MakeSavesFilePath(const String& name, const char* extension, String& path);
+    // The network document's environment or data server record (its address may be empty);
+    // null without one. A server is usable when its record has an address.
+    ServerInfos* GetEnvironmentServer() const;
+    ServerInfos* GetDataServer() const;
+    static bool IsServerUsable(const ServerInfos* server);
+    GamePlayer* GetCurrentPlayer() const;
+    void RefreshNetworkInfos();
+    // The first readable file of the places an environment may be; false with the last path tried.
+    bool ReadEnvironmentFile(const String& environmentName, Buffer& file, String& path);
+    // Status 2 becomes 1 for the current user's variables named like the user's matching ones.
+    void MarkMissingVariables(GamePlayer* user, const String* pattern);
+    bool SendRemoteEnvironmentLoad(GamePlayer* user, const String& environmentName, const String* pattern);
+    bool SendRemoteEnvironmentSave(GamePlayer* user, const String& environmentName, const String* pattern);
+
+    EnvironmentTable hEnvironment;
 };
 
 }  // namespace ClientCore

@@ -518,6 +518,45 @@ printf '<VE userId="0" name="x"><Var type="STRING" name="s">a\\b</Var><V t="BOOL
 printf '%%3CR%%3E%%3CNetwork%%3E%%3CKVEServer+name%%3D%%22b%%22+url%%3D%%22h%%22%%2F%%3E%%3C%%2FNetwork%%3E%%3CUsers%%3E%%3CLocal+userId%%3D%%227%%22%%2F%%3E%%3C%%2FUsers%%3E%%3C%%2FR%%3E' > "$out/EnvironmentDocument/encoded"
 printf '<R><U><L idu="INVALID"/><L idu=""/></U></R>' > "$out/EnvironmentDocument/refused"
 
+# Users' local environment files from python's zlib (mode byte 0): binary content with every type
+# (an unknown one, an empty string, a repeated name), XML content of both list names, a count
+# promising more than the content holds, and a file cut in its stream; and the binary and XML
+# contents alone for the target to compress (mode byte 1, then the version byte).
+mkdir -p "$out/LocalEnvironment"
+python3 - "$out/LocalEnvironment" <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+
+def entry(name, kind, value=b""):
+    return struct.pack("<I", len(name) + 1) + name + b"\0" + bytes([kind]) + value
+
+def text(value):
+    return struct.pack("<I", len(value) + 1) + value + b"\0"
+
+def qms(version, content):
+    return bytes([version]) + struct.pack("<I", len(content)) + zlib.compress(content, 9)
+
+binary = struct.pack("<I", 6) + entry(b"n", 1, struct.pack("<f", 1.5)) + entry(b"s", 2, text(b"")) + \
+    entry(b"b", 3, b"\1") + entry(b"t", 4) + entry(b"s", 2, text(b"again")) + entry(b"long name", 2, text(b"x" * 300))
+seeds = {
+    "binary": qms(2, binary),
+    "xml": qms(1, b'<VE><V t="1" n="a">2</V><V t="2" n="b">x&amp;y</V><V t="4" n="t"><V t="1">1</V></V></VE>'),
+    "xml-old": qms(1, b'<R><Environnement><Var type="BOOLEAN" name="f">true</Var></Environnement></R>'),
+    "short-count": qms(2, struct.pack("<I", 9) + entry(b"n", 1, struct.pack("<f", 2.0))),
+    "cut": qms(2, binary)[:-6],
+}
+for name, data in seeds.items():
+    with open(out + "/" + name, "wb") as f:
+        f.write(b"\0" + data)
+contents = {
+    "content-binary": b"\2" + binary,
+    "content-xml": b"\1" + b'<R><VE><V t="3" n="c">1</V><V t="2" n="s">&lt;&amp;</V><V t="9" n="u"/></VE></R>',
+}
+for name, data in contents.items():
+    with open(out + "/" + name, "wb") as f:
+        f.write(b"\1" + data)
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done

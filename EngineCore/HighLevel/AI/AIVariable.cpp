@@ -96,7 +96,7 @@ void AIVariable::SwapBytes(AIVariable& other) {
 void AIVariable::CopyPayload(const AIVariable& source) {
     SetType(source.GetType());
     iFlags = source.iFlags;
-    iReserved = source.iReserved;
+    iStatus = source.iStatus;
     switch (iType) {
         case kTypeNumber:
             fNumber = source.fNumber;

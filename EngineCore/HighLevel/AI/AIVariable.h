@@ -38,7 +38,7 @@ public:
     static constexpr u32 kMaxLoadDepth = 64;
 
     // All zero bytes: nil.
-    AIVariable() : iType(kTypeNil), iFlags(0), iReserved(0), iStringLength(0), pString(nullptr) {}
+    AIVariable() : iType(kTypeNil), iFlags(0), iStatus(0), iStringLength(0), pString(nullptr) {}
     AIVariable(const AIVariable& other) : AIVariable() { *this = other; }
     // Takes the other value's payload as it is (object values keep their identifiers); the
     // other value is left nil.
@@ -60,6 +60,10 @@ public:
     void SetType(Type type);
     u8 GetFlags() const { return iFlags; }
     void SetFlags(u8 flags) { iFlags = flags; }
+    // The transfer state that users' environments keep per variable (0 ready, 1 none, 2 loading,
+    // 3 saving); copied with the value.
+    u16 GetStatus() const { return iStatus; }
+    void SetStatus(u16 status) { iStatus = status; }
 
     float GetNumberValue() const { return fNumber; }
     void SetNumberValue(float value) {
@@ -124,7 +128,7 @@ private:
 
     u8 iType;
     u8 iFlags;
-    u16 iReserved;
+    u16 iStatus;
     // The payload: numbers, booleans, string lengths and scene IDs in the first word; buffers,
     // containers and object IDs in the second.
     union {

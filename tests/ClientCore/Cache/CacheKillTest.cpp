@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cstdlib>
 #include <vector>
 #include <random>
@@ -15,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "tests/ClientCore/Cache/CacheTestFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/TestChildProcess.h"
 
 using namespace Velmora::ClientCore;
 using namespace Velmora::Test;
@@ -75,31 +74,10 @@ class CacheKillTest : public CacheTestFixture {
 protected:
     // Starts the child on url; returns its process id.
     pid_t StartChild(const std::string& url) {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        if (length <= 0) return -1;
-        self[length] = '\0';
-        // Everything the child needs is made before the fork: it only execs.
-        std::vector<std::string> variables;
-        for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
-        variables.push_back(std::string(kWorkVariable) + "=" + oFolder.GetPath() + "/");
-        variables.push_back(std::string(kUrlVariable) + "=" + url);
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(&variable[0]);
-        environment.push_back(nullptr);
-        char filter[] = "--gtest_filter=CacheKillChild.DISABLED_DownloadsIntoTheWorkFolder";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* arguments[] = {self, disabled, filter, nullptr};
-        const int log = open((oFolder / "child.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-            execve(self, arguments, environment.data());
-            _exit(127);
-        }
-        close(log);
-        return pid;
+        return StartTestChild("CacheKillChild.DISABLED_DownloadsIntoTheWorkFolder",
+                              {std::string(kWorkVariable) + "=" + oFolder.GetPath() + "/",
+                               std::string(kUrlVariable) + "=" + url},
+                              oFolder / "child.log");
     }
 };
 
