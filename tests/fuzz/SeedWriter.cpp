@@ -1,8 +1,9 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records (with dynamics sections), model files, material files, scene files, sector sections, vertex and index
-// buffer records, packs of every format version (as written and in the clear), the compressed blocks inside them, and
-// pack writer inputs; and the AI model files and particle system and trail files of the tests' file writers, the mesh
-// files of the mesh tests' writer, and the older buffer record forms that the engine no longer writes. Usage:
+// object records (with dynamics sections), model files, material files, scene files, sector sections, vertex and index buffer records,
+// packs of every format version (as written and in the clear), the compressed blocks inside them,
+// and pack writer inputs; and the AI model files and particle system and trail files of the tests' file
+// writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
+// engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
 // The animation curve record target's seeds come from the curve tests' record writer, and the
 // animation clip and bank targets' from the clip and bank file writer.
@@ -53,9 +54,9 @@
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/AnimClipFileWriter.h"
 #include "tests/support/AnimCurveRecordWriter.h"
-#include "tests/support/HUDTemplateFileWriter.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/HUDTemplateFileWriter.h"
 #include "tests/support/TerrainRecordWriter.h"
 #include "tests/support/TrailFileWriter.h"
 #include "tools/ypktool/PackWriter.h"
@@ -840,11 +841,11 @@ void WriteAnimCurveRecords() {
         u8 flags;
         u32 lastFrame;
     };
-    const Seed seeds[] = {{"legacy-vector3", 3, 1, 0, 60},    {"raw-v4-quaternion", 4, 2, 0, 90},
-                          {"raw-v5-float", 5, 3, 0, 70000},   {"raw-v6-vector2", 6, 4, 0, 12},
-                          {"u8-vector4", 6, 5, 0x01, 255},    {"u16-vector3", 6, 1, 0x02, 65535},
-                          {"u32-float", 6, 3, 0x10, 100000},  {"smallest-three", 6, 2, 0x09, 40},
-                          {"xyz-rotation", 6, 2, 0x06, 3000}, {"float-rotation", 6, 2, 0x02, 300}};
+    const Seed seeds[] = {{"legacy-vector3", 3, 1, 0, 60},        {"raw-v4-quaternion", 4, 2, 0, 90},
+                          {"raw-v5-float", 5, 3, 0, 70000},       {"raw-v6-vector2", 6, 4, 0, 12},
+                          {"u8-vector4", 6, 5, 0x01, 255},        {"u16-vector3", 6, 1, 0x02, 65535},
+                          {"u32-float", 6, 3, 0x10, 100000},      {"smallest-three", 6, 2, 0x09, 40},
+                          {"xyz-rotation", 6, 2, 0x06, 3000},     {"float-rotation", 6, 2, 0x02, 300}};
     const float values[][4] = {{0.0f, 0.6f, 0.0f, 0.8f}, {0.48f, 0.0f, 0.6f, 0.64f}, {1.0f, 0.0f, 0.0f, 0.0f}};
     const u32 components[] = {0, 3, 4, 1, 2, 4};
     for (const Seed& seed : seeds) {
@@ -893,10 +894,8 @@ void WriteGeometryMapRecords() {
         const char* szName;
         float fAmplitude;
         u8 iFlags;
-    } maps[] = {{"u8", 1.0f, 0},
-                {"u16-omitted", 100.0f, TerrainGeometryMap::kFlagInteriorNormalsOmitted},
-                {"f32", 2000.0f, 0},
-                {"empty", 0.0f, 0}};
+    } maps[] = {{"u8", 1.0f, 0}, {"u16-omitted", 100.0f, TerrainGeometryMap::kFlagInteriorNormalsOmitted},
+                {"f32", 2000.0f, 0}, {"empty", 0.0f, 0}};
     for (const auto& m : maps) {
         TerrainGeometryMap map;
         if (m.fAmplitude > 0.0f) map.SetSize(5);
