@@ -1,13 +1,23 @@
 // Terrain vegetation layers: the record by section version, the resource name by type, the round
-// trip of the newest record with the settings that are not stored, damaged records, and Copy.
+// trip of the newest record with the settings that are not stored, damaged records, Copy, and the
+// grass texture and object model found by name in a pack.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Terrain/TerrainVegetationLayer.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TerrainRecordWriter.h"
+#include "tests/support/TestPacks.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -130,6 +140,69 @@ TEST_F(TerrainVegetationLayerTest, DamagedRecords) {
         EXPECT_TRUE(cutLayer.Load(file.Get(), 39));
         EXPECT_LE(file.Get().GetPosition(), cut);
     }
+}
+
+// A grass picture made by ImageMagick and a model saved by the engine, in a pack: the layers of
+// either type find them by name below the current pack, and a copy holds its own reference.
+class TerrainVegetationLayerPackTest : public GFXTextureTestBase {
+protected:
+    void SetUp() override {
+        GFXTextureTestBase::SetUp();
+        Kernel::GetInstance()->SetWorkPath(String((oFolder.GetPath() + "/").c_str()));
+        ASSERT_TRUE(StartDevice(true));
+    }
+    void TearDown() override {
+        Kernel::GetInstance()->PopPackName();
+        GFXTextureTestBase::TearDown();
+        Kernel::GetInstance()->SetWorkPath(String(""));
+    }
+    Velmora::Test::TemporaryFolder oFolder;
+};
+
+TEST_F(TerrainVegetationLayerPackTest, ResourcesFoundByNameInAPack) {
+    std::vector<u8> tga;
+    ASSERT_TRUE(Velmora::Test::RunTool("convert -size 8x4 xc:green tga:-", std::vector<u8>(), tga));
+    ObjectModelFactory* models = Kernel::GetInstance()->GetObjectModelFactory();
+    ObjectModel* bush = models->CreateObjectModel(Object::kTypeDummy);
+    ASSERT_NE(bush, nullptr);
+    MemoryRecordFile modelFile;
+    ASSERT_TRUE(bush->Save(modelFile.Get()));
+    bush->Release();
+    const std::vector<u8> mdo = modelFile.Contents();
+    const std::string path = oFolder.WriteFile(
+        "meadow.ypk",
+        Velmora::Test::MakePack(Tools::PackWriter::Options(),
+                                {{"Meadow/Resources/Textures/Grass.tga", std::string(tga.begin(), tga.end())},
+                                 {"Meadow/Models/Bush.mdo", std::string(mdo.begin(), mdo.end())}}));
+    PakFile* pak = nullptr;
+    ASSERT_TRUE(Alloc(pak, true, "TerrainVegetationLayerPackTest", __LINE__, 0));
+    ASSERT_TRUE(pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false));
+    pak->SetUsePakSystem(true);
+    Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
+    Kernel::GetInstance()->PushPackName(String("Meadow/"));
+
+    VegetationLayerRecord grass = SampleVegetation(0), model = SampleVegetation(1);
+    grass.sResource = "Grass";
+    model.sResource = "Bush";
+    {
+        TerrainVegetationLayer grassLayer, modelLayer;
+        LoadRecordExpectingEnd(grassLayer, Velmora::Test::VegetationLayerRecordBytes(grass, 39).Get(), 39);
+        LoadRecordExpectingEnd(modelLayer, Velmora::Test::VegetationLayerRecordBytes(model, 39).Get(), 39);
+        ASSERT_NE(grassLayer.GetGrassTexture(), nullptr);
+        EXPECT_STREQ(grassLayer.GetGrassTexture()->GetName().GetText(), "Meadow/Grass");
+        EXPECT_EQ(grassLayer.GetMeshModel(), nullptr);
+        ASSERT_NE(modelLayer.GetMeshModel(), nullptr);
+        EXPECT_STREQ(modelLayer.GetMeshModel()->GetName().GetText(), "Meadow/Bush");
+        EXPECT_EQ(modelLayer.GetGrassTexture(), nullptr);
+
+        TerrainVegetationLayer grassCopy, modelCopy;
+        ASSERT_TRUE(grassCopy.Copy(grassLayer));
+        ASSERT_TRUE(modelCopy.Copy(modelLayer));
+        EXPECT_EQ(grassCopy.GetGrassTexture(), grassLayer.GetGrassTexture());
+        EXPECT_EQ(modelCopy.GetMeshModel(), modelLayer.GetMeshModel());
+        EXPECT_EQ(modelLayer.GetMeshModel()->GetRefCount(), 2u);
+    }
+    EXPECT_EQ(models->GetObjectModelCount(), 0u);
 }
 
 }  // namespace
