@@ -5,9 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/TerrainChunk.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TerrainRecordWriter.h"
@@ -296,6 +301,27 @@ TEST_F(TerrainChunkTest, CopyLeavesMaterialsAndRelaxedCoordinates) {
     ExpectAnchorsAsRecorded(copy, SampleRecord(), false);
     ASSERT_EQ(copy.GetMaterialInfos().GetCount(), 1u);
     EXPECT_EQ(copy.GetMaterialInfos().GetKeyAt(0), 2u);
+}
+
+// The chunk's shape gets an instance of the mesh whose first subset has a temporary material that
+// casts and receives dynamic shadows; the instance holds the material's only reference.
+TEST_F(TerrainChunkTest, SetMeshGivesAShadowedMaterial) {
+    TerrainChunk chunk;
+    Prepare(chunk);
+    GFXMesh* mesh = static_cast<GFXMesh*>(
+        Kernel::GetInstance()->GetResourceFactory()->CreateTemporaryResource(Resource::kTypeMesh));
+    ASSERT_NE(mesh, nullptr);
+    chunk.SetMesh(mesh);
+    const ObjectShapeAttributes* shape =
+        static_cast<ObjectShapeAttributes*>(chunk.GetObject()->GetAttributes(Object::kTypeShape));
+    ASSERT_NE(shape->GetMeshInstance(), nullptr);
+    const GFXMaterial* material = shape->GetMeshInstance()->GetMaterialAt(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetMainFlags() & (GFXMaterial::kFlagDynShadowCaster | GFXMaterial::kFlagDynShadowReceiver),
+              GFXMaterial::kFlagDynShadowCaster | GFXMaterial::kFlagDynShadowReceiver);
+    EXPECT_EQ(material->GetRefCount(), 1u);
+    mesh->Release();
+    chunk.SetObject(nullptr);
 }
 
 }  // namespace
