@@ -919,6 +919,46 @@ void WriteGeometryMapRecords() {
     Write("GeometryMapRecord", "count-past-size", Velmora::Test::GeometryMapRecord(record).Get());
 }
 
+// Seeds of the terrain record target, from the test writer: a leading byte for the kind (chunk,
+// material, vegetation, road), the section version, then the record, in old and newest versions.
+void WriteTerrainRecords() {
+    const auto write = [](u8 kind, u8 version, const char* name, const std::vector<u8>& record) {
+        std::vector<u8> bytes = {kind, version};
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        Write("TerrainRecord", std::string(name) + "-v" + std::to_string(version), bytes);
+    };
+    Velmora::Test::ChunkRecord chunk;
+    chunk.iFlags = 0x12;
+    chunk.oGeometry.iSize = 2;
+    chunk.oGeometry.iFlags = TerrainGeometryMap::kFlagU8Offsets;
+    chunk.oGeometry.aSamples.resize(4);
+    chunk.sAlbedo = "A";
+    chunk.sLight = "L";
+    chunk.aEntries.resize(2);
+    chunk.aEntries[0].aAnchors.resize(2);
+    chunk.aEntries[1].iLayer = 3;
+    chunk.aEntries[1].aAnchors.resize(1);
+    Velmora::Test::MaterialLayerRecord material;
+    material.sAlbedo = "Rock";
+    material.aChunks = {{4, 2, {1, 2, 3, 4}}, {9, 0, {}}};
+    material.sName = "Rocks";
+    Velmora::Test::VegetationLayerRecord vegetation;
+    vegetation.iType = 2;
+    vegetation.aChunks = {{1, 1, {200}}};
+    vegetation.sText = "grass";
+    Velmora::Test::RoadLayerRecord road;
+    road.sName = "Road";
+    road.aCurves.resize(2);
+    road.aCurves[0].aPoints = {Vector3(0, 0, 0), Vector3(5, 1, 5)};
+    road.aChunks = {2, 7};
+    for (const u8 version : {u8(3), u8(17), u8(29), u8(39)}) {
+        write(0, version, "chunk", Velmora::Test::ChunkRecordBytes(chunk, version).Get());
+        write(1, version, "material", Velmora::Test::MaterialLayerRecordBytes(material, version).Get());
+        write(2, version, "vegetation", Velmora::Test::VegetationLayerRecordBytes(vegetation, version).Get());
+        write(3, version, "road", Velmora::Test::RoadLayerRecordBytes(road, version).Get());
+    }
+}
+
 // Seeds of the height-map target: a 3 x 2 map, an empty one, and one whose count differs from its
 // sizes.
 void WriteHeightMaps() {
@@ -974,5 +1014,6 @@ int main(int argc, char** argv) {
     WriteAnimClipFiles();
     WriteGeometryMapRecords();
     WriteHeightMaps();
+    WriteTerrainRecords();
     return gFailed ? 1 : 0;
 }

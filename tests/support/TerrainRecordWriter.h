@@ -1,11 +1,14 @@
 // Terrain files and records written field by field from their tables, for fixtures of the
 // terrain loaders: the geometry-map record (version, size, unit size, flags, reserved byte, the
-// offsets' minimum, the count, then each sample's height and normal bytes) and the height-map
-// "hmp" file (the engine header, the sizes, the reserved bytes, the count and the values).
+// offsets' minimum, the count, then each sample's height and normal bytes), the height-map
+// "hmp" file (the engine header, the sizes, the reserved bytes, the count and the values), and the
+// records of the terrain section by its version: chunks, material, vegetation and road layers.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "tests/support/RecordBytes.h"
 
 namespace Velmora {
@@ -71,6 +74,193 @@ inline RecordBytes HeightMapFileBytes(const HeightMapFile& f) {
     b.U32(f.iCount < 0 ? EngineCore::u32(f.aValues.size()) : EngineCore::u32(f.iCount));
     for (float v : f.aValues) b.F32(v);
     return b;
+}
+
+// One vegetation anchor: position, the three axes' bytes, the size byte (records before version
+// 30 alone) and the colour word.
+struct AnchorRecord {
+    float aPosition[3] = {0.0f, 0.0f, 0.0f};
+    EngineCore::s8 aAxes[9] = {127, 0, 0, 0, 127, 0, 0, 0, 127};
+    EngineCore::u8 iSize = 0;
+    EngineCore::u32 iColor = 0xFFFFFFFFu;
+};
+
+struct VegetationEntryRecord {
+    EngineCore::u32 iLayer = 0;
+    // The count field; the anchors' number when negative.
+    long long iCount = -1;
+    std::vector<AnchorRecord> aAnchors;
+};
+
+struct ChunkRecord {
+    EngineCore::u32 iFlags = 0;
+    float aPosition[3] = {0.0f, 0.0f, 0.0f};
+    float aBoxMin[3] = {-16.0f, -16.0f, -16.0f};
+    float aBoxMax[3] = {16.0f, 16.0f, 16.0f};
+    GeometryRecord oGeometry;
+    std::string sAlbedo, sNormal, sLight;
+    // The count field; the entries' number when negative.
+    long long iCount = -1;
+    std::vector<VegetationEntryRecord> aEntries;
+};
+
+inline RecordBytes ChunkRecordBytes(const ChunkRecord& r, EngineCore::u8 version) {
+    RecordBytes b;
+    b.U32(r.iFlags);
+    b.Vec3(r.aPosition[0], r.aPosition[1], r.aPosition[2]);
+    b.Vec3(r.aBoxMin[0], r.aBoxMin[1], r.aBoxMin[2]).Vec3(r.aBoxMax[0], r.aBoxMax[1], r.aBoxMax[2]);
+    b.Bytes(GeometryMapRecord(r.oGeometry).Get());
+    b.Str(r.sAlbedo).Str(r.sNormal);
+    if (version >= 18) b.Str(r.sLight);
+    b.U32(r.iCount < 0 ? EngineCore::u32(r.aEntries.size()) : EngineCore::u32(r.iCount));
+    for (const VegetationEntryRecord& e : r.aEntries) {
+        b.U32(e.iLayer).U32(e.iCount < 0 ? EngineCore::u32(e.aAnchors.size()) : EngineCore::u32(e.iCount));
+        for (const AnchorRecord& a : e.aAnchors) {
+            b.Vec3(a.aPosition[0], a.aPosition[1], a.aPosition[2]);
+            for (const EngineCore::s8 axis : a.aAxes) b.U8(EngineCore::u8(axis));
+            if (version < 30) b.U8(a.iSize);
+            b.U32(a.iColor);
+        }
+    }
+    return b;
+}
+
+// One covered chunk: its index and, from the layer's mask-map version on, its mask map (size,
+// then the weights).
+struct CoveredChunkRecord {
+    EngineCore::u32 iChunk = 0;
+    EngineCore::u8 iMaskSize = 0;
+    std::vector<EngineCore::u8> aWeights;
+};
+
+inline void CoverageBytes(RecordBytes& b, long long count, const std::vector<CoveredChunkRecord>& chunks,
+                          bool withMaskMaps) {
+    b.U16(count < 0 ? EngineCore::u32(chunks.size()) : EngineCore::u32(count));
+    for (const CoveredChunkRecord& c : chunks) {
+        b.U16(c.iChunk);
+        if (!withMaskMaps) continue;
+        b.U8(c.iMaskSize);
+        for (const EngineCore::u8 weight : c.aWeights) b.U8(weight);
+    }
+}
+
+struct MaterialLayerRecord {
+    EngineCore::u8 iType = 0, iOperator = 0, iFlags = 0;
+    std::string sAlbedo, sNormal;
+    float aUVOffset[2] = {0.0f, 0.0f}, aUVScale[2] = {1.0f, 1.0f};
+    float aSlopeRange[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float aHeightRange[4] = {-10000.0f, 10000.0f, 0.0f, 0.0f};
+    float fSoftness = 0.0f;
+    EngineCore::u16 iRelaxingIterations = 0;
+    EngineCore::u32 aObsolete[3] = {0, 0, 0};
+    // The count field; the chunks' number when negative.
+    long long iCount = -1;
+    std::vector<CoveredChunkRecord> aChunks;
+    std::string sName;
+    EngineCore::u32 iColor = 0xFFFFFFFFu;
+};
+
+inline RecordBytes MaterialLayerRecordBytes(const MaterialLayerRecord& r, EngineCore::u8 version) {
+    RecordBytes b;
+    b.U8(r.iType);
+    if (version >= 6) b.U8(r.iOperator);
+    b.U8(r.iFlags).Str(r.sAlbedo).Str(r.sNormal);
+    b.Vec2(r.aUVOffset[0], r.aUVOffset[1]).Vec2(r.aUVScale[0], r.aUVScale[1]);
+    if (version >= 7) b.F32(r.aSlopeRange[0]).F32(r.aSlopeRange[1]).F32(r.aSlopeRange[2]);
+    if (version >= 8) b.F32(r.aSlopeRange[3]);
+    if (version >= 24) {
+        for (const float value : r.aHeightRange) b.F32(value);
+        b.F32(r.fSoftness);
+    }
+    if (version >= 25) b.U16(r.iRelaxingIterations);
+    if (version <= 3) b.U32(r.aObsolete[0]).U32(r.aObsolete[1]).U32(r.aObsolete[2]);
+    CoverageBytes(b, r.iCount, r.aChunks, version >= 28);
+    if (version >= 15) b.Str(r.sName);
+    if (version >= 16) b.U32(r.iColor);
+    return b;
+}
+
+struct VegetationLayerRecord {
+    EngineCore::u8 iType = 0, iFlags = 0;
+    EngineCore::u32 iColor = 0x808080FFu;
+    float aSize[2] = {1.0f, 1.0f};
+    float fViewDistance = 0.0f, fAlphaRef = 0.0f, fDensity = 0.5f;
+    float aSlopeRange[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float fSlopeInfluence = 1.0f;
+    float aHeightRange[4] = {-10000.0f, 10000.0f, 0.0f, 0.0f};
+    float fWindAmplitude = 0.2f, fWindSpeed = 1.0f;
+    float fAlbedoMapMix = 0.0f, fLightMapMix = 0.0f;
+    float fScaleRandomFactor = 0.7f;
+    // Written for types 0 and 1 only.
+    std::string sResource;
+    // The count field; the chunks' number when negative.
+    long long iCount = -1;
+    std::vector<CoveredChunkRecord> aChunks;
+    std::string sText;
+};
+
+inline RecordBytes VegetationLayerRecordBytes(const VegetationLayerRecord& r, EngineCore::u8 version) {
+    RecordBytes b;
+    b.U8(r.iType).U8(r.iFlags).U32(r.iColor).Vec2(r.aSize[0], r.aSize[1]);
+    b.F32(r.fViewDistance).F32(r.fAlphaRef).F32(r.fDensity);
+    if (version >= 2) b.F32(r.aSlopeRange[0]).F32(r.aSlopeRange[1]);
+    if (version >= 21) b.F32(r.aSlopeRange[2]).F32(r.aSlopeRange[3]);
+    if (version >= 37) b.F32(r.fSlopeInfluence);
+    if (version >= 29)
+        for (const float value : r.aHeightRange) b.F32(value);
+    if (version >= 3) b.F32(r.fWindAmplitude).F32(r.fWindSpeed);
+    if (version >= 20) b.F32(r.fAlbedoMapMix).F32(r.fLightMapMix);
+    if (version >= 33) b.F32(r.fScaleRandomFactor);
+    if (r.iType <= 1) b.Str(r.sResource);
+    CoverageBytes(b, r.iCount, r.aChunks, version >= 27);
+    if (version >= 36) b.Str(r.sText);
+    return b;
+}
+
+struct CurveRecord {
+    EngineCore::u8 iType = 3;
+    // The count field; the points' number when negative.
+    long long iCount = -1;
+    std::vector<EngineCore::Vector3> aPoints;
+};
+
+struct RoadLayerRecord {
+    std::string sName;
+    EngineCore::u8 iType = 0, iFlags = 0;
+    std::string sMap1, sMap2;
+    float fExtra = 0.0f;
+    EngineCore::u32 iColor = 0xFFFFFFFFu;
+    float fInnerWidth = 2.0f, fOuterWidth = 8.0f;
+    // The count fields; the curves' and chunks' numbers when negative.
+    long long iCurveCount = -1, iChunkCount = -1;
+    std::vector<CurveRecord> aCurves;
+    std::vector<EngineCore::u16> aChunks;
+};
+
+inline RecordBytes RoadLayerRecordBytes(const RoadLayerRecord& r, EngineCore::u8 version) {
+    RecordBytes b;
+    b.Str(r.sName).U8(r.iType).U8(r.iFlags).Str(r.sMap1).Str(r.sMap2).F32(r.fExtra).U32(r.iColor);
+    if (version >= 35) b.F32(r.fInnerWidth).F32(r.fOuterWidth);
+    b.U16(r.iCurveCount < 0 ? EngineCore::u32(r.aCurves.size()) : EngineCore::u32(r.iCurveCount));
+    for (const CurveRecord& c : r.aCurves) {
+        b.U8(c.iType).U16(c.iCount < 0 ? EngineCore::u32(c.aPoints.size()) : EngineCore::u32(c.iCount));
+        for (const EngineCore::Vector3& p : c.aPoints) b.Vec3(p.x, p.y, p.z);
+    }
+    b.U16(r.iChunkCount < 0 ? EngineCore::u32(r.aChunks.size()) : EngineCore::u32(r.iChunkCount));
+    for (const EngineCore::u16 chunk : r.aChunks) b.U16(chunk);
+    return b;
+}
+
+// Loads a record of the given section version followed by a marker byte; the record reports
+// success and the cursor stops right before the marker.
+template <typename Record>
+void LoadRecordExpectingEnd(Record& record, const std::vector<EngineCore::u8>& bytes, EngineCore::u8 version) {
+    std::vector<EngineCore::u8> marked = bytes;
+    marked.push_back(0xAB);
+    MemoryRecordFile file;
+    file.Load(marked);
+    EXPECT_TRUE(record.Load(file.Get(), version));
+    EXPECT_EQ(file.Get().GetPosition(), bytes.size());
 }
 
 }  // namespace Test
