@@ -314,7 +314,9 @@ public:
     void ListSetItemSelectionDisabledAt(u32 index, bool disabled);
     void ListEnableSelection(bool enable);
     void ListEnableSingleSelection(bool enable) { SetTypeFlag(kListFlagSingleSelection, enable); }
-    void ListEnableSingleSelectionToggling(bool enable) { SetTypeFlag(kListFlagSingleSelectionTogglingDisabled, !enable); }
+    void ListEnableSingleSelectionToggling(bool enable) {
+        SetTypeFlag(kListFlagSingleSelectionTogglingDisabled, !enable);
+    }
     bool ListIsItemSelectedAt(u32 index) const {
         return index < aListItems.GetCount() && (aListItems[index].iFlags & kListItemFlagSelected) != 0;
     }
@@ -349,11 +351,15 @@ public:
     // Geometry in the list's box, (0, 0) bottom-left to (1, 1) top-right.
     Vector2 ListGetItemsMin() const { return Vector2(0.0f, 0.0f); }
     Vector2 ListGetItemsMax() const { return Vector2(1.0f - fListScrollBarWidth, 1.0f); }
-    Vector2 ListGetVScrollBarBackgroundMin() const { return Vector2(1.0f - fListScrollBarWidth, fListScrollBarArrowsHeight); }
+    Vector2 ListGetVScrollBarBackgroundMin() const {
+        return Vector2(1.0f - fListScrollBarWidth, fListScrollBarArrowsHeight);
+    }
     Vector2 ListGetVScrollBarBackgroundMax() const { return Vector2(1.0f, 1.0f - fListScrollBarArrowsHeight); }
     Vector2 ListGetVScrollBarForegroundMin() const;
     Vector2 ListGetVScrollBarForegroundMax() const;
-    Vector2 ListGetVScrollBarTopArrowMin() const { return Vector2(1.0f - fListScrollBarWidth, 1.0f - fListScrollBarArrowsHeight); }
+    Vector2 ListGetVScrollBarTopArrowMin() const {
+        return Vector2(1.0f - fListScrollBarWidth, 1.0f - fListScrollBarArrowsHeight);
+    }
     Vector2 ListGetVScrollBarTopArrowMax() const { return Vector2(1.0f, 1.0f); }
     Vector2 ListGetVScrollBarBottomArrowMin() const { return Vector2(1.0f - fListScrollBarWidth, 0.0f); }
     Vector2 ListGetVScrollBarBottomArrowMax() const { return Vector2(1.0f, fListScrollBarArrowsHeight); }
@@ -402,12 +408,24 @@ public:
     void ListSetScrollBarImage(ListScrollBarImage which, GFXTexture* image);
     void ListSetScrollBarArrowTopImage(GFXTexture* image) { ListSetScrollBarImage(kListImageArrowTop, image); }
     void ListSetScrollBarArrowBottomImage(GFXTexture* image) { ListSetScrollBarImage(kListImageArrowBottom, image); }
-    void ListSetScrollBarBackgroundTopImage(GFXTexture* image) { ListSetScrollBarImage(kListImageBackgroundTop, image); }
-    void ListSetScrollBarBackgroundMiddleImage(GFXTexture* image) { ListSetScrollBarImage(kListImageBackgroundMiddle, image); }
-    void ListSetScrollBarBackgroundBottomImage(GFXTexture* image) { ListSetScrollBarImage(kListImageBackgroundBottom, image); }
-    void ListSetScrollBarForegroundTopImage(GFXTexture* image) { ListSetScrollBarImage(kListImageForegroundTop, image); }
-    void ListSetScrollBarForegroundMiddleImage(GFXTexture* image) { ListSetScrollBarImage(kListImageForegroundMiddle, image); }
-    void ListSetScrollBarForegroundBottomImage(GFXTexture* image) { ListSetScrollBarImage(kListImageForegroundBottom, image); }
+    void ListSetScrollBarBackgroundTopImage(GFXTexture* image) {
+        ListSetScrollBarImage(kListImageBackgroundTop, image);
+    }
+    void ListSetScrollBarBackgroundMiddleImage(GFXTexture* image) {
+        ListSetScrollBarImage(kListImageBackgroundMiddle, image);
+    }
+    void ListSetScrollBarBackgroundBottomImage(GFXTexture* image) {
+        ListSetScrollBarImage(kListImageBackgroundBottom, image);
+    }
+    void ListSetScrollBarForegroundTopImage(GFXTexture* image) {
+        ListSetScrollBarImage(kListImageForegroundTop, image);
+    }
+    void ListSetScrollBarForegroundMiddleImage(GFXTexture* image) {
+        ListSetScrollBarImage(kListImageForegroundMiddle, image);
+    }
+    void ListSetScrollBarForegroundBottomImage(GFXTexture* image) {
+        ListSetScrollBarImage(kListImageForegroundBottom, image);
+    }
     u8 GetTypeFlags() const { return iTypeFlags; }
     // ---- End of lists.
 

@@ -60,7 +60,8 @@ void HUDElement::EditAddCharAfterCursor(const char* bytes, u32 count) {
     inserted.AddData(count, bytes);
     sText.InsertData(inserted, iEditCursorPos < length ? iEditCursorPos : length);
     if (iEditCursorPos != kEditNoCursor && iEditCursorPos < EditByteCount(sText))
-        iEditCursorPos = u16(iEditCursorPos + EditCharacterBytes(sText, iEditCursorPos, iTextEncoding == kEncodingUTF8));
+        iEditCursorPos =
+            u16(iEditCursorPos + EditCharacterBytes(sText, iEditCursorPos, iTextEncoding == kEncodingUTF8));
 }
 
 void HUDElement::EditRemoveCharAfterCursor() {
@@ -162,10 +163,9 @@ u16 HUDElement::EditFindNearestCursorPos(const Vector2& point) const {
                                        iTextEncoding == kEncodingUTF8))
         return result;
     bool clipped = false;
-    const u32 breaks = pFont->ComputeGlyphListBreaks(glyphs.GetItems(), count, iTextCase == kCaseFixed,
-                                                     fTextLetterSpacing, fTextLineSpacing, fTextHeight,
-                                                     boxWidth / boxHeight * aspectRatio, false, clipped, cursor,
-                                                     positions.GetItems(), advances.GetItems());
+    const u32 breaks = pFont->ComputeGlyphListBreaks(
+        glyphs.GetItems(), count, iTextCase == kCaseFixed, fTextLetterSpacing, fTextLineSpacing, fTextHeight,
+        boxWidth / boxHeight * aspectRatio, false, clipped, cursor, positions.GetItems(), advances.GetItems());
     if (count == 0) return result;
     float offset = 0.0f;
     if (iTextVerticalAlignment == kAlignCenter) {

@@ -51,11 +51,16 @@ Vector2 HUDElement::SliderGetThumbMin(float ratio) const {
     const float hx = ratio * 0.5f;
     const float hy = 0.5f / ratio;
     switch (iDirection) {
-        case 0: return Vector2(t * (1.0f - 2.0f * hx), 0.0f);
-        case 1: return Vector2((1.0f - t) * (1.0f - 2.0f * hx), 0.0f);
-        case 2: return Vector2(0.0f, t * (1.0f - 2.0f * hy));
-        case 3: return Vector2(0.0f, (1.0f - t) * (1.0f - 2.0f * hy));
-        default: return Vector2(0.0f, 0.0f);
+        case 0:
+            return Vector2(t * (1.0f - 2.0f * hx), 0.0f);
+        case 1:
+            return Vector2((1.0f - t) * (1.0f - 2.0f * hx), 0.0f);
+        case 2:
+            return Vector2(0.0f, t * (1.0f - 2.0f * hy));
+        case 3:
+            return Vector2(0.0f, (1.0f - t) * (1.0f - 2.0f * hy));
+        default:
+            return Vector2(0.0f, 0.0f);
     }
 }
 
@@ -64,11 +69,16 @@ Vector2 HUDElement::SliderGetThumbMax(float ratio) const {
     const float hx = ratio * 0.5f;
     const float hy = 0.5f / ratio;
     switch (iDirection) {
-        case 0: return Vector2(t * (1.0f - 2.0f * hx) + 2.0f * hx, 1.0f);
-        case 1: return Vector2((1.0f - t) * (1.0f - 2.0f * hx) + 2.0f * hx, 1.0f);
-        case 2: return Vector2(1.0f, t * (1.0f - 2.0f * hy) + 2.0f * hy);
-        case 3: return Vector2(1.0f, (1.0f - t) * (1.0f - 2.0f * hy) + 2.0f * hy);
-        default: return Vector2(1.0f, 1.0f);
+        case 0:
+            return Vector2(t * (1.0f - 2.0f * hx) + 2.0f * hx, 1.0f);
+        case 1:
+            return Vector2((1.0f - t) * (1.0f - 2.0f * hx) + 2.0f * hx, 1.0f);
+        case 2:
+            return Vector2(1.0f, t * (1.0f - 2.0f * hy) + 2.0f * hy);
+        case 3:
+            return Vector2(1.0f, (1.0f - t) * (1.0f - 2.0f * hy) + 2.0f * hy);
+        default:
+            return Vector2(1.0f, 1.0f);
     }
 }
 

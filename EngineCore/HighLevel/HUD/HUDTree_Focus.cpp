@@ -42,11 +42,19 @@ HUDElement* HUDTree::FindNextFocusableElement(const HUDElement* element, Directi
         from = element->GetPosition();
     } else {
         switch (direction) {
-            case kDirectionUp: from = Vector2(1.0f, -1.0f); break;
+            case kDirectionUp:
+                from = Vector2(1.0f, -1.0f);
+                break;
             case kDirectionDown:
-            case kDirectionRight: from = Vector2(-1.0f, 1.0f); break;
-            case kDirectionLeft: from = Vector2(1.0f, 1.0f); break;
-            default: from = Vector2(0.0f, 0.0f); break;
+            case kDirectionRight:
+                from = Vector2(-1.0f, 1.0f);
+                break;
+            case kDirectionLeft:
+                from = Vector2(1.0f, 1.0f);
+                break;
+            default:
+                from = Vector2(0.0f, 0.0f);
+                break;
         }
     }
     HUDElement* best = nullptr;
@@ -56,11 +64,20 @@ HUDElement* HUDTree::FindNextFocusableElement(const HUDElement* element, Directi
         const Vector2& at = candidate->GetPosition();
         bool beyond = false;
         switch (direction) {
-            case kDirectionUp: beyond = at.y > from.y; break;
-            case kDirectionDown: beyond = at.y < from.y; break;
-            case kDirectionRight: beyond = at.x > from.x; break;
-            case kDirectionLeft: beyond = at.x < from.x; break;
-            default: break;
+            case kDirectionUp:
+                beyond = at.y > from.y;
+                break;
+            case kDirectionDown:
+                beyond = at.y < from.y;
+                break;
+            case kDirectionRight:
+                beyond = at.x > from.x;
+                break;
+            case kDirectionLeft:
+                beyond = at.x < from.x;
+                break;
+            default:
+                break;
         }
         if (!beyond) continue;
         const float dx = at.x - from.x;

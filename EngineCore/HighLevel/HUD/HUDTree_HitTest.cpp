@@ -118,7 +118,8 @@ u8 HUDTree::FindUnderCursorSubElement(const Vector2& point, const HUDElement* el
     }
     if (unit.x < element->ListGetItemsMax().x) {
         const u8 flags = element->GetTypeFlags();
-        const bool inert = (flags & HUDElement::kListFlagSelectionDisabled) && !(flags & HUDElement::kListFlagFingerScrolling);
+        const bool inert =
+            (flags & HUDElement::kListFlagSelectionDisabled) && !(flags & HUDElement::kListFlagFingerScrolling);
         return inert ? kSubElementNone : kSubElementListItems;
     }
     if (unit.y >= element->ListGetVScrollBarTopArrowMin().y) return kSubElementListVScrollBarTopArrow;
@@ -148,7 +149,8 @@ s32 HUDTree::FindUnderCursorListItem(const Vector2& point, const HUDElement* lis
 
 Vector2 HUDTree::FindElementSpaceMousePos(const Vector2& point, const HUDElement* element, float& scale) const {
     if (!element) return point;
-    const Vector2 inParent = element->GetParent() ? FindElementSpaceMousePos(point, element->GetParent(), scale) : point;
+    const Vector2 inParent =
+        element->GetParent() ? FindElementSpaceMousePos(point, element->GetParent(), scale) : point;
     const HitBox box = GetHitBox(element, fInverseAspectRatio, scale);
     if (box.halfWidth == 0.0f || box.halfHeight == 0.0f) return Vector2(0.0f, 0.0f);
     scale *= box.halfHeight / box.halfWidth;

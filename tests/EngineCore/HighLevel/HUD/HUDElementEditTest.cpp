@@ -33,7 +33,9 @@ protected:
 };
 
 // "a", e acute (2 bytes), the euro sign (3 bytes), "b".
-const char* const kMixed = "a\xC3\xA9\xE2\x82\xAC" "b";
+const char* const kMixed =
+    "a\xC3\xA9\xE2\x82\xAC"
+    "b";
 
 TEST_F(HUDElementEditTest, EditingMovesOverWholeCharactersInUTF8AndBytesInASCII) {
     enum Op { kIncrease, kDecrease, kRemoveBefore, kRemoveAfter, kInsert, kSetInCharacters };
@@ -53,20 +55,50 @@ TEST_F(HUDElementEditTest, EditingMovesOverWholeCharactersInUTF8AndBytesInASCII)
         {"forward over e acute", kMixed, 3, kIncrease, nullptr, 0, kMixed, 6, kMixed, 4},
         {"back over the euro sign", kMixed, 6, kDecrease, nullptr, 0, kMixed, 3, kMixed, 5},
         {"back over e acute", kMixed, 3, kDecrease, nullptr, 0, kMixed, 1, kMixed, 2},
-        {"backspace after e acute", kMixed, 3, kRemoveBefore, nullptr, 0, "a\xE2\x82\xAC" "b", 1,
-         "a\xC3\xE2\x82\xAC" "b", 2},
-        {"delete the euro sign", kMixed, 3, kRemoveAfter, nullptr, 0, "a\xC3\xA9" "b", 3, "a\xC3\xA9\x82\xAC" "b", 3},
+        {"backspace after e acute", kMixed, 3, kRemoveBefore, nullptr, 0,
+         "a\xE2\x82\xAC"
+         "b",
+         1,
+         "a\xC3\xE2\x82\xAC"
+         "b",
+         2},
+        {"delete the euro sign", kMixed, 3, kRemoveAfter, nullptr, 0,
+         "a\xC3\xA9"
+         "b",
+         3,
+         "a\xC3\xA9\x82\xAC"
+         "b",
+         3},
         {"backspace at the start", kMixed, 0, kRemoveBefore, nullptr, 0, kMixed, 0, kMixed, 0},
         {"delete at the end", kMixed, 7, kRemoveAfter, nullptr, 0, kMixed, 7, kMixed, 7},
-        {"insert e acute", kMixed, 1, kInsert, "\xC3\xA9", 0, "a\xC3\xA9\xC3\xA9\xE2\x82\xAC" "b", 3,
-         "a\xC3\xA9\xC3\xA9\xE2\x82\xAC" "b", 2},
-        {"insert the euro sign at the end", "ab", 2, kInsert, "\xE2\x82\xAC", 0, "ab\xE2\x82\xAC", 5, "ab\xE2\x82\xAC", 3},
+        {"insert e acute", kMixed, 1, kInsert, "\xC3\xA9", 0,
+         "a\xC3\xA9\xC3\xA9\xE2\x82\xAC"
+         "b",
+         3,
+         "a\xC3\xA9\xC3\xA9\xE2\x82\xAC"
+         "b",
+         2},
+        {"insert the euro sign at the end", "ab", 2, kInsert, "\xE2\x82\xAC", 0, "ab\xE2\x82\xAC", 5, "ab\xE2\x82\xAC",
+         3},
         {"insert into nothing", "", 0, kInsert, "x", 0, "x", 1, "x", 1},
         {"two characters in", kMixed, 0, kSetInCharacters, nullptr, 2, kMixed, 3, kMixed, 2},
         {"characters past the end", kMixed, 0, kSetInCharacters, nullptr, 40, kMixed, 7, kMixed, 7},
-        {"a stray continuation byte is passed", "\xA9" "ab", 0, kIncrease, nullptr, 0, "\xA9" "ab", 1, "\xA9" "ab", 1},
-        {"a stray continuation byte is removed", "\xA9" "ab", 0, kRemoveAfter, nullptr, 0, "ab", 0, "ab", 0},
-        {"a cut sequence counts the bytes left", "ab\xE2\x82", 2, kIncrease, nullptr, 0, "ab\xE2\x82", 4, "ab\xE2\x82", 3},
+        {"a stray continuation byte is passed",
+         "\xA9"
+         "ab",
+         0, kIncrease, nullptr, 0,
+         "\xA9"
+         "ab",
+         1,
+         "\xA9"
+         "ab",
+         1},
+        {"a stray continuation byte is removed",
+         "\xA9"
+         "ab",
+         0, kRemoveAfter, nullptr, 0, "ab", 0, "ab", 0},
+        {"a cut sequence counts the bytes left", "ab\xE2\x82", 2, kIncrease, nullptr, 0, "ab\xE2\x82", 4, "ab\xE2\x82",
+         3},
         {"a cut sequence is removed whole", "ab\xF0\x9F", 2, kRemoveAfter, nullptr, 0, "ab", 2, "ab\x9F", 2},
     };
     for (const u8 encoding : {HUDElement::kEncodingUTF8, HUDElement::kEncodingASCII}) {
@@ -78,12 +110,24 @@ TEST_F(HUDElementEditTest, EditingMovesOverWholeCharactersInUTF8AndBytesInASCII)
             pEdit->EditSetCursorPos(c.cursor, false);
             ASSERT_EQ(pEdit->EditGetCursorPos(false), c.cursor);
             switch (c.op) {
-                case kIncrease: pEdit->EditIncreaseCursorPos(); break;
-                case kDecrease: pEdit->EditDecreaseCursorPos(); break;
-                case kRemoveBefore: pEdit->EditRemoveCharBeforeCursor(); break;
-                case kRemoveAfter: pEdit->EditRemoveCharAfterCursor(); break;
-                case kInsert: pEdit->EditAddCharAfterCursor(c.insert, u32(strlen(c.insert))); break;
-                case kSetInCharacters: pEdit->EditSetCursorPos(c.position, true); break;
+                case kIncrease:
+                    pEdit->EditIncreaseCursorPos();
+                    break;
+                case kDecrease:
+                    pEdit->EditDecreaseCursorPos();
+                    break;
+                case kRemoveBefore:
+                    pEdit->EditRemoveCharBeforeCursor();
+                    break;
+                case kRemoveAfter:
+                    pEdit->EditRemoveCharAfterCursor();
+                    break;
+                case kInsert:
+                    pEdit->EditAddCharAfterCursor(c.insert, u32(strlen(c.insert)));
+                    break;
+                case kSetInCharacters:
+                    pEdit->EditSetCursorPos(c.position, true);
+                    break;
             }
             const bool utf8 = encoding == HUDElement::kEncodingUTF8;
             EXPECT_EQ(Text(), utf8 ? c.utf8Text : c.asciiText);
@@ -141,14 +185,17 @@ TEST_F(HUDElementEditTest, TheLengthLimitCutsTextsAndRefusesWholeSequences) {
 // Every step over a broken text stays within its bytes (AddressSanitizer watches the reads) and
 // still reaches both ends.
 TEST_F(HUDElementEditTest, BrokenUTF8NeverReadsPastTheTextNorSticks) {
-    const char* const texts[] = {"\xC3", "\xF7\x80", "a\xFD", "\x80\x80\x80", "\xFF\xFE", "\xE2\x82", "\xFC\x80\x80\x80\x80\x80\x80", "\xC3\xA9\xBF"};
+    const char* const texts[] = {
+        "\xC3",        "\xF7\x80", "a\xFD", "\x80\x80\x80", "\xFF\xFE", "\xE2\x82", "\xFC\x80\x80\x80\x80\x80\x80",
+        "\xC3\xA9\xBF"};
     pEdit->EditSetTextEncoding(HUDElement::kEncodingUTF8);
     for (const char* text : texts) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
         const u16 length = u16(strlen(text));
         pEdit->EditSetText(String(text));
         pEdit->EditSetCursorPos(0, false);
-        for (u16 step = 0; step < length && pEdit->EditGetCursorPos(false) < length; ++step) pEdit->EditIncreaseCursorPos();
+        for (u16 step = 0; step < length && pEdit->EditGetCursorPos(false) < length; ++step)
+            pEdit->EditIncreaseCursorPos();
         EXPECT_EQ(pEdit->EditGetCursorPos(false), length);
         EXPECT_LE(pEdit->EditGetCursorPos(true), length);
         pEdit->EditSetCursorPos(length, true);

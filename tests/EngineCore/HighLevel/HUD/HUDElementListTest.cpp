@@ -25,7 +25,8 @@ protected:
         KernelTestFixture::TearDown();
     }
     void AddRows(u32 count) {
-        for (u32 i = 0; i < count; ++i) ASSERT_EQ(pList->ListAddItem(String("row"), nullptr), pList->ListGetItemCount() - 1);
+        for (u32 i = 0; i < count; ++i)
+            ASSERT_EQ(pList->ListAddItem(String("row"), nullptr), pList->ListGetItemCount() - 1);
     }
     std::vector<bool> Selection() const {
         std::vector<bool> selected;
@@ -84,7 +85,8 @@ TEST_F(HUDElementListTest, ACellsComponentGoesToTheTopLevelWhenReplacedAndDiesWi
 
 TEST_F(HUDElementListTest, DestroyingTheListDestroysTheComponentsOfItsCells) {
     AddRows(3);
-    for (u32 row = 0; row < 3; ++row) pList->ListSetItemChildAt(row, 0, pTree->CreateElement(HUDElement::kTypeButton, nullptr));
+    for (u32 row = 0; row < 3; ++row)
+        pList->ListSetItemChildAt(row, 0, pTree->CreateElement(HUDElement::kTypeButton, nullptr));
     pTree->DestroyElement(pList);
     EXPECT_EQ(pTree->GetElementCount(), 0u);
 }
@@ -105,20 +107,49 @@ TEST_F(HUDElementListTest, SelectionFollowsTheListsRules) {
     };
     const u32 none = 99;
     const Case cases[] = {
-        {"multi", false, false, none,
-         {{kSelect, 0, true, {1, 0, 0}}, {kToggle, 2, true, {1, 0, 1}}, {kSelect, 0, false, {1, 0, 1}},
-          {kToggle, 0, true, {0, 0, 1}}, {kSelectAll, 0, false, {1, 1, 1}}, {kDeselectAll, 0, false, {0, 0, 0}},
+        {"multi",
+         false,
+         false,
+         none,
+         {{kSelect, 0, true, {1, 0, 0}},
+          {kToggle, 2, true, {1, 0, 1}},
+          {kSelect, 0, false, {1, 0, 1}},
+          {kToggle, 0, true, {0, 0, 1}},
+          {kSelectAll, 0, false, {1, 1, 1}},
+          {kDeselectAll, 0, false, {0, 0, 0}},
           {kSelect, 7, false, {0, 0, 0}}}},
-        {"single without toggling keeps its row", true, true, none,
-         {{kSelect, 0, true, {1, 0, 0}}, {kToggle, 0, false, {1, 0, 0}}, {kDeselect, 0, false, {1, 0, 0}},
-          {kToggle, 2, true, {0, 0, 1}}, {kDeselectAll, 0, false, {0, 0, 1}}, {kSelectAll, 0, false, {0, 0, 1}}}},
-        {"single with toggling lets go", true, false, none,
-         {{kSelect, 1, true, {0, 1, 0}}, {kToggle, 1, true, {0, 0, 0}}, {kSelect, 2, true, {0, 0, 1}},
-          {kDeselect, 2, true, {0, 0, 0}}, {kSelectAll, 0, false, {0, 0, 1}}}},
-        {"a disabled row in a single list", true, false, 1,
-         {{kSelect, 0, true, {1, 0, 0}}, {kSelect, 1, false, {0, 0, 0}}, {kSelect, 0, true, {1, 0, 0}},
-          {kToggle, 1, false, {0, 0, 0}}, {kSelectAll, 0, false, {0, 0, 1}}}},
-        {"a disabled row in a multi list", false, false, 2,
+        {"single without toggling keeps its row",
+         true,
+         true,
+         none,
+         {{kSelect, 0, true, {1, 0, 0}},
+          {kToggle, 0, false, {1, 0, 0}},
+          {kDeselect, 0, false, {1, 0, 0}},
+          {kToggle, 2, true, {0, 0, 1}},
+          {kDeselectAll, 0, false, {0, 0, 1}},
+          {kSelectAll, 0, false, {0, 0, 1}}}},
+        {"single with toggling lets go",
+         true,
+         false,
+         none,
+         {{kSelect, 1, true, {0, 1, 0}},
+          {kToggle, 1, true, {0, 0, 0}},
+          {kSelect, 2, true, {0, 0, 1}},
+          {kDeselect, 2, true, {0, 0, 0}},
+          {kSelectAll, 0, false, {0, 0, 1}}}},
+        {"a disabled row in a single list",
+         true,
+         false,
+         1,
+         {{kSelect, 0, true, {1, 0, 0}},
+          {kSelect, 1, false, {0, 0, 0}},
+          {kSelect, 0, true, {1, 0, 0}},
+          {kToggle, 1, false, {0, 0, 0}},
+          {kSelectAll, 0, false, {0, 0, 1}}}},
+        {"a disabled row in a multi list",
+         false,
+         false,
+         2,
          {{kSelectAll, 0, false, {1, 1, 0}}, {kToggle, 2, false, {1, 1, 0}}, {kSelect, 2, false, {1, 1, 0}}}},
     };
     for (const Case& c : cases) {
@@ -133,11 +164,21 @@ TEST_F(HUDElementListTest, SelectionFollowsTheListsRules) {
             const Step& s = c.steps[i];
             bool changed = false;
             switch (s.op) {
-                case kSelect: changed = pList->ListSelectItemAt(s.row, true); break;
-                case kDeselect: changed = pList->ListSelectItemAt(s.row, false); break;
-                case kToggle: changed = pList->ListToggleSelectItemAt(s.row); break;
-                case kSelectAll: pList->ListSelectAllItems(true); break;
-                case kDeselectAll: pList->ListSelectAllItems(false); break;
+                case kSelect:
+                    changed = pList->ListSelectItemAt(s.row, true);
+                    break;
+                case kDeselect:
+                    changed = pList->ListSelectItemAt(s.row, false);
+                    break;
+                case kToggle:
+                    changed = pList->ListToggleSelectItemAt(s.row);
+                    break;
+                case kSelectAll:
+                    pList->ListSelectAllItems(true);
+                    break;
+                case kDeselectAll:
+                    pList->ListSelectAllItems(false);
+                    break;
             }
             EXPECT_EQ(changed, s.changed);
             EXPECT_EQ(Selection(), s.after);
@@ -282,10 +323,10 @@ TEST_F(HUDElementListTest, TheScrollBarsCornersFollowRangeAndPosition) {
         float position;
         float thumbMinY, thumbMaxY;
     } cases[] = {
-        {8, 0.0f, 0.1f, 0.9f},          // range 0: the thumb fills the track
-        {16, 0.0f, 0.5f, 0.9f},         // half the content shown, at the top
-        {16, 0.5f, 0.1f, 0.5f},         // at the bottom
-        {32, 0.375f, 0.4f, 0.6f},       // a quarter shown, half way
+        {8, 0.0f, 0.1f, 0.9f},     // range 0: the thumb fills the track
+        {16, 0.0f, 0.5f, 0.9f},    // half the content shown, at the top
+        {16, 0.5f, 0.1f, 0.5f},    // at the bottom
+        {32, 0.375f, 0.4f, 0.6f},  // a quarter shown, half way
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " " << c.position);

@@ -195,8 +195,8 @@ TEST_F(HUDTreeHitTestTest, OnlyVisibleActiveComponentsOfFocusableKindsTakeTheFoc
         EXPECT_FALSE(pTree->SetFocusedElement(refused));
         EXPECT_EQ(pTree->GetFocusedElement(), button);
     }
-    for (const HUDElement::Type type : {HUDElement::kTypeList, HUDElement::kTypeEdit, HUDElement::kTypeSlider,
-                                        HUDElement::kTypeCheck}) {
+    for (const HUDElement::Type type :
+         {HUDElement::kTypeList, HUDElement::kTypeEdit, HUDElement::kTypeSlider, HUDElement::kTypeCheck}) {
         HUDElement* e = New(type, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
         EXPECT_TRUE(pTree->SetFocusedElement(e));
         EXPECT_EQ(pTree->GetFocusedElement(), e);
@@ -242,7 +242,8 @@ TEST_F(HUDTreeHitTestTest, FocusMovesToTheNearestComponentThatWay) {
     // Without a component the search starts from a corner: (-1, 1) going down.
     EXPECT_EQ(pTree->FindNextFocusableElement(nullptr, HUDTree::kDirectionDown), farUp);
     farUp->SetVisible(false);
-    EXPECT_EQ(pTree->FindNextFocusableElement(nullptr, HUDTree::kDirectionDown), left);  // 1.16 away, the one at (0.1, 0.5) 1.46
+    EXPECT_EQ(pTree->FindNextFocusableElement(nullptr, HUDTree::kDirectionDown),
+              left);  // 1.16 away, the one at (0.1, 0.5) 1.46
 }
 
 TEST_F(HUDTreeHitTestTest, ModalComponentsAreListedOnceAndForgottenWithTheirComponent) {
