@@ -613,6 +613,9 @@ private:
     // ---- End of lists.
 
     // ---- Edit boxes and other kinds.
+    // The box's width on screen in its heights, the room a line of text has.
+    float GetTextBoxWidth() const;
+    void SliderGetThumb(float ratio, Vector2& low, Vector2& high) const;
     // The font setter of the text kinds: swap, then the glyphs of the text for a dynamic font.
     void SetTextFont(GFXFont* font);
     void SetImage(GFXTexture* image);

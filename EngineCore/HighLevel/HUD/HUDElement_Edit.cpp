@@ -139,13 +139,8 @@ void HUDElement::EditSetSelectionEnd(u16 position) {
 u16 HUDElement::EditFindNearestCursorPos(const Vector2& point) const {
     u16 result = iEditCursorPos;
     if (!pFont || sText.IsEmpty()) return result;
+    if (vSize.x == 0.0f || vSize.y == 0.0f) return result;
     const float inverseAspectRatio = pTree ? pTree->GetInverseAspectRatio() : 1.0f;
-    const float aspectRatio = pTree ? pTree->GetAspectRatio() : 1.0f;
-    const Vector2 low = LocalToGlobal(Vector2(-1.0f, -1.0f), inverseAspectRatio);
-    const Vector2 high = LocalToGlobal(Vector2(1.0f, 1.0f), inverseAspectRatio);
-    const float boxWidth = high.x - low.x;
-    const float boxHeight = high.y - low.y;
-    if (boxWidth == 0.0f || boxHeight == 0.0f) return result;
 
     // Room for a break after each glyph.
     const u32 length = EditByteCount(sText);
@@ -164,8 +159,7 @@ u16 HUDElement::EditFindNearestCursorPos(const Vector2& point) const {
         return result;
     bool clipped = false;
     const u32 breaks = pFont->ComputeGlyphListBreaks(
-        glyphs.GetItems(), count, iTextCase == kCaseFixed, fTextLetterSpacing, fTextLineSpacing, fTextHeight,
-        boxWidth / boxHeight * aspectRatio, false, clipped, cursor, positions.GetItems(), advances.GetItems());
+        glyphs.GetItems(), count, iTextCase == kCaseFixed, fTextLetterSpacing, fTextLineSpacing, fTextHeight, GetTextBoxWidth(), false, clipped, cursor, positions.GetItems(), advances.GetItems());
     if (count == 0) return result;
     float offset = 0.0f;
     if (iTextVerticalAlignment == kAlignCenter) {

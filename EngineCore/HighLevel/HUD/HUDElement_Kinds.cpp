@@ -46,40 +46,44 @@ float HUDElement::SliderGetRatio() const {
     return float(iSliderValue - iSliderMinimum) / float(iSliderMaximum - iSliderMinimum);
 }
 
-Vector2 HUDElement::SliderGetThumbMin(float ratio) const {
+void HUDElement::SliderGetThumb(float ratio, Vector2& low, Vector2& high) const {
     const float t = SliderGetRatio();
+    // Along the slider the thumb is as long as the slider is thick: hx and hy are its half
+    // length as a fraction of a horizontal and of a vertical slider.
     const float hx = ratio * 0.5f;
     const float hy = 0.5f / ratio;
     switch (iDirection) {
         case 0:
-            return Vector2(t * (1.0f - 2.0f * hx), 0.0f);
-        case 1:
-            return Vector2((1.0f - t) * (1.0f - 2.0f * hx), 0.0f);
+        case 1: {
+            const float start = (iDirection == 0 ? t : 1.0f - t) * (1.0f - 2.0f * hx);
+            low = Vector2(start, 0.0f);
+            high = Vector2(start + 2.0f * hx, 1.0f);
+            return;
+        }
         case 2:
-            return Vector2(0.0f, t * (1.0f - 2.0f * hy));
-        case 3:
-            return Vector2(0.0f, (1.0f - t) * (1.0f - 2.0f * hy));
+        case 3: {
+            const float start = (iDirection == 2 ? t : 1.0f - t) * (1.0f - 2.0f * hy);
+            low = Vector2(0.0f, start);
+            high = Vector2(1.0f, start + 2.0f * hy);
+            return;
+        }
         default:
-            return Vector2(0.0f, 0.0f);
+            low = Vector2(0.0f, 0.0f);
+            high = Vector2(1.0f, 1.0f);
+            return;
     }
 }
 
+Vector2 HUDElement::SliderGetThumbMin(float ratio) const {
+    Vector2 low, high;
+    SliderGetThumb(ratio, low, high);
+    return low;
+}
+
 Vector2 HUDElement::SliderGetThumbMax(float ratio) const {
-    const float t = SliderGetRatio();
-    const float hx = ratio * 0.5f;
-    const float hy = 0.5f / ratio;
-    switch (iDirection) {
-        case 0:
-            return Vector2(t * (1.0f - 2.0f * hx) + 2.0f * hx, 1.0f);
-        case 1:
-            return Vector2((1.0f - t) * (1.0f - 2.0f * hx) + 2.0f * hx, 1.0f);
-        case 2:
-            return Vector2(1.0f, t * (1.0f - 2.0f * hy) + 2.0f * hy);
-        case 3:
-            return Vector2(1.0f, (1.0f - t) * (1.0f - 2.0f * hy) + 2.0f * hy);
-        default:
-            return Vector2(1.0f, 1.0f);
-    }
+    Vector2 low, high;
+    SliderGetThumb(ratio, low, high);
+    return high;
 }
 
 }  // namespace EngineCore

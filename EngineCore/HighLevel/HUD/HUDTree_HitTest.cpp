@@ -111,8 +111,8 @@ u8 HUDTree::FindUnderCursorSubElement(const Vector2& point, const HUDElement* el
     const Vector2 unit = ToUnitBox(box, point);
     if (type == HUDElement::kTypeSlider) {
         const float ratio = fInverseAspectRatio * (box.halfHeight / box.halfWidth) * scale;
-        const Vector2 low = element->SliderGetThumbMin(ratio);
-        const Vector2 high = element->SliderGetThumbMax(ratio);
+        Vector2 low, high;
+        element->SliderGetThumb(ratio, low, high);
         const bool inside = unit.x >= low.x && unit.x <= high.x && unit.y >= low.y && unit.y <= high.y;
         return inside ? kSubElementSliderThumb : kSubElementNone;
     }
