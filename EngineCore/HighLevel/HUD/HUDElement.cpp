@@ -13,15 +13,6 @@ namespace EngineCore {
 
 namespace {
 const char* const kHUDElementSourcePath = "EngineCore/HighLevel/HUD/HUDElement";
-
-// Keeps value in slot, counted, releasing what the slot held; nothing for the held object.
-template <typename T>
-void SwapCounted(T*& slot, T* value) {
-    if (slot == value) return;
-    if (slot) slot->Release();
-    slot = value;
-    if (value) value->AddRef();
-}
 }  // namespace
 
 HUDElement::HUDElement()
@@ -62,17 +53,61 @@ HUDElement::HUDElement()
       pFirstAction(nullptr),
       pSecondAction(nullptr),
       aEventActions{},
-      aWaves{} {}
+      aWaves{},
+      fListIconsHeight(1.0f),
+      fListTextLeftMargin(0.0f),
+      fListTextRightMargin(0.0f),
+      pListItemsBackgroundImage(nullptr),
+      cListItemsBackgroundColorOdd(0x444444CCu),
+      cListItemsBackgroundColorEven(0x444444CCu),
+      pListItemsBackgroundImageSelected(nullptr),
+      cListItemsBackgroundColorSelected(0x444444FFu),
+      cListItemsForegroundColorSelected(0xFFFF00FFu),
+      fListItemsHeight(0.125f),
+      fListScrollTarget(0.0f),
+      fListScrollPosition(0.0f),
+      fListScrollVelocity(0.0f),
+      fListScrollBarWidth(0.05f),
+      fListScrollBarArrowsHeight(0.05f),
+      aListScrollBarImages{},
+      fListFingerScrollingInertia(0.0f),
+      cListScrollBarBackgroundColor(0x000000FFu),
+      cListScrollBarForegroundColor(0x666666FFu),
+      cListScrollBarArrowColor(0x555555FFu),
+      iEditCursorPos(0),
+      iEditMaxLength(1024),
+      iEditSelectionStart(kEditNoSelection),
+      iEditSelectionEnd(kEditNoSelection),
+      pImage(nullptr),
+      pSecondImage(nullptr),
+      pMovie(nullptr),
+      pRenderMap(nullptr),
+      pPixelMap(nullptr),
+      iProgressValue(0),
+      iDirection(0),
+      iSliderMinimum(0),
+      iSliderMaximum(255),
+      iSliderValue(0) {}
 
 HUDElement::~HUDElement() {
     if (pParent) {
+        if (pParent->iType == kTypeList) pParent->RemoveElementFromListItems(this);
         const u32 at = pParent->aChildren.Find(this);
         if (at != kInvalidIndex) pParent->aChildren.RemoveAt(at);
         pParent = nullptr;
     }
     SwapCounted(pBackgroundImage, static_cast<GFXTexture*>(nullptr));
     SwapCounted(pFont, static_cast<GFXFont*>(nullptr));
+    SwapCounted(pImage, static_cast<GFXTexture*>(nullptr));
+    SwapCounted(pSecondImage, static_cast<GFXTexture*>(nullptr));
+    MovieSetClip(nullptr);
+    RenderMapSetRenderMap(nullptr);
+    PixelMapSetPixelMap(nullptr);
+    SwapCounted(pListItemsBackgroundImage, static_cast<GFXTexture*>(nullptr));
+    SwapCounted(pListItemsBackgroundImageSelected, static_cast<GFXTexture*>(nullptr));
+    for (GFXTexture*& image : aListScrollBarImages) SwapCounted(image, static_cast<GFXTexture*>(nullptr));
     ReleaseVideoCapture();
+    ClearList();
     for (Wave*& wave : aWaves) Free(wave);
     // Each child's destruction takes it out of the list; an entry the tree does not know (a
     // component destroyed already) only leaves it.
@@ -87,14 +122,20 @@ HUDElement::~HUDElement() {
 }
 
 void HUDElement::SetType(Type type) {
-    if (iType == kTypeVideoCapture) ReleaseVideoCapture();
+    if (iType == kTypeList)
+        ClearList();
+    else if (iType == kTypeVideoCapture)
+        ReleaseVideoCapture();
     iType = type;
     switch (type) {
         case kTypeContainer:
             iFlags |= kFlagActive;
             break;
-        case kTypeButton:
         case kTypeList:
+            iFlags |= kFlagActive | kFlagCanTakeFocus;
+            ListAddColumn();
+            break;
+        case kTypeButton:
         case kTypeEdit:
         case kTypeSlider:
         case kTypeCheck:

@@ -51,7 +51,11 @@ Vector2 HUDElement::LocalToGlobal(const Vector2& point, float inverseAspectRatio
     const Vector2 origin = GetPositionOffsetDependingOfOrigin();
     const Vector2 inParent(point.x * width * 0.5f + vPosition.x + origin.x * width * 0.5f,
                            point.y * height * 0.5f + vPosition.y + origin.y * height * 0.5f);
-    return pParent ? pParent->LocalToGlobal(inParent, inverseAspectRatio) : inParent;
+    if (!pParent) return inParent;
+    // A component in a list cell is laid out in its cell, which the list places in its own space.
+    Vector2 inList = inParent;
+    if (pParent->iType == kTypeList) pParent->ListCellToLocal(this, inParent, inList);
+    return pParent->LocalToGlobal(inList, inverseAspectRatio);
 }
 
 Vector2 HUDElement::GlobalToLocal(const Vector2& point, float inverseAspectRatio, float& ratio) const {

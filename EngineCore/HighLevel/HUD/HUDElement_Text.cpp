@@ -17,14 +17,16 @@ void HUDElement::GenerateMissingFontGlyphs() const {
     pFont->DynamicFontGenerateGlyphs(sText.GetText(), TextByteCount(sText), iTextEncoding == kEncodingUTF8);
 }
 
-u32 HUDElement::ComputeTextTotalLineCount() const {
-    if (!pFont || sText.IsEmpty()) return 0;
+float HUDElement::GetTextBoxWidth() const {
     const float inverseAspectRatio = pTree ? pTree->GetInverseAspectRatio() : 1.0f;
     const float aspectRatio = pTree ? pTree->GetAspectRatio() : 1.0f;
     const Vector2 low = LocalToGlobal(Vector2(-1.0f, -1.0f), inverseAspectRatio);
     const Vector2 high = LocalToGlobal(Vector2(1.0f, 1.0f), inverseAspectRatio);
-    const float boxWidth = high.x - low.x;
-    const float boxHeight = high.y - low.y;
+    return (high.x - low.x) / (high.y - low.y) * aspectRatio;
+}
+
+u32 HUDElement::ComputeTextTotalLineCount() const {
+    if (!pFont || sText.IsEmpty()) return 0;
 
     const u32 length = TextByteCount(sText);
     const bool utf8 = iTextEncoding == kEncodingUTF8;
@@ -38,8 +40,7 @@ u32 HUDElement::ComputeTextTotalLineCount() const {
     bool clipped = false;
     const u32 breaks = pFont->ComputeGlyphListBreaks(glyphs.GetItems(), count, iTextCase == kCaseFixed,
                                                      fTextLetterSpacing, fTextLineSpacing, fTextHeight,
-                                                     boxWidth / boxHeight * aspectRatio, false, clipped, cursor,
-                                                     nullptr, nullptr);
+                                                     GetTextBoxWidth(), false, clipped, cursor, nullptr, nullptr);
     return 1 + breaks;
 }
 

@@ -48,6 +48,8 @@ void HUDTree::Reset() {
     fWaveTime = 0.0f;
     pDefaultOnClickAction = nullptr;
     pDefaultOnClickedAction = nullptr;
+    aModalElements.RemoveAll();
+    aInputEventMappings.RemoveAll();
 }
 
 bool HUDTree::RunOneFrame(float) {
@@ -99,6 +101,8 @@ void HUDTree::ForgetInputReferences(const HUDElement* element) {
     for (HUDElement** reference : references) {
         if (*reference == element) *reference = nullptr;
     }
+    const u32 modal = aModalElements.Find(const_cast<HUDElement*>(element));
+    if (modal != kInvalidIndex) aModalElements.RemoveAt(modal);
 }
 
 void HUDTree::ForgetAllInputReferences() {

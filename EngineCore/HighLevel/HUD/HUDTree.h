@@ -2,7 +2,9 @@
 // the tree, exact bytes, the empty tag being one), keeps the top-level ones in ascending z-order,
 // holds the components the user's input refers to, the viewport the components are laid out in,
 // the cursor and the defaults. Sources: HUDTree.cpp (life, frame, viewport, cursor, defaults),
-// HUDTree_Elements.cpp (creation, destruction, tags), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp.
+// HUDTree_Elements.cpp (creation, destruction, tags), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp,
+// HUDTree_HitTest.cpp (what lies under a point), HUDTree_Focus.cpp (focus, modal components,
+// input bindings).
 #pragma once
 
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
@@ -118,6 +120,70 @@ public:
     void SetDefaultOnClickAction(HUDAction* action) { pDefaultOnClickAction = action; }
     void SetDefaultOnClickedAction(HUDAction* action) { pDefaultOnClickedAction = action; }
 
+    // ---- What lies under a point, the focus, modal components and input bindings.
+    // The part of a component under a point.
+    enum SubElement : u8 {
+        kSubElementNone = 0,
+        kSubElementListItems = 1,
+        kSubElementListVScrollBarThumb = 2,
+        kSubElementListVScrollBarTopArrow = 3,
+        kSubElementListVScrollBarBottomArrow = 4,
+        kSubElementSliderThumb = 5
+    };
+    enum Direction : u8 { kDirectionUp = 0, kDirectionDown = 1, kDirectionRight = 2, kDirectionLeft = 3 };
+    // The values of the input package's constants.
+    enum InputEventType : u8 {
+        kEventTypeOnMouseMove = 0,
+        kEventTypeOnMouseButtonDown = 1,
+        kEventTypeOnMouseButtonUp = 2,
+        kEventTypeOnKeyboardKeyDown = 4,
+        kEventTypeOnKeyboardKeyUp = 5,
+        kEventTypeOnJoypadStickMove = 6,
+        kEventTypeOnJoypadButtonDown = 7,
+        kEventTypeOnJoypadButtonUp = 8
+    };
+    enum InputDestination : u32 { kCurrentUserMainCamera = 0, kCurrentUserMainObject = 1, kCurrentUser = 255 };
+    // One binding: the event type in the top 8 bits of iEvent, its filter (a key code, button or
+    // stick number) in the low 24.
+    struct InputEventMapping {
+        u32 iEvent = 0;
+        u32 iDestination = 0;
+        String sAIModel;
+    };
+    typedef Array<InputEventMapping, Memory::kCategoryHUD> InputEventMappingList;
+
+    // The deepest component under a point of HUD space, with the part of it and the list row
+    // there (a container hit with none of its children leaves both as they were); null for none.
+    HUDElement* FindUnderCursorElement(const Vector2& point, u8& subElement, s32& listItem) const;
+    HUDElement* FindUnderCoordElement(const Vector2& point) const;
+    // point in the container's parent space; scale is the parent's aspect scale (1 at the top).
+    HUDElement* FindUnderCursorChild(const Vector2& point, const HUDElement* container, float scale, u8& subElement,
+                                     s32& listItem) const;
+    u8 FindUnderCursorSubElement(const Vector2& point, const HUDElement* element, float scale) const;
+    // The row of a list under a point of its parent's space, -1 for none.
+    s32 FindUnderCursorListItem(const Vector2& point, const HUDElement* list) const;
+    // A point of HUD space in the component's own -1 to 1 space; scale (1 from the caller) becomes
+    // the aspect scale of the component's children. A box without width or height gives (0, 0).
+    Vector2 FindElementSpaceMousePos(const Vector2& point, const HUDElement* element, float& scale) const;
+
+    // The nearest top-level component beyond the component's position (or a corner) that way.
+    HUDElement* FindNextFocusableElement(const HUDElement* element, Direction direction) const;
+    // Null or a component not of this tree clears the focus (true); a hidden or inactive
+    // component, or one of a kind that takes no focus, leaves it (false).
+    bool SetFocusedElement(HUDElement* element);
+    HUDElement* GetFocusedElement() const { return oInput.pFocusedElement; }
+    // Whether the focused edit box wants the on-screen keyboard of the first game.
+    bool IsVirtualKeyboardNeeded() const;
+
+    // While there are modal components, only the most recent one and its content take input.
+    bool EnterModalLoop(HUDElement* element);
+    bool LeaveModalLoop(HUDElement* element);
+    const ElementList& GetModalElements() const { return aModalElements; }
+    // Kept as declared, duplicates included.
+    void ForwardInputEvent(InputEventType type, u32 filter, u32 destination, const String& aiModel);
+    const InputEventMappingList& GetInputEventMappings() const { return aInputEventMappings; }
+    // ---- End of hit tests, focus, modal components and input bindings.
+
 private:
     friend class HUDElement;
     friend struct HUDTestSeam;
@@ -145,6 +211,16 @@ private:
     GamePlayer* pOwner;
     HUDAction* pDefaultOnClickAction;
     HUDAction* pDefaultOnClickedAction;
+
+    // ---- Hit tests, focus, modal components and input bindings.
+    // The candidate under the point among elements: the highest z-order, the later on a tie.
+    HUDElement* PickElement(const ElementList& elements, const Vector2& point, float scale, bool children) const;
+    // The part and row of a component that is not a container.
+    void FindUnderCursorParts(const Vector2& point, const HUDElement* element, float scale, u8& subElement,
+                              s32& listItem) const;
+    ElementList aModalElements;
+    InputEventMappingList aInputEventMappings;
+    // ---- End of hit tests, focus, modal components and input bindings.
 };
 
 }  // namespace EngineCore

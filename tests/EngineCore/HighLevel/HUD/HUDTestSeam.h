@@ -1,5 +1,5 @@
 // Reaches into HUD trees and components for what only a fault or a later input step can make:
-// references to destroyed components, and the input state's focus.
+// references to destroyed components, the input state's focus, and a viewport's aspect ratio.
 #pragma once
 
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
@@ -18,6 +18,11 @@ struct HUDTestSeam {
     static void RemoveLastChildEntry(HUDElement& element) { element.aChildren.RemoveAt(element.aChildren.GetCount() - 1); }
     static void TagEntry(HUDTree& tree, const char* tag, HUDElement* element) { tree.hElementTags.Add(String(tag), element); }
     static void RemoveTagEntry(HUDTree& tree, const char* tag) { tree.hElementTags.Remove(String(tag)); }
+    // The viewport's width over its height, as a render target of that shape would give it.
+    static void SetAspectRatio(HUDTree& tree, float aspectRatio) {
+        tree.fAspectRatio = aspectRatio;
+        tree.fInverseAspectRatio = 1.0f / aspectRatio;
+    }
 };
 
 }  // namespace EngineCore
