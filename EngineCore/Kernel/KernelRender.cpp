@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
@@ -109,6 +110,7 @@ void Kernel::RenderCurrentGame(bool swapFirst) {
     } else if (game->GetOption(Game::kOptionRenderingEnabled) != 0) {
         float saved[4];
         for (int i = 0; i < 4; ++i) saved[i] = pMainRenderTarget->aViewport[i];
+        game->SendPluginEvent(KVEX::Plugin::kEventRenderStart);
         if (game->GetLocalPlayerCount() == 0) {
             DrawView(*pRenderer, *game, nullptr, true);
         } else {
@@ -118,6 +120,7 @@ void Kernel::RenderCurrentGame(bool swapFirst) {
         }
         // The antialiasing filter smooths the finished frame once, after every view.
         if (game->GetOption(Game::kOptionUseAntialiasingFilter) != 0) pMainRenderTarget->PerformFSAA();
+        game->SendPluginEvent(KVEX::Plugin::kEventRenderEnd);
         for (int i = 0; i < 4; ++i) pMainRenderTarget->aViewport[i] = saved[i];
     }
     if (!swapFirst) pGFXDevice->Swap();

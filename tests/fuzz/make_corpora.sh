@@ -270,6 +270,19 @@ for attributed in (False, True):
             f.write(manifest(attributed, records))
 PY
 
+# Plug-in folder manifests: the platform and architecture forms, a certificate element and
+# signed records after the end marker.
+mkdir -p "$out/NativePluginManifest"
+plugin_manifest() {
+  printf '<manifest>\n <plugin name="Echo">\n  <files>\n%b  </files>\n%b </plugin>\n</manifest>\n' "$1" "$2"
+}
+plugin_manifest '   <platform type="Linux"><arch type="x86_64">libEcho.so</arch></platform>\n' \
+  '  <certificate>MIIB noise</certificate>\n' > "$out/NativePluginManifest/linux"
+plugin_manifest '   <platform type="Linux" toolset="gcc"><arch type="x86_32">a.so</arch></platform>\n   <platform type="Mac"/>\n' \
+  '' > "$out/NativePluginManifest/toolset"
+{ plugin_manifest '   <platform type="Linux"><arch type="x86_64"></arch></platform>\n' '  <certificate/>\n'
+  printf '\1\0\0\0\3\0\0\0\1\0\0\0\4\3\2\1signature'; } > "$out/NativePluginManifest/records"
+
 # Lua 5.0 chunks: the real compiled fixtures (full, stripped, double numbers, an AI model's pieces).
 mkdir -p "$out/LuaChunk"
 find "$top/tests/data/lua50" -name '*.lub' | while read -r chunk; do

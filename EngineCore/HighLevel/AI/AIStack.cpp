@@ -37,6 +37,7 @@ AIStack::AIStack()
 }
 
 AIStack::~AIStack() {
+    UnregisterAllNativePlugins();
     UnregisterAllAIModels();
     UnregisterAllAPIPackages();
     UnregisterAllAPIFunctions();
@@ -56,6 +57,9 @@ bool AIStack::Reinit() {
     if (!Reinit_Lua()) return false;
     if (pScriptAPI) LoadScriptAPI_Lua(pScriptAPI);
     Log::Message(Log::kCategoryDebug, "Registered scripting packages");
+    // The plug-ins stay listed; their packages go into the new state.
+    UnregisterAllNativePluginsAPIPackages();
+    RegisterAllNativePluginsAPIPackages();
     if (pNativeAPI && pNativeAPI != KVEX::__pKVEXEAPIMI) LoadNativeAPI(pNativeAPI);
     CallGC_Lua(true);
     return true;

@@ -18,6 +18,8 @@ struct lua_State;
 namespace KVEX {
 class AIEngineAPI;
 struct AIFunction;
+struct AIConstant;
+class Plugin;
 }  // namespace KVEX
 
 namespace Velmora {
@@ -191,6 +193,22 @@ public:
     // smaller; false, no pool left, when it cannot grow. Done by Reinit and when a handler call
     // begins while no other is under way, so strings handed to native code live until then.
     bool ResetNativeStringPool() const { return KVEX::AIVariable::ResetStringPool(iNativeStringPoolSize); }
+
+    // Native plug-ins (AIStackPlugins.cpp). Listing a plug-in turns each of its packages into a
+    // global table of the package's name: its functions call the native functions through the
+    // ai package's plug-in call, its constants are fields. The list outlives Reinit, which sets
+    // the packages up again; plug-ins are forgotten only all at once.
+    // False when the plug-in is listed already or one of its packages cannot be set up.
+    bool RegisterNativePlugin(KVEX::Plugin* plugin);
+    bool RegisterNativePluginAPIPackages(KVEX::Plugin* plugin) { return RegisterNativePluginAPIPackages_Lua(plugin); }
+    bool RegisterNativePluginAPIPackages_Lua(KVEX::Plugin* plugin);
+    bool RegisterAllNativePluginsAPIPackages();
+    void UnregisterAllNativePluginsAPIPackages();
+    void UnregisterAllNativePlugins();
+    bool IsNativePluginRegistered(const KVEX::Plugin* plugin) const {
+        return aNativePlugins.Find(const_cast<KVEX::Plugin*>(plugin)) != kInvalidIndex;
+    }
+    u32 GetNativePluginConstantCount() const { return aNativePluginConstants.GetCount(); }
 
     // Fills the table and makes it the process's current one and this stack's own (Reinit fills
     // it again should another have become current). False, nothing done, when it is current
@@ -403,6 +421,8 @@ private:
     PointerHashTable<const ScriptAPIFunction*, Memory::kCategoryAI> oRegisteredFunctions;
     PointerHashTable<const ScriptAPIConstant*, Memory::kCategoryAI> oRegisteredConstants;
     Array<const KVEX::AIFunction*, Memory::kCategoryAI> aNativePluginFunctions;
+    Array<const KVEX::AIConstant*, Memory::kCategoryAI> aNativePluginConstants;
+    Array<KVEX::Plugin*, Memory::kCategoryAI> aNativePlugins;
     lua_State* pLuaState;
     // Numbers the states opened in the process, from 1 (0 without a state): a model's runtime link
     // names the state it is about.

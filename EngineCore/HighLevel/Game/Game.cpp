@@ -86,6 +86,9 @@ Game::~Game() {
     ReleaseLoadedContent();
     RemoveAllReferencedShaders();
     DestroyEditionData();
+    // Forced loading keeps plug-ins across resets, not past the game: their libraries close here.
+    bForceNativePluginsLoaded = false;
+    UnregisterAllNativePlugins();
     if (GameFactory* factory = GetFactory()) factory->RemoveGame(this);
     Free(pAIStack);
     DestroyMessageManager();

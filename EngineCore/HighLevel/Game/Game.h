@@ -16,6 +16,10 @@
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
 
+namespace KVEX {
+class Plugin;
+}  // namespace KVEX
+
 namespace Velmora {
 namespace EngineCore {
 
@@ -27,6 +31,7 @@ class GameFactory;
 class GameEditionData;
 class GamePlayer;
 class MOVMovie;
+class SharedLibrary;
 class MessageManager;
 class Object;
 class ObjectModel;
@@ -171,6 +176,8 @@ public:
     const String& GetPackPath() const { return sPackPath; }
     const String& GetPackFolder() const { return sPackFolder; }
     const String& GetPluginsFolder() const { return sPluginsFolder; }
+    // The folder the plug-ins of the game's pack were laid out in; a '/' is added when missing.
+    void SetPluginsFolder(const String& folder);
 
     bool IsRunning() const { return bRunning != 0; }
     bool IsPaused() const { return bPaused != 0; }
@@ -237,6 +244,10 @@ public:
         return aAdditionalObjectModelReferences;
     }
     void AddNativePluginReference(const String& name);
+    void RemoveNativePluginReference(const String& name);
+    // An index past the list does nothing.
+    void RemoveNativePluginReferenceAt(u32 index);
+    bool HasNativePluginReference(const String& name) const;
     const Array<String, Memory::kCategoryMisc>& GetNativePluginReferences() const { return aNativePluginReferences; }
 
     void AddReferencedShader(u8 firstTag, u8 secondTag, u64 identifier);
@@ -694,6 +705,46 @@ public:
     void SetStopOverlayExternalMovieCallback(StopOverlayExternalMovieCallback callback, void* owner) {
         oStopOverlayExternalMovieCallback.Set(callback, owner);
     }
+
+    // Native plug-ins (Game_Plugins.cpp). Each plug-in lies in its own folder of the plug-ins
+    // folder: "Manifest.xml" and "Contents", the library in "Contents/Linux/". Only a library whose
+    // SHA-1 a signed record of its manifest covers, with a certificate that the trust store vouches
+    // for, is opened. Registered plug-ins are keyed by the name they were asked for.
+public:
+    struct PluginInfo {
+        SharedLibrary* pLibrary;  // null for a plug-in compiled into the program
+        KVEX::Plugin* pPlugin;
+        String sName;  // the manifest's name, or the compiled-in plug-in's
+    };
+    // Loads and registers the plug-in folder of that name; true at once when it is registered.
+    bool RegisterNativePlugin(const String& name);
+    // Reads the manifest's plug-in name and library file name; false with its warning when the
+    // manifest is malformed, names no library for this platform or carries no valid certificate.
+    static bool ParseAndValidateNativePluginManifest(const String& manifestPath, String& pluginName,
+                                                     String& libraryFileName);
+    bool RegisterStaticallyLinkedNativePluginAt(u32 index);
+    // The compiled-in plug-ins, then the referenced ones; true when every one registered.
+    bool RegisterAllNativePlugins();
+    // Nothing while loading is forced; otherwise every plug-in is forgotten and its library closed.
+    void UnregisterAllNativePlugins();
+    bool ForceAllNativePluginsToBeLoaded(bool force);
+    // Sends one of the plug-in events to every registered plug-in that hears events; other values
+    // reach nobody.
+    void SendPluginEvent(u32 event);
+    u32 GetNativePluginCount() const { return hNativePlugins.GetCount(); }
+    const PluginInfo& GetNativePluginAt(u32 index) const { return hNativePlugins.GetValueAt(index); }
+
+private:
+    // Calls the version-gated setters of a plug-in about to be registered.
+    void HandNativePluginPlatformHandles(KVEX::Plugin* plugin, const String& contents);
+    // Registers the object with the script stack, then (audio back ends) the sound device.
+    bool RegisterNativePluginObject(KVEX::Plugin* plugin, bool withSound);
+    void RemoveNativePluginEntry(const String& name);
+
+    StringHashTable<PluginInfo, Memory::kCategoryMisc> hNativePlugins;
+    // Libraries of plug-ins whose registration failed after the script stack listed them.
+    Array<SharedLibrary*, Memory::kCategoryMisc> aNativePluginLibrariesHeld;
+    bool bForceNativePluginsLoaded = false;
 
 private:
     // Frame step: stops an overlay movie that has played to its end.

@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
+#include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 
@@ -44,6 +45,7 @@ bool Game::RunOneFrame() {
     {
         CurrentGameScope current(this);
         bInFrame = 1;
+        SendPluginEvent(KVEX::Plugin::kEventFrameStart);
         if (iFrameCount != 0) {
             HandleNewConnectedPlayers();
             HandleNewDisconnectedPlayers();
@@ -62,6 +64,7 @@ bool Game::RunOneFrame() {
             DestroyQueuedRuntimeObjects();
             UnloadQueuedScenes();
         }
+        SendPluginEvent(KVEX::Plugin::kEventFrameEnd);
         ++iFrameCount;
         bInFrame = 0;
     }

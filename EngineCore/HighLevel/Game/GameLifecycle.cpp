@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
+#include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -52,6 +53,9 @@ bool Game::Run() {
     }
     Reset();
     Kernel::GetInstance()->SetStartupDataProfileName(sStartupProfileName);
+    // A plug-in that does not register leaves the others and the game running.
+    if (!RegisterAllNativePlugins())
+        Log::Warning(Log::kCategoryGame, "Could not register all referenced native plugins !");
     if (GamePlayer* user = CreatePlayer(iDefaultPlayerID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag)) {
         for (u32 i = 0; i < hReferencedScenes.GetCount(); ++i) {
             if (Scene* scene = hReferencedScenes.GetValueAt(i).pScene) scene->Reinit();
@@ -59,6 +63,10 @@ bool Game::Run() {
         // The new game starts with an empty HUD.
         if (HUDTree* hud = user->GetHUDTree()) hud->Reset();
         if (AIController* controller = user->GetAIController()) controller->Reinit();
+    }
+    {
+        CurrentGameScope current(this);
+        SendPluginEvent(KVEX::Plugin::kEventGameRun);
     }
     bRunning = 1;
     bPaused = 0;
@@ -89,6 +97,7 @@ bool Game::Reset() {
         // Queued scene IDs would clear scenes of the next run.
         aScenesToUnload.RemoveAll(true);
         UnloadAllReferencedScenes();
+        UnregisterAllNativePlugins();
         hNewConnectedPlayers.RemoveAll(true);
         hNewDisconnectedPlayers.RemoveAll(true);
         if (pAIStack) pAIStack->Reinit();
@@ -120,6 +129,7 @@ void Game::Pause() {
     bPaused = 1;
     if (GFXDevice* device = Kernel::GetInstance()->GetGFXDevice()) device->Flush(true);
     PauseSound(true);
+    if (iFrameCount != 0) SendPluginEvent(KVEX::Plugin::kEventGamePause);
 }
 
 bool Game::Resume() {
@@ -130,7 +140,10 @@ bool Game::Resume() {
     PauseSound(false);
     if (!sOverlayMoviePath.IsEmpty()) PauseOverlayMovie(false);
     // Delivered by the next frame.
-    if (iFrameCount != 0) SendOnApplicationHasResumed();
+    if (iFrameCount != 0) {
+        SendPluginEvent(KVEX::Plugin::kEventGameResume);
+        SendOnApplicationHasResumed();
+    }
     return true;
 }
 
@@ -138,12 +151,15 @@ void Game::Stop() {
     if (!bRunning && !bPaused) return;
     const bool wasPaused = bPaused != 0;
     StopOverlayMovie();
-    if (pMessageManager) {
+    {
         CurrentGameScope current(this);
-        // Pending messages are dropped; the scripts hear of the end at once.
-        pMessageManager->Reset();
-        SendOnApplicationWillQuit();
-        pMessageManager->FlushAIMessages();
+        if (pMessageManager) {
+            // Pending messages are dropped; the scripts hear of the end at once.
+            pMessageManager->Reset();
+            SendOnApplicationWillQuit();
+            pMessageManager->FlushAIMessages();
+        }
+        SendPluginEvent(KVEX::Plugin::kEventGameStop);
     }
     // A paused game gives the sound back, or the next run would play muted.
     if (wasPaused) PauseSound(false);

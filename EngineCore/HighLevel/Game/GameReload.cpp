@@ -20,6 +20,7 @@ void Game::ReleaseLoadedContent() {
 }
 
 bool Game::Reload() {
+    UnregisterAllNativePlugins();
     ReleaseLoadedContent();
     const bool loaded = Load();
     if (GameFactory* factory = GetFactory()) factory->OnGameReloaded(this);

@@ -2,6 +2,10 @@
 #include "EngineCore/LowLevel/Core/Plugins/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -28,6 +32,31 @@ bool SharedLibrary::Open(const String& path) {
         pHandle = dlopen(file.GetText(), RTLD_LAZY);
     }
     if (!pHandle) LogLoaderError();
+    return pHandle != nullptr;
+}
+
+bool SharedLibrary::OpenImage(const void* data, u32 size, const String& name) {
+    Close();
+    const int fd = memfd_create(name.IsEmpty() ? "plugin" : name.GetText(), MFD_CLOEXEC);
+    if (fd < 0) {
+        Log::WarningF(Log::kCategoryNone, "Could not hold native plug-in image: %s", name.GetText());
+        return false;
+    }
+    const u8* bytes = static_cast<const u8*>(data);
+    u32 written = 0;
+    while (written < size) {
+        const ssize_t step = write(fd, bytes + written, size - written);
+        if (step <= 0) break;
+        written += static_cast<u32>(step);
+    }
+    if (written == size) {
+        char path[32];
+        std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+        pHandle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!pHandle) LogLoaderError();
+    }
+    // The loader keeps its own mapping of the image.
+    close(fd);
     return pHandle != nullptr;
 }
 

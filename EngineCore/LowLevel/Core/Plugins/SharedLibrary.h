@@ -17,6 +17,10 @@ public:
     // Closes the library already open, then opens path with lazy binding; an empty path opens the
     // running program. Logs the loader's text when the library cannot be opened.
     bool Open(const String& path);
+    // Closes the library already open, then opens the library image in size bytes with every
+    // symbol bound at once and none offered to later libraries. The loader reads this copy, not a
+    // file that could change after its bytes were checked; name only labels it.
+    bool OpenImage(const void* data, u32 size, const String& name);
     bool IsOpen() const { return pHandle != nullptr; }
     // The symbol's address; null while closed, and null with the loader's text logged when the
     // library has no such symbol.
