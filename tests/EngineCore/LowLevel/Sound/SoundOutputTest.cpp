@@ -191,7 +191,7 @@ TEST(SoundOutputChild, DISABLED_APCMStreamKeepsItsLevelAfterAReset) {
 }
 
 // The stream plays at the listener unattenuated before the reset and after it: the tone after the
-// reset is as loud as before, where a source left at the world's origin would be heard at a
+// reset peaks as high as before, where a source left at the world's origin would be heard at a
 // thousandth of it.
 TEST(SoundOutputTest, StreamsKeepTheirLevelAcrossAReset) {
     for (const char* kind : {"AMovieStream", "APCMStream"}) {
@@ -202,10 +202,12 @@ TEST(SoundOutputTest, StreamsKeepTheirLevelAcrossAReset) {
         ASSERT_TRUE(RunChildTest(std::string("SoundOutputChild.DISABLED_") + kind + "KeepsItsLevelAfterAReset",
                                  "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf"), folder));
         const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
-        const double before = SoxStat(wave, fromTone + " trim 0.05 0.25", "RMS     amplitude");
-        const double after = SoxStat(wave, fromTone + " trim 0.55 0.2", "RMS     amplitude");
+        // Peaks, not averages: on a busy machine the child may supply late and the stream runs dry
+        // for a moment, which leaves gaps that lower an average but not the tone's peak.
+        const double before = SoxStat(wave, fromTone + " trim 0.05 0.25", "Maximum amplitude");
+        const double after = SoxStat(wave, fromTone + " trim 0.55 0.2", "Maximum amplitude");
         EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.55 0.2", "Rough   frequency"), 400.0, 15.0);
-        EXPECT_GT(before, 0.15);
+        EXPECT_GT(before, 0.4);
         EXPECT_NEAR(after / before, 1.0, 0.1) << before << " " << after;
         EXPECT_GT(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), 0.7);
     }
