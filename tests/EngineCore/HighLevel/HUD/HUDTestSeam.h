@@ -1,7 +1,9 @@
 // Reaches into HUD trees and components for what only a fault or a later input step can make:
-// references to destroyed components, and the input state's focus.
+// references to destroyed components, the input state's focus and cursor positions, and raw bytes
+// in an action's command stream.
 #pragma once
 
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 
 namespace Velmora {
@@ -18,6 +20,13 @@ struct HUDTestSeam {
     static void RemoveLastChildEntry(HUDElement& element) { element.aChildren.RemoveAt(element.aChildren.GetCount() - 1); }
     static void TagEntry(HUDTree& tree, const char* tag, HUDElement* element) { tree.hElementTags.Add(String(tag), element); }
     static void RemoveTagEntry(HUDTree& tree, const char* tag) { tree.hElementTags.Remove(String(tag)); }
+    static void SetCursorPositions(HUDTree& tree, const Vector2& current, const Vector2& previous, const Vector2& press) {
+        tree.oInput.vCursorPosition = current;
+        tree.oInput.vPreviousCursorPosition = previous;
+        tree.oInput.aButtonPressPositions[0] = press;
+    }
+    static void AppendBytes(HUDAction& action, u32 size, const void* bytes) { action.oStream.AddData(size, bytes); }
+    static void SetReadOffset(HUDAction& action, u32 offset) { action.oStream.SetReadOffset(offset); }
 };
 
 }  // namespace EngineCore
