@@ -18,7 +18,7 @@ HUDAction::HUDAction()
       bOpen(0),
       bPaused(0),
       iCallArgumentCount(0),
-      bFinishing(0),
+      bInFrame(0),
       iYieldedCommand(0),
       pTree(nullptr) {}
 

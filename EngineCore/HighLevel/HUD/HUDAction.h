@@ -211,7 +211,8 @@ public:
     // are then 0). A paused action does nothing and has not ended.
     bool RunOneFrame(float dt);
     // Runs it to its end at once: frames of 9999 s until it ends, stopping early at a restart, at
-    // a call that waits for another action, or after kFinishStepLimit frames.
+    // a call that waits for another action, or after kFinishStepLimit frames. Nothing while a frame
+    // of it is running (a command finishing its own action).
     void Finish();
     // The fraction of the remaining distance a timed command moves from time a to time b of its
     // duration c, along the interpolator's curve.
@@ -287,6 +288,8 @@ private:
     void* EvalRuntime_Reference(u8 value, ReferenceKind kind) const;
     void* ResolveToken(u32 token, ReferenceKind kind) const;
 
+    // The commands of one frame; true when the stream ended.
+    bool RunCommands(float dt);
     // Runs the command of that type, its type byte read; true when it yielded.
     bool RunCommand(u8 type, u32 start, float dt);
     // Goes back to the command's first byte and ends the frame.
@@ -310,8 +313,9 @@ private:
     u8 bOpen;
     u8 bPaused;
     u8 iCallArgumentCount;
-    // Set while Finish runs it, so that a command finishing it again does nothing.
-    u8 bFinishing;
+    // Set while a frame of it runs, so that finishing it from a command of its own, or of an
+    // action it finishes, does nothing.
+    u8 bInFrame;
     // The type of the command that last yielded.
     u8 iYieldedCommand;
     HUDTree* pTree;

@@ -16,6 +16,13 @@ constexpr float kFinishFrameTime = 9999.0f;
 bool HUDAction::RunOneFrame(float dt) {
     if (oStream.GetSize() == 0) return true;
     if (bPaused) return false;
+    bInFrame = 1;
+    const bool done = RunCommands(dt);
+    bInFrame = 0;
+    return done;
+}
+
+bool HUDAction::RunCommands(float dt) {
     for (;;) {
         const u32 start = oStream.GetReadOffset();
         if (start >= oStream.GetSize()) {
@@ -94,8 +101,7 @@ float HUDAction::ComputeDeltaFactor(u32 interpolator, float a, float b, float c)
 }
 
 void HUDAction::Finish() {
-    if (bFinishing) return;
-    bFinishing = 1;
+    if (bInFrame) return;
     bPaused = 0;
     // A restart or a call that waits for another action (which does not run meanwhile) would
     // never end: finishing stops there.
@@ -104,7 +110,6 @@ void HUDAction::Finish() {
         if (RunOneFrame(kFinishFrameTime)) break;
         if (iYieldedCommand == kCommandTypeRestart || (iYieldedCommand == kCommandTypeCallAction && bWaiting)) break;
     }
-    bFinishing = 0;
 }
 
 }  // namespace EngineCore

@@ -369,6 +369,20 @@ TEST_F(HUDActionRunTest, StopsFinishesAndPausesThroughTheTree) {
     pTree->RunOneFrame(0.5f);
     EXPECT_TRUE(marker->IsRunning());
     EXPECT_EQ(pTree->GetRunningActions().GetCount(), 0u);
+
+    // Finishing an action from its own commands, directly or through another it finishes, leaves
+    // the frame under way to go on.
+    HUDAction* self = NewAction();
+    HUDAction* partner = NewAction();
+    ActionCommand(self, HUDAction::kCommandTypeFinishAction, self);
+    ActionCommand(self, HUDAction::kCommandTypeFinishAction, partner);
+    StartTimer(self, marker);
+    ActionCommand(partner, HUDAction::kCommandTypeFinishAction, self);
+    marker->Stop();
+    ASSERT_TRUE(pTree->CallAction(self));
+    pTree->RunOneFrame(0.5f);
+    EXPECT_TRUE(marker->IsRunning());
+    EXPECT_EQ(pTree->GetRunningActions().GetCount(), 0u);
 }
 
 TEST_F(HUDActionRunTest, TimersTickAtTheirPeriodAndCallTheirAction) {
