@@ -48,12 +48,14 @@ bool HUDAction::PushCommandArgument(bool value) {
     return Append(2, bytes);
 }
 
-bool HUDAction::PushCommandArgument(float value) {
+bool HUDAction::PushFourByteArgument(u8 kind, const void* value) {
     if (!CanPush()) return false;
-    u8 bytes[5] = {kKindNumber};
-    std::memcpy(bytes + 1, &value, 4);
+    u8 bytes[5] = {kind};
+    std::memcpy(bytes + 1, value, 4);
     return Append(5, bytes);
 }
+
+bool HUDAction::PushCommandArgument(float value) { return PushFourByteArgument(kKindNumber, &value); }
 
 bool HUDAction::PushCommandArgument(const char* value) {
     if (!CanPush()) return false;
@@ -65,12 +67,7 @@ bool HUDAction::PushCommandArgument(const char* value) {
     return Append(5, head) && Append(count, value);
 }
 
-bool HUDAction::PushReference(u32 token) {
-    if (!CanPush()) return false;
-    u8 bytes[5] = {kKindReference};
-    std::memcpy(bytes + 1, &token, 4);
-    return Append(5, bytes);
-}
+bool HUDAction::PushReference(u32 token) { return PushFourByteArgument(kKindReference, &token); }
 
 bool HUDAction::PushCommandArgument(const HUDElement* element) {
     return PushReference(pTree ? pTree->GetReferenceToken(HUDTree::kReferenceElement, element) : 0);

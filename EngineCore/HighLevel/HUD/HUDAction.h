@@ -259,6 +259,8 @@ private:
     static u32 IDToken(u32 id) { return id + 1; }
     bool Append(u32 size, const void* bytes);
     bool CanPush();
+    // The kind byte and a 4-byte value.
+    bool PushFourByteArgument(u8 kind, const void* value);
     bool PushReference(u32 token);
     void SetSlot(u32 slot, u8 type, const void* bytes, u32 size);
     bool AddCallArgument(u8 type, const void* bytes, u32 size);

@@ -20,11 +20,6 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
-struct RunTestTreeReleaser {
-    void operator()(HUDTree* tree) const { tree->Release(); }
-};
-typedef std::unique_ptr<HUDTree, RunTestTreeReleaser> RunTestTree;
-
 // The curves as tabled: powers and roots, and damped springs.
 double Curve(u32 interpolator, double x) {
     if (interpolator >= 1 && interpolator <= 4) return std::pow(x, interpolator);
@@ -41,9 +36,8 @@ class HUDActionRunTest : public KernelTestFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        HUDTree* tree = nullptr;
-        ASSERT_TRUE(Alloc(tree, true, "tests/HUDActionRun", __LINE__, Memory::kCategoryHUD));
-        pTree.reset(tree);
+        pTree = NewHUDTree();
+        ASSERT_NE(pTree, nullptr);
     }
     HUDAction* NewAction() { return pTree->CreateAction(nullptr); }
     HUDTimer* NewTimer() { return pTree->CreateTimer(nullptr); }
@@ -80,7 +74,7 @@ protected:
         return pTree->GetRunningActions().Find(const_cast<HUDAction*>(action)) != kInvalidIndex;
     }
 
-    RunTestTree pTree;
+    HUDTreeHolder pTree;
 };
 
 TEST_F(HUDActionRunTest, DeltaFactorsFollowEachCurve) {

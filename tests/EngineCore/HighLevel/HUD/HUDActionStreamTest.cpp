@@ -24,17 +24,6 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
-struct StreamTestTreeReleaser {
-    void operator()(HUDTree* tree) const { tree->Release(); }
-};
-typedef std::unique_ptr<HUDTree, StreamTestTreeReleaser> StreamTestTree;
-
-StreamTestTree NewStreamTestTree() {
-    HUDTree* tree = nullptr;
-    EXPECT_TRUE(Alloc(tree, true, "tests/HUDActionStream", __LINE__, Memory::kCategoryHUD));
-    return StreamTestTree(tree);
-}
-
 typedef std::vector<u8> Bytes;
 
 Bytes StreamOf(const HUDAction& action) {
@@ -54,13 +43,22 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// A string read back: the expected characters, or null.
+void ExpectText(const char* actual, const char* expected) {
+    if (expected)
+        EXPECT_STREQ(actual, expected);
+    else
+        EXPECT_EQ(actual, nullptr);
+}
+
 const std::string kLocked = "5:HUD : Trying to push an argument into a locked action...";
 
 class HUDActionStreamTest : public KernelTestFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        pTree = NewStreamTestTree();
+        pTree = NewHUDTree();
+        ASSERT_NE(pTree, nullptr);
         pAction = pTree->CreateAction("a");
         ASSERT_NE(pAction, nullptr);
     }
@@ -72,7 +70,7 @@ protected:
     }
     u32 ReadOffset() const { return pAction->GetCommandStream().GetReadOffset(); }
 
-    StreamTestTree pTree;
+    HUDTreeHolder pTree;
     HUDAction* pAction = nullptr;
 };
 
@@ -155,11 +153,7 @@ TEST_F(HUDActionStreamTest, ReadersConvertEveryKind) {
         EXPECT_EQ(pAction->CommandRead_Boolean(), c.bBoolean);
         EXPECT_EQ(ReadOffset(), c.iConsumed);
         HUDTestSeam::SetReadOffset(*pAction, 0);
-        const char* text = pAction->CommandRead_String();
-        if (c.pString)
-            EXPECT_STREQ(text, c.pString);
-        else
-            EXPECT_EQ(text, nullptr);
+        ExpectText(pAction->CommandRead_String(), c.pString);
         EXPECT_EQ(ReadOffset(), c.iConsumed);
         HUDTestSeam::SetReadOffset(*pAction, 0);
         EXPECT_EQ(pAction->CommandRead_Timer(), nullptr);
@@ -197,11 +191,7 @@ TEST_F(HUDActionStreamTest, RuntimeValuesReadTheCursorAndSlotsOfTheirOwnType) {
         HUDTestSeam::SetReadOffset(*callee, 0);
         EXPECT_EQ(callee->CommandRead_Boolean(), c.bBoolean);
         HUDTestSeam::SetReadOffset(*callee, 0);
-        const char* text = callee->CommandRead_String();
-        if (c.pString)
-            EXPECT_STREQ(text, c.pString);
-        else
-            EXPECT_EQ(text, nullptr);
+        ExpectText(callee->CommandRead_String(), c.pString);
         pTree->DestroyAction(callee);
     }
 }

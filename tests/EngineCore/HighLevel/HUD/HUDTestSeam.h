@@ -1,7 +1,9 @@
 // Reaches into HUD trees and components for what only a fault or a later input step can make:
 // references to destroyed components, the input state's focus and cursor positions, and raw bytes
-// in an action's command stream.
+// in an action's command stream. Also a tree released with its holder.
 #pragma once
+
+#include <memory>
 
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
@@ -28,6 +30,18 @@ struct HUDTestSeam {
     static void AppendBytes(HUDAction& action, u32 size, const void* bytes) { action.oStream.AddData(size, bytes); }
     static void SetReadOffset(HUDAction& action, u32 offset) { action.oStream.SetReadOffset(offset); }
 };
+
+struct HUDTreeReleaser {
+    void operator()(HUDTree* tree) const { tree->Release(); }
+};
+typedef std::unique_ptr<HUDTree, HUDTreeReleaser> HUDTreeHolder;
+
+// A new, empty tree (null when it cannot be allocated).
+inline HUDTreeHolder NewHUDTree() {
+    HUDTree* tree = nullptr;
+    Alloc(tree, true, "tests/HUDTree", __LINE__, Memory::kCategoryHUD);
+    return HUDTreeHolder(tree);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora
