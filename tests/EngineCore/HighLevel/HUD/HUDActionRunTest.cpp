@@ -433,8 +433,14 @@ TEST_F(HUDActionRunTest, TimersTickAtTheirPeriodAndCallTheirAction) {
     EXPECT_EQ(log.Get(), std::vector<std::string>{"1:Timer " + std::to_string(position) +
                                                   " is referencing an action that has been destroyed"});
 
+    // Stopping all timers leaves none running or paused.
+    marker->Pause();
+    pTree->StopAllTimers();
+    for (const HUDTimer* stopped : {marker, timer}) EXPECT_FALSE(stopped->IsRunning() || stopped->IsPaused());
+
     // While the kernel shuts down no timer runs.
     pTree->StopAction(slow, false);
+    timer->Start();
     timer->SetOnTickAction(slow);
     Kernel::GetInstance()->SetWillShutdown();
     EXPECT_FALSE(pTree->RunOneFrame(0.25f));
