@@ -6,14 +6,17 @@
 #   and only the OpenAL back end (EngineCore/LowLevel/Sound/OpenAL) OpenAL's and its state's;
 # - the script packages (EngineCore/HighLevel/AI/API) sit on top of the script runtime: nothing in
 #   AI outside API, Scripting, Object, Scene or Game includes them;
-# - the client (ClientCore) sits on top of the engine: nothing in EngineCore or Platform includes it.
+# - the client (ClientCore) sits on top of the engine: nothing in EngineCore or Platform includes it;
+# - only the dynamics classes (EngineCore/HighLevel/Dynamics) and the scene's dynamics manager
+#   (EngineCore/HighLevel/Scene/SceneDynamicsManager*) include ODE's headers.
 # Fails when any rule is broken. Tests and tools are outside these rules.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 
 status=0
-# check RULE PATTERN FOLDER... [-- EXCLUDED_FOLDER...]: the includes matching PATTERN in FOLDERs.
+# check RULE PATTERN FOLDER... [-- EXCLUDED...]: the includes matching PATTERN in FOLDERs; an
+# EXCLUDED entry is a folder or a pattern of file paths.
 check() {
     local rule="$1" pattern="$2"
     shift 2
@@ -24,7 +27,7 @@ check() {
     local file number include skip
     while IFS=: read -r file number include; do
         skip=0
-        for folder in "${excluded[@]}"; do [[ "$file" == "$folder"/* ]] && skip=1; done
+        for folder in "${excluded[@]}"; do [[ "$file" == "$folder"/* || "$file" == $folder ]] && skip=1; done
         [[ $skip -eq 1 ]] && continue
         echo "layer violation ($rule): $file:$number includes ${include#"${include%%[![:space:]]*}"}" >&2
         status=1
@@ -42,4 +45,6 @@ check "runtime includes a script package" 'EngineCore/HighLevel/AI/API/' \
     EngineCore/HighLevel/AI EngineCore/HighLevel/Scripting EngineCore/HighLevel/Object \
     EngineCore/HighLevel/Scene EngineCore/HighLevel/Game -- EngineCore/HighLevel/AI/API
 check "engine reaches the client" 'ClientCore/' Platform EngineCore
+check "ODE header outside the dynamics classes" 'ode/' Platform EngineCore ClientCore -- \
+    EngineCore/HighLevel/Dynamics 'EngineCore/HighLevel/Scene/SceneDynamicsManager*'
 exit "$status"

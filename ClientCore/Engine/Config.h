@@ -41,6 +41,9 @@ public:
 
     const String& GetFileName() const { return sFileName; }
     u32 GetPairCount() const { return iPairCount; }
+    // The pairs in file order; the index must be below the pair count.
+    const String& GetKeyAt(u32 index) const { return aPairs[index].sKey; }
+    const String& GetValueAt(u32 index) const { return aPairs[index].sValue; }
 
 private:
     struct Pair {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -18,6 +19,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -25,6 +27,7 @@
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/Kernel/Localization.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Files/CaseInsensitiveLookup.h"
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
@@ -78,6 +81,7 @@ Kernel::Kernel()
       pSceneFactory(nullptr),
       pGameFactory(nullptr),
       pAIScriptAPI(nullptr),
+      pAINativeAPI(nullptr),
       pGFXDevice(nullptr),
       pMainRenderTarget(nullptr),
       pRenderer(nullptr),
@@ -111,6 +115,7 @@ bool Kernel::Init(Mode mode) {
     GFXFont::Init();
     RegisterLogCategories();
     RegisterAllocCategories();
+    SceneDynamicsManager::Init();
     // Each manager is made with the engine allocator, in this order; one that cannot be had stays
     // null and everything that uses it checks first.
     Alloc(pTimer, true, kKernelSourcePath, __LINE__, 0);
@@ -120,6 +125,7 @@ bool Kernel::Init(Mode mode) {
     Alloc(pSceneFactory, true, kKernelSourcePath, __LINE__, 0);
     Alloc(pGameFactory, true, kKernelSourcePath, __LINE__, 0);
     Alloc(pAIScriptAPI, true, kKernelSourcePath, __LINE__, Memory::kCategoryAI);
+    Alloc(pAINativeAPI, true, kKernelSourcePath, __LINE__, Memory::kCategoryAI);
     if (Alloc(pGFXDevice, true, kKernelSourcePath, __LINE__, 0)) {
         pGFXDevice->SetTextureMaker(GFXTemporaryTextureMaker::GetInstance());
         pGFXDevice->SetMaterialMaker(GFXTemporaryMaterialMaker::GetInstance());
@@ -185,6 +191,8 @@ void Kernel::Shutdown() {
     if (pGFXDevice) pGFXDevice->Shutdown();
     // The games release the scenes, models and resources they hold.
     Free(pGameFactory);
+    // The native string pool served the games' scripts only.
+    KVEX::AIVariable::FreeStringPool();
     Free(pTimer);
     // The factories report what they still hold, in this order. Scenes go before the objects and
     // objects before the resources, since each releases what it holds of the next.
@@ -197,6 +205,9 @@ void Kernel::Shutdown() {
     Free(pObjectModelFactory);
     Free(pResourceFactory);
     Free(pAIScriptAPI);
+    // The program's native code no longer finds a table; a kernel initialised again fills its own.
+    if (KVEX::__pKVEXEAPIMI == pAINativeAPI) KVEX::__pKVEXEAPIMI = nullptr;
+    Free(pAINativeAPI);
     Free(pNetworkInfos);
     Free(pLocalization);
     // The file manager deletes the packs it holds; they leave its list through the file context.
@@ -210,6 +221,8 @@ void Kernel::Shutdown() {
     Free(pSNDDevice);
     Free(pVIDDevice);
     Free(pGFXDevice);
+    // Every scene, and with it every body, is gone by now.
+    SceneDynamicsManager::Shutdown();
     GFXResourceContext::Clear();
     FileContext::Clear();
     sWorkPath.Empty();
@@ -235,6 +248,8 @@ void Kernel::SetLastAIErrorScript(Script* script) {
 }
 
 ScriptAPI* Kernel::GetScriptAPI() const { return pAIScriptAPI; }
+
+KVEX::AIEngineAPI* Kernel::GetNativeAPI() const { return pAINativeAPI; }
 
 void Kernel::SetCurrentGame(Game* game) {
     if (game == pCurrentGame) return;

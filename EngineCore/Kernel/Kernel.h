@@ -8,13 +8,15 @@
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace KVEX {
+class AIEngineAPI;
 struct AIFunction;
-}
+}  // namespace KVEX
 
 namespace Velmora {
 namespace EngineCore {
 
 class AIInstance;
+class AINativeAPI;
 class AIStack;
 class AIScriptAPI;
 class Buffer;
@@ -113,6 +115,9 @@ public:
     GameFactory* GetGameFactory() const { return pGameFactory; }
     // The script packages every game's runtime is given: null before Init and after Shutdown.
     ScriptAPI* GetScriptAPI() const;
+    // The kernel's native API table, which the first game fills: null before Init and after
+    // Shutdown.
+    KVEX::AIEngineAPI* GetNativeAPI() const;
     // The game being run or drawn, held with a reference; null when none.
     Game* GetCurrentGame() const { return pCurrentGame; }
     // The script runtime of the current game: null when no game is current. A game keeps its
@@ -351,6 +356,7 @@ private:
     SceneFactory* pSceneFactory;
     GameFactory* pGameFactory;
     AIScriptAPI* pAIScriptAPI;
+    AINativeAPI* pAINativeAPI;
     GFXDevice* pGFXDevice;
     GFXRenderTarget* pMainRenderTarget;
     Renderer* pRenderer;

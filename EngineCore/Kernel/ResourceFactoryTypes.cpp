@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -14,11 +16,13 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureCube.h"
+#include "EngineCore/HighLevel/HUD/HUDTemplate.h"
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 #include "EngineCore/HighLevel/XML/XMLTemplate.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
@@ -67,8 +71,8 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"XML/", {"xml"}, 1, 1, 12, false, Create<XMLTemplate>},
     {"", {}, 0, 0, 255, true, nullptr},  // no type 7
     {"AIModels/", {"aim"}, 1, 1, 8, true, Create<AIModel>},
-    {"AnimClips/", {"ani"}, 1, 1, 13, false, nullptr},  // AnimClip
-    {"AnimBanks/", {"anb"}, 1, 1, 9, true, nullptr},    // AnimBank
+    {"AnimClips/", {"ani"}, 1, 1, 13, false, Create<AnimClip>},
+    {"AnimBanks/", {"anb"}, 1, 1, 9, true, Create<AnimBank>},
     {"Skeletons/", {"ske"}, 1, 1, 14, false, Create<GFXSkeleton>},
     {"Sounds/", {"snd"}, 1, 1, 20, false, Create<SNDSound>},
     {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},
@@ -77,11 +81,11 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Movies/", {"ogg"}, 1, 1, 16, false, Create<MOVMovie>},
     {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
     {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},
-    {"HUD/", {"hud"}, 1, 1, 0, true, nullptr},           // HUDTemplate
+    {"HUD/", {"hud"}, 1, 1, 0, true, Create<HUDTemplate>},
     {"Trails/", {"tra"}, 1, 1, 2, true, Create<GFXPolygonTrail>},
     {"TextureCubes/", {"tcm"}, 1, 1, 3, true, Create<GFXTextureCube>},
     {"RenderMaps/", {"rmp"}, 1, 1, 17, false, Create<GFXRenderMap>},
-    {"HeightMaps/", {"hmp"}, 1, 1, 18, false, nullptr},  // TerrainHeightMap
+    {"HeightMaps/", {"hmp"}, 1, 1, 18, false, Create<TerrainHeightMap>},
     {"PixelMaps/", {"pmp"}, 1, 1, 19, false, Create<GFXPixelMap>},
 };
 

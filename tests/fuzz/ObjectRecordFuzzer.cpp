@@ -4,10 +4,14 @@
 // particle system named "Fire" are registered, so that a sound controller section naming the one
 // keeps its controller and emitter records naming the other keep their emitters; so is the trail
 // "Wake" for the trail records; the mesh "Rock" and the material "Stone" are registered for the
-// shapes' mesh instances.
+// shapes' mesh instances. A loaded dynamics controller builds its body in a world and space of
+// the target's own.
+#include <ode/ode.h>
+
 #include <cstdint>
 #include <vector>
 
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -40,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!object) return 0;
     if (object->Load(file.Get())) {
         object->Update(true);
+        if (DYNController* controller = object->GetDYNController()) {
+            dWorldID world = dWorldCreate();
+            dSpaceID space = dHashSpaceCreate(nullptr);
+            controller->CreateODEBody(world, space);
+            controller->UpdateODETransform();
+            controller->DestroyBody(false);
+            dSpaceDestroy(space);
+            dWorldDestroy(world);
+        }
         MemoryFile saved(Velmora::Fuzz::kSaveReserve);
         if (saved.IsOpened() && object->Save(saved.Get())) {
             saved.Get().SetPosition(0);

@@ -1,11 +1,12 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records, model files, material files, scene files, sector sections, vertex and index buffer records,
+// object records (with dynamics sections), model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
 // and pack writer inputs; and the AI model files and particle system and trail files of the tests' file
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
 // engine no longer writes. Usage:
 // FuzzSeedWriter <folder>; each target's seeds go to <folder>/<target>/.
-// The animation curve record target's seeds come from the curve tests' record writer.
+// The animation curve record target's seeds come from the curve tests' record writer, and the
+// animation clip and bank targets' from the clip and bank file writer.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -39,6 +41,7 @@
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
@@ -49,9 +52,12 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackScrambling.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/AnimClipFileWriter.h"
 #include "tests/support/AnimCurveRecordWriter.h"
 #include "tests/support/ParticleFileWriter.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/HUDTemplateFileWriter.h"
+#include "tests/support/TerrainRecordWriter.h"
 #include "tests/support/TrailFileWriter.h"
 #include "tools/ypktool/PackWriter.h"
 
@@ -113,6 +119,39 @@ void WriteObjectRecords() {
         Place(object, i);
         MemoryFile file(Velmora::Fuzz::kSaveReserve);
         if (object->Save(file.Get())) Write("ObjectRecord", "type-" + std::to_string(kTypes[i]), StreamOf(file));
+        object->Release();
+    }
+}
+
+// Objects carrying a dynamics section: a sphere, a capsule of infinite mass and a composite body
+// of each shape kind (with an axis out of range), offset and given collision bits.
+void WriteDynamicsRecords() {
+    ObjectFactory* factory = Kernel::GetInstance()->GetObjectFactory();
+    for (u32 kind = DYNController::kBodySphere; kind <= DYNController::kBodyComposite; ++kind) {
+        Object* object = factory->CreateObject(Object::kTypeDummy, 50 + kind);
+        if (!object || !object->CreateDYNController()) {
+            if (object) object->Release();
+            continue;
+        }
+        DYNController* controller = object->GetDYNController();
+        if (kind == DYNController::kBodySphere) controller->CreateSphereBody(0.5f);
+        if (kind == DYNController::kBodyBox) controller->CreateBoxBody(Vector3(1.0f, 2.0f, 0.5f));
+        if (kind == DYNController::kBodyCapsule) {
+            controller->CreateCapsuleBody(0.25f, 1.5f, DYNController::kAxisX);
+            controller->SetMass(DYNController::kInfiniteMass);
+        }
+        if (kind == DYNController::kBodyComposite) {
+            controller->CreateCompositeBody();
+            controller->AddCompositeBodySphereGeom(Vector3(-1.0f, 0.0f, 0.0f), 0.5f);
+            controller->AddCompositeBodyBoxGeom(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.5f, 0.5f, 0.5f));
+            controller->AddCompositeBodyCapsuleGeom(Vector3(0.0f, 1.0f, 0.0f), 0.25f, 1.0f, 5);
+            controller->FinalizeCompositeBody();
+        }
+        controller->SetBodyOffset(Vector3(0.0f, 0.5f, 0.0f));
+        controller->SetCollisionBits(0x3, 0x5);
+        Place(object, kind);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) Write("ObjectRecord", "dynamics-" + std::to_string(kind), StreamOf(file));
         object->Release();
     }
 }
@@ -749,6 +788,26 @@ void WriteTrailFiles() {
     Write("TrailFile", "count-0.tra", Velmora::Test::TrailFile(settings, "").Get());
 }
 
+// Seeds of the HUD template target: files of versions 0, 1, 5, 9 and 12 with an element of each
+// type below a container, actions with an empty line, a repeated name and a timer.
+void WriteHUDTemplates() {
+    Velmora::Test::HUDTemplateRecords records;
+    records.sInitialAction = "Show";
+    for (const u8 type : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 15}) {
+        Velmora::Test::HUDElementRecord element;
+        element.sName = "E" + std::to_string(type);
+        element.iType = type;
+        element.sParent = type == 1 ? "" : "E1";
+        records.aElements.push_back(element);
+    }
+    records.aElements.push_back(records.aElements.back());
+    records.aActions = {{"Show", {"hud.setVisible ( E1, true )", ""}, "--"}, {"Hide", {}, ""}};
+    records.aTimers = {{"Blink", 250, "Show"}};
+    for (const u8 version : {0, 1, 5, 9, 12})
+        Write("HUDTemplate", "v" + std::to_string(version) + ".hud",
+              Velmora::Test::HUDTemplateFileWriter(version).Write(records).Get());
+}
+
 // Seeds of the mesh subset record target: the version byte (value + 1), then a record of every
 // block the version holds.
 void WriteMeshSubsetRecords() {
@@ -802,6 +861,78 @@ void WriteAnimCurveRecords() {
     }
 }
 
+// Seeds of the animation clip and bank targets: a clip of every file version with a translation,
+// rotation and scale track (the rotation compressed in version 6), and banks of both entry forms.
+void WriteAnimClipFiles() {
+    Velmora::Test::AnimCurveRecord translation;
+    translation.iKeyType = 1;
+    translation.Add(0, {0, 0, 0}).Add(12, {1, 2, 3}).Add(30, {4, 5, 6});
+    Velmora::Test::AnimCurveRecord rotation;
+    rotation.iKeyType = 2;
+    rotation.Add(0, {0, 0, 0, 1}).Add(10, {0, 0.6f, 0, 0.8f}).Add(20, {0.6f, 0, 0, 0.8f});
+    Velmora::Test::AnimCurveRecord scale;
+    scale.iKeyType = 1;
+    scale.Add(5, {1, 1, 1});
+    for (u32 version = 0; version <= 6; ++version) {
+        Velmora::Test::AnimClipFile file;
+        rotation.iFlags = version == 6 ? 0x09 : 0;
+        file.Add(0x2A, "Hips").Add(1, translation).Add(2, rotation);
+        file.Add(0x07, "Head").Add(3, scale);
+        Write("AnimClip", "v" + std::to_string(version) + ".ani", file.Write(version).Get());
+    }
+    Velmora::Test::AnimBankFile bank;
+    bank.aEntries = {{4, "a"}, {1, ""}, {2, "b"}, {9, "missing"}};
+    Write("AnimBank", "v1.anb", bank.Write(1).Get());
+    Write("AnimBank", "v2.anb", bank.Write(2).Get());
+}
+
+// Seeds of the geometry-map record target: the engine's records of a map in each height encoding,
+// with and without the interior normals, and of the empty map; an older record with three normal
+// bytes and one whose count exceeds its size, from the test writer.
+void WriteGeometryMapRecords() {
+    const struct {
+        const char* szName;
+        float fAmplitude;
+        u8 iFlags;
+    } maps[] = {{"u8", 1.0f, 0}, {"u16-omitted", 100.0f, TerrainGeometryMap::kFlagInteriorNormalsOmitted},
+                {"f32", 2000.0f, 0}, {"empty", 0.0f, 0}};
+    for (const auto& m : maps) {
+        TerrainGeometryMap map;
+        if (m.fAmplitude > 0.0f) map.SetSize(5);
+        map.SetUnitSize(2);
+        map.SetFlags(m.iFlags);
+        for (u8 r = 0; r < map.GetSize(); ++r)
+            for (u8 c = 0; c < map.GetSize(); ++c) map.SetHeight(c, r, m.fAmplitude * float(c * c - r) / 16.0f);
+        map.ComputeNormals(false);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        map.Save(file.Get());
+        Write("GeometryMapRecord", m.szName, StreamOf(file));
+    }
+    Velmora::Test::GeometryRecord record;
+    record.iVersion = 0;
+    record.iSize = 2;
+    record.aSamples.resize(4);
+    Write("GeometryMapRecord", "version-0", Velmora::Test::GeometryMapRecord(record).Get());
+    record.iVersion = 1;
+    record.iFlags = TerrainGeometryMap::kFlagU8Offsets | TerrainGeometryMap::kFlagInteriorNormalsOmitted;
+    record.aSamples.resize(11);
+    Write("GeometryMapRecord", "count-past-size", Velmora::Test::GeometryMapRecord(record).Get());
+}
+
+// Seeds of the height-map target: a 3 x 2 map, an empty one, and one whose count differs from its
+// sizes.
+void WriteHeightMaps() {
+    Velmora::Test::HeightMapFile file;
+    file.iWidth = 3;
+    file.iHeight = 2;
+    file.iUnitSize = 4;
+    file.aValues = {0.0f, 1.5f, -2.0f, 8.0f, 3.25f, 0.5f};
+    Write("HeightMap", "3x2.hmp", Velmora::Test::HeightMapFileBytes(file).Get());
+    file.iWidth = 4;
+    Write("HeightMap", "count-short.hmp", Velmora::Test::HeightMapFileBytes(file).Get());
+    Write("HeightMap", "empty.hmp", Velmora::Test::HeightMapFileBytes(Velmora::Test::HeightMapFile()).Get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -815,6 +946,7 @@ int main(int argc, char** argv) {
     {
         Velmora::Fuzz::KernelScope kernel;
         WriteObjectRecords();
+        WriteDynamicsRecords();
         WriteSfxRecords();
         WriteTrailRecords();
         WriteSoundControllerRecord();
@@ -835,8 +967,12 @@ int main(int argc, char** argv) {
     WriteIndexBufferRecords();
     WriteParticleSystems();
     WriteTrailFiles();
+    WriteHUDTemplates();
     WriteMeshSubsetRecords();
     WriteMeshFiles();
     WriteAnimCurveRecords();
+    WriteAnimClipFiles();
+    WriteGeometryMapRecords();
+    WriteHeightMaps();
     return gFailed ? 1 : 0;
 }

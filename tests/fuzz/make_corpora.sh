@@ -427,6 +427,7 @@ printf 'ResWidth=1024\nResHeight = 768 \nShowLog=1\n' > "$out/Config/lf"
 printf '[Player]\r\nSoundLevel=-120\r\nUpdatePath=/tmp/a=b\r\n' > "$out/Config/crlf"
 printf 'a=1\n\n[k=v\n\n[Section]\n#comment=x\n=\nno pair\nk=1\nk=2\nlast=unread' > "$out/Config/edges"
 printf 'key%d=%d\n' $(seq 70 | sed p) > "$out/Config/seventy"
+printf 'RenderLevel=-2147483648\nAALevel=9\nMusicLevel=-2147483648\nSoundLevel=250\n' > "$out/Config/bounds"
 
 # HTTP responses from printf, behind the owner byte and the four piece sizes: with a length, cut
 # short, without a length, LF lines, chunked, a 404, a 206 with its range.

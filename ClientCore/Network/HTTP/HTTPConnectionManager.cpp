@@ -54,6 +54,7 @@ HTTPConnectionManager::HTTPConnectionManager()
       iBackOff(10),
       iWakeUp(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       iRequestLimit(1),
+      bUseBrowserForStreams(false),
       iNextSlot(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");

@@ -124,6 +124,10 @@ public:
     // The game option's value: |v| within 1..8, 1 for 0, 8 beyond.
     void SetRequestLimit(int value);
     int GetRequestLimit() const { return iRequestLimit; }
+    // Whether the game wants its streams fetched by the host's browser: kept for the host, the
+    // transfers made here are the same either way.
+    void SetUseBrowserForStreams(bool use) { bUseBrowserForStreams = use; }
+    bool IsUsingBrowserForStreams() const { return bUseBrowserForStreams; }
 
     // Merges "name=value;" segments into a server's cookie text: each replaces the segment of the
     // same whole name, and goes to the end.
@@ -180,6 +184,7 @@ private:
     int iWakeUp;
     Buffer oPostBody;
     int iRequestLimit;
+    bool bUseBrowserForStreams;
     int iNextSlot;
     EngineCore::Thread::Mutex oSlotMutex;
 };

@@ -21,6 +21,12 @@ constexpr u32 kFunctionNameSize = 256;
 // The script runtime of the kernel's current game, null when no game runs: the instance reaches
 // the Lua state through the game's scope, never the game class.
 AIStack* GetCurrentAIStack() { return Kernel::GetInstance()->GetCurrentAIStack(); }
+
+// A handler call that begins while no other is under way first empties the native string pool;
+// false when the pool cannot be had, and the handler does not run.
+bool PrepareNativeStringPool(const AIStack& stack) {
+    return AIInstance::GetRunningInstance() || stack.ResetNativeStringPool();
+}
 }  // namespace
 
 // CallEnd, inline in the handler call.
@@ -107,7 +113,7 @@ __attribute__((always_inline)) inline bool AIInstance::CallHandlerAt(u32 index, 
         unchanged = pModel && pModel == model && pModel->GetRevision() == revision;
     }
     AIStack* stack = GetCurrentAIStack();
-    if (!stack || !PushRunning(this)) return false;
+    if (!stack || !PrepareNativeStringPool(*stack) || !PushRunning(this)) return false;
     if (pModel && !stack->IsAIModelRegistered(pModel)) {
         stack->RegisterAIModel(pModel);
         // Registering the model ran its chunks, which may have ended the game.
@@ -195,7 +201,7 @@ bool AIInstance::CallStateFunction(const char* name, const char* suffix) {
 
 bool AIInstance::EnterCall() {
     AIStack* stack = GetCurrentAIStack();
-    if (!stack) return false;
+    if (!stack || !PrepareNativeStringPool(*stack)) return false;
     if (!PushRunningInstance(this)) return false;
     if (pModel && !stack->IsAIModelRegistered(pModel)) stack->RegisterAIModel(pModel);
     return true;

@@ -77,7 +77,8 @@ public:
     bool CallHandler(const char* name, u8 argumentCount, const AIVariable* arguments);
     // The bracket of every Lua call of the instance: pushes it on the running-instance stack and
     // binds it in the current game's runtime; CallEnd binds the caller again, or resets the
-    // runtime after the outermost call. CallBegin fails without a current game.
+    // runtime after the outermost call. The outermost call first empties the native string pool.
+    // CallBegin fails without a current game or when the pool cannot be had.
     bool CallBegin();
     void CallEnd();
     // Variables rebuilt, not initialised; the current state stays until the next initialisation

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/KVEX/KVEXAIEngineAPI.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -26,6 +27,8 @@ AIStack::AIStack()
       pVariableAccessor(nullptr),
       pVariableSlotAccessor(nullptr),
       iGCThreshold(0),
+      iNativeStringPoolSize(KVEX::AIVariable::kDefaultStringPoolSize),
+      pNativeAPI(nullptr),
       iCallDepth(0),
       iCallCount(0),
       iErrorCount(0) {
@@ -48,9 +51,12 @@ bool AIStack::Reinit() {
     UnregisterAllAPIPackages();
     UnregisterAllAPIFunctions();
     UnregisterAllAPIConstants();
+    // A pool that cannot grow fails the next outermost call instead.
+    ResetNativeStringPool();
     if (!Reinit_Lua()) return false;
     if (pScriptAPI) LoadScriptAPI_Lua(pScriptAPI);
     Log::Message(Log::kCategoryDebug, "Registered scripting packages");
+    if (pNativeAPI && pNativeAPI != KVEX::__pKVEXEAPIMI) LoadNativeAPI(pNativeAPI);
     CallGC_Lua(true);
     return true;
 }

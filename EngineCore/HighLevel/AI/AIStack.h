@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
+#include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
@@ -15,8 +16,9 @@
 struct lua_State;
 
 namespace KVEX {
+class AIEngineAPI;
 struct AIFunction;
-}
+}  // namespace KVEX
 
 namespace Velmora {
 namespace EngineCore {
@@ -180,6 +182,23 @@ public:
     u32 AddNativePluginFunction(const KVEX::AIFunction* function) { return aNativePluginFunctions.Add(function); }
     u32 GetNativePluginFunctionCount() const { return aNativePluginFunctions.GetCount(); }
     const KVEX::AIFunction* GetNativePluginFunctionAt(u32 index) const { return aNativePluginFunctions[index]; }
+
+    // The native string pool size this game asks for (KVEX::AIVariable::kDefaultStringPoolSize
+    // unless set); it takes effect at the next reset of the pool, which only ever grows it.
+    void SetNativeStringPoolSize(u32 size) { iNativeStringPoolSize = size; }
+    u32 GetNativeStringPoolSize() const { return iNativeStringPoolSize; }
+    // Empties the process's native string pool, grown to this game's size first when it is
+    // smaller; false, no pool left, when it cannot grow. Done by Reinit and when a handler call
+    // begins while no other is under way, so strings handed to native code live until then.
+    bool ResetNativeStringPool() const { return KVEX::AIVariable::ResetStringPool(iNativeStringPoolSize); }
+
+    // Fills the table and makes it the process's current one and this stack's own (Reinit fills
+    // it again should another have become current). False, nothing done, when it is current
+    // already (the first game fills the kernel's table, later games find it filled) or null.
+    bool LoadNativeAPI(KVEX::AIEngineAPI* api);
+    // Offers every native binding of the script API to the table as (identifier, function)
+    // pairs, through the kernel's script API; false, nothing offered, without one.
+    static bool RegisterNativeAPICallbacks(KVEX::AIEngineAPI* api);
 
     // Compiles and runs source text; an empty text succeeds at once. A compile error is logged as
     // a Scripting warning with Lua's message; a runtime error gives false without a message.
@@ -398,6 +417,8 @@ private:
     // The package's slot form of that accessor, null when it has none.
     ScriptAPIVariableSlotAccessor pVariableSlotAccessor;
     u32 iGCThreshold;
+    u32 iNativeStringPoolSize;
+    KVEX::AIEngineAPI* pNativeAPI;
     // Engine calls running in the state (they nest when scripts call back into the engine).
     u32 iCallDepth;
     u32 iCallCount;

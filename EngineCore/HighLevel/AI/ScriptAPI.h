@@ -5,6 +5,10 @@
 #include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 
+namespace KVEX {
+class AIEngineAPI;
+}
+
 namespace Velmora {
 namespace EngineCore {
 
@@ -22,6 +26,12 @@ public:
     }
     u32 GetPackageCount() const { return aPackages.GetCount(); }
     const ScriptAPIPackage* GetPackageAt(u32 index) const { return aPackages[index]; }
+    // Offers the native bindings of the packages to the table as (identifier, function) pairs and
+    // returns how many it offered; a registry without native bindings offers none.
+    virtual u32 RegisterNativeAPICallbacks(KVEX::AIEngineAPI* api) const {
+        (void)api;
+        return 0;
+    }
 
 private:
     Array<const ScriptAPIPackage*, 0> aPackages;

@@ -72,8 +72,10 @@ Game::Game()
     sPluginsFolder = kernel->GetWorkPath();
     sPluginsFolder += "Plugins/";
     CreateMessageManager();
-    if (Alloc(pAIStack, true, kGameSourcePath, __LINE__, Memory::kCategoryAI) && kernel->GetScriptAPI())
-        pAIStack->LoadScriptAPI(kernel->GetScriptAPI());
+    if (Alloc(pAIStack, true, kGameSourcePath, __LINE__, Memory::kCategoryAI)) {
+        if (kernel->GetScriptAPI()) pAIStack->LoadScriptAPI(kernel->GetScriptAPI());
+        pAIStack->LoadNativeAPI(kernel->GetNativeAPI());
+    }
     for (const OptionDefault& option : kOptionDefaults) SetOption(option.iIndex, option.iValue, true);
     if (kernel->GetMode() == Kernel::kModeEditor) sPackFolder = kernel->GetWorkPath();
 }

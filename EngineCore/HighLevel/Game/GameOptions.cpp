@@ -2,6 +2,8 @@
 // on the parts of the engine it drives.
 #include <cstring>
 
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
@@ -133,6 +135,9 @@ void Game::ApplyOption(u32 index, u32 value) {
         case kOptionHomeButtonMenuAllowed:
             if (INPDevice* input = Kernel::GetInstance()->GetINPDevice()) input->EnableHomeButtonCallback(value != 0);
             break;
+        case kOptionNativeStringPoolSize:
+            if (pAIStack) pAIStack->SetNativeStringPoolSize(value);
+            break;
         case kOptionMaxJoypadsAllowed:
             if (INPDevice* input = Kernel::GetInstance()->GetINPDevice())
                 input->SetMaxAllowedJoypads(static_cast<u8>(value & 0xFF));
@@ -237,6 +242,9 @@ void Game::ApplyOption(u32 index, u32 value) {
             break;
         case kOptionParticlesEnabled:
             GFXParticleSystemInstance::bParticlesEnabled = value != 0;
+            break;
+        case kOptionBakeAnimations:
+            AnimClip::EnableBaking(value != 0);
             break;
         case kOptionMaxParticlesPerEmitter:
             GFXParticleSystemInstance::iParticlesMaxCountLimit = static_cast<u16>(

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -142,6 +143,7 @@ Object::Object()
       iLinkedJoint(kNoJoint),
       aAttributes(),
       pAIController(nullptr),
+      pDYNController(nullptr),
       pSoundController(nullptr) {}
 
 Object::~Object() {
@@ -149,6 +151,7 @@ Object::~Object() {
     DestroyAttributes(kTypeAll, false);
     RemoveAllLinkedResources();
     DestroyAIController();
+    DestroyDYNController();
     DestroySoundController();
 }
 
@@ -230,6 +233,7 @@ void Object::OnSceneChanged() {
         if (block) block->OnObjectSceneChanged();
     }
     if (pAIController) pAIController->Reinit();
+    if (pDYNController) pDYNController->Reinit();
     if (pSoundController) pSoundController->Reinit();
 }
 
@@ -311,6 +315,26 @@ void Object::DestroyAIController() {
     UpdateSceneFastAccessCache();
 }
 
+bool Object::CreateDYNController() {
+    if (!Alloc(pDYNController, true, kObjectSourcePath, __LINE__, Memory::kCategoryDynamics)) {
+        iFlags &= ~kFlagHasDYNController;
+        return false;
+    }
+    pDYNController->SetObject(this);
+    iFlags |= kFlagHasDYNController;
+    UpdateSceneFastAccessCache();
+    return true;
+}
+
+void Object::DestroyDYNController() {
+    if (!pDYNController) return;
+    DYNController* controller = pDYNController;
+    pDYNController = nullptr;
+    iFlags &= ~kFlagHasDYNController;
+    Free(controller);
+    UpdateSceneFastAccessCache();
+}
+
 bool Object::CreateSoundController() {
     if (!Alloc(pSoundController, true, kObjectSourcePath, __LINE__, Memory::kCategorySounds)) {
         iFlags &= ~kFlagHasSoundController;
@@ -359,6 +383,7 @@ void Object::OnUpdate() {
     for (ObjectAttributes* block : aAttributes) {
         if (block) block->OnObjectUpdate();
     }
+    if (pDYNController) pDYNController->OnObjectUpdate();
     if (pSoundController) pSoundController->OnObjectUpdate();
 }
 

@@ -13,6 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIController;
+class DYNController;
 class File;
 class ObjectAttributes;
 class ObjectFactory;
@@ -143,6 +144,9 @@ public:
     AIController* GetAIController() const { return pAIController; }
     bool CreateAIController();
     void DestroyAIController();
+    DYNController* GetDYNController() const { return pDYNController; }
+    bool CreateDYNController();
+    void DestroyDYNController();
     SoundController* GetSoundController() const { return pSoundController; }
     bool CreateSoundController();
     void DestroySoundController();
@@ -263,6 +267,7 @@ private:
     ObjectAttributes* aAttributes[kAttributeCount];
     // The controllers (owned), each present exactly when its flag bit is set.
     AIController* pAIController;
+    DYNController* pDYNController;
     SoundController* pSoundController;
     Array<Resource*, Memory::kCategoryObjects> aLinkedResources;
 };

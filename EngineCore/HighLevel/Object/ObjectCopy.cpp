@@ -1,6 +1,7 @@
 // Object: copying one object onto another and the searches of the resources and models an object
 // refers to.
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
@@ -58,6 +59,11 @@ bool Object::CopyControllers(const Object& source) {
     else if (!pAIController)
         CreateAIController();
     if (pAIController && source.pAIController) pAIController->Copy(source.pAIController);
+    if (!source.pDYNController)
+        DestroyDYNController();
+    else if (!pDYNController)
+        CreateDYNController();
+    if (pDYNController) pDYNController->Copy(source.pDYNController);
     if (!source.pSoundController)
         DestroySoundController();
     else if (!pSoundController)

@@ -1,6 +1,7 @@
 // Object frame: activation and deactivation, the per-frame run and reinitialisation, forwarded
 // to the attribute blocks that take part in them.
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
@@ -33,6 +34,7 @@ void Object::RunOneFrame(float dt, const Object* /*camera*/) {
 void Object::Reinit() {
     if (pSoundController) pSoundController->Reinit();
     if (pAIController) pAIController->Reinit();
+    if (pDYNController) pDYNController->Reinit();
     for (u32 i = 0; i < kAttributeCount; ++i) {
         if (aAttributes[i]) aAttributes[i]->OnObjectReinit();
     }

@@ -3,6 +3,7 @@
 
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Containers/HeldReferences.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/RecordReader.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -25,32 +26,16 @@ bool SoundBank::Create(SoundBank** out) {
     return true;
 }
 
-SoundBank::~SoundBank() {
-    for (u32 i = 0; i < oSounds.GetCount(); ++i) oSounds.GetValueAt(i)->Release();
-    oSounds.RemoveAll(true);
-}
+SoundBank::~SoundBank() { HeldReferences::ReleaseAll(oSounds); }
 
 bool SoundBank::SetSound(u32 id, SNDSound* sound) {
     if (id >= kSoundIDCount) return false;
-    u32 index = 0;
-    if (oSounds.SearchIndex(id, index)) {
-        SNDSound*& held = oSounds.GetValueAt(index);
-        if (held == sound) return true;
-        held->Release();
-        if (sound) {
-            held = sound;
-            sound->AddRef();
-        } else {
-            oSounds.RemoveAt(index);
-        }
-    } else {
-        if (!sound) return true;
-        if (!oSounds.Add(id, sound)) return false;
-        sound->AddRef();
+    const HeldReferences::Change change = HeldReferences::Set(oSounds, id, sound);
+    if (change == HeldReferences::kChanged) {
+        iFlags |= kFlagModified;
+        ComputeSoundIDLimit();
     }
-    iFlags |= kFlagModified;
-    ComputeSoundIDLimit();
-    return true;
+    return change != HeldReferences::kFailed;
 }
 
 SNDSound* SoundBank::GetSound(u32 id) const {
@@ -65,8 +50,7 @@ void SoundBank::ComputeSoundIDLimit() {
 }
 
 void SoundBank::RemoveAllSounds() {
-    for (u32 i = 0; i < oSounds.GetCount(); ++i) oSounds.GetValueAt(i)->Release();
-    oSounds.RemoveAll(true);
+    HeldReferences::ReleaseAll(oSounds);
     iFlags |= kFlagModified;
     iSoundIDLimit = 0;
 }

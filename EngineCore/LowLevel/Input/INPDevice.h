@@ -122,8 +122,15 @@ public:
 
     // The window's pointer, keyboard and activity (never deleted here); null detaches.
     void SetWindow(Platform::Linux::InputSource* source);
+    Platform::Linux::InputSource* GetWindow() const { return pSource; }
     // The part of the window the engine draws into, in window coordinates.
     void SetWindowRect(u16 x, u16 y, u16 width, u16 height);
+    void GetWindowRect(u16& x, u16& y, u16& width, u16& height) const {
+        x = iWindowRectX;
+        y = iWindowRectY;
+        width = iWindowRectSX;
+        height = iWindowRectSY;
+    }
     void SetFocus(bool focus);
     bool HasFocus() const { return bFocus; }
 

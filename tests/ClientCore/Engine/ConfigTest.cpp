@@ -11,20 +11,15 @@
 
 #include "ClientCore/Engine/Config.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "tests/support/ShellPrintf.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::ClientCore;
 using Velmora::EngineCore::Kernel;
+using Velmora::Test::Printf;
 using Velmora::Test::TemporaryFolder;
 
 namespace {
-
-// Runs the shell's printf with arguments (a quoted format, then its values) into path.
-std::string Printf(const TemporaryFolder& folder, const std::string& name, const std::string& arguments) {
-    const std::string path = folder / name;
-    EXPECT_EQ(std::system(("printf " + arguments + " > '" + path + "'").c_str()), 0) << arguments;
-    return path;
-}
 
 // The pairs a file gives, as Save writes them back.
 std::string SavedPairs(const TemporaryFolder& folder, const std::string& path) {

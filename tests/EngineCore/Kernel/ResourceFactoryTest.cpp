@@ -600,7 +600,7 @@ TEST_F(ResourceFactoryTest, BadInput) {
         {25, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
         {0xFFFFFFFF, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
         // A type whose class the engine does not have yet.
-        {Resource::kTypeHeightMap, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
+        {Resource::kTypeCursor, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
     };
     for (const Case& c : types) {
         pLog->Clear();

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 
 #include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
@@ -65,6 +66,10 @@ AIScriptAPI::AIScriptAPI() {
     for (const PackageSlot& slot : kPackageSlots) {
         if (slot.pPackage) RegisterPackage(slot.pPackage);
     }
+}
+
+u32 AIScriptAPI::RegisterNativeAPICallbacks(KVEX::AIEngineAPI* api) const {
+    return AINativeAPI::RegisterCallbacks(api);
 }
 
 const char* AIScriptAPI::GetPackageNameAt(u32 position) {

@@ -15,6 +15,9 @@ public:
     // Registers, in position order, every package the engine is built with.
     AIScriptAPI();
 
+    // Offers every native binding of the native API table (AINativeAPI::RegisterCallbacks).
+    u32 RegisterNativeAPICallbacks(KVEX::AIEngineAPI* api) const override;
+
     // The Lua name of the package at a position (below kPackageCount).
     static const char* GetPackageNameAt(u32 position);
 };

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <lua.hpp>
 
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/AIVariableContents.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -95,6 +97,12 @@ TextArgument::TextArgument(lua_State* state, int index)
         default:
             break;
     }
+}
+
+String ReadResourceNameArgument(lua_State* state, int index) {
+    const AIInstance* instance = AIInstance::GetRunningInstance();
+    return AIScriptAPIBuildFullResourceName(String(TextArgument(state, index).Get().GetText()),
+                                            instance ? instance->GetModel() : nullptr);
 }
 
 const Handle* ReadHandleEntry(lua_State* state, int index) {

@@ -48,6 +48,10 @@ private:
     char aNumberText[32];
 };
 
+// The resource name in a text argument, read against the folder of the running instance's model
+// (AIScriptAPIBuildFullResourceName); as given while no instance runs.
+String ReadResourceNameArgument(lua_State* state, int index);
+
 // The bit of a handle kind in a set of accepted kinds.
 constexpr u32 HandleKindBit(u32 kind) { return kind < 32 ? 1u << kind : 0u; }
 // The entry of the handle at index in the current game's temporary table, whatever its kind; null

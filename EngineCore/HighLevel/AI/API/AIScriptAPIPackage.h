@@ -1,9 +1,12 @@
 // Base of the engine's script packages: the package's Lua name and its two static row tables,
 // each closed by an end row (all zero but the hidden flag) that the counts leave out. A package
 // lists its rows once, in its AIScriptAPI_<Package>.def file, as
-//   AISCRIPTAPI_FUNCTION(name, binding, hidden, "results", "arguments")
+//   AISCRIPTAPI_FUNCTION(name, binding, hidden, "results", "arguments", native, identifier)
+//   AISCRIPTAPI_NATIVE(name, native, identifier)         (a function native code alone reaches)
 //   AISCRIPTAPI_CONSTANT(name, value, hidden)           (a number constant)
-// and its source expands them into the tables with the macros below.
+// and its source expands them into the tables with the macros below. The native columns feed the
+// native API table (AINativeAPIRows.h): native is NATIVE(function) or NO_NATIVE, identifier the
+// function's 32-bit native identifier, AUTO for the hash of "package.function".
 #pragma once
 
 #include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
@@ -41,10 +44,11 @@ private:
 }  // namespace Velmora
 
 // Row expansions of a .def file (each .def undefines both macros at its end).
-#define AISCRIPTAPI_FUNCTION_ROW(name, binding, hidden, results, arguments) \
+#define AISCRIPTAPI_FUNCTION_ROW(name, binding, hidden, results, arguments, native, identifier) \
     {#name, binding, results, arguments, "", hidden},
 #define AISCRIPTAPI_CONSTANT_ROW(name, value, hidden) \
     {#name, ::Velmora::EngineCore::ScriptAPIConstant::kTypeNumber, {value}, hidden},
-#define AISCRIPTAPI_FUNCTION_DECLARATION(name, binding, hidden, results, arguments) int binding(lua_State* state);
+#define AISCRIPTAPI_FUNCTION_DECLARATION(name, binding, hidden, results, arguments, native, identifier) \
+    int binding(lua_State* state);
 #define AISCRIPTAPI_END_FUNCTION_ROW {nullptr, nullptr, nullptr, nullptr, nullptr, 1}
 #define AISCRIPTAPI_END_CONSTANT_ROW {nullptr, 0, {0.0f}, 1}

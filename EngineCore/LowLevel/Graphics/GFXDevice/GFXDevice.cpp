@@ -248,9 +248,13 @@ void GFXDevice::ReleaseRenderTargets() {
     }
 }
 
+Platform::Linux::DisplayModeSource& GFXDevice::DisplayModes() const {
+    return pDisplayModeSource ? *pDisplayModeSource : Platform::Linux::GetMainDisplayModeSource();
+}
+
 bool GFXDevice::DetectCurrentDisplayMode(DisplayMode& mode) const {
     Platform::Linux::DisplayMode current;
-    if (!Platform::Linux::GetCurrentDisplayMode(current)) return false;
+    if (!DisplayModes().GetCurrentDisplayMode(current)) return false;
     mode.iWidth = static_cast<u16>(current.iWidth);
     mode.iHeight = static_cast<u16>(current.iHeight);
     mode.iPixelDensity = 72;
@@ -260,7 +264,7 @@ bool GFXDevice::DetectCurrentDisplayMode(DisplayMode& mode) const {
 bool GFXDevice::DetectValidDisplayModes(Array<DisplayMode, 0>& modes) const {
     modes.RemoveAll(false);
     for (const Platform::Linux::DisplayMode& listed :
-         GetDisplayModesUsefulForOpenGL(Platform::Linux::GetMainDisplayModeSource())) {
+         GetDisplayModesUsefulForOpenGL(DisplayModes())) {
         const DisplayMode mode = {static_cast<u16>(listed.iWidth), static_cast<u16>(listed.iHeight), 0};
         modes.AddIfNotPresent(mode);
     }

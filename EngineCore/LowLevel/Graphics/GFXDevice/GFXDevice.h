@@ -24,6 +24,12 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXMaterialTypes.h"
 
 namespace Velmora {
+namespace Platform {
+namespace Linux {
+class DisplayModeSource;
+}
+}  // namespace Platform
+
 namespace EngineCore {
 
 class Curve3;
@@ -254,6 +260,8 @@ public:
     bool DetectCurrentDisplayMode(DisplayMode& mode) const;
     // True when at least one mode was found.
     bool DetectValidDisplayModes(Array<DisplayMode, 0>& modes) const;
+    // Where the two detections above ask for modes: the main display (null), or a stand-in.
+    void SetDisplayModeSource(Platform::Linux::DisplayModeSource* source) { pDisplayModeSource = source; }
     String DetectPrimaryDisplayAdapter() const { return String("Unknown"); }
     u8 DetectBestDriver(bool, bool, bool) const { return kDriverGL; }
 
@@ -1424,6 +1432,9 @@ private:
     GFXDeviceProgramTexts* pProgramTexts = nullptr;
     bool bShadersDumping = false;
     String sProgramText;
+    // The source the display-mode detections ask: the set one, else the main display.
+    Platform::Linux::DisplayModeSource& DisplayModes() const;
+    Platform::Linux::DisplayModeSource* pDisplayModeSource = nullptr;
 };
 
 }  // namespace EngineCore

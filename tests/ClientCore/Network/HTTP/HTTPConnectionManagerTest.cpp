@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClientCore/Network/NetworkManager.h"
+#include "tests/ClientCore/Network/HTTP/CountingServer.h"
 #include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
 #include "Platform/Linux/LinuxURL.h"
 #include "tests/support/LogRecorder.h"
@@ -140,26 +141,8 @@ TEST_F(HTTPConnectionManagerTest, LimitsCountedByTheServer) {
     const int cases[][2] = {{-3, 3}, {0, 1}, {20, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
-        constexpr int kTransfers = 10;
-        const std::string record = oFolder.GetPath() + "/most";
-        const std::string command = "/usr/bin/python3 " + std::string(VELMORA_TEST_DATA_DIR) +
-                                    "/network/counting_server.py " + std::to_string(kTransfers) + " " + record;
-        FILE* server = popen(command.c_str(), "r");
-        ASSERT_NE(server, nullptr);
-        int port = 0;
-        ASSERT_EQ(fscanf(server, "%d", &port), 1);
         oManager.SetRequestLimit(c[0]);
-        Delivery deliveries[kTransfers];
-        for (Delivery& d : deliveries) ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(port) + "/", d));
-        RunFrames();
-        EXPECT_EQ(pclose(server), 0);
-        for (const Delivery& d : deliveries) EXPECT_EQ(d.data, "ok");
-        FILE* most = fopen(record.c_str(), "r");
-        ASSERT_NE(most, nullptr);
-        int count = 0;
-        EXPECT_EQ(fscanf(most, "%d", &count), 1);
-        fclose(most);
-        EXPECT_EQ(count, c[1]);
+        EXPECT_EQ(MostDownloadsAtOnce(oManager, oFolder), c[1]);
     }
 }
 

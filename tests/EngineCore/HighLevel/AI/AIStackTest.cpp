@@ -96,6 +96,8 @@ AIVariable Text(const char* text) {
 }
 
 TEST(AIStackStateTest, OpensThroughTheEngineAllocator) {
+    // The process's native string pool, which a first stack makes, outlives every stack.
+    ASSERT_TRUE(KVEX::AIVariable::ResetStringPool(KVEX::AIVariable::kDefaultStringPoolSize));
     const u32 before = Memory::GetAllocSize();
     {
         LogRecorder log;

@@ -187,8 +187,8 @@ TEST_F(ObjectRecordTest, OldTypeNumbers) {
     EXPECT_EQ(header.iType, static_cast<u32>(Object::kTypeGroup));
 }
 
-// Controllers other than the AI and sound controllers are not part of the engine yet: their
-// sections are passed over and their bits cleared. An AI section naming no model leaves no AI controller. The
+// Controllers other than the AI, dynamics and sound controllers are not part of the engine yet:
+// their sections are passed over and their bits cleared. An AI section naming no model leaves no AI controller. The
 // blocks after them still read their own sections.
 TEST_F(ObjectRecordTest, ControllerSectionsAreSkipped) {
     ObjectRecordFields fields;

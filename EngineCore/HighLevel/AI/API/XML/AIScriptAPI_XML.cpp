@@ -5,8 +5,6 @@
 
 #include <cstdio>
 
-#include "EngineCore/HighLevel/AI/AIInstance.h"
-#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
@@ -92,21 +90,6 @@ XMLNode* InsertCopyAt(XMLNode& parent, u32 index, const XMLNode& source) {
     if (index == 0 && reference) return parent.InsertBeforeChild(reference, source);
     return parent.InsertAfterChild(reference, source);
 }
-
-// The resource name a script gives, read against the folder of the running instance's model: a
-// name without '/' is looked for beside the model.
-String FullResourceName(const String& name) {
-    if (name.FindFirst("/") != kInvalidIndex) return name;
-    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIInstance* instance = stack ? stack->GetRunningInstance() : nullptr;
-    const AIModel* model = instance ? instance->GetModel() : nullptr;
-    if (!model) return name;
-    const String& modelName = model->GetName();
-    const u32 slash = modelName.FindLast("/");
-    if (slash == kInvalidIndex) return name;
-    String full = modelName.Left(slash + 1);
-    return full += name;
-}
 }  // namespace
 
 constexpr AIScriptAPI_XML::AIScriptAPI_XML() : AIScriptAPIPackage("xml", kFunctions, kConstants) {}
@@ -155,7 +138,7 @@ int AIScriptAPI_xml_createFromResource(lua_State* state) {
     if (!xml) return PushBooleanResult(state, false);
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     Resource* resource =
-        factory ? factory->GetResource(Resource::kTypeXML, FullResourceName(ReadText(state, 2)), String(), false) : nullptr;
+        factory ? factory->GetResource(Resource::kTypeXML, ReadResourceNameArgument(state, 2), String(), false) : nullptr;
     if (!resource) return PushBooleanResult(state, false);
     ReleaseAIScriptXMLTree(xml->GetDocument());
     const bool ok = xml->CreateFromResource(resource);

@@ -60,7 +60,6 @@ TEST(AIScriptAPI_XMLRowsTest, ThirtyEightFunctions) {
                         {"empty", "", "hXML", 0},
                         {"toString", "sValue", "hXMLElement", 0},
                         {"createFromString", "bOK", "hXML, sValue", 0},
-                        {"createFromResource", "bOK", "hXML, sName", 0},
                         {"send", "bOK", "hXML, sURI", 0},
                         {"receive", "bOK", "hXML, sURI, sOptionalHeader", 0},
                         {"getSendStatus", "nStatus", "hXML", 0},
@@ -93,7 +92,8 @@ TEST(AIScriptAPI_XMLRowsTest, ThirtyEightFunctions) {
                         {"getAttributeName", "sName", "hXMLAttribute", 0},
                         {"setAttributeName", "", "hXMLAttribute, sName", 0},
                         {"getAttributeValue", "sValue", "hXMLAttribute", 0},
-                        {"setAttributeValue", "", "hXMLAttribute, sValue", 0}},
+                        {"setAttributeValue", "", "hXMLAttribute, sValue", 0},
+                        {"createFromResource", "bOK", "hXML, sName", 0}},
                        {});
 }
 

@@ -1,0 +1,43 @@
+// The registration routine of the native API table: the native bindings named in the packages'
+// .def files (declared by the package headers), offered by identifier.
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+
+#include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
+#include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+#include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
+#include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
+#include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+#define AINATIVE_BINDING_NO_NATIVE nullptr
+#define AINATIVE_BINDING_NATIVE(function) &function
+#define AINATIVE_ROW(name, native, identifier) AINATIVE_BINDING_##native,
+#define AINATIVE_RESERVED(package, identifier) nullptr,
+// The bindings in slot order.
+const KVEX::AINativeFunction kNativeBindings[] = {
+#include "EngineCore/HighLevel/AI/API/AINativeAPIPackages.def"
+};
+#undef AINATIVE_BINDING_NO_NATIVE
+#undef AINATIVE_BINDING_NATIVE
+#undef AINATIVE_ROW
+#undef AINATIVE_RESERVED
+static_assert(sizeof(kNativeBindings) / sizeof(kNativeBindings[0]) == kAINativeAPISlotCount, "one binding per row");
+}  // namespace
+
+u32 AINativeAPI::RegisterCallbacks(KVEX::AIEngineAPI* api) {
+    u32 count = 0;
+    for (u32 slot = 0; slot < kSlotCount; ++slot) {
+        if (!kNativeBindings[slot]) continue;
+        api->RegisterCallback(GetAINativeAPIRow(slot).iIdentifier, kNativeBindings[slot]);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

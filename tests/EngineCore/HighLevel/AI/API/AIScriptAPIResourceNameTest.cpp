@@ -1,0 +1,68 @@
+// Resource names read against the folder of the asking model, and the frame's reader that asks
+// with the running instance's model.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "tests/support/KernelTestFixture.h"
+
+using namespace Velmora::EngineCore;
+
+namespace {
+
+TEST(AIScriptAPIResourceNameTest, BareNamesTakeTheModelsFolder) {
+    const struct {
+        const char* szModel;  // null: no running instance
+        const char* szName;
+        const char* szFull;
+    } cases[] = {
+        {"Menus/MainMenu", "Title", "Menus/Title"},
+        {"Menus/MainMenu", "Shared/Title", "Shared/Title"},
+        {"Player", "Title", "Title"},
+        {"Menus/MainMenu", "", "Menus/"},
+        {"Player", "", ""},
+        {"Menus/MainMenu", "/Title", "/Title"},
+        {"Menus/MainMenu", "Title/", "Title/"},
+        {"Games/Menus/MainMenu", "title", "Games/Menus/title"},
+        {"Menus/MainMenu", "Sub\\Title", "Menus/Sub\\Title"},
+        {nullptr, "Title", "Title"},
+    };
+    for (const auto& c : cases) {
+        AIModel model;
+        if (c.szModel) model.SetName(String(c.szModel));
+        const String full = AIScriptAPIBuildFullResourceName(String(c.szName), c.szModel ? &model : nullptr);
+        EXPECT_STREQ(full.GetText(), c.szFull) << (c.szModel ? c.szModel : "no model") << " " << c.szName;
+    }
+}
+
+class AIScriptAPIResourceNameReaderTest : public KernelTestFixture {};
+
+TEST_F(AIScriptAPIResourceNameReaderTest, TheRunningInstancesModelGivesTheFolder) {
+    Resource* resource = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(
+        Resource::kTypeAIModel, String("Menus/MainMenu"));
+    ASSERT_NE(resource, nullptr);
+    AIInstance instance;
+    ASSERT_TRUE(instance.SetModel(static_cast<AIModel*>(resource)));
+    lua_State* state = luaL_newstate();
+    ASSERT_NE(state, nullptr);
+    lua_pushstring(state, "Title");
+    lua_pushnumber(state, 7);
+
+    EXPECT_STREQ(ReadResourceNameArgument(state, 1).GetText(), "Title");
+    ASSERT_TRUE(AIInstance::PushRunningInstance(&instance));
+    EXPECT_STREQ(ReadResourceNameArgument(state, 1).GetText(), "Menus/Title");
+    EXPECT_STREQ(ReadResourceNameArgument(state, 2).GetText(), "Menus/7");
+    EXPECT_STREQ(ReadResourceNameArgument(state, 3).GetText(), "Menus/");
+    AIInstance::PopRunningInstance();
+
+    lua_close(state);
+    instance.SetModel(nullptr);
+    resource->Release();
+}
+
+}  // namespace
