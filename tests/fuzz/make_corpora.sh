@@ -570,6 +570,21 @@ for name, data in contents.items():
         f.write(b"\1" + data)
 PY
 
+# HUD command streams from printf, after the frame count and the frame time (in sixteenths of a
+# second): a sleep and a timer command, a call that waits with its arguments then a restart, stops,
+# finishes and a restart naming the tokens, a string cut short, and a command of every type.
+mkdir -p "$out/HUDCommandStream"
+printf '\10\2\15\10\0\0\172\103\377\17\12\2\0\0\0\377' > "$out/HUDCommandStream/sleep"
+printf '\20\1\2\12\4\0\0\0\1\1\10\0\0\200\77\11\2\0\0\0a\0\13\15\13\7\377\103\377' > "$out/HUDCommandStream/call"
+printf '\6\4\30\12\3\0\0\0\377\104\12\4\0\0\0\377\20\12\2\0\0\0\377\103\377' > "$out/HUDCommandStream/stops"
+printf '\3\1\2\12\3\0\0\0\1\0\11\377\377' > "$out/HUDCommandStream/cut"
+python3 -c "
+import sys
+out = bytearray(b'\x04\x02')
+for t in range(1, 70):
+    out += bytes([t, 10, 1, 0, 0, 0, 8, 0, 0, 0x80, 0x3f, 0xff])
+sys.stdout.buffer.write(bytes(out))" > "$out/HUDCommandStream/every"
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done

@@ -43,6 +43,7 @@ void HUDTree::Reset() {
     hElements.RemoveAll(true);
     hElementTags.RemoveAll(true);
     aTopLevelElements.RemoveAll();
+    DestroyAllActionsAndTimers();
     SetDefaultFont(nullptr);
     ForgetAllInputReferences();
     fWaveTime = 0.0f;
@@ -52,8 +53,11 @@ void HUDTree::Reset() {
     aInputEventMappings.RemoveAll();
 }
 
-bool HUDTree::RunOneFrame(float) {
-    return !Kernel::GetInstance()->GetWillShutdown();
+bool HUDTree::RunOneFrame(float frameTime) {
+    if (Kernel::GetInstance()->GetWillShutdown()) return false;
+    RunTimers(frameTime);
+    RunActions(frameTime);
+    return true;
 }
 
 void HUDTree::SetViewport(const GFXViewport& viewport) {

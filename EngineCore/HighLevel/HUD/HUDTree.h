@@ -1,13 +1,15 @@
 // A user's HUD: the tree owns the user's HUD components, names them by their tags (unique within
 // the tree, exact bytes, the empty tag being one), keeps the top-level ones in ascending z-order,
 // holds the components the user's input refers to, the viewport the components are laid out in,
-// the cursor and the defaults. Sources: HUDTree.cpp (life, frame, viewport, cursor, defaults),
-// HUDTree_Elements.cpp (creation, destruction, tags), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp,
-// HUDTree_HitTest.cpp (what lies under a point), HUDTree_Focus.cpp (focus, modal components,
-// input bindings).
+// the cursor and the defaults, and owns the user's actions and timers, which it runs once per
+// frame. Sources: HUDTree.cpp (life, frame, viewport, cursor, defaults), HUDTree_Elements.cpp
+// (creation, destruction, tags), HUDTree_Actions.cpp (actions, timers and their control, reference
+// tokens), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp, HUDTree_HitTest.cpp (what lies under a point),
+// HUDTree_Focus.cpp (focus, modal components, input bindings).
 #pragma once
 
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/GFXViewport.h"
@@ -17,6 +19,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GamePlayer;
+class HUDTimer;
 
 class HUDTree : public RefCounter {
 public:
@@ -41,6 +44,9 @@ public:
         HUDElement* pElementUnderCursor = nullptr;
         // HUD space, -1 to 1 on both axes, y up.
         Vector2 vCursorPosition;
+        Vector2 vPreviousCursorPosition;
+        // The cursor position at the last press of each mouse button.
+        Vector2 aButtonPressPositions[8];
         // Set when the program moved the pointer, so that the jump is not taken as a mouse move.
         u8 bCursorMovedByProgram = 1;
         u8 iCursorShape = kCursorShapeDefault;
@@ -88,8 +94,51 @@ public:
     void SortElementsByZOrder(bool recursive);
     void SortChildElementsByZOrder(HUDElement* element, bool recursive);
 
-    // Logs each stale reference it finds (tags and relations naming destroyed components); true
-    // when there is none.
+    // Actions and timers. Creation and tags as for components; destroying an action takes it out
+    // of the running and stopping lists. References to a destroyed one stay where they are: the
+    // controls below ignore them and CheckValidity reports them.
+    typedef Array<HUDAction*, Memory::kCategoryHUD> ActionList;
+    HUDAction* CreateAction(const char* tag);
+    HUDTimer* CreateTimer(const char* tag);
+    void DestroyAction(HUDAction* action);
+    void DestroyTimer(HUDTimer* timer);
+    bool IsActionRegistered(const HUDAction* action) const;
+    bool IsTimerRegistered(const HUDTimer* timer) const;
+    u32 GetActionCount() const { return hActions.GetCount(); }
+    u32 GetTimerCount() const { return hTimers.GetCount(); }
+    HUDAction* GetAction(const char* tag) const;
+    HUDTimer* GetTimer(const char* tag) const;
+    const char* GetActionTag(const HUDAction* action) const;
+    const char* GetTimerTag(const HUDTimer* timer) const;
+    // Starts an action of the tree that is not running and has commands (true); the caller sets
+    // its call arguments first. A pending deferred stop of it still removes it at the next frame.
+    bool CallAction(HUDAction* action);
+    bool SetInitialAction(HUDAction* action) { return CallAction(action); }
+    bool CallActionWithTag(const char* tag) { return CallAction(GetAction(tag)); }
+    // Deferred: at the end of the next frame step (before it runs then); else at once.
+    void StopAction(HUDAction* action, bool deferred);
+    void StopActionWithTag(const char* tag, bool deferred) { StopAction(GetAction(tag), deferred); }
+    // Runs the action to its end at once, running or not, then stops it.
+    void FinishAction(HUDAction* action, bool deferred);
+    void FinishActionWithTag(const char* tag, bool deferred) { FinishAction(GetAction(tag), deferred); }
+    void StopAllActions(bool deferred);
+    void FinishAllActions(bool deferred);
+    // A paused action stays running and keeps its place and elapsed time.
+    void PauseAllActions();
+    void ResumeAllActions();
+    void StopAllTimers();
+    // In the order they were started.
+    const ActionList& GetRunningActions() const { return aRunningActions; }
+    const ActionList& GetActionsToStop() const { return aActionsToStop; }
+    // Command stream tokens of the tree's components, actions and timers: made on first use, 0 for
+    // null and for an object that is not the tree's, forgotten when the object is destroyed.
+    enum ReferenceKind : u8 { kReferenceElement = 1, kReferenceAction = 2, kReferenceTimer = 3 };
+    u32 GetReferenceToken(ReferenceKind kind, const void* object);
+    // The object of a token of that kind, null when there is none.
+    void* ResolveReferenceToken(ReferenceKind kind, u32 token) const;
+
+    // Logs each stale reference it finds (tags and relations naming destroyed components, actions
+    // and timers); true when there is none.
     bool CheckValidity() const;
 
     // The viewport in fractions of the render target; with a main render target the aspect ratio
@@ -193,6 +242,20 @@ private:
 
     // The list a component sits in: its parent's children, else the top-level list.
     ElementList& GetSiblings(HUDElement* element);
+    struct ReferenceEntry {
+        u8 iKind;
+        void* pObject;
+    };
+    // Frame step parts: timers ticking call their actions; running actions run once, stopped ones
+    // leave the list.
+    void RunTimers(float frameTime);
+    void RunActions(float frameTime);
+    // Reset's part: every action and timer destroyed.
+    void DestroyAllActionsAndTimers();
+    void ForgetReferenceToken(const void* object);
+    // CheckValidity's parts: action and timer tags; timers' and components' actions.
+    bool CheckActionAndTimerTags() const;
+    bool CheckActionReferences() const;
     // Forgets the component in the input state.
     void ForgetInputReferences(const HUDElement* element);
     void ForgetAllInputReferences();
@@ -211,6 +274,15 @@ private:
     GamePlayer* pOwner;
     HUDAction* pDefaultOnClickAction;
     HUDAction* pDefaultOnClickedAction;
+    StringHashTable<HUDAction*, Memory::kCategoryHUD> hActionTags;
+    StringHashTable<HUDTimer*, Memory::kCategoryHUD> hTimerTags;
+    PointerHashTable<HUDAction*, Memory::kCategoryHUD> hActions;
+    PointerHashTable<HUDTimer*, Memory::kCategoryHUD> hTimers;
+    ActionList aRunningActions;
+    ActionList aActionsToStop;
+    IntegerHashTable<ReferenceEntry, Memory::kCategoryHUD> hReferenceTokens;
+    PointerHashTable<u32, Memory::kCategoryHUD> hTokensOfReferences;
+    u32 iNextReferenceToken = 1;
 
     // ---- Hit tests, focus, modal components and input bindings.
     // The candidate under the point among elements: the highest z-order, the later on a tie.

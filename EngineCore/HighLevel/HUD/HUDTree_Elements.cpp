@@ -49,6 +49,7 @@ void HUDTree::DestroyElement(HUDElement* element) {
         }
     }
     ForgetInputReferences(element);
+    ForgetReferenceToken(element);
     // Its destruction takes it out of its parent and destroys its children through this tree.
     Free(element);
 }

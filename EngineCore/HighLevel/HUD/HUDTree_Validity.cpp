@@ -1,5 +1,6 @@
 // HUD tree: the check of its own references. A reference to a destroyed component is compared
-// with the registered ones and never followed.
+// with the registered ones and never followed. The action and timer lines are in
+// HUDTree_Actions.cpp.
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -14,6 +15,7 @@ bool HUDTree::CheckValidity() const {
                       hElementTags.GetKeyAt(i).GetText());
         valid = false;
     }
+    if (!CheckActionAndTimerTags()) valid = false;
     for (u32 i = 0; i < hElements.GetCount(); ++i) {
         const HUDElement* parent = hElements.GetValueAt(i)->pParent;
         if (!parent || IsElementRegistered(parent)) continue;
@@ -31,6 +33,7 @@ bool HUDTree::CheckValidity() const {
             valid = false;
         }
     }
+    if (!CheckActionReferences()) valid = false;
     return valid;
 }
 

@@ -1,7 +1,11 @@
 // Reaches into HUD trees and components for what only a fault or a later input step can make:
-// references to destroyed components, the input state's focus, and a viewport's aspect ratio.
+// references to destroyed components, the input state's focus and cursor positions, a viewport's
+// aspect ratio, and raw bytes in an action's command stream. Also a tree released with its holder.
 #pragma once
 
+#include <memory>
+
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 
 namespace Velmora {
@@ -23,7 +27,26 @@ struct HUDTestSeam {
         tree.fAspectRatio = aspectRatio;
         tree.fInverseAspectRatio = 1.0f / aspectRatio;
     }
+    static void SetCursorPositions(HUDTree& tree, const Vector2& current, const Vector2& previous, const Vector2& press) {
+        tree.oInput.vCursorPosition = current;
+        tree.oInput.vPreviousCursorPosition = previous;
+        tree.oInput.aButtonPressPositions[0] = press;
+    }
+    static void AppendBytes(HUDAction& action, u32 size, const void* bytes) { action.oStream.AddData(size, bytes); }
+    static void SetReadOffset(HUDAction& action, u32 offset) { action.oStream.SetReadOffset(offset); }
 };
+
+struct HUDTreeReleaser {
+    void operator()(HUDTree* tree) const { tree->Release(); }
+};
+typedef std::unique_ptr<HUDTree, HUDTreeReleaser> HUDTreeHolder;
+
+// A new, empty tree (null when it cannot be allocated).
+inline HUDTreeHolder NewHUDTree() {
+    HUDTree* tree = nullptr;
+    Alloc(tree, true, "tests/HUDTree", __LINE__, Memory::kCategoryHUD);
+    return HUDTreeHolder(tree);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora
