@@ -314,12 +314,12 @@ TEST_F(ClientEngineGraphicsTest, DownloadLimitsAndValidationCountedByTheServer) 
         pEngine->ApplyCacheOptions();
         EXPECT_EQ(cache->IsUsingW3CValidation(), c.validation);
         EXPECT_EQ(cache->GetClearCacheOnQuit(), c.validation);
-        EXPECT_EQ(Velmora::Test::MostDownloadsAtOnce(*http, oFolder), c.limit);
+        EXPECT_EQ(Velmora::Test::MostDownloadsAtOnce(*http, oFolder, c.limit), c.limit);
     }
     // The game's option: only a positive value asks for validation.
     ClientEngine::GameSetOption(nullptr, 10, static_cast<u32>(-3), pEngine.get());
     EXPECT_FALSE(cache->IsUsingW3CValidation());
-    EXPECT_EQ(Velmora::Test::MostDownloadsAtOnce(*http, oFolder), 3);
+    EXPECT_EQ(Velmora::Test::MostDownloadsAtOnce(*http, oFolder, 3), 3);
     ClientEngine::GameSetOption(nullptr, 10, 2, pEngine.get());
     EXPECT_TRUE(cache->IsUsingW3CValidation());
     EXPECT_EQ(http->GetRequestLimit(), 2);

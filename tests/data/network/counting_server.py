@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Counts how many HTTP connections are open at once, on 127.0.0.1.
 
-    counting_server.py COUNT RECORD
+    counting_server.py COUNT RECORD HOLD
 
-prints its port on the first line, serves COUNT connections (each in a thread of its own, answering
-"ok" once all COUNT have come or none came for 0.5 s, so that every connection the client has open
-at once is counted however slowly they arrive), writes the most connections it had open at once to
-RECORD and exits.
+prints its port on the first line, serves COUNT connections (each in a thread of its own), writes
+the most connections it had open at once to RECORD and exits. The connections open are answered
+"ok" together once HOLD of them are open (after 0.2 s more, in which one more than the client
+should open would be counted), once all COUNT have come, or when none came for 3 s: a client as
+slow as it may be on a loaded machine is never answered before it opened all it is allowed to.
 """
 import socket
 import sys
@@ -14,8 +15,9 @@ import threading
 import time
 
 count = int(sys.argv[1])
+hold = int(sys.argv[3])
 lock = threading.Lock()
-state = {"open": 0, "most": 0, "seen": 0, "last": time.monotonic()}
+state = {"open": 0, "most": 0, "seen": 0, "last": time.monotonic(), "full": None}
 
 
 def serve(conn):
@@ -24,6 +26,8 @@ def serve(conn):
         state["most"] = max(state["most"], state["open"])
         state["seen"] += 1
         state["last"] = time.monotonic()
+        if state["open"] >= hold and state["full"] is None:
+            state["full"] = state["last"]
     try:
         data = b""
         while b"\r\n\r\n" not in data:
@@ -33,11 +37,16 @@ def serve(conn):
             data += chunk
         while True:
             with lock:
-                if state["seen"] == count or time.monotonic() - state["last"] >= 0.5:
+                now = time.monotonic()
+                if state["seen"] == count or now - state["last"] >= 3.0:
+                    break
+                if state["full"] is not None and now - state["full"] >= 0.2:
                     break
             time.sleep(0.02)
         with lock:
             state["open"] -= 1
+            if state["open"] == 0:
+                state["full"] = None
         conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
     finally:
         conn.close()

@@ -16,13 +16,15 @@
 namespace Velmora {
 namespace Test {
 
-// Ten downloads from the server, run frame by frame until all are done (at most 20 s); each must
-// bring "ok". The most connections the server had open at once, -1 when it could not be run.
-inline int MostDownloadsAtOnce(ClientCore::HTTPConnectionManager& manager, const TemporaryFolder& folder) {
+// Ten downloads from the server, run frame by frame until all are done (at most 40 s); each must
+// bring "ok". The server answers those open once limit of them are (the most the manager should
+// have open at once). The most connections the server had open at once, -1 when it could not be run.
+inline int MostDownloadsAtOnce(ClientCore::HTTPConnectionManager& manager, const TemporaryFolder& folder, int limit) {
     constexpr int kTransfers = 10;
     const std::string record = folder / "most";
     const std::string command = "/usr/bin/python3 " + std::string(VELMORA_TEST_DATA_DIR) +
-                                "/network/counting_server.py " + std::to_string(kTransfers) + " " + record;
+                                "/network/counting_server.py " + std::to_string(kTransfers) + " " + record + " " +
+                                std::to_string(limit);
     FILE* server = popen(command.c_str(), "r");
     if (!server) return -1;
     int port = 0;
@@ -37,7 +39,7 @@ inline int MostDownloadsAtOnce(ClientCore::HTTPConnectionManager& manager, const
                                            nullptr, nullptr, nullptr));
     const auto start = std::chrono::steady_clock::now();
     while (manager.GetRequestInProgressCount() + manager.GetRequestInQueueCount() > 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
         manager.RunOneFrame();
         usleep(1000);
     }

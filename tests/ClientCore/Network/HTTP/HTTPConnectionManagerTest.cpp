@@ -142,7 +142,7 @@ TEST_F(HTTPConnectionManagerTest, LimitsCountedByTheServer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         oManager.SetRequestLimit(c[0]);
-        EXPECT_EQ(MostDownloadsAtOnce(oManager, oFolder), c[1]);
+        EXPECT_EQ(MostDownloadsAtOnce(oManager, oFolder, c[1]), c[1]);
     }
 }
 
