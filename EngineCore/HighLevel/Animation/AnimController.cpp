@@ -153,20 +153,12 @@ void AnimController::ChangeBlendMode(u8 layer, BlendMode mode) {
     if (layer < kLayerCount) aLayers[layer].eBlendMode = mode;
 }
 
-void AnimController::ChangePlaybackIgnoreNotAnimatedChannels(u8 layer, bool on) {
+void AnimController::SetLayerFlag(u8 layer, u8 flag, bool on) {
     if (layer >= kLayerCount) return;
     if (on)
-        aLayers[layer].iFlags |= kLayerFlagIgnoreNotAnimatedChannels;
+        aLayers[layer].iFlags |= flag;
     else
-        aLayers[layer].iFlags &= static_cast<u8>(~kLayerFlagIgnoreNotAnimatedChannels);
-}
-
-void AnimController::ChangePlaybackIgnoreIfCursorOutOfRange(u8 layer, bool on) {
-    if (layer >= kLayerCount) return;
-    if (on)
-        aLayers[layer].iFlags |= kLayerFlagIgnoreIfCursorOutOfRange;
-    else
-        aLayers[layer].iFlags &= static_cast<u8>(~kLayerFlagIgnoreIfCursorOutOfRange);
+        aLayers[layer].iFlags &= static_cast<u8>(~flag);
 }
 
 void AnimController::ChangeSkeletonScale(u8 layer, float scale) {
@@ -205,27 +197,18 @@ void AnimController::UpdateCursor(u8 index, float dt) {
             }
             break;
         }
-        case kPlaybackModeLoop: {
-            float c = old + step;
-            if (c >= end) {
-                c = begin + (c - end);
-                if (incremental) {
-                    ComputeObjectLayerLastTranslationDelta(index, old, end, false);
-                    ComputeObjectLayerLastTranslationDelta(index, begin, c, true);
-                    l.fCursor = c;
-                    ResetObjectLayerLastTranslation(index);
-                }
-            }
-            l.fCursor = c;
-            break;
-        }
+        case kPlaybackModeLoop:
         case kPlaybackModeLoopReversed: {
-            float c = old - step;
-            if (begin >= c) {
-                c = end - (begin - c);
+            // One wrap per update, from the far end of the range back to its near end.
+            const bool forward = l.ePlaybackMode == kPlaybackModeLoop;
+            const float nearEnd = forward ? begin : end;
+            const float farEnd = forward ? end : begin;
+            float c = forward ? old + step : old - step;
+            if (forward ? c >= end : begin >= c) {
+                c = forward ? begin + (c - end) : end - (begin - c);
                 if (incremental) {
-                    ComputeObjectLayerLastTranslationDelta(index, old, begin, false);
-                    ComputeObjectLayerLastTranslationDelta(index, end, c, true);
+                    ComputeObjectLayerLastTranslationDelta(index, old, farEnd, false);
+                    ComputeObjectLayerLastTranslationDelta(index, nearEnd, c, true);
                     l.fCursor = c;
                     ResetObjectLayerLastTranslation(index);
                 }

@@ -109,8 +109,12 @@ public:
     void ChangePlaybackKeyFrameEnd(u8 layer, u32 frame);
     void ChangePlaybackMode(u8 layer, PlaybackMode mode);
     void ChangeBlendMode(u8 layer, BlendMode mode);
-    void ChangePlaybackIgnoreNotAnimatedChannels(u8 layer, bool on);
-    void ChangePlaybackIgnoreIfCursorOutOfRange(u8 layer, bool on);
+    void ChangePlaybackIgnoreNotAnimatedChannels(u8 layer, bool on) {
+        SetLayerFlag(layer, kLayerFlagIgnoreNotAnimatedChannels, on);
+    }
+    void ChangePlaybackIgnoreIfCursorOutOfRange(u8 layer, bool on) {
+        SetLayerFlag(layer, kLayerFlagIgnoreIfCursorOutOfRange, on);
+    }
     void ChangeSkeletonScale(u8 layer, float scale);
 
     // The frame: applies the layers when due (always with force, without a camera or at a fixed
@@ -144,6 +148,7 @@ public:
     static const AnimCurve* ChooseTrackCurve(const AnimChannel& channel, u32 type, float framesPerStep);
 
 private:
+    void SetLayerFlag(u8 layer, u8 flag, bool on);
     // Whether the layers are due this frame (adds dt to the time since the last application).
     bool IsApplicationDue(float dt, const Object* camera);
     // The object channel translation of a layer at a frame; false when it is not defined.
