@@ -310,6 +310,16 @@ TEST_F(AnimControllerTest, IncrementalTranslationAcrossLoopWrap) {
     ExpectNear(ObjectTransform().GetTranslation(), Vector3(100, 10, 5));
     oController.RunOneFrame(0.0f, nullptr, true);
     ExpectNear(ObjectTransform().GetTranslation(), Vector3(100, 10, 5));
+
+    // Backwards past the begin: 10 -> -5 -> 35.
+    oController.ChangePlaybackMode(0, AnimController::kPlaybackModeLoopReversed);
+    oController.SetPlaybackCursor(0, 10.0f);
+    oController.RunOneFrame(0.1f, nullptr, true);
+    EXPECT_NEAR(Layer(0).fCursor, 35.0f, 1e-4f);
+    ExpectNear(ObjectTransform().GetTranslation(), Vector3(100, 10, 5));
+    oController.RunOneFrame(0.0f, nullptr, true);
+    // T(0) - T(10) = (-10, 0, 0); T(35) - T(40) = (0, -5, 0); (-10, -5, 0) turned: (0, -5, -10).
+    ExpectNear(ObjectTransform().GetTranslation(), Vector3(100, 5, -5));
 }
 
 // Baked tracks are read only when a step covers more than 0.99 frames.
@@ -377,8 +387,9 @@ TEST_F(AnimControllerTest, UpdateIntervalByScreenSize) {
     const Quaternion marker = Quaternion().SetAxisAngle(Vector3(0, 1, 0), 1.0f);
     const struct {
         float fSize;
-        int iExpectedApplications;                    // over 20 frames of 0.011 s, after a forced one
-    } cases[] = {{0.3f, 4}, {0.6f, 20}, {0.05f, 2}};  // every 0.05 s, every frame, every 0.1 s
+        int iExpectedApplications;  // over 20 frames of 0.011 s, after a forced one
+        // every 0.05 s, every 0.025 s (nearer the full-rate size), every frame, every 0.1 s
+    } cases[] = {{0.3f, 4}, {0.4f, 6}, {0.6f, 20}, {0.05f, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fSize);
         MoveTo(camera, Vector3(0, 0, 100));
