@@ -123,12 +123,16 @@ Quaternion AnimController::ComputeFinalRotation(u32 count, const JointRBlendKey*
 
 bool AnimController::RunOneFrame_Object(float dt, bool /*force*/) {
     if (sObjectChannelName.IsEmpty() || !pObject) return false;
+    // The clips of the active layers (null for the others), looked up once.
+    const AnimClip* clips[kLayerCount] = {};
     u8 lastActive = kLayerCount;
     for (u8 i = 0; i < kLayerCount; ++i) {
         const BlendLayer& l = aLayers[i];
         if (l.iFlags & kLayerFlagOutOfRange || !(l.fLevel >= kMinLevel)) continue;
         const AnimClip* clip = GetLayerClip(i);
-        if (clip && clip->GetChannelCount()) lastActive = i;
+        if (!clip || !clip->GetChannelCount()) continue;
+        clips[i] = clip;
+        lastActive = i;
     }
     if (lastActive == kLayerCount) return false;
 
@@ -138,8 +142,7 @@ bool AnimController::RunOneFrame_Object(float dt, bool /*force*/) {
     const float stepTime = std::max(dt, kMinStep);
     for (u8 i = 0; i <= lastActive; ++i) {
         BlendLayer& l = aLayers[i];
-        if (l.iFlags & kLayerFlagOutOfRange || !(l.fLevel >= kMinLevel)) continue;
-        const AnimChannel* channel = LayerChannel(GetLayerClip(i), iObjectChannelKey);
+        const AnimChannel* channel = LayerChannel(clips[i], iObjectChannelKey);
         if (!channel) continue;
         hadChannel = true;
         const float framesPerStep = l.fSpeed * stepTime;
