@@ -4,13 +4,15 @@
 // particle system named "Fire" are registered, so that a sound controller section naming the one
 // keeps its controller and emitter records naming the other keep their emitters; so is the trail
 // "Wake" for the trail records; the mesh "Rock" and the material "Stone" are registered for the
-// shapes' mesh instances. A loaded dynamics controller builds its body in a world and space of
-// the target's own.
+// shapes' mesh instances. The animation bank "Knight" is registered for the animation controller
+// section, whose controller then plays one frame. A loaded dynamics controller builds its body in
+// a world and space of the target's own.
 #include <ode/ode.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -37,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         resources->CreatePersistantResource(Resource::kTypeSoundBank, String("Bank"));
         resources->CreatePersistantResource(Resource::kTypeParticleSystem, String("Fire"));
         resources->CreatePersistantResource(Resource::kTypeTrail, String("Wake"));
+        resources->CreatePersistantResource(Resource::kTypeAnimBank, String("Knight"));
     }
     Velmora::Fuzz::RegisterShapeResources();
 
@@ -44,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!object) return 0;
     if (object->Load(file.Get())) {
         object->Update(true);
+        if (AnimController* animation = object->GetAnimController())
+            animation->RunOneFrame(1.0f / 60.0f, nullptr, true);
         if (DYNController* controller = object->GetDYNController()) {
             dWorldID world = dWorldCreate();
             dSpaceID space = dHashSpaceCreate(nullptr);

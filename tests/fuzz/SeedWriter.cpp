@@ -1,5 +1,5 @@
 // Writes the seeds of the fuzz targets that come from the engine's own save paths: script values,
-// object records (with dynamics sections), model files, material files, scene files, sector sections, vertex and index buffer records,
+// object records (with dynamics and animation sections), model files, material files, scene files, sector sections, vertex and index buffer records,
 // packs of every format version (as written and in the clear), the compressed blocks inside them,
 // and pack writer inputs; and the AI model files and particle system and trail files of the tests' file
 // writers, the mesh files of the mesh tests' writer, and the older buffer record forms that the
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -320,6 +322,40 @@ void WriteSoundControllerRecord() {
         controller->SetAttenuationReferenceDistance(3.0f);
         MemoryFile file(Velmora::Fuzz::kSaveReserve);
         if (object->Save(file.Get())) Write("ObjectRecord", "sound-controller", StreamOf(file));
+    }
+    if (object) object->Release();
+}
+
+// An object playing the animation bank "Knight", which the object record fuzzer registers: the
+// whole record, the record cut at every length inside the animation section, and the section's
+// bank name given a length far beyond the record.
+void WriteAnimationControllerRecords() {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 35);
+    Resource* bank = resources->CreatePersistantResource(Resource::kTypeAnimBank, String("Knight"));
+    if (object && bank && object->CreateAnimController()) {
+        AnimController* controller = object->GetAnimController();
+        controller->SetAnimBank(static_cast<AnimBank*>(bank));
+        controller->SetObjectChannel(String("Root"));
+        controller->SetFlags(AnimController::kFlagPlaybackEnabled | AnimController::kFlagObjectIncrementalTranslation);
+        controller->SetUpdateIntervals(0.0f, 0.1f, 0.5f, 0.1f);
+        MemoryFile file(Velmora::Fuzz::kSaveReserve);
+        if (object->Save(file.Get())) {
+            std::vector<u8> bytes = StreamOf(file);
+            Write("ObjectRecord", "animation-controller", bytes);
+            // The section: its size, the bank name, the channel name, the flags and four floats.
+            const std::vector<u8> name = Velmora::Test::RecordBytes().Str("Knight").Get();
+            const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+            if (found != bytes.end() && found - bytes.begin() >= 4) {
+                const size_t at = static_cast<size_t>(found - bytes.begin());
+                const size_t last = at + name.size() + 8 + 4 + 4 + 16;
+                for (size_t size = at - 4; size <= last && size < bytes.size(); ++size)
+                    Write("ObjectRecord", "animation-controller-cut-" + std::to_string(size),
+                          std::vector<u8>(bytes.begin(), bytes.begin() + size));
+                for (size_t i = 0; i < 4; ++i) bytes[at + i] = 0xFF;
+                Write("ObjectRecord", "animation-controller-huge-name", bytes);
+            }
+        }
     }
     if (object) object->Release();
 }
@@ -990,6 +1026,7 @@ int main(int argc, char** argv) {
         WriteSfxRecords();
         WriteTrailRecords();
         WriteSoundControllerRecord();
+        WriteAnimationControllerRecords();
         WriteSoundBanks();
         WriteSkeletons();
         WritePixelMaps();

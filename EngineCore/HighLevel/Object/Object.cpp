@@ -6,6 +6,7 @@
 #include <new>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
@@ -143,6 +144,7 @@ Object::Object()
       iLinkedJoint(kNoJoint),
       aAttributes(),
       pAIController(nullptr),
+      pAnimController(nullptr),
       pDYNController(nullptr),
       pSoundController(nullptr) {}
 
@@ -151,6 +153,7 @@ Object::~Object() {
     DestroyAttributes(kTypeAll, false);
     RemoveAllLinkedResources();
     DestroyAIController();
+    DestroyAnimController();
     DestroyDYNController();
     DestroySoundController();
 }
@@ -233,6 +236,7 @@ void Object::OnSceneChanged() {
         if (block) block->OnObjectSceneChanged();
     }
     if (pAIController) pAIController->Reinit();
+    if (pAnimController) pAnimController->Reinit();
     if (pDYNController) pDYNController->Reinit();
     if (pSoundController) pSoundController->Reinit();
 }
@@ -311,6 +315,26 @@ void Object::DestroyAIController() {
     AIController* controller = pAIController;
     pAIController = nullptr;
     iFlags &= ~kFlagHasAIController;
+    Free(controller);
+    UpdateSceneFastAccessCache();
+}
+
+bool Object::CreateAnimController() {
+    if (!Alloc(pAnimController, true, kObjectSourcePath, __LINE__, Memory::kCategoryAnimations)) {
+        iFlags &= ~kFlagHasAnimController;
+        return false;
+    }
+    pAnimController->SetObject(this);
+    iFlags |= kFlagHasAnimController;
+    UpdateSceneFastAccessCache();
+    return true;
+}
+
+void Object::DestroyAnimController() {
+    if (!pAnimController) return;
+    AnimController* controller = pAnimController;
+    pAnimController = nullptr;
+    iFlags &= ~kFlagHasAnimController;
     Free(controller);
     UpdateSceneFastAccessCache();
 }

@@ -13,6 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class AIController;
+class AnimController;
 class DYNController;
 class File;
 class ObjectAttributes;
@@ -144,6 +145,9 @@ public:
     AIController* GetAIController() const { return pAIController; }
     bool CreateAIController();
     void DestroyAIController();
+    AnimController* GetAnimController() const { return pAnimController; }
+    bool CreateAnimController();
+    void DestroyAnimController();
     DYNController* GetDYNController() const { return pDYNController; }
     bool CreateDYNController();
     void DestroyDYNController();
@@ -267,6 +271,7 @@ private:
     ObjectAttributes* aAttributes[kAttributeCount];
     // The controllers (owned), each present exactly when its flag bit is set.
     AIController* pAIController;
+    AnimController* pAnimController;
     DYNController* pDYNController;
     SoundController* pSoundController;
     Array<Resource*, Memory::kCategoryObjects> aLinkedResources;

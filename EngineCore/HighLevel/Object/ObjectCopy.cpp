@@ -1,6 +1,7 @@
 // Object: copying one object onto another and the searches of the resources and models an object
 // refers to.
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
@@ -59,6 +60,11 @@ bool Object::CopyControllers(const Object& source) {
     else if (!pAIController)
         CreateAIController();
     if (pAIController && source.pAIController) pAIController->Copy(source.pAIController);
+    if (!source.pAnimController)
+        DestroyAnimController();
+    else if (!pAnimController)
+        CreateAnimController();
+    if (pAnimController) pAnimController->Copy(source.pAnimController);
     if (!source.pDYNController)
         DestroyDYNController();
     else if (!pDYNController)
@@ -102,6 +108,7 @@ bool Object::SearchReferencedResources(Resource::Type type, ResourceRefList& res
         pModel->SearchReferencedResources(type, resources, modifiedOnly, false))
         found = true;
     if (pAIController && pAIController->SearchReferencedResources(type, resources, modifiedOnly)) found = true;
+    if (pAnimController && pAnimController->SearchReferencedResources(type, resources, modifiedOnly)) found = true;
     if (pSoundController && pSoundController->SearchReferencedResources(type, resources, modifiedOnly)) found = true;
     for (ObjectAttributes* block : aAttributes) {
         if (block && block->SearchReferencedResources(type, resources, modifiedOnly, excludeModels)) found = true;

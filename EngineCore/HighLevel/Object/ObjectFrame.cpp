@@ -1,6 +1,7 @@
 // Object frame: activation and deactivation, the per-frame run and reinitialisation, forwarded
 // to the attribute blocks that take part in them.
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
@@ -24,8 +25,9 @@ void Object::OnDeactivate() {
 }
 
 // The camera serves the animation controller's level of detail.
-void Object::RunOneFrame(float dt, const Object* /*camera*/) {
+void Object::RunOneFrame(float dt, const Object* camera) {
     if (pSoundController) pSoundController->RunOneFrame(dt);
+    if (pAnimController) pAnimController->RunOneFrame(dt, camera, false);
     if (pAIController) pAIController->RunOneFrame(dt);
     ObjectAttributes* sfx = GetAttributes(kTypeSfx);
     if (sfx) sfx->OnObjectRunOneFrame(dt);
@@ -33,6 +35,7 @@ void Object::RunOneFrame(float dt, const Object* /*camera*/) {
 
 void Object::Reinit() {
     if (pSoundController) pSoundController->Reinit();
+    if (pAnimController) pAnimController->Reinit();
     if (pAIController) pAIController->Reinit();
     if (pDYNController) pDYNController->Reinit();
     for (u32 i = 0; i < kAttributeCount; ++i) {

@@ -1,6 +1,7 @@
 // Object: the object record (header, fields by version, model name, controller and attribute
 // sections, linked resources), its writer and the type repair done before writing.
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
@@ -75,10 +76,11 @@ bool Object::CheckIntegrity(bool) {
 
 bool Object::Save(File& file) {
     CheckIntegrity(false);
-    // Only the AI, dynamics and sound controllers are written, so no other controller bit may
-    // announce one.
+    // Only the AI, animation, dynamics and sound controllers are written, so no other controller
+    // bit may announce one.
     u32 writtenControllers = 0;
     if (pAIController) writtenControllers |= kFlagHasAIController;
+    if (pAnimController) writtenControllers |= kFlagHasAnimController;
     if (pDYNController) writtenControllers |= kFlagHasDYNController;
     if (pSoundController) writtenControllers |= kFlagHasSoundController;
     file << iType << kRecordVersion << static_cast<u8>(0) << static_cast<u16>(0);
@@ -90,6 +92,7 @@ bool Object::Save(File& file) {
     file.BeginWriteSection();
     file.EndWriteSection();
     if (pAIController) pAIController->Save(file);
+    if (pAnimController) pAnimController->Save(file);
     if (pDYNController) pDYNController->Save(file);
     if (pSoundController) pSoundController->Save(file);
     for (ObjectAttributes* block : aAttributes) {
@@ -122,6 +125,7 @@ bool Object::Load(File& file, u8 version) { return LoadBody(file, version, iType
 
 bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     DestroyAIController();
+    DestroyAnimController();
     DestroyDYNController();
     DestroySoundController();
     RemoveAllLinkedResources();
@@ -172,8 +176,8 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     if (reader.Read(modelName) && !modelName.IsEmpty()) LoadModel(modelName);
 
     reader.SkipSection();
-    // The AI, dynamics and sound controllers are read; the other controller classes are not part
-    // of the engine yet and their sections are passed over. Each read section is then passed over
+    // The AI, animation, dynamics and sound controllers are read; the other controller classes are
+    // not part of the engine yet and their sections are passed over. Each read section is then passed over
     // by its size whatever its contents held.
     for (const ControllerKind& kind : kControllerKinds) {
         if (!(iFlags & kind.iFlag)) continue;
@@ -184,6 +188,15 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
             pAIController->Load(file);
             // A controller without instances is not kept.
             if (pAIController->GetAIInstanceCount() == 0) DestroyAIController();
+            file.SetPosition(start);
+            reader.SkipSection();
+            continue;
+        }
+        if (kind.iFlag == kFlagHasAnimController && CreateAnimController()) {
+            const u32 start = file.GetPosition();
+            pAnimController->Load(file, version);
+            // A controller without a bank is not kept.
+            if (!pAnimController->GetAnimBank()) DestroyAnimController();
             file.SetPosition(start);
             reader.SkipSection();
             continue;

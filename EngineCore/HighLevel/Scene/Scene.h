@@ -298,6 +298,9 @@ public:
     float GetSSAOSamples() const { return fSSAOSamples; }
     // Rounds to the sample counts the effect supports: 8, 16, 24 or 32 (a NaN gives 32).
     void SetSSAOSamples(float count);
+    // The factor of the frame time that the objects' animation controllers play by (1 by default).
+    float GetAnimationsTimeFactor() const { return fAnimationsTimeFactor; }
+    void SetAnimationsTimeFactor(float factor) { fAnimationsTimeFactor = factor; }
     float GetSSAODepthBias() const { return fSSAODepthBias; }
     void SetSSAODepthBias(float value) { fSSAODepthBias = ClampSetting(value, 0.0f, 1.0f); }
     float GetSSAORed() const { return fSSAORed; }

@@ -2,6 +2,7 @@
 // the scene, the hierarchy copy helpers and the sensor ordering (the tags: SceneObjectTags.cpp).
 #include <cstring>
 
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
@@ -51,6 +52,9 @@ bool Scene::AddObject(Object* object, bool generateID) {
             return false;
         }
     }
+    // A run-time object shows its animated pose at once.
+    AnimController* animation = object->GetAnimController();
+    if ((id & kRuntimeIDBit) && animation) animation->RunOneFrame(0.0f, nullptr, true);
     object->Update(true);
     if ((object->GetFlags() & Object::kFlagDistanceClipping) && pActiveCamera)
         object->UpdateDistanceClipping(ComputeActiveCameraDistance(object), kHardUpdateTimeStep);
