@@ -518,6 +518,30 @@ printf '<VE userId="0" name="x"><Var type="STRING" name="s">a\\b</Var><V t="BOOL
 printf '%%3CR%%3E%%3CNetwork%%3E%%3CKVEServer+name%%3D%%22b%%22+url%%3D%%22h%%22%%2F%%3E%%3C%%2FNetwork%%3E%%3CUsers%%3E%%3CLocal+userId%%3D%%227%%22%%2F%%3E%%3C%%2FUsers%%3E%%3C%%2FR%%3E' > "$out/EnvironmentDocument/encoded"
 printf '<R><U><L idu="INVALID"/><L idu=""/></U></R>' > "$out/EnvironmentDocument/refused"
 
+# Native calls from python: every slot of the native table in turn, with arguments of each tag
+# (numbers, strings with their bytes, booleans, live and stale handles, unknown tags).
+mkdir -p "$out/NativeCall"
+python3 - "$out/NativeCall" <<'PY'
+import struct, sys
+for seed in range(12):
+    calls = []
+    for n in range(60):
+        slot = seed * 60 + n
+        args = b""
+        argc = (slot % 5) + (11 if slot % 7 == 0 else 0)
+        for a in range(argc):
+            tag = (slot + a) % 6
+            if tag == 2:
+                args += struct.pack("<BI", tag, 5) + b"hello"
+            elif tag == 1:
+                args += struct.pack("<Bf", tag, [1.9, -2.5, 3.0, 1e30][a % 4])
+            else:
+                args += struct.pack("<BI", tag, a % 5)
+        calls.append(struct.pack("<BHB", n % 2, slot, argc) + args)
+    with open(f"{sys.argv[1]}/slots-{seed}", "wb") as f:
+        f.write(bytes([len(calls)]) + b"".join(calls))
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done
