@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Math/Curve3.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/support/NativeTwinHarness.h"
@@ -83,6 +84,32 @@ TEST_F(AIScriptAPI_Debug_NativeTest, CountersAndFiguresEqualTheScriptTwins) {
     // With no game the counters still read the device.
     Kernel::GetInstance()->SetCurrentGame(nullptr);
     EXPECT_EQ(NativeCounters(), "12.000000 16777216.000000 3000.000000 2.000000 0.000000 0.250000 0.000000");
+}
+
+TEST_F(AIScriptAPI_Debug_NativeTest, AFrameDrawnOnTheGraphicsDeviceShowsInTheCounters) {
+    GFXDevice* device = Kernel::GetInstance()->GetGFXDevice();
+    ASSERT_TRUE(device->Init(0, 0, 32, 32, false, true, 0, false, nullptr, false, false, false, false));
+    Curve3 curve;
+    curve.SetType(Curve3::kCurveTypeCatmullRom);
+    for (const Vector3& point : {Vector3(-0.75f, -0.5f, 0), Vector3(-0.25f, 0.5f, 0), Vector3(0.25f, -0.5f, 0),
+                                 Vector3(0.75f, 0.5f, 0)})
+        ASSERT_TRUE(curve.AddPoint(point));
+    ASSERT_TRUE(device->DrawCurveBegin());
+    ASSERT_TRUE(device->DrawCurve(curve, GFXColor(0xFF0000FFu), GFXColor(0x0000FFFFu), 16, 1.0f));
+    ASSERT_TRUE(device->DrawCurveEnd());
+    const GFXDevice::FrameStatistics drawn = device->oStatistics;
+    ASSERT_GT(drawn.iDrawCalls, 0u);
+    ASSERT_GT(drawn.iVertices, 0u);
+    ASSERT_TRUE(device->Swap());
+    const std::string expected = std::to_string(static_cast<float>(drawn.iDrawCalls)) + " " +
+                                 std::to_string(static_cast<float>(drawn.iTriangles)) + " " +
+                                 std::to_string(static_cast<float>(drawn.iVertices)) + " " +
+                                 std::to_string(static_cast<float>(drawn.iCompiledPrograms)) + " 0.000000 " +
+                                 std::to_string(drawn.fCompileSeconds) + " 0.000000";
+    EXPECT_EQ(NativeCounters(), expected);
+    for (const char* key : kCounters) RunTwins(key, "");
+    device->ReleaseDrawResources();
+    device->DestroyCurveBuffer();
 }
 
 TEST_F(AIScriptAPI_Debug_NativeTest, DumpsAndShaderReloadLogAsTheScriptTwinsDo) {
