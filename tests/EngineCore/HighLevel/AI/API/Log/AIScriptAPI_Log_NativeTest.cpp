@@ -11,11 +11,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
-#include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/EngineCore/HighLevel/AI/API/Log/LogHandleCases.h"
 #include "tests/data/plugins/NativeLogPlugin.h"
 #include "tests/support/NativeTwinHarness.h"
 
@@ -78,30 +75,12 @@ TEST_F(AIScriptAPI_Log_NativeTest, LinesEqualTheScriptTwins) {
 }
 
 TEST_F(AIScriptAPI_Log_NativeTest, HandlesShowWhatTheyDesignate) {
-    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x00ABCDEF);
-    ASSERT_NE(object, nullptr);
-    const String name("Arena");
-    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(&name);
-    ASSERT_NE(scene, nullptr);
-    int user = 0;
-    char pointer[32];
-    snprintf(pointer, sizeof(pointer), "%p", static_cast<void*>(&user));
-    const struct {
-        void* pObject;
-        const char* szArguments;
-        std::string sLine;
-    } cases[] = {
-        {object, "handleTo ( 2 )", "M:5:0x00abcdef"},
-        {scene, "'in ', handleTo ( 4 )", "M:5:in Arena"},
-        {&user, "handleTo ( 3 )", std::string("M:5:") + pointer},
-        {nullptr, "handleTo ( 2 )", "M:5:0x0"},
-    };
-    for (const auto& c : cases) {
+    LogHandleCases handles;
+    ASSERT_TRUE(handles.IsReady());
+    for (const LogHandleCases::Case& c : handles.Get()) {
         gPointer = c.pObject;
         EXPECT_EQ(RunTwins("log.message", c.szArguments).aLines, std::vector<std::string>{c.sLine}) << c.szArguments;
     }
-    scene->Release();
-    object->Release();
 }
 
 TEST_F(AIScriptAPI_Log_NativeTest, TheSwitch) {
