@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,10 +92,19 @@ struct AIVariable {
         if (iTag == kTagBoolean) return (iBoolean & 1) != 0;
         return iTag != kTagNil;
     }
-    // An integer from a number: truncated toward zero into 64 bits, the low 32 bits kept.
+    // An integer from a number: truncated toward zero into 64 bits (NaN gives 0, the ends of the
+    // range saturate), the low 32 bits kept.
     Velmora::EngineCore::u32 GetIntegerValue() const {
-        return static_cast<Velmora::EngineCore::u32>(
-            static_cast<Velmora::EngineCore::u64>(static_cast<Velmora::EngineCore::s64>(GetNumberValue())));
+        const float number = GetNumberValue();
+        Velmora::EngineCore::s64 truncated = 0;
+        if (number >= 9223372036854775808.0f) {
+            truncated = INT64_MAX;
+        } else if (number <= -9223372036854775808.0f) {
+            truncated = INT64_MIN;
+        } else if (number == number) {
+            truncated = static_cast<Velmora::EngineCore::s64>(number);
+        }
+        return static_cast<Velmora::EngineCore::u32>(static_cast<Velmora::EngineCore::u64>(truncated));
     }
     Velmora::EngineCore::u32 GetHandleValue() const { return iTag == kTagHandle ? iHandle : 0; }
 

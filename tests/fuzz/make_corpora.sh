@@ -585,6 +585,30 @@ for t in range(1, 70):
     out += bytes([t, 10, 1, 0, 0, 0, 8, 0, 0, 0x80, 0x3f, 0xff])
 sys.stdout.buffer.write(bytes(out))" > "$out/HUDCommandStream/every"
 
+# Native calls from python: every slot of the native table in turn, with arguments of each tag
+# (numbers, strings with their bytes, booleans, live and stale handles, unknown tags).
+mkdir -p "$out/NativeCall"
+python3 - "$out/NativeCall" <<'PY'
+import struct, sys
+for seed in range(12):
+    calls = []
+    for n in range(60):
+        slot = seed * 60 + n
+        args = b""
+        argc = (slot % 5) + (11 if slot % 7 == 0 else 0)
+        for a in range(argc):
+            tag = (slot + a) % 6
+            if tag == 2:
+                args += struct.pack("<BI", tag, 5) + b"hello"
+            elif tag == 1:
+                args += struct.pack("<Bf", tag, [1.9, -2.5, 3.0, 1e30][a % 4])
+            else:
+                args += struct.pack("<BI", tag, a % 5)
+        calls.append(struct.pack("<BHB", n % 2, slot, argc) + args)
+    with open(f"{sys.argv[1]}/slots-{seed}", "wb") as f:
+        f.write(bytes([len(calls)]) + b"".join(calls))
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done

@@ -2,6 +2,7 @@
 // function applies to its arguments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +193,10 @@ TEST_F(KVEXStringPoolTest, ValuesReadAsNumbersTextsAndTruth) {
     EXPECT_EQ(Number(-2.9f).GetIntegerValue(), 0xFFFFFFFEu);
     EXPECT_EQ(Number(4294967296.0f + 4096.0f).GetIntegerValue(), 4096u);
     EXPECT_EQ(Text("7.9").GetIntegerValue(), 7u);
+    // NaN gives 0; numbers past the 64-bit range saturate before the low 32 bits are kept.
+    EXPECT_EQ(Number(std::nanf("")).GetIntegerValue(), 0u);
+    EXPECT_EQ(Number(1e30f).GetIntegerValue(), 0xFFFFFFFFu);
+    EXPECT_EQ(Number(-1e30f).GetIntegerValue(), 0u);
 }
 
 TEST_F(KVEXStringPoolTest, WritingClearsTheWholeValue) {

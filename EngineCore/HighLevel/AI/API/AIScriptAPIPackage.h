@@ -11,6 +11,10 @@
 
 #include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
 
+namespace KVEX {
+struct AIVariable;
+}  // namespace KVEX
+
 namespace Velmora {
 namespace EngineCore {
 
@@ -52,3 +56,13 @@ private:
     int binding(lua_State* state);
 #define AISCRIPTAPI_END_FUNCTION_ROW {nullptr, nullptr, nullptr, nullptr, nullptr, 1}
 #define AISCRIPTAPI_END_CONSTANT_ROW {nullptr, 0, {0.0f}, 1}
+
+// The parameters of every native binding (AIScriptAPINative.h), and the declarations of a
+// package's native bindings from its rows, for its package header: NATIVE(function) declares
+// the function, NO_NATIVE nothing.
+#define AISCRIPTAPI_NATIVE_PARAMETERS int argc, const KVEX::AIVariable *args, KVEX::AIVariable *results
+#define AISCRIPTAPI_NATIVE_DECLARE_NO_NATIVE
+#define AISCRIPTAPI_NATIVE_DECLARE_NATIVE(function) int function(AISCRIPTAPI_NATIVE_PARAMETERS);
+#define AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION(name, binding, hidden, results, arguments, native, identifier) \
+    AISCRIPTAPI_NATIVE_DECLARE_##native
+#define AISCRIPTAPI_NATIVE_ONLY_DECLARATION(name, native, identifier) AISCRIPTAPI_NATIVE_DECLARE_##native

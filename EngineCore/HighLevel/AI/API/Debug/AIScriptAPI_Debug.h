@@ -21,5 +21,14 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.def"
 
+// The native twins (AIScriptAPI_Debug_Native.cpp). They read only kernel-wide state, so they work
+// with no game too. getGraphicMemoryUsed and destroyAllShaders have native bindings that no
+// identifier reaches: native code compiled into the program calls them by name.
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#define AISCRIPTAPI_NATIVE AISCRIPTAPI_NATIVE_ONLY_DECLARATION
+#include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.def"
+int KVEX_AIScriptAPI_debug_getGraphicMemoryUsed(AISCRIPTAPI_NATIVE_PARAMETERS);
+int KVEX_AIScriptAPI_debug_destroyAllShaders(AISCRIPTAPI_NATIVE_PARAMETERS);
+
 }  // namespace EngineCore
 }  // namespace Velmora

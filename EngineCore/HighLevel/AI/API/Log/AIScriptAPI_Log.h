@@ -24,5 +24,10 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.def"
 
+// The native twins (AIScriptAPI_Log_Native.cpp), which build their lines in a buffer of their own.
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#define AISCRIPTAPI_NATIVE AISCRIPTAPI_NATIVE_ONLY_DECLARATION
+#include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.def"
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -10,12 +10,9 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
-#include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scripting/LuaChunkFormat.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/EngineCore/HighLevel/AI/API/Log/LogHandleCases.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
 #include "tests/EngineCore/HighLevel/Scripting/Lua50Assembler.h"
 #include "tests/support/ScriptHarness.h"
@@ -124,31 +121,13 @@ TEST_F(AIScriptAPI_LogTest, ArgumentsAreJoinedByType) {
 }
 
 TEST_F(AIScriptAPI_LogTest, HandlesShowWhatTheyDesignate) {
-    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x00ABCDEF);
-    ASSERT_NE(object, nullptr);
-    const String name("Arena");
-    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(&name);
-    ASSERT_NE(scene, nullptr);
-    int user = 0;
-    char pointer[32];
-    snprintf(pointer, sizeof(pointer), "%p", static_cast<void*>(&user));
-
-    const struct {
-        void* pObject;
-        const char* szCall;
-        std::string sLine;
-    } cases[] = {
-        {object, "log.message ( handleTo ( 2 ) )", "M:5:0x00abcdef"},
-        {scene, "log.message ( 'in ', handleTo ( 4 ) )", "M:5:in Arena"},
-        {&user, "log.message ( handleTo ( 3 ) )", std::string("M:5:") + pointer},
-        {nullptr, "log.message ( handleTo ( 2 ) )", "M:5:0x0"},
-    };
-    for (const auto& c : cases) {
+    LogHandleCases handles;
+    ASSERT_TRUE(handles.IsReady());
+    for (const LogHandleCases::Case& c : handles.Get()) {
         gPointer = c.pObject;
-        EXPECT_EQ(Logged(c.szCall), std::vector<std::string>{c.sLine}) << c.szCall;
+        const std::string call = std::string("log.message ( ") + c.szArguments + " )";
+        EXPECT_EQ(Logged(call), std::vector<std::string>{c.sLine}) << call;
     }
-    scene->Release();
-    object->Release();
 }
 
 TEST_F(AIScriptAPI_LogTest, DisablingSilencesScriptsEngineAndHost) {

@@ -1,0 +1,141 @@
+// Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
+// table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
+// handle values name live entries (an object, a scene, a user), entries past the table or ones
+// kept from before the table was emptied. Every call must return the same result count as the
+// first call of its slot, write nothing past it and read nothing past its count.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+using namespace Velmora::EngineCore;
+using Velmora::Fuzz::InputCursor;
+using Velmora::Fuzz::KernelScope;
+
+namespace {
+
+constexpr int kMaxArguments = 24;
+constexpr int kResultRoom = 16;
+// Each slot's result count, set by its first call.
+int gResultCounts[AINativeAPI::kSlotCount];
+
+void Quiet(int, const char*) {}
+
+KVEX::AIVariable Poison() {
+    KVEX::AIVariable value = {};
+    value.iTag = 0x5A;
+    value.iBits = 0xDEADBEEFDEADBEEFull;
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Velmora::Fuzz::InitialiseProcess();
+    for (int& count : gResultCounts) count = -1;
+    Log::SetMessageCallback(Quiet);
+    Log::SetWarningCallback(Quiet);
+    Log::SetErrorCallback(Quiet);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    KernelScope kernel;
+    Kernel* k = Kernel::GetInstance();
+    Game* game = Game::Create();
+    if (!game) return 0;
+    k->SetCurrentGame(game);
+    game->Release();
+    AIStack* stack = k->GetCurrentAIStack();
+    const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
+    Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234);
+    const String name("Fuzz");
+    Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
+    int user = 0;
+
+    InputCursor input(data, size);
+    std::vector<std::string> texts;
+    texts.reserve(256);
+    const u32 calls = input.TakeU8() % 64;
+    for (u32 call = 0; call < calls && stack && table; ++call) {
+        // A fresh set of live entries, or the table emptied as at the end of a handler call.
+        if (input.TakeU8() & 1) {
+            stack->ClearTemporaryHandles();
+            stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleScene, scene, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleUser, &user, false);
+        }
+        const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
+        const KVEX::AINativeFunction native = table->GetSlot(slot);
+        const int argc = input.TakeU8() % (kMaxArguments + 1);
+        // Exactly argc entries: a read past them is one past the block.
+        std::vector<KVEX::AIVariable> args(static_cast<size_t>(argc), Poison());
+        for (int i = 0; i < argc; ++i) {
+            const u8 tag = input.TakeU8();
+            const u32 bits = input.TakeU32();
+            KVEX::AIVariable& value = args[i];
+            switch (tag % 6) {
+                case 0:
+                    value.SetNilValue();
+                    break;
+                case 1:
+                    std::memcpy(&value.fNumber, &bits, sizeof(bits));
+                    value.iTag = KVEX::AIVariable::kTagNumber;
+                    break;
+                case 2: {
+                    value.SetNilValue();
+                    value.iTag = KVEX::AIVariable::kTagString;
+                    const size_t length = bits % 700;
+                    const size_t taken = length < input.GetRestSize() ? length : input.GetRestSize();
+                    texts.emplace_back(reinterpret_cast<const char*>(input.GetRest()), taken);
+                    for (size_t skip = 0; skip < taken; ++skip) input.TakeU8();
+                    value.szString = bits & 0x80000000u ? nullptr : texts.back().c_str();
+                    break;
+                }
+                case 3:
+                    value.SetNilValue();
+                    value.iTag = KVEX::AIVariable::kTagBoolean;
+                    value.iHandle = bits;
+                    break;
+                case 4:
+                    // Mostly small values: live entries, 0 and entries just past the table.
+                    value.SetHandleValue(bits & 0x100 ? bits : bits % 8);
+                    break;
+                default:
+                    // Any tag over raw bits, but for a string: its pointer is the caller's memory.
+                    value.SetNilValue();
+                    value.iTag = static_cast<u8>(bits) == KVEX::AIVariable::kTagString ? 0x55 : static_cast<u8>(bits);
+                    value.iBits = bits;
+                    break;
+            }
+        }
+        if (!native) continue;
+        KVEX::AIVariable results[kResultRoom];
+        for (KVEX::AIVariable& value : results) value = Poison();
+        const int count = native(argc, args.data(), results);
+        if (count < 0 || count > kResultRoom) __builtin_trap();
+        if (gResultCounts[slot] < 0) gResultCounts[slot] = count;
+        if (gResultCounts[slot] != count) __builtin_trap();
+        const KVEX::AIVariable poison = Poison();
+        for (int i = count; i < kResultRoom; ++i)
+            if (std::memcmp(&results[i], &poison, sizeof(poison)) != 0) __builtin_trap();
+        // Log bindings may switch the log off; the next call finds it on again.
+        Log::Enable(true);
+    }
+
+    k->SetCurrentGame(nullptr);
+    if (scene) scene->Release();
+    if (object) object->Release();
+    return 0;
+}

@@ -1,0 +1,203 @@
+// The twin harness: the script global native ( "package.function", ... ) calls a native binding
+// through the kernel's table and hands its results back to the script.
+#include "tests/support/NativeTwinHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <cstdint>
+#include <cstring>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/AI/ScriptAPI.h"
+#include "EngineCore/KVEX/KVEXAIVariable.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace Test {
+
+using namespace EngineCore;
+
+namespace {
+
+constexpr int kMaxArguments = 32;
+constexpr int kSpareEntries = 8;
+constexpr int kResultRoom = 16;
+// A tag no reader knows, for values native code cannot have (tables, functions).
+constexpr u8 kOtherTag = 0x55;
+
+std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void KeepMessage(int category, const char* text) { Lines().push_back("M:" + std::to_string(category) + ":" + text); }
+void KeepWarning(int category, const char* text) { Lines().push_back("W:" + std::to_string(category) + ":" + text); }
+void KeepError(int category, const char* text) { Lines().push_back("E:" + std::to_string(category) + ":" + text); }
+
+// The poison that fills every entry the binding must neither read nor write: a string that no
+// case uses, so reading it shows in the results.
+KVEX::AIVariable Poison() {
+    KVEX::AIVariable value = {};
+    value.iTag = KVEX::AIVariable::kTagString;
+    value.szString = "<past argc>";
+    return value;
+}
+
+// How many names a row's result list holds.
+int ResultCount(const char* results) {
+    if (!results || !*results) return 0;
+    int count = 1;
+    for (; *results; ++results) count += *results == ',';
+    return count;
+}
+
+// The script package row of "package.function", null when there is none.
+const ScriptAPIFunction* FindScriptRow(const std::string& package, const std::string& function) {
+    const ScriptAPI* api = Kernel::GetInstance()->GetScriptAPI();
+    for (u32 p = 0; api && p < api->GetPackageCount(); ++p) {
+        const ScriptAPIPackage* rows = api->GetPackageAt(p);
+        if (package != rows->GetName()) continue;
+        for (u32 f = 0; f < rows->GetFunctionsCount(); ++f)
+            if (function == rows->GetFunctionAt(f)->szName) return rows->GetFunctionAt(f);
+    }
+    return nullptr;
+}
+
+int CallNative(lua_State* state) {
+    const std::string key = luaL_checkstring(state, 1);
+    const size_t dot = key.find('.');
+    const std::string package = key.substr(0, dot), function = key.substr(dot + 1);
+    const KVEX::AINativeFunction native = NativeTwinHarness::FindNative(key);
+    const ScriptAPIFunction* row = FindScriptRow(package, function);
+    if (!native || !row) {
+        ADD_FAILURE() << key << " has no native binding in the kernel's table";
+        return 0;
+    }
+
+    const int argc = lua_gettop(state) - 1;
+    if (argc > kMaxArguments) return luaL_error(state, "too many arguments");
+    KVEX::AIVariable args[kMaxArguments + kSpareEntries];
+    for (KVEX::AIVariable& value : args) value = Poison();
+    for (int i = 0; i < argc; ++i) {
+        const int index = i + 2;
+        KVEX::AIVariable& value = args[i];
+        switch (lua_type(state, index)) {
+            case LUA_TNIL:
+                value.SetNilValue();
+                break;
+            case LUA_TNUMBER:
+                value.SetNumberValue(static_cast<float>(lua_tonumber(state, index)));
+                break;
+            case LUA_TBOOLEAN:
+                value.SetBooleanValue(lua_toboolean(state, index) != 0);
+                break;
+            case LUA_TSTRING:
+                // Lua's own characters stay while the argument is on the stack.
+                value.SetNilValue();
+                value.iTag = KVEX::AIVariable::kTagString;
+                value.szString = lua_tostring(state, index);
+                break;
+            case LUA_TLIGHTUSERDATA:
+                value.SetHandleValue(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, index))));
+                break;
+            default:
+                value.SetNilValue();
+                value.iTag = kOtherTag;
+                break;
+        }
+    }
+    KVEX::AIVariable results[kResultRoom];
+    for (KVEX::AIVariable& value : results) value = Poison();
+    const int count = native(argc, args, results);
+    const int expected = ResultCount(row->szReturns);
+    EXPECT_EQ(count, expected) << key << " returned another count than its row's";
+    for (int i = count < 0 ? 0 : count; i < kResultRoom; ++i)
+        EXPECT_EQ(std::memcmp(&results[i], &args[kMaxArguments], sizeof(KVEX::AIVariable)), 0)
+            << key << " wrote result entry " << i << " past its count";
+    if (count < 0 || count > kResultRoom) return 0;
+    for (int i = 0; i < count; ++i) {
+        const KVEX::AIVariable& value = results[i];
+        switch (value.iTag) {
+            case KVEX::AIVariable::kTagNumber:
+                lua_pushnumber(state, value.fNumber);
+                break;
+            case KVEX::AIVariable::kTagString:
+                lua_pushstring(state, value.szString ? value.szString : "");
+                break;
+            case KVEX::AIVariable::kTagBoolean:
+                lua_pushboolean(state, value.iBoolean & 1);
+                break;
+            case KVEX::AIVariable::kTagHandle:
+                AIStack::PushTemporaryHandle(state, value.iHandle);
+                break;
+            default:
+                lua_pushnil(state);
+                break;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+KVEX::AINativeFunction NativeTwinHarness::FindNative(const std::string& key) {
+    const AINativeAPI* table = static_cast<const AINativeAPI*>(Kernel::GetInstance()->GetNativeAPI());
+    for (u32 slot = 0; table && slot < kAINativeAPISlotCount; ++slot) {
+        const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+        if (row.szFunction && key == std::string(row.szPackage) + "." + row.szFunction) return table->GetSlot(slot);
+    }
+    return nullptr;
+}
+
+void NativeTwinHarness::SetUp() {
+    ScriptHarness::SetUp();
+    SetGlobalFunction("native", CallNative);
+    ASSERT_TRUE(RunCommand("function show ( ... ) local s = select ( '#', ... ) .. ':' "
+                           "for i = 1, select ( '#', ... ) do local v = select ( i, ... ) "
+                           "s = s .. ' ' .. type ( v ) .. '=' .. tostring ( v ) end return s end"));
+    // Registers the harness's model now, so that its log lines stay out of the cases'.
+    ASSERT_EQ(Run(""), "");
+    Log::SetMessageCallback(KeepMessage);
+    Log::SetWarningCallback(KeepWarning);
+    Log::SetErrorCallback(KeepError);
+}
+
+void NativeTwinHarness::TearDown() {
+    Log::Enable(true);
+    Log::SetMessageCallback(nullptr);
+    Log::SetWarningCallback(nullptr);
+    Log::SetErrorCallback(nullptr);
+    ScriptHarness::TearDown();
+}
+
+TwinOutcome NativeTwinHarness::RunCall(const std::string& call, const std::string& prelude) {
+    Lines().clear();
+    TwinOutcome outcome;
+    outcome.sResults = Run(prelude + "\ntrace = show ( " + call + " )");
+    outcome.aLines = Lines();
+    return outcome;
+}
+
+TwinOutcome NativeTwinHarness::RunScript(const std::string& function, const std::string& arguments,
+                                         const std::string& prelude) {
+    return RunCall(function + " ( " + arguments + " )", prelude);
+}
+
+TwinOutcome NativeTwinHarness::RunNative(const std::string& function, const std::string& arguments,
+                                         const std::string& prelude) {
+    return RunCall("native ( '" + function + "'" + (arguments.empty() ? "" : ", " + arguments) + " )", prelude);
+}
+
+TwinOutcome NativeTwinHarness::RunTwins(const std::string& function, const std::string& arguments,
+                                        const std::string& prelude) {
+    const TwinOutcome script = RunScript(function, arguments, prelude);
+    const TwinOutcome native = RunNative(function, arguments, prelude);
+    EXPECT_EQ(native.sResults, script.sResults) << function << " ( " << arguments << " )";
+    EXPECT_EQ(native.aLines, script.aLines) << function << " ( " << arguments << " )";
+    return script;
+}
+
+}  // namespace Test
+}  // namespace Velmora

@@ -1,0 +1,48 @@
+// Runs a script function and its native twin side by side: each call is made inside a handler
+// call of the script harness, the script twin as "package.function ( arguments )" and the native
+// twin through its slot in the kernel's native API table, with the same arguments converted to
+// native values (light user data as handles, tables as a tag no reader knows). Both give their
+// results shown as text and the log lines they wrote, so a case table can check that the twins
+// agree and what they give. The native call also checks the frame's rules: the count returned is
+// the row's result count, no entry past it is written, and positions past argc are never read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "EngineCore/KVEX/KVEXAIFunction.h"
+#include "tests/support/ScriptHarness.h"
+
+namespace Velmora {
+namespace Test {
+
+struct TwinOutcome {
+    // "count: type=value ...", the way a script sees the results.
+    std::string sResults;
+    // "M:", "W:" or "E:", the category, ':' and the text of each log line.
+    std::vector<std::string> aLines;
+    bool operator==(const TwinOutcome& other) const { return sResults == other.sResults && aLines == other.aLines; }
+};
+
+class NativeTwinHarness : public ScriptHarness {
+public:
+    // The slot of "package.function" in the kernel's native table; null when it holds none.
+    static KVEX::AINativeFunction FindNative(const std::string& key);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // "package.function" called with the Lua expressions in arguments ("1, 'a', nil"); prelude
+    // runs first in the same handler call (handles made there are still valid).
+    TwinOutcome RunScript(const std::string& function, const std::string& arguments, const std::string& prelude = "");
+    TwinOutcome RunNative(const std::string& function, const std::string& arguments, const std::string& prelude = "");
+    // Both, checked equal; the script twin's outcome.
+    TwinOutcome RunTwins(const std::string& function, const std::string& arguments, const std::string& prelude = "");
+
+private:
+    TwinOutcome RunCall(const std::string& call, const std::string& prelude);
+};
+
+}  // namespace Test
+}  // namespace Velmora
