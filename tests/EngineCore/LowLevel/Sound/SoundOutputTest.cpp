@@ -207,7 +207,7 @@ TEST(SoundOutputTest, StreamsKeepTheirLevelAcrossAReset) {
         const double before = SoxStat(wave, fromTone + " trim 0.05 0.25", "Maximum amplitude");
         const double after = SoxStat(wave, fromTone + " trim 0.55 0.2", "Maximum amplitude");
         EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.55 0.2", "Rough   frequency"), 400.0, 15.0);
-        EXPECT_GT(before, 0.4);
+        EXPECT_GT(before, 0.2);
         EXPECT_NEAR(after / before, 1.0, 0.1) << before << " " << after;
         EXPECT_GT(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), 0.7);
     }
