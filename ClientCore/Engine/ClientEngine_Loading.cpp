@@ -58,6 +58,8 @@ bool ClientEngine::InitLoading() {
     if (!pKernel) return false;
     if (sLoadingData.IsEmpty()) {
         Log::Message(kLoadingLogCategory, "No Loading Pack");
+        // The data pack holds a game: the cache must not mount it as a pack of resources.
+        if (pCacheManager) pCacheManager->LoadIncomingPack(false);
         iLoadingState = kDataPackAwaited;
         return true;
     }
@@ -76,6 +78,8 @@ bool ClientEngine::KernelPackLaunch(const String& dataPackURL, const String& env
     self->sDataPackURL = dataPackURL;
     self->sEnvironmentURL = environmentURL == "none" ? String() : environmentURL;
     self->bDataPackRequested = false;
+    // The pack holds a game: the cache must not mount it as a pack of resources when it arrives.
+    if (self->pCacheManager) self->pCacheManager->LoadIncomingPack(false);
     self->iLoadingState = kDataPackAwaited;
     return true;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/support/FakeGLWindowSource.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/ypktool/PackWriter.h"
@@ -84,6 +89,21 @@ std::string PythonCrc32(const std::string& text) {
     std::string result = read ? line : "";
     while (!result.empty() && result.back() == '\n') result.pop_back();
     return result;
+}
+
+// The scripted server's text for bytes: printable ASCII as itself, every other byte as \u00XX.
+std::string JsonText(const std::string& bytes) {
+    std::string out;
+    char escaped[8];
+    for (const unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            out += escaped;
+        }
+    }
+    return out;
 }
 
 // A started client in a data home of its own with SDL's stand-in display, drawing off screen;
@@ -249,6 +269,31 @@ TEST_F(ClientEngineLoadingTest, WithoutALoadingPackTheDataPackRunsOnceWholeWhate
         EXPECT_TRUE(pEngine->GetGameManager()->GetPendingDocument().IsEmpty());
         EXPECT_FALSE(pEngine->WantStop());
     }
+}
+
+TEST_F(ClientEngineLoadingTest, ADataPackNobodyRequestedIsDownloadedOnce) {
+    std::ostringstream pack;
+    pack << std::ifstream(VELMORA_DEMO_GAME_PACK, std::ios::binary).rdbuf();
+    // One connection only: a second request would find nobody.
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pack.str().size()) +
+                               "\r\nConnection: close\r\n\r\n" + pack.str();
+    TemporaryFolder records;
+    Velmora::Test::ScriptedServer server(
+        "{\"connections\": [[[\"request\"], [\"send\", \"" + JsonText(answer) + "\"]]]}", records);
+    ASSERT_NE(server.GetPort(), 0);
+
+    StartWithDataPack("http://127.0.0.1:" + std::to_string(server.GetPort()) + "/Data.ypk");
+    const auto start = std::chrono::steady_clock::now();
+    while (pEngine->GetLoadingState() != 5 && !pEngine->WantStop() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        pEngine->RunOneFrame();
+        usleep(2000);
+    }
+    EXPECT_EQ(pEngine->GetLoadingState(), 5);
+    ASSERT_NE(pEngine->GetGame(), nullptr);
+    EXPECT_TRUE(pEngine->GetGame()->IsRunning());
+    EXPECT_EQ(server.Request(0).rfind("GET /Data.ypk ", 0), 0u);
+    EXPECT_EQ(server.Request(1), "");
 }
 
 TEST_F(ClientEngineLoadingTest, UpdatePacksLoadInOrderUpToTheFirstMissingOne) {
