@@ -25,6 +25,7 @@
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/support/FakeGLWindowSource.h"
+#include "tests/support/QuietInputSource.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -36,7 +37,6 @@ using Velmora::EngineCore::Game;
 using Velmora::EngineCore::GamePlayer;
 using Velmora::EngineCore::Kernel;
 using Velmora::EngineCore::Log;
-using Velmora::Platform::Linux::KeyStroke;
 using Velmora::Test::FakeWindowSource;
 using Velmora::Test::ScopedEnvironment;
 using Velmora::Test::TemporaryFolder;
@@ -44,21 +44,6 @@ using Velmora::Tools::PackWriter;
 using String = Velmora::EngineCore::String;
 
 namespace {
-
-// A window without input whose held modifiers the test sets.
-class ModifierInputSource : public Velmora::Platform::Linux::InputSource {
-public:
-    bool IsFullScreen() override { return false; }
-    void GetDisplaySize(int& width, int& height) override { width = height = 0; }
-    void GetWindowSize(int& width, int& height) override { width = height = 0; }
-    void GetPointer(int& x, int& y, unsigned& buttons) override { x = y = 0, buttons = 0; }
-    bool IsActive() override { return true; }
-    void WarpPointer(int, int) override {}
-    void ShowCursor() override {}
-    int GetHeldKeys(KeyStroke*, int) override { return 0; }
-    unsigned GetKeyModifiers() override { return iModifiers; }
-    unsigned iModifiers = 0;
-};
 
 std::vector<std::string>& ErrorLines() {
     static std::vector<std::string> lines;
@@ -187,7 +172,7 @@ protected:
     ScopedEnvironment oDataHome;
     ScopedEnvironment oVideo;
     FakeWindowSource oWindows{8};
-    ModifierInputSource oInput;
+    Velmora::Test::QuietInputSource oInput;
     std::unique_ptr<ClientEngine> pEngine;
 };
 
