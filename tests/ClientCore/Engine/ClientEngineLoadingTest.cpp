@@ -418,6 +418,32 @@ TEST_F(ClientEngineLoadingTest, OptionWithReturnTogglesFullScreenInPlay) {
     EXPECT_TRUE(TheKernel()->GetGFXDevice()->GetFullScreenState());
 }
 
+TEST_F(ClientEngineLoadingTest, TheGamesOutsideMoviesReachTheHost) {
+    struct Host {
+        std::vector<std::string> calls;
+        bool plays = true;
+    } host;
+    Start("");
+    pEngine->SetClientPlayOverlayMovieCallback(
+        [](const char* name, void* h) {
+            static_cast<Host*>(h)->calls.push_back(std::string("play ") + name);
+            return static_cast<Host*>(h)->plays;
+        },
+        &host);
+    pEngine->SetClientStopOverlayMovieCallback([](void* h) { static_cast<Host*>(h)->calls.push_back("stop"); }, &host);
+    ASSERT_TRUE(ClientEngine::KernelPackLaunch(String(DemoPack("Data.ypk").c_str()), String("none"), pEngine.get()));
+    ASSERT_TRUE(RunUntilState(5));
+    Game* game = pEngine->GetGame();
+    host.calls.clear();
+
+    EXPECT_TRUE(game->PlayOverlayExternalMovie(String("Intro.ogv")));
+    host.plays = false;
+    EXPECT_FALSE(game->PlayOverlayExternalMovie(String("Credits.ogv")));
+    // Closing the game stops what the host plays.
+    pEngine.reset();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"stop", "play Intro.ogv", "stop", "play Credits.ogv", "stop"}));
+}
+
 TEST_F(ClientEngineLoadingTest, FromTheFourthRenderingErrorTheHostIsToldOnce) {
     StartPausedDataPack();
     int stops = 0;
