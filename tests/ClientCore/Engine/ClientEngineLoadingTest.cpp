@@ -45,16 +45,12 @@ using String = Velmora::EngineCore::String;
 
 namespace {
 
-std::vector<std::string>& ErrorLines() {
+// The log's messages and errors, as "category:text" (LogRecorder leaves errors out).
+std::vector<std::string>& LogLines() {
     static std::vector<std::string> lines;
     return lines;
 }
-void RecordError(int category, const char* text) { ErrorLines().push_back(std::to_string(category) + ":" + text); }
-std::vector<std::string>& MessageLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-void RecordMessage(int category, const char* text) { MessageLines().push_back(std::to_string(category) + ":" + text); }
+void RecordLine(int category, const char* text) { LogLines().push_back(std::to_string(category) + ":" + text); }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
     for (const std::string& l : lines)
@@ -98,10 +94,9 @@ protected:
     ClientEngineLoadingTest()
         : oDataHome("XDG_DATA_HOME", oFolder.GetPath().c_str()), oVideo("SDL_VIDEODRIVER", "dummy") {}
     void SetUp() override {
-        ErrorLines().clear();
-        MessageLines().clear();
-        Log::SetErrorCallback(RecordError);
-        Log::SetMessageCallback(RecordMessage);
+        LogLines().clear();
+        Log::SetErrorCallback(RecordLine);
+        Log::SetMessageCallback(RecordLine);
     }
     void TearDown() override {
         pEngine.reset();
@@ -206,7 +201,7 @@ TEST_F(ClientEngineLoadingTest, TheLoadingPackRunsThenLaunchesTheDataPackInItsOw
     ASSERT_NE(pEngine->GetGame(), nullptr);
     EXPECT_TRUE(pEngine->GetGame()->IsRunning());
     EXPECT_EQ(TheKernel()->GetFileManager()->GetPakFileCount(), 2u);
-    EXPECT_TRUE(Has(MessageLines(), "102:" + data + " loaded"));
+    EXPECT_TRUE(Has(LogLines(), "102:" + data + " loaded"));
 
     // Each game works in a folder named after its identifier.
     EXPECT_EQ(std::string(TheKernel()->GetWorkPath().GetText()), oFolder / "work/000007ea/");
@@ -309,19 +304,20 @@ TEST_F(ClientEngineLoadingTest, UpdatePacksLoadInOrderUpToTheFirstMissingOne) {
 
 TEST_F(ClientEngineLoadingTest, APackThatCannotRunStopsTheClientCleanly) {
     FakeWindowSource noWindows(-1);
+    const std::string corrupt = Bytes("Corrupt.ypk", std::string(4096, 'x'));
     const struct {
         const char* what;
         std::string pack;
         FakeWindowSource* windows;
-        std::string error;  // empty: none
+        std::string line;  // what the log says
     } cases[] = {
-        {"a corrupt pack", Bytes("Corrupt.ypk", std::string(4096, 'x')), nullptr, ""},
+        {"a corrupt pack", corrupt, nullptr, "102:" + corrupt + " failed to load"},
         {"a pack without a game", PlainPack("NoGame.ypk"), nullptr, "113:Cannot load Application : Games/"},
         {"no window", DemoPack("Data.ypk"), &noWindows, "114:Cannot create Graphics Device[HTTP]VENDOR=Unknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ErrorLines().clear();
+        LogLines().clear();
         int stops = 0;
         StartWithDataPack(c.pack, "none", c.windows);
         pEngine->SetClientStopCallback([](void* count) { ++*static_cast<int*>(count); }, &stops);
@@ -330,7 +326,7 @@ TEST_F(ClientEngineLoadingTest, APackThatCannotRunStopsTheClientCleanly) {
         EXPECT_TRUE(pEngine->WantStop());
         EXPECT_EQ(pEngine->GetGame(), nullptr);
         EXPECT_EQ(stops, 0);
-        if (!c.error.empty()) EXPECT_TRUE(Has(ErrorLines(), c.error));
+        EXPECT_TRUE(Has(LogLines(), c.line));
         EXPECT_FALSE(pEngine->RunOneFrame());
         EXPECT_EQ(pEngine->GetLoadingState(), 0);
     }
