@@ -30,8 +30,14 @@ constexpr unsigned kModifierOption = 0x800;
 const char kFileURLPrefix[] = "file://";
 const char kInlineEnvironmentPrefix[] = "<Env>";
 
-enum LoadingState { kIdle = 0, kLoadingPackAwaited = 1, kLoadingPackRuns = 2, kDataPackAwaited = 3,
-                    kEnvironmentAwaited = 4, kDataPackRuns = 5 };
+enum LoadingState {
+    kIdle = 0,
+    kLoadingPackAwaited = 1,
+    kLoadingPackRuns = 2,
+    kDataPackAwaited = 3,
+    kEnvironmentAwaited = 4,
+    kDataPackRuns = 5
+};
 
 }  // namespace
 

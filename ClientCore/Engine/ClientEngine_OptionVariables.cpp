@@ -114,8 +114,10 @@ void ClientEngine::ExchangeOptionVariables() {
         const char* name;
         void (*apply)(OptionsManager&, const AIVariable&);
     } kTakenBack[] = {
-        {"KVEOption.FullWidth", [](OptionsManager& o, const AIVariable& v) { o.SetFullWidth(static_cast<u16>(ReadNumber(v))); }},
-        {"KVEOption.FullHeight", [](OptionsManager& o, const AIVariable& v) { o.SetFullHeight(static_cast<u16>(ReadNumber(v))); }},
+        {"KVEOption.FullWidth",
+         [](OptionsManager& o, const AIVariable& v) { o.SetFullWidth(static_cast<u16>(ReadNumber(v))); }},
+        {"KVEOption.FullHeight",
+         [](OptionsManager& o, const AIVariable& v) { o.SetFullHeight(static_cast<u16>(ReadNumber(v))); }},
         {"KVEOption.RenderType", [](OptionsManager& o, const AIVariable& v) { o.SetRenderLevel(ReadNumber(v)); }},
         {"KVEOption.AALevel", [](OptionsManager& o, const AIVariable& v) { o.SetAALevel(ReadNumber(v)); }},
         {"KVEOption.ShadowLevel", [](OptionsManager& o, const AIVariable& v) { o.SetShadowLevel(ReadNumber(v)); }},
@@ -123,10 +125,12 @@ void ClientEngine::ExchangeOptionVariables() {
         {"KVEOption.ReflectLevel", [](OptionsManager& o, const AIVariable& v) { o.SetReflectLevel(ReadNumber(v)); }},
         {"KVEOption.MusicLevel", [](OptionsManager& o, const AIVariable& v) { o.SetMusicLevel(ReadNumber(v)); }},
         {"KVEOption.SoundLevel", [](OptionsManager& o, const AIVariable& v) { o.SetSoundLevel(ReadNumber(v)); }},
-        {"KVEOption.EmptyCacheOnQuit", [](OptionsManager& o, const AIVariable& v) { o.SetEmptyCacheOnQuit(ReadBoolean(v)); }},
+        {"KVEOption.EmptyCacheOnQuit",
+         [](OptionsManager& o, const AIVariable& v) { o.SetEmptyCacheOnQuit(ReadBoolean(v)); }},
     };
     for (const auto& option : kTakenBack) {
-        if (const AIVariable* variable = user.GetEnvironmentVariable(String(option.name))) option.apply(options, *variable);
+        if (const AIVariable* variable = user.GetEnvironmentVariable(String(option.name)))
+            option.apply(options, *variable);
     }
     options.SaveRegistryState(String(), true);
 }

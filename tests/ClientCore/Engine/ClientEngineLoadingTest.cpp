@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,8 @@
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/support/FakeGLWindowSource.h"
 #include "tests/support/QuietInputSource.h"
-#include "tests/support/ScriptedServer.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/ypktool/PackWriter.h"
 
@@ -60,8 +59,8 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 
 // The standard CRC-32 of a text, as python3's zlib computes it, in eight lower-case digits.
 std::string PythonCrc32(const std::string& text) {
-    const std::string command = "/usr/bin/python3 -c 'import sys, zlib; print(\"%08x\" % zlib.crc32(sys.argv[1].encode()))' '" +
-                                text + "'";
+    const std::string command =
+        "/usr/bin/python3 -c 'import sys, zlib; print(\"%08x\" % zlib.crc32(sys.argv[1].encode()))' '" + text + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return std::string();
     char line[32] = {};
@@ -140,8 +139,8 @@ protected:
     std::string PlainPack(const std::string& name) {
         PackWriter writer{PackWriter::Options()};
         static const char kText[] = "update";
-        EXPECT_TRUE(writer.AddEntry(String("Resources/Update.txt"), reinterpret_cast<const Velmora::EngineCore::u8*>(kText),
-                                    sizeof(kText) - 1));
+        EXPECT_TRUE(writer.AddEntry(String("Resources/Update.txt"),
+                                    reinterpret_cast<const Velmora::EngineCore::u8*>(kText), sizeof(kText) - 1));
         EXPECT_TRUE(writer.WriteToFile(String((oFolder / name).c_str())));
         return "file://" + oFolder / name;
     }
@@ -213,7 +212,8 @@ TEST_F(ClientEngineLoadingTest, AGameWithoutIdentifierWorksInAFolderNamedAfterIt
     content.sString = "Nameless";
     const std::vector<Velmora::EngineCore::u8> bytes = Velmora::Test::GamFile(content, 18).Get();
     PackWriter writer{PackWriter::Options()};
-    ASSERT_TRUE(writer.AddEntry(String("Games/Nameless.gam"), bytes.data(), static_cast<Velmora::EngineCore::u32>(bytes.size())));
+    ASSERT_TRUE(writer.AddEntry(String("Games/Nameless.gam"), bytes.data(),
+                                static_cast<Velmora::EngineCore::u32>(bytes.size())));
     ASSERT_TRUE(writer.WriteToFile(String((oFolder / "Nameless.ypk").c_str())));
     const std::string data = "file://" + oFolder / "Nameless.ypk";
 
@@ -361,9 +361,9 @@ TEST_F(ClientEngineLoadingTest, TheOptionsPackReadsTheOptionsAndAsksForChanges) 
     ASSERT_GT(modes.GetCount(), 0u);
     for (unsigned i = 0; i <= modes.GetCount(); ++i) {
         const std::string name = "KVEOption.Res" + std::to_string(i);
-        EXPECT_EQ(text(name.c_str()), i < modes.GetCount() ? std::to_string(modes[i].iWidth) + "x" +
-                                                                 std::to_string(modes[i].iHeight)
-                                                           : "?");
+        EXPECT_EQ(text(name.c_str()), i < modes.GetCount()
+                                          ? std::to_string(modes[i].iWidth) + "x" + std::to_string(modes[i].iHeight)
+                                          : "?");
     }
     EXPECT_EQ(number("KVEOption.ShadowLevel"), 3.0f);
     EXPECT_EQ(number("KVEOption.FullWidth"), 640.0f);
