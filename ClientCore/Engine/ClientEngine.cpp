@@ -68,6 +68,8 @@ ClientEngine::ClientEngine()
       pStopCallback(nullptr),
       pStopCallbackUserData(nullptr),
       iRenderingErrorCount(0),
+      bRenderingErrorStopDone(false),
+      bDataPackRequested(false),
       pPlayOverlayMovieCallback(nullptr),
       pPlayOverlayMovieUserData(nullptr),
       pStopOverlayMovieCallback(nullptr),
@@ -82,6 +84,7 @@ ClientEngine::~ClientEngine() {
     Free(pCacheManager);
     Free(pOptionsManager);
     if (pKernel) {
+        pKernel->SetPackLaunchCallback(nullptr, nullptr);
         // Their storage goes back to the string pools before the kernel stops.
         sLoadingData.Empty();
         sDataPackURL.Empty();
@@ -98,6 +101,8 @@ bool ClientEngine::Init() {
     if (!pKernel) return false;
     if (!pKernel->IsInitialized() && !pKernel->Init(Kernel::kModeRuntime)) return false;
     iRenderingErrorCount = 0;
+    bRenderingErrorStopDone = false;
+    pKernel->SetPackLaunchCallback(&KernelPackLaunch, this);
     // A peer that closes its end must not end the client.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -11,6 +11,7 @@ namespace EngineCore {
 class GFXDevice;
 class Game;
 class Kernel;
+class PakFile;
 }  // namespace EngineCore
 namespace Platform {
 namespace Linux {
@@ -24,6 +25,7 @@ namespace ClientCore {
 using EngineCore::GFXDevice;
 using EngineCore::Game;
 using EngineCore::Kernel;
+using EngineCore::PakFile;
 using EngineCore::s32;
 using EngineCore::u32;
 using EngineCore::String;
@@ -131,6 +133,26 @@ public:
     // The game's option callback (the owner is the engine): the options the client answers for.
     static void GameSetOption(Game* game, u32 option, u32 value, void* engine);
 
+    // Loading (ClientEngine_Loading.cpp). One client frame: the loading machine's step, the game,
+    // the mode's input and the rendering-error check. True when the game ran normally.
+    bool RunOneFrame();
+    // Requests the loading pack (state 1), or without one awaits the data pack (state 3). False
+    // only without a kernel.
+    bool InitLoading();
+    // The kernel's pack-launch callback: records the data pack and its environment document
+    // ("none" for no document) and awaits the pack (state 3).
+    static bool KernelPackLaunch(const String& dataPackURL, const String& environmentURL, void* engine);
+    // The game's stop callback and the rendering-error action: only while the data pack's game
+    // runs (state 5) it leaves full screen, opens the quit URL and tells the host.
+    static void GameStop(Game* game, void* engine);
+    static bool GamePlayOverlayMovie(Game* game, const String& movieName, void* engine);
+    static void GameStopOverlayMovie(Game* game, void* engine);
+
+    // Pack loading (ClientEngine_Pack.cpp). The pack the cache holds whole under that URL, with
+    // its update packs, becomes the game handed to the game manager; false, with a log line, when
+    // a device cannot start, the pack does not open or holds no game.
+    bool LoadPackFile(const String& packURL);
+
     // Holds a reference on the game of the loaded pack, releasing the previous one (null only
     // releases).
     void SetGame(Game* game);
@@ -150,6 +172,34 @@ public:
     int GetRenderingErrorCount() const { return iRenderingErrorCount; }
 
 private:
+    // Opens the pack of a cache name and mounts it in the file manager; null when it does not
+    // open. gameName enters as the game folder and leaves as the pack's game.
+    PakFile* OpenCachedPack(const String& url, String& gameName, String& pluginsPath, String& localPath);
+    // The name update packs are looked for under: the update folder with the pack's file name,
+    // else the pack URL.
+    String UpdatePackBaseName(const String& packURL) const;
+    // The complete update packs s01, s02 ... in order, up to the first missing or broken one; how
+    // many loaded.
+    u32 LoadUpdatePacks(const String& packURL);
+    // The graphics device (false when it cannot be made), the input device and the sound device.
+    bool StartPackDevices();
+    // The game's own folder under the work path, named after its identifier.
+    void SetApplicationWorkFolder(const String& packURL);
+    // A "file://" pack's folder joins the folders the cache may read local files from.
+    void AllowPackFolder(const String& url);
+    // Asks the cache for a pack, its folder allowed first for a local one.
+    void RequestPack(const String& url);
+    // The loading machine's step of the current state; false ends the frame with that result.
+    bool RunLoadingStep(bool& frameResult);
+    // The loading pack is whole: load it and start it (state 2).
+    bool RunLoadingPackStep();
+    // The data pack is whole: replace the loading pack's game by it (state 4).
+    bool RunDataPackStep();
+    // Writes the option variables into the current user's environment.
+    void WriteOptionVariables();
+    // Answers the options pack's requests in the current user's environment.
+    void ExchangeOptionVariables();
+
     enum FullScreenSwitch { kLeaveFullScreen, kEnterFullScreen };
     // The graphics device when it exists and is initialised, else null.
     GFXDevice* GetInitializedGraphicsDevice() const;
@@ -194,6 +244,10 @@ private:
     StopCallback pStopCallback;
     void* pStopCallbackUserData;
     int iRenderingErrorCount;
+    // The rendering-error stop ran: it runs once per session.
+    bool bRenderingErrorStopDone;
+    // The data pack that nothing had requested has been asked for once.
+    bool bDataPackRequested;
     PlayOverlayMovieCallback pPlayOverlayMovieCallback;
     void* pPlayOverlayMovieUserData;
     StopOverlayMovieCallback pStopOverlayMovieCallback;

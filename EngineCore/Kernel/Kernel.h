@@ -176,6 +176,8 @@ public:
     // Draws the current game on the main render target and presents it.
     void Render(bool swapFirst);
     bool GetLastRenderingError() const { return bLastRenderingError; }
+    // What the last render found; the render step resets it (also the tests' way to report one).
+    void SetLastRenderingError(bool error) { bLastRenderingError = error; }
 
     // The folder part of what is being loaded, so that the names it holds resolve relative to it.
     void PushPackName(const String& name);

@@ -228,6 +228,8 @@ int SDLInputSource::GetHeldKeys(KeyStroke* keys, int max) {
     return held;
 }
 
+unsigned SDLInputSource::GetKeyModifiers() { return (SDL_GetModState() & KMOD_ALT) ? 0x800u : 0u; }
+
 }  // namespace Linux
 }  // namespace Platform
 }  // namespace Velmora

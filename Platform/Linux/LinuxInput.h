@@ -48,6 +48,8 @@ public:
     // The keys held now (each as pressed without text, its character the one the key types
     // without modifiers); writes at most max and returns how many.
     virtual int GetHeldKeys(KeyStroke* keys, int max) = 0;
+    // The modifiers held now; the Option key (Alt here) is bit 0x800. None by default.
+    virtual unsigned GetKeyModifiers() { return 0; }
 };
 
 // The source of an SDL window (never destroyed here).
@@ -62,6 +64,7 @@ public:
     void WarpPointer(int x, int y) override;
     void ShowCursor() override;
     int GetHeldKeys(KeyStroke* keys, int max) override;
+    unsigned GetKeyModifiers() override;
 
 private:
     SDL_Window* pWindow;

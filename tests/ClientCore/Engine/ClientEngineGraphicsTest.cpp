@@ -29,6 +29,7 @@
 #include "tests/support/DemoPack.h"
 #include "tests/support/FakeGLWindowSource.h"
 #include "tests/support/GLBindingsCheck.h"
+#include "tests/support/QuietInputSource.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -43,25 +44,12 @@ using Velmora::EngineCore::SNDDevice;
 using Velmora::EngineCore::u16;
 using Velmora::EngineCore::u32;
 using Velmora::Platform::Linux::GLWindow;
-using Velmora::Platform::Linux::KeyStroke;
 using Velmora::Test::FakeWindowSource;
+using Velmora::Test::QuietInputSource;
 using Velmora::Test::ScopedEnvironment;
 using Velmora::Test::TemporaryFolder;
 
 namespace {
-
-// A window that delivers no input at all.
-class QuietInputSource : public Velmora::Platform::Linux::InputSource {
-public:
-    bool IsFullScreen() override { return false; }
-    void GetDisplaySize(int& width, int& height) override { width = height = 0; }
-    void GetWindowSize(int& width, int& height) override { width = height = 0; }
-    void GetPointer(int& x, int& y, unsigned& buttons) override { x = y = 0, buttons = 0; }
-    bool IsActive() override { return true; }
-    void WarpPointer(int, int) override {}
-    void ShowCursor() override {}
-    int GetHeldKeys(KeyStroke*, int) override { return 0; }
-};
 
 // Where a target draws: x, y, width, height.
 std::vector<int> Placement(const GFXRenderTarget* target) {

@@ -1,4 +1,4 @@
-// SDL's mouse buttons in the engine's order.
+// SDL's mouse buttons in the engine's order, and its held modifiers as the Option bit.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +20,25 @@ TEST(LinuxInput, MouseButtonsInTheEnginesOrder) {
         {0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Velmora::Platform::Linux::TranslateMouseButtons(c.iSDL), c.iEngine) << c.iSDL;
+}
+
+TEST(LinuxInput, AltIsTheOptionModifier) {
+    const struct {
+        SDL_Keymod iHeld;
+        unsigned iModifiers;
+    } cases[] = {
+        {KMOD_NONE, 0},
+        {KMOD_LALT, 0x800},
+        {KMOD_RALT, 0x800},
+        {KMOD_LCTRL, 0},
+        {static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_RALT), 0x800},
+    };
+    Velmora::Platform::Linux::SDLInputSource source(nullptr);
+    for (const auto& c : cases) {
+        SDL_SetModState(c.iHeld);
+        EXPECT_EQ(source.GetKeyModifiers(), c.iModifiers) << c.iHeld;
+    }
+    SDL_SetModState(KMOD_NONE);
 }
 
 }  // namespace

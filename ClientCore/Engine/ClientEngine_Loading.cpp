@@ -1,0 +1,237 @@
+// The client engine's frame and loading machine: the loading pack, then the data pack it launches,
+// then the environment document, then the game on its own; the pack-launch, stop and overlay-movie
+// callbacks.
+#include "ClientCore/Cache/CacheManager.h"
+#include "ClientCore/Engine/ClientEngine.h"
+#include "ClientCore/Engine/GameManager.h"
+#include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
+#include "ClientCore/Network/NetworkManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "Platform/Linux/LinuxInput.h"
+
+namespace Velmora {
+namespace ClientCore {
+
+using namespace EngineCore;
+
+namespace {
+
+constexpr int kLoadingLogCategory = 102;
+constexpr int kEnvironmentLogCategory = 113;
+// Frames with a rendering error before the game-stop handling runs.
+constexpr int kRenderingErrorLimit = 4;
+constexpr INPDevice::Key kKeyReturn = 35;
+constexpr unsigned kModifierOption = 0x800;
+const char kFileURLPrefix[] = "file://";
+const char kInlineEnvironmentPrefix[] = "<Env>";
+
+enum LoadingState {
+    kIdle = 0,
+    kLoadingPackAwaited = 1,
+    kLoadingPackRuns = 2,
+    kDataPackAwaited = 3,
+    kEnvironmentAwaited = 4,
+    kDataPackRuns = 5
+};
+
+}  // namespace
+
+void ClientEngine::AllowPackFolder(const String& url) {
+    if (!pNetworkManager || !url.BeginsBy(String(kFileURLPrefix))) return;
+    const u32 prefix = sizeof(kFileURLPrefix) - 1;
+    String folder, name;
+    if (url.Mid(prefix, url.GetCharCount() - prefix).SplitAfterLastSlash(folder, name, true)) {
+        pNetworkManager->AddLocalRoot(folder.IsEmpty() ? String("/") : folder);
+    }
+}
+
+void ClientEngine::RequestPack(const String& url) {
+    if (!pCacheManager || !pNetworkManager) return;
+    AllowPackFolder(url);
+    pCacheManager->SendFileRequest(url, pNetworkManager->BuildValidUrl(url, String()), String(), String(), nullptr,
+                                   nullptr, nullptr, false, false);
+}
+
+bool ClientEngine::InitLoading() {
+    bGameEnded = false;
+    bRestartRequested = false;
+    bDataPackRequested = false;
+    if (!pKernel) return false;
+    if (sLoadingData.IsEmpty()) {
+        Log::Message(kLoadingLogCategory, "No Loading Pack");
+        // The data pack holds a game: the cache must not mount it as a pack of resources.
+        if (pCacheManager) pCacheManager->LoadIncomingPack(false);
+        iLoadingState = kDataPackAwaited;
+        return true;
+    }
+    if (pCacheManager && pNetworkManager) {
+        pCacheManager->LoadIncomingPack(false);
+        pNetworkManager->SetHTTPRootURLIfEmpty(sLoadingData);
+        RequestPack(sLoadingData);
+    }
+    iLoadingState = kLoadingPackAwaited;
+    return true;
+}
+
+bool ClientEngine::KernelPackLaunch(const String& dataPackURL, const String& environmentURL, void* engine) {
+    ClientEngine* self = static_cast<ClientEngine*>(engine);
+    if (!self) return false;
+    self->sDataPackURL = dataPackURL;
+    self->sEnvironmentURL = environmentURL == "none" ? String() : environmentURL;
+    self->bDataPackRequested = false;
+    // The pack holds a game: the cache must not mount it as a pack of resources when it arrives.
+    if (self->pCacheManager) self->pCacheManager->LoadIncomingPack(false);
+    self->iLoadingState = kDataPackAwaited;
+    return true;
+}
+
+bool ClientEngine::RunLoadingPackStep() {
+    if (!pCacheManager || pCacheManager->GetCacheFileProgress(sLoadingData, false) != 1.0f) return true;
+    if (!LoadPackFile(sLoadingData)) {
+        Stop();
+        GameStop(nullptr, this);
+        return false;
+    }
+    if (iClientType == kClientTypeOptions || iClientType == kClientTypeAbout) {
+        WriteOptionVariables();
+    } else if (!sStartUpEnvironment.IsEmpty()) {
+        Log::Message(kEnvironmentLogCategory, sStartUpEnvironment.GetText());
+        if (pGameManager) pGameManager->GetPendingDocument().CreateFromString(sStartUpEnvironment.GetText());
+        sStartUpEnvironment.Empty();
+    }
+    iLoadingState = kLoadingPackRuns;
+    return true;
+}
+
+bool ClientEngine::RunDataPackStep() {
+    if (sDataPackURL.IsEmpty()) return true;
+    if (!bDataPackRequested) {
+        // Once per pack: its folder may be read, and a network pack nobody asked the cache for (no
+        // loading pack requested it) is asked for.
+        bDataPackRequested = true;
+        AllowPackFolder(sDataPackURL);
+        if (pCacheManager && !sDataPackURL.BeginsBy(String(kFileURLPrefix)) && !pCacheManager->FindEntry(sDataPackURL))
+            RequestPack(sDataPackURL);
+    }
+    if (CacheManager::CacheGetFileStatus(sDataPackURL, pCacheManager) != 1.0f) return true;
+    if (pGame) {
+        if (pGame->IsRunning() || pGame->IsPaused()) pGame->Stop();
+        if (pGameManager) pGameManager->InitGame(nullptr, String());
+        SetGame(nullptr);
+    }
+    if (!LoadPackFile(sDataPackURL)) {
+        Stop();
+        GameStop(nullptr, this);
+        return false;
+    }
+    if (!sEnvironmentURL.IsEmpty() && pGameManager) {
+        if (sEnvironmentURL.BeginsBy(String(kInlineEnvironmentPrefix))) {
+            pGameManager->GetPendingDocument().CreateFromString(sEnvironmentURL.GetText());
+        } else if (!pGameManager->GetEnvironnementConfig(sEnvironmentURL)) {
+            // The document will not come: the game runs without it.
+            Log::WarningF(kEnvironmentLogCategory, "The environment %s cannot be had", sEnvironmentURL.GetText());
+            sEnvironmentURL.Empty();
+        }
+    }
+    iLoadingState = kEnvironmentAwaited;
+    return true;
+}
+
+bool ClientEngine::RunLoadingStep(bool& frameResult) {
+    frameResult = false;
+    if (iLoadingState == kLoadingPackAwaited) return RunLoadingPackStep();
+    if (iLoadingState == kDataPackAwaited) {
+        if (!RunDataPackStep()) return false;
+        if (iLoadingState != kEnvironmentAwaited) return true;
+    } else if (iLoadingState != kEnvironmentAwaited) {
+        return true;
+    }
+    if (sEnvironmentURL.IsEmpty() || !pGameManager) {
+        iLoadingState = kDataPackRuns;
+        return true;
+    }
+    // The game waits for its document.
+    frameResult = true;
+    if (pGameManager->GetPendingDocument().IsEmpty()) return false;
+    pGameManager->RunOneFrame();
+    if (pGameManager->GetPendingDocument().IsEmpty()) {
+        sEnvironmentURL.Empty();
+        iLoadingState = kDataPackRuns;
+    }
+    return false;
+}
+
+bool ClientEngine::RunOneFrame() {
+    if (bRestartRequested) {
+        if (iLoadingState != kIdle && iLoadingState != kDataPackAwaited) CloseGame(true);
+        InitLoading();
+        return false;
+    }
+    if (WantStop()) {
+        CloseGame(false);
+        return false;
+    }
+    if (pNetworkManager) {
+        pNetworkManager->RunOneFrame();
+        if (pKernel && pKernel->GetFileManager()) pKernel->GetFileManager()->Update();
+    }
+    bool stepResult;
+    if (!RunLoadingStep(stepResult)) return stepResult;
+
+    if (!pGame) return false;
+    if (pGameManager) pGameManager->RunOneFrame();
+    if (WantStop()) return false;
+    if (pGame->IsRunning() || pGame->IsPaused()) pKernel->RunOneFrame();
+    if (iLoadingState == kDataPackRuns) bGameEnded = !pGame->IsRunning() && !pGame->IsPaused();
+    if (WantStop()) return false;
+
+    if (iClientType == kClientTypeOptions || iClientType == kClientTypeAbout) {
+        ExchangeOptionVariables();
+    } else {
+        INPDevice* input = pKernel->GetINPDevice();
+        if (input && input->IsKeyDown(kKeyReturn) && pInputContainer &&
+            (pInputContainer->GetKeyModifiers() & kModifierOption)) {
+            ChangeFullScreenState();
+        }
+    }
+    if (WantStop()) return false;
+
+    if (pKernel->GetLastRenderingError()) ++iRenderingErrorCount;
+    if (iRenderingErrorCount >= kRenderingErrorLimit) {
+        // Once per session: a stop handling every frame would reopen the quit URL every frame.
+        if (!bRenderingErrorStopDone) {
+            bRenderingErrorStopDone = true;
+            GameStop(pGame, this);
+        }
+        return false;
+    }
+    return true;
+}
+
+void ClientEngine::GameStop(Game*, void* engine) {
+    ClientEngine* self = static_cast<ClientEngine*>(engine);
+    if (!self || self->iLoadingState != kDataPackRuns) return;
+    self->SetFullScreenState(false);
+    if (self->pNetworkManager && !self->sQuitURL.IsEmpty()) {
+        if (HTTPConnectionManager* http = self->pNetworkManager->GetHTTPConnectionManager())
+            http->OpenURL(self->sQuitURL, String("_self"));
+    }
+    self->CastClientStopCallback();
+}
+
+bool ClientEngine::GamePlayOverlayMovie(Game*, const String& movieName, void* engine) {
+    ClientEngine* self = static_cast<ClientEngine*>(engine);
+    return self && self->CastClientPlayOverlayMovie(movieName.GetText());
+}
+
+void ClientEngine::GameStopOverlayMovie(Game*, void* engine) {
+    if (engine) static_cast<ClientEngine*>(engine)->CastClientStopOverlayMovie();
+}
+
+}  // namespace ClientCore
+}  // namespace Velmora
