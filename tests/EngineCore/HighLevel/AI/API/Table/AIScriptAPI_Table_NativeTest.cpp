@@ -1,9 +1,14 @@
 // The "table" package's native twins: the package's edge cases through both twins, the ruled
-// differences of native results, and tables made by newInstance freed at the end of the call.
+// differences of native results, tables made by newInstance freed at the end of the call, and a
+// plug-in filling and reading containers a script gave it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
+#include "tests/data/plugins/NativeContainerPlugin.h"
 #include "tests/EngineCore/HighLevel/AI/API/ContainerTwinHarness.h"
 
 using namespace Velmora::EngineCore;
@@ -117,6 +122,35 @@ TEST_F(AIScriptAPI_Table_NativeTest, NewInstancesAreFreedAtTheEndOfTheCallAndSto
               "{{{'deep'},2}}0");
     EXPECT_EQ(Stack()->GetTemporaryHandle(1), nullptr);
     oKept.RemoveAll(false);
+}
+
+TEST_F(AIScriptAPI_Table_NativeTest, APluginFillsAndReadsTheContainersAScriptGivesIt) {
+    Expose(AIScriptAPI_Log::oInstance);
+    void* library = dlopen(VELMORA_NATIVE_CONTAINER_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const NativeContainerPluginEntry entry = reinterpret_cast<NativeContainerPluginEntry>(dlsym(library, "GetPlugin"));
+    ASSERT_NE(entry, nullptr);
+    const NativeContainerPlugin* plugin = entry();
+    for (u32 i = 0; i < plugin->iFunctionCount; ++i)
+        ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+    // The script reads back with the script packages what the plug-in stored; the plug-in's
+    // ranges land in arrays of exactly the count it asks for.
+    const TwinOutcome outcome = RunScript(
+        "log.message", "'range ', join ( ai.callNativePluginFunction ( 1, t, 1, 100 ) ), ' | ', "
+                       "join ( ai.callNativePluginFunction ( 1, t, 0, 2 ) ), ' | ', "
+                       "select ( '#', ai.callNativePluginFunction ( 1, t, 4, 1 ) )",
+        "t = table.newInstance ( ) local h = hashtable.newInstance ( ) "
+        "log.message ( 'size ', ai.callNativePluginFunction ( 0, t, h ), ' ', show ( t ) ) "
+        "log.message ( 'keys ', show ( h ) )");
+    std::vector<std::string> scripting;
+    for (const std::string& line : outcome.aLines)
+        if (line.compare(0, 4, "M:5:") == 0) scripting.push_back(line);
+    EXPECT_EQ(scripting, (std::vector<std::string>{
+                             "M:5:size 4 {1.5,'two',true,{'inner'}}",
+                             "M:5:keys {b=2,12='twelve',list={1.5,'two',true,{'inner'}}}",
+                             "M:5:range 'two',true,{'inner'} | 1.5,'two' | 0",
+                         }));
+    dlclose(library);
 }
 
 }  // namespace TableNativeTest
