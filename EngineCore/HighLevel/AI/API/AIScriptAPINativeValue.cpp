@@ -18,7 +18,8 @@ AIScriptValue ReadNativeValue(int argc, const KVEX::AIVariable* args, int index)
             break;
         case KVEX::AIVariable::kTagString:
             value.eKind = AIScriptValue::kString;
-            if (native.szString) value.oText = StringView(native.szString, static_cast<u32>(std::strlen(native.szString)));
+            if (native.szString)
+                value.oText = StringView(native.szString, static_cast<u32>(std::strlen(native.szString)));
             break;
         case KVEX::AIVariable::kTagBoolean:
             value.eKind = AIScriptValue::kBoolean;

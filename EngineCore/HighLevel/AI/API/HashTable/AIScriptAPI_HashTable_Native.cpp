@@ -53,7 +53,8 @@ int KVEX_AIScriptAPI_hashtable_getAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
 int KVEX_AIScriptAPI_hashtable_getIndex(AISCRIPTAPI_NATIVE_PARAMETERS) {
     const AIVariable::Hashtable* hashtable = nullptr;
     u32 index = 0;
-    return WriteNativeNumber(results[0], FindNativeKey(argc, args, hashtable, index) ? static_cast<float>(index) : -1.0f);
+    return WriteNativeNumber(results[0],
+                             FindNativeKey(argc, args, hashtable, index) ? static_cast<float>(index) : -1.0f);
 }
 
 int KVEX_AIScriptAPI_hashtable_getKeyAt(AISCRIPTAPI_NATIVE_PARAMETERS) {

@@ -104,8 +104,7 @@ int KVEX_AIScriptAPI_table_empty(AISCRIPTAPI_NATIVE_PARAMETERS) {
 
 int KVEX_AIScriptAPI_table_contains(AISCRIPTAPI_NATIVE_PARAMETERS) {
     const AIVariable::Table* table = ReadNativeTable(argc, args, 0);
-    return WriteNativeBoolean(results[0],
-                              table && AIScriptAPITable::Contains(*table, ReadNativeValue(argc, args, 1)));
+    return WriteNativeBoolean(results[0], table && AIScriptAPITable::Contains(*table, ReadNativeValue(argc, args, 1)));
 }
 
 int KVEX_AIScriptAPI_table_shuffle(AISCRIPTAPI_NATIVE_PARAMETERS) {
@@ -126,8 +125,7 @@ int KVEX_AIScriptAPI_table_swap(AISCRIPTAPI_NATIVE_PARAMETERS) {
 
 int KVEX_AIScriptAPI_table_reserve(AISCRIPTAPI_NATIVE_PARAMETERS) {
     AIVariable::Table* table = ReadNativeTable(argc, args, 0);
-    return WriteNativeBoolean(results[0],
-                              table && AIScriptAPITable::Reserve(*table, ReadNativeInteger(argc, args, 1)));
+    return WriteNativeBoolean(results[0], table && AIScriptAPITable::Reserve(*table, ReadNativeInteger(argc, args, 1)));
 }
 
 int KVEX_AIScriptAPI_table_newInstance(AISCRIPTAPI_NATIVE_PARAMETERS) {

@@ -32,13 +32,13 @@ protected:
         SetGlobalFunction("newObject", NewObject);
         SetGlobalFunction("destroyNewObject", DestroyNewObject);
         SetGlobalFunction("staleHandle", StaleHandle);
-        ASSERT_TRUE(RunCommand(
-            "scriptTwins = { table = table, hashtable = hashtable }\n"
-            "local function proxy ( package )\n"
-            " return setmetatable ( { }, { __index = function ( _, name )\n"
-            "  return function ( ... ) return native ( package .. '.' .. name, ... ) end end } )\n"
-            "end\n"
-            "nativeTwins = { table = proxy ( 'table' ), hashtable = proxy ( 'hashtable' ) }"));
+        ASSERT_TRUE(
+            RunCommand("scriptTwins = { table = table, hashtable = hashtable }\n"
+                       "local function proxy ( package )\n"
+                       " return setmetatable ( { }, { __index = function ( _, name )\n"
+                       "  return function ( ... ) return native ( package .. '.' .. name, ... ) end end } )\n"
+                       "end\n"
+                       "nativeTwins = { table = proxy ( 'table' ), hashtable = proxy ( 'hashtable' ) }"));
     }
     void TearDown() override {
         for (EngineCore::Object* object : aObjects) object->Release();

@@ -54,7 +54,8 @@ TEST_F(AIScriptAPI_HashTable_NativeTest, EdgeCasesThroughBothTwins) {
                  "H.set ( h, 'a', 9 ) trace = show ( d ) .. show ( h ) H.empty ( h ) trace = trace .. show ( h ) .. "
                  "tostring ( H.isEmpty ( h ) )",
          "{a=3,b=1,aa=2}{a=9,b=1,aa=2}{}true"},
-        {"local b = staleHandle ( ) H.add ( b, 'k', 1 ) trace = join ( H.isEmpty ( b ), H.getSize ( b ), H.get ( b, 'k' ), "
+        {"local b = staleHandle ( ) H.add ( b, 'k', 1 ) trace = join ( H.isEmpty ( b ), H.getSize ( b ), H.get ( b, "
+         "'k' ), "
          "H.getAt ( b, 0 ), H.getKeyAt ( b, 0 ), H.getIndex ( b, 'k' ), H.contains ( b, 'k' ), "
          "H.isEmpty ( table.newInstance ( ) ) )",
          "true,0,nil,nil,'',-1,false,true"},

@@ -137,9 +137,9 @@ TEST_F(AIScriptAPI_Log_NativeTest, APluginLogsThroughItsOwnTable) {
     // count of functions that have a native binding.
     u32 natives = 0;
     for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) natives += GetAINativeAPIRow(slot).bNative ? 1 : 0;
-    EXPECT_EQ(RunScript("ai.callNativePluginFunction", "0, 'first'").aLines,
-              (std::vector<std::string>{"M:1:Registered " + std::to_string(natives) + " native API functions",
-                                        "M:5:first"}));
+    EXPECT_EQ(
+        RunScript("ai.callNativePluginFunction", "0, 'first'").aLines,
+        (std::vector<std::string>{"M:1:Registered " + std::to_string(natives) + " native API functions", "M:5:first"}));
     for (const auto& c : cases) {
         const std::vector<std::string> expected{c.szLine};
         EXPECT_EQ(RunScript("ai.callNativePluginFunction", std::string("0, ") + c.szArguments).aLines, expected);

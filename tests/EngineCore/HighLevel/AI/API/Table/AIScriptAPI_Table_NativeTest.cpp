@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
-#include "tests/data/plugins/NativeContainerPlugin.h"
 #include "tests/EngineCore/HighLevel/AI/API/ContainerTwinHarness.h"
+#include "tests/data/plugins/NativeContainerPlugin.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -54,7 +54,8 @@ TEST_F(AIScriptAPI_Table_NativeTest, EdgeCasesThroughBothTwins) {
                 "join ( T.getRangeAt ( t, 0, 3 ) )",
          "'b','c'|00000|'a','b','c'"},
         {"local t = T.newInstance ( ) T.add ( t, 1 ) T.add ( t, 2 ) T.setRangeAt ( t, 0, 'a', 'b', 'c' ) "
-         "T.setRangeAt ( t, 1, true, false ) T.setRangeAt ( t, 2, 'x' ) T.setRangeAt ( t, -1, 'y' ) T.setRangeAt ( t, 0 ) "
+         "T.setRangeAt ( t, 1, true, false ) T.setRangeAt ( t, 2, 'x' ) T.setRangeAt ( t, -1, 'y' ) T.setRangeAt ( t, "
+         "0 ) "
          "trace = show ( t )",
          "{'a',true}"},
         {kABC + "T.swap ( t, 1, 1 ) T.swap ( t, 0, 3 ) T.swap ( t, -1, 0 ) trace = show ( t ) T.swap ( t, 0, 2 ) "
@@ -73,8 +74,9 @@ TEST_F(AIScriptAPI_Table_NativeTest, EdgeCasesThroughBothTwins) {
         {kABC + "T.copy ( t, t ) T.copy ( t, hashtable.newInstance ( ) ) T.copy ( t, nil ) local d = T.newInstance ( ) "
                 "T.add ( d, 9 ) T.copy ( d, t ) T.setAt ( t, 0, 'z' ) trace = show ( t ) .. show ( d )",
          "{'z','b','c'}{'a','b','c'}"},
-        {kABC + "T.removeFirst ( t ) T.removeLast ( t ) trace = show ( t ) T.empty ( t ) trace = trace .. show ( t ) .. "
-                "tostring ( T.isEmpty ( t ) ) .. join ( T.getFirst ( t ), T.getLast ( t ) )",
+        {kABC +
+             "T.removeFirst ( t ) T.removeLast ( t ) trace = show ( t ) T.empty ( t ) trace = trace .. show ( t ) .. "
+             "tostring ( T.isEmpty ( t ) ) .. join ( T.getFirst ( t ), T.getLast ( t ) )",
          "{'b'}{}truenil,nil"},
         // A shuffle is a permutation.
         {"local t = T.newInstance ( ) for i = 1, 50 do T.add ( t, i ) end T.shuffle ( t ) local sum, seen = 0, { } "
@@ -93,7 +95,8 @@ TEST_F(AIScriptAPI_Table_NativeTest, HandlesThatStoreNothing) {
          "tostring ( T.contains ( t, nil ) )",
          "20nil,nilfalse", "21nil,nilfalse"},
         // setAt keeps the element's value.
-        {kABC + "T.setAt ( t, 0, staleHandle ( ) ) T.setAt ( t, 1, userHandle ( ) ) T.setRangeAt ( t, 2, staleHandle ( ) ) "
+        {kABC + "T.setAt ( t, 0, staleHandle ( ) ) T.setAt ( t, 1, userHandle ( ) ) T.setRangeAt ( t, 2, staleHandle ( "
+                ") ) "
                 "trace = show ( t )",
          "{'a','b','c'}"},
         // A bad table handle: setters do nothing, getters give their defaults.
@@ -135,13 +138,14 @@ TEST_F(AIScriptAPI_Table_NativeTest, APluginFillsAndReadsTheContainersAScriptGiv
         ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
     // The script reads back with the script packages what the plug-in stored; the plug-in's
     // ranges land in arrays of exactly the count it asks for.
-    const TwinOutcome outcome = RunScript(
-        "log.message", "'range ', join ( ai.callNativePluginFunction ( 1, t, 1, 100 ) ), ' | ', "
-                       "join ( ai.callNativePluginFunction ( 1, t, 0, 2 ) ), ' | ', "
-                       "select ( '#', ai.callNativePluginFunction ( 1, t, 4, 1 ) )",
-        "t = table.newInstance ( ) local h = hashtable.newInstance ( ) "
-        "log.message ( 'size ', ai.callNativePluginFunction ( 0, t, h ), ' ', show ( t ) ) "
-        "log.message ( 'keys ', show ( h ) )");
+    const TwinOutcome outcome =
+        RunScript("log.message",
+                  "'range ', join ( ai.callNativePluginFunction ( 1, t, 1, 100 ) ), ' | ', "
+                  "join ( ai.callNativePluginFunction ( 1, t, 0, 2 ) ), ' | ', "
+                  "select ( '#', ai.callNativePluginFunction ( 1, t, 4, 1 ) )",
+                  "t = table.newInstance ( ) local h = hashtable.newInstance ( ) "
+                  "log.message ( 'size ', ai.callNativePluginFunction ( 0, t, h ), ' ', show ( t ) ) "
+                  "log.message ( 'keys ', show ( h ) )");
     std::vector<std::string> scripting;
     for (const std::string& line : outcome.aLines)
         if (line.compare(0, 4, "M:5:") == 0) scripting.push_back(line);
