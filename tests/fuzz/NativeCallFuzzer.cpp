@@ -1,14 +1,17 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user), entries past the table or ones
-// kept from before the table was emptied. Every call must return the same result count as the
-// first call of its slot, write nothing past it and read nothing past its count.
+// handle values name live entries (an object, a scene, a user, a table and a hashtable), entries
+// past the table or ones kept from before the table was emptied. Every call must return the same
+// result count as the first call of its slot, write nothing past it and read nothing past its
+// count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
+// count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -31,6 +34,12 @@ constexpr int kResultRoom = 16;
 int gResultCounts[AINativeAPI::kSlotCount];
 
 void Quiet(int, const char*) {}
+
+// Whether the slot's row gives one result per element of the range its arguments 1 and 2 name.
+bool IsRangeRow(u32 slot) {
+    const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+    return row.szFunction && std::strcmp(row.szPackage, "table") == 0 && std::strcmp(row.szFunction, "getRangeAt") == 0;
+}
 
 KVEX::AIVariable Poison() {
     KVEX::AIVariable value = {};
@@ -63,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
     int user = 0;
+    AIVariable::Table scriptTable;
+    AIVariable::Hashtable scriptHashtable;
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -75,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false);
             stack->CreateTemporaryHandle(AIStack::kHandleScene, scene, false);
             stack->CreateTemporaryHandle(AIStack::kHandleUser, &user, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -121,6 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         if (!native) continue;
+        if (IsRangeRow(slot)) {
+            // The caller asks for as many results as its array holds, which is on the heap, where
+            // a write past it is seen.
+            u32 room = 0;
+            if (argc > 2) {
+                room = args[2].GetIntegerValue() % 64;
+                args[2].SetNumberValue(static_cast<float>(room));
+            }
+            std::vector<KVEX::AIVariable> range(room, Poison());
+            const int count = native(argc, args.data(), range.data());
+            if (count < 0 || static_cast<u32>(count) > room) __builtin_trap();
+            continue;
+        }
         KVEX::AIVariable results[kResultRoom];
         for (KVEX::AIVariable& value : results) value = Poison();
         const int count = native(argc, args.data(), results);

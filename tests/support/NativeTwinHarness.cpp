@@ -111,8 +111,9 @@ int CallNative(lua_State* state) {
     KVEX::AIVariable results[kResultRoom];
     for (KVEX::AIVariable& value : results) value = Poison();
     const int count = native(argc, args, results);
-    const int expected = ResultCount(row->szReturns);
-    EXPECT_EQ(count, expected) << key << " returned another count than its row's";
+    // A row whose results are "..." gives as many as it finds.
+    if (std::strcmp(row->szReturns, "...") != 0)
+        EXPECT_EQ(count, ResultCount(row->szReturns)) << key << " returned another count than its row's";
     for (int i = count < 0 ? 0 : count; i < kResultRoom; ++i)
         EXPECT_EQ(std::memcmp(&results[i], &args[kMaxArguments], sizeof(KVEX::AIVariable)), 0)
             << key << " wrote result entry " << i << " past its count";

@@ -4,7 +4,8 @@
 // native values (light user data as handles, tables as a tag no reader knows). Both give their
 // results shown as text and the log lines they wrote, so a case table can check that the twins
 // agree and what they give. The native call also checks the frame's rules: the count returned is
-// the row's result count, no entry past it is written, and positions past argc are never read.
+// the row's result count (any count for a row whose results are "..."), no entry past it is
+// written, and positions past argc are never read.
 #pragma once
 
 #include <string>

@@ -39,22 +39,12 @@ float ToFloat(lua_Number number) {
     return static_cast<float>(number);
 }
 
-template <typename T>
-int PushNewContainerResult(lua_State* state, u32 kind) {
-    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    T* container = nullptr;
-    if (!stack || !Alloc(container, true, "EngineCore/HighLevel/AI/API/AIScriptAPIFrame", __LINE__,
-                         Memory::kCategoryAI)) {
+// A handle value, or nil for 0.
+int PushNewContainerResult(lua_State* state, u32 handle) {
+    if (handle)
+        AIStack::PushTemporaryHandle(state, handle);
+    else
         lua_pushnil(state);
-        return 1;
-    }
-    const u32 handle = stack->CreateTemporaryHandle(kind, container, true);
-    if (handle == AIStack::kInvalidHandle) {
-        Free(container);
-        lua_pushnil(state);
-        return 1;
-    }
-    AIStack::PushTemporaryHandle(state, handle);
     return 1;
 }
 
@@ -191,11 +181,11 @@ int PushHandleResult(lua_State* state, u32 kind, void* object) {
 }
 
 int PushNewTableResult(lua_State* state) {
-    return PushNewContainerResult<AIVariable::Table>(state, AIStack::kHandleTable);
+    return PushNewContainerResult(state, NewOwnedAIScriptTable());
 }
 
 int PushNewHashtableResult(lua_State* state) {
-    return PushNewContainerResult<AIVariable::Hashtable>(state, AIStack::kHandleHashtable);
+    return PushNewContainerResult(state, NewOwnedAIScriptHashtable());
 }
 
 int PushByteColorResult(lua_State* state, GFXColor color) {

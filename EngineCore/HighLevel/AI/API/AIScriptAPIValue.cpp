@@ -126,6 +126,17 @@ void StoreXML(AIVariable& target, const XMLObject& source) {
     ReplaceXMLContents(target, source);
 }
 
+template <typename T>
+u32 NewOwnedContainer(u32 kind) {
+    AIStack* stack = Kernel::GetInstance() ? Kernel::GetInstance()->GetCurrentAIStack() : nullptr;
+    T* container = nullptr;
+    if (!stack || !Alloc(container, true, kAIScriptAPIValueSourcePath, __LINE__, Memory::kCategoryAI)) return 0;
+    const u32 handle = stack->CreateTemporaryHandle(kind, container, true);
+    if (handle != AIStack::kInvalidHandle) return handle;
+    Free(container);
+    return 0;
+}
+
 void StoreHandle(AIVariable& target, const Handle& handle) {
     switch (handle.iKind & AIStack::kHandleKindMask) {
         case AIStack::kHandleObject: {
@@ -203,6 +214,10 @@ bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hash
     ReleaseScope().Empty(target);
     return target.Copy(copy);
 }
+
+u32 NewOwnedAIScriptTable() { return NewOwnedContainer<AIVariable::Table>(AIStack::kHandleTable); }
+
+u32 NewOwnedAIScriptHashtable() { return NewOwnedContainer<AIVariable::Hashtable>(AIStack::kHandleHashtable); }
 
 void ReleaseAIScriptXMLNode(XMLNode* node) {
     if (!node) return;

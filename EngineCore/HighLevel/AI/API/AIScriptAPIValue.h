@@ -63,5 +63,11 @@ void ReleaseAIScriptXMLTree(XMLNode& document);
 bool CopyAIScriptTable(AIVariable::Table& target, const AIVariable::Table& source);
 bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hashtable& source);
 
+// A new empty table or hashtable (memory category AI) under a new owned temporary handle of the
+// current game's script runtime, freed with everything in it when the runtime clears its handles
+// at the end of the outermost call; the handle value, or 0 without a game or memory.
+u32 NewOwnedAIScriptTable();
+u32 NewOwnedAIScriptHashtable();
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
+#include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPIHashTable.h"
 #include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
@@ -23,14 +24,11 @@ AIVariable::Hashtable* ReadHashtable(lua_State* state, int index) {
         ReadHandleArgument(state, index, HandleKindBit(AIStack::kHandleHashtable)));
 }
 
-// Kept up to its first NUL, as every engine text.
-String ReadKey(lua_State* state, int index) { return String(TextArgument(state, index).Get().GetText()); }
-
 // The index of the key of argument 2 in the hashtable of argument 1; false for a bad handle or an
 // absent key.
 bool FindKey(lua_State* state, AIVariable::Hashtable*& hashtable, u32& index) {
     hashtable = ReadHashtable(state, 1);
-    return hashtable && hashtable->SearchIndex(ReadKey(state, 2), index);
+    return hashtable && AIScriptAPIHashTable::Find(*hashtable, TextArgument(state, 2).Get().GetText(), index);
 }
 
 int PushValue(lua_State* state, const AIVariable::Hashtable* hashtable, u32 index) {
@@ -83,28 +81,20 @@ int AIScriptAPI_hashtable_getKeyAt(lua_State* state) {
 }
 
 int AIScriptAPI_hashtable_set(lua_State* state) {
-    AIVariable::Hashtable* hashtable = nullptr;
-    u32 index = 0;
-    if (FindKey(state, hashtable, index)) StoreAIScriptValue(hashtable->GetValueAt(index), ReadValueArgument(state, 3));
+    if (AIVariable::Hashtable* hashtable = ReadHashtable(state, 1))
+        AIScriptAPIHashTable::Set(*hashtable, TextArgument(state, 2).Get().GetText(), ReadValueArgument(state, 3));
     return 0;
 }
 
 int AIScriptAPI_hashtable_add(lua_State* state) {
-    AIVariable::Hashtable* hashtable = ReadHashtable(state, 1);
-    if (!hashtable) return 0;
-    const String key = ReadKey(state, 2);
-    u32 index = 0;
-    if (!hashtable->AddEmpty(key) || !hashtable->SearchIndex(key, index)) return 0;
-    StoreAIScriptValue(hashtable->GetValueAt(index), ReadValueArgument(state, 3));
+    if (AIVariable::Hashtable* hashtable = ReadHashtable(state, 1))
+        AIScriptAPIHashTable::Add(*hashtable, TextArgument(state, 2).Get().GetText(), ReadValueArgument(state, 3));
     return 0;
 }
 
 int AIScriptAPI_hashtable_remove(lua_State* state) {
-    AIVariable::Hashtable* hashtable = nullptr;
-    u32 index = 0;
-    if (!FindKey(state, hashtable, index)) return 0;
-    ReleaseAIScriptValue(hashtable->GetValueAt(index));
-    hashtable->RemoveAt(index);
+    if (AIVariable::Hashtable* hashtable = ReadHashtable(state, 1))
+        AIScriptAPIHashTable::Remove(*hashtable, TextArgument(state, 2).Get().GetText());
     return 0;
 }
 

@@ -25,5 +25,10 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.def"
 
+// The native twins (AIScriptAPI_HashTable_Native.cpp): the same operations (AIScriptAPIHashTable),
+// values stored and read by the rules of AIScriptAPINativeValue.h.
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.def"
+
 }  // namespace EngineCore
 }  // namespace Velmora

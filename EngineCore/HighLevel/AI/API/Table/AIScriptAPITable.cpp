@@ -103,6 +103,8 @@ void AIScriptAPITable::Swap(AIVariable::Table& table, u32 index0, u32 index1) {
 }
 
 bool AIScriptAPITable::Reserve(AIVariable::Table& table, u32 extra) {
+    // A count past the 32-bit range cannot be had.
+    if (extra > 0xFFFFFFFFu - table.GetCount()) return false;
     const u32 wanted = table.GetCount() + extra;
     if (table.GetCapacity() >= wanted) return true;
     return table.Grow(wanted - table.GetCapacity());

@@ -35,7 +35,8 @@ public:
     static void Reverse(AIVariable::Table& table);
     // Exchanges two elements; nothing when either index is out of range.
     static void Swap(AIVariable::Table& table, u32 index0, u32 index1);
-    // Makes the capacity at least the count plus extra (a 32-bit sum); false when it cannot grow.
+    // Makes the capacity at least the count plus extra; false when it cannot grow, or when that
+    // sum passes 2^32 - 1.
     static bool Reserve(AIVariable::Table& table, u32 extra);
 };
 

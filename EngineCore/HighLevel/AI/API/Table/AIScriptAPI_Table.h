@@ -24,5 +24,13 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.def"
 
+// The native twins (AIScriptAPI_Table_Native.cpp): values stored and read by the rules of
+// AIScriptAPINativeValue.h. They differ from the script bindings where native results do: getLast
+// of a nil element writes a nil result (1 result, as every call of it), and getRangeAt writes
+// every element of the range (never more than nCount, so the caller's array of nCount entries
+// holds them).
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.def"
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -1,5 +1,6 @@
 // A script harness for the container packages: "table" and "hashtable" exposed, a runtime object
-// of the game, and Lua globals that make handles of other kinds and show values:
+// of the game, and Lua globals that make handles of other kinds and show values (over any script
+// harness: ContainerHarnessOn<NativeTwinHarness> for the native twins, whose own show it replaces):
 //   objectHandle ( )   a handle of the object;        destroyObject ( )  destroys it for the game
 //   userHandle ( )     a handle of kind user;          handleKind ( v )   the kind of a handle, or -1
 //   show ( v )         the text of a value: tables as {a,b}, hashtables as {k=v}, objects as @,
@@ -32,23 +33,24 @@ struct ScriptCase {
     std::string sTrace;
 };
 
-class ContainerHarness : public ScriptHarness {
+template <typename Base>
+class ContainerHarnessOn : public Base {
 protected:
     static constexpr EngineCore::u32 kObjectID = 0x80000020;
 
     void SetUp() override {
-        ScriptHarness::SetUp();
+        Base::SetUp();
         using namespace EngineCore;
-        Expose(AIScriptAPI_Table::oInstance);
-        Expose(AIScriptAPI_HashTable::oInstance);
+        this->Expose(AIScriptAPI_Table::oInstance);
+        this->Expose(AIScriptAPI_HashTable::oInstance);
         pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, kObjectID);
         ASSERT_NE(pObject, nullptr);
         ASSERT_TRUE(Kernel::GetInstance()->GetCurrentGame()->AddRuntimeObjectRecursive(kObjectID, pObject));
-        SetGlobalFunction("objectHandle", ObjectHandle);
-        SetGlobalFunction("destroyObject", DestroyObject);
-        SetGlobalFunction("userHandle", UserHandle);
-        SetGlobalFunction("handleKind", HandleKind);
-        ASSERT_TRUE(RunCommand(
+        this->SetGlobalFunction("objectHandle", ObjectHandle);
+        this->SetGlobalFunction("destroyObject", DestroyObject);
+        this->SetGlobalFunction("userHandle", UserHandle);
+        this->SetGlobalFunction("handleKind", HandleKind);
+        ASSERT_TRUE(this->RunCommand(
             "function show ( v )\n"
             " local k = handleKind ( v )\n"
             " if k == 8 then\n"
@@ -73,16 +75,16 @@ protected:
             "end"));
     }
     void ExpectCases(const std::vector<ScriptCase>& cases) {
-        for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.sStatements), c.sTrace) << c.sStatements;
+        for (const ScriptCase& c : cases) EXPECT_EQ(this->Run(c.sStatements), c.sTrace) << c.sStatements;
     }
 
     void TearDown() override {
         if (pObject) pObject->Release();
         pObject = nullptr;
-        ScriptHarness::TearDown();
+        Base::TearDown();
     }
 
-    static EngineCore::Object* pObject;
+    static inline EngineCore::Object* pObject = nullptr;
 
 private:
     static int ObjectHandle(lua_State* state) {
@@ -103,7 +105,7 @@ private:
     }
 };
 
-inline EngineCore::Object* ContainerHarness::pObject = nullptr;
+using ContainerHarness = ContainerHarnessOn<ScriptHarness>;
 
 }  // namespace Test
 }  // namespace Velmora
