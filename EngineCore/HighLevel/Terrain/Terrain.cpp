@@ -33,9 +33,9 @@ Terrain::~Terrain() {
     RemoveAllChunks();
     RemoveAllMaterialLayers();
     RemoveAllVegetationLayers();
-    while (!aGeometryModifiers.IsEmpty()) aGeometryModifiers.RemoveAt(aGeometryModifiers.GetCount() - 1);
+    RemoveAllGeometryModifiers();
     sDatasURL.Empty();
-    aRoadLayers.RemoveAll();
+    RemoveAllRoadLayers();
 }
 
 void Terrain::WaitForConcurrentReaders() {

@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexV1N1T2.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -214,6 +215,68 @@ public:
     void SetVegetationLayerGrassSlopeRangeAt(u32 index, float a, float b, float c, float d);
     void SetVegetationLayerGrassHeightRangeAt(u32 index, float a, float b, float c, float d);
 
+    // Geometry modifiers; modifier, parameter and resource-slot indices out of range make every
+    // operation do nothing (or return false).
+    u32 GetGeometryModifierCount() const { return aGeometryModifiers.GetCount(); }
+    const GeometryModifier& GetGeometryModifierAt(u32 index) const { return aGeometryModifiers[index]; }
+    // A modifier with the defaults; false (index 0xFFFFFFFF) when the list cannot grow.
+    bool AddGeometryModifier(u32& index);
+    void RemoveGeometryModifierAt(u32 index);
+    void RemoveAllGeometryModifiers();
+    void SetGeometryModifierTypeAt(u32 index, u8 type);
+    void SetGeometryModifierOperatorTypeAt(u32 index, u8 type);
+    void SetGeometryModifierAmountAt(u32 index, float value);
+    void SetGeometryModifierSoftnessAt(u32 index, float value);
+    void SetGeometryModifierHeightMinAt(u32 index, float value);
+    void SetGeometryModifierHeightMaxAt(u32 index, float value);
+    void SetGeometryModifierDotMinAt(u32 index, float value);
+    void SetGeometryModifierDotMaxAt(u32 index, float value);
+    void SetGeometryModifierParameterAt(u32 index, u8 parameter, float value);
+    // Releases the resource held in the slot and takes a reference on the new one.
+    void SetGeometryModifierResourceAt(u32 index, u8 slot, Resource* resource);
+    // False when the chunk is listed already.
+    bool AddGeometryModifierAffectedChunkAt(u32 index, u32 chunk);
+    void RemoveGeometryModifierAffectedChunkAt(u32 index, u32 chunk);
+    void RemoveGeometryModifierAllAffectedChunksAt(u32 index);
+
+    // Road layers and their curves (Catmull-Rom); layer, curve and point indices out of range make
+    // every operation do nothing (or return false).
+    u32 GetRoadLayerCount() const { return aRoadLayers.GetCount(); }
+    TerrainRoadLayer& GetRoadLayerAt(u32 index) { return aRoadLayers[index]; }
+    const TerrainRoadLayer& GetRoadLayerAt(u32 index) const { return aRoadLayers[index]; }
+    bool AddRoadLayer(u32& index);
+    void RemoveRoadLayerAt(u32 index);
+    void RemoveAllRoadLayers();
+    void SwapRoadLayers(u32 a, u32 b);
+    void SetRoadLayerNameAt(u32 index, const String& name);
+    void SetRoadLayerInnerWidthAt(u32 index, float width);
+    void SetRoadLayerOuterWidthAt(u32 index, float width);
+    bool AddRoadLayerCurveAt(u32 layer, u32& curve);
+    void RemoveRoadLayerCurveAt(u32 layer, u32 curve);
+    bool AddRoadLayerCurvePointAt(u32 layer, u32 curve, const Vector3& point);
+    bool SetRoadLayerCurvePointAt(u32 layer, u32 curve, u32 point, const Vector3& position);
+    bool RemoveRoadLayerCurvePointAt(u32 layer, u32 curve, u32 point);
+    // The point of the searched roads closest to the position, found to within the precision
+    // (in units of arc length) by stepping along each curve and refining around the best step.
+    // Layers with the skip flag and curves of fewer than two points are left out; ignoreHeight
+    // measures in the horizontal plane. Layer and curve become 0xFFFFFFFF and the point the
+    // largest floats first; false when nothing was found, and for a precision that is not a
+    // positive finite number.
+    bool FindClosestRoad(const Vector3& position, u32& layer, u32& curve, Vector3& closest, float precision,
+                         bool ignoreHeight);
+
+    // Each vertex on the chunk's borders and its twin in the neighbour across take the mean of
+    // their heights and the normalised sum of their normals. A neighbour whose geometry map has
+    // another size is left out.
+    void UnifyChunkBorders(u32 index);
+    // Every chunk in index order.
+    void UnifyChunksBorders();
+    // The quad of a decal on the terrain plane: the centre's and size's first components run along
+    // world Z and their second along X; texture coordinates from (-1, -1) to (1, 1).
+    bool ComputeSplatVertices(const Vector2& centre, const Vector2& size, float unused,
+                              Array<GFXVertexV1N1T2>& vertices) const;
+
+
 private:
     // Every operation that changes chunk geometry, the chunk list or the box first waits here
     // until the particle updater thread, which reads heights without a lock, has finished what it
@@ -235,6 +298,15 @@ private:
         return index < aVegetationLayers.GetCount() ? &aVegetationLayers[index] : nullptr;
     }
     void SetVegetationLayerValueAt(u32 index, float TerrainVegetationLayer::*field, float value);
+    // The twin vertices of a border, unified.
+    static void UnifyVertices(TerrainGeometryMap& a, u8 ax, u8 ay, TerrainGeometryMap& b, u8 bx, u8 by);
+
+    // The modifier, curve at index, null when out of range.
+    GeometryModifier* FindGeometryModifier(u32 index) {
+        return index < aGeometryModifiers.GetCount() ? &aGeometryModifiers[index] : nullptr;
+    }
+    Curve3* FindRoadCurve(u32 layer, u32 curve);
+    void SetGeometryModifierValueAt(u32 index, float GeometryModifier::*field, float value);
     // The chunk north (+X) and east (+Z) steps away in the grid, each -1, 0 or 1.
     bool GetAdjacentChunk(u32 index, int north, int east, u32& adjacent) const;
     Vector3 GetChunkPosition(u32 index) const;

@@ -1,4 +1,4 @@
-// Terrain geometry modifiers: their defaults and resources.
+// Terrain geometry modifiers: their defaults, the list, the setters and the affected chunks.
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 
 #include <cfloat>
@@ -26,6 +26,73 @@ Terrain::GeometryModifier::~GeometryModifier() {
         if (resource) resource->Release();
         resource = nullptr;
     }
+}
+
+bool Terrain::AddGeometryModifier(u32& index) {
+    index = aGeometryModifiers.AddEmpty(1, true);
+    return index != kInvalidIndex;
+}
+
+void Terrain::RemoveGeometryModifierAt(u32 index) {
+    if (index < aGeometryModifiers.GetCount()) aGeometryModifiers.RemoveAt(index);
+}
+
+void Terrain::RemoveAllGeometryModifiers() {
+    while (!aGeometryModifiers.IsEmpty()) RemoveGeometryModifierAt(aGeometryModifiers.GetCount() - 1);
+}
+
+void Terrain::SetGeometryModifierTypeAt(u32 index, u8 type) {
+    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->iType = type;
+}
+void Terrain::SetGeometryModifierOperatorTypeAt(u32 index, u8 type) {
+    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->iOperatorType = type;
+}
+void Terrain::SetGeometryModifierAmountAt(u32 index, float value) {
+    SetGeometryModifierValueAt(index, &GeometryModifier::fAmount, value);
+}
+void Terrain::SetGeometryModifierSoftnessAt(u32 index, float value) {
+    SetGeometryModifierValueAt(index, &GeometryModifier::fSoftness, value);
+}
+void Terrain::SetGeometryModifierHeightMinAt(u32 index, float value) {
+    SetGeometryModifierValueAt(index, &GeometryModifier::fHeightMin, value);
+}
+void Terrain::SetGeometryModifierHeightMaxAt(u32 index, float value) {
+    SetGeometryModifierValueAt(index, &GeometryModifier::fHeightMax, value);
+}
+void Terrain::SetGeometryModifierDotMinAt(u32 index, float value) {
+    SetGeometryModifierValueAt(index, &GeometryModifier::fDotMin, value);
+}
+void Terrain::SetGeometryModifierDotMaxAt(u32 index, float value) {
+    SetGeometryModifierValueAt(index, &GeometryModifier::fDotMax, value);
+}
+void Terrain::SetGeometryModifierValueAt(u32 index, float GeometryModifier::*field, float value) {
+    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->*field = value;
+}
+
+void Terrain::SetGeometryModifierParameterAt(u32 index, u8 parameter, float value) {
+    GeometryModifier* modifier = FindGeometryModifier(index);
+    if (modifier && parameter < GeometryModifier::kParameterCount) modifier->aParameters[parameter] = value;
+}
+
+void Terrain::SetGeometryModifierResourceAt(u32 index, u8 slot, Resource* resource) {
+    GeometryModifier* modifier = FindGeometryModifier(index);
+    if (!modifier || slot >= GeometryModifier::kResourceCount || modifier->aResources[slot] == resource) return;
+    if (modifier->aResources[slot]) modifier->aResources[slot]->Release();
+    modifier->aResources[slot] = resource;
+    if (resource) resource->AddRef();
+}
+
+bool Terrain::AddGeometryModifierAffectedChunkAt(u32 index, u32 chunk) {
+    GeometryModifier* modifier = FindGeometryModifier(index);
+    return modifier && modifier->oAffectedChunks.AddChunk(chunk);
+}
+
+void Terrain::RemoveGeometryModifierAffectedChunkAt(u32 index, u32 chunk) {
+    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->oAffectedChunks.RemoveChunk(chunk);
+}
+
+void Terrain::RemoveGeometryModifierAllAffectedChunksAt(u32 index) {
+    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->oAffectedChunks.RemoveAllChunks();
 }
 
 }  // namespace EngineCore
