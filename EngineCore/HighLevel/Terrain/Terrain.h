@@ -282,6 +282,17 @@ private:
     // until the particle updater thread, which reads heights without a lock, has finished what it
     // holds; the main thread hands it nothing meanwhile.
     static void WaitForConcurrentReaders();
+    // Sets one field of a record found by index; nothing without the record.
+    template <typename Record, typename Value>
+    static void SetField(Record* record, Value Record::*field, const Value& value) {
+        if (record) record->*field = value;
+    }
+    // Appends a default record; false (index 0xFFFFFFFF) when the list cannot grow.
+    template <typename T, u8 Category>
+    static bool AddRecord(Array<T, Category>& list, u32& index) {
+        index = list.AddEmpty(1, true);
+        return index != kInvalidIndex;
+    }
     // Exchanges two records of a list in place; the lists' elements are relocatable bytewise.
     template <typename T, u8 Category>
     static void SwapRecords(Array<T, Category>& list, u32 a, u32 b) {
@@ -290,28 +301,26 @@ private:
         std::memcpy(static_cast<void*>(&list[a]), static_cast<void*>(&list[b]), sizeof(T));
         std::memcpy(static_cast<void*>(&list[b]), held, sizeof(T));
     }
-    // The layer at index, null when out of range.
-    TerrainMaterialLayer* FindMaterialLayer(u32 index) {
-        return index < aMaterialLayers.GetCount() ? &aMaterialLayers[index] : nullptr;
+    // The record at index, null when out of range.
+    template <typename T, u8 Category>
+    static T* FindRecord(Array<T, Category>& list, u32 index) {
+        return index < list.GetCount() ? &list[index] : nullptr;
     }
-    TerrainVegetationLayer* FindVegetationLayer(u32 index) {
-        return index < aVegetationLayers.GetCount() ? &aVegetationLayers[index] : nullptr;
+    TerrainMaterialLayer* FindMaterialLayer(u32 index) { return FindRecord(aMaterialLayers, index); }
+    TerrainVegetationLayer* FindVegetationLayer(u32 index) { return FindRecord(aVegetationLayers, index); }
+    TerrainRoadLayer* FindRoadLayer(u32 index) { return FindRecord(aRoadLayers, index); }
+    GeometryModifier* FindGeometryModifier(u32 index) { return FindRecord(aGeometryModifiers, index); }
+    Curve3* FindRoadCurve(u32 layer, u32 curve) {
+        TerrainRoadLayer* roads = FindRoadLayer(layer);
+        return roads ? FindRecord(roads->aCurves, curve) : nullptr;
     }
-    void SetVegetationLayerValueAt(u32 index, float TerrainVegetationLayer::*field, float value);
     // The twin vertices of a border, unified.
     static void UnifyVertices(TerrainGeometryMap& a, u8 ax, u8 ay, TerrainGeometryMap& b, u8 bx, u8 by);
-
-    // The modifier, curve at index, null when out of range.
-    GeometryModifier* FindGeometryModifier(u32 index) {
-        return index < aGeometryModifiers.GetCount() ? &aGeometryModifiers[index] : nullptr;
-    }
-    Curve3* FindRoadCurve(u32 layer, u32 curve);
-    void SetGeometryModifierValueAt(u32 index, float GeometryModifier::*field, float value);
     // The chunk north (+X) and east (+Z) steps away in the grid, each -1, 0 or 1.
     bool GetAdjacentChunk(u32 index, int north, int east, u32& adjacent) const;
     Vector3 GetChunkPosition(u32 index) const;
-    // The chunk at index, null when out of range.
-    TerrainChunk* FindChunk(u32 index) { return index < aChunks.GetCount() ? &aChunks[index] : nullptr; }
+    TerrainChunk* FindChunk(u32 index) { return FindRecord(aChunks, index); }
+
     Array<TerrainChunk, Memory::kCategoryTerrain> aChunks;
     Array<GeometryModifier, Memory::kCategoryTerrain> aGeometryModifiers;
     Array<TerrainVegetationLayer, Memory::kCategoryTerrain> aVegetationLayers;

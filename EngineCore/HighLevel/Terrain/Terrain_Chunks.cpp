@@ -12,6 +12,21 @@
 namespace Velmora {
 namespace EngineCore {
 
+namespace {
+// Takes a chunk's extent along a grid axis into the box's; each side passed by more than the
+// tolerance is one more grid line.
+void GrowGridAxis(float chunkMin, float chunkMax, float& boxMin, float& boxMax, u16& lines) {
+    if (chunkMax > boxMax + Terrain::kGridTolerance) {
+        boxMax = chunkMax;
+        ++lines;
+    }
+    if (chunkMin < boxMin - Terrain::kGridTolerance) {
+        boxMin = chunkMin;
+        ++lines;
+    }
+}
+}  // namespace
+
 void Terrain::ComputeBoundingBox() {
     WaitForConcurrentReaders();
     const u32 count = aChunks.GetCount();
@@ -27,24 +42,10 @@ void Terrain::ComputeBoundingBox() {
     Box& box = oBoundingBox;
     for (u32 i = 1; i < count; ++i) {
         const Box& chunk = aChunks[i].GetBoundingBox();
-        if (chunk.max.x > box.max.x + kGridTolerance) {
-            box.max.x = chunk.max.x;
-            ++iGridWidth;
-        }
-        if (chunk.min.x < box.min.x - kGridTolerance) {
-            box.min.x = chunk.min.x;
-            ++iGridWidth;
-        }
+        GrowGridAxis(chunk.min.x, chunk.max.x, box.min.x, box.max.x, iGridWidth);
         if (chunk.max.y > box.max.y) box.max.y = chunk.max.y;
         if (chunk.min.y < box.min.y) box.min.y = chunk.min.y;
-        if (chunk.max.z > box.max.z + kGridTolerance) {
-            box.max.z = chunk.max.z;
-            ++iGridDepth;
-        }
-        if (chunk.min.z < box.min.z - kGridTolerance) {
-            box.min.z = chunk.min.z;
-            ++iGridDepth;
-        }
+        GrowGridAxis(chunk.min.z, chunk.max.z, box.min.z, box.max.z, iGridDepth);
     }
 }
 

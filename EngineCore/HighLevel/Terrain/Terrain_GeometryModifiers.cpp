@@ -28,10 +28,7 @@ Terrain::GeometryModifier::~GeometryModifier() {
     }
 }
 
-bool Terrain::AddGeometryModifier(u32& index) {
-    index = aGeometryModifiers.AddEmpty(1, true);
-    return index != kInvalidIndex;
-}
+bool Terrain::AddGeometryModifier(u32& index) { return AddRecord(aGeometryModifiers, index); }
 
 void Terrain::RemoveGeometryModifierAt(u32 index) {
     if (index < aGeometryModifiers.GetCount()) aGeometryModifiers.RemoveAt(index);
@@ -42,31 +39,28 @@ void Terrain::RemoveAllGeometryModifiers() {
 }
 
 void Terrain::SetGeometryModifierTypeAt(u32 index, u8 type) {
-    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->iType = type;
+    SetField(FindGeometryModifier(index), &GeometryModifier::iType, type);
 }
 void Terrain::SetGeometryModifierOperatorTypeAt(u32 index, u8 type) {
-    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->iOperatorType = type;
+    SetField(FindGeometryModifier(index), &GeometryModifier::iOperatorType, type);
 }
 void Terrain::SetGeometryModifierAmountAt(u32 index, float value) {
-    SetGeometryModifierValueAt(index, &GeometryModifier::fAmount, value);
+    SetField(FindGeometryModifier(index), &GeometryModifier::fAmount, value);
 }
 void Terrain::SetGeometryModifierSoftnessAt(u32 index, float value) {
-    SetGeometryModifierValueAt(index, &GeometryModifier::fSoftness, value);
+    SetField(FindGeometryModifier(index), &GeometryModifier::fSoftness, value);
 }
 void Terrain::SetGeometryModifierHeightMinAt(u32 index, float value) {
-    SetGeometryModifierValueAt(index, &GeometryModifier::fHeightMin, value);
+    SetField(FindGeometryModifier(index), &GeometryModifier::fHeightMin, value);
 }
 void Terrain::SetGeometryModifierHeightMaxAt(u32 index, float value) {
-    SetGeometryModifierValueAt(index, &GeometryModifier::fHeightMax, value);
+    SetField(FindGeometryModifier(index), &GeometryModifier::fHeightMax, value);
 }
 void Terrain::SetGeometryModifierDotMinAt(u32 index, float value) {
-    SetGeometryModifierValueAt(index, &GeometryModifier::fDotMin, value);
+    SetField(FindGeometryModifier(index), &GeometryModifier::fDotMin, value);
 }
 void Terrain::SetGeometryModifierDotMaxAt(u32 index, float value) {
-    SetGeometryModifierValueAt(index, &GeometryModifier::fDotMax, value);
-}
-void Terrain::SetGeometryModifierValueAt(u32 index, float GeometryModifier::*field, float value) {
-    if (GeometryModifier* modifier = FindGeometryModifier(index)) modifier->*field = value;
+    SetField(FindGeometryModifier(index), &GeometryModifier::fDotMax, value);
 }
 
 void Terrain::SetGeometryModifierParameterAt(u32 index, u8 parameter, float value) {

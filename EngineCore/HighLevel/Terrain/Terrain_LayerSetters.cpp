@@ -16,28 +16,28 @@ void SetFlag(u8& flags, u8 bit, bool set) { flags = set ? u8(flags | bit) : u8(f
 }  // namespace
 
 void Terrain::SetMaterialLayerNameAt(u32 index, const String& name) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->sName = name;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::sName, name);
 }
 void Terrain::SetMaterialLayerOperatorAt(u32 index, Operator op) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->iOperator = op;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::iOperator, op);
 }
 void Terrain::SetMaterialLayerColorAt(u32 index, GFXColor color) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->oColor = color;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::oColor, color);
 }
 void Terrain::SetMaterialLayerAlbedoMapNameAt(u32 index, const String& name) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->sAlbedoMapName = name;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::sAlbedoMapName, name);
 }
 void Terrain::SetMaterialLayerNormalMapNameAt(u32 index, const String& name) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->sNormalMapName = name;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::sNormalMapName, name);
 }
 void Terrain::SetMaterialLayerUVScaleAt(u32 index, const Vector2& scale) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->vUVScale = scale;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::vUVScale, scale);
 }
 void Terrain::SetMaterialLayerUVOffsetAt(u32 index, const Vector2& offset) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->vUVOffset = offset;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::vUVOffset, offset);
 }
 void Terrain::SetMaterialLayerRelaxingIterationsAt(u32 index, u16 iterations) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->iRelaxingIterations = iterations;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::iRelaxingIterations, iterations);
 }
 void Terrain::SetMaterialLayerUseTerrainUVSpaceAt(u32 index, bool use) {
     if (TerrainMaterialLayer* layer = FindMaterialLayer(index))
@@ -54,11 +54,11 @@ void Terrain::SetMaterialLayerSlopeRangeAt(u32 index, float a, float b, float c,
     if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) SetRange(layer->aSlopeRange, a, b, c, d);
 }
 void Terrain::SetMaterialLayerSoftnessAt(u32 index, float softness) {
-    if (TerrainMaterialLayer* layer = FindMaterialLayer(index)) layer->fSoftness = softness;
+    SetField(FindMaterialLayer(index), &TerrainMaterialLayer::fSoftness, softness);
 }
 
 void Terrain::SetVegetationLayerTypeAt(u32 index, u8 type) {
-    if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->iType = type;
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::iType, type);
 }
 void Terrain::SetVegetationLayerMeshModelAt(u32 index, ObjectModel* model) {
     if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->SetMeshModel(model);
@@ -67,50 +67,46 @@ void Terrain::SetVegetationLayerGrassTextureAt(u32 index, GFXTexture* texture) {
     if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->SetGrassTexture(texture);
 }
 void Terrain::SetVegetationLayerGrassTextureFilteringModeAt(u32 index, u8 mode) {
-    if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->iGrassTextureFilteringMode = mode;
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::iGrassTextureFilteringMode, mode);
 }
 void Terrain::SetVegetationLayerGrassColorAt(u32 index, GFXColor color) {
-    if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->oGrassColor = color;
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::oGrassColor, color);
 }
 void Terrain::SetVegetationLayerGrassSizeAt(u32 index, const Vector2& size) {
-    if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->vGrassSize = size;
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::vGrassSize, size);
 }
 void Terrain::SetVegetationLayerScaleRandomFactorAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fScaleRandomFactor, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fScaleRandomFactor, value);
 }
 void Terrain::SetVegetationLayerGrassViewDistanceAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassViewDistance, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassViewDistance, value);
 }
 void Terrain::SetVegetationLayerGrassAlphaRefAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassAlphaRef, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassAlphaRef, value);
 }
 void Terrain::SetVegetationLayerGrassDensityAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassDensity, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassDensity, value);
 }
 void Terrain::SetVegetationLayerGrassSlopeInfluenceAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassSlopeInfluence, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassSlopeInfluence, value);
 }
 void Terrain::SetVegetationLayerGrassWindAmplitudeAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassWindAmplitude, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassWindAmplitude, value);
 }
 void Terrain::SetVegetationLayerGrassWindSpeedAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassWindSpeed, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassWindSpeed, value);
 }
 void Terrain::SetVegetationLayerGrassAlbedoMapMixAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassAlbedoMapMix, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassAlbedoMapMix, value);
 }
 void Terrain::SetVegetationLayerGrassLightMapMixAt(u32 index, float value) {
-    SetVegetationLayerValueAt(index, &TerrainVegetationLayer::fGrassLightMapMix, value);
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::fGrassLightMapMix, value);
 }
 void Terrain::SetVegetationLayerGrassSlopeRangeAt(u32 index, float a, float b, float c, float d) {
     if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) SetRange(layer->aGrassSlopeRange, a, b, c, d);
 }
 void Terrain::SetVegetationLayerGrassHeightRangeAt(u32 index, float a, float b, float c, float d) {
     if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) SetRange(layer->aGrassHeightRange, a, b, c, d);
-}
-
-void Terrain::SetVegetationLayerValueAt(u32 index, float TerrainVegetationLayer::*field, float value) {
-    if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) layer->*field = value;
 }
 
 }  // namespace EngineCore

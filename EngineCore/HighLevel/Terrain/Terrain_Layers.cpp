@@ -43,10 +43,7 @@ void UnlinkLayer(Array<Layer, Category>& layers, u32 index, Array<TerrainChunk, 
 }
 }  // namespace
 
-bool Terrain::AddMaterialLayer(u32& index) {
-    index = aMaterialLayers.AddEmpty(1, true);
-    return index != kInvalidIndex;
-}
+bool Terrain::AddMaterialLayer(u32& index) { return AddRecord(aMaterialLayers, index); }
 
 void Terrain::RemoveMaterialLayerAt(u32 index) {
     if (index >= aMaterialLayers.GetCount()) return;
@@ -73,10 +70,7 @@ void Terrain::SwapMaterialLayers(u32 a, u32 b) {
     SwapRecords(aMaterialLayers, a, b);
 }
 
-bool Terrain::AddVegetationLayer(u32& index) {
-    index = aVegetationLayers.AddEmpty(1, true);
-    return index != kInvalidIndex;
-}
+bool Terrain::AddVegetationLayer(u32& index) { return AddRecord(aVegetationLayers, index); }
 
 void Terrain::RemoveVegetationLayerAt(u32 index) {
     if (index >= aVegetationLayers.GetCount()) return;
@@ -108,34 +102,47 @@ void Terrain::SwapVegetationLayers(u32 a, u32 b) {
     aVegetationLayers[b].aInstances.RemoveAll(true);
 }
 
-bool Terrain::AddChunkMaterialLayerInfluence(u32 chunk, u32 layer) {
-    TerrainChunk* target = FindChunk(chunk);
-    TerrainMaterialLayer* source = FindMaterialLayer(layer);
-    if (!target || !source || !target->GetMaterialInfos().AddEmpty(layer)) return false;
-    source->oCoverage.AddChunk(chunk);
+namespace {
+// Links a chunk to a layer: the key in the chunk's table (of the table getter) and the chunk in
+// the layer's coverage; false without either or when the key is there already.
+template <typename Table>
+bool Link(TerrainChunk* chunk, Table& (TerrainChunk::*table)(), TerrainChunkCoverage* coverage, u32 chunkIndex,
+          u32 layer) {
+    if (!chunk || !coverage || !(chunk->*table)().AddEmpty(layer)) return false;
+    coverage->AddChunk(chunkIndex);
     return true;
+}
+
+// Undoes the link on both sides; nothing without the layer's coverage.
+template <typename Table>
+void Unlink(TerrainChunk* chunk, Table& (TerrainChunk::*table)(), TerrainChunkCoverage* coverage, u32 chunkIndex,
+            u32 layer) {
+    if (!coverage) return;
+    if (chunk) (chunk->*table)().Remove(layer);
+    coverage->RemoveChunk(chunkIndex);
+}
+
+template <typename Layer>
+TerrainChunkCoverage* CoverageOf(Layer* layer) {
+    return layer ? &layer->oCoverage : nullptr;
+}
+}  // namespace
+
+bool Terrain::AddChunkMaterialLayerInfluence(u32 chunk, u32 layer) {
+    return Link(FindChunk(chunk), &TerrainChunk::GetMaterialInfos, CoverageOf(FindMaterialLayer(layer)), chunk, layer);
 }
 
 void Terrain::RemoveChunkMaterialLayerInfluence(u32 chunk, u32 layer) {
-    TerrainMaterialLayer* source = FindMaterialLayer(layer);
-    if (!source) return;
-    if (TerrainChunk* target = FindChunk(chunk)) target->GetMaterialInfos().Remove(layer);
-    source->oCoverage.RemoveChunk(chunk);
+    Unlink(FindChunk(chunk), &TerrainChunk::GetMaterialInfos, CoverageOf(FindMaterialLayer(layer)), chunk, layer);
 }
 
 bool Terrain::AddChunkVegetationLayerInfluence(u32 chunk, u32 layer) {
-    TerrainChunk* target = FindChunk(chunk);
-    TerrainVegetationLayer* source = FindVegetationLayer(layer);
-    if (!target || !source || !target->GetVegetationInfos().AddEmpty(layer)) return false;
-    source->oCoverage.AddChunk(chunk);
-    return true;
+    return Link(FindChunk(chunk), &TerrainChunk::GetVegetationInfos, CoverageOf(FindVegetationLayer(layer)), chunk,
+                layer);
 }
 
 void Terrain::RemoveChunkVegetationLayerInfluence(u32 chunk, u32 layer) {
-    TerrainVegetationLayer* source = FindVegetationLayer(layer);
-    if (!source) return;
-    if (TerrainChunk* target = FindChunk(chunk)) target->GetVegetationInfos().Remove(layer);
-    source->oCoverage.RemoveChunk(chunk);
+    Unlink(FindChunk(chunk), &TerrainChunk::GetVegetationInfos, CoverageOf(FindVegetationLayer(layer)), chunk, layer);
 }
 
 namespace {

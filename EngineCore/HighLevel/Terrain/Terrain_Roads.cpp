@@ -7,10 +7,7 @@
 namespace Velmora {
 namespace EngineCore {
 
-bool Terrain::AddRoadLayer(u32& index) {
-    index = aRoadLayers.AddEmpty(1, true);
-    return index != kInvalidIndex;
-}
+bool Terrain::AddRoadLayer(u32& index) { return AddRecord(aRoadLayers, index); }
 
 void Terrain::RemoveRoadLayerAt(u32 index) {
     if (index < aRoadLayers.GetCount()) aRoadLayers.RemoveAt(index);
@@ -26,28 +23,22 @@ void Terrain::SwapRoadLayers(u32 a, u32 b) {
 }
 
 void Terrain::SetRoadLayerNameAt(u32 index, const String& name) {
-    if (index < aRoadLayers.GetCount()) aRoadLayers[index].sName = name;
+    SetField(FindRoadLayer(index), &TerrainRoadLayer::sName, name);
 }
 
 void Terrain::SetRoadLayerInnerWidthAt(u32 index, float width) {
-    if (index < aRoadLayers.GetCount()) aRoadLayers[index].fInnerWidth = width;
+    SetField(FindRoadLayer(index), &TerrainRoadLayer::fInnerWidth, width);
 }
 
 void Terrain::SetRoadLayerOuterWidthAt(u32 index, float width) {
-    if (index < aRoadLayers.GetCount()) aRoadLayers[index].fOuterWidth = width;
-}
-
-Curve3* Terrain::FindRoadCurve(u32 layer, u32 curve) {
-    if (layer >= aRoadLayers.GetCount() || curve >= aRoadLayers[layer].aCurves.GetCount()) return nullptr;
-    return &aRoadLayers[layer].aCurves[curve];
+    SetField(FindRoadLayer(index), &TerrainRoadLayer::fOuterWidth, width);
 }
 
 bool Terrain::AddRoadLayerCurveAt(u32 layer, u32& curve) {
     curve = kInvalidIndex;
-    if (layer >= aRoadLayers.GetCount()) return false;
-    curve = aRoadLayers[layer].aCurves.AddEmpty(1, true);
-    if (curve == kInvalidIndex) return false;
-    aRoadLayers[layer].aCurves[curve].SetType(Curve3::kCurveTypeCatmullRom);
+    TerrainRoadLayer* roads = FindRoadLayer(layer);
+    if (!roads || !AddRecord(roads->aCurves, curve)) return false;
+    roads->aCurves[curve].SetType(Curve3::kCurveTypeCatmullRom);
     return true;
 }
 
