@@ -276,7 +276,6 @@ public:
     bool ComputeSplatVertices(const Vector2& centre, const Vector2& size, float unused,
                               Array<GFXVertexV1N1T2>& vertices) const;
 
-
 private:
     // Every operation that changes chunk geometry, the chunk list or the box first waits here
     // until the particle updater thread, which reads heights without a lock, has finished what it

@@ -1,7 +1,7 @@
 // Terrain: neighbouring chunks made to agree on the heights and normals of their shared border.
-#include "EngineCore/HighLevel/Terrain/Terrain.h"
-
 #include <cmath>
+
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -28,9 +28,9 @@ void Terrain::UnifyChunkBorders(u32 index) {
     const u8 last = map.GetSize() - 1;
     // The maps of the four neighbours across the borders; one of another size has no twins.
     TerrainGeometryMap* across[4] = {};
-    bool (Terrain::*const queries[4])(u32, u32&) const = {
-        &Terrain::GetChunkNAdjacentChunk, &Terrain::GetChunkSAdjacentChunk, &Terrain::GetChunkEAdjacentChunk,
-        &Terrain::GetChunkWAdjacentChunk};
+    bool (Terrain::*const queries[4])(u32, u32&)
+        const = {&Terrain::GetChunkNAdjacentChunk, &Terrain::GetChunkSAdjacentChunk, &Terrain::GetChunkEAdjacentChunk,
+                 &Terrain::GetChunkWAdjacentChunk};
     for (u32 side = 0; side < 4; ++side) {
         u32 neighbour;
         if (!(this->*queries[side])(index, neighbour)) continue;

@@ -1,11 +1,10 @@
 // Terrain chunks: the list with its setters, the bounding box and grid, and the nearest,
 // containing and adjacent chunk queries.
-#include "EngineCore/HighLevel/Terrain/Terrain.h"
-
 #include <cmath>
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 

@@ -1,8 +1,7 @@
 // Terrain geometry modifiers: their defaults, the list, the setters and the affected chunks.
-#include "EngineCore/HighLevel/Terrain/Terrain.h"
-
 #include <cfloat>
 
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Resource.h"
 
 namespace Velmora {

@@ -75,8 +75,7 @@ bool Terrain::AddVegetationLayer(u32& index) { return AddRecord(aVegetationLayer
 void Terrain::RemoveVegetationLayerAt(u32 index) {
     if (index >= aVegetationLayers.GetCount()) return;
     UnlinkLayer(
-        aVegetationLayers, index, aChunks,
-        [](TerrainChunk& chunk, u32 key) { chunk.GetVegetationInfos().Remove(key); },
+        aVegetationLayers, index, aChunks, [](TerrainChunk& chunk, u32 key) { chunk.GetVegetationInfos().Remove(key); },
         [](TerrainChunk& chunk, u32 from, u32 to) { MoveVegetationEntry(chunk, from, to, true); });
     aVegetationLayers.RemoveAt(index);
 }

@@ -1,8 +1,8 @@
 // Terrain roads: the road layers, their curves and points, and the search for the closest road.
-#include "EngineCore/HighLevel/Terrain/Terrain.h"
-
 #include <cfloat>
 #include <cmath>
+
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 
 namespace Velmora {
 namespace EngineCore {

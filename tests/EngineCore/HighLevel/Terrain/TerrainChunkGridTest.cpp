@@ -114,8 +114,8 @@ TEST_F(TerrainChunkGridTest, ExtentChangesUpToHalfAUnitAreTheSameGridLine) {
         AddGridChunk(terrain, 0, 0);
         const u32 grown = AddGridChunk(terrain, 0, 0);
         const float half = kChunkExtent * 0.5f + c.fChange;
-        terrain.SetChunkBoundingBoxAt(grown, Box(Vector3(-half, -5.0f - c.fChange, -half),
-                                                 Vector3(half, 5.0f + c.fChange, half)));
+        terrain.SetChunkBoundingBoxAt(
+            grown, Box(Vector3(-half, -5.0f - c.fChange, -half), Vector3(half, 5.0f + c.fChange, half)));
         terrain.ComputeBoundingBox();
         EXPECT_EQ(terrain.GetGridWidth(), c.iGridWidth);
         EXPECT_EQ(terrain.GetGridDepth(), c.iGridWidth);

@@ -151,7 +151,8 @@ TEST_F(TerrainEditingTest, ClosestPointOnAStraightRoadIsItsProjection) {
     const Vector3 a(0.0f, 0.0f, 0.0f), b(20.0f, 0.0f, 10.0f);
     AddRoad(terrain, {a, b});
     const float precision = 0.01f;
-    for (const Vector3& position : {Vector3(5.0f, 3.0f, 12.0f), Vector3(18.0f, -1.0f, 2.0f), Vector3(-4.0f, 0.0f, -1.0f)}) {
+    for (const Vector3& position :
+         {Vector3(5.0f, 3.0f, 12.0f), Vector3(18.0f, -1.0f, 2.0f), Vector3(-4.0f, 0.0f, -1.0f)}) {
         SCOPED_TRACE(testing::Message() << position.x << ", " << position.y << ", " << position.z);
         const Vector3 ab = b - a, ap = position - a;
         const float t = std::fmin(1.0f, std::fmax(0.0f, (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / ab.GetSqrLength()));
@@ -213,8 +214,8 @@ protected:
             u32 index = 0;
             ASSERT_TRUE(terrain.AddChunk(index));
             const Vector3 centre = alongX ? Vector3(32.0f * i, 0.0f, 0.0f) : Vector3(0.0f, 0.0f, 32.0f * i);
-            terrain.SetChunkBoundingBoxAt(index, Box(centre - Vector3(16.0f, 16.0f, 16.0f),
-                                                     centre + Vector3(16.0f, 16.0f, 16.0f)));
+            terrain.SetChunkBoundingBoxAt(
+                index, Box(centre - Vector3(16.0f, 16.0f, 16.0f), centre + Vector3(16.0f, 16.0f, 16.0f)));
             TerrainGeometryMap& map = terrain.GetChunkAt(index).GetGeometryMap();
             ASSERT_TRUE(map.SetSize(sizes[i]) || sizes[i] == 0);
             map.Clear(heights[i], normals[i]);
@@ -233,7 +234,8 @@ TEST_F(TerrainBorderTest, SharedBordersTakeTheMeanHeightAndTheSummedNormal) {
     const Vector3 normals[2] = {Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)};
     for (const bool alongX : {true, false}) {
         for (const u32 unified : {0u, 1u}) {
-            SCOPED_TRACE(testing::Message() << (alongX ? "north" : "east") << " neighbours, unifying chunk " << unified);
+            SCOPED_TRACE(testing::Message()
+                         << (alongX ? "north" : "east") << " neighbours, unifying chunk " << unified);
             Terrain terrain;
             u8 sizes[2] = {3, 3};
             MakePair(terrain, alongX, sizes, heights, normals);
@@ -261,9 +263,7 @@ TEST_F(TerrainBorderTest, SharedBordersTakeTheMeanHeightAndTheSummedNormal) {
 TEST_F(TerrainBorderTest, NeighboursOfAnotherSizeEmptyMapsAndBadIndicesChangeNothing) {
     const float heights[2] = {10.0f, 20.0f};
     const Vector3 normals[2] = {Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)};
-    const struct {
-        u8 aSizes[2];
-    } cases[] = {{{3, 2}}, {{2, 3}}, {{3, 0}}, {{0, 3}}};
+    const struct { u8 aSizes[2]; } cases[] = {{{3, 2}}, {{2, 3}}, {{3, 0}}, {{0, 3}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.aSizes[0]) << " and " << int(c.aSizes[1]));
         Terrain terrain;

@@ -42,9 +42,7 @@ protected:
         return keys;
     }
     std::vector<u32> MaterialKeys(u32 chunk) const { return Keys(pTerrain->GetChunkAt(chunk).GetMaterialInfos()); }
-    std::vector<u32> VegetationKeys(u32 chunk) const {
-        return Keys(pTerrain->GetChunkAt(chunk).GetVegetationInfos());
-    }
+    std::vector<u32> VegetationKeys(u32 chunk) const { return Keys(pTerrain->GetChunkAt(chunk).GetVegetationInfos()); }
     // The x positions of the chunk's anchors for the layer; empty without the entry.
     std::vector<float> AnchorXs(u32 chunk, u32 layer) const {
         const TerrainChunk::VegetationTable& table = pTerrain->GetChunkAt(chunk).GetVegetationInfos();
@@ -56,8 +54,8 @@ protected:
     }
     bool AddAnchor(u32 chunk, u32 layer, float x, float sizeFactor = 1.0f, GFXColor color = GFXColor(0x11223344u)) {
         return pTerrain->AddChunkVegetationAnchor(chunk, layer, Vector3(x, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
-                                                 Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), sizeFactor,
-                                                 color);
+                                                  Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), sizeFactor,
+                                                  color);
     }
     static std::vector<u32> Chunks(const TerrainChunkCoverage& coverage) {
         return std::vector<u32>(coverage.GetChunks().begin(), coverage.GetChunks().end());
@@ -194,8 +192,8 @@ TEST_F(TerrainLayerManagementTest, AnchorKeepsItsAxesAndColourWithTheSizeFactorA
     }
 
     ASSERT_TRUE(pTerrain->AddChunkVegetationAnchor(0, 0, Vector3(1.0f, 2.0f, 3.0f), Vector3(0.5f, -0.5f, 2.0f),
-                                                 Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), 1.0f,
-                                                 GFXColor(0xFFFFFFFFu)));
+                                                   Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), 1.0f,
+                                                   GFXColor(0xFFFFFFFFu)));
     const TerrainChunk::EntityAnchor& anchor = anchors[6];
     EXPECT_EQ(anchor.position.z, 3.0f);
     EXPECT_EQ(anchor.axisX[0], 63);
