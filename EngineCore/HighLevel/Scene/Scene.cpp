@@ -82,6 +82,7 @@ void Scene::Clear() {
     if (pLightmapManager) pLightmapManager->Clear();
     DestroyOcean(false);
     RemoveAllObjects();
+    DestroyTerrain();
     ClearFastAccessCacheForObject();
     iNextObjectID = 1;
     ResetRenderSettings(true);

@@ -32,6 +32,7 @@ class SceneFactory;
 class SceneLightmapManager;
 class SceneSectorManager;
 class SceneSoundManager;
+class Terrain;
 // The ocean's grid, textures and transforms.
 class GFXMeshInstance;
 class GFXTexture;
@@ -138,6 +139,11 @@ public:
     SceneSoundManager* GetSoundManager() const { return pSoundManager; }
     // The scene's lightmaps and baked vertex colours; null only when it could not be allocated.
     SceneLightmapManager* GetLightmapManager() const { return pLightmapManager; }
+    // The scene's terrain (SceneTerrain.cpp); null when it has none.
+    Terrain* GetTerrain() const { return pTerrain; }
+    // Replaces the terrain by a new empty one of this scene; false only when it cannot be made.
+    bool CreateTerrain();
+    void DestroyTerrain();
     // Holds one reference to the camera; a new camera completes every distance fade at once.
     void SetActiveCamera(Object* camera);
     // The cameras users see the scene through this frame, the drawing user's first; the kernel's
@@ -449,6 +455,7 @@ private:
     SceneSectorManager* pSectorManager;
     SceneSoundManager* pSoundManager;
     SceneLightmapManager* pLightmapManager;
+    Terrain* pTerrain = nullptr;
     IntegerHashTable<Object*, Memory::kCategoryObjects> oObjects;
     StringHashTable<Object*, Memory::kCategoryObjects> oTags;
     PointerHashTable<String, Memory::kCategoryObjects> oObjectTags;
@@ -781,7 +788,7 @@ private:
 
     // Reference searches (SceneReferenceSearches.cpp): the object models and resources that the
     // objects and the scene's own slots use, without duplicates, optionally filtered by name.
-    // The terrain takes no part: the scene has none yet.
+    // The terrain takes no part yet.
 public:
     bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const;
     bool SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix, Array<ObjectModel*, 0>& models,

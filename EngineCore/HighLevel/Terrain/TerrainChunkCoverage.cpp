@@ -25,6 +25,17 @@ bool TerrainChunkCoverage::AddChunk(u32 chunk) {
     return false;
 }
 
+void TerrainChunkCoverage::RemoveChunk(u32 chunk) {
+    const u32 at = aChunks.Find(chunk);
+    if (at != kInvalidIndex) aChunks.RemoveAt(at);
+    oMaskMaps.Remove(chunk);
+}
+
+void TerrainChunkCoverage::RemoveAllChunks() {
+    aChunks.RemoveAll(false);
+    oMaskMaps.RemoveAll(false);
+}
+
 void TerrainChunkCoverage::Load(RecordReader& reader, bool withMaskMaps) {
     u16 count = 0;
     if (!reader.Read(count)) return;

@@ -26,6 +26,10 @@ public:
     // Appends the chunk with an empty mask map; false when it is covered already or cannot be
     // stored.
     bool AddChunk(u32 chunk);
+    // Removes the chunk and its mask map, if covered.
+    void RemoveChunk(u32 chunk);
+    // No chunk left; the lists keep their storage.
+    void RemoveAllChunks();
 
     // A u16 count, then each chunk index as u16 followed, when withMaskMaps, by its mask-map
     // record. A chunk listed again is kept once and its repeated mask map read and dropped; one

@@ -63,6 +63,15 @@ public:
     // be stored.
     bool Copy(const TerrainGeometryMap& other);
 
+    // A unit vector component as the maps store it: times 127, truncated toward zero,
+    // kept inside the byte (not a number gives 0).
+    static s8 QuantizeNormalComponent(float component) {
+        const float scaled = component * 127.0f;
+        if (!(scaled > -127.0f)) return scaled <= -127.0f ? s8(-127) : s8(0);
+        if (scaled >= 127.0f) return 127;
+        return static_cast<s8>(static_cast<int>(scaled));
+    }
+
     // Bilinear lookups, fractions from 0 to 1 across the map, the column (z) fraction first;
     // fractions outside 0 to 1 are taken at the nearest border. An empty map gives height 0 and
     // normal (0, 1, 0); the normal is normalised (zero when nearly null); a map without relaxed
@@ -110,13 +119,6 @@ private:
     void ComputeInteriorNormals(float unit);
     // The sum of the fan's triangles, normalised, as the element's normal bytes.
     static void StoreNormal(Element& element, const Vector3& sum);
-    // Times 127, truncated toward zero, kept inside the byte (not a number gives 0).
-    static s8 QuantizeNormalComponent(float component) {
-        const float scaled = component * 127.0f;
-        if (!(scaled > -127.0f)) return scaled <= -127.0f ? s8(-127) : s8(0);
-        if (scaled >= 127.0f) return 127;
-        return static_cast<s8>(static_cast<int>(scaled));
-    }
     void MakeEmpty();
 
     u8 iSize;

@@ -60,6 +60,20 @@ TerrainVegetationLayer::~TerrainVegetationLayer() {
     if (pMeshModel) pMeshModel->Release();
 }
 
+void TerrainVegetationLayer::SetGrassTexture(GFXTexture* texture) {
+    if (texture == pGrassTexture) return;
+    if (pGrassTexture) pGrassTexture->Release();
+    pGrassTexture = texture;
+    if (texture) texture->AddRef();
+}
+
+void TerrainVegetationLayer::SetMeshModel(ObjectModel* model) {
+    if (model == pMeshModel) return;
+    if (pMeshModel) pMeshModel->Release();
+    pMeshModel = model;
+    if (model) model->AddRef();
+}
+
 bool TerrainVegetationLayer::Load(File& file, u8 v) {
     RecordReader reader(file);
     u32 color = oGrassColor.iRGBA;

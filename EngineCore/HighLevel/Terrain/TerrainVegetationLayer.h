@@ -60,6 +60,10 @@ public:
     // The layer holds one reference on each that is set.
     GFXTexture* GetGrassTexture() const { return pGrassTexture; }
     ObjectModel* GetMeshModel() const { return pMeshModel; }
+    // Each releases the one it held and takes a reference on the new one; the same one again
+    // changes nothing.
+    void SetGrassTexture(GFXTexture* texture);
+    void SetMeshModel(ObjectModel* model);
 
     // The record, as the terrain section of the given version holds it, into a fresh layer. The
     // resource name is looked up below the kernel's current pack, as a texture for grass and as an
