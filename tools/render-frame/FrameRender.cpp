@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -67,6 +68,8 @@ bool DrawAndRead(Kernel& kernel, Scene& scene, const FrameRequest& request, std:
         return false;
     }
     scene.SetActiveCamera(camera);
+    const u32 frames = u32(std::lround(request.fSeconds / kFrameStep));
+    for (u32 frame = 0; frame < frames; ++frame) scene.RunOneFrame(kFrameStep, 0xFFFFFFFFu);
     Renderer* renderer = kernel.GetRenderer();
     if (!renderer || !renderer->Draw(&scene, true)) {
         error = "the renderer cannot draw the scene";
@@ -126,6 +129,10 @@ bool RenderFrame(const FrameRequest& request, std::vector<unsigned char>& rgba, 
     if (request.iWidth == 0 || request.iHeight == 0 || request.iWidth > kMaximumSize ||
         request.iHeight > kMaximumSize) {
         error = "the size must be 1 to 8192 pixels each way";
+        return false;
+    }
+    if (!(request.fSeconds >= 0.0f && request.fSeconds <= kMaximumSeconds)) {
+        error = "the seconds must be 0 to 600";
         return false;
     }
     Kernel& kernel = *Kernel::GetInstance();
