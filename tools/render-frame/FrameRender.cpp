@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -51,6 +52,11 @@ bool OpenPack(Kernel& kernel, const std::string& path) {
     pak->SetUsePakSystem(true);
     return true;
 }
+
+// The drawing clock while the scene runs: no frame is drawn before the picture, yet the scene is
+// shown as if it had been watched all along, so shapes count as drawn just now (a skinned shape
+// off screen for a second would no longer be posed).
+float WatchedClock() { return 0.0f; }
 
 Object* ViewingCamera(Scene& scene) {
     if (Object* active = scene.GetActiveCamera()) return active;
@@ -111,6 +117,7 @@ bool RenderWithKernel(Kernel& kernel, const FrameRequest& request, std::vector<u
         error = "the pack reader refuses '" + request.sPack + "' ('ypktool verify' says why)";
         return false;
     }
+    GFXRenderable::SetClock(WatchedClock);
     Scene* scene = kernel.GetSceneFactory()->GetScene(String(request.sScene.c_str()), String());
     bool drawn = false;
     if (!scene || !scene->Load(false))
@@ -118,6 +125,7 @@ bool RenderWithKernel(Kernel& kernel, const FrameRequest& request, std::vector<u
     else
         drawn = DrawAndRead(kernel, *scene, request, rgba, error);
     if (scene) scene->Release();
+    GFXRenderable::SetClock(nullptr);
     device->SetRenderTarget(nullptr);
     kernel.GetFileManager()->RemoveAllPakFile();
     return drawn;
