@@ -109,7 +109,9 @@ struct Crowd {
             u32 index = 0;
             pSkeleton->SearchJointIndex(GFXSkeleton::ComputeJointKey(name), index);
             pSkeleton->GetJointAt(index).vLocalTranslation = Vector3(0.0f, 0.1f, 0.0f);
-            if (j) pSkeleton->GetJointAt(index).iParentKey = GFXSkeleton::ComputeJointKey(String(JointName(j - 1).c_str()));
+            if (j)
+                pSkeleton->GetJointAt(index).iParentKey =
+                    GFXSkeleton::ComputeJointKey(String(JointName(j - 1).c_str()));
         }
         pSkeleton->ComputeAbsoluteValues();
         GFXMesh::Create(&pMesh);

@@ -60,7 +60,8 @@ bool WriteScene(const std::string& folder) {
         for (unsigned face = 0; face < 6; ++face) scene->SetSkyBoxTexture(Scene::SkyBoxFace(face), sky[face]);
         written = DemoScene::AddShape(scene, floor, floorMaterial) && DemoScene::AddShape(scene, block, blockMaterial);
 
-        Object* light = DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(), LightColor());
+        Object* light =
+            DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(), LightColor());
         Object* camera = DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar);
         written = written && light && camera && scene->Save(String());
         if (!written) Fail("scene", SceneName());

@@ -79,9 +79,11 @@ bool GenerateSkinnedBox(GFXMeshSubset* subset, const Vector3& size, const Vector
                   skinned->Lock(VB::kLockWrite, 0, 0, VB::kLockOptionNone);
     for (u32 v = 0; copied && v < plain->GetVertexCount(); ++v) {
         for (VB::Component c : {VB::kPosition, VB::kNormal})
-            for (u32 i = 0; i < 3; ++i) skinned->GetLockedComponent<float>(c, v)[i] = plain->GetLockedComponent<float>(c, v)[i];
+            for (u32 i = 0; i < 3; ++i)
+                skinned->GetLockedComponent<float>(c, v)[i] = plain->GetLockedComponent<float>(c, v)[i];
         for (u32 i = 0; i < 2; ++i)
-            skinned->GetLockedComponent<float>(VB::kTexCoord0, v)[i] = plain->GetLockedComponent<float>(VB::kTexCoord0, v)[i];
+            skinned->GetLockedComponent<float>(VB::kTexCoord0, v)[i] =
+                plain->GetLockedComponent<float>(VB::kTexCoord0, v)[i];
         for (u32 i = 0; i < 4; ++i) {
             skinned->GetLockedComponent<u8>(VB::kSkinningWeights, v)[i] = i == 0 ? 255 : 0;
             skinned->GetLockedComponent<u8>(VB::kSkinningJoints, v)[i] = 0;
@@ -145,8 +147,8 @@ AnimBank* WriteBank() {
                 made = made && curve->AddKey(frame, LegRotation(sign * LeftLegAngle(float(frame))));
         }
     }
-    made = made && clip->ComputeKeyFrameRange() && clip->Save(String()) && bank->SetClip(0, clip) &&
-           bank->Save(String());
+    made =
+        made && clip->ComputeKeyFrameRange() && clip->Save(String()) && bank->SetClip(0, clip) && bank->Save(String());
     if (clip) clip->Release();
     if (!made) {
         Fail("animation bank", WalkerName());
@@ -160,7 +162,8 @@ AnimBank* WriteBank() {
 bool AddWalker(Scene* scene, GFXMesh* mesh, GFXMaterial* body, GFXMaterial* legs, AnimBank* bank) {
     Object* walker = DemoScene::AddShape(scene, mesh, body);
     if (!walker || !walker->CreateAnimController()) return false;
-    GFXMeshInstance* instance = static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape))->GetMeshInstance();
+    GFXMeshInstance* instance =
+        static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape))->GetMeshInstance();
     instance->SetMaterial(1, legs);
     instance->SetMaterial(2, legs);
     walker->GetAnimController()->SetAnimBank(bank);

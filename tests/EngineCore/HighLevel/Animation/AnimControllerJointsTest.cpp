@@ -234,7 +234,8 @@ TEST_F(AnimControllerJointsTest, LayersMixIntoTheJointPose) {
         for (const auto& joint : joints) {
             SCOPED_TRACE(joint.first);
             const GFXSkinningData::Joint& pose = Pose(joint.first);
-            EXPECT_TRUE(Near(pose.vPoseTranslation, joint.second->posed ? joint.second->translation : kMarkTranslation));
+            EXPECT_TRUE(
+                Near(pose.vPoseTranslation, joint.second->posed ? joint.second->translation : kMarkTranslation));
             if (!joint.second->posed) {
                 EXPECT_TRUE(Near(pose.vPoseScale, kMarkScale));
                 EXPECT_TRUE(Near(pose.qPoseRotation, kMarkRotation));

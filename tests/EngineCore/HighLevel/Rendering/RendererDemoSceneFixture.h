@@ -106,7 +106,8 @@ protected:
         const size_t row = size_t(kDemoSceneWidth) * 4;
         u32 differing = 0;
         for (u32 y = 0; y < kDemoSceneHeight; ++y)
-            if (!std::equal(&read[row * y], &read[row * y] + row, &drawn[row * (kDemoSceneHeight - 1 - y)])) ++differing;
+            if (!std::equal(&read[row * y], &read[row * y] + row, &drawn[row * (kDemoSceneHeight - 1 - y)]))
+                ++differing;
         return differing;
     }
 

@@ -93,9 +93,9 @@ TEST_F(RendererDemoWalk, TheLegsFollowTheClipAfterAQuarterSecond) {
         const float angle = LegAngle(left, frame);
         const Quaternion expected = Walk::LegRotation(angle);
         const Quaternion& actual = pose.qPoseRotation;
-        EXPECT_NEAR(std::fabs(actual.x * expected.x + actual.y * expected.y + actual.z * expected.z +
-                              actual.w * expected.w),
-                    1.0f, 1e-5f);
+        EXPECT_NEAR(
+            std::fabs(actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w),
+            1.0f, 1e-5f);
         for (float depth : {0.0f, 0.5f, Walk::kLegLength}) {
             for (float side : {-0.5f * Walk::kLegWidth, 0.5f * Walk::kLegWidth}) {
                 const Vector3 bind = LegPoint(left, depth, side, 0.0f);
@@ -112,12 +112,10 @@ TEST_F(RendererDemoWalk, TheLegsFollowTheClipAfterAQuarterSecond) {
 // where it would hang at rest; render-frame --seconds 0.25 writes the same frame.
 TEST_F(RendererDemoWalk, TheFrontLegIsDrawnForwardAndRenderFrameAgrees) {
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
-    const u32 leg =
-        DemoSceneLit(Walk::LegTexel(), Stage::MaterialAmbient(), Walk::SceneAmbient(), Stage::MaterialDiffuse(),
-                     Stage::LightColor(), 0.0f);
-    const u32 floor =
-        DemoSceneLit(Stage::FloorTexel(), Stage::MaterialAmbient(), Walk::SceneAmbient(), Stage::MaterialDiffuse(),
-                     Stage::LightColor(), 1.0f);
+    const u32 leg = DemoSceneLit(Walk::LegTexel(), Stage::MaterialAmbient(), Walk::SceneAmbient(),
+                                 Stage::MaterialDiffuse(), Stage::LightColor(), 0.0f);
+    const u32 floor = DemoSceneLit(Stage::FloorTexel(), Stage::MaterialAmbient(), Walk::SceneAmbient(),
+                                   Stage::MaterialDiffuse(), Stage::LightColor(), 1.0f);
     const float angle = LegAngle(true, PosedFrame());
     const float nearFace = 0.5f * Walk::kLegWidth;
     const struct {
