@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -51,6 +53,11 @@ bool OpenPack(Kernel& kernel, const std::string& path) {
     return true;
 }
 
+// The drawing clock while the scene runs: no frame is drawn before the picture, yet the scene is
+// shown as if it had been watched all along, so shapes count as drawn just now (a skinned shape
+// off screen for a second would no longer be posed).
+float WatchedClock() { return 0.0f; }
+
 Object* ViewingCamera(Scene& scene) {
     if (Object* active = scene.GetActiveCamera()) return active;
     for (u32 i = 0; i < scene.GetObjectCount(); ++i)
@@ -67,6 +74,8 @@ bool DrawAndRead(Kernel& kernel, Scene& scene, const FrameRequest& request, std:
         return false;
     }
     scene.SetActiveCamera(camera);
+    const u32 frames = u32(std::lround(request.fSeconds / kFrameStep));
+    for (u32 frame = 0; frame < frames; ++frame) scene.RunOneFrame(kFrameStep, 0xFFFFFFFFu);
     Renderer* renderer = kernel.GetRenderer();
     if (!renderer || !renderer->Draw(&scene, true)) {
         error = "the renderer cannot draw the scene";
@@ -108,6 +117,7 @@ bool RenderWithKernel(Kernel& kernel, const FrameRequest& request, std::vector<u
         error = "the pack reader refuses '" + request.sPack + "' ('ypktool verify' says why)";
         return false;
     }
+    GFXRenderable::SetClock(WatchedClock);
     Scene* scene = kernel.GetSceneFactory()->GetScene(String(request.sScene.c_str()), String());
     bool drawn = false;
     if (!scene || !scene->Load(false))
@@ -115,6 +125,7 @@ bool RenderWithKernel(Kernel& kernel, const FrameRequest& request, std::vector<u
     else
         drawn = DrawAndRead(kernel, *scene, request, rgba, error);
     if (scene) scene->Release();
+    GFXRenderable::SetClock(nullptr);
     device->SetRenderTarget(nullptr);
     kernel.GetFileManager()->RemoveAllPakFile();
     return drawn;
@@ -126,6 +137,10 @@ bool RenderFrame(const FrameRequest& request, std::vector<unsigned char>& rgba, 
     if (request.iWidth == 0 || request.iHeight == 0 || request.iWidth > kMaximumSize ||
         request.iHeight > kMaximumSize) {
         error = "the size must be 1 to 8192 pixels each way";
+        return false;
+    }
+    if (!(request.fSeconds >= 0.0f && request.fSeconds <= kMaximumSeconds)) {
+        error = "the seconds must be 0 to 600";
         return false;
     }
     Kernel& kernel = *Kernel::GetInstance();

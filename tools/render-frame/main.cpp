@@ -17,7 +17,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // the frame cannot be drawn or written
 constexpr int kExitUsage = 2;    // the command line is wrong
 
-const char* const kUsage = "usage: render-frame PACK SCENE PNG [WIDTHxHEIGHT]\n";
+const char* const kUsage = "usage: render-frame PACK SCENE PNG [WIDTHxHEIGHT] [--seconds S]\n";
 
 const char* const kHelp =
     "Draws the scene SCENE of the .ypk pack PACK once, as the player's renderer draws it, on an\n"
@@ -25,6 +25,11 @@ const char* const kHelp =
     "writes the frame to PNG as an 8-bit RGBA picture. The engine starts without a window, the\n"
     "pack's folder is the work folder, the scene (Scenes/SCENE.scn in the pack) is seen through its\n"
     "active camera, else its first camera. No game runs and no script is called.\n"
+    "\n"
+    "--seconds S runs the scene's frame in steps of 1/60 s for S seconds (0 to 600) before drawing:\n"
+    "objects move by their controllers and animations play (skinned characters are posed as if the\n"
+    "scene had been watched all along), but no AI model runs, since no game does.\n"
+    "'render-frame DemoGame.ypk Walk walk.png --seconds 0.25' shows the demo's walker mid-stride.\n"
     "\n"
     "Exit status: 0 when the picture was written; 1 when the pack, the scene or the graphics\n"
     "device cannot be used or the file cannot be written (the message says why); 2 when the\n"
@@ -48,6 +53,16 @@ bool ParseSize(const char* text, unsigned& width, unsigned& height) {
     return true;
 }
 
+// A number of seconds from 0 to the longest run.
+bool ParseSeconds(const char* text, float& seconds) {
+    char* end = nullptr;
+    if ((text[0] < '0' || text[0] > '9') && text[0] != '.') return false;
+    const double value = std::strtod(text, &end);
+    if (*end != 0 || !(value >= 0.0 && value <= kMaximumSeconds)) return false;
+    seconds = float(value);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,12 +70,23 @@ int main(int argc, char** argv) {
         std::printf("%s\n%s", kUsage, kHelp);
         return kExitSuccess;
     }
-    if (argc < 4 || argc > 5) return Usage("it takes a pack, a scene name, a PNG path and optionally a size");
     FrameRequest request;
-    request.sPack = argv[1];
-    request.sScene = argv[2];
-    const std::string output = argv[3];
-    if (argc == 5 && !ParseSize(argv[4], request.iWidth, request.iHeight))
+    std::vector<const char*> positional;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") != 0) {
+            positional.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 == argc || !ParseSeconds(argv[i + 1], request.fSeconds))
+            return Usage("--seconds takes a number of seconds from 0 to 600");
+        ++i;
+    }
+    if (positional.size() < 3 || positional.size() > 4)
+        return Usage("it takes a pack, a scene name, a PNG path and optionally a size");
+    request.sPack = positional[0];
+    request.sScene = positional[1];
+    const std::string output = positional[2];
+    if (positional.size() == 4 && !ParseSize(positional[3], request.iWidth, request.iHeight))
         return Usage("the size must be WIDTHxHEIGHT, 1 to 8192 each");
 
     std::vector<unsigned char> rgba;

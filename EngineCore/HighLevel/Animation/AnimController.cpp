@@ -276,6 +276,7 @@ bool AnimController::RunOneFrame(float dt, const Object* camera, bool force) {
     force = force || (iPending & kPendingApply);
     if (force || IsApplicationDue(dt, camera)) {
         RunOneFrame_Object(dt, force);
+        RunOneFrame_Joints(dt, force);
         fTimeSinceLastApplication = 0.0f;
         iPending &= static_cast<u8>(~kPendingApply);
     }

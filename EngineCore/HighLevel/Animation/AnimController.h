@@ -1,7 +1,7 @@
 // The animation controller of an object: eight blend layers playing clips of one animation bank,
 // mixed by their levels, driving the object's transform from one named clip channel (the object
-// channel), applied at a rate that falls with the object's size on screen, and saved as a section
-// of the object record.
+// channel) and posing the skeleton of a skinned shape, applied at a rate that falls with the
+// object's size on screen, and saved as a section of the object record.
 #pragma once
 
 #include "EngineCore/Kernel/Resource.h"
@@ -135,6 +135,10 @@ public:
     // Sets the owner's transform from the object channel of the active layers; true when a layer
     // had the channel.
     bool RunOneFrame_Object(float dt, bool force);
+    // Poses the skeleton of the owner's skinned mesh instance from the active layers; false when
+    // the owner is no skinned shape, has not been drawn for a second (unless forced or bit 0x01 is
+    // set) or no joint was written.
+    bool RunOneFrame_Joints(float dt, bool force);
     // The blend of several weighted rotations (not normalised); the first rotation for one key.
     Quaternion ComputeFinalRotation(u32 count, const JointRBlendKey* keys) const;
 
@@ -148,6 +152,9 @@ public:
     static const AnimCurve* ChooseTrackCurve(const AnimChannel& channel, u32 type, float framesPerStep);
 
 private:
+    // The clips of the active layers (out-of-range bit clear, a level of at least 0.000001, a clip
+    // with channels), null for the others; returns the number of layers up to the last active one.
+    u8 CollectActiveLayers(const AnimClip* clips[kLayerCount]) const;
     void SetLayerFlag(u8 layer, u8 flag, bool on);
     // Whether the layers are due this frame (adds dt to the time since the last application).
     bool IsApplicationDue(float dt, const Object* camera);

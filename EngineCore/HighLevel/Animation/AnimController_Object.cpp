@@ -6,49 +6,14 @@
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Animation/AnimControllerKeys.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-constexpr float kMinLevel = 0.000001f;
-constexpr float kBakedFramesPerStep = 0.99f;
-constexpr float kMinStep = 1.0f / 60.0f;
-
-// A curve's value at a frame: a constant curve gives its first key.
-template <typename T>
-bool EvaluateCurve(const AnimCurve& curve, float frame, T& out) {
-    return curve.IsConstant() ? curve.GetKeyValueAt(0, out) : curve.EvaluateInternal(frame, out);
-}
-
-// Keys of one track type gathered over the layers.
-template <typename T>
-struct KeyList {
-    float aWeights[AnimController::kLayerCount];
-    T aValues[AnimController::kLayerCount];
-    u32 iCount = 0;
-
-    void Add(float weight, const T& value) {
-        aWeights[iCount] = weight;
-        aValues[iCount] = value;
-        ++iCount;
-    }
-    // One key unweighted; several by their share of the total weight.
-    T Blend() const {
-        if (iCount == 1) return aValues[0];
-        float total = 0.0f;
-        for (u32 i = 0; i < iCount; ++i) total += aWeights[i];
-        T result;
-        for (u32 i = 0; i < iCount; ++i) result = result + aValues[i] * (aWeights[i] / total);
-        return result;
-    }
-    T Sum() const {
-        T result;
-        for (u32 i = 0; i < iCount; ++i) result = result + aValues[i];
-        return result;
-    }
-};
+using namespace AnimControllerKeys;
 
 // The channel a layer's clip has under the key, with at least one track.
 const AnimChannel* LayerChannel(const AnimClip* clip, u32 key) {
@@ -121,26 +86,31 @@ Quaternion AnimController::ComputeFinalRotation(u32 count, const JointRBlendKey*
     return r;
 }
 
-bool AnimController::RunOneFrame_Object(float dt, bool /*force*/) {
-    if (sObjectChannelName.IsEmpty() || !pObject) return false;
-    // The clips of the active layers (null for the others), looked up once.
-    const AnimClip* clips[kLayerCount] = {};
-    u8 lastActive = kLayerCount;
+u8 AnimController::CollectActiveLayers(const AnimClip* clips[kLayerCount]) const {
+    u8 visited = 0;
     for (u8 i = 0; i < kLayerCount; ++i) {
+        clips[i] = nullptr;
         const BlendLayer& l = aLayers[i];
         if (l.iFlags & kLayerFlagOutOfRange || !(l.fLevel >= kMinLevel)) continue;
         const AnimClip* clip = GetLayerClip(i);
         if (!clip || !clip->GetChannelCount()) continue;
         clips[i] = clip;
-        lastActive = i;
+        visited = static_cast<u8>(i + 1);
     }
-    if (lastActive == kLayerCount) return false;
+    return visited;
+}
+
+bool AnimController::RunOneFrame_Object(float dt, bool /*force*/) {
+    if (sObjectChannelName.IsEmpty() || !pObject) return false;
+    const AnimClip* clips[kLayerCount];
+    const u8 visited = CollectActiveLayers(clips);
+    if (!visited) return false;
 
     KeyList<Vector3> translations, scales;
     KeyList<JointRBlendKey> rotations;
     bool hadChannel = false;
     const float stepTime = std::max(dt, kMinStep);
-    for (u8 i = 0; i <= lastActive; ++i) {
+    for (u8 i = 0; i < visited; ++i) {
         BlendLayer& l = aLayers[i];
         const AnimChannel* channel = LayerChannel(clips[i], iObjectChannelKey);
         if (!channel) continue;

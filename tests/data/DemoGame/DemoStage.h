@@ -30,8 +30,7 @@ inline const char* SkyFaceName(unsigned face) {
     return kNames[face];
 }
 
-// Plain textures of 8 x 8 texels, of colours that 16-bit texture formats keep exactly.
-constexpr unsigned kTextureSize = 8;
+// Plain textures of colours that 16-bit texture formats keep exactly.
 inline GFXColor BlockTexel() { return GFXColor(0xE7A263FFu); }
 inline GFXColor FloorTexel() { return GFXColor(0x63C384FFu); }
 inline GFXColor SkyFaceTexel(unsigned face) {

@@ -1,11 +1,12 @@
 // Writes the demo game's own files into the game folder given on the command line:
 // Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn, and the "Stage" scene with
-// its meshes, materials and textures.
+// its meshes, materials and textures, and the "Walk" scene with its skeleton and animations.
 #include <cstdio>
 #include <string>
 
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/data/DemoGame/DemoWalk.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
-                     "Textures folders exist)\n");
+                     "Textures folders exist, and Resources/Skeletons, AnimClips and AnimBanks)\n");
         return 2;
     }
     namespace Demo = Velmora::Test::DemoGame;
@@ -33,6 +34,6 @@ int main(int argc, char** argv) {
     const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
-                         Velmora::Test::DemoStage::Write(folder);
+                         Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder);
     return written ? 0 : 1;
 }

@@ -8,7 +8,8 @@ writer=${1:?usage: make_demo_game.sh PATH_TO_MakeDemoGame}
 game=$here/Game
 rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
-    "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures"
+    "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
+    "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks"
 "$writer" "$game"
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

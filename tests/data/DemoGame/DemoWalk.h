@@ -1,0 +1,74 @@
+// The demo game's scene "Walk": a walker, a skinned mesh of a body and two legs bound to a skeleton
+// of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
+// standing on the floor of "Stage" under a light from above, seen by a camera from its side. Its
+// settings are kept here so that the tests can compute the pose and the frame from them;
+// DemoWalk.cpp writes the scene and its resources with the engine's own savers.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+
+namespace Velmora {
+namespace Test {
+namespace DemoWalk {
+
+using EngineCore::GFXColor;
+using EngineCore::Quaternion;
+using EngineCore::Vector3;
+
+// Names of the scene, of the walker object and of its resources in the pack: the mesh, skeleton
+// and bank are all "Walker", the clip is "Walk"; the floor is the "Stage" scene's.
+inline const char* SceneName() { return "Walk"; }
+inline const char* WalkerName() { return "Walker"; }
+inline const char* ClipName() { return "Walk"; }
+inline const char* BodyName() { return "WalkerBody"; }
+inline const char* LegsName() { return "WalkerLegs"; }
+inline const char* HipsJoint() { return "Hips"; }
+// The walker faces +z; its left leg is on the +x side, the side the camera looks from.
+inline const char* LeftLegJoint() { return "LeftLeg"; }
+inline const char* RightLegJoint() { return "RightLeg"; }
+
+// Plain textures of the body and the legs (colours that 16-bit texture formats keep exactly).
+inline GFXColor BodyTexel() { return GFXColor(0x4241C6FFu); }
+inline GFXColor LegTexel() { return GFXColor(0xE74142FFu); }
+
+// The hips joint stands at the top of the legs; each leg joint at the top of its leg.
+inline Vector3 HipsPosition() { return Vector3(0.0f, 1.0f, 0.0f); }
+constexpr float kLegOffset = 0.25f;  // along x from the hips
+constexpr float kLegLength = 1.0f;
+constexpr float kLegWidth = 0.2f;
+inline Vector3 BodySize() { return Vector3(0.8f, 0.8f, 0.4f); }
+inline Vector3 BodyCentre() { return Vector3(0.0f, 1.4f, 0.0f); }
+
+// The clip "Walk": one rotation key per frame from 0 to 30 on each leg joint. The left leg turns
+// about x by -30 degrees times cos(2 pi f / 30), back at frames 0 and 30, forward at frame 15; the
+// right leg by the opposite angle. A positive angle swings the foot towards +z.
+constexpr unsigned kClipFrames = 30;
+constexpr float kSwingDegrees = 30.0f;
+inline float LeftLegAngle(float frame) {
+    return -kSwingDegrees * 3.14159265f / 180.0f * std::cos(2.0f * 3.14159265f * frame / float(kClipFrames));
+}
+inline Quaternion LegRotation(float angle) { return Quaternion().SetAxisAngle(Vector3(1.0f, 0.0f, 0.0f), angle); }
+
+// The light shines straight down, as on the stage; the ambient light is brighter, since the camera
+// sees the legs' sides.
+inline Quaternion LightRotation() { return Quaternion(0.70710677f, 0.0f, 0.0f, 0.70710677f); }
+inline GFXColor SceneAmbient() { return GFXColor(0xA0A0A0FFu); }
+
+// The camera stands on the walker's left at hip height, looking along -x.
+inline Vector3 CameraPosition() { return Vector3(6.0f, 1.0f, 0.0f); }
+inline Quaternion CameraRotation() { return Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f); }
+constexpr float kCameraFar = 100.0f;
+
+// Writes the scene into the game folder (its Scenes and Resources/Meshes, Materials, Textures,
+// Skeletons, AnimClips and AnimBanks folders exist, and the stage's floor is written) through a
+// kernel of its own; false, after a message, when a file cannot be made.
+bool Write(const std::string& gameFolder);
+
+}  // namespace DemoWalk
+}  // namespace Test
+}  // namespace Velmora
