@@ -159,6 +159,9 @@ bool Game::ParseAndValidateNativePluginManifest(const String& manifestPath, Stri
         return false;
     }
     body.Replace(String(" "), String(""));
+    // A body written on lines of its own ends with a line break: the one added below stands for
+    // it, as a blank line before the end line would void the certificate.
+    body.TrimRight("\r\n\t");
     String pem("-----BEGIN CERTIFICATE-----\n");
     pem += body;
     pem += "\n-----END CERTIFICATE-----";

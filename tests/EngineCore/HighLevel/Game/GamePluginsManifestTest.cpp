@@ -112,6 +112,11 @@ TEST_F(GamePluginsManifestTest, CertificatesPassOnlyWithTheTrustStoreAndExpiredO
     String name, library;
     std::string line;
     EXPECT_TRUE(Parse(Manifest(kLinux, Certificate("expired")), line, name, library));
+    // The body on indented lines of its own, as editors and packs lay it out.
+    EXPECT_TRUE(Parse(Manifest(kLinux, "<certificate>\n" +
+                                           Velmora::Test::CertificateBody(oSigner.Certificate("leaf"), "    ") +
+                                           "  </certificate>"),
+                      line, name, library));
     CodeSigning::SetTrustStorePath(String());
     EXPECT_FALSE(Parse(Manifest(kLinux, Certificate("leaf")), line, name, library));
     EXPECT_EQ(line, "Invalid certificate found in native plugin manifest file");
