@@ -6,8 +6,8 @@ namespace KVEX {
 
 namespace {
 
-#define KVEX_CONSTANTS_BEGIN(package)            \
-    AIConstants_##package Make_##package() {     \
+#define KVEX_CONSTANTS_BEGIN(package)        \
+    AIConstants_##package Make_##package() { \
         AIConstants_##package object = {};
 #define KVEX_CONSTANT_MEMBER(name, value, hidden) object.name.SetNumberValue(value);
 #define KVEX_CONSTANTS_END(package) \

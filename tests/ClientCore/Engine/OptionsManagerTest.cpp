@@ -20,8 +20,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::ClientCore;
-using Velmora::EngineCore::KernelTestFixture;
 using Velmora::EngineCore::CodeSigning;
+using Velmora::EngineCore::KernelTestFixture;
 using Velmora::EngineCore::Log;
 using Velmora::EngineCore::PakFile;
 using Velmora::EngineCore::s16;
@@ -154,7 +154,9 @@ TEST_F(OptionsManagerSettings, OptionKeysAndTheirBounds) {
         {"repeated key", "'RenderLevel=0\\nAALevel=3\\nRenderLevel=1\\n'", {{"RenderLevel", "0"}, {"AALevel", "3"}}},
         {"texts",
          "'UpdatePath = /packs/updates \\nTrustedCAFile=/etc/ca.pem\\nPluginTrustStore=/home/dev/plugin-ca.pem\\n'",
-         {{"UpdatePath", "/packs/updates"}, {"TrustedCAFile", "/etc/ca.pem"}, {"PluginTrustStore", "/home/dev/plugin-ca.pem"}}},
+         {{"UpdatePath", "/packs/updates"},
+          {"TrustedCAFile", "/etc/ca.pem"},
+          {"PluginTrustStore", "/home/dev/plugin-ca.pem"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -34,7 +34,8 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
         const void* pObject;
         size_t iMemberCount;  // an empty object's one byte counts none
     };
-#define OBJECT(package) {#package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable)}
+#define OBJECT(package) \
+    { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
     const Object objects[] = {OBJECT(debug),  OBJECT(hashtable), OBJECT(log), OBJECT(math),
                               OBJECT(string), OBJECT(table),     OBJECT(xml)};
 #undef OBJECT

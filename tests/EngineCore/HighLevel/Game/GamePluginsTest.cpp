@@ -36,8 +36,7 @@ int OpenPluginImageCount() {
     int count = 0;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strncmp(info->dlpi_name, "/proc/self/fd/", 14) == 0)
-                ++*static_cast<int*>(data);
+            if (info->dlpi_name && std::strncmp(info->dlpi_name, "/proc/self/fd/", 14) == 0) ++*static_cast<int*>(data);
             return 0;
         },
         &count);
@@ -53,6 +52,20 @@ struct PluginFolder {
     std::string sSigner = "leaf";                             // whose key signs its record; "" no record
     std::string sSignedFolder;  // the folder the record names the library in, when not sName
 };
+
+// The plain folder with one field changed.
+PluginFolder Changed(std::string PluginFolder::*field, const std::string& value) {
+    PluginFolder folder;
+    folder.*field = value;
+    return folder;
+}
+
+// The plain folder with the certificate name.pem, signed with its key.
+PluginFolder SignedBy(const std::string& name) {
+    PluginFolder folder;
+    folder.sCertificate = folder.sSigner = name;
+    return folder;
+}
 
 const std::string kDisplayName = "Echo Plug-in";
 
@@ -78,7 +91,9 @@ protected:
     }
 
     Game* GetGame() const { return Kernel::GetInstance()->GetCurrentGame(); }
-    std::string Contents(const std::string& name = "Echo") const { return "contents " + oFolder / ("Plugins/" + name + "/Contents"); }
+    std::string Contents(const std::string& name = "Echo") const {
+        return "contents " + oFolder / ("Plugins/" + name + "/Contents");
+    }
     std::string LibraryPath(const PluginFolder& folder) const {
         return oFolder / ("Plugins/" + folder.sName + "/Contents/Linux/" + folder.sLibraryName);
     }
@@ -92,14 +107,16 @@ protected:
         if (folder.sCertificate == "empty")
             element = "    <certificate></certificate>\n";
         else if (!folder.sCertificate.empty())
-            element = "    <certificate>\n" + Velmora::Test::CertificateBody(oSigner.Certificate(folder.sCertificate), "      ") +
+            element = "    <certificate>\n" +
+                      Velmora::Test::CertificateBody(oSigner.Certificate(folder.sCertificate), "      ") +
                       "    </certificate>\n";
         const std::string text = Velmora::Test::PluginFolderManifestText(kDisplayName, folder.sLibraryName, element);
         const std::string signedFolder = folder.sSignedFolder.empty() ? folder.sName : folder.sSignedFolder;
         const std::string entry = "Plugins/" + signedFolder + "/Contents/Linux/" + folder.sLibraryName;
-        const std::string manifest = folder.sSigner.empty()
-                                         ? text + "</manifest>\n"
-                                         : oSigner.SignedManifestOfText(text, folder.sSigner, {{entry, library}}, true, false);
+        const std::string manifest =
+            folder.sSigner.empty()
+                ? text + "</manifest>\n"
+                : oSigner.SignedManifestOfText(text, folder.sSigner, {{entry, library}}, true, false);
         oFolder.WriteFile(root + "Manifest.xml", manifest);
     }
     // The plug-in's lines since the last call.
@@ -118,8 +135,10 @@ protected:
     }
     // What a plug-in of the current interface version hears as it registers.
     PluginLines Registration(const std::string& name = "Echo") const {
-        return {"GetPlugin",         Contents(name),          "SetJavaVM null", "SetDirect3DDevice null", "SetXAudio2 null",
-                "SetNaClModuleInstance null", "activate"};
+        return {"GetPlugin",       Contents(name),
+                "SetJavaVM null",  "SetDirect3DDevice null",
+                "SetXAudio2 null", "SetNaClModuleInstance null",
+                "activate"};
     }
 
     TestSigner oSigner{VELMORA_TEST_CERTIFICATES};
@@ -226,7 +245,7 @@ TEST_F(GamePluginsTest, InterfaceVersionsGateTheCallsEventsAndBackEnds) {
         if (c.bHearsAndPlays) {
             for (u32 event : events) expected.push_back(Event(event));
         }
-        if (c.szVersion >= std::string("01090200")) expected.push_back("deactivate");
+        if (!c.aCalls.empty() && c.aCalls.back() == "activate") expected.push_back("deactivate");
         expected.push_back("unloaded");
         EXPECT_EQ(TakeRecord(), expected) << c.szVersion;
         EXPECT_EQ(Warned("Native plugin file has been compiled with a more recent SDK version : " +
@@ -267,48 +286,30 @@ TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters)
         bool bDamaged = false;  // a byte of the library changed after signing
         bool bNoTrustStore = false;
     };
-    PluginFolder plain;
-    PluginFolder unsigned_ = plain;
-    unsigned_.sSigner = "";
-    PluginFolder otherKey = plain;
-    otherKey.sSigner = "stranger";
-    PluginFolder renamed = plain;
-    renamed.sSignedFolder = "Other";
-    PluginFolder selfSigned = plain;
-    selfSigned.sCertificate = selfSigned.sSigner = "selfsigned";
-    PluginFolder stranger = plain;
-    stranger.sCertificate = stranger.sSigner = "stranger";
-    PluginFolder expired = plain;
-    expired.sCertificate = expired.sSigner = "expired";
-    PluginFolder noCertificate = plain;
-    noCertificate.sCertificate = "";
-    PluginFolder emptyCertificate = plain;
-    emptyCertificate.sCertificate = "empty";
-    PluginFolder climbing = plain;
-    climbing.sLibraryName = "../libEcho.so";
-    PluginFolder noEntry = plain;
-    noEntry.sLibrary = VELMORA_TEST_PLUGIN_LIBRARY;
+    const PluginFolder plain;
+    const PluginFolder climbing = Changed(&PluginFolder::sLibraryName, "../libEcho.so");
     const std::string manifest = oFolder / "Plugins/Echo/Manifest.xml";
     const std::string notSigned = "Native plugin file is not signed : " + LibraryPath(plain);
     const std::string invalid = "Invalid certificate found in native plugin manifest file : " + manifest;
     const std::string notRegistered = "Could not register native plugin : " + kDisplayName;
     const Case cases[] = {
         {"signed", plain, "Echo", ""},
-        {"expired certificate", expired, "Echo", ""},
-        {"no signed record", unsigned_, "Echo", notSigned},
-        {"signed with another key", otherKey, "Echo", notSigned},
+        {"expired certificate", SignedBy("expired"), "Echo", ""},
+        {"no signed record", Changed(&PluginFolder::sSigner, ""), "Echo", notSigned},
+        {"signed with another key", Changed(&PluginFolder::sSigner, "stranger"), "Echo", notSigned},
         {"library changed after signing", plain, "Echo", notSigned, "", true},
-        {"signed under another folder", renamed, "Echo", notSigned},
-        {"self-signed certificate", selfSigned, "Echo", invalid},
-        {"untrusted certificate", stranger, "Echo", invalid},
+        {"signed under another folder", Changed(&PluginFolder::sSignedFolder, "Other"), "Echo", notSigned},
+        {"self-signed certificate", SignedBy("selfsigned"), "Echo", invalid},
+        {"untrusted certificate", SignedBy("stranger"), "Echo", invalid},
         {"no trust store", plain, "Echo", invalid, "", false, true},
-        {"no certificate", noCertificate, "Echo", "No certificate found in native plugin manifest file : " + manifest},
-        {"empty certificate", emptyCertificate, "Echo",
+        {"no certificate", Changed(&PluginFolder::sCertificate, ""), "Echo",
+         "No certificate found in native plugin manifest file : " + manifest},
+        {"empty certificate", Changed(&PluginFolder::sCertificate, "empty"), "Echo",
          "Empty certificate found in native plugin manifest file : " + manifest},
         {"library outside its folder", climbing, "Echo",
          "Could not open native plugin file : " + LibraryPath(climbing)},
         {"plug-in outside the folder", plain, "../Plugins/Echo", "Invalid native plugin name : ../Plugins/Echo"},
-        {"no entry point", noEntry, "Echo",
+        {"no entry point", Changed(&PluginFolder::sLibrary, VELMORA_TEST_PLUGIN_LIBRARY), "Echo",
          "Could not find valid entry point in native plugin file : " + LibraryPath(plain)},
         {"entry point throws", plain, "Echo",
          "Could not find valid entry point in native plugin file : " + LibraryPath(plain), "GetPlugin"},
