@@ -1,6 +1,7 @@
-// Signed native plug-ins end to end: a plug-in folder laid out and signed as a pack leaves it, the
-// game registering it, scripts calling its package, its audio back end on the sound device, the
-// events it hears over a run, the interface version gates, and the folders the game refuses.
+// Signed native plug-ins end to end: a plug-in folder signed and laid out as a pack leaves it
+// (and a real pack that lays it out), the game registering it, scripts calling its package, its
+// audio back end on the sound device, the events it hears over a run, the interface version
+// gates, and the folders the game refuses.
 #include <gtest/gtest.h>
 #include <link.h>
 
@@ -14,6 +15,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
@@ -21,6 +23,7 @@
 #include "tests/support/PluginSigning.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptHarness.h"
+#include "tests/support/TestPacks.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -98,11 +101,12 @@ protected:
         return oFolder / ("Plugins/" + folder.sName + "/Contents/Linux/" + folder.sLibraryName);
     }
 
-    void LayOut(const PluginFolder& folder) {
+    // The folder's two files as pack entries: the manifest, whose record's signature is masked as
+    // packs other than variant packs store it unless variant, and the library.
+    std::vector<Velmora::Test::TestEntry> PluginEntries(const PluginFolder& folder, bool variant) const {
         const std::string library = TemporaryFolder::ReadFile(folder.sLibrary);
-        ASSERT_FALSE(library.empty()) << folder.sLibrary;
+        EXPECT_FALSE(library.empty()) << folder.sLibrary;
         const std::string root = "Plugins/" + folder.sName + "/";
-        oFolder.WriteFile(root + "Contents/Linux/" + folder.sLibraryName, library);
         std::string element;
         if (folder.sCertificate == "empty")
             element = "    <certificate></certificate>\n";
@@ -116,8 +120,13 @@ protected:
         const std::string manifest =
             folder.sSigner.empty()
                 ? text + "</manifest>\n"
-                : oSigner.SignedManifestOfText(text, folder.sSigner, {{entry, library}}, true, false);
-        oFolder.WriteFile(root + "Manifest.xml", manifest);
+                : oSigner.SignedManifestOfText(text, folder.sSigner, {{entry, library}}, variant, false);
+        return {{root + "Manifest.xml", manifest}, {root + "Contents/Linux/" + folder.sLibraryName, library}};
+    }
+    // Writes the folder under the game's plug-ins folder, as a pack lays it out.
+    void LayOut(const PluginFolder& folder) {
+        for (const Velmora::Test::TestEntry& entry : PluginEntries(folder, true))
+            oFolder.WriteFile(entry.sName, entry.sContent);
     }
     // The plug-in's lines since the last call.
     PluginLines TakeRecord() {
@@ -174,6 +183,26 @@ TEST_F(GamePluginsTest, ScriptsCallThePackageAndReadItsConstantsAndTheBackEndRea
     EXPECT_EQ(game->GetNativePluginCount(), 0u);
     EXPECT_EQ(sound->GetAudioBackendCount(), 0u);
     EXPECT_EQ(Stack()->GetNativePluginFunctionCount(), 0u);
+}
+
+TEST_F(GamePluginsTest, APackLaysThePluginOutWhereTheGameFindsIt) {
+    const std::string pack = oFolder.WriteFile(
+        "Echo.ypk",
+        Velmora::Test::MakePack(Velmora::Tools::PackWriter::Options(), PluginEntries(PluginFolder(), false)));
+    const std::string target = oFolder / "extracted/";
+    String pluginDir(target.c_str());
+    PakFile pak;
+    ASSERT_TRUE(pak.LoadPakFile(String(pack.c_str()), false, nullptr, String("gam"), 0, false, &pluginDir));
+    EXPECT_EQ(pluginDir.GetText(), target + "Plugins/");
+    Game* game = GetGame();
+    game->SetPluginsFolder(pluginDir);
+    ASSERT_TRUE(game->RegisterNativePlugin(String("Echo")));
+    PluginLines expected = Registration();
+    expected[1] = "contents " + target + "Plugins/Echo/Contents";
+    EXPECT_EQ(TakeRecord(), expected);
+    EXPECT_EQ(Run("trace = echo.add ( 20, 22 )"), "42");
+    game->UnregisterAllNativePlugins();
+    EXPECT_EQ(TakeRecord(), PluginLines({"deactivate", "unloaded"}));
 }
 
 TEST_F(GamePluginsTest, ThePluginHearsTheEightEventsOfARunInOrder) {
