@@ -347,31 +347,37 @@ TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters)
         {"back end count throws", plain, "Echo", notRegistered, "GetAudioBackendCount"},
     };
     Game* game = GetGame();
-    for (const Case& c : cases) {
-        LayOut(c.oFolder);
-        if (c.bDamaged) {
-            std::string library = TemporaryFolder::ReadFile(LibraryPath(c.oFolder));
-            library[library.size() / 2] ^= 1;
-            oFolder.WriteFile("Plugins/Echo/Contents/Linux/libEcho.so", library);
+    // The pack switch that leaves plug-in files to the player changes nothing here.
+    for (const bool external : {false, true}) {
+        PakFile::EnableExternalPlugins(external);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.szCase) + (external ? " (external plug-ins)" : ""));
+            LayOut(c.oFolder);
+            if (c.bDamaged) {
+                std::string library = TemporaryFolder::ReadFile(LibraryPath(c.oFolder));
+                library[library.size() / 2] ^= 1;
+                oFolder.WriteFile("Plugins/Echo/Contents/Linux/libEcho.so", library);
+            }
+            if (c.bNoTrustStore) CodeSigning::SetTrustStorePath(String());
+            ScopedEnvironment thrower(VELMORA_GAME_PLUGIN_THROW, c.sThrow.empty() ? nullptr : c.sThrow.c_str());
+            Warnings().clear();
+            const bool registered = game->RegisterNativePlugin(String(c.sAsked.c_str()));
+            EXPECT_EQ(registered, c.sWarning.empty());
+            EXPECT_EQ(game->GetNativePluginCount(), registered ? 1u : 0u);
+            if (!registered) {
+                EXPECT_TRUE(Warned(c.sWarning)) << ::testing::PrintToString(Warnings());
+            }
+            // A plug-in the script stack listed before it failed stays loaded until every plug-in is
+            // forgotten; any other refused library is closed at once.
+            const bool listed = registered || c.sThrow == "GetAPIPackageCount" || c.sThrow == "GetAudioBackendCount";
+            EXPECT_EQ(OpenPluginImageCount(), listed ? 1 : 0);
+            game->UnregisterAllNativePlugins();
+            EXPECT_EQ(OpenPluginImageCount(), 0);
+            CodeSigning::SetTrustStorePath(String(oSigner.Path("store.pem").c_str()));
+            TakeRecord();
         }
-        if (c.bNoTrustStore) CodeSigning::SetTrustStorePath(String());
-        ScopedEnvironment thrower(VELMORA_GAME_PLUGIN_THROW, c.sThrow.empty() ? nullptr : c.sThrow.c_str());
-        Warnings().clear();
-        const bool registered = game->RegisterNativePlugin(String(c.sAsked.c_str()));
-        EXPECT_EQ(registered, c.sWarning.empty()) << c.szCase;
-        EXPECT_EQ(game->GetNativePluginCount(), registered ? 1u : 0u) << c.szCase;
-        if (!registered) {
-            EXPECT_TRUE(Warned(c.sWarning)) << c.szCase << ": " << ::testing::PrintToString(Warnings());
-        }
-        // A plug-in the script stack listed before it failed stays loaded until every plug-in is
-        // forgotten; any other refused library is closed at once.
-        const bool listed = registered || c.sThrow == "GetAPIPackageCount" || c.sThrow == "GetAudioBackendCount";
-        EXPECT_EQ(OpenPluginImageCount(), listed ? 1 : 0) << c.szCase;
-        game->UnregisterAllNativePlugins();
-        EXPECT_EQ(OpenPluginImageCount(), 0) << c.szCase;
-        CodeSigning::SetTrustStorePath(String(oSigner.Path("store.pem").c_str()));
-        TakeRecord();
     }
+    PakFile::EnableExternalPlugins(false);
 }
 
 }  // namespace
