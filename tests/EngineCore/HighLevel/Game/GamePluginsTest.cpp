@@ -310,9 +310,9 @@ TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters)
         const char* szCase;
         PluginFolder oFolder;
         std::string sAsked;
-        std::string sWarning;  // empty: the plug-in registers
-        std::string sThrow;
-        bool bDamaged = false;  // a byte of the library changed after signing
+        std::string sWarning;     // empty: the plug-in registers
+        std::string sThrow = "";  // the plug-in operation that throws
+        bool bDamaged = false;    // a byte of the library changed after signing
         bool bNoTrustStore = false;
     };
     const PluginFolder plain;
