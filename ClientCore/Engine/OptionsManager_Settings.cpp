@@ -6,6 +6,7 @@
 #include "ClientCore/Engine/OptionsManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 
 namespace Velmora {
 namespace ClientCore {
@@ -60,13 +61,15 @@ const OptionKey kOptionKeys[] = {
     {"ExternalPlugins", [](OptionsManager&, int n, const String&) { PakFile::EnableExternalPlugins(n == 1); }},
     {"ExtractPlugins", [](OptionsManager&, int n, const String&) { PakFile::EnablePluginsExtraction(n == 1); }},
     {"TrustedCAFile", [](OptionsManager& o, int, const String& t) { o.SetTrustedCAFile(t); }},
+    // The authorities that native plug-ins' certificates must chain to; without it no plug-in loads.
+    {"PluginTrustStore", [](OptionsManager&, int, const String& t) { CodeSigning::SetTrustStorePath(t); }},
 };
 
 // The keys that stay with the client: the game never sees them as client options.
 const char* const kClientKeys[] = {
     "ResWidth",        "ResHeight",  "AALevel",    "RenderLevel",    "PostRELevel",      "ShadowLevel",
     "ReflectLevel",    "SoundLevel", "MusicLevel", "ShowLog",        "EmptyCacheOnQuit", "WindowResWidth",
-    "WindowResHeight", "Fullscreen", "UpdatePath", "ExtractPlugins", "TrustedCAFile",
+    "WindowResHeight", "Fullscreen", "UpdatePath", "ExtractPlugins", "TrustedCAFile",    "PluginTrustStore",
 };
 
 // Byte for byte, case and length included.

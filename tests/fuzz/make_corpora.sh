@@ -280,6 +280,8 @@ plugin_manifest '   <platform type="Linux"><arch type="x86_64">libEcho.so</arch>
   '  <certificate>MIIB noise</certificate>\n' > "$out/NativePluginManifest/linux"
 plugin_manifest '   <platform type="Linux" toolset="gcc"><arch type="x86_32">a.so</arch></platform>\n   <platform type="Mac"/>\n' \
   '' > "$out/NativePluginManifest/toolset"
+plugin_manifest '   <platform type="Linux"><arch type="x86_64">libEcho.so</arch></platform>\n' \
+  '  <certificate>\n    MIIB\n\tnoise\r\n  </certificate>\n' > "$out/NativePluginManifest/certificate-lines"
 { plugin_manifest '   <platform type="Linux"><arch type="x86_64"></arch></platform>\n' '  <certificate/>\n'
   printf '\1\0\0\0\3\0\0\0\1\0\0\0\4\3\2\1signature'; } > "$out/NativePluginManifest/records"
 

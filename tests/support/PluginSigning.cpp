@@ -44,18 +44,30 @@ std::string ManifestDigest(const Manifest& manifest) {
     return Sha1Text(manifest.sText + "</manifest>" + manifest.cAfterEnd);
 }
 
-std::string ManifestText(const std::string& certificate, bool attributed) {
-    std::string text = "<manifest>\n  <name>Net</name>\n  <version>1.0</version>\n";
-    text += attributed ? "  <certificate format=\"x509\">\n" : "  <certificate>\n";
+std::string CertificateBody(const std::string& certificate, const std::string& indent) {
+    std::string body;
     // The base64 lines between the PEM markers.
     const size_t begin = certificate.find('\n') + 1;
     const size_t end = certificate.find("-----END");
     for (size_t line = begin; line < end;) {
         const size_t next = certificate.find('\n', line) + 1;
-        text += "    " + certificate.substr(line, next - line);
+        body += indent + certificate.substr(line, next - line);
         line = next;
     }
-    return text + "  </certificate>\n";
+    return body;
+}
+
+std::string ManifestText(const std::string& certificate, bool attributed) {
+    std::string text = "<manifest>\n  <name>Net</name>\n  <version>1.0</version>\n";
+    text += attributed ? "  <certificate format=\"x509\">\n" : "  <certificate>\n";
+    return text + CertificateBody(certificate, "    ") + "  </certificate>\n";
+}
+
+std::string PluginFolderManifestText(const std::string& pluginName, const std::string& library,
+                                     const std::string& certificateElement) {
+    return "<manifest>\n  <plugin name=\"" + pluginName + "\">\n    <files>\n      <platform type=\"Linux\">\n" +
+           "        <arch type=\"x86_64\">" + library + "</arch>\n      </platform>\n    </files>\n" +
+           certificateElement + "  </plugin>\n";
 }
 
 uint32_t EntryKey(const std::string& name) { return EngineCore::Crc32::Compute(name.c_str(), 0); }
@@ -82,9 +94,15 @@ std::string TestSigner::SignedData(const std::string& digest, const std::vector<
 
 std::string TestSigner::SignedManifest(const std::string& name, const std::string& signer,
                                        const std::vector<TestEntry>& files, bool variant, bool attributed) const {
+    return SignedManifestOfText(ManifestText(Certificate(name), attributed), signer, files, variant, attributed);
+}
+
+std::string TestSigner::SignedManifestOfText(const std::string& text, const std::string& signer,
+                                             const std::vector<TestEntry>& files, bool variant,
+                                             bool lengthPrefixed) const {
     Manifest manifest;
-    manifest.sText = ManifestText(Certificate(name), attributed);
-    manifest.bLengthPrefixed = attributed;
+    manifest.sText = text;
+    manifest.bLengthPrefixed = lengthPrefixed;
     manifest.iRecordCount = 1;
     ManifestRecord record;
     std::vector<std::string> contents;

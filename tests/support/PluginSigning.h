@@ -33,6 +33,12 @@ std::string ManifestDigest(const Manifest& manifest);
 // XML text carrying the certificate, indented as an editor would write it; attributed gives the
 // certificate tag an attribute.
 std::string ManifestText(const std::string& certificate, bool attributed);
+// The base64 lines of a PEM certificate, each after indent.
+std::string CertificateBody(const std::string& certificate, const std::string& indent);
+// XML text of a plug-in folder's manifest: the plug-in's name, its library for Linux x86_64, then
+// the certificate element as given (empty: none).
+std::string PluginFolderManifestText(const std::string& pluginName, const std::string& library,
+                                     const std::string& certificateElement);
 // The CRC-32 key of an entry name.
 uint32_t EntryKey(const std::string& name);
 
@@ -52,6 +58,9 @@ public:
     // files, signed with signer's key, masked unless variant.
     std::string SignedManifest(const std::string& name, const std::string& signer, const std::vector<TestEntry>& files,
                                bool variant, bool attributed = false) const;
+    // The same with the XML text given (before "</manifest>").
+    std::string SignedManifestOfText(const std::string& text, const std::string& signer,
+                                     const std::vector<TestEntry>& files, bool variant, bool lengthPrefixed) const;
 
 private:
     std::string sFolder;

@@ -1,11 +1,24 @@
 // Writes the header of native identifiers for plug-in authors: one constant per function of the
-// native API table, named package_function, with the identifier under which the engine offers it.
+// native API table, named package_function, with the identifier under which the engine offers it,
+// and the plug-ins' own copies of the script packages' constants (KVEX::AIConstantValue::math::kPi).
 // Usage: kvex-identifiers OUTPUT.h
 #include <cstdio>
+#include <cstring>
 
 #include "EngineCore/HighLevel/AI/API/AINativeAPIRows.h"
 
 using namespace Velmora::EngineCore;
+
+namespace {
+
+// A float constant whose literal reads back as the same float ("1" is written "1.0f").
+void WriteFloatConstant(std::FILE* file, const char* name, float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    std::fprintf(file, "constexpr float %s = %s%sf;\n", name, text, std::strpbrk(text, ".e") ? "" : ".0");
+}
+
+}  // namespace
 
 int main(int argumentCount, char** arguments) {
     if (argumentCount != 2) {
@@ -28,6 +41,14 @@ int main(int argumentCount, char** arguments) {
         if (!row.szFunction) continue;
         std::fprintf(file, "constexpr unsigned int %s_%s = 0x%08Xu;\n", row.szPackage, row.szFunction, row.iIdentifier);
     }
-    std::fprintf(file, "\n}  // namespace AIEngineAPIIdentifier\n}  // namespace KVEX\n");
+    std::fprintf(file, "\n}  // namespace AIEngineAPIIdentifier\n\nnamespace AIConstantValue {\n");
+#define KVEX_CONSTANTS_BEGIN(package) std::fprintf(file, "namespace %s {\n", #package);
+#define KVEX_CONSTANT_MEMBER(name, value, hidden) WriteFloatConstant(file, #name, value);
+#define KVEX_CONSTANTS_END(package) std::fprintf(file, "}  // namespace %s\n", #package);
+#include "EngineCore/KVEX/KVEXAIConstants.def"
+#undef KVEX_CONSTANTS_BEGIN
+#undef KVEX_CONSTANT_MEMBER
+#undef KVEX_CONSTANTS_END
+    std::fprintf(file, "}  // namespace AIConstantValue\n}  // namespace KVEX\n");
     return std::fclose(file) == 0 ? 0 : 1;
 }

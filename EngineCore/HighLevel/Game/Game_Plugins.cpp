@@ -159,6 +159,9 @@ bool Game::ParseAndValidateNativePluginManifest(const String& manifestPath, Stri
         return false;
     }
     body.Replace(String(" "), String(""));
+    // A body written on lines of its own ends with a line break: the one added below stands for
+    // it, as a blank line before the end line would void the certificate.
+    body.TrimRight("\r\n\t");
     String pem("-----BEGIN CERTIFICATE-----\n");
     pem += body;
     pem += "\n-----END CERTIFICATE-----";
@@ -234,7 +237,8 @@ bool Game::RegisterNativePlugin(const String& name) {
     entryFolder += name;
     entryFolder += '/';
     SharedLibrary* opened = nullptr;
-    if (!IsPlainComponent(libraryName) || !Alloc(opened, true, kGamePluginsSourcePath, __LINE__, Memory::kCategoryMisc) ||
+    if (!IsPlainComponent(libraryName) ||
+        !Alloc(opened, true, kGamePluginsSourcePath, __LINE__, Memory::kCategoryMisc) ||
         !SignedPluginLibrary::Open(*opened, folder, entryFolder, library)) {
         Free(opened);
         Log::WarningF(Log::kCategoryLoadSave, "Could not open native plugin file : %s", libraryPath.GetText());
@@ -263,7 +267,8 @@ bool Game::RegisterNativePlugin(const String& name) {
     bool registered = false;
     try {
         if (plugin->GetSDKVersion() > KVEX::Plugin::kSDKVersionCurrent)
-            Log::WarningF(Log::kCategoryLoadSave, "Native plugin file has been compiled with a more recent SDK version : %s",
+            Log::WarningF(Log::kCategoryLoadSave,
+                          "Native plugin file has been compiled with a more recent SDK version : %s",
                           libraryPath.GetText());
         HandNativePluginPlatformHandles(plugin, contents);
         registered = RegisterNativePluginObject(plugin, true);
@@ -289,7 +294,8 @@ bool Game::RegisterNativePlugin(const String& name) {
 bool Game::RegisterStaticallyLinkedNativePluginAt(u32 index) {
     const char* name = GetStaticallyLinkedPluginNameAt(index);
     if (!name) {
-        Log::WarningF(Log::kCategoryLoadSave, "Failed to register statically linked native plugin %d : no identifier found.",
+        Log::WarningF(Log::kCategoryLoadSave,
+                      "Failed to register statically linked native plugin %d : no identifier found.",
                       static_cast<int>(index));
         return false;
     }
@@ -303,9 +309,10 @@ bool Game::RegisterStaticallyLinkedNativePluginAt(u32 index) {
     bool registered = false;
     try {
         if (plugin->GetSDKVersion() > KVEX::Plugin::kSDKVersionCurrent)
-            Log::WarningF(Log::kCategoryLoadSave,
-                          "Statically linked native plugin file %d (%s) has been compiled with a more recent SDK version",
-                          static_cast<int>(index), name);
+            Log::WarningF(
+                Log::kCategoryLoadSave,
+                "Statically linked native plugin file %d (%s) has been compiled with a more recent SDK version",
+                static_cast<int>(index), name);
         String contents(sPluginsFolder);
         contents += name;
         contents += "/Contents";
@@ -363,7 +370,8 @@ void Game::SendPluginEvent(u32 event) {
     if (!IsPluginEvent(event)) return;
     for (u32 i = 0; i < hNativePlugins.GetCount(); ++i) {
         KVEX::Plugin* plugin = hNativePlugins.GetValueAt(i).pPlugin;
-        if (plugin && plugin->GetSDKVersion() >= KVEX::Plugin::kSDKVersionEvents) plugin->OnEngineEvent(event, nullptr, nullptr);
+        if (plugin && plugin->GetSDKVersion() >= KVEX::Plugin::kSDKVersionEvents)
+            plugin->OnEngineEvent(event, nullptr, nullptr);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/System/SystemUtils.h"
 #include "tests/ClientCore/Network/HTTP/HTTPRequestTestSupport.h"
@@ -184,7 +185,7 @@ TEST_F(ClientEngineTest, OtherKeysOfTheSettingsReachTheRunningGame) {
     const std::vector<std::string> kept = {
         "ResWidth",        "ResHeight",  "AALevel",    "RenderLevel",    "PostRELevel",      "ShadowLevel",
         "ReflectLevel",    "SoundLevel", "MusicLevel", "ShowLog",        "EmptyCacheOnQuit", "WindowResWidth",
-        "WindowResHeight", "Fullscreen", "UpdatePath", "ExtractPlugins", "TrustedCAFile"};
+        "WindowResHeight", "Fullscreen", "UpdatePath", "ExtractPlugins", "TrustedCAFile",    "PluginTrustStore"};
     const std::vector<std::pair<std::string, std::string>> passed = {{"ExternalPlugins", "0"},
                                                                      {"AllowExperimentalRenderer", "0"},
                                                                      {"WorkingDirectory", "/w"},
@@ -199,6 +200,7 @@ TEST_F(ClientEngineTest, OtherKeysOfTheSettingsReachTheRunningGame) {
     file += "Server=second\\n";
     WriteSettings("'" + file + "'");
     const bool extract = Velmora::EngineCore::PakFile::PluginsExtractionEnabled();
+    const Velmora::EngineCore::String trustStore = Velmora::EngineCore::CodeSigning::GetTrustStorePath();
     ASSERT_TRUE(pEngine->Init());
     OptionsManager* options = pEngine->GetOptionsManager();
     Kernel* kernel = Kernel::GetInstance();
@@ -235,6 +237,7 @@ TEST_F(ClientEngineTest, OtherKeysOfTheSettingsReachTheRunningGame) {
     game->Release();
     kernel->GetFileManager()->RemoveAllPakFile();
     Velmora::EngineCore::PakFile::EnablePluginsExtraction(extract);
+    Velmora::EngineCore::CodeSigning::SetTrustStorePath(trustStore);
 }
 
 TEST_F(ClientEngineTest, AFailedStartIsUndoneByTheDestructor) {

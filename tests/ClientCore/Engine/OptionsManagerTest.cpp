@@ -11,6 +11,7 @@
 #include "ClientCore/Engine/OptionsManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "Platform/Linux/LinuxDisplay.h"
 #include "tests/support/KernelTestFixture.h"
@@ -19,10 +20,12 @@
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::ClientCore;
+using Velmora::EngineCore::CodeSigning;
 using Velmora::EngineCore::KernelTestFixture;
 using Velmora::EngineCore::Log;
 using Velmora::EngineCore::PakFile;
 using Velmora::EngineCore::s16;
+using Velmora::EngineCore::String;
 using Velmora::EngineCore::u16;
 using Velmora::EngineCore::u32;
 using Velmora::Platform::Linux::DisplayMode;
@@ -51,21 +54,27 @@ OptionValues ReadOptions(const OptionsManager& o) {
             {"AllowExperimentalRenderer", std::to_string(o.GetAllowExperimentalRenderer())},
             {"ExternalPlugins", std::to_string(PakFile::ExternalPluginsEnabled())},
             {"ExtractPlugins", std::to_string(PakFile::PluginsExtractionEnabled())},
-            {"TrustedCAFile", o.GetTrustedCAFile().GetText()}};
+            {"TrustedCAFile", o.GetTrustedCAFile().GetText()},
+            {"PluginTrustStore", CodeSigning::GetTrustStorePath().GetText()}};
 }
 
-// Keeps the pack reader's class-wide plug-in switches as they were.
+// Keeps the pack reader's class-wide plug-in switches and the plug-in trust store as they were.
 class PluginSwitches {
 public:
-    PluginSwitches() : bExternal(PakFile::ExternalPluginsEnabled()), bExtract(PakFile::PluginsExtractionEnabled()) {}
+    PluginSwitches()
+        : bExternal(PakFile::ExternalPluginsEnabled()),
+          bExtract(PakFile::PluginsExtractionEnabled()),
+          sTrustStore(CodeSigning::GetTrustStorePath()) {}
     ~PluginSwitches() {
         PakFile::EnableExternalPlugins(bExternal);
         PakFile::EnablePluginsExtraction(bExtract);
+        CodeSigning::SetTrustStorePath(sTrustStore);
     }
 
 private:
     bool bExternal;
     bool bExtract;
+    String sTrustStore;
 };
 
 class OptionsManagerSettings : public ::testing::Test {
@@ -113,7 +122,8 @@ TEST_F(OptionsManagerSettings, OptionKeysAndTheirBounds) {
                                  {"AllowExperimentalRenderer", "1"},
                                  {"ExternalPlugins", "0"},
                                  {"ExtractPlugins", "1"},
-                                 {"TrustedCAFile", "c"}};
+                                 {"TrustedCAFile", "c"},
+                                 {"PluginTrustStore", "s"}};
     const struct {
         const char* what;
         const char* file;  // printf arguments; null for no file at all
@@ -143,8 +153,10 @@ TEST_F(OptionsManagerSettings, OptionKeysAndTheirBounds) {
         {"other case passed on", "'resWidth=640\\nRESHEIGHT=480\\n'", {}},
         {"repeated key", "'RenderLevel=0\\nAALevel=3\\nRenderLevel=1\\n'", {{"RenderLevel", "0"}, {"AALevel", "3"}}},
         {"texts",
-         "'UpdatePath = /packs/updates \\nTrustedCAFile=/etc/ca.pem\\n'",
-         {{"UpdatePath", "/packs/updates"}, {"TrustedCAFile", "/etc/ca.pem"}}},
+         "'UpdatePath = /packs/updates \\nTrustedCAFile=/etc/ca.pem\\nPluginTrustStore=/home/dev/plugin-ca.pem\\n'",
+         {{"UpdatePath", "/packs/updates"},
+          {"TrustedCAFile", "/etc/ca.pem"},
+          {"PluginTrustStore", "/home/dev/plugin-ca.pem"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,6 +175,7 @@ TEST_F(OptionsManagerSettings, OptionKeysAndTheirBounds) {
         options.SetUpdatePath(String("u"));
         options.SetAllowExperimentalRenderer(true);
         options.SetTrustedCAFile(String("c"));
+        CodeSigning::SetTrustStorePath(String("s"));
         PakFile::EnableExternalPlugins(false);
         PakFile::EnablePluginsExtraction(true);
         ASSERT_EQ(ReadOptions(options), before);

@@ -89,7 +89,9 @@ TEST_F(GamePluginsManifestTest, EachFaultHasItsWarning) {
          "No native library file found for this platform in native plugin manifest file"},
         // A later Linux platform is not looked at once the first has no such architecture.
         {Manifest("<platform type=\"Linux\"><arch type=\"x86_32\">a.so</arch><arch type=\"arm64\">b.so</arch>"
-                  "</platform>" + std::string(kLinux), leaf),
+                  "</platform>" +
+                      std::string(kLinux),
+                  leaf),
          "No native library file found for this architecture in native plugin manifest file"},
         {Manifest("<platform type=\"Linux\"><arch type=\"x86_64\"></arch></platform>", leaf),
          "Empty library file name for this platform/architecture in native plugin manifest file"},
@@ -112,6 +114,11 @@ TEST_F(GamePluginsManifestTest, CertificatesPassOnlyWithTheTrustStoreAndExpiredO
     String name, library;
     std::string line;
     EXPECT_TRUE(Parse(Manifest(kLinux, Certificate("expired")), line, name, library));
+    // The body on indented lines of its own, as editors and packs lay it out.
+    EXPECT_TRUE(
+        Parse(Manifest(kLinux, "<certificate>\n" + Velmora::Test::CertificateBody(oSigner.Certificate("leaf"), "    ") +
+                                   "  </certificate>"),
+              line, name, library));
     CodeSigning::SetTrustStorePath(String());
     EXPECT_FALSE(Parse(Manifest(kLinux, Certificate("leaf")), line, name, library));
     EXPECT_EQ(line, "Invalid certificate found in native plugin manifest file");

@@ -1,0 +1,80 @@
+// The packages' constant objects: each holds, member after member, the values of its script
+// package's constant rows as native numbers; plug-ins' copies in the authors' header agree.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/KVEX/KVEXAIConstants.h"
+#include "KVEX/KVEXAIEngineAPIIdentifiers.h"
+
+using KVEX::AIVariable;
+using namespace Velmora::EngineCore;
+
+namespace {
+
+const ScriptAPIPackage* FindPackage(const ScriptAPI& api, const char* name) {
+    for (u32 i = 0; i < api.GetPackageCount(); ++i) {
+        const ScriptAPIPackage* package = api.GetPackageAt(i);
+        if (package && std::strcmp(package->GetName(), name) == 0) return package;
+    }
+    return nullptr;
+}
+
+bool IsClearNumber(const AIVariable& value, float number) {
+    AIVariable expected = {};
+    expected.SetNumberValue(number);
+    return std::memcmp(&value, &expected, sizeof(AIVariable)) == 0;
+}
+
+TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
+    struct Object {
+        const char* szPackage;
+        const void* pObject;
+        size_t iMemberCount;  // an empty object's one byte counts none
+    };
+#define OBJECT(package) \
+    { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
+    const Object objects[] = {OBJECT(debug),  OBJECT(hashtable), OBJECT(log), OBJECT(math),
+                              OBJECT(string), OBJECT(table),     OBJECT(xml)};
+#undef OBJECT
+    const AIScriptAPI api;
+    // A package with constants has its object.
+    for (u32 i = 0; i < api.GetPackageCount(); ++i) {
+        const ScriptAPIPackage* package = api.GetPackageAt(i);
+        if (!package || package->GetConstantsCount() == 0) continue;
+        bool listed = false;
+        for (const Object& object : objects) listed |= std::strcmp(object.szPackage, package->GetName()) == 0;
+        EXPECT_TRUE(listed) << package->GetName() << " has constants but no object";
+    }
+    for (const Object& object : objects) {
+        const ScriptAPIPackage* package = FindPackage(api, object.szPackage);
+        ASSERT_NE(package, nullptr) << object.szPackage;
+        ASSERT_EQ(object.iMemberCount, package->GetConstantsCount()) << object.szPackage;
+        const AIVariable* members = static_cast<const AIVariable*>(object.pObject);
+        for (u32 i = 0; i < package->GetConstantsCount(); ++i) {
+            const ScriptAPIConstant* constant = package->GetConstantAt(i);
+            ASSERT_EQ(constant->iType, ScriptAPIConstant::kTypeNumber) << constant->szName;
+            EXPECT_TRUE(IsClearNumber(members[i], constant->fNumber)) << object.szPackage << "." << constant->szName;
+        }
+    }
+}
+
+TEST(KVEXAIConstants, MembersAreNamedAfterTheConstants) {
+    EXPECT_TRUE(IsClearNumber(KVEX::math.kInfinity, 3.40282347e+38f));
+    EXPECT_TRUE(IsClearNumber(KVEX::math.kEpsilon, 1e-6f));
+    EXPECT_TRUE(IsClearNumber(KVEX::math.kPi, 3.14159265f));
+    // Hidden from scripts by default, still a member.
+    EXPECT_TRUE(IsClearNumber(KVEX::debug.kDisplayFilterOcclusionVolumes, 1.0f));
+    // The copies plug-ins build with.
+    EXPECT_EQ(KVEX::AIConstantValue::math::kInfinity, KVEX::math.kInfinity.fNumber);
+    EXPECT_EQ(KVEX::AIConstantValue::math::kEpsilon, KVEX::math.kEpsilon.fNumber);
+    EXPECT_EQ(KVEX::AIConstantValue::math::kPi, KVEX::math.kPi.fNumber);
+    EXPECT_EQ(KVEX::AIConstantValue::debug::kDisplayFilterOcclusionVolumes, 1.0f);
+    const AIVariable nil = {};
+    EXPECT_EQ(std::memcmp(&KVEX::nil, &nil, sizeof(AIVariable)), 0);
+    EXPECT_EQ(KVEX::nil.iTag, AIVariable::kTagNil);
+}
+
+}  // namespace
