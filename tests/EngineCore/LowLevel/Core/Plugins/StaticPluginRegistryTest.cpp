@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "EngineCore/LowLevel/Core/Plugins/StaticPluginRegistry.h"
 
 using namespace Velmora::EngineCore;
 
 namespace {
 
-TEST(StaticPluginRegistryTest, SixtyFourPluginsAreKeptInOrderAndTheNextIsRefused) {
+// The registry is process-wide and has no way back to empty: the filling runs in a child process
+// so the fakes never reach the game tests that share this program.
+void FillTheRegistry() {
     ASSERT_EQ(GetStaticallyLinkedPluginCount(), 0u);
     EXPECT_EQ(GetStaticallyLinkedPluginAt(0), nullptr);
     EXPECT_EQ(GetStaticallyLinkedPluginNameAt(0), nullptr);
@@ -25,6 +29,16 @@ TEST(StaticPluginRegistryTest, SixtyFourPluginsAreKeptInOrderAndTheNextIsRefused
     EXPECT_EQ(GetStaticallyLinkedPluginAt(64), nullptr);
     EXPECT_EQ(GetStaticallyLinkedPluginNameAt(64), nullptr);
     EXPECT_EQ(GetStaticallyLinkedPluginAt(0xFFFFFFFFu), nullptr);
+}
+
+TEST(StaticPluginRegistryTest, SixtyFourPluginsAreKeptInOrderAndTheNextIsRefused) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            FillTheRegistry();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
