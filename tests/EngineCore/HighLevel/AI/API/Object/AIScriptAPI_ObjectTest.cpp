@@ -222,6 +222,13 @@ TEST_F(AIScriptAPI_ObjectTest, TransformEdgeCasesAgreeInBothTwins) {
         // In its own space it starts from (0, 0, 0): it moves by f x t along its axes.
         {"object.translateTo", "obj ( 'a' ), 2, 4, 6, 2, 0.5", where, "3: number=2 number=4 number=6"},
         {"object.translate", "obj ( 'a' ), 1, 1, 1, 2", where, "3: number=2 number=3 number=4"},
+        // A value that is no space acts as the object's own space.
+        {"object.translate", "obj ( 'a' ), 1, 1, 1, 7", where, "3: number=2 number=3 number=4"},
+        {"object.translate", "obj ( 'a' ), 1, 1, 1, -1", where, "3: number=2 number=3 number=4"},
+        {"object.setTranslation", "obj ( 'a' ), 1, 1, 1, 3", where, "3: number=2 number=3 number=4"},
+        {"object.rotate", "obj ( 'a' ), 0, 0, 0, 7", turn, "4: number=0 number=0 number=0 number=1"},
+        {"object.setRotationQuaternion", "obj ( 'a' ), 0, 3, 0, 4, 7", turn,
+         "4: number=0 number=0.60000002384186 number=0 number=0.80000001192093"},
         {"object.setTranslation", "obj ( 'a' ), 1 / 0, -1 / 0, 1e30, 1", where,
          "3: number=inf number=-inf number=1.0000000150475e+30"},
         {"object.matchTranslation", "obj ( 'a' ), obj ( 'b' ), 1", where, "3: number=4 number=5 number=6"},
@@ -277,8 +284,9 @@ TEST_F(AIScriptAPI_ObjectTest, RotateAroundToMakesTheWholeTurn) {
                                              : std::string(function) + " ( " + arguments + " )";
             Run(call);
             const Vector3 p = a->GetTransform().GetTranslation();
+            // The offset turns the other way round from an object turned by the same angles.
             EXPECT_NEAR(p.x, 0.0f, 1e-5f) << function << native;
-            EXPECT_NEAR(std::fabs(p.z), 1.0f, 1e-5f) << function << native;
+            EXPECT_NEAR(p.z, 1.0f, 1e-5f) << function << native;
             const Quaternion q = a->GetTransform().GetRotation();
             EXPECT_FLOAT_EQ(q.w, 1.0f) << function << native;
         }
