@@ -8,6 +8,9 @@
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -494,6 +497,18 @@ void Object::UpdateDistanceClipping(float distance, float dt) {
 // the key and the flag are all there is to record.
 void Object::SetTransformLinkedToParentSkeletonJoint(u32 jointKey) {
     if (jointKey == iLinkedJoint) return;
+    // The skinning data of the parent's shape moves the transforms listed on its joints.
+    const auto* shape = pParent && (pParent->GetType() & kTypeShape)
+                            ? static_cast<const ObjectShapeAttributes*>(pParent->GetAttributes(kTypeShape))
+                            : nullptr;
+    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+    GFXSkinningData* skinning = instance ? instance->GetSkinningData() : nullptr;
+    const GFXSkeleton* skeleton = skinning ? skinning->GetSkeleton() : nullptr;
+    u32 index = 0;
+    if (skeleton && iLinkedJoint != kNoJoint && skeleton->SearchJointIndex(iLinkedJoint, index))
+        skinning->RemoveAttachedTransform(static_cast<u8>(index), &oTransform);
+    if (skeleton && jointKey != kNoJoint && skeleton->SearchJointIndex(jointKey, index))
+        skinning->AddAttachedTransform(static_cast<u8>(index), &oTransform);
     iLinkedJoint = jointKey;
     if (jointKey != kNoJoint)
         iFlags |= kFlagLinkedToParentSkeletonJoint;

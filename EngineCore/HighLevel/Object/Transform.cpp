@@ -286,13 +286,13 @@ void Transform::SetTranslation(const Vector3& v, Space space) {
         case kParentSpace:
             vTranslation = v;
             break;
-        case kLocalSpace:
-            vTranslation = vTranslation + (Has(kFlagHasRotation) ? RotateVector(qRotation, v) : v);
-            break;
         case kGlobalSpace:
             vTranslation = v;
             if (pParent && Has(kFlagInheritsParentTranslation))
                 pParent->GlobalToLocal(vTranslation, true, true, true, true);
+            break;
+        default:  // the object's own space, and any value that is not a space
+            vTranslation = vTranslation + (Has(kFlagHasRotation) ? RotateVector(qRotation, v) : v);
             break;
     }
     iFlags |= kFlagHasTranslation;
@@ -304,9 +304,6 @@ void Transform::Translate(const Vector3& v, Space space) {
         case kParentSpace:
             vTranslation = vTranslation + v;
             break;
-        case kLocalSpace:
-            vTranslation = vTranslation + (Has(kFlagHasRotation) ? RotateVector(qRotation, v) : v);
-            break;
         case kGlobalSpace: {
             Vector3 step = v;
             if (pParent) {
@@ -316,6 +313,9 @@ void Transform::Translate(const Vector3& v, Space space) {
             vTranslation = vTranslation + step;
             break;
         }
+        default:  // the object's own space, and any value that is not a space
+            vTranslation = vTranslation + (Has(kFlagHasRotation) ? RotateVector(qRotation, v) : v);
+            break;
     }
     iFlags |= kFlagHasTranslation;
     Invalidate();
@@ -326,13 +326,13 @@ void Transform::SetRotation(const Quaternion& q, Space space) {
         case kParentSpace:
             qRotation = q;
             break;
-        case kLocalSpace:
-            Rotate(q, kLocalSpace);
-            return;
         case kGlobalSpace:
             qRotation = q;
             if (pParent && Has(kFlagInheritsParentRotation)) pParent->GlobalToLocal(qRotation);
             break;
+        default:  // the object's own space, and any value that is not a space
+            Rotate(q, kLocalSpace);
+            return;
     }
     iFlags |= kFlagHasRotation;
     Invalidate();
@@ -343,17 +343,18 @@ void Transform::Rotate(const Quaternion& q, Space space) {
         case kParentSpace:
             qRotation = qRotation * q;
             break;
-        case kLocalSpace:
-            qRotation = q * qRotation;
-            break;
         case kGlobalSpace:
+            // A turn about the world's axes is, in the parent's frame, the same turn conjugated by the
+            // parent's global rotation G: the global orientation L * G becomes L * G * q.
             if (pParent && Has(kFlagInheritsParentRotation)) {
-                Quaternion local = q;
-                pParent->GlobalToLocal(local);
-                qRotation = qRotation * local;
+                const Quaternion g = pParent->GetCurrentGlobalRotation();
+                qRotation = qRotation * (g * q * g.GetConjugate());
             } else {
                 qRotation = qRotation * q;
             }
+            break;
+        default:  // the object's own space, and any value that is not a space
+            qRotation = q * qRotation;
             break;
     }
     iFlags |= kFlagHasRotation;
@@ -361,28 +362,31 @@ void Transform::Rotate(const Quaternion& q, Space space) {
 }
 
 void Transform::RotateAround(const Vector3& pivot, const Quaternion& q, Space space) {
-    Quaternion turn;
     switch (space) {
         case kParentSpace:
-            turn = q;
-            break;
+            SetTranslation(pivot + TurnAround(q, vTranslation - pivot), kParentSpace);
+            return;
         case kGlobalSpace:
-            turn = q;
-            if (pParent) {
-                const Quaternion g = pParent->GetCurrentGlobalRotation();
-                turn = g.GetConjugate() * q * g;
-            }
-            break;
-        case kLocalSpace:
-            turn = qRotation.GetConjugate() * q * qRotation;
-            break;
+            // The global position turns around the world point, then goes back into the parent's frame.
+            if (!pParent) return RotateAround(pivot, q, kParentSpace);
+            SetTranslation(pivot + TurnAround(q, GetGlobalPosition() - pivot), kGlobalSpace);
+            return;
+        case kLocalSpace: {
+            // The object's own origin turns around the point of its own frame, then goes to the parent's.
+            Vector3 moved = pivot + TurnAround(q, Vector3(-pivot.x, -pivot.y, -pivot.z));
+            LocalToParent(moved, true, true, true, true);
+            SetTranslation(moved, kParentSpace);
+            return;
+        }
         default:
             return;
     }
-    const Vector3 offset = vTranslation - pivot;
-    // The opposite sense to RotateVector: q * d * conj(q).
-    const Quaternion moved = turn * Quaternion(offset.x, offset.y, offset.z, 0.0f) * turn.GetConjugate();
-    SetTranslation(pivot + Vector3(moved.x, moved.y, moved.z), kParentSpace);
+}
+
+// The opposite sense to RotateVector: q * d * conj(q).
+Vector3 Transform::TurnAround(const Quaternion& q, const Vector3& offset) {
+    const Quaternion moved = q * Quaternion(offset.x, offset.y, offset.z, 0.0f) * q.GetConjugate();
+    return Vector3(moved.x, moved.y, moved.z);
 }
 
 Quaternion Transform::GetCurrentGlobalRotation() const {

@@ -88,6 +88,8 @@ public:
     void Translate(const Vector3& v, Space space);
     void SetRotation(const Quaternion& q, Space space);
     void Rotate(const Quaternion& q, Space space);
+    // Moves the translation on a circle around a point given, with the turn, in the space (global:
+    // the world, parent: the parent's frame, local: the object's own frame); the rotation stays.
     void RotateAround(const Vector3& pivot, const Quaternion& q, Space space);
     void Target(const Vector3& target, const Vector3& up, float factor, Space space);
     void InterpolateRotation(const Quaternion& from, const Quaternion& to, Space space, float t);
@@ -113,6 +115,8 @@ public:
 
     // conj(q) * v * q.
     static Vector3 RotateVector(const Quaternion& q, const Vector3& v);
+    // q * v * conj(q): the sense in which a turn around a point moves the offset.
+    static Vector3 TurnAround(const Quaternion& q, const Vector3& offset);
     // Shortest-arc interpolation without final normalisation.
     static Quaternion Slerp(const Quaternion& from, Quaternion to, float t);
 

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
+#include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
@@ -43,7 +44,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"music", nullptr},
     {"navigation", nullptr},
     {"network", nullptr},
-    {"object", nullptr},
+    {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", nullptr},
     {"projector", nullptr},
     {"scene", nullptr},

@@ -1,13 +1,20 @@
 // Bindings made from a template for the rows that are one engine call: AIScriptAPIBinding<&F>
 // reads F's arguments by position with the frame's readers (float, u32, bool, StringView), calls
 // F and pushes its result (float, u32 as a count, bool, String, C string; nothing for void).
+// Object* arguments are object handles (kind 2); a Vector3 result pushes three numbers, a
+// Quaternion four (as given), an AIScriptAPIHandleResult one handle.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 #include <utility>
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -44,7 +51,29 @@ struct AIScriptAPIArgument<StringView> {
     StringView Get() const { return oText.Get(); }
 };
 
+template <>
+struct AIScriptAPIArgument<Object*> {
+    Object* pValue;
+    AIScriptAPIArgument(lua_State* state, int index) : pValue(ReadObjectArgument(state, index)) {}
+    Object* Get() const { return pValue; }
+};
+
 inline int AIScriptAPIPushResult(lua_State* state, float value) { return PushNumberResult(state, value); }
+inline int AIScriptAPIPushResult(lua_State* state, const Vector3& value) {
+    PushNumberResult(state, value.x);
+    PushNumberResult(state, value.y);
+    return 2 + PushNumberResult(state, value.z);
+}
+inline int AIScriptAPIPushResult(lua_State* state, const Quaternion& value) {
+    AIScriptAPIPushResult(state, Vector3(value.x, value.y, value.z));
+    return 3 + PushNumberResult(state, value.w);
+}
+inline int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIHandleResult& value) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    if (!stack || (!value.pObject && !value.bEvenWithoutObject)) return PushHandleResult(state, value.iKind, nullptr);
+    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(value.iKind, value.pObject, false));
+    return 1;
+}
 inline int AIScriptAPIPushResult(lua_State* state, u32 value) { return PushCountResult(state, value); }
 inline int AIScriptAPIPushResult(lua_State* state, bool value) { return PushBooleanResult(state, value); }
 inline int AIScriptAPIPushResult(lua_State* state, const String& value) { return PushStringResult(state, value); }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <lua.hpp>
 
-#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/AIVariableContents.h"
@@ -89,10 +88,22 @@ TextArgument::TextArgument(lua_State* state, int index)
     }
 }
 
-String ReadResourceNameArgument(lua_State* state, int index) {
-    const AIInstance* instance = AIInstance::GetRunningInstance();
-    return AIScriptAPIBuildFullResourceName(String(TextArgument(state, index).Get().GetText()),
-                                            instance ? instance->GetModel() : nullptr);
+u32 ReadSubItemKeyArgument(lua_State* state, int index) {
+    return AIScriptAPISubItemKey(TextArgument(state, index).Get());
+}
+
+Object* ReadObjectArgument(lua_State* state, int index) {
+    return static_cast<Object*>(ReadHandleArgument(state, index, HandleKindBit(AIStack::kHandleObject)));
+}
+
+Object* ReadObjectOfTypeArgument(lua_State* state, int index, u32 typeBit) {
+    Object* object = ReadObjectArgument(state, index);
+    return object && (object->GetType() & typeBit) ? object : nullptr;
+}
+
+Object* ReadObjectWithControllerArgument(lua_State* state, int index, u32 controllerFlag) {
+    Object* object = ReadObjectArgument(state, index);
+    return object && (object->GetFlags() & controllerFlag) ? object : nullptr;
 }
 
 const Handle* ReadHandleEntry(lua_State* state, int index) {

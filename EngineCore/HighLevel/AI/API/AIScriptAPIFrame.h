@@ -15,6 +15,7 @@ namespace EngineCore {
 class AIStack;
 class AIVariable;
 class MessageManager;
+class Object;
 class String;
 struct AIScriptValue;
 struct Handle;
@@ -48,9 +49,17 @@ private:
     char aNumberText[32];
 };
 
-// The resource name in a text argument, read against the folder of the running instance's model
-// (AIScriptAPIBuildFullResourceName); as given while no instance runs.
-String ReadResourceNameArgument(lua_State* state, int index);
+// The key of a sub-item named by a text argument (a skeleton joint, an animation channel, ...):
+// the CRC-32 of the text's bytes; "" and a missing name give 0.
+u32 ReadSubItemKeyArgument(lua_State* state, int index);
+
+// The object of an object handle (kind 2); null for any other handle or value.
+Object* ReadObjectArgument(lua_State* state, int index);
+// The object of an object handle when its type mask has typeBit (an object of that type); null
+// otherwise, so that an object without the block counts as an invalid handle.
+Object* ReadObjectOfTypeArgument(lua_State* state, int index, u32 typeBit);
+// The object of an object handle when its flags carry the controller flag; null otherwise.
+Object* ReadObjectWithControllerArgument(lua_State* state, int index, u32 controllerFlag);
 
 // The bit of a handle kind in a set of accepted kinds.
 constexpr u32 HandleKindBit(u32 kind) { return kind < 32 ? 1u << kind : 0u; }

@@ -4,7 +4,8 @@
 // its end. Numbers, integers, booleans and texts follow the native value's own conversions;
 // handles resolve in the current game's temporary table, kind-checked as the Lua bindings do.
 // Results need no heap: strings go to the native string pool, handles to the handle table.
-// AIScriptAPINativeBinding<&F> is the native twin of AIScriptAPIBinding<&F>.
+// AIScriptAPINativeBinding<&F> is the native twin of AIScriptAPIBinding<&F>, with the same argument
+// and result types.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
@@ -61,6 +64,24 @@ inline void* ReadNativeHandle(int argc, const KVEX::AIVariable* args, int index,
     if (!handle) return nullptr;
     const u32 kind = handle->iKind & AIStack::kHandleKindMask;
     return kind < 32 && ((1u << kind) & kinds) ? handle->pObject : nullptr;
+}
+// The object of an object handle (kind 2); null for any other handle or value.
+inline Object* ReadNativeObject(int argc, const KVEX::AIVariable* args, int index) {
+    return static_cast<Object*>(ReadNativeHandle(argc, args, index, 1u << AIStack::kHandleObject));
+}
+// An object of that type: its type mask has typeBit; null otherwise.
+inline Object* ReadNativeObjectOfType(int argc, const KVEX::AIVariable* args, int index, u32 typeBit) {
+    Object* object = ReadNativeObject(argc, args, index);
+    return object && (object->GetType() & typeBit) ? object : nullptr;
+}
+// An object with that controller: its flags carry controllerFlag; null otherwise.
+inline Object* ReadNativeObjectWithController(int argc, const KVEX::AIVariable* args, int index, u32 controllerFlag) {
+    Object* object = ReadNativeObject(argc, args, index);
+    return object && (object->GetFlags() & controllerFlag) ? object : nullptr;
+}
+// The key of a sub-item named by a text argument (AIScriptAPISubItemKey).
+inline u32 ReadNativeSubItemKey(int argc, const KVEX::AIVariable* args, int index) {
+    return AIScriptAPISubItemKey(ReadNativeText(argc, args, index));
 }
 
 // Writers; each returns the number of entries it wrote.
@@ -119,6 +140,10 @@ struct AIScriptAPINativeArgument<bool> {
     static bool Read(int argc, const KVEX::AIVariable* args, int index) { return ReadNativeBoolean(argc, args, index); }
 };
 template <>
+struct AIScriptAPINativeArgument<Object*> {
+    static Object* Read(int argc, const KVEX::AIVariable* args, int index) { return ReadNativeObject(argc, args, index); }
+};
+template <>
 struct AIScriptAPINativeArgument<StringView> {
     static StringView Read(int argc, const KVEX::AIVariable* args, int index) {
         return ReadNativeText(argc, args, index);
@@ -127,6 +152,21 @@ struct AIScriptAPINativeArgument<StringView> {
 
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, float value) {
     return WriteNativeNumber(results[0], value);
+}
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const Vector3& value) {
+    WriteNativeNumber(results[0], value.x);
+    WriteNativeNumber(results[1], value.y);
+    return 2 + WriteNativeNumber(results[2], value.z);
+}
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const Quaternion& value) {
+    AIScriptAPIWriteNativeResult(results, Vector3(value.x, value.y, value.z));
+    return 3 + WriteNativeNumber(results[3], value.w);
+}
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIHandleResult& value) {
+    AIStack* stack = NativeCurrentStack();
+    if (!stack || (!value.pObject && !value.bEvenWithoutObject)) return WriteNativeNil(results[0]);
+    results[0].SetHandleValue(stack->CreateTemporaryHandle(value.iKind, value.pObject, false));
+    return 1;
 }
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, u32 value) {
     return WriteNativeCount(results[0], value);

@@ -2,6 +2,8 @@
 // each closed by an end row (all zero but the hidden flag) that the counts leave out. A package
 // lists its rows once, in its AIScriptAPI_<Package>.def file, as
 //   AISCRIPTAPI_FUNCTION(name, binding, hidden, "results", "arguments", native, identifier)
+//   AISCRIPTAPI_NOTED_FUNCTION(name, binding, hidden, "results", "arguments", "note", native,
+//                              identifier)             (a row with a note, such as a deprecation)
 //   AISCRIPTAPI_NATIVE(name, native, identifier)         (a function native code alone reaches)
 //   AISCRIPTAPI_CONSTANT(name, value, hidden)           (a number constant)
 // and its source expands them into the tables with the macros below. The native columns feed the
@@ -17,6 +19,14 @@ struct AIVariable;
 
 namespace Velmora {
 namespace EngineCore {
+
+// A handle result of a package operation: a new temporary handle of that kind to the object, nil
+// for no object unless bEvenWithoutObject asks for a handle without target.
+struct AIScriptAPIHandleResult {
+    u32 iKind = 0;
+    void* pObject = nullptr;
+    bool bEvenWithoutObject = false;
+};
 
 class AIScriptAPIPackage : public ScriptAPIPackage {
 public:
@@ -50,6 +60,8 @@ private:
 // Row expansions of a .def file (each .def undefines both macros at its end).
 #define AISCRIPTAPI_FUNCTION_ROW(name, binding, hidden, results, arguments, native, identifier) \
     {#name, binding, results, arguments, "", hidden},
+#define AISCRIPTAPI_NOTED_FUNCTION_ROW(name, binding, hidden, results, arguments, note, native, identifier) \
+    {#name, binding, results, arguments, note, hidden},
 #define AISCRIPTAPI_CONSTANT_ROW(name, value, hidden) \
     {#name, ::Velmora::EngineCore::ScriptAPIConstant::kTypeNumber, {value}, hidden},
 #define AISCRIPTAPI_FUNCTION_DECLARATION(name, binding, hidden, results, arguments, native, identifier) \

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -18,6 +21,16 @@ String AIScriptAPIBuildFullResourceName(const String& name, const AIModel* model
     }
     full += name;
     return full;
+}
+
+String AIScriptAPIRunningResourceName(StringView name) {
+    const AIInstance* instance = AIInstance::GetRunningInstance();
+    return AIScriptAPIBuildFullResourceName(String(name.GetText()), instance ? instance->GetModel() : nullptr);
+}
+
+Resource* AIScriptAPIGetResource(Resource::Type type, StringView name) {
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    return factory ? factory->GetResource(type, AIScriptAPIRunningResourceName(name), String(), false) : nullptr;
 }
 
 }  // namespace EngineCore

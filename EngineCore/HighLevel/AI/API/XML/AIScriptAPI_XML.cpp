@@ -7,10 +7,10 @@
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/XML/XMLDisplayOptions.h"
 
@@ -136,9 +136,7 @@ int AIScriptAPI_xml_createFromString(lua_State* state) {
 int AIScriptAPI_xml_createFromResource(lua_State* state) {
     XMLObject* xml = ReadDocument(state, 1);
     if (!xml) return PushBooleanResult(state, false);
-    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    Resource* resource =
-        factory ? factory->GetResource(Resource::kTypeXML, ReadResourceNameArgument(state, 2), String(), false) : nullptr;
+    Resource* resource = AIScriptAPIGetResource(Resource::kTypeXML, TextArgument(state, 2).Get());
     if (!resource) return PushBooleanResult(state, false);
     ReleaseAIScriptXMLTree(xml->GetDocument());
     const bool ok = xml->CreateFromResource(resource);

@@ -53,11 +53,11 @@ TEST_F(AIScriptAPIResourceNameReaderTest, TheRunningInstancesModelGivesTheFolder
     lua_pushstring(state, "Title");
     lua_pushnumber(state, 7);
 
-    EXPECT_STREQ(ReadResourceNameArgument(state, 1).GetText(), "Title");
+    EXPECT_STREQ(AIScriptAPIRunningResourceName(TextArgument(state, 1).Get()).GetText(), "Title");
     ASSERT_TRUE(AIInstance::PushRunningInstance(&instance));
-    EXPECT_STREQ(ReadResourceNameArgument(state, 1).GetText(), "Menus/Title");
-    EXPECT_STREQ(ReadResourceNameArgument(state, 2).GetText(), "Menus/7");
-    EXPECT_STREQ(ReadResourceNameArgument(state, 3).GetText(), "Menus/");
+    EXPECT_STREQ(AIScriptAPIRunningResourceName(TextArgument(state, 1).Get()).GetText(), "Menus/Title");
+    EXPECT_STREQ(AIScriptAPIRunningResourceName(TextArgument(state, 2).Get()).GetText(), "Menus/7");
+    EXPECT_STREQ(AIScriptAPIRunningResourceName(TextArgument(state, 3).Get()).GetText(), "Menus/");
     AIInstance::PopRunningInstance();
 
     lua_close(state);

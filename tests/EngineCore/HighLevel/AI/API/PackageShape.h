@@ -1,5 +1,5 @@
 // The shape of a script package against its published table: its name and registry slot, each
-// row's name, result and argument names, hidden flag and binding (alias rows share the binding of
+// row's name, result and argument names, note, hidden flag and binding (alias rows share the binding of
 // the row they name), its constants, and the end rows that close both tables.
 #pragma once
 
@@ -20,6 +20,7 @@ struct ShapeFunction {
     EngineCore::u32 iHidden;
     // The row whose binding this one shares, -1 for its own.
     int iAliasOf = -1;
+    const char* szNote = "";
 };
 
 struct ShapeConstant {
@@ -42,7 +43,7 @@ inline void ExpectPackageShape(const EngineCore::ScriptAPIPackage& package, cons
         EXPECT_STREQ(row.szName, expected.szName) << i;
         EXPECT_STREQ(row.szReturns, expected.szResults) << expected.szName;
         EXPECT_STREQ(row.szArguments, expected.szArguments) << expected.szName;
-        EXPECT_STREQ(row.szNote, "") << expected.szName;
+        EXPECT_STREQ(row.szNote, expected.szNote) << expected.szName;
         EXPECT_EQ(row.iHidden, expected.iHidden) << expected.szName;
         ASSERT_NE(row.pFunction, nullptr) << expected.szName;
         for (u32 j = 0; j < i; ++j) {

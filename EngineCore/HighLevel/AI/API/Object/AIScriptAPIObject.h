@@ -1,0 +1,102 @@
+// The operations of the "object" package's identity, hierarchy and transform rows, free of Lua so
+// that the native bindings call them too. Each takes the object an argument resolved to, null for
+// a handle that did not resolve: setters then do nothing and getters give their defaults. Spaces
+// and options are the integers scripts pass; a value no branch names takes the branch's default.
+// Script angles are degrees and script quaternions carry w negated.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Strings/StringView.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class Object;
+
+class AIScriptAPIObject {
+public:
+    // Identity. The hash code is the ID as eight lower-case hexadecimal digits ("00000000" for
+    // none); two unresolved handles count as equal; kind 0 asks for an object without attribute
+    // bits, any other value for one sharing a bit with it. getScene gives a scene handle for every
+    // resolved object, one without target when the object is in no scene.
+    static String GetHashCode(Object* object);
+    static bool IsEqualTo(Object* object, Object* other);
+    static bool IsKindOf(Object* object, u32 kind);
+    static AIScriptAPIHandleResult GetScene(Object* object);
+    static String GetModelName(Object* object);
+
+    // Hierarchy: the children are the sub-objects of the group block. setParent leaves the old
+    // parent's group (which stops being a group when it empties) and joins the new one, made a
+    // group when needed; a nil parent, the object itself or one of its descendants leaves it
+    // detached. Binding to a joint needs a parent whose shape carries a skinned mesh whose skeleton
+    // has a joint of that name.
+    static AIScriptAPIHandleResult GetParent(Object* object);
+    static void SetParent(Object* object, Object* parent, bool keepGlobalTransform);
+    static u32 GetChildCount(Object* object);
+    static AIScriptAPIHandleResult GetChildAt(Object* object, u32 index);
+    static bool BindTransformToParentSkeletonJoint(Object* object, StringView jointName);
+    static void UnbindTransformFromParentSkeletonJoint(Object* object);
+
+    // The five inheritance options form a chain: rotation needs translation, scale needs both.
+    static bool SetTransformOption(Object* object, u32 option, bool enable);
+    static bool GetTransformOption(Object* object, u32 option);
+
+    // Reading: translations and rotations in global or parent space, (0, 0, 0) and the identity
+    // in any other; the axis getters pass the space on to the transform. Scale is local.
+    static Vector3 GetTranslation(Object* object, u32 space);
+    static Vector3 GetRotation(Object* object, u32 space);
+    static Quaternion GetRotationQuaternion(Object* object, u32 space);
+    static Vector3 GetScale(Object* object);
+    static Vector3 GetXAxis(Object* object, u32 space);
+    static Vector3 GetYAxis(Object* object, u32 space);
+    static Vector3 GetZAxis(Object* object, u32 space);
+    static Vector3 GetDirection(Object* object, u32 space);
+
+    // Changing: one transform operation each, then the bounding volumes of the object, its
+    // ancestors and descendants are marked out of date. Factors are clamped to [0, 1] (NaN 0).
+    static void ResetTranslation(Object* object, u32 space);
+    static void SetTranslation(Object* object, float x, float y, float z, u32 space);
+    static void Translate(Object* object, float x, float y, float z, u32 space);
+    static void MatchTranslation(Object* object, Object* other, u32 space);
+    static void TranslateTo(Object* object, float x, float y, float z, u32 space, float factor);
+    static void ResetRotation(Object* object, u32 space);
+    static void MatchRotation(Object* object, Object* other, u32 space);
+    static void SetRotation(Object* object, float x, float y, float z, u32 space);
+    static void SetRotationYPR(Object* object, float yaw, float pitch, float roll, u32 space);
+    static void SetRotationAxisAngle(Object* object, float x, float y, float z, float angle, u32 space);
+    static void SetRotationQuaternion(Object* object, float x, float y, float z, float w, u32 space);
+    static void Rotate(Object* object, float x, float y, float z, u32 space);
+    static void RotateYPR(Object* object, float yaw, float pitch, float roll, u32 space);
+    static void RotateAxisAngle(Object* object, float x, float y, float z, float angle, u32 space);
+    static void RotateQuaternion(Object* object, float x, float y, float z, float w, u32 space);
+    static void RotateTo(Object* object, float x, float y, float z, u32 space, float factor);
+    static void RotateToYPR(Object* object, float yaw, float pitch, float roll, u32 space, float factor);
+    static void RotateToAxisAngle(Object* object, float x, float y, float z, float angle, u32 space, float factor);
+    static void RotateToQuaternion(Object* object, float x, float y, float z, float w, u32 space, float factor);
+    // The position turns around the point; the orientation stays.
+    static void RotateAround(Object* object, float px, float py, float pz, float rx, float ry, float rz, u32 space);
+    // The whole turn of RotateAround whatever the factor.
+    static void RotateAroundTo(Object* object, float px, float py, float pz, float rx, float ry, float rz, u32 space,
+                               float factor);
+    static void LookAt(Object* object, float x, float y, float z, u32 space, float factor);
+    static void LookAtWithUp(Object* object, float x, float y, float z, float upX, float upY, float upZ, u32 space,
+                             float factor);
+    static void SetUniformScale(Object* object, float scale);
+    static void SetScale(Object* object, float x, float y, float z);
+    // The deprecated blends between two given values; the fifth argument is not read.
+    static void InterpolateTranslation(Object* object, float x1, float y1, float z1, float unused, float x2, float y2,
+                                       float z2, u32 space, float factor);
+    static void InterpolateRotation(Object* object, float x1, float y1, float z1, float unused, float x2, float y2,
+                                    float z2, u32 space, float factor);
+
+    // Converting between spaces: a vector is turned and sheared, a point also moved and scaled.
+    // The input comes back for no object, equal spaces or a space outside 0 to 2.
+    static Vector3 TransformVector(Object* object, float x, float y, float z, u32 sourceSpace, u32 targetSpace);
+    static Vector3 TransformPoint(Object* object, float x, float y, float z, u32 sourceSpace, u32 targetSpace);
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,86 @@
+// Writes the demo game's "Props" scene with the engine's own scene saver, and the file of the model
+// "Mover" that its first prop runs, with the test-side writer of the model format.
+#include "tests/data/DemoGame/DemoProps.h"
+
+#include <cstdio>
+
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "tests/support/AIModelFileBytes.h"
+
+namespace Velmora {
+namespace Test {
+namespace DemoProps {
+
+namespace {
+
+using namespace EngineCore;
+
+bool Fail(const char* what, const char* name) {
+    std::fprintf(stderr, "MakeDemoGame: cannot write %s '%s'\n", what, name);
+    return false;
+}
+
+// "Mover": no variables, functions or states; its onInit does all it shows.
+bool WriteMoverModel(const std::string& folder) {
+    AimModel m;
+    m.aHandlers = {{"onInit", 0}};
+    const std::string bytes = AsString(AimFile(m, 10));
+    const std::string path = folder + "/Resources/AIModels/" + MoverModelName() + ".aim";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return Fail("model", MoverModelName());
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return (std::fclose(file) == 0 && written) || Fail("model", MoverModelName());
+}
+
+// A prop under the base, placed in the base's frame.
+Object* AddProp(Scene* scene, Object* base, const Vector3& position) {
+    Object* prop = scene->CreateObject(0);
+    if (!prop || !base->GetGroupAttributes()->AddSubObject(prop, false, kInvalidIndex)) return nullptr;
+    prop->GetTransform().SetTranslation(position, kParentSpace);
+    return prop;
+}
+
+bool WriteScene() {
+    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreatePersistantScene(String(SceneName()), String());
+    if (!scene) return Fail("scene", SceneName());
+    // The base at (10, 0, 0), turned so that its Z axis points along the world's X axis.
+    Object* base = scene->CreateObject(Object::kTypeGroup);
+    if (base) {
+        base->GetTransform().SetTranslation(Vector3(10.0f, 0.0f, 0.0f), kGlobalSpace);
+        base->GetTransform().SetRotation(Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f), kGlobalSpace);
+    }
+    Object* mover = base ? AddProp(scene, base, Vector3(0.0f, 0.0f, 2.0f)) : nullptr;
+    Object* crate = base ? AddProp(scene, base, Vector3(3.0f, 0.0f, 0.0f)) : nullptr;
+    if (crate) crate->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
+    AIModel* model = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(
+        Resource::kTypeAIModel, String(MoverModelName())));
+    const bool runs = mover && model && mover->CreateAIController() && mover->GetAIController()->AddAIInstance(model);
+    const bool written = runs && crate && scene->Save(String());
+    if (model) model->Release();
+    scene->Release();
+    return written || Fail("scene", SceneName());
+}
+
+}  // namespace
+
+bool Write(const std::string& gameFolder) {
+    if (!WriteMoverModel(gameFolder)) return false;
+    Kernel* kernel = Kernel::GetInstance();
+    if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
+    kernel->SetWorkPath(String((gameFolder + "/").c_str()));
+    const bool written = WriteScene();
+    kernel->SetWorkPath(String(""));
+    kernel->Shutdown();
+    return written;
+}
+
+}  // namespace DemoProps
+}  // namespace Test
+}  // namespace Velmora
