@@ -995,6 +995,25 @@ void WriteTerrainRecords() {
     }
 }
 
+// Seeds of the chunk-tree record target: the grid's width and depth bytes (value plus one), the
+// section version, then the record: the tree of a 2 x 2 grid in both layouts of inner nodes, and
+// one whose child points past the nodes.
+void WriteChunkTreeRecords() {
+    const auto write = [](u8 version, const char* name, const Velmora::Test::ChunkTreeRecord& record) {
+        std::vector<u8> bytes = {1, 1, version};
+        const std::vector<u8> body = Velmora::Test::ChunkTreeRecordBytes(record, version).Get();
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        Write("ChunkTreeRecord", std::string(name) + "-v" + std::to_string(version), bytes);
+    };
+    Velmora::Test::ChunkTreeRecord tree = Velmora::Test::TwoByTwoChunkTree();
+    tree.aNodes[0].sAlbedo = "albedo";
+    tree.aNodes[0].sLight = "light";
+    write(17, "two-by-two", tree);
+    write(39, "two-by-two", tree);
+    tree.aNodes[0].aChildren[3] = 9;
+    write(39, "child-past-nodes", tree);
+}
+
 // Seeds of the height-map target: a 3 x 2 map, an empty one, and one whose count differs from its
 // sizes.
 void WriteHeightMaps() {
@@ -1052,5 +1071,6 @@ int main(int argc, char** argv) {
     WriteGeometryMapRecords();
     WriteHeightMaps();
     WriteTerrainRecords();
+    WriteChunkTreeRecords();
     return gFailed ? 1 : 0;
 }

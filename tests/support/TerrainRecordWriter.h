@@ -2,7 +2,8 @@
 // terrain loaders: the geometry-map record (version, size, unit size, flags, reserved byte, the
 // offsets' minimum, the count, then each sample's height and normal bytes), the height-map
 // "hmp" file (the engine header, the sizes, the reserved bytes, the count and the values), and the
-// records of the terrain section by its version: chunks, material, vegetation and road layers.
+// records of the terrain section by its version: chunks, material, vegetation and road layers, and
+// the chunk tree.
 #pragma once
 
 #include <string>
@@ -249,6 +250,58 @@ inline RecordBytes RoadLayerRecordBytes(const RoadLayerRecord& r, EngineCore::u8
     b.U16(r.iChunkCount < 0 ? EngineCore::u32(r.aChunks.size()) : EngineCore::u32(r.iChunkCount));
     for (const EngineCore::u16 chunk : r.aChunks) b.U16(chunk);
     return b;
+}
+
+// One node of the chunk-tree record: parent, chunk (0xFFFFFFFF for an inner node) and flags; an
+// inner node's box, map names (the light map name from section version 18) and four children.
+struct ChunkTreeNodeRecord {
+    EngineCore::u32 iParent = 0xFFFFFFFFu;
+    EngineCore::u32 iChunk = 0xFFFFFFFFu;
+    EngineCore::u32 iFlags = 2;
+    EngineCore::Vector3 vMin = EngineCore::Vector3(0.0f, 0.0f, 0.0f);
+    EngineCore::Vector3 vMax = EngineCore::Vector3(0.0f, 0.0f, 0.0f);
+    std::string sAlbedo, sNormal, sLight;
+    EngineCore::u32 aChildren[4] = {0, 0, 0, 0};
+};
+
+struct ChunkTreeRecord {
+    // The count fields; the lists' sizes when negative.
+    int iRootCount = -1;
+    int iNodeCount = -1;
+    std::vector<EngineCore::u32> aRoots;
+    std::vector<ChunkTreeNodeRecord> aNodes;
+};
+
+inline RecordBytes ChunkTreeRecordBytes(const ChunkTreeRecord& r, EngineCore::u8 version) {
+    RecordBytes b;
+    b.U16(r.iRootCount < 0 ? EngineCore::u32(r.aRoots.size()) : EngineCore::u32(r.iRootCount));
+    for (const EngineCore::u32 root : r.aRoots) b.U16(root);
+    b.U16(r.iNodeCount < 0 ? EngineCore::u32(r.aNodes.size()) : EngineCore::u32(r.iNodeCount));
+    for (const ChunkTreeNodeRecord& n : r.aNodes) {
+        b.U32(n.iParent).U32(n.iChunk).U32(n.iFlags);
+        if (n.iChunk != 0xFFFFFFFFu) continue;
+        b.Vec3(n.vMin.x, n.vMin.y, n.vMin.z).Vec3(n.vMax.x, n.vMax.y, n.vMax.z).Str(n.sAlbedo).Str(n.sNormal);
+        if (version >= 18) b.Str(n.sLight);
+        for (const EngineCore::u32 child : n.aChildren) b.U32(child);
+    }
+    return b;
+}
+
+// The tree Build makes over a 2 x 2 grid: an inner root over four leaves in the order of the split
+// (chunks 0, 2, 1, 3).
+inline ChunkTreeRecord TwoByTwoChunkTree() {
+    ChunkTreeRecord r;
+    r.aRoots = {0};
+    r.aNodes.resize(5);
+    r.aNodes[0].vMin = EngineCore::Vector3(-16.0f, -5.0f, -16.0f);
+    r.aNodes[0].vMax = EngineCore::Vector3(48.0f, 5.0f, 48.0f);
+    const EngineCore::u32 chunks[4] = {0, 2, 1, 3};
+    for (EngineCore::u32 k = 0; k < 4; ++k) {
+        r.aNodes[0].aChildren[k] = k + 1;
+        r.aNodes[k + 1].iParent = 0;
+        r.aNodes[k + 1].iChunk = chunks[k];
+    }
+    return r;
 }
 
 // Loads a record of the given section version followed by a marker byte; the record reports

@@ -1,5 +1,6 @@
-// Terrain: construction with its defaults, destruction, the data address, and the wait for the
-// particle updater that every writer of chunk geometry goes through.
+// Terrain: construction with its defaults, destruction (the chunk tree's nodes before the roads),
+// the data address, and the wait for the particle updater that every writer of chunk geometry
+// goes through.
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 
 #include <strings.h>
@@ -35,6 +36,7 @@ Terrain::~Terrain() {
     RemoveAllVegetationLayers();
     RemoveAllGeometryModifiers();
     sDatasURL.Empty();
+    oChunkTree.DestroyNodes();
     RemoveAllRoadLayers();
 }
 

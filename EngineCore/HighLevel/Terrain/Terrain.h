@@ -1,12 +1,13 @@
 // The terrain of a scene: a grid of square chunks with its bounding box, the material, vegetation
-// and road layers linked to the chunks, the geometry modifiers, the four material colours, and the
-// editing operations over them (border unification, the closest road, decal quads).
+// and road layers linked to the chunks, the geometry modifiers, the four material colours, the
+// quadtree over the chunks that draws them, and the editing operations over them (border unification, the closest road, decal quads).
 #pragma once
 
 #include <cstring>
 
 #include "EngineCore/HighLevel/Terrain/TerrainChunk.h"
 #include "EngineCore/HighLevel/Terrain/TerrainChunkCoverage.h"
+#include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
 #include "EngineCore/HighLevel/Terrain/TerrainMaterialLayer.h"
 #include "EngineCore/HighLevel/Terrain/TerrainRoadLayer.h"
 #include "EngineCore/HighLevel/Terrain/TerrainVegetationLayer.h"
@@ -69,7 +70,8 @@ public:
     static constexpr float kGridTolerance = 0.5f;
 
     Terrain();
-    // Waits for the particle updater, then destroys the chunks, the layers and the modifiers.
+    // Waits for the particle updater, then destroys the chunks, the layers, the modifiers and the
+    // chunk tree's nodes.
     ~Terrain();
     Terrain(const Terrain&) = delete;
     Terrain& operator=(const Terrain&) = delete;
@@ -103,6 +105,9 @@ public:
     u32 GetFlags() const { return iFlags; }
     void SetFlags(u32 flags) { iFlags = flags; }
     float GetNodeScreenSizeThreshold() const { return fNodeScreenSizeThreshold; }
+    // The quadtree over the chunks; built or loaded by the terrain's owner once the chunks are in.
+    TerrainChunkTree& GetChunkTree() { return oChunkTree; }
+    const TerrainChunkTree& GetChunkTree() const { return oChunkTree; }
 
     // Chunks. Chunk i lies in column i mod W (along +X, called north) and row i div W (along +Z,
     // called east), W being the grid width. The chunk setters and RemoveChunkAt do nothing for an
@@ -340,6 +345,7 @@ private:
     u32 iFlags;
     float fNodeScreenSizeThreshold;
     Scene* pScene;
+    TerrainChunkTree oChunkTree;
     String sDatasURL;
 };
 

@@ -8,17 +8,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-namespace {
-// A normal byte read back as its component.
-constexpr float kNormalByteScale = 0.007874016f;
-
-Vector3 DecodeNormal(const TerrainGeometryMap::Element& element) {
-    return Vector3(element.iNormalX * kNormalByteScale, element.iNormalY * kNormalByteScale,
-                   element.iNormalZ * kNormalByteScale);
-}
-
-}  // namespace
-
 void TerrainGeometryMap::MakeEmpty() {
     aElements.RemoveAll();
     iSize = 0;
@@ -105,8 +94,8 @@ float TerrainGeometryMap::GetInterpolatedHeight(float columnFraction, float rowF
 Vector3 TerrainGeometryMap::GetInterpolatedNormal(float columnFraction, float rowFraction) const {
     Corners k;
     if (!FindCorners(columnFraction, rowFraction, k)) return Vector3(0.0f, 1.0f, 0.0f);
-    return BlendTerrainCorners(DecodeNormal(aElements[k.i00]), DecodeNormal(aElements[k.i01]),
-                               DecodeNormal(aElements[k.i10]), DecodeNormal(aElements[k.i11]), k.fColumn, k.fRow)
+    return BlendTerrainCorners(TerrainGeometryMap::DecodeNormal(aElements[k.i00]), TerrainGeometryMap::DecodeNormal(aElements[k.i01]),
+                               TerrainGeometryMap::DecodeNormal(aElements[k.i10]), TerrainGeometryMap::DecodeNormal(aElements[k.i11]), k.fColumn, k.fRow)
         .Normalize();
 }
 

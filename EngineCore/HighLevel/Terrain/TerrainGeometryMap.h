@@ -63,6 +63,12 @@ public:
     // be stored.
     bool Copy(const TerrainGeometryMap& other);
 
+    // A sample's normal bytes read back as components (each byte over 127), not normalised again.
+    static Vector3 DecodeNormal(const Element& element) {
+        const float scale = 0.007874016f;
+        return Vector3(element.iNormalX * scale, element.iNormalY * scale, element.iNormalZ * scale);
+    }
+
     // A unit vector component as the maps store it: times 127, truncated toward zero,
     // kept inside the byte (not a number gives 0).
     static s8 QuantizeNormalComponent(float component) {

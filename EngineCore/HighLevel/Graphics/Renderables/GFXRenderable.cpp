@@ -9,7 +9,7 @@ namespace EngineCore {
 
 GFXRenderable::Clock GFXRenderable::pClock = nullptr;
 
-GFXRenderable::GFXRenderable() : fLastRenderingTime(GetCurrentTime()) {}
+GFXRenderable::GFXRenderable() : fLastRenderingTime(GetCurrentTime()), iRenderableFlags(0) {}
 
 float GFXRenderable::GetCurrentTime() {
     if (pClock) return pClock();

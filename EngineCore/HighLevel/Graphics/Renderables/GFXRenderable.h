@@ -1,5 +1,6 @@
 // The base of the per-object drawable instances: it keeps the time the instance was last drawn,
-// so that animation and particle updates can tell how long it has been off screen.
+// so that animation and particle updates can tell how long it has been off screen, and the flags
+// its owner marks it with for the renderer.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"
@@ -11,6 +12,10 @@ class GFXRenderable {
 public:
     // Seconds of the clock that drawing times are taken from.
     typedef float (*Clock)();
+    enum RenderableFlags : u8 {
+        // A terrain node's mesh, drawn by the terrain's own pass.
+        kRenderableFlagTerrainNode = 0x01
+    };
 
     // Last drawn now.
     GFXRenderable();
@@ -21,6 +26,8 @@ public:
     // Seconds since the instance was last drawn (or made).
     float GetLastRenderingTimeDelta() const { return GetCurrentTime() - fLastRenderingTime; }
     float GetLastRenderingTime() const { return fLastRenderingTime; }
+    u8 GetRenderableFlags() const { return iRenderableFlags; }
+    void SetRenderableFlags(u8 flags) { iRenderableFlags = flags; }
 
     // Replaces the kernel timer as the clock (null: the kernel timer again).
     static void SetClock(Clock clock) { pClock = clock; }
@@ -29,6 +36,7 @@ public:
 
 private:
     float fLastRenderingTime;
+    u8 iRenderableFlags;
 
     static Clock pClock;
 };

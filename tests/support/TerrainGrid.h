@@ -1,0 +1,31 @@
+// A terrain's chunk grid made through the terrain's own operations: square chunks of one extent
+// stored in grid order (column along X, row along Z), centred at (extent x column, 0, extent x row),
+// then the box and grid computed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+
+namespace Velmora {
+namespace Test {
+
+inline void BuildTerrainGrid(EngineCore::Terrain& terrain, EngineCore::u32 width, EngineCore::u32 depth,
+                             float extent = 32.0f, float bottom = -5.0f, float top = 5.0f) {
+    using EngineCore::Vector3;
+    for (EngineCore::u32 row = 0; row < depth; ++row) {
+        for (EngineCore::u32 column = 0; column < width; ++column) {
+            EngineCore::u32 index = EngineCore::kInvalidIndex;
+            ASSERT_TRUE(terrain.AddChunk(index));
+            const Vector3 centre(extent * float(column), 0.0f, extent * float(row));
+            terrain.SetChunkPositionAt(index, centre);
+            const float half = extent * 0.5f;
+            terrain.SetChunkBoundingBoxAt(index, EngineCore::Box(Vector3(centre.x - half, bottom, centre.z - half),
+                                                                 Vector3(centre.x + half, top, centre.z + half)));
+        }
+    }
+    terrain.ComputeBoundingBox();
+}
+
+}  // namespace Test
+}  // namespace Velmora
