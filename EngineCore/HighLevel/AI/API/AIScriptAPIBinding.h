@@ -1,6 +1,7 @@
 // Bindings made from a template for the rows that are one engine call: AIScriptAPIBinding<&F>
 // reads F's arguments by position with the frame's readers (float, u32, bool, StringView), calls
-// F and pushes its result (float, u32 as a count, bool, String, C string; nothing for void).
+// F and pushes its result (float, u32 as a count, bool, String, C string, a Vector3 as three
+// numbers; nothing for void).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
@@ -49,6 +51,9 @@ inline int AIScriptAPIPushResult(lua_State* state, u32 value) { return PushCount
 inline int AIScriptAPIPushResult(lua_State* state, bool value) { return PushBooleanResult(state, value); }
 inline int AIScriptAPIPushResult(lua_State* state, const String& value) { return PushStringResult(state, value); }
 inline int AIScriptAPIPushResult(lua_State* state, const char* value) { return PushStringResult(state, value); }
+inline int AIScriptAPIPushResult(lua_State* state, const Vector3& value) {
+    return PushNumberResult(state, value.x) + PushNumberResult(state, value.y) + PushNumberResult(state, value.z);
+}
 
 template <typename R, typename... A, std::size_t... I>
 int AIScriptAPICall(lua_State* state, R (*function)(A...), std::index_sequence<I...>) {
