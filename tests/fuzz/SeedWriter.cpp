@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPIRows.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
@@ -1030,6 +1031,74 @@ void WriteHeightMaps() {
 
 }  // namespace
 
+// Native calls aimed at the math and string rows: format and encodeUTF8 templates with fewer
+// arguments than conversions, directives past their limits, ray tests short of arguments, and
+// explode into the target's live table (entry 4 once the entries are made).
+class NativeCalls {
+public:
+    NativeCalls& Call(const char* key, u32 argc, bool freshEntries = true) {
+        oCalls.U8(freshEntries ? 1 : 0).U16(FindAINativeAPISlot(AINativeAPIHash(key))).U8(argc);
+        ++iCount;
+        return *this;
+    }
+    NativeCalls& Text(const std::string& text) {
+        oCalls.U8(2).Str(text);
+        return *this;
+    }
+    NativeCalls& Number(float number) {
+        oCalls.U8(1).F32(number);
+        return *this;
+    }
+    NativeCalls& Handle(u32 handle) {
+        oCalls.U8(4).U32(handle);
+        return *this;
+    }
+    std::vector<u8> Get() const {
+        std::vector<u8> bytes = Velmora::Test::RecordBytes().U8(iCount).Get();
+        const std::vector<u8> calls = oCalls.Get();
+        bytes.insert(bytes.end(), calls.begin(), calls.end());
+        return bytes;
+    }
+
+private:
+    Velmora::Test::RecordBytes oCalls;
+    u32 iCount = 0;
+};
+
+void WriteNativeCalls() {
+    Write("NativeCall", "string-format",
+          NativeCalls()
+              .Call("string.format", 1).Text("%d %s %5.2f %x %q %")
+              .Call("string.format", 2).Text("%-+ #0-+ #0-+ #0-+ #12.3d|%s|%c|%100d|%.123f").Number(65.0f)
+              .Call("string.format", 3).Text("%s%.3s").Text(std::string(150, 'q')).Number(0.5f)
+              .Call("string.format", 0)
+              .Get());
+    Write("NativeCall", "string-encodeUTF8",
+          NativeCalls()
+              .Call("string.encodeUTF8", 2).Text("a&#233;b&#1114112;").Text("&#%d;")
+              .Call("string.encodeUTF8", 2).Text("x%n%sy").Text("%n%d")
+              .Call("string.encodeUTF8", 2).Text("\\u00e9").Text("\\u%4x%s")
+              .Call("string.encodeUTF8", 1).Text("abc")
+              .Get());
+    Write("NativeCall", "string-texts",
+          NativeCalls()
+              .Call("string.explode", 3).Text("a,,b,").Handle(4).Text(",")
+              .Call("string.explode", 2, false).Text("a,b").Handle(4)
+              .Call("string.getSubString", 3).Text("hello").Number(-3.0f).Number(2.0f)
+              .Call("string.findFirstMatching", 3).Text("ab123c").Text("%d+(").Number(-1.0f)
+              .Call("string.encodeBase64", 2).Text("6g1").Number(1.0f)
+              .Call("string.hmacsha1", 2).Text(std::string(600, 'm')).Text("key")
+              .Get());
+    Write("NativeCall", "math-rays",
+          NativeCalls()
+              .Call("math.computeRayAABoxIntersection", 3).Number(1.0f).Number(2.0f).Number(3.0f)
+              .Call("math.computeRayPlaneIntersection", 11).Number(0.0f).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Number(1.0f).Number(0.0f).Number(10.0f).Number(0.0f).Number(2.0f).Number(0.0f).Number(-4.0f)
+              .Call("math.trunc", 2).Number(1.5f).Number(-1.0f)
+              .Call("math.vectorAdd", 1).Number(1.0f)
+              .Get());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -1072,5 +1141,6 @@ int main(int argc, char** argv) {
     WriteHeightMaps();
     WriteTerrainRecords();
     WriteChunkTreeRecords();
+    WriteNativeCalls();
     return gFailed ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/AIVariableContents.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -76,6 +77,7 @@ TextArgument::TextArgument(lua_State* state, int index)
             break;
         }
         case LUA_TNUMBER: {
+            const ScopedCLocale locale;
             const int written = snprintf(aNumberText, sizeof(aNumberText), "%g",
                                          static_cast<double>(ToFloat(lua_tonumber(state, index))));
             iCharCount = written > 0 ? static_cast<u32>(written) : 0;

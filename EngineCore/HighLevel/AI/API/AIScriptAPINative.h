@@ -19,6 +19,8 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
@@ -45,8 +47,10 @@ inline u32 ReadNativeInteger(int argc, const KVEX::AIVariable* args, int index) 
 inline bool ReadNativeBoolean(int argc, const KVEX::AIVariable* args, int index) {
     return NativeArgument(argc, args, index).GetBooleanValue();
 }
-// A string as it is, a number as its "%g" text in a 32-byte pool block, the empty text otherwise.
+// A string as it is, a number as its "%g" text (C locale) in a 32-byte pool block, the empty text
+// otherwise.
 inline StringView ReadNativeText(int argc, const KVEX::AIVariable* args, int index) {
+    const ScopedCLocale locale;
     const char* text = NativeArgument(argc, args, index).GetStringValue();
     return text ? StringView(text, static_cast<u32>(std::strlen(text))) : StringView();
 }

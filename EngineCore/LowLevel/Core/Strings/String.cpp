@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <locale.h>
-
+#include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 #include "EngineCore/LowLevel/Core/Strings/StringManager.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
 
@@ -16,20 +15,6 @@ namespace EngineCore {
 namespace {
 // Length of a C text with its terminator; 0 for a null or empty text.
 u32 TextLength(const char* text) { return text && *text ? static_cast<u32>(std::strlen(text)) + 1 : 0; }
-
-// Formats numbers with the C locale's '.' whatever locale the process runs in.
-class ScopedCLocale {
-public:
-    ScopedCLocale() : oPrevious(uselocale(GetCLocale())) {}
-    ~ScopedCLocale() { uselocale(oPrevious); }
-
-private:
-    static locale_t GetCLocale() {
-        static const locale_t oCLocale = newlocale(LC_ALL_MASK, "C", locale_t());
-        return oCLocale;
-    }
-    locale_t oPrevious;
-};
 }  // namespace
 
 char* String::TakeBuffer(u32 length) { return StringManager::GetInstance()->GetBuffer(length); }

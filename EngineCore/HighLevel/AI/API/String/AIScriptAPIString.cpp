@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Digests/Md5.h"
 #include "EngineCore/LowLevel/Core/Digests/Sha1.h"
+#include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -29,8 +30,9 @@ String Piece(const char* text, u32 start, u32 count) {
     return result;
 }
 
-// The text up to its first NUL, passed byte by byte through map.
+// The text up to its first NUL, passed byte by byte through map in the C locale.
 String Mapped(StringView text, int (*map)(int)) {
+    const ScopedCLocale locale;
     const char* bytes = Text(text);
     const u32 length = Length(text);
     Array<char, Memory::kCategoryStrings> mapped;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -38,6 +39,8 @@ void Print(Output& output, const char* directive, T value) {
 }  // namespace
 
 void AIScriptAPIStringFormat::Format(const char* format, const Arguments& arguments, Output& result) {
+    // Numbers print with '.' whatever the process locale.
+    const ScopedCLocale locale;
     u32 argument = 0;
     const char* p = format ? format : "";
     while (*p) {

@@ -25,5 +25,12 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.def"
 
+// The native twins (AIScriptAPI_String_Native.cpp) of the 25 visible rows; the hidden rows have
+// none. A native text argument that is no string reads as the empty text (a number as its "%g"
+// text), so contains of a missing text with an empty pattern is true; format's conversions past
+// the caller's count read 0 or no text. Texts come back in the native string pool.
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.def"
+
 }  // namespace EngineCore
 }  // namespace Velmora
