@@ -425,4 +425,61 @@ TEST_F(KVEClientTest, TheVirtualKeyboardEditsTheFocusedEditBoxesOfLocalUsers) {
     EXPECT_FALSE(KVEClient_IsVirtualKeyboardNeeded());
 }
 
+// Null and empty texts, null handles, outputs and callbacks, and numbers no option holds, on a
+// client running its game: nothing breaks and the client keeps running.
+TEST_F(KVEClientTest, BadArgumentsOnARunningClientAreHarmless) {
+    StartDemoGame();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        void (*call)();
+    } cases[] = {
+        {"LoadPack nulls", [] { KVEClient_LoadPack(nullptr, nullptr, nullptr); }},
+        {"LoadPack empties", [] { KVEClient_LoadPack("", "", ""); }},
+        {"DisplayOption null", [] { KVEClient_DisplayOption(nullptr); }},
+        {"DisplayAbout empty", [] { KVEClient_DisplayAbout(""); }},
+        {"SetCachePath null", [] { KVEClient_SetCachePath(nullptr); }},
+        {"SetSavesPath empty", [] { KVEClient_SetSavesPath(""); }},
+        {"SetOpenURLCallback null", [] { KVEClient_SetOpenURLCallback(nullptr, nullptr); }},
+        {"SetWakeUpConnectionCallback null", [] { KVEClient_SetWakeUpConnectionCallback(nullptr, nullptr); }},
+        {"SetPlayOverlayMovieCallback null", [] { KVEClient_SetPlayOverlayMovieCallback(nullptr, nullptr); }},
+        {"SetStopOverlayMovieCallback null", [] { KVEClient_SetStopOverlayMovieCallback(nullptr, nullptr); }},
+        {"SetLogCallbacks null", [] { KVEClient_SetLogCallbacks(nullptr, nullptr, nullptr); }},
+        {"SetDisplayBindCallback null", [] { KVEClient_SetDisplayBindCallback(nullptr, nullptr); }},
+        {"RegisterFunction nulls", [] { EXPECT_FALSE(KVEClient_RegisterFunction(nullptr, nullptr)); }},
+        {"UnregisterFunction null", [] { KVEClient_UnregisterFunction(nullptr); }},
+        {"UnregisterFunction empty", [] { KVEClient_UnregisterFunction(""); }},
+        {"GetPixelMapHandle null", [] { EXPECT_EQ(KVEClient_GetPixelMapHandle(nullptr), nullptr); }},
+        {"GetPixelMapHandle empty", [] { EXPECT_EQ(KVEClient_GetPixelMapHandle(""), nullptr); }},
+        {"GetPixelMapHandle outside", [] { EXPECT_EQ(KVEClient_GetPixelMapHandle("../../Board"), nullptr); }},
+        {"pixel map null handle",
+         [] {
+             EXPECT_FALSE(KVEClient_LockPixelMap(nullptr));
+             KVEClient_SetPixelMapPixel(nullptr, 1, 1, 1, 1, 1, 1);
+             KVEClient_SetPixelMapPixels(nullptr, nullptr);
+             KVEClient_GetPixelMapPixel(nullptr, 1, 1, nullptr, nullptr, nullptr, nullptr);
+             KVEClient_UnlockPixelMap(nullptr);
+         }},
+        {"OnEvent null", [] { KVEClient_Linux_OnEvent(nullptr); }},
+        {"SaveScreenshot null", [] { EXPECT_FALSE(KVEClient_Linux_SaveScreenshot(nullptr)); }},
+        {"SaveScreenshot empty", [] { EXPECT_FALSE(KVEClient_Linux_SaveScreenshot("")); }},
+        {"OnVirtualKeyboardTextChanged null", [] { KVEClient_OnVirtualKeyboardTextChanged(nullptr); }},
+        {"SetOption unknown", [] { KVEClient_SetOption(0xFFFFFFFFu, -1); }},
+        {"OnOverlayMovieStopped without movie", [] { KVEClient_OnOverlayMovieStopped(); }},
+        {"OnGraphicContextLost", [] { KVEClient_OnGraphicContextLost(); }},
+        {"SetInputContainer null", [] { KVEClient_SetInputContainer(nullptr, 0, 0, 0, 0); }},
+        {"SetGraphicContainer null", [] { KVEClient_SetGraphicContainer(nullptr, 0, 0, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call();
+    }
+    for (const float value : {infinity, -infinity, std::numeric_limits<float>::quiet_NaN()}) {
+        KVEClient_SetGameOption(5, value);
+        KVEClient_SetGameOption(10, value);
+    }
+    EXPECT_TRUE(KVEClient_RunOneFrame());
+    EXPECT_FALSE(KVEClient_Stopped());
+}
+
 }  // namespace
