@@ -16,6 +16,8 @@
 #include "ClientCore/Engine/ClientEngine.h"
 #include "ClientCore/Engine/LocalizationOptions.h"
 #include "ClientCore/Engine/OptionsManager.h"
+#include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
+#include "ClientCore/Network/NetworkManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
@@ -27,6 +29,7 @@
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/ClientCore/API/KVEClientBeforeInit.h"
 #include "tests/EngineCore/LowLevel/Input/FakeInputSource.h"
 #include "tests/support/ExternalTool.h"
@@ -260,6 +263,49 @@ TEST_F(KVEClientTest, GameOptionsTakeTheFloatBitsOrTheTruncatedValue) {
         ASSERT_TRUE(Engine()->GetOptionsManager()->GetGameOption(c.option, word));
         EXPECT_EQ(word, c.expected);
     }
+}
+
+// What each host callback heard, as "callback argument user-data".
+std::vector<std::string>& HeardCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+std::string UserData(void* userData) { return static_cast<const char*>(userData); }
+void HeardOpenURL(const char* url, const char* target, void* userData) {
+    HeardCalls().push_back(std::string("open ") + url + " " + target + " " + UserData(userData));
+}
+bool HeardWakeUp(void* userData) {
+    HeardCalls().push_back("wake " + UserData(userData));
+    return false;
+}
+bool HeardPlayMovie(const char* movie, void* userData) {
+    HeardCalls().push_back(std::string("play ") + movie + " " + UserData(userData));
+    return true;
+}
+void HeardStopMovie(void* userData) { HeardCalls().push_back("stop " + UserData(userData)); }
+
+TEST_F(KVEClientTest, HostCallbacksReachTheClientWithTheirUserData) {
+    Start();
+    HeardCalls().clear();
+    char url[] = "url", wake[] = "wake", play[] = "play", stop[] = "stop";
+    KVEClient_SetOpenURLCallback(HeardOpenURL, url);
+    KVEClient_SetWakeUpConnectionCallback(HeardWakeUp, wake);
+    KVEClient_SetPlayOverlayMovieCallback(HeardPlayMovie, play);
+    KVEClient_SetStopOverlayMovieCallback(HeardStopMovie, stop);
+    NetworkManager* network = Engine()->GetNetworkManager();
+    network->GetHTTPConnectionManager()->OpenURL(String("http://example.invalid/"), String("_blank"));
+    EXPECT_FALSE(network->WakeUpConnection());
+    EXPECT_TRUE(Engine()->CastClientPlayOverlayMovie("Intro"));
+    Engine()->CastClientStopOverlayMovie();
+    EXPECT_EQ(HeardCalls(), (std::vector<std::string>{"open http://example.invalid/ _blank url", "wake wake",
+                                                      "play Intro play", "stop stop"}));
+
+    // The sound device plays nothing once the host disables audio.
+    Velmora::EngineCore::SNDDevice* sound = Engine()->GetCoreKernel()->GetSNDDevice();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(sound->GetDriver(), Velmora::EngineCore::SNDDevice::kDriverNone);
+    KVEClient_SetAudioDisabled();
+    EXPECT_EQ(sound->GetDriver(), Velmora::EngineCore::SNDDevice::kDriverNone);
 }
 
 TEST_F(KVEClientTest, LogCallbacksReceiveTheEngineLinesWithTheirCategories) {
