@@ -125,7 +125,8 @@ void KVEClient_UnregisterFunction(const char* name);
 
 /* ---- Virtual keyboard ---------------------------------------------------------------------- */
 
-/* For the running game's local users whose focused HUD component is an edit box. */
+/* These work on the running game's local users whose focused HUD component is an edit box. */
+
 /* 1 as soon as one local user's HUD asks for an on-screen keyboard. */
 KVEClient_Bool KVEClient_IsVirtualKeyboardNeeded(void);
 /* The keyboard's text becomes the text of every such edit box. */

@@ -65,10 +65,10 @@ extern "C" {
 KVEClient_Bool KVEClient_Init(const char* workPath) {
     if (KVEClientInstance::GetEngine()) {
         Log::Warning(Log::kCategoryDebug, "KVEClient_Init: the client is already started");
-        return 0;
+        return false;
     }
     ClientEngine* engine = nullptr;
-    if (!Alloc(engine, true, kKVEClientLifeSourcePath, __LINE__, 0)) return 0;
+    if (!Alloc(engine, true, kKVEClientLifeSourcePath, __LINE__, 0)) return false;
     KVEClientInstance::SetEngine(engine);
     engine->SetWorkPath(workPath);
     return engine->Init();
@@ -129,8 +129,8 @@ void KVEClient_Stop(void) {
 
 KVEClient_Bool KVEClient_Stopped(void) {
     const ClientEngine* engine = KVEClientInstance::GetEngine();
-    if (!engine) return 0;
-    if (engine->WantStop()) return 1;
+    if (!engine) return false;
+    if (engine->WantStop()) return true;
     const Game* game = KVEClientInstance::GetFirstGame();
     return game && !game->IsRunning() && !game->IsPaused();
 }
