@@ -112,6 +112,8 @@ public:
     static bool BuildGamePlayerEnvironmentVariableSave_XML(const EngineCore::GamePlayer* user,
                                                            const String& environmentName, const String& variables,
                                                            Buffer* out);
+    // Appends the text with &, <, >, " and ' written as references.
+    static void AppendEscapedText(Buffer* out, const String& text);
     // Appends one value element (an empty name is left out).
     static void AiVariableValueToXML(const EngineCore::AIVariable* value, const String& name, Buffer* out);
 

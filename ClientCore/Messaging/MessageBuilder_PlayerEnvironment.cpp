@@ -145,6 +145,10 @@ bool MessageBuilder::BuildGamePlayerEnvironmentVariableSave_XML(const GamePlayer
     return AppendEnvironment(user, environmentName, &variables, out);
 }
 
+void MessageBuilder::AppendEscapedText(Buffer* out, const String& text) {
+    if (out) AppendEscaped(out, text);
+}
+
 void MessageBuilder::AiVariableValueToXML(const AIVariable* value, const String& name, Buffer* out) {
     if (!value || !out) return;
     out->ReserveGeometric(out->GetSize() + 100);

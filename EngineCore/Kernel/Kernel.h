@@ -314,6 +314,10 @@ public:
         RemoveFirst(aContextLossIndexBuffers, buffer);
     }
     void UnregisterAsSensibleToGraphicContextLoss(GFXTexture* texture) { RemoveFirst(aContextLossTextures, texture); }
+    // After the host lost its graphics context, on a device that can rebuild: the renderer's own
+    // device objects (the renderer is made first when there is none), then the registered buffers
+    // and textures are made again. Always true.
+    bool HandleGraphicContextLoss();
     u32 GetGraphicContextLossVertexBufferCount() const { return aContextLossVertexBuffers.GetCount(); }
     u32 GetGraphicContextLossIndexBufferCount() const { return aContextLossIndexBuffers.GetCount(); }
     u32 GetGraphicContextLossTextureCount() const { return aContextLossTextures.GetCount(); }

@@ -5,13 +5,16 @@
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
@@ -62,12 +65,33 @@ bool DrawView(Renderer& renderer, const Game& game, Scene* scene, bool clear) {
                                FloatOption(game, Game::kOptionStereoscopic3DConvergence), centerOffset, coefficients,
                                scale, mode, clear);
 }
+
+// The device's view of a list of registered objects.
+template <class T>
+void ToDataHolders(const Array<T*, 0>& objects, Array<GFXDeviceDataHolder*, 0>& holders) {
+    for (u32 i = 0; i < objects.GetCount(); ++i) holders.Add(objects[i]);
+}
 }  // namespace
 
 Renderer* Kernel::GetRenderer() {
     if (!pRenderer && pGFXDevice && pGFXDevice->IsInitialized())
         Alloc(pRenderer, true, kKernelRenderSourcePath, __LINE__, 0);
     return pRenderer;
+}
+
+bool Kernel::HandleGraphicContextLoss() {
+    if (!pGFXDevice || !pGFXDevice->oCaps.bGraphicContextLoss) return true;
+    Log::Message(Log::kCategoryDebug, "Handling graphic context loss...");
+    if (Renderer* renderer = GetRenderer()) renderer->HandleGraphicContextLoss();
+    Array<GFXDeviceDataHolder*, 0> vertexBuffers;
+    Array<GFXDeviceDataHolder*, 0> indexBuffers;
+    Array<GFXDeviceDataHolder*, 0> textures;
+    ToDataHolders(aContextLossVertexBuffers, vertexBuffers);
+    ToDataHolders(aContextLossIndexBuffers, indexBuffers);
+    ToDataHolders(aContextLossTextures, textures);
+    return pGFXDevice->HandleGraphicContextLoss(vertexBuffers.GetCount(), vertexBuffers.GetItems(),
+                                                indexBuffers.GetCount(), indexBuffers.GetItems(), textures.GetCount(),
+                                                textures.GetItems());
 }
 
 void Kernel::Render(bool swapFirst) {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 #include "tools/render-frame/FrameRender.h"
-#include "tools/render-frame/PNGWriter.h"
 
 using namespace Velmora::Tools;
+using Velmora::EngineCore::ImageUtils;
 
 namespace {
 
@@ -95,8 +96,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-frame: %s\n", error.c_str());
         return kExitFailure;
     }
-    if (!WritePNG(output, request.iWidth, request.iHeight, rgba, error)) {
-        std::fprintf(stderr, "render-frame: %s: %s\n", output.c_str(), error.c_str());
+    char reason[128];
+    if (!ImageUtils::WritePNG(output.c_str(), request.iWidth, request.iHeight, rgba.data(), false, reason,
+                              sizeof(reason))) {
+        std::fprintf(stderr, "render-frame: %s: %s\n", output.c_str(), reason);
         return kExitFailure;
     }
     std::printf("render-frame: %s: %ux%u frame of scene '%s'\n", output.c_str(), request.iWidth, request.iHeight,

@@ -151,6 +151,12 @@ public:
     static bool WritePPM(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels);
     // A 24-bit BMP file; row 0 of pixels becomes the bottom row, R, G, B become B, G, R.
     static bool WriteBMP(const char* path, u32 width, u32 height, u32 bytesPerPixel, const u8* pixels);
+    // An 8-bit RGBA PNG file through libpng of width x height 4-byte R, G, B, A pixels, row 0 the
+    // top of the picture, or its bottom (the graphics device's order) when bottomRowFirst is set.
+    // False when the file cannot be written; reason, when given, then holds libpng's reason (at
+    // most reasonSize bytes with its terminator).
+    static bool WritePNG(const char* path, u32 width, u32 height, const u8* rgba, bool bottomRowFirst,
+                         char* reason = nullptr, u32 reasonSize = 0);
 
     // Worker threads that decode one image held in memory. The owner fills the fields (counted
     // blocks, which the worker then owns), calls Start, and reads pOutput once IsRunning is false.

@@ -190,6 +190,8 @@ struct GFXDeviceCaps {
     // A single full-screen effect may have the frame drawn straight into its frame buffer rather
     // than copying the window, where that is cheaper.
     u8 bDirectFramebufferRendering;
+    // The device rebuilds its objects when the platform reports a lost graphics context.
+    u8 bGraphicContextLoss;
 
     u8 iRedBits;
     u8 iGreenBits;

@@ -380,6 +380,8 @@ bool GFXDeviceGL_DetectCaps(GFXDeviceCaps* caps, void*, bool lowRenderLevel) {
     caps->bZShellPrePass = 1;
     // Copying the window costs less here than a frame drawn through a frame buffer.
     caps->bDirectFramebufferRendering = 0;
+    // A lost context is rebuilt from the objects' kept data.
+    caps->bGraphicContextLoss = 1;
     caps->bStaticHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareVertexBuffers &= caps->bStaticHardwareVertexBuffers;
     caps->bDynamicHardwareIndexBuffers &= caps->bStaticHardwareVertexBuffers;

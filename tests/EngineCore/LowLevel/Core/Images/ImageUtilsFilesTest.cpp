@@ -36,6 +36,34 @@ TEST(ImageUtilsFiles, WriteBMPReadsBackInImageMagick) {
     EXPECT_FALSE(ImageUtils::WriteBMP((folder / "no/such.bmp").c_str(), 1, 2, 4, pixels.data()));
 }
 
+// ImageMagick reads the picture back top row first, whichever row order the pixels came in.
+TEST(ImageUtilsFiles, WritePNGReadsBackInImageMagickInEitherRowOrder) {
+    TemporaryFolder folder;
+    const Bytes top = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes bottom = {9, 10, 11, 12, 13, 14, 15, 255};
+    const struct {
+        bool bottomRowFirst;
+        Bytes pixels;
+    } cases[] = {{false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255}},
+                 {true, {9, 10, 11, 12, 13, 14, 15, 255, 1, 2, 3, 4, 5, 6, 7, 8}}};
+    for (const auto& c : cases) {
+        const std::string path = folder / "picture.png";
+        ASSERT_TRUE(ImageUtils::WritePNG(path.c_str(), 2, 2, c.pixels.data(), c.bottomRowFirst));
+        Bytes read;
+        ASSERT_TRUE(RunTool("convert '" + path + "' -depth 8 rgba:-", Bytes(), read));
+        Bytes expected = top;
+        expected.insert(expected.end(), bottom.begin(), bottom.end());
+        EXPECT_EQ(read, expected) << c.bottomRowFirst;
+    }
+    // A file that cannot be made: false with libpng's reason.
+    char reason[64] = "";
+    EXPECT_FALSE(ImageUtils::WritePNG((folder / "missing/picture.png").c_str(), 2, 2, top.data(), false, reason,
+                                      sizeof(reason)));
+    EXPECT_NE(reason[0], '\0');
+    EXPECT_FALSE(ImageUtils::WritePNG(nullptr, 2, 2, top.data(), false));
+    EXPECT_FALSE(ImageUtils::WritePNG((folder / "empty.png").c_str(), 0, 2, top.data(), false));
+}
+
 TEST(ImageUtilsFiles, HeaderReadersByPath) {
     TemporaryFolder folder;
     const std::string jpeg = folder / "a.jpg";
