@@ -1,7 +1,7 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user), entries past the table or ones
-// kept from before the table was emptied. Every call must return the same result count as the
+// handle values name live entries (an object, a scene, a user of the game), entries past the table
+// or ones kept from before the table was emptied. Every call must return the same result count as the
 // first call of its slot, write nothing past it and read nothing past its count.
 #include <cstdint>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234);
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
-    int user = 0;
+    // A real user: bindings act on what a user handle designates (one may destroy it, so it is
+    // looked up afresh for each set of entries).
+    const u32 userID = 3;
+    game->CreatePlayer(userID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -74,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->ClearTemporaryHandles();
             stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false);
             stack->CreateTemporaryHandle(AIStack::kHandleScene, scene, false);
-            stack->CreateTemporaryHandle(AIStack::kHandleUser, &user, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleUser, game->GetPlayer(userID), false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);

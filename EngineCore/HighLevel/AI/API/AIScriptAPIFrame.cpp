@@ -9,13 +9,10 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
-#include "EngineCore/HighLevel/AI/AIVariableContents.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -248,66 +245,8 @@ void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value) {
         lua_pushnil(state);
 }
 
-bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable) {
-    // The handle a container or object value is given as, looked up only for those types.
-    const Handle* handle = nullptr;
-    u32 kind = 0;
-    const AIVariable::Type type = variable.GetType();
-    if (type == AIVariable::kTypeTable || type == AIVariable::kTypeHashtable || type == AIVariable::kTypeXML ||
-        type == AIVariable::kTypeObject) {
-        handle = lua_islightuserdata(state, index) ? stack.GetTemporaryHandle(state, index) : nullptr;
-        kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
-    }
-    switch (type) {
-        case AIVariable::kTypeNumber: {
-            // Only a 0 needs a second look: lua_tonumber gives 0 for what is not a number too.
-            const lua_Number number = lua_tonumber(state, index);
-            if (number == 0 && !IsNumberArgument(state, index)) return false;
-            variable.SetNumberValue(ToFloat(number));
-            return true;
-        }
-        case AIVariable::kTypeString: {
-            const TextArgument text(state, index);
-            if (!text.IsGiven()) return false;
-            // Kept up to its first NUL, as every engine text.
-            variable.SetStringValue(String(text.Get().GetText()));
-            return true;
-        }
-        case AIVariable::kTypeBoolean:
-            if (!lua_isboolean(state, index)) return false;
-            variable.SetBooleanValue(ReadBooleanArgument(state, index));
-            return true;
-        case AIVariable::kTypeTable:
-            if (kind != AIStack::kHandleTable || !handle->pObject) return false;
-            // Through the packages' rules: handles on the old contents stay valid for the call.
-            if (AIVariable::Table* table = variable.GetTableValue())
-                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeHashtable:
-            if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
-            if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
-                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeXML:
-            if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
-            ReplaceXMLContents(variable, *static_cast<const XMLObject*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeObject: {
-            if (lua_isnil(state, index)) {
-                variable.SetObjectValue(0, 0);
-                return true;
-            }
-            if (kind != AIStack::kHandleObject) return false;
-            const Object* object = static_cast<const Object*>(handle->pObject);
-            if (object)
-                variable.SetObjectValue(object->GetScene() ? object->GetScene()->GetSceneID() : 0, object->GetID());
-            else
-                variable.SetObjectValue(0, 0);
-            return true;
-        }
-        default:
-            return false;
-    }
+bool AssignAIVariable(lua_State* state, int index, AIVariable& variable) {
+    return AssignAIScriptValue(variable, ReadValueArgument(state, index));
 }
 
 void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {

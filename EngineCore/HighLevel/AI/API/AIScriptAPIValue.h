@@ -63,5 +63,12 @@ void ReleaseAIScriptXMLTree(XMLNode& document);
 bool CopyAIScriptTable(AIVariable::Table& target, const AIVariable::Table& source);
 bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hashtable& source);
 
+// Stores value into a variable of a declared type when it suits that type, which never changes: a
+// number, or a string that reads whole as one (white space around it allowed), for a number; a
+// string or a number (its "%g" text) for a string; only a boolean for a boolean; a table,
+// hashtable or XML handle for those types (contents copied); an object handle or nil for an
+// object. False, the variable unchanged, for anything else and for a handle without its object.
+bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value);
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPIRows.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -132,9 +133,13 @@ TEST_F(AIScriptAPI_Log_NativeTest, APluginLogsThroughItsOwnTable) {
         const char* szArguments;
         const char* szLine;
     } cases[] = {{"'score ', 12, ' ', true", "M:5:score 12 true"}, {"nil", "M:5:nil"}, {"'alone'", "M:5:alone"}};
-    // Its first call has its table filled, which the engine reports in its own category.
-    EXPECT_EQ(RunScript("ai.callNativePluginFunction", "0, 'first'").aLines,
-              (std::vector<std::string>{"M:1:Registered 21 native API functions", "M:5:first"}));
+    // Its first call has its table filled, which the engine reports in its own category: every
+    // row that a native binding serves.
+    u32 natives = 0;
+    for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) natives += GetAINativeAPIRow(slot).bNative ? 1 : 0;
+    EXPECT_EQ(
+        RunScript("ai.callNativePluginFunction", "0, 'first'").aLines,
+        (std::vector<std::string>{"M:1:Registered " + std::to_string(natives) + " native API functions", "M:5:first"}));
     for (const auto& c : cases) {
         const std::vector<std::string> expected{c.szLine};
         EXPECT_EQ(RunScript("ai.callNativePluginFunction", std::string("0, ") + c.szArguments).aLines, expected);
