@@ -1,6 +1,6 @@
 // Writes the demo game's own files into the game folder given on the command line:
-// Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn, and the "Stage" scene with
-// its meshes, materials and textures.
+// Games/Demo.gam, Resources/AIModels/Hero.aim and Director.aim, Scenes/Arena.scn, and the "Stage"
+// scene with its meshes, materials and textures.
 #include <cstdio>
 #include <string>
 
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
+                         Write(folder + "/Resources/AIModels/Director.aim", Demo::Text(Demo::DirectorFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
                          Velmora::Test::DemoStage::Write(folder);
     return written ? 0 : 1;
