@@ -31,8 +31,6 @@ constexpr int kResultRoom = 16;
 // Each slot's result count, set by its first call.
 int gResultCounts[AINativeAPI::kSlotCount];
 
-void Quiet(int, const char*) {}
-
 KVEX::AIVariable Poison() {
     KVEX::AIVariable value = {};
     value.iTag = 0x5A;
@@ -45,19 +43,15 @@ KVEX::AIVariable Poison() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Velmora::Fuzz::InitialiseProcess();
     for (int& count : gResultCounts) count = -1;
-    Log::SetMessageCallback(Quiet);
-    Log::SetWarningCallback(Quiet);
-    Log::SetErrorCallback(Quiet);
+    Velmora::Fuzz::SilenceLog();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KernelScope kernel;
     Kernel* k = Kernel::GetInstance();
-    Game* game = Game::Create();
+    Game* game = Velmora::Fuzz::StartCurrentGame();
     if (!game) return 0;
-    k->SetCurrentGame(game);
-    game->Release();
     AIStack* stack = k->GetCurrentAIStack();
     const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
     Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234);

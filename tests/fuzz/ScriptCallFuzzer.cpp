@@ -63,8 +63,6 @@ const double kAwkwardNumbers[] = {std::numeric_limits<double>::quiet_NaN(),
                                   1000.0,
                                   90.0};
 
-void Quiet(int, const char*) {}
-
 // The rows that hand their arguments to Lua's own string library, whose contract is to raise an
 // error on a bad argument (scripts written for it rely on that); only these may raise one.
 bool MayRaise(const ScriptAPIPackage& package, const ScriptAPIFunction& row) {
@@ -152,19 +150,15 @@ void PushArgument(lua_State* state, InputCursor& input, std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Velmora::Fuzz::InitialiseProcess();
-    Log::SetMessageCallback(Quiet);
-    Log::SetWarningCallback(Quiet);
-    Log::SetErrorCallback(Quiet);
+    Velmora::Fuzz::SilenceLog();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KernelScope kernel;
     Kernel* k = Kernel::GetInstance();
-    Game* game = Game::Create();
+    Game* game = Velmora::Fuzz::StartCurrentGame();
     if (!game) return 0;
-    k->SetCurrentGame(game);
-    game->Release();
     AIStack* stack = k->GetCurrentAIStack();
     const ScriptAPI* api = k->GetScriptAPI();
     const String name("Fuzz");

@@ -21,14 +21,6 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// The value truncated toward zero into 64 bits: NaN gives 0, the ends of the range saturate.
-s64 TruncateTo64(double value) {
-    if (value != value) return 0;
-    if (value >= 9223372036854775808.0) return INT64_MAX;
-    if (value <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<s64>(value);
-}
-
 // A Lua number as the 32-bit float scripts work with (out of range: an infinity).
 float ToFloat(lua_Number number) {
     if (number > FLT_MAX) return HUGE_VALF;
@@ -40,8 +32,8 @@ template <typename T>
 int PushNewContainerResult(lua_State* state, u32 kind) {
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     T* container = nullptr;
-    if (!stack || !Alloc(container, true, "EngineCore/HighLevel/AI/API/AIScriptAPIFrame", __LINE__,
-                         Memory::kCategoryAI)) {
+    if (!stack ||
+        !Alloc(container, true, "EngineCore/HighLevel/AI/API/AIScriptAPIFrame", __LINE__, Memory::kCategoryAI)) {
         lua_pushnil(state);
         return 1;
     }
@@ -55,7 +47,7 @@ int PushNewContainerResult(lua_State* state, u32 kind) {
     return 1;
 }
 
-u8 ColorByte(float component) { return static_cast<u8>(static_cast<u32>(TruncateTo64(component)) & 0xFF); }
+u8 ColorByte(float component) { return static_cast<u8>(static_cast<u32>(TruncateScriptNumber(component)) & 0xFF); }
 }  // namespace
 
 float ReadNumberArgument(lua_State* state, int index) {
@@ -66,13 +58,12 @@ float ReadNumberArgument(lua_State* state, int index) {
 bool IsNumberArgument(lua_State* state, int index) { return lua_isnumber(state, index) != 0; }
 
 u32 ReadIntegerArgument(lua_State* state, int index) {
-    return static_cast<u32>(static_cast<u64>(TruncateTo64(ReadNumberArgument(state, index))));
+    return static_cast<u32>(static_cast<u64>(TruncateScriptNumber(ReadNumberArgument(state, index))));
 }
 
 bool ReadBooleanArgument(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
-TextArgument::TextArgument(lua_State* state, int index)
-    : pText(""), iCharCount(0), bGiven(false), bNumber(false) {
+TextArgument::TextArgument(lua_State* state, int index) : pText(""), iCharCount(0), bGiven(false), bNumber(false) {
     aNumberText[0] = 0;
     switch (lua_type(state, index)) {
         case LUA_TSTRING: {
@@ -152,7 +143,7 @@ GFXColor ReadByteColorArguments(lua_State* state, int first) {
 
 u8 ReadUnitColorComponent(lua_State* state, int index) {
     const float scaled = ReadNumberArgument(state, index) * 255.0f;
-    const s16 value = static_cast<s16>(static_cast<u16>(static_cast<u64>(TruncateTo64(scaled)) & 0xFFFF));
+    const s16 value = static_cast<s16>(static_cast<u16>(static_cast<u64>(TruncateScriptNumber(scaled)) & 0xFFFF));
     return value < 0 ? 0 : value > 255 ? 255 : static_cast<u8>(value);
 }
 

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPIUsers.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -30,21 +31,6 @@ const u32 kNetworkStreamsOption = 10;
 
 bool IsFloatOption(u32 code) {
     return code == 24 || code == 31 || code == 32 || code == 36 || (code >= 63 && code <= 70);
-}
-
-// The value truncated toward zero into 64 bits: NaN gives 0, the ends of the range saturate.
-s64 Truncate64(float value) {
-    if (value != value) return 0;
-    if (value >= 9223372036854775808.0f) return INT64_MAX;
-    if (value <= -9223372036854775808.0f) return INT64_MIN;
-    return static_cast<s64>(value);
-}
-
-s32 Truncate32(float value) {
-    if (value != value) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<s32>(value);
 }
 
 // The device's main view: its viewport shares, its surface in pixels (the off-screen buffers
@@ -429,8 +415,8 @@ u32 AIScriptAPIApplication::OptionWord(u32 code, float value) {
         std::memcpy(&word, &value, sizeof(word));
         return word;
     }
-    if (code == kNetworkStreamsOption) return static_cast<u32>(Truncate32(value));
-    return static_cast<u32>(static_cast<u64>(Truncate64(value)));
+    // Option 10 is signed: the low 32 bits of the truncation are its two's complement word.
+    return static_cast<u32>(static_cast<u64>(TruncateScriptNumber(value)));
 }
 
 float AIScriptAPIApplication::OptionValue(u32 code, u32 word) {

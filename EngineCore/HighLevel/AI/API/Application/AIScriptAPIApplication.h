@@ -102,8 +102,9 @@ public:
     static void SetUseAverageFrameTime(bool use);
     static bool GetUseAverageFrameTime();
 
-    // Options: float options keep the float's bits, option 10 a signed integer, the others the
-    // low 32 bits of the 64-bit truncation; codes past the game's table are ignored and read 0.
+    // Options: float options keep the float's bits, the others the low 32 bits of the value's
+    // 64-bit truncation, read back as unsigned but for option 10, which is signed; codes past the
+    // game's table are ignored and read 0.
     static u32 OptionWord(u32 code, float value);
     static float OptionValue(u32 code, u32 word);
     static void SetOption(u32 code, float value);

@@ -33,7 +33,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/NativeTwinHarness.h"
-#include "tests/support/TestPacks.h"
+#include "tests/support/ExternalTool.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -535,20 +535,21 @@ TEST_F(AIScriptAPI_ApplicationTest, NativesNoIdentifierReachesAndNoGameDefaults)
 }
 
 TEST_F(AIScriptAPI_ApplicationTest, ReferencesFoundInAPackByTypeFolderAndExtension) {
-    // A pack made by the pack tool's writer: a model at the top and in a folder, and one texture
-    // for each extension the factory lists for textures.
-    std::vector<TestEntry> entries = {{"Models/Crate.mdo", "model"},
-                                      {"Menus/Models/Badge.mdo", "model"},
-                                      {"Menus/Resources/Textures/Logo.tga", "texture"}};
+    // A pack that the pack tool makes of a folder: a model at the top and in a folder, and one
+    // texture for each extension the factory lists for textures.
+    std::vector<std::string> files = {"Models/Crate.mdo", "Menus/Models/Badge.mdo", "Menus/Resources/Textures/Logo.tga"};
     std::vector<std::string> textures;
     for (u32 i = 0; i < ResourceFactory::GetResourceTypeExtensionCount(Resource::kTypeTexture); ++i) {
         const std::string extension = ResourceFactory::GetResourceTypeExtension(Resource::kTypeTexture, i);
         textures.push_back("Tex_" + extension);
-        entries.push_back({"Resources/Textures/Tex_" + extension + "." + extension, "texture"});
+        files.push_back("Resources/Textures/Tex_" + extension + "." + extension);
     }
     ASSERT_GE(textures.size(), 2u);
-    const std::string path =
-        oFolder.WriteFile("references.ypk", MakePack(Velmora::Tools::PackWriter::Options(), entries));
+    for (const std::string& file : files) oFolder.WriteFile("packed/" + file, "bytes of " + file);
+    const std::string path = oFolder / "references.ypk";
+    std::string printed;
+    ASSERT_TRUE(RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + path + "' '" + (oFolder / "packed") + "'", printed))
+        << printed;
     PakFile* pak = nullptr;
     ASSERT_TRUE(Alloc(pak, true, "AIScriptAPI_ApplicationTest", __LINE__, 0));
     ASSERT_TRUE(pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false));
