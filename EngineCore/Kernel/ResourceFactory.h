@@ -100,6 +100,10 @@ public:
     static bool CanResourceTypeBeSkippedForLoading(Resource::Type) { return true; }
 
     u32 GetLoadedPersistantResourceCount() const;
+    // The named resources of a type; 0 for a number that is no type.
+    u32 GetLoadedResourceCount(Resource::Type type) const {
+        return type >= 1 && type <= Resource::kTypeLast ? aPersistent[type].GetCount() : 0;
+    }
     u32 GetLoadedTemporaryResourceCount() const;
     u32 GetLoadPendingResourceCount() const { return aLoadPending.GetCount(); }
     u32 GetProcessingResourceCount() const { return aProcessing.GetCount(); }

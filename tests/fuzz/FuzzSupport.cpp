@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -44,6 +45,8 @@ u32 InputCursor::TakeU32() {
 
 namespace {
 
+void Quiet(int, const char*) {}
+
 void RemoveScratchFolder() {
     const std::string command = "rm -rf '" + ScratchFolder() + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", ScratchFolder().c_str());
@@ -58,6 +61,20 @@ bool MakeFolders(const std::string& path) {
 }
 
 }  // namespace
+
+void SilenceLog() {
+    EngineCore::Log::SetMessageCallback(Quiet);
+    EngineCore::Log::SetWarningCallback(Quiet);
+    EngineCore::Log::SetErrorCallback(Quiet);
+}
+
+EngineCore::Game* StartCurrentGame() {
+    EngineCore::Game* game = EngineCore::Game::Create();
+    if (!game) return nullptr;
+    Kernel::GetInstance()->SetCurrentGame(game);
+    game->Release();
+    return game;
+}
 
 const std::string& ScratchFolder() {
     static const std::string folder = [] {

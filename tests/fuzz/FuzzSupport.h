@@ -12,6 +12,9 @@
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {
+namespace EngineCore {
+class Game;
+}  // namespace EngineCore
 namespace Fuzz {
 
 using EngineCore::u16;
@@ -41,6 +44,12 @@ std::string WriteScratchFile(const std::string& relative, const void* data, size
 
 // The process-wide tables a kernel start-up prepares; call once from LLVMFuzzerInitialize.
 void InitialiseProcess();
+// Drops every log line (messages, warnings and errors): for targets whose inputs make the engine
+// report on every call.
+void SilenceLog();
+// A new game made the kernel's current game, which then holds it alone; null when none can be
+// made.
+EngineCore::Game* StartCurrentGame();
 
 // The process's kernel (runtime mode, started on first use, work path the scratch folder) for one
 // input. On destruction every object, object model and scene must have gone back to its factory

@@ -1,10 +1,10 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user, a table and a hashtable), entries
-// past the table or ones kept from before the table was emptied. Every call must return the same
-// result count as the first call of its slot, write nothing past it and read nothing past its
-// count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
-// count it is given, and returns no more.
+// handle values name live entries (an object, a scene, a user of the game, a table and a
+// hashtable), entries past the table or ones kept from before the table was emptied. Every call
+// must return the same result count as the first call of its slot, write nothing past it and read
+// nothing past its count; a row with any number of results (table.getRangeAt) writes into an
+// array of exactly the count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -33,8 +34,6 @@ constexpr int kResultRoom = 16;
 // Each slot's result count, set by its first call.
 int gResultCounts[AINativeAPI::kSlotCount];
 
-void Quiet(int, const char*) {}
-
 // Whether the slot's row gives one result per element of the range its arguments 1 and 2 name.
 bool IsRangeRow(u32 slot) {
     const AINativeAPIRow& row = GetAINativeAPIRow(slot);
@@ -53,25 +52,24 @@ KVEX::AIVariable Poison() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Velmora::Fuzz::InitialiseProcess();
     for (int& count : gResultCounts) count = -1;
-    Log::SetMessageCallback(Quiet);
-    Log::SetWarningCallback(Quiet);
-    Log::SetErrorCallback(Quiet);
+    Velmora::Fuzz::SilenceLog();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KernelScope kernel;
     Kernel* k = Kernel::GetInstance();
-    Game* game = Game::Create();
+    Game* game = Velmora::Fuzz::StartCurrentGame();
     if (!game) return 0;
-    k->SetCurrentGame(game);
-    game->Release();
     AIStack* stack = k->GetCurrentAIStack();
     const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
     Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234);
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
-    int user = 0;
+    // A real user: bindings act on what a user handle designates (one may destroy it, so it is
+    // looked up afresh for each set of entries).
+    const u32 userID = 3;
+    game->CreatePlayer(userID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     AIVariable::Table scriptTable;
     AIVariable::Hashtable scriptHashtable;
 
@@ -85,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->ClearTemporaryHandles();
             stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false);
             stack->CreateTemporaryHandle(AIStack::kHandleScene, scene, false);
-            stack->CreateTemporaryHandle(AIStack::kHandleUser, &user, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleUser, game->GetPlayer(userID), false);
             stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
         }

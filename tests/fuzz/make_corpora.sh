@@ -611,6 +611,38 @@ for seed in range(12):
         f.write(bytes([len(calls)]) + b"".join(calls))
 PY
 
+# Script calls from python: every row position of every package slot in turn, inside a few
+# handler calls, with arguments of each kind (nil, booleans, raw and awkward numbers, strings with
+# their bytes, tables, handles and raw light user data).
+mkdir -p "$out/ScriptCall"
+python3 - "$out/ScriptCall" <<'PY'
+import struct, sys
+for seed in range(12):
+    handler_calls = []
+    for h in range(6):
+        calls = []
+        for n in range(7):
+            row = seed * 42 + h * 7 + n
+            args = b""
+            argc = row % 5 + (3 if row % 4 == 0 else 0)
+            for a in range(argc):
+                kind = (row + a) % 8
+                if kind == 2:
+                    args += struct.pack("<Bf", kind, [1.9, -2.5, 3.0, 1e30][a % 4])
+                elif kind == 4:
+                    args += struct.pack("<BB", kind, 5) + b"Stage"
+                elif kind == 7:
+                    args += struct.pack("<BI", kind, 0x100 + a)
+                elif kind in (3, 6):
+                    args += struct.pack("<BB", kind, (row * 3 + a) % 40)
+                else:
+                    args += struct.pack("<B", kind | (0x80 if a % 2 else 0))
+            calls.append(struct.pack("<BHB", row % 36, row // 3, argc) + args)
+        handler_calls.append(bytes([len(calls)]) + b"".join(calls))
+    with open(f"{sys.argv[1]}/rows-{seed}", "wb") as f:
+        f.write(bytes([len(handler_calls)]) + b"".join(handler_calls))
+PY
+
 for target in "$out"/*; do
   echo "$(basename "$target"): $(find "$target" -type f | wc -l) seeds"
 done

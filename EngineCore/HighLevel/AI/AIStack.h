@@ -135,6 +135,9 @@ public:
     static void PushTemporaryHandle(lua_State* state, u32 value);
     // Frees the objects of owned entries and empties the table, keeping its storage.
     void ClearTemporaryHandles();
+    // Empties the object of every entry holding object (null does nothing), so that handles on an
+    // object about to be destroyed read as invalid for the rest of the call.
+    void ForgetTemporaryHandleObject(const void* object);
 
     // Builds the model's table in the state (its compiled chunks and the generated accessors) and
     // records the model with a reference on it. False when the model's package members cannot be

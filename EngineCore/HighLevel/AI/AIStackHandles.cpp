@@ -33,6 +33,13 @@ void AIStack::PushTemporaryHandle(lua_State* state, u32 value) {
     lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
 }
 
+void AIStack::ForgetTemporaryHandleObject(const void* object) {
+    if (!object) return;
+    for (Handle& handle : aTemporaryHandles) {
+        if (handle.pObject == object) handle.pObject = nullptr;
+    }
+}
+
 void AIStack::ClearTemporaryHandles() {
     if (iFlags & kFlagOwnedHandles) {
         for (Handle& handle : aTemporaryHandles) {

@@ -732,6 +732,11 @@ public:
     // reach nobody.
     void SendPluginEvent(u32 event);
     u32 GetNativePluginCount() const { return hNativePlugins.GetCount(); }
+    // Whether a plug-in is registered under the name it was asked for.
+    bool IsNativePluginRegistered(const String& name) const {
+        u32 index;
+        return hNativePlugins.SearchIndex(name, index);
+    }
     const PluginInfo& GetNativePluginAt(u32 index) const { return hNativePlugins.GetValueAt(index); }
 
 private:

@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
@@ -61,10 +62,14 @@ protected:
         pGame = kernel->GetGameFactory()->GetGame(gameName);
         ASSERT_NE(pGame, nullptr);
         pGame->SetFrameClock(&SteadyClock, &NoSleep, &fNow);
+        // The user stays in "Arena": the game's second model, which moves it on, is left out.
+        ASSERT_EQ(pGame->GetDefaultPlayerAIModelCount(), 2u);
+        pGame->RemoveDefaultPlayerAIModelAt(1);
         ASSERT_TRUE(pGame->Run());
         ASSERT_TRUE(pGame->LoadAllReferencedScenes());
-        ASSERT_EQ(pGame->GetReferencedSceneCount(), 1u);
-        pScene = pGame->GetReferencedSceneAt(0).pScene;
+        const Game::SceneRef* arena = pGame->GetReferencedScene(Crc32::Compute("Arena"));
+        ASSERT_NE(arena, nullptr);
+        pScene = arena->pScene;
         ASSERT_NE(pScene, nullptr);
         pScene->oBackgroundColor = GFXColor(kBackground);
         ASSERT_EQ(pGame->GetLocalPlayerCount(), 1u);
@@ -212,9 +217,9 @@ TEST_F(KernelRender, TheUserViewportFollowsTheRotationOption) {
         bool aCleared[4];
     };
     const Case cases[] = {
-        {0, 0.5f, {true, false, true, false}},  {1, 0.5f, {true, true, false, false}},
-        {2, 0.5f, {false, true, false, true}},  {3, 0.5f, {false, false, true, true}},
-        {7, 0.5f, {true, true, true, true}},    {0, 0.0f, {false, false, false, false}},
+        {0, 0.5f, {true, false, true, false}}, {1, 0.5f, {true, true, false, false}},
+        {2, 0.5f, {false, true, false, true}}, {3, 0.5f, {false, false, true, true}},
+        {7, 0.5f, {true, true, true, true}},   {0, 0.0f, {false, false, false, false}},
     };
     const int points[4][2] = {{16, 8}, {48, 8}, {16, 24}, {48, 24}};
     for (const Case& c : cases) {

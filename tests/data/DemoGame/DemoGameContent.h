@@ -14,21 +14,23 @@ namespace Velmora {
 namespace Test {
 namespace DemoGame {
 
+// The pieces of code of "Director": one compiled chunk each, named after the model.
+inline std::vector<std::string> DirectorCodes() { return {"Handler_onInit", "Handler_onEnterFrame"}; }
+
 // The pieces of code of "Hero": one compiled chunk each, named after the model.
 inline std::vector<std::string> HeroCodes() {
-    return {"Function_add",       "Function_broken",   "Function_describe",
-            "Handler_onHit",      "Handler_onInit",    "Handler_onEnterFrame",
-            "State_idle_onEnter", "State_idle_onLoop", "State_idle_onLeave"};
+    return {"Function_add",         "Function_broken",    "Function_describe", "Handler_onHit",     "Handler_onInit",
+            "Handler_onEnterFrame", "State_idle_onEnter", "State_idle_onLoop", "State_idle_onLeave"};
 }
 
-// "Demo": the default user runs "Hero", the game refers to the scene "Arena", and every new
-// user's environment holds a best score of 0.
+// "Demo": the default user runs "Hero" then "Director", the game refers to the scenes "Arena" and
+// "Stage", and every new user's environment holds a best score of 0.
 inline RecordBytes GameFile() {
     GamContent c;
     c.iID = 2026;
     c.sString = "Velmora demo";
-    c.aAIModels = {"Hero"};
-    c.aScenes = {{"Arena", 0}};
+    c.aAIModels = {"Hero", "Director"};
+    c.aScenes = {{"Arena", 0}, {"Stage", 0}};
     c.aEnvironment.push_back({"nBestScore", RecordBytes().U8(1).F32(0.0f)});
     // Options 1, 4, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 23, 24 at the game's defaults.
     c.aOptions = {1, 0, 0, 1, 2, 0, 0, 4, 1024, 1, 0, 0, 1, 1, 0};
@@ -54,6 +56,19 @@ inline RecordBytes HeroFile() {
     m.sInitialState = "idle";
     // onHit is an event of the game's own, not one the engine sends.
     m.aHandlers = {{"onHit", 2}, {"onInit", 0}, {"onEnterFrame", 0}};
+    return AimFile(m, 10);
+}
+
+// "Director": the application package's model (tests/data/lua50/app), counting its frames in
+// its one variable.
+inline RecordBytes DirectorFile() {
+    AimModel m;
+    AimVariable frames;
+    frames.sName = "nFrames";
+    frames.iType = AimLayout::kNumber;
+    frames.fNumber = 0.0f;
+    m.aVariables = {frames};
+    m.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
     return AimFile(m, 10);
 }
 

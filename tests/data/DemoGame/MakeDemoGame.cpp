@@ -1,7 +1,7 @@
 // Writes the demo game's own files into the game folder given on the command line:
-// Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn, and the "Stage" scene with
-// its meshes, materials and textures, the "Walk" scene with its skeleton and animations, and
-// the "Props" scene with the model "Mover".
+// Games/Demo.gam, Resources/AIModels/Hero.aim and Director.aim, Scenes/Arena.scn, and the "Stage"
+// scene with its meshes, materials and textures, the "Walk" scene with its skeleton and
+// animations, and the "Props" scene with the model "Mover".
 #include <cstdio>
 #include <string>
 
@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
+                         Write(folder + "/Resources/AIModels/Director.aim", Demo::Text(Demo::DirectorFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
                          Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder) &&
                          Velmora::Test::DemoProps::Write(folder);

@@ -2,6 +2,7 @@
 // .def files (declared by the package headers), offered by identifier.
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 
+#include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"

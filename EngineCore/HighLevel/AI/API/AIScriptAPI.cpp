@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
@@ -26,7 +27,7 @@ struct PackageSlot {
 const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"ai", &AIScriptAPI_AI::oInstance},
     {"animation", nullptr},
-    {"application", nullptr},
+    {"application", &AIScriptAPI_Application::oInstance},
     {"camera", nullptr},
     {"collider", nullptr},
     {"cache", nullptr},

@@ -8,14 +8,11 @@
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
-#include "EngineCore/HighLevel/AI/AIVariableContents.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -24,14 +21,6 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// The value truncated toward zero into 64 bits: NaN gives 0, the ends of the range saturate.
-s64 TruncateTo64(double value) {
-    if (value != value) return 0;
-    if (value >= 9223372036854775808.0) return INT64_MAX;
-    if (value <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<s64>(value);
-}
-
 // A Lua number as the 32-bit float scripts work with (out of range: an infinity).
 float ToFloat(lua_Number number) {
     if (number > FLT_MAX) return HUGE_VALF;
@@ -48,7 +37,7 @@ int PushNewContainerResult(lua_State* state, u32 handle) {
     return 1;
 }
 
-u8 ColorByte(float component) { return static_cast<u8>(static_cast<u32>(TruncateTo64(component)) & 0xFF); }
+u8 ColorByte(float component) { return static_cast<u8>(static_cast<u32>(TruncateScriptNumber(component)) & 0xFF); }
 }  // namespace
 
 float ReadNumberArgument(lua_State* state, int index) {
@@ -59,13 +48,12 @@ float ReadNumberArgument(lua_State* state, int index) {
 bool IsNumberArgument(lua_State* state, int index) { return lua_isnumber(state, index) != 0; }
 
 u32 ReadIntegerArgument(lua_State* state, int index) {
-    return static_cast<u32>(static_cast<u64>(TruncateTo64(ReadNumberArgument(state, index))));
+    return static_cast<u32>(static_cast<u64>(TruncateScriptNumber(ReadNumberArgument(state, index))));
 }
 
 bool ReadBooleanArgument(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
-TextArgument::TextArgument(lua_State* state, int index)
-    : pText(""), iCharCount(0), bGiven(false), bNumber(false) {
+TextArgument::TextArgument(lua_State* state, int index) : pText(""), iCharCount(0), bGiven(false), bNumber(false) {
     aNumberText[0] = 0;
     switch (lua_type(state, index)) {
         case LUA_TSTRING: {
@@ -158,7 +146,7 @@ GFXColor ReadByteColorArguments(lua_State* state, int first) {
 
 u8 ReadUnitColorComponent(lua_State* state, int index) {
     const float scaled = ReadNumberArgument(state, index) * 255.0f;
-    const s16 value = static_cast<s16>(static_cast<u16>(static_cast<u64>(TruncateTo64(scaled)) & 0xFFFF));
+    const s16 value = static_cast<s16>(static_cast<u16>(static_cast<u64>(TruncateScriptNumber(scaled)) & 0xFFFF));
     return value < 0 ? 0 : value > 255 ? 255 : static_cast<u8>(value);
 }
 
@@ -251,66 +239,8 @@ void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value) {
         lua_pushnil(state);
 }
 
-bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable) {
-    // The handle a container or object value is given as, looked up only for those types.
-    const Handle* handle = nullptr;
-    u32 kind = 0;
-    const AIVariable::Type type = variable.GetType();
-    if (type == AIVariable::kTypeTable || type == AIVariable::kTypeHashtable || type == AIVariable::kTypeXML ||
-        type == AIVariable::kTypeObject) {
-        handle = lua_islightuserdata(state, index) ? stack.GetTemporaryHandle(state, index) : nullptr;
-        kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
-    }
-    switch (type) {
-        case AIVariable::kTypeNumber: {
-            // Only a 0 needs a second look: lua_tonumber gives 0 for what is not a number too.
-            const lua_Number number = lua_tonumber(state, index);
-            if (number == 0 && !IsNumberArgument(state, index)) return false;
-            variable.SetNumberValue(ToFloat(number));
-            return true;
-        }
-        case AIVariable::kTypeString: {
-            const TextArgument text(state, index);
-            if (!text.IsGiven()) return false;
-            // Kept up to its first NUL, as every engine text.
-            variable.SetStringValue(String(text.Get().GetText()));
-            return true;
-        }
-        case AIVariable::kTypeBoolean:
-            if (!lua_isboolean(state, index)) return false;
-            variable.SetBooleanValue(ReadBooleanArgument(state, index));
-            return true;
-        case AIVariable::kTypeTable:
-            if (kind != AIStack::kHandleTable || !handle->pObject) return false;
-            // Through the packages' rules: handles on the old contents stay valid for the call.
-            if (AIVariable::Table* table = variable.GetTableValue())
-                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeHashtable:
-            if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
-            if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
-                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeXML:
-            if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
-            ReplaceXMLContents(variable, *static_cast<const XMLObject*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeObject: {
-            if (lua_isnil(state, index)) {
-                variable.SetObjectValue(0, 0);
-                return true;
-            }
-            if (kind != AIStack::kHandleObject) return false;
-            const Object* object = static_cast<const Object*>(handle->pObject);
-            if (object)
-                variable.SetObjectValue(object->GetScene() ? object->GetScene()->GetSceneID() : 0, object->GetID());
-            else
-                variable.SetObjectValue(0, 0);
-            return true;
-        }
-        default:
-            return false;
-    }
+bool AssignAIVariable(lua_State* state, int index, AIVariable& variable) {
+    return AssignAIScriptValue(variable, ReadValueArgument(state, index));
 }
 
 void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {

@@ -104,11 +104,9 @@ int PushUnitColorResult(lua_State* state, GFXColor color);
 // value a handle (not owned) to the value's own container, nil when it holds none; for an object
 // value a handle of the object when the running game finds it, else nil; nil for a nil value.
 void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value);
-// Stores the Lua value at index into a variable of a declared type when it suits that type: a
-// number (or numeric string) for a number, a string or number for a string, only a boolean for a
-// boolean, handles of kind 8, 11 and 12 for tables, hashtables and XML (their contents copied),
-// an object handle or nil for an object. False, the variable unchanged, otherwise.
-bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable);
+// Stores the Lua value at index into a variable of a declared type by AssignAIScriptValue's rules
+// (AIScriptAPIValue.h). False, the variable unchanged, when it does not suit the type.
+bool AssignAIVariable(lua_State* state, int index, AIVariable& variable);
 
 // How the arguments of a sent event are read: by default a handle that is no object handle is
 // left out with a warning; the "ai" package's senders push it as no object and log errors. The

@@ -1,6 +1,7 @@
 // Storing script values and releasing engine values under the scripts' temporary handles.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
@@ -235,6 +237,73 @@ void ReleaseAIScriptXMLTree(XMLNode& document) {
     while (XMLNode* node = document.LastChild()) {
         if (!document.DetachChild(node)) return;
         KeepOrFree(node, AIStack::kHandleXMLElement);
+    }
+}
+
+bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value) {
+    const Handle* handle = value.eKind == AIScriptValue::kHandle ? value.pHandle : nullptr;
+    const u32 kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
+    switch (variable.GetType()) {
+        case AIVariable::kTypeNumber: {
+            if (value.eKind == AIScriptValue::kNumber) {
+                variable.SetNumberValue(value.fNumber);
+                return true;
+            }
+            if (value.eKind != AIScriptValue::kString) return false;
+            // Read as native code reads a text: whole, white space after it allowed.
+            KVEX::AIVariable text = {};
+            text.iTag = KVEX::AIVariable::kTagString;
+            text.szString = value.oText.GetText();
+            if (!text.IsNumberValue()) return false;
+            variable.SetNumberValue(text.GetNumberValue());
+            return true;
+        }
+        case AIVariable::kTypeString: {
+            if (value.eKind == AIScriptValue::kString) {
+                // Kept up to its first NUL, as every engine text.
+                variable.SetStringValue(String(value.oText.GetText()));
+                return true;
+            }
+            if (value.eKind != AIScriptValue::kNumber) return false;
+            char number[32];
+            std::snprintf(number, sizeof(number), "%g", static_cast<double>(value.fNumber));
+            variable.SetStringValue(String(number));
+            return true;
+        }
+        case AIVariable::kTypeBoolean:
+            if (value.eKind != AIScriptValue::kBoolean) return false;
+            variable.SetBooleanValue(value.bBoolean);
+            return true;
+        case AIVariable::kTypeTable:
+            if (kind != AIStack::kHandleTable || !handle->pObject) return false;
+            // Through the packages' rules: handles on the old contents stay valid for the call.
+            if (AIVariable::Table* table = variable.GetTableValue())
+                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
+            return true;
+        case AIVariable::kTypeHashtable:
+            if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
+            if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
+                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
+            return true;
+        case AIVariable::kTypeXML:
+            if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
+            ReplaceXMLContents(variable, *static_cast<const XMLObject*>(handle->pObject));
+            return true;
+        case AIVariable::kTypeObject: {
+            if (value.eKind == AIScriptValue::kNil) {
+                variable.SetObjectValue(0, 0);
+                return true;
+            }
+            if (kind != AIStack::kHandleObject) return false;
+            const Object* object = static_cast<const Object*>(handle->pObject);
+            if (object)
+                variable.SetObjectValue(object->GetScene() ? object->GetScene()->GetSceneID() : 0, object->GetID());
+            else
+                variable.SetObjectValue(0, 0);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 

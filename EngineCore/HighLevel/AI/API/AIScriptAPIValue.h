@@ -4,6 +4,8 @@
 // value with ReadValueArgument (AIScriptAPIFrame.h); native twins describe theirs themselves.
 #pragma once
 
+#include <cstdint>
+
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
@@ -32,6 +34,15 @@ struct AIScriptValue {
     StringView oText;
     const Handle* pHandle = nullptr;
 };
+
+// A script number truncated toward zero into 64 bits, as every integer argument is read (its low
+// 32 bits are kept): NaN gives 0, the ends of the range saturate.
+inline s64 TruncateScriptNumber(double value) {
+    if (value != value) return 0;
+    if (value >= 9223372036854775808.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<s64>(value);
+}
 
 // Stores value into target: a boolean, number or text by value (a text up to its first NUL); an
 // object handle as its object's scene and object IDs (none for a handle without object); a table,
@@ -68,6 +79,13 @@ bool CopyAIScriptHashtable(AIVariable::Hashtable& target, const AIVariable::Hash
 // at the end of the outermost call; the handle value, or 0 without a game or memory.
 u32 NewOwnedAIScriptTable();
 u32 NewOwnedAIScriptHashtable();
+
+// Stores value into a variable of a declared type when it suits that type, which never changes: a
+// number, or a string that reads whole as one (white space around it allowed), for a number; a
+// string or a number (its "%g" text) for a string; only a boolean for a boolean; a table,
+// hashtable or XML handle for those types (contents copied); an object handle or nil for an
+// object. False, the variable unchanged, for anything else and for a handle without its object.
+bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value);
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -1,6 +1,6 @@
 // The demo game: its folder holds what its writers make and the real compiled chunks, and its
 // pack, made with the pack tool, loads through the game factory with nothing on disk and runs
-// headless frames.
+// headless frames, in which the model "Director" logs what tests/data/lua50/app/app.expected says.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
@@ -34,6 +35,7 @@ namespace Demo = Velmora::Test::DemoGame;
 using Velmora::Test::TemporaryFolder;
 
 const std::string kGameFolder = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/";
+const std::string kDirectorFolder = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/app/";
 
 TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
     EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Games/Demo.gam"), Demo::Text(Demo::GameFile()));
@@ -43,6 +45,14 @@ TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
         const std::string chunk = Velmora::Test::HeroChunk(code);
         EXPECT_FALSE(chunk.empty()) << code;
         EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/Hero_" + code + ".lub"), chunk) << code;
+    }
+    EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/AIModels/Director.aim"),
+              Demo::Text(Demo::DirectorFile()));
+    for (const std::string& code : Demo::DirectorCodes()) {
+        const std::string chunk = TemporaryFolder::ReadFile(kDirectorFolder + "Director_" + code + ".lub");
+        EXPECT_FALSE(chunk.empty()) << code;
+        EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/Director_" + code + ".lub"), chunk)
+            << code;
     }
 }
 
@@ -73,8 +83,9 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     EXPECT_STREQ(game->GetGameFileString().GetText(), "Velmora demo");
     EXPECT_EQ(game->GetOption(Game::kOptionDynamicShadowsBufferSize), 1024u);
 
-    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 2u);
     const AIModel* hero = game->GetDefaultPlayerAIModelAt(0);
+    EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(1)->GetName().GetText(), "Director");
     EXPECT_STREQ(hero->GetName().GetText(), "Hero");
     EXPECT_STREQ(hero->GetInitialState().GetText(), "idle");
     EXPECT_EQ(Velmora::Test::KeysOf(hero->GetFunctions()), (std::vector<std::string>{"add", "broken", "describe"}));
@@ -87,18 +98,22 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     ASSERT_TRUE(hero->SearchReferencedScripts(scripts));
     EXPECT_EQ(scripts.GetCount(), 9u);
 
-    ASSERT_EQ(game->GetReferencedSceneCount(), 1u);
-    EXPECT_STREQ(game->GetReferencedSceneNameAt(0)->GetText(), "Arena");
+    ASSERT_EQ(game->GetReferencedSceneCount(), 2u);
+    EXPECT_NE(game->GetReferencedScene(Crc32::Compute("Arena")), nullptr);
+    EXPECT_NE(game->GetReferencedScene(Crc32::Compute("Stage")), nullptr);
     EXPECT_TRUE(game->LoadAllReferencedScenes());
+    // Without a graphics device the textures of "Stage" say so and load later; nothing else warns.
+    for (const std::string& warning : Warnings()) EXPECT_EQ(warning, "Graphic device not initialized");
+    Warnings().clear();
     const AIVariable* best = game->GetPlayerInitialEnvironmentVariable("nBestScore");
     ASSERT_NE(best, nullptr);
     EXPECT_EQ(best->GetNumberValue(), 0.0f);
 
-    // The default user starts with the model and the initial environment.
+    // The default user starts with the models and the initial environment.
     GamePlayer* user = game->CreatePlayer(game->GetDefaultPlayerID(), 0, 0);
     ASSERT_NE(user, nullptr);
     ASSERT_NE(user->GetAIController(), nullptr);
-    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 1u);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 2u);
     EXPECT_EQ(user->GetAIController()->GetAIInstanceAt(0)->GetModel(), hero);
     const GamePlayer::Environment::VariableTable& environment = user->GetEnvironment().hVariables;
     ASSERT_EQ(environment.GetCount(), 1u);
@@ -116,6 +131,20 @@ double SteadyClock(void* now) {
 }
 void NoSleep(u32, void*) {}
 
+// The scripting category's reports of "Director" and of the application package's own texts, each
+// as its severity mark and its text.
+std::vector<std::string>& DirectorLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void KeepDirectorLine(const char* severity, int category, const char* text) {
+    const std::string line = text;
+    if (category == Log::kCategoryScripting &&
+        (line.rfind("Director", 0) == 0 || line.rfind("Changing current user scene to : ", 0) == 0 ||
+         line.rfind("Preloading current user scene : ", 0) == 0))
+        DirectorLines().push_back(std::string(severity) + " " + line);
+}
+
 TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
@@ -126,9 +155,11 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     for (int frame = 0; frame < 100; ++frame) game->RunOneFrame();
     EXPECT_EQ(game->GetFrameCount(), 100u);
 
-    // The default user runs "Hero", in its initial state.
+    // The default user runs "Hero", in its initial state, and "Director", which moved it to "Stage".
     GamePlayer* user = game->GetLocalPlayerAt(0);
-    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 1u);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 2u);
+    ASSERT_NE(user->GetScene(), nullptr);
+    EXPECT_STREQ(user->GetScene()->GetName().GetText(), "Stage");
     const AIInstance* hero = user->GetAIController()->GetAIInstanceAt(0);
     EXPECT_TRUE(hero->IsEnabled());
     EXPECT_STREQ(hero->GetModel()->GetStates().GetKeyAt(static_cast<u32>(hero->GetCurrentState())).GetText(), "idle");
@@ -137,7 +168,8 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     // which has no insert, so the chunks' table.insert calls stop their handlers there and add
     // nothing to the log.
     AIStack* stack = game->GetAIStack();
-    ASSERT_TRUE(stack->RunCommand("demoFrames = Hero.nFrames demoLog = Hero.tLog[1] demoLogSize = Hero.tLog[2] == nil"));
+    ASSERT_TRUE(
+        stack->RunCommand("demoFrames = Hero.nFrames demoLog = Hero.tLog[1] demoLogSize = Hero.tLog[2] == nil"));
     lua_State* state = stack->GetLuaState();
     lua_getglobal(state, "demoFrames");
     EXPECT_EQ(lua_tonumber(state, -1), 99.0);
@@ -157,6 +189,40 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     game->Stop();
     EXPECT_EQ(game->GetPlayerCount(), 0u);
     game->Release();
+}
+
+// "Director" reads and changes the game through the application package; the scripting
+// category's reports of it, and the package's own, are app.expected's lines in order.
+TEST_F(DemoGameTest, TheDirectorLogsItsExpectedLines) {
+    DirectorLines().clear();
+    Log::SetMessageCallback([](int category, const char* text) { KeepDirectorLine("...", category, text); });
+    Log::SetWarningCallback([](int category, const char* text) { KeepDirectorLine("!!!", category, text); });
+    Log::SetErrorCallback([](int category, const char* text) { KeepDirectorLine("XXX", category, text); });
+
+    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+    ASSERT_NE(game, nullptr);
+    double now = 0.0;
+    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    ASSERT_TRUE(game->Run());
+    for (int frame = 0; frame < 10; ++frame) game->RunOneFrame();
+    game->Stop();
+    game->Release();
+    Log::SetMessageCallback(nullptr);
+    Log::SetWarningCallback(nullptr);
+    Log::SetErrorCallback(nullptr);
+
+    std::vector<std::string> expected;
+    const std::string text = TemporaryFolder::ReadFile(kDirectorFolder + "app.expected");
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        expected.push_back(text.substr(start, end - start));
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::vector<std::string>& logged = DirectorLines();
+    EXPECT_EQ(logged.size(), expected.size());
+    for (size_t i = 0; i < std::max(logged.size(), expected.size()); ++i)
+        EXPECT_EQ(i < logged.size() ? logged[i] : "(none)", i < expected.size() ? expected[i] : "(none)") << i;
 }
 
 // The default user's HUD: made with the user, laid out in the user's viewport every frame, and

@@ -1,12 +1,13 @@
 // The "ai" package: calls of native plug-in functions. Values cross as native variables: handles
 // pass unchanged both ways, so native code resolves them in the same temporary handle table, and
 // strings point at Lua's own text for the length of the call.
+#include <cmath>
 #include <cstdint>
 #include <lua.hpp>
 
-#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
-#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 
@@ -70,10 +71,13 @@ bool PushNativeValue(lua_State* state, const KVEX::AIVariable& value) {
 int AIScriptAPI_ai_callNativePluginFunction(lua_State* state) {
     const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     if (!stack) return 0;
-    // Truncated toward zero: anything above -1 and below the count names a function.
+    // Truncated toward zero: anything above -1 whose whole part is below the count names a
+    // function (-0.5 names the first, and none when there is none).
     const lua_Number number = lua_tonumber(state, 1);
-    if (!(number > -1) || number >= stack->GetNativePluginFunctionCount()) return 0;
-    const KVEX::AIFunction* function = stack->GetNativePluginFunctionAt(static_cast<u32>(number));
+    if (!(number > -1)) return 0;
+    const lua_Number index = std::trunc(number);
+    if (index >= stack->GetNativePluginFunctionCount()) return 0;
+    const KVEX::AIFunction* function = stack->GetNativePluginFunctionAt(static_cast<u32>(index));
     if (!function || !function->pFunction) return 0;
 
     KVEX::AIVariable arguments[kMaxValues] = {};
