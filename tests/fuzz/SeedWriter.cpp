@@ -38,6 +38,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/HighLevel/Sound/SNDMusic.h"
@@ -1099,6 +1100,25 @@ void WriteNativeCalls() {
               .Get());
 }
 
+// Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,
+// remeshed on load) and as the grid saves it (version 6, links, lookup table and clusters).
+void WriteNavigationSections() {
+    using Velmora::Test::RecordBytes;
+    RecordBytes old;
+    old.U8(5).F32(0.5f).U32(12);
+    for (u32 i = 0; i < 12; ++i) {
+        old.U16(0).F32(0.5f * float(i / 3)).F32(i == 11 ? 2.0f : 0.0f).F32(0.5f * float(i % 3));
+        for (u32 slot = 0; slot < 8; ++slot) old.U32(0xFFFFFFFFu);
+    }
+    old.U32(0);
+    Write("NavigationSection", "v5", old.Get());
+    MemoryFile input(old.Get().data(), old.Get().size());
+    SceneNavigationManager grid;
+    MemoryFile saved(Velmora::Fuzz::kSaveReserve);
+    if (input.IsOpened() && grid.Load(input.Get()) && saved.IsOpened() && grid.Save(saved.Get()))
+        Write("NavigationSection", "v6", StreamOf(saved));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -1142,5 +1162,6 @@ int main(int argc, char** argv) {
     WriteTerrainRecords();
     WriteChunkTreeRecords();
     WriteNativeCalls();
+    WriteNavigationSections();
     return gFailed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -41,6 +42,10 @@ Scene::Scene()
         pSoundManager->SetScene(this);
     else
         pSoundManager = nullptr;
+    if (Alloc(pNavigationManager, true, kSceneSourcePath, __LINE__, Memory::kCategoryNavigation))
+        pNavigationManager->SetScene(this);
+    else
+        pNavigationManager = nullptr;
     if (Alloc(pLightmapManager, true, kSceneSourcePath, __LINE__, Memory::kCategoryTextures))
         pLightmapManager->SetScene(this);
     else
@@ -50,6 +55,7 @@ Scene::Scene()
 Scene::~Scene() {
     StopPreloading(true);
     Clear();
+    if (pNavigationManager) Free(pNavigationManager);
     if (pSectorManager) Free(pSectorManager);
     if (pSoundManager) Free(pSoundManager);
     if (pLightmapManager) Free(pLightmapManager);
@@ -84,6 +90,7 @@ void Scene::Clear() {
     RemoveAllObjects();
     DestroyTerrain();
     ClearFastAccessCacheForObject();
+    if (pNavigationManager) pNavigationManager->Clear();
     iNextObjectID = 1;
     ResetRenderSettings(true);
     aScratch.RemoveAll(true);

@@ -30,6 +30,7 @@ class Frustum;
 class ObjectShapeAttributes;
 class SceneFactory;
 class SceneLightmapManager;
+class SceneNavigationManager;
 class SceneSectorManager;
 class SceneSoundManager;
 class Terrain;
@@ -139,6 +140,8 @@ public:
     SceneSoundManager* GetSoundManager() const { return pSoundManager; }
     // The scene's lightmaps and baked vertex colours; null only when it could not be allocated.
     SceneLightmapManager* GetLightmapManager() const { return pLightmapManager; }
+    // The scene's navigation grid; null only when it could not be allocated.
+    SceneNavigationManager* GetNavigationManager() const { return pNavigationManager; }
     // The scene's terrain (SceneTerrain.cpp); null when it has none.
     Terrain* GetTerrain() const { return pTerrain; }
     // Replaces the terrain by a new empty one of this scene; false only when it cannot be made.
@@ -455,6 +458,7 @@ private:
     SceneSectorManager* pSectorManager;
     SceneSoundManager* pSoundManager;
     SceneLightmapManager* pLightmapManager;
+    SceneNavigationManager* pNavigationManager = nullptr;
     Terrain* pTerrain = nullptr;
     IntegerHashTable<Object*, Memory::kCategoryObjects> oObjects;
     StringHashTable<Object*, Memory::kCategoryObjects> oTags;

@@ -1,7 +1,9 @@
-// Scene copy: rebuilds this scene from another one: the sector tree, the referenced musics, the root
-// objects with their hierarchies, IDs, tags, lightmaps and active camera, then the render settings.
+// Scene copy: rebuilds this scene from another one: the sector tree, the navigation grid, the
+// referenced musics, the root objects with their hierarchies, IDs, tags, lightmaps and active
+// camera, then the render settings.
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 
@@ -14,6 +16,7 @@ bool Scene::Copy(const Scene& source) {
     StopPreloading(true);
     Clear();
     if (pSectorManager) pSectorManager->Copy(source.pSectorManager);
+    if (pNavigationManager) pNavigationManager->Copy(source.pNavigationManager);
     if (pSoundManager && source.pSoundManager) pSoundManager->Copy(*source.pSoundManager);
     ObjectFactory* factory = Object::GetFactory();
     // The copies' tags are filed together once every copy is registered.

@@ -1,10 +1,11 @@
 // Scene file: the referenced-resource list, the objects with the renumbering of clashing IDs, the
-// active camera, the tags and the manager sections (sectors, music, lightmaps; the sections of the
-// managers this scene does not have are passed over when read and written empty).
+// active camera, the tags and the manager sections (sectors, navigation, music, lightmaps; the
+// sections of the managers this scene does not have are passed over when read and written empty).
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFileSection.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -181,10 +182,20 @@ bool Scene::SaveSectoringData(File& file) {
     return file.EndWriteSection();
 }
 
-// The scene has no navigation or terrain manager: their sections are
-// passed over when read and written empty.
-bool Scene::LoadNavigationData(File& file, u8) { return SkipSection(file); }
-bool Scene::SaveNavigationData(File& file) { return WriteEmptySection(file); }
+bool Scene::LoadNavigationData(File& file, u8) {
+    SceneFileSection section(file);
+    if (!section.IsOpen()) return false;
+    if (!section.IsEmpty() && pNavigationManager) pNavigationManager->Load(file);
+    return true;
+}
+
+bool Scene::SaveNavigationData(File& file) {
+    if (!file.BeginWriteSection()) return false;
+    if (pNavigationManager) pNavigationManager->Save(file);
+    return file.EndWriteSection();
+}
+
+// The scene has no terrain manager: its section is passed over when read and written empty.
 bool Scene::LoadTerrainData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveTerrainData(File& file) { return WriteEmptySection(file); }
 bool Scene::LoadEditionData(File& file, u8) { return SkipSection(file); }
