@@ -1,9 +1,11 @@
 // Writes the demo game's own files into the game folder given on the command line:
 // Games/Demo.gam, Resources/AIModels/Hero.aim and Scenes/Arena.scn, and the "Stage" scene with
-// its meshes, materials and textures, and the "Walk" scene with its skeleton and animations.
+// its meshes, materials and textures, the "Walk" scene with its skeleton and animations, and the
+// "Boxes" scene of falling boxes.
 #include <cstdio>
 #include <string>
 
+#include "tests/data/DemoGame/DemoBoxes.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/data/DemoGame/DemoWalk.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
-                         Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder);
+                         Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder) &&
+                         Velmora::Test::DemoBoxes::Write(folder);
     return written ? 0 : 1;
 }
