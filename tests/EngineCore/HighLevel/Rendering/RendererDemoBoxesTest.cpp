@@ -21,18 +21,18 @@ namespace {
 namespace Boxes = Velmora::Test::DemoBoxes;
 namespace Stage = Velmora::Test::DemoStage;
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kThreeSeconds = 180;
-constexpr double kGravity = 9.81f;
-constexpr double kStep = SceneDynamicsManager::kDefaultFixedTimeStep;
+constexpr float kBoxesFrame = 1.0f / 60.0f;
+constexpr int kBoxesThreeSeconds = 180;
+constexpr double kBoxesGravity = 9.81f;
+constexpr double kBoxesStep = SceneDynamicsManager::kDefaultFixedTimeStep;
 
-float StillClock() { return 0.0f; }
+float BoxesStillClock() { return 0.0f; }
 
 class RendererDemoBoxes : public RendererDemoSceneFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        GFXRenderable::SetClock(StillClock);
+        GFXRenderable::SetClock(BoxesStillClock);
         LoadScene(Boxes::SceneName());
         // Each box is known by where it starts.
         for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
@@ -50,7 +50,7 @@ protected:
         GFXRenderable::SetClock(nullptr);
     }
     // The height of a box falling freely from y0 after n steps of semi-implicit Euler.
-    static double FreeFall(double y0, int n) { return y0 - kGravity * kStep * kStep * n * (n + 1) / 2.0; }
+    static double FreeFall(double y0, int n) { return y0 - kBoxesGravity * kBoxesStep * kBoxesStep * n * (n + 1) / 2.0; }
 
     Object* apBoxes[Boxes::kBoxCount] = {};
 };
@@ -60,13 +60,13 @@ protected:
 TEST_F(RendererDemoBoxes, BoxesFallAsTheFixedStepIntegrationSays) {
     SceneDynamicsManager* dynamics = pScene->GetDynamicsManager();
     int checked[Boxes::kBoxCount] = {};
-    for (int frame = 0; frame < kThreeSeconds; ++frame) {
-        pScene->RunOneFrame(kFrame, 0xFFFFFFFFu);
-        const double factor = dynamics->GetTimeAccumulator() / kStep;
+    for (int frame = 0; frame < kBoxesThreeSeconds; ++frame) {
+        pScene->RunOneFrame(kBoxesFrame, 0xFFFFFFFFu);
+        const double factor = dynamics->GetTimeAccumulator() / kBoxesStep;
         for (unsigned box = 0; box < Boxes::kBoxCount; ++box) {
             const DYNController* c = apBoxes[box]->GetDYNController();
             ASSERT_NE(c->GetODEBody(), nullptr);
-            const int n = int(std::lround(-dBodyGetLinearVel(c->GetODEBody())[1] / (kGravity * kStep)));
+            const int n = int(std::lround(-dBodyGetLinearVel(c->GetODEBody())[1] / (kBoxesGravity * kBoxesStep)));
             const double y0 = Boxes::BoxStart(box).y;
             // Clear of the ground, or of the box below at rest on it, by a margin.
             if (FreeFall(y0, n) < Boxes::BoxRest(box).y + 0.02 || n < 2) continue;
@@ -85,7 +85,7 @@ TEST_F(RendererDemoBoxes, BoxesFallAsTheFixedStepIntegrationSays) {
 // contact layer and the softness; drawn, each shows its own colour at its front face's centre, and
 // render-frame --seconds 3 draws the same frame.
 TEST_F(RendererDemoBoxes, BoxesComeToRestStackedAndAreDrawnThere) {
-    for (int frame = 0; frame < kThreeSeconds; ++frame) pScene->RunOneFrame(kFrame, 0xFFFFFFFFu);
+    for (int frame = 0; frame < kBoxesThreeSeconds; ++frame) pScene->RunOneFrame(kBoxesFrame, 0xFFFFFFFFu);
     for (unsigned box = 0; box < Boxes::kBoxCount; ++box) {
         const Vector3 at = apBoxes[box]->GetTransform().ComputeGlobalTranslation();
         EXPECT_LT((at - Boxes::BoxRest(box)).GetLength(), 0.01f)
