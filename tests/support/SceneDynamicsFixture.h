@@ -17,14 +17,16 @@ protected:
         DYNController::kSettingDynamics | DYNController::kSettingCollisions | DYNController::kSettingsDefault;
 
     SceneDynamicsManager& Dynamics() { return *pScene->GetDynamicsManager(); }
-    // A box of the scene at the position given, with these settings; its body is built at the
-    // world's next step frame.
+    // A box of the scene at the position given, with these settings and without damping (so that
+    // its speed tells the steps it fell); its body is built at the world's next step frame.
     DYNController* AddBox(const Vector3& position, const Vector3& size, u16 settings = kFreeBox) {
         Object* object = AddObjectAt(Object::kTypeDummy, position);
         EXPECT_TRUE(object->CreateDYNController());
         DYNController* controller = object->GetDYNController();
         controller->SetSettings(settings);
         controller->CreateBoxBody(size);
+        controller->SetLinearDamping(Vector3());
+        controller->SetAngularDamping(Vector3());
         return controller;
     }
     static Vector3 BodyPosition(const DYNController* c) {

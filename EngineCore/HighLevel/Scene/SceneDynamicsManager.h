@@ -78,7 +78,8 @@ public:
     void Reinit();
     // Advances the world by a frame of dt seconds (at most one second counts) in steps of the
     // fixed step; the time left over waits for the next frame, and the controllers place their
-    // objects between the last two steps. Nothing when dt or the step is 1e-5 or less (or not a
+    // objects between the last two steps. A body that leaves the world's bounds (1e8 from the
+    // origin on an axis) is held on them. Nothing when dt or the step is 1e-5 or less (or not a
     // number), or without a world.
     void RunOneFrame(float dt);
 

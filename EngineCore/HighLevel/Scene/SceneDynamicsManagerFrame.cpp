@@ -15,8 +15,31 @@ namespace {
 // Room the lists keep, so that frames with up to this many dynamic objects do not allocate.
 const u32 kControllerListReserve = 512;
 
+// How far from the origin a body may go. The collision space files geometries by cells of down to
+// 1/8 unit in 32-bit indices and stops the process on a geometry beyond them (or at no number).
+const dReal kWorldBound = 1e8;
+
 void Reserve(SceneDynamicsManager::ControllerList& list) {
     if (list.GetCapacity() < kControllerListReserve) list.Grow(kControllerListReserve - list.GetCapacity());
+}
+
+// A body that left the world's bounds, or whose position is no longer a number, is put back on
+// the bounds, its speed along the axis stopped.
+void KeepInWorldBounds(dBodyID body) {
+    const dReal* p = dBodyGetPosition(body);
+    dReal position[3] = {p[0], p[1], p[2]};
+    const dReal* v = dBodyGetLinearVel(body);
+    dReal velocity[3] = {v[0], v[1], v[2]};
+    bool outside = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (position[axis] >= -kWorldBound && position[axis] <= kWorldBound) continue;
+        position[axis] = position[axis] > 0 ? kWorldBound : -kWorldBound;
+        velocity[axis] = 0;
+        outside = true;
+    }
+    if (!outside) return;
+    dBodySetPosition(body, position[0], position[1], position[2]);
+    dBodySetLinearVel(body, velocity[0], velocity[1], velocity[2]);
 }
 }  // namespace
 
@@ -55,6 +78,8 @@ void SceneDynamicsManager::RunSteps() {
             dWorldSetQuickStepNumIterations(pWorld, static_cast<int>(iIterationsPerStep));
             dWorldQuickStep(pWorld, step);
             dJointGroupEmpty(pContactGroup);
+            for (DYNController* controller : aActiveControllers)
+                if (controller->GetODEBody()) KeepInWorldBounds(controller->GetODEBody());
         }
         UpdateObjectsJustAfterODE(step);
         fTimeAccumulator -= step;

@@ -20,11 +20,12 @@ protected:
         dJointGroupDestroy(pGroup);
         SceneDynamicsFixture::TearDown();
     }
-    // Bodies built for the controllers, which then carry the settings given.
+    // Bodies built for the controllers, which then carry the settings given (null: no controller).
     void Build(std::initializer_list<std::pair<DYNController*, u16>> controllers) {
         Dynamics().UpdateObjectCaches();
         Dynamics().UpdateObjectsBeforeODE(0.0f);
-        for (const auto& c : controllers) c.first->SetSettings(c.second);
+        for (const auto& c : controllers)
+            if (c.first) c.first->SetSettings(c.second);
     }
     // The contact joints the pair makes, in the test's group.
     int Collide(dGeomID g1, dGeomID g2) {
