@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
@@ -46,6 +47,10 @@ Scene::Scene()
         pNavigationManager->SetScene(this);
     else
         pNavigationManager = nullptr;
+    if (Alloc(pDynamicsManager, true, kSceneSourcePath, __LINE__, Memory::kCategoryDynamics))
+        pDynamicsManager->SetScene(this);
+    else
+        pDynamicsManager = nullptr;
     if (Alloc(pLightmapManager, true, kSceneSourcePath, __LINE__, Memory::kCategoryTextures))
         pLightmapManager->SetScene(this);
     else
@@ -58,6 +63,7 @@ Scene::~Scene() {
     if (pNavigationManager) Free(pNavigationManager);
     if (pSectorManager) Free(pSectorManager);
     if (pSoundManager) Free(pSoundManager);
+    if (pDynamicsManager) Free(pDynamicsManager);
     if (pLightmapManager) Free(pLightmapManager);
     if (!sName.IsEmpty()) Log::MessageF(Log::kCategoryNone, "Closed Scene '%s'", sName.GetText());
     SceneFactory* factory = GetFactory();
@@ -89,6 +95,7 @@ void Scene::Clear() {
     DestroyOcean(false);
     RemoveAllObjects();
     DestroyTerrain();
+    if (pDynamicsManager) pDynamicsManager->Clear();
     ClearFastAccessCacheForObject();
     if (pNavigationManager) pNavigationManager->Clear();
     iNextObjectID = 1;
@@ -128,6 +135,7 @@ void Scene::Reinit() {
         object->Reinit();
         if (pSectorManager) pSectorManager->UpdateObject(object, nullptr);
     }
+    if (pDynamicsManager) pDynamicsManager->Reinit();
     if (pSoundManager) pSoundManager->Reinit();
     Log::MessageF(Log::kCategoryNone, "Scene '%s' reinitialized", sName.GetText());
 }

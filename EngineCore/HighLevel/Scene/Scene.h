@@ -32,6 +32,7 @@ class SceneFactory;
 class SceneLightmapManager;
 class SceneNavigationManager;
 class SceneSectorManager;
+class SceneDynamicsManager;
 class SceneSoundManager;
 class Terrain;
 // The ocean's grid, textures and transforms.
@@ -138,6 +139,8 @@ public:
     SceneSectorManager* GetSectorManager() const { return pSectorManager; }
     // The scene's music and reverb; null only when it could not be allocated.
     SceneSoundManager* GetSoundManager() const { return pSoundManager; }
+    // The scene's rigid-body world; null when it could not be allocated.
+    SceneDynamicsManager* GetDynamicsManager() const { return pDynamicsManager; }
     // The scene's lightmaps and baked vertex colours; null only when it could not be allocated.
     SceneLightmapManager* GetLightmapManager() const { return pLightmapManager; }
     // The scene's navigation grid; null only when it could not be allocated.
@@ -309,6 +312,9 @@ public:
     void SetSSAOSamples(float count);
     // The factor of the frame time that the objects' animation controllers play by (1 by default).
     float GetAnimationsTimeFactor() const { return fAnimationsTimeFactor; }
+    // The factor of the frame time that the dynamics world steps by (1 by default).
+    float GetDynamicsTimeFactor() const { return fDynamicsTimeFactor; }
+    void SetDynamicsTimeFactor(float factor) { fDynamicsTimeFactor = factor; }
     void SetAnimationsTimeFactor(float factor) { fAnimationsTimeFactor = factor; }
     float GetSSAODepthBias() const { return fSSAODepthBias; }
     void SetSSAODepthBias(float value) { fSSAODepthBias = ClampSetting(value, 0.0f, 1.0f); }
@@ -457,6 +463,7 @@ private:
     Object* pActiveCamera;
     SceneSectorManager* pSectorManager;
     SceneSoundManager* pSoundManager;
+    SceneDynamicsManager* pDynamicsManager = nullptr;
     SceneLightmapManager* pLightmapManager;
     SceneNavigationManager* pNavigationManager = nullptr;
     Terrain* pTerrain = nullptr;

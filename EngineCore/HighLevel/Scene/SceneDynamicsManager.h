@@ -1,14 +1,52 @@
-// A scene's dynamics manager: the process-wide start and stop of the physics library (ODE), whose
-// own allocations go through the engine allocator under the Dynamics memory category.
+// A scene's dynamics manager: the scene's rigid-body world in ODE (world, collision space, the
+// contact group of one step and a ray for queries), stepped at a fixed rate over the objects'
+// dynamics controllers with contacts whose surface the controllers give; and the process-wide
+// start and stop of the library, whose own allocations go through the engine allocator under the
+// Dynamics memory category.
 #pragma once
 
+#include "EngineCore/Kernel/Resource.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+
+struct dxBody;
+struct dxGeom;
+struct dxJointGroup;
+struct dxSpace;
+struct dxWorld;
 
 namespace Velmora {
 namespace EngineCore {
 
+class DYNController;
+class File;
+class Scene;
+
 class SceneDynamicsManager {
 public:
+    typedef Array<DYNController*, Memory::kCategoryDynamics> ControllerList;
+
+    // The surface of the contacts between two bodies.
+    struct ContactSurface {
+        float fFriction;
+        float fSoftness;
+        float fBounce;
+        float fBounceThreshold;
+    };
+
+    static constexpr float kDefaultFixedTimeStep = 1.0f / 120.0f;
+    static constexpr u32 kDefaultIterationsPerStep = 10;
+    static constexpr u32 kMaxIterationsPerStep = 100;
+    // Frame times and steps of this or less do not step the world.
+    static constexpr float kMinTime = 1e-5f;
+    // A frame hands the world at most this much time.
+    static constexpr float kMaxFrameTime = 1.0f;
+    // Contact points kept per colliding pair of geometries.
+    static constexpr int kMaxContactsPerPair = 16;
+    static const Vector3 kDefaultGravity;
+
     // Starts ODE once per process (the kernel's start): the allocation hooks, the library, and
     // its data for the calling (main) thread. True, also when already started.
     static bool Init();
@@ -19,6 +57,104 @@ public:
     static void PrintODEConfiguration();
     // Bytes of ODE's own blocks still allocated.
     static u64 GetODEAllocSize();
+
+    // Default settings and an empty world (see Clear).
+    SceneDynamicsManager();
+    // Clears, then destroys the world.
+    ~SceneDynamicsManager();
+    SceneDynamicsManager(const SceneDynamicsManager&) = delete;
+    SceneDynamicsManager& operator=(const SceneDynamicsManager&) = delete;
+
+    void SetScene(Scene* scene) { pScene = scene; }
+    Scene* GetScene() const { return pScene; }
+
+    // Replaces the world, space, contact group and ray with new empty ones under the default world
+    // settings (the default gravity included). The controllers' bodies must be gone: the scene
+    // removes its objects first. The stored step, iterations and gravity stay. When ODE cannot
+    // make a world the manager is left without one, and frames do nothing.
+    void Clear();
+    // For a new run of the scene, after its objects were reinitialised: the lists emptied, the
+    // accumulator to 0, step, iterations and gravity to their defaults, the world's gravity too.
+    void Reinit();
+    // Advances the world by a frame of dt seconds (at most one second counts) in steps of the
+    // fixed step; the time left over waits for the next frame, and the controllers place their
+    // objects between the last two steps. A body that leaves the world's bounds (1e8 from the
+    // origin on an axis) is held on them. Nothing when dt or the step is 1e-5 or less (or not a
+    // number), or without a world.
+    void RunOneFrame(float dt);
+
+    // The parts of RunOneFrame. The lists rebuilt from the scene's objects with a dynamics
+    // controller; true when a controller takes part in this frame.
+    bool UpdateObjectCaches();
+    // Bodies and joints built, then each active controller's frame start.
+    void UpdateObjectsBeforeODE(float dt);
+    void UpdateObjectsJustBeforeODE(float step);
+    void UpdateObjectsJustAfterODE(float step);
+    void UpdateObjectsAfterODE(float factor);
+    void UpdateObjectsOnSkipODE();
+
+    // The near callback of the running step: contact joints between two geometries, with the
+    // surface their controllers combine (least friction and bounce threshold, most bounce and
+    // softness), reported to both controllers. No contact between the geometries of one body,
+    // bodies linked by another joint, two idle bodies, or geometries without a controller.
+    static void ODENearCollisionCallback(void* data, dxGeom* g1, dxGeom* g2);
+    // What the callback does with the pair, with its joints made in world and group.
+    static void CollidePair(dxWorld* world, dxJointGroup* group, dxGeom* g1, dxGeom* g2);
+    // The surface two controllers make (either may be null, for geometry without one); false when
+    // they make no contact: neither has a controller, or every controller there is idle.
+    static bool CombineContactSurfaces(const DYNController* c1, const DYNController* c2, ContactSurface& surface);
+
+    // Any value; one of 1e-5 or less stops the stepping.
+    void SetFixedTimeStep(float step) { fFixedTimeStep = step; }
+    float GetFixedTimeStep() const { return fFixedTimeStep; }
+    // Held in 1..100.
+    void SetIterationsPerStep(u32 iterations);
+    u32 GetIterationsPerStep() const { return iIterationsPerStep; }
+    // Stores the gravity and gives it to the world; nothing when equal to the stored one, and a
+    // gravity with a component that is not a finite number is refused (logged): it would spread
+    // to every body and every bound of the collision space.
+    void SetGlobalGravity(const Vector3& gravity);
+    const Vector3& GetGlobalGravity() const { return oGravity; }
+    float GetTimeAccumulator() const { return fTimeAccumulator; }
+
+    // The settings' record: a version byte, nothing else (the scene file does not carry them).
+    bool Load(File& file);
+    bool Save(File& file);
+    // The world references no resource.
+    bool SearchReferencedResources(Resource::Type, ResourceRefList&, bool) const { return false; }
+
+    dxWorld* GetODEWorld() const { return pWorld; }
+    dxSpace* GetODESpace() const { return pSpace; }
+    dxGeom* GetODERay() const { return pRay; }
+    // Held around each step's collision detection and world step; whoever reads or changes the
+    // world's geometry from another thread holds it too.
+    Thread::Mutex& GetMutex() { return oMutex; }
+    const ControllerList& GetActiveControllers() const { return aActiveControllers; }
+    const ControllerList& GetBodyBuildControllers() const { return aBodyBuildControllers; }
+    const ControllerList& GetJointBuildControllers() const { return aJointBuildControllers; }
+
+private:
+    void DestroyWorld();
+    void RunSteps();
+
+    // The world of the manager running a frame, for the near callback; null outside it.
+    static dxWorld* pODECurrentWorld;
+    static dxSpace* pODECurrentSpace;
+    static dxJointGroup* pODECurrentJointGroup;
+
+    Scene* pScene;
+    float fTimeAccumulator;
+    float fFixedTimeStep;
+    u32 iIterationsPerStep;
+    Vector3 oGravity;
+    ControllerList aActiveControllers;
+    ControllerList aBodyBuildControllers;
+    ControllerList aJointBuildControllers;
+    dxWorld* pWorld;
+    dxSpace* pSpace;
+    dxJointGroup* pContactGroup;
+    dxGeom* pRay;
+    Thread::Mutex oMutex;
 };
 
 }  // namespace EngineCore

@@ -1,12 +1,13 @@
-// Scene frame: once per game frame, decides which objects are active (by distance to the active
-// camera with hysteresis, by the camera's frustum and by activation zones), runs the active ones
-// and the camera, collects the active sensors, advances the colour-grading crossfade and updates
-// the ocean; the music runs last, paused or not.
+// Scene frame: once per game frame, steps the dynamics world, decides which objects are active
+// (by distance to the active camera with hysteresis, by the camera's frustum and by activation
+// zones), runs the active ones and the camera, collects the active sensors, advances the
+// colour-grading crossfade and updates the ocean; the music runs last, paused or not.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -41,6 +42,7 @@ void Scene::RunOneFrame(float timeStep, u32 frame) {
         if (pSoundManager) pSoundManager->RunOneFrame(timeStep);
         return;
     }
+    if (pDynamicsManager) pDynamicsManager->RunOneFrame(timeStep * fDynamicsTimeFactor);
     aActiveSensorObjects.RemoveAll(false);
     if (pActiveCamera)
         RunObjectsWithCamera(timeStep);

@@ -1,10 +1,11 @@
 // Writes the demo game's own files into the game folder given on the command line:
 // Games/Demo.gam, Resources/AIModels/Hero.aim and Director.aim, Scenes/Arena.scn, and the "Stage"
 // scene with its meshes, materials and textures, the "Walk" scene with its skeleton and
-// animations, and the "Props" scene with the model "Mover".
+// animations, the "Props" scene with the model "Mover", and the "Boxes" scene of falling boxes.
 #include <cstdio>
 #include <string>
 
+#include "tests/data/DemoGame/DemoBoxes.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/data/DemoGame/DemoStage.h"
@@ -38,6 +39,6 @@ int main(int argc, char** argv) {
                          Write(folder + "/Resources/AIModels/Director.aim", Demo::Text(Demo::DirectorFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
                          Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder) &&
-                         Velmora::Test::DemoProps::Write(folder);
+                         Velmora::Test::DemoProps::Write(folder) && Velmora::Test::DemoBoxes::Write(folder);
     return written ? 0 : 1;
 }
