@@ -25,9 +25,6 @@ const ScriptAPIConstant kConstants[] = {
 
 using A = AIScriptAPIApplication;
 
-void* ReadObjectArgument(lua_State* state, int index) {
-    return ReadHandleArgument(state, index, HandleKindBit(AIStack::kHandleObject));
-}
 }  // namespace
 
 constexpr AIScriptAPI_Application::AIScriptAPI_Application()
@@ -104,7 +101,7 @@ int AIScriptAPI_application_isOverlayMoviePlaying(lua_State* state) {
     return AIScriptAPIBinding<&A::IsOverlayMoviePlaying>(state);
 }
 int AIScriptAPI_application_setAudioListenerObject(lua_State* state) {
-    return PushBooleanResult(state, A::SetAudioListenerObject(static_cast<Object*>(ReadObjectArgument(state, 1))));
+    return PushBooleanResult(state, A::SetAudioListenerObject(ReadObjectArgument(state, 1)));
 }
 int AIScriptAPI_application_getAudioListenerObject(lua_State* state) {
     return PushHandleResult(state, AIStack::kHandleObject, A::GetAudioListenerObject());
@@ -155,7 +152,7 @@ int AIScriptAPI_application_getCurrentUserActiveCamera(lua_State* state) {
     return PushHandleResult(state, AIStack::kHandleObject, A::GetCurrentUserActiveCamera());
 }
 int AIScriptAPI_application_setCurrentUserActiveCamera(lua_State* state) {
-    A::SetCurrentUserActiveCamera(static_cast<Object*>(ReadObjectArgument(state, 1)));
+    A::SetCurrentUserActiveCamera(ReadObjectArgument(state, 1));
     return 0;
 }
 int AIScriptAPI_application_resetCurrentUserActiveCamera(lua_State* state) {

@@ -12,10 +12,6 @@ namespace EngineCore {
 
 namespace {
 using A = AIScriptAPIApplication;
-
-Object* ReadObject(int argc, const KVEX::AIVariable* args, int index) {
-    return static_cast<Object*>(ReadNativeHandle(argc, args, index, HandleKindBit(AIStack::kHandleObject)));
-}
 }  // namespace
 
 int KVEX_AIScriptAPI_application_getName(AISCRIPTAPI_NATIVE_PARAMETERS) {
@@ -87,7 +83,7 @@ int KVEX_AIScriptAPI_application_isOverlayMoviePlaying(AISCRIPTAPI_NATIVE_PARAME
     return AIScriptAPINativeBinding<&A::IsOverlayMoviePlaying>(argc, args, results);
 }
 int KVEX_AIScriptAPI_application_setAudioListenerObject(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return WriteNativeBoolean(results[0], A::SetAudioListenerObject(ReadObject(argc, args, 0)));
+    return WriteNativeBoolean(results[0], A::SetAudioListenerObject(ReadNativeObject(argc, args, 0)));
 }
 int KVEX_AIScriptAPI_application_getAudioListenerObject(int, const KVEX::AIVariable*, KVEX::AIVariable* results) {
     return WriteNativeHandle(results[0], AIStack::kHandleObject, A::GetAudioListenerObject(), false);
@@ -139,7 +135,7 @@ int KVEX_AIScriptAPI_application_getCurrentUserActiveCamera(int, const KVEX::AIV
     return WriteNativeHandle(results[0], AIStack::kHandleObject, A::GetCurrentUserActiveCamera(), false);
 }
 int KVEX_AIScriptAPI_application_setCurrentUserActiveCamera(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    A::SetCurrentUserActiveCamera(ReadObject(argc, args, 0));
+    A::SetCurrentUserActiveCamera(ReadNativeObject(argc, args, 0));
     return 0;
 }
 int KVEX_AIScriptAPI_application_resetCurrentUserActiveCamera(AISCRIPTAPI_NATIVE_PARAMETERS) {
