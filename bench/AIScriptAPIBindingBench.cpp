@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
+#include "bench/BenchLuaLoop.h"
 
 using namespace Velmora::EngineCore;
 
@@ -22,18 +23,7 @@ void RunLoop(benchmark::State& bench, lua_CFunction function) {
     lua_State* state = luaL_newstate();
     lua_pushcfunction(state, function);
     lua_setglobal(state, "f");
-    if (luaL_loadstring(state, "local f = f for i = 1, 1000000 do f ( i ) end") != 0) {
-        bench.SkipWithError("the loop does not compile");
-        lua_close(state);
-        return;
-    }
-    const int loop = luaL_ref(state, LUA_REGISTRYINDEX);
-    for (auto _ : bench) {
-        lua_rawgeti(state, LUA_REGISTRYINDEX, loop);
-        if (lua_pcall(state, 0, 0, 0) != 0) bench.SkipWithError("the loop failed");
-    }
-    bench.SetItemsProcessed(bench.iterations() * 1000000);
-    lua_close(state);
+    Velmora::Bench::RunMillionCallLoop(bench, state, "local f = f for i = 1, 1000000 do f ( i ) end");
 }
 
 void BM_ScriptBindingTemplate(benchmark::State& bench) { RunLoop(bench, AIScriptAPIBinding<&Twice>); }

@@ -1,13 +1,17 @@
-// Writes the demo game's "Props" scene with the engine's own scene saver, and the file of the model
-// "Mover" that its first prop runs, with the test-side writer of the model format.
+// Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
+// models "Mover" and "Tailor" that its props run, with the test-side writer of the model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -27,16 +31,44 @@ bool Fail(const char* what, const char* name) {
     return false;
 }
 
-// "Mover": no variables, functions or states; its onInit does all it shows.
-bool WriteMoverModel(const std::string& folder) {
+// A model without variables, functions or states whose onInit does all it shows ("Mover",
+// "Tailor").
+bool WriteOnInitModel(const std::string& folder, const char* name) {
     AimModel m;
     m.aHandlers = {{"onInit", 0}};
     const std::string bytes = AsString(AimFile(m, 10));
-    const std::string path = folder + "/Resources/AIModels/" + MoverModelName() + ".aim";
+    const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Fail("model", MoverModelName());
+    if (!file) return Fail("model", name);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return (std::fclose(file) == 0 && written) || Fail("model", MoverModelName());
+    return (std::fclose(file) == 0 && written) || Fail("model", name);
+}
+
+// Gives the object an AI controller running the model.
+bool RunsModel(Object* object, const char* name) {
+    AIModel* model = static_cast<AIModel*>(
+        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
+    const bool runs = object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
+    if (model) model->Release();
+    return runs;
+}
+
+// "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
+bool AddCoat(Scene* scene) {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    auto* mesh = static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
+    auto* material =
+        static_cast<GFXMaterial*>(resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
+    Object* coat = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
+    auto* shape = coat ? static_cast<ObjectShapeAttributes*>(coat->GetAttributes(Object::kTypeShape)) : nullptr;
+    const bool made = shape && shape->CreateMeshInstance(mesh);
+    if (made) {
+        shape->GetMeshInstance()->SetMaterial(0, material);
+        coat->GetTransform().SetTranslation(Vector3(-10.0f, 0.0f, 0.0f), kGlobalSpace);
+    }
+    if (mesh) mesh->Release();
+    if (material) material->Release();
+    return made && RunsModel(coat, TailorModelName());
 }
 
 // A prop under the base, placed in the base's frame.
@@ -59,11 +91,8 @@ bool WriteScene() {
     Object* mover = base ? AddProp(scene, base, Vector3(0.0f, 0.0f, 2.0f)) : nullptr;
     Object* crate = base ? AddProp(scene, base, Vector3(3.0f, 0.0f, 0.0f)) : nullptr;
     if (crate) crate->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
-    AIModel* model = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(
-        Resource::kTypeAIModel, String(MoverModelName())));
-    const bool runs = mover && model && mover->CreateAIController() && mover->GetAIController()->AddAIInstance(model);
+    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene);
     const bool written = runs && crate && scene->Save(String());
-    if (model) model->Release();
     scene->Release();
     return written || Fail("scene", SceneName());
 }
@@ -71,7 +100,8 @@ bool WriteScene() {
 }  // namespace
 
 bool Write(const std::string& gameFolder) {
-    if (!WriteMoverModel(gameFolder)) return false;
+    if (!WriteOnInitModel(gameFolder, MoverModelName()) || !WriteOnInitModel(gameFolder, TailorModelName()))
+        return false;
     Kernel* kernel = Kernel::GetInstance();
     if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
     kernel->SetWorkPath(String((gameFolder + "/").c_str()));

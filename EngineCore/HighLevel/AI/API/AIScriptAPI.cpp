@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
@@ -53,7 +54,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"server", nullptr},
     {"session", nullptr},
     {"sfx", nullptr},
-    {"shape", nullptr},
+    {"shape", &AIScriptAPI_Shape::oInstance},
     {"sound", nullptr},
     {"string", &AIScriptAPI_String::oInstance},
     {"system", nullptr},

@@ -144,8 +144,10 @@ GFXColor ReadByteColorArguments(lua_State* state, int first) {
                     ColorByte(ReadNumberArgument(state, first + 2)), ColorByte(ReadNumberArgument(state, first + 3)));
 }
 
-u8 ReadUnitColorComponent(lua_State* state, int index) {
-    const float scaled = ReadNumberArgument(state, index) * 255.0f;
+u8 ReadUnitColorComponent(lua_State* state, int index) { return UnitColorByte(ReadNumberArgument(state, index)); }
+
+u8 UnitColorByte(float component) {
+    const float scaled = component * 255.0f;
     const s16 value = static_cast<s16>(static_cast<u16>(static_cast<u64>(TruncateScriptNumber(scaled)) & 0xFFFF));
     return value < 0 ? 0 : value > 255 ? 255 : static_cast<u8>(value);
 }

@@ -80,6 +80,8 @@ GFXColor ReadByteColorArguments(lua_State* state, int first);
 // One unit-form component: times 255, truncated, read as a signed 16-bit value and clamped to
 // 0-255.
 u8 ReadUnitColorComponent(lua_State* state, int index);
+// The same conversion of a number already read (a channel byte).
+u8 UnitColorByte(float component);
 
 // Writers; each returns the number of values it pushed.
 // A 32-bit float.

@@ -1,6 +1,8 @@
-// The demo game's "Props" scene: the folder holds the real chunks of its model "Mover", and the
-// pack run with Props as the user's scene makes the model walk, move, turn, scale and re-parent the
-// props and convert points, logging exactly tests/data/lua50/object1/object1.expected.
+// The demo game's "Props" scene: the folder holds the real chunks of its models "Mover" and
+// "Tailor", and the pack run with Props as the user's scene makes "Mover" walk, move, turn, scale
+// and re-parent the props and convert points, logging exactly tests/data/lua50/object1/object1.expected,
+// then "Tailor" change its shape's opacity, materials, masks, options and meshes, logging exactly
+// tests/data/lua50/shape1/shape1.expected.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -28,16 +30,25 @@ namespace Props = Velmora::Test::DemoProps;
 using Velmora::Test::TemporaryFolder;
 
 const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object1/";
+const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
 
-TEST(DemoPropsFolder, HoldsTheMoversRealChunks) {
-    for (const std::string& code : Props::MoverCodes()) {
-        const std::string name = std::string(Props::MoverModelName()) + "_" + code + ".lub";
-        const std::string chunk = TemporaryFolder::ReadFile(kObject1 + name);
-        EXPECT_FALSE(chunk.empty()) << name;
-        EXPECT_EQ(TemporaryFolder::ReadFile(std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/" +
-                                            name),
-                  chunk)
-            << name;
+TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
+    const struct {
+        const char* szModel;
+        std::vector<std::string> aCodes;
+        const std::string& sFolder;
+    } models[] = {{Props::MoverModelName(), Props::MoverCodes(), kObject1},
+                  {Props::TailorModelName(), Props::TailorCodes(), kShape1}};
+    for (const auto& model : models) {
+        for (const std::string& code : model.aCodes) {
+            const std::string name = std::string(model.szModel) + "_" + code + ".lub";
+            const std::string chunk = TemporaryFolder::ReadFile(model.sFolder + name);
+            EXPECT_FALSE(chunk.empty()) << name;
+            EXPECT_EQ(TemporaryFolder::ReadFile(std::string(VELMORA_TEST_DATA_DIR) +
+                                                "/DemoGame/Game/Resources/Scripts/" + name),
+                      chunk)
+                << name;
+        }
     }
 }
 
@@ -66,7 +77,7 @@ double PropsClock(void* now) {
 }
 void PropsNoSleep(u32, void*) {}
 
-TEST_F(DemoPropsTest, TheMoverLogsWhatItsScriptMustLog) {
+TEST_F(DemoPropsTest, TheModelsLogWhatTheirScriptsMustLog) {
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
     double now = 0.0;
@@ -84,10 +95,14 @@ TEST_F(DemoPropsTest, TheMoverLogsWhatItsScriptMustLog) {
     for (const std::string& line : log.Get())
         if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
 
+    // The models start in the order of their objects in the scene: the mover's, then the coat's.
     std::vector<std::string> expected;
-    std::istringstream in(TemporaryFolder::ReadFile(kObject1 + "object1.expected"));
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-    ASSERT_FALSE(expected.empty());
+    for (const std::string& path : {kObject1 + "object1.expected", kShape1 + "shape1.expected"}) {
+        std::istringstream in(TemporaryFolder::ReadFile(path));
+        const size_t before = expected.size();
+        for (std::string line; std::getline(in, line);) expected.push_back(line);
+        ASSERT_GT(expected.size(), before) << path;
+    }
     EXPECT_EQ(scripts, expected);
 
     props->Release();

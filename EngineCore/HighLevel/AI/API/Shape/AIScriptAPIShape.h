@@ -1,0 +1,84 @@
+// The operations of the "shape" package's mesh, subset, material, mask, option and runtime-mesh
+// rows, free of Lua so that native bindings can call them too. Each takes the object a handle
+// resolved to (null for none) and reaches the mesh instance by the shape path: an object with the
+// shape bit whose shape block holds a mesh instance, and, for the rows that need it, the
+// instance's mesh. Without them setters do nothing and getters give their defaults. Per-subset
+// setters refuse an index at or past the mesh's subset count, so a negative index read as a huge
+// unsigned one never grows the instance's lists.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
+#include "EngineCore/LowLevel/Core/Strings/StringView.h"
+
+struct lua_State;
+
+namespace Velmora {
+namespace EngineCore {
+
+class GFXMesh;
+class GFXMeshInstance;
+class Object;
+
+// Where a material's map comes from: the name of the resource that supplies it and its kind (the
+// package's kMapType values); "" and 0 for none.
+struct AIScriptAPIShapeMapSource {
+    String sName;
+    u32 iType = 0;
+};
+// Pushes the name, then the kind.
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeMapSource& value);
+
+class AIScriptAPIShape {
+public:
+    // The shape path: the mesh instance of an object with the shape bit, and its mesh; null when
+    // any step is missing.
+    static GFXMeshInstance* GetMeshInstance(Object* object);
+    static GFXMesh* GetMeshOf(Object* object);
+
+    // Opacity: clamped to [0, 1] (NaN 0) and stored as the channel byte; read back as byte / 255.
+    static void SetMeshOpacity(Object* object, float opacity);
+    static float GetMeshOpacity(Object* object);
+
+    // Subsets and their materials. An empty name empties the entry; a name that names no
+    // material changes nothing. Names compare byte for byte, as given.
+    static u32 GetMeshSubsetCount(Object* object);
+    static void SetMeshSubsetMaterial(Object* object, u32 subset, StringView name);
+    static String GetMeshSubsetMaterialName(Object* object, u32 subset);
+    static void SetMeshMaterial(Object* object, StringView name);
+    static bool CompareMeshSubsetMaterial(Object* object, u32 subset, StringView name);
+    // On: a frustum-culled index buffer for each subset; off: all of them dropped.
+    static void EnableMeshFrustumCulling(Object* object, bool enable);
+
+    // The material's own maps (never an instance's override): render map, pixel map, texture clip
+    // and movie sources by their names, the frame-buffer copy as none, else the texture shown.
+    static AIScriptAPIShapeMapSource GetMeshSubsetMaterialEffectMap0(Object* object, u32 subset);
+    static AIScriptAPIShapeMapSource GetMeshSubsetMaterialEffectMap1(Object* object, u32 subset);
+    static AIScriptAPIShapeMapSource GetMeshSubsetMaterialNormalMap(Object* object, u32 subset);
+    static AIScriptAPIShapeMapSource GetMeshSubsetMaterialSpecularMap(Object* object, u32 subset);
+
+    // The 16-bit masks: the bit number is taken modulo 32 and 16 to 31 address no bit. Options are
+    // a bit mask on the option word; reading is true when any of the bits is set.
+    static void SetMeshLightMaskBit(Object* object, u32 bit, bool value);
+    static bool GetMeshLightMaskBit(Object* object, u32 bit);
+    static void SetMeshProjectorMaskBit(Object* object, u32 bit, bool value);
+    static bool GetMeshProjectorMaskBit(Object* object, u32 bit);
+    static void SetMeshOption(Object* object, u32 options, bool enable);
+    static bool GetMeshOption(Object* object, u32 options);
+
+    // The mesh: its name, its triangles (each subset's indices, or vertices when unindexed, over
+    // three) and its vertices.
+    static String GetMeshName(Object* object);
+    static u32 GetMeshTriangleCount(Object* object);
+    static u32 GetMeshVertexCount(Object* object);
+
+    // Runtime meshes, as mesh handles (not owned). createRuntimeMesh gives the object (made a
+    // shape when needed) a new temporary mesh, a copy of the shown one when asked and there is one;
+    // setMesh shows the given mesh, leaving the instance's materials and overrides as they are.
+    static AIScriptAPIHandleResult CreateRuntimeMesh(Object* object, bool cloneExisting);
+    static AIScriptAPIHandleResult GetMesh(Object* object);
+    static bool SetMesh(Object* object, GFXMesh* mesh);
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
