@@ -26,12 +26,18 @@ ObjectShapeAttributes* ShapeBlockOf(Object* object) {
     return static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
 }
 
-// Shows the mesh in the block's instance, made when missing; the object's bounds follow it.
+// Shows the mesh in the block's instance, made when missing; the object's bounds follow it. A
+// mesh that only the instance held goes with it: handles on it are forgotten first, so that a
+// script keeping one reads an invalid handle rather than a freed mesh.
 bool ShowMesh(Object* object, ObjectShapeAttributes* shape, GFXMesh* mesh) {
     bool shown = true;
-    if (GFXMeshInstance* instance = shape->GetMeshInstance())
+    if (GFXMeshInstance* instance = shape->GetMeshInstance()) {
+        GFXMesh* previous = instance->GetMesh();
+        AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+        if (previous && previous != mesh && previous->GetRefCount() == 1 && stack)
+            stack->ForgetTemporaryHandleObject(previous);
         instance->SetMesh(mesh);
-    else
+    } else
         shown = shape->CreateMeshInstance(mesh);
     object->InvalidateBoundingVolumesInternal(true, false);
     return shown;

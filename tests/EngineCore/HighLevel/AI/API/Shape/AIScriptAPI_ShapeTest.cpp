@@ -369,6 +369,12 @@ TEST_F(AIScriptAPI_ShapeTest, RuntimeMeshesAreNewTemporaryMeshes) {
     EXPECT_EQ(InstanceOf(shown)->GetMesh(), made2);
     EXPECT_EQ(Call("getMeshSubsetMaterialName", "obj ( 's' ), 0"), "1: string=Blue");
     EXPECT_EQ(Run("trace = tostring ( shape.setMesh ( obj ( 'plain' ), shape.getMesh ( obj ( 's' ) ) ) )"), "true");
+    // A runtime mesh replaced by another goes with its last reference: a handle kept on it names
+    // nothing any more (read under ASan: no use after free).
+    EXPECT_EQ(Run("local old = shape.createRuntimeMesh ( obj ( 's' ) ) "
+                  "shape.createRuntimeMesh ( obj ( 's' ) ) "
+                  "trace = tostring ( shape.setMesh ( obj ( 's' ), old ) )"),
+              "false");
 }
 
 TEST_F(AIScriptAPI_ShapeTest, FrustumCullingMakesAnIndexBufferPerSubset) {
