@@ -24,10 +24,6 @@ const ScriptAPIConstant kConstants[] = {
     AISCRIPTAPI_END_CONSTANT_ROW};
 
 using A = AIScriptAPIApplication;
-
-void* ReadObjectArgument(lua_State* state, int index) {
-    return ReadHandleArgument(state, index, HandleKindBit(AIStack::kHandleObject));
-}
 }  // namespace
 
 constexpr AIScriptAPI_Application::AIScriptAPI_Application()
