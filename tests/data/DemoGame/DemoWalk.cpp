@@ -1,6 +1,7 @@
 // Writes the demo game's "Walk" scene with the engine's own savers: the walker's skeleton, its
 // skinned mesh of a body and two legs with their textures and materials, the clip "Walk" and the
-// walker's bank, and the scene with the stage's floor, the walker, a light and a camera.
+// walker's bank, the crate's mesh, and the scene with the stage's floor, the crate, the walker, a
+// light, a camera and the navigation grid over the floor and the crate.
 #include "tests/data/DemoGame/DemoWalk.h"
 
 #include <initializer_list>
@@ -17,6 +18,8 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/data/DemoGame/DemoStage.h"
@@ -171,12 +174,39 @@ bool AddWalker(Scene* scene, GFXMesh* mesh, GFXMaterial* body, GFXMaterial* legs
     return true;
 }
 
+// The crate at its place on the floor, in the stage block's material.
+Object* AddCrate(Scene* scene, GFXMesh* mesh, GFXMaterial* material) {
+    Object* crate = DemoScene::AddShape(scene, mesh, material);
+    if (!crate) return nullptr;
+    crate->GetTransform().SetTranslation(CratePosition(), kGlobalSpace);
+    crate->Update(true);
+    return crate;
+}
+
+// The grid over the floor and the crate, its jitter seeded so that the file is the same each time.
+bool AddNavigationGrid(Scene* scene, Object* floor, Object* crate) {
+    SceneNavigationManager* navigation = scene->GetNavigationManager();
+    if (!navigation) return false;
+    Math::SetGaussianRandomSeed(kNavigationSeed);
+    navigation->SetPrecision(kNavigationPrecision);
+    Array<Object*, 0> shapes;
+    shapes.Add(floor);
+    shapes.Add(crate);
+    return navigation->Add(shapes);
+}
+
 bool WriteScene(const std::string& folder) {
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     GFXMesh* floor = static_cast<GFXMesh*>(
         factory->GetResource(Resource::kTypeMesh, String(DemoStage::FloorName()), String(), false));
     GFXMaterial* floorMaterial = static_cast<GFXMaterial*>(
         factory->GetResource(Resource::kTypeMaterial, String(DemoStage::FloorName()), String(), false));
+    GFXMaterial* crateMaterial = static_cast<GFXMaterial*>(
+        factory->GetResource(Resource::kTypeMaterial, String(DemoStage::BlockName()), String(), false));
+    GFXMesh* crate = DemoScene::WriteMesh(CrateName(), [](GFXMeshSubset* subset) {
+        return GFXMeshGenerator::GetInstance()->GenerateBox(subset, CrateSize(),
+                                                            Vector3(0.0f, 0.5f * CrateSize().y, 0.0f));
+    });
     GFXTexture* bodyTexture = DemoScene::WriteTexture(folder, BodyName(), BodyTexel());
     GFXTexture* legTexture = DemoScene::WriteTexture(folder, LegsName(), LegTexel());
     GFXMaterial* body = bodyTexture ? DemoScene::WriteMaterial(BodyName(), bodyTexture, DemoStage::MaterialAmbient(),
@@ -189,13 +219,16 @@ bool WriteScene(const std::string& folder) {
     GFXMesh* walker = skeleton ? WriteWalkerMesh(skeleton) : nullptr;
     AnimBank* bank = WriteBank();
 
-    bool written = floor && floorMaterial && body && legs && walker && bank;
+    bool written = floor && floorMaterial && crate && crateMaterial && body && legs && walker && bank;
     Scene* scene = written
                        ? Kernel::GetInstance()->GetSceneFactory()->CreatePersistantScene(String(SceneName()), String())
                        : nullptr;
     if (scene) {
         scene->oAmbientColor = SceneAmbient();
-        written = DemoScene::AddShape(scene, floor, floorMaterial) && AddWalker(scene, walker, body, legs, bank);
+        Object* floorShape = DemoScene::AddShape(scene, floor, floorMaterial);
+        Object* crateShape = AddCrate(scene, crate, crateMaterial);
+        written = floorShape && crateShape && AddWalker(scene, walker, body, legs, bank) &&
+                  AddNavigationGrid(scene, floorShape, crateShape);
         Object* light =
             DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(), DemoStage::LightColor());
         Object* camera = DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar);
@@ -204,8 +237,8 @@ bool WriteScene(const std::string& folder) {
         scene->Release();
     }
 
-    for (Resource* resource : std::initializer_list<Resource*>{floor, floorMaterial, bodyTexture, legTexture, body,
-                                                               legs, skeleton, walker, bank})
+    for (Resource* resource : std::initializer_list<Resource*>{floor, floorMaterial, crate, crateMaterial, bodyTexture,
+                                                               legTexture, body, legs, skeleton, walker, bank})
         if (resource) resource->Release();
     return written;
 }

@@ -1,8 +1,9 @@
 // The demo game's scene "Walk": a walker, a skinned mesh of a body and two legs bound to a skeleton
 // of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
-// standing on the floor of "Stage" under a light from above, seen by a camera from its side. Its
-// settings are kept here so that the tests can compute the pose and the frame from them;
-// DemoWalk.cpp writes the scene and its resources with the engine's own savers.
+// standing on the floor of "Stage" beside a low crate, under a light from above, seen by a camera
+// from its side, with a navigation grid over the floor and the crate. Its settings are kept here
+// so that the tests can compute the pose, the frame and the grid from them; DemoWalk.cpp writes
+// the scene and its resources with the engine's own savers.
 #pragma once
 
 #include <cmath>
@@ -63,6 +64,22 @@ inline GFXColor SceneAmbient() { return GFXColor(0xA0A0A0FFu); }
 inline Vector3 CameraPosition() { return Vector3(6.0f, 1.0f, 0.0f); }
 inline Quaternion CameraRotation() { return Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f); }
 constexpr float kCameraFar = 100.0f;
+
+// The crate: a low box in the stage block's material, standing on the floor behind the walker and
+// beside it as the camera sees it, clear of the walker's pixels. Its edges fall between lattice
+// points of the navigation grid.
+inline const char* CrateName() { return "WalkCrate"; }
+inline Vector3 CrateSize() { return Vector3(1.8f, 0.6f, 1.8f); }
+inline Vector3 CratePosition() { return Vector3(-6.0f, 0.0f, 3.0f); }
+
+// The navigation grid, remeshed from the floor and the crate with this spacing and jitter seed:
+// the floor's lattice of 79 x 79 points inside its edges, where the crate's 3 x 3 points on its top
+// replace the floor's below them. The crate's top stands a step too high to link to the floor, so
+// the grid holds two clusters.
+constexpr float kNavigationPrecision = 0.5f;
+constexpr int kNavigationSeed = 173;
+constexpr unsigned kFloorLatticePoints = 79;
+constexpr unsigned kCrateLatticePoints = 3;
 
 // Writes the scene into the game folder (its Scenes and Resources/Meshes, Materials, Textures,
 // Skeletons, AnimClips and AnimBanks folders exist, and the stage's floor is written) through a

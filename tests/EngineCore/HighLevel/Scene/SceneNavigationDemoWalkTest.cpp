@@ -1,0 +1,122 @@
+// The demo game's "Walk" scene, loaded from the demo pack, holds the navigation grid MakeDemoGame
+// wrote: the floor's lattice with the crate's top in place of the floor below it, each node linked
+// to exactly its lattice neighbours on the same level, in one cluster per level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "tests/data/DemoGame/DemoWalk.h"
+#include "tests/support/DemoPack.h"
+#include "tests/support/KernelTestFixture.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+namespace Walk = Velmora::Test::DemoWalk;
+typedef SceneNavigationManager Nav;
+
+// Lattice offsets of the link slots, in steps of the spacing.
+const int kSlotX[Nav::kLinkCount] = {0, 0, 1, -1, 1, 1, -1, -1};
+const int kSlotZ[Nav::kLinkCount] = {-1, 1, 0, 0, -1, 1, -1, 1};
+
+// A lattice point and its level: 0 on the floor, 1 on the crate's top.
+typedef std::tuple<int, int, int> LatticeKey;
+
+class SceneNavigationDemoWalk : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        String gameName;
+        ASSERT_TRUE(MountDemoPack(gameName, "SceneNavigationDemoWalk")) << "the demo pack does not load";
+        pScene = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(Walk::SceneName()), String());
+        ASSERT_NE(pScene, nullptr);
+        ASSERT_TRUE(pScene->Load(false));
+    }
+    void TearDown() override {
+        if (pScene) pScene->Release();
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        KernelTestFixture::TearDown();
+    }
+    Scene* pScene = nullptr;
+};
+
+// The lattice the writer's settings give, in steps of the spacing from the origin: the floor's
+// points inside its edges, and the crate's top above the points inside its footprint.
+std::map<LatticeKey, Vector3> ExpectedNodes() {
+    const float p = Walk::kNavigationPrecision;
+    const int floorHalf = int(Walk::kFloorLatticePoints) / 2;
+    const int crateHalf = int(Walk::kCrateLatticePoints) / 2;
+    const int crateX = int(std::lround(Walk::CratePosition().x / p));
+    const int crateZ = int(std::lround(Walk::CratePosition().z / p));
+    std::map<LatticeKey, Vector3> nodes;
+    for (int x = -floorHalf; x <= floorHalf; ++x) {
+        for (int z = -floorHalf; z <= floorHalf; ++z) {
+            const bool onCrate = std::abs(x - crateX) <= crateHalf && std::abs(z - crateZ) <= crateHalf;
+            const float y = onCrate ? Walk::CratePosition().y + Walk::CrateSize().y : 0.0f;
+            nodes[LatticeKey(x, z, onCrate ? 1 : 0)] = Vector3(x * p, y, z * p);
+        }
+    }
+    return nodes;
+}
+
+TEST_F(SceneNavigationDemoWalk, TheWrittenGridLoadsWithItsNodesLinksAndClusters) {
+    const Nav* nav = pScene->GetNavigationManager();
+    ASSERT_NE(nav, nullptr);
+    const float p = Walk::kNavigationPrecision;
+    EXPECT_EQ(nav->GetPrecision(), p);
+    const std::map<LatticeKey, Vector3> expected = ExpectedNodes();
+    ASSERT_EQ(nav->GetNodeCount(), expected.size());
+    ASSERT_EQ(Walk::kFloorLatticePoints * Walk::kFloorLatticePoints, expected.size());
+
+    // Every node stands on its expected lattice point, once.
+    std::map<LatticeKey, u32> index;
+    for (u32 i = 0; i < nav->GetNodeCount(); ++i) {
+        const Vector3& at = nav->GetNodeAt(i).vPosition;
+        const LatticeKey key(int(std::lround(at.x / p)), int(std::lround(at.z / p)), at.y > 0.5f * p ? 1 : 0);
+        const auto found = expected.find(key);
+        ASSERT_NE(found, expected.end()) << "node " << i << " at " << at.x << ", " << at.y << ", " << at.z;
+        EXPECT_NEAR(at.x, found->second.x, 1e-4f);
+        EXPECT_NEAR(at.y, found->second.y, 1e-3f);
+        EXPECT_NEAR(at.z, found->second.z, 1e-4f);
+        EXPECT_TRUE(index.emplace(key, i).second) << "two nodes at node " << i;
+    }
+
+    // Each slot links the neighbour on the same level at the slot's offset, or nothing when there is
+    // none: the crate's top is a step too high to reach the floor.
+    for (const auto& node : index) {
+        const int x = std::get<0>(node.first), z = std::get<1>(node.first), level = std::get<2>(node.first);
+        for (u32 slot = 0; slot < Nav::kLinkCount; ++slot) {
+            const auto neighbour = index.find(LatticeKey(x + kSlotX[slot], z + kSlotZ[slot], level));
+            const u32 want = neighbour == index.end() ? Nav::kNoNode : neighbour->second;
+            EXPECT_EQ(nav->GetNodeAt(node.second).aLinks[slot], want)
+                << "slot " << slot << " of the node at lattice " << x << ", " << z << " on level " << level;
+        }
+    }
+
+    // One cluster per level, each holding every node of its level and naming it.
+    ASSERT_EQ(nav->GetClusterCount(), 2u);
+    const u32 crateNodes = Walk::kCrateLatticePoints * Walk::kCrateLatticePoints;
+    for (u32 c = 0; c < nav->GetClusterCount(); ++c) {
+        const Nav::NodeClusterInfo& cluster = nav->GetClusterAt(c);
+        ASSERT_GT(cluster.aNodes.GetCount(), 0u);
+        const bool crate = nav->GetNodeAt(cluster.aNodes[0]).vPosition.y > 0.5f * p;
+        EXPECT_EQ(cluster.aNodes.GetCount(), crate ? crateNodes : nav->GetNodeCount() - crateNodes) << "cluster " << c;
+        for (u32 k = 0; k < cluster.aNodes.GetCount(); ++k) {
+            const Nav::Node& node = nav->GetNodeAt(cluster.aNodes[k]);
+            EXPECT_EQ(node.iCluster, c);
+            EXPECT_EQ(node.vPosition.y > 0.5f * p, crate) << "cluster " << c << " mixes the levels";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
