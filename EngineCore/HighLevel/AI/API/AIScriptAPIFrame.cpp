@@ -249,105 +249,55 @@ void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value) {
         lua_pushnil(state);
 }
 
-bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable) {
-    // The handle a container or object value is given as, looked up only for those types.
-    const Handle* handle = nullptr;
-    u32 kind = 0;
-    const AIVariable::Type type = variable.GetType();
-    if (type == AIVariable::kTypeTable || type == AIVariable::kTypeHashtable || type == AIVariable::kTypeXML ||
-        type == AIVariable::kTypeObject) {
-        handle = lua_islightuserdata(state, index) ? stack.GetTemporaryHandle(state, index) : nullptr;
-        kind = handle ? handle->iKind & AIStack::kHandleKindMask : 0;
+bool AssignAIVariable(lua_State* state, int index, AIVariable& variable) {
+    return AssignAIScriptValue(variable, ReadValueArgument(state, index));
+}
+
+const char* RefusedEventValue(const AIScriptValue& value) {
+    if (value.eKind == AIScriptValue::kOther)
+        return "Unsupported argument : please contact support (because it should be)";
+    if (value.eKind == AIScriptValue::kHandle &&
+        (!value.pHandle || (value.pHandle->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject))
+        return "Unsupported handle argument type : only use object handles";
+    return nullptr;
+}
+
+void LogRefusedEventValue(const char* text, const EventArgumentRules& rules) {
+    if (rules.bLogErrors)
+        Log::ErrorF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
+    else
+        Log::WarningF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
+}
+
+void PushEventValue(const AIScriptValue& value, MessageManager& manager, const EventArgumentRules& rules) {
+    const Object* noObject = nullptr;
+    if (const char* refused = RefusedEventValue(value)) {
+        if (rules.bOtherHandleAsNoObject && value.eKind == AIScriptValue::kHandle)
+            manager.PushMessageArgument(noObject);
+        LogRefusedEventValue(refused, rules);
+        return;
     }
-    switch (type) {
-        case AIVariable::kTypeNumber: {
-            // Only a 0 needs a second look: lua_tonumber gives 0 for what is not a number too.
-            const lua_Number number = lua_tonumber(state, index);
-            if (number == 0 && !IsNumberArgument(state, index)) return false;
-            variable.SetNumberValue(ToFloat(number));
-            return true;
-        }
-        case AIVariable::kTypeString: {
-            const TextArgument text(state, index);
-            if (!text.IsGiven()) return false;
-            // Kept up to its first NUL, as every engine text.
-            variable.SetStringValue(String(text.Get().GetText()));
-            return true;
-        }
-        case AIVariable::kTypeBoolean:
-            if (!lua_isboolean(state, index)) return false;
-            variable.SetBooleanValue(ReadBooleanArgument(state, index));
-            return true;
-        case AIVariable::kTypeTable:
-            if (kind != AIStack::kHandleTable || !handle->pObject) return false;
-            // Through the packages' rules: handles on the old contents stay valid for the call.
-            if (AIVariable::Table* table = variable.GetTableValue())
-                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeHashtable:
-            if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
-            if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
-                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeXML:
-            if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
-            ReplaceXMLContents(variable, *static_cast<const XMLObject*>(handle->pObject));
-            return true;
-        case AIVariable::kTypeObject: {
-            if (lua_isnil(state, index)) {
-                variable.SetObjectValue(0, 0);
-                return true;
-            }
-            if (kind != AIStack::kHandleObject) return false;
-            const Object* object = static_cast<const Object*>(handle->pObject);
-            if (object)
-                variable.SetObjectValue(object->GetScene() ? object->GetScene()->GetSceneID() : 0, object->GetID());
-            else
-                variable.SetObjectValue(0, 0);
-            return true;
-        }
+    switch (value.eKind) {
+        case AIScriptValue::kBoolean:
+            manager.PushMessageArgument(value.bBoolean);
+            break;
+        case AIScriptValue::kNumber:
+            manager.PushMessageArgument(value.fNumber);
+            break;
+        case AIScriptValue::kString:
+            manager.PushMessageArgument(value.oText.GetText());
+            break;
+        case AIScriptValue::kHandle:
+            manager.PushMessageArgument(static_cast<const Object*>(value.pHandle->pObject));
+            break;
         default:
-            return false;
+            manager.PushMessageArgument(noObject);
+            break;
     }
 }
 
 void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {
-    const Object* noObject = nullptr;
-    auto report = [&rules](const char* text) {
-        if (rules.bLogErrors)
-            Log::ErrorF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
-        else
-            Log::WarningF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
-    };
-    for (int i = first; i <= lua_gettop(state); ++i) {
-        switch (lua_type(state, i)) {
-            case LUA_TNIL:
-                manager.PushMessageArgument(noObject);
-                break;
-            case LUA_TBOOLEAN:
-                manager.PushMessageArgument(ReadBooleanArgument(state, i));
-                break;
-            case LUA_TNUMBER:
-                manager.PushMessageArgument(ReadNumberArgument(state, i));
-                break;
-            case LUA_TSTRING:
-                manager.PushMessageArgument(lua_tostring(state, i));
-                break;
-            case LUA_TLIGHTUSERDATA: {
-                const Handle* handle = ReadHandleEntry(state, i);
-                if (handle && (handle->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject) {
-                    manager.PushMessageArgument(static_cast<const Object*>(handle->pObject));
-                } else {
-                    if (rules.bOtherHandleAsNoObject) manager.PushMessageArgument(noObject);
-                    report("Unsupported handle argument type : only use object handles");
-                }
-                break;
-            }
-            default:
-                report("Unsupported argument : please contact support (because it should be)");
-                break;
-        }
-    }
+    for (int i = first; i <= lua_gettop(state); ++i) PushEventValue(ReadValueArgument(state, i), manager, rules);
 }
 
 }  // namespace EngineCore

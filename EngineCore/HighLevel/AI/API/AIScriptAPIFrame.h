@@ -104,11 +104,9 @@ int PushUnitColorResult(lua_State* state, GFXColor color);
 // value a handle (not owned) to the value's own container, nil when it holds none; for an object
 // value a handle of the object when the running game finds it, else nil; nil for a nil value.
 void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value);
-// Stores the Lua value at index into a variable of a declared type when it suits that type: a
-// number (or numeric string) for a number, a string or number for a string, only a boolean for a
-// boolean, handles of kind 8, 11 and 12 for tables, hashtables and XML (their contents copied),
-// an object handle or nil for an object. False, the variable unchanged, otherwise.
-bool AssignAIVariable(lua_State* state, int index, const AIStack& stack, AIVariable& variable);
+// Stores the Lua value at index into a variable of a declared type by AssignAIScriptValue's rules
+// (AIScriptAPIValue.h). False, the variable unchanged, when the value does not suit the type.
+bool AssignAIVariable(lua_State* state, int index, AIVariable& variable);
 
 // How the arguments of a sent event are read: by default a handle that is no object handle is
 // left out with a warning; the "ai" package's senders push it as no object and log errors. The
@@ -118,6 +116,13 @@ struct EventArgumentRules {
     bool bLogErrors = false;
     const char* szPrefix = "";
 };
+// The log text of an event value that is refused: a value of another kind (a Lua table, function,
+// ...) or a handle that is no object handle or names no entry; null for a value that goes.
+const char* RefusedEventValue(const AIScriptValue& value);
+// Logs a refused value's text after the rules' prefix, as an error or a warning.
+void LogRefusedEventValue(const char* text, const EventArgumentRules& rules);
+// Pushes one value as a message argument by the rules (Lua-free, for the native bindings too).
+void PushEventValue(const AIScriptValue& value, MessageManager& manager, const EventArgumentRules& rules);
 // Pushes the Lua values from index first to the top as message arguments: nil as no object,
 // booleans, numbers, strings, object handles as their objects. Tables, functions, full user data
 // and threads are left out with a log line; what follows them moves up one position.

@@ -45,7 +45,7 @@ __attribute__((always_inline)) inline int AccessVariable(lua_State* state, AISta
     }
     AIVariable& variable = instance->GetVariables()[index];
     // A value that does not suit the variable's type leaves it as it is.
-    if (assign) AssignAIVariable(state, valueIndex, *stack, variable);
+    if (assign) AssignAIVariable(state, valueIndex, variable);
     PushAIVariable(state, *stack, variable);
     return 1;
 }
