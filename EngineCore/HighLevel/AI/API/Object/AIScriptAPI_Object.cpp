@@ -291,6 +291,9 @@ int SendObjectEvent(lua_State* state, AIScriptAPIObjectEvent::Mode mode) {
     const TextArgument event(state, modelIndex + 1);
     AIScriptAPIObjectEvent message(object, event.Get(), mode);
     for (int i = modelIndex + 2; i <= lua_gettop(state); ++i) message.Add(ReadValueArgument(state, i));
+    // The values are copied: dropped from the stack, they leave a nested handler the room a call
+    // needs whatever their number. The names stay, read in place.
+    lua_settop(state, modelIndex + 1);
     message.Send(model.Get(), mode == AIScriptAPIObjectEvent::kPosted ? ReadNumberArgument(state, 2) : 0.0f);
     return 0;
 }

@@ -29,14 +29,17 @@ protected:
         }
         lua_setglobal(state, "object");
         AimModel model;
-        model.aHandlers = {{"onHit", 0}, {"onNest", 0}};
+        model.aHandlers = {{"onHit", 0}, {"onNest", 0}, {"onLoop", 0}};
         pInstance = AddRunner(
             "M", model,
-            {{"Handler_onHit", "function M.onHit ( ... )\n trace = trace .. describe ( unpack ( arg ) ) .. ';'\nend"},
+            {{"Handler_onHit", "function M.onHit ( ... )\n count = arg.n\n trace = trace .. describe ( unpack ( arg ) ) .. ';'\nend"},
              {"Handler_onNest",
               "function M.onNest ( n )\n trace = trace .. 'in' .. n .. ';'\n if n < 2 then "
               "object.sendEventImmediate ( this.getObject ( ), 'folder/M', 'onNest', n + 1 ) end\n "
-              "trace = trace .. 'out' .. n .. ';'\nend"}});
+              "trace = trace .. 'out' .. n .. ';'\nend"},
+             {"Handler_onLoop",
+              "function M.onLoop ( n )\n depth = n\n "
+              "object.sendEventImmediate ( this.getObject ( ), 'M', 'onLoop', n + 1 )\nend"}});
         ASSERT_NE(pInstance, nullptr);
     }
     MessageManager* Manager() { return Kernel::GetInstance()->GetCurrentGame()->GetMessageManager(); }
@@ -74,15 +77,52 @@ TEST_F(AIScriptAPI_ObjectEventsTest, PostedEventsAreDueAfterTheirDelay) {
 TEST_F(AIScriptAPI_ObjectEventsTest, ImmediateEventsRunNestedBeforeTheSenderGoesOn) {
     EXPECT_EQ(RunAs(pInstance, "local t = newTable ( ) tableAdd ( t, 7 ) trace = '' "
                                "object.sendEventImmediate ( this.getObject ( ), 'M', 'onNest', 0 ) "
-                               "trace = trace .. describe ( tableAt ( t, 0 ) )"),
-              "in0;in1;in2;out2;out1;out0;7");
+                               "trace = trace .. describe ( t )"),
+              "in0;in1;in2;out2;out1;out0;table {7}");
     // 300 values: 64 arrive, with one warning.
     Warnings().clear();
     EXPECT_EQ(RunAs(pInstance, "trace = '' local v = { } for i = 1, 300 do v[i] = i end "
                                "object.sendEventImmediate ( this.getObject ( ), 'M', 'onHit', unpack ( v ) ) "
-                               "local _, _, last = string.find ( trace, '(%d+);$' ) trace = last"),
+                               "trace = count"),
               "64");
     EXPECT_EQ(Warnings().size(), 1u);
+}
+
+TEST_F(AIScriptAPI_ObjectEventsTest, InactiveObjectsTakeCustomEventsOnlyWhenAllowed) {
+    pObject->SetState(pObject->GetState() & ~Object::kStateActive);
+    const struct {
+        const char* szFlag;
+        const char* szTrace;
+    } cases[] = {{"false", ""}, {"true", "'custom';"}};
+    for (const auto& c : cases) {
+        RunAs(pInstance, std::string("object.setReceivesCustomAIEventsWhenInactive ( this.getObject ( ), ") + c.szFlag +
+                             " ) object.sendEvent ( this.getObject ( ), 'M', 'onHit', 'custom' )");
+        Manager()->FlushAIMessages();
+        EXPECT_EQ(TakeTrace(), c.szTrace) << c.szFlag;
+    }
+}
+
+TEST_F(AIScriptAPI_ObjectEventsTest, QueuedEventsKeepTheirFirst255Arguments) {
+    // The event name is the first argument: 254 values go, each of the other 46 is refused.
+    Warnings().clear();
+    RunAs(pInstance, "local v = { } for i = 1, 300 do v[i] = i end "
+                     "object.sendEvent ( this.getObject ( ), 'M', 'onHit', unpack ( v ) )");
+    EXPECT_EQ(Warnings(), std::vector<std::string>(46, "Too many message arguments (max 255)"));
+    Manager()->FlushAIMessages();
+    const std::string trace = TakeTrace();
+    EXPECT_EQ(trace.substr(trace.size() - 9), " 253 254;");
+}
+
+TEST_F(AIScriptAPI_ObjectEventsTest, AHandlerSendingItselfImmediateEventsStopsAtABoundedDepth) {
+    const u32 errors = Stack()->GetErrorCount();
+    EXPECT_EQ(RunAs(pInstance, "object.sendEventImmediate ( this.getObject ( ), 'M', 'onLoop', 1 ) trace = 'back'"),
+              "back");
+    const int depth = std::atoi(Show(pInstance, "depth").c_str());
+    EXPECT_GT(depth, 50);
+    EXPECT_LE(depth, 200);
+    // The deepest call fails with a Lua error; the ones above it go on and return.
+    EXPECT_GE(Stack()->GetErrorCount(), errors + 1);
+    EXPECT_EQ(AIInstance::GetRunningInstance(), nullptr);
 }
 
 }  // namespace ObjectEventsTest

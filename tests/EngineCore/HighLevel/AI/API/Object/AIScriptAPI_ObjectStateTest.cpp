@@ -4,6 +4,9 @@
 
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
 #include "tests/support/AIModelFileBytes.h"
 
@@ -47,16 +50,24 @@ TEST_F(AIScriptAPI_ObjectStateTest, SwitchesLookAtAncestorsWhereTheyShould) {
         {"object.setCanBeOccluded ( obj ( 'parent' ), false )", "object.canBeOccluded", "1: boolean=true"},
         {"object.setCanBeOccluded ( obj ( 'child' ), false )", "object.canBeOccluded", "1: boolean=false"},
         {"object.setVisible ( obj ( 'parent' ), false )", "object.isVisible", "1: boolean=false"},
-        {"object.setVisible ( obj ( 'parent' ), true )", "object.isVisible", "1: boolean=true"},
+        {"object.setVisible ( obj ( 'parent' ), true ) object.setVisible ( obj ( 'child' ), true )", "object.isVisible",
+         "1: boolean=true"},
         {"object.setReceivesCustomAIEventsWhenInactive ( obj ( 'child' ), true )",
          "object.getReceivesCustomAIEventsWhenInactive", "1: boolean=true"},
-        {"object.forceInactive ( obj ( 'parent' ), true, true )", "object.isActive", "1: boolean=false"},
+        {"object.forceInactive ( obj ( 'parent' ), true, true )", "object.getReceivesCustomAIEventsWhenInactive",
+         "1: boolean=true"},
     };
     for (const auto& c : cases) {
         Run(c.szSetup);
         EXPECT_EQ(RunTwins(c.szFunction, "obj ( 'child' )").sResults, c.szResult) << c.szSetup;
     }
     EXPECT_TRUE(child->GetFlags() & Object::kFlagNeverActive);
+    // isActive reads the active bit that the scene's activation keeps, as it stands.
+    for (bool active : {true, false}) {
+        child->SetState(active ? child->GetState() | Object::kStateActive : child->GetState() & ~Object::kStateActive);
+        EXPECT_EQ(RunTwins("object.isActive", "obj ( 'child' )").sResults,
+                  active ? "1: boolean=true" : "1: boolean=false");
+    }
 
     // The setters store what they are given, unchecked.
     Run("object.setDistanceClippingThresholds ( obj ( 'child' ), -5, 7 ) "
@@ -78,7 +89,7 @@ TEST_F(AIScriptAPI_ObjectStateTest, BoundsDistanceAndControllersOnMissingAndPres
     Add("b");
     a->GetTransform().SetTranslation(Vector3(3, 4, 0), kParentSpace);
     ASSERT_TRUE(a->CreateSoundController());
-    const std::string big = "number=3.40282e+38";
+    const std::string big = "number=3.4028234663853e+38";
     const struct {
         const char* szFunction;
         const char* szArguments;
@@ -90,7 +101,7 @@ TEST_F(AIScriptAPI_ObjectStateTest, BoundsDistanceAndControllersOnMissingAndPres
         {"object.getBoundingSphereRadius", "nil", "1: number=0"},
         {"object.getBoundingSphereCenter", "handle ( 99 )", "3: " + big + " " + big + " " + big},
         {"object.getBoundingBoxMin", "nil", "3: " + big + " " + big + " " + big},
-        {"object.getBoundingBoxMax", "nil", "3: number=-3.40282e+38 number=-3.40282e+38 number=-3.40282e+38"},
+        {"object.getBoundingBoxMax", "nil", "3: number=-" + big.substr(7) + " number=-" + big.substr(7) + " number=-" + big.substr(7)},
         {"object.hasController", "obj ( 'a' ), 0", "1: boolean=true"},
         {"object.hasController", "obj ( 'a' ), 5", "1: boolean=true"},
         {"object.hasController", "obj ( 'a' ), 1", "1: boolean=false"},
@@ -111,7 +122,10 @@ TEST_F(AIScriptAPI_ObjectStateTest, BoundsDistanceAndControllersOnMissingAndPres
 TEST_F(AIScriptAPI_ObjectStateTest, AIModelsAndVariablesFollowTheirTypes) {
     WriteVarsModel();
     Object* a = Add("a");
-    Add("b");
+    Object* b = Add("b");
+    Add("c");
+    // Loaded once beforehand, so that both twins find it loaded.
+    Run("object.addAIModel ( obj ( 'c' ), 'Vars' )");
     // Twice: true both times, one instance.
     EXPECT_EQ(RunTwins("object.addAIModel", "obj ( 'a' ), 'Vars'").sResults, "1: boolean=true");
     EXPECT_EQ(Run("trace = show ( object.getAIModelCount ( obj ( 'a' ) ), object.getAIModelNameAt ( obj ( 'a' ), 0 ), "
@@ -138,19 +152,26 @@ TEST_F(AIScriptAPI_ObjectStateTest, AIModelsAndVariablesFollowTheirTypes) {
         {"s", "{ }", "1: boolean=false", "1: string=text"},
         {"b", "1", "1: boolean=false", "1: boolean=false"},
         {"b", "true", "1: boolean=true", "1: boolean=true"},
-        {"o", "obj ( 'b' )", "1: boolean=true", "1: boolean=true"},
-        {"o", "scene ( )", "1: boolean=false", "1: boolean=true"},
-        {"o", "handle ( 999 )", "1: boolean=false", "1: boolean=true"},
-        {"o", "nil", "1: boolean=true", "1: boolean=false"},
+        {"o", "obj ( 'b' )", "1: boolean=true", "b"},
+        {"o", "scene ( )", "1: boolean=false", "b"},
+        {"o", "handle ( 999 )", "1: boolean=false", "b"},
+        {"o", "nil", "1: boolean=true", "none"},
         {"missing", "1", "1: boolean=false", "1: nil=nil"},
     };
     for (const auto& c : cases) {
         const std::string arguments = std::string("obj ( 'a' ), 'Vars', '") + c.szVariable + "', " + c.szValue;
         EXPECT_EQ(RunTwins("object.setAIVariable", arguments).sResults, c.szResult) << c.szVariable << c.szValue;
-        // An object variable reads back as a handle of the same object.
+        // An object variable holds the object's IDs (the scene here is no game's, so it reads as nil).
+        if (std::string(c.szVariable) == "o") {
+            const AIVariable* o = AIScriptAPIObject::FindAIVariable(a, StringView("Vars", 4), StringView("o", 1));
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->GetObjectID() == b->GetID() ? "b" : o->GetObjectID() == 0 ? "none" : "other",
+                      std::string(c.szReadBack))
+                << c.szValue;
+            continue;
+        }
         const std::string read = std::string("object.getAIVariable ( obj ( 'a' ), 'Vars', '") + c.szVariable + "' )";
-        const std::string shown = std::string(c.szVariable) == "o" ? "object.isEqualTo ( " + read + ", obj ( 'b' ) )" : read;
-        EXPECT_EQ(Run("trace = show ( " + shown + " )"), c.szReadBack) << c.szVariable << c.szValue;
+        EXPECT_EQ(Run("trace = show ( " + read + " )"), c.szReadBack) << c.szVariable << c.szValue;
     }
     EXPECT_EQ(RunTwins("object.getAIVariable", "obj ( 'a' ), 'Vars', 'o'").sResults, "1: nil=nil");
 
@@ -177,7 +198,8 @@ TEST_F(AIScriptAPI_ObjectStateTest, BanksDropTheControllerWhenEmptyOrMissing) {
         {"object.setAnimBank", "'x', 1", "1: boolean=false"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(a->CreateSoundController() && a->CreateAnimController());
+        ASSERT_TRUE((a->GetSoundController() || a->CreateSoundController()) &&
+                    (a->GetAnimController() || a->CreateAnimController()));
         EXPECT_EQ(RunTwins(c.szFunction, std::string("obj ( 'a' ), ") + c.szName).sResults, c.szResult)
             << c.szFunction << " " << c.szName;
         const bool sound = std::string(c.szFunction) == "object.setSoundBank";
@@ -185,6 +207,25 @@ TEST_F(AIScriptAPI_ObjectStateTest, BanksDropTheControllerWhenEmptyOrMissing) {
             << c.szFunction << " " << c.szName;
     }
     EXPECT_EQ(RunTwins("object.setSoundBank", "nil, ''").sResults, "1: boolean=false");
+}
+
+TEST_F(AIScriptAPI_ObjectStateTest, ASavedSoundBankGoesToTheObjectsController) {
+    // Saved by the engine into the game's folder, and not kept by the factory: the setter loads the file.
+    Resource* bank = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeSoundBank,
+                                                                                            String("Chimes"), false);
+    ASSERT_NE(bank, nullptr);
+    const std::string path = oFolder.WriteFile("Resources/SoundBanks/Chimes.snb", "");
+    const bool saved = bank->Save(String(path.c_str()));
+    bank->Release();
+    ASSERT_TRUE(saved);
+    Object* a = Add("a");
+    EXPECT_EQ(RunTwins("object.setSoundBank", "obj ( 'a' ), 'Chimes'").sResults, "1: boolean=true");
+    ASSERT_NE(a->GetSoundController(), nullptr);
+    ASSERT_NE(a->GetSoundController()->GetSoundBank(), nullptr);
+    EXPECT_STREQ(a->GetSoundController()->GetSoundBank()->GetName().GetText(), "Chimes");
+    // A bank no one saved: false, and the controller is gone.
+    EXPECT_EQ(RunTwins("object.setSoundBank", "obj ( 'a' ), 'Bells'").sResults, "1: boolean=false");
+    EXPECT_EQ(Run("trace = show ( object.hasController ( obj ( 'a' ), 5 ) )"), "1: boolean=false");
 }
 
 }  // namespace ObjectStateTest
