@@ -1,5 +1,5 @@
-// Writes the demo game's "Props" scene with the engine's own scene saver, and the file of the model
-// "Mover" that its first prop runs, with the test-side writer of the model format.
+// Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the models
+// "Mover", "Herald" and "Echo" that its props run, with the test-side writer of the model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -27,16 +27,35 @@ bool Fail(const char* what, const char* name) {
     return false;
 }
 
-// "Mover": no variables, functions or states; its onInit does all it shows.
-bool WriteMoverModel(const std::string& folder) {
-    AimModel m;
-    m.aHandlers = {{"onInit", 0}};
+bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
     const std::string bytes = AsString(AimFile(m, 10));
-    const std::string path = folder + "/Resources/AIModels/" + MoverModelName() + ".aim";
+    const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Fail("model", MoverModelName());
+    if (!file) return Fail("model", name);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return (std::fclose(file) == 0 && written) || Fail("model", MoverModelName());
+    return (std::fclose(file) == 0 && written) || Fail("model", name);
+}
+
+AimVariable Variable(const char* name, u32 type) {
+    AimVariable variable;
+    variable.sName = name;
+    variable.iType = type;
+    return variable;
+}
+
+// "Mover": no variables, functions or states; its onInit does all it shows. "Herald" counts the
+// calls its echo answers; "Echo" keeps what it heard and a name.
+bool WriteModels(const std::string& folder) {
+    AimModel mover;
+    mover.aHandlers = {{"onInit", 0}};
+    AimModel herald;
+    herald.aVariables = {Variable("count", AimLayout::kNumber)};
+    herald.aHandlers = {{"onInit", 0}, {"onReply", 0}};
+    AimModel echo;
+    echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
+    echo.aHandlers = {{"onCall", 0}};
+    return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, "Herald", herald) &&
+           WriteModel(folder, "Echo", echo);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -62,7 +81,16 @@ bool WriteScene() {
     AIModel* model = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(
         Resource::kTypeAIModel, String(MoverModelName())));
     const bool runs = mover && model && mover->CreateAIController() && mover->GetAIController()->AddAIInstance(model);
-    const bool written = runs && crate && scene->Save(String());
+    // The herald apart at (0, 0, -20), its echo 5 away from it.
+    Object* herald = scene->CreateObject(Object::kTypeGroup);
+    if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
+    Object* echo = herald ? AddProp(scene, herald, Vector3(3.0f, 4.0f, 0.0f)) : nullptr;
+    AIModel* heraldModel = static_cast<AIModel*>(
+        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String("Herald")));
+    const bool heralds = echo && heraldModel && herald->CreateAIController() &&
+                         herald->GetAIController()->AddAIInstance(heraldModel);
+    const bool written = runs && heralds && crate && scene->Save(String());
+    if (heraldModel) heraldModel->Release();
     if (model) model->Release();
     scene->Release();
     return written || Fail("scene", SceneName());
@@ -71,7 +99,7 @@ bool WriteScene() {
 }  // namespace
 
 bool Write(const std::string& gameFolder) {
-    if (!WriteMoverModel(gameFolder)) return false;
+    if (!WriteModels(gameFolder)) return false;
     Kernel* kernel = Kernel::GetInstance();
     if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
     kernel->SetWorkPath(String((gameFolder + "/").c_str()));

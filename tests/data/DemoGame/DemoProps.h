@@ -1,6 +1,8 @@
 // The demo game's scene "Props": the objects that the object packages' models run on. A group
 // "Base" stands turned a quarter turn about Y; its first child carries the model "Mover", its
-// second is a scaled crate. DemoProps.cpp writes the scene and the model's file.
+// second is a scaled crate. A second group "Herald" carries the model of that name and one
+// sub-object, to which "Herald" adds the model "Echo" as it starts. DemoProps.cpp writes the scene
+// and the models' files.
 #pragma once
 
 #include <string>
@@ -14,8 +16,12 @@ inline const char* SceneName() { return "Props"; }
 inline const char* MoverModelName() { return "Mover"; }
 // The model's pieces of code, one compiled chunk each (tests/data/lua50/object1).
 inline std::vector<std::string> MoverCodes() { return {"Handler_onInit"}; }
+// The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
+inline std::vector<std::string> MessengerChunks() {
+    return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
+}
 
-// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim into the game folder through a kernel
+// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Herald.aim and Echo.aim into the game folder through a kernel
 // of its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
-# (built with the tests), and the compiled chunks of "Hero" and "Mover" copied from the Lua 5.0 test data.
+# (built with the tests), and the compiled chunks of "Hero", "Mover", "Herald" and "Echo" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,4 +13,5 @@ mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$ga
 "$writer" "$game"
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object1/Mover_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/object2/*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"
