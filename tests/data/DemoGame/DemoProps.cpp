@@ -1,5 +1,6 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
-// models "Mover" and "Tailor" that its props run, with the test-side writer of the model format.
+// models "Mover", "Tailor", "Herald" and "Echo" that its props run, with the test-side writer of the
+// model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -31,11 +32,7 @@ bool Fail(const char* what, const char* name) {
     return false;
 }
 
-// A model without variables, functions or states whose onInit does all it shows ("Mover",
-// "Tailor").
-bool WriteOnInitModel(const std::string& folder, const char* name) {
-    AimModel m;
-    m.aHandlers = {{"onInit", 0}};
+bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
     const std::string bytes = AsString(AimFile(m, 10));
     const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -71,6 +68,28 @@ bool AddCoat(Scene* scene) {
     return made && RunsModel(coat, TailorModelName());
 }
 
+AimVariable Variable(const char* name, u32 type) {
+    AimVariable variable;
+    variable.sName = name;
+    variable.iType = type;
+    return variable;
+}
+
+// "Mover" and "Tailor": no variables, functions or states; their onInit does all they show.
+// "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
+bool WriteModels(const std::string& folder) {
+    AimModel mover;
+    mover.aHandlers = {{"onInit", 0}};
+    AimModel herald;
+    herald.aVariables = {Variable("count", AimLayout::kNumber)};
+    herald.aHandlers = {{"onInit", 0}, {"onReply", 0}};
+    AimModel echo;
+    echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
+    echo.aHandlers = {{"onCall", 0}};
+    return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
+           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo);
+}
+
 // A prop under the base, placed in the base's frame.
 Object* AddProp(Scene* scene, Object* base, const Vector3& position) {
     Object* prop = scene->CreateObject(0);
@@ -92,7 +111,12 @@ bool WriteScene() {
     Object* crate = base ? AddProp(scene, base, Vector3(3.0f, 0.0f, 0.0f)) : nullptr;
     if (crate) crate->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
     const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene);
-    const bool written = runs && crate && scene->Save(String());
+    // The herald apart at (0, 0, -20), its echo 5 away from it.
+    Object* herald = scene->CreateObject(Object::kTypeGroup);
+    if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
+    Object* echo = herald ? AddProp(scene, herald, Vector3(3.0f, 4.0f, 0.0f)) : nullptr;
+    const bool heralds = echo && RunsModel(herald, "Herald");
+    const bool written = runs && heralds && crate && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }
@@ -100,8 +124,7 @@ bool WriteScene() {
 }  // namespace
 
 bool Write(const std::string& gameFolder) {
-    if (!WriteOnInitModel(gameFolder, MoverModelName()) || !WriteOnInitModel(gameFolder, TailorModelName()))
-        return false;
+    if (!WriteModels(gameFolder)) return false;
     Kernel* kernel = Kernel::GetInstance();
     if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
     kernel->SetWorkPath(String((gameFolder + "/").c_str()));

@@ -1,7 +1,8 @@
 // The demo game's scene "Props": the objects that the object packages' models run on. A group
 // "Base" stands turned a quarter turn about Y; its first child carries the model "Mover", its
 // second is a scaled crate. The "Coat", a shape showing the Stage's block, carries the model
-// "Tailor". DemoProps.cpp writes the scene and the models' files.
+// "Tailor". A second group "Herald" carries the model of that name and one sub-object, to which
+// "Herald" adds the model "Echo" as it starts. DemoProps.cpp writes the scene and the models' files.
 #pragma once
 
 #include <string>
@@ -19,9 +20,14 @@ inline const char* TailorModelName() { return "Tailor"; }
 // Its pieces of code (tests/data/lua50/shape1).
 inline std::vector<std::string> TailorCodes() { return {"Handler_onInit"}; }
 
-// Writes Scenes/Props.scn, Resources/AIModels/Mover.aim and Tailor.aim into the game folder (where
-// the Stage's block is already written) through a kernel of its own; false, after a message, when a
-// file cannot be made.
+// The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
+inline std::vector<std::string> MessengerChunks() {
+    return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
+}
+
+// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim and Echo.aim
+// into the game folder (where the Stage's block is already written) through a kernel of its own;
+// false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -245,43 +245,51 @@ bool AssignAIVariable(lua_State* state, int index, AIVariable& variable) {
     return AssignAIScriptValue(variable, ReadValueArgument(state, index));
 }
 
-void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {
+const char* RefusedEventValue(const AIScriptValue& value) {
+    if (value.eKind == AIScriptValue::kOther)
+        return "Unsupported argument : please contact support (because it should be)";
+    if (value.eKind == AIScriptValue::kHandle &&
+        (!value.pHandle || (value.pHandle->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject))
+        return "Unsupported handle argument type : only use object handles";
+    return nullptr;
+}
+
+void LogRefusedEventValue(const char* text, const EventArgumentRules& rules) {
+    if (rules.bLogErrors)
+        Log::ErrorF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
+    else
+        Log::WarningF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
+}
+
+void PushEventValue(const AIScriptValue& value, MessageManager& manager, const EventArgumentRules& rules) {
     const Object* noObject = nullptr;
-    auto report = [&rules](const char* text) {
-        if (rules.bLogErrors)
-            Log::ErrorF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
-        else
-            Log::WarningF(Log::kCategoryScripting, "%s%s", rules.szPrefix, text);
-    };
-    for (int i = first; i <= lua_gettop(state); ++i) {
-        switch (lua_type(state, i)) {
-            case LUA_TNIL:
-                manager.PushMessageArgument(noObject);
-                break;
-            case LUA_TBOOLEAN:
-                manager.PushMessageArgument(ReadBooleanArgument(state, i));
-                break;
-            case LUA_TNUMBER:
-                manager.PushMessageArgument(ReadNumberArgument(state, i));
-                break;
-            case LUA_TSTRING:
-                manager.PushMessageArgument(lua_tostring(state, i));
-                break;
-            case LUA_TLIGHTUSERDATA: {
-                const Handle* handle = ReadHandleEntry(state, i);
-                if (handle && (handle->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject) {
-                    manager.PushMessageArgument(static_cast<const Object*>(handle->pObject));
-                } else {
-                    if (rules.bOtherHandleAsNoObject) manager.PushMessageArgument(noObject);
-                    report("Unsupported handle argument type : only use object handles");
-                }
-                break;
-            }
-            default:
-                report("Unsupported argument : please contact support (because it should be)");
-                break;
-        }
+    if (const char* refused = RefusedEventValue(value)) {
+        if (rules.bOtherHandleAsNoObject && value.eKind == AIScriptValue::kHandle)
+            manager.PushMessageArgument(noObject);
+        LogRefusedEventValue(refused, rules);
+        return;
     }
+    switch (value.eKind) {
+        case AIScriptValue::kBoolean:
+            manager.PushMessageArgument(value.bBoolean);
+            break;
+        case AIScriptValue::kNumber:
+            manager.PushMessageArgument(value.fNumber);
+            break;
+        case AIScriptValue::kString:
+            manager.PushMessageArgument(value.oText.GetText());
+            break;
+        case AIScriptValue::kHandle:
+            manager.PushMessageArgument(static_cast<const Object*>(value.pHandle->pObject));
+            break;
+        default:
+            manager.PushMessageArgument(noObject);
+            break;
+    }
+}
+
+void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {
+    for (int i = first; i <= lua_gettop(state); ++i) PushEventValue(ReadValueArgument(state, i), manager, rules);
 }
 
 }  // namespace EngineCore

@@ -107,7 +107,7 @@ int PushUnitColorResult(lua_State* state, GFXColor color);
 // value a handle of the object when the running game finds it, else nil; nil for a nil value.
 void PushAIVariable(lua_State* state, AIStack& stack, const AIVariable& value);
 // Stores the Lua value at index into a variable of a declared type by AssignAIScriptValue's rules
-// (AIScriptAPIValue.h). False, the variable unchanged, when it does not suit the type.
+// (AIScriptAPIValue.h). False, the variable unchanged, when the value does not suit the type.
 bool AssignAIVariable(lua_State* state, int index, AIVariable& variable);
 
 // How the arguments of a sent event are read: by default a handle that is no object handle is
@@ -118,6 +118,13 @@ struct EventArgumentRules {
     bool bLogErrors = false;
     const char* szPrefix = "";
 };
+// The log text of an event value that is refused: a value of another kind (a Lua table, function,
+// ...) or a handle that is no object handle or names no entry; null for a value that goes.
+const char* RefusedEventValue(const AIScriptValue& value);
+// Logs a refused value's text after the rules' prefix, as an error or a warning.
+void LogRefusedEventValue(const char* text, const EventArgumentRules& rules);
+// Pushes one value as a message argument by the rules (Lua-free, for the native bindings too).
+void PushEventValue(const AIScriptValue& value, MessageManager& manager, const EventArgumentRules& rules);
 // Pushes the Lua values from index first to the top as message arguments: nil as no object,
 // booleans, numbers, strings, object handles as their objects. Tables, functions, full user data
 // and threads are left out with a log line; what follows them moves up one position.

@@ -52,6 +52,14 @@ inline s64 TruncateScriptNumber(double value) {
 // container, and a light user data that is no handle leave target as it was.
 void StoreAIScriptValue(AIVariable& target, const AIScriptValue& value);
 
+// Stores value into a variable that keeps its declared type, when the value suits it: a number
+// or a text that reads wholly as a number (white space after it allowed) for a number; a text or
+// a number (its "%g" text) for a string; a boolean only for a boolean; handles of kind 8, 11 and
+// 12 for a table, hashtable and XML object (their contents copied); an object handle or nil for an
+// object. False, the variable unchanged, for anything else, a handle that names no entry and a
+// variable of the nil type.
+bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value);
+
 // Make value nil, or empty the container, releasing what they held. A table or hashtable released
 // while the current game's script runtime has temporary handles is emptied the same way and kept
 // until those handles are cleared, as is an XML object (kept whole), so that a handle on it, or on

@@ -1,12 +1,14 @@
-// The demo game's "Props" scene: the folder holds the real chunks of its models "Mover" and
-// "Tailor", and the pack run with Props as the user's scene makes "Mover" walk, move, turn, scale
-// and re-parent the props and convert points, logging exactly tests/data/lua50/object1/object1.expected,
-// then "Tailor" change its shape's opacity, materials, masks, options and meshes, logging exactly
-// tests/data/lua50/shape1/shape1.expected.
+// The demo game's "Props" scene: the folder holds the real chunks of its models, and the pack run
+// with Props as the user's scene makes "Mover" walk, move, turn, scale and re-parent the props and
+// convert points, logging exactly tests/data/lua50/object1/object1.expected, then "Tailor" change
+// its shape's opacity, materials, masks, options and meshes, logging exactly
+// tests/data/lua50/shape1/shape1.expected; its models "Herald" and "Echo" send each other events
+// and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -31,24 +33,20 @@ using Velmora::Test::TemporaryFolder;
 
 const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object1/";
 const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
+const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
+const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
-    const struct {
-        const char* szModel;
-        std::vector<std::string> aCodes;
-        const std::string& sFolder;
-    } models[] = {{Props::MoverModelName(), Props::MoverCodes(), kObject1},
-                  {Props::TailorModelName(), Props::TailorCodes(), kShape1}};
-    for (const auto& model : models) {
-        for (const std::string& code : model.aCodes) {
-            const std::string name = std::string(model.szModel) + "_" + code + ".lub";
-            const std::string chunk = TemporaryFolder::ReadFile(model.sFolder + name);
-            EXPECT_FALSE(chunk.empty()) << name;
-            EXPECT_EQ(TemporaryFolder::ReadFile(std::string(VELMORA_TEST_DATA_DIR) +
-                                                "/DemoGame/Game/Resources/Scripts/" + name),
-                      chunk)
-                << name;
-        }
+    std::vector<std::pair<std::string, std::string>> chunks;  // folder, chunk name
+    for (const std::string& code : Props::MoverCodes())
+        chunks.emplace_back(kObject1, std::string(Props::MoverModelName()) + "_" + code);
+    for (const std::string& code : Props::TailorCodes())
+        chunks.emplace_back(kShape1, std::string(Props::TailorModelName()) + "_" + code);
+    for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
+    for (const auto& [folder, name] : chunks) {
+        const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
+        EXPECT_FALSE(chunk.empty()) << name;
+        EXPECT_EQ(TemporaryFolder::ReadFile(kScripts + name + ".lub"), chunk) << name;
     }
 }
 
@@ -77,37 +75,72 @@ double PropsClock(void* now) {
 }
 void PropsNoSleep(u32, void*) {}
 
-TEST_F(DemoPropsTest, TheModelsLogWhatTheirScriptsMustLog) {
-    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
-    ASSERT_NE(game, nullptr);
-    double now = 0.0;
-    game->SetFrameClock(&PropsClock, &PropsNoSleep, &now);
-    ASSERT_TRUE(game->Run());
-    ASSERT_EQ(game->GetLocalPlayerCount(), 1u);
-    Scene* props = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(Props::SceneName()), String());
-    ASSERT_NE(props, nullptr);
-    ASSERT_TRUE(props->Load(false));
-
-    Velmora::Test::LogRecorder log;
-    game->GetLocalPlayerAt(0)->SetScene(props);
-    for (int frame = 0; frame < 3; ++frame) game->RunOneFrame();
-    std::vector<std::string> scripts;
-    for (const std::string& line : log.Get())
-        if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
-
-    // The models start in the order of their objects in the scene: the mover's, then the coat's.
+// The lines of a file, each as the log shows a script's report.
+std::vector<std::string> ExpectedLines(const std::string& path) {
     std::vector<std::string> expected;
-    for (const std::string& path : {kObject1 + "object1.expected", kShape1 + "shape1.expected"}) {
-        std::istringstream in(TemporaryFolder::ReadFile(path));
-        const size_t before = expected.size();
-        for (std::string line; std::getline(in, line);) expected.push_back(line);
-        ASSERT_GT(expected.size(), before) << path;
-    }
-    EXPECT_EQ(scripts, expected);
+    std::istringstream in(TemporaryFolder::ReadFile(path));
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    return expected;
+}
 
-    props->Release();
-    game->Stop();
-    game->Release();
+// Whether a report comes from "Herald" or "Echo" rather than "Mover".
+bool FromMessengers(const std::string& line) {
+    return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
+}
+
+class DemoPropsRunTest : public DemoPropsTest {
+protected:
+    // The scripts' reports (log category 5) of frames of the game with Props as the user's scene,
+    // as "... " and the text.
+    std::vector<std::string> RunProps(int frames) {
+        std::vector<std::string> scripts;
+        Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+        if (!game) return {"<no game>"};
+        double now = 0.0;
+        game->SetFrameClock(&PropsClock, &PropsNoSleep, &now);
+        // Only the props' models speak: the user's own "Director" would take it to other scenes.
+        while (game->GetDefaultPlayerAIModelCount() > 1) game->RemoveDefaultPlayerAIModelAt(1);
+        Scene* props = nullptr;
+        // Referred to by the game, as a scene its game file names: events find its objects.
+        if (game->Run() && game->GetLocalPlayerCount() == 1 && game->AddReferencedScene(String(Props::SceneName()), 0))
+            props = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(Props::SceneName()), String());
+        if (props && props->Load(false)) {
+            Velmora::Test::LogRecorder log;
+            game->GetLocalPlayerAt(0)->SetScene(props);
+            for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
+            for (const std::string& line : log.Get())
+                if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
+        } else {
+            scripts.push_back("<Props does not run>");
+        }
+        if (props) props->Release();
+        game->Stop();
+        game->Release();
+        return scripts;
+    }
+};
+
+// The models start in the order of their objects in the scene: the mover's, then the coat's.
+TEST_F(DemoPropsRunTest, TheMoverAndTheTailorLogWhatTheirScriptsMustLog) {
+    std::vector<std::string> props;
+    for (const std::string& line : RunProps(3))
+        if (!FromMessengers(line)) props.push_back(line);
+    std::vector<std::string> expected = ExpectedLines(kObject1 + "object1.expected");
+    const std::vector<std::string> tailor = ExpectedLines(kShape1 + "shape1.expected");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(tailor.empty());
+    expected.insert(expected.end(), tailor.begin(), tailor.end());
+    EXPECT_EQ(props, expected);
+}
+
+// Sixty frames and more: the event posted for half a second has arrived.
+TEST_F(DemoPropsRunTest, TheHeraldAndItsEchoLogWhatTheirScriptsMustLog) {
+    std::vector<std::string> messengers;
+    for (const std::string& line : RunProps(90))
+        if (FromMessengers(line)) messengers.push_back(line);
+    const std::vector<std::string> expected = ExpectedLines(kObject2 + "object2.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(messengers, expected);
 }
 
 }  // namespace

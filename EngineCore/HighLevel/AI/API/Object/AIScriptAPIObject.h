@@ -2,9 +2,12 @@
 // that the native bindings call them too. Each takes the object an argument resolved to, null for
 // a handle that did not resolve: setters then do nothing and getters give their defaults. Spaces
 // and options are the integers scripts pass; a value no branch names takes the branch's default.
-// Script angles are degrees and script quaternions carry w negated.
+// Script angles are degrees and script quaternions carry w negated. The state, bounds, AI and
+// bank operations follow the same rule.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
@@ -14,7 +17,10 @@
 namespace Velmora {
 namespace EngineCore {
 
+class AIInstance;
+class MessageManager;
 class Object;
+struct AIScriptValue;
 
 class AIScriptAPIObject {
 public:
@@ -92,10 +98,98 @@ public:
     static void InterpolateRotation(Object* object, float x1, float y1, float z1, float unused, float x2, float y2,
                                     float z2, u32 space, float factor);
 
+    // Switches: each sets or clears its flag; the "can be" setters clear the "never" flag when
+    // allowed. Reflection, refraction and visibility also look at every ancestor, occlusion only at
+    // the object. Thresholds and the fade time are stored as given.
+    static void EnableDistanceClipping(Object* object, bool enable);
+    static void SetDistanceClippingThresholds(Object* object, float inDistance, float outDistance);
+    static void SetDistanceClippingFadeTime(Object* object, float time);
+    static void EnableDistanceActivation(Object* object, bool enable);
+    static void SetDistanceActivationThresholds(Object* object, float inDistance, float outDistance);
+    static void EnableFrustumActivation(Object* object, bool enable);
+    static void EnableZoneActivation(Object* object, bool enable);
+    static void SetCanBeReflected(Object* object, bool can);
+    static void SetCanBeRefracted(Object* object, bool can);
+    static void SetCanBeOccluded(Object* object, bool can);
+    static bool CanBeReflected(Object* object);
+    static bool CanBeRefracted(Object* object);
+    static bool CanBeOccluded(Object* object);
+    static void SetVisible(Object* object, bool visible);
+    static bool IsVisible(Object* object);
+    static bool IsActive(Object* object);
+    static void ForceInactive(Object* object, bool force, bool recursive);
+    static void SetReceivesCustomAIEventsWhenInactive(Object* object, bool receives);
+    static bool GetReceivesCustomAIEventsWhenInactive(Object* object);
+
+    // Bounds, brought up to date first. The distance is between global translations; false
+    // when either object is missing (the twins then give nil).
+    static bool GetDistanceToObject(Object* object, Object* other, float& distance);
+    static float GetBoundingSphereRadius(Object* object);
+    static Vector3 GetBoundingSphereCenter(Object* object);
+    static Vector3 GetBoundingBoxMin(Object* object);
+    static Vector3 GetBoundingBoxMax(Object* object);
+
+    // AI models. The object's instance of a model is its first instance whose model bears that
+    // name byte for byte. addAIModel keeps a controller it made even when the model is missing;
+    // removeAIModel leaves an instance that is running or on the running stack, and drops the
+    // controller once it is empty.
+    static AIInstance* FindAIInstance(Object* object, StringView modelName);
+    static bool AddAIModel(Object* object, StringView modelName);
+    static void RemoveAIModel(Object* object, StringView modelName);
+    static void EnableAIModel(Object* object, StringView modelName, bool enable);
+    static u32 GetAIModelCount(Object* object);
+    static String GetAIModelNameAt(Object* object, u32 index);
+    static bool HasAIModel(Object* object, StringView modelName);
+    static bool HasAIEventHandler(Object* object, StringView modelName, StringView handlerName);
+    static String GetAIState(Object* object, StringView modelName);
+    // The instance's variable of that name; null without instance or variable. The twins push it
+    // by the read rule and store into it by AssignAIScriptValue.
+    static AIVariable* FindAIVariable(Object* object, StringView modelName, StringView variableName);
+    static bool SetAIVariable(Object* object, StringView modelName, StringView variableName,
+                              const AIScriptValue& value);
+
+    // Banks: an empty name drops the controller (true); a missing bank drops it too (false).
+    static bool SetSoundBank(Object* object, StringView bankName);
+    static bool SetAnimBank(Object* object, StringView bankName);
+    // 0 any controller, 1 AI, 2 animation, 3 dynamics, 4 navigation, 5 sound; false otherwise.
+    static bool HasController(Object* object, u32 type);
+
     // Converting between spaces: a vector is turned and sheared, a point also moved and scaled.
     // The input comes back for no object, equal spaces or a space outside 0 to 2.
     static Vector3 TransformVector(Object* object, float x, float y, float z, u32 sourceSpace, u32 targetSpace);
     static Vector3 TransformPoint(Object* object, float x, float y, float z, u32 sourceSpace, u32 targetSpace);
+};
+
+// One event for an object's AI model, built from the extra values in order and then sent: queued
+// or posted through the current game's message manager (which cuts the model's folder), or run at
+// once by the handler of the object's instance of the model (its folder cut here), nested in the
+// caller. Nothing happens for no object. A handle that is no object handle (or names no entry)
+// and a value of any other kind are logged as errors and skipped, the later ones moving up; the
+// texts carry "object.sendEvent: ", nothing, or "object.sendEventImmediate: ". An immediate event
+// keeps its first 64 values and warns once about the rest.
+class AIScriptAPIObjectEvent {
+public:
+    enum Mode { kQueued, kPosted, kImmediate };
+    static constexpr u32 kMaxImmediateValues = 64;
+
+    AIScriptAPIObjectEvent(Object* object, StringView eventName, Mode mode);
+    AIScriptAPIObjectEvent(const AIScriptAPIObjectEvent&) = delete;
+    AIScriptAPIObjectEvent& operator=(const AIScriptAPIObjectEvent&) = delete;
+
+    void Add(const AIScriptValue& value);
+    // The delay (seconds of game time) counts for a posted event only.
+    void Send(StringView modelName, float delay);
+
+private:
+    EventArgumentRules GetRules() const;
+
+    Object* pObject;
+    MessageManager* pManager;
+    Mode eMode;
+    StringView oEventName;
+    u32 iCount;
+    bool bWarned;
+    AIVariable aValues[kMaxImmediateValues];
 };
 
 }  // namespace EngineCore

@@ -1,6 +1,7 @@
 // The "object" script package: an object's identity, its place in the hierarchy and its transform
 // (translation, rotation, scale, look-at, inheritance options, joint binding, conversions between
-// spaces), with the space, type, controller and option constants.
+// spaces), its switches and bounds, the events sent to its AI models, its AI models and variables,
+// its banks and controllers, with the space, type, controller and option constants.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"

@@ -1,5 +1,6 @@
 // The "object" package's native bindings, each one call of AIScriptAPIObject as its script twin.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPINativeValue.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 
@@ -155,6 +156,149 @@ int KVEX_AIScriptAPI_object_transformVector(AISCRIPTAPI_NATIVE_PARAMETERS) {
 }
 int KVEX_AIScriptAPI_object_transformPoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIObject::TransformPoint>(argc, args, results);
+}
+
+int KVEX_AIScriptAPI_object_enableDistanceClipping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::EnableDistanceClipping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setDistanceClippingThresholds(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetDistanceClippingThresholds>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setDistanceClippingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetDistanceClippingFadeTime>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_enableDistanceActivation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::EnableDistanceActivation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setDistanceActivationThresholds(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetDistanceActivationThresholds>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_enableFrustumActivation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::EnableFrustumActivation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_enableZoneActivation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::EnableZoneActivation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setCanBeReflected(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetCanBeReflected>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setCanBeRefracted(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetCanBeRefracted>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setCanBeOccluded(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetCanBeOccluded>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_canBeReflected(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::CanBeReflected>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_canBeRefracted(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::CanBeRefracted>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_canBeOccluded(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::CanBeOccluded>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setVisible(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetVisible>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_isVisible(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::IsVisible>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_isActive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::IsActive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_forceInactive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::ForceInactive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setReceivesCustomAIEventsWhenInactive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetReceivesCustomAIEventsWhenInactive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getReceivesCustomAIEventsWhenInactive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetReceivesCustomAIEventsWhenInactive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getBoundingSphereRadius(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetBoundingSphereRadius>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getBoundingSphereCenter(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetBoundingSphereCenter>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getBoundingBoxMin(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetBoundingBoxMin>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getBoundingBoxMax(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetBoundingBoxMax>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_addAIModel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::AddAIModel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_removeAIModel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::RemoveAIModel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_enableAIModel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::EnableAIModel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getAIModelCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetAIModelCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getAIModelNameAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetAIModelNameAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_hasAIModel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::HasAIModel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_hasAIEventHandler(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::HasAIEventHandler>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_getAIState(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::GetAIState>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setSoundBank(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetSoundBank>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_setAnimBank(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::SetAnimBank>(argc, args, results);
+}
+int KVEX_AIScriptAPI_object_hasController(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::HasController>(argc, args, results);
+}
+namespace {
+int SendObjectEvent(AISCRIPTAPI_NATIVE_PARAMETERS, AIScriptAPIObjectEvent::Mode mode) {
+    Object* object = ReadNativeObject(argc, args, 0);
+    if (!object) return 0;
+    const int modelIndex = mode == AIScriptAPIObjectEvent::kPosted ? 2 : 1;
+    AIScriptAPIObjectEvent message(object, ReadNativeText(argc, args, modelIndex + 1), mode);
+    for (int i = modelIndex + 2; i < argc; ++i) message.Add(ReadNativeValue(argc, args, i));
+    message.Send(ReadNativeText(argc, args, modelIndex),
+                 mode == AIScriptAPIObjectEvent::kPosted ? ReadNativeNumber(argc, args, 1) : 0.0f);
+    (void)results;
+    return 0;
+}
+}  // namespace
+
+int KVEX_AIScriptAPI_object_getDistanceToObject(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    float distance = 0.0f;
+    if (AIScriptAPIObject::GetDistanceToObject(ReadNativeObject(argc, args, 0), ReadNativeObject(argc, args, 1), distance))
+        return WriteNativeNumber(results[0], distance);
+    return WriteNativeNil(results[0]);
+}
+int KVEX_AIScriptAPI_object_sendEvent(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return SendObjectEvent(argc, args, results, AIScriptAPIObjectEvent::kQueued);
+}
+int KVEX_AIScriptAPI_object_postEvent(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return SendObjectEvent(argc, args, results, AIScriptAPIObjectEvent::kPosted);
+}
+int KVEX_AIScriptAPI_object_sendEventImmediate(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return SendObjectEvent(argc, args, results, AIScriptAPIObjectEvent::kImmediate);
+}
+int KVEX_AIScriptAPI_object_getAIVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    const AIVariable* variable = AIScriptAPIObject::FindAIVariable(
+        ReadNativeObject(argc, args, 0), ReadNativeText(argc, args, 1), ReadNativeText(argc, args, 2));
+    return variable ? WriteNativeValue(results[0], *variable) : WriteNativeNil(results[0]);
+}
+int KVEX_AIScriptAPI_object_setAIVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeBoolean(results[0], AIScriptAPIObject::SetAIVariable(ReadNativeObject(argc, args, 0),
+                                                                           ReadNativeText(argc, args, 1),
+                                                                           ReadNativeText(argc, args, 2),
+                                                                           ReadNativeValue(argc, args, 3)));
 }
 
 }  // namespace EngineCore

@@ -1,0 +1,3 @@
+function Herald.onReply ( nCount )
+  log.message ( "Herald: reply with count " .. nCount )
+end
