@@ -1,7 +1,7 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user, a table and a hashtable), entries
-// past the table or ones kept from before the table was emptied. Every call must return the same
+// handle values name live entries (an object, a scene, a user, a table, a hashtable and an XML
+// document), entries past the table or ones kept from before the table was emptied. Every call must return the same
 // result count as the first call of its slot, write nothing past it and read nothing past its
 // count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
 // count it is given, and returns no more.
@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int user = 0;
     AIVariable::Table scriptTable;
     AIVariable::Hashtable scriptHashtable;
+    XMLObject scriptXML;
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -88,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleUser, &user, false);
             stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
