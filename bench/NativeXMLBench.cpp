@@ -8,13 +8,12 @@
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
-#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPIXML.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "bench/GrowthCase.h"
+#include "bench/BenchNativeSetup.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Bench::NativeSetup;
 using Velmora::Bench::QuietKernel;
 
 namespace {
@@ -28,46 +27,16 @@ KVEX::AIVariable Text(const char* text) {
     return value;
 }
 
-// A running game, whose script runtime holds the handles, and the native table.
-class XMLSetup {
-public:
-    XMLSetup() {
-        AINativeAPI::RegisterCallbacks(&oTable);
-        Game* game = Game::Create();
-        if (!game) return;
-        oKernel->SetCurrentGame(game);
-        game->Release();
-        pStack = oKernel->GetCurrentAIStack();
-    }
-    ~XMLSetup() { oKernel->SetCurrentGame(nullptr); }
-
-    KVEX::AINativeFunction Find(const char* function) const {
-        for (u32 slot = 0; slot < AINativeAPI::kSlotCount; ++slot) {
-            const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-            if (row.szFunction && std::string(row.szPackage) == "xml" && std::string(row.szFunction) == function)
-                return oTable.GetSlot(slot);
-        }
-        return nullptr;
-    }
-    AIStack* Stack() const { return pStack; }
-
-private:
-    QuietKernel oKernel;
-    AINativeAPI oTable;
-    AIStack* pStack = nullptr;
-};
-
 void BM_NativeXMLBuild10000(benchmark::State& bench) {
-    XMLSetup setup;
-    const KVEX::AINativeFunction appendChild = setup.Find("appendElementChild");
-    const KVEX::AINativeFunction appendAttribute = setup.Find("appendElementAttribute");
+    NativeSetup setup;
+    const KVEX::AINativeFunction appendChild = setup.Find("xml", "appendElementChild");
+    const KVEX::AINativeFunction appendAttribute = setup.Find("xml", "appendElementAttribute");
     if (!setup.Stack() || !appendChild || !appendAttribute) return bench.SkipWithError("no game or no slot");
     for (auto _ : bench) {
         XMLObject xml;
         AIScriptAPIXML::EnsureRoot(xml);
-        KVEX::AIVariable child[3] = {{}, Text("item"), Text("")};
-        child[0].SetHandleValue(
-            setup.Stack()->CreateTemporaryHandle(AIStack::kHandleXMLElement, xml.GetDocument().RootElement(), false));
+        KVEX::AIVariable child[3] = {setup.Handle(AIStack::kHandleXMLElement, xml.GetDocument().RootElement()),
+                                     Text("item"), Text("")};
         KVEX::AIVariable attribute[3] = {{}, Text("id"), Text("7")};
         KVEX::AIVariable result;
         for (u32 i = 0; i < kElements; ++i) {
@@ -82,7 +51,7 @@ void BM_NativeXMLBuild10000(benchmark::State& bench) {
 BENCHMARK(BM_NativeXMLBuild10000)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptXMLBuild10000(benchmark::State& bench) {
-    XMLSetup setup;
+    NativeSetup setup;
     if (!setup.Stack()) return bench.SkipWithError("no game");
     lua_State* state = luaL_newstate();
     lua_register(state, "appendElementChild", AIScriptAPI_xml_appendElementChild);

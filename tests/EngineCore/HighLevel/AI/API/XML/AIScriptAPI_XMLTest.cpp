@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 #include "tests/EngineCore/HighLevel/AI/API/ContainerHarness.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
+#include "tests/EngineCore/HighLevel/AI/API/XML/XMLFlatText.h"
 #include "tests/EngineCore/HighLevel/AI/API/XML/XMLRecordingCache.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LogRecorder.h"
@@ -23,23 +24,12 @@ const std::string kABC =
     "local x = xml.newInstance ( ) local r = xml.getRootElement ( x ) xml.setElementName ( r, 'r' ) "
     "xml.appendElementChild ( r, 'A', '' ) xml.appendElementChild ( r, 'B', '' ) xml.appendElementChild ( r, 'C', '' ) ";
 
-// flat ( sText ): the text without its line ends and tabs, the layout the writer adds.
-int Flat(lua_State* state) {
-    size_t size = 0;
-    const char* text = lua_tolstring(state, 1, &size);
-    std::string flat;
-    for (size_t i = 0; text && i < size; ++i)
-        if (text[i] != '\r' && text[i] != '\n' && text[i] != '\t') flat += text[i];
-    lua_pushlstring(state, flat.data(), flat.size());
-    return 1;
-}
-
 class AIScriptAPI_XMLTest : public ContainerHarness {
 protected:
     void SetUp() override {
         ContainerHarness::SetUp();
         Expose(AIScriptAPI_XML::oInstance);
-        SetGlobalFunction("flat", Flat);
+        SetGlobalFunction("flat", FlatXMLText);
         ASSERT_TRUE(RunCommand(
             "function names ( e )\n"
             " local s = ''\n"
@@ -268,15 +258,8 @@ protected:
     void SetUp() override {
         AIScriptAPI_XMLTest::SetUp();
         oCache.Install(oFolder.GetPath());
-        // deliver ( sBytes ): the pending download completes with these bytes.
-        SetGlobalFunction("deliver", [](lua_State* state) {
-            XMLRecordingCache::Current()->Deliver(luaL_checkstring(state, 1));
-            return 0;
-        });
-        SetGlobalFunction("cacheStatus", [](lua_State* state) {
-            XMLRecordingCache::Current()->fStatus = static_cast<float>(lua_tonumber(state, 1));
-            return 0;
-        });
+        SetGlobalFunction("deliver", XMLRecordingCache::ScriptDeliver);
+        SetGlobalFunction("cacheStatus", XMLRecordingCache::ScriptStatus);
     }
     void TearDown() override {
         oCache.Uninstall();

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 #include "tests/EngineCore/HighLevel/AI/API/ContainerTwinHarness.h"
+#include "tests/EngineCore/HighLevel/AI/API/XML/XMLFlatText.h"
 #include "tests/EngineCore/HighLevel/AI/API/XML/XMLRecordingCache.h"
 #include "tests/data/plugins/NativeXMLPlugin.h"
 #include "tests/support/ExternalTool.h"
@@ -29,23 +30,12 @@ const std::string kABC =
     "local x = X.newInstance ( ) local r = X.getRootElement ( x ) X.setElementName ( r, 'r' ) "
     "X.appendElementChild ( r, 'A', '' ) X.appendElementChild ( r, 'B', '' ) X.appendElementChild ( r, 'C', '' ) ";
 
-// flat ( sText ): the text without the line ends and tabs the writer lays out with.
-int Flat(lua_State* state) {
-    size_t size = 0;
-    const char* text = lua_tolstring(state, 1, &size);
-    std::string flat;
-    for (size_t i = 0; text && i < size; ++i)
-        if (text[i] != '\r' && text[i] != '\n' && text[i] != '\t') flat += text[i];
-    lua_pushlstring(state, flat.data(), flat.size());
-    return 1;
-}
-
 class AIScriptAPI_XML_NativeTest : public ContainerTwinHarness {
 protected:
     void SetUp() override {
         ContainerTwinHarness::SetUp();
         Expose(AIScriptAPI_XML::oInstance);
-        SetGlobalFunction("flat", Flat);
+        SetGlobalFunction("flat", FlatXMLText);
         ASSERT_TRUE(RunCommand(
             "scriptTwins.xml = xml\n"
             "nativeTwins.xml = setmetatable ( { }, { __index = function ( _, name )\n"
@@ -200,14 +190,8 @@ protected:
     void SetUp() override {
         AIScriptAPI_XML_NativeTest::SetUp();
         oCache.Install(oFolder.GetPath());
-        SetGlobalFunction("deliver", [](lua_State* state) {
-            XMLRecordingCache::Current()->Deliver(luaL_checkstring(state, 1));
-            return 0;
-        });
-        SetGlobalFunction("cacheStatus", [](lua_State* state) {
-            XMLRecordingCache::Current()->fStatus = static_cast<float>(lua_tonumber(state, 1));
-            return 0;
-        });
+        SetGlobalFunction("deliver", XMLRecordingCache::ScriptDeliver);
+        SetGlobalFunction("cacheStatus", XMLRecordingCache::ScriptStatus);
     }
     void TearDown() override {
         oCache.Uninstall();

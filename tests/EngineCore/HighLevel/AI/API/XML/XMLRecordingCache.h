@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <lua.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,17 @@ public:
         aCalls.push_back("delivered");
         fStatus = 1.0f;
         return true;
+    }
+
+    // Lua globals over the installed cache: deliver ( sBytes ) completes the pending download,
+    // cacheStatus ( nStatus ) sets the receive status the host answers.
+    static int ScriptDeliver(lua_State* state) {
+        pCurrent->Deliver(luaL_checkstring(state, 1));
+        return 0;
+    }
+    static int ScriptStatus(lua_State* state) {
+        pCurrent->fStatus = static_cast<float>(lua_tonumber(state, 1));
+        return 0;
     }
 
 private:
