@@ -15,50 +15,14 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
-#include "bench/GrowthCase.h"
+#include "bench/BenchNativeSetup.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::QuietKernel;
+using Velmora::Bench::NativeSetup;
 
 namespace {
 
 constexpr u32 kRangeElements = 1000;
-
-// A running game, whose script runtime holds the handles, and the native table.
-class NativeSetup {
-public:
-    NativeSetup() {
-        AINativeAPI::RegisterCallbacks(&oTable);
-        Game* game = Game::Create();
-        if (!game) return;
-        oKernel->SetCurrentGame(game);
-        game->Release();
-        pStack = oKernel->GetCurrentAIStack();
-    }
-    ~NativeSetup() { oKernel->SetCurrentGame(nullptr); }
-
-    // The slot of package.function; null without one.
-    KVEX::AINativeFunction Find(const char* package, const char* function) const {
-        for (u32 slot = 0; slot < AINativeAPI::kSlotCount; ++slot) {
-            const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-            if (row.szFunction && std::string(row.szPackage) == package && std::string(row.szFunction) == function)
-                return oTable.GetSlot(slot);
-        }
-        return nullptr;
-    }
-    // A handle argument to object, of that kind, valid until ClearTemporaryHandles.
-    KVEX::AIVariable Handle(u32 kind, void* object) const {
-        KVEX::AIVariable value = {};
-        value.SetHandleValue(pStack->CreateTemporaryHandle(kind, object, false));
-        return value;
-    }
-    AIStack* Stack() const { return pStack; }
-
-private:
-    QuietKernel oKernel;
-    AINativeAPI oTable;
-    AIStack* pStack = nullptr;
-};
 
 KVEX::AIVariable Number(float number) {
     KVEX::AIVariable value = {};

@@ -80,9 +80,11 @@ bool ReadTextureSize(const char* path, const char* extension, u32& width, u32& h
 String Kernel::BuildCompleteFileNameForCaching(const String& name) {
     String confined;
     if (name.BeginsBy(String(kTemporaryCacheKey))) {
-        const u32 keyLength = static_cast<u32>(std::strlen(kTemporaryCacheKey));
+        // The key may be followed by one '/' before the rest, which stays a confined relative name.
+        u32 keyLength = static_cast<u32>(std::strlen(kTemporaryCacheKey));
+        if (name.GetCharCount() > keyLength && name.GetText()[keyLength] == '/') ++keyLength;
         if (!ConfineCacheName(name.Mid(keyLength, name.GetCharCount() - keyLength), confined)) return String();
-        return String(kTemporaryCacheKey) += confined;
+        return name.Left(keyLength) += confined;
     }
     if (!CheckShortFileName(name) || !ConfineCacheName(name, confined)) return String();
     char extension[4];

@@ -1,10 +1,10 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user of the game, a table and a
-// hashtable), entries past the table or ones kept from before the table was emptied. Every call
-// must return the same result count as the first call of its slot, write nothing past it and read
-// nothing past its count; a row with any number of results (table.getRangeAt) writes into an
-// array of exactly the count it is given, and returns no more.
+// handle values name live entries (an object, a scene, a user of the game, a table, a hashtable
+// and an XML document), entries past the table or ones kept from before the table was emptied.
+// Every call must return the same result count as the first call of its slot, write nothing past it
+// and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
+// an array of exactly the count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +19,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game->CreatePlayer(userID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     AIVariable::Table scriptTable;
     AIVariable::Hashtable scriptHashtable;
+    XMLObject scriptXML;
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleUser, game->GetPlayer(userID), false);
             stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);

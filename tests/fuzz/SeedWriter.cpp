@@ -1098,6 +1098,44 @@ void WriteNativeCalls() {
               .Call("math.trunc", 2).Number(1.5f).Number(-1.0f)
               .Call("math.vectorAdd", 1).Number(1.0f)
               .Get());
+    // The xml rows over the target's document (entry 6): handles of removed, emptied and copied
+    // nodes and attributes used again in the same call, then the table emptied under them.
+    Write("NativeCall", "xml-removed-nodes",
+          NativeCalls()
+              .Call("xml.getRootElement", 1).Handle(6)
+              .Call("xml.appendElementChild", 3, false).Handle(7).Text("a").Text("")
+              .Call("xml.appendElementAttribute", 3, false).Handle(8).Text("k").Text("v")
+              .Call("xml.appendElementChild", 3, false).Handle(8).Text("in").Text("")
+              .Call("xml.removeElementChildAt", 2, false).Handle(7).Number(0.0f)
+              .Call("xml.removeElementAttribute", 2, false).Handle(8).Handle(9)
+              .Call("xml.setElementName", 2, false).Handle(8).Text("b")
+              .Call("xml.getElementParent", 1, false).Handle(10)
+              .Call("xml.setAttributeValue", 2, false).Handle(9).Text("w")
+              .Call("xml.toString", 1, false).Handle(8)
+              .Call("xml.appendElementChildElement", 2, false).Handle(7).Handle(8)
+              .Call("xml.empty", 1, false).Handle(6)
+              .Call("xml.insertElementChildElementAt", 3, false).Handle(8).Number(0.0f).Handle(7)
+              .Call("xml.removeElementChild", 2, false).Handle(8).Handle(10)
+              .Call("xml.getElementName", 1, false).Handle(7)
+              .Call("xml.getElementName", 1).Handle(8)
+              .Get());
+    Write("NativeCall", "xml-documents",
+          NativeCalls()
+              .Call("xml.newInstance", 0)
+              .Call("xml.createFromString", 2, false).Handle(7).Text("<a><b></a>")
+              .Call("xml.createFromString", 2, false).Handle(6).Text("<r k='1'><s>t</s><!-- c --></r>")
+              .Call("xml.copy", 2, false).Handle(7).Handle(6)
+              .Call("xml.insertElementChildAt", 4, false).Handle(7).Number(4.0e9f).Text("n").Text("v")
+              .Call("xml.getElementFirstChildWithName", 1, false).Handle(6)
+              .Call("xml.getElementNextSiblingWithName", 2, false).Handle(8).Text("")
+              .Call("xml.receive", 3, false).Handle(6).Text("http://127.0.0.1/").Text("a: 1\r\nb: 2")
+              .Call("xml.receive", 2, false).Handle(6).Text("http://127.0.0.1/")
+              .Call("xml.getReceiveStatus", 1, false).Handle(6)
+              .Call("xml.send", 2, false).Handle(7).Text("http://127.0.0.1/")
+              .Call("xml.getSendStatus", 1, false).Handle(4)
+              .Call("xml.createFromResource", 2, false).Handle(6).Text("../x")
+              .Call("xml.toString", 1, false).Handle(7)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

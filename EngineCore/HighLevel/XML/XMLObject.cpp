@@ -1,6 +1,7 @@
 // XMLObject: building the document from texts, files and resources, and dumping it.
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "EngineCore/LowLevel/Core/XML/XMLDisplayOptions.h"
@@ -15,7 +16,11 @@ namespace {
 constexpr u32 kDumpReserve = 1048576;
 
 bool IsLineSpace(u8 c) { return c == '\r' || c == '\n' || c == ' '; }
+
+std::atomic<u64> gNextToken{1};
 }  // namespace
+
+XMLObject::XMLObject() : pTemplate(nullptr), iStatus(0), iToken(gNextToken.fetch_add(1, std::memory_order_relaxed)) {}
 
 XMLObject::~XMLObject() {
     oDocument.Empty();

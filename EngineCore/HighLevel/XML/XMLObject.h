@@ -13,7 +13,7 @@ class Resource;
 
 class XMLObject {
 public:
-    XMLObject() : pTemplate(nullptr), iStatus(0) {}
+    XMLObject();
     ~XMLObject();
     XMLObject(const XMLObject&) = delete;
     XMLObject& operator=(const XMLObject&) = delete;
@@ -27,6 +27,9 @@ public:
     // A code the object's users set and read; the object only stores it.
     signed char GetStatus() const { return iStatus; }
     void SetStatus(signed char status) { iStatus = status; }
+    // A number no other object of this process was given, set at creation: names tied to one
+    // object (its cache transfers) stay its own even once another object takes its address.
+    u64 GetToken() const { return iToken; }
 
     // Builds the document from text. A null or empty text changes nothing and gives false; a
     // parse failure leaves the document empty (its parse info tells why).
@@ -58,6 +61,7 @@ private:
     XMLDoc oDocument;
     Resource* pTemplate;
     signed char iStatus;
+    u64 iToken;
 };
 
 }  // namespace EngineCore

@@ -117,6 +117,8 @@ TEST_F(CacheBridge, CacheNames) {
         {String("dir/./pic.jpg"), "Resources/Textures/dir/pic.jpg"},
         {String("Velmora@@Cache@@Temp1234"), "Velmora@@Cache@@Temp1234"},  // no extension needed
         {String("Velmora@@Cache@@Tempdir/./9.bin"), "Velmora@@Cache@@Tempdir/9.bin"},
+        {String("Velmora@@Cache@@Temp/17.xml"), "Velmora@@Cache@@Temp/17.xml"},
+        {String("Velmora@@Cache@@Temp/etc/passwd"), "Velmora@@Cache@@Temp/etc/passwd"},  // still under the key
         // Too short or no dot four characters from the end.
         {String("abc"), ""},
         {String(".tga"), ""},
@@ -129,7 +131,8 @@ TEST_F(CacheBridge, CacheNames) {
         {String("c:x.tga"), ""},
         {WithNul(), ""},
         {String("Velmora@@Cache@@Temp/../../x"), ""},
-        {String("Velmora@@Cache@@Temp/etc/passwd"), ""},
+        {String("Velmora@@Cache@@Temp//etc/passwd"), ""},
+        {String("Velmora@@Cache@@Temp/"), ""},
         {String("Velmora@@Cache@@Temp"), ""},
     };
     LogRecorder log;

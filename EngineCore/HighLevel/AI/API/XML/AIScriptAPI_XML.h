@@ -26,5 +26,11 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.def"
 
+// The native twins (AIScriptAPI_XML_Native.cpp) of every row, with the same kind checks and the
+// same results; texts come back in the native string pool, and newInstance's document is freed at
+// the end of the outermost call as the script twin's is.
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.def"
+
 }  // namespace EngineCore
 }  // namespace Velmora

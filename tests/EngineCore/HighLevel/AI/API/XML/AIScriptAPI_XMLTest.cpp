@@ -3,15 +3,14 @@
 // through a recording download cache.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
-#include "EngineCore/LowLevel/Core/Files/File.h"
-#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "tests/EngineCore/HighLevel/AI/API/ContainerHarness.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
+#include "tests/EngineCore/HighLevel/AI/API/XML/XMLFlatText.h"
+#include "tests/EngineCore/HighLevel/AI/API/XML/XMLRecordingCache.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LogRecorder.h"
 
@@ -25,23 +24,12 @@ const std::string kABC =
     "local x = xml.newInstance ( ) local r = xml.getRootElement ( x ) xml.setElementName ( r, 'r' ) "
     "xml.appendElementChild ( r, 'A', '' ) xml.appendElementChild ( r, 'B', '' ) xml.appendElementChild ( r, 'C', '' ) ";
 
-// flat ( sText ): the text without its line ends and tabs, the layout the writer adds.
-int Flat(lua_State* state) {
-    size_t size = 0;
-    const char* text = lua_tolstring(state, 1, &size);
-    std::string flat;
-    for (size_t i = 0; text && i < size; ++i)
-        if (text[i] != '\r' && text[i] != '\n' && text[i] != '\t') flat += text[i];
-    lua_pushlstring(state, flat.data(), flat.size());
-    return 1;
-}
-
 class AIScriptAPI_XMLTest : public ContainerHarness {
 protected:
     void SetUp() override {
         ContainerHarness::SetUp();
         Expose(AIScriptAPI_XML::oInstance);
-        SetGlobalFunction("flat", Flat);
+        SetGlobalFunction("flat", FlatXMLText);
         ASSERT_TRUE(RunCommand(
             "function names ( e )\n"
             " local s = ''\n"
@@ -265,100 +253,20 @@ TEST_F(AIScriptAPI_XMLTest, PrintedDocumentsAreWellFormed) {
     EXPECT_EQ(std::string(output.begin(), output.end()), "") << text;
 }
 
-// A download cache that keeps created files in the test's folder and hands them to the file
-// layer; its status answers are set by the test.
-struct RecordingCache {
-    std::vector<std::string> aCalls;
-    std::map<std::string, std::string> aFiles;
-    float fStatus = -1.0f;
-    std::string sFolder;
-};
-RecordingCache* pCache = nullptr;
-
-std::string DiskPath(const std::string& name) {
-    std::string flat = name;
-    for (char& c : flat)
-        if (c == '/' || c == '@') c = '_';
-    return pCache->sFolder + "/" + flat;
-}
-bool CacheCreate(const String& name, const Buffer& content, void*) {
-    const std::string text(reinterpret_cast<const char*>(content.GetData()), content.GetSize());
-    pCache->aCalls.push_back("create " + std::to_string(content.GetSize()));
-    pCache->aFiles[name.GetText()] = text;
-    FILE* file = fopen(DiskPath(name.GetText()).c_str(), "wb");
-    if (!file) return false;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-    return true;
-}
-bool CacheDelete(const String& name, void*) {
-    pCache->aCalls.push_back("delete");
-    remove(DiskPath(name.GetText()).c_str());
-    return pCache->aFiles.erase(name.GetText()) > 0;
-}
-void CacheAdd(const String&, const String& uri, const String& header, bool, void*) {
-    pCache->aCalls.push_back(std::string("add ") + uri.GetText() + "|" + header.GetText());
-}
-bool CacheSend(const String&, const String& uri, void*) {
-    pCache->aCalls.push_back(std::string("send ") + uri.GetText());
-    return true;
-}
-float CacheStatus(const String&, void*) { return pCache->fStatus; }
-float CacheSendStatus(const String&, void*) { return 0.5f; }
-bool CacheOpen(String& name, Buffer*, float* progress, u32&, u32&, void*) {
-    if (!pCache->aFiles.count(name.GetText())) return false;
-    name = DiskPath(name.GetText()).c_str();
-    *progress = 1.0f;
-    return true;
-}
-
 class AIScriptAPI_XMLCacheTest : public AIScriptAPI_XMLTest {
 protected:
     void SetUp() override {
         AIScriptAPI_XMLTest::SetUp();
-        oCache.sFolder = oFolder.GetPath();
-        pCache = &oCache;
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->SetCacheCreateFileCallback(CacheCreate, nullptr);
-        kernel->SetCacheDeleteFileCallback(CacheDelete, nullptr);
-        kernel->SetCacheAddFileCallback(CacheAdd, nullptr);
-        kernel->SetCacheSendFileCallback(CacheSend, nullptr);
-        kernel->SetCacheGetFileStatusCallback(CacheStatus, nullptr);
-        kernel->SetCacheGetFileSendStatusCallback(CacheSendStatus, nullptr);
-        File::SetOpenCacheFileCallback(CacheOpen, nullptr);
-        SetGlobalFunction("deliver", Deliver);
-        SetGlobalFunction("cacheStatus", [](lua_State* state) {
-            pCache->fStatus = static_cast<float>(lua_tonumber(state, 1));
-            return 0;
-        });
+        oCache.Install(oFolder.GetPath());
+        SetGlobalFunction("deliver", XMLRecordingCache::ScriptDeliver);
+        SetGlobalFunction("cacheStatus", XMLRecordingCache::ScriptStatus);
     }
     void TearDown() override {
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->SetCacheCreateFileCallback(nullptr, nullptr);
-        kernel->SetCacheDeleteFileCallback(nullptr, nullptr);
-        kernel->SetCacheAddFileCallback(nullptr, nullptr);
-        kernel->SetCacheSendFileCallback(nullptr, nullptr);
-        kernel->SetCacheGetFileStatusCallback(nullptr, nullptr);
-        kernel->SetCacheGetFileSendStatusCallback(nullptr, nullptr);
-        File::SetOpenCacheFileCallback(nullptr, nullptr);
-        pCache = nullptr;
+        oCache.Uninstall();
         AIScriptAPI_XMLTest::TearDown();
     }
-    // deliver ( sBytes ): the pending download completes with these bytes.
-    static int Deliver(lua_State* state) {
-        if (pCache->aFiles.size() != 1) return 0;
-        const std::string name = pCache->aFiles.begin()->first;
-        size_t size = 0;
-        const char* bytes = lua_tolstring(state, 1, &size);
-        Buffer content;
-        content.AddData(static_cast<u32>(size), bytes);
-        CacheCreate(String(name.c_str()), content, nullptr);
-        pCache->aCalls.push_back("delivered");
-        pCache->fStatus = 1.0f;
-        return 0;
-    }
 
-    RecordingCache oCache;
+    XMLRecordingCache oCache;
 };
 
 TEST_F(AIScriptAPI_XMLCacheTest, SendWritesTheTrimmedDocument) {
@@ -369,7 +277,7 @@ TEST_F(AIScriptAPI_XMLCacheTest, SendWritesTheTrimmedDocument) {
     EXPECT_EQ(oCache.aCalls, (std::vector<std::string>{"create " + std::to_string(text.size()), "send http://127.0.0.1/post"}));
     ASSERT_EQ(oCache.aFiles.size(), 1u);
     EXPECT_EQ(oCache.aFiles.begin()->second, text);
-    EXPECT_EQ(oCache.aFiles.begin()->first.rfind("Velmora@@Cache@@Temp0x", 0), 0u) << oCache.aFiles.begin()->first;
+    EXPECT_EQ(oCache.aFiles.begin()->first.rfind("Velmora@@Cache@@Temp/", 0), 0u) << oCache.aFiles.begin()->first;
 }
 
 TEST_F(AIScriptAPI_XMLCacheTest, ReceiveCompletesIntoTheDocument) {

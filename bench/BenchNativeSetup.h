@@ -1,0 +1,51 @@
+// What the native binding benchmarks share: a running game, whose script runtime holds the
+// handles, and a native API table filled by the registration routine.
+#pragma once
+
+#include <string>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "bench/GrowthCase.h"
+
+namespace Velmora {
+namespace Bench {
+
+class NativeSetup {
+public:
+    NativeSetup() {
+        EngineCore::AINativeAPI::RegisterCallbacks(&oTable);
+        EngineCore::Game* game = EngineCore::Game::Create();
+        if (!game) return;
+        oKernel->SetCurrentGame(game);
+        game->Release();
+        pStack = oKernel->GetCurrentAIStack();
+    }
+    ~NativeSetup() { oKernel->SetCurrentGame(nullptr); }
+
+    // The slot of package.function; null without one.
+    KVEX::AINativeFunction Find(const char* package, const char* function) const {
+        for (EngineCore::u32 slot = 0; slot < EngineCore::AINativeAPI::kSlotCount; ++slot) {
+            const EngineCore::AINativeAPIRow& row = EngineCore::GetAINativeAPIRow(slot);
+            if (row.szFunction && std::string(row.szPackage) == package && std::string(row.szFunction) == function)
+                return oTable.GetSlot(slot);
+        }
+        return nullptr;
+    }
+    // A handle argument to object, of that kind, valid until ClearTemporaryHandles.
+    KVEX::AIVariable Handle(EngineCore::u32 kind, void* object) const {
+        KVEX::AIVariable value = {};
+        value.SetHandleValue(pStack->CreateTemporaryHandle(kind, object, false));
+        return value;
+    }
+    EngineCore::AIStack* Stack() const { return pStack; }
+
+private:
+    QuietKernel oKernel;
+    EngineCore::AINativeAPI oTable;
+    EngineCore::AIStack* pStack = nullptr;
+};
+
+}  // namespace Bench
+}  // namespace Velmora
