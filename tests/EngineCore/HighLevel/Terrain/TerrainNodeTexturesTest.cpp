@@ -152,6 +152,7 @@ TEST_F(TerrainNodeTexturesTest, OtherNodesPreloadOneMapAtATimeAndShareByCRC) {
     ASSERT_NE(TextureOf(5, kAlbedo), nullptr);
     EXPECT_EQ(TextureOf(5, kNormal), nullptr);
     EXPECT_STREQ(TextureOf(5, kAlbedo)->GetName().GetText(), "Level1/red");
+    EXPECT_EQ(TextureOf(5, kAlbedo)->GetWidth(), 4u);
     EXPECT_FALSE(Flags(5) & TerrainChunkTree::kNodeFlagAlbedoMapPreloadPending);
     EXPECT_TRUE(Tree().GetPendingPreloadName().IsEmpty());
     EXPECT_EQ(Tree().GetCRCTextureCount(), 1u);
