@@ -131,6 +131,12 @@ public:
     void SetChunkPositionAt(u32 index, const Vector3& position);
     void SetChunkBoundingBoxAt(u32 index, const Box& box);
     void SetChunkMeshAt(u32 index, GFXMesh* mesh);
+    // The editor's marks of a changed chunk; setting one brings the chunk tree up to date. The map
+    // marks also make the file manager forget the preloaded file of the map's name.
+    void SetChunkGeometryModifiedFlagAt(u32 index, bool modified);
+    void SetChunkAlbedoMapModifiedFlagAt(u32 index, bool modified);
+    void SetChunkNormalMapModifiedFlagAt(u32 index, bool modified);
+    void SetChunkLightMapModifiedFlagAt(u32 index, bool modified);
     // Each first makes the file manager forget the preloaded file of the current name, if any.
     void SetChunkAlbedoMapNameAt(u32 index, const String& name);
     void SetChunkNormalMapNameAt(u32 index, const String& name);

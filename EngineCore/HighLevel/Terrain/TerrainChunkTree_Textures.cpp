@@ -310,7 +310,11 @@ void TerrainChunkTree::UpdateModificationFlagsRecursive(u32 node) {
     TerrainChunk& chunk = pTerrain->GetChunkAt(u32(n.iChunk));
     const u32 modified = chunk.GetFlags() & TerrainChunk::kFlagsModified;
     if (!modified) return;
-    chunk.SetFlags(chunk.GetFlags() & ~TerrainChunk::kFlagsModified);
+    const u32 index = u32(n.iChunk);
+    if (modified & TerrainChunk::kFlagGeometryModified) pTerrain->SetChunkGeometryModifiedFlagAt(index, false);
+    if (modified & TerrainChunk::kFlagAlbedoMapModified) pTerrain->SetChunkAlbedoMapModifiedFlagAt(index, false);
+    if (modified & TerrainChunk::kFlagNormalMapModified) pTerrain->SetChunkNormalMapModifiedFlagAt(index, false);
+    if (modified & TerrainChunk::kFlagLightMapModified) pTerrain->SetChunkLightMapModifiedFlagAt(index, false);
     if (modified & TerrainChunk::kFlagGeometryModified) {
         ClearCaches();
         n.iFlags |= kNodeFlagMeshNeeded;

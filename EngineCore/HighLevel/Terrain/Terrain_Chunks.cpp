@@ -119,6 +119,37 @@ void Terrain::SetChunkLightMapNameAt(u32 index, const String& name) {
     chunk->SetLightTextureName(name);
 }
 
+void Terrain::SetChunkGeometryModifiedFlagAt(u32 index, bool modified) {
+    TerrainChunk* chunk = FindChunk(index);
+    if (!chunk) return;
+    chunk->SetGeometryModified(modified);
+    if (modified) oChunkTree.UpdateModificationFlags();
+}
+
+void Terrain::SetChunkAlbedoMapModifiedFlagAt(u32 index, bool modified) {
+    TerrainChunk* chunk = FindChunk(index);
+    if (!chunk) return;
+    chunk->SetAlbedoMapModified(modified);
+    ForgetPreloadedFile(chunk->GetAlbedoTextureName());
+    if (modified) oChunkTree.UpdateModificationFlags();
+}
+
+void Terrain::SetChunkNormalMapModifiedFlagAt(u32 index, bool modified) {
+    TerrainChunk* chunk = FindChunk(index);
+    if (!chunk) return;
+    chunk->SetNormalMapModified(modified);
+    ForgetPreloadedFile(chunk->GetNormalTextureName());
+    if (modified) oChunkTree.UpdateModificationFlags();
+}
+
+void Terrain::SetChunkLightMapModifiedFlagAt(u32 index, bool modified) {
+    TerrainChunk* chunk = FindChunk(index);
+    if (!chunk) return;
+    chunk->SetLightMapModified(modified);
+    ForgetPreloadedFile(chunk->GetLightTextureName());
+    if (modified) oChunkTree.UpdateModificationFlags();
+}
+
 Vector3 Terrain::GetChunkPosition(u32 index) const {
     const Object* object = aChunks[index].GetObject();
     return object ? object->GetTransform().ComputeGlobalTranslation() : Vector3(0.0f, 0.0f, 0.0f);

@@ -324,9 +324,8 @@ TEST_F(TerrainNodeTexturesTest, RenamesAndModifiedChunks) {
     // The chunk's normal map renamed and flagged: the leaf takes the name, it and its ancestors
     // drop their normal textures only.
     const u32 chunk = u32(Tree().GetNodeAt(5).iChunk);
-    pTerrain->GetChunkAt(chunk).SetNormalTextureName(String("green"));
-    pTerrain->GetChunkAt(chunk).SetNormalMapModified(true);
-    Tree().UpdateModificationFlags();
+    pTerrain->SetChunkNormalMapNameAt(chunk, String("green"));
+    pTerrain->SetChunkNormalMapModifiedFlagAt(chunk, true);
     EXPECT_FALSE(pTerrain->GetChunkAt(chunk).GetFlags() & TerrainChunk::kFlagsModified);
     EXPECT_STREQ(Tree().GetNodeAt(5).sNormalMapName.GetText(), "green");
     EXPECT_STREQ(Tree().GetNodeAt(1).sNormalMapName.GetText(), "blue");
