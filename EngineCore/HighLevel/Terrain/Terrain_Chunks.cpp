@@ -119,34 +119,13 @@ void Terrain::SetChunkLightMapNameAt(u32 index, const String& name) {
     chunk->SetLightTextureName(name);
 }
 
-void Terrain::SetChunkGeometryModifiedFlagAt(u32 index, bool modified) {
+void Terrain::SetChunkModifiedFlagAt(u32 index, u32 flag, bool modified) {
     TerrainChunk* chunk = FindChunk(index);
     if (!chunk) return;
-    chunk->SetGeometryModified(modified);
-    if (modified) oChunkTree.UpdateModificationFlags();
-}
-
-void Terrain::SetChunkAlbedoMapModifiedFlagAt(u32 index, bool modified) {
-    TerrainChunk* chunk = FindChunk(index);
-    if (!chunk) return;
-    chunk->SetAlbedoMapModified(modified);
-    ForgetPreloadedFile(chunk->GetAlbedoTextureName());
-    if (modified) oChunkTree.UpdateModificationFlags();
-}
-
-void Terrain::SetChunkNormalMapModifiedFlagAt(u32 index, bool modified) {
-    TerrainChunk* chunk = FindChunk(index);
-    if (!chunk) return;
-    chunk->SetNormalMapModified(modified);
-    ForgetPreloadedFile(chunk->GetNormalTextureName());
-    if (modified) oChunkTree.UpdateModificationFlags();
-}
-
-void Terrain::SetChunkLightMapModifiedFlagAt(u32 index, bool modified) {
-    TerrainChunk* chunk = FindChunk(index);
-    if (!chunk) return;
-    chunk->SetLightMapModified(modified);
-    ForgetPreloadedFile(chunk->GetLightTextureName());
+    chunk->SetFlags(modified ? chunk->GetFlags() | flag : chunk->GetFlags() & ~flag);
+    if (flag == TerrainChunk::kFlagAlbedoMapModified) ForgetPreloadedFile(chunk->GetAlbedoTextureName());
+    if (flag == TerrainChunk::kFlagNormalMapModified) ForgetPreloadedFile(chunk->GetNormalTextureName());
+    if (flag == TerrainChunk::kFlagLightMapModified) ForgetPreloadedFile(chunk->GetLightTextureName());
     if (modified) oChunkTree.UpdateModificationFlags();
 }
 
