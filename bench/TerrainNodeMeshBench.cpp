@@ -3,43 +3,25 @@
 // bytes into a vertex and an index buffer of the same sizes; nodes built per millisecond.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "bench/BenchTerrain.h"
 
 using namespace Velmora::EngineCore;
 
 namespace {
 constexpr u32 kGrid = 2;
-constexpr u8 kMapSize = 33;
 
 // A 2 x 2 terrain of 32-unit chunks with rolling geometry maps, and its tree.
 struct NodeMeshTerrain {
     NodeMeshTerrain() {
         Kernel::GetInstance()->Init(Kernel::kModeRuntime);
         pTerrain = new Terrain();
-        for (u32 row = 0; row < kGrid; ++row) {
-            for (u32 column = 0; column < kGrid; ++column) {
-                u32 index = 0;
-                pTerrain->AddChunk(index);
-                const Vector3 centre(32.0f * column, 0.0f, 32.0f * row);
-                pTerrain->SetChunkPositionAt(index, centre);
-                pTerrain->SetChunkBoundingBoxAt(
-                    index, Box(Vector3(centre.x - 16, -40, centre.z - 16), Vector3(centre.x + 16, 40, centre.z + 16)));
-                TerrainGeometryMap& map = pTerrain->GetChunkAt(index).GetGeometryMap();
-                map.SetSize(kMapSize);
-                for (u8 c = 0; c < kMapSize; ++c)
-                    for (u8 r = 0; r < kMapSize; ++r)
-                        map.SetHeight(c, r, 40.0f * std::sin(0.05f * (c + 32 * row)) * std::cos(0.07f * (r + 32 * column)));
-                map.ComputeNormals(false);
-            }
-        }
-        pTerrain->ComputeBoundingBox();
-        pTerrain->GetChunkTree().Build(pTerrain);
+        Velmora::Bench::BuildRollingTerrain(*pTerrain, kGrid);
     }
     ~NodeMeshTerrain() {
         delete pTerrain;

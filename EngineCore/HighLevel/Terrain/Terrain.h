@@ -131,6 +131,20 @@ public:
     void SetChunkPositionAt(u32 index, const Vector3& position);
     void SetChunkBoundingBoxAt(u32 index, const Box& box);
     void SetChunkMeshAt(u32 index, GFXMesh* mesh);
+    // The editor's marks of a changed chunk; setting one brings the chunk tree up to date. The map
+    // marks also make the file manager forget the preloaded file of the map's name.
+    void SetChunkGeometryModifiedFlagAt(u32 index, bool modified) {
+        SetChunkModifiedFlagAt(index, TerrainChunk::kFlagGeometryModified, modified);
+    }
+    void SetChunkAlbedoMapModifiedFlagAt(u32 index, bool modified) {
+        SetChunkModifiedFlagAt(index, TerrainChunk::kFlagAlbedoMapModified, modified);
+    }
+    void SetChunkNormalMapModifiedFlagAt(u32 index, bool modified) {
+        SetChunkModifiedFlagAt(index, TerrainChunk::kFlagNormalMapModified, modified);
+    }
+    void SetChunkLightMapModifiedFlagAt(u32 index, bool modified) {
+        SetChunkModifiedFlagAt(index, TerrainChunk::kFlagLightMapModified, modified);
+    }
     // Each first makes the file manager forget the preloaded file of the current name, if any.
     void SetChunkAlbedoMapNameAt(u32 index, const String& name);
     void SetChunkNormalMapNameAt(u32 index, const String& name);
@@ -324,6 +338,8 @@ private:
     bool GetAdjacentChunk(u32 index, int north, int east, u32& adjacent) const;
     Vector3 GetChunkPosition(u32 index) const;
     TerrainChunk* FindChunk(u32 index) { return FindRecord(aChunks, index); }
+    // One of the chunk's modified marks (TerrainChunk::Flags), with what setting it implies.
+    void SetChunkModifiedFlagAt(u32 index, u32 flag, bool modified);
 
     Array<TerrainChunk, Memory::kCategoryTerrain> aChunks;
     Array<GeometryModifier, Memory::kCategoryTerrain> aGeometryModifiers;

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
@@ -20,6 +21,11 @@ TerrainChunkTree::TerrainChunkTree()
       iChunksAlongZ(0),
       iChunkWidth(0),
       oMeshCache(kMeshCacheCapacity),
+      oTextureCache(kTextureCacheCapacity),
+      iTextureLoadInterval(1),
+      iFramesSinceTextureLoad(0),
+      fLoadingProgress(0.0f),
+      iTerrainQuality(0),
       fScreenSizeThreshold(Terrain::kDefaultNodeScreenSizeThreshold),
       pNodeMaterial(nullptr),
       iDepth(0) {
@@ -57,6 +63,10 @@ void TerrainChunkTree::InitNode(u32 node) {
     for (s32& child : n.aChildren) child = kNone;
     n.iParent = kNone;
     n.iFlags = kNodeFlagMeshNeeded;
+    for (u32 m = 0; m < kMapCount; ++m) {
+        n.aTextures[m] = nullptr;
+        n.aTextureCRCs[m] = 0;
+    }
 }
 
 u32 TerrainChunkTree::AddNode(s32 parent) {
@@ -228,7 +238,13 @@ bool TerrainChunkTree::Copy(const TerrainChunkTree& other) {
 
 void TerrainChunkTree::DestroyNodes() {
     ClearCaches();
+    if (!sPendingPreloadPath.IsEmpty()) WithdrawPendingPreload();
+    sPendingDownload.Empty();
+    aActiveNodes.RemoveAll();
+    oCRCTextures.RemoveAll(true);
     for (Node*& node : aNodes) {
+        for (GFXTexture* texture : node->aTextures)
+            if (texture) texture->Release();
         if (node->pObject) node->pObject->Release();
         Free(node);
     }

@@ -1,12 +1,16 @@
 // The quadtree over a terrain's chunk grid: each leaf stands for one chunk, each inner node for a
 // square block of chunks split in four. Built over the grid or read from the terrain section's
 // record (checked as it is read), copied, and drawn through node meshes sampled from the chunks'
-// geometry maps, the most recent of them kept in a small cache.
+// geometry maps, the most recent of them kept in a small cache. Every frame the tree picks the
+// nodes that draw the terrain for its viewers and brings in their baked textures, shared by pack
+// CRC and kept alive by a texture cache.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/Queue.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
@@ -17,6 +21,7 @@ namespace EngineCore {
 class File;
 class GFXMaterial;
 class GFXMesh;
+class GFXTexture;
 class Object;
 class Terrain;
 class TerrainChunk;
@@ -33,8 +38,14 @@ public:
         kNodeFlagNormalMapPreloadPending = 0x40,
         kNodeFlagLightMapPreloadPending = 0x80
     };
+    // The three baked maps of a node; the failed and preload flags of map m are the albedo ones
+    // shifted left by m.
+    enum Map : u32 { kMapAlbedo = 0, kMapNormal = 1, kMapLight = 2, kMapCount = 3 };
     static constexpr s32 kNone = -1;
     static constexpr u32 kMeshCacheCapacity = 92;
+    static constexpr u32 kTextureCacheCapacity = 92;
+    // The game option's values; larger ones are taken as this (the skip rule divides by 5 - quality).
+    static constexpr u8 kMaxTerrainQuality = 4;
     // The record stores counts and root indices in 16 bits.
     static constexpr u32 kMaxRecordNodes = 0xFFFF;
     // Terrain section version from which inner nodes store a light map name.
@@ -58,9 +69,44 @@ public:
         String sAlbedoMapName;
         String sNormalMapName;
         String sLightMapName;
+        // One reference held on each; null while the map is missing.
+        GFXTexture* aTextures[kMapCount];
+        // The pack CRC each texture is counted under in the CRC table; 0 when it is not.
+        u32 aTextureCRCs[kMapCount];
 
         bool IsLeaf() const { return iChunk != kNone; }
+        const String& GetMapName(u32 map) const {
+            return map == kMapAlbedo ? sAlbedoMapName : map == kMapNormal ? sNormalMapName : sLightMapName;
+        }
+        String& GetMapName(u32 map) {
+            return map == kMapAlbedo ? sAlbedoMapName : map == kMapNormal ? sNormalMapName : sLightMapName;
+        }
+        // Named, and without its texture.
+        bool IsMapMissing(u32 map) const { return !GetMapName(map).IsEmpty() && !aTextures[map]; }
+        bool HasMissingMap() const { return IsMapMissing(kMapAlbedo) || IsMapMissing(kMapNormal) || IsMapMissing(kMapLight); }
     };
+
+    // One node drawn this frame, with the textures it is drawn with: its own or an ancestor's, the
+    // UVs then mapping the node into the ancestor's square (U along z, V along x). No references.
+    struct ActiveNode {
+        u32 iNode;
+        // Smallest squared distance from a viewer to the node's object.
+        float fDistance;
+        // Not outside the frustum of at least one viewer.
+        bool bVisible;
+        GFXTexture* aTextures[kMapCount];
+        Vector2 vUVOffset;
+        Vector2 vUVScale;
+    };
+    struct TextureInfo {
+        GFXTexture* pTexture;
+        u32 iUserCount;
+    };
+    static u32 MapFailedFlag(u32 map) { return kNodeFlagAlbedoMapFailed << map; }
+    static u32 MapPreloadFlag(u32 map) { return kNodeFlagAlbedoMapPreloadPending << map; }
+    // Map names become pack paths, download addresses and cache file names: only relative names
+    // of letters, digits, '_', '-', '.' and single '/' between segments, none of them "..".
+    static bool IsSafeMapName(const String& name);
 
     TerrainChunkTree();
     // DestroyNodes, then releases the node material.
@@ -112,8 +158,63 @@ public:
     GFXMesh* GetMeshFromLRUCache(u32 node) const;
     // Empties the cache.
     void RemoveMeshFromLRUCache(u32 node);
+    // Releases and empties the mesh cache and the texture cache.
     void ClearCaches();
     u32 GetMeshCacheCount() const { return oMeshCache.GetCount(); }
+
+    // The frame's step for the viewer cameras: the refinement cut into the active list, sorted
+    // visible and near first, the missing meshes built, at most one texture load per interval,
+    // and the loading progress. Nothing without a terrain or a viewer.
+    void Update(const Array<Object*>& viewers);
+    // True when the node or nodes below it went into the active list.
+    bool UpdateRecursive(u32 node, const Array<Object*>& viewers);
+    // qsort order of ActiveNode: visible first, then nearer first.
+    static int NodeSortFunc(const void* a, const void* b);
+    // Unloads the textures of every node the stored quality skips.
+    void HandleVisualQualityChange();
+    // Detaches the meshes and unloads the textures of the node and its subtree.
+    void UnloadResourcesRecursive(u32 node);
+    // Registers every node object with the scene's sectors.
+    void UpdateNodesSectors();
+    // A failed map, or an inner non-root node whose level the quality passes over.
+    bool IsNodeTextureSkipped(u32 node) const;
+    u32 GetActiveNodeCount() const { return aActiveNodes.GetCount(); }
+    const ActiveNode& GetActiveNodeAt(u32 index) const { return aActiveNodes[index]; }
+    float GetLoadingProgress() const { return fLoadingProgress; }
+    u8 GetTerrainQuality() const { return iTerrainQuality; }
+
+    // Node textures: the roots' straight from the resource factory; the others downloaded from
+    // the terrain's data address into the local cache, or preloaded by the file manager, one file
+    // at a time. True when at least one texture became available.
+    bool LoadNodeTextures(u32 node);
+    // Lets the entry borrow the first complete ancestor's textures; the highest ancestor below it
+    // that still misses a map (to be loaded first), or kNone.
+    s32 ChooseBestTexturesAndUVsForActiveNode(u32 entry);
+    void UnloadNodeAlbedoTexture(u32 node) { UnloadNodeTexture(node, kMapAlbedo); }
+    void UnloadNodeNormalTexture(u32 node) { UnloadNodeTexture(node, kMapNormal); }
+    void UnloadNodeLightTexture(u32 node) { UnloadNodeTexture(node, kMapLight); }
+    // Withdraws the map's pending preload and drops its texture and CRC user.
+    void UnloadNodeTexture(u32 node, u32 map);
+    GFXTexture* SearchForTextureWithSameCrc32(u32 crc) const;
+    void RememberTextureWithCrc32(u32 crc, GFXTexture* texture);
+    void ForgetTextureWithCrc32(u32 crc);
+    // Appends with a reference unless null or present, releasing the oldest when full.
+    void AddTextureToLRUCache(GFXTexture* texture);
+    // Empties both caches.
+    void RemoveTextureFromLRUCache(GFXTexture*) { ClearCaches(); }
+    void SetNodeAlbedoMapNameAt(u32 node, const String& name) { SetNodeMapNameAt(node, kMapAlbedo, name); }
+    void SetNodeNormalMapNameAt(u32 node, const String& name) { SetNodeMapNameAt(node, kMapNormal, name); }
+    void SetNodeLightMapNameAt(u32 node, const String& name) { SetNodeMapNameAt(node, kMapLight, name); }
+    void SetNodeMapNameAt(u32 node, u32 map, const String& name);
+    // Takes the chunks' modified marks: leaves rebuild or rename, ancestors drop what they baked.
+    void UpdateModificationFlags();
+    void UpdateModificationFlagsRecursive(u32 node);
+    u32 GetTextureCacheCount() const { return oTextureCache.GetCount(); }
+    GFXTexture* GetTextureCacheAt(u32 index) const { return *oTextureCache.ItemAt(index); }
+    u32 GetCRCTextureCount() const { return oCRCTextures.GetCount(); }
+    const String& GetPendingDownload() const { return sPendingDownload; }
+    const String& GetPendingPreloadName() const { return sPendingPreloadName; }
+    const String& GetPendingPreloadPath() const { return sPendingPreloadPath; }
 
     // The terrain's height and normal at a world position inside the terrain box: the chunk under
     // it is found on the grid, then its geometry map is read, bilinearly or at the sample at or
@@ -165,6 +266,19 @@ private:
     bool FindSample(float x, float z, const TerrainChunk*& chunk, float& fx, float& fz) const;
     // The mesh of the node, written into its new buffers.
     void WriteNodeMesh(const Node& node, GFXMesh* mesh);
+    // The active entry of a node: distance, visibility, own textures, default UVs.
+    void AddActiveNode(u32 node);
+    // The three texture routes; see LoadNodeTextures.
+    bool LoadRootTextures(Node& node);
+    bool DownloadNodeTexture(Node& node);
+    bool PreloadNodeTexture(Node& node);
+    // One map of a non-root node through the file manager: true when its texture is there.
+    bool PreloadNodeMap(Node& node, u32 map);
+    // The node keeps the texture (its reference) under the CRC, counted and cached.
+    void TakeNodeTexture(Node& node, u32 map, GFXTexture* texture, u32 crc);
+    void ClearPendingPreload();
+    // Withdraws the pending preload from the file manager, then forgets it.
+    void WithdrawPendingPreload();
 
     Terrain* pTerrain;
     Box oTerrainBoundingBox;
@@ -174,6 +288,20 @@ private:
     Array<u32, Memory::kCategoryTerrain> aRoots;
     Array<Node*, Memory::kCategoryTerrain> aNodes;
     Queue<CachedMesh, Memory::kCategoryTerrain> oMeshCache;
+    Queue<GFXTexture*, Memory::kCategoryTerrain> oTextureCache;
+    IntegerHashTable<TextureInfo, Memory::kCategoryTerrain> oCRCTextures;
+    Array<Vector3, Memory::kCategoryTerrain> aViewerPositions;
+    Array<Frustum, Memory::kCategoryTerrain> aViewerFrustums;
+    Array<ActiveNode, Memory::kCategoryTerrain> aActiveNodes;
+    String sPendingDownload;
+    String sPendingPreloadName;
+    String sPendingPreloadPath;
+    String sScenePackPrefix;
+    String sDataProfileName;
+    u32 iTextureLoadInterval;
+    u32 iFramesSinceTextureLoad;
+    float fLoadingProgress;
+    u8 iTerrainQuality;
     float fScreenSizeThreshold;
     // One temporary material shared by every node mesh instance.
     GFXMaterial* pNodeMaterial;

@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
@@ -254,6 +255,8 @@ void TerrainChunkTree::RemoveMeshFromLRUCache(u32) { ClearCaches(); }
 void TerrainChunkTree::ClearCaches() {
     for (u32 i = 0; i < oMeshCache.GetCount(); ++i) oMeshCache.ItemAt(i)->pMesh->Release();
     oMeshCache.RemoveAll();
+    for (u32 i = 0; i < oTextureCache.GetCount(); ++i) (*oTextureCache.ItemAt(i))->Release();
+    oTextureCache.RemoveAll();
 }
 
 }  // namespace EngineCore

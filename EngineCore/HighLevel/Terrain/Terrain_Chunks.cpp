@@ -119,6 +119,16 @@ void Terrain::SetChunkLightMapNameAt(u32 index, const String& name) {
     chunk->SetLightTextureName(name);
 }
 
+void Terrain::SetChunkModifiedFlagAt(u32 index, u32 flag, bool modified) {
+    TerrainChunk* chunk = FindChunk(index);
+    if (!chunk) return;
+    chunk->SetFlags(modified ? chunk->GetFlags() | flag : chunk->GetFlags() & ~flag);
+    if (flag == TerrainChunk::kFlagAlbedoMapModified) ForgetPreloadedFile(chunk->GetAlbedoTextureName());
+    if (flag == TerrainChunk::kFlagNormalMapModified) ForgetPreloadedFile(chunk->GetNormalTextureName());
+    if (flag == TerrainChunk::kFlagLightMapModified) ForgetPreloadedFile(chunk->GetLightTextureName());
+    if (modified) oChunkTree.UpdateModificationFlags();
+}
+
 Vector3 Terrain::GetChunkPosition(u32 index) const {
     const Object* object = aChunks[index].GetObject();
     return object ? object->GetTransform().ComputeGlobalTranslation() : Vector3(0.0f, 0.0f, 0.0f);
