@@ -8,7 +8,8 @@
 #   AI outside API, Scripting, Object, Scene or Game includes them;
 # - the client (ClientCore) sits on top of the engine: nothing in EngineCore or Platform includes it;
 # - only the dynamics classes (EngineCore/HighLevel/Dynamics) and the scene's dynamics manager
-#   (EngineCore/HighLevel/Scene/SceneDynamicsManager*) include ODE's headers.
+#   (EngineCore/HighLevel/Scene/SceneDynamicsManager*) include ODE's headers;
+# - the player (Player) reaches the engine only through the client's C interface.
 # Fails when any rule is broken. Tests and tools are outside these rules.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -47,4 +48,5 @@ check "runtime includes a script package" 'EngineCore/HighLevel/AI/API/' \
 check "engine reaches the client" 'ClientCore/' Platform EngineCore
 check "ODE header outside the dynamics classes" 'ode/' Platform EngineCore ClientCore -- \
     EngineCore/HighLevel/Dynamics 'EngineCore/HighLevel/Scene/SceneDynamicsManager*'
+check "player past the C interface" '(EngineCore/|ClientCore/[^A]|ClientCore/API/[^K]|ClientCore/API/KVEClient[^.])' Player
 exit "$status"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The main job: installs what building and running needs, builds the pack tool and runpack with the
-# engine libraries they link and nothing else (a release build in build/run), and shows with them
-# what the engine does today: it makes a pack from the demo folder, lists it, verifies it deeply and
-# reads one file back through the engine's pack reader, then packs the demo game and runs it for 100
-# frames without a window.
+# The main job: installs what building and running needs, builds the pack tool, runpack and the
+# player KVEEngine with the engine libraries they link and nothing else (a release build in
+# build/run), and shows with them what the engine does today: it makes a pack from the demo folder,
+# lists it, verifies it deeply and reads one file back through the engine's pack reader, then packs
+# the demo game and plays it headless with KVEEngine for 100 frames, saving the last one as a picture.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
@@ -11,28 +11,28 @@ bash scripts/setup.sh run
 
 build=build/run
 log="$build/build.log"
-echo "Building the pack tool and runpack (release build in $build; the compiler's output goes to $log)..."
+echo "Building the pack tool, runpack and the player KVEEngine (release build in $build; the compiler's output goes to $log)..."
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF &&
-       cmake --build "$build" -j "$(nproc)" --target ypktool runpack; } > "$log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target ypktool runpack KVEEngine; } > "$log" 2>&1; then
   tail -n 20 "$log"
   echo "run: the build failed; its whole output is in $log" >&2
   exit 1
 fi
 ypktool="$build/tools/ypktool/ypktool"
 runpack="$build/tools/runpack/runpack"
+player="$build/Player/KVEEngine"
 pack="$build/demo.ypk"
 game="$build/DemoGame.ypk"
 
 cat <<TEXT
 
 Velmora is the engine of a real-time 3D player: games reach the player as .ypk packs (archives of
-their scripts, scenes, textures and sounds). The player's shell and HUD do not exist yet, and the
-renderer draws a scene's frame but not yet its objects; the engine's core and files, the OpenGL
-graphics, sound and input devices, the kernel, scenes and objects, Lua scripts with AI models,
-games and the client's network library do. ypktool makes and reads packs with the engine's
-own pack reader, and links only the engine's core; runpack runs the game of a pack without a
-window, as the player will start it, and links the whole engine. These explain the two tools:
+their scripts, scenes, textures and sounds). KVEEngine is the player: it runs a pack in a window,
+or headless without a display. ypktool makes and reads packs with the engine's own pack reader,
+and links only the engine's core; runpack, a developer's tool, runs the game of a pack without a
+window and counts the script calls. These explain the three programs:
+    $player --help
     $ypktool help
     $runpack --help
 and "bash scripts/test.sh" builds and runs all tests.
@@ -60,12 +60,21 @@ TEXT
 cat <<TEXT
 
 5. Pack the demo game (tests/data/DemoGame/Game: a game file, the AI model "Hero" with its Lua 5.0
-   compiled chunks, and a scene) into
+   compiled chunks, and its scenes) into
    $game
-   and run it for 100 frames with runpack. The engine's log follows ('...' a message, '!!!' a
-   warning, 'XXX' an error); each frame is drawn on the null device, which reaches no screen. Two
-   of Hero's chunks call table.insert, which the game's Lua does not
-   offer yet: those two calls fail, and the last line counts them.
+   and play it with KVEEngine headless (no window: an off-screen surface on Mesa) for 100 frames,
+   its work folder $build (-wd), saving the last frame as $build/demo-frame.png:
 TEXT
 "$ypktool" create "$game" tests/data/DemoGame/Game
-"$runpack" --log --frames 100 "$game"
+rm -f "$build/KVEClient.log"
+"$player" --headless 1 -wd "$top/$build/" --frames 100 --screenshot "$build/demo-frame.png" "$game"
+cat <<TEXT
+
+   The client's log, $build/KVEClient.log ('...' a message, '!!!' a warning, 'XXX' an error):
+TEXT
+cat "$build/KVEClient.log"
+cat <<TEXT
+
+   The last frame is in $build/demo-frame.png (any image viewer shows it). To play the demo in a
+   window on a desktop: $player -f 0 $game
+TEXT

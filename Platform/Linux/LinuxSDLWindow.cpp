@@ -19,11 +19,12 @@ void SetWindowError(const char** error, const char* text) {
 
 class SDLGLWindow : public GLWindow {
 public:
-    SDLGLWindow(SDL_Window* window, SDL_GLContext context, unsigned samples)
-        : pWindow(window), pContext(context), iSamples(samples) {}
+    SDLGLWindow(SDL_Window* window, SDL_GLContext context, unsigned samples, bool ownsWindow)
+        : pWindow(window), pContext(context), iSamples(samples), bOwnsWindow(ownsWindow) {}
     ~SDLGLWindow() override {
         if (SDL_GL_GetCurrentContext() == pContext) SDL_GL_MakeCurrent(pWindow, nullptr);
         SDL_GL_DeleteContext(pContext);
+        if (!bOwnsWindow) return;
         SDL_DestroyWindow(pWindow);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -84,15 +85,12 @@ private:
     SDL_Window* pWindow;
     SDL_GLContext pContext;
     unsigned iSamples;
+    bool bOwnsWindow;
 };
 
 }  // namespace
 
-GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const char** error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SetWindowError(error, "no SDL video");
-        return nullptr;
-    }
+void SetSDLGLWindowAttributes(unsigned samples) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -101,32 +99,48 @@ GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, request.iSamples ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, static_cast<int>(request.iSamples));
-    SDL_Window* window = SDL_CreateWindow(sTitle.c_str(), request.iX, request.iY, static_cast<int>(request.iWidth),
-                                          static_cast<int>(request.iHeight), SDL_WINDOW_OPENGL);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, static_cast<int>(samples));
+}
+
+GLWindow* SDLWindowSource::CreateGLWindow(const GLWindowRequest& request, const char** error) {
+    SDL_Window* window = pShellWindow;
     if (!window) {
-        SetWindowError(error, "no SDL window with that format");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            SetWindowError(error, "no SDL video");
+            return nullptr;
+        }
+        SetSDLGLWindowAttributes(request.iSamples);
+        window = SDL_CreateWindow(sTitle.c_str(), request.iX, request.iY, static_cast<int>(request.iWidth),
+                                  static_cast<int>(request.iHeight), SDL_WINDOW_OPENGL);
+        if (!window) {
+            SetWindowError(error, "no SDL window with that format");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
     }
+    const bool ownsWindow = !pShellWindow;
+    // Undoes what this call made: the shell's window stays.
+    auto dropWindow = [&]() {
+        if (!ownsWindow) return;
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    };
     // A context of another library left current on this thread would refuse the new one.
     MakeGLContextCurrent(nullptr);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         SetWindowError(error, "no SDL OpenGL context");
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        dropWindow();
         return nullptr;
     }
     int samples = 0;
     if (request.iSamples) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     SDLGLWindow* made =
-        new (std::nothrow) SDLGLWindow(window, context, samples > 0 ? static_cast<unsigned>(samples) : 0u);
+        new (std::nothrow) SDLGLWindow(window, context, samples > 0 ? static_cast<unsigned>(samples) : 0u, ownsWindow);
     if (!made) {
         SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        dropWindow();
         SetWindowError(error, "out of memory");
         return nullptr;
     }

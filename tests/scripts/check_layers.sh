@@ -14,7 +14,7 @@ plant() {
     rm -rf "$copy"
     mkdir -p "$copy/scripts"
     cp "$top/scripts/check-layers.sh" "$copy/scripts/"
-    cp -r "$top/EngineCore" "$top/Platform" "$copy/"
+    cp -r "$top/EngineCore" "$top/Platform" "$top/Player" "$copy/"
     echo "#include \"$include\"" >> "$copy/$file"
     if bash "$copy/scripts/check-layers.sh" > "$work/out" 2>&1; then
         echo "not caught: $file including $include"; exit 1
@@ -31,4 +31,6 @@ plant Platform/Linux/LinuxGL.cpp EngineCore/HighLevel/Scene/Scene.h
 plant EngineCore/LowLevel/Sound/SNDDevice.cpp AL/al.h
 plant EngineCore/Kernel/Kernel.cpp ClientCore/Engine/Config.h
 plant Platform/Linux/LinuxFolders.cpp ClientCore/Engine/SystemInfo.h
+plant Player/Linux/PlayerShell.cpp ClientCore/API/KVEClientInstance.h
+plant Player/Linux/PlayerLoop.cpp EngineCore/LowLevel/Input/INPDevice.h
 echo "layer check: every planted include caught"

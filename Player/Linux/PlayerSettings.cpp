@@ -1,0 +1,157 @@
+// The launch settings: the shell's reader of "KVEClient.cfg" and the command line.
+#include "Player/Linux/PlayerSettings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Velmora {
+namespace Player {
+namespace Linux {
+
+namespace {
+
+const char* const kShellSettingsName = "KVEClient.cfg";
+
+// A command-line number: the C library's decimal reading, 0 for text that is not a number.
+unsigned ReadNumber(const std::string& value) {
+    return static_cast<unsigned>(std::atoi(value.c_str()));
+}
+
+void ApplySettingsLine(const std::string& line, LaunchSettings& settings) {
+    if (line[0] == '[') return;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return;
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    const int number = std::atoi(value.c_str());
+    if (key == "Fullscreen") {
+        settings.bFullScreen = value == "1";
+    } else if (key == "WindowResWidth") {
+        if (number > 0) settings.iWindowWidth = static_cast<unsigned>(number);
+    } else if (key == "WindowResHeight") {
+        if (number > 0) settings.iWindowHeight = static_cast<unsigned>(number);
+    } else if (key == "ResWidth") {
+        if (number > 0) settings.iFullWidth = static_cast<unsigned>(number);
+    } else if (key == "ResHeight") {
+        if (number > 0) settings.iFullHeight = static_cast<unsigned>(number);
+    } else if (key == "WorkingDirectory") {
+        settings.sWorkingDirectory = value;
+    } else if (key == "UserWorkingDirectory") {
+        settings.sWorkingDirectory = HomeFolder() + value;
+    }
+}
+
+// Sets what the value of an option names; false when the option is none of them.
+bool ApplyOption(const std::string& option, const std::string& value, LaunchSettings& settings) {
+    struct NumberOption {
+        const char* names[3];
+        unsigned LaunchSettings::*field;
+    };
+    static const NumberOption kNumbers[] = {
+        {{"-w", "--width", nullptr}, &LaunchSettings::iWindowWidth},
+        {{"-h", "--height", nullptr}, &LaunchSettings::iWindowHeight},
+        {{"-fw", "--fullwidth", nullptr}, &LaunchSettings::iFullWidth},
+        {{"-fh", "--fullheight", nullptr}, &LaunchSettings::iFullHeight},
+        {{"-F", "--failsafe", "--forcefailsafe"}, &LaunchSettings::iFailSafeLevel},
+        {{"-a", "--antialias", "--appaalevel"}, &LaunchSettings::iAntialiasLevel},
+        {{"-s", "--shadows", "--appshadowlevel"}, &LaunchSettings::iShadowLevel},
+        {{"-p", "--post-render-effects", "--apppostrelevel"}, &LaunchSettings::iPostEffectLevel},
+        {{"-r", "--reflections", "--appreflectlevel"}, &LaunchSettings::iReflectionLevel},
+        {{"--frames", nullptr, nullptr}, &LaunchSettings::iFrames},
+    };
+    for (const NumberOption& entry : kNumbers) {
+        for (const char* name : entry.names) {
+            if (name && option == name) {
+                settings.*entry.field = ReadNumber(value);
+                return true;
+            }
+        }
+    }
+    if (option == "-f" || option == "--fullscreen") {
+        settings.bFullScreen = std::atoi(value.c_str()) > 0;
+    } else if (option == "-wd") {
+        settings.sWorkingDirectory = value;
+    } else if (option == "-uwd") {
+        settings.sWorkingDirectory = HomeFolder() + value;
+    } else if (option == "-c" || option == "--config" || option == "--server") {
+        settings.bHasEnvironment = true;
+        settings.sEnvironment = value;
+    } else if (option == "--headless") {
+        settings.iHeadless = std::atoi(value.c_str()) > 0 ? 1 : 0;
+    } else if (option == "--screenshot") {
+        settings.sScreenshot = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+std::string PlayerDataFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string base = dataHome && *dataHome ? std::string(dataHome) : HomeFolder() + "/.local/share";
+    return base + "/Quellmark/Player/";
+}
+
+void ReadShellSettings(std::FILE* file, LaunchSettings& settings) {
+    // A newline on an empty line stays in it: the line after a blank line starts with a newline,
+    // and its key matches nothing. A last line without its newline is left out.
+    std::string line;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (c != '\n' || line.empty()) {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        ApplySettingsLine(line, settings);
+        line.clear();
+    }
+}
+
+bool ReadShellSettingsFile(const std::string& root, LaunchSettings& settings) {
+    const std::string candidates[] = {root + kShellSettingsName, PlayerDataFolder() + kShellSettingsName,
+                                      HomeFolder() + "/Documents/Quellmark/" + kShellSettingsName};
+    for (const std::string& path : candidates) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) continue;
+        ReadShellSettings(file, settings);
+        std::fclose(file);
+        return true;
+    }
+    return false;
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& settings, std::FILE* out) {
+    settings.iMode = kModePlay;
+    for (size_t i = 0; i < arguments.size();) {
+        const std::string& argument = arguments[i];
+        if (argument == "-?" || argument == "--help") {
+            std::fputs(GetHelpText(), out);
+            return false;
+        }
+        if (i + 1 < arguments.size()) {
+            // An unknown option takes the argument after it along.
+            ApplyOption(argument, arguments[i + 1], settings);
+            i += 2;
+            continue;
+        }
+        if (argument == "-o" || argument == "--options") {
+            settings.iMode = kModeOptions;
+        } else if (argument == "--about") {
+            settings.iMode = kModeAbout;
+        } else {
+            settings.sPackPath = argument;
+        }
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace Linux
+}  // namespace Player
+}  // namespace Velmora

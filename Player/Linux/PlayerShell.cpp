@@ -1,0 +1,83 @@
+// The player application from its settings to the client's shutdown.
+#include "Player/Linux/PlayerShell.h"
+
+#include "ClientCore/API/KVEClient.h"
+#include "Player/Linux/PlayerLoop.h"
+#include "Player/Linux/PlayerPacks.h"
+#include "Player/Linux/PlayerSettings.h"
+
+namespace Velmora {
+namespace Player {
+namespace Linux {
+
+namespace {
+
+// The size of the options panel's and the about box's window.
+const int kPanelWidth = 480;
+const int kPanelHeight = 368;
+
+// The client's calls of each mode once its surface exists.
+void StartMode(const LaunchSettings& settings, const PackChoice& packs, bool headless) {
+    if (packs.iMode == kModeAbout || packs.iMode == kModeOptions) {
+        KVEClient_SetFullscreen(false);
+        KVEClient_SetClientType(packs.iMode == kModeAbout ? 3 : 2);
+        if (packs.iMode == kModeAbout)
+            KVEClient_DisplayAbout(packs.sDataPackURL.c_str());
+        else
+            KVEClient_DisplayOption(packs.sDataPackURL.c_str());
+        return;
+    }
+    KVEClient_SetClientType(1);
+    KVEClient_LoadPack(packs.sLoadingPackURL.c_str(), packs.sDataPackURL.c_str(),
+                       packs.bHasEnvironment ? packs.sEnvironment.c_str() : nullptr);
+    KVEClient_SetFullscreen(settings.bFullScreen && !headless);
+    KVEClient_SetOption(KVEClient_Option_ForceFailsafe, static_cast<int>(settings.iFailSafeLevel));
+    KVEClient_SetOption(KVEClient_Option_AALevel, static_cast<int>(settings.iAntialiasLevel));
+    KVEClient_SetOption(KVEClient_Option_ShadowLevel, static_cast<int>(settings.iShadowLevel));
+    KVEClient_SetOption(KVEClient_Option_PostRELevel, static_cast<int>(settings.iPostEffectLevel));
+    KVEClient_SetOption(KVEClient_Option_ReflectLevel, static_cast<int>(settings.iReflectionLevel));
+}
+
+bool OpenSurface(PlayerLoop& loop, const LaunchSettings& settings, int mode, bool headless) {
+    if (headless) return loop.OpenHeadless(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight));
+    if (mode != kModePlay) return loop.OpenWindow(kPanelWidth, kPanelHeight, false, true);
+    if (settings.bFullScreen)
+        return loop.OpenWindow(static_cast<int>(settings.iFullWidth), static_cast<int>(settings.iFullHeight), true, false);
+    return loop.OpenWindow(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight), true, true);
+}
+
+}  // namespace
+
+int RunPlayer(const std::vector<std::string>& arguments, const std::string& resourceRoot, std::FILE* out) {
+    LaunchSettings settings;
+    ReadShellSettingsFile(resourceRoot, settings);
+    if (!ParseOptions(arguments, settings, out)) return 0;
+    PackChoice packs;
+    if (!ChoosePacks(settings, resourceRoot, packs, out)) return 1;
+
+    const bool headless = ChooseHeadless(settings.iHeadless, out);
+    if (!KVEClient_Init(settings.sWorkingDirectory.empty() ? nullptr : settings.sWorkingDirectory.c_str())) return 0;
+    int status = 0;
+    {
+        PlayerLoop loop;
+        if (!OpenSurface(loop, settings, packs.iMode, headless)) {
+            std::fprintf(out, "KVEEngine: cannot open the window: %s\n", SDL_GetError());
+            loop.Close();
+            KVEClient_Shutdown();
+            return 0;
+        }
+        StartMode(settings, packs, headless);
+        loop.Run(settings.iFrames);
+        if (!settings.sScreenshot.empty() && !KVEClient_Linux_SaveScreenshot(settings.sScreenshot.c_str())) {
+            std::fprintf(out, "KVEEngine: cannot save the screenshot '%s'\n", settings.sScreenshot.c_str());
+            status = 1;
+        }
+        // The client lets go of its window before the window goes.
+        KVEClient_Shutdown();
+    }
+    return status;
+}
+
+}  // namespace Linux
+}  // namespace Player
+}  // namespace Velmora
