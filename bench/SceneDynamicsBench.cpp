@@ -104,6 +104,7 @@ void RawNear(void* data, dGeomID g1, dGeomID g2) {
 static void BM_SceneDynamicsRawODEFrame(benchmark::State& state) {
     Kernel* kernel = Kernel::GetInstance();
     kernel->Init(Kernel::kModeRuntime);
+    u64 allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         RawWorld raw{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
@@ -125,7 +126,13 @@ static void BM_SceneDynamicsRawODEFrame(benchmark::State& state) {
             dBodySetPosition(body, at.x, at.y, at.z);
             dGeomSetBody(dCreateBox(raw.space, 1, 1, 1), body);
         }
+        for (int step = 0; step < 2; ++step) {
+            dSpaceCollide(raw.space, &raw, RawNear);
+            dWorldQuickStep(raw.world, kStep);
+            dJointGroupEmpty(raw.contacts);
+        }
         state.ResumeTiming();
+        const u32 before = Memory::GetAllocCount();
         for (int frame = 1; frame < kFrames; ++frame) {
             for (int step = 0; step < 2; ++step) {
                 dSpaceCollide(raw.space, &raw, RawNear);
@@ -133,6 +140,7 @@ static void BM_SceneDynamicsRawODEFrame(benchmark::State& state) {
                 dJointGroupEmpty(raw.contacts);
             }
         }
+        allocations += Memory::GetAllocCount() - before;
         state.PauseTiming();
         dJointGroupDestroy(raw.contacts);
         dSpaceDestroy(raw.space);
@@ -141,6 +149,7 @@ static void BM_SceneDynamicsRawODEFrame(benchmark::State& state) {
     }
     state.counters["ms_per_frame"] = benchmark::Counter(double(state.iterations()) * (kFrames - 1) / 1000.0,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations"] = double(allocations);
     kernel->Shutdown();
 }
 BENCHMARK(BM_SceneDynamicsRawODEFrame)->Unit(benchmark::kMillisecond);
