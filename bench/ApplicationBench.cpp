@@ -7,74 +7,19 @@
 #include <lua.hpp>
 #include <string>
 
-#include "EngineCore/HighLevel/AI/AIController.h"
-#include "EngineCore/HighLevel/AI/AIInstance.h"
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Game/GameFactory.h"
-#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/System/Log.h"
+#include "bench/BenchRunningDemo.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Bench::RunningDemo;
 
 namespace {
 
 constexpr int kReads = 100000;
 // What Hero's "nLife" holds once the first frame ran: the demo's Director writes it.
 constexpr double kLife = 80.0;
-
-void Quiet(int, const char*) {}
-
-// The demo game from its folder, one frame run (its models initialised), current in the kernel,
-// with the application package in its Lua state; Hero's instance of the default user.
-class RunningDemo {
-public:
-    RunningDemo() {
-        Log::SetMessageCallback(Quiet);
-        Log::SetWarningCallback(Quiet);
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->Init(Kernel::kModeRuntime);
-        kernel->SetWorkPath(String(VELMORA_BENCH_DEMO_GAME_DIR "/"));
-        pGame = kernel->GetGameFactory()->GetGame(String("Demo"));
-        if (!pGame || !pGame->Run()) return;
-        pGame->RunOneFrame();
-        kernel->SetCurrentGame(pGame);
-        GamePlayer* user = pGame->GetPlayer(pGame->GetDefaultPlayerID());
-        AIStack* stack = pGame->GetAIStack();
-        if (!user || !stack || !stack->RegisterScriptAPIPackage(&AIScriptAPI_Application::oInstance)) return;
-        pHero = user->GetAIController()->GetAIInstanceAt(0);
-    }
-    ~RunningDemo() {
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->SetCurrentGame(nullptr);
-        if (pGame) {
-            pGame->Stop();
-            pGame->Release();
-        }
-        kernel->Shutdown();
-        Log::SetMessageCallback(nullptr);
-        Log::SetWarningCallback(nullptr);
-    }
-    // Runs the global Lua function name while Hero's instance runs, as inside its handler; the
-    // number it returns (NaN when the call fails).
-    double CallAsHero(const char* name) const {
-        AIStack* stack = pGame->GetAIStack();
-        lua_State* state = stack->GetLuaState();
-        AIInstance::PushRunningInstance(pHero);
-        lua_getglobal(state, name);
-        double result = lua_pcall(state, 0, 1, 0) == 0 ? lua_tonumber(state, -1) : 0.0 / 0.0;
-        lua_settop(state, 0);
-        AIInstance::PopRunningInstance();
-        stack->ClearTemporaryHandles();
-        return result;
-    }
-
-    Game* pGame = nullptr;
-    AIInstance* pHero = nullptr;
-};
 
 void RunLuaLoop(benchmark::State& bench, const char* body) {
     RunningDemo demo;
