@@ -4,12 +4,11 @@
 // identifiers.
 #include "tests/data/plugins/NativeContainerPlugin.h"
 
-#include <dlfcn.h>
-
 #include <vector>
 
 #include "EngineCore/KVEX/KVEXAIEngineAPI.h"
 #include "KVEX/KVEXAIEngineAPIIdentifiers.h"
+#include "tests/data/plugins/NativePluginSupport.h"
 
 namespace {
 
@@ -34,27 +33,10 @@ public:
 };
 Table oTable;
 
-bool Fill() {
-    if (!oTable.bFilled) {
-        typedef bool (*Register)(KVEX::AIEngineAPI*);
-        const Register entry = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, "RegisterAIEngineAPICallbacks"));
-        oTable.bFilled = entry && entry(&oTable);
-    }
-    return oTable.bFilled && oTable.IsComplete();
-}
+bool Fill() { return NativePluginSupport::FillOnce(oTable); }
 
-KVEX::AIVariable Text(const char* text) {
-    KVEX::AIVariable value = {};
-    value.iTag = KVEX::AIVariable::kTagString;
-    value.szString = text;
-    return value;
-}
-
-KVEX::AIVariable Number(float number) {
-    KVEX::AIVariable value = {};
-    value.SetNumberValue(number);
-    return value;
-}
+using NativePluginSupport::Number;
+using NativePluginSupport::Text;
 
 KVEX::AIVariable Boolean(bool truth) {
     KVEX::AIVariable value = {};

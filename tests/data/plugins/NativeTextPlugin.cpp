@@ -4,10 +4,9 @@
 // identifiers.
 #include "tests/data/plugins/NativeTextPlugin.h"
 
-#include <dlfcn.h>
-
 #include "EngineCore/KVEX/KVEXAIEngineAPI.h"
 #include "KVEX/KVEXAIEngineAPIIdentifiers.h"
+#include "tests/data/plugins/NativePluginSupport.h"
 
 namespace {
 
@@ -30,27 +29,10 @@ public:
 };
 Table oTable;
 
-bool Fill() {
-    if (!oTable.bFilled) {
-        typedef bool (*Register)(KVEX::AIEngineAPI*);
-        const Register entry = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, "RegisterAIEngineAPICallbacks"));
-        oTable.bFilled = entry && entry(&oTable);
-    }
-    return oTable.bFilled && oTable.IsComplete();
-}
+bool Fill() { return NativePluginSupport::FillOnce(oTable); }
 
-KVEX::AIVariable Text(const char* text) {
-    KVEX::AIVariable value = {};
-    value.iTag = KVEX::AIVariable::kTagString;
-    value.szString = text;
-    return value;
-}
-
-KVEX::AIVariable Number(float number) {
-    KVEX::AIVariable value = {};
-    value.SetNumberValue(number);
-    return value;
-}
+using NativePluginSupport::Number;
+using NativePluginSupport::Text;
 
 int Describe(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
     if (!Fill() || count < 3) return 0;

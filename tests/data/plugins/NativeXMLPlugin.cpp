@@ -3,10 +3,9 @@
 // and a function that builds a document for a script by the engine's published identifiers.
 #include "tests/data/plugins/NativeXMLPlugin.h"
 
-#include <dlfcn.h>
-
 #include "EngineCore/KVEX/KVEXAIEngineAPI.h"
 #include "KVEX/KVEXAIEngineAPIIdentifiers.h"
+#include "tests/data/plugins/NativePluginSupport.h"
 
 namespace {
 
@@ -33,27 +32,10 @@ public:
 };
 Table oTable;
 
-bool Fill() {
-    if (!oTable.bFilled) {
-        typedef bool (*Register)(KVEX::AIEngineAPI*);
-        const Register entry = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, "RegisterAIEngineAPICallbacks"));
-        oTable.bFilled = entry && entry(&oTable);
-    }
-    return oTable.bFilled && oTable.IsComplete();
-}
+bool Fill() { return NativePluginSupport::FillOnce(oTable); }
 
-KVEX::AIVariable Text(const char* text) {
-    KVEX::AIVariable value = {};
-    value.iTag = KVEX::AIVariable::kTagString;
-    value.szString = text;
-    return value;
-}
-
-KVEX::AIVariable Number(float number) {
-    KVEX::AIVariable value = {};
-    value.SetNumberValue(number);
-    return value;
-}
+using NativePluginSupport::Number;
+using NativePluginSupport::Text;
 
 int Inventory(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
     if (!Fill() || count < 2) return 0;
