@@ -50,8 +50,15 @@ inline bool ReadNativeBoolean(int argc, const KVEX::AIVariable* args, int index)
 // A string as it is, a number as its "%g" text (C locale) in a 32-byte pool block, the empty text
 // otherwise.
 inline StringView ReadNativeText(int argc, const KVEX::AIVariable* args, int index) {
-    const ScopedCLocale locale;
-    const char* text = NativeArgument(argc, args, index).GetStringValue();
+    const KVEX::AIVariable& argument = NativeArgument(argc, args, index);
+    const char* text = nullptr;
+    if (argument.iTag == KVEX::AIVariable::kTagNumber) {
+        // Only a number is printed, and only its text depends on the locale.
+        const ScopedCLocale locale;
+        text = argument.GetStringValue();
+    } else {
+        text = argument.GetStringValue();
+    }
     return text ? StringView(text, static_cast<u32>(std::strlen(text))) : StringView();
 }
 // The entry of a handle in the current game's table, whatever its kind; null for another tag,
