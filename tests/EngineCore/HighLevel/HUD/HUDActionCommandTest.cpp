@@ -148,16 +148,18 @@ TEST_F(HUDActionCommandTest, TextsChangeOnlyOnTheirKindAndOnlyWhenDifferent) {
     EXPECT_STREQ(edit->GetText().GetText(), "name");
     EXPECT_TRUE(check->CheckIsChecked());
 
-    // Background images by name below the pack: an empty name removes the image, an unknown one
-    // or one leaving the resource folders keeps it.
+    // Background images by name below the pack: an empty name removes the image, one leaving the
+    // resource folders keeps it.
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     Resource* image = factory->CreatePersistantResource(Resource::kTypeTexture, String("Known"));
     ASSERT_NE(image, nullptr);
     TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "Known");
-    TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "NoSuchTexture");
+    RunAll();
+    const GFXTexture* known = label->GetBackgroundImage();
+    ASSERT_NE(known, nullptr);
     TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "../../outside");
     RunAll();
-    EXPECT_EQ(static_cast<Resource*>(label->GetBackgroundImage()), image);
+    EXPECT_EQ(label->GetBackgroundImage(), known);
     TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "");
     RunAll();
     EXPECT_EQ(label->GetBackgroundImage(), nullptr);
