@@ -13,8 +13,13 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
+// Compared by address only: an object that is gone must not be read.
 bool SceneHoldsObject(const Scene* scene, const Object* object) {
-    return scene && scene->GetObject(object->GetID()) == object;
+    if (!scene) return false;
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        if (scene->GetObjectAt(i) == object) return true;
+    }
+    return false;
 }
 
 // An object of one of the game's scenes: those of its users and those it refers to.

@@ -8,9 +8,9 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
-#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -120,16 +120,16 @@ void HUDAction::SetBackgroundImageByName(HUDElement* element, const char* name) 
         element->SetBackgroundImage(nullptr);
         return;
     }
-    // Named below the current pack; the factory refuses names that leave the resource folders
-    // and warns when there is no such texture, which leaves the image as it was.
-    Kernel* kernel = Kernel::GetInstance();
-    ResourceFactory* factory = kernel->GetResourceFactory();
-    if (!factory) return;
-    String path(kernel->GetPackName());
-    path += name;
-    Resource* resource = factory->GetResource(Resource::kTypeTexture, path, String(), false);
+    // Named below the current pack; the factory refuses names that leave the resource folders.
+    // A name without an image file still gives a texture, an empty one: the image stays as it
+    // was then, as it does for a refused name.
+    Resource* resource = ResourceFactory::GetPackResource(Resource::kTypeTexture, String(name));
     if (!resource) return;
-    if (resource->GetType() == Resource::kTypeTexture) element->SetBackgroundImage(static_cast<GFXTexture*>(resource));
+    GFXTexture* texture = static_cast<GFXTexture*>(resource);
+    if (texture->GetWidth() != 0 || texture->IsLoading())
+        element->SetBackgroundImage(texture);
+    else
+        Log::WarningF(Log::kCategoryLoadSave, "Could not load resource '%s'", texture->GetName().GetText());
     resource->Release();
 }
 

@@ -1,19 +1,23 @@
 // HUD action commands on components: instant properties with their number conversions, texts,
-// background images, registers, interpolations frame by frame, and commands naming components
-// that are gone or carrying numbers no byte can hold.
+// background images, movies, modal state, matching, the cursor, registers, interpolations frame by
+// frame, and commands naming components that are gone or carrying numbers no byte can hold.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/EngineCore/HighLevel/HUD/HUDTestSeam.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -147,23 +151,136 @@ TEST_F(HUDActionCommandTest, TextsChangeOnlyOnTheirKindAndOnlyWhenDifferent) {
     EXPECT_STREQ(check->GetText().GetText(), "");
     EXPECT_STREQ(edit->GetText().GetText(), "name");
     EXPECT_TRUE(check->CheckIsChecked());
+    EXPECT_TRUE(check->CheckIsChecked());
+}
 
-    // Background images by name below the pack: an empty name removes the image, one leaving the
-    // resource folders keeps it.
-    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    Resource* image = factory->CreatePersistantResource(Resource::kTypeTexture, String("Known"));
-    ASSERT_NE(image, nullptr);
+// Background images by name below the pack, on the null device with a TGA file ImageMagick wrote.
+TEST_F(HUDActionCommandTest, BackgroundImagesByNameChangeOnlyForAnImageFound) {
+    Velmora::Test::TemporaryFolder folder;
+    Kernel* kernel = Kernel::GetInstance();
+    kernel->SetWorkPath(String((folder.GetPath() + "/").c_str()));
+    ASSERT_TRUE(kernel->GetGFXDevice()->Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true));
+    std::vector<unsigned char> tga;
+    ASSERT_TRUE(Velmora::Test::RunTool("convert -size 8x4 xc:red -depth 8 tga:-", {}, tga));
+    folder.WriteFile("Resources/Textures/Known.tga", std::string(tga.begin(), tga.end()));
+    HUDElement* label = pTree->CreateElement(HUDElement::kTypeLabel, "label");
+
     TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "Known");
     RunAll();
     const GFXTexture* known = label->GetBackgroundImage();
     ASSERT_NE(known, nullptr);
-    TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "../../outside");
-    RunAll();
-    EXPECT_EQ(label->GetBackgroundImage(), known);
+    EXPECT_EQ(known->GetWidth(), 8);
+    // No such image, a name leaving the resource folders: the image stays.
+    for (const char* name : {"Unknown", "../../outside"}) {
+        TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, name);
+        RunAll();
+        EXPECT_EQ(label->GetBackgroundImage(), known) << name;
+    }
     TextCommand(HUDAction::kCommandTypeSetBackgroundImage, label, "");
     RunAll();
     EXPECT_EQ(label->GetBackgroundImage(), nullptr);
-    image->Release();
+    // The tree and its textures go before the device does.
+    pTree.reset();
+    kernel->SetWorkPath(String(""));
+}
+
+// Movies, modal state and matching through commands, each on a live component and on one that is
+// gone; the cursor commands take the cursor's own coordinates.
+TEST_F(HUDActionCommandTest, MovieModalMatchingAndCursorCommandsActOnLiveComponentsOnly) {
+    HUDElement* screen = pTree->CreateElement(HUDElement::kTypeMovie, "screen");
+    HUDElement* gone = pTree->CreateElement(HUDElement::kTypeMovie, "gone");
+    HUDElement* label = pTree->CreateElement(HUDElement::kTypeLabel, "label");
+    MOVMovie* movie = nullptr;
+    ASSERT_TRUE(MOVMovie::Create(&movie));
+    screen->MovieSetClip(movie);
+    gone->MovieSetClip(movie);
+    movie->Release();
+    pTree->DestroyElement(gone);
+    const u32 mask = MOVMovie::kFlagPaused | MOVMovie::kFlagStopRequested | MOVMovie::kFlagStartOnFirstUse;
+    const struct {
+        HUDAction::CommandType eType;
+        const HUDElement* pElement;
+        u32 iFlags;
+    } movieCases[] = {
+        {HUDAction::kCommandTypePlayMovie, screen, 0},
+        {HUDAction::kCommandTypePauseMovie, gone, 0},
+        {HUDAction::kCommandTypeStopMovie, label, 0},
+        {HUDAction::kCommandTypePauseMovie, screen, MOVMovie::kFlagPaused},
+        {HUDAction::kCommandTypePlayMovie, gone, MOVMovie::kFlagPaused},
+        {HUDAction::kCommandTypeStopMovie, screen, MOVMovie::kFlagPaused | MOVMovie::kFlagStopRequested},
+    };
+    for (const auto& c : movieCases) {
+        Command(c.eType, c.pElement, {});
+        RunAll();
+        EXPECT_EQ(movie->GetFlags() & mask, c.iFlags) << "type " << int(c.eType) << (c.pElement == gone ? " gone" : "");
+    }
+
+    const struct {
+        HUDAction::CommandType eType;
+        const HUDElement* pElement;
+        u32 iModalCount;
+    } modalCases[] = {
+        {HUDAction::kCommandTypeEnterModalMode, gone, 0},  {HUDAction::kCommandTypeEnterModalMode, label, 1},
+        {HUDAction::kCommandTypeEnterModalMode, label, 1}, {HUDAction::kCommandTypeLeaveModalMode, gone, 1},
+        {HUDAction::kCommandTypeLeaveModalMode, label, 0},
+    };
+    for (const auto& c : modalCases) {
+        Command(c.eType, c.pElement, {});
+        RunAll();
+        EXPECT_EQ(pTree->GetModalElements().GetCount(), c.iModalCount) << "type " << int(c.eType);
+    }
+
+    // Each matching command does what its own function does on a twin of the component.
+    HUDElement* target = pTree->CreateElement(HUDElement::kTypeLabel, "target");
+    target->SetPosition(Vector2(0.5f, 0.5f));
+    target->SetSize(Vector2(0.4f, 0.2f));
+    HUDElement* twin = pTree->CreateElement(HUDElement::kTypeLabel, "twin");
+    typedef void (HUDElement::*Match)(const HUDElement*);
+    const struct {
+        HUDAction::CommandType eType;
+        Match pMatch;
+    } matchCases[] = {
+        {HUDAction::kCommandTypeMatchScreenSpaceCenter, &HUDElement::MatchElementScreenSpaceCenter},
+        {HUDAction::kCommandTypeMatchScreenSpaceBottomLeftCorner, &HUDElement::MatchElementScreenSpaceBottomLeftCorner},
+        {HUDAction::kCommandTypeMatchScreenSpaceTopLeftCorner, &HUDElement::MatchElementScreenSpaceTopLeftCorner},
+        {HUDAction::kCommandTypeMatchScreenSpaceBottomRightCorner, &HUDElement::MatchElementScreenSpaceBottomRightCorner},
+        {HUDAction::kCommandTypeMatchScreenSpaceTopRightCorner, &HUDElement::MatchElementScreenSpaceTopRightCorner},
+        {HUDAction::kCommandTypeMatchScreenSpaceWidth, &HUDElement::MatchElementScreenSpaceWidth},
+        {HUDAction::kCommandTypeMatchScreenSpaceHeight, &HUDElement::MatchElementScreenSpaceHeight},
+    };
+    for (const auto& c : matchCases) {
+        for (HUDElement* element : {label, twin}) {
+            element->SetPosition(Vector2(-0.2f, 0.1f));
+            element->SetSize(Vector2(0.5f, 0.3f));
+        }
+        // A reference that is gone leaves the component where it was.
+        for (const HUDElement* reference : {gone, target}) {
+            pAction->BeginCommand(c.eType);
+            pAction->PushCommandArgument(static_cast<const HUDElement*>(label));
+            pAction->PushCommandArgument(reference);
+            pAction->EndCommand();
+            RunAll();
+            if (reference == gone) EXPECT_FLOAT_EQ(label->GetPosition().x, -0.2f) << "type " << int(c.eType);
+        }
+        (twin->*c.pMatch)(target);
+        const std::string at = "type " + std::to_string(c.eType);
+        EXPECT_FLOAT_EQ(label->GetPosition().x, twin->GetPosition().x) << at;
+        EXPECT_FLOAT_EQ(label->GetPosition().y, twin->GetPosition().y) << at;
+        EXPECT_FLOAT_EQ(label->GetSize().x, twin->GetSize().x) << at;
+        EXPECT_FLOAT_EQ(label->GetSize().y, twin->GetSize().y) << at;
+    }
+
+    pAction->BeginCommand(HUDAction::kCommandTypeSetCursorVisible);
+    pAction->PushCommandArgument(false);
+    pAction->EndCommand();
+    pAction->BeginCommand(HUDAction::kCommandTypeSetCursorPosition);
+    pAction->PushCommandArgument(0.5f);
+    pAction->PushCommandArgument(-0.25f);
+    pAction->EndCommand();
+    RunAll();
+    EXPECT_FALSE(pTree->IsCursorVisible());
+    EXPECT_EQ(pTree->GetCursorPosition().x, 0.5f);
+    EXPECT_EQ(pTree->GetCursorPosition().y, -0.25f);
 }
 
 TEST_F(HUDActionCommandTest, CopiesFillRegistersOrTheirFallback) {

@@ -1,14 +1,20 @@
-// HUD actions send events to the AI models of the current game's users and objects: the handler
-// runs with the command's arguments, and a send to a target that is gone sends nothing and leaves
-// nothing behind for the next message.
+// HUD actions send events to the AI models of the current game's users and of the objects of its
+// scenes: the handler runs with the command's arguments, and a send to a target that is gone sends
+// nothing and leaves nothing behind for the next message.
 #include <gtest/gtest.h>
 
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "tests/support/ScriptHarness.h"
 
 using namespace Velmora::EngineCore;
@@ -70,6 +76,51 @@ TEST_F(HUDActionEventTest, AUserEventReachesItsHandlerAndAStaleTargetLeavesNothi
     ASSERT_TRUE(action->RunOneFrame(0.0f));
     ASSERT_TRUE(pGame->GetMessageManager()->FlushAIMessages());
     EXPECT_EQ(TakeTrace(), "2.5,nil;");
+}
+
+// An object of the user's scene receives the event; once the scene has let it go, a send to it
+// sends nothing and reads nothing of it.
+TEST_F(HUDActionEventTest, AnObjectEventNeedsAnObjectOfTheGamesScenes) {
+    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(scene, nullptr);
+    pUser->SetScene(scene);
+    // A runtime object, which messages find through the game, kept by the user's scene.
+    const u32 id = 0x80000040;
+    Object* object = Object::GetFactory()->CreateObject(Object::kTypeDummy, id);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(pGame->AddRuntimeObjectRecursive(id, object));
+    ASSERT_TRUE(scene->AddObject(object));
+    object->Release();
+    object->SetState(object->GetState() | Object::kStateActive);
+    ASSERT_TRUE(object->CreateAIController());
+    ASSERT_NE(object->GetAIController()->AddAIInstance(pGame->GetDefaultPlayerAIModelAt(0)), nullptr);
+    HUDTree* tree = pUser->GetHUDTree();
+    HUDAction* live = tree->CreateAction(nullptr);
+    HUDAction* stale = tree->CreateAction(nullptr);
+    for (HUDAction* action : {live, stale}) {
+        action->BeginCommand(HUDAction::kCommandTypeSendEventToObject);
+        action->PushCommandArgument(static_cast<const Object*>(object));
+        action->PushCommandArgument("Receiver");
+        action->PushCommandArgument("onX");
+        action->PushCommandArgument(action == live ? 1.0f : 2.0f);
+        action->PushCommandArgument("b");
+        action->EndCommand();
+    }
+    ASSERT_TRUE(live->RunOneFrame(0.0f));
+    ASSERT_TRUE(pGame->GetMessageManager()->FlushAIMessages());
+    EXPECT_EQ(TakeTrace(), "1,b;");
+
+    ASSERT_TRUE(scene->RemoveObject(object, true));
+    ASSERT_TRUE(pGame->DestroyRuntimeObject(id, false, true));
+    Warnings().clear();
+    ASSERT_TRUE(stale->RunOneFrame(0.0f));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0], "Could not send message to ai : \"Receiver\"");
+    EXPECT_EQ(pGame->GetMessageManager()->GetPushedArgumentCount(), 0u);
+    ASSERT_TRUE(pGame->GetMessageManager()->FlushAIMessages());
+    EXPECT_EQ(TakeTrace(), "");
+    pUser->SetScene(nullptr);
+    scene->Release();
 }
 
 TEST_F(HUDActionEventTest, TheCurrentUserAsAnArgumentArrivesAsNil) {
