@@ -58,6 +58,9 @@ public:
     void PushMessageArgument(const char* text);
     void PushMessageArgument(const Object* object);
     u32 GetPushedArgumentCount() const { return iPushedArgumentCount; }
+    // Drops the arguments pushed so far: a sender that finds no target calls it, so that they do
+    // not reach the next message.
+    void DiscardMessageArguments() { ClearArguments(); }
 
     // Builds the record for the target (an Object for object types, a GamePlayer for user types,
     // a Scene for SceneEvent) and the model (named by the part after its last '/') with the pushed

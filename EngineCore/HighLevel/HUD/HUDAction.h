@@ -3,7 +3,10 @@
 // frame running every command that completes at once and stopping at the first that needs time.
 // Sources: HUDAction.cpp (life, builders, value slots), HUDAction_Read.cpp (argument readers,
 // runtime values, peek and skip), HUDAction_Run.cpp (interpreter, timed commands, curves, finish),
-// HUDAction_Flow.cpp (sleep, restart, calls, stops and timers).
+// HUDAction_Flow.cpp (sleep, restart, calls, stops and timers), HUDAction_Properties.cpp (component
+// properties, texts, cursor, matching), HUDAction_Interpolations.cpp, HUDAction_Registers.cpp
+// (copies into registers), HUDAction_Media.cpp (movies and sounds), HUDAction_Events.cpp (events
+// to AI models).
 //
 // Stream layout, little-endian: a command is its type byte, its arguments and the byte 0xFF. An
 // argument is a kind byte and its value: 1 boolean (one byte), 8 number (32-bit float), 9 string
@@ -219,6 +222,10 @@ public:
     float ComputeDeltaFactor(u32 interpolator, float a, float b, float c) const;
     // The interpolator's curve at x (0 to 1); 0 for an unknown interpolator.
     static float EvaluateCurve(u32 interpolator, float x);
+    // Number conversions of the commands: truncated through a 64-bit integer (NaN as 0, values
+    // beyond its range saturated), then its low bits, so -1 gives 255 and 300 gives 44.
+    static u8 NumberToByte(float value);
+    static u32 NumberToUnsigned(float value);
 
     // Argument readers: each consumes one argument at the read position and converts it. A value
     // that would run past the end of the stream reads as nothing and ends the command; a kind
@@ -307,6 +314,31 @@ private:
     void RunTimerCommand(u8 type);
     // Reads the extra arguments of a call into the called action's call arguments (or skips them).
     void ReadCallArguments(HUDAction* target);
+
+    // A percentage of the parent (0 to 100) as a component position or size.
+    static float PercentToPosition(float percent) { return percent * 0.02f - 1.0f; }
+    static float PercentToSize(float percent) { return percent * 0.02f; }
+    static float DegreesToRadians(float degrees) { return degrees * 0.017453292f; }
+    // A rotation of a full turn or more keeps its remainder (and sign).
+    static float WrapRotation(float radians);
+    // The command families: each returns false for a type not its own, else runs the command
+    // (its arguments and terminator read) and returns true.
+    bool RunPropertyCommand(u8 type);
+    bool RunTextCommand(u8 type);
+    bool RunCursorAndMatchCommand(u8 type);
+    bool RunRegisterCommand(u8 type);
+    bool RunMediaCommand(u8 type);
+    bool RunEventCommand(u8 type);
+    // The interpolations: false for a type not its own; yielded says whether it goes on.
+    bool RunInterpolation(u8 type, u32 start, float dt, bool& yielded);
+    // One frame of an interpolation of count channels towards targets (whole numbers truncated
+    // when integer): the channels move, or take their targets exactly when it ends; true while it
+    // goes on.
+    bool StepInterpolation(float* values, const float* targets, u32 count, bool integer, float durationMs,
+                           u32 interpolator, float dt);
+    void SetBackgroundImageByName(HUDElement* element, const char* name);
+    // Stores into a register: out-of-range registers are ignored.
+    void SetRegisterValue(u32 index, u8 type, const void* bytes, u32 size);
 
     CommandBuffer oStream;
     Slot aSlots[kSlotCount];

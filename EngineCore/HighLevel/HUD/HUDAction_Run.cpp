@@ -48,11 +48,16 @@ bool HUDAction::RunCommand(u8 type, u32 start, float dt) {
         case kCommandTypeStartTimer:
         case kCommandTypePauseTimer:
         case kCommandTypeStopTimer: RunTimerCommand(type); return false;
-        default:
-            // A command this player does not run is stepped over with its arguments.
-            SkipCommandArguments();
-            return false;
+        default: break;
     }
+    if (RunPropertyCommand(type) || RunTextCommand(type) || RunCursorAndMatchCommand(type) ||
+        RunRegisterCommand(type) || RunMediaCommand(type) || RunEventCommand(type))
+        return false;
+    bool yielded = false;
+    if (RunInterpolation(type, start, dt, yielded)) return yielded;
+    // A command this player does not run is stepped over with its arguments.
+    SkipCommandArguments();
+    return false;
 }
 
 bool HUDAction::Yield(u32 start, u8 type) {

@@ -1,4 +1,4 @@
-// HUD tree: construction, reset, the frame step, the viewport's aspect ratio, the cursor and the
+// HUD tree: construction, reset, the frame step (sound fades, timers, actions), the viewport's aspect ratio, the cursor and the
 // defaults.
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 
@@ -45,6 +45,7 @@ void HUDTree::Reset() {
     aTopLevelElements.RemoveAll();
     DestroyAllActionsAndTimers();
     SetDefaultFont(nullptr);
+    SetSoundBank(nullptr);
     ForgetAllInputReferences();
     fWaveTime = 0.0f;
     pDefaultOnClickAction = nullptr;
@@ -55,6 +56,7 @@ void HUDTree::Reset() {
 
 bool HUDTree::RunOneFrame(float frameTime) {
     if (Kernel::GetInstance()->GetWillShutdown()) return false;
+    RunSoundFades(frameTime);
     RunTimers(frameTime);
     RunActions(frameTime);
     return true;

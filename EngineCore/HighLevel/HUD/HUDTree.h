@@ -5,7 +5,8 @@
 // frame. Sources: HUDTree.cpp (life, frame, viewport, cursor, defaults), HUDTree_Elements.cpp
 // (creation, destruction, tags), HUDTree_Actions.cpp (actions, timers and their control, reference
 // tokens), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp, HUDTree_HitTest.cpp (what lies under a point),
-// HUDTree_Focus.cpp (focus, modal components, input bindings).
+// HUDTree_Focus.cpp (focus, modal components, input bindings), HUDTree_Sounds.cpp (the sound
+// bank's playback states and their fades).
 #pragma once
 
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
@@ -20,6 +21,7 @@ namespace EngineCore {
 
 class GamePlayer;
 class HUDTimer;
+class SoundBank;
 
 class HUDTree : public RefCounter {
 public:
@@ -51,6 +53,7 @@ public:
         u8 bCursorMovedByProgram = 1;
         u8 iCursorShape = kCursorShapeDefault;
         u8 iForcedCursorShape = kCursorShapeNone;
+        u8 bCursorVisible = 1;
     };
 
     // Empty, viewport (0, 0, 1, 1), aspect ratio 1. Made with Alloc in the HUD category.
@@ -59,8 +62,8 @@ public:
     ~HUDTree() override;
     void Release() override { ReleaseObject(this); }
 
-    // Destroys every component and releases the default font; forgets the input's components,
-    // the wave time and the default actions. Keeps the viewport, aspect ratio, shadow colour,
+    // Destroys every component, releases the default font, stops every sound and releases the
+    // sound bank; forgets the input's components, the wave time and the default actions. Keeps the viewport, aspect ratio, shadow colour,
     // cursor position, flags and owner.
     void Reset();
     // Once per frame on the main thread; false, doing nothing, once the kernel will shut down.
@@ -155,6 +158,8 @@ public:
     // The component that has the focus no longer has it.
     void DropFocus(const HUDElement* element);
     void SetCursorShape(CursorShapeType shape) { oInput.iCursorShape = shape; }
+    bool IsCursorVisible() const { return oInput.bCursorVisible != 0; }
+    void SetCursorVisible(bool visible) { oInput.bCursorVisible = visible ? 1 : 0; }
     // Moves the system pointer there when the input device runs.
     void SetCursorPosition(const Vector2& position);
     const Vector2& GetCursorPosition() const { return oInput.vCursorPosition; }
@@ -233,6 +238,44 @@ public:
     const InputEventMappingList& GetInputEventMappings() const { return aInputEventMappings; }
     // ---- End of hit tests, focus, modal components and input bindings.
 
+    // ---- Sounds of the tree's sound bank, one playback state per sound identifier. Fade times
+    // are in seconds, below 1e-6 meaning at once; volumes are 0 to 1.
+    enum SoundFlags : u32 { kSoundFlagPauseAfterFade = 0x1, kSoundFlagStopAfterFade = 0x2 };
+    struct SoundInfo {
+        // The device channel, -1 for none.
+        s32 iChannel = -1;
+        u32 iFlags = 0;
+        // The volume the last play asked for, where a resume returns to.
+        float fVolume = 1.0f;
+        // The volume the channel was last given.
+        float fCurrentVolume = 1.0f;
+        float fTargetVolume = 1.0f;
+        // Change of the current volume per second, 0 without a fade.
+        float fFadeRate = 0.0f;
+    };
+    typedef Array<SoundInfo, Memory::kCategoryHUD> SoundList;
+    // Counted; a change of bank stops every sound at once and empties the list.
+    void SetSoundBank(SoundBank* bank);
+    SoundBank* GetSoundBank() const { return pSoundBank; }
+    // The operations below do nothing without a bank, and for an identifier the bank has no sound
+    // for (the list then does not grow). A sound already playing and not fading out is not
+    // restarted.
+    void PlayASound(u32 id, float volume, bool loop, float fadeTime);
+    void PauseSound(u32 id, float fadeTime);
+    void ResumeSound(u32 id, float fadeTime);
+    void StopSound(u32 id, float fadeTime);
+    // At once: every channel stopped and the list emptied, also while the device is suspended.
+    // With a fade: every playing sound fades out, then stops.
+    void StopAllSounds(float fadeTime);
+    // At once, whatever the fade time; a fade under way goes on from the new volume.
+    void SetSoundVolume(u32 id, float volume, float fadeTime);
+    float GetSoundPlaybackProgress(u32 id) const;
+    // Whether the identifier holds a channel (one whose sound ended is freed by the frame step).
+    bool IsSoundPlaying(u32 id) const;
+    bool IsSoundPaused(u32 id) const;
+    const SoundList& GetSounds() const { return aSounds; }
+    // ---- End of sounds.
+
 private:
     friend class HUDElement;
     friend struct HUDTestSeam;
@@ -252,6 +295,16 @@ private:
     void RunActions(float frameTime);
     // Reset's part: every action and timer destroyed.
     void DestroyAllActionsAndTimers();
+    // Frame step part: the fades of the sound list advance by dt.
+    void RunSoundFades(float frameTime);
+    // The entry of a sound the bank has, the list grown up to it; null otherwise.
+    SoundInfo* GetPlayableSound(u32 id);
+    // The entry whose channel the device still plays (a paused one included), null otherwise.
+    SoundInfo* GetPlayingSound(u32 id);
+    // Starts a fade of the entry from its current volume to target over fadeTime seconds.
+    static void StartFade(SoundInfo& info, float target, float fadeTime, u32 flags);
+    // Stops every channel and empties the list.
+    void StopAllSoundsAtOnce();
     void ForgetReferenceToken(const void* object);
     // CheckValidity's parts: action and timer tags; timers' and components' actions.
     bool CheckActionAndTimerTags() const;
@@ -293,6 +346,9 @@ private:
     ElementList aModalElements;
     InputEventMappingList aInputEventMappings;
     // ---- End of hit tests, focus, modal components and input bindings.
+
+    SoundBank* pSoundBank = nullptr;
+    SoundList aSounds;
 };
 
 }  // namespace EngineCore
