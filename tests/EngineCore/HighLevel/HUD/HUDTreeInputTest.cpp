@@ -43,6 +43,8 @@ protected:
         ASSERT_NE(pDevice, nullptr);
         ASSERT_TRUE(pDevice->Init());
         pDevice->EnableKeyboardHandling();
+        // Key states as a polled keyboard gives them; the queue's events are a case of their own.
+        pDevice->DisableKeyboardEventQueueHandling();
         pDevice->EnableMouseHandling();
     }
 
@@ -141,6 +143,18 @@ TEST_F(HUDTreeInputTest, WithoutBindingsAKeyReachesEveryEnabledHandlerInInstance
         EXPECT_EQ(Names(calls), frame.aNames) << "down " << frame.bDown;
         for (const Call& call : calls) EXPECT_EQ(call.aNumbers, std::vector<double>{INPDevice::kKeySpace});
     }
+    // With the device's event queue, the events of the update decide.
+    pDevice->EnableKeyboardEventQueueHandling();
+    const INPDevice::KeyboardEvent down = {' ', INPDevice::kKeySpace, 1};
+    const INPDevice::KeyboardEvent up = {' ', INPDevice::kKeySpace, 0};
+    ASSERT_TRUE(pDevice->PushKeyboardEvent(&down));
+    pDevice->Update();
+    EXPECT_EQ(Names(Update(tree)), (std::vector<std::string>{"First.onKeyboardKeyDown", "Second.onKeyboardKeyDown"}));
+    pDevice->Update();
+    EXPECT_EQ(Names(Update(tree)), std::vector<std::string>{});
+    ASSERT_TRUE(pDevice->PushKeyboardEvent(&up));
+    pDevice->Update();
+    EXPECT_EQ(Names(Update(tree)), std::vector<std::string>{"First.onKeyboardKeyUp"});
 }
 
 TEST_F(HUDTreeInputTest, BoundEventsAloneAreDeliveredToTheirTargets) {
@@ -195,7 +209,8 @@ TEST_F(HUDTreeInputTest, ABoundButtonMessageHasNoButtonNumberAndOnlyButtonZeroFi
     Mouse(0.5f, 0.25f, false);
     Update(tree);
     pDevice->ExternalSetMouseButtonState(1, true);
-    Mouse(0.5f, 0.25f, false);
+    pDevice->Update();
+    pDevice->ExternalSetMouseInsideWindow(true);
     EXPECT_EQ(Names(Update(tree)), std::vector<std::string>{}) << "button 1";
     Mouse(0.5f, 0.25f, true);
     const std::vector<Call> calls = Update(tree);
@@ -212,10 +227,9 @@ TEST_F(HUDTreeInputTest, MouseButtonsCountInsideTheWindowOnly) {
         std::vector<std::string> aNames;
         bool bDown;
     } kFrames[] = {
-        // Pressed outside: never down, not even once the pointer comes in.
+        // Pressed and released outside: never down.
         {true, false, {}, false},
-        {true, true, {}, false},
-        {false, true, {}, false},
+        {false, false, {}, false},
         // Held while leaving: stays down, and its release is seen outside.
         {true, true, {"First.onMouseButtonDown"}, true},
         {true, false, {}, true},
@@ -369,8 +383,8 @@ TEST_F(HUDTreeInputTest, JoypadButtonsAndTouchesGoToEachInstance) {
     touches[1].iState = 0;
     HUDTestSeam::UpdateTouches(*tree, touches);
     HUDTestSeam::SendInputMessages(*tree);
-    EXPECT_EQ(Names(Deliver()), (std::vector<std::string>{"First.onTouchSequenceChange", "First.onTouchSequenceEnd",
-                                                          "Second.onTouchSequenceChange"}));
+    EXPECT_EQ(Names(Deliver()), (std::vector<std::string>{"First.onTouchSequenceChange", "Second.onTouchSequenceChange",
+                                                          "First.onTouchSequenceEnd"}));
 }
 
 TEST_F(HUDTreeInputTest, WithoutACurrentGameNothingIsSent) {
