@@ -119,6 +119,20 @@ protected:
         pDevice->ExternalSetMouseInsideWindow(inside);
     }
 
+    // A camera object of its own model, running the model when one is given.
+    Object* NewCamera(AIModel* model = nullptr) {
+        ObjectModel* cameraModel = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeCamera);
+        if (!cameraModel) return nullptr;
+        Object* camera = pGame->CreateRuntimeObject(cameraModel, Object::kRuntimeIDFlag);
+        cameraModel->Release();
+        if (camera && model) {
+            camera->CreateAIController();
+            camera->GetAIController()->AddAIInstance(model);
+            camera->SetState(camera->GetState() | Object::kStateActive);
+        }
+        return camera;
+    }
+
     INPDevice* pDevice = nullptr;
     GamePlayer* pUser = nullptr;
 };
@@ -161,7 +175,8 @@ TEST_F(HUDTreeInputTest, BoundEventsAloneAreDeliveredToTheirTargets) {
     AIModel* first = MakeRecorder("First");
     HUDTree* tree = MakeUser({first, MakeRecorder("Second")});
     ASSERT_NE(tree, nullptr);
-    Object* body = NewAgent(MakeRecorder("Body"));
+    // The main camera runs a model of its own.
+    Object* body = NewCamera(MakeRecorder("Body"));
     ASSERT_NE(body, nullptr);
     const struct {
         const char* szName;
@@ -174,7 +189,7 @@ TEST_F(HUDTreeInputTest, BoundEventsAloneAreDeliveredToTheirTargets) {
         // Only the bound key, only to the bound model.
         {"bound key", HUDTree::kEventTypeOnKeyboardKeyDown, INPDevice::kKeySpace, HUDTree::kCurrentUser, "First",
          {"First.onKeyboardKeyDown"}},
-        {"other key", HUDTree::kEventTypeOnKeyboardKeyDown, INPDevice::kKeyA, HUDTree::kCurrentUser, "First", {}},
+        {"other key", HUDTree::kEventTypeOnKeyboardKeyDown, INPDevice::kKeyEscape, HUDTree::kCurrentUser, "First", {}},
         {"wide code", HUDTree::kEventTypeOnKeyboardKeyDown, 256 + INPDevice::kKeySpace, HUDTree::kCurrentUser, "First",
          {}},
         {"no such model", HUDTree::kEventTypeOnKeyboardKeyDown, INPDevice::kKeySpace, HUDTree::kCurrentUser, "Third",
@@ -279,10 +294,7 @@ TEST_F(HUDTreeInputTest, TheCursorFollowsTheViewportAndAProgramMoveIsNoMouseMove
 TEST_F(HUDTreeInputTest, MouseMoveCarriesTheCameraRay) {
     HUDTree* tree = MakeUser({MakeRecorder("First", {"onMouseMove"})});
     ASSERT_NE(tree, nullptr);
-    ObjectModel* cameraModel = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeCamera);
-    ASSERT_NE(cameraModel, nullptr);
-    Object* camera = pGame->CreateRuntimeObject(cameraModel, Object::kRuntimeIDFlag);
-    cameraModel->Release();
+    Object* camera = NewCamera();
     ASSERT_NE(camera, nullptr);
     camera->GetTransform().SetTranslation(Vector3(1.0f, 2.0f, 10.0f), kGlobalSpace);
     auto* attributes = static_cast<ObjectCameraAttributes*>(camera->GetAttributes(Object::kTypeCamera));
