@@ -634,9 +634,10 @@ private:
     // What a script asked for during a frame, done once the frame is over.
     enum AfterFrameWork : u8 { kAfterFrameReset = 0x01, kAfterFrameRun = 0x02 };
 
-    // Frame steps: each local user's HUD laid out in the user's viewport; the local users'
-    // preloading, environment, AI, scene and HUD work; the end of the frame's scene unloading.
-    void UpdateLocalPlayersHUDViewport();
+    // Frame steps: each local user's HUD laid out in the user's viewport and given the frame's
+    // input (which queues the input messages); the local users' preloading, environment, AI,
+    // scene and HUD work; the end of the frame's scene unloading.
+    void UpdateLocalPlayersHUDInput();
     bool RunLocalPlayersFrame();
     // Hands the sound device the listener: the audio listener object, else the default user's
     // camera, else the origin looking down -Z.

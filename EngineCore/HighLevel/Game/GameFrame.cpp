@@ -1,8 +1,9 @@
 // Game: one frame. The order is fixed: restart or stop asked by the previous frame, the frame
 // timer, the users that joined or left, the delayed messages that became due, the delivery of the
-// queued messages (after each local user's HUD took its viewport), the camera's frame into the
-// video device's pixel map, each local user's preloading, environment, AI, scene and HUD, then the runtime objects queued for destruction and the
-// scenes queued for unloading.
+// queued messages (after each local user's HUD took its viewport and the frame's input, which
+// queues the input messages), the camera's frame into the video device's pixel map, each local
+// user's preloading, environment, AI, scene and HUD, then the runtime objects queued for
+// destruction and the scenes queued for unloading.
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -54,7 +55,7 @@ bool Game::RunOneFrame() {
         if (pMessageManager) {
             pMessageManager->UpdateAIPendingMessages(fFrameTime);
         }
-        UpdateLocalPlayersHUDViewport();
+        UpdateLocalPlayersHUDInput();
         if (pMessageManager) pMessageManager->FlushAIMessages();
         if (VIDDevice* video = kernel->GetVIDDevice()) video->Update();
         result = RunLocalPlayersFrame();
@@ -105,7 +106,9 @@ bool Game::RunLocalPlayersFrame() {
     return result;
 }
 
-void Game::UpdateLocalPlayersHUDViewport() {
+void Game::UpdateLocalPlayersHUDInput() {
+    // Under the overlay movie the HUD keeps no focus and nothing is under the cursor.
+    const bool overlayMoviePlaying = !sOverlayMoviePath.IsEmpty();
     for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i) {
         const GamePlayer* user = aLocalPlayers[i];
         HUDTree* hud = user->GetHUDTree();
@@ -117,6 +120,7 @@ void Game::UpdateLocalPlayersHUDViewport() {
         hudViewport.width = viewport.fWidth;
         hudViewport.height = viewport.fHeight;
         hud->SetViewport(hudViewport);
+        hud->UpdateFromInput(overlayMoviePlaying);
     }
 }
 

@@ -5,23 +5,29 @@
 // frame. Sources: HUDTree.cpp (life, frame, viewport, cursor, defaults), HUDTree_Elements.cpp
 // (creation, destruction, tags), HUDTree_Actions.cpp (actions, timers and their control, reference
 // tokens), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp, HUDTree_HitTest.cpp (what lies under a point),
-// HUDTree_Focus.cpp (focus, modal components, input bindings), HUDTree_Sounds.cpp (the sound
-// bank's playback states and their fades).
+// HUDTree_Focus.cpp (focus, modal components, input bindings), HUDTree_Input.cpp (the frame's
+// input snapshot, focus validation, pointer rays), HUDTree_Messages.cpp (input to script messages),
+// HUDTree_Sounds.cpp (the sound bank's playback states and their fades).
 #pragma once
 
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
+#include "EngineCore/LowLevel/Core/Containers/BitField.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/GFXViewport.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 class GamePlayer;
+class AIInstance;
 class HUDTimer;
 class SoundBank;
+class MessageManager;
+class Object;
 
 class HUDTree : public RefCounter {
 public:
@@ -35,6 +41,34 @@ public:
         kCursorShapeIBeam = 7
     };
     typedef Array<HUDElement*, Memory::kCategoryHUD> ElementList;
+
+    static constexpr u32 kInputStickCount = 3;
+    static constexpr u32 kInputAxisCount = 2;
+    // One joypad as the input updates see it: its values now and at the update before, and what
+    // changed between them.
+    struct JoypadState {
+        Vector2 aSticks[kInputStickCount] = {};
+        Vector2 aPreviousSticks[kInputStickCount] = {};
+        Vector3 aAxes[kInputAxisCount] = {Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+        Vector3 aPreviousAxes[kInputAxisCount] = {Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+        Vector3 aIRPoints[INPDevice::kJoypadIRPointCount] = {
+            Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+        Vector3 aPreviousIRPoints[INPDevice::kJoypadIRPointCount] = {
+            Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+        Vector2 vIRPointer = {};
+        Vector2 vPreviousIRPointer = {};
+        Vector3 vIRPointerRayOrigin;
+        Vector3 vIRPointerRayEnd;
+        // Bit j is button j.
+        u32 iButtons = 0;
+        u32 iPreviousButtons = 0;
+        float aPressures[INPDevice::kJoypadButtonCount] = {};
+        float aPreviousPressures[INPDevice::kJoypadButtonCount] = {};
+        bool aStickMoved[kInputStickCount] = {};
+        bool aAxisMoved[kInputAxisCount] = {};
+        bool bIRPointsChanged = false;
+        bool bIRPointerMoved = false;
+    };
 
     // What the input dispatch keeps between frames: the components the input refers to (each
     // forgotten when its component is destroyed) and the cursor.
@@ -54,6 +88,37 @@ public:
         u8 iCursorShape = kCursorShapeDefault;
         u8 iForcedCursorShape = kCursorShapeNone;
         u8 bCursorVisible = 1;
+
+        // The device's state taken by the last update: what is down, and what went down (pressed)
+        // or up (released) in it.
+        bool bKeyboardHandled = false;
+        bool bMouseHandled = false;
+        bool bJoypadHandled = false;
+        // Whether the device ever delivered touches to this tree.
+        bool bMultiTouchHandled = false;
+        bool bMouseInsideWindow = false;
+        bool bMouseMoved = false;
+        // -1 wheel down, 1 wheel up, 0 none.
+        s8 iMouseWheel = 0;
+        // Bit i is mouse button i.
+        u8 iMouseButtonsDown = 0;
+        u8 iMouseButtonsPressed = 0;
+        u8 iMouseButtonsReleased = 0;
+        BitField256 oKeysDown;
+        BitField256 oKeysPressed;
+        BitField256 oKeysReleased;
+        // The keyboard events of the update in order, each: character (low 16 bits), key code
+        // (next 8), down flag (top 8).
+        Array<u32, Memory::kCategoryHUD> aKeyboardEvents;
+        bool bTouchSequenceBegan = false;
+        bool bTouchSequenceChanged = false;
+        bool bTouchSequenceEnded = false;
+        INPDevice::Touch aTouches[INPDevice::kTouchCount] = {};
+        INPDevice::Touch aPreviousTouches[INPDevice::kTouchCount] = {};
+        JoypadState aJoypads[INPDevice::kJoypadCount];
+        // The mouse pointer's ray into the user's camera view, 100 units long.
+        Vector3 vPointerRayOrigin;
+        Vector3 vPointerRayEnd;
     };
 
     // Empty, viewport (0, 0, 1, 1), aspect ratio 1. Made with Alloc in the HUD category.
@@ -275,6 +340,38 @@ public:
     bool IsSoundPaused(u32 id) const;
     const SoundList& GetSounds() const { return aSounds; }
     // ---- End of sounds.
+    // ---- The frame's input (HUDTree_Input.cpp).
+    // Once per frame, before the frame's messages are delivered: checks the focus, takes the input
+    // device's state, finds the component under the cursor, runs the focus-change actions and
+    // turns the input into messages for the user's scripts. While the overlay movie plays the
+    // focus is dropped and nothing is under the cursor. Nothing once the kernel will shut down;
+    // a warning and nothing with an input device that is not initialised.
+    void UpdateFromInput(bool overlayMoviePlaying);
+    // The ray through a point of HUD space into the view of the user's active camera, else its
+    // main camera: from the camera's near distance on, 100 units long. False, leaving the ray
+    // alone, without such a camera.
+    bool ComputePointerRay(const Vector2& point, Vector3& origin, Vector3& end) const;
+
+    // ---- Input to script messages (HUDTree_Messages.cpp). Each Send goes to every AI instance
+    // of the user whose model has an enabled handler of its name, in the instance order, as a
+    // user event: the handler name, then the numbers.
+    void SendMessage_onMouseMove(MessageManager* manager, GamePlayer* user);
+    void SendMessage_onMouseButtonDown(MessageManager* manager, GamePlayer* user, u32 button);
+    void SendMessage_onMouseButtonUp(MessageManager* manager, GamePlayer* user, u32 button);
+    void SendMessage_onMouseWheel(MessageManager* manager, GamePlayer* user, float delta);
+    void SendMessage_onKeyboardKeyDown(MessageManager* manager, GamePlayer* user, u32 key);
+    void SendMessage_onKeyboardKeyUp(MessageManager* manager, GamePlayer* user, u32 key);
+    void SendMessage_onJoypadStickMove(MessageManager* manager, GamePlayer* user, u32 joypad, u32 stick);
+    void SendMessage_onJoypadMove(MessageManager* manager, GamePlayer* user, u32 joypad, u32 axis);
+    void SendMessage_onJoypadIRMove(MessageManager* manager, GamePlayer* user, u32 joypad, u32 index);
+    void SendMessage_onJoypadIRPointerMove(MessageManager* manager, GamePlayer* user, u32 joypad, u32 index);
+    void SendMessage_onJoypadButtonDown(MessageManager* manager, GamePlayer* user, u32 joypad, u32 button);
+    void SendMessage_onJoypadButtonUp(MessageManager* manager, GamePlayer* user, u32 joypad, u32 button);
+    void SendMessage_onJoypadButtonPressureChange(MessageManager* manager, GamePlayer* user, u32 joypad, u32 button,
+                                                  float pressure);
+    void SendMessage_onTouchSequenceBegin(MessageManager* manager, GamePlayer* user);
+    void SendMessage_onTouchSequenceChange(MessageManager* manager, GamePlayer* user);
+    void SendMessage_onTouchSequenceEnd(MessageManager* manager, GamePlayer* user);
 
 private:
     friend class HUDElement;
@@ -312,6 +409,29 @@ private:
     // Forgets the component in the input state.
     void ForgetInputReferences(const HUDElement* element);
     void ForgetAllInputReferences();
+
+    // The input update's stages: the focus kept only by a component that may still have it; the
+    // device's snapshot and its parts; the pointer's ray and the component under it.
+    void ValidateFocus(bool overlayMoviePlaying);
+    void UpdateFromInput_Filters(INPDevice* device);
+    void UpdateKeyboardFromDevice(INPDevice* device);
+    void UpdateMouseFromDevice(INPDevice* device);
+    void UpdateJoypadsFromDevice(INPDevice* device);
+    // The touches of this update (eight records): the sequence flags against the previous ones.
+    void UpdateTouches(const INPDevice::Touch* touches);
+    void UpdatePointer(bool skipPointer);
+    void RunFocusChangeActions();
+    // Bound messages, or the automatic ones when the user's scripts bound none.
+    void UpdateFromInput_Mapping();
+    void UpdateFromInput_AutoMapping();
+    // The bound event of the binding to the instance when it happened in this update.
+    void SendBoundMessage(MessageManager* manager, const InputEventMapping& mapping, const void* target, bool toUser,
+                          const AIInstance* instance);
+    // One message per qualifying AI instance of the user (see SendMessage_ above).
+    void SendUserMessage(MessageManager* manager, GamePlayer* user, const char* handler, const float* values,
+                         u32 count);
+    // The mouse's numbers after the cursor position: ray origin then direction.
+    void GetPointerRayNumbers(float* out) const;
 
     u32 iFlags;
     ElementTagTable hElementTags;

@@ -10,12 +10,17 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "Player/Linux/PlayerLoop.h"
+#include "tests/Player/Linux/PlayerTestEvents.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::Player::Linux;
 using Velmora::ClientCore::KVEClientInstance;
 using Velmora::EngineCore::INPDevice;
+using Velmora::Test::ButtonEvent;
+using Velmora::Test::KeyEvent;
+using Velmora::Test::MotionEvent;
+using Velmora::Test::PushEvent;
 using Velmora::Test::ScopedEnvironment;
 using Velmora::Test::TemporaryFolder;
 
@@ -24,36 +29,6 @@ namespace {
 INPDevice* Input() {
     const Velmora::EngineCore::Kernel* kernel = KVEClientInstance::GetInitializedKernel();
     return kernel ? kernel->GetINPDevice() : nullptr;
-}
-
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
-
-// Without SDL's video there is no keyboard map: the event carries its key code, as a real one does.
-SDL_Event Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode) {
-    SDL_Event event = {};
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = keycode;
-    return event;
-}
-
-SDL_Event Button(Uint32 type, int x, int y) {
-    SDL_Event event = {};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event Motion(int x, int y) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
 }
 
 }  // namespace
@@ -72,34 +47,30 @@ TEST(PlayerLoop, PushedEventsReachTheInputDeviceAndQuitEndsTheLoop) {
         ASSERT_NE(Input(), nullptr);
         ASSERT_FALSE(loop.IsStopping()) << "the demo game stopped by itself";
 
-        Push(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
-        Push(Motion(10, 20));
-        Push(Button(SDL_MOUSEBUTTONDOWN, 10, 20));
+        PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
+        PushEvent(MotionEvent(10, 20));
+        PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
         ASSERT_TRUE(loop.Tick());
         ASSERT_TRUE(loop.Tick());
-        // Keys wait in the device's queue until the game takes them, as a user's do.
-        const INPDevice::KeyboardEvent* press = Input()->PeekNextKeyboardEvent();
-        ASSERT_NE(press, nullptr);
-        EXPECT_EQ(press->iKey, INPDevice::kKeySpace);
+        // The game's frame took the key from the device's queue.
+        EXPECT_EQ(Input()->PeekNextKeyboardEvent(), nullptr);
         EXPECT_TRUE(Input()->IsKeyDown(INPDevice::kKeySpace));
         EXPECT_TRUE(Input()->IsMouseButtonDown(0));
         const float leftX = Input()->GetMousePos().x;
 
-        Push(Key(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
-        Push(Motion(300, 180));
-        Push(Button(SDL_MOUSEBUTTONUP, 300, 180));
+        PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
+        PushEvent(MotionEvent(300, 180));
+        PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, 300, 180));
         ASSERT_TRUE(loop.Tick());
         ASSERT_TRUE(loop.Tick());
-        const INPDevice::KeyboardEvent* release = Input()->PeekNextKeyboardEvent();
-        ASSERT_NE(release, nullptr);
-        EXPECT_EQ(release->iKey, INPDevice::kKeySpace);
+        EXPECT_EQ(Input()->PeekNextKeyboardEvent(), nullptr);
         EXPECT_FALSE(Input()->IsKeyDown(INPDevice::kKeySpace));
         EXPECT_FALSE(Input()->IsMouseButtonDown(0));
         EXPECT_GT(Input()->GetMousePos().x, leftX);
 
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
-        Push(quit);
+        PushEvent(quit);
         const unsigned framesBefore = loop.GetFramesRun();
         EXPECT_TRUE(loop.Tick());
         EXPECT_FALSE(loop.Tick());

@@ -72,6 +72,16 @@ inline RecordBytes DirectorFile() {
     return AimFile(m, 10);
 }
 
+// "Listener": no variable, one handler per input event it logs; users run it only when a test
+// gives it to them.
+inline RecordBytes ListenerFile() {
+    AimModel m;
+    m.aHandlers = {{"onKeyboardKeyDown", 0}, {"onKeyboardKeyUp", 0},    {"onMouseMove", 0},
+                   {"onMouseButtonDown", 0}, {"onMouseButtonUp", 0},    {"onMouseWheel", 0},
+                   {"onJoypadButtonDown", 0}, {"onJoypadButtonUp", 0}, {"onJoypadStickMove", 0}};
+    return AimFile(m, 10);
+}
+
 // "Arena": an empty scene with its lighting and fog settings and one tag.
 inline RecordBytes SceneFile() {
     SceneFileFields f;

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     const bool written = Write(folder + "/Games/Demo.gam", Demo::Text(Demo::GameFile())) &&
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
                          Write(folder + "/Resources/AIModels/Director.aim", Demo::Text(Demo::DirectorFile())) &&
+                         Write(folder + "/Resources/AIModels/Listener.aim", Demo::Text(Demo::ListenerFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
                          Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder) &&
                          Velmora::Test::DemoProps::Write(folder) && Velmora::Test::DemoBoxes::Write(folder);

@@ -32,6 +32,12 @@ struct HUDTestSeam {
         tree.oInput.vPreviousCursorPosition = previous;
         tree.oInput.aButtonPressPositions[0] = press;
     }
+    // The joypads and touches of the input state, which no device of this platform fills, and the
+    // messages the state gives.
+    static HUDTree::JoypadState& Joypad(HUDTree& tree, u32 joypad) { return tree.oInput.aJoypads[joypad]; }
+    static void SetJoypadHandled(HUDTree& tree) { tree.oInput.bJoypadHandled = true; }
+    static void UpdateTouches(HUDTree& tree, const INPDevice::Touch* touches) { tree.UpdateTouches(touches); }
+    static void SendInputMessages(HUDTree& tree) { tree.UpdateFromInput_Mapping(); }
     static void AppendBytes(HUDAction& action, u32 size, const void* bytes) { action.oStream.AddData(size, bytes); }
     static void SetReadOffset(HUDAction& action, u32 offset) { action.oStream.SetReadOffset(offset); }
 };

@@ -1,0 +1,44 @@
+// SDL events as a user's keyboard and mouse give them, for the tests that push them into the
+// player's loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+namespace Velmora {
+namespace Test {
+
+inline void PushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
+
+// Without SDL's video there is no keyboard map: the event carries its key code, as a real one does.
+inline SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    return event;
+}
+
+// The left button.
+inline SDL_Event ButtonEvent(Uint32 type, int x, int y) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+inline SDL_Event MotionEvent(int x, int y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+}  // namespace Test
+}  // namespace Velmora

@@ -1,0 +1,3 @@
+function Listener.onJoypadButtonDown ( nJoypad, nButton )
+  log.message ( "Listener: onJoypadButtonDown ", nJoypad, " ", nButton )
+end

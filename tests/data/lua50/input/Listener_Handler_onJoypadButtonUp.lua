@@ -1,0 +1,3 @@
+function Listener.onJoypadButtonUp ( nJoypad, nButton )
+  log.message ( "Listener: onJoypadButtonUp ", nJoypad, " ", nButton )
+end

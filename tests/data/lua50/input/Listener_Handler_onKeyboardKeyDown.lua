@@ -1,0 +1,3 @@
+function Listener.onKeyboardKeyDown ( kKeyCode )
+  log.message ( "Listener: onKeyboardKeyDown ", kKeyCode )
+end

@@ -1,0 +1,3 @@
+function Listener.onKeyboardKeyUp ( kKeyCode )
+  log.message ( "Listener: onKeyboardKeyUp ", kKeyCode )
+end

@@ -1,0 +1,3 @@
+function Listener.onMouseWheel ( nDelta )
+  log.message ( "Listener: onMouseWheel ", nDelta )
+end
