@@ -31,6 +31,7 @@ class MOVMovie;
 class Object;
 class ObjectCameraAttributes;
 class RendererEffectManager;
+class RendererHUDManager;
 class RendererOcclusionManager;
 class RendererReflectionManager;
 class RendererShadowManager;
@@ -289,6 +290,7 @@ public:
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
     RendererEffectManager* GetEffectManager() const { return pEffectManager; }
+    RendererHUDManager* GetHUDManager() const { return pHUDManager; }
     RendererOcclusionManager* GetOcclusionManager() const { return pOcclusionManager; }
     RendererReflectionManager* GetReflectionManager() const { return pReflectionManager; }
     const Frustum& GetFrustum() const { return oFrustum; }
@@ -408,6 +410,8 @@ private:
     bool bUseBatching;
     // Dynamic shadows.
     RendererShadowManager* pShadowManager;
+    // The users' HUDs drawn over the frame.
+    RendererHUDManager* pHUDManager;
     // Occlusion culling of the main camera pass and the frame's reflection views.
     RendererOcclusionManager* pOcclusionManager;
     RendererReflectionManager* pReflectionManager;
