@@ -29,6 +29,12 @@ const u16 kNone = 0xFFFF;
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 float Alpha(GFXColor color) { return float(color.iRGBA & 0xFFu) / 255.0f; }
 
+// The component's font, else its tree's default font.
+GFXFont* TextFont(const HUDElement& e) {
+    if (e.GetFont()) return e.GetFont();
+    return e.GetTree() ? e.GetTree()->GetDefaultFont() : nullptr;
+}
+
 // The display range as the text drawing takes it: first and end glyph.
 u16 RangeEnd(const HUDElement* element) {
     const u32 count = element->GetTextDisplayRangeCount();
@@ -240,7 +246,7 @@ void RendererHUDManager::DrawElementText(const ElementFrame& f, const char* text
 
 void RendererHUDManager::DrawElementContent(ElementFrame& f) {
     HUDElement& e = *f.pElement;
-    GFXFont* font = e.GetFont() ? e.GetFont() : (e.GetTree() ? e.GetTree()->GetDefaultFont() : nullptr);
+    GFXFont* font = TextFont(e);
     const bool hasText = e.GetText().GetLength() > 0;
     switch (e.GetType()) {
         case HUDElement::kTypeButton:
@@ -300,7 +306,7 @@ void RendererHUDManager::DrawElementContent(ElementFrame& f) {
 
 void RendererHUDManager::DrawEdit(const ElementFrame& f) {
     HUDElement& e = *f.pElement;
-    GFXFont* font = e.GetFont() ? e.GetFont() : (e.GetTree() ? e.GetTree()->GetDefaultFont() : nullptr);
+    GFXFont* font = TextFont(e);
     String text = e.GetText();
     if (e.EditIsSecure()) {
         String stars;
@@ -330,7 +336,7 @@ void RendererHUDManager::DrawCheck(const ElementFrame& f) {
                                    kHUDFilteringBilinear);
     }
     if (e.GetText().GetLength() == 0) return;
-    GFXFont* font = e.GetFont() ? e.GetFont() : (e.GetTree() ? e.GetTree()->GetDefaultFont() : nullptr);
+    GFXFont* font = TextFont(e);
     DrawElementText(f, e.GetText().GetText(), font, indent, kNone, kNoCursorColor, 0, kNone, kNone, kNone, true);
 }
 
