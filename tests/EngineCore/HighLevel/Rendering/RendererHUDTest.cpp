@@ -51,6 +51,8 @@ class RendererHUD : public RendererFixture {
 protected:
     void SetUp() override {
         SetUpWithSize(kW, kH);
+        // The HUD's aspect is that of the kernel's main target.
+        Kernel::GetInstance()->SetMainRenderTarget(pTarget);
         ASSERT_TRUE(Alloc(pTree, true, "tests/RendererHUD", __LINE__, Memory::kCategoryHUD));
         pManager = pRenderer->GetHUDManager();
         ASSERT_NE(pManager, nullptr);
@@ -60,6 +62,7 @@ protected:
         if (pManager) pManager->EmptyQueries();
         if (pTree) pTree->Release();
         if (pFont) pFont->Release();
+        Kernel::GetInstance()->SetMainRenderTarget(nullptr);
         RendererFixture::TearDown();
     }
     // A component of the type with its box and background, no border.
