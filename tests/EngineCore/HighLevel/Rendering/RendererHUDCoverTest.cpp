@@ -22,6 +22,7 @@ protected:
         ASSERT_NE(pCover, nullptr);
         pCover->SetSize(Vector2(2.0f, 2.0f));
         pCover->SetBackgroundColor(GFXColor(0x008000FFu));
+        pCover->SetBorderColor(GFXColor(0u));
     }
     void TearDown() override {
         if (pTree) pTree->Release();
