@@ -247,7 +247,7 @@ void RendererHUDManager::DrawElementText(const ElementFrame& f, const char* text
 void RendererHUDManager::DrawElementContent(ElementFrame& f) {
     HUDElement& e = *f.pElement;
     GFXFont* font = TextFont(e);
-    const bool hasText = e.GetText().GetLength() > 0;
+    const bool hasText = !e.GetText().IsEmpty();
     switch (e.GetType()) {
         case HUDElement::kTypeButton:
             if (hasText)
@@ -309,8 +309,9 @@ void RendererHUDManager::DrawEdit(const ElementFrame& f) {
     GFXFont* font = TextFont(e);
     String text = e.GetText();
     if (e.EditIsSecure()) {
+        // One asterisk per byte of the text.
         String stars;
-        for (u32 i = 0; i < e.GetText().GetLength(); ++i) stars += "*";
+        for (u32 i = 0; i < e.GetText().GetCharCount(); ++i) stars += "*";
         text = stars;
     }
     const float blink = Clamp01(Alpha(f.cForeground) * std::sin(kTwoPi * GetBlinkElapsed()));
@@ -335,7 +336,7 @@ void RendererHUDManager::DrawCheck(const ElementFrame& f) {
                                    f.fBottom, 0.0f, 0.0f, 1.0f, 1.0f, kHUDAddressingClamp, kHUDAddressingClamp,
                                    kHUDFilteringBilinear);
     }
-    if (e.GetText().GetLength() == 0) return;
+    if (e.GetText().IsEmpty()) return;
     GFXFont* font = TextFont(e);
     DrawElementText(f, e.GetText().GetText(), font, indent, kNone, kNoCursorColor, 0, kNone, kNone, kNone, true);
 }
