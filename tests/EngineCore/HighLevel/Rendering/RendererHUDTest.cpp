@@ -13,7 +13,9 @@
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererFixture.h"
+#include "tests/support/FakeVideoSource.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -236,8 +238,53 @@ TEST_F(RendererHUD, LabelsAndSecureEditsWriteTheirText) {
     EXPECT_TRUE(std::any_of(one.begin(), one.end(), [](u32 p) { return p != 0u; }));
     const std::vector<u32> stars = text(HUDElement::kTypeLabel, "**", false);
     EXPECT_TRUE(std::any_of(stars.begin(), stars.end(), [](u32 p) { return p != 0u; }));
-    const std::vector<u32> secure = text(HUDElement::kTypeEdit, "\xC3\xA9", true);
-    EXPECT_TRUE(std::any_of(secure.begin(), secure.end(), [](u32 p) { return p != 0u; }));
+    // One asterisk per byte, not per character nor per byte with the terminator.
+    EXPECT_EQ(text(HUDElement::kTypeEdit, "\xC3\xA9", true), stars);
+    EXPECT_NE(text(HUDElement::kTypeLabel, "***", false), stars);
+}
+
+// A video-capture view shows the camera's latest frame: an 8 x 8 frame of blue with a red
+// top-left pixel (alpha 200), each of its texels 40 x 30 pixels on screen, mirrored unless the
+// device is told otherwise.
+TEST_F(RendererHUD, AVideoCaptureViewShowsTheCamerasFrame) {
+    Velmora::Test::FakeVideoSource camera;
+    VIDDevice& video = *Kernel::GetInstance()->GetVIDDevice();
+    const u16 width = video.CaptureGetDesiredWidth(), height = video.CaptureGetDesiredHeight();
+    video.CaptureSetDesiredWidth(8);
+    video.CaptureSetDesiredHeight(8);
+    Add(HUDElement::kTypeVideoCapture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), 0u);
+    video.CaptureSetDesiredWidth(width);
+    video.CaptureSetDesiredHeight(height);
+    ASSERT_TRUE(camera.IsRunning());
+    ASSERT_EQ(camera.iWidth, 8);
+
+    // Before any frame nothing but black.
+    DrawFrame();
+    EXPECT_EQ(RGB(PixelX(0.0f), PixelY(0.0f)), 0u);
+    // The centres of the corner texels.
+    const int left = PixelX(-0.5f) + 20, right = PixelX(0.5f) - 20, top = PixelY(0.5f) - 15,
+              bottom = PixelY(-0.5f) + 15;
+    const struct {
+        bool bMirrored;
+        int iRedX;
+    } cases[] = {{true, right}, {false, left}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bMirrored);
+        video.CaptureSetHorizontalFlip(c.bMirrored);
+        camera.Deliver(Velmora::Test::RedCornerFrame(Platform::Linux::kVideoFrameFormatBGRA32, 8, 8));
+        DrawFrame();
+        EXPECT_EQ(RGB(PixelX(0.0f), PixelY(0.0f)), 0x0000FFu);
+        for (int x : {left, right})
+            for (int y : {top, bottom}) {
+                // Red at alpha 200 over black, or the frame's blue; the pixel's centre is half a
+                // pixel off the texel's, which the filtering blends with its neighbour a little.
+                const u32 expected = x == c.iRedX && y == top ? 0xC80000u : 0x0000FFu;
+                EXPECT_TRUE(Near(RGB(x, y), expected, 8)) << x << ", " << y << ": " << std::hex << RGB(x, y);
+            }
+        // Outside the view the frame is black.
+        EXPECT_EQ(RGB(PixelX(-0.5f) - 3, PixelY(0.0f)), 0u);
+    }
+    video.CaptureSetHorizontalFlip(true);
 }
 
 // A tree queued twice is drawn once and held once; the frame gives the reference back. In stereo
