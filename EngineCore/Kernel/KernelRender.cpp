@@ -6,7 +6,9 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -162,6 +164,14 @@ bool Kernel::RenderPlayer(GamePlayer* user, u32 rotation) {
     if (viewport.fWidth < kMinimumViewportSize || viewport.fHeight < kMinimumViewportSize) return false;
     SetRotatedViewport(pMainRenderTarget->aViewport, viewport, rotation);
     user->SetupCamera();
+    // The user's HUD is laid out in the viewport and drawn over the view.
+    if (HUDTree* hud = user->GetHUDTree()) {
+        GFXViewport hudViewport;
+        hudViewport.x = viewport.fLeft, hudViewport.y = viewport.fTop;
+        hudViewport.width = viewport.fWidth, hudViewport.height = viewport.fHeight;
+        hud->SetViewport(hudViewport);
+        if (RendererHUDManager* manager = pRenderer->GetHUDManager()) manager->DrawTree(hud);
+    }
 
     Scene* scene = user->GetScene();
     const Game* game = user->GetGame() ? user->GetGame() : pCurrentGame;

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
@@ -60,6 +61,7 @@ Renderer::Renderer()
       bUseLowResolutionParticles(false),
       bUseBatching(true),
       pShadowManager(nullptr),
+      pHUDManager(nullptr),
       pOcclusionManager(nullptr),
       pReflectionManager(nullptr),
       pBatchIB(nullptr),
@@ -73,6 +75,7 @@ Renderer::Renderer()
     CreateInternalResources();
     if (Alloc(pEffectManager, true, kRendererSourcePath, __LINE__, 0)) pEffectManager->SetRenderer(this);
     if (Alloc(pShadowManager, true, kRendererSourcePath, __LINE__, 0)) pShadowManager->SetRenderer(this);
+    if (Alloc(pHUDManager, true, kRendererSourcePath, __LINE__, 0)) pHUDManager->SetRenderer(this);
     if (Alloc(pOcclusionManager, true, kRendererSourcePath, __LINE__, 0)) pOcclusionManager->SetRenderer(this);
     if (Alloc(pReflectionManager, true, kRendererSourcePath, __LINE__, 0)) pReflectionManager->SetRenderer(this);
 }
@@ -81,6 +84,7 @@ Renderer::~Renderer() {
     DestroyInternalResources();
     if (pEffectManager) Free(pEffectManager);
     if (pShadowManager) Free(pShadowManager);
+    if (pHUDManager) Free(pHUDManager);
     if (pOcclusionManager) Free(pOcclusionManager);
     if (pReflectionManager) Free(pReflectionManager);
 }

@@ -1,6 +1,6 @@
 // The renderer: draws one frame of a scene into the graphics device's current render target (the
-// render maps of the scene's cameras first, then the active camera's view, the mask and the fade),
-// and owns the materials and the sky box mesh its passes draw with.
+// render maps of the scene's cameras first, then the active camera's view, the HUD, the mask and
+// the fade), and owns the materials and the sky box mesh its passes draw with.
 #pragma once
 
 #include "EngineCore/HighLevel/Rendering/RenderInfo.h"
@@ -31,6 +31,7 @@ class MOVMovie;
 class Object;
 class ObjectCameraAttributes;
 class RendererEffectManager;
+class RendererHUDManager;
 class RendererOcclusionManager;
 class RendererReflectionManager;
 class RendererShadowManager;
@@ -52,7 +53,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // One frame of the scene (null: a cleared frame) on the device's current render target; clear
+    // One frame of the scene (null: a cleared frame) on the device's current render target, the
+    // queued HUDs over it (the camera pass skipped when one hides the whole viewport); clear
     // clears colour, depth and stencil first. False, with nothing touched, while the kernel shuts
     // down or when the target has no drawing surface of a size; true otherwise, also when the
     // frame cannot begin.
@@ -289,6 +291,7 @@ public:
     GFXDevice* GetDevice() const { return pDevice; }
     Scene* GetScene() const { return pScene; }
     RendererEffectManager* GetEffectManager() const { return pEffectManager; }
+    RendererHUDManager* GetHUDManager() const { return pHUDManager; }
     RendererOcclusionManager* GetOcclusionManager() const { return pOcclusionManager; }
     RendererReflectionManager* GetReflectionManager() const { return pReflectionManager; }
     const Frustum& GetFrustum() const { return oFrustum; }
@@ -408,6 +411,8 @@ private:
     bool bUseBatching;
     // Dynamic shadows.
     RendererShadowManager* pShadowManager;
+    // The users' HUDs drawn over the frame.
+    RendererHUDManager* pHUDManager;
     // Occlusion culling of the main camera pass and the frame's reflection views.
     RendererOcclusionManager* pOcclusionManager;
     RendererReflectionManager* pReflectionManager;

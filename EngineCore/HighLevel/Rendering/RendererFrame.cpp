@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -68,7 +69,11 @@ bool Renderer::Draw(Scene* scene, bool clear) {
     // The render maps and the reflection views cleared with their own colours.
     pDevice->oInput.cClearColor = GetFrameClearColor();
     if (!pDevice->BeginScene(clear, clear, clear)) return true;
-    if (scene && scene->GetActiveCamera()) Draw(scene->GetActiveCamera(), nullptr, nullptr);
+    // An opaque HUD over the whole viewport hides the scene: its camera pass is not needed.
+    const bool covered = pHUDManager && pHUDManager->IsEntireScreenCovered();
+    if (!covered && scene && scene->GetActiveCamera()) Draw(scene->GetActiveCamera(), nullptr, nullptr);
+    // The stereo eyes keep the queues for each other; DrawStereo empties them afterwards.
+    if (pHUDManager) pHUDManager->Draw(pDevice->oInput.iOutputRoute == GFXDevice::kOutputRouteNormal);
     if (pEffectManager && pEffectManager->GetMaskMode() != RendererEffectManager::kMaskNone) DrawMask();
     if (fade == RendererEffectManager::kFadeBlend)
         pDevice->BlendColor(pEffectManager->GetFadeColor(), pEffectManager->GetFadeFactor());

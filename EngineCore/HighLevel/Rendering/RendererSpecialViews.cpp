@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
@@ -147,6 +148,7 @@ bool Renderer::DrawStereo(Scene* scene, float separation, float convergence, con
         SetAspectScale(*camera, savedAspectScale * layout.fAspect);
         SetStereo(*camera, camera->GetStereoEyeOffset(), convergence);
     }
+    if (pHUDManager) pHUDManager->Set2DAspectScale(layout.fAspect);
 
     pDevice->SetOutputRoute(GFXDevice::kOutputRouteFirstView);
     viewport.SetOrKeep(layout.aFirst);
@@ -167,6 +169,11 @@ bool Renderer::DrawStereo(Scene* scene, float separation, float convergence, con
         SetAspectScale(*camera, savedAspectScale);
         SetStereo(*camera, 0.0f, 0.0f);
         object->Update(true);
+    }
+    if (pHUDManager) {
+        // Both eyes drew the same queued HUDs; they are given back once.
+        pHUDManager->Set2DAspectScale(1.0f);
+        pHUDManager->EmptyQueries();
     }
     pDevice->SetOutputRoute(GFXDevice::kOutputRouteNormal);
     viewport.Restore();

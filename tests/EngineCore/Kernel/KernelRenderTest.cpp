@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -235,6 +236,40 @@ TEST_F(KernelRender, TheUserViewportFollowsTheRotationOption) {
         EXPECT_EQ(std::vector<float>(pTarget->aViewport, pTarget->aViewport + 4),
                   (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
     }
+}
+
+// The user's HUD is laid out in the user's viewport, the left half of the target, and drawn over
+// the scene there; the frame gives back the reference it took on the tree.
+TEST_F(KernelRender, TheUsersHUDIsDrawnOverItsViewInItsViewport) {
+    const GamePlayer::Viewport viewport = {0.0f, 0.0f, 0.5f, 1.0f};
+    pUser->SetViewport(&viewport);
+    HUDTree* hud = pUser->GetHUDTree();
+    ASSERT_NE(hud, nullptr);
+    // Half the viewport's width and height, in its middle: x 8 to 24, y 8 to 24.
+    HUDElement* box = hud->CreateElement(HUDElement::kTypePicture, nullptr);
+    ASSERT_NE(box, nullptr);
+    box->SetSize(Vector2(1.0f, 1.0f));
+    box->SetBackgroundColor(GFXColor(0x00FF00FFu));
+    box->SetBorderColor(GFXColor(0u));
+    const u32 references = hud->GetRefCount();
+    Fill(kOldFrame);
+    EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+    pDevice->SetRenderTarget(pTarget);
+    EXPECT_EQ(ReadPixel(16, 16), 0x00FF00FFu);
+    EXPECT_EQ(ReadPixel(4, 16), kBackground);
+    EXPECT_EQ(ReadPixel(48, 16), kOldFrame);
+    const GFXViewport& laidOut = hud->GetViewport();
+    EXPECT_EQ(std::vector<float>({laidOut.x, laidOut.y, laidOut.width, laidOut.height}),
+              (std::vector<float>{0.0f, 0.0f, 0.5f, 1.0f}));
+    EXPECT_EQ(hud->GetRefCount(), references);
+
+    // A user whose rendering is off queues no HUD.
+    pUser->SetRenderingEnabled(false);
+    Fill(kOldFrame);
+    EXPECT_TRUE(Kernel::GetInstance()->RunOneFrame());
+    pDevice->SetRenderTarget(pTarget);
+    EXPECT_EQ(ReadPixel(16, 16), kOldFrame);
+    EXPECT_EQ(hud->GetRefCount(), references);
 }
 
 // With a stereo mode in the game's options the user's scene is drawn as a stereo pair: mode 1
