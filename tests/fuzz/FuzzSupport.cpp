@@ -116,6 +116,8 @@ KernelScope::KernelScope() {
         std::abort();
     }
     kernel->SetWorkPath(String(ScratchFolder().c_str()));
+    // Inputs may ask to open URLs: they reach a callback that opens nothing.
+    kernel->SetOpenURLCallback([](const String&, const String&, void*) {}, nullptr);
 }
 
 KernelScope::~KernelScope() {
