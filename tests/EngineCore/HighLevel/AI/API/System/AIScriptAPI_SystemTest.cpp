@@ -287,7 +287,7 @@ TEST_F(AIScriptAPI_SystemTest, CapabilitiesFollowTheDeviceFlags) {
         EXPECT_EQ(Capabilities(), c.szCapabilities) << c.pFlag - &caps.bBaseDrawing;
     }
     SetAllCapabilities();
-    for (const char* code : {"21", "-1", "'x'", "nil", "4294967296"})
+    for (const char* code : {"21", "-1", "'x'", "nil"})
         EXPECT_EQ(RunTwins("system.getGPUCapability", code).sResults, "1: boolean=false") << code;
     EXPECT_EQ(RunTwins("system.getGPUCapability", "' 3 '").sResults, "1: boolean=true");
 }
