@@ -369,13 +369,24 @@ TEST_F(AIScriptAPI_SystemTest, ClockIsTheLocalTimeOfTheMachine) {
 }
 
 TEST_F(AIScriptAPI_SystemTest, HostFunctionsGetTheirArgumentBlockAndGiveTheirResults) {
+    // Forty arguments after the name: the script twin through Lua, the native one straight with a
+    // block of 41 (the harness's script-to-native bridge carries 32 at most).
     std::string forty = "'echo'";
-    for (int i = 1; i <= 40; ++i) forty += ", " + std::to_string(i);
+    KVEX::AIVariable fortyBlock[41] = {};
+    fortyBlock[0].SetStringValue("echo");
+    for (int i = 1; i <= 40; ++i) {
+        forty += ", " + std::to_string(i);
+        fortyBlock[i].SetNumberValue(static_cast<float>(i));
+    }
     for (const char* twin : {"script", "native"}) {
-        const TwinOutcome outcome = std::string(twin) == "script" ? RunScript("system.callClientFunction", forty)
-                                                                   : RunNative("system.callClientFunction", forty);
-        EXPECT_EQ(outcome.sResults, "0:") << twin;
+        if (std::string(twin) == "script") {
+            EXPECT_EQ(RunScript("system.callClientFunction", forty).sResults, "0:");
+        } else {
+            KVEX::AIVariable none[32];
+            EXPECT_EQ(NativeTwinHarness::FindNative("system.callClientFunction")(41, fortyBlock, none), 0);
+        }
         ASSERT_EQ(Echo::aArguments.size(), 32u) << twin;
+        EXPECT_EQ(Echo::aArguments[0].fNumber, 1.0f) << twin;
         EXPECT_EQ(Echo::aArguments[31].fNumber, 32.0f) << twin;
 
         const std::string values = "'echo', nil, true, 2.5, 's', handleSeven ( )";
