@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,12 +63,9 @@ int HandleSeven(lua_State* state) {
     return 1;
 }
 
-// What python3 says the local time is: year month(1-12) day weekday(Mon 0) seconds-of-day.
-std::string PythonLocalTime() {
-    FILE* pipe = popen("python3 -c \"import time; t = time.localtime(); "
-                       "print(t.tm_year, t.tm_mon - 1, t.tm_mday, (t.tm_wday + 1) % 7, "
-                       "t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec)\"",
-                       "r");
+// The first line a shell command prints, without its line end.
+std::string CommandLine(const char* command) {
+    FILE* pipe = popen(command, "r");
     if (!pipe) return "";
     char line[128] = {};
     const bool read = std::fgets(line, sizeof(line), pipe) != nullptr;
@@ -75,6 +73,13 @@ std::string PythonLocalTime() {
     std::string text = read ? line : "";
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
+}
+
+// What python3 says the local time is: year, month (0-11), day, weekday (Sunday 0), seconds of the day.
+std::string PythonLocalTime() {
+    return CommandLine("python3 -c \"import time; t = time.localtime(); "
+                       "print(t.tm_year, t.tm_mon - 1, t.tm_mday, (t.tm_wday + 1) % 7, "
+                       "t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec)\"");
 }
 
 class AIScriptAPI_SystemTest : public NativeTwinHarness {
@@ -350,22 +355,47 @@ TEST_F(AIScriptAPI_SystemTest, GraphicsDeviceTextsAreTheDriversCutTo63Characters
     EXPECT_EQ(RunTwins("system.getGPUDriverDescription", "").sResults, "1: string=" + version.substr(0, 63));
 }
 
+// A time as the year, month, day and seconds of the day (in that order, so that later times compare
+// greater) and the weekday, from "year month day weekday seconds".
+struct LocalTime {
+    std::vector<long> aMoment;
+    long iWeekday = -1;
+};
+LocalTime ParseLocalTime(const std::string& text) {
+    LocalTime time;
+    long year = 0, month = 0, day = 0, seconds = 0;
+    if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %ld", &year, &month, &day, &time.iWeekday, &seconds) == 5)
+        time.aMoment = {year, month, day, seconds};
+    return time;
+}
+
+// The engine's clock is read between two readings of python3's (and of date's): it lies between
+// them, with the weekday of the day it names.
 TEST_F(AIScriptAPI_SystemTest, ClockIsTheLocalTimeOfTheMachine) {
     ScopedEnvironment zone("TZ", "Pacific/Chatham");
     tzset();
-    const std::string before = PythonLocalTime();
-    const std::string engine = Run(
+    const long stampBefore = std::atol(CommandLine("date +%s").c_str());
+    const LocalTime before = ParseLocalTime(PythonLocalTime());
+    const std::string shown = Run(
         "trace = system.getYear ( ) .. ' ' .. system.getMonth ( ) .. ' ' .. system.getDayOfMonth ( ) .. ' ' .. "
         "system.getDayOfWeek ( ) .. ' ' .. system.getTimeOfDay ( )");
     const std::string native = RunNative("system.getMonth", "").sResults;
-    const std::string after = PythonLocalTime();
-    ASSERT_FALSE(before.empty());
-    EXPECT_TRUE(engine == before || engine == after) << engine << " against " << before << " / " << after;
     const std::string stamp = RunTwins("system.getUnixTimestampString", "").sResults;
-    ASSERT_EQ(stamp.compare(0, 10, "1: string="), 0);
-    EXPECT_LE(std::labs(std::atol(stamp.c_str() + 10) - static_cast<long>(std::time(nullptr))), 1L);
-    EXPECT_EQ(native, "1: number=" + before.substr(before.find(' ') + 1, before.find(' ', 5) - before.find(' ') - 1));
+    const LocalTime after = ParseLocalTime(PythonLocalTime());
+    const long stampAfter = std::atol(CommandLine("date +%s").c_str());
     tzset();
+
+    const LocalTime engine = ParseLocalTime(shown);
+    ASSERT_EQ(before.aMoment.size(), 4u);
+    ASSERT_EQ(after.aMoment.size(), 4u);
+    ASSERT_EQ(engine.aMoment.size(), 4u) << shown;
+    EXPECT_TRUE(before.aMoment <= engine.aMoment && engine.aMoment <= after.aMoment) << shown;
+    const bool dayOfBefore = std::equal(engine.aMoment.begin(), engine.aMoment.begin() + 3, before.aMoment.begin());
+    EXPECT_EQ(engine.iWeekday, dayOfBefore ? before.iWeekday : after.iWeekday) << shown;
+    EXPECT_EQ(native, "1: number=" + std::to_string(engine.aMoment[1]));
+    ASSERT_EQ(stamp.compare(0, 10, "1: string="), 0);
+    EXPECT_GE(std::atol(stamp.c_str() + 10), stampBefore - 1) << stamp;
+    EXPECT_LE(std::atol(stamp.c_str() + 10), stampAfter + 1) << stamp;
 }
 
 TEST_F(AIScriptAPI_SystemTest, HostFunctionsGetTheirArgumentBlockAndGiveTheirResults) {
