@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
@@ -107,6 +108,19 @@ void InitialiseProcess() {
     ScratchFolder();
 }
 
+namespace {
+// The host function "h" that inputs may call: it answers its arguments as they came (strings still
+// pointing at the caller's text) and says it wrote as many results as its first number, when that
+// is one, or as it was given.
+int AnswerArguments(int argc, const KVEX::AIVariable* args, KVEX::AIVariable* results) {
+    for (int i = 0; i < argc; ++i) results[i] = args[i];
+    if (argc > 0 && args[0].iTag == KVEX::AIVariable::kTagNumber && args[0].fNumber > -1e9f && args[0].fNumber < 1e9f)
+        return static_cast<int>(args[0].fNumber);
+    return argc;
+}
+const KVEX::AIFunction kAnswerArguments = {"h", &AnswerArguments};
+}  // namespace
+
 KernelScope::KernelScope() {
     // Starting a kernel fills its object pool, far too slow to do for every input: one kernel
     // serves the whole process, and each input must leave it as it found it.
@@ -116,6 +130,9 @@ KernelScope::KernelScope() {
         std::abort();
     }
     kernel->SetWorkPath(String(ScratchFolder().c_str()));
+    // Inputs may ask to open URLs: they reach a callback that opens nothing.
+    kernel->SetOpenURLCallback([](const String&, const String&, void*) {}, nullptr);
+    if (!kernel->GetClientFunction(String("h"))) kernel->RegisterClientFunction(String("h"), &kAnswerArguments);
 }
 
 KernelScope::~KernelScope() {

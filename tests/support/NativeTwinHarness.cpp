@@ -66,6 +66,9 @@ const ScriptAPIFunction* FindScriptRow(const std::string& package, const std::st
 }
 
 int CallNative(lua_State* state) {
+    // Lua's errors jump past destructors: raised before anything owns memory.
+    const int argc = lua_gettop(state) - 1;
+    if (argc > kMaxArguments) return luaL_error(state, "too many arguments");
     const std::string key = luaL_checkstring(state, 1);
     const size_t dot = key.find('.');
     const std::string package = key.substr(0, dot), function = key.substr(dot + 1);
@@ -76,8 +79,6 @@ int CallNative(lua_State* state) {
         return 0;
     }
 
-    const int argc = lua_gettop(state) - 1;
-    if (argc > kMaxArguments) return luaL_error(state, "too many arguments");
     KVEX::AIVariable args[kMaxArguments + kSpareEntries];
     for (KVEX::AIVariable& value : args) value = Poison();
     for (int i = 0; i < argc; ++i) {

@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
+#include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 

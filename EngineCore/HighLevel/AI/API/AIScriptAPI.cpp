@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
+#include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 
@@ -57,7 +58,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"shape", &AIScriptAPI_Shape::oInstance},
     {"sound", nullptr},
     {"string", &AIScriptAPI_String::oInstance},
-    {"system", nullptr},
+    {"system", &AIScriptAPI_System::oInstance},
     {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
     {"video", nullptr},

@@ -1,8 +1,9 @@
-// Two models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game): a game
-// written into the work folder gives its default user the model, events for the user go to the
-// game's message manager before a frame, and Game::RunOneFrame delivers them and runs the user's
-// AI. What the scripts log (category 5, each line its severity mark and text) must be the folder's
-// expected log, line by line; with the chunks stored without debug information too.
+// Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game and
+// tests/data/lua50/system): a game written into the work folder gives its default user the model,
+// events for the user go to the game's message manager before a frame, and Game::RunOneFrame
+// delivers them and runs the user's AI. What the scripts log (category 5, each line its severity
+// mark and text) must be the folder's expected log, line by line; with the chunks stored without
+// debug information too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
@@ -30,7 +32,7 @@ using Velmora::Test::AimVariable;
 using Velmora::Test::TemporaryFolder;
 namespace AimLayout = Velmora::Test::AimLayout;
 
-const std::string kData = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/game/";
+const std::string kData = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/";
 
 // An onHit event: the foe's name, the damage and, when given, whether the hit is critical.
 struct Hit {
@@ -43,6 +45,7 @@ struct Hit {
 typedef std::vector<std::vector<Hit>> Frames;
 
 struct GameModelCase {
+    const char* szFolder = "game/";
     const char* szName;
     AimModel oModel;
     std::vector<std::string> aCodes;
@@ -97,6 +100,37 @@ GameModelCase Legacy() {
     c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
     c.aFrames = {{}, {}, {}};
     c.szExpected = "legacy.expected";
+    return c;
+}
+
+// The host function "tally": its argument count, the sum of its numbers, its texts joined and
+// whether one of its booleans is true.
+int Tally(int argc, const KVEX::AIVariable* args, KVEX::AIVariable* results) {
+    static std::string texts;
+    texts.clear();
+    float sum = 0.0f;
+    bool anyTrue = false;
+    for (int i = 0; i < argc; ++i) {
+        if (args[i].iTag == KVEX::AIVariable::kTagNumber) sum += args[i].fNumber;
+        if (args[i].iTag == KVEX::AIVariable::kTagString && args[i].szString) texts += args[i].szString;
+        if (args[i].iTag == KVEX::AIVariable::kTagBoolean) anyTrue = anyTrue || args[i].iBoolean;
+    }
+    results[0].SetNumberValue(static_cast<float>(argc));
+    results[1].SetNumberValue(sum);
+    results[2].SetStringValue(texts.c_str());
+    results[3].SetBooleanValue(anyTrue);
+    return 4;
+}
+const KVEX::AIFunction kTally = {"tally", &Tally};
+
+GameModelCase Probe() {
+    GameModelCase c;
+    c.szFolder = "system/";
+    c.szName = "Probe";
+    c.oModel.aHandlers = {{"onInit", 0}};
+    c.aCodes = {"Handler_onInit"};
+    c.aFrames = {{}};
+    c.szExpected = "system.expected";
     return c;
 }
 
@@ -169,7 +203,8 @@ protected:
             const std::string script = std::string(c.szName) + "_" + code + ".lub";
             bool stripped = false;
             for (const std::string& s : strippedCodes) stripped = stripped || s == code;
-            const std::string chunk = TemporaryFolder::ReadFile(kData + (stripped ? "stripped/" : "") + script);
+            const std::string chunk =
+                TemporaryFolder::ReadFile(kData + c.szFolder + (stripped ? "stripped/" : "") + script);
             ASSERT_FALSE(chunk.empty()) << script;
             oFolder.WriteFile("Resources/Scripts/" + script, chunk);
         }
@@ -208,7 +243,8 @@ protected:
     // Plays the case and compares the log with its expected file.
     void Check(const GameModelCase& c, const std::vector<std::string>& strippedCodes = {}) {
         WriteGame(c, strippedCodes);
-        const std::vector<std::string> expected = Lines(TemporaryFolder::ReadFile(kData + c.szExpected));
+        const std::vector<std::string> expected =
+            Lines(TemporaryFolder::ReadFile(kData + c.szFolder + c.szExpected));
         ASSERT_FALSE(expected.empty());
         const std::vector<std::string> logged = Play(c);
         EXPECT_EQ(logged.size(), expected.size());
@@ -228,6 +264,14 @@ TEST_F(GameModelLogTest, LegacyLogsItsExpectedLines) { Check(Legacy()); }
 
 TEST_F(GameModelLogTest, ArenaWithChunksWithoutDebugInformationLogsTheSame) {
     Check(Arena(), {"Function_damage", "Handler_onHit"});
+}
+
+// The system package in a game: the machine's answers and a host function the kernel holds.
+TEST_F(GameModelLogTest, ProbeLogsItsExpectedLines) {
+    Kernel* kernel = Kernel::GetInstance();
+    ASSERT_TRUE(kernel->RegisterClientFunction(String("tally"), &kTally));
+    Check(Probe());
+    kernel->UnregisterClientFunction(String("tally"));
 }
 
 }  // namespace
