@@ -1,0 +1,165 @@
+// The "cache" script package over the client's real download cache, whose callbacks the cache
+// manager installs, fed by a Python peer on 127.0.0.1: downloads watched over frames, the
+// properties and text of what arrived, pause, resume, cancel, upload and removal as a script
+// sees them, and hostile names that must reach no file beside the cache.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ClientCore/Cache/CacheManager.h"
+#include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
+#include "ClientCore/Network/NetworkManager.h"
+#include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/ScriptHarness.h"
+#include "tests/support/ScriptedServer.h"
+
+using namespace Velmora;
+using namespace Velmora::Test;
+
+namespace {
+
+class CacheScriptPackageTest : public ScriptHarness {
+protected:
+    void SetUp() override {
+        ScriptHarness::SetUp();
+        Expose(EngineCore::AIScriptAPI_Cache::oInstance);
+        pNetwork.reset(new ClientCore::NetworkManager());
+        pNetwork->Init(EngineCore::Kernel::GetInstance(), nullptr);
+        pNetwork->SetIdleTimeOut(5);
+        pNetwork->SetClientType(1);
+        pCache.reset(new ClientCore::CacheManager());
+        pCache->Init(pNetwork.get(), EngineCore::Kernel::GetInstance());
+        pCache->InitGame(EngineCore::String("Game"));
+        pServer.reset(new ScriptedServer("cache_server.py", {oServed.GetPath()}, oRecords));
+        ASSERT_NE(pServer->GetPort(), 0);
+    }
+    void TearDown() override {
+        pServer.reset();
+        pCache.reset();
+        pNetwork.reset();
+        ScriptHarness::TearDown();
+    }
+
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(pServer->GetPort()) + "/" + path;
+    }
+    // The script's value of a Lua expression, as tostring shows it.
+    std::string Eval(const std::string& expression) { return Run("trace = tostring ( " + expression + " )"); }
+    std::string Status(const std::string& name) { return Eval("cache.getFileStatus ( '" + name + "' )"); }
+    // Client frames (network, then file manager) until done answers true; false on time-out.
+    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pNetwork->RunOneFrame();
+            EngineCore::Kernel::GetInstance()->GetFileManager()->Update();
+            usleep(2000);
+        }
+        return true;
+    }
+    bool Complete(const std::string& name) {
+        return RunFramesUntil([&] { return Status(name) == "1"; });
+    }
+    std::string Records() const { return TemporaryFolder::ReadFile(oRecords / "record.log"); }
+
+    TemporaryFolder oServed;
+    TemporaryFolder oRecords;
+    std::unique_ptr<ClientCore::NetworkManager> pNetwork;
+    std::unique_ptr<ClientCore::CacheManager> pCache;
+    std::unique_ptr<ScriptedServer> pServer;
+};
+
+TEST_F(CacheScriptPackageTest, DownloadedFilesGiveTheirPropertiesTextAndUpload) {
+    std::vector<unsigned char> tga;
+    ASSERT_TRUE(RunTool("convert -size 37x21 xc:red tga:-", {}, tga));
+    const std::string picture = oServed.WriteFile("picture.tga", std::string(tga.begin(), tga.end()));
+    oServed.WriteFile("nul.txt", std::string("first line\nab\0cd", 16));
+
+    Run("cache.addFile ( 'picture.tga', '" + Url("picture.tga") + "' ) cache.addFile ( 'nul.txt', '" +
+        Url("nul.txt") + "', 'X-Test: 1' )");
+    ASSERT_TRUE(Complete("picture.tga"));
+    ASSERT_TRUE(Complete("nul.txt"));
+    struct stat info;
+    ASSERT_EQ(stat(picture.c_str(), &info), 0);
+    EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertyWidth )"), "37");
+    EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertyHeight )"), "21");
+    EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertySize )"), std::to_string(info.st_size));
+    EXPECT_EQ(Eval("cache.getFileProperty ( 'nul.txt', cache.kPropertyWidth )"), "nil");
+    EXPECT_EQ(Eval("string.len ( cache.getFileContentAsString ( 'nul.txt' ) )"), "16");
+    EXPECT_EQ(Eval("string.sub ( cache.getFileContentAsString ( 'nul.txt' ), 14 )"), "cd");
+
+    // Uploaded whole: the peer checks the SHA-1 of what it receives.
+    std::string sha1;
+    ASSERT_TRUE(RunToolText("sha1sum " + picture + " | cut -c1-40", sha1));
+    EXPECT_EQ(Eval("cache.sendFile ( 'picture.tga', '" + Url("upload?sha1=" + sha1) + "' )"), "true");
+    ASSERT_TRUE(RunFramesUntil([&] { return Eval("cache.getFileSendStatus ( 'picture.tga' )") == "1"; }));
+    EXPECT_NE(Records().find("POST /upload ok picture.tga\n"), std::string::npos) << Records();
+
+    // A complete file survives a cancel; a removed one is gone.
+    Run("cache.cancelFileReceiving ( 'picture.tga' )");
+    EXPECT_EQ(Status("picture.tga"), "1");
+    Run("cache.removeFile ( 'picture.tga' )");
+    EXPECT_EQ(Status("picture.tga"), "-1");
+    EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertySize )"), "nil");
+}
+
+TEST_F(CacheScriptPackageTest, PausedDownloadsFinishAfterResumeAndCancelledOnesAreGone) {
+    const std::string text(4000, 'p');
+    oServed.WriteFile("paused.txt", text);
+    oServed.WriteFile("cancelled.txt", text);
+    Run("cache.addFile ( 'paused.txt', '" + Url("slow/paused.txt") + "' ) cache.addFile ( 'cancelled.txt', '" +
+        Url("slow/cancelled.txt") + "' )");
+    ASSERT_TRUE(RunFramesUntil([&] { return Status("cancelled.txt") != "0" && Status("paused.txt") != "0"; }));
+
+    Run("cache.pauseFileReceiving ( 'paused.txt' ) cache.cancelFileReceiving ( 'cancelled.txt' )");
+    EXPECT_EQ(Status("cancelled.txt"), "-1");
+    // Nothing more arrives while paused, past what was on its way.
+    RunFramesUntil([] { return false; }, 4.0);
+    EXPECT_NE(Status("paused.txt"), "1");
+    EXPECT_EQ(Status("cancelled.txt"), "-1");
+
+    Run("cache.resumeFileReceiving ( 'paused.txt' )");
+    ASSERT_TRUE(Complete("paused.txt"));
+    EXPECT_EQ(Eval("cache.getFileContentAsString ( 'paused.txt' ) == string.rep ( 'p', 4000 )"), "true");
+    EXPECT_EQ(Status("cancelled.txt"), "-1");
+    EXPECT_EQ(Eval("cache.getFileContentAsString ( 'cancelled.txt' )"), "");
+}
+
+TEST_F(CacheScriptPackageTest, HostileNamesOpenNothingBesideTheCache) {
+    // Files beside the cache folder (the work folder's "Cache") that the names would reach when
+    // read against the cache folder or one of its subfolders.
+    ASSERT_EQ(std::string(pCache->GetCachePath().GetText()), oFolder / "Cache/");
+    oFolder.WriteFile("x.txt", "sentinel");
+    oFolder.WriteFile("b.txt", "sentinel");
+    oFolder.WriteFile("Cache/C:x.txt", "sentinel");
+    const char* const names[] = {"'/etc/passwd'", "'../x.txt'", "'a/../../b.txt'", "'C:x.txt'",
+                                 "string.rep ( 'a', 9996 ) .. '.txt'", "string.rep ( '../', 3331 ) .. 'x.txt'"};
+    for (const char* name : names) {
+        const std::string n = name;
+        const std::string rows = "cache.addFile ( " + n + ", '" + Url("x.txt") + "', 'h' ) cache.addStreamFile ( " +
+                                 n + ", '" + Url("x.txt") + "' ) cache.pauseFileReceiving ( " + n +
+                                 " ) cache.resumeFileReceiving ( " + n + " ) cache.cancelFileReceiving ( " + n +
+                                 " ) cache.removeFile ( " + n + " ) trace = tostring ( cache.getFileStatus ( " + n +
+                                 " ) ) .. ' ' .. tostring ( cache.sendFile ( " + n + ", '" + Url("upload") +
+                                 "' ) ) .. ' ' .. tostring ( cache.getFileSendStatus ( " + n +
+                                 " ) ) .. ' ' .. tostring ( cache.getFileProperty ( " + n +
+                                 ", 1 ) ) .. ' ' .. tostring ( cache.getFileProperty ( " + n +
+                                 ", 6 ) ) .. ' [' .. cache.getFileContentAsString ( " + n + " ) .. ']'";
+        const std::string outcome = Run(rows);
+        // The long plain name is a valid one: its download is asked for and fails (the peer has no
+        // such file), nothing else.
+        EXPECT_TRUE(outcome == "-1 false -1 nil nil []" || outcome == "0 false -1 nil nil []") << name << ": " << outcome;
+    }
+    RunFramesUntil([&] { return !pNetwork->GetHTTPConnectionManager()->GetRequestInProgressCount(); }, 5.0);
+    EXPECT_EQ(Records().find("upload"), std::string::npos) << Records();
+}
+
+}  // namespace
