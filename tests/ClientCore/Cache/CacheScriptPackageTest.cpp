@@ -4,9 +4,7 @@
 // sees them, and hostile names that must reach no file beside the cache.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +15,7 @@
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "tests/ClientCore/Cache/CacheTestFixture.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ScriptHarness.h"
 #include "tests/support/ScriptedServer.h"
@@ -54,16 +53,8 @@ protected:
     // The script's value of a Lua expression, as tostring shows it.
     std::string Eval(const std::string& expression) { return Run("trace = tostring ( " + expression + " )"); }
     std::string Status(const std::string& name) { return Eval("cache.getFileStatus ( '" + name + "' )"); }
-    // Client frames (network, then file manager) until done answers true; false on time-out.
     bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            pNetwork->RunOneFrame();
-            EngineCore::Kernel::GetInstance()->GetFileManager()->Update();
-            usleep(2000);
-        }
-        return true;
+        return RunClientFramesUntil(*pNetwork, done, seconds);
     }
     bool Complete(const std::string& name) {
         return RunFramesUntil([&] { return Status(name) == "1"; });

@@ -22,6 +22,19 @@
 namespace Velmora {
 namespace Test {
 
+// Runs client frames (network, then file manager) until done answers true; false on time-out.
+inline bool RunClientFramesUntil(ClientCore::NetworkManager& network, const std::function<bool()>& done,
+                                 double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        network.RunOneFrame();
+        EngineCore::Kernel::GetInstance()->GetFileManager()->Update();
+        usleep(1000);
+    }
+    return true;
+}
+
 class CacheTestFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,14 +69,7 @@ protected:
     }
     // Runs client frames (network, then file manager) until done answers true; false on time-out.
     bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            pNetwork->RunOneFrame();
-            EngineCore::Kernel::GetInstance()->GetFileManager()->Update();
-            usleep(1000);
-        }
-        return true;
+        return RunClientFramesUntil(*pNetwork, done, seconds);
     }
     bool Transferring() const {
         const ClientCore::HTTPConnectionManager* http = pNetwork->GetHTTPConnectionManager();
