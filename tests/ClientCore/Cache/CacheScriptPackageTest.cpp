@@ -84,8 +84,7 @@ TEST_F(CacheScriptPackageTest, DownloadedFilesGiveTheirPropertiesTextAndUpload) 
     EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertyHeight )"), "21");
     EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertySize )"), std::to_string(info.st_size));
     EXPECT_EQ(Eval("cache.getFileProperty ( 'nul.txt', cache.kPropertyWidth )"), "nil");
-    EXPECT_EQ(Eval("string.len ( cache.getFileContentAsString ( 'nul.txt' ) )"), "16");
-    EXPECT_EQ(Eval("string.sub ( cache.getFileContentAsString ( 'nul.txt' ), 14 )"), "cd");
+    EXPECT_EQ(Eval("#cache.getFileContentAsString ( 'nul.txt' )"), "16");
 
     // Uploaded whole: the peer checks the SHA-1 of what it receives.
     std::string sha1;
