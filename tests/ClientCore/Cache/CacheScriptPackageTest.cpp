@@ -56,6 +56,11 @@ protected:
     bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
         return RunClientFramesUntil(*pNetwork, done, seconds);
     }
+    // Part of the file has arrived, not all of it.
+    bool Receiving(const std::string& name) {
+        return Eval("cache.getFileStatus ( '" + name + "' ) > 0 and cache.getFileStatus ( '" + name + "' ) < 1") ==
+               "true";
+    }
     bool Complete(const std::string& name) {
         return RunFramesUntil([&] { return Status(name) == "1"; });
     }
@@ -85,6 +90,8 @@ TEST_F(CacheScriptPackageTest, DownloadedFilesGiveTheirPropertiesTextAndUpload) 
     EXPECT_EQ(Eval("cache.getFileProperty ( 'picture.tga', cache.kPropertySize )"), std::to_string(info.st_size));
     EXPECT_EQ(Eval("cache.getFileProperty ( 'nul.txt', cache.kPropertyWidth )"), "nil");
     EXPECT_EQ(Eval("#cache.getFileContentAsString ( 'nul.txt' )"), "16");
+    // The optional header goes with the request as its values.
+    EXPECT_NE(Records().find("POST /nul.txt X-Test: 1\n"), std::string::npos) << Records();
 
     // Uploaded whole: the peer checks the SHA-1 of what it receives.
     std::string sha1;
@@ -107,13 +114,15 @@ TEST_F(CacheScriptPackageTest, PausedDownloadsFinishAfterResumeAndCancelledOnesA
     oServed.WriteFile("cancelled.txt", text);
     Run("cache.addFile ( 'paused.txt', '" + Url("slow/paused.txt") + "' ) cache.addFile ( 'cancelled.txt', '" +
         Url("slow/cancelled.txt") + "' )");
-    ASSERT_TRUE(RunFramesUntil([&] { return Status("cancelled.txt") != "0" && Status("paused.txt") != "0"; }));
-
-    Run("cache.pauseFileReceiving ( 'paused.txt' ) cache.cancelFileReceiving ( 'cancelled.txt' )");
+    // Paused part way: the rest does not arrive while it stays paused.
+    ASSERT_TRUE(RunFramesUntil([&] { return Receiving("paused.txt"); }));
+    Run("cache.pauseFileReceiving ( 'paused.txt' )");
+    // Cancelled while its slow reply is being sent.
+    ASSERT_TRUE(RunFramesUntil([&] { return Receiving("cancelled.txt"); }));
+    Run("cache.cancelFileReceiving ( 'cancelled.txt' )");
     EXPECT_EQ(Status("cancelled.txt"), "-1");
-    // Nothing more arrives while paused, past what was on its way.
     RunFramesUntil([] { return false; }, 4.0);
-    EXPECT_NE(Status("paused.txt"), "1");
+    EXPECT_TRUE(Receiving("paused.txt")) << Status("paused.txt");
     EXPECT_EQ(Status("cancelled.txt"), "-1");
 
     Run("cache.resumeFileReceiving ( 'paused.txt' )");

@@ -5,9 +5,11 @@
 
 serves the files of FOLDER on a port chosen by the system and prints the port on the first line
 of its output. GET /NAME answers the file at once; GET /slow/NAME sends it in ten pieces, 0.3 s
-apart. POST /upload?sha1=HEX takes a multipart upload, answers 200 when the SHA-1 of its file
+apart; a POST to any other path than /upload answers as the GET would (a download that sends
+values). POST /upload?sha1=HEX takes a multipart upload, answers 200 when the SHA-1 of its file
 part is HEX and 400 otherwise. Each request appends one line to RECORD_PREFIX.log: "GET /path",
-or "POST /upload ok NAME" / "POST /upload mismatch SHA1". The tests stop it by its process id.
+"POST /path BODY", or "POST /upload ok NAME" / "POST /upload mismatch SHA1". The tests stop it by
+its process id.
 """
 import email.parser
 import email.policy
@@ -40,6 +42,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         note(f"GET {self.path}")
+        self.serve()
+
+    def serve(self):
         path = self.path.split("?")[0]
         slow = path.startswith("/slow/")
         name = path[len("/slow/"):] if slow else path[1:]
@@ -67,6 +72,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if urllib.parse.urlparse(self.path).path != "/upload":
+            note(f"POST {self.path} {body.decode(errors='replace')}")
+            self.serve()
+            return
         head = f"Content-Type: {self.headers.get('Content-Type', '')}\r\n\r\n".encode()
         message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + body)
         parts = [part for part in message.iter_parts()] if message.is_multipart() else []

@@ -210,7 +210,7 @@ TEST_F(AIScriptAPI_CacheTest, HostileNamesReachNoFileAndNoCache) {
             const std::string results = Run("trace = show ( cache." + call + " )");
             EXPECT_TRUE(results == "0:" || results == "1: nil=nil" || results == "1: string=" ||
                         results == "1: number=-1" || results == "1: boolean=false" || results == "1: number=0.5" ||
-                        results == "1: boolean=true")
+                        results == "1: number=0.25" || results == "1: boolean=true")
                 << call << " gave " << results;
             for (const std::string& line : Calls())
                 EXPECT_TRUE(line.find("..") == std::string::npos && line.find(" /") == std::string::npos &&
