@@ -7,14 +7,18 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ClientCore/Cache/CacheManager.h"
 #include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
 #include "ClientCore/Network/NetworkManager.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/ClientCore/Cache/CacheTestFixture.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ScriptHarness.h"
@@ -24,6 +28,24 @@ using namespace Velmora;
 using namespace Velmora::Test;
 
 namespace {
+
+const std::string kCourier = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/cache/";
+
+// The lines the model's log is made of: every scripting line (a script error too), and the warnings
+// about file names.
+std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void KeepMessage(int category, const char* text) {
+    if (category == EngineCore::Log::kCategoryScripting)
+        LogLines().push_back("M:" + std::to_string(category) + ":" + text);
+}
+void KeepWarning(int category, const char* text) {
+    if (category == EngineCore::Log::kCategoryScripting || category == EngineCore::Log::kCategoryDebug)
+        LogLines().push_back("W:" + std::to_string(category) + ":" + text);
+}
+void KeepError(int category, const char* text) { LogLines().push_back("E:" + std::to_string(category) + ":" + text); }
 
 class CacheScriptPackageTest : public ScriptHarness {
 protected:
@@ -79,8 +101,8 @@ TEST_F(CacheScriptPackageTest, DownloadedFilesGiveTheirPropertiesTextAndUpload) 
     const std::string picture = oServed.WriteFile("picture.tga", std::string(tga.begin(), tga.end()));
     oServed.WriteFile("nul.txt", std::string("first line\nab\0cd", 16));
 
-    Run("cache.addFile ( 'picture.tga', '" + Url("picture.tga") + "' ) cache.addFile ( 'nul.txt', '" +
-        Url("nul.txt") + "', 'X-Test: 1' )");
+    Run("cache.addFile ( 'picture.tga', '" + Url("picture.tga") + "' ) cache.addFile ( 'nul.txt', '" + Url("nul.txt") +
+        "', 'X-Test: 1' )");
     ASSERT_TRUE(Complete("picture.tga"));
     ASSERT_TRUE(Complete("nul.txt"));
     struct stat info;
@@ -141,12 +163,13 @@ TEST_F(CacheScriptPackageTest, HostileNamesOpenNothingBesideTheCache) {
     oFolder.WriteFile("Cache/C:x.txt", "sentinel");
     std::string climb;
     for (int i = 0; i < 3331; ++i) climb += "../";
-    const std::string names[] = {"'/etc/passwd'", "'../x.txt'", "'a/../../b.txt'", "'C:x.txt'",
-                                 "'" + std::string(9996, 'a') + ".txt'", "'" + climb + "x.txt'"};
+    const std::string names[] = {
+        "'/etc/passwd'",       "'../x.txt'", "'a/../../b.txt'", "'C:x.txt'", "'" + std::string(9996, 'a') + ".txt'",
+        "'" + climb + "x.txt'"};
     for (const std::string& name : names) {
         const std::string n = name;
-        const std::string rows = "cache.addFile ( " + n + ", '" + Url("x.txt") + "', 'h' ) cache.addStreamFile ( " +
-                                 n + ", '" + Url("x.txt") + "' ) cache.pauseFileReceiving ( " + n +
+        const std::string rows = "cache.addFile ( " + n + ", '" + Url("x.txt") + "', 'h' ) cache.addStreamFile ( " + n +
+                                 ", '" + Url("x.txt") + "' ) cache.pauseFileReceiving ( " + n +
                                  " ) cache.resumeFileReceiving ( " + n + " ) cache.cancelFileReceiving ( " + n +
                                  " ) cache.removeFile ( " + n + " ) trace = tostring ( cache.getFileStatus ( " + n +
                                  " ) ) .. ' ' .. tostring ( cache.sendFile ( " + n + ", '" + Url("upload") +
@@ -157,10 +180,42 @@ TEST_F(CacheScriptPackageTest, HostileNamesOpenNothingBesideTheCache) {
         const std::string outcome = Run(rows);
         // The long plain name is a valid one: its download is asked for and fails (the peer has no
         // such file), nothing else.
-        EXPECT_TRUE(outcome == "-1 false -1 nil nil []" || outcome == "0 false -1 nil nil []") << name << ": " << outcome;
+        EXPECT_TRUE(outcome == "-1 false -1 nil nil []" || outcome == "0 false -1 nil nil []")
+            << name << ": " << outcome;
     }
     RunFramesUntil([&] { return !pNetwork->GetHTTPConnectionManager()->GetRequestInProgressCount(); }, 5.0);
     EXPECT_EQ(Records().find("upload"), std::string::npos) << Records();
+}
+
+// The model "Courier" as its Lua 5.0 chunks, served by the peer from the model's folder: what it
+// logs over the frames is the folder's expected log.
+TEST_F(CacheScriptPackageTest, CourierModelLogsItsExpectedLines) {
+    TemporaryFolder records;
+    ScriptedServer server("cache_server.py", {kCourier + "served"}, records);
+    ASSERT_NE(server.GetPort(), 0);
+    EngineCore::AIInstance* courier = MakeInstance(
+        "Courier", {{"onFetch", "", TemporaryFolder::ReadFile(kCourier + "Courier_Handler_onFetch.lub")},
+                    {"onEnterFrame", "", TemporaryFolder::ReadFile(kCourier + "Courier_Handler_onEnterFrame.lub")}});
+    ASSERT_NE(courier, nullptr);
+    LogLines().clear();
+    EngineCore::Log::SetMessageCallback(KeepMessage);
+    EngineCore::Log::SetWarningCallback(KeepWarning);
+    EngineCore::Log::SetErrorCallback(KeepError);
+    EngineCore::AIVariable base;
+    base.SetStringValue(EngineCore::String(("http://127.0.0.1:" + std::to_string(server.GetPort()) + "/").c_str()));
+    EXPECT_TRUE(courier->CallHandler("onFetch", 1, &base));
+    const bool delivered = RunFramesUntil([&] {
+        return !courier->CallHandler("onEnterFrame", 0, nullptr) ||
+               (!LogLines().empty() && LogLines().back().find("delivered") != std::string::npos);
+    });
+    EngineCore::Log::SetMessageCallback(nullptr);
+    EngineCore::Log::SetWarningCallback(nullptr);
+    EngineCore::Log::SetErrorCallback(nullptr);
+    EXPECT_TRUE(delivered);
+    std::vector<std::string> expected;
+    std::istringstream lines(TemporaryFolder::ReadFile(kCourier + "cache.expected"));
+    for (std::string line; std::getline(lines, line);) expected.push_back(line);
+    EXPECT_EQ(LogLines(), expected);
 }
 
 }  // namespace

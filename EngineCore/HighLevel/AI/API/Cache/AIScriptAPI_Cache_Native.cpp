@@ -51,8 +51,8 @@ int KVEX_AIScriptAPI_cache_getFileContentAsString(AISCRIPTAPI_NATIVE_PARAMETERS)
     if (content.GetSize() == 0) return WriteNativeString(results[0], "");
     results[0].SetNilValue();
     results[0].iTag = KVEX::AIVariable::kTagString;
-    results[0].szString =
-        KVEX::AIVariable::GetStringPoolBufferAndCopy(content.GetSize(), reinterpret_cast<const char*>(content.GetData()));
+    results[0].szString = KVEX::AIVariable::GetStringPoolBufferAndCopy(
+        content.GetSize(), reinterpret_cast<const char*>(content.GetData()));
     return 1;
 }
 

@@ -104,35 +104,72 @@ struct RowCase {
 
 TEST_F(AIScriptAPI_CacheTest, EachRowIsOneCacheOperation) {
     const RowCase cases[] = {
-        {"cache.addFile", "'notes.txt', 'http://h/n', 'X-Key: 1'", "0:", {}, "0:", {},
+        {"cache.addFile",
+         "'notes.txt', 'http://h/n', 'X-Key: 1'",
+         "0:",
+         {},
+         "0:",
+         {},
          {"add notes.txt|http://h/n|X-Key: 1|whole"}},
         // Two arguments or a nil header: no header.
         {"cache.addFile", "'notes.txt', 'http://h/n'", "0:", {}, "0:", {}, {"add notes.txt|http://h/n||whole"}},
         {"cache.addFile", "'notes.txt', 'http://h/n', nil", "0:", {}, "0:", {}, {"add notes.txt|http://h/n||whole"}},
         // A picture is not streamed: as addFile without a header; a movie is.
-        {"cache.addStreamFile", "'picture.tga', 'u'", "0:", {}, "0:", {}, {"add Resources/Textures/picture.tga|u||whole"}},
+        {"cache.addStreamFile",
+         "'picture.tga', 'u'",
+         "0:",
+         {},
+         "0:",
+         {},
+         {"add Resources/Textures/picture.tga|u||whole"}},
         {"cache.addStreamFile", "'intro.ogg', 'u'", "0:", {}, "0:", {}, {"add Resources/Movies/intro.ogg|u||stream"}},
         {"cache.getFileStatus", "'notes.txt'", "1: number=-1", {kNoCache}, "1: number=0.5", {}, {"status notes.txt"}},
         {"cache.getFileStatus", "'readme'", "1: number=-1", {kNoCache}, "1: number=-1", {InvalidName("readme")}, {}},
-        {"cache.getFileStatus", "'picture.jpeg'", "1: number=-1", {kNoCache}, "1: number=-1",
-         {InvalidName("picture.jpeg")}, {}},
+        {"cache.getFileStatus",
+         "'picture.jpeg'",
+         "1: number=-1",
+         {kNoCache},
+         "1: number=-1",
+         {InvalidName("picture.jpeg")},
+         {}},
         {"cache.getFileStatus", "nil", "1: number=-1", {kNoCache}, "1: number=-1", {InvalidName("")}, {}},
         {"cache.pauseFileReceiving", "'notes.txt'", "0:", {kNoCache}, "0:", {}, {"pause notes.txt"}},
         {"cache.resumeFileReceiving", "'notes.txt'", "0:", {kNoCache}, "0:", {}, {"resume notes.txt"}},
         {"cache.resumeFileReceiving", "'readme'", "0:", {kNoCache}, "0:", {InvalidName("readme")}, {}},
         // A complete file stays; one still coming is removed.
         {"cache.cancelFileReceiving", "'done.txt'", "0:", {kNoCache}, "0:", {}, {"status done.txt"}},
-        {"cache.cancelFileReceiving", "'notes.txt'", "0:", {kNoCache}, "0:", {}, {"status notes.txt", "delete notes.txt"}},
-        {"cache.sendFile", "'notes.txt', 'http://h/up'", "1: boolean=false", {}, "1: boolean=true", {},
+        {"cache.cancelFileReceiving",
+         "'notes.txt'",
+         "0:",
+         {kNoCache},
+         "0:",
+         {},
+         {"status notes.txt", "delete notes.txt"}},
+        {"cache.sendFile",
+         "'notes.txt', 'http://h/up'",
+         "1: boolean=false",
+         {},
+         "1: boolean=true",
+         {},
          {"send notes.txt|http://h/up"}},
         {"cache.sendFile", "'readme', 'u'", "1: boolean=false", {}, "1: boolean=false", {InvalidName("readme")}, {}},
-        {"cache.getFileSendStatus", "'notes.txt'", "1: number=-1", {kNoCache}, "1: number=0.25", {},
+        {"cache.getFileSendStatus",
+         "'notes.txt'",
+         "1: number=-1",
+         {kNoCache},
+         "1: number=0.25",
+         {},
          {"send-status notes.txt"}},
         {"cache.removeFile", "'notes.txt'", "0:", {}, "0:", {}, {"delete notes.txt"}},
         {"cache.empty", "", "0:", {}, "0:", {}, {"clear"}},
         {"cache.getFileProperty", "'notes.txt', 3", "1: nil=nil", {}, "1: nil=nil", {}, {}},
-        {"cache.getFileProperty", "'readme', cache.kPropertySize", "1: nil=nil", {InvalidName("readme")}, "1: nil=nil",
-         {InvalidName("readme")}, {}},
+        {"cache.getFileProperty",
+         "'readme', cache.kPropertySize",
+         "1: nil=nil",
+         {InvalidName("readme")},
+         "1: nil=nil",
+         {InvalidName("readme")},
+         {}},
         {"cache.getFileContentAsString", "'missing.txt'", "1: string=", {}, "1: string=", {}, {}},
     };
     for (bool cached : {false, true}) {
@@ -151,8 +188,8 @@ TEST_F(AIScriptAPI_CacheTest, EachRowIsOneCacheOperation) {
 TEST_F(AIScriptAPI_CacheTest, PropertiesAndContentOfFilesTheFileLayerFinds) {
     const u8 pixels[5 * 3 * 3] = {};
     oFolder.WriteFile("Resources/Textures/picture.tga", "");  // makes the folder
-    ASSERT_TRUE(ImageUtils::WriteTGA((oFolder / "Resources/Textures/picture.tga").c_str(), 5, 3, 3, pixels, false,
-                                     false));
+    ASSERT_TRUE(
+        ImageUtils::WriteTGA((oFolder / "Resources/Textures/picture.tga").c_str(), 5, 3, 3, pixels, false, false));
     const std::string tga = TemporaryFolder::ReadFile(oFolder / "Resources/Textures/picture.tga");
     oFolder.WriteFile("data.xml", "<a/>");
     oFolder.WriteFile("nul.txt", std::string("ab\0cd\n", 6));
@@ -192,16 +229,17 @@ TEST_F(AIScriptAPI_CacheTest, HostileNamesReachNoFileAndNoCache) {
     oFolder.WriteFile("x.txt", "sentinel");
     oFolder.WriteFile("b.txt", "sentinel");
     InstallCallbacks(true);
-    const std::string rows[] = {"addFile ( NAME, 'u', 'h' )", "addStreamFile ( NAME, 'u' )",
-                                "getFileStatus ( NAME )",     "pauseFileReceiving ( NAME )",
-                                "resumeFileReceiving ( NAME )", "cancelFileReceiving ( NAME )",
-                                "sendFile ( NAME, 'u' )",     "getFileSendStatus ( NAME )",
-                                "removeFile ( NAME )",        "getFileProperty ( NAME, 1 )",
-                                "getFileProperty ( NAME, 6 )", "getFileContentAsString ( NAME )"};
+    const std::string rows[] = {
+        "addFile ( NAME, 'u', 'h' )",  "addStreamFile ( NAME, 'u' )",  "getFileStatus ( NAME )",
+        "pauseFileReceiving ( NAME )", "resumeFileReceiving ( NAME )", "cancelFileReceiving ( NAME )",
+        "sendFile ( NAME, 'u' )",      "getFileSendStatus ( NAME )",   "removeFile ( NAME )",
+        "getFileProperty ( NAME, 1 )", "getFileProperty ( NAME, 6 )",  "getFileContentAsString ( NAME )"};
     std::string climb;
     for (int i = 0; i < 3000; ++i) climb += "/..";
-    const std::string hostile[] = {"'/etc/passwd'", "'../x.txt'", "'a/../../b.txt'", "'C:x.txt'",
-                                   "'" + climb + "/x.txt'", "'" + std::string(9996, 'a') + ".txt'", "'..\\\\x.txt'"};
+    const std::string hostile[] = {"'/etc/passwd'",         "'../x.txt'",
+                                   "'a/../../b.txt'",       "'C:x.txt'",
+                                   "'" + climb + "/x.txt'", "'" + std::string(9996, 'a') + ".txt'",
+                                   "'..\\\\x.txt'"};
     for (const std::string& name : hostile) {
         for (const std::string& row : rows) {
             std::string call = row;
