@@ -52,13 +52,7 @@ protected:
     void SetUp() override {
         ScriptHarness::SetUp();
         Expose(EngineCore::AIScriptAPI_Cache::oInstance);
-        pNetwork.reset(new ClientCore::NetworkManager());
-        pNetwork->Init(EngineCore::Kernel::GetInstance(), nullptr);
-        pNetwork->SetIdleTimeOut(5);
-        pNetwork->SetClientType(1);
-        pCache.reset(new ClientCore::CacheManager());
-        pCache->Init(pNetwork.get(), EngineCore::Kernel::GetInstance());
-        pCache->InitGame(EngineCore::String("Game"));
+        StartClientCache(pNetwork, pCache);
         pServer.reset(new ScriptedServer("cache_server.py", {oServed.GetPath()}, oRecords));
         ASSERT_NE(pServer->GetPort(), 0);
     }
