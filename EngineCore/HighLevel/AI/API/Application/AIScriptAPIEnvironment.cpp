@@ -1,0 +1,73 @@
+// A user's environment for the script packages: reading, setting and removing its variables,
+// removal by pattern included.
+#include "EngineCore/HighLevel/AI/API/Application/AIScriptAPIEnvironment.h"
+
+#include <cstring>
+
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+String AIScriptAPIEnvironment::MakeName(StringView name) { return String(name.GetText()); }
+
+u32 AIScriptAPIEnvironment::GetVariableCount(const GamePlayer* user) {
+    return user ? user->GetEnvironmentVariableCount() : 0;
+}
+
+String AIScriptAPIEnvironment::GetVariableNameAt(const GamePlayer* user, u32 index) {
+    if (!user || index >= user->GetEnvironmentVariableCount()) return String();
+    return user->GetEnvironmentVariableNameAt(index);
+}
+
+void AIScriptAPIEnvironment::SetVariable(GamePlayer* user, StringView name, const AIScriptValue& value,
+                                         const char* warning) {
+    if (!user) return;
+    AIVariable* variable = user->AddEnvironmentVariable(MakeName(name));
+    if (!variable) return;
+    switch (value.eKind) {
+        case AIScriptValue::kBoolean: variable->SetBooleanValue(value.bBoolean); break;
+        case AIScriptValue::kNumber: variable->SetNumberValue(value.fNumber); break;
+        case AIScriptValue::kString: variable->SetStringValue(MakeName(value.oText)); break;
+        default: Log::Warning(Log::kCategoryScripting, warning); break;
+    }
+}
+
+const AIVariable* AIScriptAPIEnvironment::GetVariable(GamePlayer* user, StringView name) {
+    const AIVariable* variable = user ? user->GetEnvironmentVariable(MakeName(name)) : nullptr;
+    if (!variable) return nullptr;
+    const AIVariable::Type type = variable->GetType();
+    return type == AIVariable::kTypeBoolean || type == AIVariable::kTypeNumber || type == AIVariable::kTypeString
+               ? variable
+               : nullptr;
+}
+
+void AIScriptAPIEnvironment::UnsetVariable(GamePlayer* user, StringView name) {
+    if (!user) return;
+    const String key = MakeName(name);
+    if (!std::strchr(key.GetText(), '*')) {
+        user->RemoveEnvironmentVariable(key);
+        return;
+    }
+    // A removal moves the next name into the position just visited, so it is looked at again.
+    u32 index = 0;
+    while (index < user->GetEnvironmentVariableCount()) {
+        if (user->GetEnvironmentVariableNameAt(index).Match(key.GetText(), 0, true))
+            user->RemoveEnvironmentVariableAt(index);
+        else
+            ++index;
+    }
+}
+
+void AIScriptAPIEnvironment::ClearVariables(GamePlayer* user) {
+    if (user) user->RemoveAllEnvironmentVariables();
+}
+
+u32 AIScriptAPIEnvironment::GetVariableStatus(GamePlayer* user, StringView name) {
+    const AIVariable* variable = user ? user->GetEnvironmentVariable(MakeName(name)) : nullptr;
+    return variable ? variable->GetStatus() : kStatusNone;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
