@@ -10,7 +10,11 @@
 namespace Velmora {
 namespace EngineCore {
 
-String AIScriptAPIEnvironment::MakeName(StringView name) { return String(name.GetText()); }
+String AIScriptAPIEnvironment::MakeName(StringView name) {
+    String text;
+    text.AddData(name.GetCharCount(), name.GetText());
+    return text;
+}
 
 u32 AIScriptAPIEnvironment::GetVariableCount(const GamePlayer* user) {
     return user ? user->GetEnvironmentVariableCount() : 0;
@@ -29,7 +33,7 @@ void AIScriptAPIEnvironment::SetVariable(GamePlayer* user, StringView name, cons
     switch (value.eKind) {
         case AIScriptValue::kBoolean: variable->SetBooleanValue(value.bBoolean); break;
         case AIScriptValue::kNumber: variable->SetNumberValue(value.fNumber); break;
-        case AIScriptValue::kString: variable->SetStringValue(MakeName(value.oText)); break;
+        case AIScriptValue::kString: variable->SetStringValue(String(value.oText.GetText())); break;
         default: Log::Warning(Log::kCategoryScripting, warning); break;
     }
 }

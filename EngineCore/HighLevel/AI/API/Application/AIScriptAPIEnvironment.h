@@ -17,14 +17,16 @@ public:
     // The status a variable that does not exist reads.
     static constexpr u32 kStatusNone = 1;
 
-    // A name argument as a key: its text up to the first NUL.
+    // A name argument as a key or a name for the host: all its bytes, so that a name holding a NUL
+    // is no other name (the host refuses it); "" when it begins with a NUL.
     static String MakeName(StringView name);
 
     static u32 GetVariableCount(const GamePlayer* user);
     // "" past the last position.
     static String GetVariableNameAt(const GamePlayer* user, u32 index);
     // The variable of that name, added (nil) when missing, then set by the value's kind: a
-    // boolean, a number or a string (a string of digits stays a string). Any other kind logs
+    // boolean, a number or a string (its text up to a NUL; a string of digits stays a string). Any
+    // other kind logs
     // warning (scripting category) and leaves the variable as it was, a new one nil.
     static void SetVariable(GamePlayer* user, StringView name, const AIScriptValue& value, const char* warning);
     // The variable when it holds a boolean, a number or a string; null otherwise.

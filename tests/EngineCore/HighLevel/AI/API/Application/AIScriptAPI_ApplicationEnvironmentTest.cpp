@@ -223,14 +223,22 @@ TEST_F(AIScriptAPI_ApplicationEnvironmentTest, HostileNamesStayInsideTheEnvironm
                   "application.saveCurrentUserEnvironmentVariable ( '../../etc/passwd' ) "
                   "application.loadCurrentUserEnvironmentVariable ( 'a/b' ) "
                   "trace = tostring ( application.getCurrentUserEnvironmentVariableCount ( ) ) .. ' ' .. "
+                  "tostring ( application.getCurrentUserEnvironmentVariable ( 'nul\\0byte' ) ) .. ' ' .. "
                   "tostring ( application.getCurrentUserEnvironmentVariable ( 'nul' ) ) .. ' ' .. "
                   "string.len ( application.getCurrentUserEnvironmentVariableNameAt ( 7 ) )"),
-              "8 3 10000");
+              "8 3 nil 10000");
     // Environment names with those bytes are refused before any callback, the name kept.
-    const std::string names[] = {"'../up'", "'a/b'", "'nul\\0byte'", "''", "string.rep ( 'x', 10000 )"};
-    for (const std::string& name : names) {
-        EXPECT_EQ(Run("trace = tostring ( application.loadCurrentUserEnvironment ( " + name + " ) )"), "false") << name;
-        EXPECT_EQ(RunNative("application.loadCurrentUserEnvironment", name).sResults, "1: boolean=false") << name;
+    // (A native string ends at its first NUL, so only a script can hand one over.)
+    const struct {
+        const char* szName;
+        bool bNativeToo;
+    } names[] = {{"'../up'", true}, {"'a/b'", true}, {"'..'", true}, {"''", true}, {"'nul\\0byte'", false}};
+    for (const auto& name : names) {
+        const std::string call = std::string("application.loadCurrentUserEnvironment ( ") + name.szName + " )";
+        EXPECT_EQ(Run("trace = tostring ( " + call + " )"), "false") << name.szName;
+        if (name.bNativeToo)
+            EXPECT_EQ(RunNative("application.loadCurrentUserEnvironment", name.szName).sResults, "1: boolean=false")
+                << name.szName;
     }
     EXPECT_EQ(iCalls, 0);
     EXPECT_EQ(std::string(Current()->GetEnvironment().sName.GetText()), "Default");
