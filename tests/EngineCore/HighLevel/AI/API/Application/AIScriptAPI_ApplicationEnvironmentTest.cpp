@@ -216,17 +216,18 @@ TEST_F(AIScriptAPI_ApplicationEnvironmentTest, WithoutUserOrGameTheDefaults) {
 
 TEST_F(AIScriptAPI_ApplicationEnvironmentTest, HostileNamesStayInsideTheEnvironment) {
     MakeUser(kAccepting);
+    const std::string kLongName(10000, 'x');
     EXPECT_EQ(Run("application.setCurrentUserEnvironmentVariable ( '../../etc/passwd', 1 ) "
                   "application.setCurrentUserEnvironmentVariable ( 'a/b', 2 ) "
                   "application.setCurrentUserEnvironmentVariable ( 'nul\\0byte', 3 ) "
-                  "application.setCurrentUserEnvironmentVariable ( string.rep ( 'x', 10000 ), 4 ) "
+                  "application.setCurrentUserEnvironmentVariable ( '" + kLongName + "', 4 ) "
                   "application.saveCurrentUserEnvironmentVariable ( '../../etc/passwd' ) "
                   "application.loadCurrentUserEnvironmentVariable ( 'a/b' ) "
                   "trace = tostring ( application.getCurrentUserEnvironmentVariableCount ( ) ) .. ' ' .. "
                   "tostring ( application.getCurrentUserEnvironmentVariable ( 'nul\\0byte' ) ) .. ' ' .. "
                   "tostring ( application.getCurrentUserEnvironmentVariable ( 'nul' ) ) .. ' ' .. "
-                  "string.len ( application.getCurrentUserEnvironmentVariableNameAt ( 7 ) )"),
-              "8 3 nil 10000");
+                  "tostring ( application.getCurrentUserEnvironmentVariableNameAt ( 7 ) == '" + kLongName + "' )"),
+              "8 3 nil true");
     // Environment names with those bytes are refused before any callback, the name kept.
     // (A native string ends at its first NUL, so only a script can hand one over.)
     const struct {
