@@ -54,7 +54,6 @@ TEST_F(PlayerEnvironmentScriptRoundTripTest, AnotherUserReadsBackWhatAScriptSave
     Expose(AIScriptAPI_Application::oInstance);
     Game* game = Kernel::GetInstance()->GetCurrentGame();
     ASSERT_NE(game->CreatePlayer(0, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag), nullptr);
-    ASSERT_NE(game->CreatePlayer(7, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag), nullptr);
     ASSERT_TRUE(game->SetDefaultPlayerID(0));
     DocumentHost host;
     game->SetPlayerEnvironmentSaveCallback(&DocumentHost::Save, &host);
@@ -85,6 +84,9 @@ TEST_F(PlayerEnvironmentScriptRoundTripTest, AnotherUserReadsBackWhatAScriptSave
         << host.sDocument;
     EXPECT_TRUE(output.empty()) << std::string(output.begin(), output.end());
 
+    // The user who saved goes; user 7 comes and becomes the current user.
+    ASSERT_TRUE(game->DestroyPlayer(0));
+    ASSERT_NE(game->CreatePlayer(7, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag), nullptr);
     ASSERT_TRUE(game->SetDefaultPlayerID(7));
     EXPECT_EQ(Run("trace = tostring ( application.getCurrentUserEnvironmentVariableCount ( ) ) .. ' ' .. "
                   "tostring ( application.loadCurrentUserEnvironment ( 'Slot_1' ) )"),
