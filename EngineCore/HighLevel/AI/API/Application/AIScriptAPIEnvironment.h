@@ -26,8 +26,7 @@ public:
     static String GetVariableNameAt(const GamePlayer* user, u32 index);
     // The variable of that name, added (nil) when missing, then set by the value's kind: a
     // boolean, a number or a string (its text up to a NUL; a string of digits stays a string). Any
-    // other kind logs
-    // warning (scripting category) and leaves the variable as it was, a new one nil.
+    // other kind logs warning (scripting category) and leaves the variable as it was, a new one nil.
     static void SetVariable(GamePlayer* user, StringView name, const AIScriptValue& value, const char* warning);
     // The variable when it holds a boolean, a number or a string; null otherwise.
     static const AIVariable* GetVariable(GamePlayer* user, StringView name);

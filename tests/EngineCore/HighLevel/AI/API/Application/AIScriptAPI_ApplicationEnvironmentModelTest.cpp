@@ -4,6 +4,7 @@
 // env.expected, line for line.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,16 +75,10 @@ TEST_F(KeeperModelTest, LogsItsExpectedLines) {
     keeper->Release();
 
     std::vector<std::string> expected;
-    const std::string text = TemporaryFolder::ReadFile(kKeeperFolder + "env.expected");
-    for (size_t start = 0, end; start < text.size(); start = end + 1) {
-        end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        expected.push_back(text.substr(start, end - start));
-    }
+    std::istringstream in(TemporaryFolder::ReadFile(kKeeperFolder + "env.expected"));
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(gLines.size(), expected.size());
-    for (size_t i = 0; i < std::max(gLines.size(), expected.size()); ++i)
-        EXPECT_EQ(i < gLines.size() ? gLines[i] : "(none)", i < expected.size() ? expected[i] : "(none)") << i;
+    EXPECT_EQ(gLines, expected);
     // The storage holds what the model saved: five variables under "Slot1".
     EXPECT_EQ(storage.sName, "Slot1");
     EXPECT_EQ(storage.oVariables.GetCount(), 5u);

@@ -99,6 +99,8 @@ protected:
 const char kInvalid[] = "W:5:application.setCurrentUserEnvironmentVariable : invalid variable type.";
 // The table's key order: shorter names first, then byte order.
 const char kAll[] = "level,other,Level2,level1";
+// What MakeUser leaves: the four names, the name "Default", ready, no results.
+const std::string kUnchanged = std::string(kAll) + "|Default|0 0 0 0";
 
 TEST_F(AIScriptAPI_ApplicationEnvironmentTest, RowsThroughBothTwins) {
     const struct {
@@ -110,17 +112,17 @@ TEST_F(AIScriptAPI_ApplicationEnvironmentTest, RowsThroughBothTwins) {
         std::string sState;
         int iCalls;
     } cases[] = {
-        {kNoCallbacks, "getCurrentUserEnvironmentVariableCount", "", "1: number=4", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariableNameAt", "0", "1: string=level", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariableNameAt", "-1", "1: string=", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariableNameAt", "4", "1: string=", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariable", "'level1'", "1: number=1", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariable", "'Level2'", "1: boolean=true", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariable", "'LEVEL'", "1: nil=nil", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariableCount", "", "1: number=4", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariableNameAt", "0", "1: string=level", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariableNameAt", "-1", "1: string=", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariableNameAt", "4", "1: string=", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariable", "'level1'", "1: number=1", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariable", "'Level2'", "1: boolean=true", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariable", "'LEVEL'", "1: nil=nil", {}, kUnchanged, 0},
         // A new variable set to nil, a table or a handle stays, nil; a kept one keeps its value.
         {kNoCallbacks, "setCurrentUserEnvironmentVariable", "'fresh', nil", "0:", {kInvalid}, "fresh,level,other,Level2,level1|Default|0 0 0 0", 0},
         {kNoCallbacks, "setCurrentUserEnvironmentVariable", "'fresh', { }", "0:", {kInvalid}, "fresh,level,other,Level2,level1|Default|0 0 0 0", 0},
-        {kNoCallbacks, "setCurrentUserEnvironmentVariable", "'other', application.getCurrentUser ( )", "0:", {kInvalid}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kNoCallbacks, "setCurrentUserEnvironmentVariable", "'other', application.getCurrentUser ( )", "0:", {kInvalid}, kUnchanged, 0},
         // A number as the name is its "%g" text.
         {kNoCallbacks, "setCurrentUserEnvironmentVariable", "2, false", "0:", {}, "2,level,other,Level2,level1|Default|0 0 0 0", 0},
         {kNoCallbacks, "unsetCurrentUserEnvironmentVariable", "'level*'", "0:", {}, "other,Level2|Default|0 0 0 0", 0},
@@ -128,28 +130,28 @@ TEST_F(AIScriptAPI_ApplicationEnvironmentTest, RowsThroughBothTwins) {
         {kNoCallbacks, "unsetCurrentUserEnvironmentVariable", "'*e*'", "0:", {}, "|Default|0 0 0 0", 0},
         {kNoCallbacks, "unsetCurrentUserEnvironmentVariable", "'*1'", "0:", {}, "level,other,Level2|Default|0 0 0 0", 0},
         {kNoCallbacks, "unsetCurrentUserEnvironmentVariable", "'level'", "0:", {}, "other,Level2,level1|Default|0 0 0 0", 0},
-        {kNoCallbacks, "unsetCurrentUserEnvironmentVariable", "'Level'", "0:", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kNoCallbacks, "unsetCurrentUserEnvironmentVariable", "'Level'", "0:", {}, kUnchanged, 0},
         {kNoCallbacks, "clearCurrentUserEnvironment", "", "0:", {}, "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariableStatus", "'missing'", "1: number=1", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentVariableStatus", "'other'", "1: number=0", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariableStatus", "'missing'", "1: number=1", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentVariableStatus", "'other'", "1: number=0", {}, kUnchanged, 0},
         {kNoCallbacks, "setCurrentUserEnvironmentName", "'Slot1'", "0:", {}, std::string(kAll) + "|Slot1|0 0 0 0", 0},
-        {kNoCallbacks, "setCurrentUserEnvironmentName", "'../Slot1'", "0:", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "getCurrentUserEnvironmentName", "", "1: string=Default", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kNoCallbacks, "setCurrentUserEnvironmentName", "'../Slot1'", "0:", {}, kUnchanged, 0},
+        {kNoCallbacks, "getCurrentUserEnvironmentName", "", "1: string=Default", {}, kUnchanged, 0},
         // The whole environment: without a callback nothing changes; the load renames first.
-        {kNoCallbacks, "saveCurrentUserEnvironment", "", "1: boolean=false", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kNoCallbacks, "saveCurrentUserEnvironment", "", "1: boolean=false", {}, kUnchanged, 0},
         {kAccepting, "saveCurrentUserEnvironment", "", "1: boolean=true", {}, std::string(kAll) + "|Default|0 1 0 0", 1},
         {kRefusing, "saveCurrentUserEnvironment", "", "1: boolean=false", {}, std::string(kAll) + "|Default|0 -1 0 0", 1},
         {kNoCallbacks, "loadCurrentUserEnvironment", "'Other'", "1: boolean=false", {}, std::string(kAll) + "|Other|0 0 0 0", 0},
         {kRefusing, "loadCurrentUserEnvironment", "'Other'", "1: boolean=false", {}, std::string(kAll) + "|Other|0 0 -1 0", 1},
         {kAccepting, "loadCurrentUserEnvironment", "'Other'", "1: boolean=true", {}, std::string(kAll) + "|Other|0 0 1 0", 1},
         // A name that is no plain file name reaches no callback.
-        {kAccepting, "loadCurrentUserEnvironment", "'a/b'", "1: boolean=false", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageDevice", "", "1: boolean=true", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "closeCurrentUserEnvironmentLocalStorageDevice", "", "0:", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageSpace", "", "1: boolean=true", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageWriteAccess", "", "1: boolean=true", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageExistence", "", "1: boolean=true", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
-        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageValidity", "", "1: boolean=true", {}, std::string(kAll) + "|Default|0 0 0 0", 0},
+        {kAccepting, "loadCurrentUserEnvironment", "'a/b'", "1: boolean=false", {}, kUnchanged, 0},
+        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageDevice", "", "1: boolean=true", {}, kUnchanged, 0},
+        {kNoCallbacks, "closeCurrentUserEnvironmentLocalStorageDevice", "", "0:", {}, kUnchanged, 0},
+        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageSpace", "", "1: boolean=true", {}, kUnchanged, 0},
+        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageWriteAccess", "", "1: boolean=true", {}, kUnchanged, 0},
+        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageExistence", "", "1: boolean=true", {}, kUnchanged, 0},
+        {kNoCallbacks, "checkCurrentUserEnvironmentLocalStorageValidity", "", "1: boolean=true", {}, kUnchanged, 0},
     };
     for (const auto& c : cases) {
         const std::string function = std::string("application.") + c.szCall;
