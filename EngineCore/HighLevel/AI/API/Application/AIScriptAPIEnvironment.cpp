@@ -54,13 +54,11 @@ void AIScriptAPIEnvironment::UnsetVariable(GamePlayer* user, StringView name) {
         user->RemoveEnvironmentVariable(key);
         return;
     }
-    // A removal moves the next name into the position just visited, so it is looked at again.
-    u32 index = 0;
-    while (index < user->GetEnvironmentVariableCount()) {
+    // From the last name back: a removal moves only the names already looked at, none is skipped,
+    // and emptying the table moves nothing.
+    for (u32 index = user->GetEnvironmentVariableCount(); index-- > 0;) {
         if (user->GetEnvironmentVariableNameAt(index).Match(key.GetText(), 0, true))
             user->RemoveEnvironmentVariableAt(index);
-        else
-            ++index;
     }
 }
 
