@@ -32,6 +32,14 @@ inline SDL_Event ButtonEvent(Uint32 type, int x, int y) {
     return event;
 }
 
+// The text a key press types, which follows its key event.
+inline SDL_Event TextEvent(const char* text) {
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    return event;
+}
+
 inline SDL_Event MotionEvent(int x, int y) {
     SDL_Event event = {};
     event.type = SDL_MOUSEMOTION;
