@@ -441,7 +441,7 @@ private:
     void UpdateEditFromKeyboardEvents(HUDElement* edit);
     void UpdateEditFromKeysPressed(HUDElement* edit);
     void UpdateCursorShape(bool interactive);
-    void UpdatePointerOverNothing(HUDElement* under);
+    void UpdatePointerOverNothing();
     void UpdatePointerOverElement(HUDElement* under);
     void PressElement(HUDElement* element);
     void ReleaseOverPressedElement(HUDElement* element);

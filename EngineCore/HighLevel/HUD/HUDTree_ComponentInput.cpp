@@ -99,7 +99,7 @@ void HUDTree::UpdateFromInput_Common(bool skipPointer) {
         UpdateCursorShape(interactive);
         if (oInput.pPressedElement && oInput.iHeldUpdates < kMaxHeldUpdates) ++oInput.iHeldUpdates;
         if (interactive) UpdatePointerOverElement(under);
-        else UpdatePointerOverNothing(under);
+        else UpdatePointerOverNothing();
     } else if (skipPointer) {
         oInput.pElementUnderCursor = nullptr;
     }
@@ -224,7 +224,7 @@ void HUDTree::UpdateCursorShape(bool interactive) {
     oInput.iCursorShape = shape;
 }
 
-void HUDTree::UpdatePointerOverNothing(HUDElement* under) {
+void HUDTree::UpdatePointerOverNothing() {
     HUDElement* hovered = oInput.pHoveredElement;
     const bool down = (oInput.iMouseButtonsDown & kButtonZero) != 0;
     const bool justPressed = (oInput.iMouseButtonsPressed & kButtonZero) != 0;

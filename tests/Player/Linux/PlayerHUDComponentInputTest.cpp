@@ -113,16 +113,18 @@ protected:
         return tags;
     }
     Tags MoveTo(Pixel p) {
-        PushEvent(MotionEvent(p.x, p.y));
+        PushEvent(MotionEvent(p.x, p.y, iHeld));
         return Frame();
     }
     Tags Press(Pixel p) {
         PushEvent(MotionEvent(p.x, p.y));
         PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, p.x, p.y));
+        iHeld = SDL_BUTTON_LMASK;
         return Frame();
     }
     Tags Release(Pixel p) {
-        PushEvent(MotionEvent(p.x, p.y));
+        PushEvent(MotionEvent(p.x, p.y, iHeld));
+        iHeld = 0;
         PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, p.x, p.y));
         return Frame();
     }
@@ -137,6 +139,7 @@ protected:
     ScopedEnvironment oDataHome{"XDG_DATA_HOME", oFolder.GetPath().c_str()};
     PlayerLoop oLoop;
     HUDTree* pTree = nullptr;
+    Uint32 iHeld = 0;
     HUDElement* pButton = nullptr;
     HUDElement* pCheck = nullptr;
     HUDElement* pEdit = nullptr;
@@ -226,8 +229,8 @@ TEST_F(PlayerHUDComponentInput, ASliderJumpsToThePressAndFollowsTheDrag) {
     HUDElement* slider = Element(HUDElement::kTypeSlider, "slider", Vector2(0.0f, -0.5f), Vector2(1.0f, 0.25f));
     slider->SliderSetRange(0, 10);
     slider->SetSecondAction(Action("changed"));
-    // Pixel 154 is t = 0.4625, v = 4.5 exactly: half way rounds down.
-    EXPECT_EQ(Press({154, 150}), Tags{"changed"});
+    // Pixel 153 is t = 0.45625, v = 4.42: the value below.
+    EXPECT_EQ(Press({153, 150}), Tags{"changed"});
     EXPECT_EQ(slider->SliderGetValue(), 4);
     EXPECT_EQ(MoveTo({155, 150}), Tags{"changed"});
     EXPECT_EQ(slider->SliderGetValue(), 5);

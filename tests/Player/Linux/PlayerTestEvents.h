@@ -40,9 +40,11 @@ inline SDL_Event TextEvent(const char* text) {
     return event;
 }
 
-inline SDL_Event MotionEvent(int x, int y) {
+// heldButtons: the SDL_BUTTON masks of the buttons held during the motion.
+inline SDL_Event MotionEvent(int x, int y, Uint32 heldButtons = 0) {
     SDL_Event event = {};
     event.type = SDL_MOUSEMOTION;
+    event.motion.state = heldButtons;
     event.motion.x = x;
     event.motion.y = y;
     return event;
