@@ -1,0 +1,164 @@
+// A script crossfades a scene's music, heard through OpenAL Soft's wave writer in a child run of
+// this test program (OpenAL picks its output once per process): the scene and its two musics, sox's
+// 440 Hz and 880 Hz tones, come from a pack the pack tool makes; the script plays the first music,
+// then the second with a one-second fade, and sox reads the recorded output before, during and
+// after the fade.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
+#include "tests/support/ScriptHarness.h"
+#include "tests/support/SceneFileFixture.h"
+
+using namespace Velmora::EngineCore;
+using namespace Velmora::Test;
+
+namespace MusicOutputTest {
+
+const char* const kPackVariable = "VELMORA_MUSIC_PACK";
+const char* const kDoneVariable = "VELMORA_MUSIC_CHILD_DONE";
+
+class AIScriptAPI_MusicOutputChild : public ScriptHarness {
+protected:
+    void SetUp() override {
+        ScriptHarness::SetUp();
+        Expose(AIScriptAPI_Music::oInstance);
+        SetGlobalFunction("scene", PushScene);
+    }
+    void TearDown() override {
+        if (pScene) pScene->Release();
+        pScene = nullptr;
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        ScriptHarness::TearDown();
+    }
+    // The device's and the scene's frames, in real time, for a while.
+    void RunFrames(int milliseconds) {
+        SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
+        auto last = std::chrono::steady_clock::now();
+        const auto end = last + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto now = std::chrono::steady_clock::now();
+            pScene->GetSoundManager()->RunOneFrame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            device->Update(Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0));
+        }
+    }
+    static int PushScene(lua_State* state) { return PushHandleResult(state, AIStack::kHandleScene, pScene); }
+
+    static inline Scene* pScene = nullptr;
+};
+
+TEST_F(AIScriptAPI_MusicOutputChild, DISABLED_PlaysThenCrossfades) {
+    const char* pack = std::getenv(kPackVariable);
+    ASSERT_NE(pack, nullptr);
+    PakFile* pak = nullptr;
+    ASSERT_TRUE(Alloc(pak, true, "AIScriptAPI_MusicOutputTest", __LINE__, 0));
+    ASSERT_TRUE(pak->LoadPakFile(String(pack), false, nullptr, String(), 0, false));
+    Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
+    pak->SetUsePakSystem(true);
+
+    SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
+    ASSERT_TRUE(device->Init());
+    device->SetMasterVolume(1.0f);
+    pScene = Kernel::GetInstance()->GetSceneFactory()->GetScene(String("Club"), String());
+    ASSERT_NE(pScene, nullptr);
+    ASSERT_TRUE(pScene->Load(false));
+    ASSERT_EQ(pScene->GetSoundManager()->GetReferencedMusicCount(), 2u);
+
+    EXPECT_EQ(Run("music.play ( scene ( ), 0, 0 )"), "");
+    RunFrames(1000);
+    EXPECT_EQ(Run("music.play ( scene ( ), 1, 1 )"), "");
+    RunFrames(2000);
+    EXPECT_EQ(Run("music.stop ( scene ( ), 0 )"), "");
+    RunFrames(100);
+    EXPECT_TRUE(device->Shutdown());
+    if (!HasFailure())
+        if (const char* done = std::getenv(kDoneVariable)) std::ofstream(done) << "done\n";
+}
+
+// One figure of `sox FILE -n EFFECTS stat`.
+double SoxStat(const std::string& file, const std::string& effects, const std::string& name) {
+    std::string text;
+    EXPECT_TRUE(RunToolText("sox " + file + " -n " + effects + " stat 2>&1", text));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && line.compare(0, name.size(), name) == 0)
+            return std::atof(line.c_str() + colon + 1);
+    }
+    ADD_FAILURE() << "no " << name << " in " << text;
+    return -1.0;
+}
+
+TEST(AIScriptAPI_MusicOutputTest, TheFadeGoesFromOneToneToTheOther) {
+    TemporaryFolder folder;
+    SceneFileFields scene;
+    // The music section: its version, the count and the names.
+    scene.oSound = RecordBytes().U8(1).U32(2).Str("Low").Str("High");
+    folder.WriteFile("packed/Scenes/Club.scn", ToString(WriteSceneFile(scene)));
+    for (const auto& music : {std::make_pair("Low", 440u), std::make_pair("High", 880u)}) {
+        const std::vector<unsigned char> ogg = MakeToneOgg(1, 44100, "8", music.second);
+        ASSERT_FALSE(ogg.empty());
+        folder.WriteFile(std::string("packed/Resources/Musics/") + music.first + ".mus", std::string(ogg.begin(), ogg.end()));
+    }
+    const std::string pack = folder / "club.ypk";
+    std::string printed;
+    ASSERT_TRUE(RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
+        << printed;
+
+    const std::string wave = folder / "out.wav";
+    folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    const std::string done = folder / "done";
+    const std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf") + " " + kPackVariable +
+                                "=" + pack + " " + kDoneVariable + "=" + done + " " + self +
+                                " --gtest_also_run_disabled_tests"
+                                " --gtest_filter=AIScriptAPI_MusicOutputChild.DISABLED_PlaysThenCrossfades > " +
+                                (folder / "child.log") + " 2>&1";
+    ASSERT_TRUE(std::system(command.c_str()) == 0 && std::ifstream(done).good())
+        << TemporaryFolder::ReadFile(folder / "child.log");
+
+    // The output starts when the device opens; the first music starts with it, the fade at 1 s
+    // and ends at 2 s. Each tone's level comes through a band-pass filter around it.
+    const auto level = [&](const char* cut, const char* band) {
+        return SoxStat(wave, std::string("remix 1 trim ") + cut + " sinc " + band, "RMS     amplitude");
+    };
+    const char* const kLow = "400-480";
+    const char* const kHigh = "840-920";
+    // The first music alone, once it has come up to its level.
+    EXPECT_NEAR(SoxStat(wave, "remix 1 trim 0.6 0.4", "Rough   frequency"), 440.0, 20.0);
+    const double low = level("0.6 0.4", kLow);
+    EXPECT_GT(low, 0.02);
+    EXPECT_LT(level("0.6 0.4", kHigh), low / 20);
+    // Half-way through the fade both are heard.
+    EXPECT_GT(level("1.55 0.35", kLow), low / 5);
+    EXPECT_GT(level("1.55 0.35", kHigh), low / 5);
+    // The second music alone.
+    EXPECT_NEAR(SoxStat(wave, "remix 1 trim 2.5 0.5", "Rough   frequency"), 880.0, 30.0);
+    const double high = level("2.5 0.5", kHigh);
+    EXPECT_GT(high, 0.02);
+    EXPECT_LT(level("2.5 0.5", kLow), high / 20);
+}
+
+}  // namespace MusicOutputTest
