@@ -277,4 +277,21 @@ TEST_F(AIScriptAPI_MicrophoneTest, CaptureOffDuringARecordingEndsItFirst) {
     }
 }
 
+// A recording's name is a cache file name: one that would leave the cache stores nothing.
+TEST_F(AIScriptAPI_MicrophoneTest, ARecordingNameCannotLeaveTheCache) {
+    for (const char* name : {"../escape", "/tmp/escape", "a/../../escape"}) {
+        for (const char* twins : PackageTwins::kTwins) {
+            ResetDevice();
+            oCache.aFiles.clear();
+            ASSERT_EQ(RunThrough(twins, std::string("trace = showAll ( M.enable ( true ), M.startRecordingAsMusic ( '") +
+                                            name + "' ) )"),
+                      "true,true");
+            CaptureFrame(PCMBytes(Tone(440, 11025, 8000, 2048)));
+            RunThrough(twins, "M.stopRecording ( )");
+            EXPECT_TRUE(oCache.aFiles.empty()) << twins << ": " << name;
+            EXPECT_FALSE(pDevice->IsRecording());
+        }
+    }
+}
+
 }  // namespace MicrophoneTest

@@ -4,12 +4,9 @@
 // then the second with a one-second fade, and sox reads the recorded output before, during and
 // after the fade.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,6 +20,7 @@
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "tests/EngineCore/LowLevel/Sound/SoundChildRun.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/ScriptHarness.h"
 #include "tests/support/SceneFileFixture.h"
@@ -33,7 +31,6 @@ using namespace Velmora::Test;
 namespace MusicOutputTest {
 
 const char* const kPackVariable = "VELMORA_MUSIC_PACK";
-const char* const kDoneVariable = "VELMORA_MUSIC_CHILD_DONE";
 
 class AIScriptAPI_MusicOutputChild : public ScriptHarness {
 protected:
@@ -90,22 +87,7 @@ TEST_F(AIScriptAPI_MusicOutputChild, DISABLED_PlaysThenCrossfades) {
     EXPECT_EQ(Run("music.stop ( scene ( ), 0 )"), "");
     RunFrames(100);
     EXPECT_TRUE(device->Shutdown());
-    if (!HasFailure())
-        if (const char* done = std::getenv(kDoneVariable)) std::ofstream(done) << "done\n";
-}
-
-// One figure of `sox FILE -n EFFECTS stat`.
-double SoxStat(const std::string& file, const std::string& effects, const std::string& name) {
-    std::string text;
-    EXPECT_TRUE(RunToolText("sox " + file + " -n " + effects + " stat 2>&1", text));
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t colon = line.find(':');
-        if (colon != std::string::npos && line.compare(0, name.size(), name) == 0)
-            return std::atof(line.c_str() + colon + 1);
-    }
-    ADD_FAILURE() << "no " << name << " in " << text;
-    return -1.0;
+    if (!HasFailure()) MarkChildDone();
 }
 
 TEST(AIScriptAPI_MusicOutputTest, TheFadeGoesFromOneToneToTheOther) {
@@ -126,18 +108,10 @@ TEST(AIScriptAPI_MusicOutputTest, TheFadeGoesFromOneToneToTheOther) {
 
     const std::string wave = folder / "out.wav";
     folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-    const std::string done = folder / "done";
-    const std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf") + " " + kPackVariable +
-                                "=" + pack + " " + kDoneVariable + "=" + done + " " + self +
-                                " --gtest_also_run_disabled_tests"
-                                " --gtest_filter=AIScriptAPI_MusicOutputChild.DISABLED_PlaysThenCrossfades > " +
-                                (folder / "child.log") + " 2>&1";
-    ASSERT_TRUE(std::system(command.c_str()) == 0 && std::ifstream(done).good())
-        << TemporaryFolder::ReadFile(folder / "child.log");
+    ASSERT_TRUE(RunChildTest("AIScriptAPI_MusicOutputChild.DISABLED_PlaysThenCrossfades",
+                             "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf") + " " + kPackVariable + "=" +
+                                 pack,
+                             folder));
 
     // The output starts when the device opens; the first music starts with it, the fade at 1 s
     // and ends at 2 s. Each tone's level comes through a band-pass filter around it.
