@@ -113,26 +113,30 @@ TEST(AIScriptAPI_MusicOutputTest, TheFadeGoesFromOneToneToTheOther) {
                                  pack,
                              folder));
 
-    // The output starts when the device opens; the first music starts with it, the fade at 1 s
-    // and ends at 2 s. Each tone's level comes through a band-pass filter around it.
+    // Cuts are timed from the first music's start, the silence before it (the device opens, the
+    // scene loads) taken away: the fade starts a second later and lasts a second. Each tone's
+    // level comes through a band-pass filter around it.
+    const auto figure = [&](const char* cut, const std::string& more, const char* name) {
+        return SoxStat(wave, std::string("remix 1 silence 1 0.01 1% trim ") + cut + more, name);
+    };
     const auto level = [&](const char* cut, const char* band) {
-        return SoxStat(wave, std::string("remix 1 trim ") + cut + " sinc " + band, "RMS     amplitude");
+        return figure(cut, std::string(" sinc ") + band, "RMS     amplitude");
     };
     const char* const kLow = "400-480";
     const char* const kHigh = "840-920";
     // The first music alone, once it has come up to its level.
-    EXPECT_NEAR(SoxStat(wave, "remix 1 trim 0.6 0.4", "Rough   frequency"), 440.0, 20.0);
-    const double low = level("0.6 0.4", kLow);
+    EXPECT_NEAR(figure("0.35 0.4", "", "Rough   frequency"), 440.0, 20.0);
+    const double low = level("0.35 0.4", kLow);
     EXPECT_GT(low, 0.02);
-    EXPECT_LT(level("0.6 0.4", kHigh), low / 20);
+    EXPECT_LT(level("0.35 0.4", kHigh), low / 20);
     // Half-way through the fade both are heard.
-    EXPECT_GT(level("1.55 0.35", kLow), low / 5);
-    EXPECT_GT(level("1.55 0.35", kHigh), low / 5);
+    EXPECT_GT(level("1.3 0.35", kLow), low / 5);
+    EXPECT_GT(level("1.3 0.35", kHigh), low / 5);
     // The second music alone.
-    EXPECT_NEAR(SoxStat(wave, "remix 1 trim 2.5 0.5", "Rough   frequency"), 880.0, 30.0);
-    const double high = level("2.5 0.5", kHigh);
+    EXPECT_NEAR(figure("2.25 0.5", "", "Rough   frequency"), 880.0, 30.0);
+    const double high = level("2.25 0.5", kHigh);
     EXPECT_GT(high, 0.02);
-    EXPECT_LT(level("2.5 0.5", kLow), high / 20);
+    EXPECT_LT(level("2.25 0.5", kLow), high / 20);
 }
 
 }  // namespace MusicOutputTest
