@@ -44,6 +44,9 @@ void SNDDevice::SetRecordingQuality(float quality) {
 
 bool SNDDevice::StartRecordingAsMusic(const String& name) {
     if (!bInitialized || bRecording || bSuspended) return false;
+    // A stream left by an ended diffusion would take this recording's chunks in place of the
+    // recording buffer.
+    DestroyRecordingStream();
     sRecordingName = name;
     sRecordingName += ".";
     sRecordingName += sMusicExtension;

@@ -10,6 +10,8 @@
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
+#include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
+#include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
@@ -44,8 +46,8 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"log", &AIScriptAPI_Log::oInstance},
     {"math", &AIScriptAPI_Math::oInstance},
     {"mesh", nullptr},
-    {"microphone", nullptr},
-    {"music", nullptr},
+    {"microphone", &AIScriptAPI_Microphone::oInstance},
+    {"music", &AIScriptAPI_Music::oInstance},
     {"navigation", nullptr},
     {"network", nullptr},
     {"object", &AIScriptAPI_Object::oInstance},

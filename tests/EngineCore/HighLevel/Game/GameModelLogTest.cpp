@@ -1,9 +1,10 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game and
-// tests/data/lua50/system): a game written into the work folder gives its default user the model,
-// events for the user go to the game's message manager before a frame, and Game::RunOneFrame
-// delivers them and runs the user's AI. What the scripts log (category 5, each line its severity
-// mark and text) must be the folder's expected log, line by line; with the chunks stored without
-// debug information too.
+// tests/data/lua50/system, tests/data/lua50/audio): a game written into the work folder gives its
+// default user the model, events for the user go to the game's message manager before a frame, and
+// Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each line
+// its severity mark and text) must be the folder's expected log, line by line; with the chunks stored
+// without debug information too. The audio model runs with a scene of two sox-made musics and the
+// sound device on OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +19,12 @@
 #include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
+#include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/SceneFileFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -51,6 +55,11 @@ struct GameModelCase {
     std::vector<std::string> aCodes;
     Frames aFrames;
     const char* szExpected;
+    // Scenes the game refers to, with their files and any other file of the game (path, bytes).
+    std::vector<std::string> aScenes;
+    std::vector<std::pair<std::string, std::string>> aFiles;
+    // Whether the kernel's sound device starts (on the process's OpenAL output).
+    bool bSound = false;
 };
 
 AimVariable Variable(const char* name, u32 type) {
@@ -134,6 +143,28 @@ GameModelCase Probe() {
     return c;
 }
 
+// The scene "Club", whose music list names "Low" and "High": a 440 Hz and an 880 Hz tone.
+GameModelCase DJ() {
+    GameModelCase c;
+    c.szFolder = "audio/";
+    c.szName = "DJ";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber), Variable("tLevels", AimLayout::kTable)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}, {}};
+    c.szExpected = "audio.expected";
+    c.aScenes = {"Club"};
+    Velmora::Test::SceneFileFields scene;
+    scene.oSound = Velmora::Test::RecordBytes().U8(1).U32(2).Str("Low").Str("High");
+    c.aFiles.push_back({"Scenes/Club.scn", Velmora::Test::ToString(Velmora::Test::WriteSceneFile(scene))});
+    for (const auto& tone : {std::make_pair("Low", 440u), std::make_pair("High", 880u)}) {
+        const std::vector<unsigned char> ogg = Velmora::Test::MakeToneOgg(1, 22050, "2", tone.second);
+        c.aFiles.push_back({std::string("Resources/Musics/") + tone.first + ".mus", std::string(ogg.begin(), ogg.end())});
+    }
+    c.bSound = true;
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -196,6 +227,8 @@ protected:
         Velmora::Test::GamContent game;
         game.iID = 60;
         game.aAIModels = {c.szName};
+        for (const std::string& scene : c.aScenes) game.aScenes.push_back({scene, 0});
+        for (const auto& file : c.aFiles) oFolder.WriteFile(file.first, file.second);
         oFolder.WriteFile("Games/Play.gam", Velmora::Test::AsText(Velmora::Test::GamFile(game, 18)));
         oFolder.WriteFile(std::string("Resources/AIModels/") + c.szName + ".aim",
                           Velmora::Test::AsString(Velmora::Test::AimFile(c.oModel, 10)));
@@ -218,6 +251,7 @@ protected:
             ADD_FAILURE() << "the game does not load";
             return {};
         }
+        if (c.bSound) EXPECT_TRUE(Kernel::GetInstance()->GetSNDDevice()->Init());
         double now = 0.0;
         game->SetFrameClock(&ModelLogSteadyClock, &ModelLogNoSleep, &now);
         ScriptLog log;
@@ -261,6 +295,9 @@ TEST_F(GameModelLogTest, ArenaLogsItsExpectedLines) { Check(Arena()); }
 
 // onInit's call of a function the table package lacks stops onInit alone, and silently.
 TEST_F(GameModelLogTest, LegacyLogsItsExpectedLines) { Check(Legacy()); }
+
+// Musics switched, the volume set, spectrum widths and the diffusion list read.
+TEST_F(GameModelLogTest, DJLogsItsExpectedLines) { Check(DJ()); }
 
 TEST_F(GameModelLogTest, ArenaWithChunksWithoutDebugInformationLogsTheSame) {
     Check(Arena(), {"Function_damage", "Handler_onHit"});

@@ -205,6 +205,19 @@ TEST_F(SNDDeviceCaptureTest, RecordingWithoutCapturedDataStoresNothing) {
     EXPECT_FALSE(oDevice.IsRecording());
 }
 
+TEST_F(SNDDeviceCaptureTest, AMusicRecordingAfterADiffusionIsStored) {
+    ASSERT_TRUE(oDevice.EnableAudioCapture(true));
+    ASSERT_TRUE(oDevice.StartRecordingAsStream());
+    oDevice.StopRecording();
+    ASSERT_TRUE(oDevice.StartRecordingAsMusic("after"));
+    EXPECT_FALSE(oDevice.IsRecordingForStream());
+    CaptureFrame(PCMBytes(Tone(440, 11025, 8000, 2048)));
+    EXPECT_EQ(oDevice.GetRecordingBuffer()->GetSize(), 4096u);
+    oDevice.StopRecording();
+    EXPECT_EQ(oStored.iCount, 1);
+    EXPECT_EQ(oStored.sName, "after.mus");
+}
+
 TEST_F(SNDDeviceCaptureTest, DiffusionRecordingEncodesCaptureForTheSender) {
     ASSERT_TRUE(oDevice.EnableAudioCapture(true));
     ASSERT_TRUE(oDevice.StartRecordingAsStream());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "tests/EngineCore/LowLevel/Sound/SoundChildRun.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
@@ -23,28 +24,6 @@ using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace {
-
-const char* const kDoneVariable = "VELMORA_SOUND_CHILD_DONE";
-
-// Runs one disabled test of this program in a child with extra environment settings; true when it
-// ran to its end and passed.
-bool RunChildTest(const std::string& test, const std::string& environment, const TemporaryFolder& folder) {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return false;
-    self[length] = '\0';
-    const std::string done = folder / "done";
-    const std::string command = environment + " " + kDoneVariable + "=" + done + " " + self +
-                                " --gtest_also_run_disabled_tests --gtest_filter=" + test + " > " +
-                                (folder / "child.log") + " 2>&1";
-    const bool passed = std::system(command.c_str()) == 0 && std::ifstream(done).good();
-    if (!passed) ADD_FAILURE() << TemporaryFolder::ReadFile(folder / "child.log");
-    return passed;
-}
-
-void MarkChildDone() {
-    if (const char* done = std::getenv(kDoneVariable)) std::ofstream(done) << "done\n";
-}
 
 // Calls the device's frame update for a while, as the game would.
 void RunFrames(SNDDevice& device, int milliseconds) {
@@ -80,20 +59,6 @@ TEST(SoundOutputChild, DISABLED_PlaysAToneThenStops) {
     if (!HasFailure()) MarkChildDone();
 }
 
-// One figure of `sox FILE -n ... stat`.
-double SoxStat(const std::string& file, const std::string& effects, const std::string& name) {
-    std::string text;
-    EXPECT_TRUE(RunToolText("sox " + file + " -n " + effects + " stat 2>&1", text));
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t colon = line.find(':');
-        if (colon != std::string::npos && line.compare(0, name.size(), name) == 0)
-            return std::atof(line.c_str() + colon + 1);
-    }
-    ADD_FAILURE() << "no " << name << " in " << text;
-    return -1.0;
-}
 
 TEST(SoundOutputTest, TheWaveOutputHearsTheToneThenSilence) {
     TemporaryFolder folder;
