@@ -47,11 +47,6 @@ GameManager::~GameManager() {
     DestroyQueues();
 }
 
-bool GameManager::IsSessionConnected() {
-    const Kernel::NetworkInfos* infos = Kernel::GetInstance()->GetNetworkInfos();
-    return infos && infos->iSessionStatus == Kernel::NetworkInfos::kConnectionStatusConnected;
-}
-
 QMBINConnectionManager* GameManager::GetConnections() const {
     return pNetworkManager ? pNetworkManager->GetQMBINConnectionManager() : nullptr;
 }

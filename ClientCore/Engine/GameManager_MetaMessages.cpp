@@ -12,6 +12,8 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -64,38 +66,16 @@ bool AppendHostVariable(Buffer& out, const KVEX::AIVariable& value) {
 
 // The argument at data, whole inside the record, into a hook slot; strings point into the record.
 void ReadHookArgument(const u8* data, KVEX::AIVariable& slot) {
-    switch (data[0]) {
-        case MessageRecord::kKindBoolean:
-            slot.SetBooleanValue(data[1] != 0);
-            break;
-        case MessageRecord::kKindS8:
-            slot.SetNumberValue(static_cast<float>(static_cast<s8>(data[1])));
-            break;
-        case MessageRecord::kKindU8:
-            slot.SetNumberValue(static_cast<float>(data[1]));
-            break;
-        case MessageRecord::kKindS16:
-            slot.SetNumberValue(static_cast<float>(static_cast<s16>(MessageRecord::LoadU16(data + 1))));
-            break;
-        case MessageRecord::kKindU16:
-            slot.SetNumberValue(static_cast<float>(MessageRecord::LoadU16(data + 1)));
-            break;
-        case MessageRecord::kKindS32:
-            slot.SetNumberValue(static_cast<float>(static_cast<s32>(MessageRecord::LoadU32(data + 1))));
-            break;
-        case MessageRecord::kKindU32:
-            slot.SetNumberValue(static_cast<float>(MessageRecord::LoadU32(data + 1)));
-            break;
-        case MessageRecord::kKindFloat:
-            slot.SetNumberValue(MessageRecord::LoadFloat(data + 1));
-            break;
-        case MessageRecord::kKindText:
-            slot.SetStringValue(nullptr);
-            slot.szString = MessageRecord::LoadU32(data + 1) ? reinterpret_cast<const char*>(data + 5) : nullptr;
-            break;
-        default:
-            slot.SetNilValue();
-            break;
+    float number = 0.0f;
+    if (MessageRecord::LoadNumber(data, number)) {
+        slot.SetNumberValue(number);
+    } else if (data[0] == MessageRecord::kKindBoolean) {
+        slot.SetBooleanValue(data[1] != 0);
+    } else if (data[0] == MessageRecord::kKindText) {
+        slot.SetStringValue(nullptr);
+        slot.szString = MessageRecord::LoadU32(data + 1) ? reinterpret_cast<const char*>(data + 5) : nullptr;
+    } else {
+        slot.SetNilValue();
     }
 }
 }  // namespace
@@ -132,6 +112,12 @@ bool GameManager::AddAIMetaMessage(u32 userID, const char* modelName, const char
     events.AddData(oArgumentScratch.GetSize(), oArgumentScratch.GetData());
     oArgumentScratch.SetDataSize(0);
     return true;
+}
+
+// Here, beside the flush callback that asks it for every message.
+bool GameManager::IsSessionConnected() {
+    const Kernel::NetworkInfos* infos = Kernel::GetInstance()->GetNetworkInfos();
+    return infos && infos->iSessionStatus == Kernel::NetworkInfos::kConnectionStatusConnected;
 }
 
 bool GameManager::GameAIMetaMessageFlush(CommandBuffer* buffer, void* owner) {

@@ -511,12 +511,17 @@ TEST_F(KVEClientTest, TheHostCallsHUDActionsAndSendsAndWatchesEvents) {
     int data = 0;
     ASSERT_TRUE(KVEClient_InstallCurrentUserEventHook("Hero", "onHost", HostEventHook, &data));
     EXPECT_FALSE(KVEClient_InstallCurrentUserEventHook("Hero", "onHost", HostEventHook, nullptr));
+    // One event sent before a frame, one after it: whichever buffers hold them, the flush
+    // delivers both.
     KVEX::AIVariable value{};
     value.SetNumberValue(42.0f);
     ASSERT_TRUE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 1, &value));
+    EXPECT_TRUE(KVEClient_RunOneFrame());
+    value.SetNumberValue(43.0f);
+    ASSERT_TRUE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 1, &value));
     EXPECT_FALSE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 255, &value));
     ASSERT_TRUE(KVEClient_FlushEvents());
-    EXPECT_EQ(Hooked().aCalls, std::vector<std::string>({"1:42"}));
+    EXPECT_EQ(Hooked().aCalls, std::vector<std::string>({"1:42", "1:43"}));
     EXPECT_EQ(Hooked().pUserData, &data);
     EXPECT_EQ(Kernel::GetInstance()->GetCurrentGame(), nullptr);
 
@@ -525,7 +530,7 @@ TEST_F(KVEClientTest, TheHostCallsHUDActionsAndSendsAndWatchesEvents) {
     ASSERT_TRUE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 0, nullptr));
     ASSERT_TRUE(KVEClient_InstallCurrentUserEventHook("Hero", "onHost", HostEventHook, nullptr));
     for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(KVEClient_RunOneFrame());
-    EXPECT_EQ(Hooked().aCalls, std::vector<std::string>({"1:42", "0:"}));
+    EXPECT_EQ(Hooked().aCalls, std::vector<std::string>({"1:42", "1:43", "0:"}));
     EXPECT_EQ(Hooked().pUserData, nullptr);
     KVEClient_UninstallCurrentUserEventHook("Hero", "onHost");
 }
