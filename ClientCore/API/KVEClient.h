@@ -123,6 +123,33 @@ void KVEClient_OnGraphicContextLost(void);
 KVEClient_Bool KVEClient_RegisterFunction(const char* name, const void* function);
 void KVEClient_UnregisterFunction(const char* name);
 
+/* ---- Requests into the running game ------------------------------------------------------- */
+
+/* A host's watch on one AI model's handler: called, before the event is delivered, with the
+ * event's arguments after the handler name (at most 64) as an array of 16-byte values laid out as
+ * KVEX::AIVariable (tag 0 nil, 1 number, 2 string, 3 boolean). Strings are valid during the call
+ * only. */
+typedef void (*KVEClient_EventHook)(unsigned char argumentCount, const void* arguments, void* userData);
+
+/* Queues a call of the current user's HUD action for the next frame, with at most four of the
+ * argument texts: "true" and "false" become booleans, numbers numbers, a text opening with a
+ * double quote the text between its first and last characters, any other text a string. 0 for a
+ * null or empty action name. */
+KVEClient_Bool KVEClient_CallHUDAction(const char* action, unsigned short argumentCount, const char** arguments);
+/* 0 when the model and handler have a hook already. */
+KVEClient_Bool KVEClient_InstallCurrentUserEventHook(const char* model, const char* handler, KVEClient_EventHook hook,
+                                                     void* userData);
+void KVEClient_UninstallCurrentUserEventHook(const char* model, const char* handler);
+/* Queues an event for the current user's AI model; arguments is an array of argumentCount values
+ * laid out as KVEX::AIVariable (number, string or boolean; any other tag arrives as nil). It
+ * reaches the game within two frames. 0 without a game, for more than 254 arguments or when the
+ * event does not fit a message of 65,535 bytes. */
+KVEClient_Bool KVEClient_SendEventToCurrentUser(const char* model, const char* handler, unsigned int argumentCount,
+                                                const void* arguments);
+/* Delivers the queued events at once, outside a frame (never call it from inside one); 0 without
+ * a game. */
+KVEClient_Bool KVEClient_FlushEvents(void);
+
 /* ---- Virtual keyboard ---------------------------------------------------------------------- */
 
 /* These work on the running game's local users whose focused HUD component is an edit box. */

@@ -24,11 +24,6 @@ namespace {
 // The runtime identifiers the game gives its default user's main object and camera.
 const u32 kDistantUserObjectID = 0x80000000u;
 
-bool IsMultiplayerSessionConnected() {
-    const Kernel::NetworkInfos* infos = Kernel::GetInstance()->GetNetworkInfos();
-    return infos && infos->iSessionStatus == Kernel::NetworkInfos::kConnectionStatusConnected;
-}
-
 // Clears a callback only while it still leads to owner: the host may have put its own in.
 template <typename Holder, typename Function>
 void ClearCallbackIfOwned(Holder& holder, const HostCallback<Function>& callback, void (Holder::*set)(Function, void*),
@@ -38,12 +33,18 @@ void ClearCallbackIfOwned(Holder& holder, const HostCallback<Function>& callback
 }  // namespace
 
 GameManager::GameManager()
-    : pNetworkManager(nullptr), pGame(nullptr), iGameKey(0), bSavesFolderCreated(false), iUserIDCounter(0) {}
+    : pNetworkManager(nullptr),
+      pGame(nullptr),
+      iGameKey(0),
+      bSavesFolderCreated(false),
+      iUserIDCounter(0),
+      bEventBufferB(false) {}
 
 GameManager::~GameManager() {
     if (pNetworkManager) pNetworkManager->SetGameManager(nullptr);
     if (pGame) ClearGameCallbacks();
     RemoveDistantPlayers();
+    DestroyQueues();
 }
 
 QMBINConnectionManager* GameManager::GetConnections() const {
@@ -90,8 +91,12 @@ void GameManager::InitGame(Game* game, const String& packText) {
         game->SetPlayerEnvironmentVariableSaveCallback(&GamePlayerEnvironmentSaveVariable, this);
         game->SetPlayerEnvironmentVariableLoadCallback(&GamePlayerEnvironmentLoadVariable, this);
         game->SetPlayerFileSaveCallback(&GamePlayerFileSave, this);
+        if (MessageManager* messages = game->GetMessageManager())
+            messages->SetAIMessageFlushCallback(&GameAIMetaMessageFlush, this);
         game->Stop();
         game->Run();
+    } else {
+        DestroyQueues();
     }
     if (QMBINConnectionManager* connections = GetConnections()) connections->Reset();
 }
@@ -105,6 +110,10 @@ void GameManager::RunOneFrame() {
     if (!pGame) return;
     ApplyPendingDocument();
     RequestLocalUserConnections();
+    ProcessExternalAIMessage();
+    ProcessLuaCommand();
+    ProcessHUDCall();
+    ProcessAudioStream();
 }
 
 // A document without a "VE" element, or whose element names no user, is dropped all the same.
@@ -118,7 +127,7 @@ void GameManager::ApplyPendingDocument() {
 // The main connection speaks version 2 once it hosts or has joined a version-2 server. A reserved
 // user asks once: the reservation stands until the server's answer assigns the connection.
 void GameManager::RequestLocalUserConnections() {
-    if (!IsMultiplayerSessionConnected()) return;
+    if (!IsSessionConnected()) return;
     QMBINConnectionManager* connections = GetConnections();
     QMBINRequest* main = connections ? connections->GetLocalMessageRequest() : nullptr;
     if (!main || main->GetServerVersion() < 2) return;
@@ -189,7 +198,7 @@ void GameManager::ChangePlayerID(u32 oldID, u32 newID) {
 // Only the scene's presence goes to the server, not its ID.
 void GameManager::GamePlayerSceneChanged(GamePlayer* user, void* owner) {
     const GameManager* self = static_cast<const GameManager*>(owner);
-    if (!self || !user || !user->IsLocal() || !IsMultiplayerSessionConnected()) return;
+    if (!self || !user || !user->IsLocal() || !IsSessionConnected()) return;
     QMBINConnectionManager* connections = self->GetConnections();
     QMBINRequest* c = connections ? connections->GetBufferRequestForUser(user->GetID()) : nullptr;
     if (!c) return;

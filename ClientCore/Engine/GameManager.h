@@ -2,29 +2,39 @@
 // folder, the network document waiting to be applied and the counter of LAN users, runs the host
 // side of each frame, and keeps the game's users in step with the multiplayer session (distant
 // users created, placed, renumbered and removed; local users' connections, scene changes and
-// leaving told to the server).
+// leaving told to the server), and carries the host's requests (HUD calls, Lua commands, events,
+// event hooks) and the local users' voice into the game and the session.
 #pragma once
 
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "EngineCore/LowLevel/Core/Memory/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
 namespace Velmora {
 namespace EngineCore {
 class Game;
 class GamePlayer;
+class HUDAction;
 }
 
 namespace ClientCore {
 
 using EngineCore::Array;
 using EngineCore::Buffer;
+using EngineCore::CommandBuffer;
 using EngineCore::Game;
 using EngineCore::GamePlayer;
+using EngineCore::s16;
 using EngineCore::String;
+using EngineCore::StringHashTable;
+using EngineCore::u16;
 using EngineCore::u32;
+using EngineCore::u8;
 using EngineCore::XMLObject;
 
 class NetworkManager;
@@ -34,6 +44,28 @@ struct ServerInfos;
 // Main thread only.
 class GameManager {
 public:
+    // A host's watch on the events of one AI model's handler: the arguments after the handler
+    // name (at most kHookArgumentCount), whose strings live only during the call.
+    typedef void (*EventHook)(u8 argumentCount, const void* arguments, void* userData);
+    static constexpr u32 kHookArgumentCount = 64;
+    // The count byte of an event record holds the handler name and the host's arguments.
+    static constexpr u32 kMaxHostEventArguments = 254;
+    // Texts a HUD call keeps; a Lua command takes at most as many arguments.
+    static constexpr u32 kMaxCallArguments = 4;
+
+    struct LuaCommand {
+        String sAction;
+        s16 iArgumentCount = 0;
+        // The arguments as one text, separated by commas.
+        String sArguments;
+    };
+    struct HUDCall {
+        String sAction;
+        // As the host gave it; only the first kMaxCallArguments texts are kept.
+        u32 iArgumentCount = 0;
+        String aArguments[kMaxCallArguments];
+    };
+
     GameManager();
     // Makes the network manager forget this one; a game held loses the callbacks that lead here
     // and its distant users.
@@ -49,8 +81,9 @@ public:
     // identifier, else the CRC-32 of its name XOR 0x203C; the key file name comes from the pack's
     // text (URL or path, empty for the loading pack); the saves folder is the user saves path,
     // else the kernel's work path + "Saves", not created yet. The game gets the scene-changed
-    // callback, then starts afresh (stopped and run: its users are gone but the default one).
-    // Both forms reset the QMBIN connections.
+    // callback, its message manager the flush callback (SendAIMetaMessage), then starts afresh
+    // (stopped and run: its users are gone but the default one). Null destroys the queued Lua
+    // commands and HUD calls; host events and hooks stay. Both forms reset the QMBIN connections.
     void InitGame(Game* game, const String& packText);
     Game* GetGame() const { return pGame; }
     u32 GetGameKey() const { return iGameKey; }
@@ -69,6 +102,8 @@ public:
     // loaded into the user it names and the document emptied; then, in a connected session whose
     // main connection speaks version 2, each further local user without a connection is reserved
     // one and asks the server for it.
+    // Then the host's events, Lua commands and HUD calls are carried into the game, and the
+    // local users' captured voice goes to the users who hear it.
     void RunOneFrame();
 
     // Before the game closes: the distant users are removed and the network manager reset (halted
@@ -144,7 +179,42 @@ public:
     static bool GamePlayerEnvironmentFind(GamePlayer* user, Array<String, 0>& names, void* owner);
     static bool GamePlayerFileSave(GamePlayer* user, const String& fileName, const Buffer& data, void* owner);
 
+    // Host requests (GameManager_HostRequests.cpp). The queues wait for the frame; an action
+    // already running holds both of them, with "Action %s already running", until it stops.
+    // False for an empty action name.
+    bool AddLuaCommand(const String& actionName, s16 argumentCount, const String& argumentText);
+    // Keeps the first kMaxCallArguments texts; false for a null or empty action name.
+    bool CallHUDAction(const char* actionName, u16 argumentCount, const char** arguments);
+    // False when the model and handler have a hook already.
+    bool InstallCurrentUserEventHook(const char* modelName, const char* handlerName, EventHook hook, void* userData);
+    void RemoveCurrentUserEventHook(const char* modelName, const char* handlerName);
+    // Hands one of the two host event buffers (in turn) to the game's message manager; false
+    // without a game.
+    bool ProcessExternalAIMessage();
+    // The frame's steps; false without a game.
+    bool ProcessLuaCommand();
+    bool ProcessHUDCall();
+    void ProcessAudioStream();
+    const Array<LuaCommand, 0>& GetLuaCommands() const { return aLuaCommands; }
+    const Array<HUDCall, 0>& GetHUDCalls() const { return aHUDCalls; }
+    // The host events waiting for the next hand-over, in the buffer that receives them now.
+    const CommandBuffer& GetPendingEvents() const { return bEventBufferB ? oEventBufferB : oEventBufferA; }
+
+    // AI meta messages (GameManager_MetaMessages.cpp). Queues the host's event (a null name is a
+    // text of count 0; each host variable a number, string or boolean, any other tag an object
+    // argument naming none) for the user. Refused with a warning (false) beyond
+    // kMaxHostEventArguments arguments or when the record would not fit its u16 length.
+    bool AddAIMetaMessage(u32 userID, const char* modelName, const char* handlerName, u32 argumentCount,
+                          const KVEX::AIVariable* arguments);
+    // The message manager's flush callback: in a connected session a message for a distant user
+    // with a connection leaves as a QMBIN frame (true: consumed) and a scene's event is sent and
+    // delivered too; a user event whose model and handler have a hook is shown to it first.
+    bool SendAIMetaMessage(CommandBuffer* buffer);
+    static bool GameAIMetaMessageFlush(CommandBuffer* buffer, void* owner);
+
 private:
+    // Whether the kernel's network information gives the session as connected.
+    static bool IsSessionConnected();
     QMBINConnectionManager* GetConnections() const;
     void RemoveDistantPlayers();
     void ClearGameCallbacks();
@@ -182,6 +252,34 @@ private:
     bool SendRemoteEnvironmentSave(GamePlayer* user, const String& environmentName, const String* pattern);
 
     EnvironmentTable hEnvironment;
+
+    // Host requests.
+public:
+    // What becomes of a queue's head: its action called, the head dropped, the queue held for a
+    // later frame, or the head dropped unrun (no current user or HUD tree).
+    enum QueueStep { kQueueStepCall, kQueueStepDrop, kQueueStepWait, kQueueStepNoTree };
+
+private:
+    QueueStep FindQueuedAction(const String& name, EngineCore::HUDAction*& action) const;
+    // The model name followed by the handler name.
+    static String MakeHookKey(const char* modelName, const char* handlerName);
+    void DestroyQueues();
+    // The hook's arguments from the record at the buffer's read position, parsed whole.
+    void CallEventHook(CommandBuffer* buffer);
+    // Sends a record to distant users; true when it was consumed.
+    bool SendDistantAIMessage(CommandBuffer* buffer);
+    void SendAudioStream(GamePlayer* user, QMBINConnectionManager* connections, u32 format);
+
+    Array<LuaCommand, 0> aLuaCommands;
+    Array<HUDCall, 0> aHUDCalls;
+    StringHashTable<EventHook, 0> hHookFunctions;
+    StringHashTable<void*, 0> hHookData;
+    KVEX::AIVariable aHookArguments[kHookArgumentCount];
+    CommandBuffer oArgumentScratch;
+    CommandBuffer oEventBufferA, oEventBufferB;
+    bool bEventBufferB;
+    Buffer oOutgoingFrame;
+    Buffer oAudioStream;
 };
 
 }  // namespace ClientCore

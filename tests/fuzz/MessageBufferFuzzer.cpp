@@ -1,11 +1,15 @@
 // Fuzz target of the AI message records received whole (from the network or the host). Input: the
 // records buffer. It is handed to the message manager of a running game with a user and an active
 // object that both run a model named "Walker"; every record queued must read back whole, and the
-// queue is then delivered.
+// queue is then delivered. The game is the game manager's, so each record also passes its flush
+// callback, where a host hook watches "Walker" events "onAny"; the raw input goes to that callback
+// too, record by record, unchecked.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "ClientCore/Engine/GameManager.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -29,6 +33,14 @@ bool IsWholeRecords(const CommandBuffer& queue) {
     return true;
 }
 
+// Touches every byte a hook is shown.
+void WatchEvent(u8 count, const void* arguments, void* userData) {
+    const KVEX::AIVariable* values = static_cast<const KVEX::AIVariable*>(arguments);
+    size_t* seen = static_cast<size_t*>(userData);
+    for (u8 i = 0; i < count; ++i)
+        if (values[i].iTag == KVEX::AIVariable::kTagString && values[i].szString) *seen += std::strlen(values[i].szString);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -49,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     kernel->SetCurrentGame(game);
     game->Release();
+    Velmora::ClientCore::GameManager games;
+    games.InitGame(game, String());
+    size_t seen = 0;
+    games.InstallCurrentUserEventHook("Walker", "onAny", WatchEvent, &seen);
     model->SetName("Walker");
     if (GamePlayer* user = game->CreatePlayer(1, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag))
         user->GetAIController()->AddAIInstance(model);
@@ -71,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the flush left records behind\n");
         std::abort();
     }
+    for (u32 at = 0; at < input.GetSize();) {
+        input.SetReadOffset(at);
+        games.SendAIMetaMessage(&input);
+        MessageRecord record;
+        record.Parse(input.GetData() + at, input.GetSize() - at);
+        if (!record.bFramed) break;
+        at += record.iSize;
+    }
+    games.InitGame(nullptr, String());
     kernel->SetCurrentGame(nullptr);
     model->Release();
     plain->Release();

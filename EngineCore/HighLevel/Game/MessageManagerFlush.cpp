@@ -193,33 +193,17 @@ void MessageManager::DeliverRecord(Game* game) {
 
 void MessageManager::DecodeArgument(Game* game, const u8* data, AIVariable& value, bool nilClears) const {
     const u8* payload = data + 1;
+    float number = 0.0f;
+    if (MessageRecord::LoadNumber(data, number)) {
+        value.SetNumberValue(number);
+        return;
+    }
     switch (data[0]) {
         case MessageRecord::kKindNil:
             if (nilClears) value.SetType(AIVariable::kTypeNil);
             break;
         case MessageRecord::kKindBoolean:
             value.SetBooleanValue(payload[0] != 0);
-            break;
-        case MessageRecord::kKindS8:
-            value.SetNumberValue(static_cast<float>(static_cast<s8>(payload[0])));
-            break;
-        case MessageRecord::kKindU8:
-            value.SetNumberValue(static_cast<float>(payload[0]));
-            break;
-        case MessageRecord::kKindS16:
-            value.SetNumberValue(static_cast<float>(static_cast<s16>(MessageRecord::LoadU16(payload))));
-            break;
-        case MessageRecord::kKindU16:
-            value.SetNumberValue(static_cast<float>(MessageRecord::LoadU16(payload)));
-            break;
-        case MessageRecord::kKindS32:
-            value.SetNumberValue(static_cast<float>(static_cast<s32>(MessageRecord::LoadU32(payload))));
-            break;
-        case MessageRecord::kKindU32:
-            value.SetNumberValue(static_cast<float>(static_cast<double>(MessageRecord::LoadU32(payload))));
-            break;
-        case MessageRecord::kKindFloat:
-            value.SetNumberValue(MessageRecord::LoadFloat(payload));
             break;
         case MessageRecord::kKindText:
             // The text ends with its NUL (records are checked when queued); size 0 is the null text.

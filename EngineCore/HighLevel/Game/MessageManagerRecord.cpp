@@ -45,6 +45,35 @@ void MessageRecord::StoreFloat(u8* at, float value) {
     StoreU32(at, bits);
 }
 
+bool MessageRecord::LoadNumber(const u8* data, float& number) {
+    const u8* payload = data + 1;
+    switch (data[0]) {
+        case kKindS8:
+            number = static_cast<float>(static_cast<s8>(payload[0]));
+            return true;
+        case kKindU8:
+            number = static_cast<float>(payload[0]);
+            return true;
+        case kKindS16:
+            number = static_cast<float>(static_cast<s16>(LoadU16(payload)));
+            return true;
+        case kKindU16:
+            number = static_cast<float>(LoadU16(payload));
+            return true;
+        case kKindS32:
+            number = static_cast<float>(static_cast<s32>(LoadU32(payload)));
+            return true;
+        case kKindU32:
+            number = static_cast<float>(static_cast<double>(LoadU32(payload)));
+            return true;
+        case kKindFloat:
+            number = LoadFloat(payload);
+            return true;
+        default:
+            return false;
+    }
+}
+
 u32 MessageRecord::GetArgumentSize(const u8* data, u32 available) {
     if (available == 0) return 0;
     const u8 kind = data[0];

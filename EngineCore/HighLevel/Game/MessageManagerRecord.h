@@ -51,6 +51,9 @@ struct MessageRecord {
     }
     static float LoadFloat(const u8* at);
     static void StoreFloat(u8* at, float value);
+    // The value of a whole argument at data of one of the integer kinds or kKindFloat, as a
+    // float (a u32 read without going through a signed value); false for any other kind.
+    static bool LoadNumber(const u8* data, float& number);
 
     // Reads the record at data, of which available bytes are readable. False when the record is
     // not whole and well formed: bFramed then tells whether at least its length field and the

@@ -23,6 +23,9 @@ static bool BindDisplay(unsigned char display, void* userData) {
     (void)display, (void)userData;
     return true;
 }
+static void EventHook(unsigned char argumentCount, const void* arguments, void* userData) {
+    (void)argumentCount, (void)arguments, (void)userData;
+}
 
 /* The other platforms' entries, which do nothing here. */
 static void (*const kOtherPlatformEntries[])(void) = {
@@ -92,6 +95,7 @@ static void (*const kOtherPlatformEntries[])(void) = {
 
 const char* KVEClientFirstWrongAnswerBeforeInit(void) {
     static const int function = 0;
+    const char* hudArguments[] = {"1"};
     unsigned char r = 1, g = 2, b = 3, a = 4;
     KVEClient_PixelMap* map;
     size_t i;
@@ -122,6 +126,7 @@ const char* KVEClientFirstWrongAnswerBeforeInit(void) {
     KVEClient_SetDisplayBindCallback(BindDisplay, NULL);
     KVEClient_OnGraphicContextLost();
     KVEClient_UnregisterFunction("hostFunction");
+    KVEClient_UninstallCurrentUserEventHook("Hero", "onHost");
     KVEClient_OnVirtualKeyboardTextChanged("text");
     KVEClient_OnVirtualKeyboardValidate();
     KVEClient_UnlockPixelMap(NULL);
@@ -135,6 +140,11 @@ const char* KVEClientFirstWrongAnswerBeforeInit(void) {
     if (KVEClient_RunOneFrame()) return "KVEClient_RunOneFrame";
     if (KVEClient_GetCurrentFrame() != 0) return "KVEClient_GetCurrentFrame";
     if (KVEClient_RegisterFunction("hostFunction", &function)) return "KVEClient_RegisterFunction";
+    if (KVEClient_CallHUDAction("act", 1, hudArguments)) return "KVEClient_CallHUDAction";
+    if (KVEClient_InstallCurrentUserEventHook("Hero", "onHost", EventHook, NULL))
+        return "KVEClient_InstallCurrentUserEventHook";
+    if (KVEClient_SendEventToCurrentUser("Hero", "onHost", 0, NULL)) return "KVEClient_SendEventToCurrentUser";
+    if (KVEClient_FlushEvents()) return "KVEClient_FlushEvents";
     if (KVEClient_IsVirtualKeyboardNeeded()) return "KVEClient_IsVirtualKeyboardNeeded";
     if (!KVEClient_GetVirtualKeyboardText() || KVEClient_GetVirtualKeyboardText()[0])
         return "KVEClient_GetVirtualKeyboardText";

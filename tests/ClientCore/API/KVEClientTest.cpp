@@ -21,6 +21,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
@@ -43,6 +44,7 @@
 using namespace Velmora::ClientCore;
 using Velmora::EngineCore::Game;
 using Velmora::EngineCore::GFXPixelMap;
+using Velmora::EngineCore::HUDAction;
 using Velmora::EngineCore::HUDElement;
 using Velmora::EngineCore::HUDTree;
 using Velmora::EngineCore::Kernel;
@@ -73,6 +75,22 @@ void HostError(int category, const char* text) {
 }
 
 int HostFunction(int, const KVEX::AIVariable*, KVEX::AIVariable*) { return 0; }
+
+// The hook's calls as "count:first number" lines, with the user data it got last.
+struct HookCalls {
+    std::vector<std::string> aCalls;
+    void* pUserData = nullptr;
+};
+HookCalls& Hooked() {
+    static HookCalls calls;
+    return calls;
+}
+void HostEventHook(unsigned char count, const void* arguments, void* userData) {
+    const KVEX::AIVariable* values = static_cast<const KVEX::AIVariable*>(arguments);
+    Hooked().aCalls.push_back(std::to_string(count) + ":" +
+                              (count > 0 ? std::to_string(static_cast<int>(values[0].fNumber)) : std::string()));
+    Hooked().pUserData = userData;
+}
 
 u32 FloatBits(float value) {
     u32 bits;
@@ -471,6 +489,52 @@ TEST_F(KVEClientTest, TheVirtualKeyboardEditsTheFocusedEditBoxesOfLocalUsers) {
     EXPECT_FALSE(KVEClient_IsVirtualKeyboardNeeded());
 }
 
+TEST_F(KVEClientTest, TheHostCallsHUDActionsAndSendsAndWatchesEvents) {
+    StartDemoGame();
+    Game* game = Engine()->GetGame();
+    HUDTree* tree = game->GetPlayer(game->GetDefaultPlayerID())->GetHUDTree();
+    HUDAction* action = tree->CreateAction("act");
+    action->BeginCommand(HUDAction::kCommandTypeSleep);
+    action->PushCommandArgument(100000.0f);
+    action->EndCommand();
+    const char* texts[] = {"\"x\"", "3"};
+    EXPECT_FALSE(KVEClient_CallHUDAction("", 2, texts));
+    ASSERT_TRUE(KVEClient_CallHUDAction("act", 2, texts));
+    EXPECT_FALSE(action->IsRunning());
+    EXPECT_TRUE(KVEClient_RunOneFrame());
+    ASSERT_TRUE(action->IsRunning());
+    ASSERT_EQ(action->GetCallArgumentCount(), 2);
+    EXPECT_STREQ(action->GetSlotString(0), "x");
+    EXPECT_EQ(action->GetSlotNumber(1), 3.0f);
+
+    Hooked() = HookCalls();
+    int data = 0;
+    ASSERT_TRUE(KVEClient_InstallCurrentUserEventHook("Hero", "onHost", HostEventHook, &data));
+    EXPECT_FALSE(KVEClient_InstallCurrentUserEventHook("Hero", "onHost", HostEventHook, nullptr));
+    // One event sent before a frame, one after it: whichever buffers hold them, the flush
+    // delivers both.
+    KVEX::AIVariable value{};
+    value.SetNumberValue(42.0f);
+    ASSERT_TRUE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 1, &value));
+    EXPECT_TRUE(KVEClient_RunOneFrame());
+    value.SetNumberValue(43.0f);
+    ASSERT_TRUE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 1, &value));
+    EXPECT_FALSE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 255, &value));
+    ASSERT_TRUE(KVEClient_FlushEvents());
+    EXPECT_EQ(Hooked().aCalls, std::vector<std::string>({"1:42", "1:43"}));
+    EXPECT_EQ(Hooked().pUserData, &data);
+    EXPECT_EQ(Kernel::GetInstance()->GetCurrentGame(), nullptr);
+
+    // Removed, the hook hears nothing; the frame delivers the events on its own.
+    KVEClient_UninstallCurrentUserEventHook("Hero", "onHost");
+    ASSERT_TRUE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 0, nullptr));
+    ASSERT_TRUE(KVEClient_InstallCurrentUserEventHook("Hero", "onHost", HostEventHook, nullptr));
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(KVEClient_RunOneFrame());
+    EXPECT_EQ(Hooked().aCalls, std::vector<std::string>({"1:42", "1:43", "0:"}));
+    EXPECT_EQ(Hooked().pUserData, nullptr);
+    KVEClient_UninstallCurrentUserEventHook("Hero", "onHost");
+}
+
 // Null and empty texts, null handles, outputs and callbacks, and numbers no option holds, on a
 // client running its game: nothing breaks and the client keeps running.
 TEST_F(KVEClientTest, BadArgumentsOnARunningClientAreHarmless) {
@@ -515,6 +579,15 @@ TEST_F(KVEClientTest, BadArgumentsOnARunningClientAreHarmless) {
         {"OnGraphicContextLost", [] { KVEClient_OnGraphicContextLost(); }},
         {"SetInputContainer null", [] { KVEClient_SetInputContainer(nullptr, 0, 0, 0, 0); }},
         {"SetGraphicContainer null", [] { KVEClient_SetGraphicContainer(nullptr, 0, 0, 0, 0); }},
+        {"CallHUDAction nulls", [] { EXPECT_FALSE(KVEClient_CallHUDAction(nullptr, 3, nullptr)); }},
+        {"CallHUDAction without texts", [] { EXPECT_TRUE(KVEClient_CallHUDAction("missing", 3, nullptr)); }},
+        {"InstallCurrentUserEventHook nulls",
+         [] {
+             EXPECT_TRUE(KVEClient_InstallCurrentUserEventHook(nullptr, nullptr, nullptr, nullptr));
+             KVEClient_UninstallCurrentUserEventHook(nullptr, nullptr);
+         }},
+        {"SendEventToCurrentUser nulls", [] { EXPECT_TRUE(KVEClient_SendEventToCurrentUser(nullptr, nullptr, 0, nullptr)); }},
+        {"SendEventToCurrentUser null arguments", [] { EXPECT_FALSE(KVEClient_SendEventToCurrentUser("Hero", "onHost", 2, nullptr)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
