@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
@@ -49,7 +50,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", nullptr},
     {"projector", nullptr},
-    {"scene", nullptr},
+    {"scene", &AIScriptAPI_Scene::oInstance},
     {"sensor", nullptr},
     {"server", nullptr},
     {"session", nullptr},

@@ -1,0 +1,346 @@
+// The "scene" package on a scene of named objects: its rows and constants, the edge cases of the
+// tag, zone, object list and backdrop rows, runtime objects made, destroyed at the frame's end and
+// combined, and many runtime objects made and destroyed in one call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
+#include "tests/EngineCore/HighLevel/AI/API/Shape/ShapeScriptFixture.h"
+
+using namespace Velmora::EngineCore;
+using namespace Velmora::Test;
+
+namespace ScenePackageTest {
+
+class AIScriptAPI_SceneTest : public ShapeScriptFixture {
+protected:
+    void SetUp() override {
+        ShapeScriptFixture::SetUp();
+        Expose(AIScriptAPI_Scene::oInstance);
+        pGame = Kernel::GetInstance()->GetCurrentGame();
+        ASSERT_NE(pGame, nullptr);
+    }
+    // The results of package function "scene.name" called with the arguments, as scripts see them.
+    std::string Call(const std::string& name, const std::string& arguments, const std::string& prelude = "") {
+        return RunScript("scene." + name, arguments, prelude).sResults;
+    }
+    Game* pGame = nullptr;
+};
+
+TEST_F(AIScriptAPI_SceneTest, RowsAndConstantsFollowThePublishedTable) {
+    const std::vector<ShapeFunction> rows = {
+        {"getName", "sName", "hScene", 0},
+        {"getUserCount", "nCount", "hScene", 0},
+        {"getUserAt", "hUser", "hScene, nIndex", 0},
+        {"sendEventToAllUsers", "", "hScene, sAIModel, sEvent, ...", 0},
+        {"sendEventToAllObjects", "", "hScene, sAIModel, sEvent, ...", 0},
+        {"getTaggedObjectCount", "nCount", "hScene", 0},
+        {"getTaggedObjectAt", "hObject", "hScene, nIndex", 0},
+        {"getTaggedObjectTagAt", "sTag", "hScene, nIndex", 0},
+        {"getTaggedObject", "hObject", "hScene, sTag", 0},
+        {"getObjectTag", "sTag", "hScene, hObject", 0},
+        {"setObjectTag", "bOK", "hScene, hObject, sTag", 0},
+        {"setRuntimeObjectTag", "bOK", "hScene, hObject, sTag", 1, 10},
+        {"createRuntimeObject", "hObject", "hScene, sModel", 0},
+        {"destroyRuntimeObject", "", "hScene, hObject", 0},
+        {"combineRuntimeObjectsGroup", "hObject", "hScene, hGroupObject", 0},
+        {"setBackgroundColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getBackgroundColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setBackgroundOpacity", "", "hScene, nOpacity", 0},
+        {"getBackgroundOpacity", "nOpacity", "hScene", 0},
+        {"setBackgroundTexture", "", "hScene, sTexture", 0},
+        {"setBackgroundTextureUVOffset", "", "hScene, nOffsetU, nOffsetV", 0},
+        {"setBackgroundTextureUVScale", "", "hScene, nScaleU, nScaleV", 0},
+        {"setBackgroundTextureAddressingMode", "", "hScene, kAddressingModeU, kAddressingModeV", 0},
+        {"setBackgroundTextureFilteringMode", "", "hScene, kFilteringMode", 0},
+        {"setBackgroundPixelMap", "", "hScene, sPixelMap", 0},
+        {"setSkyBoxColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getSkyBoxColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setSkyBoxFaceMap", "", "hScene, kFace, sMapName", 0},
+        {"setAmbientColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getAmbientColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setShadowAmbientColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getShadowAmbientColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setFogDensity", "", "hScene, nDensity", 0},
+        {"getFogDensity", "nDensity", "hScene", 0},
+        {"setFogColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getFogColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setDistanceFogStart", "", "hScene, nStart", 0},
+        {"getDistanceFogStart", "nStart", "hScene", 0},
+        {"setHeightFogLevel", "", "hScene, nLevel", 0},
+        {"getHeightFogLevel", "nLevel", "hScene", 0},
+        {"setHeightFogDensityFactor", "", "hScene, nFactor", 0},
+        {"getHeightFogDensityFactor", "nFactor", "hScene", 0},
+        {"getObjectCount", "nCount", "hScene", 0},
+        {"getObjectAt", "hObject", "hScene, nIndex", 0},
+        {"setPaused", "", "hScene, bPaused", 0},
+        {"isPaused", "bPaused", "hScene", 0},
+        {"createActivationZone", "bOK", "hScene, sName, nMinX, nMinY, nMinZ, nMaxX, nMaxY, nMaxZ", 0},
+        {"setActivationZoneExtents", "", "hScene, sName, nMinX, nMinY, nMinZ, nMaxX, nMaxY, nMaxZ", 0},
+        {"enableActivationZone", "", "hScene, sName, bEnable", 0},
+        {"isActivationZoneEnabled", "bEnabled", "hScene, sName", 0},
+        {"destroyActivationZone", "", "hScene, sName", 0},
+        {"destroyAllActivationZones", "", "hScene", 0},
+        {"getActivationZoneCount", "nCount", "hScene", 0},
+        {"getActivationZoneNameAt", "sName", "hScene, nIndex", 0},
+        {"sectorize", "", "hScene", 0},
+    };
+    const std::vector<ShapeConstant> constants = {
+        {"kAddressingModeClamp", 1, 0},   {"kAddressingModeRepeat", 0, 0}, {"kFilteringModeNearest", 0, 0},
+        {"kFilteringModeBilinear", 1, 0}, {"kFilteringModeTrilinear", 2, 0}, {"kSkyBoxFaceFront", 0, 0},
+        {"kSkyBoxFaceRight", 1, 0},       {"kSkyBoxFaceBack", 2, 0},       {"kSkyBoxFaceLeft", 3, 0},
+        {"kSkyBoxFaceTop", 4, 0},         {"kSkyBoxFaceBottom", 5, 0}};
+    ExpectPackageShape(AIScriptAPI_Scene::oInstance, "scene", rows, constants);
+    bool registered = false;
+    AIScriptAPI api;
+    for (u32 i = 0; i < api.GetPackageCount(); ++i) {
+        const bool here = api.GetPackageAt(i) == &AIScriptAPI_Scene::oInstance;
+        if (here) EXPECT_STREQ(AIScriptAPI::GetPackageNameAt(i), "scene");
+        registered |= here;
+    }
+    EXPECT_TRUE(registered);
+}
+
+TEST_F(AIScriptAPI_SceneTest, TagsListShortFirstAndRefuseATagInUse) {
+    Add("a");
+    Add("b");
+    Add("c");
+    EXPECT_EQ(Call("setObjectTag", "scene ( ), obj ( 'a' ), 'bb'"), "1: boolean=true");
+    EXPECT_EQ(Call("setObjectTag", "scene ( ), obj ( 'b' ), 'z'"), "1: boolean=true");
+    EXPECT_EQ(Call("setObjectTag", "scene ( ), obj ( 'c' ), 'ab'"), "1: boolean=true");
+
+    const TwinOutcome taken = RunScript("scene.setObjectTag", "scene ( ), obj ( 'c' ), 'bb'");
+    EXPECT_EQ(taken.sResults, "1: boolean=false");
+    EXPECT_EQ(taken.aLines, std::vector<std::string>{"W:1:Tag 'bb' already in use"});
+
+    const struct {
+        const char* szFunction;
+        const char* szArguments;
+        const char* szResults;
+    } cases[] = {
+        {"getTaggedObjectCount", "scene ( )", "1: number=3"},
+        {"getTaggedObjectTagAt", "scene ( ), 0", "1: string=z"},
+        {"getTaggedObjectTagAt", "scene ( ), 1", "1: string=ab"},
+        {"getTaggedObjectTagAt", "scene ( ), 2", "1: string=bb"},
+        {"getTaggedObjectTagAt", "scene ( ), 3", "1: string="},
+        {"getTaggedObjectAt", "scene ( ), 3", "1: nil=nil"},
+        {"getTaggedObject", "scene ( ), 'nope'", "1: nil=nil"},
+        {"getObjectTag", "scene ( ), obj ( 'a' )", "1: string=bb"},
+        {"setObjectTag", "scene ( ), obj ( 'a' ), 'bb'", "1: boolean=true"},
+        {"setObjectTag", "scene ( ), obj ( 'b' ), ''", "1: boolean=true"},
+        {"setObjectTag", "scene ( ), obj ( 'b' ), nil", "1: boolean=true"},
+        {"getObjectTag", "scene ( ), obj ( 'b' )", "1: string="},
+        {"setObjectTag", "nil, obj ( 'a' ), 'q'", "1: boolean=false"},
+        {"setObjectTag", "scene ( ), nil, 'q'", "1: boolean=false"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Call(c.szFunction, c.szArguments), c.szResults) << c.szFunction << " " << c.szArguments;
+    EXPECT_EQ(Run("trace = tostring ( scene.getTaggedObjectAt ( scene ( ), 0 ) == nil ) .. tostring ( "
+                  "object.isEqualTo ( scene.getTaggedObject ( scene ( ), 'ab' ), obj ( 'c' ) ) )"),
+              "falsetrue");
+}
+
+TEST_F(AIScriptAPI_SceneTest, AnObjectOfAnotherSceneTakesNoTagAndShowsNone) {
+    Scene* other = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(other, nullptr);
+    Object* stranger = other->CreateObject(0);
+    ASSERT_NE(stranger, nullptr);
+    ASSERT_TRUE(other->AddObjectTag(String("mine"), stranger->GetID()));
+    // This scene holds an object of the same identifier as the stranger's.
+    ASSERT_EQ(Add("a")->GetID(), stranger->GetID());
+    EXPECT_FALSE(AIScriptAPIScene::SetObjectTag(pScene, stranger, StringView("t", 1)));
+    EXPECT_TRUE(AIScriptAPIScene::GetObjectTag(pScene, stranger).IsEmpty());
+    EXPECT_EQ(pScene->GetObjectTagCount(), 0u);
+    other->Release();
+}
+
+TEST_F(AIScriptAPI_SceneTest, ZonesAreMadeOnceAndListedByName) {
+    const struct {
+        const char* szFunction;
+        const char* szArguments;
+        const char* szResults;
+    } cases[] = {
+        {"createActivationZone", "scene ( ), 'north', 1, 2, 3, 4, 5, 6", "1: boolean=true"},
+        {"createActivationZone", "scene ( ), 'north', 9, 9, 9, 9, 9, 9", "1: boolean=false"},
+        {"createActivationZone", "scene ( ), 'up', 0, 0, 0, 1, 1, 1", "1: boolean=true"},
+        {"getActivationZoneCount", "scene ( )", "1: number=2"},
+        {"getActivationZoneNameAt", "scene ( ), 0", "1: string=up"},
+        {"getActivationZoneNameAt", "scene ( ), 1", "1: string=north"},
+        {"getActivationZoneNameAt", "scene ( ), 2", "1: nil=nil"},
+        {"getActivationZoneNameAt", "nil, 0", "1: nil=nil"},
+        {"isActivationZoneEnabled", "scene ( ), 'north'", "1: boolean=true"},
+        {"enableActivationZone", "scene ( ), 'north', false", "0:"},
+        {"isActivationZoneEnabled", "scene ( ), 'north'", "1: boolean=false"},
+        {"isActivationZoneEnabled", "scene ( ), 'nowhere'", "1: boolean=false"},
+        {"setActivationZoneExtents", "scene ( ), 'up', -1, -2, -3, 7, 8, 9", "0:"},
+        {"destroyActivationZone", "scene ( ), 'north'", "0:"},
+        {"getActivationZoneCount", "scene ( )", "1: number=1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call(c.szFunction, c.szArguments), c.szResults) << c.szFunction << " " << c.szArguments;
+        if (std::string(c.szArguments) == "scene ( ), 'north', 9, 9, 9, 9, 9, 9") {
+            const Scene::ActivationZone* north = pScene->GetActivationZone(String("north"));
+            ASSERT_NE(north, nullptr);
+            EXPECT_EQ(north->vMin.x, 1.0f);
+            EXPECT_EQ(north->vMax.z, 6.0f);
+        }
+    }
+    const Scene::ActivationZone* up = pScene->GetActivationZone(String("up"));
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->vMin.y, -2.0f);
+    EXPECT_EQ(up->vMax.z, 9.0f);
+    Call("destroyAllActivationZones", "scene ( )");
+    EXPECT_EQ(pScene->GetActivationZoneCount(), 0u);
+}
+
+TEST_F(AIScriptAPI_SceneTest, BackdropStoresBytesAndNumbersAsTheRulesSay) {
+    Held<Resource>(Resource::kTypeTexture, "Sky");
+    const struct {
+        const char* szStatements;
+        GFXColor oBackground;
+    } colours[] = {
+        {"scene.setBackgroundOpacity ( scene ( ), 0.5 ) scene.setBackgroundColor ( scene ( ), 1, 0, 0 )",
+         GFXColor(255, 0, 0, 127)},
+        {"scene.setBackgroundColor ( scene ( ), 1.5, -1, 0.5 )", GFXColor(255, 0, 127, 127)},
+        {"scene.setBackgroundOpacity ( scene ( ), 2 )", GFXColor(255, 0, 127, 255)},
+    };
+    for (const auto& c : colours) {
+        EXPECT_EQ(Run(c.szStatements), "") << c.szStatements;
+        EXPECT_EQ(pScene->oBackgroundColor, c.oBackground) << c.szStatements;
+    }
+
+    EXPECT_EQ(Run("scene.setBackgroundTextureAddressingMode ( scene ( ), 300, 0 ) "
+                  "scene.setBackgroundTextureFilteringMode ( scene ( ), 258 ) "
+                  "scene.setFogDensity ( scene ( ), -1 ) scene.setHeightFogDensityFactor ( scene ( ), 1e9 ) "
+                  "scene.setSkyBoxColor ( scene ( ), 0, 1, 0.5 ) scene.setFogColor ( scene ( ), 2, 2, 2 ) "
+                  "scene.setAmbientColor ( scene ( ), 0.2, 0.4, 0.6 ) "
+                  "scene.setShadowAmbientColor ( scene ( ), 0, 0, 0 ) "
+                  "scene.setBackgroundTextureUVOffset ( scene ( ), 0.25, -3 ) "
+                  "scene.setBackgroundTextureUVScale ( scene ( ), 4, 5 )"),
+              "");
+    EXPECT_EQ(pScene->GetBackgroundTextureWrapU(), 44);
+    EXPECT_EQ(pScene->GetBackgroundTextureWrapV(), 0);
+    EXPECT_EQ(pScene->GetBackgroundTextureFilteringMode(), 2);
+    EXPECT_EQ(pScene->GetSkyBoxColor(), GFXColor(0, 255, 127, 255));
+    EXPECT_EQ(pScene->oFogColor, GFXColor(255, 255, 255, 255));
+    EXPECT_EQ(pScene->oAmbientColor, GFXColor(51, 102, 153, 255));
+    EXPECT_EQ(pScene->oShadowAmbientColor, GFXColor(0, 0, 0, 255));
+    EXPECT_EQ(pScene->GetBackgroundTextureUVOffset().y, -3.0f);
+    EXPECT_EQ(pScene->GetBackgroundTextureUVScale().x, 4.0f);
+
+    const struct {
+        const char* szFunction;
+        const char* szArguments;
+        const char* szResults;
+    } reads[] = {
+        {"getFogDensity", "scene ( )", "1: number=-1"},
+        {"getHeightFogDensityFactor", "scene ( )", "1: number=1000000000"},
+        {"getShadowAmbientColor", "scene ( )", "3: number=0 number=0 number=0"},
+        {"getBackgroundOpacity", "nil", "1: number=1"},
+        {"getBackgroundColor", "nil", "3: number=0 number=0 number=0"},
+        {"getSkyBoxColor", "handle ( 99 )", "3: number=0 number=0 number=0"},
+        {"getFogDensity", "obj ( 'none' )", "1: number=0"},
+    };
+    for (const auto& c : reads) EXPECT_EQ(Call(c.szFunction, c.szArguments), c.szResults) << c.szFunction;
+}
+
+TEST_F(AIScriptAPI_SceneTest, ANewSceneReadsItsDefaults) {
+    Scene* fresh = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(fresh, nullptr);
+    const float grey = 127 / 255.0f;
+    EXPECT_EQ(fresh->GetSkyBoxColor(), GFXColor(127, 127, 127, 255));
+    EXPECT_EQ(AIScriptAPIScene::GetSkyBoxColor(fresh).GetRed() / 255.0f, grey);
+    EXPECT_EQ(AIScriptAPIScene::GetBackgroundOpacity(fresh), 1.0f);
+    EXPECT_EQ(AIScriptAPIScene::GetHeightFogDensityFactor(fresh), 1.0f);
+    fresh->Release();
+}
+
+TEST_F(AIScriptAPI_SceneTest, SkyBoxFacesAreChosenByTheLowByte) {
+    GFXTexture* sky = Held<GFXTexture>(Resource::kTypeTexture, "Sky");
+    ASSERT_NE(sky, nullptr);
+    const struct {
+        const char* szStatements;
+        Scene::SkyBoxFace eFace;
+        bool bSet;
+    } cases[] = {
+        {"scene.setSkyBoxFaceMap ( scene ( ), 256, 'Sky' )", Scene::kSkyBoxNegativeZ, true},
+        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceTop, 'Sky' )", Scene::kSkyBoxPositiveY, true},
+        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceRight, 'Sky' )", Scene::kSkyBoxPositiveX, true},
+        // A face outside the six sets nothing; a name that does not load empties the face.
+        {"scene.setSkyBoxFaceMap ( scene ( ), 6, '' )", Scene::kSkyBoxPositiveY, true},
+        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceTop, 'NoSuchSky' )", Scene::kSkyBoxPositiveY, false},
+        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceRight, nil )", Scene::kSkyBoxPositiveX, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.szStatements), "") << c.szStatements;
+        EXPECT_EQ(pScene->GetSkyBoxTexture(c.eFace), c.bSet ? sky : nullptr) << c.szStatements;
+    }
+    EXPECT_EQ(pScene->GetSkyBoxTexture(Scene::kSkyBoxNegativeZ), sky);
+
+    Run("scene.setBackgroundTexture ( scene ( ), 'Sky' ) scene.setBackgroundTexture ( scene ( ), 'NoSuchSky' )");
+    EXPECT_EQ(pScene->GetBackgroundTexture(), sky);
+    Run("scene.setBackgroundTexture ( scene ( ), '' )");
+    EXPECT_EQ(pScene->GetBackgroundTexture(), nullptr);
+    for (u32 face = 0; face < Scene::kSkyBoxFaceCount; ++face)
+        pScene->SetSkyBoxTexture(static_cast<Scene::SkyBoxFace>(face), nullptr);
+}
+
+TEST_F(AIScriptAPI_SceneTest, RuntimeObjectsAreListedLastAndGoAtTheFramesEnd) {
+    Add("loaded");
+    ObjectModel* crate = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeShape);
+    ASSERT_NE(crate, nullptr);
+    crate->SetName(String("Crate"));
+
+    EXPECT_EQ(Run("local e = scene.createRuntimeObject ( scene ( ), '' ) "
+                  "local c = scene.createRuntimeObject ( scene ( ), 'Crate' ) "
+                  "local m = scene.createRuntimeObject ( scene ( ), 'NoSuchModel' ) "
+                  "trace = tostring ( m ) .. ' ' .. tostring ( object.isVisible ( e ) ) .. ' ' .. "
+                  "tostring ( object.isKindOf ( c, object.kTypeShape ) ) .. ' ' .. scene.getObjectCount ( scene ( ) ) "
+                  ".. ' ' .. tostring ( object.isEqualTo ( scene.getObjectAt ( scene ( ), 0 ), obj ( 'loaded' ) ) ) "
+                  ".. ' ' .. tostring ( object.isEqualTo ( scene.getObjectAt ( scene ( ), 2 ), c ) ) "
+                  ".. ' ' .. tostring ( scene.getObjectAt ( scene ( ), 3 ) ) "
+                  "scene.setObjectTag ( scene ( ), c, 'box' ) "
+                  "scene.destroyRuntimeObject ( scene ( ), c ) "
+                  "scene.destroyRuntimeObject ( scene ( ), obj ( 'loaded' ) ) "
+                  "trace = trace .. ' ' .. tostring ( object.isKindOf ( c, object.kTypeShape ) ) "
+                  ".. ' ' .. scene.getTaggedObjectCount ( scene ( ) )"),
+              "nil true true 3 true true nil true 0");
+    EXPECT_EQ(pScene->GetObjectCount(), 3u);
+    pGame->DestroyQueuedRuntimeObjects();
+    EXPECT_EQ(pScene->GetObjectCount(), 2u);
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 1u);
+    crate->Release();
+}
+
+TEST_F(AIScriptAPI_SceneTest, ACombinedGroupHoldsTheVerticesOfItsShapes) {
+    Object* group = Add("group", Object::kTypeGroup);
+    Object* first = AddShape("first", pCrate);
+    Object* second = AddShape("second", pCrate);
+    ASSERT_NE(group->GetGroupAttributes(), nullptr);
+    ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(first, true, kInvalidIndex));
+    ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(second, true, kInvalidIndex));
+    EXPECT_EQ(Run("local c = scene.combineRuntimeObjectsGroup ( scene ( ), obj ( 'group' ) ) "
+                  "trace = shape.getMeshVertexCount ( c ) .. ' ' .. shape.getMeshVertexCount ( obj ( 'first' ) ) "
+                  ".. ' ' .. tostring ( scene.combineRuntimeObjectsGroup ( scene ( ), obj ( 'none' ) ) )"),
+              "44 22 nil");
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 1u);
+}
+
+TEST_F(AIScriptAPI_SceneTest, TenThousandRuntimeObjectsMadeAndDestroyedInOneCallLeaveNothing) {
+    const u32 before = pScene->GetObjectCount();
+    EXPECT_EQ(Run("for i = 1, 10000 do local o = scene.createRuntimeObject ( scene ( ), '' ) "
+                  "scene.destroyRuntimeObject ( scene ( ), o ) end"),
+              "");
+    pGame->DestroyQueuedRuntimeObjects();
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
+    EXPECT_EQ(pScene->GetObjectCount(), before);
+}
+
+}  // namespace ScenePackageTest
