@@ -1,5 +1,5 @@
 // Events to every AI object of a scene: the scene package's sendEventToAllObjects with "*" to 1,000
-// objects running the model "Ping" (whose handler "onPing" matches), against the same 1,000
+// objects running the benchmarks' model "Bench" (whose handler "onEnterFrame" matches), against the same 1,000
 // messages pushed on the message manager directly; both empty the queue after each round, so the
 // difference is the package's walk (the AI objects sorted by identifier and the handler looked up
 // per instance).
@@ -19,8 +19,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "bench/BenchAIModel.h"
 
 using namespace Velmora::EngineCore;
 
@@ -34,7 +33,7 @@ public:
 };
 
 // A started kernel with a current game and a scene of kSceneAgentCount runtime objects running
-// "Ping", whose one handler is "onPing".
+// "Bench".
 class SceneAgents {
 public:
     SceneAgents() {
@@ -43,8 +42,7 @@ public:
         char folderName[] = "/tmp/velmora-sceneevents-XXXXXX";
         sFolder = mkdtemp(folderName);
         kernel->SetWorkPath(String(sFolder.c_str()));
-        if (WriteModel())
-            pModel = kernel->GetResourceFactory()->GetResource(Resource::kTypeAIModel, String("Ping"), String(), false);
+        pModel = Velmora::Bench::LoadBenchModel(sFolder, pScript);
         pGame = Game::Create();
         pScene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
         if (!pModel || !pGame || !pScene) return;
@@ -52,7 +50,7 @@ public:
         for (u32 i = 0; i < kSceneAgentCount; ++i) {
             Object* object = pGame->CreateRuntimeObject(nullptr, Object::kRuntimeIDFlag);
             if (!object || !object->CreateAIController()) return;
-            object->GetAIController()->AddAIInstance(static_cast<AIModel*>(pModel));
+            object->GetAIController()->AddAIInstance(pModel);
             pScene->AddObject(object);
             aAgents.push_back(object);
         }
@@ -62,6 +60,7 @@ public:
         Kernel::GetInstance()->SetCurrentGame(nullptr);
         if (pGame) pGame->Release();
         if (pModel) pModel->Release();
+        if (pScript) pScript->Release();
         Kernel::GetInstance()->SetWorkPath(String());
         std::error_code error;
         std::filesystem::remove_all(sFolder, error);
@@ -73,21 +72,9 @@ public:
     const std::vector<Object*>& GetAgents() const { return aAgents; }
 
 private:
-    bool WriteModel() const {
-        File file;
-        const std::string folder = sFolder + "/Resources/AIModels";
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error || !file.OpenForSave((folder + "/Ping.aim").c_str(), true, 256)) return false;
-        file << String("WbX") << static_cast<u8>(AIModel::kFileVersion) << 0u << 0u << 0u << 0u << String() << 1u;
-        file.BeginWriteSection();
-        file << String("onPing") << static_cast<u8>(0);
-        file.EndWriteSection();
-        return file.Close();
-    }
-
     std::string sFolder;
-    Resource* pModel = nullptr;
+    Resource* pScript = nullptr;
+    AIModel* pModel = nullptr;
     Game* pGame = nullptr;
     Scene* pScene = nullptr;
     std::vector<Object*> aAgents;
@@ -103,7 +90,7 @@ static void BM_SceneEventToAllObjectsWildcard(benchmark::State& state) {
     }
     const NoEventArguments none;
     for (auto _ : state) {
-        AIScriptAPIScene::SendEventToAllObjects(world.GetScene(), StringView("*", 1), StringView("onPing", 6), none);
+        AIScriptAPIScene::SendEventToAllObjects(world.GetScene(), StringView("*", 1), StringView("onEnterFrame", 12), none);
         world.GetMessages()->Reset();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSceneAgentCount);
@@ -119,8 +106,8 @@ static void BM_SceneEventPushedDirectly(benchmark::State& state) {
     MessageManager* messages = world.GetMessages();
     for (auto _ : state) {
         for (Object* agent : world.GetAgents()) {
-            messages->PushMessageArgument("onPing");
-            messages->SendAIMessage(agent, "Ping", MessageManager::ObjectEvent);
+            messages->PushMessageArgument("onEnterFrame");
+            messages->SendAIMessage(agent, "Bench", MessageManager::ObjectEvent);
         }
         messages->Reset();
     }
