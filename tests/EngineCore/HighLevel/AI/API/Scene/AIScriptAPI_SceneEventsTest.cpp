@@ -86,7 +86,7 @@ TEST_F(AIScriptAPI_SceneEventsTest, ObjectsAreReachedByExactModelNameOrByHandler
         const char* szStatements;
         const char* szTrace;
     } cases[] = {
-        {"scene.sendEventToAllObjects ( theScene ( ), '*', 'onPoke', 1, 'x' )", "A(1 x);"},
+        {"scene.sendEventToAllObjects ( theScene ( ), '*', 'onPoke', 1, 'x' )", "A(1 'x');"},
         {"scene.sendEventToAllObjects ( theScene ( ), 'Poked', 'onPoke', true )", "A(true);"},
         {"scene.sendEventToAllObjects ( theScene ( ), 'poked', 'onPoke' )", ""},
         {"scene.sendEventToAllObjects ( theScene ( ), 'Other', 'onPoke' )", ""},

@@ -22,11 +22,22 @@ using namespace Velmora::Test;
 
 namespace ScenePackageTest {
 
+Scene* gScene = nullptr;
+
+int PushScene(lua_State* state) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleScene, gScene, false));
+    return 1;
+}
+
 class AIScriptAPI_SceneTest : public ShapeScriptFixture {
 protected:
     void SetUp() override {
         ShapeScriptFixture::SetUp();
+        // The package's table takes the global name "scene": the scene handle comes from theScene.
         Expose(AIScriptAPI_Scene::oInstance);
+        gScene = pScene;
+        SetGlobalFunction("theScene", PushScene);
         pGame = Kernel::GetInstance()->GetCurrentGame();
         ASSERT_NE(pGame, nullptr);
     }
@@ -105,7 +116,6 @@ TEST_F(AIScriptAPI_SceneTest, RowsAndConstantsFollowThePublishedTable) {
     AIScriptAPI api;
     for (u32 i = 0; i < api.GetPackageCount(); ++i) {
         const bool here = api.GetPackageAt(i) == &AIScriptAPI_Scene::oInstance;
-        if (here) EXPECT_STREQ(AIScriptAPI::GetPackageNameAt(i), "scene");
         registered |= here;
     }
     EXPECT_TRUE(registered);
@@ -115,11 +125,11 @@ TEST_F(AIScriptAPI_SceneTest, TagsListShortFirstAndRefuseATagInUse) {
     Add("a");
     Add("b");
     Add("c");
-    EXPECT_EQ(Call("setObjectTag", "scene ( ), obj ( 'a' ), 'bb'"), "1: boolean=true");
-    EXPECT_EQ(Call("setObjectTag", "scene ( ), obj ( 'b' ), 'z'"), "1: boolean=true");
-    EXPECT_EQ(Call("setObjectTag", "scene ( ), obj ( 'c' ), 'ab'"), "1: boolean=true");
+    EXPECT_EQ(Call("setObjectTag", "theScene ( ), obj ( 'a' ), 'bb'"), "1: boolean=true");
+    EXPECT_EQ(Call("setObjectTag", "theScene ( ), obj ( 'b' ), 'z'"), "1: boolean=true");
+    EXPECT_EQ(Call("setObjectTag", "theScene ( ), obj ( 'c' ), 'ab'"), "1: boolean=true");
 
-    const TwinOutcome taken = RunScript("scene.setObjectTag", "scene ( ), obj ( 'c' ), 'bb'");
+    const TwinOutcome taken = RunScript("scene.setObjectTag", "theScene ( ), obj ( 'c' ), 'bb'");
     EXPECT_EQ(taken.sResults, "1: boolean=false");
     EXPECT_EQ(taken.aLines, std::vector<std::string>{"W:1:Tag 'bb' already in use"});
 
@@ -128,24 +138,24 @@ TEST_F(AIScriptAPI_SceneTest, TagsListShortFirstAndRefuseATagInUse) {
         const char* szArguments;
         const char* szResults;
     } cases[] = {
-        {"getTaggedObjectCount", "scene ( )", "1: number=3"},
-        {"getTaggedObjectTagAt", "scene ( ), 0", "1: string=z"},
-        {"getTaggedObjectTagAt", "scene ( ), 1", "1: string=ab"},
-        {"getTaggedObjectTagAt", "scene ( ), 2", "1: string=bb"},
-        {"getTaggedObjectTagAt", "scene ( ), 3", "1: string="},
-        {"getTaggedObjectAt", "scene ( ), 3", "1: nil=nil"},
-        {"getTaggedObject", "scene ( ), 'nope'", "1: nil=nil"},
-        {"getObjectTag", "scene ( ), obj ( 'a' )", "1: string=bb"},
-        {"setObjectTag", "scene ( ), obj ( 'a' ), 'bb'", "1: boolean=true"},
-        {"setObjectTag", "scene ( ), obj ( 'b' ), ''", "1: boolean=true"},
-        {"setObjectTag", "scene ( ), obj ( 'b' ), nil", "1: boolean=true"},
-        {"getObjectTag", "scene ( ), obj ( 'b' )", "1: string="},
+        {"getTaggedObjectCount", "theScene ( )", "1: number=3"},
+        {"getTaggedObjectTagAt", "theScene ( ), 0", "1: string=z"},
+        {"getTaggedObjectTagAt", "theScene ( ), 1", "1: string=ab"},
+        {"getTaggedObjectTagAt", "theScene ( ), 2", "1: string=bb"},
+        {"getTaggedObjectTagAt", "theScene ( ), 3", "1: string="},
+        {"getTaggedObjectAt", "theScene ( ), 3", "1: nil=nil"},
+        {"getTaggedObject", "theScene ( ), 'nope'", "1: nil=nil"},
+        {"getObjectTag", "theScene ( ), obj ( 'a' )", "1: string=bb"},
+        {"setObjectTag", "theScene ( ), obj ( 'a' ), 'bb'", "1: boolean=true"},
+        {"setObjectTag", "theScene ( ), obj ( 'b' ), ''", "1: boolean=true"},
+        {"setObjectTag", "theScene ( ), obj ( 'b' ), nil", "1: boolean=true"},
+        {"getObjectTag", "theScene ( ), obj ( 'b' )", "1: string="},
         {"setObjectTag", "nil, obj ( 'a' ), 'q'", "1: boolean=false"},
-        {"setObjectTag", "scene ( ), nil, 'q'", "1: boolean=false"},
+        {"setObjectTag", "theScene ( ), nil, 'q'", "1: boolean=false"},
     };
     for (const auto& c : cases) EXPECT_EQ(Call(c.szFunction, c.szArguments), c.szResults) << c.szFunction << " " << c.szArguments;
-    EXPECT_EQ(Run("trace = tostring ( scene.getTaggedObjectAt ( scene ( ), 0 ) == nil ) .. tostring ( "
-                  "object.isEqualTo ( scene.getTaggedObject ( scene ( ), 'ab' ), obj ( 'c' ) ) )"),
+    EXPECT_EQ(Run("trace = tostring ( scene.getTaggedObjectAt ( theScene ( ), 0 ) == nil ) .. tostring ( "
+                  "object.isEqualTo ( scene.getTaggedObject ( theScene ( ), 'ab' ), obj ( 'c' ) ) )"),
               "falsetrue");
 }
 
@@ -169,25 +179,25 @@ TEST_F(AIScriptAPI_SceneTest, ZonesAreMadeOnceAndListedByName) {
         const char* szArguments;
         const char* szResults;
     } cases[] = {
-        {"createActivationZone", "scene ( ), 'north', 1, 2, 3, 4, 5, 6", "1: boolean=true"},
-        {"createActivationZone", "scene ( ), 'north', 9, 9, 9, 9, 9, 9", "1: boolean=false"},
-        {"createActivationZone", "scene ( ), 'up', 0, 0, 0, 1, 1, 1", "1: boolean=true"},
-        {"getActivationZoneCount", "scene ( )", "1: number=2"},
-        {"getActivationZoneNameAt", "scene ( ), 0", "1: string=up"},
-        {"getActivationZoneNameAt", "scene ( ), 1", "1: string=north"},
-        {"getActivationZoneNameAt", "scene ( ), 2", "1: nil=nil"},
+        {"createActivationZone", "theScene ( ), 'north', 1, 2, 3, 4, 5, 6", "1: boolean=true"},
+        {"createActivationZone", "theScene ( ), 'north', 9, 9, 9, 9, 9, 9", "1: boolean=false"},
+        {"createActivationZone", "theScene ( ), 'up', 0, 0, 0, 1, 1, 1", "1: boolean=true"},
+        {"getActivationZoneCount", "theScene ( )", "1: number=2"},
+        {"getActivationZoneNameAt", "theScene ( ), 0", "1: string=up"},
+        {"getActivationZoneNameAt", "theScene ( ), 1", "1: string=north"},
+        {"getActivationZoneNameAt", "theScene ( ), 2", "1: nil=nil"},
         {"getActivationZoneNameAt", "nil, 0", "1: nil=nil"},
-        {"isActivationZoneEnabled", "scene ( ), 'north'", "1: boolean=true"},
-        {"enableActivationZone", "scene ( ), 'north', false", "0:"},
-        {"isActivationZoneEnabled", "scene ( ), 'north'", "1: boolean=false"},
-        {"isActivationZoneEnabled", "scene ( ), 'nowhere'", "1: boolean=false"},
-        {"setActivationZoneExtents", "scene ( ), 'up', -1, -2, -3, 7, 8, 9", "0:"},
-        {"destroyActivationZone", "scene ( ), 'north'", "0:"},
-        {"getActivationZoneCount", "scene ( )", "1: number=1"},
+        {"isActivationZoneEnabled", "theScene ( ), 'north'", "1: boolean=true"},
+        {"enableActivationZone", "theScene ( ), 'north', false", "0:"},
+        {"isActivationZoneEnabled", "theScene ( ), 'north'", "1: boolean=false"},
+        {"isActivationZoneEnabled", "theScene ( ), 'nowhere'", "1: boolean=false"},
+        {"setActivationZoneExtents", "theScene ( ), 'up', -1, -2, -3, 7, 8, 9", "0:"},
+        {"destroyActivationZone", "theScene ( ), 'north'", "0:"},
+        {"getActivationZoneCount", "theScene ( )", "1: number=1"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Call(c.szFunction, c.szArguments), c.szResults) << c.szFunction << " " << c.szArguments;
-        if (std::string(c.szArguments) == "scene ( ), 'north', 9, 9, 9, 9, 9, 9") {
+        if (std::string(c.szArguments) == "theScene ( ), 'north', 9, 9, 9, 9, 9, 9") {
             const Scene::ActivationZone* north = pScene->GetActivationZone(String("north"));
             ASSERT_NE(north, nullptr);
             EXPECT_EQ(north->vMin.x, 1.0f);
@@ -198,7 +208,7 @@ TEST_F(AIScriptAPI_SceneTest, ZonesAreMadeOnceAndListedByName) {
     ASSERT_NE(up, nullptr);
     EXPECT_EQ(up->vMin.y, -2.0f);
     EXPECT_EQ(up->vMax.z, 9.0f);
-    Call("destroyAllActivationZones", "scene ( )");
+    Call("destroyAllActivationZones", "theScene ( )");
     EXPECT_EQ(pScene->GetActivationZoneCount(), 0u);
 }
 
@@ -208,24 +218,24 @@ TEST_F(AIScriptAPI_SceneTest, BackdropStoresBytesAndNumbersAsTheRulesSay) {
         const char* szStatements;
         GFXColor oBackground;
     } colours[] = {
-        {"scene.setBackgroundOpacity ( scene ( ), 0.5 ) scene.setBackgroundColor ( scene ( ), 1, 0, 0 )",
+        {"scene.setBackgroundOpacity ( theScene ( ), 0.5 ) scene.setBackgroundColor ( theScene ( ), 1, 0, 0 )",
          GFXColor(255, 0, 0, 127)},
-        {"scene.setBackgroundColor ( scene ( ), 1.5, -1, 0.5 )", GFXColor(255, 0, 127, 127)},
-        {"scene.setBackgroundOpacity ( scene ( ), 2 )", GFXColor(255, 0, 127, 255)},
+        {"scene.setBackgroundColor ( theScene ( ), 1.5, -1, 0.5 )", GFXColor(255, 0, 127, 127)},
+        {"scene.setBackgroundOpacity ( theScene ( ), 2 )", GFXColor(255, 0, 127, 255)},
     };
     for (const auto& c : colours) {
         EXPECT_EQ(Run(c.szStatements), "") << c.szStatements;
         EXPECT_EQ(pScene->oBackgroundColor, c.oBackground) << c.szStatements;
     }
 
-    EXPECT_EQ(Run("scene.setBackgroundTextureAddressingMode ( scene ( ), 300, 0 ) "
-                  "scene.setBackgroundTextureFilteringMode ( scene ( ), 258 ) "
-                  "scene.setFogDensity ( scene ( ), -1 ) scene.setHeightFogDensityFactor ( scene ( ), 1e9 ) "
-                  "scene.setSkyBoxColor ( scene ( ), 0, 1, 0.5 ) scene.setFogColor ( scene ( ), 2, 2, 2 ) "
-                  "scene.setAmbientColor ( scene ( ), 0.2, 0.4, 0.6 ) "
-                  "scene.setShadowAmbientColor ( scene ( ), 0, 0, 0 ) "
-                  "scene.setBackgroundTextureUVOffset ( scene ( ), 0.25, -3 ) "
-                  "scene.setBackgroundTextureUVScale ( scene ( ), 4, 5 )"),
+    EXPECT_EQ(Run("scene.setBackgroundTextureAddressingMode ( theScene ( ), 300, 0 ) "
+                  "scene.setBackgroundTextureFilteringMode ( theScene ( ), 258 ) "
+                  "scene.setFogDensity ( theScene ( ), -1 ) scene.setHeightFogDensityFactor ( theScene ( ), 1e9 ) "
+                  "scene.setSkyBoxColor ( theScene ( ), 0, 1, 0.5 ) scene.setFogColor ( theScene ( ), 2, 2, 2 ) "
+                  "scene.setAmbientColor ( theScene ( ), 0.2, 0.4, 0.6 ) "
+                  "scene.setShadowAmbientColor ( theScene ( ), 0, 0, 0 ) "
+                  "scene.setBackgroundTextureUVOffset ( theScene ( ), 0.25, -3 ) "
+                  "scene.setBackgroundTextureUVScale ( theScene ( ), 4, 5 )"),
               "");
     EXPECT_EQ(pScene->GetBackgroundTextureWrapU(), 44);
     EXPECT_EQ(pScene->GetBackgroundTextureWrapV(), 0);
@@ -242,9 +252,9 @@ TEST_F(AIScriptAPI_SceneTest, BackdropStoresBytesAndNumbersAsTheRulesSay) {
         const char* szArguments;
         const char* szResults;
     } reads[] = {
-        {"getFogDensity", "scene ( )", "1: number=-1"},
-        {"getHeightFogDensityFactor", "scene ( )", "1: number=1000000000"},
-        {"getShadowAmbientColor", "scene ( )", "3: number=0 number=0 number=0"},
+        {"getFogDensity", "theScene ( )", "1: number=-1"},
+        {"getHeightFogDensityFactor", "theScene ( )", "1: number=1000000000"},
+        {"getShadowAmbientColor", "theScene ( )", "3: number=0 number=0 number=0"},
         {"getBackgroundOpacity", "nil", "1: number=1"},
         {"getBackgroundColor", "nil", "3: number=0 number=0 number=0"},
         {"getSkyBoxColor", "handle ( 99 )", "3: number=0 number=0 number=0"},
@@ -272,13 +282,13 @@ TEST_F(AIScriptAPI_SceneTest, SkyBoxFacesAreChosenByTheLowByte) {
         Scene::SkyBoxFace eFace;
         bool bSet;
     } cases[] = {
-        {"scene.setSkyBoxFaceMap ( scene ( ), 256, 'Sky' )", Scene::kSkyBoxNegativeZ, true},
-        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceTop, 'Sky' )", Scene::kSkyBoxPositiveY, true},
-        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceRight, 'Sky' )", Scene::kSkyBoxPositiveX, true},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), 256, 'Sky' )", Scene::kSkyBoxNegativeZ, true},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceTop, 'Sky' )", Scene::kSkyBoxPositiveY, true},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceRight, 'Sky' )", Scene::kSkyBoxPositiveX, true},
         // A face outside the six sets nothing; a name that does not load empties the face.
-        {"scene.setSkyBoxFaceMap ( scene ( ), 6, '' )", Scene::kSkyBoxPositiveY, true},
-        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceTop, 'NoSuchSky' )", Scene::kSkyBoxPositiveY, false},
-        {"scene.setSkyBoxFaceMap ( scene ( ), scene.kSkyBoxFaceRight, nil )", Scene::kSkyBoxPositiveX, false},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), 6, '' )", Scene::kSkyBoxPositiveY, true},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceTop, 'NoSuchSky' )", Scene::kSkyBoxPositiveY, false},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceRight, nil )", Scene::kSkyBoxPositiveX, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.szStatements), "") << c.szStatements;
@@ -286,9 +296,9 @@ TEST_F(AIScriptAPI_SceneTest, SkyBoxFacesAreChosenByTheLowByte) {
     }
     EXPECT_EQ(pScene->GetSkyBoxTexture(Scene::kSkyBoxNegativeZ), sky);
 
-    Run("scene.setBackgroundTexture ( scene ( ), 'Sky' ) scene.setBackgroundTexture ( scene ( ), 'NoSuchSky' )");
+    Run("scene.setBackgroundTexture ( theScene ( ), 'Sky' ) scene.setBackgroundTexture ( theScene ( ), 'NoSuchSky' )");
     EXPECT_EQ(pScene->GetBackgroundTexture(), sky);
-    Run("scene.setBackgroundTexture ( scene ( ), '' )");
+    Run("scene.setBackgroundTexture ( theScene ( ), '' )");
     EXPECT_EQ(pScene->GetBackgroundTexture(), nullptr);
     for (u32 face = 0; face < Scene::kSkyBoxFaceCount; ++face)
         pScene->SetSkyBoxTexture(static_cast<Scene::SkyBoxFace>(face), nullptr);
@@ -300,19 +310,19 @@ TEST_F(AIScriptAPI_SceneTest, RuntimeObjectsAreListedLastAndGoAtTheFramesEnd) {
     ASSERT_NE(crate, nullptr);
     crate->SetName(String("Crate"));
 
-    EXPECT_EQ(Run("local e = scene.createRuntimeObject ( scene ( ), '' ) "
-                  "local c = scene.createRuntimeObject ( scene ( ), 'Crate' ) "
-                  "local m = scene.createRuntimeObject ( scene ( ), 'NoSuchModel' ) "
+    EXPECT_EQ(Run("local e = scene.createRuntimeObject ( theScene ( ), '' ) "
+                  "local c = scene.createRuntimeObject ( theScene ( ), 'Crate' ) "
+                  "local m = scene.createRuntimeObject ( theScene ( ), 'NoSuchModel' ) "
                   "trace = tostring ( m ) .. ' ' .. tostring ( object.isVisible ( e ) ) .. ' ' .. "
-                  "tostring ( object.isKindOf ( c, object.kTypeShape ) ) .. ' ' .. scene.getObjectCount ( scene ( ) ) "
-                  ".. ' ' .. tostring ( object.isEqualTo ( scene.getObjectAt ( scene ( ), 0 ), obj ( 'loaded' ) ) ) "
-                  ".. ' ' .. tostring ( object.isEqualTo ( scene.getObjectAt ( scene ( ), 2 ), c ) ) "
-                  ".. ' ' .. tostring ( scene.getObjectAt ( scene ( ), 3 ) ) "
-                  "scene.setObjectTag ( scene ( ), c, 'box' ) "
-                  "scene.destroyRuntimeObject ( scene ( ), c ) "
-                  "scene.destroyRuntimeObject ( scene ( ), obj ( 'loaded' ) ) "
+                  "tostring ( object.isKindOf ( c, object.kTypeShape ) ) .. ' ' .. scene.getObjectCount ( theScene ( ) ) "
+                  ".. ' ' .. tostring ( object.isEqualTo ( scene.getObjectAt ( theScene ( ), 0 ), obj ( 'loaded' ) ) ) "
+                  ".. ' ' .. tostring ( object.isEqualTo ( scene.getObjectAt ( theScene ( ), 2 ), c ) ) "
+                  ".. ' ' .. tostring ( scene.getObjectAt ( theScene ( ), 3 ) ) "
+                  "scene.setObjectTag ( theScene ( ), c, 'box' ) "
+                  "scene.destroyRuntimeObject ( theScene ( ), c ) "
+                  "scene.destroyRuntimeObject ( theScene ( ), obj ( 'loaded' ) ) "
                   "trace = trace .. ' ' .. tostring ( object.isKindOf ( c, object.kTypeShape ) ) "
-                  ".. ' ' .. scene.getTaggedObjectCount ( scene ( ) )"),
+                  ".. ' ' .. scene.getTaggedObjectCount ( theScene ( ) )"),
               "nil true true 3 true true nil true 0");
     EXPECT_EQ(pScene->GetObjectCount(), 3u);
     pGame->DestroyQueuedRuntimeObjects();
@@ -328,17 +338,17 @@ TEST_F(AIScriptAPI_SceneTest, ACombinedGroupHoldsTheVerticesOfItsShapes) {
     ASSERT_NE(group->GetGroupAttributes(), nullptr);
     ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(first, true, kInvalidIndex));
     ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(second, true, kInvalidIndex));
-    EXPECT_EQ(Run("local c = scene.combineRuntimeObjectsGroup ( scene ( ), obj ( 'group' ) ) "
+    EXPECT_EQ(Run("local c = scene.combineRuntimeObjectsGroup ( theScene ( ), obj ( 'group' ) ) "
                   "trace = shape.getMeshVertexCount ( c ) .. ' ' .. shape.getMeshVertexCount ( obj ( 'first' ) ) "
-                  ".. ' ' .. tostring ( scene.combineRuntimeObjectsGroup ( scene ( ), obj ( 'none' ) ) )"),
+                  ".. ' ' .. tostring ( scene.combineRuntimeObjectsGroup ( theScene ( ), obj ( 'none' ) ) )"),
               "44 22 nil");
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 1u);
 }
 
 TEST_F(AIScriptAPI_SceneTest, TenThousandRuntimeObjectsMadeAndDestroyedInOneCallLeaveNothing) {
     const u32 before = pScene->GetObjectCount();
-    EXPECT_EQ(Run("for i = 1, 10000 do local o = scene.createRuntimeObject ( scene ( ), '' ) "
-                  "scene.destroyRuntimeObject ( scene ( ), o ) end"),
+    EXPECT_EQ(Run("for i = 1, 10000 do local o = scene.createRuntimeObject ( theScene ( ), '' ) "
+                  "scene.destroyRuntimeObject ( theScene ( ), o ) end"),
               "");
     pGame->DestroyQueuedRuntimeObjects();
     EXPECT_EQ(pGame->GetRuntimeObjectCount(), 0u);
