@@ -22,11 +22,11 @@ using namespace Velmora::Test;
 
 namespace ScenePackageTest {
 
-Scene* gScene = nullptr;
+Scene* gTestScene = nullptr;
 
-int PushScene(lua_State* state) {
+int PushTestScene(lua_State* state) {
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleScene, gScene, false));
+    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleScene, gTestScene, false));
     return 1;
 }
 
@@ -36,8 +36,8 @@ protected:
         ShapeScriptFixture::SetUp();
         // The package's table takes the global name "scene": the scene handle comes from theScene.
         Expose(AIScriptAPI_Scene::oInstance);
-        gScene = pScene;
-        SetGlobalFunction("theScene", PushScene);
+        gTestScene = pScene;
+        SetGlobalFunction("theScene", PushTestScene);
         pGame = Kernel::GetInstance()->GetCurrentGame();
         ASSERT_NE(pGame, nullptr);
     }
