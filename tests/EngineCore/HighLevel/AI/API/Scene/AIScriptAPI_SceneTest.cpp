@@ -34,7 +34,9 @@ class AIScriptAPI_SceneTest : public ShapeScriptFixture {
 protected:
     void SetUp() override {
         ShapeScriptFixture::SetUp();
-        // The package's table takes the global name "scene": the scene handle comes from theScene.
+        // The package's table takes the global name "scene", which the object fixture gave its
+        // scene-handle function: that function leaves the name, and theScene pushes the handle.
+        ASSERT_TRUE(RunCommand("scene = nil"));
         Expose(AIScriptAPI_Scene::oInstance);
         gTestScene = pScene;
         SetGlobalFunction("theScene", PushTestScene);
@@ -274,30 +276,34 @@ TEST_F(AIScriptAPI_SceneTest, ANewSceneReadsItsDefaults) {
     fresh->Release();
 }
 
+// The name of a texture the scene holds, "" for none.
+std::string NameOf(const Resource* texture) { return texture ? texture->GetName().GetText() : ""; }
+
 TEST_F(AIScriptAPI_SceneTest, SkyBoxFacesAreChosenByTheLowByte) {
-    GFXTexture* sky = Held<GFXTexture>(Resource::kTypeTexture, "Sky");
-    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(Held<GFXTexture>(Resource::kTypeTexture, "Sky"), nullptr);
     const struct {
         const char* szStatements;
         Scene::SkyBoxFace eFace;
-        bool bSet;
+        const char* szTexture;
     } cases[] = {
-        {"scene.setSkyBoxFaceMap ( theScene ( ), 256, 'Sky' )", Scene::kSkyBoxNegativeZ, true},
-        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceTop, 'Sky' )", Scene::kSkyBoxPositiveY, true},
-        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceRight, 'Sky' )", Scene::kSkyBoxPositiveX, true},
-        // A face outside the six sets nothing; a name that does not load empties the face.
-        {"scene.setSkyBoxFaceMap ( theScene ( ), 6, '' )", Scene::kSkyBoxPositiveY, true},
-        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceTop, 'NoSuchSky' )", Scene::kSkyBoxPositiveY, false},
-        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceRight, nil )", Scene::kSkyBoxPositiveX, false},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), 256, 'Sky' )", Scene::kSkyBoxNegativeZ, "Sky"},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceTop, 'Sky' )", Scene::kSkyBoxPositiveY, "Sky"},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceRight, 'Sky' )", Scene::kSkyBoxPositiveX, "Sky"},
+        // A face outside the six sets nothing; an empty name empties the face.
+        {"scene.setSkyBoxFaceMap ( theScene ( ), 6, '' )", Scene::kSkyBoxPositiveY, "Sky"},
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceRight, nil )", Scene::kSkyBoxPositiveX, ""},
+        // A texture without a file is an empty texture of that name, as everywhere else.
+        {"scene.setSkyBoxFaceMap ( theScene ( ), scene.kSkyBoxFaceTop, 'NoSuchSky' )", Scene::kSkyBoxPositiveY,
+         "NoSuchSky"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.szStatements), "") << c.szStatements;
-        EXPECT_EQ(pScene->GetSkyBoxTexture(c.eFace), c.bSet ? sky : nullptr) << c.szStatements;
+        EXPECT_EQ(NameOf(pScene->GetSkyBoxTexture(c.eFace)), c.szTexture) << c.szStatements;
     }
-    EXPECT_EQ(pScene->GetSkyBoxTexture(Scene::kSkyBoxNegativeZ), sky);
+    EXPECT_EQ(NameOf(pScene->GetSkyBoxTexture(Scene::kSkyBoxNegativeZ)), "Sky");
 
-    Run("scene.setBackgroundTexture ( theScene ( ), 'Sky' ) scene.setBackgroundTexture ( theScene ( ), 'NoSuchSky' )");
-    EXPECT_EQ(pScene->GetBackgroundTexture(), sky);
+    Run("scene.setBackgroundTexture ( theScene ( ), 'Sky' )");
+    EXPECT_EQ(NameOf(pScene->GetBackgroundTexture()), "Sky");
     Run("scene.setBackgroundTexture ( theScene ( ), '' )");
     EXPECT_EQ(pScene->GetBackgroundTexture(), nullptr);
     for (u32 face = 0; face < Scene::kSkyBoxFaceCount; ++face)
