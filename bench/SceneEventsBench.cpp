@@ -82,7 +82,7 @@ private:
 
 }  // namespace
 
-static void BM_SceneEventToAllObjectsWildcard(benchmark::State& state) {
+static void BM_SceneEventsToAllObjectsWildcard(benchmark::State& state) {
     SceneAgents world;
     if (!world.IsReady()) {
         state.SkipWithError("no model, game or scene");
@@ -95,9 +95,9 @@ static void BM_SceneEventToAllObjectsWildcard(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSceneAgentCount);
 }
-BENCHMARK(BM_SceneEventToAllObjectsWildcard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneEventsToAllObjectsWildcard)->Unit(benchmark::kMicrosecond);
 
-static void BM_SceneEventPushedDirectly(benchmark::State& state) {
+static void BM_SceneEventsPushedDirectly(benchmark::State& state) {
     SceneAgents world;
     if (!world.IsReady()) {
         state.SkipWithError("no model, game or scene");
@@ -113,4 +113,4 @@ static void BM_SceneEventPushedDirectly(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSceneAgentCount);
 }
-BENCHMARK(BM_SceneEventPushedDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneEventsPushedDirectly)->Unit(benchmark::kMicrosecond);
