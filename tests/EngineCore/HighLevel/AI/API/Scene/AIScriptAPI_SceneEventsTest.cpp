@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AITestSupport.h"
+#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneHandleGlobal.h"
 #include "tests/EngineCore/HighLevel/Game/MessageManagerTestSupport.h"
 #include "tests/support/LogRecorder.h"
 
@@ -25,23 +26,14 @@ using namespace Velmora::Test;
 
 namespace SceneEventsTest {
 
-Scene* gScene = nullptr;
-
-// theScene ( ): a handle of the test's scene.
-int PushScene(lua_State* state) {
-    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleScene, gScene, false));
-    return 1;
-}
-
 class AIScriptAPI_SceneEventsTest : public AIPackageFixture {
 protected:
     void SetUp() override {
         AIPackageFixture::SetUp();
         ASSERT_TRUE(Stack()->RegisterScriptAPIPackage(&AIScriptAPI_Scene::oInstance));
-        gScene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        ASSERT_NE(gScene, nullptr);
-        SetGlobalFunction("theScene", PushScene);
+        TheScene() = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+        ASSERT_NE(TheScene(), nullptr);
+        SetGlobalFunction("theScene", PushTheScene);
         pRunner = AddRunner("Runner", AimModel());
         ASSERT_NE(pRunner, nullptr);
         // Two AI objects of the scene, added in the reverse of their identifiers' order: only the
@@ -60,13 +52,13 @@ protected:
         ASSERT_TRUE(a && b);
         a->GetAIController()->AddAIInstance(pokedModel);
         b->GetAIController()->AddAIInstance(otherModel);
-        ASSERT_TRUE(gScene->AddObject(b));
-        ASSERT_TRUE(gScene->AddObject(a));
+        ASSERT_TRUE(TheScene()->AddObject(b));
+        ASSERT_TRUE(TheScene()->AddObject(a));
         oHost.Install(*Kernel::GetInstance()->GetCurrentGame()->GetMessageManager());
     }
     void TearDown() override {
-        if (gScene) gScene->Release();
-        gScene = nullptr;
+        if (TheScene()) TheScene()->Release();
+        TheScene() = nullptr;
         AIPackageFixture::TearDown();
     }
     // Sends from the runner, then delivers as the frame does; what the handlers traced.
@@ -115,7 +107,7 @@ TEST_F(AIScriptAPI_SceneEventsTest, UsersGetOneSceneMessageThenAnEventEachLocalU
     GamePlayer* inside = game->CreatePlayer(4, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     GamePlayer* outside = game->CreatePlayer(5, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     ASSERT_TRUE(inside && outside);
-    gScene->AddPlayer(4);
+    TheScene()->AddPlayer(4);
     EXPECT_EQ(Deliver("scene.sendEventToAllUsers ( theScene ( ), 'Poked', 'onPoke', 3 )"), "");
     ASSERT_EQ(oHost.aOffered.size(), 2u);
     EXPECT_EQ(oHost.aOffered[0][2], MessageManager::SceneEvent);
@@ -125,9 +117,9 @@ TEST_F(AIScriptAPI_SceneEventsTest, UsersGetOneSceneMessageThenAnEventEachLocalU
     EXPECT_EQ(user, 4u);
     ASSERT_EQ(oHost.aConsumed.size(), 1u);
     EXPECT_EQ(oHost.aConsumed[0][2], MessageManager::SceneEvent);
-    EXPECT_EQ(AIScriptAPIScene::GetUserCount(gScene), 1u);
-    EXPECT_EQ(AIScriptAPIScene::GetUserAt(gScene, 0), inside);
-    EXPECT_EQ(AIScriptAPIScene::GetUserAt(gScene, 1), nullptr);
+    EXPECT_EQ(AIScriptAPIScene::GetUserCount(TheScene()), 1u);
+    EXPECT_EQ(AIScriptAPIScene::GetUserAt(TheScene(), 0), inside);
+    EXPECT_EQ(AIScriptAPIScene::GetUserAt(TheScene(), 1), nullptr);
 }
 
 }  // namespace SceneEventsTest

@@ -15,20 +15,13 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
+#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneHandleGlobal.h"
 #include "tests/EngineCore/HighLevel/AI/API/Shape/ShapeScriptFixture.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace ScenePackageTest {
-
-Scene* gTestScene = nullptr;
-
-int PushTestScene(lua_State* state) {
-    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleScene, gTestScene, false));
-    return 1;
-}
 
 class AIScriptAPI_SceneTest : public ShapeScriptFixture {
 protected:
@@ -38,8 +31,8 @@ protected:
         // scene-handle function: that function leaves the name, and theScene pushes the handle.
         ASSERT_TRUE(RunCommand("scene = nil"));
         Expose(AIScriptAPI_Scene::oInstance);
-        gTestScene = pScene;
-        SetGlobalFunction("theScene", PushTestScene);
+        TheScene() = pScene;
+        SetGlobalFunction("theScene", PushTheScene);
         pGame = Kernel::GetInstance()->GetCurrentGame();
         ASSERT_NE(pGame, nullptr);
     }
