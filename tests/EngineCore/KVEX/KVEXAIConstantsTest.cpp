@@ -37,8 +37,8 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
 #define OBJECT(package) \
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
     const Object objects[] = {OBJECT(application), OBJECT(debug), OBJECT(hashtable), OBJECT(log),
-                              OBJECT(math),        OBJECT(object), OBJECT(shape),   OBJECT(string),
-                              OBJECT(table),       OBJECT(xml)};
+                              OBJECT(math),        OBJECT(object), OBJECT(scene),   OBJECT(shape),
+                              OBJECT(string),      OBJECT(table),  OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants has its object.
