@@ -39,7 +39,8 @@ Object* Game::CreateRuntimeObject(ObjectModel* model, u32 id) {
         iNextRuntimeObjectID = id + 1;
     }
     ObjectFactory* factory = Object::GetFactory();
-    Object* object = model && factory ? factory->CreateObject(model, id) : nullptr;
+    // Without a model the factory makes a bare object.
+    Object* object = factory ? factory->CreateObject(model, id) : nullptr;
     if (!object) {
         Log::Warning(Log::kCategoryDebug, "Could not create a runtime object : model not found or object pool is full...");
         return nullptr;

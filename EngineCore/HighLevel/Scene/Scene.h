@@ -212,6 +212,9 @@ public:
     void RemoveAllObjectTags();
     u32 GetObjectTagCount() const { return oTags.GetCount(); }
     Object* GetTaggedObject(const String& tag) const;
+    // The tag table in its order (shorter tags first, tags of one length by their bytes).
+    const String& GetObjectTagAt(u32 index) const { return oTags.GetKeyAt(index); }
+    Object* GetTaggedObjectAt(u32 index) const { return oTags.GetValueAt(index); }
     // The object's tag, or null when it has none.
     const String* GetObjectTag(const Object* object) const;
     void AddPlayer(u32 userID);

@@ -82,6 +82,19 @@ inline RecordBytes ListenerFile() {
     return AimFile(m, 10);
 }
 
+// "Stagehand": the scene package's model (tests/data/lua50/scene), which a test makes the user's
+// one model; it counts its frames in its one variable.
+inline RecordBytes StagehandFile() {
+    AimModel m;
+    AimVariable frames;
+    frames.sName = "nFrames";
+    frames.iType = AimLayout::kNumber;
+    frames.fNumber = 0.0f;
+    m.aVariables = {frames};
+    m.aHandlers = {{"onEnterFrame", 0}};
+    return AimFile(m, 10);
+}
+
 // "Arena": an empty scene with its lighting and fog settings and one tag.
 inline RecordBytes SceneFile() {
     SceneFileFields f;

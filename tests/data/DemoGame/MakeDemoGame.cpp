@@ -1,5 +1,5 @@
 // Writes the demo game's own files into the game folder given on the command line:
-// Games/Demo.gam, Resources/AIModels/Hero.aim and Director.aim, Scenes/Arena.scn, and the "Stage"
+// Games/Demo.gam, Resources/AIModels/Hero.aim, Director.aim and Stagehand.aim, Scenes/Arena.scn, and the "Stage"
 // scene with its meshes, materials and textures, the "Walk" scene with its skeleton and
 // animations, the "Props" scene with the model "Mover", and the "Boxes" scene of falling boxes.
 #include <cstdio>
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
                          Write(folder + "/Resources/AIModels/Hero.aim", Demo::Text(Demo::HeroFile())) &&
                          Write(folder + "/Resources/AIModels/Director.aim", Demo::Text(Demo::DirectorFile())) &&
                          Write(folder + "/Resources/AIModels/Listener.aim", Demo::Text(Demo::ListenerFile())) &&
+                         Write(folder + "/Resources/AIModels/Stagehand.aim", Demo::Text(Demo::StagehandFile())) &&
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
                          Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder) &&
                          Velmora::Test::DemoProps::Write(folder) && Velmora::Test::DemoBoxes::Write(folder);

@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
@@ -53,7 +54,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", nullptr},
     {"projector", nullptr},
-    {"scene", nullptr},
+    {"scene", &AIScriptAPI_Scene::oInstance},
     {"sensor", nullptr},
     {"server", nullptr},
     {"session", nullptr},

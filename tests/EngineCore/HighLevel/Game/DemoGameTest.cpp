@@ -1,9 +1,11 @@
 // The demo game: its folder holds what its writers make and the real compiled chunks, and its
 // pack, made with the pack tool, loads through the game factory with nothing on disk and runs
-// headless frames, in which the model "Director" logs what tests/data/lua50/app/app.expected says.
+// headless frames, in which the model "Director" logs what tests/data/lua50/app/app.expected says
+// and "Stagehand", on "Stage", what tests/data/lua50/scene/scene.expected says.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <sstream>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
@@ -15,8 +17,10 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
@@ -25,6 +29,7 @@
 #include "tests/support/DemoPack.h"
 #include "tests/support/FakeVideoSource.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -36,6 +41,8 @@ using Velmora::Test::TemporaryFolder;
 
 const std::string kGameFolder = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/";
 const std::string kDirectorFolder = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/app/";
+const std::string kStagehandFolder = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/scene/";
+const char* const kStagehandChunk = "Stagehand_Handler_onEnterFrame.lub";
 
 TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
     EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Games/Demo.gam"), Demo::Text(Demo::GameFile()));
@@ -54,6 +61,11 @@ TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
         EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/Director_" + code + ".lub"), chunk)
             << code;
     }
+    EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/AIModels/Stagehand.aim"),
+              Demo::Text(Demo::StagehandFile()));
+    const std::string stagehand = TemporaryFolder::ReadFile(kStagehandFolder + kStagehandChunk);
+    EXPECT_FALSE(stagehand.empty());
+    EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/" + kStagehandChunk), stagehand);
 }
 
 class DemoGameTest : public KernelTestFixture {
@@ -223,6 +235,44 @@ TEST_F(DemoGameTest, TheDirectorLogsItsExpectedLines) {
     EXPECT_EQ(logged.size(), expected.size());
     for (size_t i = 0; i < std::max(logged.size(), expected.size()); ++i)
         EXPECT_EQ(i < logged.size() ? logged[i] : "(none)", i < expected.size() ? expected[i] : "(none)") << i;
+}
+
+// "Stagehand", made the user's one model, on "Stage": through the scene package it tags, makes and
+// destroys runtime objects, makes activation zones, sets the backdrop colour and pauses the scene;
+// its reports are scene.expected's lines in order.
+TEST_F(DemoGameTest, TheStagehandOnStageLogsItsExpectedLines) {
+    Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+    ASSERT_NE(game, nullptr);
+    double now = 0.0;
+    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    auto* stagehand = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
+        Resource::kTypeAIModel, String("Stagehand"), String(), false));
+    game->RemoveAllDefaultPlayerAIModels();
+    const bool added = stagehand && game->AddDefaultPlayerAIModel(stagehand);
+    if (stagehand) stagehand->Release();
+
+    std::vector<std::string> reports;
+    Scene* stage = nullptr;
+    if (added && game->Run() && game->GetLocalPlayerCount() == 1)
+        stage = Kernel::GetInstance()->GetSceneFactory()->GetScene(String("Stage"), String());
+    if (stage && stage->Load(false)) {
+        Velmora::Test::LogRecorder log;
+        game->GetLocalPlayerAt(0)->SetScene(stage);
+        for (int frame = 0; frame < 3; ++frame) game->RunOneFrame();
+        for (const std::string& line : log.Get())
+            if (line.compare(0, 2, "5:") == 0) reports.push_back("... " + line.substr(2));
+    } else {
+        reports.push_back("<Stage does not run>");
+    }
+    if (stage) stage->Release();
+    game->Stop();
+    game->Release();
+
+    std::vector<std::string> expected;
+    std::istringstream in(TemporaryFolder::ReadFile(kStagehandFolder + "scene.expected"));
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(reports, expected);
 }
 
 // The default user's HUD: made with the user, laid out in the user's viewport every frame, and

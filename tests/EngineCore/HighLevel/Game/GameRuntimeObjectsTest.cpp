@@ -166,8 +166,11 @@ TEST_F(GameRuntimeObjectsTest, RefusalsWarnAndChangeNothing) {
     EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, 5), nullptr);
     EXPECT_FALSE(pGame->DestroyRuntimeObject(5, false, true));
     EXPECT_FALSE(pGame->DestroyRuntimeObject(5, true, true));
-    EXPECT_EQ(pGame->CreateRuntimeObject(nullptr, kAutoID), nullptr);
-    // The automatic ID was taken before the model was found missing.
+    // Without a model the object is a bare one.
+    Object* bare = pGame->CreateRuntimeObject(nullptr, kAutoID);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetID(), 0x80000011u);
+    EXPECT_EQ(bare->GetType(), 0u);
     EXPECT_EQ(pGame->GetNextRuntimeObjectID(), 0x80000012u);
     // An ID in use: logged by the table's add and once more by the creation.
     EXPECT_EQ(pGame->CreateRuntimeObject(pPlain, 0x80000010), nullptr);
@@ -177,11 +180,10 @@ TEST_F(GameRuntimeObjectsTest, RefusalsWarnAndChangeNothing) {
         "Trying to create a runtime object without the ID runtime flag... ignored",
         "Trying to delete a non-runtime object... ignored",
         "Trying to delete a non-runtime object... ignored",
-        "Could not create a runtime object : model not found or object pool is full...",
         inUse,
         inUse};
     EXPECT_EQ(Warnings(), expected);
-    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 1u);
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 2u);
     EXPECT_EQ(pGame->GetRuntimeObjectsToDestroyCount(), 0u);
 }
 
