@@ -201,16 +201,16 @@ TEST_F(PlayerHUDComponentInput, TypedTextGoesIntoTheFocusedEditBox) {
     Frame();
 
     // An ASCII edit box takes the queued keys in the order they were struck, each as its key's
-    // character, not as the text it typed: key 98 is the byte 0x80.
+    // character, not as the text it typed: the euro sign's key 98 is the byte 0x80.
     pEdit->EditSetTextEncoding(HUDElement::kEncodingASCII);
     pEdit->EditSetText(String(""));
     Strike(SDL_SCANCODE_B, SDLK_b, "b");
     Strike(SDL_SCANCODE_A, SDLK_a, "a");
-    Strike(SDL_SCANCODE_4, 0xA4, "\xC2\xA4");
+    Strike(SDL_SCANCODE_E, 0x20AC, "\xE2\x82\xAC");
     Frame();
     LetGo(SDL_SCANCODE_B, SDLK_b);
     LetGo(SDL_SCANCODE_A, SDLK_a);
-    LetGo(SDL_SCANCODE_4, 0xA4);
+    LetGo(SDL_SCANCODE_E, 0x20AC);
     Frame();
     EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ba\x80");
 
