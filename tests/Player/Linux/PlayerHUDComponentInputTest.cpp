@@ -34,6 +34,7 @@ using Velmora::Test::PushEvent;
 using Velmora::Test::ScopedEnvironment;
 using Velmora::Test::TemporaryFolder;
 using Velmora::Test::TextEvent;
+using Velmora::Test::WheelEvent;
 
 namespace {
 
@@ -199,9 +200,24 @@ TEST_F(PlayerHUDComponentInput, TypedTextGoesIntoTheFocusedEditBox) {
     LetGo(SDL_SCANCODE_RETURN, SDLK_RETURN);
     Frame();
 
+    // An ASCII edit box takes the queued keys in the order they were struck, each as its key's
+    // character, not as the text it typed: the euro sign's key 98 is the byte 0x80.
+    pEdit->EditSetTextEncoding(HUDElement::kEncodingASCII);
+    pEdit->EditSetText(String(""));
+    Strike(SDL_SCANCODE_B, SDLK_b, "b");
+    Strike(SDL_SCANCODE_A, SDLK_a, "a");
+    Strike(SDL_SCANCODE_E, 0x20AC, "\xE2\x82\xAC");
+    Frame();
+    LetGo(SDL_SCANCODE_B, SDLK_b);
+    LetGo(SDL_SCANCODE_A, SDLK_a);
+    LetGo(SDL_SCANCODE_E, 0x20AC);
+    Frame();
+    EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ba\x80");
+
     // Without a queue: the keys pressed in the update in a fixed order, whatever the order they
     // were struck in, and key 98 types the byte 0x80 even in a UTF-8 edit box.
     Kernel::GetInstance()->GetINPDevice()->DisableKeyboardEventQueueHandling();
+    pEdit->EditSetTextEncoding(HUDElement::kEncodingUTF8);
     pEdit->EditSetText(String(""));
     Strike(SDL_SCANCODE_B, SDLK_b, "b");
     Strike(SDL_SCANCODE_A, SDLK_a, "a");
@@ -296,6 +312,27 @@ TEST_F(PlayerHUDComponentInput, AListsScrollBarArrowsAndThumbMoveIt) {
     MoveTo({282, 0});
     EXPECT_FLOAT_EQ(list->ListGetVScrollTargetPos(), 0.0f);
     Release({282, 0});
+
+    // The wheel scrolls the focused list by a row, only with wheel scrolling on.
+    ASSERT_EQ(pTree->GetFocusedElement(), list);
+    struct Case {
+        const char* sName;
+        bool bWheelScrolling;
+        int iSteps;
+        float fTarget;
+    };
+    const Case cases[] = {
+        {"down", true, -1, 0.25f / 5.0f},
+        {"up", true, 1, 0.0f},
+        {"off", false, -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sName);
+        list->ListEnableMouseScrollWheel(c.bWheelScrolling);
+        PushEvent(WheelEvent(c.iSteps));
+        Frame();
+        EXPECT_NEAR(list->ListGetVScrollTargetPos(), c.fTarget, 1e-6f);
+    }
 }
 
 TEST_F(PlayerHUDComponentInput, AComponentThatStopsTakingThePointerIsLeft) {

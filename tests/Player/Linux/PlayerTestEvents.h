@@ -50,5 +50,14 @@ inline SDL_Event MotionEvent(int x, int y, Uint32 heldButtons = 0) {
     return event;
 }
 
+// steps: up (positive) or down (negative) as SDL counts them.
+inline SDL_Event WheelEvent(int steps) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = steps;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
 }  // namespace Test
 }  // namespace Velmora

@@ -133,6 +133,23 @@ protected:
         return camera;
     }
 
+    // An action that sleeps long: still running when the test looks.
+    static HUDAction* SleepingAction(HUDTree* tree, const char* tag) {
+        HUDAction* action = tree->CreateAction(tag);
+        if (!action) return nullptr;
+        action->BeginCommand(HUDAction::kCommandTypeSleep);
+        action->PushCommandArgument(1000.0f);
+        action->EndCommand();
+        return action;
+    }
+    // The tags of the running actions, which are then stopped.
+    static std::vector<std::string> TakeRunning(HUDTree* tree) {
+        std::vector<std::string> tags;
+        for (HUDAction* action : tree->GetRunningActions()) tags.push_back(tree->GetActionTag(action));
+        tree->StopAllActions(false);
+        return tags;
+    }
+
     INPDevice* pDevice = nullptr;
     GamePlayer* pUser = nullptr;
 };
@@ -332,11 +349,8 @@ TEST_F(HUDTreeInputTest, TheFocusGoesWithAHiddenContainerOrTheOverlayMovie) {
     box->ContainerAddChild(button);
     box->SetSize(Vector2(1.0f, 1.0f));
     button->SetSize(Vector2(1.0f, 1.0f));
-    HUDAction* lose = tree->CreateAction("lose");
+    HUDAction* lose = SleepingAction(tree, "lose");
     ASSERT_NE(lose, nullptr);
-    lose->BeginCommand(HUDAction::kCommandTypeSleep);
-    lose->PushCommandArgument(1000.0f);
-    lose->EndCommand();
     button->SetEventAction(HUDElement::kEventTypeLooseFocus, lose);
 
     ASSERT_TRUE(tree->SetFocusedElement(button));
@@ -354,6 +368,70 @@ TEST_F(HUDTreeInputTest, TheFocusGoesWithAHiddenContainerOrTheOverlayMovie) {
     Update(tree, true);
     EXPECT_EQ(tree->GetFocusedElement(), nullptr);
     EXPECT_EQ(tree->GetInputState().pElementUnderCursor, nullptr);
+}
+
+TEST_F(HUDTreeInputTest, WhileTheOverlayMoviePlaysClicksRunOnlyTheDefaults) {
+    HUDTree* tree = MakeUser({});
+    ASSERT_NE(tree, nullptr);
+    HUDElement* button = tree->CreateElement(HUDElement::kTypeButton, "button");
+    ASSERT_NE(button, nullptr);
+    button->SetSize(Vector2(1.0f, 1.0f));
+    button->SetEventAction(HUDElement::kEventTypeMouseEnter, SleepingAction(tree, "enter"));
+    button->SetEventAction(HUDElement::kEventTypeMouseLeave, SleepingAction(tree, "leave"));
+    button->SetFirstAction(SleepingAction(tree, "click"));
+    button->SetSecondAction(SleepingAction(tree, "clicked"));
+    tree->SetDefaultOnClickAction(SleepingAction(tree, "defaultClick"));
+    tree->SetDefaultOnClickedAction(SleepingAction(tree, "defaultClicked"));
+    typedef std::vector<std::string> Tags;
+
+    Mouse(0.0f, 0.0f, false);
+    Update(tree);
+    EXPECT_EQ(TakeRunning(tree), Tags{"enter"});
+    // The movie starts over the hovered button: it is left, and nothing is under the cursor.
+    Update(tree, true);
+    EXPECT_EQ(TakeRunning(tree), Tags{"leave"});
+    Mouse(0.0f, 0.0f, true);
+    Update(tree, true);
+    EXPECT_EQ(TakeRunning(tree), Tags{"defaultClick"});
+    Mouse(0.0f, 0.0f, false);
+    Update(tree, true);
+    EXPECT_EQ(TakeRunning(tree), Tags{"defaultClicked"});
+    EXPECT_EQ(tree->GetInputState().pElementUnderCursor, nullptr);
+    // Once it stops the button is entered again.
+    Update(tree);
+    EXPECT_EQ(TakeRunning(tree), Tags{"enter"});
+}
+
+TEST_F(HUDTreeInputTest, ASliderCursorHalfWayBetweenTwoValuesTakesTheLowerOne) {
+    HUDTree* tree = MakeUser({});
+    ASSERT_NE(tree, nullptr);
+    // 0 to 8 across x -0.5 to 0.5, half as thick as long: the thumb is half the slider, so the
+    // value is 16 t - 4 for t, the cursor's 0 to 1 across it (every case below exact in floats).
+    HUDElement* slider = tree->CreateElement(HUDElement::kTypeSlider, "slider");
+    ASSERT_NE(slider, nullptr);
+    slider->SetSize(Vector2(1.0f, 0.5f));
+    slider->SliderSetRange(0, 8);
+    struct Case {
+        const char* sName;
+        float fX;
+        s16 iValue;
+    };
+    // In the order of a drag started beside the thumb (at 0, over t 0 to 1/2).
+    const Case cases[] = {
+        {"press half way between 6 and 7", 0.15625f, 6},
+        {"a hair past half way", 0.15625f + 1.0f / 1024.0f, 7},
+        {"half way between 2 and 3", -0.09375f, 2},
+        {"a hair past", -0.09375f + 1.0f / 1024.0f, 3},
+        {"half way between 7 and 8", 0.21875f, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sName);
+        Mouse(c.fX, 0.0f, true);
+        Update(tree);
+        EXPECT_EQ(slider->SliderGetValue(), c.iValue);
+    }
+    Mouse(0.0f, 0.0f, false);
+    Update(tree);
 }
 
 TEST_F(HUDTreeInputTest, JoypadButtonsAndTouchesGoToEachInstance) {
