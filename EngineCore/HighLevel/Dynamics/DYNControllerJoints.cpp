@@ -9,8 +9,8 @@
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Dynamics/ODEBoundary.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -166,8 +166,9 @@ bool DYNController::CreateJoint(u8 kind, u32 key, Object* other) {
             if (other) {
                 const Vector3 toOther = otherPosition - own;
                 const float distance2 = toOther.x * toOther.x + toOther.y * toOther.y + toOther.z * toOther.z;
-                axis = distance2 <= kCoincidentDistance2 ? Vector3()
-                                                         : ToLocalDirection(pObject, toOther * (1.0f / std::sqrt(distance2)));
+                axis = distance2 <= kCoincidentDistance2
+                           ? Vector3()
+                           : ToLocalDirection(pObject, toOther * (1.0f / std::sqrt(distance2)));
             }
             joint.SetVector(Joint::kSliderAxis, axis);
             SetStops(joint, Joint::kSliderLowStop, Joint::kSliderHighStop, Joint::kSliderStopERP,
@@ -322,12 +323,23 @@ bool DYNController::CreateODEJoint(Joint& joint, dxWorld* world) {
     }
     dJointID id = nullptr;
     switch (joint.iKind) {
-        case kJointBall: id = dJointCreateBall(world, nullptr); break;
-        case kJointHinge: id = dJointCreateHinge(world, nullptr); break;
-        case kJointHinge2: id = dJointCreateHinge2(world, nullptr); break;
-        case kJointSlider: id = dJointCreateSlider(world, nullptr); break;
-        case kJointUniversal: id = dJointCreateUniversal(world, nullptr); break;
-        default: break;
+        case kJointBall:
+            id = dJointCreateBall(world, nullptr);
+            break;
+        case kJointHinge:
+            id = dJointCreateHinge(world, nullptr);
+            break;
+        case kJointHinge2:
+            id = dJointCreateHinge2(world, nullptr);
+            break;
+        case kJointSlider:
+            id = dJointCreateSlider(world, nullptr);
+            break;
+        case kJointUniversal:
+            id = dJointCreateUniversal(world, nullptr);
+            break;
+        default:
+            break;
     }
     if (!id) return false;
     dJointAttach(id, pBody, other);

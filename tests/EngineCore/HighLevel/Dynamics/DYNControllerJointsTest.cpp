@@ -25,16 +25,6 @@ typedef DYNController::Joint Joint;
 // Joints of spheres and boxes of a scene, stepped by the scene's dynamics world one step a frame.
 class DYNControllerJointsTest : public SceneDynamicsFixture {
 protected:
-    DYNController* AddSphere(const Vector3& position, float radius, u16 settings = kFreeBox) {
-        Object* object = AddObjectAt(Object::kTypeDummy, position);
-        EXPECT_TRUE(object->CreateDYNController());
-        DYNController* controller = object->GetDYNController();
-        controller->SetSettings(settings);
-        controller->CreateSphereBody(radius);
-        controller->SetLinearDamping(Vector3());
-        controller->SetAngularDamping(Vector3());
-        return controller;
-    }
     void Run(int frames, const std::function<void()>& afterFrame = nullptr) {
         for (int i = 0; i < frames; ++i) {
             Dynamics().RunOneFrame(kJointStep);
@@ -86,21 +76,25 @@ TEST_F(DYNControllerJointsTest, CreationValuesAreGlobalPlacesInTheOwnersFrame) {
         ASSERT_TRUE(owner->CreateSliderJoint(5, nullptr));
         ASSERT_TRUE(owner->CreateBallJoint(6, nullptr));
         const Joint* hinge2 = owner->GetJoint(1);
-        ExpectNear(ToGlobalPoint(object, hinge2->GetVector(Joint::kHinge2Anchor)), Vector3(1, 0, 0), 1e-5f, "hinge-2 anchor");
-        ExpectNear(ToGlobalDirection(object, hinge2->GetVector(Joint::kHinge2Axis1)), Vector3(0, 1, 0), 1e-5f, "axis 1");
-        ExpectNear(ToGlobalDirection(object, hinge2->GetVector(Joint::kHinge2Axis2)), Vector3(1, 0, 0), 1e-5f, "axis 2");
+        ExpectNear(ToGlobalPoint(object, hinge2->GetVector(Joint::kHinge2Anchor)), Vector3(1, 0, 0), 1e-5f,
+                   "hinge-2 anchor");
+        ExpectNear(ToGlobalDirection(object, hinge2->GetVector(Joint::kHinge2Axis1)), Vector3(0, 1, 0), 1e-5f,
+                   "axis 1");
+        ExpectNear(ToGlobalDirection(object, hinge2->GetVector(Joint::kHinge2Axis2)), Vector3(1, 0, 0), 1e-5f,
+                   "axis 2");
         EXPECT_EQ(hinge2->aParameters[Joint::kHinge2SuspensionERP], 0.5f);
         EXPECT_EQ(hinge2->aParameters[Joint::kHinge2LowStop], -std::numeric_limits<float>::infinity());
         EXPECT_EQ(hinge2->aParameters[Joint::kHinge2StopCFM], 0.01f);
         EXPECT_EQ(hinge2->pOtherObject, other->GetObject());
         EXPECT_EQ(hinge2->iParametersChanged, 1);
-        ExpectNear(ToGlobalPoint(object, owner->GetJoint(2)->GetVector(Joint::kUniversalAnchor)), Vector3(1, 0, 0), 1e-5f,
-                   "universal anchor");
-        ExpectNear(ToGlobalDirection(object, owner->GetJoint(3)->GetVector(Joint::kSliderAxis)), Vector3(1, 0, 0), 1e-5f,
-                   "slider towards the other object");
+        ExpectNear(ToGlobalPoint(object, owner->GetJoint(2)->GetVector(Joint::kUniversalAnchor)), Vector3(1, 0, 0),
+                   1e-5f, "universal anchor");
+        ExpectNear(ToGlobalDirection(object, owner->GetJoint(3)->GetVector(Joint::kSliderAxis)), Vector3(1, 0, 0),
+                   1e-5f, "slider towards the other object");
         const Joint* hinge = owner->GetJoint(4);
         ExpectNear(hinge->GetVector(Joint::kHingeAnchor), Vector3(), 1e-6f, "hinge anchor at the owner");
-        ExpectNear(ToGlobalDirection(object, hinge->GetVector(Joint::kHingeAxis)), Vector3(0, 1, 0), 1e-5f, "hinge axis");
+        ExpectNear(ToGlobalDirection(object, hinge->GetVector(Joint::kHingeAxis)), Vector3(0, 1, 0), 1e-5f,
+                   "hinge axis");
         ExpectNear(owner->GetJoint(5)->GetVector(Joint::kSliderAxis), Vector3(0, 1, 0), 0.0f, "lone slider: local y");
         EXPECT_EQ(owner->GetJoint(6)->pOtherObject, nullptr);
 
@@ -145,7 +139,8 @@ TEST_F(DYNControllerJointsTest, SettersClampToTheirLimitsAndKeepToTheirKind) {
         {&DYNController::SetHinge2JointAxis1AngleLimitMax, kHinge2, Joint::kHinge2HighStop, 0.25f, 0.25f},
         {&DYNController::SetSliderJointAxisExtensionLimitMin, kSlider, Joint::kSliderLowStop, -100.0f, -100.0f},
         {&DYNController::SetSliderJointAxisExtensionLimitBounce, kSlider, Joint::kSliderBounce, 1.5f, 1.0f},
-        {&DYNController::SetUniversalJointAxis2AngleLimitMin, kUniversal, Joint::kUniversalLowStop2, -9.0f, -3.1415927f},
+        {&DYNController::SetUniversalJointAxis2AngleLimitMin, kUniversal, Joint::kUniversalLowStop2, -9.0f,
+         -3.1415927f},
         {&DYNController::SetUniversalJointAxis1AngleLimitERP, kUniversal, Joint::kUniversalStopERP1, 0.3f, 0.3f},
     };
     for (const Case& k : cases) {
@@ -217,18 +212,18 @@ TEST_F(DYNControllerJointsTest, NewJointsCarryTheirValuesInTheirFirstStepFrame) 
         int parameter;
         float value;
     } cases[] = {
-        {1, dJointGetHingeParam, dParamLoStop, -0.3f},      {1, dJointGetHingeParam, dParamHiStop, 0.4f},
-        {1, dJointGetHingeParam, dParamStopERP, 0.7f},      {1, dJointGetHingeParam, dParamStopCFM, 0.02f},
-        {2, dJointGetHinge2Param, dParamLoStop, 0.2f},      {2, dJointGetHinge2Param, dParamHiStop, 0.1f},
-        {2, dJointGetHinge2Param, dParamStopERP, 0.6f},     {2, dJointGetHinge2Param, dParamStopCFM, 0.03f},
+        {1, dJointGetHingeParam, dParamLoStop, -0.3f},        {1, dJointGetHingeParam, dParamHiStop, 0.4f},
+        {1, dJointGetHingeParam, dParamStopERP, 0.7f},        {1, dJointGetHingeParam, dParamStopCFM, 0.02f},
+        {2, dJointGetHinge2Param, dParamLoStop, 0.2f},        {2, dJointGetHinge2Param, dParamHiStop, 0.1f},
+        {2, dJointGetHinge2Param, dParamStopERP, 0.6f},       {2, dJointGetHinge2Param, dParamStopCFM, 0.03f},
         {2, dJointGetHinge2Param, dParamSuspensionERP, 0.3f}, {2, dJointGetHinge2Param, dParamSuspensionCFM, 0.05f},
-        {2, dJointGetHinge2Param, dParamVel2, 2.0f},        {2, dJointGetHinge2Param, dParamFMax2, 5.0f},
-        {3, dJointGetSliderParam, dParamLoStop, -1.0f},     {3, dJointGetSliderParam, dParamHiStop, 2.0f},
-        {3, dJointGetSliderParam, dParamStopERP, 0.8f},     {3, dJointGetSliderParam, dParamStopCFM, 0.04f},
-        {3, dJointGetSliderParam, dParamBounce, 0.25f},     {4, dJointGetUniversalParam, dParamLoStop, -0.5f},
-        {4, dJointGetUniversalParam, dParamHiStop, 0.5f},   {4, dJointGetUniversalParam, dParamStopERP, 0.1f},
-        {4, dJointGetUniversalParam, dParamStopCFM, 0.2f},  {4, dJointGetUniversalParam, dParamLoStop2, -0.6f},
-        {4, dJointGetUniversalParam, dParamHiStop2, 0.7f},  {4, dJointGetUniversalParam, dParamStopERP2, 0.3f},
+        {2, dJointGetHinge2Param, dParamVel2, 2.0f},          {2, dJointGetHinge2Param, dParamFMax2, 5.0f},
+        {3, dJointGetSliderParam, dParamLoStop, -1.0f},       {3, dJointGetSliderParam, dParamHiStop, 2.0f},
+        {3, dJointGetSliderParam, dParamStopERP, 0.8f},       {3, dJointGetSliderParam, dParamStopCFM, 0.04f},
+        {3, dJointGetSliderParam, dParamBounce, 0.25f},       {4, dJointGetUniversalParam, dParamLoStop, -0.5f},
+        {4, dJointGetUniversalParam, dParamHiStop, 0.5f},     {4, dJointGetUniversalParam, dParamStopERP, 0.1f},
+        {4, dJointGetUniversalParam, dParamStopCFM, 0.2f},    {4, dJointGetUniversalParam, dParamLoStop2, -0.6f},
+        {4, dJointGetUniversalParam, dParamHiStop2, 0.7f},    {4, dJointGetUniversalParam, dParamStopERP2, 0.3f},
         {4, dJointGetUniversalParam, dParamStopCFM2, 0.4f},
     };
     for (const Case& k : cases) {
@@ -325,7 +320,8 @@ TEST_F(DYNControllerJointsTest, Hinge2MotorDrivesTheWheel) {
 // Two overlapping spheres touch, unless a ball joint links them.
 TEST_F(DYNControllerJointsTest, JoinedBodiesMakeNoContact) {
     for (bool joined : {false, true}) {
-        DYNController* a = AddSphere(Vector3(10.0f * joined, 0, 0), 0.5f, kWeightless | DYNController::kSettingCollisions);
+        DYNController* a =
+            AddSphere(Vector3(10.0f * joined, 0, 0), 0.5f, kWeightless | DYNController::kSettingCollisions);
         DYNController* b =
             AddSphere(Vector3(10.0f * joined + 0.6f, 0, 0), 0.5f, kWeightless | DYNController::kSettingCollisions);
         if (joined) ASSERT_TRUE(a->CreateBallJoint(1, b->GetObject()));
