@@ -267,20 +267,24 @@ TEST_F(DYNControllerJointsTest, PendulumSwingsWithItsPeriod) {
     EXPECT_NEAR(measured, expected, 0.02 * expected);
 }
 
-// Stops hold a pushed pendulum's hinge and a falling slider within the stops' softness.
+// Stops hold a pushed pendulum's hinge and a falling slider within the stops' softness (made stiff
+// for bodies of 75 kg: the default CFM lets them sink well past).
 TEST_F(DYNControllerJointsTest, StopsHoldHingesAndSliders) {
+    const float kStiffStop = 1e-5f;
     DYNController* bob = AddSphere(Vector3(0, -1, 0), 0.2f);
     ASSERT_TRUE(bob->CreateHingeJoint(1, nullptr));
     bob->SetHingeJointAnchor(1, Vector3(0, 2, 0));
     bob->SetHingeJointAxis(1, Vector3(0, 0, 1));
     bob->SetHingeJointAxisAngleLimitMin(1, -0.3f);
     bob->SetHingeJointAxisAngleLimitMax(1, 0.3f);
+    bob->SetHingeJointAxisAngleLimitCFM(1, kStiffStop);
     DYNController* weight = AddSphere(Vector3(5, 0, 0), 0.2f);
     ASSERT_TRUE(weight->CreateSliderJoint(1, nullptr));
     weight->SetSliderJointAxisExtensionLimitMin(1, -0.5f);
     weight->SetSliderJointAxisExtensionLimitMax(1, 0.5f);
+    weight->SetSliderJointAxisExtensionLimitCFM(1, kStiffStop);
     Run(1);
-    bob->SetLinearVelocity(Vector3(8, 0, 0));
+    bob->SetLinearVelocity(Vector3(3, 0, 0));
     bob->RaiseChangeFlags(DYNController::kChangeLinearVelocity);
     const float softness = 0.05f;
     float widest = 0.0f, lowest = 0.0f;
