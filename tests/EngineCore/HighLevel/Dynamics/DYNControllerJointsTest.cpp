@@ -268,9 +268,12 @@ TEST_F(DYNControllerJointsTest, PendulumSwingsWithItsPeriod) {
 }
 
 // Stops hold a pushed pendulum's hinge and a falling slider within the stops' softness (made stiff
-// for bodies of 75 kg: the default CFM lets them sink well past).
+// for bodies of 75 kg: the default CFM lets them sink well past). The solver runs its most
+// iterations: with the default ten, how far the impact goes past the hinge's stop varies with ODE's
+// random ordering of the constraints, up to a third past it.
 TEST_F(DYNControllerJointsTest, StopsHoldHingesAndSliders) {
     const float kStiffStop = 1e-5f;
+    Dynamics().SetIterationsPerStep(SceneDynamicsManager::kMaxIterationsPerStep);
     DYNController* bob = AddSphere(Vector3(0, -1, 0), 0.2f);
     ASSERT_TRUE(bob->CreateHingeJoint(1, nullptr));
     bob->SetHingeJointAnchor(1, Vector3(0, 2, 0));
