@@ -1,6 +1,6 @@
 // A small stand-in for a scene's dynamics world: an ODE world, hash space and contact group set
 // up as the scene's are, stepped at a fixed rate over the controllers it is given, in the frame
-// order the controllers expect (bodies built, UpdateBeforeODE, per step StepBeforeODE, collision,
+// order the controllers expect (bodies and joints built, UpdateBeforeODE, per step StepBeforeODE, collision,
 // the world step, StepAfterODE, then UpdateAfterODE; a frame without a step only counts up the
 // skipped frames). Its contact callback attaches contact joints and reports each contact to the
 // controllers of the pair.
@@ -60,6 +60,7 @@ public:
             return 0;
         }
         for (EngineCore::DYNController* controller : aControllers) controller->CreateODEBody(pWorld, pSpace);
+        for (EngineCore::DYNController* controller : aControllers) controller->CreateODEJoints(pWorld, pSpace);
         for (EngineCore::DYNController* controller : aControllers) controller->UpdateBeforeODE(frameTime);
         int steps = 0;
         while (fAccumulator >= fStep) {

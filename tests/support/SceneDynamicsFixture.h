@@ -1,5 +1,5 @@
-// Test fixture for a scene's dynamics world: the scene of SceneTestFixture with box bodies on
-// objects of the scene, and readings of the bodies ODE holds.
+// Test fixture for a scene's dynamics world: the scene of SceneTestFixture with box and sphere
+// bodies on objects of the scene, and readings of the bodies ODE holds.
 #pragma once
 
 #include <ode/ode.h>
@@ -20,11 +20,21 @@ protected:
     // A box of the scene at the position given, with these settings and without damping (so that
     // its speed tells the steps it fell); its body is built at the world's next step frame.
     DYNController* AddBox(const Vector3& position, const Vector3& size, u16 settings = kFreeBox) {
+        DYNController* controller = AddUndampedController(position, settings);
+        controller->CreateBoxBody(size);
+        return controller;
+    }
+    // The same with a sphere body.
+    DYNController* AddSphere(const Vector3& position, float radius, u16 settings = kFreeBox) {
+        DYNController* controller = AddUndampedController(position, settings);
+        controller->CreateSphereBody(radius);
+        return controller;
+    }
+    DYNController* AddUndampedController(const Vector3& position, u16 settings) {
         Object* object = AddObjectAt(Object::kTypeDummy, position);
         EXPECT_TRUE(object->CreateDYNController());
         DYNController* controller = object->GetDYNController();
         controller->SetSettings(settings);
-        controller->CreateBoxBody(size);
         controller->SetLinearDamping(Vector3());
         controller->SetAngularDamping(Vector3());
         return controller;

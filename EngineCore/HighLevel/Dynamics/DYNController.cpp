@@ -1,5 +1,6 @@
 // Dynamics controller: construction, the body description requests, the body's destruction, the
-// copy of another controller's description and the reset of the run-time state.
+// copy of another controller's description and the reset of the run-time state (the joints' records
+// stay, their ODE joints are built again).
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 
 #include <cmath>
@@ -114,6 +115,7 @@ bool DYNController::FinalizeCompositeBody() {
 }
 
 void DYNController::DestroyBody(bool clearShapes) {
+    if (clearShapes) RemoveAllJoints();
     if (pBody) {
         while (dGeomID geom = dBodyGetFirstGeom(pBody)) dGeomDestroy(geom);
         dBodyDestroy(pBody);
@@ -161,6 +163,8 @@ bool DYNController::Reinit() {
     oPreviousStepTransform = oNextStepTransform = oCurrentTransform = StepTransform();
     iChangeFlags = kChangeAll;
     iSkippedFrameCount = 0;
+    // The joints are built again with the new body.
+    DestroyODEJoints();
     DestroyBody(false);
     return true;
 }

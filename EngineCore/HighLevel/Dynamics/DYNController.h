@@ -6,11 +6,13 @@
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 
 struct dxBody;
 struct dxGeom;
+struct dxJoint;
 struct dxSpace;
 struct dxWorld;
 struct dMass;
@@ -96,6 +98,52 @@ public:
         Object* pOtherObject;
     };
 
+    enum JointKind : u8 { kJointBall = 1, kJointHinge = 2, kJointHinge2 = 3, kJointSlider = 4, kJointUniversal = 5 };
+
+    // A joint of the object with another object or the static world. Points and directions are
+    // kept in the owner object's local frame, unscaled; the parameters lie by kind, at the indices
+    // below (a vector takes three floats from its index).
+    struct Joint {
+        static constexpr u32 kParameterCount = 17;
+        // Ball.
+        static constexpr u32 kBallAnchor = 0;
+        // Hinge.
+        static constexpr u32 kHingeAnchor = 0, kHingeAxis = 3, kHingeLowStop = 6, kHingeHighStop = 7,
+                             kHingeStopERP = 8, kHingeStopCFM = 9;
+        // Hinge-2: axis 1 steers (with its stops and suspension), axis 2 carries the motor.
+        static constexpr u32 kHinge2Anchor = 0, kHinge2Axis1 = 3, kHinge2Axis2 = 6, kHinge2SuspensionERP = 9,
+                             kHinge2SuspensionCFM = 10, kHinge2LowStop = 11, kHinge2HighStop = 12,
+                             kHinge2StopERP = 13, kHinge2StopCFM = 14, kHinge2MotorSpeed = 15,
+                             kHinge2MotorPower = 16;
+        // Slider: the extension along the axis.
+        static constexpr u32 kSliderAxis = 0, kSliderLowStop = 3, kSliderHighStop = 4, kSliderStopERP = 5,
+                             kSliderStopCFM = 6, kSliderBounce = 7;
+        // Universal.
+        static constexpr u32 kUniversalAnchor = 0, kUniversalAxis1 = 3, kUniversalAxis2 = 6,
+                             kUniversalLowStop1 = 9, kUniversalHighStop1 = 10, kUniversalStopERP1 = 11,
+                             kUniversalStopCFM1 = 12, kUniversalLowStop2 = 13, kUniversalHighStop2 = 14,
+                             kUniversalStopERP2 = 15, kUniversalStopCFM2 = 16;
+
+        Vector3 GetVector(u32 index) const {
+            return Vector3(aParameters[index], aParameters[index + 1], aParameters[index + 2]);
+        }
+        void SetVector(u32 index, const Vector3& v) {
+            aParameters[index] = v.x;
+            aParameters[index + 1] = v.y;
+            aParameters[index + 2] = v.z;
+        }
+
+        u8 iKind;
+        // 1 while parameters wait to be handed to ODE.
+        u8 iParametersChanged;
+        // Not owned; null for a joint to the static world.
+        Object* pOtherObject;
+        // Owned; null until built at a step frame.
+        dxJoint* pODEJoint;
+        float aParameters[kParameterCount];
+    };
+    typedef IntegerHashTable<Joint, Memory::kCategoryDynamics> JointTable;
+
     // A global placement of the object as physics sees it.
     struct StepTransform {
         Vector3 oPosition;
@@ -125,8 +173,64 @@ public:
     // Asks for the composite body to be built; false when it is not composite or has no shape.
     bool FinalizeCompositeBody();
     // Destroys the built body and its geometries; clearShapes empties the composite shapes and
-    // their centre of mass. The body kind stays.
+    // their centre of mass and removes the joints. The body kind stays.
     void DestroyBody(bool clearShapes = true);
+
+    // Joints, keyed by the CRC-32 of their names. Creation needs a described body and a key not in
+    // use, takes its values from the objects' global positions now, and asks for the ODE joint at
+    // the next step frame; other may be null (the static world).
+    bool CreateBallJoint(u32 key, Object* other);
+    bool CreateHingeJoint(u32 key, Object* other);
+    bool CreateHinge2Joint(u32 key, Object* other);
+    bool CreateSliderJoint(u32 key, Object* other);
+    bool CreateUniversalJoint(u32 key, Object* other);
+    // Each setter changes the joint of its kind under the key (nothing for another kind or a key
+    // not in use), limited as named: angles to -pi..pi, ERP, CFM, bounce and suspension to 0..1, a
+    // motor's power to 0 or more; the value reaches ODE at the next step frame.
+    void SetBallJointAnchor(u32 key, const Vector3& anchor);
+    void SetSliderJointAxis(u32 key, const Vector3& axis);
+    void SetSliderJointAxisExtensionLimitMin(u32 key, float value);
+    void SetSliderJointAxisExtensionLimitMax(u32 key, float value);
+    void SetSliderJointAxisExtensionLimitERP(u32 key, float value);
+    void SetSliderJointAxisExtensionLimitCFM(u32 key, float value);
+    void SetSliderJointAxisExtensionLimitBounce(u32 key, float value);
+    void SetHingeJointAnchor(u32 key, const Vector3& anchor);
+    void SetHingeJointAxis(u32 key, const Vector3& axis);
+    void SetHingeJointAxisAngleLimitMin(u32 key, float value);
+    void SetHingeJointAxisAngleLimitMax(u32 key, float value);
+    void SetHingeJointAxisAngleLimitERP(u32 key, float value);
+    void SetHingeJointAxisAngleLimitCFM(u32 key, float value);
+    void SetHinge2JointAnchor(u32 key, const Vector3& anchor);
+    void SetHinge2JointAxis1(u32 key, const Vector3& axis);
+    void SetHinge2JointAxis2(u32 key, const Vector3& axis);
+    void SetHinge2JointAxis1AngleLimitMin(u32 key, float value);
+    void SetHinge2JointAxis1AngleLimitMax(u32 key, float value);
+    void SetHinge2JointAxis1AngleLimitERP(u32 key, float value);
+    void SetHinge2JointAxis1AngleLimitCFM(u32 key, float value);
+    void SetHinge2JointAxis2MotorTargetSpeed(u32 key, float value);
+    void SetHinge2JointAxis2MotorPower(u32 key, float value);
+    void SetHinge2JointAxis1SuspensionERP(u32 key, float value);
+    void SetHinge2JointAxis1SuspensionCFM(u32 key, float value);
+    void SetUniversalJointAnchor(u32 key, const Vector3& anchor);
+    void SetUniversalJointAxis1(u32 key, const Vector3& axis);
+    void SetUniversalJointAxis2(u32 key, const Vector3& axis);
+    void SetUniversalJointAxis1AngleLimitMin(u32 key, float value);
+    void SetUniversalJointAxis1AngleLimitMax(u32 key, float value);
+    void SetUniversalJointAxis1AngleLimitERP(u32 key, float value);
+    void SetUniversalJointAxis1AngleLimitCFM(u32 key, float value);
+    void SetUniversalJointAxis2AngleLimitMin(u32 key, float value);
+    void SetUniversalJointAxis2AngleLimitMax(u32 key, float value);
+    void SetUniversalJointAxis2AngleLimitERP(u32 key, float value);
+    void SetUniversalJointAxis2AngleLimitCFM(u32 key, float value);
+    // Removes the record and destroys its ODE joint, if built.
+    void RemoveJoint(u32 key);
+    void RemoveAllJoints();
+    // Builds the ODE joints still missing whose other body is built (the space is not used); true
+    // when one was built. Joints still missing keep change bit 26 raised, to be tried again.
+    bool CreateODEJoints(dxWorld* world, dxSpace* space);
+    const JointTable& GetJoints() const { return oJoints; }
+    // Null for a key not in use.
+    const Joint* GetJoint(u32 key) const;
 
     // Builds the body and its geometries in world and space when the body is asked for and none
     // exists; true when one was built. The new body stands at the object's transform and has
@@ -247,6 +351,21 @@ private:
     // The bits of UpdateBeforeODE that call ODE, in their order, each cleared when handled.
     void HandChangesToODE();
     void ComputeNextStepTransform();
+    bool CreateJoint(u8 kind, u32 key, Object* other);
+    // The joint of the kind under the key, or null.
+    Joint* FindJoint(u32 key, u8 kind);
+    void SetJointValue(u32 key, u8 kind, u32 index, float value, float lowest, float highest);
+    void SetJointVector(u32 key, u8 kind, u32 index, const Vector3& v);
+    // Builds the ODE joint of one record; false when its other body is missing or ODE refuses.
+    bool CreateODEJoint(Joint& joint, dxWorld* world);
+    // The pending parameters of the built joints handed to ODE, then the hinge-2 steering axes.
+    void HandJointParametersToODE();
+    // Each built hinge-2's other body turns with finite rotation about the joint's axis 2.
+    void UpdateSteeringAxes();
+    // Destroys the ODE joints, keeping the records, to be built again.
+    void DestroyODEJoints();
+    // True when a record has no ODE joint yet.
+    bool HasJointsToCreate() const;
     void ComputeCurrentTransform(float factor);
 
     Object* pObject;
@@ -286,6 +405,7 @@ private:
     Array<Contact, Memory::kCategoryDynamics> aStepContacts;
     Array<Contact, Memory::kCategoryDynamics> aLastCollisionContacts;
     float fTimeSinceLastCollision;
+    JointTable oJoints;
     dxBody* pBody;
     // Owned; null when it could not be allocated (bodies then keep ODE's default mass).
     dMass* pMass;

@@ -118,6 +118,7 @@ void DYNController::UpdateBeforeODE(float frameTime) {
         if (iChangeFlags) HandChangesToODE();
         UpdateODETransform();
         iChangeFlags &= ~kChangeObjectUpdated;
+        HandJointParametersToODE();
     }
     fTimeSinceLastCollision += frameTime;
     aStepContacts.RemoveAll(false);
@@ -142,6 +143,7 @@ void DYNController::StepBeforeODE(float step) {
             dBodySetForce(pBody, force.x, force.y, force.z);
             dBodySetTorque(pBody, torque.x, torque.y, torque.z);
         }
+        UpdateSteeringAxes();
     } else if (pBody) {
         dBodySetForce(pBody, 0, 0, 0);
         dBodySetTorque(pBody, 0, 0, 0);
@@ -224,7 +226,8 @@ void DYNController::ComputeNextStepTransform() {
 void DYNController::UpdateAfterODE(float factor) {
     ComputeCurrentTransform(factor);
     oForce = oTorque = Vector3();
-    iChangeFlags = 0;
+    // Joints whose other body was missing are tried again at the next step frame.
+    iChangeFlags = HasJointsToCreate() ? kChangeJointsToCreate : 0;
 }
 
 void DYNController::ComputeCurrentTransform(float factor) {

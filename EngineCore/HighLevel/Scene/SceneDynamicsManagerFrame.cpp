@@ -111,6 +111,7 @@ bool SceneDynamicsManager::UpdateObjectCaches() {
 
 void SceneDynamicsManager::UpdateObjectsBeforeODE(float dt) {
     for (DYNController* controller : aBodyBuildControllers) controller->CreateODEBody(pWorld, pSpace);
+    for (DYNController* controller : aJointBuildControllers) controller->CreateODEJoints(pWorld, pSpace);
     for (DYNController* controller : aActiveControllers) controller->UpdateBeforeODE(dt);
 }
 
