@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (start <= length) {
             const void* newline = std::memchr(text + start, '\n', length - start);
             const size_t end = newline ? size_t(static_cast<const char*>(newline) - text) : length;
-            std::unique_ptr<char[]> line(new char[end - start + 1]);
+            std::unique_ptr<char[]> line(new char[end - start]);
             std::memcpy(line.get(), text + start, end - start);
             HUDActionText::CompileLine(*tree, *tested, "a", line.get(), u32(end - start));
             start = end + 1;

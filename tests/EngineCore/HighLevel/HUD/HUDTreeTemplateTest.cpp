@@ -50,7 +50,7 @@ protected:
         HUDAction* compiled = oTree->CreateAction(nullptr);
         HUDAction* built = oTree->CreateAction(nullptr);
         // A block of exactly the line's size, so that a read past it is caught.
-        std::unique_ptr<char[]> bytes(new char[line.size() + 1]);
+        std::unique_ptr<char[]> bytes(new char[line.size()]);
         std::memcpy(bytes.get(), line.data(), line.size());
         EXPECT_TRUE(HUDActionText::CompileLine(*oTree, *compiled, "a", bytes.get(), u32(line.size())));
         expected(*built);
@@ -75,8 +75,8 @@ TEST_F(HUDTreeTemplateTest, CommandLinesCompileToTheCommandsOfTheirTokens) {
     const Case cases[] = {
         {"<4><4,6>button<3,1>1", [&](H& h) { h.BeginCommand(H::kCommandTypeSetVisible), h.PushCommandArgument(button), h.PushCommandArgument(true), h.EndCommand(); }},
         {"<7><1,7>12.5xyz<7,4>-2e1", [&](H& h) { h.BeginCommand(H::kCommandTypeSetPosition), h.PushCommandArgument(12.5f), h.PushCommandArgument(-20.0f), h.EndCommand(); }},
-        // A number the parser refuses pushes nothing.
-        {"<9><1,3>abc<1,0>", [&](H& h) { h.BeginCommand(H::kCommandTypeSetOpacity), h.EndCommand(); }},
+        // The lenient parser reads 0 from a value without digits; an empty value it refuses pushes nothing.
+        {"<9><1,3>abc<1,0>", [&](H& h) { h.BeginCommand(H::kCommandTypeSetOpacity), h.PushCommandArgument(0.0f), h.EndCommand(); }},
         {"<23><2,1500>" + longText, [&](H& h) { h.BeginCommand(H::kCommandTypeSendEventToUser), h.PushCommandArgument(std::string(1023, 'x').c_str()), h.EndCommand(); }},
         {"<4><4,7>missing<3,2>00", [&](H& h) { h.BeginCommand(H::kCommandTypeSetVisible), h.PushCommandArgument(static_cast<const HUDElement*>(nullptr)), h.PushCommandArgument(false), h.EndCommand(); }},
         {"<15><5,1>t<6,2>go<8,2>13<99,3>zzz", [&](H& h) { h.BeginCommand(H::kCommandTypeStartTimer), h.PushCommandArgument(timer), h.PushCommandArgument(static_cast<const HUDAction*>(go)), h.PushCommandRuntimeArgument(H::kRuntimeValueCurrentUser), h.EndCommand(); }},
@@ -98,7 +98,7 @@ TEST_F(HUDTreeTemplateTest, CommandLinesCompileToTheCommandsOfTheirTokens) {
     const std::string line = "<15><5,1>t<1,4>0.25<2,3>abc<8,2>13";
     for (size_t cut = 0; cut <= line.size(); ++cut) {
         HUDAction* action = oTree->CreateAction(nullptr);
-        std::unique_ptr<char[]> bytes(new char[cut + 1]);
+        std::unique_ptr<char[]> bytes(new char[cut]);
         std::memcpy(bytes.get(), line.data(), cut);
         EXPECT_TRUE(HUDActionText::CompileLine(*oTree, *action, "a", bytes.get(), u32(cut)));
         oTree->DestroyAction(action);
