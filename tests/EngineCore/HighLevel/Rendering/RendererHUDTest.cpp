@@ -508,6 +508,37 @@ TEST_F(RendererHUD, ACellComponentsCentreLiesInItsDrawnCell) {
     EXPECT_TRUE(Near(RGB(PixelX(-0.2f), PixelY(centre.y)), 0x800000u));
 }
 
+// Texts in the list's foreground colour, a selected row's in the selected foreground colour, and
+// none in a cell whose component is drawn instead.
+TEST_F(RendererHUD, ListTextsTakeTheirRowsColour) {
+    ASSERT_NE(Font(), nullptr);
+    HUDElement* list = AddList(0);
+    for (u32 i = 0; i < 3; ++i) list->ListAddItem(String("WWW"), nullptr);
+    list->ListSetTextFont(Font());
+    list->ListSetTextHeight(0.8f);
+    list->SetForegroundColor(GFXColor(0xFF0000FFu));
+    list->ListSetItemsForegroundColorSelected(GFXColor(0x00FF00FFu));
+    list->ListSetItemsBackgroundColorEven(GFXColor(0u));
+    list->ListSetItemsBackgroundColorOdd(GFXColor(0u));
+    list->ListSetItemsBackgroundColorSelected(GFXColor(0u));
+    list->ListSelectItemAt(1, true);
+    list->ListSetItemChildAt(2, 0, Add(HUDElement::kTypePicture, Vector2(0.0f, 0.0f), Vector2(2.0f, 2.0f), 0x0000FFFFu));
+    DrawFrame();
+    // Rows: y 0.25 to 0.5, 0 to 0.25, -0.25 to 0; the items run from x -0.5 to 0.4.
+    const auto row = [&](float top) {
+        return Block(PixelX(-0.48f), PixelY(top - 0.24f), PixelX(0.38f), PixelY(top - 0.01f));
+    };
+    const auto has = [](const std::vector<u32>& pixels, u32 mask) {
+        return std::any_of(pixels.begin(), pixels.end(), [mask](u32 p) { return (p & mask) != 0u; });
+    };
+    const std::vector<u32> plain = row(0.5f), selected = row(0.25f), cell = row(0.0f);
+    EXPECT_TRUE(has(plain, 0xFF0000u));
+    EXPECT_FALSE(has(plain, 0x00FFFFu));
+    EXPECT_TRUE(has(selected, 0x00FF00u));
+    EXPECT_FALSE(has(selected, 0xFF00FFu));
+    EXPECT_TRUE(std::all_of(cell.begin(), cell.end(), [&](u32 p) { return Near(p, 0x0000FFu); }));
+}
+
 // A component routed into an offscreen output shows in its render map's texture and not on the
 // screen, drawn straight into the texture or through the frame buffer and a copy; returned, it
 // shows on the screen again.
