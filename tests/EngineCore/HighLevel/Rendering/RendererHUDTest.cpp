@@ -141,15 +141,7 @@ protected:
         return list;
     }
 
-    HUDTree* pTree = nullptr;
-    RendererHUDManager* pManager = nullptr;
-    GFXFont* pFont = nullptr;
-    std::vector<GFXTexture*> aTextures;
-};
-
-// Each case builds a HUD and names pixels with the colours the drawing rules give them over the
-// black frame.
-TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
+    // A HUD built on an empty tree, drawn, and pixels named with the colours they must show.
     struct Probe {
         float x, y;
         u32 iExpected;
@@ -159,6 +151,30 @@ TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
         std::function<void()> fBuild;
         std::vector<Probe> aProbes;
     };
+    template <size_t N>
+    void ExpectProbes(const Case (&cases)[N], int tolerance) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sName);
+            pTree->Reset();
+            c.fBuild();
+            DrawFrame();
+            for (const Probe& p : c.aProbes) {
+                const u32 got = RGB(PixelX(p.x), PixelY(p.y));
+                EXPECT_TRUE(Near(got, p.iExpected, tolerance))
+                    << "at (" << p.x << ", " << p.y << ") " << std::hex << got << " not " << p.iExpected;
+            }
+        }
+    }
+
+    HUDTree* pTree = nullptr;
+    RendererHUDManager* pManager = nullptr;
+    GFXFont* pFont = nullptr;
+    std::vector<GFXTexture*> aTextures;
+};
+
+// Each case builds a HUD and names pixels with the colours the drawing rules give them over the
+// black frame.
+TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
     const u32 kBlackRGB = 0x000000u;
     const Case cases[] = {
         {"default background: alpha 204 counted twice is 163",
@@ -212,17 +228,7 @@ TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
          },
          {{0.0f, 0.0f, 0x0000FFu}, {0.1f, 0.1f, 0x0000FFu}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sName);
-        pTree->Reset();
-        c.fBuild();
-        DrawFrame();
-        for (const Probe& p : c.aProbes) {
-            const u32 got = RGB(PixelX(p.x), PixelY(p.y));
-            EXPECT_TRUE(Near(got, p.iExpected)) << "at (" << p.x << ", " << p.y << ") " << std::hex << got << " not "
-                                                << p.iExpected;
-        }
-    }
+    ExpectProbes(cases, 2);
 }
 
 // A 0 to 255 slider's thumb (as high as the slider, square on screen) touches the left edge at 0
@@ -393,15 +399,6 @@ namespace {
 // selected colours, cut by the scroll position; the scroll bar's background caps (black images)
 // as the images present decide; the thumb's caps; cells showing a component before an icon.
 TEST_F(RendererHUD, ListsDrawRowsScrollBarAndCells) {
-    struct Probe {
-        float x, y;
-        u32 iExpected;
-    };
-    struct Case {
-        const char* sName;
-        std::function<void()> fBuild;
-        std::vector<Probe> aProbes;
-    };
     const u32 red = 0x800000u, green = 0x008000u, blue = 0x000080u, grey = 0x808080u, yellow = 0x808000u,
               cyan = 0x008080u, black = 0u;
     const u32 kCapBlack = 0x000000FFu;
@@ -478,17 +475,7 @@ TEST_F(RendererHUD, ListsDrawRowsScrollBarAndCells) {
          },
          {{-0.2f, 0.375f, red}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sName);
-        pTree->Reset();
-        c.fBuild();
-        DrawFrame();
-        for (const Probe& p : c.aProbes) {
-            const u32 got = RGB(PixelX(p.x), PixelY(p.y));
-            EXPECT_TRUE(Near(got, p.iExpected, 3)) << "at (" << p.x << ", " << p.y << ") " << std::hex << got
-                                                   << " not " << p.iExpected;
-        }
-    }
+    ExpectProbes(cases, 3);
 }
 
 // A cell's component, placed by LocalToGlobal, has its centre inside the cell it is drawn in.
