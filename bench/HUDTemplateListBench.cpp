@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "bench/BenchHUDDrawing.h"
 
 using namespace Velmora::EngineCore;
 
@@ -26,7 +27,6 @@ constexpr u32 kTemplateLabels = 500;
 constexpr u32 kListRows = 1000;
 // A row is a tenth of the list, which fills the screen.
 constexpr float kRowHeight = 0.1f;
-const char* const kListBenchFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string LabelName(u32 i) { return "label" + std::to_string(i); }
 Vector2 LabelPosition(u32 i) { return Vector2(float(i % 25) * 0.08f - 1.0f, float(i / 25) * 0.1f - 1.0f); }
@@ -44,14 +44,7 @@ struct TemplateListBench {
         if (!pKernel->Init(Kernel::kModeRuntime)) return false;
         if (!Alloc(pTree, true, "bench/HUDTemplateListBench", __LINE__, Memory::kCategoryHUD)) return false;
         if (!drawing) return true;
-        pDevice = pKernel->GetGFXDevice();
-        if (!pDevice->Init(0, 0, 640, 480, false, true, 0, false, nullptr, false, false, false, false) ||
-            !pDevice->SetRenderTarget(pDevice->GetMainRenderTarget()))
-            return false;
-        pRenderer = pKernel->GetRenderer();
-        if (!pRenderer || !GFXFont::Create(GFXFont::kFontTypeDynamic, &pFont)) return false;
-        pFont->DynamicFontSetPreferredTextureSize(256);
-        return pFont->DynamicFontImportData(String(kListBenchFont));
+        return StartBenchHUDDrawing(*pKernel, pDevice, pRenderer, pFont);
     }
     bool MakeTemplate() {
         if (!HUDTemplate::Create(&pTemplate)) return false;
