@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "bench/BenchHUDDrawing.h"
 
 using namespace Velmora::EngineCore;
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr u32 kColumns = 20;
 constexpr u32 kRows = 10;
-// Installed by fonts-dejavu-core.
-const char* const kHUDBenchFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The kernel drawing off screen, a font and a tree of kColumns x kRows components.
 struct HUDBench {
@@ -33,15 +32,8 @@ struct HUDBench {
     HUDTree* pTree = nullptr;
 
     bool Start() {
-        if (!pKernel->Init(Kernel::kModeRuntime)) return false;
-        pDevice = pKernel->GetGFXDevice();
-        if (!pDevice->Init(0, 0, 640, 480, false, true, 0, false, nullptr, false, false, false, false) ||
-            !pDevice->SetRenderTarget(pDevice->GetMainRenderTarget()))
+        if (!pKernel->Init(Kernel::kModeRuntime) || !StartBenchHUDDrawing(*pKernel, pDevice, pRenderer, pFont))
             return false;
-        pRenderer = pKernel->GetRenderer();
-        if (!pRenderer || !GFXFont::Create(GFXFont::kFontTypeDynamic, &pFont)) return false;
-        pFont->DynamicFontSetPreferredTextureSize(256);
-        if (!pFont->DynamicFontImportData(String(kHUDBenchFont))) return false;
         if (!Alloc(pTree, true, "bench/RendererHUDBench", __LINE__, Memory::kCategoryHUD)) return false;
         const HUDElement::Type kinds[3] = {HUDElement::kTypeLabel, HUDElement::kTypeButton, HUDElement::kTypePicture};
         for (u32 i = 0; i < kColumns * kRows; ++i) {

@@ -587,6 +587,14 @@ for t in range(1, 70):
     out += bytes([t, 10, 1, 0, 0, 0, 8, 0, 0, 0x80, 0x3f, 0xff])
 sys.stdout.buffer.write(bytes(out))" > "$out/HUDCommandStream/every"
 
+# HUD action text lines from printf, after the frame count: a visibility switch naming the label,
+# a timer started and an action called, a position with numbers and a sleep, a string, runtime
+# values, and lines cut inside their tokens.
+mkdir -p "$out/HUDActionText"
+printf '\10<4><4,5>label<3,1>1\n<15><5,1>t\n<2><6,2>go<3,1>0' > "$out/HUDActionText/references"
+printf '\20<7><4,5>label<1,7>12.5xyz<7,4>-2e1\n<13><1,3>0.5\n<9><4,5>label<1,3>128' > "$out/HUDActionText/numbers"
+printf '\4<23><2,5>hello<8,2>13<8,1>7\nno bracket\n<4><4,99>label\n<4><4\n<4><4,6>lab' > "$out/HUDActionText/cut"
+
 # Native calls from python: every slot of the native table in turn, with arguments of each tag
 # (numbers, strings with their bytes, booleans, live and stale handles, unknown tags).
 mkdir -p "$out/NativeCall"

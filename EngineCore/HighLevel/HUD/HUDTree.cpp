@@ -31,6 +31,8 @@ HUDTree::HUDTree()
 HUDTree::~HUDTree() { Reset(); }
 
 void HUDTree::Reset() {
+    // The outputs' components come back to the screen's list, destroyed with the others below.
+    DestroyAllOffscreenOutputs();
     // Children go with their parents; each destruction takes its component out of the list.
     while (aTopLevelElements.GetCount() != 0) {
         const u32 last = aTopLevelElements.GetCount() - 1;

@@ -8,10 +8,12 @@
 // HUDTree_Focus.cpp (focus, modal components, input bindings), HUDTree_Input.cpp (the frame's
 // input snapshot, focus validation, pointer rays), HUDTree_ComponentInput.cpp (what components do
 // with it: keys, text entry, hover, clicks, drags), HUDTree_Messages.cpp (input to script messages),
-// HUDTree_Sounds.cpp (the sound bank's playback states and their fades).
+// HUDTree_Sounds.cpp (the sound bank's playback states and their fades), HUDTree_Templates.cpp
+// (template instances), HUDTree_Outputs.cpp (offscreen outputs).
 #pragma once
 
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
+#include "EngineCore/HighLevel/HUD/HUDTemplate.h"
 #include "EngineCore/LowLevel/Core/Containers/BitField.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
@@ -29,6 +31,7 @@ class HUDTimer;
 class SoundBank;
 class MessageManager;
 class Object;
+class HUDOutput;
 
 class HUDTree : public RefCounter {
 public:
@@ -166,6 +169,34 @@ public:
     const char* GetElementTag(const HUDElement* element) const;
     // The components drawn to the screen, in ascending z-order.
     const ElementList& GetTopLevelElements() const { return aTopLevelElements; }
+
+    // Templates. Every component, action and timer of the template is created tagged
+    // "<instance>.<name>" (a tag in use is refused with its warning, and the later steps use the
+    // object that has it), parented, given its actions, the actions' command lines compiled and
+    // the initial action started. False only for a null template or name.
+    bool InstanciateTemplate(const HUDTemplate* source, const char* instance);
+    // Destroys every component, action and timer whose tag begins with "<instance>.".
+    void DestroyTemplateInstance(const char* instance);
+
+    // Offscreen outputs, by name: a top-level component routed to one is drawn into the render map
+    // of that name in the current pack (made and enabled with the output) instead of the screen.
+    // Routing to another output takes it out of the first; an empty name returns it to the end
+    // of the screen's list. An output left without components is destroyed. False for a child, a
+    // component already in that output, a render map that cannot be had, and an empty name for
+    // a component on the screen.
+    bool SetElementOffscreenOutput(HUDElement* element, const String& name);
+    HUDOutput* CreateOffscreenOutput(const String& name);
+    HUDOutput* GetOffscreenOutput(const String& name) const;
+    bool EnableOffscreenOutput(const String& name, bool enable);
+    bool IsOffscreenOutputEnabled(const String& name) const;
+    // Its components go back to the end of the screen's list, first to last.
+    void DestroyOffscreenOutput(const String& name);
+    void DestroyOffscreenOutputAt(u32 index);
+    void DestroyAllOffscreenOutputs();
+    u32 GetOffscreenOutputCount() const { return hOutputs.GetCount(); }
+    HUDOutput* GetOffscreenOutputAt(u32 index) const {
+        return index < hOutputs.GetCount() ? hOutputs.GetValueAt(index) : nullptr;
+    }
 
     // Z-order. A component whose z-order changed, or that entered or left a container, moves to
     // its place among its siblings: moving towards the end of the list it stops before those of
@@ -402,6 +433,12 @@ private:
     };
     // Frame step parts: timers ticking call their actions; running actions run once, stopped ones
     // leave the list.
+    HUDAction* FindInstanceAction(const char* instance, const String& name) const;
+    void SetInstanceActions(const char* instance, HUDElement* element, const HUDTemplate::ElementDesc& desc);
+    // The index of the output holding the component, kInvalidIndex for none.
+    u32 FindOffscreenOutputOf(const HUDElement* element) const;
+    void TakeOutOfOutput(u32 index, HUDElement* element);
+    void RemoveFirstTopLevel(HUDElement* element);
     void RunTimers(float frameTime);
     void RunActions(float frameTime);
     // Reset's part: every action and timer destroyed.
@@ -494,6 +531,7 @@ private:
     IntegerHashTable<ReferenceEntry, Memory::kCategoryHUD> hReferenceTokens;
     PointerHashTable<u32, Memory::kCategoryHUD> hTokensOfReferences;
     u32 iNextReferenceToken = 1;
+    StringHashTable<HUDOutput*, Memory::kCategoryHUD> hOutputs;
 
     // ---- Hit tests, focus, modal components and input bindings.
     // The candidate under the point among elements: the highest z-order, the later on a tie.

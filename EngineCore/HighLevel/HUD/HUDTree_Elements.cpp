@@ -39,6 +39,8 @@ HUDElement* HUDTree::CreateElement(HUDElement::Type type, const char* tag) {
 void HUDTree::DestroyElement(HUDElement* element) {
     u32 index = 0;
     if (!element || !hElements.SearchIndex(element, index)) return;
+    // Back from an offscreen output first, so that no output keeps it.
+    SetElementOffscreenOutput(element, String());
     hElements.RemoveAt(index);
     const u32 topLevel = aTopLevelElements.Find(element);
     if (topLevel != kInvalidIndex) aTopLevelElements.RemoveAt(topLevel);

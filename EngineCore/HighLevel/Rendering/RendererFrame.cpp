@@ -66,6 +66,7 @@ bool Renderer::Draw(Scene* scene, bool clear) {
     pDevice->oInput.cClearColor = GetFrameClearColor();
     PrepareRenderMaps();
     if (pReflectionManager) pReflectionManager->Update();
+    if (pHUDManager) pHUDManager->DrawOffscreenOutputs();
     // The render maps and the reflection views cleared with their own colours.
     pDevice->oInput.cClearColor = GetFrameClearColor();
     if (!pDevice->BeginScene(clear, clear, clear)) return true;

@@ -2,7 +2,8 @@
 // their components hides the whole viewport (so the scene need not be drawn), and the trees drawn
 // over the scene in the device's 2D mode, every component with its shape, colours, images, text
 // and clipping. Sources: RendererHUDManager.cpp (queues, aspect, frame), RendererHUDManager_Element.cpp
-// (one component and its children).
+// (one component and its children), RendererHUDManager_List.cpp (a list's scroll bar and rows),
+// RendererHUDManager_Outputs.cpp (offscreen outputs drawn into their render maps).
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -19,6 +20,7 @@ class GFXDevice;
 class GFXFont;
 struct GFXRenderTexture;
 class HUDElement;
+class HUDOutput;
 class HUDTree;
 class Renderer;
 
@@ -54,6 +56,10 @@ public:
     // mode over the current viewport; with clear the queues are emptied afterwards. Nothing
     // without a renderer or a device. True.
     bool Draw(bool clear);
+    // Draws the components of every enabled offscreen output of the queued trees into the output's
+    // render map (straight into its texture, or through the frame buffer and a copy); an output
+    // whose map has no texture is skipped. Called before the frame's scene passes.
+    void DrawOffscreenOutputs();
     // Gives back every queued reference and empties both queues.
     void EmptyQueries();
     void Reset() { EmptyQueries(); }
@@ -107,6 +113,10 @@ private:
     void DrawEdit(const ElementFrame& frame);
     void DrawCheck(const ElementFrame& frame);
     void DrawSliderThumb(const ElementFrame& frame);
+    // A list's content step: its scroll bar, then its visible rows and their cells; o its
+    // effective opacity, its unsnapped box's centre and size in HUD units.
+    void DrawList(HUDElement& list, float o, const Vector2& centre, float w, float h);
+    bool DrawOffscreenOutput(GFXDevice& device, const HUDOutput& output);
 
     Renderer* pRenderer;
     Array<DrawTextQuery> aTextQueries;

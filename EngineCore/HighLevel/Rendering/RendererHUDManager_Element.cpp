@@ -297,9 +297,11 @@ void RendererHUDManager::DrawElementContent(ElementFrame& f) {
         case HUDElement::kTypeCheck:
             DrawCheck(f);
             break;
+        case HUDElement::kTypeList:
+            DrawList(e, f.fOpacity, f.vCentre, f.fWidth, f.fHeight);
+            break;
         default:
-            // Containers draw their children, pictures their background, progress bars their bar;
-            // list contents are not drawn.
+            // Containers draw their children, pictures their background, progress bars their bar.
             break;
     }
 }

@@ -2,13 +2,18 @@
 // window target, one temporary scene with a camera made its active camera, and pixel reads.
 #pragma once
 
+#include <vector>
+
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "Platform/Linux/LinuxGL.h"
 #include "tests/support/GLBindingsCheck.h"
 #include "tests/support/SceneTestFixture.h"
 
@@ -49,6 +54,25 @@ protected:
         glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glDriver.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return (u32(rgba[0]) << 24) | (u32(rgba[1]) << 16) | (u32(rgba[2]) << 8) | rgba[3];
+    }
+
+    // A texel of a texture, read back from the driver, as 0xRRGGBBAA; 0 outside the texture.
+    static u32 ReadTexelAt(const GFXTexture* texture, int x, int y) {
+        typedef void (*GetTexImage)(GLenum, GLint, GLenum, GLenum, void*);
+        const GetTexImage getTexImage =
+            reinterpret_cast<GetTexImage>(Platform::Linux::GetGLProcAddress("glGetTexImage"));
+        glDriver.glBindTexture(GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture->hHardware));
+        GLint width = 0, height = 0;
+        glDriver.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glDriver.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, texture->GetWidth());
+        EXPECT_EQ(height, texture->GetHeight());
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        std::vector<GLubyte> pixels(size_t(width) * height * 4 + 4);
+        glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const GLubyte* p = pixels.data() + (size_t(y) * width + x) * 4;
+        return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3];
     }
 
     GFXDevice* pDevice = nullptr;

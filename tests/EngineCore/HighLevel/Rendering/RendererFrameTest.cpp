@@ -113,25 +113,11 @@ TEST_F(RendererFrame, MaskBandsLeaveTheMiddleEightyPercent) {
     }
 }
 
-// The first texel of a texture, packed red high.
-u32 ReadTexel(const GFXTexture* texture) {
-    typedef void (*GetTexImage)(GLenum, GLint, GLenum, GLenum, void*);
-    const GetTexImage getTexImage = reinterpret_cast<GetTexImage>(Platform::Linux::GetGLProcAddress("glGetTexImage"));
-    glDriver.glBindTexture(GL_TEXTURE_2D, GFXDeviceGL_GetGLName(texture->hHardware));
-    GLint width = 0, height = 0;
-    glDriver.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glDriver.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    EXPECT_EQ(width, texture->GetWidth());
-    EXPECT_EQ(height, texture->GetHeight());
-    std::vector<GLubyte> pixels(size_t(width) * height * 4 + 4);
-    glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return (u32(pixels[0]) << 24) | (u32(pixels[1]) << 16) | (u32(pixels[2]) << 8) | pixels[3];
-}
-
 // A 256 x 128 render map on a 1024 x 768 window target.
 class RendererRenderMaps : public RendererFixture {
 protected:
+    // The first texel of a texture, packed red high.
+    static u32 ReadTexel(const GFXTexture* texture) { return ReadTexelAt(texture, 0, 0); }
     void SetUp() override {
         SetUpWithSize(1024, 768);
         ASSERT_TRUE(GFXRenderMap::Create(&pMap));

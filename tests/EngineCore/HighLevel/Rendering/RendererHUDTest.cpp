@@ -1,7 +1,8 @@
 // The users' HUDs drawn over the frame on Mesa's llvmpipe at 640 x 480, read back: colours faded
 // by opacity, boxes placed by origin, clipped by containers and culled off screen, progress bars,
-// slider thumbs, labels and secure edits, the queue's references in plain and stereo frames, and
-// the inputs that must draw nothing.
+// slider thumbs, labels and secure edits, lists (rows, scrolling, scroll bar caps, cells), the
+// queue's references in plain and stereo frames, offscreen outputs drawn into render maps, and the
+// inputs that must draw nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,12 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTemporaryTextureMaker.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererFixture.h"
 #include "tests/support/FakeVideoSource.h"
@@ -63,6 +68,7 @@ protected:
     void TearDown() override {
         if (pManager) pManager->EmptyQueries();
         if (pTree) pTree->Release();
+        for (GFXTexture* texture : aTextures) texture->Release();
         if (pFont) pFont->Release();
         Kernel::GetInstance()->SetMainRenderTarget(nullptr);
         RendererFixture::TearDown();
@@ -105,14 +111,37 @@ protected:
         return true;
     }
 
-    HUDTree* pTree = nullptr;
-    RendererHUDManager* pManager = nullptr;
-    GFXFont* pFont = nullptr;
-};
+    // A 4 x 4 texture of one colour (0xRRGGBBAA), released by the fixture.
+    GFXTexture* Solid(u32 rgba) {
+        std::vector<u8> texels;
+        for (int i = 0; i < 16; ++i)
+            for (int shift = 24; shift >= 0; shift -= 8) texels.push_back(u8(rgba >> shift));
+        GFXTexture* texture = GFXTemporaryTextureMaker::GetInstance()->CreateTexture(4, 4, texels.data());
+        EXPECT_NE(texture, nullptr);
+        if (texture) aTextures.push_back(texture);
+        return texture;
+    }
+    // A list over the middle of the screen (HUD -0.5 to 0.5 both ways) with rows a quarter of its
+    // height, a scroll bar a tenth of its width with arrows a tenth of its height, count items of
+    // one column, and even, odd, selected, bar, arrow and thumb colours that draw red, green,
+    // blue, grey, yellow and cyan at half intensity doubled.
+    HUDElement* AddList(u32 count) {
+        HUDElement* list = Add(HUDElement::kTypeList, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), 0u);
+        list->ListSetItemsHeight(0.25f);
+        list->ListSetVScrollBarWidth(0.1f);
+        list->ListSetVScrollBarArrowsHeight(0.1f);
+        list->ListSetItemsBackgroundColorEven(GFXColor(0x400000FFu));
+        list->ListSetItemsBackgroundColorOdd(GFXColor(0x004000FFu));
+        list->ListSetItemsBackgroundColorSelected(GFXColor(0x000040FFu));
+        list->ListSetScrollBarBackgroundColor(GFXColor(0x404040FFu));
+        list->ListSetScrollBarArrowColor(GFXColor(0x404000FFu));
+        list->ListSetScrollBarForegroundColor(GFXColor(0x004040FFu));
+        list->ListAddColumn();
+        for (u32 i = 0; i < count; ++i) list->ListAddItem(String(""), nullptr);
+        return list;
+    }
 
-// Each case builds a HUD and names pixels with the colours the drawing rules give them over the
-// black frame.
-TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
+    // A HUD built on an empty tree, drawn, and pixels named with the colours they must show.
     struct Probe {
         float x, y;
         u32 iExpected;
@@ -122,6 +151,30 @@ TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
         std::function<void()> fBuild;
         std::vector<Probe> aProbes;
     };
+    template <size_t N>
+    void ExpectProbes(const Case (&cases)[N], int tolerance) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sName);
+            pTree->Reset();
+            c.fBuild();
+            DrawFrame();
+            for (const Probe& p : c.aProbes) {
+                const u32 got = RGB(PixelX(p.x), PixelY(p.y));
+                EXPECT_TRUE(Near(got, p.iExpected, tolerance))
+                    << "at (" << p.x << ", " << p.y << ") " << std::hex << got << " not " << p.iExpected;
+            }
+        }
+    }
+
+    HUDTree* pTree = nullptr;
+    RendererHUDManager* pManager = nullptr;
+    GFXFont* pFont = nullptr;
+    std::vector<GFXTexture*> aTextures;
+};
+
+// Each case builds a HUD and names pixels with the colours the drawing rules give them over the
+// black frame.
+TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
     const u32 kBlackRGB = 0x000000u;
     const Case cases[] = {
         {"default background: alpha 204 counted twice is 163",
@@ -175,17 +228,7 @@ TEST_F(RendererHUD, ComponentsAreDrawnByTheirBoxOpacityClipAndKind) {
          },
          {{0.0f, 0.0f, 0x0000FFu}, {0.1f, 0.1f, 0x0000FFu}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sName);
-        pTree->Reset();
-        c.fBuild();
-        DrawFrame();
-        for (const Probe& p : c.aProbes) {
-            const u32 got = RGB(PixelX(p.x), PixelY(p.y));
-            EXPECT_TRUE(Near(got, p.iExpected)) << "at (" << p.x << ", " << p.y << ") " << std::hex << got << " not "
-                                                << p.iExpected;
-        }
-    }
+    ExpectProbes(cases, 2);
 }
 
 // A 0 to 255 slider's thumb (as high as the slider, square on screen) touches the left edge at 0
@@ -342,6 +385,179 @@ TEST_F(RendererHUD, BadInputsDrawNothing) {
     // A null component through the renderer's manager.
     pManager->DrawTreeElement(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), 1.0f, nullptr, 0.0f, 0.0f, 0.0f,
                               0.0f);
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+// Lists, probed on their rows (x -0.2) and their scroll bar (x 0.45): rows in the even, odd and
+// selected colours, cut by the scroll position; the scroll bar's background caps (black images)
+// as the images present decide; the thumb's caps; cells showing a component before an icon.
+TEST_F(RendererHUD, ListsDrawRowsScrollBarAndCells) {
+    const u32 red = 0x800000u, green = 0x008000u, blue = 0x000080u, grey = 0x808080u, yellow = 0x808000u,
+              cyan = 0x008080u, black = 0u;
+    const u32 kCapBlack = 0x000000FFu;
+    const Case cases[] = {
+        {"even, odd and selected rows; arrows; the thumb over the whole track",
+         [&] { AddList(4)->ListSelectItemAt(3, true); },
+         {{-0.2f, 0.375f, red}, {-0.2f, 0.125f, green}, {-0.2f, -0.125f, red}, {-0.2f, -0.375f, blue},
+          {0.45f, 0.45f, yellow}, {0.45f, -0.45f, yellow}, {0.45f, 0.0f, cyan}, {0.45f, 0.38f, cyan}}},
+        {"half of the first row scrolled above the top: cut at half its height",
+         [&] {
+             HUDElement* list = AddList(8);
+             // Content 2 list heights: 0.0625 of it is half a row.
+             list->ListSetVScrollPos(0.0625f);
+         },
+         {{-0.2f, 0.44f, red}, {-0.2f, 0.35f, green}, {-0.2f, 0.2f, green}, {-0.2f, 0.1f, red},
+          {-0.2f, 0.53f, black}}},
+        {"bar caps with top and bottom images",
+         [&] {
+             HUDElement* list = AddList(16);
+             list->ListSetScrollBarForegroundColor(GFXColor(0u));
+             list->ListSetScrollBarBackgroundTopImage(Solid(kCapBlack));
+             list->ListSetScrollBarBackgroundBottomImage(Solid(kCapBlack));
+         },
+         {{0.45f, 0.35f, black}, {0.45f, 0.0f, grey}, {0.45f, 0.25f, grey}, {0.45f, -0.35f, black},
+          {0.45f, -0.25f, grey}}},
+        {"top cap only: the middle runs down to the bottom arrow",
+         [&] {
+             HUDElement* list = AddList(16);
+             list->ListSetScrollBarForegroundColor(GFXColor(0u));
+             list->ListSetScrollBarBackgroundTopImage(Solid(kCapBlack));
+         },
+         {{0.45f, 0.35f, black}, {0.45f, 0.0f, grey}, {0.45f, -0.35f, grey}}},
+        {"bottom cap only: the middle runs up to the top arrow",
+         [&] {
+             HUDElement* list = AddList(16);
+             list->ListSetScrollBarForegroundColor(GFXColor(0u));
+             list->ListSetScrollBarBackgroundBottomImage(Solid(kCapBlack));
+         },
+         {{0.45f, 0.35f, grey}, {0.45f, -0.35f, black}, {0.45f, -0.25f, grey}}},
+        {"no cap: the middle covers the background area",
+         [&] { AddList(16)->ListSetScrollBarForegroundColor(GFXColor(0u)); },
+         {{0.45f, 0.35f, grey}, {0.45f, -0.35f, grey}, {0.45f, 0.0f, grey}}},
+        {"thumb with a top image: the cap is an arrow high, the middle below it",
+         [&] {
+             // Thumb at the top of the track, 0.2 high: HUD 0.2 to 0.4.
+             AddList(16)->ListSetScrollBarForegroundTopImage(Solid(kCapBlack));
+         },
+         {{0.45f, 0.35f, black}, {0.45f, 0.25f, cyan}, {0.45f, 0.0f, grey}}},
+        {"cells: a component before its text, an icon as high as the row, centred",
+         [&] {
+             HUDElement* list = AddList(1);
+             list->ListAddColumn();
+             list->ListAddColumn();
+             list->ListSetColumnWidth(0, 0.5f);
+             list->ListSetColumnWidth(1, 0.25f);
+             list->ListSetColumnWidth(2, 0.25f);
+             list->ListSetItemTextAt(0, 0, String("hidden"));
+             HUDElement* cell = Add(HUDElement::kTypePicture, Vector2(0.0f, 0.0f), Vector2(2.0f, 2.0f), 0x00FF00FFu);
+             list->ListSetItemChildAt(0, 0, cell);
+             list->ListSetItemIconAt(0, 1, Solid(0xFFFFFFFFu));
+         },
+         // Cells: x -0.5 to -0.05, -0.05 to 0.175 (icon 0.1875 wide about 0.0625), 0.175 to 0.4.
+         {{-0.45f, 0.375f, 0x00FF00u}, {-0.1f, 0.375f, 0x00FF00u}, {0.0625f, 0.375f, 0xFFFFFFu},
+          {-0.04f, 0.375f, red}, {0.3f, 0.375f, red}}},
+        {"no column, and rows whose cells are shorter than the columns",
+         [&] {
+             HUDElement* bare = Add(HUDElement::kTypeList, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), 0u);
+             bare->ListSetItemsHeight(0.25f);
+             bare->ListSetItemsBackgroundColorEven(GFXColor(0x400000FFu));
+             bare->ListAddItem(String("a"), nullptr);
+             HUDElement* wide = AddList(2);
+             wide->SetPosition(Vector2(0.0f, 3.0f));
+             for (int i = 0; i < 5; ++i) wide->ListAddColumn();
+         },
+         {{-0.2f, 0.375f, red}}},
+    };
+    ExpectProbes(cases, 3);
+}
+
+// A cell's component, placed by LocalToGlobal, has its centre inside the cell it is drawn in.
+TEST_F(RendererHUD, ACellComponentsCentreLiesInItsDrawnCell) {
+    HUDElement* list = AddList(4);
+    list->ListAddColumn();
+    list->ListSetColumnWidth(0, 0.5f);
+    list->ListSetColumnWidth(1, 0.5f);
+    HUDElement* cell = Add(HUDElement::kTypePicture, Vector2(0.0f, 0.0f), Vector2(2.0f, 2.0f), 0x00FF00FFu);
+    list->ListSetItemChildAt(2, 1, cell);
+    DrawFrame();
+    const Vector2 centre = cell->LocalToGlobal(Vector2(0.0f, 0.0f), pTree->GetInverseAspectRatio());
+    // Row 2 spans y 0 to -0.25, column 1 x -0.05 to 0.4.
+    EXPECT_NEAR(centre.x, 0.175f, 1e-4f);
+    EXPECT_NEAR(centre.y, -0.125f, 1e-4f);
+    EXPECT_TRUE(Near(RGB(PixelX(centre.x), PixelY(centre.y)), 0x00FF00u));
+    EXPECT_TRUE(Near(RGB(PixelX(-0.2f), PixelY(centre.y)), 0x800000u));
+}
+
+// Texts in the list's foreground colour, a selected row's in the selected foreground colour, and
+// none in a cell whose component is drawn instead.
+TEST_F(RendererHUD, ListTextsTakeTheirRowsColour) {
+    ASSERT_NE(Font(), nullptr);
+    HUDElement* list = AddList(0);
+    for (u32 i = 0; i < 3; ++i) list->ListAddItem(String("WWW"), nullptr);
+    list->ListSetTextFont(Font());
+    list->ListSetTextHeight(0.8f);
+    list->SetForegroundColor(GFXColor(0xFF0000FFu));
+    list->ListSetItemsForegroundColorSelected(GFXColor(0x00FF00FFu));
+    list->ListSetItemsBackgroundColorEven(GFXColor(0u));
+    list->ListSetItemsBackgroundColorOdd(GFXColor(0u));
+    list->ListSetItemsBackgroundColorSelected(GFXColor(0u));
+    list->ListSelectItemAt(1, true);
+    list->ListSetItemChildAt(2, 0, Add(HUDElement::kTypePicture, Vector2(0.0f, 0.0f), Vector2(2.0f, 2.0f), 0x0000FFFFu));
+    DrawFrame();
+    // Rows: y 0.25 to 0.5, 0 to 0.25, -0.25 to 0; the items run from x -0.5 to 0.4.
+    const auto row = [&](float top) {
+        return Block(PixelX(-0.48f), PixelY(top - 0.24f), PixelX(0.38f), PixelY(top - 0.01f));
+    };
+    const auto has = [](const std::vector<u32>& pixels, u32 mask) {
+        return std::any_of(pixels.begin(), pixels.end(), [mask](u32 p) { return (p & mask) != 0u; });
+    };
+    const std::vector<u32> plain = row(0.5f), selected = row(0.25f), cell = row(0.0f);
+    EXPECT_TRUE(has(plain, 0xFF0000u));
+    EXPECT_FALSE(has(plain, 0x00FFFFu));
+    EXPECT_TRUE(has(selected, 0x00FF00u));
+    EXPECT_FALSE(has(selected, 0xFF00FFu));
+    EXPECT_TRUE(std::all_of(cell.begin(), cell.end(), [&](u32 p) { return Near(p, 0x0000FFu); }));
+}
+
+// A component routed into an offscreen output shows in its render map's texture and not on the
+// screen, drawn straight into the texture or through the frame buffer and a copy; returned, it
+// shows on the screen again.
+TEST_F(RendererHUD, RoutedComponentsAreDrawnIntoTheirRenderMap) {
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    ASSERT_NE(factory, nullptr);
+    GFXRenderMap* map =
+        static_cast<GFXRenderMap*>(factory->CreatePersistantResource(Resource::kTypeRenderMap, String("HUDScreen")));
+    ASSERT_NE(map, nullptr);
+    map->SetDesiredWidth(64);
+    map->SetDesiredHeight(64);
+    HUDElement* picture = Add(HUDElement::kTypePicture, Vector2(0.0f, 0.0f), Vector2(2.0f, 2.0f), 0x00FF00FFu);
+    const u8 framebufferObjects = pDevice->oCaps.bFrameBufferObjects;
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "by copy");
+        pDevice->oCaps.bFrameBufferObjects = direct ? framebufferObjects : 0;
+        ASSERT_TRUE(pTree->SetElementOffscreenOutput(picture, String("HUDScreen")));
+        DrawFrame();
+        EXPECT_TRUE(Near(RGB(kW / 2, kH / 2), 0x000000u));
+        const GFXTexture* texture = map->GetColorTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(Near(ReadTexelAt(texture, texture->GetWidth() / 2, texture->GetHeight() / 2) >> 8, 0x00FF00u));
+        // Disabled, the output keeps the component off the screen and leaves its texture alone.
+        EXPECT_TRUE(pTree->EnableOffscreenOutput(String("HUDScreen"), false));
+        DrawFrame();
+        EXPECT_TRUE(Near(RGB(kW / 2, kH / 2), 0x000000u));
+        ASSERT_TRUE(pTree->SetElementOffscreenOutput(picture, String()));
+        DrawFrame();
+        EXPECT_TRUE(Near(RGB(kW / 2, kH / 2), 0x00FF00u));
+    }
+    pDevice->oCaps.bFrameBufferObjects = framebufferObjects;
+    map->Release();
 }
 
 }  // namespace
