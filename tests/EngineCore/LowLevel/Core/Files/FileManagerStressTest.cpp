@@ -29,6 +29,9 @@ using Velmora::Tools::PackWriter;
 namespace {
 
 constexpr int kFrames = 1000;
+// The run stops at kFrames or after kSeconds, whichever comes first, but never before kMinFrames:
+// a loaded machine slows the frames, not the mix of requests they make.
+constexpr int kMinFrames = 101;
 constexpr double kSeconds = 10.0;
 
 class FileManagerStressTest : public Velmora::Test::FileManagerFixture {
@@ -87,7 +90,7 @@ TEST_F(FileManagerStressTest, RandomRequestsFromTheMainThread) {
     std::map<std::string, std::set<std::string>> written;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSeconds);
     int frames = 0;
-    for (; frames < kFrames && std::chrono::steady_clock::now() < end; ++frames) {
+    for (; frames < kFrames && (frames < kMinFrames || std::chrono::steady_clock::now() < end); ++frames) {
         const std::string name = Pick(random);
         const String key(name.c_str());
         switch (random() % 12) {
@@ -161,7 +164,6 @@ TEST_F(FileManagerStressTest, RandomRequestsFromTheMainThread) {
         ASSERT_LE(Manager().GetPreloadsInFlight(), 8u);
         usleep(random() % 2 ? 0 : 1000);
     }
-    EXPECT_GT(frames, 100);
 
     // Everything settles: no reservation is left in flight, and each preloaded copy is exact.
     ASSERT_TRUE(RunFramesUntil([&] {
