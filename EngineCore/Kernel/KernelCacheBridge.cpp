@@ -155,15 +155,12 @@ bool Kernel::GetCacheFileProperty(const String& name, FileProperty property, flo
         case kFilePropertyHeight: {
             char extension[4];
             GetLowerExtension(name, extension);
-            // The local texture, not the cache's copy.
-            String confined;
-            if (!ConfineCacheName(name, confined)) return false;
-            String path(sWorkPath);
-            path += kResourceRootFolder;
-            path += ResourceFactory::GetResourceTypeFolder(Resource::kTypeTexture);
-            path += confined;
+            // Read through the file layer under the texture's cache name: a downloaded copy is
+            // found first, then the local texture below the work path's resource folder.
+            const String cacheName = BuildCompleteFileNameForCaching(name);
+            if (cacheName.IsEmpty()) return false;
             u32 width = 0, height = 0;
-            if (!ReadTextureSize(path.GetText(), extension, width, height)) return false;
+            if (!ReadTextureSize(cacheName.GetText(), extension, width, height)) return false;
             value = static_cast<float>(property == kFilePropertyWidth ? width : height);
             return true;
         }

@@ -1136,6 +1136,24 @@ void WriteNativeCalls() {
               .Call("xml.createFromResource", 2, false).Handle(6).Text("../x")
               .Call("xml.toString", 1, false).Handle(7)
               .Get());
+    // The cache rows with names that would leave the cache, a long name and wrong argument kinds.
+    Write("NativeCall", "cache-names",
+          NativeCalls()
+              .Call("cache.addFile", 3).Text("../x.txt").Text("http://127.0.0.1/").Text("a: 1")
+              .Call("cache.addStreamFile", 2).Text("/etc/passwd").Text("http://127.0.0.1/")
+              .Call("cache.getFileStatus", 1).Text("a/../../b.txt")
+              .Call("cache.pauseFileReceiving", 1).Text("C:x.txt")
+              .Call("cache.resumeFileReceiving", 1).Number(1.0f)
+              .Call("cache.cancelFileReceiving", 1).Text(std::string(10000, 'a'))
+              .Call("cache.sendFile", 2).Text("..\\x.txt").Handle(4)
+              .Call("cache.getFileSendStatus", 0)
+              .Call("cache.removeFile", 1).Text("readme")
+              .Call("cache.getFileProperty", 2).Text("picture.tga").Number(-1.0f)
+              .Call("cache.getFileProperty", 2).Text(std::string(9996, 'b') + ".tga").Number(6.0f)
+              .Call("cache.getFileContentAsString", 1).Text("../../etc/passwd")
+              .Call("cache.getFileContentAsString", 1).Text(std::string("a\0b.txt", 7))
+              .Call("cache.empty", 1).Handle(4)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

@@ -107,6 +107,7 @@ void HUDTree::ForgetInputReferences(const HUDElement* element) {
     for (HUDElement** reference : references) {
         if (*reference == element) *reference = nullptr;
     }
+    if (!oInput.pPressedElement) ResetPress();
     const u32 modal = aModalElements.Find(const_cast<HUDElement*>(element));
     if (modal != kInvalidIndex) aModalElements.RemoveAt(modal);
 }
@@ -115,8 +116,8 @@ void HUDTree::ForgetAllInputReferences() {
     oInput.pHoveredElement = nullptr;
     oInput.pPreviousFocusedElement = nullptr;
     oInput.pFocusedElement = nullptr;
-    oInput.pPressedElement = nullptr;
     oInput.pElementUnderCursor = nullptr;
+    ResetPress();
 }
 
 }  // namespace EngineCore

@@ -6,7 +6,8 @@
 // (creation, destruction, tags), HUDTree_Actions.cpp (actions, timers and their control, reference
 // tokens), HUDTree_ZOrder.cpp, HUDTree_Validity.cpp, HUDTree_HitTest.cpp (what lies under a point),
 // HUDTree_Focus.cpp (focus, modal components, input bindings), HUDTree_Input.cpp (the frame's
-// input snapshot, focus validation, pointer rays), HUDTree_Messages.cpp (input to script messages),
+// input snapshot, focus validation, pointer rays), HUDTree_ComponentInput.cpp (what components do
+// with it: keys, text entry, hover, clicks, drags), HUDTree_Messages.cpp (input to script messages),
 // HUDTree_Sounds.cpp (the sound bank's playback states and their fades).
 #pragma once
 
@@ -78,6 +79,19 @@ public:
         HUDElement* pFocusedElement = nullptr;
         HUDElement* pPressedElement = nullptr;
         HUDElement* pElementUnderCursor = nullptr;
+        // The press of mouse button 0 on a component: a list's scroll position at the press or the
+        // cursor's offset from its scroll-bar thumb, 0 for a slider; a finger-scrolled list's
+        // smoothed change of position per update; the part and row pressed and those under the
+        // cursor now; the updates the press lasted (up to 255, which also marks a press that only
+        // stopped a moving list); whether a finger-scrolled press may still be a tap.
+        float fGrabValue = 0.0f;
+        float fFingerVelocity = 0.0f;
+        u8 iPressedSubElement = 0;
+        u8 iCurrentSubElement = 0;
+        s32 iPressedListItem = -1;
+        s32 iCurrentListItem = -1;
+        u8 iHeldUpdates = 0;
+        bool bTapCandidate = false;
         // HUD space, -1 to 1 on both axes, y up.
         Vector2 vCursorPosition;
         Vector2 vPreviousCursorPosition;
@@ -419,7 +433,29 @@ private:
     void UpdateJoypadsFromDevice(INPDevice* device);
     // The touches of this update (eight records): the sequence flags against the previous ones.
     void UpdateTouches(const INPDevice::Touch* touches);
-    void UpdatePointer(bool skipPointer);
+    // The components' reaction to the snapshot (HUDTree_ComponentInput.cpp): the focused
+    // component's keys, then the pointer's hover, press, drag and release; the actions it queues
+    // run at its end in queue order. skipPointer (the overlay movie) leaves nothing under the cursor.
+    void UpdateFromInput_Common(bool skipPointer);
+    void UpdateFocusedElementKeys();
+    void UpdateEditFromKeyboardEvents(HUDElement* edit);
+    void UpdateEditFromKeysPressed(HUDElement* edit);
+    void UpdateCursorShape(bool interactive);
+    void UpdatePointerOverNothing();
+    void UpdatePointerOverElement(HUDElement* under);
+    void PressElement(HUDElement* element);
+    void ReleaseOverPressedElement(HUDElement* element);
+    void ContinueDrag(bool overElement);
+    // The slider's value from the cursor; true when it changed.
+    bool SetSliderValueFromCursor(HUDElement* slider);
+    // The list's scroll-bar thumb follows the cursor, keeping the press's offset.
+    void DragListThumb(HUDElement* list);
+    void UpdateListFingerTracking();
+    void ResetPress();
+    bool IsInteractive(const HUDElement* element) const;
+    void QueueAction(HUDAction* action) {
+        if (action) aActionWorkList.Add(action);
+    }
     void RunFocusChangeActions();
     // Bound messages, or the automatic ones when the user's scripts bound none.
     void UpdateFromInput_Mapping();
@@ -453,6 +489,8 @@ private:
     PointerHashTable<HUDTimer*, Memory::kCategoryHUD> hTimers;
     ActionList aRunningActions;
     ActionList aActionsToStop;
+    // The actions the input update decided to run, in order.
+    ActionList aActionWorkList;
     IntegerHashTable<ReferenceEntry, Memory::kCategoryHUD> hReferenceTokens;
     PointerHashTable<u32, Memory::kCategoryHUD> hTokensOfReferences;
     u32 iNextReferenceToken = 1;

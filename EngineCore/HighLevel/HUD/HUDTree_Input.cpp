@@ -1,6 +1,6 @@
 // HUD tree: the frame's input update. The focus is checked, the input device's keys, mouse,
 // joypads and touches are taken into the tree's input state (what is down, what went down or up,
-// what moved), the pointer's ray and the component under the cursor are found, the focus-change
+// what moved), the components react to it (HUDTree_ComponentInput.cpp), the focus-change
 // actions run, and the input becomes messages for the user's scripts (HUDTree_Messages.cpp).
 #include <cstring>
 
@@ -57,7 +57,7 @@ void HUDTree::UpdateFromInput(bool overlayMoviePlaying) {
     oInput.iCursorShape = kCursorShapeDefault;
     oInput.bMouseInsideWindow = device->IsMousePosInsideWindow();
     UpdateFromInput_Filters(device);
-    UpdatePointer(overlayMoviePlaying);
+    UpdateFromInput_Common(overlayMoviePlaying);
     RunFocusChangeActions();
     UpdateFromInput_Mapping();
 }
@@ -188,17 +188,6 @@ void HUDTree::UpdateTouches(const INPDevice::Touch* touches) {
     oInput.bTouchSequenceEnded = before && !now;
     oInput.bTouchSequenceChanged = changed;
     std::memcpy(oInput.aPreviousTouches, oInput.aTouches, sizeof(oInput.aTouches));
-}
-
-void HUDTree::UpdatePointer(bool skipPointer) {
-    if (skipPointer) oInput.pElementUnderCursor = nullptr;
-    if (!oInput.bMouseHandled) return;
-    ComputePointerRay(oInput.vCursorPosition, oInput.vPointerRayOrigin, oInput.vPointerRayEnd);
-    u8 subElement = kSubElementNone;
-    s32 listItem = -1;
-    oInput.pElementUnderCursor = (skipPointer || !oInput.bMouseInsideWindow)
-                                     ? nullptr
-                                     : FindUnderCursorElement(oInput.vCursorPosition, subElement, listItem);
 }
 
 void HUDTree::RunFocusChangeActions() {

@@ -22,6 +22,32 @@
 namespace Velmora {
 namespace Test {
 
+// A network manager and a cache manager for the game "Game", linked to the kernel as the client
+// engine links them.
+inline void StartClientCache(std::unique_ptr<ClientCore::NetworkManager>& network,
+                             std::unique_ptr<ClientCore::CacheManager>& cache) {
+    network.reset(new ClientCore::NetworkManager());
+    network->Init(EngineCore::Kernel::GetInstance(), nullptr);
+    network->SetIdleTimeOut(5);
+    network->SetClientType(1);
+    cache.reset(new ClientCore::CacheManager());
+    cache->Init(network.get(), EngineCore::Kernel::GetInstance());
+    cache->InitGame(EngineCore::String("Game"));
+}
+
+// Runs client frames (network, then file manager) until done answers true; false on time-out.
+inline bool RunClientFramesUntil(ClientCore::NetworkManager& network, const std::function<bool()>& done,
+                                 double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        network.RunOneFrame();
+        EngineCore::Kernel::GetInstance()->GetFileManager()->Update();
+        usleep(1000);
+    }
+    return true;
+}
+
 class CacheTestFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,13 +55,7 @@ protected:
         EngineCore::Kernel::GetInstance()->SetWorkPath(EngineCore::String((oFolder.GetPath() + "/").c_str()));
         Warnings().clear();
         EngineCore::Log::SetWarningCallback(RecordWarning);
-        pNetwork.reset(new ClientCore::NetworkManager());
-        pNetwork->Init(EngineCore::Kernel::GetInstance(), nullptr);
-        pNetwork->SetIdleTimeOut(5);
-        pNetwork->SetClientType(1);
-        pCache.reset(new ClientCore::CacheManager());
-        pCache->Init(pNetwork.get(), EngineCore::Kernel::GetInstance());
-        pCache->InitGame(EngineCore::String("Game"));
+        StartClientCache(pNetwork, pCache);
     }
     void TearDown() override {
         pCache.reset();
@@ -56,14 +76,7 @@ protected:
     }
     // Runs client frames (network, then file manager) until done answers true; false on time-out.
     bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            pNetwork->RunOneFrame();
-            EngineCore::Kernel::GetInstance()->GetFileManager()->Update();
-            usleep(1000);
-        }
-        return true;
+        return RunClientFramesUntil(*pNetwork, done, seconds);
     }
     bool Transferring() const {
         const ClientCore::HTTPConnectionManager* http = pNetwork->GetHTTPConnectionManager();

@@ -32,9 +32,19 @@ inline SDL_Event ButtonEvent(Uint32 type, int x, int y) {
     return event;
 }
 
-inline SDL_Event MotionEvent(int x, int y) {
+// The text a key press types, which follows its key event.
+inline SDL_Event TextEvent(const char* text) {
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    return event;
+}
+
+// heldButtons: the SDL_BUTTON masks of the buttons held during the motion.
+inline SDL_Event MotionEvent(int x, int y, Uint32 heldButtons = 0) {
     SDL_Event event = {};
     event.type = SDL_MOUSEMOTION;
+    event.motion.state = heldButtons;
     event.motion.x = x;
     event.motion.y = y;
     return event;

@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
+#include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
@@ -34,7 +35,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"application", &AIScriptAPI_Application::oInstance},
     {"camera", nullptr},
     {"collider", nullptr},
-    {"cache", nullptr},
+    {"cache", &AIScriptAPI_Cache::oInstance},
     {"debug", &AIScriptAPI_Debug::oInstance},
     {"dynamics", nullptr},
     {"group", nullptr},

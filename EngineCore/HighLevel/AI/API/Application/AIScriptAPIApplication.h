@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
@@ -88,6 +89,35 @@ public:
     // that name, at width x height (both non-zero) taken in the screen's orientation.
     static bool SaveCurrentUserViewportToTexture(StringView name, u32 width, u32 height);
     static void SaveCurrentUserScreen(StringView name, u32 width, u32 height);
+
+    // The current user's environment (AIScriptAPIEnvironmentCurrentUser.cpp), through
+    // AIScriptAPIEnvironment and the user's own requests. Names the user refuses (not plain file
+    // names) leave the environment's name as it was and make a load fail. The URL is the
+    // kernel's, shared by every game; set and read only with a game. The local storage of this
+    // platform always answers true.
+    static u32 GetCurrentUserEnvironmentVariableCount();
+    static String GetCurrentUserEnvironmentVariableNameAt(u32 index);
+    static void SetCurrentUserEnvironmentVariable(StringView name, const AIScriptValue& value);
+    static const AIVariable* GetCurrentUserEnvironmentVariable(StringView name);
+    static void UnsetCurrentUserEnvironmentVariable(StringView name);
+    static void ClearCurrentUserEnvironment();
+    static bool SaveCurrentUserEnvironment();
+    static void SetCurrentUserEnvironmentName(StringView name);
+    static String GetCurrentUserEnvironmentName();
+    static void SetCurrentUserEnvironmentTitle(StringView title);
+    static void SetCurrentUserEnvironmentDescription(StringView description);
+    static bool LoadCurrentUserEnvironment(StringView name);
+    static u32 GetCurrentUserEnvironmentVariableStatus(StringView name);
+    static void SaveCurrentUserEnvironmentVariable(StringView name);
+    static void LoadCurrentUserEnvironmentVariable(StringView name);
+    static void SetCurrentUserEnvironmentURL(StringView url);
+    static String GetCurrentUserEnvironmentURL();
+    static bool CheckCurrentUserEnvironmentLocalStorageDevice();
+    static void CloseCurrentUserEnvironmentLocalStorageDevice();
+    static bool CheckCurrentUserEnvironmentLocalStorageSpace();
+    static bool CheckCurrentUserEnvironmentLocalStorageWriteAccess();
+    static bool CheckCurrentUserEnvironmentLocalStorageExistence();
+    static bool CheckCurrentUserEnvironmentLocalStorageValidity();
 
     // Frame time in seconds; without a game 0 (the factor 1, the flag false).
     static float GetLastFrameTime();

@@ -170,6 +170,83 @@ int AIScriptAPI_application_getCurrentUserViewportHeight(lua_State* state) {
 int AIScriptAPI_application_saveCurrentUserViewportToTexture(lua_State* state) {
     return AIScriptAPIBinding<&A::SaveCurrentUserViewportToTexture>(state);
 }
+int AIScriptAPI_application_getCurrentUserEnvironmentVariableCount(lua_State* state) {
+    return AIScriptAPIBinding<&A::GetCurrentUserEnvironmentVariableCount>(state);
+}
+int AIScriptAPI_application_getCurrentUserEnvironmentVariableNameAt(lua_State* state) {
+    return AIScriptAPIBinding<&A::GetCurrentUserEnvironmentVariableNameAt>(state);
+}
+int AIScriptAPI_application_setCurrentUserEnvironmentVariable(lua_State* state) {
+    A::SetCurrentUserEnvironmentVariable(TextArgument(state, 1).Get(), ReadValueArgument(state, 2));
+    return 0;
+}
+int AIScriptAPI_application_getCurrentUserEnvironmentVariable(lua_State* state) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const AIVariable* variable = A::GetCurrentUserEnvironmentVariable(TextArgument(state, 1).Get());
+    if (!stack || !variable) {
+        lua_pushnil(state);
+        return 1;
+    }
+    PushAIVariable(state, *stack, *variable);
+    return 1;
+}
+int AIScriptAPI_application_unsetCurrentUserEnvironmentVariable(lua_State* state) {
+    return AIScriptAPIBinding<&A::UnsetCurrentUserEnvironmentVariable>(state);
+}
+int AIScriptAPI_application_clearCurrentUserEnvironment(lua_State* state) {
+    return AIScriptAPIBinding<&A::ClearCurrentUserEnvironment>(state);
+}
+int AIScriptAPI_application_saveCurrentUserEnvironment(lua_State* state) {
+    return AIScriptAPIBinding<&A::SaveCurrentUserEnvironment>(state);
+}
+int AIScriptAPI_application_setCurrentUserEnvironmentName(lua_State* state) {
+    return AIScriptAPIBinding<&A::SetCurrentUserEnvironmentName>(state);
+}
+int AIScriptAPI_application_getCurrentUserEnvironmentName(lua_State* state) {
+    return AIScriptAPIBinding<&A::GetCurrentUserEnvironmentName>(state);
+}
+int AIScriptAPI_application_setCurrentUserEnvironmentTitle(lua_State* state) {
+    return AIScriptAPIBinding<&A::SetCurrentUserEnvironmentTitle>(state);
+}
+int AIScriptAPI_application_setCurrentUserEnvironmentDescription(lua_State* state) {
+    return AIScriptAPIBinding<&A::SetCurrentUserEnvironmentDescription>(state);
+}
+int AIScriptAPI_application_loadCurrentUserEnvironment(lua_State* state) {
+    return AIScriptAPIBinding<&A::LoadCurrentUserEnvironment>(state);
+}
+int AIScriptAPI_application_getCurrentUserEnvironmentVariableStatus(lua_State* state) {
+    return AIScriptAPIBinding<&A::GetCurrentUserEnvironmentVariableStatus>(state);
+}
+int AIScriptAPI_application_saveCurrentUserEnvironmentVariable(lua_State* state) {
+    return AIScriptAPIBinding<&A::SaveCurrentUserEnvironmentVariable>(state);
+}
+int AIScriptAPI_application_loadCurrentUserEnvironmentVariable(lua_State* state) {
+    return AIScriptAPIBinding<&A::LoadCurrentUserEnvironmentVariable>(state);
+}
+int AIScriptAPI_application_setCurrentUserEnvironmentURL(lua_State* state) {
+    return AIScriptAPIBinding<&A::SetCurrentUserEnvironmentURL>(state);
+}
+int AIScriptAPI_application_getCurrentUserEnvironmentURL(lua_State* state) {
+    return AIScriptAPIBinding<&A::GetCurrentUserEnvironmentURL>(state);
+}
+int AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageDevice(lua_State* state) {
+    return AIScriptAPIBinding<&A::CheckCurrentUserEnvironmentLocalStorageDevice>(state);
+}
+int AIScriptAPI_application_closeCurrentUserEnvironmentLocalStorageDevice(lua_State* state) {
+    return AIScriptAPIBinding<&A::CloseCurrentUserEnvironmentLocalStorageDevice>(state);
+}
+int AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageSpace(lua_State* state) {
+    return AIScriptAPIBinding<&A::CheckCurrentUserEnvironmentLocalStorageSpace>(state);
+}
+int AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageWriteAccess(lua_State* state) {
+    return AIScriptAPIBinding<&A::CheckCurrentUserEnvironmentLocalStorageWriteAccess>(state);
+}
+int AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageExistence(lua_State* state) {
+    return AIScriptAPIBinding<&A::CheckCurrentUserEnvironmentLocalStorageExistence>(state);
+}
+int AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageValidity(lua_State* state) {
+    return AIScriptAPIBinding<&A::CheckCurrentUserEnvironmentLocalStorageValidity>(state);
+}
 int AIScriptAPI_application_getLastFrameTime(lua_State* state) {
     return AIScriptAPIBinding<&A::GetLastFrameTime>(state);
 }

@@ -1,6 +1,7 @@
 // The "application" script package: the running game's name, pack and messages, its users and the
 // current user's scene, AI models, cameras and view, screenshots, the overlay movie and the audio
-// listener, resources and models, frame time, options, restart and quit, and native plug-ins.
+// listener, resources and models, the current user's environment, frame time, options, restart and
+// quit, and native plug-ins.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"

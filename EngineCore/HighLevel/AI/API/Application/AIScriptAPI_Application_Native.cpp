@@ -153,6 +153,78 @@ int KVEX_AIScriptAPI_application_getCurrentUserViewportHeight(AISCRIPTAPI_NATIVE
 int KVEX_AIScriptAPI_application_saveCurrentUserViewportToTexture(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&A::SaveCurrentUserViewportToTexture>(argc, args, results);
 }
+int KVEX_AIScriptAPI_application_getCurrentUserEnvironmentVariableCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::GetCurrentUserEnvironmentVariableCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_getCurrentUserEnvironmentVariableNameAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::GetCurrentUserEnvironmentVariableNameAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_setCurrentUserEnvironmentVariable(int argc, const KVEX::AIVariable* args,
+                                                                   KVEX::AIVariable*) {
+    A::SetCurrentUserEnvironmentVariable(ReadNativeText(argc, args, 0), ReadNativeValue(argc, args, 1));
+    return 0;
+}
+int KVEX_AIScriptAPI_application_getCurrentUserEnvironmentVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    const AIVariable* variable = A::GetCurrentUserEnvironmentVariable(ReadNativeText(argc, args, 0));
+    return variable ? WriteNativeValue(results[0], *variable) : WriteNativeNil(results[0]);
+}
+int KVEX_AIScriptAPI_application_unsetCurrentUserEnvironmentVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::UnsetCurrentUserEnvironmentVariable>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_clearCurrentUserEnvironment(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::ClearCurrentUserEnvironment>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_saveCurrentUserEnvironment(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::SaveCurrentUserEnvironment>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_setCurrentUserEnvironmentName(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::SetCurrentUserEnvironmentName>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_getCurrentUserEnvironmentName(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::GetCurrentUserEnvironmentName>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_setCurrentUserEnvironmentTitle(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::SetCurrentUserEnvironmentTitle>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_setCurrentUserEnvironmentDescription(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::SetCurrentUserEnvironmentDescription>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_loadCurrentUserEnvironment(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::LoadCurrentUserEnvironment>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_getCurrentUserEnvironmentVariableStatus(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::GetCurrentUserEnvironmentVariableStatus>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_saveCurrentUserEnvironmentVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::SaveCurrentUserEnvironmentVariable>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_loadCurrentUserEnvironmentVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::LoadCurrentUserEnvironmentVariable>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_setCurrentUserEnvironmentURL(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::SetCurrentUserEnvironmentURL>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_getCurrentUserEnvironmentURL(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::GetCurrentUserEnvironmentURL>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageDevice(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::CheckCurrentUserEnvironmentLocalStorageDevice>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_closeCurrentUserEnvironmentLocalStorageDevice(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::CloseCurrentUserEnvironmentLocalStorageDevice>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageSpace(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::CheckCurrentUserEnvironmentLocalStorageSpace>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageWriteAccess(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::CheckCurrentUserEnvironmentLocalStorageWriteAccess>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageExistence(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::CheckCurrentUserEnvironmentLocalStorageExistence>(argc, args, results);
+}
+int KVEX_AIScriptAPI_application_checkCurrentUserEnvironmentLocalStorageValidity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&A::CheckCurrentUserEnvironmentLocalStorageValidity>(argc, args, results);
+}
 int KVEX_AIScriptAPI_application_getLastFrameTime(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&A::GetLastFrameTime>(argc, args, results);
 }
