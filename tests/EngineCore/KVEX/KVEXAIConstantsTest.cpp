@@ -38,7 +38,8 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
     const Object objects[] = {OBJECT(application), OBJECT(cache),  OBJECT(debug),  OBJECT(hashtable),
                               OBJECT(log),         OBJECT(math),   OBJECT(object), OBJECT(shape),
-                              OBJECT(string),      OBJECT(system), OBJECT(table),  OBJECT(xml)};
+                              OBJECT(string),      OBJECT(system), OBJECT(table),  OBJECT(video),
+                              OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants has its object.
