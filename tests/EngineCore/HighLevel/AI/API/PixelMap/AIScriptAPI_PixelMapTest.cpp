@@ -161,10 +161,10 @@ TEST_F(AIScriptAPI_PixelMapTest, EdgeCases) {
          "00000/01110/01110/00000/"},
         {"drawing before lock writes nothing",
          "local h = H() pixelmap.setBlendMode(h, 1) pixelmap.drawLine(h, 0, 0, 3, 1) trace = mask(h, 4, 2)", "0000/0000/"},
-        {"drawing is held inside the map",
+        {"drawing is held inside the map: (1e9, -1e9) to (NaN, 20) is (15, 0) to (0, 15)",
          "local h = H() pixelmap.lock(h) pixelmap.setBlendMode(h, 1) pixelmap.drawLine(h, 1e9, -1e9, 0/0, 20)"
-         " trace = px(h, 0, 15) .. ' ' .. px(h, 15, 0)",
-         "255,255,255,255 0,0,0,0"},
+         " trace = px(h, 0, 15) .. ' ' .. px(h, 15, 0) .. ' ' .. px(h, 0, 0)",
+         "255,255,255,255 255,255,255,255 0,0,0,0"},
         {"setPixel and getPixel outside the map",
          "local h = H() pixelmap.lock(h) pixelmap.setPixel(h, 16, 0, 9, 9, 9, 9) pixelmap.setPixel(h, 1e9, 0, 9, 9, 9, 9)"
          " trace = px(h, 16, 0) .. ' ' .. px(h, 0, 1e9) .. ' ' .. mask(h, 16, 1)",
@@ -310,9 +310,12 @@ TEST_F(AIScriptAPI_PixelMapTest, SavedImagesReadByImageMagick) {
             int x, y, r, g, b;
             if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
             ++checked;
-            const int tolerance = name == "Shot.tga" ? 0 : 12;
+            // txt: lists the TGA's rows in the order the file stores them, canvas row 0 first; the
+            // JPEG's picture has canvas row 0 at the bottom, so its first row is canvas row 15.
+            const bool tga = name == "Shot.tga";
+            const int tolerance = tga ? 0 : 12, row = tga ? y : 15 - y;
             EXPECT_LE(std::abs(r - x * 16), tolerance) << name << " " << line;
-            EXPECT_LE(std::abs(g - y * 16), tolerance) << name << " " << line;
+            EXPECT_LE(std::abs(g - row * 16), tolerance) << name << " " << line;
             EXPECT_LE(std::abs(b - 128), tolerance) << name << " " << line;
         }
         EXPECT_EQ(checked, 256) << name;

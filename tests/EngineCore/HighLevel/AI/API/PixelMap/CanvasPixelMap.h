@@ -24,8 +24,10 @@ inline EngineCore::GFXPixelMap* LoadCanvasPixelMap(const TemporaryFolder& folder
     device.oCaps.bNonPowerOfTwoTextures = 1;
     GFXPixelMap* made = nullptr;
     if (!GFXPixelMap::Create(&made)) return nullptr;
-    const std::string path = folder.WriteFile("Resources/PixelMaps/Canvas.pmp", "");
-    const bool saved = made->Resize(16, 16) && made->Save(String(path.c_str()));
+    // The file goes where the factory looks for it, under the work path that is the folder.
+    folder.WriteFile("Resources/PixelMaps/Canvas.pmp", "");
+    made->SetName(String("Canvas"));
+    const bool saved = made->Resize(16, 16) && made->Save(String());
     made->Release();
     EXPECT_TRUE(saved);
     Resource* loaded =
