@@ -24,6 +24,7 @@
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -78,6 +79,7 @@ struct Targets {
     Object* pObject;
     Scene* pScene;
     Game* pGame;
+    GFXPixelMap* pPixelMap;
 };
 
 // A new container owned by the handle table, as the packages' constructors make them; the entry
@@ -98,6 +100,7 @@ u32 OwnedHandle(AIStack& stack, u32 kind) {
 void MakeHandles(AIStack& stack, const Targets& targets) {
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
     stack.CreateTemporaryHandle(AIStack::kHandleScene, targets.pScene, false);
+    stack.CreateTemporaryHandle(AIStack::kHandlePixelMap, targets.pPixelMap, false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kCurrentUser), false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kOtherUser), false);
     OwnedHandle<AIVariable::Table>(stack, AIStack::kHandleTable);
@@ -163,7 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScriptAPI* api = k->GetScriptAPI();
     const String name("Fuzz");
     Targets targets = {k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234),
-                       k->GetSceneFactory()->CreateTemporaryScene(&name), game};
+                       k->GetSceneFactory()->CreateTemporaryScene(&name), game,
+                       static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
+                           Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};
+    // Without a graphics device the map has no texture: its canvas is there, but it never locks.
+    if (targets.pPixelMap) targets.pPixelMap->Resize(16, 16);
     GamePlayer* user = game->CreatePlayer(kCurrentUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     game->CreatePlayer(kOtherUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     // The running instance: a model in a folder, so that resource names resolve against it.
@@ -205,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     k->SetCurrentGame(nullptr);
     if (model) model->Release();
     if (targets.pScene) targets.pScene->Release();
+    if (targets.pPixelMap) targets.pPixelMap->Release();
     if (targets.pObject) targets.pObject->Release();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "EngineCore/HighLevel/AI/API/AINativeAPIRows.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/KVEX/KVEXAIConstants.h"
 #include "KVEX/KVEXAIEngineAPIIdentifiers.h"
@@ -20,6 +21,13 @@ const ScriptAPIPackage* FindPackage(const ScriptAPI& api, const char* name) {
         if (package && std::strcmp(package->GetName(), name) == 0) return package;
     }
     return nullptr;
+}
+
+// Whether native code reaches the package: some slot of the native table belongs to it.
+bool HasNativeRows(const char* name) {
+    for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot)
+        if (std::strcmp(GetAINativeAPIRow(slot).szPackage, name) == 0) return true;
+    return false;
 }
 
 bool IsClearNumber(const AIVariable& value, float number) {
@@ -39,13 +47,13 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     const Object objects[] = {OBJECT(application), OBJECT(cache),  OBJECT(debug),      OBJECT(hashtable),
                               OBJECT(log),         OBJECT(math),   OBJECT(microphone), OBJECT(music),
                               OBJECT(object),      OBJECT(scene),  OBJECT(shape),      OBJECT(string),
-                              OBJECT(system),      OBJECT(table),  OBJECT(xml)};
+                              OBJECT(system),      OBJECT(table),  OBJECT(video),      OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
-    // A package with constants has its object.
+    // A package with constants that native code reaches has its object (script-only ones have none).
     for (u32 i = 0; i < api.GetPackageCount(); ++i) {
         const ScriptAPIPackage* package = api.GetPackageAt(i);
-        if (!package || package->GetConstantsCount() == 0) continue;
+        if (!package || package->GetConstantsCount() == 0 || !HasNativeRows(package->GetName())) continue;
         bool listed = false;
         for (const Object& object : objects) listed |= std::strcmp(object.szPackage, package->GetName()) == 0;
         EXPECT_TRUE(listed) << package->GetName() << " has constants but no object";

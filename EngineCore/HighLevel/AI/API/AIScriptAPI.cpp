@@ -13,11 +13,13 @@
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
+#include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/Video/AIScriptAPI_Video.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 
 namespace Velmora {
@@ -52,7 +54,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"navigation", nullptr},
     {"network", nullptr},
     {"object", &AIScriptAPI_Object::oInstance},
-    {"pixelmap", nullptr},
+    {"pixelmap", &AIScriptAPI_PixelMap::oInstance},
     {"projector", nullptr},
     {"scene", &AIScriptAPI_Scene::oInstance},
     {"sensor", nullptr},
@@ -65,7 +67,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"system", &AIScriptAPI_System::oInstance},
     {"table", &AIScriptAPI_Table::oInstance},
     {"user", nullptr},
-    {"video", nullptr},
+    {"video", &AIScriptAPI_Video::oInstance},
     {"xml", &AIScriptAPI_XML::oInstance},
 };
 }  // namespace

@@ -111,6 +111,7 @@ public:
     // The origin is held inside the brush; false when there is no such brush.
     bool SetBrushOrigin(const String& name, u16 x, u16 y);
     const Brush* GetBrush(const String& name) const;
+    u32 GetBrushCount() const { return oBrushes.GetCount(); }
 
     // Drawing with the pen (points and lines) and with the fill and the pen (rectangles); nothing
     // on an unlocked map. Coordinates beyond the canvas are held to its last column and row.
