@@ -264,6 +264,8 @@ TEST_F(PlayerHUDComponentInput, AFingerScrolledListTapsDragsFlingsAndStops) {
     for (int i = 0; i < 20; ++i) list->ListAddItem(String("row"), nullptr);
     list->ListSetItemsHeight(0.25f);
     list->ListEnableFingerScrolling(true);
+    // Each drawn frame slows a fling by its inertia: without one it stops at the next frame.
+    list->ListSetFingerScrollingInertia(10.0f);
     list->SetFirstAction(Action("selection"));
     const Pixel row = {100, 40}, low = {100, 150};
 
