@@ -36,9 +36,9 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     };
 #define OBJECT(package) \
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
-    const Object objects[] = {OBJECT(application), OBJECT(cache),  OBJECT(debug),  OBJECT(hashtable),
-                              OBJECT(log),         OBJECT(math),   OBJECT(object), OBJECT(shape),
-                              OBJECT(string),      OBJECT(system), OBJECT(table),  OBJECT(xml)};
+    const Object objects[] = {OBJECT(application), OBJECT(cache),  OBJECT(debug), OBJECT(hashtable), OBJECT(log),
+                              OBJECT(math),        OBJECT(object), OBJECT(shape), OBJECT(string),    OBJECT(system),
+                              OBJECT(table),       OBJECT(user),   OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants has its object.

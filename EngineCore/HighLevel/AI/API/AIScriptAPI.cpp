@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/User/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 
 namespace Velmora {
@@ -61,7 +62,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"string", &AIScriptAPI_String::oInstance},
     {"system", &AIScriptAPI_System::oInstance},
     {"table", &AIScriptAPI_Table::oInstance},
-    {"user", nullptr},
+    {"user", &AIScriptAPI_User::oInstance},
     {"video", nullptr},
     {"xml", &AIScriptAPI_XML::oInstance},
 };

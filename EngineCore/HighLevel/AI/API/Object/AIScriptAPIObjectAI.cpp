@@ -12,7 +12,6 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -159,25 +158,7 @@ void AIScriptAPIObjectEvent::Add(const AIScriptValue& value) {
         bWarned = true;
         return;
     }
-    AIVariable& slot = aValues[iCount++];
-    switch (value.eKind) {
-        case AIScriptValue::kBoolean:
-            slot.SetBooleanValue(value.bBoolean);
-            break;
-        case AIScriptValue::kNumber:
-            slot.SetNumberValue(value.fNumber);
-            break;
-        case AIScriptValue::kString:
-            slot.SetStringValue(String(value.oText.GetText()));
-            break;
-        default: {
-            const Object* target =
-                value.eKind == AIScriptValue::kHandle ? static_cast<const Object*>(value.pHandle->pObject) : nullptr;
-            const Scene* scene = target ? target->GetScene() : nullptr;
-            slot.SetObjectValue(scene ? scene->GetSceneID() : 0, target ? target->GetID() : 0);
-            break;
-        }
-    }
+    SetImmediateEventValue(aValues[iCount++], value);
 }
 
 void AIScriptAPIObjectEvent::Send(StringView modelName, float delay) {
