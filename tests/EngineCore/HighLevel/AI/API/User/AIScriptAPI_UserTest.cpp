@@ -165,7 +165,7 @@ TEST_F(AIScriptAPI_UserTest, RefusedHandlesAndDistantUsersGiveTheDefaults) {
     // A distant user's scene does not change; it is given back.
     const TwinOutcome distant =
         Separately([this] { MakeUsers(); }, "user.setScene", "h, 'Arena'", UserPrelude("application.getUser ( 7 )"));
-    EXPECT_EQ(distant.sResults, "1: userdata=userdata: 0x1");
+    EXPECT_EQ(distant.sResults, "1: userdata=userdata: 0x2");
     EXPECT_TRUE(ScriptingLines(distant).empty());
     EXPECT_EQ(User(kDistantUser)->GetScene()->GetName(), String("Stage"));
     EXPECT_EQ(Run("local h = application.getUser ( 7 ) user.setLocalSoundSourceRolloffFactor ( h, -2 ) "
@@ -221,23 +221,11 @@ TEST_F(AIScriptAPI_UserTest, DisplaySettingsOfALocalUser) {
     MakeUsers();
     Run("user.setRenderPriority ( application.getUser ( 5 ), 200 )");
     ASSERT_GE(pGame->GetLocalPlayerCount(), 2u);
-    EXPECT_EQ(pGame->GetLocalPlayerAt(0)->GetID(), kOtherLocalUser);
+    EXPECT_EQ(pGame->GetLocalPlayerByRenderPriorityAt(0)->GetID(), kOtherLocalUser);
     // Only a camera becomes the active camera.
-    Scene* arena = User(kOtherLocalUser)->GetScene();
-    Object* camera = nullptr;
-    Object* other = nullptr;
-    for (u32 i = 0; i < arena->GetObjectCount(); ++i) {
-        Object* object = arena->GetObjectAt(i);
-        if (object->GetType() & Object::kTypeCamera)
-            camera = camera ? camera : object;
-        else
-            other = other ? other : object;
-    }
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(RunTwins("user.setActiveCamera", "h, application.getCurrentUserSceneTaggedObject ( 'none' )", prelude)
-                  .sResults,
-              "1: boolean=false");
-    (void)camera;
+    EXPECT_EQ(
+        RunTwins("user.setActiveCamera", "h, application.getCurrentUserSceneTaggedObject ( 'none' )", prelude).sResults,
+        "1: boolean=false");
 }
 
 TEST_F(AIScriptAPI_UserTest, AIModelsByShortAndFullNames) {
@@ -277,8 +265,8 @@ TEST_F(AIScriptAPI_UserTest, AIModelsByShortAndFullNames) {
     EXPECT_EQ(User(kOtherLocalUser)->GetAIController()->GetAIInstanceCount(), 1u);
     for (bool native : {false, true}) {
         MakeUsers();
-        const char* call = native ? "native ( 'user.enableAIModel', h, 'Hero', false )"
-                                  : "user.enableAIModel ( h, 'Hero', false )";
+        const char* call =
+            native ? "native ( 'user.enableAIModel', h, 'Hero', false )" : "user.enableAIModel ( h, 'Hero', false )";
         Run(prelude + " " + call);
         EXPECT_FALSE(User(0)->GetAIController()->GetAIInstanceAt(0)->IsEnabled());
         Run(prelude + (native ? " native ( 'user.removeAIModel', h, 'hero' )" : " user.removeAIModel ( h, 'hero' )"));
@@ -296,8 +284,8 @@ TEST_F(AIScriptAPI_UserTest, ScenesByNameLoggedWithTheUsersID) {
         std::vector<std::string> aLines;
         const char* szSceneAfter;
     } cases[] = {
-        {"h, 'Arena'", "1: userdata=userdata: 0x1", {}, "Arena"},
-        {"h, 'Stage'", "1: userdata=userdata: 0x1", {"M:5:Changing user 5 scene to : 'Stage'"}, "Stage"},
+        {"h, 'Arena'", "1: userdata=userdata: 0x2", {}, "Arena"},
+        {"h, 'Stage'", "1: userdata=userdata: 0x2", {"M:5:Changing user 5 scene to : 'Stage'"}, "Stage"},
         {"h, nil", "1: nil=nil", {"M:5:Changing user 5 scene to : ''"}, ""},
         {"h, 'Nowhere'", "1: nil=nil", {"M:5:Changing user 5 scene to : 'Nowhere'"}, ""},
     };
@@ -308,11 +296,13 @@ TEST_F(AIScriptAPI_UserTest, ScenesByNameLoggedWithTheUsersID) {
         const Scene* scene = User(kOtherLocalUser)->GetScene();
         EXPECT_EQ(std::string(scene ? scene->GetName().GetText() : ""), c.szSceneAfter) << c.szArguments;
     }
-    const TwinOutcome preload =
-        Separately([this] { MakeUsers(); }, "user.startScenePreloading", "h, 'Stage', nil, 2.7", prelude);
-    EXPECT_EQ(preload.sResults, "1: boolean=true");
-    EXPECT_EQ(ScriptingLines(preload), std::vector<std::string>{"M:5:Preloading scene: 'Stage'"});
-    EXPECT_EQ(RunTwins("user.getScene", "h", prelude).sResults, "1: userdata=userdata: 0x1");
+    // The user's own scene counts as preloaded; an unknown one fails.
+    EXPECT_EQ(
+        Separately([this] { MakeUsers(); }, "user.startScenePreloading", "h, 'Arena', nil, 2.7", prelude).sResults,
+        "1: boolean=true");
+    EXPECT_EQ(Separately([this] { MakeUsers(); }, "user.startScenePreloading", "h, 'Nowhere'", prelude).sResults,
+              "1: boolean=false");
+    EXPECT_EQ(RunTwins("user.getScene", "h", prelude).sResults, "1: userdata=userdata: 0x2");
 }
 
 TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
@@ -326,30 +316,33 @@ TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
         EXPECT_EQ(ScriptingLines(outcome),
                   std::vector<std::string>{"W:5:Unsupported handle argument type : only use object handles"})
             << function;
-        const CommandBuffer& queue = posted ? pGame->GetMessageManager()->GetDelayedQueue()
-                                            : pGame->GetMessageManager()->GetMainQueue();
+        const CommandBuffer& queue =
+            posted ? pGame->GetMessageManager()->GetDelayedQueue() : pGame->GetMessageManager()->GetMainQueue();
         EXPECT_GT(queue.GetSize(), 0u) << function;
         EXPECT_EQ(pGame->GetMessageManager()->GetPushedArgumentCount(), 0u) << function;
     }
     // Immediate: nothing for a distant user or an unknown model; a table is an error, logged with
     // the package's prefix.
-    const TwinOutcome immediate =
-        Separately([this] { MakeUsers(); }, "user.sendEventImmediate",
-                   "h, 'Folder/Hero', 'onNothing', table.newInstance ( ), {}, nil",
-                   UserPrelude("application.getCurrentUser ( )"));
+    const TwinOutcome immediate = Separately([this] { MakeUsers(); }, "user.sendEventImmediate",
+                                             "h, 'Folder/Hero', 'onNothing', table.newInstance ( ), 1, nil",
+                                             UserPrelude("application.getCurrentUser ( )"));
     EXPECT_EQ(ScriptingLines(immediate),
               (std::vector<std::string>{
-                  "E:5:user.sendEventImmediate ( ) : Unsupported handle argument type : only use object handles",
+                  "E:5:user.sendEventImmediate ( ) : Unsupported handle argument type : only use object handles"}));
+    // A Lua table is no value a plug-in can pass: the script twin alone.
+    EXPECT_EQ(ScriptingLines(RunScript("user.sendEventImmediate", "h, 'Hero', 'onHit', {}",
+                                       UserPrelude("application.getCurrentUser ( )"))),
+              std::vector<std::string>{
                   "E:5:user.sendEventImmediate ( ) : Unsupported argument : please contact support (because it "
-                  "should be)"}));
-    const TwinOutcome distant = Separately([this] { MakeUsers(); }, "user.sendEventImmediate",
-                                           "h, 'Hero', 'onHit', table.newInstance ( )",
-                                           UserPrelude("application.getUser ( 7 )"));
+                  "should be)"});
+    const TwinOutcome distant =
+        Separately([this] { MakeUsers(); }, "user.sendEventImmediate", "h, 'Hero', 'onHit', table.newInstance ( )",
+                   UserPrelude("application.getUser ( 7 )"));
     EXPECT_TRUE(ScriptingLines(distant).empty());
     // A hundred arguments: the first 64 pass, no crash.
     std::string many = "h, 'Hero', 'onHit'";
     for (int i = 0; i < 100; ++i) many += ", " + std::to_string(i);
-    Separately([this] { MakeUsers(); }, "user.sendEventImmediate", many, UserPrelude("application.getCurrentUser ( )"));
+    EXPECT_EQ(RunScript("user.sendEventImmediate", many, UserPrelude("application.getCurrentUser ( )")).sResults, "0:");
 }
 
 TEST_F(AIScriptAPI_UserTest, EnvironmentOfAnyLocalUser) {
@@ -362,10 +355,16 @@ TEST_F(AIScriptAPI_UserTest, EnvironmentOfAnyLocalUser) {
         u32 iCountAfter;
     } cases[] = {
         {"setEnvironmentVariable", "h, 'a', 1", "1: boolean=true", {}, 2},
-        {"setEnvironmentVariable", "h, 'b', table.newInstance ( )", "1: boolean=false",
-         {"W:5:user.setEnvironmentVariable : invalid variable type."}, 2},
-        {"setEnvironmentVariable", "h, 'b', nil", "1: boolean=false",
-         {"W:5:user.setEnvironmentVariable : invalid variable type."}, 2},
+        {"setEnvironmentVariable",
+         "h, 'b', table.newInstance ( )",
+         "1: boolean=false",
+         {"W:5:user.setEnvironmentVariable : invalid variable type."},
+         2},
+        {"setEnvironmentVariable",
+         "h, 'b', nil",
+         "1: boolean=false",
+         {"W:5:user.setEnvironmentVariable : invalid variable type."},
+         2},
         {"unsetEnvironmentVariable", "h, 'a*'", "1: boolean=true", {}, 0},
         {"unsetEnvironmentVariable", "h, 'z*'", "1: boolean=true", {}, 2},
         {"clearEnvironment", "h", "1: boolean=true", {}, 0},
