@@ -35,14 +35,6 @@ u32 FindAIInstanceIndex(const Object* object, StringView modelName) {
     return kInvalidIndex;
 }
 
-// The part of a model name after its last '/'.
-StringView WithoutFolder(StringView name) {
-    const char* text = name.GetText();
-    for (u32 i = name.GetCharCount(); i > 0; --i)
-        if (text[i - 1] == '/') return StringView(text + i, name.GetCharCount() - i);
-    return name;
-}
-
 MessageManager* CurrentMessageManager() {
     Game* game = Kernel::GetInstance()->GetCurrentGame();
     return game ? game->GetMessageManager() : nullptr;
@@ -167,7 +159,7 @@ void AIScriptAPIObjectEvent::Send(StringView modelName, float delay) {
         pManager->SendAIMessage(pObject, modelName.GetText(), MessageManager::ObjectEvent);
     } else if (eMode == kPosted) {
         pManager->PostAIMessage(pObject, modelName.GetText(), MessageManager::ObjectEvent, delay);
-    } else if (AIInstance* instance = AIScriptAPIObject::FindAIInstance(pObject, WithoutFolder(modelName))) {
+    } else if (AIInstance* instance = AIScriptAPIObject::FindAIInstance(pObject, AIScriptAPIShortModelName(modelName))) {
         // Runs now, nested in the caller; the caller's handles stay valid.
         instance->CallHandler(oEventName.GetText(), static_cast<u8>(iCount), aValues);
     }

@@ -1,6 +1,7 @@
 // Events scripts and plug-ins send to a user's AI models: queued, posted, or run at once.
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPIUsers.h"
 #include "EngineCore/HighLevel/AI/API/User/AIScriptAPIUser.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -11,14 +12,6 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// The part of a model name after its last '/'.
-StringView WithoutFolder(StringView name) {
-    const char* text = name.GetText();
-    for (u32 i = name.GetCharCount(); i > 0; --i)
-        if (text[i - 1] == '/') return StringView(text + i, name.GetCharCount() - i);
-    return name;
-}
-
 EventArgumentRules ImmediateRules() {
     EventArgumentRules rules;
     rules.bLogErrors = true;
@@ -66,7 +59,7 @@ void AIScriptAPIUserEvent::Send(StringView modelName, float delay) {
         pManager->SendAIMessage(pUser, modelName.GetText(), MessageManager::UserEvent);
     } else if (eMode == kPosted) {
         pManager->PostAIMessage(pUser, modelName.GetText(), MessageManager::UserEvent, delay);
-    } else if (AIInstance* instance = AIScriptAPIUsers::FindAIInstance(*pUser, WithoutFolder(modelName))) {
+    } else if (AIInstance* instance = AIScriptAPIUsers::FindAIInstance(*pUser, AIScriptAPIShortModelName(modelName))) {
         // Runs now, nested in the caller; the caller's handles stay valid.
         instance->CallHandler(oEventName.GetText(), static_cast<u8>(iCount), aValues);
     }
