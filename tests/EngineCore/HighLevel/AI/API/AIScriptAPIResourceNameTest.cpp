@@ -2,8 +2,8 @@
 // with the running instance's model.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
 #include <cstring>
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
