@@ -289,9 +289,8 @@ TEST_F(GameModelLogTest, ProbeLogsItsExpectedLines) {
 }
 
 // A second user made, given its own model, viewport half and environment, events both ways
-// (queued, bouncing in one flush, and immediate, nested), then destroyed. Disabled: the game
-// does not finish its first frame yet (under study).
-TEST_F(GameModelLogTest, DISABLED_TwinLogsItsExpectedLines) { Check(Twin()); }
+// (queued, bouncing in one flush, and immediate, nested), then destroyed.
+TEST_F(GameModelLogTest, TwinLogsItsExpectedLines) { Check(Twin()); }
 
 }  // namespace
 }  // namespace EngineCore

@@ -1,5 +1,5 @@
 function Twin.onEnterFrame ( )
-  local hMe = application.getCurrentUser ( )
+  local hMe = this.getUser ( )
   if user.getID ( hMe ) ~= 0 then
     return
   end

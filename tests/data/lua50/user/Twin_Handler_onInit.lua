@@ -1,5 +1,5 @@
 function Twin.onInit ( )
-  local hMe = application.getCurrentUser ( )
+  local hMe = this.getUser ( )
   local nMe = user.getID ( hMe )
   if nMe ~= 0 then
     log.message ( "Twin ", nMe, ": init, local ", user.isLocal ( hMe ), ", models ", user.getAIModelCount ( hMe ) )
