@@ -47,7 +47,8 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     const Object objects[] = {OBJECT(application), OBJECT(cache),  OBJECT(debug),      OBJECT(hashtable),
                               OBJECT(log),         OBJECT(math),   OBJECT(microphone), OBJECT(music),
                               OBJECT(object),      OBJECT(scene),  OBJECT(shape),      OBJECT(string),
-                              OBJECT(system),      OBJECT(table),  OBJECT(video),      OBJECT(xml)};
+                              OBJECT(system),      OBJECT(table),  OBJECT(user),       OBJECT(video),
+                              OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants that native code reaches has its object (script-only ones have none).

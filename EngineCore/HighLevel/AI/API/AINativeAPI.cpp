@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/User/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/API/Video/AIScriptAPI_Video.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 

@@ -19,6 +19,7 @@
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/API/User/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/API/Video/AIScriptAPI_Video.h"
 #include "EngineCore/HighLevel/AI/API/XML/AIScriptAPI_XML.h"
 
@@ -66,7 +67,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"string", &AIScriptAPI_String::oInstance},
     {"system", &AIScriptAPI_System::oInstance},
     {"table", &AIScriptAPI_Table::oInstance},
-    {"user", nullptr},
+    {"user", &AIScriptAPI_User::oInstance},
     {"video", &AIScriptAPI_Video::oInstance},
     {"xml", &AIScriptAPI_XML::oInstance},
 };

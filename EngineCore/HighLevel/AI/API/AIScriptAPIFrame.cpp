@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -290,6 +291,27 @@ void PushEventValue(const AIScriptValue& value, MessageManager& manager, const E
 
 void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules) {
     for (int i = first; i <= lua_gettop(state); ++i) PushEventValue(ReadValueArgument(state, i), manager, rules);
+}
+
+void SetImmediateEventValue(AIVariable& slot, const AIScriptValue& value) {
+    switch (value.eKind) {
+        case AIScriptValue::kBoolean:
+            slot.SetBooleanValue(value.bBoolean);
+            break;
+        case AIScriptValue::kNumber:
+            slot.SetNumberValue(value.fNumber);
+            break;
+        case AIScriptValue::kString:
+            slot.SetStringValue(String(value.oText.GetText()));
+            break;
+        default: {
+            const Object* target =
+                value.eKind == AIScriptValue::kHandle ? static_cast<const Object*>(value.pHandle->pObject) : nullptr;
+            const Scene* scene = target ? target->GetScene() : nullptr;
+            slot.SetObjectValue(scene ? scene->GetSceneID() : 0, target ? target->GetID() : 0);
+            break;
+        }
+    }
 }
 
 }  // namespace EngineCore

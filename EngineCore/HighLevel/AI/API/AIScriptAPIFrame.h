@@ -129,6 +129,10 @@ void PushEventValue(const AIScriptValue& value, MessageManager& manager, const E
 // booleans, numbers, strings, object handles as their objects. Tables, functions, full user data
 // and threads are left out with a log line; what follows them moves up one position.
 void PushEventArguments(lua_State* state, int first, MessageManager& manager, const EventArgumentRules& rules);
+// Stores a value an immediate event passes (one RefusedEventValue lets go) into its argument slot:
+// a boolean, a number, a string; an object handle as its object's scene ID and ID; nil, and a
+// handle whose object is null, as the object value with both IDs 0.
+void SetImmediateEventValue(AIVariable& slot, const AIScriptValue& value);
 
 }  // namespace EngineCore
 }  // namespace Velmora

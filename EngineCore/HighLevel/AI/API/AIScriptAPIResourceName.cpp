@@ -23,6 +23,13 @@ String AIScriptAPIBuildFullResourceName(const String& name, const AIModel* model
     return full;
 }
 
+StringView AIScriptAPIShortModelName(StringView name) {
+    const char* text = name.GetText();
+    for (u32 i = name.GetCharCount(); i > 0; --i)
+        if (text[i - 1] == '/') return StringView(text + i, name.GetCharCount() - i);
+    return name;
+}
+
 String AIScriptAPIRunningResourceName(StringView name) {
     const AIInstance* instance = AIInstance::GetRunningInstance();
     return AIScriptAPIBuildFullResourceName(String(name.GetText()), instance ? instance->GetModel() : nullptr);

@@ -18,6 +18,10 @@ class AIModel;
 // '/' (the name unchanged for a model without namespace or no model).
 String AIScriptAPIBuildFullResourceName(const String& name, const AIModel* model);
 
+// The part of a model name after its last '/' (the name itself without one): the name a model's
+// instance goes by when an event runs at once.
+StringView AIScriptAPIShortModelName(StringView name);
+
 // The name as the running instance's model reads it (as given while none runs); kept up to its
 // first NUL, as every engine text.
 String AIScriptAPIRunningResourceName(StringView name);

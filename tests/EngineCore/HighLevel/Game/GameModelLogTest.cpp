@@ -1,10 +1,10 @@
-// Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game and
-// tests/data/lua50/system, tests/data/lua50/audio): a game written into the work folder gives its
-// default user the model, events for the user go to the game's message manager before a frame, and
-// Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each line
-// its severity mark and text) must be the folder's expected log, line by line; with the chunks stored
-// without debug information too. The audio model runs with a scene of two sox-made musics and the
-// sound device on OpenAL Soft's null output.
+// Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
+// audio and user): a game written into the work folder gives its default user the model, events for
+// the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
+// runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
+// the folder's expected log, line by line; with the chunks stored without debug information too. The
+// audio model runs with a scene of two sox-made musics and the sound device on OpenAL Soft's null
+// output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +165,20 @@ GameModelCase DJ() {
     return c;
 }
 
+// Two users of one machine: the default user makes the second, and they talk through the user
+// package.
+GameModelCase Twin() {
+    GameModelCase c;
+    c.szFolder = "user/";
+    c.szName = "Twin";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}, {"onPing", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame", "Handler_onPing"};
+    c.aFrames = {{}, {}, {}, {}};
+    c.szExpected = "user.expected";
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -310,6 +324,10 @@ TEST_F(GameModelLogTest, ProbeLogsItsExpectedLines) {
     Check(Probe());
     kernel->UnregisterClientFunction(String("tally"));
 }
+
+// A second user made, given its own model, viewport half and environment, events both ways
+// (queued, bouncing in one flush, and immediate, nested), then destroyed.
+TEST_F(GameModelLogTest, TwinLogsItsExpectedLines) { Check(Twin()); }
 
 }  // namespace
 }  // namespace EngineCore

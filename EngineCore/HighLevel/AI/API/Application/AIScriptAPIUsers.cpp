@@ -21,12 +21,16 @@ Scene* AIScriptAPIUsers::FindScene(Game& game, StringView name) {
     return scene ? scene->pScene : nullptr;
 }
 
-bool AIScriptAPIUsers::SetScene(GamePlayer& user, StringView name) {
+bool AIScriptAPIUsers::SetScene(GamePlayer& user, StringView name, LogForm form) {
     Game* game = user.GetGame();
     if (!game) return false;
     Scene* scene = FindScene(*game, name);
     if (scene == user.GetScene()) return true;
-    Log::MessageF(Log::kCategoryScripting, "Changing current user scene to : '%s'", name.GetText());
+    if (form == kLogUserID)
+        Log::MessageF(Log::kCategoryScripting, "Changing user %d scene to : '%s'", static_cast<int>(user.GetID()),
+                      name.GetText());
+    else
+        Log::MessageF(Log::kCategoryScripting, "Changing current user scene to : '%s'", name.GetText());
     if (const Scene* previous = user.GetScene()) game->UnloadReferencedScene(previous->GetSceneID());
     // A scene still loaded (left this frame, or shown to another user) is entered as it is.
     if (scene && ((scene->GetFlags() & Scene::kFlagLoaded) || scene->Load(false))) {
@@ -38,7 +42,7 @@ bool AIScriptAPIUsers::SetScene(GamePlayer& user, StringView name) {
 }
 
 bool AIScriptAPIUsers::StartScenePreloading(GamePlayer& user, StringView name, const AIVariable::Table* models,
-                                            u8 maxFilesPerFrame) {
+                                            u8 maxFilesPerFrame, LogForm form) {
     Game* game = user.GetGame();
     Scene* scene = game ? FindScene(*game, name) : nullptr;
     if (!scene) return false;
@@ -50,7 +54,8 @@ bool AIScriptAPIUsers::StartScenePreloading(GamePlayer& user, StringView name, c
         }
     }
     if (!user.StartScenePreloading(scene, names, maxFilesPerFrame)) return false;
-    Log::MessageF(Log::kCategoryScripting, "Preloading current user scene : '%s'", name.GetText());
+    Log::MessageF(Log::kCategoryScripting,
+                  form == kLogUserID ? "Preloading scene: '%s'" : "Preloading current user scene : '%s'", name.GetText());
     return true;
 }
 

@@ -15,6 +15,9 @@ class Scene;
 
 class AIScriptAPIUsers {
 public:
+    // Whom the log lines of a scene change and a preload name: the current user, or a user by ID.
+    enum LogForm { kLogCurrentUser, kLogUserID };
+
     // The game's scene of that name: a name holding a '/' is first made one of the game's
     // referenced scenes; then the scene table is searched by the CRC-32 of the name's bytes.
     static Scene* FindScene(Game& game, StringView name);
@@ -22,12 +25,12 @@ public:
     // the change is logged and the user's scene queued for unloading; then the user enters the
     // scene when it loads (true), or is left without a scene (false). The terrain data URL of the
     // scene is not set: terrains take no streaming URL.
-    static bool SetScene(GamePlayer& user, StringView name);
+    static bool SetScene(GamePlayer& user, StringView name, LogForm form = kLogCurrentUser);
     // Starts preloading the scene of that name with the models named by the strings of models
     // (null: none; equal names once), maxFilesPerFrame files per frame; true when it runs, the
     // user's own scene counting as loaded. Logged when it starts.
     static bool StartScenePreloading(GamePlayer& user, StringView name, const AIVariable::Table* models,
-                                     u8 maxFilesPerFrame);
+                                     u8 maxFilesPerFrame, LogForm form = kLogCurrentUser);
     // The files a preload reads per frame from a script's number: 1 up to 1, 255 from 255, else
     // the number truncated.
     static u8 FilesPerFrame(float value);

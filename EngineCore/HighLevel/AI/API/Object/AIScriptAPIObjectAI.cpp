@@ -12,7 +12,6 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -34,14 +33,6 @@ u32 FindAIInstanceIndex(const Object* object, StringView modelName) {
     for (u32 i = 0; controller && i < controller->GetAIInstanceCount(); ++i)
         if (NamesModel(controller->GetAIInstanceAt(i), modelName)) return i;
     return kInvalidIndex;
-}
-
-// The part of a model name after its last '/'.
-StringView WithoutFolder(StringView name) {
-    const char* text = name.GetText();
-    for (u32 i = name.GetCharCount(); i > 0; --i)
-        if (text[i - 1] == '/') return StringView(text + i, name.GetCharCount() - i);
-    return name;
 }
 
 MessageManager* CurrentMessageManager() {
@@ -159,25 +150,7 @@ void AIScriptAPIObjectEvent::Add(const AIScriptValue& value) {
         bWarned = true;
         return;
     }
-    AIVariable& slot = aValues[iCount++];
-    switch (value.eKind) {
-        case AIScriptValue::kBoolean:
-            slot.SetBooleanValue(value.bBoolean);
-            break;
-        case AIScriptValue::kNumber:
-            slot.SetNumberValue(value.fNumber);
-            break;
-        case AIScriptValue::kString:
-            slot.SetStringValue(String(value.oText.GetText()));
-            break;
-        default: {
-            const Object* target =
-                value.eKind == AIScriptValue::kHandle ? static_cast<const Object*>(value.pHandle->pObject) : nullptr;
-            const Scene* scene = target ? target->GetScene() : nullptr;
-            slot.SetObjectValue(scene ? scene->GetSceneID() : 0, target ? target->GetID() : 0);
-            break;
-        }
-    }
+    SetImmediateEventValue(aValues[iCount++], value);
 }
 
 void AIScriptAPIObjectEvent::Send(StringView modelName, float delay) {
@@ -186,7 +159,7 @@ void AIScriptAPIObjectEvent::Send(StringView modelName, float delay) {
         pManager->SendAIMessage(pObject, modelName.GetText(), MessageManager::ObjectEvent);
     } else if (eMode == kPosted) {
         pManager->PostAIMessage(pObject, modelName.GetText(), MessageManager::ObjectEvent, delay);
-    } else if (AIInstance* instance = AIScriptAPIObject::FindAIInstance(pObject, WithoutFolder(modelName))) {
+    } else if (AIInstance* instance = AIScriptAPIObject::FindAIInstance(pObject, AIScriptAPIShortModelName(modelName))) {
         // Runs now, nested in the caller; the caller's handles stay valid.
         instance->CallHandler(oEventName.GetText(), static_cast<u8>(iCount), aValues);
     }

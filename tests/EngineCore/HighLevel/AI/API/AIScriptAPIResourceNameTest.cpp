@@ -2,7 +2,9 @@
 // with the running instance's model.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <lua.hpp>
+#include <string>
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -37,6 +39,21 @@ TEST(AIScriptAPIResourceNameTest, BareNamesTakeTheModelsFolder) {
         if (c.szModel) model.SetName(String(c.szModel));
         const String full = AIScriptAPIBuildFullResourceName(String(c.szName), c.szModel ? &model : nullptr);
         EXPECT_STREQ(full.GetText(), c.szFull) << (c.szModel ? c.szModel : "no model") << " " << c.szName;
+    }
+}
+
+TEST(AIScriptAPIResourceNameTest, ShortModelNamesKeepWhatFollowsTheLastSlash) {
+    const struct {
+        const char* szName;
+        const char* szShort;
+    } cases[] = {
+        {"Menus/MainMenu", "MainMenu"}, {"Games/Menus/MainMenu", "MainMenu"}, {"MainMenu", "MainMenu"},
+        {"Menus/", ""},                 {"/MainMenu", "MainMenu"},            {"", ""},
+        {"Sub\\Menu", "Sub\\Menu"},
+    };
+    for (const auto& c : cases) {
+        const StringView shortName = AIScriptAPIShortModelName(StringView(c.szName, static_cast<u32>(std::strlen(c.szName))));
+        EXPECT_EQ(std::string(shortName.GetText(), shortName.GetCharCount()), c.szShort) << c.szName;
     }
 }
 
