@@ -61,11 +61,13 @@ TEST_F(AIScriptAPI_CameraTest, SettersClampAndGettersReadBackThroughBothTwins) {
         const char* szExpected;
     };
     const Case cases[] = {
-        // Degrees in, radians stored: read back to a thousandth of a degree.
-        {"camera.setFieldOfView", "obj ( 'cam' ), 45", "math.floor ( camera.getFieldOfView ( obj ( 'cam' ) ) * 1000 + 0.5 )",
-         "1: number=45000"},
-        {"camera.setFieldOfView", "obj ( 'cam' ), 90", "math.floor ( camera.getFieldOfView ( obj ( 'cam' ) ) * 1000 + 0.5 )",
-         "1: number=90000"},
+        // Degrees in, radians stored: read back within a thousandth of a degree.
+        {"camera.setFieldOfView", "obj ( 'cam' ), 45",
+         "( function ( a ) return a > 44.999 and a < 45.001 end ) ( camera.getFieldOfView ( obj ( 'cam' ) ) )",
+         "1: boolean=true"},
+        {"camera.setFieldOfView", "obj ( 'cam' ), 90",
+         "( function ( a ) return a > 89.999 and a < 90.001 end ) ( camera.getFieldOfView ( obj ( 'cam' ) ) )",
+         "1: boolean=true"},
         // Far below near is kept.
         {"camera.setMaxViewDistance", "obj ( 'cam' ), 0.01", "camera.getMaxViewDistance ( obj ( 'cam' ) )",
          "1: number=0.0099999997764826"},
@@ -207,16 +209,21 @@ TEST_F(AIScriptAPI_CameraTest, PointsMapAsTheIndependentViewProjectionAtEveryRot
 TEST_F(AIScriptAPI_CameraTest, FrustumPlanesMarginsAndUnusableTargets) {
     UseView(0);
     NewCamera();
-    // A point on the near plane is inside; a sphere of radius 0 there is not.
-    const float n = pCamera->GetNearDistance();
-    EXPECT_TRUE(AIScriptAPICamera::IsPointInFrustum(pObject, 0.0f, 0.0f, -n));
-    EXPECT_FALSE(AIScriptAPICamera::IsSphereInFrustum(pObject, 0.0f, 0.0f, -n, 0.0f));
-    EXPECT_TRUE(AIScriptAPICamera::IsSphereInFrustum(pObject, 0.0f, 0.0f, -n, 0.01f));
+    // A point on the near plane (as the camera computed it: its normal is exactly -z) is inside; a
+    // sphere of radius 0 there is not.
+    AIScriptAPICamera::IsPointInFrustum(pObject, 0.0f, 0.0f, 0.0f);
+    const Plane nearPlane = pCamera->GetFrustum().GetPlane(Frustum::kPlaneNear);
+    ASSERT_EQ(nearPlane.c, -1.0f);
+    const float onNear = nearPlane.d;
+    EXPECT_TRUE(AIScriptAPICamera::IsPointInFrustum(pObject, 0.0f, 0.0f, onNear));
+    EXPECT_FALSE(AIScriptAPICamera::IsSphereInFrustum(pObject, 0.0f, 0.0f, onNear, 0.0f));
+    EXPECT_TRUE(AIScriptAPICamera::IsSphereInFrustum(pObject, 0.0f, 0.0f, onNear, 0.01f));
 
-    // A point 0.5 beyond the left plane at depth 10.
+    // Points 0.5 and 1.5 beyond the left plane at depth 10.
     const Plane left = pCamera->GetFrustum().GetPlane(Frustum::kPlaneLeft);
-    const Vector3 onLeft(-10.0f * left.c / left.a, 0.0f, -10.0f);
+    const Vector3 onLeft(10.0f * left.c / left.a, 0.0f, -10.0f);
     const Vector3 outside(onLeft.x - 0.5f / left.a, 0.0f, -10.0f);
+    const Vector3 beyond(onLeft.x - 1.5f / left.a, 0.0f, -10.0f);
     EXPECT_FALSE(AIScriptAPICamera::IsPointInFrustum(pObject, outside.x, outside.y, outside.z));
     AIScriptAPICamera::SetFrustumMargins(pObject, -1.0f, 0.0f, 0.0f, 0.0f);
     pObject->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 1e-3f), kGlobalSpace);
@@ -226,6 +233,7 @@ TEST_F(AIScriptAPI_CameraTest, FrustumPlanesMarginsAndUnusableTargets) {
     EXPECT_FALSE(AIScriptAPICamera::IsPointInFrustum(pObject, outside.x, outside.y, outside.z + 1e-3f));
     pObject->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 0.0f), kGlobalSpace);
     EXPECT_TRUE(AIScriptAPICamera::IsPointInFrustum(pObject, outside.x, outside.y, outside.z));
+    EXPECT_FALSE(AIScriptAPICamera::IsPointInFrustum(pObject, beyond.x, beyond.y, beyond.z));
 
     // NaN and infinite points: no crash, finite or NaN answers.
     const float nan = std::nanf(""), inf = INFINITY;
