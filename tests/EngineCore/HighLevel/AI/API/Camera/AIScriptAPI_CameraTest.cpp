@@ -184,18 +184,20 @@ TEST_F(AIScriptAPI_CameraTest, PointsMapAsTheIndependentViewProjectionAtEveryRot
             << label;
         EXPECT_NEAR(AIScriptAPICamera::ProjectPoint(pObject, farPoint.x, farPoint.y, farPoint.z).z, 1.0f, 1e-4f) << label;
 
-        // Off-axis points against glm (upright view), and back again at every rotation.
-        const glm::mat4 m = ViewProjection(glm::vec3(1, 2, 3), pCamera->GetFieldOfView(), 480.0f / 640.0f,
+        // Off-axis points against glm, and back again. The device turns its projection by the
+        // rotation and the package turns the result by it again: scripts see the upright view of
+        // the turned display, whose width and height swap at 90 and -90.
+        const bool quarterTurn = rotation == 90 || rotation == -90;
+        const float aspect = quarterTurn ? 640.0f / 480.0f : 480.0f / 640.0f;
+        const glm::mat4 m = ViewProjection(glm::vec3(1, 2, 3), pCamera->GetFieldOfView(), aspect,
                                            pCamera->GetNearDistance(), pCamera->GetFarDistance());
         const Vector3 points[] = {{1.5f, 2.25f, -4.0f}, {-2.0f, 0.0f, -40.0f}, {0.9f, 2.1f, 2.5f}};
         for (const Vector3& p : points) {
             const glm::vec4 clip = m * glm::vec4(p.x, p.y, p.z, 1.0f);
             const glm::vec3 expected(clip.x / clip.w, clip.y / clip.w, clip.z / clip.w);
             const Vector3 got = AIScriptAPICamera::ProjectPoint(pObject, p.x, p.y, p.z);
-            if (rotation == 0) {
-                EXPECT_NEAR(got.x, expected.x, 1e-4f) << label;
-                EXPECT_NEAR(got.y, expected.y, 1e-4f) << label;
-            }
+            EXPECT_NEAR(got.x, expected.x, 1e-4f) << label;
+            EXPECT_NEAR(got.y, expected.y, 1e-4f) << label;
             EXPECT_NEAR(got.z, expected.z, 1e-4f) << label;
             const Vector3 back = AIScriptAPICamera::UnprojectPoint(pObject, got.x, got.y, got.z);
             EXPECT_NEAR(back.x, p.x, 1e-3f) << label;
