@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
+#include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"

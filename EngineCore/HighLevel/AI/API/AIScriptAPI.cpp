@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
+#include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
@@ -37,7 +38,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"ai", &AIScriptAPI_AI::oInstance},
     {"animation", nullptr},
     {"application", &AIScriptAPI_Application::oInstance},
-    {"camera", nullptr},
+    {"camera", &AIScriptAPI_Camera::oInstance},
     {"collider", nullptr},
     {"cache", &AIScriptAPI_Cache::oInstance},
     {"debug", &AIScriptAPI_Debug::oInstance},
