@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 
@@ -13,11 +14,6 @@ namespace EngineCore {
 namespace {
 constexpr float kMaxDepthAttenuationFactor = 32.0f;
 constexpr float kNewSceneReflectedObjectsMaxSurfaceDistance = 9999.0f;
-
-// The colour of the three unit components with the given alpha byte.
-GFXColor UnitColor(float r, float g, float b, u8 alpha) {
-    return GFXColor(UnitColorByte(r), UnitColorByte(g), UnitColorByte(b), alpha);
-}
 }  // namespace
 
 bool AIScriptAPISceneOcean::CreateOcean(Scene* scene, u32 gridSize, float unitSize, float wavesTiling) {
@@ -57,7 +53,7 @@ float AIScriptAPISceneOcean::GetUnderwaterFogDensity(Scene* scene) {
 }
 
 void AIScriptAPISceneOcean::SetUnderwaterFogColor(Scene* scene, float r, float g, float b) {
-    if (scene) scene->SetOceanUnderwaterFogColor(UnitColor(r, g, b, 255));
+    if (scene) scene->SetOceanUnderwaterFogColor(AIScriptAPIScene::UnitColor(r, g, b, 255));
 }
 
 GFXColor AIScriptAPISceneOcean::GetUnderwaterFogColor(Scene* scene) {
@@ -66,7 +62,7 @@ GFXColor AIScriptAPISceneOcean::GetUnderwaterFogColor(Scene* scene) {
 
 void AIScriptAPISceneOcean::SetSurfaceColor(Scene* scene, float r, float g, float b) {
     if (!scene || !scene->GetOceanReflector()) return;
-    scene->SetOceanReflectionColor(UnitColor(r, g, b, scene->GetOceanReflectionColor().GetAlpha()));
+    scene->SetOceanReflectionColor(AIScriptAPIScene::UnitColor(r, g, b, scene->GetOceanReflectionColor().GetAlpha()));
 }
 
 GFXColor AIScriptAPISceneOcean::GetSurfaceColor(Scene* scene) {

@@ -77,7 +77,7 @@ TEST_F(AIScriptAPI_SceneOceanTest, OceanRowsFollowTheirEdgeCases) {
         {"getOceanHeight", "theScene ( ), 10000, -10000", "1: number=2.5"},
         {"getOceanNormal", "theScene ( ), 10000, -10000", "3: number=0 number=1 number=0"},
         // The factor is clamped and kept by a later colour.
-        {"getOceanSurfaceColorFactor", "theScene ( )", "1: number=0.498039"},
+        {"getOceanSurfaceColorFactor", "theScene ( )", "1: number=0.49803921580315"},
         {"setOceanSurfaceColorFactor", "theScene ( ), 2", "0:"},
         {"getOceanSurfaceColorFactor", "theScene ( )", "1: number=1"},
         {"setOceanSurfaceColor", "theScene ( ), 0, 0, 1", "0:"},
@@ -91,7 +91,7 @@ TEST_F(AIScriptAPI_SceneOceanTest, OceanRowsFollowTheirEdgeCases) {
         {"setOceanDepthAttenuationFactor", "theScene ( ), -3", "0:"},
         {"getOceanDepthAttenuationFactor", "theScene ( )", "1: number=0"},
         {"setOceanUnderwaterFogColor", "theScene ( ), 1, 0.5, 2", "0:"},
-        {"getOceanUnderwaterFogColor", "theScene ( )", "3: number=1 number=0.498039 number=1"},
+        {"getOceanUnderwaterFogColor", "theScene ( )", "3: number=1 number=0.49803921580315 number=1"},
         {"setOceanFoamMapScrollingSpeed", "theScene ( ), 0.25, -2", "0:"},
         {"getOceanFoamMapScrollingSpeed", "theScene ( )", "2: number=0.25 number=-2"},
         {"setOceanUseFramebufferAsRefractionMap", "theScene ( ), true", "0:"},
