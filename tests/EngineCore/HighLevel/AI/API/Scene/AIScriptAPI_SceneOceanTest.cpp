@@ -8,10 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
-#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneHandleGlobal.h"
-#include "tests/EngineCore/HighLevel/AI/API/Shape/ShapeScriptFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneScriptFixture.h"
 #include "tests/support/OceanTestSupport.h"
 
 using namespace Velmora::EngineCore;
@@ -19,26 +17,14 @@ using namespace Velmora::Test;
 
 namespace SceneOceanPackageTest {
 
-class AIScriptAPI_SceneOceanTest : public ShapeScriptFixture {
+class AIScriptAPI_SceneOceanTest : public SceneScriptFixture {
 protected:
-    void SetUp() override {
-        ShapeScriptFixture::SetUp();
-        // The object fixture's global "scene" function gives way to the package's table.
-        ASSERT_TRUE(RunCommand("scene = nil"));
-        Expose(AIScriptAPI_Scene::oInstance);
-        TheScene() = pScene;
-        SetGlobalFunction("theScene", PushTheScene);
-    }
     void TearDown() override {
         pScene->DestroyOcean(false);
         pScene->SetColorGradingLUT(nullptr);
         pScene->SetColorGradingLUT(nullptr);
         SetDevicePrograms(false);
-        ShapeScriptFixture::TearDown();
-    }
-    // The results of "scene.name" called with the arguments, as scripts see them.
-    std::string Call(const std::string& name, const std::string& arguments) {
-        return RunScript("scene." + name, arguments).sResults;
+        SceneScriptFixture::TearDown();
     }
     void WaitForOcean() const {
         while (pScene->IsOceanBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -15,30 +15,19 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
-#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneHandleGlobal.h"
-#include "tests/EngineCore/HighLevel/AI/API/Shape/ShapeScriptFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneScriptFixture.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace ScenePackageTest {
 
-class AIScriptAPI_SceneTest : public ShapeScriptFixture {
+class AIScriptAPI_SceneTest : public SceneScriptFixture {
 protected:
     void SetUp() override {
-        ShapeScriptFixture::SetUp();
-        // The package's table takes the global name "scene", which the object fixture gave its
-        // scene-handle function: that function leaves the name, and theScene pushes the handle.
-        ASSERT_TRUE(RunCommand("scene = nil"));
-        Expose(AIScriptAPI_Scene::oInstance);
-        TheScene() = pScene;
-        SetGlobalFunction("theScene", PushTheScene);
+        SceneScriptFixture::SetUp();
         pGame = Kernel::GetInstance()->GetCurrentGame();
         ASSERT_NE(pGame, nullptr);
-    }
-    // The results of package function "scene.name" called with the arguments, as scripts see them.
-    std::string Call(const std::string& name, const std::string& arguments, const std::string& prelude = "") {
-        return RunScript("scene." + name, arguments, prelude).sResults;
     }
     Game* pGame = nullptr;
 };
