@@ -82,6 +82,9 @@ public:
     static bool GetActivationZoneNameAt(Scene* scene, u32 index, String& name);
     static void Sectorize(Scene* scene);
 
+    // The colour of three unit components with the given alpha byte.
+    static GFXColor UnitColor(float r, float g, float b, u8 alpha);
+
     // Background: the colour's alpha byte is the opacity, which the colour setter leaves alone (a
     // missing scene reads opacity 1). A texture or pixel map that does not load leaves the held
     // one; an empty name drops it. Addressing and filtering modes keep their low 8 bits.

@@ -8,11 +8,11 @@
 namespace Velmora {
 namespace EngineCore {
 
-namespace {
-GFXColor UnitColor(float r, float g, float b, u8 alpha) {
+GFXColor AIScriptAPIScene::UnitColor(float r, float g, float b, u8 alpha) {
     return GFXColor(UnitColorByte(r), UnitColorByte(g), UnitColorByte(b), alpha);
 }
 
+namespace {
 // The named resource, or null for an empty name or one that does not load; the caller releases it.
 Resource* NamedResource(Resource::Type type, StringView name) {
     return name.IsEmpty() ? nullptr : AIScriptAPIGetResource(type, name);

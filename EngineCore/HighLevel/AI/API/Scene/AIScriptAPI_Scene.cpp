@@ -1,4 +1,5 @@
-// The "scene" package: its tables and bindings, each one call of AIScriptAPIScene.
+// The "scene" package: its tables and bindings, each one call of AIScriptAPIScene,
+// AIScriptAPISceneOcean or AIScriptAPISceneEffects.
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 
 #include <lua.hpp>
@@ -6,6 +7,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -30,6 +33,8 @@ const ScriptAPIConstant kConstants[] = {
     AISCRIPTAPI_END_CONSTANT_ROW};
 
 using S = AIScriptAPIScene;
+using O = AIScriptAPISceneOcean;
+using E = AIScriptAPISceneEffects;
 
 Scene* ReadSceneArgument(lua_State* state, int index) { return AIScriptAPIArgument<Scene*>(state, index).Get(); }
 
@@ -38,6 +43,20 @@ int PushColorResult(lua_State* state, GFXColor color) {
     PushNumberResult(state, color.GetRed() / 255.0f);
     PushNumberResult(state, color.GetGreen() / 255.0f);
     return 2 + PushNumberResult(state, color.GetBlue() / 255.0f);
+}
+
+// The two components of a vector in the plane.
+int PushPairResult(lua_State* state, const Vector2& value) {
+    PushNumberResult(state, value.x);
+    return 1 + PushNumberResult(state, value.y);
+}
+
+// Red, green and blue, then the factor.
+int PushChannelsResult(lua_State* state, const Vector4& value) {
+    PushNumberResult(state, value.x);
+    PushNumberResult(state, value.y);
+    PushNumberResult(state, value.z);
+    return 3 + PushNumberResult(state, value.w);
 }
 
 // An event's values: the Lua arguments from the fourth on.
@@ -119,6 +138,100 @@ int AIScriptAPI_scene_setHeightFogLevel(lua_State* state) { return AIScriptAPIBi
 int AIScriptAPI_scene_getHeightFogLevel(lua_State* state) { return AIScriptAPIBinding<&S::GetHeightFogLevel>(state); }
 int AIScriptAPI_scene_setHeightFogDensityFactor(lua_State* state) { return AIScriptAPIBinding<&S::SetHeightFogDensityFactor>(state); }
 int AIScriptAPI_scene_getHeightFogDensityFactor(lua_State* state) { return AIScriptAPIBinding<&S::GetHeightFogDensityFactor>(state); }
+int AIScriptAPI_scene_createOcean(lua_State* state) { return AIScriptAPIBinding<&O::CreateOcean>(state); }
+int AIScriptAPI_scene_destroyOcean(lua_State* state) { return AIScriptAPIBinding<&O::DestroyOcean>(state); }
+int AIScriptAPI_scene_setOceanWavesAmplitude(lua_State* state) { return AIScriptAPIBinding<&O::SetWavesAmplitude>(state); }
+int AIScriptAPI_scene_getOceanWavesAmplitude(lua_State* state) { return AIScriptAPIBinding<&O::GetWavesAmplitude>(state); }
+int AIScriptAPI_scene_setOceanWavesMeanHeight(lua_State* state) { return AIScriptAPIBinding<&O::SetWavesMeanHeight>(state); }
+int AIScriptAPI_scene_getOceanWavesMeanHeight(lua_State* state) { return AIScriptAPIBinding<&O::GetWavesMeanHeight>(state); }
+int AIScriptAPI_scene_setOceanWavesFrequency(lua_State* state) { return AIScriptAPIBinding<&O::SetWavesFrequency>(state); }
+int AIScriptAPI_scene_getOceanWavesFrequency(lua_State* state) { return AIScriptAPIBinding<&O::GetWavesFrequency>(state); }
+int AIScriptAPI_scene_setOceanUnderwaterFogDensity(lua_State* state) { return AIScriptAPIBinding<&O::SetUnderwaterFogDensity>(state); }
+int AIScriptAPI_scene_getOceanUnderwaterFogDensity(lua_State* state) { return AIScriptAPIBinding<&O::GetUnderwaterFogDensity>(state); }
+int AIScriptAPI_scene_setOceanUnderwaterFogColor(lua_State* state) { return AIScriptAPIBinding<&O::SetUnderwaterFogColor>(state); }
+int AIScriptAPI_scene_getOceanUnderwaterFogColor(lua_State* state) {
+    return PushColorResult(state, O::GetUnderwaterFogColor(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setOceanSurfaceColor(lua_State* state) { return AIScriptAPIBinding<&O::SetSurfaceColor>(state); }
+int AIScriptAPI_scene_getOceanSurfaceColor(lua_State* state) {
+    return PushColorResult(state, O::GetSurfaceColor(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setOceanSurfaceColorFactor(lua_State* state) { return AIScriptAPIBinding<&O::SetSurfaceColorFactor>(state); }
+int AIScriptAPI_scene_getOceanSurfaceColorFactor(lua_State* state) { return AIScriptAPIBinding<&O::GetSurfaceColorFactor>(state); }
+int AIScriptAPI_scene_setOceanSurfaceColorMaxDistance(lua_State* state) { return AIScriptAPIBinding<&O::SetSurfaceColorMaxDistance>(state); }
+int AIScriptAPI_scene_getOceanSurfaceColorMaxDistance(lua_State* state) { return AIScriptAPIBinding<&O::GetSurfaceColorMaxDistance>(state); }
+int AIScriptAPI_scene_getOceanHeight(lua_State* state) { return AIScriptAPIBinding<&O::GetHeight>(state); }
+int AIScriptAPI_scene_getOceanNormal(lua_State* state) { return AIScriptAPIBinding<&O::GetNormal>(state); }
+int AIScriptAPI_scene_setOceanFoamMap(lua_State* state) { return AIScriptAPIBinding<&O::SetFoamMap>(state); }
+int AIScriptAPI_scene_setOceanFoamMapTiling(lua_State* state) { return AIScriptAPIBinding<&O::SetFoamMapTiling>(state); }
+int AIScriptAPI_scene_getOceanFoamMapTiling(lua_State* state) { return AIScriptAPIBinding<&O::GetFoamMapTiling>(state); }
+int AIScriptAPI_scene_setOceanNormalMapTiling(lua_State* state) { return AIScriptAPIBinding<&O::SetNormalMapTiling>(state); }
+int AIScriptAPI_scene_getOceanNormalMapTiling(lua_State* state) { return AIScriptAPIBinding<&O::GetNormalMapTiling>(state); }
+int AIScriptAPI_scene_setOceanReflectionNoiseScale(lua_State* state) { return AIScriptAPIBinding<&O::SetReflectionNoiseScale>(state); }
+int AIScriptAPI_scene_getOceanReflectionNoiseScale(lua_State* state) { return AIScriptAPIBinding<&O::GetReflectionNoiseScale>(state); }
+int AIScriptAPI_scene_setOceanRefractionNoiseScale(lua_State* state) { return AIScriptAPIBinding<&O::SetRefractionNoiseScale>(state); }
+int AIScriptAPI_scene_getOceanRefractionNoiseScale(lua_State* state) { return AIScriptAPIBinding<&O::GetRefractionNoiseScale>(state); }
+int AIScriptAPI_scene_setOceanFresnelPower(lua_State* state) { return AIScriptAPIBinding<&O::SetFresnelPower>(state); }
+int AIScriptAPI_scene_getOceanFresnelPower(lua_State* state) { return AIScriptAPIBinding<&O::GetFresnelPower>(state); }
+int AIScriptAPI_scene_setOceanFresnelBias(lua_State* state) { return AIScriptAPIBinding<&O::SetFresnelBias>(state); }
+int AIScriptAPI_scene_getOceanFresnelBias(lua_State* state) { return AIScriptAPIBinding<&O::GetFresnelBias>(state); }
+int AIScriptAPI_scene_setOceanReflectorBias(lua_State* state) { return AIScriptAPIBinding<&O::SetReflectorBias>(state); }
+int AIScriptAPI_scene_getOceanReflectorBias(lua_State* state) { return AIScriptAPIBinding<&O::GetReflectorBias>(state); }
+int AIScriptAPI_scene_setOceanDepthAttenuationFactor(lua_State* state) { return AIScriptAPIBinding<&O::SetDepthAttenuationFactor>(state); }
+int AIScriptAPI_scene_getOceanDepthAttenuationFactor(lua_State* state) { return AIScriptAPIBinding<&O::GetDepthAttenuationFactor>(state); }
+int AIScriptAPI_scene_setOceanReflectedObjectsMaxSurfaceDistance(lua_State* state) { return AIScriptAPIBinding<&O::SetReflectedObjectsMaxSurfaceDistance>(state); }
+int AIScriptAPI_scene_getOceanReflectedObjectsMaxSurfaceDistance(lua_State* state) { return AIScriptAPIBinding<&O::GetReflectedObjectsMaxSurfaceDistance>(state); }
+int AIScriptAPI_scene_setOceanFoamMapScrollingSpeed(lua_State* state) { return AIScriptAPIBinding<&O::SetFoamMapScrollingSpeed>(state); }
+int AIScriptAPI_scene_getOceanFoamMapScrollingSpeed(lua_State* state) {
+    return PushPairResult(state, O::GetFoamMapScrollingSpeed(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setOceanNormalMapScrollingSpeed(lua_State* state) { return AIScriptAPIBinding<&O::SetNormalMapScrollingSpeed>(state); }
+int AIScriptAPI_scene_getOceanNormalMapScrollingSpeed(lua_State* state) {
+    return PushPairResult(state, O::GetNormalMapScrollingSpeed(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setOceanUseFramebufferAsRefractionMap(lua_State* state) { return AIScriptAPIBinding<&O::SetUseFramebufferAsRefractionMap>(state); }
+int AIScriptAPI_scene_getOceanUseFramebufferAsRefractionMap(lua_State* state) { return AIScriptAPIBinding<&O::GetUseFramebufferAsRefractionMap>(state); }
+int AIScriptAPI_scene_setColorLevels(lua_State* state) { return AIScriptAPIBinding<&E::SetColorLevels>(state); }
+int AIScriptAPI_scene_getColorLevels(lua_State* state) {
+    return PushChannelsResult(state, E::GetColorLevels(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setColorSaturation(lua_State* state) { return AIScriptAPIBinding<&E::SetColorSaturation>(state); }
+int AIScriptAPI_scene_getColorSaturation(lua_State* state) {
+    return PushChannelsResult(state, E::GetColorSaturation(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setColorContrast(lua_State* state) { return AIScriptAPIBinding<&E::SetColorContrast>(state); }
+int AIScriptAPI_scene_getColorContrast(lua_State* state) { return AIScriptAPIBinding<&E::GetColorContrast>(state); }
+int AIScriptAPI_scene_setMonochromeFilter(lua_State* state) { return AIScriptAPIBinding<&E::SetMonochromeFilter>(state); }
+int AIScriptAPI_scene_getMonochromeFilter(lua_State* state) {
+    return PushChannelsResult(state, E::GetMonochromeFilter(ReadSceneArgument(state, 1)));
+}
+int AIScriptAPI_scene_setGammaCorrection(lua_State* state) { return AIScriptAPIBinding<&E::SetGammaCorrection>(state); }
+int AIScriptAPI_scene_getGammaCorrection(lua_State* state) { return AIScriptAPIBinding<&E::GetGammaCorrection>(state); }
+int AIScriptAPI_scene_setBloomIntensity(lua_State* state) { return AIScriptAPIBinding<&E::SetBloomIntensity>(state); }
+int AIScriptAPI_scene_getBloomIntensity(lua_State* state) { return AIScriptAPIBinding<&E::GetBloomIntensity>(state); }
+int AIScriptAPI_scene_setBloomThreshold(lua_State* state) { return AIScriptAPIBinding<&E::SetBloomThreshold>(state); }
+int AIScriptAPI_scene_getBloomThreshold(lua_State* state) { return AIScriptAPIBinding<&E::GetBloomThreshold>(state); }
+int AIScriptAPI_scene_setBloomColoring(lua_State* state) { return AIScriptAPIBinding<&E::SetBloomColoring>(state); }
+int AIScriptAPI_scene_getBloomColoring(lua_State* state) { return AIScriptAPIBinding<&E::GetBloomColoring>(state); }
+int AIScriptAPI_scene_setBloomMotionBlurFactor(lua_State* state) { return AIScriptAPIBinding<&E::SetBloomMotionBlurFactor>(state); }
+int AIScriptAPI_scene_getBloomMotionBlurFactor(lua_State* state) { return AIScriptAPIBinding<&E::GetBloomMotionBlurFactor>(state); }
+int AIScriptAPI_scene_setAmbientOcclusionIntensity(lua_State* state) { return AIScriptAPIBinding<&E::SetAmbientOcclusionIntensity>(state); }
+int AIScriptAPI_scene_getAmbientOcclusionIntensity(lua_State* state) { return AIScriptAPIBinding<&E::GetAmbientOcclusionIntensity>(state); }
+int AIScriptAPI_scene_setAmbientOcclusionDistance(lua_State* state) { return AIScriptAPIBinding<&E::SetAmbientOcclusionDistance>(state); }
+int AIScriptAPI_scene_getAmbientOcclusionDistance(lua_State* state) { return AIScriptAPIBinding<&E::GetAmbientOcclusionDistance>(state); }
+int AIScriptAPI_scene_setAmbientOcclusionSampleCount(lua_State* state) { return AIScriptAPIBinding<&E::SetAmbientOcclusionSampleCount>(state); }
+int AIScriptAPI_scene_getAmbientOcclusionSampleCount(lua_State* state) { return AIScriptAPIBinding<&E::GetAmbientOcclusionSampleCount>(state); }
+int AIScriptAPI_scene_setAmbientOcclusionDepthBias(lua_State* state) { return AIScriptAPIBinding<&E::SetAmbientOcclusionDepthBias>(state); }
+int AIScriptAPI_scene_getAmbientOcclusionDepthBias(lua_State* state) { return AIScriptAPIBinding<&E::GetAmbientOcclusionDepthBias>(state); }
+int AIScriptAPI_scene_setAmbientOcclusionColor(lua_State* state) { return AIScriptAPIBinding<&E::SetAmbientOcclusionColor>(state); }
+int AIScriptAPI_scene_getAmbientOcclusionColor(lua_State* state) { return AIScriptAPIBinding<&E::GetAmbientOcclusionColor>(state); }
+int AIScriptAPI_scene_setColorGradingIntensity(lua_State* state) { return AIScriptAPIBinding<&E::SetColorGradingIntensity>(state); }
+int AIScriptAPI_scene_getColorGradingIntensity(lua_State* state) { return AIScriptAPIBinding<&E::GetColorGradingIntensity>(state); }
+int AIScriptAPI_scene_setColorGradingFilteringMode(lua_State* state) { return AIScriptAPIBinding<&E::SetColorGradingFilteringMode>(state); }
+int AIScriptAPI_scene_getColorGradingFilteringMode(lua_State* state) { return AIScriptAPIBinding<&E::GetColorGradingFilteringMode>(state); }
+int AIScriptAPI_scene_setColorGradingTexture(lua_State* state) { return AIScriptAPIBinding<&E::SetColorGradingTexture>(state); }
+int AIScriptAPI_scene_setColorGradingFadeTime(lua_State* state) { return AIScriptAPIBinding<&E::SetColorGradingFadeTime>(state); }
+int AIScriptAPI_scene_getColorGradingFadeTime(lua_State* state) { return AIScriptAPIBinding<&E::GetColorGradingFadeTime>(state); }
 int AIScriptAPI_scene_getObjectCount(lua_State* state) { return AIScriptAPIBinding<&S::GetObjectCount>(state); }
 int AIScriptAPI_scene_getObjectAt(lua_State* state) { return AIScriptAPIBinding<&S::GetObjectAt>(state); }
 int AIScriptAPI_scene_setPaused(lua_State* state) { return AIScriptAPIBinding<&S::SetPaused>(state); }

@@ -15,30 +15,19 @@
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
-#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneHandleGlobal.h"
-#include "tests/EngineCore/HighLevel/AI/API/Shape/ShapeScriptFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/Scene/SceneScriptFixture.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace ScenePackageTest {
 
-class AIScriptAPI_SceneTest : public ShapeScriptFixture {
+class AIScriptAPI_SceneTest : public SceneScriptFixture {
 protected:
     void SetUp() override {
-        ShapeScriptFixture::SetUp();
-        // The package's table takes the global name "scene", which the object fixture gave its
-        // scene-handle function: that function leaves the name, and theScene pushes the handle.
-        ASSERT_TRUE(RunCommand("scene = nil"));
-        Expose(AIScriptAPI_Scene::oInstance);
-        TheScene() = pScene;
-        SetGlobalFunction("theScene", PushTheScene);
+        SceneScriptFixture::SetUp();
         pGame = Kernel::GetInstance()->GetCurrentGame();
         ASSERT_NE(pGame, nullptr);
-    }
-    // The results of package function "scene.name" called with the arguments, as scripts see them.
-    std::string Call(const std::string& name, const std::string& arguments, const std::string& prelude = "") {
-        return RunScript("scene." + name, arguments, prelude).sResults;
     }
     Game* pGame = nullptr;
 };
@@ -87,6 +76,86 @@ TEST_F(AIScriptAPI_SceneTest, RowsAndConstantsFollowThePublishedTable) {
         {"getHeightFogLevel", "nLevel", "hScene", 0},
         {"setHeightFogDensityFactor", "", "hScene, nFactor", 0},
         {"getHeightFogDensityFactor", "nFactor", "hScene", 0},
+        {"createOcean", "bOK", "hScene, nGridSize, nUnitSize, nWavesTiling", 0},
+        {"destroyOcean", "", "hScene", 0},
+        {"setOceanWavesAmplitude", "", "hScene, nAmplitude", 0},
+        {"getOceanWavesAmplitude", "nAmplitude", "hScene", 0},
+        {"setOceanWavesMeanHeight", "", "hScene, nHeight", 0},
+        {"getOceanWavesMeanHeight", "nHeight", "hScene", 0},
+        {"setOceanWavesFrequency", "", "hScene, nFrequency", 0},
+        {"getOceanWavesFrequency", "nFrequency", "hScene", 0},
+        {"setOceanUnderwaterFogDensity", "", "hScene, nDensity", 0},
+        {"getOceanUnderwaterFogDensity", "nDensity", "hScene", 0},
+        {"setOceanUnderwaterFogColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getOceanUnderwaterFogColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setOceanSurfaceColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getOceanSurfaceColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setOceanSurfaceColorFactor", "", "hScene, nFactor", 0},
+        {"getOceanSurfaceColorFactor", "nFactor", "hScene", 0},
+        {"setOceanSurfaceColorMaxDistance", "", "hScene, nDistance", 0},
+        {"getOceanSurfaceColorMaxDistance", "nDistance", "hScene", 0},
+        {"getOceanHeight", "nHeight", "hScene, nX, nZ", 0},
+        {"getOceanNormal", "nX, nY, nZ", "hScene, nX, nZ", 0},
+        {"setOceanFoamMap", "", "hScene, sMapName", 0},
+        {"setOceanFoamMapTiling", "", "hScene, nValue", 0},
+        {"getOceanFoamMapTiling", "nValue", "hScene", 0},
+        {"setOceanNormalMapTiling", "", "hScene, nValue", 0},
+        {"getOceanNormalMapTiling", "nValue", "hScene", 0},
+        {"setOceanReflectionNoiseScale", "", "hScene, nScale", 0},
+        {"getOceanReflectionNoiseScale", "nScale", "hScene", 0},
+        {"setOceanRefractionNoiseScale", "", "hScene, nScale", 0},
+        {"getOceanRefractionNoiseScale", "nScale", "hScene", 0},
+        {"setOceanFresnelPower", "", "hScene, nPower", 0},
+        {"getOceanFresnelPower", "nPower", "hScene", 0},
+        {"setOceanFresnelBias", "", "hScene, nBias", 0},
+        {"getOceanFresnelBias", "nBias", "hScene", 0},
+        {"setOceanReflectorBias", "", "hScene, nBias", 0},
+        {"getOceanReflectorBias", "nBias", "hScene", 0},
+        {"setOceanDepthAttenuationFactor", "", "hScene, nFactor", 0},
+        {"getOceanDepthAttenuationFactor", "nFactor", "hScene", 0},
+        {"setOceanReflectedObjectsMaxSurfaceDistance", "", "hScene, nDistance", 0},
+        {"getOceanReflectedObjectsMaxSurfaceDistance", "nDistance", "hScene", 0},
+        {"setOceanFoamMapScrollingSpeed", "", "hScene, nX, nZ", 0},
+        {"getOceanFoamMapScrollingSpeed", "nX, nZ", "hScene", 0},
+        {"setOceanNormalMapScrollingSpeed", "", "hScene, nX, nZ", 0},
+        {"getOceanNormalMapScrollingSpeed", "nX, nZ", "hScene", 0},
+        {"setOceanUseFramebufferAsRefractionMap", "", "hScene, bUse", 0},
+        {"getOceanUseFramebufferAsRefractionMap", "bUse", "hScene", 0},
+        {"setColorLevels", "", "hScene, nRed, nGreen, nBlue, nFactor", 0},
+        {"getColorLevels", "nRed, nGreen, nBlue, nFactor", "hScene", 0},
+        {"setColorSaturation", "", "hScene, nRed, nGreen, nBlue, nFactor", 0},
+        {"getColorSaturation", "nRed, nGreen, nBlue, nFactor", "hScene", 0},
+        {"setColorContrast", "", "hScene, nContrast", 0},
+        {"getColorContrast", "nContrast", "hScene", 0},
+        {"setMonochromeFilter", "", "hScene, nRed, nGreen, nBlue, nFactor", 0},
+        {"getMonochromeFilter", "nRed, nGreen, nBlue, nFactor", "hScene", 0},
+        {"setGammaCorrection", "", "hScene, nGamma", 0},
+        {"getGammaCorrection", "nGamma", "hScene", 0},
+        {"setBloomIntensity", "", "hScene, nIntensity", 0},
+        {"getBloomIntensity", "nIntensity", "hScene", 0},
+        {"setBloomThreshold", "", "hScene, nThreshold", 0},
+        {"getBloomThreshold", "nThreshold", "hScene", 0},
+        {"setBloomColoring", "", "hScene, nColoring", 0},
+        {"getBloomColoring", "nColoring", "hScene", 0},
+        {"setBloomMotionBlurFactor", "", "hScene, nFactor", 0},
+        {"getBloomMotionBlurFactor", "nFactor", "hScene", 0},
+        {"setAmbientOcclusionIntensity", "", "hScene, nIntensity", 0},
+        {"getAmbientOcclusionIntensity", "nIntensity", "hScene", 0},
+        {"setAmbientOcclusionDistance", "", "hScene, nDistance", 0},
+        {"getAmbientOcclusionDistance", "nDistance", "hScene", 0},
+        {"setAmbientOcclusionSampleCount", "", "hScene, nSampleCount", 0},
+        {"getAmbientOcclusionSampleCount", "nSampleCount", "hScene", 0},
+        {"setAmbientOcclusionDepthBias", "", "hScene, nDepthBias", 0},
+        {"getAmbientOcclusionDepthBias", "nDepthBias", "hScene", 0},
+        {"setAmbientOcclusionColor", "", "hScene, nRed, nGreen, nBlue", 0},
+        {"getAmbientOcclusionColor", "nRed, nGreen, nBlue", "hScene", 0},
+        {"setColorGradingIntensity", "", "hScene, nIntensity", 0},
+        {"getColorGradingIntensity", "nIntensity", "hScene", 0},
+        {"setColorGradingFilteringMode", "", "hScene, kFilteringMode", 0},
+        {"getColorGradingFilteringMode", "kFilteringMode", "hScene", 0},
+        {"setColorGradingTexture", "", "hScene, sTexture", 0},
+        {"setColorGradingFadeTime", "", "hScene, nFadeTime", 0},
+        {"getColorGradingFadeTime", "nFadeTime", "hScene", 0},
         {"getObjectCount", "nCount", "hScene", 0},
         {"getObjectAt", "hObject", "hScene, nIndex", 0},
         {"setPaused", "", "hScene, bPaused", 0},
