@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
@@ -54,7 +55,7 @@ protected:
         ASSERT_TRUE(RunCommand("function r3 ( ... )\n"
                                " local t = { ... }\n"
                                " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
-                               "  t[i] = math.floor ( t[i] * 1000 + 0.5 ) / 1000 end end\n"
+                               "  local f = t[i] * 1000 + 0.5 t[i] = ( f - f % 1 ) / 1000 end end\n"
                                " return unpack ( t, 1, select ( '#', ... ) )\n"
                                "end"));
     }
@@ -173,10 +174,10 @@ TEST_F(AIScriptAPI_ShapeSkeletonTest, CasesThroughBothTwins) {
          "2,8,Walker"},
         {"", false,
          "local m = S.createRuntimeMesh ( obj ( 'dummy' ) )"
-         " trace = showAll ( m ~= nil, string.find ( S.getMeshName ( obj ( 'dummy' ) ), '^Temporary resource %d+$' ),"
-         " S.getMeshTriangleCount ( obj ( 'dummy' ) ), S.setMesh ( obj ( 'dummy' ), S.getMesh ( h ) ),"
-         " S.getMeshName ( obj ( 'dummy' ) ), S.setMesh ( c, nil ), S.getMeshName ( c ) )",
-         "true,1,0,true,Walker,false,Crate"},
+         " trace = showAll ( m ~= nil, S.getMeshTriangleCount ( obj ( 'dummy' ) ),"
+         " S.setMesh ( obj ( 'dummy' ), S.getMesh ( h ) ), S.getMeshName ( obj ( 'dummy' ) ), S.setMesh ( c, nil ),"
+         " S.getMeshName ( c ) )",
+         "true,0,true,Walker,false,Crate"},
     };
     for (const char* twins : PackageTwins::kTwins) {
         for (const Case& c : cases) {
@@ -185,6 +186,16 @@ TEST_F(AIScriptAPI_ShapeSkeletonTest, CasesThroughBothTwins) {
             if (c.bMark) Joint(pBody, "Leg").vTranslation = Vector3(99.0f, 99.0f, 99.0f);
             EXPECT_EQ(RunThrough(twins, c.szStatements), c.szTrace) << twins << ": " << c.szStatements;
         }
+    }
+}
+
+// A runtime mesh is a temporary resource of the factory, named as one.
+TEST_F(AIScriptAPI_ShapeSkeletonTest, RuntimeMeshIsNamedAsATemporaryResource) {
+    const std::regex temporary("Temporary resource [0-9]+");
+    for (const char* twins : PackageTwins::kTwins) {
+        const std::string name =
+            RunThrough(twins, "local d = obj ( 'dummy' ) S.createRuntimeMesh ( d ) trace = S.getMeshName ( d )");
+        EXPECT_TRUE(std::regex_match(name, temporary)) << twins << ": " << name;
     }
 }
 
