@@ -189,6 +189,32 @@ TEST_F(AIScriptAPI_ShapeSkeletonTest, CasesThroughBothTwins) {
     }
 }
 
+// Every joint setter marks the object's bounds out of date, an override equal to the stored one
+// included; a name no joint has leaves them as they were.
+TEST_F(AIScriptAPI_ShapeSkeletonTest, SettersInvalidateTheBounds) {
+    const struct {
+        const char* szStatements;
+        bool bInvalidates;
+    } cases[] = {
+        {"S.overrideSkeletonJointTranslation ( h, 'Leg', 1, 2, 3, 2, 1 )", true},
+        {"S.overrideSkeletonJointTranslation ( h, 'Leg', 1, 2, 3, 2, 1 )", true},
+        {"S.overrideSkeletonJointRotation ( h, 'Leg', 0, 90, 0, 0, 1 )", true},
+        {"S.overrideSkeletonJointRotationQuaternion ( h, 'Leg', 0, 0, 0, 1, 1, 1 )", true},
+        {"S.setSkeletonJointCustomScale ( h, 'Foot', 2, 2, 2 )", true},
+        {"S.setSkeletonJointInheritsParentUniformScale ( h, 'Foot', true )", true},
+        {"S.overrideSkeletonJointTranslation ( h, 'Nope', 1, 2, 3, 2, 1 )", false},
+    };
+    for (const char* twins : PackageTwins::kTwins) {
+        ResetPose(pBody);
+        for (const auto& c : cases) {
+            pBody->SetState(pBody->GetState() & ~static_cast<u32>(Object::kStateBoundingVolumesOutOfDate));
+            EXPECT_EQ(RunThrough(twins, c.szStatements), "") << twins;
+            EXPECT_EQ((pBody->GetState() & Object::kStateBoundingVolumesOutOfDate) != 0, c.bInvalidates)
+                << twins << ": " << c.szStatements;
+        }
+    }
+}
+
 // A runtime mesh is a temporary resource of the factory, named as one.
 TEST_F(AIScriptAPI_ShapeSkeletonTest, RuntimeMeshIsNamedAsATemporaryResource) {
     const std::regex temporary("Temporary resource [0-9]+");
