@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
@@ -28,6 +29,13 @@ struct AIScriptAPIShapeMapSource {
 };
 // Pushes the name, then the kind.
 int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeMapSource& value);
+
+// A joint's value read in a space: three numbers, or three nils when there was no joint to read.
+struct AIScriptAPIShapeJointVector {
+    Vector3 vValue;
+    bool bFound = false;
+};
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeJointVector& value);
 
 class AIScriptAPIShape {
 public:
@@ -78,6 +86,44 @@ public:
     static AIScriptAPIHandleResult CreateRuntimeMesh(Object* object, bool cloneExisting);
     static AIScriptAPIHandleResult GetMesh(Object* object);
     static bool SetMesh(Object* object, GFXMesh* mesh);
+
+    // The skeleton and the pose of a skinned instance (AIScriptAPIShapeSkeleton.cpp). Joints are
+    // named; a name keys the skeleton's joint table by its CRC-32. Without skinning data or for a
+    // name no joint has, setters do nothing and readers give "", 0 or no vector. Spaces: 0 global,
+    // 1 parent (the object's own rotation only, for rotations), any other value local. Script
+    // angles are degrees; pose quaternions carry w negated against the object's, so scripts'
+    // quaternions go in as they are given and come out as the pose holds them.
+    static String GetSkeletonName(Object* object);
+    static u32 GetSkeletonJointCount(Object* object);
+    // The low 8 bits of index count.
+    static String GetSkeletonJointNameAt(Object* object, u32 index);
+    static String GetSkeletonJointParentJointName(Object* object, StringView joint);
+    // Overrides blend the computed pose towards a target with a weight clamped to [0, 1]; an
+    // override equal to the stored one (within 0.000001) is not stored and rebuilds nothing.
+    static void OverrideSkeletonJointTranslation(Object* object, StringView joint, float x, float y, float z,
+                                                 u32 space, float factor);
+    static void OverrideSkeletonJointRotation(Object* object, StringView joint, float x, float y, float z,
+                                              u32 space, float factor);
+    // Normalised unless nearly null, which is stored as it is.
+    static void OverrideSkeletonJointRotationQuaternion(Object* object, StringView joint, float x, float y, float z,
+                                                        float w, u32 space, float factor);
+    static void SetSkeletonJointCustomScale(Object* object, StringView joint, float x, float y, float z);
+    static void SetSkeletonJointInheritsParentUniformScale(Object* object, StringView joint, bool inherits);
+    // The offset added in the joint's own frame, and its uniform custom scale.
+    static void SetSkeletonJointRuntimeTranslation(Object* object, StringView joint, float x, float y, float z);
+    static void SetSkeletonJointRuntimeUniformScale(Object* object, StringView joint, float scale);
+    // Kept for scripts to read back in a later version; the pose never uses it, so it is stored
+    // without a rebuild.
+    static void SetSkeletonJointRuntimeRotation(Object* object, StringView joint, float x, float y, float z);
+    // The joint's current pose: translation, rotation as angles, and the three turned unit axes.
+    static AIScriptAPIShapeJointVector GetSkeletonJointTranslation(Object* object, StringView joint, u32 space);
+    static AIScriptAPIShapeJointVector GetSkeletonJointRotation(Object* object, StringView joint, u32 space);
+    static AIScriptAPIShapeJointVector GetSkeletonJointXAxis(Object* object, StringView joint, u32 space);
+    static AIScriptAPIShapeJointVector GetSkeletonJointYAxis(Object* object, StringView joint, u32 space);
+    static AIScriptAPIShapeJointVector GetSkeletonJointZAxis(Object* object, StringView joint, u32 space);
+    // Makes the object's pose follow the master's from its next rebuild on; a link that would
+    // close a loop (an object and itself included) is refused.
+    static void AddSkeletonCloneModifier(Object* object, Object* master);
 };
 
 }  // namespace EngineCore

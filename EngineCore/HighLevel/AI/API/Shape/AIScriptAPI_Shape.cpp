@@ -107,5 +107,60 @@ int AIScriptAPI_shape_setMesh(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetMesh>(state);
 }
 
+int AIScriptAPI_shape_getSkeletonName(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonName>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointCount>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointNameAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointNameAt>(state);
+}
+int AIScriptAPI_shape_overrideSkeletonJointTranslation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideSkeletonJointTranslation>(state);
+}
+int AIScriptAPI_shape_overrideSkeletonJointRotation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideSkeletonJointRotation>(state);
+}
+int AIScriptAPI_shape_overrideSkeletonJointRotationQuaternion(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideSkeletonJointRotationQuaternion>(state);
+}
+int AIScriptAPI_shape_setSkeletonJointCustomScale(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointCustomScale>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointTranslation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointTranslation>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointRotation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointRotation>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointXAxis(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointXAxis>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointYAxis(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointYAxis>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointZAxis(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointZAxis>(state);
+}
+int AIScriptAPI_shape_getSkeletonJointParentJointName(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetSkeletonJointParentJointName>(state);
+}
+int AIScriptAPI_shape_setSkeletonJointInheritsParentUniformScale(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointInheritsParentUniformScale>(state);
+}
+int AIScriptAPI_shape_addSkeletonCloneModifier(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::AddSkeletonCloneModifier>(state);
+}
+int AIScriptAPI_shape_setSkeletonJointRuntimeTranslationOLD(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeTranslation>(state);
+}
+int AIScriptAPI_shape_setSkeletonJointRuntimeRotationOLD(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeRotation>(state);
+}
+int AIScriptAPI_shape_setSkeletonJointRuntimeUniformScaleOLD(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeUniformScale>(state);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

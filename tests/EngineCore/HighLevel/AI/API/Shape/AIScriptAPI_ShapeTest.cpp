@@ -139,7 +139,26 @@ TEST_F(AIScriptAPI_ShapeTest, RowsFollowThePublishedOrder) {
         {"getMeshVertexCount", {"nCount", "hObject"}},
         {"createRuntimeMesh", {"hMesh", "hObject, bCloneExisting"}},
         {"getMesh", {"hMesh", "hObject"}},
-        {"setMesh", {"bOK", "hObject, hMesh"}}};
+        {"setMesh", {"bOK", "hObject, hMesh"}},
+        {"getSkeletonName", {"sName", "hObject"}},
+        {"getSkeletonJointCount", {"nCount", "hObject"}},
+        {"getSkeletonJointNameAt", {"sName", "hObject, iJointIndex"}},
+        {"overrideSkeletonJointTranslation", {"", "hObject, sJointName, tx, ty, tz, kSpace, nFactor"}},
+        {"overrideSkeletonJointRotation", {"", "hObject, sJointName, rx, ry, rz, kSpace, nFactor"}},
+        {"overrideSkeletonJointRotationQuaternion", {"", "hObject, sJointName, qx, qy, qz, qw, kSpace, nFactor"}},
+        {"setSkeletonJointCustomScale", {"", "hObject, sJointName, sx, sy, sz"}},
+        {"getSkeletonJointTranslation", {"x, y, z", "hObject, sJointName, kSpace"}},
+        {"getSkeletonJointRotation", {"x, y, z", "hObject, sJointName, kSpace"}},
+        {"getSkeletonJointXAxis", {"x, y, z", "hObject, sJointName, kSpace"}},
+        {"getSkeletonJointYAxis", {"x, y, z", "hObject, sJointName, kSpace"}},
+        {"getSkeletonJointZAxis", {"x, y, z", "hObject, sJointName, kSpace"}},
+        {"getSkeletonJointParentJointName", {"sParent", "hObject, sJointName"}},
+        {"setSkeletonJointInheritsParentUniformScale", {"", "hObject, sJointName, bInherits"}},
+        {"addSkeletonCloneModifier", {"", "hObject, hMasterObject"}},
+        {"setSkeletonJointTranslation", {"", "hObject, sJointName, tx, ty, tz"}},
+        {"setSkeletonJointRotation", {"", "hObject, sJointName, rx, ry, rz"}},
+        {"setSkeletonJointUniformScale", {"", "hObject, sJointName, nScale"}},
+        {"setSkeletonJointScale", {"", "hObject, sJointName, sx, sy, sz"}}};
     u32 seen = 0;
     for (u32 i = 0; i < package.GetFunctionsCount(); ++i) {
         const ScriptAPIFunction& row = *package.GetFunctionAt(i);
