@@ -26,7 +26,7 @@ const float kMinRayLength = 1e-6f;
 const float kMinDirectionLength2 = 1e-10f;
 const int kAnyContact = 1 | CONTACTS_UNIMPORTANT;
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinitePoint(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // ODE's boxes are (min x, max x, min y, max y, min z, max z); touching boxes overlap.
 bool BoxesApart(const dReal* a, const dReal* b) {
@@ -72,7 +72,7 @@ template <typename Table, typename Key>
 bool SceneDynamicsManager::LaunchClosestRay(const Ray3& ray, const Table& table, int filter, u8 requestedID,
                                             Key& hitKey, Vector3& hitPosition, Vector3& hitNormal,
                                             float& hitDistance, u32& hitSubset) {
-    if (!pRay || table.GetCount() == 0 || !IsFinite(ray.start) || !IsFinite(ray.end)) return false;
+    if (!pRay || table.GetCount() == 0 || !IsFinitePoint(ray.start) || !IsFinitePoint(ray.end)) return false;
     const Vector3 d(ray.end.x - ray.start.x, ray.end.y - ray.start.y, ray.end.z - ray.start.z);
     const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
     const float length = std::sqrt(length2);
@@ -163,7 +163,7 @@ bool SceneDynamicsManager::LaunchRayOnObjectStaticGeomFastLocked(const Vector3& 
     if (!pFastRay || oObjectStaticGeoms.GetCount() == 0) return false;
     // ODE normalises the direction and stops the process on one it cannot.
     const float direction2 = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
-    if (!IsFinite(origin) || !IsFinite(direction) || !(direction2 > kMinDirectionLength2) || !std::isfinite(direction2) ||
+    if (!IsFinitePoint(origin) || !IsFinitePoint(direction) || !(direction2 > kMinDirectionLength2) || !std::isfinite(direction2) ||
         !(length > kMinRayLength) || !std::isfinite(length))
         return false;
     dGeomRaySet(pFastRay, origin.x, origin.y, origin.z, direction.x, direction.y, direction.z);
