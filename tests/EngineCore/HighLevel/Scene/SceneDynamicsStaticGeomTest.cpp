@@ -9,9 +9,12 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 #include "tests/support/SceneDynamicsFixture.h"
 
@@ -54,6 +57,7 @@ TEST_F(SceneDynamicsStaticGeomTest, ShapesGetOneGeometryPerTriangleListSubset) {
     Collider(boxes)->UpdateSceneStaticGeomData();
     EXPECT_EQ(Dynamics().GetObjectStaticGeoms().GetCount(), 3u);
     EXPECT_EQ(Collider(boxes)->GetSceneStaticGeomIDCount(), 3u);
+    EXPECT_TRUE(HasWarning("Cannot build collision mesh from non triangle mesh primitives"));
     Dynamics().CreateObjectStaticGeom(boxes);
     EXPECT_EQ(Dynamics().GetObjectStaticGeoms().GetCount(), 3u) << "a second creation replaces the first set";
 
@@ -147,9 +151,99 @@ TEST_F(SceneDynamicsStaticGeomTest, TerrainChunksBecomeHeightFieldMeshes) {
         EXPECT_EQ(record->aVertices[0].x, c.first);
         EXPECT_EQ(record->aVertices[record->aVertices.GetCount() - 1].z, c.last);
     }
+    EXPECT_TRUE(Warnings().empty());
     terrain->SetFlags(0);
     Dynamics().CreateTerrainStaticGeom(0);
     EXPECT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 1u) << "without the flag a chunk loses nothing but gets nothing";
+}
+
+// A ball of radius 0.5 dropped on a collider whose top is at y = 0, and on a flat terrain chunk at
+// height 1.5 away from it: each comes to rest touching its surface.
+TEST_F(SceneDynamicsStaticGeomTest, DroppedBallsRestOnCollidersAndTerrain) {
+    // The collider's top spans 25 .. 35 along x; the chunk's vertices -8 .. 8 around the origin.
+    AddColliderBoxes({Vector3(30, -0.5f, 0)}, Vector3(10, 1, 10));
+    ASSERT_TRUE(pScene->CreateTerrain());
+    Terrain* terrain = pScene->GetTerrain();
+    terrain->SetFlags(SceneDynamicsManager::kTerrainFlagStaticGeom);
+    u32 chunk = 0;
+    ASSERT_TRUE(terrain->AddChunk(chunk));
+    terrain->SetChunkBoundingBoxAt(chunk, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)));
+    TerrainGeometryMap& map = const_cast<TerrainGeometryMap&>(terrain->GetChunkAt(chunk).GetGeometryMap());
+    ASSERT_TRUE(map.SetSize(5));
+    map.Clear(1.5f, Vector3(0, 1, 0));
+    Dynamics().CreateTerrainStaticGeom(chunk);
+    ASSERT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 1u);
+
+    struct Drop {
+        const char* name;
+        Vector3 start;
+        float surface;
+    } drops[] = {{"collider", Vector3(30, 3, 0), 0.0f}, {"terrain", Vector3(0, 4, 0), 1.5f}};
+    std::vector<DYNController*> balls;
+    for (const Drop& d : drops) {
+        Object* object = AddObjectAt(Object::kTypeDummy, d.start);
+        ASSERT_TRUE(object->CreateDYNController());
+        DYNController* ball = object->GetDYNController();
+        ball->SetSettings(kFreeBox);
+        ball->CreateSphereBody(0.5f);
+        balls.push_back(ball);
+    }
+    for (int frame = 0; frame < 240; ++frame) Dynamics().RunOneFrame(1.0f / 60.0f);
+    for (size_t i = 0; i < balls.size(); ++i) {
+        SCOPED_TRACE(drops[i].name);
+        ASSERT_NE(balls[i]->GetODEBody(), nullptr);
+        EXPECT_NEAR(BodyPosition(balls[i]).y, drops[i].surface + 0.5f, 0.05f);
+        EXPECT_LT(BodyLinearVelocity(balls[i]).GetLength(), 0.05f);
+    }
+}
+
+// Particles shot down and sideways at 8 units a second from just above a collider's top (y = 0):
+// they go on sliding along the top, or die there.
+TEST_F(SceneDynamicsStaticGeomTest, ParticlesSlideOnCollidersOrDie) {
+    AddColliderBoxes({Vector3(0, -0.5f, 0)}, Vector3(20, 1, 20));
+    struct Case {
+        const char* name;
+        bool collide;
+        bool destroy;
+        u16 alive;
+    } cases[] = {{"no collisions", false, false, 10}, {"slide", true, false, 10}, {"destroy", true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GFXParticleSystem* system = nullptr;
+        ASSERT_TRUE(GFXParticleSystem::Create(&system));
+        system->SetSystemUseSynchronousUpdate(true);
+        system->SetSystemUseCollisionsWithColliders(c.collide);
+        system->SetSystemDestroyParticleOnCollision(c.destroy);
+        system->SetEmitterType(GFXParticleSystem::kEmitterTypeSegment);
+        system->SetEmitterParam(0, -kPi / 4);  // direction (0, sin, -cos) of -45 degrees
+        system->SetEmitterParam(1, 0.0f);
+        system->SetParticleMaxCount(10);
+        system->SetParticleInitialyAlive(1.0f);
+        system->SetParticleInitialSpeed(1.0f);
+        system->SetParticleInitialSpeedRandom(0.0f);
+        system->SetParticleLifeTimeRandom(0.0f);
+        system->SetParticleGravity(0.0f);
+        system->SetParticleGravityRandom(0.0f);
+        system->SetParticleGenerationRate(0.0f);
+        system->SetParticleGenerationInitialDelay(0.0f);
+        GFXParticleSystemInstance emitter;
+        emitter.SetParticleSystem(system);
+        emitter.SetPosition(Vector3(0, 0.05f, 0));
+        for (int frame = 0; frame < 4; ++frame) emitter.RunOneFrame(0.01f, false, pScene);
+        ASSERT_EQ(emitter.GetParticleCount(), c.alive);
+        for (u16 i = 0; i < emitter.GetParticleCount(); ++i) {
+            const GFXParticle& p = emitter.GetParticles()[i];
+            EXPECT_LT(p.vVelocity.z, -4.0f) << "the part along the surface stays";
+            if (c.collide) {
+                EXPECT_NEAR(p.vVelocity.y, 0.0f, 1e-4f);
+                EXPECT_NEAR(p.vPosition.y, 0.05f, 1e-4f);
+            } else {
+                EXPECT_LT(p.vPosition.y, 0.0f) << "through the collider";
+            }
+        }
+        emitter.SetParticleSystem(nullptr);
+        system->Release();
+    }
 }
 
 }  // namespace
