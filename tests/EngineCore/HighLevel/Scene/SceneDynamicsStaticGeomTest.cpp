@@ -168,7 +168,7 @@ TEST_F(SceneDynamicsStaticGeomTest, DroppedBallsRestOnCollidersAndTerrain) {
     u32 chunk = 0;
     ASSERT_TRUE(terrain->AddChunk(chunk));
     terrain->SetChunkBoundingBoxAt(chunk, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)));
-    TerrainGeometryMap& map = const_cast<TerrainGeometryMap&>(terrain->GetChunkAt(chunk).GetGeometryMap());
+    TerrainGeometryMap& map = terrain->GetChunkAt(chunk).GetGeometryMap();
     ASSERT_TRUE(map.SetSize(5));
     map.Clear(1.5f, Vector3(0, 1, 0));
     Dynamics().CreateTerrainStaticGeom(chunk);
@@ -221,6 +221,7 @@ TEST_F(SceneDynamicsStaticGeomTest, ParticlesSlideOnCollidersOrDie) {
         system->SetParticleInitialyAlive(1.0f);
         system->SetParticleInitialSpeed(1.0f);
         system->SetParticleInitialSpeedRandom(0.0f);
+        system->SetParticleLifeTime(1.0f);
         system->SetParticleLifeTimeRandom(0.0f);
         system->SetParticleGravity(0.0f);
         system->SetParticleGravityRandom(0.0f);
@@ -229,7 +230,7 @@ TEST_F(SceneDynamicsStaticGeomTest, ParticlesSlideOnCollidersOrDie) {
         GFXParticleSystemInstance emitter;
         emitter.SetParticleSystem(system);
         emitter.SetPosition(Vector3(0, 0.05f, 0));
-        for (int frame = 0; frame < 4; ++frame) emitter.RunOneFrame(0.01f, false, pScene);
+        for (int frame = 0; frame < 4; ++frame) emitter.RunOneFrame(0.01f, true, pScene);
         ASSERT_EQ(emitter.GetParticleCount(), c.alive);
         for (u16 i = 0; i < emitter.GetParticleCount(); ++i) {
             const GFXParticle& p = emitter.GetParticles()[i];
