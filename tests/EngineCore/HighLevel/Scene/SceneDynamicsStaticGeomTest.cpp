@@ -22,7 +22,7 @@ using namespace Velmora::EngineCore;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
 class SceneDynamicsStaticGeomTest : public SceneDynamicsFixture {
 protected:
@@ -83,7 +83,7 @@ TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
         {"from inside A: back face", Ray3(Vector3(0, 0, 0), Vector3(0, 3, 0)), true, a, 0.5f, Vector3(0, -1, 0)},
         {"miss: distance is the length", Ray3(Vector3(2, 5, 0), Vector3(2, -5, 0)), false, nullptr, 10.0f, Vector3()},
         {"length 0", Ray3(Vector3(0, 5, 0), Vector3(0, 5, 0)), false, nullptr, -1.0f, Vector3()},
-        {"not a number", Ray3(Vector3(0, kNaN, 0), Vector3(0, -5, 0)), false, nullptr, -1.0f, Vector3()},
+        {"not a number", Ray3(Vector3(0, kNotANumber, 0), Vector3(0, -5, 0)), false, nullptr, -1.0f, Vector3()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +119,7 @@ TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
     EXPECT_TRUE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(4, 5, 0), Vector3(0, -1, 0), 10, fastNormal));
     EXPECT_NEAR(fastNormal.y, 1.0f, 1e-4f);
     EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(0, 5, 0), Vector3(0, -1, 0), 10, fastNormal));
-    EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(4, 5, 0), Vector3(kNaN, -1, 0), 10, fastNormal));
+    EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(4, 5, 0), Vector3(kNotANumber, -1, 0), 10, fastNormal));
 }
 
 // Chunk maps of 33 samples over 128 units and 32 over 100: whole-unit spacing, centred offsets.
