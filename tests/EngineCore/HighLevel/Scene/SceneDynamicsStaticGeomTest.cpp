@@ -66,7 +66,8 @@ TEST_F(SceneDynamicsStaticGeomTest, ShapesGetOneGeometryPerTriangleListSubset) {
     EXPECT_EQ(Collider(boxes)->GetSceneStaticGeomIDCount(), 0u);
 }
 
-// Two unit boxes: A around x = 0 and B around x = 4, both from y = -0.5 to 0.5.
+// Two unit boxes: A around x = 0 and B around x = 4, both from y = -0.5 to 0.5. The rays keep off
+// the triangles' shared edges, where a hit falls between two triangles.
 TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
     Object* a = AddColliderBoxes({Vector3(0, 0, 0)}, Vector3(1, 1, 1));
     Object* b = AddColliderBoxes({Vector3(4, 0, 0)}, Vector3(1, 1, 1));
@@ -78,9 +79,10 @@ TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
         float distance;
         Vector3 normal;
     } cases[] = {
-        {"straight down on A", Ray3(Vector3(0, 5, 0), Vector3(0, -5, 0)), true, a, 4.5f, Vector3(0, 1, 0)},
-        {"along x meets A first", Ray3(Vector3(-5, 0, 0), Vector3(10, 0, 0)), true, a, 4.5f, Vector3(-1, 0, 0)},
-        {"from inside A: back face", Ray3(Vector3(0, 0, 0), Vector3(0, 3, 0)), true, a, 0.5f, Vector3(0, -1, 0)},
+        {"straight down on A", Ray3(Vector3(0.1f, 5, 0.2f), Vector3(0.1f, -5, 0.2f)), true, a, 4.5f, Vector3(0, 1, 0)},
+        {"along x meets A first", Ray3(Vector3(-5, 0.1f, 0.2f), Vector3(10, 0.1f, 0.2f)), true, a, 4.5f, Vector3(-1, 0, 0)},
+        // The normal is the face's own, not turned towards the ray.
+        {"from inside A: back face", Ray3(Vector3(0.1f, 0, 0.2f), Vector3(0.1f, 3, 0.2f)), true, a, 0.5f, Vector3(0, 1, 0)},
         {"miss: distance is the length", Ray3(Vector3(2, 5, 0), Vector3(2, -5, 0)), false, nullptr, 10.0f, Vector3()},
         {"length 0", Ray3(Vector3(0, 5, 0), Vector3(0, 5, 0)), false, nullptr, -1.0f, Vector3()},
         {"not a number", Ray3(Vector3(0, kNotANumber, 0), Vector3(0, -5, 0)), false, nullptr, -1.0f, Vector3()},
@@ -152,9 +154,18 @@ TEST_F(SceneDynamicsStaticGeomTest, TerrainChunksBecomeHeightFieldMeshes) {
         EXPECT_EQ(record->aVertices[record->aVertices.GetCount() - 1].z, c.last);
     }
     EXPECT_TRUE(Warnings().empty());
+    ASSERT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 2u);
     terrain->SetFlags(0);
+    u32 unflagged = 0;
+    ASSERT_TRUE(terrain->AddChunk(unflagged));
+    terrain->SetChunkBoundingBoxAt(unflagged, Box(Vector3(0, -1, 0), Vector3(128, 1, 128)));
+    ASSERT_TRUE(terrain->GetChunkAt(unflagged).GetGeometryMap().SetSize(33));
+    Dynamics().CreateTerrainStaticGeom(unflagged);
     Dynamics().CreateTerrainStaticGeom(0);
-    EXPECT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 1u) << "without the flag a chunk loses nothing but gets nothing";
+    u32 at = 0;
+    EXPECT_FALSE(Dynamics().GetTerrainStaticGeoms().SearchIndex(unflagged, at)) << "without the flag a chunk gets nothing";
+    EXPECT_TRUE(Dynamics().GetTerrainStaticGeoms().SearchIndex(0, at)) << "and a built chunk loses nothing";
+    EXPECT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 2u);
 }
 
 // A ball of radius 0.5 dropped on a collider whose top is at y = 0, and on a flat terrain chunk at
