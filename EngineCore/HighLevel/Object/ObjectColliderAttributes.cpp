@@ -3,6 +3,8 @@
 #include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
 
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 
 namespace Velmora {
@@ -16,9 +18,13 @@ bool ObjectColliderAttributes::IsObjectActive() const {
 
 bool ObjectColliderAttributes::IsEnabled() const { return (iState & kStateEnabled) != 0; }
 
-// The handles are switched by the scene's dynamics manager, which the engine does not have yet;
-// until then the state is all there is to record.
+SceneDynamicsManager* ObjectColliderAttributes::GetDynamicsManager() const {
+    return IsObjectInScene() ? GetObject()->GetScene()->GetDynamicsManager() : nullptr;
+}
+
 void ObjectColliderAttributes::SetStaticGeomsEnabled(bool enable) {
+    if (SceneDynamicsManager* dynamics = GetDynamicsManager())
+        for (u32 i = 0; i < aStaticGeomIDs.GetCount(); ++i) dynamics->EnableStaticGeom(aStaticGeomIDs[i], enable);
     if (enable)
         iState |= kStateEnabled;
     else
@@ -67,6 +73,36 @@ void ObjectColliderAttributes::OnObjectActivate() {
 
 void ObjectColliderAttributes::OnObjectDeactivate() {
     if ((iFlags & kFlagDisableWhenObjectInactive) && IsEnabled() && IsObjectInScene()) SetStaticGeomsEnabled(false);
+}
+
+ObjectColliderAttributes::~ObjectColliderAttributes() {
+    SceneDynamicsManager* dynamics = GetDynamicsManager();
+    if (dynamics && !aStaticGeomIDs.IsEmpty()) dynamics->RemoveObjectStaticGeom(GetObject());
+    aStaticGeomIDs.RemoveAll(true);
+}
+
+void ObjectColliderAttributes::UpdateSceneStaticGeomData() {
+    if (SceneDynamicsManager* dynamics = GetDynamicsManager()) dynamics->UpdateObjectStaticGeomData(GetObject());
+}
+
+void ObjectColliderAttributes::OnObjectChanged() {
+    SceneDynamicsManager* dynamics = GetDynamicsManager();
+    if (dynamics && aStaticGeomIDs.IsEmpty()) dynamics->CreateObjectStaticGeom(GetObject());
+}
+
+void ObjectColliderAttributes::OnObjectSceneWillChange() {
+    SceneDynamicsManager* dynamics = GetDynamicsManager();
+    if (dynamics && !aStaticGeomIDs.IsEmpty()) dynamics->RemoveObjectStaticGeom(GetObject());
+}
+
+void ObjectColliderAttributes::OnObjectSceneChanged() {
+    if (SceneDynamicsManager* dynamics = GetDynamicsManager()) dynamics->CreateObjectStaticGeom(GetObject());
+}
+
+void ObjectColliderAttributes::OnObjectUpdate() {
+    SceneDynamicsManager* dynamics = GetDynamicsManager();
+    if (!dynamics) return;
+    for (u32 i = 0; i < aStaticGeomIDs.GetCount(); ++i) dynamics->UpdateStaticGeomTransform(aStaticGeomIDs[i]);
 }
 
 bool ObjectColliderAttributes::AddSceneStaticGeomID(unsigned long handle) {

@@ -13,6 +13,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class File;
+class SceneDynamicsManager;
 
 class ObjectColliderAttributes : public ObjectAttributes {
 public:
@@ -20,7 +21,8 @@ public:
     enum State : u32 { kStateEnabled = 0x1 };
 
     ObjectColliderAttributes() : iFlags(0), iState(kStateEnabled) {}
-    ~ObjectColliderAttributes() override {}
+    // Removes the object's geometry from its scene's dynamics manager.
+    ~ObjectColliderAttributes() override;
 
     u32 GetFlags() const { return iFlags; }
     u32 GetState() const { return iState; }
@@ -29,6 +31,8 @@ public:
     // Enables or disables every geometry handle; nothing happens without an object in a scene or
     // when the state already matches.
     void EnableSceneStaticGeoms(bool enable);
+    // Has the scene's dynamics manager build the object's geometry again (after its mesh changed).
+    void UpdateSceneStaticGeomData();
 
     // The dynamics manager records and forgets the handles it issues for this object. Adding a
     // handle already listed changes nothing (false).
@@ -46,11 +50,18 @@ public:
     bool Copy(const Object* source) override;
     // A collider has no box of its own: a zero box, true.
     bool ComputeBoundingBox(Box& box) override;
+    // The geometry follows the object: built when the block is made or the object enters a scene,
+    // removed before it leaves, moved after each transform update.
+    void OnObjectChanged() override;
+    void OnObjectSceneWillChange() override;
+    void OnObjectSceneChanged() override;
+    void OnObjectUpdate() override;
     void OnObjectActivate() override;
     void OnObjectDeactivate() override;
 
 private:
     bool IsObjectInScene() const;
+    SceneDynamicsManager* GetDynamicsManager() const;
     bool IsObjectActive() const;
     bool IsEnabled() const;
     // Sets every handle to the setting and records it in the state.

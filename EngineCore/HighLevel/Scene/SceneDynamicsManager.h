@@ -7,12 +7,16 @@
 
 #include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 struct dxBody;
 struct dxGeom;
+struct dxHeightfieldData;
+struct dxTriMeshData;
 struct dxJointGroup;
 struct dxSpace;
 struct dxWorld;
@@ -22,6 +26,8 @@ namespace EngineCore {
 
 class DYNController;
 class File;
+class Object;
+class Ray3;
 class Scene;
 
 class SceneDynamicsManager {
@@ -46,6 +52,22 @@ public:
     // Contact points kept per colliding pair of geometries.
     static constexpr int kMaxContactsPerPair = 16;
     static const Vector3 kDefaultGravity;
+
+    // One static collision geometry: a triangle mesh that belongs to no body, made from a subset of
+    // a shape's mesh (object set, with the object's scale and shear baked into the vertices) or from
+    // a terrain chunk's height map (object null). ODE reads the arrays in place, so the record keeps
+    // them as long as the geometry. Its identifier is its address.
+    struct ODEStaticGeom {
+        Object* pObject;
+        dxGeom* pGeometry;
+        dxTriMeshData* pTriMeshData;
+        dxHeightfieldData* pHeightfieldData;
+        Array<Vector3, Memory::kCategoryDynamics> aVertices;
+        Array<int, Memory::kCategoryDynamics> aIndices;
+        u32 iIndex;
+    };
+    typedef PointerHashTable<ODEStaticGeom*, Memory::kCategoryDynamics> ObjectStaticGeomTable;
+    typedef IntegerHashTable<ODEStaticGeom*, Memory::kCategoryDynamics> TerrainStaticGeomTable;
 
     // Starts ODE once per process (the kernel's start): the allocation hooks, the library, and
     // its data for the calling (main) thread. True, also when already started.
@@ -123,6 +145,50 @@ public:
     // The world references no resource.
     bool SearchReferencedResources(Resource::Type, ResourceRefList&, bool) const { return false; }
 
+    // Static collision geometry (SceneDynamicsManagerStaticGeom.cpp). Building, removing, moving
+    // and enabling take the manager's mutex. An object gets one geometry per triangle-list subset
+    // of its shape's mesh when it is both a shape and a collider; its collider attributes keep the
+    // identifiers. Creating again replaces the object's set.
+    void CreateObjectStaticGeom(Object* object);
+    void RemoveObjectStaticGeom(Object* object);
+    void UpdateObjectStaticGeomData(Object* object);
+    // Places the geometry at its object's global translation and rotation; nothing for an unknown
+    // identifier.
+    void UpdateStaticGeomTransform(unsigned long id);
+    void EnableStaticGeom(unsigned long id, bool enable);
+    // A chunk's geometry, built from its height map when the terrain's flags carry
+    // kTerrainFlagStaticGeom and the map has at least 2 samples a side.
+    void CreateTerrainStaticGeom(u32 chunk);
+    void RemoveTerrainStaticGeom(u32 chunk);
+    // Every chunk's geometry built again (with a world, a space and a terrain).
+    void ODERebuildSceneStaticGeom();
+    // Forgets the object table (its records are the objects' to remove) and destroys every terrain
+    // geometry.
+    void ODEClearSceneStaticGeom();
+    const ObjectStaticGeomTable& GetObjectStaticGeoms() const { return oObjectStaticGeoms; }
+    const TerrainStaticGeomTable& GetTerrainStaticGeoms() const { return oTerrainStaticGeoms; }
+    static constexpr u32 kTerrainFlagStaticGeom = 0x20;
+
+    // Ray queries against the static geometry (SceneDynamicsManagerRays.cpp), under the mutex; bodies
+    // take no part. The closest hit along the segment among object geometries (enabled colliders
+    // only), among those whose subset's material has the requested collision surface ID, or among
+    // terrain chunks. At equal distances the smaller identifier or chunk index wins. A segment of
+    // length 1e-6 or less, or with a coordinate that is not a finite number, writes nothing; a
+    // miss sets only hitDistance, to the segment's length.
+    bool LaunchRayOnObjectStaticGeom(const Ray3& ray, Object*& hitObject, Vector3& hitPosition, Vector3& hitNormal,
+                                     float& hitDistance, u8& hitSurfaceID);
+    bool LaunchRayOnObjectStaticGeomWithSurfaceID(const Ray3& ray, Object*& hitObject, Vector3& hitPosition,
+                                                  Vector3& hitNormal, float& hitDistance, u8 requestedID);
+    bool LaunchRayOnTerrainStaticGeom(const Ray3& ray, u32& hitChunk, Vector3& hitPosition, Vector3& hitNormal,
+                                      float& hitDistance, u8& hitSurfaceID);
+    // Whether any enabled object geometry meets the segment, with that contact's normal: the first
+    // found, not the closest. Has a ray of its own and takes the mutex, so any thread may ask. The
+    // Locked form is for a caller that already holds the mutex around many queries.
+    bool LaunchRayOnObjectStaticGeomFast(const Vector3& origin, const Vector3& direction, float length,
+                                         Vector3& hitNormal);
+    bool LaunchRayOnObjectStaticGeomFastLocked(const Vector3& origin, const Vector3& direction, float length,
+                                               Vector3& hitNormal);
+
     dxWorld* GetODEWorld() const { return pWorld; }
     dxSpace* GetODESpace() const { return pSpace; }
     dxGeom* GetODERay() const { return pRay; }
@@ -136,6 +202,19 @@ public:
 private:
     void DestroyWorld();
     void RunSteps();
+    // Under the mutex.
+    ODEStaticGeom* FindObjectStaticGeom(unsigned long id) const;
+    void DestroyStaticGeom(ODEStaticGeom* record);
+    void RemoveTerrainStaticGeomLocked(u32 chunk);
+    void RemoveAllTerrainStaticGeomLocked();
+    void CreateObjectStaticGeomLocked(Object* object);
+    void RemoveObjectStaticGeomLocked(Object* object);
+    void CreateTerrainStaticGeomLocked(u32 chunk);
+    // Makes the record's trimesh from its arrays; false (nothing made) when ODE cannot.
+    bool BuildStaticGeom(ODEStaticGeom* record);
+    template <typename Table, typename Key>
+    bool LaunchClosestRay(const Ray3& ray, const Table& table, int filter, u8 requestedID, Key& hitKey,
+                          Vector3& hitPosition, Vector3& hitNormal, float& hitDistance, u32& hitSubset);
 
     // The world of the manager running a frame, for the near callback; null outside it.
     static dxWorld* pODECurrentWorld;
@@ -154,6 +233,9 @@ private:
     dxSpace* pSpace;
     dxJointGroup* pContactGroup;
     dxGeom* pRay;
+    dxGeom* pFastRay;
+    ObjectStaticGeomTable oObjectStaticGeoms;
+    TerrainStaticGeomTable oTerrainStaticGeoms;
     Thread::Mutex oMutex;
 };
 

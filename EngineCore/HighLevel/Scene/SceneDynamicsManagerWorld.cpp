@@ -34,7 +34,8 @@ SceneDynamicsManager::SceneDynamicsManager()
       pWorld(nullptr),
       pSpace(nullptr),
       pContactGroup(nullptr),
-      pRay(nullptr) {
+      pRay(nullptr),
+      pFastRay(nullptr) {
     Clear();
 }
 
@@ -46,10 +47,12 @@ SceneDynamicsManager::~SceneDynamicsManager() {
 void SceneDynamicsManager::DestroyWorld() {
     Thread::ScopedLock lock(oMutex);
     if (pRay) dGeomDestroy(pRay);
+    if (pFastRay) dGeomDestroy(pFastRay);
     if (pContactGroup) dJointGroupDestroy(pContactGroup);
     if (pSpace) dSpaceDestroy(pSpace);
     if (pWorld) dWorldDestroy(pWorld);
     pRay = nullptr;
+    pFastRay = nullptr;
     pContactGroup = nullptr;
     pSpace = nullptr;
     pWorld = nullptr;
@@ -59,6 +62,7 @@ void SceneDynamicsManager::Clear() {
     aActiveControllers.RemoveAll(true);
     aBodyBuildControllers.RemoveAll(true);
     aJointBuildControllers.RemoveAll(true);
+    ODEClearSceneStaticGeom();
     DestroyWorld();
 
     Thread::ScopedLock lock(oMutex);
@@ -73,6 +77,8 @@ void SceneDynamicsManager::Clear() {
     pSpace = dHashSpaceCreate(nullptr);
     pContactGroup = dJointGroupCreate(0);
     pRay = pSpace ? dCreateRay(pSpace, 0) : nullptr;
+    // The fast query's own ray stays out of the space: no step pairs it with anything.
+    pFastRay = pSpace ? dCreateRay(nullptr, 0) : nullptr;
 }
 
 void SceneDynamicsManager::Reinit() {
@@ -85,6 +91,7 @@ void SceneDynamicsManager::Reinit() {
     oGravity = kDefaultGravity;
     // The world agrees with the stored gravity, whatever ran before.
     if (pWorld) dWorldSetGravity(pWorld, oGravity.x, oGravity.y, oGravity.z);
+    ODERebuildSceneStaticGeom();
 }
 
 void SceneDynamicsManager::SetIterationsPerStep(u32 iterations) {

@@ -246,8 +246,10 @@ public:
     void SetDrawOrderPriority(u8 priority) { iDrawOrderPriority = priority; }
     u8 GetDepthBias() const { return iDepthBias; }
     void SetDepthBias(u8 bias) { iDepthBias = bias; }
-    // Kept with the material; no drawing reads it.
+    // Kept with the material; no drawing reads it. The dynamics world's ray queries read it as the
+    // collision surface ID of the subsets that use the material.
     u8 GetExtraByte2() const { return iExtraByte2; }
+    u8 GetCollisionSurfaceID() const { return iExtraByte2; }
     void SetExtraByte2(u8 value) { iExtraByte2 = value; }
 
 private:

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -175,7 +176,13 @@ void GFXParticleSystemInstance::CaptureUpdateInputs(const Scene* scene) {
     u.bModulateByAmbient = scene && (s.iFlags & GFXParticleSystem::kFlagModulateColorBySceneAmbient);
     if (u.bModulateByAmbient) u.oAmbientColor = scene->oAmbientColor;
     u.bToWorld = pTransform && !(s.iFlags & GFXParticleSystem::kFlagUseObjectTransform);
-    if (u.bToWorld) {
+    u.bObjectSpace = IsInObjectSpace();
+    u.bDestroyOnCollision = (s.iFlags & GFXParticleSystem::kFlagDestroyParticleOnCollision) != 0;
+    u.pColliderDynamics = scene && (s.iFlags & GFXParticleSystem::kFlagCollisionsWithColliders) &&
+                                  scene->ContainsObjectsOfType(Object::kTypeCollider)
+                              ? scene->GetDynamicsManager()
+                              : nullptr;
+    if (u.bToWorld || u.bObjectSpace) {
         u.vWorldOrigin = Vector3(0.0f, 0.0f, 0.0f);
         pTransform->LocalToGlobal(u.vWorldOrigin, true, true, true, true);
         for (u32 axis = 0; axis < 3; ++axis) {
@@ -185,6 +192,8 @@ void GFXParticleSystemInstance::CaptureUpdateInputs(const Scene* scene) {
             pTransform->LocalToGlobal(u.aWorldAxes[axis], false, true, true, true);
             u.aVelocityAxes[axis] = unit;
             pTransform->LocalToGlobal(u.aVelocityAxes[axis], false, true, false, true);
+            u.aRotationAxes[axis] = unit;
+            pTransform->LocalToGlobal(u.aRotationAxes[axis], false, true, false, false);
         }
     }
     aUpdateForces.RemoveAll(false);

@@ -22,6 +22,7 @@ class File;
 class GFXParticleField;
 class GFXParticleSystem;
 class Scene;
+class SceneDynamicsManager;
 class Transform;
 
 class GFXParticleSystemInstance : public GFXRenderable {
@@ -182,6 +183,11 @@ private:
     void CaptureUpdateInputs(const Scene* scene);
     // Whether the particles live in the object's space.
     bool IsInObjectSpace() const;
+    // The collider test of one step: a ray along the particle's displacement against the scene's
+    // static collision geometry, in world space also for particles kept in the object's space. On a
+    // hit the velocity keeps only its part along the surface; true when the particle dies of it.
+    // The caller holds the dynamics mutex.
+    bool CollideWithColliders(GFXParticle& particle, float timeStep) const;
 
     std::atomic<u16> iStateFlags;
     u16 iOptionFlags;
@@ -249,6 +255,13 @@ private:
         // The scene's ambient colour, when the system modulates its colours by it.
         bool bModulateByAmbient;
         GFXColor oAmbientColor;
+        // The scene's dynamics world when particles collide with colliders, else null. Object-space
+        // particles reach world space through the owner's placement: points by the origin and the
+        // axes above, normals come back through the rotation's axes.
+        SceneDynamicsManager* pColliderDynamics;
+        bool bObjectSpace;
+        bool bDestroyOnCollision;
+        Vector3 aRotationAxes[3];
     };
     UpdateInputs oUpdate;
     Array<GFXParticleFieldForce, Memory::kCategoryParticles> aUpdateForces;

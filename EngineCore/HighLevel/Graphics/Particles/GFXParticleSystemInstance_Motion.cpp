@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
@@ -230,6 +231,27 @@ void GFXParticleSystemInstance::CreateSomeParticles(float timeStep) {
     fEmissionAccumulator += timeStep;
 }
 
+bool GFXParticleSystemInstance::CollideWithColliders(GFXParticle& p, float timeStep) const {
+    const UpdateInputs& u = oUpdate;
+    Vector3 origin = p.vPosition;
+    Vector3 displacement = p.vVelocity * timeStep;
+    if (u.bObjectSpace) {
+        origin = u.vWorldOrigin + MapAxes(u.aWorldAxes, origin);
+        displacement = MapAxes(u.aWorldAxes, displacement);
+    }
+    const float length = displacement.GetLength();
+    if (!(length > kEpsilon)) return false;
+    Vector3 normal;
+    if (!u.pColliderDynamics->LaunchRayOnObjectStaticGeomFastLocked(origin, displacement * (1.0f / length), length,
+                                                                    normal))
+        return false;
+    if (u.bDestroyOnCollision) return true;
+    if (u.bObjectSpace)
+        normal = Vector3(u.aRotationAxes[0].Dot(normal), u.aRotationAxes[1].Dot(normal), u.aRotationAxes[2].Dot(normal));
+    p.vVelocity -= normal * p.vVelocity.Dot(normal);
+    return false;
+}
+
 void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force) {
     const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
     const UpdateInputs& u = oUpdate;
@@ -256,10 +278,13 @@ void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force) {
     v.vCustomForce = u.vCustomForce;
     const bool killBox = (u.iOptionFlags & kOptionKillBox) != 0;
 
+    // The physics step and the colliders' changes wait for the whole loop.
+    if (u.pColliderDynamics) u.pColliderDynamics->GetMutex().Lock();
     for (u32 i = 0; i < iBackCount;) {
         GFXParticle& p = pBackList[i];
         p.fAge += v.fAgeStep;
-        if (p.fAge > p.iLife || (killBox && IsOutside(p.vPosition, u.oKillBox))) {
+        if (p.fAge > p.iLife || (killBox && IsOutside(p.vPosition, u.oKillBox)) ||
+            (u.pColliderDynamics && CollideWithColliders(p, timeStep))) {
             // The list stays packed: the last particle takes the dead one's place.
             pBackList[i] = pBackList[iBackCount - 1];
             --iBackCount;
@@ -269,6 +294,7 @@ void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force) {
         for (const GFXParticleFieldForce& field : aUpdateForces) field.Apply(p.vPosition, timeStep, p.vVelocity);
         ++i;
     }
+    if (u.pColliderDynamics) u.pColliderDynamics->GetMutex().Unlock();
     SetState(kStateUpdateFinished);
 }
 

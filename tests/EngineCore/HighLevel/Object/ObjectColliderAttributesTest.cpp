@@ -48,8 +48,10 @@ TEST_F(ObjectColliderAttributesTest, NewColliderIsEnabledWithoutGeometry) {
     EXPECT_EQ(box.max, Vector3(0, 0, 0));
 }
 
+// The list alone, out of a scene: in a scene each identifier stands for a reference on the object
+// that the scene's dynamics world gives back when it removes the object's geometry.
 TEST_F(ObjectColliderAttributesTest, HandlesAreListedOnceInOrder) {
-    ObjectColliderAttributes* collider = NewCollider(true);
+    ObjectColliderAttributes* collider = NewCollider(false);
     EXPECT_TRUE(collider->AddSceneStaticGeomID(7));
     EXPECT_TRUE(collider->AddSceneStaticGeomID(3));
     EXPECT_FALSE(collider->AddSceneStaticGeomID(7));
