@@ -1,12 +1,17 @@
 // The path finder on grids loaded from navigation sections: the paths and costs of small grids,
 // the occupied and disabled rules, the estimate's scale with the spacing, the generation marks'
-// wrap, and the exact tie order of the open heap checked against a plain reference search.
+// wrap, the exact tie order of the open heap checked against a plain reference search, and the
+// costs of the paths found against the optimum Boost Graph's astar_search finds.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/astar_search.hpp>
 
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "tests/support/KernelTestFixture.h"
@@ -221,6 +226,84 @@ TEST_F(SceneNavigationManagerPathTest, MatchesTheReferenceOrderAcrossManySearche
             ASSERT_EQ(grid.FindPath(0, count - 1, path), firstFound);
             ASSERT_EQ(ToVector(path), ToVector(first)) << "search " << search;
         }
+    }
+}
+
+// The same grid as a Boost graph: one edge per link between enabled nodes, weighing 10 or 14.
+typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                              boost::property<boost::edge_weight_t, float>>
+    LinkGraph;
+
+// The octile distance in lattice steps never exceeds the cheapest path's cost, so the search
+// Boost runs with it finds the optimum.
+class OctileDistance : public boost::astar_heuristic<LinkGraph, float> {
+public:
+    OctileDistance(const PathGrid& nav, u32 goal) : grid(&nav), goalPosition(nav.GetNodeAt(goal).vPosition) {}
+    float operator()(LinkGraph::vertex_descriptor v) const {
+        const Vector3& at = grid->GetNodeAt(u32(v)).vPosition;
+        const float dx = std::fabs(at.x - goalPosition.x) / grid->GetPrecision();
+        const float dz = std::fabs(at.z - goalPosition.z) / grid->GetPrecision();
+        return 10.0f * std::fmax(dx, dz) + 4.0f * std::fmin(dx, dz);
+    }
+
+private:
+    const PathGrid* grid;
+    Vector3 goalPosition;
+};
+
+// The optimum cost from start to goal, negative when the goal cannot be reached.
+float OptimalCost(const PathGrid& grid, u32 start, u32 goal) {
+    LinkGraph graph(grid.GetNodeCount());
+    for (u32 i = 0; i < grid.GetNodeCount(); ++i) {
+        const PathGrid::Node& node = grid.GetNodeAt(i);
+        if (node.iFlags & PathGrid::kNodeDisabled) continue;
+        for (int k = 0; k < 8; ++k) {
+            const u32 m = node.aLinks[k];
+            if (m == kNoPathNode || (grid.GetNodeAt(m).iFlags & PathGrid::kNodeDisabled)) continue;
+            boost::add_edge(i, m, k < 4 ? 10.0f : 14.0f, graph);
+        }
+    }
+    std::vector<float> distance(grid.GetNodeCount());
+    boost::astar_search(graph, start, OctileDistance(grid, goal),
+                        boost::distance_map(boost::make_iterator_property_map(
+                                            distance.begin(), boost::get(boost::vertex_index, graph)))
+                            .visitor(boost::default_astar_visitor()));
+    return distance[goal] == std::numeric_limits<float>::max() ? -1.0f : distance[goal];
+}
+
+// Grids with holes and disabled nodes: the finder reaches exactly the goals the optimum reaches
+// and never beats it; on an open grid, straight and diagonal runs cost the optimum.
+TEST_F(SceneNavigationManagerPathTest, CostsAgainstTheOptimum) {
+    std::mt19937 random(1908);
+    for (int grids = 0; grids < 3; ++grids) {
+        std::set<std::pair<int, int>> holes;
+        for (int i = 0; i < 90; ++i) holes.insert({int(random() % 20), int(random() % 20)});
+        PathGrid grid;
+        ASSERT_TRUE(LoadNavigationLattice(grid, 20, 1.0f, holes));
+        const u32 count = grid.GetNodeCount();
+        for (u32 i = 0; i < count; ++i)
+            if (random() % 12 == 0) grid.GetNodeAt(i).iFlags |= PathGrid::kNodeDisabled;
+        for (int search = 0; search < 40; ++search) {
+            const u32 from = random() % count, to = random() % count;
+            if (grid.GetNodeAt(from).iFlags & PathGrid::kNodeDisabled) continue;
+            NodePath path;
+            const bool found = grid.FindPath(from, to, path);
+            const float optimum = OptimalCost(grid, from, to);
+            ASSERT_EQ(found, optimum >= 0.0f) << "from " << from << " to " << to;
+            if (found) EXPECT_GE(PathCost(grid, ToVector(path)), optimum) << "from " << from << " to " << to;
+        }
+    }
+    PathGrid open;
+    ASSERT_TRUE(LoadNavigationLattice(open, 16, 1.0f));
+    struct Run {
+        int fromX, fromZ, toX, toZ;
+    };
+    for (const Run& run : {Run{0, 0, 15, 0}, Run{3, 15, 3, 0}, Run{0, 0, 15, 15}, Run{15, 2, 2, 15}}) {
+        SCOPED_TRACE(testing::Message() << run.fromX << "," << run.fromZ << " to " << run.toX << "," << run.toZ);
+        const u32 from = NavigationNodeAt(open, run.fromX, run.fromZ), to = NavigationNodeAt(open, run.toX, run.toZ);
+        NodePath path;
+        ASSERT_TRUE(open.FindPath(from, to, path));
+        EXPECT_EQ(PathCost(open, ToVector(path)), OptimalCost(open, from, to));
     }
 }
 
