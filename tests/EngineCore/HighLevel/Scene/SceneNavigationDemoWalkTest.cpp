@@ -126,7 +126,11 @@ TEST_F(SceneNavigationDemoWalk, TheWrittenGridLoadsWithItsNodesLinksAndClusters)
 TEST_F(SceneNavigationDemoWalk, TheWalkerWalksAroundTheCrate) {
     Nav* nav = pScene->GetNavigationManager();
     ASSERT_NE(nav, nullptr);
-    Object* walker = pScene->SearchObjectWithName(Object::kTypeAll, String(Walk::WalkerName()), true);
+    // The walker is the scene's one animated object.
+    Object* walker = nullptr;
+    for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
+        if (pScene->GetObjectAt(i)->GetAnimController()) walker = pScene->GetObjectAt(i);
+    }
     ASSERT_NE(walker, nullptr);
     ASSERT_TRUE(walker->CreateNAVController());
     NAVController* controller = walker->GetNAVController();
