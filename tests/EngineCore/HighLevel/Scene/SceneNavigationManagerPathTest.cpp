@@ -198,7 +198,7 @@ struct ReferenceSearch {
 // (past the wrap of the generation marks), finds exactly the reference's path, equal costs
 // included, so the heap's three moves keep their tie order.
 TEST_F(SceneNavigationManagerPathTest, MatchesTheReferenceOrderAcrossManySearches) {
-    std::mt19937 random(190);
+    std::mt19937 random(4242);
     for (int grids = 0; grids < 4; ++grids) {
         std::set<std::pair<int, int>> holes;
         for (int i = 0; i < 12; ++i) holes.insert({int(random() % 9), int(random() % 9)});
@@ -274,7 +274,7 @@ float OptimalCost(const PathGrid& grid, u32 start, u32 goal) {
 // Grids with holes and disabled nodes: the finder reaches exactly the goals the optimum reaches
 // and never beats it; on an open grid, straight and diagonal runs cost the optimum.
 TEST_F(SceneNavigationManagerPathTest, CostsAgainstTheOptimum) {
-    std::mt19937 random(1908);
+    std::mt19937 random(2718);
     for (int grids = 0; grids < 3; ++grids) {
         std::set<std::pair<int, int>> holes;
         for (int i = 0; i < 90; ++i) holes.insert({int(random() % 20), int(random() % 20)});
