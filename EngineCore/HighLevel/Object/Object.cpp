@@ -24,6 +24,7 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
@@ -148,6 +149,7 @@ Object::Object()
       aAttributes(),
       pAIController(nullptr),
       pAnimController(nullptr),
+      pNAVController(nullptr),
       pDYNController(nullptr),
       pSoundController(nullptr) {}
 
@@ -157,6 +159,7 @@ Object::~Object() {
     RemoveAllLinkedResources();
     DestroyAIController();
     DestroyAnimController();
+    DestroyNAVController();
     DestroyDYNController();
     DestroySoundController();
 }
@@ -232,6 +235,8 @@ void Object::OnSceneWillChange() {
     for (ObjectAttributes* block : aAttributes) {
         if (block) block->OnObjectSceneWillChange();
     }
+    // The controller frees its nodes in the scene it leaves.
+    if (pNAVController) pNAVController->Reinit();
 }
 
 void Object::OnSceneChanged() {
@@ -338,6 +343,26 @@ void Object::DestroyAnimController() {
     AnimController* controller = pAnimController;
     pAnimController = nullptr;
     iFlags &= ~kFlagHasAnimController;
+    Free(controller);
+    UpdateSceneFastAccessCache();
+}
+
+bool Object::CreateNAVController() {
+    if (!Alloc(pNAVController, true, kObjectSourcePath, __LINE__, Memory::kCategoryNavigation)) {
+        iFlags &= ~kFlagHasNAVController;
+        return false;
+    }
+    pNAVController->SetObject(this);
+    iFlags |= kFlagHasNAVController;
+    UpdateSceneFastAccessCache();
+    return true;
+}
+
+void Object::DestroyNAVController() {
+    if (!pNAVController) return;
+    NAVController* controller = pNAVController;
+    pNAVController = nullptr;
+    iFlags &= ~kFlagHasNAVController;
     Free(controller);
     UpdateSceneFastAccessCache();
 }

@@ -16,6 +16,7 @@ class AIController;
 class AnimController;
 class DYNController;
 class File;
+class NAVController;
 class ObjectAttributes;
 class ObjectFactory;
 class ObjectGroupAttributes;
@@ -148,6 +149,9 @@ public:
     AnimController* GetAnimController() const { return pAnimController; }
     bool CreateAnimController();
     void DestroyAnimController();
+    NAVController* GetNAVController() const { return pNAVController; }
+    bool CreateNAVController();
+    void DestroyNAVController();
     DYNController* GetDYNController() const { return pDYNController; }
     bool CreateDYNController();
     void DestroyDYNController();
@@ -272,6 +276,7 @@ private:
     // The controllers (owned), each present exactly when its flag bit is set.
     AIController* pAIController;
     AnimController* pAnimController;
+    NAVController* pNAVController;
     DYNController* pDYNController;
     SoundController* pSoundController;
     Array<Resource*, Memory::kCategoryObjects> aLinkedResources;

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 
 namespace Velmora {
@@ -65,6 +66,18 @@ bool Object::CopyControllers(const Object& source) {
     else if (!pAnimController)
         CreateAnimController();
     if (pAnimController) pAnimController->Copy(source.pAnimController);
+    if (!source.pNAVController)
+        DestroyNAVController();
+    else if (!pNAVController)
+        CreateNAVController();
+    if (pNAVController && source.pNAVController) {
+        // Taken as they are: the copy holds no node of the grid.
+        const NAVController& from = *source.pNAVController;
+        pNAVController->SetCopiedState(from.GetCurrentNode(), from.GetSpeed(), from.GetTargetNode());
+        pNAVController->SetAcceleration(from.GetAcceleration());
+        pNAVController->SetSpeedLimit(from.GetSpeedLimit());
+        pNAVController->SetMaxWaitTime(from.GetMaxWaitTime());
+    }
     if (!source.pDYNController)
         DestroyDYNController();
     else if (!pDYNController)

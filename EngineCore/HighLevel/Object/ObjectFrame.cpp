@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 
 namespace Velmora {
@@ -26,6 +27,7 @@ void Object::OnDeactivate() {
 
 // The camera serves the animation controller's level of detail.
 void Object::RunOneFrame(float dt, const Object* camera) {
+    if (pNAVController) pNAVController->RunOneFrame(dt);
     if (pSoundController) pSoundController->RunOneFrame(dt);
     if (pAnimController) pAnimController->RunOneFrame(dt, camera, false);
     if (pAIController) pAIController->RunOneFrame(dt);
@@ -34,6 +36,7 @@ void Object::RunOneFrame(float dt, const Object* camera) {
 }
 
 void Object::Reinit() {
+    if (pNAVController) pNAVController->Reinit();
     if (pSoundController) pSoundController->Reinit();
     if (pAnimController) pAnimController->Reinit();
     if (pAIController) pAIController->Reinit();

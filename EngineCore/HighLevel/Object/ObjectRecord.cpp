@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -76,11 +77,11 @@ bool Object::CheckIntegrity(bool) {
 
 bool Object::Save(File& file) {
     CheckIntegrity(false);
-    // Only the AI, animation, dynamics and sound controllers are written, so no other controller
-    // bit may announce one.
+    // Only the controllers the object has are written, so no other controller bit may announce one.
     u32 writtenControllers = 0;
     if (pAIController) writtenControllers |= kFlagHasAIController;
     if (pAnimController) writtenControllers |= kFlagHasAnimController;
+    if (pNAVController) writtenControllers |= kFlagHasNAVController;
     if (pDYNController) writtenControllers |= kFlagHasDYNController;
     if (pSoundController) writtenControllers |= kFlagHasSoundController;
     file << iType << kRecordVersion << static_cast<u8>(0) << static_cast<u16>(0);
@@ -93,6 +94,7 @@ bool Object::Save(File& file) {
     file.EndWriteSection();
     if (pAIController) pAIController->Save(file);
     if (pAnimController) pAnimController->Save(file);
+    if (pNAVController) pNAVController->Save(file);
     if (pDYNController) pDYNController->Save(file);
     if (pSoundController) pSoundController->Save(file);
     for (ObjectAttributes* block : aAttributes) {
@@ -126,6 +128,7 @@ bool Object::Load(File& file, u8 version) { return LoadBody(file, version, iType
 bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     DestroyAIController();
     DestroyAnimController();
+    DestroyNAVController();
     DestroyDYNController();
     DestroySoundController();
     RemoveAllLinkedResources();
@@ -176,9 +179,7 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
     if (reader.Read(modelName) && !modelName.IsEmpty()) LoadModel(modelName);
 
     reader.SkipSection();
-    // The AI, animation, dynamics and sound controllers are read; the other controller classes are
-    // not part of the engine yet and their sections are passed over. Each read section is then passed over
-    // by its size whatever its contents held.
+    // Each controller section is read, then passed over by its size whatever its contents held.
     for (const ControllerKind& kind : kControllerKinds) {
         if (!(iFlags & kind.iFlag)) continue;
         iFlags &= ~kind.iFlag;
@@ -197,6 +198,13 @@ bool Object::LoadBody(File& file, u8 version, u32 recordType) {
             pAnimController->Load(file, version);
             // A controller without a bank is not kept.
             if (!pAnimController->GetAnimBank()) DestroyAnimController();
+            file.SetPosition(start);
+            reader.SkipSection();
+            continue;
+        }
+        if (kind.iFlag == kFlagHasNAVController && CreateNAVController()) {
+            const u32 start = file.GetPosition();
+            pNAVController->Load(file);
             file.SetPosition(start);
             reader.SkipSection();
             continue;

@@ -120,6 +120,11 @@ public:
     bool Save(File& file);
     void Copy(const SceneNavigationManager* other);
 
+    // A* from start to goal, both nodes of the grid: on success the path's node indices are
+    // appended goal first, start last (nothing when start is the goal). Disabled nodes and nodes
+    // in use other than the goal are not entered. False, the path untouched, when no path exists.
+    bool FindPath(u32 start, u32 goal, Array<u32, Memory::kCategoryNavigation>& path);
+
 private:
     typedef Array<Node, Memory::kCategoryNavigation> NodeArray;
 
@@ -140,6 +145,11 @@ private:
     bool IsLookupTableValid() const;
     u32 FindNearestInList(const Vector3& point, const u32* indices, u32 count) const;
     void ClearSearchState();
+    // The path finder's steps: a new pair of generation marks, and the open heap's moves.
+    void StartSearchGeneration();
+    void HeapRise(u32 index, bool equalRises);
+    void HeapSink(u32 index);
+    Node* HeapPopRoot();
 
     Scene* pScene;
     NodeArray aNodes;

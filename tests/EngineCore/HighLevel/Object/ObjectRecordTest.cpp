@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/ObjectRecordFixture.h"
@@ -187,9 +188,9 @@ TEST_F(ObjectRecordTest, OldTypeNumbers) {
     EXPECT_EQ(header.iType, static_cast<u32>(Object::kTypeGroup));
 }
 
-// Controllers other than the AI, dynamics and sound controllers are not part of the engine yet:
-// their sections are passed over and their bits cleared. An AI section naming no model leaves no AI controller. The
-// blocks after them still read their own sections.
+// An AI section naming no model leaves no AI controller. The navigation controller stores nothing:
+// bytes in its section are passed over and it comes back idle. The blocks after them still read
+// their own sections.
 TEST_F(ObjectRecordTest, ControllerSectionsAreSkipped) {
     ObjectRecordFields fields;
     fields.iType = Object::kTypeCamera;
@@ -200,9 +201,12 @@ TEST_F(ObjectRecordTest, ControllerSectionsAreSkipped) {
     bool loaded = false;
     Object* object = LoadRecord(WriteObjectRecord(fields).Get(), &loaded);
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(object->GetFlags(), Object::kFlagVisible | 0x80000000u);
+    EXPECT_EQ(object->GetFlags(), Object::kFlagVisible | Object::kFlagHasNAVController | 0x80000000u);
     EXPECT_FALSE(Warned("Unable to create AIController when loading object ''"));
-    EXPECT_TRUE(Warned("Unable to create NAVController when loading object ''"));
+    EXPECT_FALSE(Warned("Unable to create NAVController when loading object ''"));
+    ASSERT_NE(object->GetNAVController(), nullptr);
+    EXPECT_EQ(object->GetNAVController()->GetCurrentNode(), 0xFFFFFFFFu);
+    EXPECT_EQ(object->GetNAVController()->GetTargetNode(), 0xFFFFFFFFu);
     const ObjectCameraAttributes* camera =
         static_cast<const ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
     EXPECT_FLOAT_EQ(camera->GetFarDistance(), 500.0f);

@@ -1,12 +1,15 @@
 // The demo game's "Walk" scene, loaded from the demo pack, holds the navigation grid MakeDemoGame
 // wrote: the floor's lattice with the crate's top in place of the floor below it, each node linked
-// to exactly its lattice neighbours on the same level, in one cluster per level.
+// to exactly its lattice neighbours on the same level, in one cluster per level; the walker placed
+// on its nearest node walks around the crate to a node behind it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <tuple>
 
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
@@ -115,6 +118,53 @@ TEST_F(SceneNavigationDemoWalk, TheWrittenGridLoadsWithItsNodesLinksAndClusters)
             EXPECT_EQ(node.vPosition.y > 0.5f * p, crate) << "cluster " << c << " mixes the levels";
         }
     }
+}
+
+// The walker, placed on the node nearest to where the scene puts it, is sent to the floor node
+// behind the crate as seen from there: it never crosses the crate's lattice points, passes next to
+// the crate and arrives, going idle with target none.
+TEST_F(SceneNavigationDemoWalk, TheWalkerWalksAroundTheCrate) {
+    Nav* nav = pScene->GetNavigationManager();
+    ASSERT_NE(nav, nullptr);
+    // The walker is the scene's one animated object.
+    Object* walker = nullptr;
+    for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
+        if (pScene->GetObjectAt(i)->GetAnimController()) walker = pScene->GetObjectAt(i);
+    }
+    ASSERT_NE(walker, nullptr);
+    ASSERT_TRUE(walker->CreateNAVController());
+    NAVController* controller = walker->GetNAVController();
+    controller->SetNearestCurrentNode();
+    const u32 start = controller->GetCurrentNode();
+    ASSERT_NE(start, Nav::kNoNode);
+    const Vector3 crate = Walk::CratePosition();
+    const Vector3 behind = crate + (crate - nav->GetNodeAt(start).vPosition).GetNormalized() * 2.5f;
+    const u32 target = nav->FindNearestNodeInCluster(behind, controller->GetCluster());
+    ASSERT_NE(target, Nav::kNoNode);
+    ASSERT_TRUE(controller->SetTargetNode(target));
+
+    // The crate's lattice points have no floor node: the square halfway to the nearest floor nodes.
+    const float p = Walk::kNavigationPrecision;
+    const float blocked = (float(Walk::kCrateLatticePoints / 2) + 0.5f) * p;
+    const float beside = 0.5f * Walk::CrateSize().x + 2.0f * p;
+    bool passedBeside = false;
+    int frames = 0;
+    while (controller->GetTargetNode() != Nav::kNoNode && frames < 6000) {
+        walker->RunOneFrame(1.0f / 60.0f, nullptr);
+        ++frames;
+        const Vector3 at = walker->GetTransform().GetTranslation();
+        ASSERT_FALSE(std::fabs(at.x - crate.x) < blocked && std::fabs(at.z - crate.z) < blocked)
+            << "frame " << frames << " at " << at.x << ", " << at.z;
+        EXPECT_NEAR(at.y, 0.0f, 1e-5f);
+        EXPECT_EQ(nav->GetNodeAt(controller->GetCurrentNode()).iCluster, controller->GetCluster());
+        passedBeside = passedBeside || (std::fabs(at.x - crate.x) < beside && std::fabs(at.z - crate.z) < beside);
+    }
+    EXPECT_TRUE(passedBeside);
+    EXPECT_EQ(controller->GetTargetNode(), Nav::kNoNode) << "no arrival after " << frames << " frames";
+    EXPECT_EQ(controller->GetCurrentNode(), target);
+    EXPECT_EQ(controller->GetSpeed(), 0.0f);
+    const Vector3 end = walker->GetTransform().GetTranslation(), goal = nav->GetNodeAt(target).vPosition;
+    EXPECT_LT((end - goal).GetLength(), 0.1f) << "rests within a frame's step of the target";
 }
 
 }  // namespace
