@@ -12,6 +12,17 @@
 namespace Velmora {
 namespace Bench {
 
+// The slot of package.function in table; null without one.
+inline KVEX::AINativeFunction FindNativeSlot(const EngineCore::AINativeAPI& table, const char* package,
+                                             const char* function) {
+    for (EngineCore::u32 slot = 0; slot < EngineCore::AINativeAPI::kSlotCount; ++slot) {
+        const EngineCore::AINativeAPIRow& row = EngineCore::GetAINativeAPIRow(slot);
+        if (row.szFunction && std::string(row.szPackage) == package && std::string(row.szFunction) == function)
+            return table.GetSlot(slot);
+    }
+    return nullptr;
+}
+
 class NativeSetup {
 public:
     NativeSetup() {
@@ -26,12 +37,7 @@ public:
 
     // The slot of package.function; null without one.
     KVEX::AINativeFunction Find(const char* package, const char* function) const {
-        for (EngineCore::u32 slot = 0; slot < EngineCore::AINativeAPI::kSlotCount; ++slot) {
-            const EngineCore::AINativeAPIRow& row = EngineCore::GetAINativeAPIRow(slot);
-            if (row.szFunction && std::string(row.szPackage) == package && std::string(row.szFunction) == function)
-                return oTable.GetSlot(slot);
-        }
-        return nullptr;
+        return FindNativeSlot(oTable, package, function);
     }
     // A handle argument to object, of that kind, valid until ClearTemporaryHandles.
     KVEX::AIVariable Handle(EngineCore::u32 kind, void* object) const {
