@@ -27,10 +27,8 @@ const Vector3 kAxisSide(1.0f, 0.0f, 0.0f);
 
 typedef DYNController::Joint Joint;
 
-bool IsFiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // A direction ODE can normalise: finite and not zero.
-bool IsUsableAxis(const Vector3& v) { return IsFiniteVector(v) && (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f); }
+bool IsUsableAxis(const Vector3& v) { return v.IsFinite() && (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f); }
 
 Vector3 ToLocalPoint(const Object* object, Vector3 p) {
     if (object) object->GetTransform().GlobalToLocal(p, true, true, false, false);
@@ -45,7 +43,7 @@ Vector3 ToLocalDirection(const Object* object, Vector3 d) {
 // A stored anchor in global space; one that is not a number stands at the object's origin.
 Vector3 GlobalAnchor(const Object* object, const Joint& joint, u32 index) {
     Vector3 anchor = joint.GetVector(index);
-    if (!IsFiniteVector(anchor)) anchor = Vector3();
+    if (!anchor.IsFinite()) anchor = Vector3();
     if (object) object->GetTransform().LocalToGlobal(anchor, true, true, false, false);
     return anchor;
 }

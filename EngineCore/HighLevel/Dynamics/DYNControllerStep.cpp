@@ -20,11 +20,9 @@ const float kDampingThreshold = 1e-6f;
 // A linear speed limit of this or more does not limit.
 const float kNoLinearSpeedLimit = 9999.0f;
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // A request that is not finite is dropped; true when it is kept.
 bool KeepFinite(Vector3& v) {
-    if (IsFinite(v)) return true;
+    if (v.IsFinite()) return true;
     v = Vector3();
     return false;
 }
@@ -193,7 +191,7 @@ void DYNController::StepAfterODE(float step) {
                 velocity[axis] = 0.0f;
                 outside = true;
             }
-            if (outside && IsFinite(position)) {
+            if (outside && position.IsFinite()) {
                 dBodySetPosition(pBody, position.x, position.y, position.z);
                 dBodySetLinearVel(pBody, velocity.x, velocity.y, velocity.z);
             }

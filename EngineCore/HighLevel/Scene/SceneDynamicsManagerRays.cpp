@@ -26,8 +26,6 @@ const float kMinRayLength = 1e-6f;
 const float kMinDirectionLength2 = 1e-10f;
 const int kAnyContact = 1 | CONTACTS_UNIMPORTANT;
 
-bool IsFinitePoint(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // ODE's boxes are (min x, max x, min y, max y, min z, max z); touching boxes overlap.
 bool BoxesApart(const dReal* a, const dReal* b) {
     for (int axis = 0; axis < 3; ++axis)
@@ -70,15 +68,15 @@ u32 KeyOf<u32>(const SceneDynamicsManager::ODEStaticGeom* record) {
 
 template <typename Table, typename Key>
 bool SceneDynamicsManager::LaunchClosestRay(const Ray3& ray, const Table& table, int filter, u8 requestedID,
-                                            Key& hitKey, Vector3& hitPosition, Vector3& hitNormal,
-                                            float& hitDistance, u32& hitSubset) {
-    if (!pRay || table.GetCount() == 0 || !IsFinitePoint(ray.start) || !IsFinitePoint(ray.end)) return false;
+                                            Key& hitKey, Vector3& hitPosition, Vector3& hitNormal, float& hitDistance,
+                                            u32& hitSubset) {
+    if (!pRay || table.GetCount() == 0 || !ray.start.IsFinite() || !ray.end.IsFinite()) return false;
     const Vector3 d(ray.end.x - ray.start.x, ray.end.y - ray.start.y, ray.end.z - ray.start.z);
     const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
     const float length = std::sqrt(length2);
     if (!(length > kMinRayLength) || !std::isfinite(length)) return false;
-    const Vector3 direction = length2 > kMinDirectionLength2 ? Vector3(d.x / length, d.y / length, d.z / length)
-                                                             : Vector3(0, 0, 0);
+    const Vector3 direction =
+        length2 > kMinDirectionLength2 ? Vector3(d.x / length, d.y / length, d.z / length) : Vector3(0, 0, 0);
     dGeomRaySet(pRay, ray.start.x, ray.start.y, ray.start.z, direction.x, direction.y, direction.z);
     dGeomRaySetLength(pRay, length);
     dReal rayBox[6];
@@ -145,8 +143,8 @@ bool SceneDynamicsManager::LaunchRayOnTerrainStaticGeom(const Ray3& ray, u32& hi
                                                         Vector3& hitNormal, float& hitDistance, u8& hitSurfaceID) {
     Thread::ScopedLock lock(oMutex);
     u32 subset = 0;
-    if (!LaunchClosestRay(ray, oTerrainStaticGeoms, kRayFilterTerrain, 0, hitChunk, hitPosition, hitNormal,
-                          hitDistance, subset))
+    if (!LaunchClosestRay(ray, oTerrainStaticGeoms, kRayFilterTerrain, 0, hitChunk, hitPosition, hitNormal, hitDistance,
+                          subset))
         return false;
     hitSurfaceID = 0;
     return true;
@@ -163,8 +161,8 @@ bool SceneDynamicsManager::LaunchRayOnObjectStaticGeomFastLocked(const Vector3& 
     if (!pFastRay || oObjectStaticGeoms.GetCount() == 0) return false;
     // ODE normalises the direction and stops the process on one it cannot.
     const float direction2 = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
-    if (!IsFinitePoint(origin) || !IsFinitePoint(direction) || !(direction2 > kMinDirectionLength2) || !std::isfinite(direction2) ||
-        !(length > kMinRayLength) || !std::isfinite(length))
+    if (!origin.IsFinite() || !direction.IsFinite() || !(direction2 > kMinDirectionLength2) ||
+        !std::isfinite(direction2) || !(length > kMinRayLength) || !std::isfinite(length))
         return false;
     dGeomRaySet(pFastRay, origin.x, origin.y, origin.z, direction.x, direction.y, direction.z);
     dGeomRaySetLength(pFastRay, length);

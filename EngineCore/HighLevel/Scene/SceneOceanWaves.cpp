@@ -48,8 +48,6 @@ u32 GridOffset(float value, u32 n) {
 
 float Clamp01(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The grid's vertex buffer, or null when the ocean has none.
 GFXVertexBuffer* GridBuffer(const GFXMeshInstance* instance) {
     const GFXMesh* mesh = instance ? instance->GetMesh() : nullptr;
@@ -147,7 +145,7 @@ void Scene::UpdateOcean(float timeStep) {
     fOceanWaveTime += timeStep * fOceanWavesFrequency;
     if (IsOceanBusy()) return;
     // A camera lost in infinities leaves the grid where it was.
-    if (!IsFinite(eye)) return;
+    if (!eye.IsFinite()) return;
     const float anchor = 2.0f * fOceanUnitSize;
     const float x = eye.x - std::fmod(eye.x, anchor), z = eye.z - std::fmod(eye.z, anchor);
     if (std::isfinite(x) && std::isfinite(z)) {

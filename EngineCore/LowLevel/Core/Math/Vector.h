@@ -65,6 +65,8 @@ struct Vector3 {
     float Dot(const Vector3& v) const { return x * v.x + y * v.y + z * v.z; }
     Vector3 Cross(const Vector3& v) const { return Vector3(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x); }
     float GetSqrLength() const { return x * x + y * y + z * z; }
+    // No component is NaN or infinite.
+    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     float GetLength() const { return std::sqrt(GetSqrLength()); }
     Vector3& Normalize() { return *this *= NormalizeFactor(GetSqrLength()); }
     Vector3 GetNormalized() const { return *this * NormalizeFactor(GetSqrLength()); }
