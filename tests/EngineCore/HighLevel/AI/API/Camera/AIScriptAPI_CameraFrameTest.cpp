@@ -60,8 +60,8 @@ void ExpectEdge(const std::vector<unsigned char>& frame, const Vector3& a, const
             if (std::fabs(offset) <= 1.0f) continue;
             const int x = acrossRows ? line : i, y = acrossRows ? i : line;
             ASSERT_TRUE(x >= 0 && x < kDemoSceneWidth && y >= 0 && y < kDemoSceneHeight) << what;
-            EXPECT_EQ(IsTop(frame, x, y), offset > 0.0f) << what << " at " << t << ": pixel " << x << ", " << y
-                                                         << ", the edge at " << edge;
+            EXPECT_EQ(IsTop(frame, x, y), offset > 0.0f)
+                << what << " at " << t << ": pixel " << x << ", " << y << ", the edge at " << edge;
             ++checked;
         }
         EXPECT_GE(checked, 10) << what;
