@@ -322,6 +322,28 @@ TEST_F(AIScriptAPI_UserTest, ScenesByNameLoggedWithTheUsersID) {
     EXPECT_EQ(Separately([this] { MakeUsers(); }, "user.startScenePreloading", "h, 'Nowhere'", prelude).sResults,
               "1: boolean=false");
     EXPECT_EQ(RunTwins("user.getScene", "h", prelude).sResults, "1: userdata=userdata: 0x2");
+    // Files per frame: 1 unless above 1, at most 255, truncated; a text that is no number is 0.
+    // "Props" is a scene of the pack that no user is in.
+    ASSERT_TRUE(pGame->AddReferencedScene("Props", 0));
+    const struct {
+        const char* szFiles;
+        u32 iStepSize;
+    } files[] = {{"0", 1}, {"1", 1}, {"2.7", 2}, {"300", 255}, {"' 4 '", 4}, {"'4x'", 1}};
+    for (const auto& f : files) {
+        for (bool native : {false, true}) {
+            MakeUsers();
+            const std::string arguments = std::string("h, 'Props', nil, ") + f.szFiles;
+            const TwinOutcome outcome = native ? RunNative("user.startScenePreloading", arguments, prelude)
+                                               : RunScript("user.startScenePreloading", arguments, prelude);
+            EXPECT_EQ(outcome.sResults, "1: boolean=true") << f.szFiles;
+            EXPECT_EQ(ScriptingLines(outcome), std::vector<std::string>{"M:5:Preloading scene: 'Props'"}) << f.szFiles;
+            Scene* preloading = User(kOtherLocalUser)->GetPreloadingScene();
+            ASSERT_NE(preloading, nullptr) << f.szFiles;
+            EXPECT_EQ(preloading->GetPreloadStepSize(), f.iStepSize) << f.szFiles << (native ? " (native)" : "");
+            preloading->StopPreloading(false);
+        }
+    }
+    MakeUsers();
 }
 
 TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
