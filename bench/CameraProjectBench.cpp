@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPICamera.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
@@ -59,7 +60,11 @@ public:
         pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 1);
         if (!pObject) return;
         pObject->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 10.0f), kGlobalSpace);
-        static_cast<ObjectCameraAttributes*>(pObject->GetAttributes(Object::kTypeCamera))->ComputeMatrices(0.75f, 0);
+        // Computed for a square view first: the package's own step must find the device's view.
+        auto* camera = static_cast<ObjectCameraAttributes*>(pObject->GetAttributes(Object::kTypeCamera));
+        camera->ComputeMatrices(1.0f, 0);
+        AIScriptAPICamera::ProjectPoint(pObject, 0.0f, 0.0f, 0.0f);
+        if (camera->GetAspectRatio() != 0.75f) return;
         iHandle = oNative.Stack()->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
         oHandle.SetHandleValue(iHandle);
     }
@@ -70,7 +75,7 @@ public:
     const NativeSetup& Native() const { return oNative; }
     u32 GetHandle() const { return iHandle; }
     const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
-    bool IsReady() const { return pObject != nullptr; }
+    bool IsReady() const { return iHandle != 0; }
 
 private:
     NativeSetup oNative;
@@ -82,7 +87,7 @@ private:
 
 void RunLoop(benchmark::State& bench, lua_CFunction function) {
     CameraSetup setup;
-    if (!setup.IsReady()) return bench.SkipWithError("no game, device or camera");
+    if (!setup.IsReady()) return bench.SkipWithError("no game, device or camera, or the camera misses the view");
     lua_State* state = luaL_newstate();
     lua_pushcfunction(state, function);
     lua_setglobal(state, "f");
