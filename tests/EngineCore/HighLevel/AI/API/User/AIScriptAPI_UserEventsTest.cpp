@@ -1,9 +1,9 @@
 // What a user's AI model receives from user.sendEventImmediate: values in order, a nil in its own
-// slot (the object value naming no object, which a script reads as nil), refused values logged and left out so that the
-// later ones move up, and a model named with a folder found by the part after the slash.
+// slot (the object value naming no object, which a script reads as nil), refused values logged and
+// left out so that the later ones move up, and a model named with a folder found by the part after
+// the slash.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -22,14 +22,7 @@ class AIScriptAPI_UserEventsTest : public AIPackageFixture {
 protected:
     void SetUp() override {
         AIPackageFixture::SetUp();
-        lua_State* state = Stack()->GetLuaState();
-        const AIScriptAPI_User& package = AIScriptAPI_User::oInstance;
-        lua_newtable(state);
-        for (u32 i = 0; i < package.GetFunctionsCount(); ++i) {
-            lua_pushcfunction(state, package.GetFunctionAt(i)->pFunction);
-            lua_setfield(state, -2, package.GetFunctionAt(i)->szName);
-        }
-        lua_setglobal(state, "user");
+        SetGlobalPackage(AIScriptAPI_User::oInstance);
         GamePlayer* user =
             Kernel::GetInstance()->GetCurrentGame()->CreatePlayer(0, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
         ASSERT_NE(user, nullptr);
