@@ -264,6 +264,7 @@ TEST_F(GameManagerDemoTest, ADistantUserAnswersItsIdentityAndItsEventsGoToTheHos
         event.Send(StringView("Players/Twin", 12), 0.0f);
     }
     EXPECT_TRUE(demo->GetMessageManager()->FlushAIMessages());
+    demo->GetMessageManager()->SetAIMessageFlushCallback(nullptr, nullptr);
     Kernel::GetInstance()->SetCurrentGame(nullptr);
 
     // A user event for user 5, the model without its folder, the handler name then the values.
