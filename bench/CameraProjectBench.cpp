@@ -75,7 +75,7 @@ public:
     const NativeSetup& Native() const { return oNative; }
     u32 GetHandle() const { return iHandle; }
     const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
-    bool IsReady() const { return iHandle != 0; }
+    bool IsReady() const { return iHandle != 0 && iHandle != AIStack::kInvalidHandle; }
 
 private:
     NativeSetup oNative;
@@ -88,11 +88,7 @@ private:
 void RunLoop(benchmark::State& bench, lua_CFunction function) {
     CameraSetup setup;
     if (!setup.IsReady()) return bench.SkipWithError("no game, device or camera, or the camera misses the view");
-    lua_State* state = luaL_newstate();
-    lua_pushcfunction(state, function);
-    lua_setglobal(state, "f");
-    AIStack::PushTemporaryHandle(state, setup.GetHandle());
-    lua_setglobal(state, "h");
+    lua_State* state = Velmora::Bench::NewHandleCallState(function, setup.GetHandle());
     Velmora::Bench::RunMillionCallLoop(
         bench, state, "local f, h = f, h for i = 1, 1000000 do local x, y, z = f ( h, 1, 2, i * 0.00001 ) end");
 }
