@@ -1,13 +1,26 @@
 // The loop the script binding benchmarks time: a chunk of 10^6 calls compiled once in a Lua state
-// the caller has set up, run once per iteration; the state is closed at the end.
+// the caller has set up, run once per iteration; the state is closed at the end. And the usual
+// state for it: the function under test and the handle it is called with as globals.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
+
 namespace Velmora {
 namespace Bench {
+
+// A new Lua state whose global f is the function and h the temporary handle the loop passes it.
+inline lua_State* NewHandleCallState(lua_CFunction function, EngineCore::u32 handle) {
+    lua_State* state = luaL_newstate();
+    lua_pushcfunction(state, function);
+    lua_setglobal(state, "f");
+    EngineCore::AIStack::PushTemporaryHandle(state, handle);
+    lua_setglobal(state, "h");
+    return state;
+}
 
 inline void RunMillionCallLoop(benchmark::State& bench, lua_State* state, const char* loop) {
     if (luaL_loadstring(state, loop) != 0) {

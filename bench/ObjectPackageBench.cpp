@@ -84,12 +84,7 @@ public:
 
     // A Lua state with f the given function and h the handle on the child.
     lua_State* NewLuaState(lua_CFunction function) const {
-        lua_State* state = luaL_newstate();
-        lua_pushcfunction(state, function);
-        lua_setglobal(state, "f");
-        AIStack::PushTemporaryHandle(state, iHandle);
-        lua_setglobal(state, "h");
-        return state;
+        return Velmora::Bench::NewHandleCallState(function, iHandle);
     }
 
 private:

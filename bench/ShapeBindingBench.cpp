@@ -81,11 +81,7 @@ private:
 void RunLoop(benchmark::State& bench, lua_CFunction function, const char* call) {
     ShapeSetup setup;
     if (!setup.GetHandle()) return bench.SkipWithError("no game or no shape");
-    lua_State* state = luaL_newstate();
-    lua_pushcfunction(state, function);
-    lua_setglobal(state, "f");
-    AIStack::PushTemporaryHandle(state, setup.GetHandle());
-    lua_setglobal(state, "h");
+    lua_State* state = Velmora::Bench::NewHandleCallState(function, setup.GetHandle());
     const std::string loop = std::string("local f, h = f, h for i = 1, 1000000 do ") + call + " end";
     Velmora::Bench::RunMillionCallLoop(bench, state, loop.c_str());
 }

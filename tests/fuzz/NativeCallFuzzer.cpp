@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!game) return 0;
     AIStack* stack = k->GetCurrentAIStack();
     const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
-    Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234);
+    // A camera, so that the camera rows act on it as the object rows do.
+    Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0x1234);
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
     // A real user: bindings act on what a user handle designates (one may destroy it, so it is

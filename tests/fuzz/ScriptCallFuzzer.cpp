@@ -165,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIStack* stack = k->GetCurrentAIStack();
     const ScriptAPI* api = k->GetScriptAPI();
     const String name("Fuzz");
-    Targets targets = {k->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x1234),
+    // The object is a camera, so that the camera rows act on it as the object rows do.
+    Targets targets = {k->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0x1234),
                        k->GetSceneFactory()->CreateTemporaryScene(&name), game,
                        static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
                            Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};

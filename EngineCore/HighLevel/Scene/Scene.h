@@ -933,6 +933,8 @@ public:
     // qsort comparator of ResourceRef entries by loading priority, smaller first.
     static int Preloading_ResourceRef_SortFunc(const void* a, const void* b);
     u32 GetPreloadedResourceCount() const { return aPreloadHeldResources.GetCount(); }
+    // The resources created per step of the running preload.
+    u32 GetPreloadStepSize() const { return iPreloadStepSize; }
     u32 GetHeldModelCount() const { return aPreloadHeldModels.GetCount(); }
 
 private:

@@ -1,6 +1,7 @@
 // The game manager with the demo game loaded from its pack: the hand-over's key, key file name and
-// saves folder, the users the multiplayer session adds, moves and renumbers, the pending document
-// the frame applies, and what the manager's destruction leaves in the game.
+// saves folder, the users the multiplayer session adds, moves and renumbers, what the user package
+// answers for such a distant user and where its events go, the pending document the frame applies,
+// and what the manager's destruction leaves in the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,14 +14,17 @@
 #include "ClientCore/Network/NetworkManager.h"
 #include "ClientCore/Network/QMBIN/QMBINConnectionManager.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/API/User/AIScriptAPIUser.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -30,6 +34,7 @@ using Velmora::ClientCore::GameManager;
 using Velmora::ClientCore::MessageBuilder;
 using Velmora::ClientCore::NetworkManager;
 using Velmora::ClientCore::QMBINConnectionManager;
+using Velmora::Test::RecordBytes;
 using Velmora::Test::TemporaryFolder;
 namespace Demo = Velmora::Test::DemoGame;
 
@@ -205,6 +210,76 @@ TEST_F(GameManagerDemoTest, HandOverAndSessionUsers) {
         EXPECT_EQ(State(manager, *c.pGame), c.sState);
         manager.InitGame(nullptr, "");
     }
+}
+
+// The host's side of the flush: it keeps every record it is offered and consumes it.
+bool RecordFlushed(CommandBuffer* queue, void* records) {
+    const u8* at = queue->GetData() + queue->GetReadOffset();
+    const u32 size = 2u + (at[0] | (at[1] << 8));
+    static_cast<std::vector<std::vector<u8>>*>(records)->emplace_back(at, at + size);
+    queue->SetReadOffset(queue->GetReadOffset() + size);
+    return true;
+}
+
+TEST_F(GameManagerDemoTest, ADistantUserAnswersItsIdentityAndItsEventsGoToTheHost) {
+    Game* demo = LoadGame("Demo");
+    ASSERT_NE(demo, nullptr);
+    u32 stage = 0;
+    for (u32 i = 0; i < demo->GetReferencedSceneCount(); ++i) {
+        const Scene* scene = demo->GetReferencedSceneAt(i).pScene;
+        if (scene && std::string(scene->GetName().GetText()) == "Stage") stage = demo->GetReferencedSceneIDAt(i);
+    }
+    ASSERT_NE(stage, 0u);
+    GameManager manager;
+    manager.InitGame(demo, kPackText);
+    manager.AddGamePlayer(5, stage);
+    GamePlayer* distant = demo->GetPlayer(5);
+    ASSERT_NE(distant, nullptr);
+    Kernel::GetInstance()->SetCurrentGame(demo);
+
+    EXPECT_FALSE(AIScriptAPIUser::IsLocal(distant));
+    EXPECT_TRUE(AIScriptAPIUser::IsLocal(demo->GetPlayer(0)));
+    EXPECT_EQ(AIScriptAPIUser::GetID(distant), 5u);
+    EXPECT_STREQ(AIScriptAPIUser::GetSceneName(distant).GetText(), "Stage");
+    // Only a local user moves: the distant one answers with the scene it stands in, none here.
+    const AIScriptAPIHandleResult scene = AIScriptAPIUser::SetScene(distant, StringView("Arena", 5));
+    EXPECT_EQ(scene.pObject, static_cast<void*>(distant->GetScene()));
+    EXPECT_EQ(distant->GetSceneID(), stage);
+    EXPECT_STREQ(AIScriptAPIUser::GetSceneName(distant).GetText(), "Stage");
+
+    std::vector<std::vector<u8>> records;
+    demo->GetMessageManager()->SetAIMessageFlushCallback(&RecordFlushed, &records);
+    {
+        AIScriptValue number, text, flag;
+        number.eKind = AIScriptValue::kNumber;
+        number.fNumber = 2.5f;
+        text.eKind = AIScriptValue::kString;
+        text.oText = StringView("hi", 2);
+        flag.eKind = AIScriptValue::kBoolean;
+        flag.bBoolean = true;
+        AIScriptAPIUserEvent event(distant, StringView("onPing", 6), AIScriptAPIUserEvent::kQueued);
+        event.Add(number);
+        event.Add(text);
+        event.Add(flag);
+        event.Send(StringView("Players/Twin", 12), 0.0f);
+    }
+    EXPECT_TRUE(demo->GetMessageManager()->FlushAIMessages());
+    demo->GetMessageManager()->SetAIMessageFlushCallback(nullptr, nullptr);
+    Kernel::GetInstance()->SetCurrentGame(nullptr);
+
+    // A user event for user 5, the model without its folder, the handler name then the values.
+    RecordBytes body;
+    body.U8(MessageManager::UserEvent).U32(5).U32(5).Bytes({'T', 'w', 'i', 'n', 0}).U8(4);
+    body.U8(9).U32(7).Bytes({'o', 'n', 'P', 'i', 'n', 'g', 0}).U8(8).F32(2.5f);
+    body.U8(9).U32(3).Bytes({'h', 'i', 0}).U8(1).U8(1);
+    RecordBytes expected;
+    expected.U16(static_cast<u32>(body.Size())).Bytes(body.Get());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], expected.Get());
+    EXPECT_EQ(records[0][2], 17);
+    EXPECT_EQ(MessageRecord::LoadU32(&records[0][3]), 5u);
+    EXPECT_EQ(demo->GetMessageManager()->GetMainQueue().GetUnreadSize(), 0u);
+    manager.InitGame(nullptr, "");
 }
 
 TEST_F(GameManagerDemoTest, TheFrameLoadsThePendingDocumentsEnvironmentAndEmptiesIt) {

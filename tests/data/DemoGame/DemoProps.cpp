@@ -1,5 +1,5 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
-// models "Mover", "Tailor", "Herald" and "Echo" that its props run, with the test-side writer of the
+// models "Mover", "Tailor", "Herald", "Echo" and "Cameraman" that its props run, with the test-side writer of the
 // model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
@@ -75,7 +75,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover" and "Tailor": no variables, functions or states; their onInit does all they show.
+// "Mover", "Tailor" and "Cameraman": no variables, functions or states; their onInit does all they
+// show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
@@ -87,7 +88,8 @@ bool WriteModels(const std::string& folder) {
     echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
-           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo);
+           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
+           WriteModel(folder, CameramanModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -116,7 +118,11 @@ bool WriteScene() {
     if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
     Object* echo = herald ? AddProp(scene, herald, Vector3(3.0f, 4.0f, 0.0f)) : nullptr;
     const bool heralds = echo && RunsModel(herald, "Herald");
-    const bool written = runs && heralds && crate && scene->Save(String());
+    // The camera behind everything, looking down -Z.
+    Object* camera = scene->CreateObject(Object::kTypeCamera);
+    if (camera) camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 40.0f), kGlobalSpace);
+    const bool films = RunsModel(camera, CameramanModelName());
+    const bool written = runs && heralds && films && crate && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

@@ -10,6 +10,7 @@
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -121,6 +122,16 @@ protected:
         lua_State* state = Stack()->GetLuaState();
         lua_pushcfunction(state, function);
         lua_setglobal(state, name);
+    }
+    // Registers a script package's functions as a global table named after the package.
+    void SetGlobalPackage(const EngineCore::ScriptAPIPackage& package) {
+        lua_State* state = Stack()->GetLuaState();
+        lua_newtable(state);
+        for (EngineCore::u32 i = 0; i < package.GetFunctionsCount(); ++i) {
+            lua_pushcfunction(state, package.GetFunctionAt(i)->pFunction);
+            lua_setfield(state, -2, package.GetFunctionAt(i)->szName);
+        }
+        lua_setglobal(state, package.GetName());
     }
 
     TemporaryFolder oFolder;

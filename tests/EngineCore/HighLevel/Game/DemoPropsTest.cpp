@@ -3,7 +3,9 @@
 // convert points, logging exactly tests/data/lua50/object1/object1.expected, then "Tailor" change
 // its shape's opacity, materials, masks, options and meshes, logging exactly
 // tests/data/lua50/shape1/shape1.expected; its models "Herald" and "Echo" send each other events
-// and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected.
+// and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected; its
+// camera's "Cameraman" sets the lens and effects, maps points and tests the frustum for a 640 x 480
+// view, logging exactly tests/data/lua50/camera/camera.expected.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
@@ -34,6 +37,7 @@ using Velmora::Test::TemporaryFolder;
 const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object1/";
 const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
+const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -43,6 +47,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     for (const std::string& code : Props::TailorCodes())
         chunks.emplace_back(kShape1, std::string(Props::TailorModelName()) + "_" + code);
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
+    for (const std::string& code : Props::CameramanCodes())
+        chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -87,6 +93,7 @@ std::vector<std::string> ExpectedLines(const std::string& path) {
 bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
+bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
 
 class DemoPropsRunTest : public DemoPropsTest {
 protected:
@@ -124,7 +131,7 @@ protected:
 TEST_F(DemoPropsRunTest, TheMoverAndTheTailorLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line)) props.push_back(line);
+        if (!FromMessengers(line) && !FromCameraman(line)) props.push_back(line);
     std::vector<std::string> expected = ExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = ExpectedLines(kShape1 + "shape1.expected");
     ASSERT_FALSE(expected.empty());
@@ -141,6 +148,19 @@ TEST_F(DemoPropsRunTest, TheHeraldAndItsEchoLogWhatTheirScriptsMustLog) {
     const std::vector<std::string> expected = ExpectedLines(kObject2 + "object2.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(messengers, expected);
+}
+
+// The camera's view is the null device's 640 x 480 surface, upright.
+TEST_F(DemoPropsRunTest, TheCameramanLogsWhatItsScriptMustLog) {
+    GFXDevice* device = Kernel::GetInstance()->GetGFXDevice();
+    ASSERT_TRUE(device->Init(0, 0, 640, 480, false, true, 0, false, nullptr, false, false, false, true));
+    std::vector<std::string> cameraman;
+    for (const std::string& line : RunProps(3))
+        if (FromCameraman(line)) cameraman.push_back(line);
+    device->Shutdown();
+    const std::vector<std::string> expected = ExpectedLines(kCamera + "camera.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(cameraman, expected);
 }
 
 }  // namespace

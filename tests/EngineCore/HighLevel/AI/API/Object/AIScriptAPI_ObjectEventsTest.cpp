@@ -3,7 +3,6 @@
 // ones run before the sender goes on, nested, with its handles still valid.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -20,14 +19,7 @@ class AIScriptAPI_ObjectEventsTest : public AIPackageFixture {
 protected:
     void SetUp() override {
         AIPackageFixture::SetUp();
-        lua_State* state = Stack()->GetLuaState();
-        const AIScriptAPI_Object& package = AIScriptAPI_Object::oInstance;
-        lua_newtable(state);
-        for (u32 i = 0; i < package.GetFunctionsCount(); ++i) {
-            lua_pushcfunction(state, package.GetFunctionAt(i)->pFunction);
-            lua_setfield(state, -2, package.GetFunctionAt(i)->szName);
-        }
-        lua_setglobal(state, "object");
+        SetGlobalPackage(AIScriptAPI_Object::oInstance);
         AimModel model;
         model.aHandlers = {{"onHit", 0}, {"onNest", 0}, {"onLoop", 0}};
         pInstance = AddRunner(

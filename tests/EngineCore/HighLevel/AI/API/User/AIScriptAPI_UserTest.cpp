@@ -173,6 +173,14 @@ TEST_F(AIScriptAPI_UserTest, RefusedHandlesAndDistantUsersGiveTheDefaults) {
                   "trace = user.getLocalSoundSourceRolloffFactor ( h ) .. ' ' .. "
                   "user.getLocalSoundSourceReferenceDistance ( h )"),
               "0 3");
+    // A user destroyed earlier in the same call: its handle names no user any more.
+    EXPECT_EQ(Run("local h = application.getUser ( 5 ) application.destroyUser ( h ) "
+                  "trace = user.getID ( h ) .. ' ' .. tostring ( user.isLocal ( h ) ) .. ' ' .. "
+                  "user.getSceneName ( h ) .. ' ' .. user.getAIModelCount ( h ) .. ' ' .. "
+                  "tostring ( user.setViewport ( h, 0, 0, 1, 1 ) ) .. ' ' .. native ( 'user.getID', h ) .. ' ' .. "
+                  "tostring ( native ( 'user.isLocal', h ) )"),
+              "0 false  0 false 0 false");
+    MakeUsers();
 }
 
 TEST_F(AIScriptAPI_UserTest, DisplaySettingsOfALocalUser) {
@@ -226,6 +234,16 @@ TEST_F(AIScriptAPI_UserTest, DisplaySettingsOfALocalUser) {
     EXPECT_EQ(
         RunTwins("user.setActiveCamera", "h, application.getCurrentUserSceneTaggedObject ( 'none' )", prelude).sResults,
         "1: boolean=false");
+    // Nor does a light, though it is an object of the user's scene.
+    const auto withLamp = [this] {
+        MakeUsers();
+        Scene* arena = User(kOtherLocalUser)->GetScene();
+        Object* lamp = arena ? arena->CreateObject(Object::kTypeLight) : nullptr;
+        ASSERT_TRUE(lamp && arena->AddObjectTag(String("lamp"), lamp->GetID()));
+    };
+    const std::string lamp = "h, application.getCurrentUserSceneTaggedObject ( 'lamp' )";
+    EXPECT_EQ(Separately(withLamp, "user.setActiveCamera", lamp, prelude).sResults, "1: boolean=false");
+    EXPECT_EQ(Run("trace = tostring ( application.getCurrentUserSceneTaggedObject ( 'lamp' ) ~= nil )"), "true");
 }
 
 TEST_F(AIScriptAPI_UserTest, AIModelsByShortAndFullNames) {
@@ -239,6 +257,7 @@ TEST_F(AIScriptAPI_UserTest, AIModelsByShortAndFullNames) {
         {"getAIModelNameAt", "h, -1", "1: string="},
         {"getAIModelNameAt", "h, 1", "1: string="},
         {"getAIModelNameAt", "h, 0.9", "1: string=Hero"},
+        {"getAIModelNameAt", "h, 1.9", "1: string="},
         {"hasAIModel", "h, 'Hero'", "1: boolean=true"},
         {"hasAIModel", "h, 'hero'", "1: boolean=false"},
         {"hasAIModel", "h, 'Folder/Hero'", "1: boolean=false"},
@@ -303,6 +322,28 @@ TEST_F(AIScriptAPI_UserTest, ScenesByNameLoggedWithTheUsersID) {
     EXPECT_EQ(Separately([this] { MakeUsers(); }, "user.startScenePreloading", "h, 'Nowhere'", prelude).sResults,
               "1: boolean=false");
     EXPECT_EQ(RunTwins("user.getScene", "h", prelude).sResults, "1: userdata=userdata: 0x2");
+    // Files per frame: 1 unless above 1, at most 255, truncated; a text that is no number is 0.
+    // "Props" is a scene of the pack that no user is in.
+    ASSERT_TRUE(pGame->AddReferencedScene("Props", 0));
+    const struct {
+        const char* szFiles;
+        u32 iStepSize;
+    } files[] = {{"0", 1}, {"1", 1}, {"2.7", 2}, {"300", 255}, {"' 4 '", 4}, {"'4x'", 1}};
+    for (const auto& f : files) {
+        for (bool native : {false, true}) {
+            MakeUsers();
+            const std::string arguments = std::string("h, 'Props', nil, ") + f.szFiles;
+            const TwinOutcome outcome = native ? RunNative("user.startScenePreloading", arguments, prelude)
+                                               : RunScript("user.startScenePreloading", arguments, prelude);
+            EXPECT_EQ(outcome.sResults, "1: boolean=true") << f.szFiles;
+            EXPECT_EQ(ScriptingLines(outcome), std::vector<std::string>{"M:5:Preloading scene: 'Props'"}) << f.szFiles;
+            Scene* preloading = User(kOtherLocalUser)->GetPreloadingScene();
+            ASSERT_NE(preloading, nullptr) << f.szFiles;
+            EXPECT_EQ(preloading->GetPreloadStepSize(), f.iStepSize) << f.szFiles << (native ? " (native)" : "");
+            preloading->StopPreloading(false);
+        }
+    }
+    MakeUsers();
 }
 
 TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
