@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,18 @@ public:
     int iResult = -1;
 };
 
+// Holds its decode until the test opens the gate, so that it is surely running when looked at. The
+// gate lives outside the worker: the decode may still be waiting on it while the worker is destroyed.
+std::atomic<bool> gJPGDecodeGateOpen{false};
+
+class GatedJPGDecompressor : public ImageUtils::JPGDecompressor {
+public:
+    int Run() override {
+        while (!gJPGDecodeGateOpen.load()) usleep(1000);
+        return JPGDecompressor::Run();
+    }
+};
+
 TEST(ImageUtilsDecompressors, JPGDecompressorDecodesOnItsOwnThread) {
     const Bytes jpeg = EncodeJPEG(200, 120);
     Bytes expected(256 * 128 * 3);
@@ -80,11 +93,13 @@ TEST(ImageUtilsDecompressors, JPGDecompressorDecodesOnItsOwnThread) {
 TEST(ImageUtilsDecompressors, DestroyingARunningWorkerWaitsAndFreesItsBlocks) {
     const Bytes jpeg = EncodeJPEG(1024, 1024);
     const u32 count = Memory::GetAllocCount();
-    ImageUtils::JPGDecompressor* worker = nullptr;
+    GatedJPGDecompressor* worker = nullptr;
     ASSERT_TRUE(Alloc(worker, true, kTestPath, __LINE__, Memory::kCategoryTextures));
     Fill(*worker, jpeg, 1024, 1024);
+    gJPGDecodeGateOpen = false;
     ASSERT_TRUE(worker->Start());
     EXPECT_TRUE(worker->IsRunning());
+    gJPGDecodeGateOpen = true;
     Free(worker);  // the decode writes pOutput until it ends: freeing earlier would be caught by ASan
     EXPECT_EQ(Thread::GetRunningThreadCount(), 0u);
     EXPECT_EQ(Memory::GetAllocCount(), count);
