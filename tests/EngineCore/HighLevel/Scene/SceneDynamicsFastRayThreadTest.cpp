@@ -37,6 +37,8 @@ TEST_F(SceneDynamicsFastRayThreadTest, RaysFromAnotherThreadWhileCollidersChange
             ++rays;
         }
     });
+    // The frames start once the rays have.
+    while (rays.load() == 0) std::this_thread::yield();
     for (u32 frame = 0; frame < 200; ++frame) {
         Object* box = boxes[1 + frame % (kBoxes - 1)];
         switch (frame % 4) {
