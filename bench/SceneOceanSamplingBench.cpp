@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "bench/BenchLuaLoop.h"
 #include "bench/GrowthCase.h"
 
 using namespace Velmora::EngineCore;
@@ -83,15 +84,15 @@ void BM_SceneOceanSamplingFromLua(benchmark::State& bench) {
         "  sum = sum + y + ny "
         "end "
         "return sum";
-    if (luaL_loadstring(state, loop) != 0) {
-        lua_close(state);
-        return bench.SkipWithError("the loop does not compile");
-    }
-    const int chunk = luaL_ref(state, LUA_REGISTRYINDEX);
+    const int chunk = Velmora::Bench::LoadLoop(bench, state, loop);
+    if (chunk == LUA_NOREF) return;
     double sum = 0.0;
     for (auto _ : bench) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, chunk);
-        if (lua_pcall(state, 0, 1, 0) != 0) return bench.SkipWithError("the loop failed");
+        if (lua_pcall(state, 0, 1, 0) != 0) {
+            bench.SkipWithError("the loop failed");
+            break;
+        }
         sum += lua_tonumber(state, -1);
         lua_pop(state, 1);
     }
