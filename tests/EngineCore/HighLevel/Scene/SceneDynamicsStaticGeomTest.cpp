@@ -26,6 +26,10 @@ TEST_F(SceneDynamicsStaticGeomTest, ShapesGetOneGeometryPerTriangleListSubset) {
     Object* plain = AddColliderBoxes({Vector3(0, 0, 0)}, Vector3(1, 1, 1), Object::kTypeShape);
     EXPECT_EQ(Dynamics().GetObjectStaticGeoms().GetCount(), 0u) << "a shape without collider";
     (void)plain;
+    Object* bare = pScene->CreateObject(Object::kTypeShape | Object::kTypeCollider);
+    Collider(bare)->UpdateSceneStaticGeomData();
+    EXPECT_EQ(Dynamics().GetObjectStaticGeoms().GetCount(), 0u) << "a collider without mesh";
+    EXPECT_EQ(Collider(bare)->GetSceneStaticGeomIDCount(), 0u);
 
     Object* boxes = AddColliderBoxes({Vector3(0, 0, 0), Vector3(5, 0, 0), Vector3(10, 0, 0), Vector3(15, 0, 0)},
                                      Vector3(1, 1, 1));
