@@ -16,7 +16,7 @@ bool ObjectColliderAttributes::IsObjectActive() const {
     return GetObject() && (GetObject()->GetState() & Object::kStateActive) != 0;
 }
 
-bool ObjectColliderAttributes::IsEnabled() const { return (iState & kStateEnabled) != 0; }
+bool ObjectColliderAttributes::IsEnabled() const { return (GetState() & kStateEnabled) != 0; }
 
 SceneDynamicsManager* ObjectColliderAttributes::GetDynamicsManager() const {
     return IsObjectInScene() ? GetObject()->GetScene()->GetDynamicsManager() : nullptr;
@@ -26,9 +26,9 @@ void ObjectColliderAttributes::SetStaticGeomsEnabled(bool enable) {
     if (SceneDynamicsManager* dynamics = GetDynamicsManager())
         for (u32 i = 0; i < aStaticGeomIDs.GetCount(); ++i) dynamics->EnableStaticGeom(aStaticGeomIDs[i], enable);
     if (enable)
-        iState |= kStateEnabled;
+        iState.fetch_or(kStateEnabled, std::memory_order_relaxed);
     else
-        iState &= ~kStateEnabled;
+        iState.fetch_and(~u32(kStateEnabled), std::memory_order_relaxed);
 }
 
 void ObjectColliderAttributes::EnableSceneStaticGeoms(bool enable) {

@@ -2,8 +2,11 @@
 // dynamics manager builds for the object, and the rules that enable or disable that geometry while
 // the object is inactive or always. Whenever the object is in a scene, the geometry is enabled
 // exactly when it is not always disabled and (it is not disabled when inactive, or the object is
-// active); state bit kStateEnabled records the last setting.
+// active); state bit kStateEnabled records the last setting. The ray queries read that state from
+// any thread while the main thread changes it, so it is kept atomic.
 #pragma once
+
+#include <atomic>
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -25,7 +28,7 @@ public:
     ~ObjectColliderAttributes() override;
 
     u32 GetFlags() const { return iFlags; }
-    u32 GetState() const { return iState; }
+    u32 GetState() const { return iState.load(std::memory_order_relaxed); }
     void SetDisableWhenObjectInactive(bool disable);
     void SetAlwaysDisabled(bool disabled);
     // Enables or disables every geometry handle; nothing happens without an object in a scene or
@@ -68,7 +71,7 @@ private:
     void SetStaticGeomsEnabled(bool enable);
 
     u32 iFlags;
-    u32 iState;
+    std::atomic<u32> iState;
     Array<unsigned long, 0> aStaticGeomIDs;
 };
 

@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio and user): a game written into the work folder gives its default user the model, events for
+// audio, user and sea): a game written into the work folder gives its default user the model, events for
 // the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
 // runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
 // the folder's expected log, line by line; with the chunks stored without debug information too. The
@@ -162,6 +162,22 @@ GameModelCase DJ() {
         c.aFiles.push_back({std::string("Resources/Musics/") + tone.first + ".mus", std::string(ogg.begin(), ogg.end())});
     }
     c.bSound = true;
+    return c;
+}
+
+// The scene "Sea", made from a scene file's defaults, whose ocean and post effects the model tunes.
+GameModelCase Weather() {
+    GameModelCase c;
+    c.szFolder = "sea/";
+    c.szName = "Weather";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}, {}};
+    c.szExpected = "sea.expected";
+    c.aScenes = {"Sea"};
+    c.aFiles.push_back(
+        {"Scenes/Sea.scn", Velmora::Test::ToString(Velmora::Test::WriteSceneFile(Velmora::Test::SceneFileFields()))});
     return c;
 }
 
@@ -328,6 +344,9 @@ TEST_F(GameModelLogTest, ProbeLogsItsExpectedLines) {
 // A second user made, given its own model, viewport half and environment, events both ways
 // (queued, bouncing in one flush, and immediate, nested), then destroyed.
 TEST_F(GameModelLogTest, TwinLogsItsExpectedLines) { Check(Twin()); }
+
+// Ocean rows, then post-effect rows read back clamped; a flattened, destroyed and remade ocean.
+TEST_F(GameModelLogTest, WeatherLogsItsExpectedLines) { Check(Weather()); }
 
 }  // namespace
 }  // namespace EngineCore

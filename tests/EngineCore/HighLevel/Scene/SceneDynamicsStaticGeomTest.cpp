@@ -1,22 +1,18 @@
 // Static collision geometry of collider shapes and terrain chunks, and the ray queries against it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Object/ObjectColliderAttributes.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
-#include "tests/support/SceneDynamicsFixture.h"
+#include "tests/support/SceneStaticGeomFixture.h"
 
 using namespace Velmora::EngineCore;
 
@@ -24,31 +20,16 @@ namespace {
 
 const float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
-class SceneDynamicsStaticGeomTest : public SceneDynamicsFixture {
-protected:
-    // A collider shape whose mesh holds one box subset of the size given per centre.
-    Object* AddColliderBoxes(const std::vector<Vector3>& centres, const Vector3& size, u32 type = Object::kTypeShape | Object::kTypeCollider) {
-        GFXMesh* mesh = nullptr;
-        EXPECT_TRUE(GFXMesh::Create(&mesh));
-        for (const Vector3& c : centres) EXPECT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(mesh->CreateSubset(), size, c));
-        mesh->ComputeBoundingVolumes();
-        Object* object = pScene->CreateObject(type);
-        auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
-        EXPECT_TRUE(shape->CreateMeshInstance(mesh));
-        mesh->Release();
-        object->Update(true);
-        if (ObjectColliderAttributes* collider = Collider(object)) collider->UpdateSceneStaticGeomData();
-        return object;
-    }
-    static ObjectColliderAttributes* Collider(Object* object) {
-        return static_cast<ObjectColliderAttributes*>(object->GetAttributes(Object::kTypeCollider));
-    }
-};
+class SceneDynamicsStaticGeomTest : public SceneStaticGeomFixture {};
 
 TEST_F(SceneDynamicsStaticGeomTest, ShapesGetOneGeometryPerTriangleListSubset) {
     Object* plain = AddColliderBoxes({Vector3(0, 0, 0)}, Vector3(1, 1, 1), Object::kTypeShape);
     EXPECT_EQ(Dynamics().GetObjectStaticGeoms().GetCount(), 0u) << "a shape without collider";
     (void)plain;
+    Object* bare = pScene->CreateObject(Object::kTypeShape | Object::kTypeCollider);
+    Collider(bare)->UpdateSceneStaticGeomData();
+    EXPECT_EQ(Dynamics().GetObjectStaticGeoms().GetCount(), 0u) << "a collider without mesh";
+    EXPECT_EQ(Collider(bare)->GetSceneStaticGeomIDCount(), 0u);
 
     Object* boxes = AddColliderBoxes({Vector3(0, 0, 0), Vector3(5, 0, 0), Vector3(10, 0, 0), Vector3(15, 0, 0)},
                                      Vector3(1, 1, 1));
@@ -122,6 +103,53 @@ TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
     EXPECT_NEAR(fastNormal.y, 1.0f, 1e-4f);
     EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(0, 5, 0), Vector3(0, -1, 0), 10, fastNormal));
     EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(4, 5, 0), Vector3(kNotANumber, -1, 0), 10, fastNormal));
+}
+
+// Empty tables answer false and leave the outputs alone; two geometries met at the same distance
+// give the smaller identifier (objects) or chunk index (terrain); terrain hits carry surface ID 0.
+TEST_F(SceneDynamicsStaticGeomTest, EmptyTablesAndEqualDistances) {
+    const Ray3 down(Vector3(0.1f, 5, 0.2f), Vector3(0.1f, -5, 0.2f));
+    Object* object = nullptr;
+    Vector3 position(7, 7, 7), normal(7, 7, 7);
+    float distance = -1.0f;
+    u8 surface = 77;
+    u32 chunk = 99;
+    EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeom(down, object, position, normal, distance, surface));
+    EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomWithSurfaceID(down, object, position, normal, distance, 0));
+    EXPECT_FALSE(Dynamics().LaunchRayOnTerrainStaticGeom(down, chunk, position, normal, distance, surface));
+    EXPECT_FALSE(Dynamics().LaunchRayOnObjectStaticGeomFast(down.start, Vector3(0, -1, 0), 10, normal));
+    EXPECT_EQ(distance, -1.0f);
+    EXPECT_EQ(surface, 77);
+    EXPECT_EQ(chunk, 99u);
+    EXPECT_EQ(position.x, 7.0f);
+
+    Object* first = AddColliderBoxes({Vector3(0, 0, 0)}, Vector3(1, 1, 1));
+    Object* second = AddColliderBoxes({Vector3(0, 0, 0)}, Vector3(1, 1, 1));
+    const unsigned long firstID = Collider(first)->GetSceneStaticGeomIDAt(0);
+    const unsigned long secondID = Collider(second)->GetSceneStaticGeomIDAt(0);
+    ASSERT_TRUE(Dynamics().LaunchRayOnObjectStaticGeom(down, object, position, normal, distance, surface));
+    EXPECT_EQ(object, firstID < secondID ? first : second);
+    EXPECT_NEAR(distance, 4.5f, 1e-4f);
+
+    ASSERT_TRUE(pScene->CreateTerrain());
+    Terrain* terrain = pScene->GetTerrain();
+    terrain->SetFlags(SceneDynamicsManager::kTerrainFlagStaticGeom);
+    for (u32 k = 0; k < 2; ++k) {
+        u32 index = 0;
+        ASSERT_TRUE(terrain->AddChunk(index));
+        terrain->SetChunkBoundingBoxAt(index, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)));
+        TerrainGeometryMap& map = terrain->GetChunkAt(index).GetGeometryMap();
+        ASSERT_TRUE(map.SetSize(5));
+        map.Clear(-2.0f, Vector3(0, 1, 0));
+    }
+    Dynamics().ODERebuildSceneStaticGeom();
+    ASSERT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 2u);
+    const Ray3 wide(Vector3(3.1f, 5, 2.2f), Vector3(3.1f, -5, 2.2f));
+    ASSERT_TRUE(Dynamics().LaunchRayOnTerrainStaticGeom(wide, chunk, position, normal, distance, surface));
+    EXPECT_EQ(chunk, 0u);
+    EXPECT_EQ(surface, 0);
+    EXPECT_NEAR(distance, 7.0f, 1e-4f);
+    EXPECT_NEAR(normal.y, 1.0f, 1e-4f);
 }
 
 // Chunk maps of 33 samples over 128 units and 32 over 100: whole-unit spacing, centred offsets.
@@ -208,18 +236,30 @@ TEST_F(SceneDynamicsStaticGeomTest, DroppedBallsRestOnCollidersAndTerrain) {
     }
 }
 
-// Particles shot down and sideways at 8 units a second from just above a collider's top (y = 0):
-// they go on sliding along the top, or die there.
+// Particles shot down and sideways at 8 units a second from just above a collider's top, which
+// passes through the origin, flat or turned about z: they go on sliding along the top, keeping no
+// velocity along its normal, or die there.
 TEST_F(SceneDynamicsStaticGeomTest, ParticlesSlideOnCollidersOrDie) {
-    AddColliderBoxes({Vector3(0, -0.5f, 0)}, Vector3(20, 1, 20));
+    Object* top = AddColliderBoxes({Vector3(0, -0.5f, 0)}, Vector3(20, 1, 20));
     struct Case {
         const char* name;
+        float tilt;
         bool collide;
         bool destroy;
         u16 alive;
-    } cases[] = {{"no collisions", false, false, 10}, {"slide", true, false, 10}, {"destroy", true, true, 0}};
+    } cases[] = {{"no collisions", 0.0f, false, false, 10},
+                 {"slide", 0.0f, true, false, 10},
+                 {"destroy", 0.0f, true, true, 0},
+                 {"slide down a tilted top", kPi / 6, true, false, 10},
+                 {"destroy on a tilted top", kPi / 6, true, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        top->GetTransform().SetRotation(Quaternion().SetAxisAngle(Vector3(0, 0, 1), c.tilt), kGlobalSpace);
+        top->Update(true);
+        // The top's normal as the object's rotation turns it: (sin, cos, 0) of the tilt.
+        Vector3 normal(0, 1, 0);
+        top->GetTransform().LocalToGlobal(normal, false, true, false, false);
+        ASSERT_NEAR(normal.x, std::sin(c.tilt), 1e-5f);
         GFXParticleSystem* system = nullptr;
         ASSERT_TRUE(GFXParticleSystem::Create(&system));
         system->SetSystemUseSynchronousUpdate(true);
@@ -247,14 +287,59 @@ TEST_F(SceneDynamicsStaticGeomTest, ParticlesSlideOnCollidersOrDie) {
             const GFXParticle& p = emitter.GetParticles()[i];
             EXPECT_LT(p.vVelocity.z, -4.0f) << "the part along the surface stays";
             if (c.collide) {
-                EXPECT_NEAR(p.vVelocity.y, 0.0f, 1e-4f);
-                EXPECT_NEAR(p.vPosition.y, 0.05f, 1e-4f);
+                EXPECT_NEAR(p.vVelocity.Dot(normal), 0.0f, 1e-4f);
+                EXPECT_NEAR(p.vPosition.Dot(normal), 0.05f * normal.y, 1e-4f) << "at its height over the top";
+                EXPECT_NEAR(p.vVelocity.x, c.tilt ? 2.45f : 0.0f, 0.01f) << "down the slope";
             } else {
-                EXPECT_LT(p.vPosition.y, 0.0f) << "through the collider";
+                EXPECT_LT(p.vPosition.Dot(normal), 0.0f) << "through the collider";
             }
         }
         emitter.SetParticleSystem(nullptr);
         system->Release();
+    }
+}
+
+// Subsets whose buffers hold what no triangle list should: indices at or past the vertex count,
+// only degenerate triangles, empty or missing buffers, a tail that makes no whole triangle. The
+// quad lies at y = 0 over x, z in 0 .. 1.
+TEST_F(SceneDynamicsStaticGeomTest, BadTrianglesAndEmptyBuffersBuildWhatIsLeft) {
+    const std::vector<Vector3> quad = {Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 1), Vector3(1, 0, 0)};
+    const std::vector<Vector3> line = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)};
+    struct Case {
+        const char* name;
+        SubsetData subset;
+        u32 geometries;
+        u32 indices;  // of the one geometry
+        const char* warning;
+    } cases[] = {
+        {"an index at the vertex count and one past every vertex", {quad, {0, 1, 2, 0, 2, 4, 0xFFFFFFFFu, 1, 2}},
+         1, 3, "2 null area polygon(s) detected in collision mesh '' : ignored."},
+        {"only degenerate triangles", {line, {0, 1, 2, 2, 1, 0}}, 0, 0,
+         "2 null area polygon(s) detected in collision mesh '' : ignored."},
+        {"indices that end in a part of a triangle", {quad, {0, 1, 2, 0, 2}}, 1, 3, nullptr},
+        {"an empty vertex buffer", {{}, {0, 1, 2}}, 0, 0, nullptr},
+        {"no vertex buffer", {quad, {0, 1, 2}, false, true}, 0, 0, nullptr},
+        {"an empty index buffer: the vertices as a list", {{quad[0], quad[1], quad[2]}, {}}, 1, 3, nullptr},
+        {"no index buffer: the vertices as a list", {{quad[0], quad[1], quad[2]}, {}, true, false}, 1, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warnings().clear();
+        Object* object = AddColliderSubsets({c.subset});
+        ASSERT_EQ(Collider(object)->GetSceneStaticGeomIDCount(), c.geometries);
+        if (c.warning) EXPECT_TRUE(HasWarning(c.warning));
+        EXPECT_EQ(std::count_if(Warnings().begin(), Warnings().end(),
+                                [](const std::string& w) { return w.find("null area") != std::string::npos; }),
+                  c.warning ? 1 : 0);
+        if (c.geometries) {
+            const auto* record =
+                reinterpret_cast<const SceneDynamicsManager::ODEStaticGeom*>(Collider(object)->GetSceneStaticGeomIDAt(0));
+            EXPECT_EQ(record->aIndices.GetCount(), c.indices);
+            Vector3 normal;
+            EXPECT_TRUE(Dynamics().LaunchRayOnObjectStaticGeomFast(Vector3(0.1f, 1, 0.8f), Vector3(0, -1, 0), 2, normal))
+                << "the kept triangle";
+        }
+        Dynamics().RemoveObjectStaticGeom(object);
     }
 }
 

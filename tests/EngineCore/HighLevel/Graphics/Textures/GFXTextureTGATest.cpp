@@ -9,6 +9,7 @@
 #include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LargestAllocation.h"
+#include "tests/support/TGAFileWriter.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -18,6 +19,8 @@ namespace {
 typedef GFXTexture T;
 typedef std::vector<u8> Bytes;
 using Test::RunTool;
+using Test::TGASliceBlock;
+using Test::TGAWithFooter;
 
 void Put16(Bytes& data, size_t offset, u32 value) {
     data[offset] = static_cast<u8>(value);
@@ -52,18 +55,6 @@ Bytes TGAFile(const TGAFields& f, u8 idLength = 0) {
     return file;
 }
 
-// Appends block and a TGA 2.0 footer whose developer-area offset is blockOffset (where the
-// block starts when 0).
-Bytes WithFooter(Bytes file, u32 blockOffset, const Bytes& block) {
-    const u32 offset = blockOffset ? blockOffset : static_cast<u32>(file.size());
-    file.insert(file.end(), block.begin(), block.end());
-    for (int i = 0; i < 4; ++i) file.push_back(0);
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<u8>(offset >> (8 * i)));
-    const char signature[] = "TRUEVISION-XFILE.";
-    file.insert(file.end(), signature, signature + 18);
-    return file;
-}
-
 // A 24-bit run-length 16 x 16 header and the packets.
 Bytes RunLength16x16(const Bytes& packets) {
     Bytes file = TGAFile({0, 10, 0, 16, 16, 24, 0x20});
@@ -71,8 +62,6 @@ Bytes RunLength16x16(const Bytes& packets) {
     file.insert(file.end(), packets.begin(), packets.end());
     return file;
 }
-
-Bytes SliceBlock(u16 slices) { return Bytes{'K', 'V', 'E', 'X', 0, static_cast<u8>(slices), static_cast<u8>(slices >> 8)}; }
 
 class TGAFiles {
 public:
@@ -167,20 +156,20 @@ TEST_F(TGAGL, SizesSlicesAndRefusals) {
         {"3000 x 100 at 1024", TGAFile({0, 2, 0, 3000, 100, 24, 0}), 1024, true, 1024, 128, 1,
          {"Resizing texture '%s' from 3000x100 to 1024x128"}},
         {"1 x 1", TGAFile({0, 2, 0, 1, 1, 24, 0}), 4096, true, 1, 1, 1, {}},
-        {"8 slices", WithFooter(tall, 0, SliceBlock(8)), 4096, true, 64, 64, 8, {}},
-        {"0 slices", WithFooter(tall, 0, SliceBlock(0)), 4096, true, 64, 512, 1, {}},
+        {"8 slices", TGAWithFooter(tall, 0, TGASliceBlock(8)), 4096, true, 64, 64, 8, {}},
+        {"0 slices", TGAWithFooter(tall, 0, TGASliceBlock(0)), 4096, true, 64, 512, 1, {}},
         // Integer division: 31 slices of 16 rows leave the last 16 rows out; 7 slices of 73 rows
         // are asked for as well, and refused by this device, whose volumes are powers of two.
-        {"31 slices", WithFooter(tall, 0, SliceBlock(31)), 4096, true, 64, 16, 31, {}},
-        {"7 slices", WithFooter(tall, 0, SliceBlock(7)), 4096, false, 0, 0, 0,
+        {"31 slices", TGAWithFooter(tall, 0, TGASliceBlock(31)), 4096, true, 64, 16, 31, {}},
+        {"7 slices", TGAWithFooter(tall, 0, TGASliceBlock(7)), 4096, false, 0, 0, 0,
          {"GFXDevice: cannot create a 3D texture of 64 x 73 x 7 with 1 levels"}},
-        {"512 slices", WithFooter(tall, 0, SliceBlock(512)), 4096, true, 64, 1, 512, {}},
-        {"1024 slices", WithFooter(tall, 0, SliceBlock(1024)), 4096, true, 64, 512, 1, {}},
-        {"block cut by the end", WithFooter(tall, cutOffset, SliceBlock(8)), 4096, true, 64,
+        {"512 slices", TGAWithFooter(tall, 0, TGASliceBlock(512)), 4096, true, 64, 1, 512, {}},
+        {"1024 slices", TGAWithFooter(tall, 0, TGASliceBlock(1024)), 4096, true, 64, 512, 1, {}},
+        {"block cut by the end", TGAWithFooter(tall, cutOffset, TGASliceBlock(8)), 4096, true, 64,
          512, 1, {}},
-        {"block inside the header", WithFooter(TGAFile(rgb64x512, 5), 23, SliceBlock(8)), 4096, true, 64, 512, 1, {}},
-        {"block past the file", WithFooter(tall, 0xFFFFFFF0u, SliceBlock(8)), 4096, true, 64, 512, 1, {}},
-        {"other block", WithFooter(tall, 0, Bytes{'K', 'V', 'E', 'Y', 0, 8, 0}), 4096, true, 64, 512, 1, {}},
+        {"block inside the header", TGAWithFooter(TGAFile(rgb64x512, 5), 23, TGASliceBlock(8)), 4096, true, 64, 512, 1, {}},
+        {"block past the file", TGAWithFooter(tall, 0xFFFFFFF0u, TGASliceBlock(8)), 4096, true, 64, 512, 1, {}},
+        {"other block", TGAWithFooter(tall, 0, Bytes{'K', 'V', 'E', 'Y', 0, 8, 0}), 4096, true, 64, 512, 1, {}},
         {"x origin", TGAFile({0, 2, 7, 4, 4, 24, 0}), 4096, true, 4, 4, 1,
          {"TGA internal offset not supported, image wil be incorrect : '%s'"}},
         {"no pixels", Bytes(runLength4x4.begin(), runLength4x4.begin() + 18), 4096, false, 0, 0, 0,
