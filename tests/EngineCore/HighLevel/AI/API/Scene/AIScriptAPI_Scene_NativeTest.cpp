@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
@@ -51,7 +52,7 @@ protected:
         SetGlobalFunction("stranger", PushStranger);
         pSky = Held<GFXTexture>(Resource::kTypeTexture, "Sky");
         ASSERT_NE(pSky, nullptr);
-        for (const char* name : {"Crate", "Kit/Crate"}) {
+        for (const char* name : {"Crate", "Kit/Crate", "Kit/Box"}) {
             ObjectModel* model = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeShape);
             ASSERT_NE(model, nullptr);
             model->SetName(String(name));
@@ -239,6 +240,24 @@ TEST_F(AIScriptAPI_Scene_NativeTest, ATagInUseIsRefusedWithTheWarningAndRetaggin
         EXPECT_EQ(a->GetReferenceCount(), untagged + 1) << twins;
         EXPECT_EQ(RunThrough(twins, "S.setObjectTag ( s, a, '' )"), "") << twins;
         EXPECT_EQ(a->GetReferenceCount(), untagged) << twins;
+    }
+}
+
+// A model in a folder finds bare model names in its folder and names with a '/' as they are; the
+// harness's model, in no folder, finds bare names as they are.
+TEST_F(AIScriptAPI_Scene_NativeTest, ModelNamesAreReadFromTheRunningModelsFolder) {
+    AIInstance* builder = MakeInstance("Kit/Builder", {{"onRun", "function Builder.onRun ( )\n run ( )\nend", ""}});
+    ASSERT_NE(builder, nullptr);
+    const std::string made =
+        "local S = twins.scene trace = showAll ( S.createRuntimeObject ( theScene ( ), 'Box' ) ~= nil, "
+        "S.createRuntimeObject ( theScene ( ), 'Kit/Crate' ) ~= nil, "
+        "S.createRuntimeObject ( theScene ( ), 'Kit/Box' ) ~= nil )";
+    for (const char* twins : PackageTwins::kTwins) {
+        Reset();
+        ASSERT_TRUE(RunCommand(std::string("twins = ") + twins + " function run ( ) " + made + " end"));
+        EXPECT_TRUE(builder->CallHandler("onRun", 0, nullptr)) << twins;
+        EXPECT_EQ(TakeTrace(), "true,true,true") << twins;
+        EXPECT_EQ(RunThrough(twins, made), "false,true,true") << twins;
     }
 }
 
