@@ -261,6 +261,24 @@ TEST_F(AIScriptAPI_Scene_NativeTest, ModelNamesAreReadFromTheRunningModelsFolder
     }
 }
 
+// A destroyed runtime object leaves its parent group at once, and a group it leaves empty stops
+// being a group.
+TEST_F(AIScriptAPI_Scene_NativeTest, ADestroyedChildLeavesItsGroupAndAnEmptiedGroupIsNoLongerOne) {
+    for (const char* twins : PackageTwins::kTwins) {
+        Reset();
+        Add("g", Object::kTypeGroup);
+        EXPECT_EQ(
+            RunThrough(twins,
+                       "local g, o = obj ( 'g' ), S.createRuntimeObject ( s, '' ) object.setParent ( o, g, false ) "
+                       "local before = showAll ( object.isKindOf ( g, object.kTypeGroup ), "
+                       "object.isEqualTo ( object.getParent ( o ), g ) ) S.destroyRuntimeObject ( s, o ) "
+                       "trace = before .. '|' .. showAll ( object.isKindOf ( g, object.kTypeGroup ), "
+                       "object.getParent ( o ) )"),
+            "true,true|false,nil")
+            << twins;
+    }
+}
+
 // Users by the scene's table, given as user handles.
 TEST_F(AIScriptAPI_Scene_NativeTest, UsersOfTheSceneAreUserHandles) {
     GamePlayer* user = pGame->CreatePlayer(4, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
