@@ -1,7 +1,9 @@
 // The "scene" package's native twins: the tag, object list, runtime object and backdrop rows'
 // edge cases as one table run through both twins on the same scene, handles of the wrong kind,
-// setRuntimeObjectTag under its own identifier, and runtime objects made and destroyed through the
-// native rows, readable for the rest of the call and gone after the frame.
+// setRuntimeObjectTag under its own identifier, the warning of a tag in use and the references a
+// tag holds, model names read from the running model's folder, groups emptied by a destroyed
+// child, users as user handles, and runtime objects made and destroyed through the native rows,
+// readable for the rest of the call and gone after the frame.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -67,8 +69,8 @@ protected:
         SceneScriptFixture::TearDown();
     }
 
-    // The scene as the fixture made it: no tags, no runtime objects, the backdrop of a new scene
-    // with the texture Sky as the background.
+    // The scene as each case starts it: no tags, no runtime objects, black background, ambient
+    // and fog colours, and the texture Sky as the background and on every sky box face.
     void Reset() {
         while (pScene->GetObjectTagCount() > 0) pScene->RemoveObjectTag(String(pScene->GetObjectTagAt(0)));
         pGame->DestroyAllRuntimeObjects();
