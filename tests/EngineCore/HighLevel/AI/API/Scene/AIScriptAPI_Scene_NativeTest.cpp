@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
@@ -157,10 +158,12 @@ TEST_F(AIScriptAPI_Scene_NativeTest, EdgeCasesThroughBothTwins) {
          ",false,1"},
         // Colours: opacity survives the colour, components truncate and clamp.
         {"S.setBackgroundOpacity ( s, 0.5 ) S.setBackgroundColor ( s, 1, 0, 0 ) S.setFogColor ( s, 0.5, 0.5, 0.5 ) "
-         "S.setAmbientColor ( s, -1, 2, 0.999 ) "
+         "S.setAmbientColor ( s, -1, 2, 0.999 ) S.setShadowAmbientColor ( s, 0.2, 0.4, 0.6 ) "
          "trace = showAll ( S.getBackgroundOpacity ( s ), S.getBackgroundColor ( s ) ) .. '|' .. "
-         "showAll ( S.getFogColor ( s ) ) .. '|' .. showAll ( S.getAmbientColor ( s ) )",
-         "0.49803921580315,1,0,0|0.49803921580315,0.49803921580315,0.49803921580315|0,1,0.99607843160629"},
+         "showAll ( S.getFogColor ( s ) ) .. '|' .. showAll ( S.getAmbientColor ( s ) ) .. '|' .. "
+         "showAll ( S.getShadowAmbientColor ( s ) )",
+         "0.49803921580315,1,0,0|0.49803921580315,0.49803921580315,0.49803921580315|0,1,0.99607843160629|"
+         "0.20000000298023,0.40000000596046,0.60000002384186"},
         // Unresolved scenes give the defaults: opacity 1, black colours, zeros.
         {"trace = showAll ( S.getBackgroundOpacity ( nil ), S.getSkyBoxColor ( a ) ) .. '|' .. "
          "showAll ( S.getFogDensity ( nil ), S.getHeightFogLevel ( a ), S.getObjectCount ( nil ), S.getName ( nil ) )",
@@ -277,6 +280,25 @@ TEST_F(AIScriptAPI_Scene_NativeTest, ADestroyedChildLeavesItsGroupAndAnEmptiedGr
                        "trace = before .. '|' .. showAll ( object.isKindOf ( g, object.kTypeGroup ), "
                        "object.getParent ( o ) )"),
             "true,true|false,nil")
+            << twins;
+    }
+}
+
+// A group of two shapes combined into a new runtime object holding both meshes' vertices; an
+// object that is no group, or a group handle given as the scene, combines into nothing.
+TEST_F(AIScriptAPI_Scene_NativeTest, ACombinedGroupHoldsTheVerticesOfItsShapes) {
+    for (const char* twins : PackageTwins::kTwins) {
+        Reset();
+        Object* group = Add("group", Object::kTypeGroup);
+        ASSERT_NE(group->GetGroupAttributes(), nullptr);
+        ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(AddShape("first", pCrate), true, kInvalidIndex));
+        ASSERT_TRUE(group->GetGroupAttributes()->AddSubObject(AddShape("second", pCrate), true, kInvalidIndex));
+        EXPECT_EQ(RunThrough(twins,
+                             "local g = obj ( 'group' ) local m = S.combineRuntimeObjectsGroup ( s, g ) "
+                             "trace = showAll ( shape.getMeshVertexCount ( m ), object.isEqualTo ( "
+                             "S.getObjectAt ( s, S.getObjectCount ( s ) - 1 ), m ), "
+                             "S.combineRuntimeObjectsGroup ( g, g ) )"),
+                  "44,true,nil")
             << twins;
     }
 }
