@@ -1154,6 +1154,31 @@ void WriteNativeCalls() {
               .Call("cache.getFileContentAsString", 1).Text(std::string("a\0b.txt", 7))
               .Call("cache.empty", 1).Handle(4)
               .Get());
+    // The scene rows over the target's scene (entry 2): a runtime object made (entry 7), tagged,
+    // destroyed and read again in the same call, indices past every list, a face past the six and
+    // one whose low byte names the front, names that leave the game's folders, and handles of the
+    // wrong kind.
+    Write("NativeCall", "scene-rows",
+          NativeCalls()
+              .Call("scene.setObjectTag", 3).Handle(2).Handle(1).Text("t")
+              .Call("scene.createRuntimeObject", 2, false).Handle(2).Text("")
+              .Call("scene.setObjectTag", 3, false).Handle(2).Handle(7).Text("a")
+              .Call("scene.setRuntimeObjectTag", 3, false).Handle(2).Handle(7).Text("bb")
+              .Call("scene.getTaggedObjectAt", 2, false).Handle(2).Number(0.0f)
+              .Call("scene.getTaggedObjectTagAt", 2, false).Handle(2).Number(-1.0f)
+              .Call("scene.destroyRuntimeObject", 2, false).Handle(2).Handle(7)
+              .Call("scene.getObjectTag", 2, false).Handle(2).Handle(7)
+              .Call("scene.getObjectAt", 2, false).Handle(2).Number(4.0e9f)
+              .Call("scene.getUserAt", 2, false).Handle(2).Number(0.0f)
+              .Call("scene.combineRuntimeObjectsGroup", 2, false).Handle(2).Handle(1)
+              .Call("scene.createRuntimeObject", 2, false).Handle(2).Text("../Models/x")
+              .Call("scene.setSkyBoxFaceMap", 3, false).Handle(2).Number(256.0f).Text("../x")
+              .Call("scene.setSkyBoxFaceMap", 3, false).Handle(2).Number(6.0f).Text("")
+              .Call("scene.setBackgroundTexture", 2, false).Handle(2).Text("/etc/passwd")
+              .Call("scene.setBackgroundColor", 4, false).Handle(2).Number(1e30f).Number(-1e30f).Number(0.5f)
+              .Call("scene.getBackgroundColor", 1, false).Handle(1)
+              .Call("scene.getName", 1, false).Handle(3)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

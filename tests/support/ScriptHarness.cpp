@@ -85,7 +85,10 @@ AIInstance* ScriptHarness::MakeInstance(const std::string& model, const std::vec
         static_cast<Script*>(resource)->SetSourceText(String(handler.sSource.c_str()));
         aHeld.push_back(resource);
     }
-    oFolder.WriteFile("Resources/AIModels/" + model + ".aim", AsString(AimFile(aim, 10)));
+    // Where the factory reads a model of that name: its folder, then the models' resource folder.
+    const size_t slash = model.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : model.substr(0, slash + 1);
+    oFolder.WriteFile(folder + "Resources/AIModels/" + model.substr(folder.size()) + ".aim", AsString(AimFile(aim, 10)));
     Resource* loaded = factory->GetResource(Resource::kTypeAIModel, String(model.c_str()), String(), true);
     if (!loaded) return nullptr;
     aHeld.push_back(loaded);

@@ -1,5 +1,6 @@
 // Writes the demo game's "Stage" scene with the engine's own savers: the plain TGA textures, the
-// two materials, the block and floor meshes, and the scene with its objects and sky box.
+// two materials, the block and floor meshes, the scene with its objects and sky box, and the
+// model of a crate like the block.
 #include "tests/data/DemoGame/DemoStage.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -11,6 +12,8 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -31,6 +34,16 @@ using DemoScene::WriteTexture;
 
 GFXMaterial* WriteMaterial(const char* name, GFXTexture* texture) {
     return DemoScene::WriteMaterial(name, texture, MaterialAmbient(), MaterialDiffuse());
+}
+
+// The model "StageCrate": a copy of the block at the origin, in Models/.
+bool WriteCrateModel(const Object* block) {
+    ObjectModel* model = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeShape);
+    if (!model) return Fail("model", CrateModelName());
+    model->SetName(String(CrateModelName()));
+    const bool written = model->UpdateDefaultObject(block) && model->SaveToDisk(String());
+    model->Release();
+    return written || Fail("model", CrateModelName());
 }
 
 bool WriteScene(const std::string& folder) {
@@ -58,7 +71,9 @@ bool WriteScene(const std::string& folder) {
         scene->oAmbientColor = SceneAmbient();
         scene->SetSkyBoxColor(SkyBoxColor());
         for (unsigned face = 0; face < 6; ++face) scene->SetSkyBoxTexture(Scene::SkyBoxFace(face), sky[face]);
-        written = DemoScene::AddShape(scene, floor, floorMaterial) && DemoScene::AddShape(scene, block, blockMaterial);
+        written = DemoScene::AddShape(scene, floor, floorMaterial);
+        Object* blockObject = written ? DemoScene::AddShape(scene, block, blockMaterial) : nullptr;
+        written = blockObject && WriteCrateModel(blockObject);
 
         Object* light =
             DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(), LightColor());

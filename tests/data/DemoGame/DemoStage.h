@@ -23,6 +23,8 @@ using EngineCore::Vector3;
 inline const char* SceneName() { return "Stage"; }
 inline const char* BlockName() { return "StageBlock"; }
 inline const char* FloorName() { return "StageFloor"; }
+// The object model of a shape like the block (Models/StageCrate.mdo), for runtime objects.
+inline const char* CrateModelName() { return "StageCrate"; }
 // Face textures, in the order +X, -X, +Y, -Y, +Z, -Z.
 inline const char* SkyFaceName(unsigned face) {
     static const char* const kNames[6] = {"StageSkyRight",  "StageSkyLeft", "StageSkyTop",

@@ -10,7 +10,7 @@ game=$here/Game
 rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
-    "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks"
+    "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Models"
 "$writer" "$game"
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/app/Director_*.lub "$game/Resources/Scripts/"

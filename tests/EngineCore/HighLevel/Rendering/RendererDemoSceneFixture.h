@@ -1,7 +1,8 @@
 // The bench of the tests that draw the demo game's scenes on llvmpipe at 640 x 480: the device on
 // the headless surface, the demo pack mounted, one scene loaded and seen through its camera; the
 // pixel a world point projects to, pixels and whole frames read back, and the lit colour of a
-// texel computed from the scene's settings.
+// texel computed from the scene's settings. It stands on the kernel fixture, or on a fixture
+// derived from it (a script harness) for tests that also run scripts on the scene.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ constexpr u16 kDemoSceneHeight = 480;
 // llvmpipe's rounding of the lighting and of the texture stage, per channel.
 constexpr int kDemoSceneTolerance = 6;
 
-class RendererDemoSceneFixture : public KernelTestFixture {
+template <typename Base>
+class RendererDemoSceneFixtureOn : public Base {
 protected:
     // Starts the device, mounts the pack and loads the scene with its first camera active.
     void LoadScene(const char* name) {
@@ -60,7 +62,7 @@ protected:
         if (pScene) pScene->Release();
         if (pDevice) pDevice->SetRenderTarget(nullptr);
         Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        KernelTestFixture::TearDown();
+        Base::TearDown();
     }
 
     // The pixel (from the bottom left) where the camera shows a world point.
@@ -116,6 +118,8 @@ protected:
     Scene* pScene = nullptr;
     Object* pCamera = nullptr;
 };
+
+using RendererDemoSceneFixture = RendererDemoSceneFixtureOn<KernelTestFixture>;
 
 // Lit colour of a texel: twice the texel times the material's ambient colour under the scene's
 // ambient light, plus its diffuse colour under the light at the given incidence (cosine).

@@ -8,19 +8,11 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
 
 namespace Velmora {
 namespace EngineCore {
-
-// Scene* arguments of the template bindings are scene handles (kind 4).
-template <>
-struct AIScriptAPIArgument<Scene*> {
-    Scene* pValue;
-    AIScriptAPIArgument(lua_State* state, int index)
-        : pValue(static_cast<Scene*>(ReadHandleArgument(state, index, HandleKindBit(AIStack::kHandleScene)))) {}
-    Scene* Get() const { return pValue; }
-};
 
 namespace {
 const ScriptAPIFunction kFunctions[] = {

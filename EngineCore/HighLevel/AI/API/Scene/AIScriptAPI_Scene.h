@@ -23,5 +23,9 @@ private:
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.def"
 
+// The native twins (AIScriptAPI_Scene_Native.cpp).
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.def"
+
 }  // namespace EngineCore
 }  // namespace Velmora
