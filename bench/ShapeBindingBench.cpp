@@ -3,9 +3,8 @@
 // mesh instance) and store or read the same byte: a Lua loop of 10^6 calls each.
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <cstdint>
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -26,13 +25,8 @@ namespace {
 
 // The mesh instance of the object a handle argument names, by the shortest path.
 GFXMeshInstance* BareInstance(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
-    auto* object = static_cast<Object*>(entry->pObject);
-    if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
+    Object* object = Velmora::Bench::BareObjectArgument(state, Object::kTypeShape);
+    if (!object) return nullptr;
     auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
     return shape ? shape->GetMeshInstance() : nullptr;
 }
@@ -81,11 +75,7 @@ private:
 void RunLoop(benchmark::State& bench, lua_CFunction function, const char* call) {
     ShapeSetup setup;
     if (!setup.GetHandle()) return bench.SkipWithError("no game or no shape");
-    lua_State* state = luaL_newstate();
-    lua_pushcfunction(state, function);
-    lua_setglobal(state, "f");
-    AIStack::PushTemporaryHandle(state, setup.GetHandle());
-    lua_setglobal(state, "h");
+    lua_State* state = Velmora::Bench::NewLoopState(function, setup.GetHandle());
     const std::string loop = std::string("local f, h = f, h for i = 1, 1000000 do ") + call + " end";
     Velmora::Bench::RunMillionCallLoop(bench, state, loop.c_str());
 }
