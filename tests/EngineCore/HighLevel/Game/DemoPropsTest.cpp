@@ -3,8 +3,9 @@
 // convert points, logging exactly tests/data/lua50/object1/object1.expected, then "Tailor" change
 // its shape's opacity, materials, masks, options and meshes, logging exactly
 // tests/data/lua50/shape1/shape1.expected, then "Pyrotechnist" tune, place, stop and start the
-// fountain's particle emitter, logging exactly tests/data/lua50/sfx1/sfx1.expected; its models "Herald" and "Echo" send each other events
-// and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected.
+// fountain's particle emitter, logging exactly tests/data/lua50/sfx1/sfx1.expected; its models
+// "Herald" and "Echo" send each other events and read each other's variables, logging exactly
+// tests/data/lua50/object2/object2.expected.
 #include <gtest/gtest.h>
 
 #include <sstream>

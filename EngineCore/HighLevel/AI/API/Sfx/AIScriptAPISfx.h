@@ -88,16 +88,15 @@ public:
     // gives no particle.
     static u32 GetParticleEmitterAliveParticleCountAt(Object* object, u32 index);
     static AIScriptAPISfxParticlePosition GetParticleEmitterAliveParticlePositionAt(Object* object, u32 index,
-                                                                                     u32 particle);
-    static AIScriptAPISfxParticleSize GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index,
-                                                                             u32 particle);
+                                                                                    u32 particle);
+    static AIScriptAPISfxParticleSize GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index, u32 particle);
     // The name of the emitter's particle system; "" on failure.
     static String GetParticleEmitterNameAt(Object* object, u32 index);
 
     // The kill box, stored as given (no reordering, no change of space); read back as stored, or
     // +/-10000 on failure (a new emitter holds +/-9999).
-    static void SetParticleEmitterKillBoxAt(Object* object, u32 index, float minX, float minY, float minZ,
-                                            float maxX, float maxY, float maxZ);
+    static void SetParticleEmitterKillBoxAt(Object* object, u32 index, float minX, float minY, float minZ, float maxX,
+                                            float maxY, float maxZ);
     static Box GetParticleEmitterKillBoxAt(Object* object, u32 index);
     static void SetParticleEmitterUseKillBoxAt(Object* object, u32 index, bool use);
     static bool GetParticleEmitterUseKillBoxAt(Object* object, u32 index);

@@ -1,7 +1,6 @@
 // The "sfx" package's particle emitter operations: lookup, playback, placement, factors, live
 // particles, kill box and custom force.
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPISfx.h"
-
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -149,7 +148,8 @@ float AIScriptAPISfx::GetParticleEmitterInitialCountFactorAt(Object* object, u32
     return ReadOr(object, index, 1.0f, [](const GFXParticleSystemInstance& e) { return e.GetInitialCountFactor(); });
 }
 void AIScriptAPISfx::SetParticleEmitterMaxCountLimitAt(Object* object, u32 index, u32 limit) {
-    Write(object, index, [&](GFXParticleSystemInstance& emitter) { emitter.SetMaxCountLimit(static_cast<u16>(limit)); });
+    Write(object, index,
+          [&](GFXParticleSystemInstance& emitter) { emitter.SetMaxCountLimit(static_cast<u16>(limit)); });
 }
 u32 AIScriptAPISfx::GetParticleEmitterMaxCountLimitAt(Object* object, u32 index) {
     return ReadOr(object, index, 1u, [](const GFXParticleSystemInstance& e) { return u32(e.GetMaxCountLimit()); });

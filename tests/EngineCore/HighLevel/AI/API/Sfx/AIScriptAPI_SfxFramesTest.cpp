@@ -13,8 +13,8 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "tests/EngineCore/HighLevel/AI/API/Sfx/SfxScriptFixture.h"
 #include "tests/data/DemoGame/DemoProps.h"
-#include "tests/support/ParticleFileWriter.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/ParticleFileWriter.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
@@ -65,7 +65,9 @@ protected:
     std::string Script(const std::string& statements) {
         return Run("local S, f = sfx, obj ( 'fountain' ) " + statements);
     }
-    u32 Alive() { return static_cast<u32>(std::stoul(Script("trace = S.getParticleEmitterAliveParticleCountAt ( f, 0 )"))); }
+    u32 Alive() {
+        return static_cast<u32>(std::stoul(Script("trace = S.getParticleEmitterAliveParticleCountAt ( f, 0 )")));
+    }
 
     TemporaryFolder oFolder;
     GFXParticleSystem* pSparkler = nullptr;
@@ -76,7 +78,8 @@ protected:
 TEST_F(AIScriptAPI_SfxFramesTest, StopThenStartRestartsAndPauseThenStartContinues) {
     Frames(20);
     ASSERT_GT(Alive(), 16u);
-    EXPECT_EQ(Script("S.stopParticleEmitterAt ( f, 0 ) trace = S.getParticleEmitterAliveParticleCountAt ( f, 0 )"), "0");
+    EXPECT_EQ(Script("S.stopParticleEmitterAt ( f, 0 ) trace = S.getParticleEmitterAliveParticleCountAt ( f, 0 )"),
+              "0");
     Frames(5);
     EXPECT_EQ(Alive(), 0u);  // frozen
     Script("S.startParticleEmitterAt ( f, 0 )");
@@ -113,8 +116,9 @@ TEST_F(AIScriptAPI_SfxFramesTest, AMaxCountOfFiveKeepsAtMostFiveAlive) {
 // left it on that last step, so it dies on the next one. Sparkler's particles keep their velocity
 // (no gravity, no friction), which tells the step each one made.
 TEST_F(AIScriptAPI_SfxFramesTest, WithTheKillBoxInUseNoLiveParticleOutlivesItsStepOutside) {
-    Script("S.setParticleEmitterKillBoxAt ( f, 0, -0.5, -0.5, -0.5, 0.5, 0.5, 0.5 )"
-           " S.setParticleEmitterUseKillBoxAt ( f, 0, true )");
+    Script(
+        "S.setParticleEmitterKillBoxAt ( f, 0, -0.5, -0.5, -0.5, 0.5, 0.5, 0.5 )"
+        " S.setParticleEmitterUseKillBoxAt ( f, 0, true )");
     const Box box(Vector3(-0.5f, -0.5f, -0.5f), Vector3(0.5f, 0.5f, 0.5f));
     const auto inside = [&](const Vector3& p, float margin) {
         return p.x >= box.min.x - margin && p.y >= box.min.y - margin && p.z >= box.min.z - margin &&
@@ -130,13 +134,16 @@ TEST_F(AIScriptAPI_SfxFramesTest, WithTheKillBoxInUseNoLiveParticleOutlivesItsSt
             step = std::max(step, particle.vVelocity.GetLength() * kFrameTime);
         }
         // The positions the rows read are the ones published.
-        const std::string far = Script("local out = 0\n"
-                                       "for p = 0, S.getParticleEmitterAliveParticleCountAt ( f, 0 ) - 1 do\n"
-                                       " local x, y, z = S.getParticleEmitterAliveParticlePositionAt ( f, 0, p )\n"
-                                       " local m = " + std::to_string(0.5f + step + 1e-4f) + "\n"
-                                       " if x < -m or y < -m or z < -m or x > m or y > m or z > m then out = out + 1 end\n"
-                                       "end\n"
-                                       "trace = out");
+        const std::string far = Script(
+            "local out = 0\n"
+            "for p = 0, S.getParticleEmitterAliveParticleCountAt ( f, 0 ) - 1 do\n"
+            " local x, y, z = S.getParticleEmitterAliveParticlePositionAt ( f, 0, p )\n"
+            " local m = " +
+            std::to_string(0.5f + step + 1e-4f) +
+            "\n"
+            " if x < -m or y < -m or z < -m or x > m or y > m or z > m then out = out + 1 end\n"
+            "end\n"
+            "trace = out");
         EXPECT_EQ(far, "0") << i;
         seen += pEmitter->GetParticleCount();
     }

@@ -79,12 +79,14 @@ TEST(AIScriptAPI_Sfx, RowsStandInTheirPlacesWithTheHiddenOnesLast) {
 TEST_F(AIScriptAPI_SfxTest, EdgeCasesThroughBothTwins) {
     ASSERT_TRUE(RunCommand(
         "function getters ( S, o, i )\n"
-        " return showAll ( r6 ( S.getParticleEmitterUniformScaleAt ( o, i ), S.getParticleEmitterGenerationRateAt ( o, i ),"
+        " return showAll ( r6 ( S.getParticleEmitterUniformScaleAt ( o, i ), S.getParticleEmitterGenerationRateAt ( o, "
+        "i ),"
         "  S.getParticleEmitterLifeTimeFactorAt ( o, i ), S.getParticleEmitterInitialSpeedFactorAt ( o, i ),"
         "  S.getParticleEmitterInitialCountFactorAt ( o, i ), S.getParticleEmitterMaxCountLimitAt ( o, i ),"
         "  S.getParticleEmitterOpacityAt ( o, i ), S.getParticleEmitterAliveParticleCountAt ( o, i ) ) ) .. '|' ..\n"
         "  showAll ( S.getParticleEmitterAliveParticlePositionAt ( o, i, 0 ) ) .. '|' ..\n"
-        "  showAll ( S.getParticleEmitterAliveParticleSizeAt ( o, i, 0 ), S.getParticleEmitterNameAt ( o, i ) ) .. '|' ..\n"
+        "  showAll ( S.getParticleEmitterAliveParticleSizeAt ( o, i, 0 ), S.getParticleEmitterNameAt ( o, i ) ) .. '|' "
+        "..\n"
         "  showAll ( S.getParticleEmitterKillBoxAt ( o, i ) ) .. '|' ..\n"
         "  showAll ( S.getParticleEmitterUseKillBoxAt ( o, i ), S.getParticleEmitterUseCustomForce ( o, i ),"
         "  S.getParticleEmitterCustomForce ( o, i ) )\n"
@@ -99,8 +101,10 @@ TEST_F(AIScriptAPI_SfxTest, EdgeCasesThroughBothTwins) {
         " S.setParticleEmitterCustomForce ( o, i, 1, 2, 3, 2 ) S.stopParticleEmitterAt ( o, i )\n"
         " S.pauseParticleEmitterAt ( o, i )\n"
         "end"));
-    const std::string fresh = "1,1,1,1,1,8192,1,0|nil,nil,nil|nil,Sparks|-9999,-9999,-9999,9999,9999,9999|false,false,0,0,0";
-    const std::string failed = "1,1,1,1,1,1,1,0|nil,nil,nil|nil,|-10000,-10000,-10000,10000,10000,10000|false,false,0,0,0";
+    const std::string fresh =
+        "1,1,1,1,1,8192,1,0|nil,nil,nil|nil,Sparks|-9999,-9999,-9999,9999,9999,9999|false,false,0,0,0";
+    const std::string failed =
+        "1,1,1,1,1,1,1,0|nil,nil,nil|nil,|-10000,-10000,-10000,10000,10000,10000|false,false,0,0,0";
     struct Case {
         const char* szStatements;
         std::string sTrace;
@@ -122,15 +126,18 @@ TEST_F(AIScriptAPI_SfxTest, EdgeCasesThroughBothTwins) {
          fresh + "#" + fresh + "#8,0,0,0,1,0,0,0,0"},
         // Clamps.
         {"S.setParticleEmitterGenerationRateAt ( fx, 0, 2 ) S.setParticleEmitterGenerationRateAt ( fx, 1, -1 )"
-         " trace = showAll ( S.getParticleEmitterGenerationRateAt ( fx, 0 ), S.getParticleEmitterGenerationRateAt ( fx, 1 ) )",
+         " trace = showAll ( S.getParticleEmitterGenerationRateAt ( fx, 0 ), S.getParticleEmitterGenerationRateAt ( "
+         "fx, 1 ) )",
          "1,0"},
         {"S.setParticleEmitterLifeTimeFactorAt ( fx, 0, 0 ) S.setParticleEmitterUniformScaleAt ( fx, 0, -2 )"
          " S.setParticleEmitterInitialCountFactorAt ( fx, 0, -2 )"
-         " trace = showAll ( r6 ( S.getParticleEmitterLifeTimeFactorAt ( fx, 0 ), S.getParticleEmitterUniformScaleAt ( fx, 0 ),"
+         " trace = showAll ( r6 ( S.getParticleEmitterLifeTimeFactorAt ( fx, 0 ), S.getParticleEmitterUniformScaleAt ( "
+         "fx, 0 ),"
          " S.getParticleEmitterInitialCountFactorAt ( fx, 0 ) ) )",
          "0.0001,0,0"},
         // The speed factor is kept x 8.
-        {"S.setParticleEmitterInitialSpeedFactorAt ( fx, 0, 0.5 ) S.setParticleEmitterInitialSpeedFactorAt ( fx, 1, 1.5 )"
+        {"S.setParticleEmitterInitialSpeedFactorAt ( fx, 0, 0.5 ) S.setParticleEmitterInitialSpeedFactorAt ( fx, 1, "
+         "1.5 )"
          " trace = showAll ( S.getParticleEmitterInitialSpeedFactorAt ( fx, 0 ), ( held ( fx, 0 ) ),"
          " S.getParticleEmitterInitialSpeedFactorAt ( fx, 1 ), ( held ( fx, 1 ) ) )",
          "0.5,4,1.5,12"},
@@ -148,15 +155,19 @@ TEST_F(AIScriptAPI_SfxTest, EdgeCasesThroughBothTwins) {
          " showAll ( S.getParticleEmitterUseKillBoxAt ( fx, 0 ), S.getParticleEmitterUseKillBoxAt ( fx, 1 ) )",
          "5,6,7,-5,-6,-7|true,false"},
         // Points: local space and 7 as given; global space through the whole transform.
-        {"S.setParticleEmitterTranslationAt ( fx, 0, 1, 2, 3, 2 ) S.setParticleEmitterTranslationAt ( fx, 1, 4, 5, 6, 7 )"
+        {"S.setParticleEmitterTranslationAt ( fx, 0, 1, 2, 3, 2 ) S.setParticleEmitterTranslationAt ( fx, 1, 4, 5, 6, "
+         "7 )"
          " S.setParticleEmitterTranslationAt ( turned, 0, 6, 0, 0, 0 )"
-         " trace = showAll ( select ( 6, held ( fx, 0 ) ) ) .. '|' .. showAll ( select ( 6, held ( fx, 1 ) ) ) .. '|' .."
+         " trace = showAll ( select ( 6, held ( fx, 0 ) ) ) .. '|' .. showAll ( select ( 6, held ( fx, 1 ) ) ) .. '|' "
+         ".."
          " showAll ( r6 ( select ( 6, held ( turned, 0 ) ) ) )",
          "1,2,3,0|4,5,6,0|0,0,1,0"},
         // At the origin without a rotation, global space changes nothing; parent space is the
         // parent's frame, here the world's.
-        {"S.setParticleEmitterTranslationAt ( fx, 0, 1, 2, 3, 0 ) S.setParticleEmitterTranslationAt ( turned, 0, 5, 0, 1, 1 )"
-         " trace = showAll ( select ( 6, held ( fx, 0 ) ) ) .. '|' .. showAll ( r6 ( select ( 6, held ( turned, 0 ) ) ) )",
+        {"S.setParticleEmitterTranslationAt ( fx, 0, 1, 2, 3, 0 ) S.setParticleEmitterTranslationAt ( turned, 0, 5, 0, "
+         "1, 1 )"
+         " trace = showAll ( select ( 6, held ( fx, 0 ) ) ) .. '|' .. showAll ( r6 ( select ( 6, held ( turned, 0 ) ) "
+         ") )",
          "1,2,3,0|-1,0,0,0"},
         // Rotations: angles (0, 0, 0) keep (0, 0, 0, -1); parent space on an object without a
         // rotation is local space; on the turned object a quarter turn about Y undoes its own.
@@ -167,19 +178,24 @@ TEST_F(AIScriptAPI_SfxTest, EdgeCasesThroughBothTwins) {
          " trace = a .. '|' .. tostring ( b == c ) .. '|' .. showAll ( r6 ( select ( 2, held ( turned, 0 ) ) ) )",
          "8,0,0,0,-1,0,0,0,0|true|0,0,0,-1,0,0,0,0"},
         // The custom force: a direction, turned into local space without the translation.
-        {"S.setParticleEmitterCustomForce ( turned, 0, 1, 0, 0, 0 ) local a = showAll ( r6 ( S.getParticleEmitterCustomForce ( turned, 0 ) ) )"
-         " S.setParticleEmitterCustomForce ( turned, 0, 1, 0, 0, 2 ) S.setParticleEmitterUseCustomForce ( turned, 0, true )"
+        {"S.setParticleEmitterCustomForce ( turned, 0, 1, 0, 0, 0 ) local a = showAll ( r6 ( "
+         "S.getParticleEmitterCustomForce ( turned, 0 ) ) )"
+         " S.setParticleEmitterCustomForce ( turned, 0, 1, 0, 0, 2 ) S.setParticleEmitterUseCustomForce ( turned, 0, "
+         "true )"
          " trace = a .. '|' .. showAll ( S.getParticleEmitterCustomForce ( turned, 0 ) ) .. '|' .."
          " tostring ( S.getParticleEmitterUseCustomForce ( turned, 0 ) )",
          "0,0,1|1,0,0|true"},
         // Playback: stop freezes (bits 0, 1, 2), start clears the stop and the pause, pause only
         // stops emission; the "All" rows reach both emitters.
-        {"S.stopAllParticleEmitters ( fx ) local a = showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, 1 ) ) )"
-         " S.startParticleEmitterAt ( fx, 0 ) local b = showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, 1 ) ) )"
+        {"S.stopAllParticleEmitters ( fx ) local a = showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, 1 "
+         ") ) )"
+         " S.startParticleEmitterAt ( fx, 0 ) local b = showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, "
+         "1 ) ) )"
          " S.startAllParticleEmitters ( fx ) S.pauseAllParticleEmitters ( fx )"
          " local c = showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, 1 ) ) )"
          " S.pauseParticleEmitterAt ( fx, 1 ) S.startParticleEmitterAt ( fx, 1 ) S.stopParticleEmitterAt ( fx, 0 )"
-         " trace = a .. '|' .. b .. '|' .. c .. '|' .. showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, 1 ) ) )",
+         " trace = a .. '|' .. b .. '|' .. c .. '|' .. showAll ( select ( 9, held ( fx, 0 ) ), select ( 9, held ( fx, "
+         "1 ) ) )",
          "7,7|4,7|6,6|7,4"},
     };
     for (const char* twins : PackageTwins::kTwins) {
@@ -197,7 +213,8 @@ TEST_F(AIScriptAPI_SfxTest, HiddenRowsAndTheNativeBindingsCalledByName) {
     EXPECT_EQ(Run("sfx.stopParticleEmitterAt ( obj ( 'fx' ), 0 ) sfx.playParticleEmitterAt ( obj ( 'fx' ), 0 )"
                   " sfx.setParticleEmitterPositionAt ( obj ( 'turned' ), 0, 1, 2, 3 )"
                   " sfx.setParticleEmitterOrientationAt ( obj ( 'turned' ), 0, 0, 0, 0 )"
-                  " trace = showAll ( select ( 9, held ( obj ( 'fx' ), 0 ) ) ) .. '|' .. showAll ( held ( obj ( 'turned' ), 0 ) )"),
+                  " trace = showAll ( select ( 9, held ( obj ( 'fx' ), 0 ) ) ) .. '|' .. showAll ( held ( obj ( "
+                  "'turned' ), 0 ) )"),
               "4|8,0,0,0,-1,1,2,3,0");
     ResetEmitters();
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <lua.hpp>
-
 #include <string>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
@@ -43,12 +42,13 @@ protected:
         ResetEmitters();
         SetGlobalFunction("held", PushHeld);
         ASSERT_TRUE(RunCommand(PackageTwins::Bind({"sfx"})));
-        ASSERT_TRUE(RunCommand("function r6 ( ... )\n"
-                               " local t = { ... }\n"
-                               " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
-                               "  local f = t[i] * 1000000 + 0.5 t[i] = ( f - f % 1 ) / 1000000 end end\n"
-                               " return unpack ( t, 1, select ( '#', ... ) )\n"
-                               "end"));
+        ASSERT_TRUE(
+            RunCommand("function r6 ( ... )\n"
+                       " local t = { ... }\n"
+                       " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
+                       "  local f = t[i] * 1000000 + 0.5 t[i] = ( f - f % 1 ) / 1000000 end end\n"
+                       " return unpack ( t, 1, select ( '#', ... ) )\n"
+                       "end"));
     }
     void TearDown() override {
         if (pSparks) pSparks->Release();
