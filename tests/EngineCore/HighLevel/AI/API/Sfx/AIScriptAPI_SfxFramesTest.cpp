@@ -109,7 +109,15 @@ TEST_F(AIScriptAPI_SfxFramesTest, AMaxCountOfFiveKeepsAtMostFiveAlive) {
         Frames(1);
         ASSERT_LE(Alive(), 5u) << i;
     }
-    EXPECT_GT(Alive(), 0u);
+    ASSERT_GT(Alive(), 0u);
+    // The last live particle reads back; the count and -1 name none.
+    EXPECT_EQ(Script("local n = S.getParticleEmitterAliveParticleCountAt ( f, 0 )"
+                     " trace = showAll ( S.getParticleEmitterAliveParticleSizeAt ( f, 0, n - 1 ) ~= nil,"
+                     " S.getParticleEmitterAliveParticlePositionAt ( f, 0, n - 1 ) ~= nil ) .. '|' .."
+                     " showAll ( S.getParticleEmitterAliveParticlePositionAt ( f, 0, n ) ) .. '|' .."
+                     " showAll ( S.getParticleEmitterAliveParticleSizeAt ( f, 0, n ),"
+                     " S.getParticleEmitterAliveParticleSizeAt ( f, 0, -1 ) )"),
+              "true,true|nil,nil,nil|nil,nil");
 }
 
 // The update tests the box before it moves a particle: what it publishes lies inside the box or
