@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what testing needs, then runs every test: the file manager's stress tests, the stop of
-# the visibility-set computation, the audio streams' registration, the particle and ocean updaters
-# and the fast ray query under ThreadSanitizer (build/tsan, clang), then builds one clang tree with
-# AddressSanitizer and UBSan (build/sanitize) that serves both the fuzz targets (every corpus and kept reproducer
+# the visibility-set computation, the audio streams' registration, the particle updater (alone and
+# driven by the sfx package's scripts), the ocean updater and the fast ray query under
+# ThreadSanitizer (build/tsan, clang), then builds one clang tree with AddressSanitizer and UBSan
+# (build/sanitize) that serves both the fuzz targets (every corpus and kept reproducer
 # replayed, then a brief fuzzing run, scripts/fuzz.sh) and every other test (ctest, 16 suites to a
 # process).
 # Each step below is independent; the full suite stays last, so that its summary ends the output.
@@ -14,14 +15,14 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
 
-echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange, the particle updater, the ocean updater (two scenes; oceans made and freed) and fast rays from another thread"
+echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange, the particle updater, scripts driving a running emitter, the ocean updater (two scenes; oceans made and freed) and fast rays from another thread"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF \
   -DVELMORA_UNITY_LIBS=ON
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
-  QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests OceanUpdaterStressTests FastRayThreadTests
+  QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests SfxEmitterFrameTests OceanUpdaterStressTests FastRayThreadTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure --no-label-summary -j "$jobs" \
-   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress|OceanUpdaterStress|SceneDynamicsFastRayThread")
+   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress|AIScriptAPI_SfxFrames|OceanUpdaterStress|SceneDynamicsFastRayThread")
 
 echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

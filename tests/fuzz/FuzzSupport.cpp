@@ -12,8 +12,10 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -184,6 +186,18 @@ void RegisterShapeResources() {
         if (vertices) vertices->Release();
     }
     mesh->ComputeBoundingVolumes();
+}
+
+EngineCore::Object* CreateCallTargetObject() {
+    using namespace EngineCore;
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera | Object::kTypeSfx, 0x1234);
+    auto* sfx = object ? static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx)) : nullptr;
+    GFXParticleSystem* system = nullptr;
+    if (sfx && GFXParticleSystem::Create(&system)) {
+        sfx->CreateParticleEmitter(system);
+        system->Release();
+    }
+    return object;
 }
 
 }  // namespace Fuzz

@@ -14,6 +14,7 @@
 namespace Velmora {
 namespace EngineCore {
 class Game;
+class Object;
 }  // namespace EngineCore
 namespace Fuzz {
 
@@ -66,6 +67,12 @@ public:
 // Registers, in the current kernel, what the seeds' mesh instances name: the mesh "Rock" (two
 // triangle subsets of 3 and 4 vertices) and the material "Stone".
 void RegisterShapeResources();
+
+// The object the call fuzzers' object handles designate: a camera and sfx object (id 0x1234) with one
+// particle emitter of a new particle system, so that the camera rows act on it and the sfx rows reach
+// an emitter; null when it cannot be made.
+// The caller releases it.
+EngineCore::Object* CreateCallTargetObject();
 
 // Room a save into memory reserves up front, as the engine's own saves do; the stream grows past
 // it as the writes need.

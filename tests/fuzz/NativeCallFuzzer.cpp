@@ -1,7 +1,8 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user of the game, a table, a hashtable
-// and an XML document), entries past the table or ones kept from before the table was emptied.
+// handle values name live entries (an sfx object with a particle emitter, a scene, a user of the
+// game, a table, a hashtable and an XML document), entries past the table or ones kept from before
+// the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it
 // and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
 // an array of exactly the count it is given, and returns no more.
@@ -16,7 +17,6 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!game) return 0;
     AIStack* stack = k->GetCurrentAIStack();
     const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
-    // A camera, so that the camera rows act on it as the object rows do.
-    Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0x1234);
+    Object* object = Velmora::Fuzz::CreateCallTargetObject();
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
     // A real user: bindings act on what a user handle designates (one may destroy it, so it is

@@ -2,12 +2,13 @@
 // of binding calls: a package of the kernel's script registry and one of its function rows (every
 // package the engine registers, whichever they are), and up to eight arguments: nil, booleans,
 // numbers from raw bits or from a list of awkward ones (NaN, infinities, huge, negative, 2^32),
-// strings of the input's bytes, Lua tables, handles of every kind (live engine objects, entries
-// without an object, 0, entries past the table, ones kept from an earlier call) and raw light
-// user data. Each binding runs protected in the game's Lua state while an AI instance of the
-// current user runs, as inside a handler; it must neither crash nor raise a Lua error (but for
-// the rows that are Lua's own string library, which raise errors by contract). The
-// handler call ends as the engine ends one: the temporary handles and what they own are freed.
+// strings of the input's bytes, Lua tables, handles of every kind (live engine objects, the object
+// among them an sfx object with a particle emitter; entries without an object, 0, entries past the
+// table, ones kept from an earlier call) and raw light user data. Each binding runs protected in
+// the game's Lua state while an AI instance of the current user runs, as inside a handler; it must
+// neither crash nor raise a Lua error (but for the rows that are Lua's own string library, which
+// raise errors by contract). The handler call ends as the engine ends one: the temporary handles
+// and what they own are freed.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +27,6 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
@@ -165,8 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIStack* stack = k->GetCurrentAIStack();
     const ScriptAPI* api = k->GetScriptAPI();
     const String name("Fuzz");
-    // The object is a camera, so that the camera rows act on it as the object rows do.
-    Targets targets = {k->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0x1234),
+    Targets targets = {Velmora::Fuzz::CreateCallTargetObject(),
                        k->GetSceneFactory()->CreateTemporaryScene(&name), game,
                        static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
                            Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};

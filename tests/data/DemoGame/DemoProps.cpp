@@ -1,6 +1,7 @@
-// Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
-// models "Mover", "Tailor", "Herald", "Echo" and "Cameraman" that its props run, with the test-side writer of the
-// model format.
+// Writes the demo game's "Props" scene with the engine's own scene saver, the files of the models
+// "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo" and "Cameraman" that its props run, with the
+// test-side writer of the model format, and the particle system "Sparkler" with the particle file
+// writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -10,14 +11,17 @@
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/ParticleFileWriter.h"
 
 namespace Velmora {
 namespace Test {
@@ -32,13 +36,21 @@ bool Fail(const char* what, const char* name) {
     return false;
 }
 
-bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
-    const std::string bytes = AsString(AimFile(m, 10));
-    const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
+bool WriteBytes(const std::string& path, const std::string& bytes, const char* what, const char* name) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Fail("model", name);
+    if (!file) return Fail(what, name);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return (std::fclose(file) == 0 && written) || Fail("model", name);
+    return (std::fclose(file) == 0 && written) || Fail(what, name);
+}
+
+bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
+    return WriteBytes(folder + "/Resources/AIModels/" + name + ".aim", AsString(AimFile(m, 10)), "model", name);
+}
+
+bool WriteSparkler(const std::string& folder) {
+    const std::string path = folder + "/Resources/Particles/" + SparklerSystemName() + ".par";
+    return WriteBytes(path, AsString(ParticleFile(GFXParticleSystem::kVersion, SparklerSettings(), "")),
+                      "particle system", SparklerSystemName());
 }
 
 // Gives the object an AI controller running the model.
@@ -68,6 +80,23 @@ bool AddCoat(Scene* scene) {
     return made && RunsModel(coat, TailorModelName());
 }
 
+// "Fountain": an sfx object at (-10, 0, 10) turned like the base, whose one emitter plays "Sparkler"
+// from (0, 1, 0) in its own space; it runs "Pyrotechnist".
+bool AddFountain(Scene* scene) {
+    auto* system = static_cast<GFXParticleSystem*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
+        Resource::kTypeParticleSystem, String(SparklerSystemName()), String(), false));
+    Object* fountain = system ? scene->CreateObject(Object::kTypeSfx) : nullptr;
+    auto* sfx = fountain ? static_cast<ObjectSfxAttributes*>(fountain->GetAttributes(Object::kTypeSfx)) : nullptr;
+    GFXParticleSystemInstance* emitter = sfx ? sfx->CreateParticleEmitter(system) : nullptr;
+    if (emitter) {
+        emitter->SetPosition(Vector3(0.0f, 1.0f, 0.0f));
+        fountain->GetTransform().SetTranslation(Vector3(-10.0f, 0.0f, 10.0f), kGlobalSpace);
+        fountain->GetTransform().SetRotation(Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f), kGlobalSpace);
+    }
+    if (system) system->Release();
+    return emitter && RunsModel(fountain, PyrotechnistModelName());
+}
+
 AimVariable Variable(const char* name, u32 type) {
     AimVariable variable;
     variable.sName = name;
@@ -75,8 +104,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor" and "Cameraman": no variables, functions or states; their onInit does all they
-// show.
+// "Mover", "Tailor", "Pyrotechnist" and "Cameraman": no variables, functions or states; their onInit
+// does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
@@ -88,8 +117,8 @@ bool WriteModels(const std::string& folder) {
     echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
-           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
-           WriteModel(folder, CameramanModelName(), mover);
+           WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, "Herald", herald) &&
+           WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -112,7 +141,7 @@ bool WriteScene() {
     Object* mover = base ? AddProp(scene, base, Vector3(0.0f, 0.0f, 2.0f)) : nullptr;
     Object* crate = base ? AddProp(scene, base, Vector3(3.0f, 0.0f, 0.0f)) : nullptr;
     if (crate) crate->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
-    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene);
+    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene) && AddFountain(scene);
     // The herald apart at (0, 0, -20), its echo 5 away from it.
     Object* herald = scene->CreateObject(Object::kTypeGroup);
     if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
@@ -130,7 +159,7 @@ bool WriteScene() {
 }  // namespace
 
 bool Write(const std::string& gameFolder) {
-    if (!WriteModels(gameFolder)) return false;
+    if (!WriteModels(gameFolder) || !WriteSparkler(gameFolder)) return false;
     Kernel* kernel = Kernel::GetInstance();
     if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
     kernel->SetWorkPath(String((gameFolder + "/").c_str()));

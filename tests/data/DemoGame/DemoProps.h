@@ -1,13 +1,17 @@
 // The demo game's scene "Props": the objects that the object packages' models run on. A group
 // "Base" stands turned a quarter turn about Y; its first child carries the model "Mover", its
 // second is a scaled crate. The "Coat", a shape showing the Stage's block, carries the model
-// "Tailor". A second group "Herald" carries the model of that name and one sub-object, to which
-// "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z, carries the
-// model "Cameraman". DemoProps.cpp writes the scene and the models' files.
+// "Tailor"; the "Fountain", an sfx object playing the particle system "Sparkler", the model
+// "Pyrotechnist". A second group "Herald" carries the model of that name and one sub-object, to
+// which "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z,
+// carries the model "Cameraman". DemoProps.cpp writes the scene, the models' files and the
+// particle system's.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 
 namespace Velmora {
 namespace Test {
@@ -30,9 +34,34 @@ inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
 }
 
-// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim, Echo.aim and Cameraman.aim
-// into the game folder (where the Stage's block is already written) through a kernel of its own;
-// false, after a message, when a file cannot be made.
+inline const char* PyrotechnistModelName() { return "Pyrotechnist"; }
+// Its pieces of code (tests/data/lua50/sfx1).
+inline std::vector<std::string> PyrotechnistCodes() { return {"Handler_onInit"}; }
+
+// The particle system "Sparkler" of the sfx prop "Fountain" (Resources/Particles/Sparkler.par,
+// written with the tests' particle file writer): a point emitter of at most 64 particles that
+// starts with 16 of them (64 x 64 / 255) and then emits steadily, each particle living 2 s
+// (16 eighths) and starting at the one speed, kept in world space.
+inline const char* SparklerSystemName() { return "Sparkler"; }
+inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
+    EngineCore::GFXParticleSystem::Settings s;
+    s.iMaxCount = 64;
+    s.iInitiallyAlive = 64;
+    s.iGenerationRate = 255;
+    s.iLifeTime = 16;
+    s.iLifeTimeRandom = 0;
+    s.iInitialSpeedRandom = 0;
+    s.iGravityRandom = 0;
+    s.iRotationSpeedRandom = 0;
+    s.iScaleRandom = 0;
+    s.iCustomForceRandom = 0;
+    return s;
+}
+
+// Writes Scenes/Props.scn, Resources/Particles/Sparkler.par and Resources/AIModels/Mover.aim,
+// Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim and Cameraman.aim into the game folder (where the Stage's
+// block is already written) through a kernel of its own; false, after a message, when a file
+// cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
-# (built with the tests), and the compiled chunks of "Hero", "Director", "Mover", "Tailor", "Herald",
-# "Echo", "Listener", "Stagehand" and "Cameraman" copied from the Lua 5.0 test data.
+# (built with the tests), and the compiled chunks of "Hero", "Director", "Mover", "Tailor",
+# "Pyrotechnist", "Herald", "Echo", "Listener", "Stagehand" and "Cameraman" copied from the Lua 5.0
+# test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,12 +11,14 @@ game=$here/Game
 rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
-    "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Models"
+    "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
+    "$game/Models"
 "$writer" "$game"
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/app/Director_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object1/Mover_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape1/Tailor_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/sfx1/Pyrotechnist_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object2/*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/input/Listener_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/scene/Stagehand_*.lub "$game/Resources/Scripts/"

@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
@@ -62,7 +63,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"sensor", nullptr},
     {"server", nullptr},
     {"session", nullptr},
-    {"sfx", nullptr},
+    {"sfx", &AIScriptAPI_Sfx::oInstance},
     {"shape", &AIScriptAPI_Shape::oInstance},
     {"sound", nullptr},
     {"string", &AIScriptAPI_String::oInstance},

@@ -152,6 +152,8 @@ public:
     const Quaternion& GetOrientation() const { return qOrientation; }
     const Box& GetBoundingBox() const { return oBoundingBox; }
     const Box& GetKillBox() const { return oKillBox; }
+    const Vector3& GetCustomForce() const { return vCustomForce; }
+    u16 GetMaxCountLimit() const { return iMaxCountLimit; }
     u8 GetLowRateSlot() const { return iLowRateSlot; }
     float GetGenerationRateFactor() const { return fGenerationRateFactor; }
     float GetUniformScale() const { return fUniformScale; }

@@ -1,0 +1,156 @@
+// The "sfx" package: its tables and bindings, each one call of AIScriptAPISfx, and how its
+// particle and kill box results reach Lua.
+#include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
+
+#include <lua.hpp>
+
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
+#include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPISfx.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+const ScriptAPIFunction kFunctions[] = {
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_ROW
+#include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.def"
+    AISCRIPTAPI_END_FUNCTION_ROW};
+const ScriptAPIConstant kConstants[] = {
+#define AISCRIPTAPI_CONSTANT AISCRIPTAPI_CONSTANT_ROW
+#include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.def"
+    AISCRIPTAPI_END_CONSTANT_ROW};
+}  // namespace
+
+constexpr AIScriptAPI_Sfx::AIScriptAPI_Sfx() : AIScriptAPIPackage("sfx", kFunctions, kConstants) {}
+
+const AIScriptAPI_Sfx AIScriptAPI_Sfx::oInstance;
+
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxParticlePosition& value) {
+    if (value.bFound) return AIScriptAPIPushResult(state, value.vValue);
+    for (int i = 0; i < 3; ++i) lua_pushnil(state);
+    return 3;
+}
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxParticleSize& value) {
+    if (value.bFound) return PushNumberResult(state, value.fValue);
+    lua_pushnil(state);
+    return 1;
+}
+int AIScriptAPIPushResult(lua_State* state, const Box& value) {
+    AIScriptAPIPushResult(state, value.min);
+    return 3 + AIScriptAPIPushResult(state, value.max);
+}
+
+int AIScriptAPI_sfx_getParticleEmitterCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterCount>(state);
+}
+int AIScriptAPI_sfx_startParticleEmitterAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::StartParticleEmitterAt>(state);
+}
+int AIScriptAPI_sfx_startAllParticleEmitters(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::StartAllParticleEmitters>(state);
+}
+int AIScriptAPI_sfx_stopParticleEmitterAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::StopParticleEmitterAt>(state);
+}
+int AIScriptAPI_sfx_stopAllParticleEmitters(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::StopAllParticleEmitters>(state);
+}
+int AIScriptAPI_sfx_pauseParticleEmitterAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::PauseParticleEmitterAt>(state);
+}
+int AIScriptAPI_sfx_pauseAllParticleEmitters(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::PauseAllParticleEmitters>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterTranslationAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterTranslationAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterRotationAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterRotationAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterUniformScaleAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterUniformScaleAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterGenerationRateAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterGenerationRateAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterLifeTimeFactorAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterLifeTimeFactorAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterInitialSpeedFactorAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterInitialSpeedFactorAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterInitialCountFactorAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterInitialCountFactorAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterMaxCountLimitAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterMaxCountLimitAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterUniformScaleAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterUniformScaleAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterGenerationRateAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterGenerationRateAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterLifeTimeFactorAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterLifeTimeFactorAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterInitialSpeedFactorAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterInitialSpeedFactorAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterInitialCountFactorAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterInitialCountFactorAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterMaxCountLimitAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterMaxCountLimitAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterAliveParticleCountAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterAliveParticleCountAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterAliveParticlePositionAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterAliveParticlePositionAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterAliveParticleSizeAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterAliveParticleSizeAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterOpacityAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterOpacityAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterOpacityAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterOpacityAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterNameAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterNameAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterKillBoxAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterKillBoxAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterKillBoxAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterKillBoxAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterUseKillBoxAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterUseKillBoxAt>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterUseKillBoxAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterUseKillBoxAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterUseCustomForce(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterUseCustomForce>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterUseCustomForce(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterUseCustomForce>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterCustomForce(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterCustomForce>(state);
+}
+int AIScriptAPI_sfx_getParticleEmitterCustomForce(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleEmitterCustomForce>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterPositionAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterPositionAt>(state);
+}
+int AIScriptAPI_sfx_setParticleEmitterOrientationAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterOrientationAt>(state);
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
