@@ -104,8 +104,13 @@ TEST_F(NetworkScriptPackagesTest, ALoginMovesTheStatusFromPendingToAuthenticated
         EXPECT_EQ(Eval("network.getStatus ( )"), c.szStatus);
     }
     EXPECT_EQ(Eval("network.getStatus ( ) == network.kStatusAuthenticated"), "true");
+    // The server the answer names reaches the scripts.
+    EXPECT_EQ(Eval("network.getServerCount ( )"), "1");
+    EXPECT_EQ(Eval("network.getServerNameAt ( 0 )"), "arena");
     // The server read the form the script gave.
     EXPECT_NE(TemporaryFolder::ReadFile(records / "record.1").find("\"PWD\": [\"s3cret pass&word\"]"), std::string::npos);
+    // The network manager logged the exchanges, never the password.
+    EXPECT_FALSE(AllLines().empty());
     for (const std::string& line : AllLines()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
 
