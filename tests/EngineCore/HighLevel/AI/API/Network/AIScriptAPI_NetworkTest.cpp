@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Network/AIScriptAPI_Network.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
@@ -352,6 +354,23 @@ TEST_F(AIScriptAPI_NetworkTest, HandlesOfOtherKindsGiveTheDefaults) {
         EXPECT_EQ(State(), kLobby);
         EXPECT_EQ(Kernel::GetInstance()->GetCurrentGame()->GetMessageManager()->GetMainQueue().GetSize(), 0u);
     }
+}
+
+// An object destroyed during a call empties the handles on it; a server or session handle whose
+// identifier equals the object's address is no handle on it and keeps its identifier.
+int ForgetAtIdentifiers(lua_State*) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    for (const char* name : {"arena", "red"})
+        stack->ForgetTemporaryHandleObject(reinterpret_cast<void*>(static_cast<uintptr_t>(ID(name))));
+    return 0;
+}
+
+TEST_F(AIScriptAPI_NetworkTest, DestroyedObjectsLeaveIdentifierHandlesAlone) {
+    GiveLobby();
+    SetGlobalFunction("forgetAtIdentifiers", ForgetAtIdentifiers);
+    EXPECT_EQ(Run("local h = network.getCurrentServer ( ) local s = server.getCurrentSession ( h ) "
+                  "forgetAtIdentifiers ( ) trace = server.getName ( h ) .. ' ' .. session.getName ( s )"),
+              "arena red");
 }
 
 // A record of 10,000 servers: counted, read by position and extended.
