@@ -75,7 +75,8 @@ protected:
     std::string Eval(const std::string& expression) { return Run("trace = tostring ( " + expression + " )"); }
     // Network frames until the expression shows the value; false on time-out.
     bool FramesUntil(const std::string& expression, const std::string& value) {
-        return RunClientFramesUntil(*pNetwork, [&] { return Eval(expression) == value; }, 20.0);
+        return RunClientFramesUntil(
+            *pNetwork, [&] { return Eval(expression) == value; }, 20.0);
     }
 
     ClientCore::GameManager oGames;
@@ -108,7 +109,8 @@ TEST_F(NetworkScriptPackagesTest, ALoginMovesTheStatusFromPendingToAuthenticated
     EXPECT_EQ(Eval("network.getServerCount ( )"), "1");
     EXPECT_EQ(Eval("network.getServerNameAt ( 0 )"), "arena");
     // The server read the form the script gave.
-    EXPECT_NE(TemporaryFolder::ReadFile(records / "record.1").find("\"PWD\": [\"s3cret pass&word\"]"), std::string::npos);
+    EXPECT_NE(TemporaryFolder::ReadFile(records / "record.1").find("\"PWD\": [\"s3cret pass&word\"]"),
+              std::string::npos);
     // The network manager logged the exchanges, never the password.
     EXPECT_FALSE(AllLines().empty());
     for (const std::string& line : AllLines()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;

@@ -222,7 +222,8 @@ void AnswerLobbyRequest() {
     } else if (record.iSessionStatus == pending && record.iServerStatus == connected && server) {
         u32 index;
         record.iSessionStatus = connected;
-        if (server->oSessions.SearchIndex(record.iCurrentSessionID, index)) ++server->oSessions.GetValueAt(index).iUserCount;
+        if (server->oSessions.SearchIndex(record.iCurrentSessionID, index))
+            ++server->oSessions.GetValueAt(index).iUserCount;
     }
 }
 

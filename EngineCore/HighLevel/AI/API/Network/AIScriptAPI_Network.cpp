@@ -25,8 +25,12 @@ const AIScriptAPI_Network AIScriptAPI_Network::oInstance;
 int AIScriptAPI_network_authenticate(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPINetwork::Authenticate>(state);
 }
-int AIScriptAPI_network_disconnect(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPINetwork::Disconnect>(state); }
-int AIScriptAPI_network_getStatus(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPINetwork::GetStatus>(state); }
+int AIScriptAPI_network_disconnect(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPINetwork::Disconnect>(state);
+}
+int AIScriptAPI_network_getStatus(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPINetwork::GetStatus>(state);
+}
 int AIScriptAPI_network_getServerCount(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPINetwork::GetServerCount>(state);
 }

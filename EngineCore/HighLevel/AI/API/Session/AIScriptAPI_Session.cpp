@@ -22,7 +22,9 @@ constexpr AIScriptAPI_Session::AIScriptAPI_Session() : AIScriptAPIPackage("sessi
 
 const AIScriptAPI_Session AIScriptAPI_Session::oInstance;
 
-int AIScriptAPI_session_getStatus(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISession::GetStatus>(state); }
+int AIScriptAPI_session_getStatus(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISession::GetStatus>(state);
+}
 int AIScriptAPI_session_getName(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISession::GetName>(state); }
 
 }  // namespace EngineCore

@@ -111,10 +111,9 @@ std::string NameOf(u32 id) {
 // entry's key checked against its name.
 std::string State() {
     const Kernel::NetworkInfos& record = Record();
-    std::string state = "net=" + std::to_string(record.iNetworkStatus) + " server=" +
-                        NameOf(record.iCurrentServerID) + "/" + std::to_string(record.iServerStatus) +
-                        " session=" + NameOf(record.iCurrentSessionID) + "/" + std::to_string(record.iSessionStatus) +
-                        " servers=";
+    std::string state = "net=" + std::to_string(record.iNetworkStatus) + " server=" + NameOf(record.iCurrentServerID) +
+                        "/" + std::to_string(record.iServerStatus) + " session=" + NameOf(record.iCurrentSessionID) +
+                        "/" + std::to_string(record.iSessionStatus) + " servers=";
     for (u32 i = 0; i < record.oServers.GetCount(); ++i) {
         const Kernel::ServerInfos& server = record.oServers.GetValueAt(i);
         EXPECT_EQ(record.oServers.GetKeyAt(i), ID(server.sName.GetText()));
@@ -130,6 +129,14 @@ std::string State() {
 }
 
 const std::string kLobby = "net=2 server=arena/2 session=red/2 servers=arena(blue:1,red:3) dojo()";
+// The lobby after a request: "dojo" chosen; no server; "lobby" chosen and added; the session
+// "green" chosen and added; "blue" chosen; a host asked for.
+const std::string kDojoChosen = "net=2 server=dojo/1 session=red/2 servers=arena(blue:1,red:3) dojo()";
+const std::string kNoServer = "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()";
+const std::string kLobbyAdded = "net=2 server=lobby/1 session=red/2 servers=arena(blue:1,red:3) dojo() lobby()";
+const std::string kGreenAdded = "net=2 server=arena/2 session=green/1 servers=arena(blue:1,green:0,red:3) dojo()";
+const std::string kBlueChosen = "net=2 server=arena/2 session=blue/1 servers=arena(blue:1,red:3) dojo()";
+const std::string kHostAsked = "net=2 server=arena/0 session=red/2 servers=arena(blue:1,red:3) dojo()";
 
 class AIScriptAPI_NetworkTest : public NativeTwinHarness {
 protected:
@@ -167,6 +174,7 @@ struct TwinRun {
 // The lobby given afresh to each twin; both must agree on everything.
 TEST_F(AIScriptAPI_NetworkTest, EachRowOnTheRecordWithoutTheNetworkManager) {
     const char* const current = "h = network.getCurrentServer ( ) ";
+    const char* const kKeptAfterDojo = "h = network.getCurrentServer ( ) network.setCurrentServer ( 'dojo' )";
     const Case cases[] = {
         {"", "network.getStatus", "", "1: number=2", {}, ""},
         {"", "network.getServerCount", "", "1: number=2", {}, ""},
@@ -176,41 +184,31 @@ TEST_F(AIScriptAPI_NetworkTest, EachRowOnTheRecordWithoutTheNetworkManager) {
         {"", "network.getServerNameAt", "-1", "1: string=", {}, ""},
         {"", "network.getServerNameAt", "2", "1: string=", {}, ""},
         // A new name is known from now on; choosing is pending until the network manager answers.
-        {"",
-         "network.setCurrentServer",
-         "'lobby'",
-         "0:",
-         {},
-         "net=2 server=lobby/1 session=red/2 servers=arena(blue:1,red:3) dojo() lobby()"},
-        {"network.setCurrentServer ( 'lobby' )",
-         "network.setCurrentServer",
-         "'lobby'",
-         "0:",
-         {},
-         "net=2 server=lobby/1 session=red/2 servers=arena(blue:1,red:3) dojo() lobby()"},
+        {"", "network.setCurrentServer", "'lobby'", "0:", {}, kLobbyAdded},
+        {"network.setCurrentServer ( 'lobby' )", "network.setCurrentServer", "'lobby'", "0:", {}, kLobbyAdded},
         // The empty name, or none, leaves the server, still pending.
-        {"", "network.setCurrentServer", "''", "0:", {}, "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"", "network.setCurrentServer", "nil", "0:", {}, "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {"", "network.setCurrentServer", "''", "0:", {}, kNoServer},
+        {"", "network.setCurrentServer", "nil", "0:", {}, kNoServer},
         {"", "network.getCurrentServer", "", "1: userdata=userdata: 0x1", {}, ""},
-        {"network.setCurrentServer ( '' )", "network.getCurrentServer", "", "1: nil=nil", {}, "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {"network.setCurrentServer ( '' )", "network.getCurrentServer", "", "1: nil=nil", {}, kNoServer},
         // The chosen server answers through its handle at once.
         {"network.setCurrentServer ( 'lobby' ) h = network.getCurrentServer ( )",
          "server.getName",
          "h",
          "1: string=lobby",
          {},
-         "net=2 server=lobby/1 session=red/2 servers=arena(blue:1,red:3) dojo() lobby()"},
+         kLobbyAdded},
         {"network.setCurrentServer ( 'lobby' ) h = network.getCurrentServer ( )",
          "server.getStatus",
          "h",
          "1: number=1",
          {},
-         "net=2 server=lobby/1 session=red/2 servers=arena(blue:1,red:3) dojo() lobby()"},
+         kLobbyAdded},
         // Without the network manager's callbacks only the warning, the statuses unchanged; the
         // host is left first all the same.
         {"", "network.authenticate", "'http://127.0.0.1/login', 'ann', 'secret'", "0:", {kUnavailable}, ""},
         {"", "network.disconnect", "", "0:", {kUnavailable}, ""},
-        {"", "network.createServer", "70000", "0:", {kUnavailable}, "net=2 server=arena/0 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {"", "network.createServer", "70000", "0:", {kUnavailable}, kHostAsked},
         {"", "network.searchForServers", "network.kDefaultServerPort", "0:", {kUnavailable}, ""},
         // The current server, through its handle.
         {current, "server.getStatus", "h", "1: number=2", {}, ""},
@@ -225,42 +223,87 @@ TEST_F(AIScriptAPI_NetworkTest, EachRowOnTheRecordWithoutTheNetworkManager) {
         {current, "server.getSessionUserCountAt", "h, 2", "1: number=0", {}, ""},
         {current, "server.getCurrentSession", "h", "1: userdata=userdata: 0x2", {}, ""},
         // A handle kept from before another server was chosen.
-        {"h = network.getCurrentServer ( ) network.setCurrentServer ( 'dojo' )", "server.getStatus", "h", "1: number=0", {},
-         "net=2 server=dojo/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"h = network.getCurrentServer ( ) network.setCurrentServer ( 'dojo' )", "server.getName", "h", "1: string=", {},
-         "net=2 server=dojo/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"h = network.getCurrentServer ( ) network.setCurrentServer ( 'dojo' )", "server.getCurrentSession", "h", "1: nil=nil", {},
-         "net=2 server=dojo/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"h = network.getCurrentServer ( ) network.setCurrentServer ( 'dojo' )", "server.setCurrentSession", "h, 'green'", "0:",
-         {kConnectFirst}, "net=2 server=dojo/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {kKeptAfterDojo, "server.getStatus", "h", "1: number=0", {}, kDojoChosen},
+        {kKeptAfterDojo, "server.getName", "h", "1: string=", {}, kDojoChosen},
+        {kKeptAfterDojo, "server.getCurrentSession", "h", "1: nil=nil", {}, kDojoChosen},
+        {kKeptAfterDojo, "server.setCurrentSession", "h, 'green'", "0:", {kConnectFirst}, kDojoChosen},
         // No server current: nil reads as identifier 0, which is the current one; its name is "".
-        {"network.setCurrentServer ( '' )", "server.getStatus", "nil", "1: number=1", {},
-         "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"network.setCurrentServer ( '' )", "server.getName", "nil", "1: string=", {},
-         "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {"network.setCurrentServer ( '' )", "server.getStatus", "nil", "1: number=1", {}, kNoServer},
+        {"network.setCurrentServer ( '' )", "server.getName", "nil", "1: string=", {}, kNoServer},
         // Choosing sessions: the empty name leaves the session and takes the server back to pending.
-        {current, "server.setCurrentSession", "h, ''", "0:", {}, "net=2 server=arena/1 session=-/1 servers=arena(blue:1,red:3) dojo()"},
-        {current, "server.setCurrentSession", "h, 'red'", "0:", {}, "net=2 server=arena/2 session=red/1 servers=arena(blue:1,red:3) dojo()"},
-        {"h = network.getCurrentServer ( ) server.setCurrentSession ( h, 'green' )", "server.setCurrentSession", "h, 'green'", "0:", {},
-         "net=2 server=arena/2 session=green/1 servers=arena(blue:1,green:0,red:3) dojo()"},
-        {"h = network.getCurrentServer ( ) server.setCurrentSession ( h, 'green' )", "server.getSessionUserCountAt", "h, 1",
-         "1: number=0", {}, "net=2 server=arena/2 session=green/1 servers=arena(blue:1,green:0,red:3) dojo()"},
-        {"server.setCurrentSession ( nil, 'green' )", "server.getSessionCount", "network.getCurrentServer ( )", "1: number=2",
-         {kConnectFirst}, ""},
+        {current,
+         "server.setCurrentSession",
+         "h, ''",
+         "0:",
+         {},
+         "net=2 server=arena/1 session=-/1 servers=arena(blue:1,red:3) dojo()"},
+        {current,
+         "server.setCurrentSession",
+         "h, 'red'",
+         "0:",
+         {},
+         "net=2 server=arena/2 session=red/1 servers=arena(blue:1,red:3) dojo()"},
+        {"h = network.getCurrentServer ( ) server.setCurrentSession ( h, 'green' )",
+         "server.setCurrentSession",
+         "h, 'green'",
+         "0:",
+         {},
+         kGreenAdded},
+        {"h = network.getCurrentServer ( ) server.setCurrentSession ( h, 'green' )",
+         "server.getSessionUserCountAt",
+         "h, 1",
+         "1: number=0",
+         {},
+         kGreenAdded},
+        {"server.setCurrentSession ( nil, 'green' )",
+         "server.getSessionCount",
+         "network.getCurrentServer ( )",
+         "1: number=2",
+         {kConnectFirst},
+         ""},
         // The session package: the current session only, while a server is current.
-        {"s = server.getCurrentSession ( network.getCurrentServer ( ) )", "session.getStatus", "s", "1: number=2", {}, ""},
-        {"s = server.getCurrentSession ( network.getCurrentServer ( ) )", "session.getName", "s", "1: string=red", {}, ""},
+        {"s = server.getCurrentSession ( network.getCurrentServer ( ) )",
+         "session.getStatus",
+         "s",
+         "1: number=2",
+         {},
+         ""},
+        {"s = server.getCurrentSession ( network.getCurrentServer ( ) )",
+         "session.getName",
+         "s",
+         "1: string=red",
+         {},
+         ""},
         {"h = network.getCurrentServer ( ) server.setCurrentSession ( h, 'green' ) s = server.getCurrentSession ( h )",
-         "session.getName", "s", "1: string=green", {},
-         "net=2 server=arena/2 session=green/1 servers=arena(blue:1,green:0,red:3) dojo()"},
+         "session.getName",
+         "s",
+         "1: string=green",
+         {},
+         kGreenAdded},
         {"h = network.getCurrentServer ( ) s = server.getCurrentSession ( h ) server.setCurrentSession ( h, 'blue' )",
-         "session.getStatus", "s", "1: number=0", {}, "net=2 server=arena/2 session=blue/1 servers=arena(blue:1,red:3) dojo()"},
+         "session.getStatus",
+         "s",
+         "1: number=0",
+         {},
+         kBlueChosen},
         {"h = network.getCurrentServer ( ) s = server.getCurrentSession ( h ) server.setCurrentSession ( h, 'blue' )",
-         "session.getName", "s", "1: string=", {}, "net=2 server=arena/2 session=blue/1 servers=arena(blue:1,red:3) dojo()"},
-        {"s = server.getCurrentSession ( network.getCurrentServer ( ) ) network.setCurrentServer ( '' )", "session.getStatus", "s",
-         "1: number=0", {}, "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"s = server.getCurrentSession ( network.getCurrentServer ( ) ) network.setCurrentServer ( '' )", "session.getName", "s",
-         "1: string=", {}, "net=2 server=-/1 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+         "session.getName",
+         "s",
+         "1: string=",
+         {},
+         kBlueChosen},
+        {"s = server.getCurrentSession ( network.getCurrentServer ( ) ) network.setCurrentServer ( '' )",
+         "session.getStatus",
+         "s",
+         "1: number=0",
+         {},
+         kNoServer},
+        {"s = server.getCurrentSession ( network.getCurrentServer ( ) ) network.setCurrentServer ( '' )",
+         "session.getName",
+         "s",
+         "1: string=",
+         {},
+         kNoServer},
         // A server event has no user to go to: nothing is queued, nothing logged.
         {current, "server.sendEvent", "h, 'Lobby', 'onHello', 1, 'two'", "0:", {}, ""},
     };
@@ -298,10 +341,12 @@ TEST_F(AIScriptAPI_NetworkTest, RequestsReachTheCallbacks) {
         {"network.authenticate", "'http://127.0.0.1/login', 'ann', 'pass word&1'",
          "authenticate http://127.0.0.1/login|ann|pass word&1",
          "net=1 server=arena/2 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"network.disconnect", "", "disconnect", "net=0 server=arena/2 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {"network.disconnect", "", "disconnect",
+         "net=0 server=arena/2 session=red/2 servers=arena(blue:1,red:3) dojo()"},
         {"network.createServer", "network.kDefaultServerPort", "host 5354",
          "net=1 server=arena/0 session=red/2 servers=arena(blue:1,red:3) dojo()"},
-        {"network.createServer", "70000", "host 4464", "net=1 server=arena/0 session=red/2 servers=arena(blue:1,red:3) dojo()"},
+        {"network.createServer", "70000", "host 4464",
+         "net=1 server=arena/0 session=red/2 servers=arena(blue:1,red:3) dojo()"},
         {"network.searchForServers", "70000", "search 4464", kLobby.c_str()},
         {"network.searchForServers", "-1", "search 65535", kLobby.c_str()},
     };
@@ -322,7 +367,8 @@ TEST_F(AIScriptAPI_NetworkTest, RequestsReachTheCallbacks) {
 }
 
 // Identifier handles against packages that take users, a session handle given to the server
-// package, and table handles given to both: the kinds are checked, so each gives its defaults and nothing is read through the identifier.
+// package, and table handles given to both: the kinds are checked, so each gives its defaults and nothing is read
+// through the identifier.
 TEST_F(AIScriptAPI_NetworkTest, HandlesOfOtherKindsGiveTheDefaults) {
     Expose(AIScriptAPI_User::oInstance);
     Expose(AIScriptAPI_Table::oInstance);
@@ -386,8 +432,9 @@ TEST_F(AIScriptAPI_NetworkTest, TenThousandServers) {
     EXPECT_EQ(RunTwins("network.getServerCount", "").sResults, "1: number=10000");
     EXPECT_EQ(RunTwins("network.getServerNameAt", "9999").sResults, "1: string=" + names.back().second);
     EXPECT_EQ(RunTwins("network.getServerNameAt", "10000").sResults, "1: string=");
-    EXPECT_EQ(RunTwins("server.getName", "network.getCurrentServer ( )", "network.setCurrentServer ( 'host-5000' )").sResults,
-              "1: string=host-5000");
+    EXPECT_EQ(
+        RunTwins("server.getName", "network.getCurrentServer ( )", "network.setCurrentServer ( 'host-5000' )").sResults,
+        "1: string=host-5000");
     EXPECT_EQ(RunTwins("network.getServerCount", "", "network.setCurrentServer ( 'elsewhere' )").sResults,
               "1: number=10001");
 }
