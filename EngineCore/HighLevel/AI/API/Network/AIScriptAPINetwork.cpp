@@ -1,7 +1,7 @@
 // The "network" package's operations over the kernel's network information and operations.
 #include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetwork.h"
 
-#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandles.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandle.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/KernelNetworkInfos.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"

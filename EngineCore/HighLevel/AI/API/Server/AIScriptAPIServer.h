@@ -4,7 +4,7 @@
 // warns and changes nothing.
 #pragma once
 
-#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandles.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandle.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
 namespace Velmora {

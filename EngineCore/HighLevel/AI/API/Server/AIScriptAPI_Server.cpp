@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandleArguments.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPIServer.h"
 
 namespace Velmora {

@@ -1,5 +1,6 @@
 // The "server" package's native bindings, each one call of AIScriptAPIServer as its script twin.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandleArguments.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPIServer.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
 

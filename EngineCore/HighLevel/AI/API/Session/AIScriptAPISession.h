@@ -3,7 +3,7 @@
 // session's (an invalid handle reads as 0); otherwise they give their defaults.
 #pragma once
 
-#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandles.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandle.h"
 
 namespace Velmora {
 namespace EngineCore {

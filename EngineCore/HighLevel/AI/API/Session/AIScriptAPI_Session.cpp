@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandleArguments.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPISession.h"
 
 namespace Velmora {

@@ -1,5 +1,6 @@
 // The "session" package's native bindings, each one call of AIScriptAPISession as its script twin.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPINetworkHandleArguments.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPISession.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 
