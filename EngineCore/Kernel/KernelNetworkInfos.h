@@ -40,6 +40,12 @@ struct Kernel::NetworkInfos {
     u32 iSessionStatus = kConnectionStatusNone;
     // Written by the game for the client's network manager, which watches it.
     String sCurrentUserEnvironmentURL;
+
+    // The known server of that identifier; null when there is none.
+    ServerInfos* FindServer(u32 id) {
+        u32 index;
+        return oServers.SearchIndex(id, index) ? &oServers.GetValueAt(index) : nullptr;
+    }
 };
 
 }  // namespace EngineCore

@@ -1179,6 +1179,26 @@ void WriteNativeCalls() {
               .Call("scene.getBackgroundColor", 1, false).Handle(1)
               .Call("scene.getName", 1, false).Handle(3)
               .Get());
+    // The network, server and session rows: ports past 16 bits, negative and huge indices, names
+    // with a zero byte, and handles that are no server or session handles.
+    Write("NativeCall", "network-rows",
+          NativeCalls()
+              .Call("network.setCurrentServer", 1).Text("arena")
+              .Call("network.getCurrentServer", 0)
+              .Call("server.setCurrentSession", 2, false).Handle(1).Text(std::string("red\0blue", 8))
+              .Call("server.getCurrentSession", 1, false).Handle(1)
+              .Call("session.getName", 1, false).Handle(2)
+              .Call("server.getSessionNameAt", 2, false).Handle(1).Number(-1.0f)
+              .Call("server.getSessionUserCountAt", 2, false).Handle(2).Number(4294967296.0f)
+              .Call("network.getServerNameAt", 1).Number(1.7f)
+              .Call("network.createServer", 1).Number(70000.0f)
+              .Call("network.searchForServers", 1).Text("5354")
+              .Call("network.authenticate", 3).Text("http://127.0.0.1/").Text("ann").Number(1.0f)
+              .Call("server.sendEvent", 4).Handle(1).Text("Model").Text("onHello").Handle(7)
+              .Call("session.getStatus", 1).Handle(0xFFFFFFFFu)
+              .Call("network.setCurrentServer", 1).Text("")
+              .Call("network.disconnect", 2).Handle(3).Number(0.0f)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

@@ -136,7 +136,8 @@ public:
     // Frees the objects of owned entries and empties the table, keeping its storage.
     void ClearTemporaryHandles();
     // Empties the object of every entry holding object (null does nothing), so that handles on an
-    // object about to be destroyed read as invalid for the rest of the call.
+    // object about to be destroyed read as invalid for the rest of the call. Server and session
+    // entries hold identifiers, not objects, and stay.
     void ForgetTemporaryHandleObject(const void* object);
 
     // Builds the model's table in the state (its compiled chunks and the generated accessors) and

@@ -36,7 +36,8 @@ void AIStack::PushTemporaryHandle(lua_State* state, u32 value) {
 void AIStack::ForgetTemporaryHandleObject(const void* object) {
     if (!object) return;
     for (Handle& handle : aTemporaryHandles) {
-        if (handle.pObject == object) handle.pObject = nullptr;
+        const u32 kind = handle.iKind & kHandleKindMask;
+        if (handle.pObject == object && kind != kHandleServer && kind != kHandleSession) handle.pObject = nullptr;
     }
 }
 

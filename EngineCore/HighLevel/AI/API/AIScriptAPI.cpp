@@ -13,9 +13,12 @@
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
+#include "EngineCore/HighLevel/AI/API/Network/AIScriptAPI_Network.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
+#include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
@@ -55,14 +58,14 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"microphone", &AIScriptAPI_Microphone::oInstance},
     {"music", &AIScriptAPI_Music::oInstance},
     {"navigation", nullptr},
-    {"network", nullptr},
+    {"network", &AIScriptAPI_Network::oInstance},
     {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", &AIScriptAPI_PixelMap::oInstance},
     {"projector", nullptr},
     {"scene", &AIScriptAPI_Scene::oInstance},
     {"sensor", nullptr},
-    {"server", nullptr},
-    {"session", nullptr},
+    {"server", &AIScriptAPI_Server::oInstance},
+    {"session", &AIScriptAPI_Session::oInstance},
     {"sfx", &AIScriptAPI_Sfx::oInstance},
     {"shape", &AIScriptAPI_Shape::oInstance},
     {"sound", nullptr},

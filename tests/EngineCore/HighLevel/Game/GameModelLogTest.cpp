@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user and sea): a game written into the work folder gives its default user the model, events for
+// audio, user, sea and lobby): a game written into the work folder gives its default user the model, events for
 // the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
 // runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
 // the folder's expected log, line by line; with the chunks stored without debug information too. The
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/KernelNetworkInfos.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
@@ -60,6 +63,8 @@ struct GameModelCase {
     std::vector<std::pair<std::string, std::string>> aFiles;
     // Whether the kernel's sound device starts (on the process's OpenAL output).
     bool bSound = false;
+    // Runs before each frame's events, when given.
+    std::function<void()> fBeforeFrame;
 };
 
 AimVariable Variable(const char* name, u32 type) {
@@ -195,6 +200,62 @@ GameModelCase Twin() {
     return c;
 }
 
+// The lobby of lobby/README.md: logged in, the servers "arena" and "dojo" known, none chosen.
+void GiveLobbyRecord() {
+    Kernel::NetworkInfos& record = *Kernel::GetInstance()->GetNetworkInfos();
+    record.iNetworkStatus = Kernel::NetworkInfos::kNetworkStatusAuthenticated;
+    for (const char* name : {"arena", "dojo"}) {
+        Kernel::ServerInfos server;
+        server.sName = name;
+        record.oServers.Add(Crc32::Compute(name), server);
+    }
+}
+
+void AddLobbySession(Kernel::ServerInfos& server, const char* name, u32 users) {
+    Kernel::SessionInfos session;
+    session.sName = name;
+    session.iUserCount = users;
+    server.oSessions.Add(Crc32::Compute(name), session);
+}
+
+// The network manager's part as lobby/README.md fixes it: the first waiting request answered.
+void AnswerLobbyRequest() {
+    Kernel::NetworkInfos& record = *Kernel::GetInstance()->GetNetworkInfos();
+    const u32 pending = Kernel::NetworkInfos::kConnectionStatusPending;
+    const u32 connected = Kernel::NetworkInfos::kConnectionStatusConnected;
+    Kernel::ServerInfos* server = record.FindServer(record.iCurrentServerID);
+    if (record.iSessionStatus == pending && record.iCurrentSessionID == 0) {
+        record.iSessionStatus = Kernel::NetworkInfos::kConnectionStatusNone;
+        record.iServerStatus = connected;
+    } else if (record.iServerStatus == pending && server) {
+        record.iServerStatus = connected;
+        record.fCurrentPingDelay = 40.0f;
+        record.fAveragePingDelay = 35.5f;
+        if (server->oSessions.GetCount() == 0) {
+            AddLobbySession(*server, "red", 3);
+            AddLobbySession(*server, "blue", 1);
+        }
+    } else if (record.iSessionStatus == pending && record.iServerStatus == connected && server) {
+        u32 index;
+        record.iSessionStatus = connected;
+        if (server->oSessions.SearchIndex(record.iCurrentSessionID, index))
+            ++server->oSessions.GetValueAt(index).iUserCount;
+    }
+}
+
+GameModelCase Lobby() {
+    GameModelCase c;
+    c.szFolder = "lobby/";
+    c.szName = "Lobby";
+    c.oModel.aVariables = {Variable("nStep", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}, {}};
+    c.szExpected = "lobby.expected";
+    c.fBeforeFrame = AnswerLobbyRequest;
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -290,6 +351,7 @@ protected:
         EXPECT_NE(user, nullptr);
         MessageManager* messages = game->GetMessageManager();
         for (const std::vector<Hit>& events : c.aFrames) {
+            if (c.fBeforeFrame) c.fBeforeFrame();
             for (const Hit& hit : events) {
                 messages->PushMessageArgument("onHit");
                 messages->PushMessageArgument(hit.szFoe);
@@ -347,6 +409,12 @@ TEST_F(GameModelLogTest, TwinLogsItsExpectedLines) { Check(Twin()); }
 
 // Ocean rows, then post-effect rows read back clamped; a flattened, destroyed and remade ocean.
 TEST_F(GameModelLogTest, WeatherLogsItsExpectedLines) { Check(Weather()); }
+
+// A server and a session chosen by name, read back as the network manager answers, and left.
+TEST_F(GameModelLogTest, LobbyLogsItsExpectedLines) {
+    GiveLobbyRecord();
+    Check(Lobby());
+}
 
 }  // namespace
 }  // namespace EngineCore
