@@ -9,12 +9,14 @@
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
+#include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
+#include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPI_Projector.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
@@ -47,7 +49,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", nullptr},
     {"input", nullptr},
-    {"light", nullptr},
+    {"light", &AIScriptAPI_Light::oInstance},
     {"log", &AIScriptAPI_Log::oInstance},
     {"math", &AIScriptAPI_Math::oInstance},
     {"mesh", nullptr},
@@ -57,7 +59,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"network", nullptr},
     {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", &AIScriptAPI_PixelMap::oInstance},
-    {"projector", nullptr},
+    {"projector", &AIScriptAPI_Projector::oInstance},
     {"scene", &AIScriptAPI_Scene::oInstance},
     {"sensor", nullptr},
     {"server", nullptr},

@@ -82,6 +82,17 @@ GFXColor ReadByteColorArguments(lua_State* state, int first);
 u8 ReadUnitColorComponent(lua_State* state, int index);
 // The same conversion of a number already read (a channel byte).
 u8 UnitColorByte(float component);
+// A channel byte read back as a unit component: byte x 0.003921569.
+inline float UnitColorComponent(u8 byte) { return static_cast<float>(byte) * 0.003921569f; }
+
+// The one bit of a 16-bit clip or light mask that a script's bit number addresses: the number's
+// low five bits choose it, so 16 to 31 address none (0).
+inline u16 ScriptMaskBit(u32 bit) {
+    const u32 position = bit % 32;
+    return position < 16 ? static_cast<u16>(1u << position) : 0;
+}
+// The mask with that bit set or cleared.
+inline u16 WithMaskBit(u16 mask, u16 bit, bool value) { return value ? mask | bit : mask & static_cast<u16>(~bit); }
 
 // Writers; each returns the number of values it pushed.
 // A 32-bit float.
