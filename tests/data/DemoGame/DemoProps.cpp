@@ -1,6 +1,6 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
-// models "Mover", "Tailor", "Herald" and "Echo" that its props run, with the test-side writer of the
-// model format.
+// models "Mover", "Tailor", "Herald", "Echo" and "Gaffer" that its props run, with the test-side
+// writer of the model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -75,7 +76,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover" and "Tailor": no variables, functions or states; their onInit does all they show.
+// "Mover", "Tailor" and "Gaffer": no variables, functions or states; their onInit does all they
+// show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
@@ -87,15 +89,29 @@ bool WriteModels(const std::string& folder) {
     echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
-           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo);
+           WriteModel(folder, GafferModelName(), mover) && WriteModel(folder, "Herald", herald) &&
+           WriteModel(folder, "Echo", echo);
 }
 
 // A prop under the base, placed in the base's frame.
-Object* AddProp(Scene* scene, Object* base, const Vector3& position) {
-    Object* prop = scene->CreateObject(0);
+Object* AddProp(Scene* scene, Object* base, const Vector3& position, u32 type = 0) {
+    Object* prop = scene->CreateObject(type);
     if (!prop || !base->GetGroupAttributes()->AddSubObject(prop, false, kInvalidIndex)) return nullptr;
     prop->GetTransform().SetTranslation(position, kParentSpace);
     return prop;
+}
+
+// "Lamp": a point light at (0, 4, 10), active, running "Gaffer", with the new projector "Beam" under
+// it; both keep the other settings new ones have.
+bool AddLamp(Scene* scene) {
+    Object* lamp = scene->CreateObject(Object::kTypeGroup | Object::kTypeLight);
+    auto* light = lamp ? static_cast<ObjectLightAttributes*>(lamp->GetAttributes(Object::kTypeLight)) : nullptr;
+    if (!light) return false;
+    light->SetType(ObjectLightAttributes::kTypePoint);
+    light->SetFlags(ObjectLightAttributes::kFlagActive);
+    lamp->GetTransform().SetTranslation(Vector3(0.0f, 4.0f, 10.0f), kGlobalSpace);
+    return AddProp(scene, lamp, Vector3(0.0f, 0.0f, 0.0f), Object::kTypeProjector) &&
+           RunsModel(lamp, GafferModelName());
 }
 
 bool WriteScene() {
@@ -116,7 +132,7 @@ bool WriteScene() {
     if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
     Object* echo = herald ? AddProp(scene, herald, Vector3(3.0f, 4.0f, 0.0f)) : nullptr;
     const bool heralds = echo && RunsModel(herald, "Herald");
-    const bool written = runs && heralds && crate && scene->Save(String());
+    const bool written = runs && heralds && crate && AddLamp(scene) && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

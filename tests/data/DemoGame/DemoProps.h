@@ -2,7 +2,9 @@
 // "Base" stands turned a quarter turn about Y; its first child carries the model "Mover", its
 // second is a scaled crate. The "Coat", a shape showing the Stage's block, carries the model
 // "Tailor". A second group "Herald" carries the model of that name and one sub-object, to which
-// "Herald" adds the model "Echo" as it starts. DemoProps.cpp writes the scene and the models' files.
+// "Herald" adds the model "Echo" as it starts. The "Lamp", a group that is a point light, carries
+// the model "Gaffer" and one sub-object, the projector "Beam". DemoProps.cpp writes the scene and
+// the models' files.
 #pragma once
 
 #include <string>
@@ -19,13 +21,17 @@ inline std::vector<std::string> MoverCodes() { return {"Handler_onInit"}; }
 inline const char* TailorModelName() { return "Tailor"; }
 // Its pieces of code (tests/data/lua50/shape1).
 inline std::vector<std::string> TailorCodes() { return {"Handler_onInit"}; }
+inline const char* GafferModelName() { return "Gaffer"; }
+// Its pieces of code (tests/data/lua50/light).
+inline std::vector<std::string> GafferCodes() { return {"Handler_onInit"}; }
 
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
 }
 
-// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim and Echo.aim
+// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim, Echo.aim and
+// Gaffer.aim
 // into the game folder (where the Stage's block is already written) through a kernel of its own;
 // false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);

@@ -3,7 +3,9 @@
 // convert points, logging exactly tests/data/lua50/object1/object1.expected, then "Tailor" change
 // its shape's opacity, materials, masks, options and meshes, logging exactly
 // tests/data/lua50/shape1/shape1.expected; its models "Herald" and "Echo" send each other events
-// and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected.
+// and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected; and
+// "Gaffer" changes its lamp and the lamp's projector, logging exactly
+// tests/data/lua50/light/light.expected and leaving the block's texture on the projector.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -14,6 +16,8 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -34,6 +38,7 @@ using Velmora::Test::TemporaryFolder;
 const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object1/";
 const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
+const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -42,6 +47,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kObject1, std::string(Props::MoverModelName()) + "_" + code);
     for (const std::string& code : Props::TailorCodes())
         chunks.emplace_back(kShape1, std::string(Props::TailorModelName()) + "_" + code);
+    for (const std::string& code : Props::GafferCodes())
+        chunks.emplace_back(kLight, std::string(Props::GafferModelName()) + "_" + code);
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
@@ -88,6 +95,8 @@ bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
 
+bool FromGaffer(const std::string& line) { return line.compare(0, 12, "... Gaffer: ") == 0; }
+
 class DemoPropsRunTest : public DemoPropsTest {
 protected:
     // The scripts' reports (log category 5) of frames of the game with Props as the user's scene,
@@ -108,6 +117,14 @@ protected:
             Velmora::Test::LogRecorder log;
             game->GetLocalPlayerAt(0)->SetScene(props);
             for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
+            for (u32 i = 0; i < props->GetObjectCount(); ++i) {
+                const Object* object = props->GetObjectAt(i);
+                if (!(object->GetType() & Object::kTypeProjector)) continue;
+                const auto* projector =
+                    static_cast<const ObjectProjectorAttributes*>(object->GetAttributes(Object::kTypeProjector));
+                iBeamMapKind = projector->GetMapKind();
+                sBeamMapName = projector->GetMap() ? projector->GetMap()->GetName().GetText() : "";
+            }
             for (const std::string& line : log.Get())
                 if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
         } else {
@@ -118,13 +135,17 @@ protected:
         game->Release();
         return scripts;
     }
+
+    // The map the scene's projector holds at the end of the run.
+    u8 iBeamMapKind = 0;
+    std::string sBeamMapName;
 };
 
 // The models start in the order of their objects in the scene: the mover's, then the coat's.
 TEST_F(DemoPropsRunTest, TheMoverAndTheTailorLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line)) props.push_back(line);
+        if (!FromMessengers(line) && !FromGaffer(line)) props.push_back(line);
     std::vector<std::string> expected = ExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = ExpectedLines(kShape1 + "shape1.expected");
     ASSERT_FALSE(expected.empty());
@@ -141,6 +162,18 @@ TEST_F(DemoPropsRunTest, TheHeraldAndItsEchoLogWhatTheirScriptsMustLog) {
     const std::vector<std::string> expected = ExpectedLines(kObject2 + "object2.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(messengers, expected);
+}
+
+// The lamp's model starts last, its objects being the scene's last.
+TEST_F(DemoPropsRunTest, TheGafferLogsWhatItsScriptMustLogAndLeavesTheBlocksTexture) {
+    std::vector<std::string> gaffer;
+    for (const std::string& line : RunProps(3))
+        if (FromGaffer(line)) gaffer.push_back(line);
+    const std::vector<std::string> expected = ExpectedLines(kLight + "light.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(gaffer, expected);
+    EXPECT_EQ(iBeamMapKind, ObjectProjectorAttributes::kMapKindTexture);
+    EXPECT_EQ(sBeamMapName, "StageBlock");
 }
 
 }  // namespace
