@@ -53,21 +53,14 @@ void AIScriptAPILight::SetColor(Object* object, float r, float g, float b) {
 
 Vector3 AIScriptAPILight::GetColor(Object* object) {
     const ObjectLightAttributes* light = GetLight(object);
-    if (!light) return Vector3(0.0f, 0.0f, 0.0f);
-    const GFXColor color = light->GetColor();
-    return Vector3(UnitColorComponent(color.GetRed()), UnitColorComponent(color.GetGreen()),
-                   UnitColorComponent(color.GetBlue()));
+    return light ? UnitColorComponents(light->GetColor()) : Vector3(0.0f, 0.0f, 0.0f);
 }
 
 void AIScriptAPILight::SetClipMaskBit(Object* object, u32 bit, bool value) {
-    ObjectLightAttributes* light = GetLight(object);
-    if (light) light->SetClipMask(WithMaskBit(light->GetClipMask(), ScriptMaskBit(bit), value));
+    SetScriptClipMaskBit(GetLight(object), bit, value);
 }
 
-bool AIScriptAPILight::GetClipMaskBit(Object* object, u32 bit) {
-    const ObjectLightAttributes* light = GetLight(object);
-    return light && (light->GetClipMask() & ScriptMaskBit(bit)) != 0;
-}
+bool AIScriptAPILight::GetClipMaskBit(Object* object, u32 bit) { return GetScriptClipMaskBit(GetLight(object), bit); }
 
 void AIScriptAPILight::SetDynamicShadowsViewSpaceClipRectangle(Object* object, float minX, float minY, float maxX,
                                                                float maxY) {

@@ -30,10 +30,7 @@ void AIScriptAPIProjector::SetColor(Object* object, float r, float g, float b) {
 
 Vector3 AIScriptAPIProjector::GetColor(Object* object) {
     const ObjectProjectorAttributes* projector = GetProjector(object);
-    if (!projector) return Vector3(0.0f, 0.0f, 0.0f);
-    const GFXColor color = projector->GetColor();
-    return Vector3(UnitColorComponent(color.GetRed()), UnitColorComponent(color.GetGreen()),
-                   UnitColorComponent(color.GetBlue()));
+    return projector ? UnitColorComponents(projector->GetColor()) : Vector3(0.0f, 0.0f, 0.0f);
 }
 
 void AIScriptAPIProjector::SetOpacity(Object* object, float opacity) {
@@ -112,13 +109,11 @@ void AIScriptAPIProjector::StopMapMovie(Object* object) {
 }
 
 void AIScriptAPIProjector::SetClipMaskBit(Object* object, u32 bit, bool value) {
-    ObjectProjectorAttributes* projector = GetProjector(object);
-    if (projector) projector->SetClipMask(WithMaskBit(projector->GetClipMask(), ScriptMaskBit(bit), value));
+    SetScriptClipMaskBit(GetProjector(object), bit, value);
 }
 
 bool AIScriptAPIProjector::GetClipMaskBit(Object* object, u32 bit) {
-    const ObjectProjectorAttributes* projector = GetProjector(object);
-    return projector && (projector->GetClipMask() & ScriptMaskBit(bit)) != 0;
+    return GetScriptClipMaskBit(GetProjector(object), bit);
 }
 
 }  // namespace EngineCore
