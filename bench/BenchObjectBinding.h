@@ -1,5 +1,6 @@
-// The bench of the object packages' binding benchmarks: a running game holding one handle on an
-// object of the given type, and the 10^6-call Lua loop of one C function given that handle.
+// The bench of an object package's binding benchmarks: a running game holding one handle on an
+// object of the given type, the object of a handle by the shortest path for the bare functions,
+// and the 10^6-call Lua loop of one C function given that handle.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,14 +32,8 @@ public:
         pStack = oKernel->GetCurrentAIStack();
     }
     ~ObjectBindingSetup() {
-        ReleaseObject();
-        oKernel->SetCurrentGame(nullptr);
-    }
-    EngineCore::Object* GetObject() const { return pObject; }
-    // Lets the object go before the kernel does (before what the object holds, too).
-    void ReleaseObject() {
         if (pObject) pObject->Release();
-        pObject = nullptr;
+        oKernel->SetCurrentGame(nullptr);
     }
     // The handle scripts are given; 0 without a game or an object.
     EngineCore::u32 MakeHandle() {

@@ -5,21 +5,35 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+#include <string>
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
-#include "bench/BenchObjectBinding.h"
+#include "bench/BenchLuaLoop.h"
+#include "bench/GrowthCase.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::ObjectBindingSetup;
+using Velmora::Bench::QuietKernel;
 
 namespace {
 
 // The mesh instance of the object a handle argument names, by the shortest path.
 GFXMeshInstance* BareInstance(lua_State* state) {
-    Object* object = Velmora::Bench::BareObjectOfType(state, 1, Object::kTypeShape);
-    auto* shape = object ? static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape)) : nullptr;
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const Handle* entry =
+        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
+              : nullptr;
+    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
+    auto* object = static_cast<Object*>(entry->pObject);
+    if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
+    auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
     return shape ? shape->GetMeshInstance() : nullptr;
 }
 
@@ -36,20 +50,44 @@ int BareGetOpacity(lua_State* state) {
     return 1;
 }
 
-// A handle on a shape object that shows a mesh.
+// A running game holding one handle on a shape object that shows a mesh.
+class ShapeSetup {
+public:
+    ShapeSetup() {
+        Game* game = Game::Create();
+        if (!game) return;
+        oKernel->SetCurrentGame(game);
+        game->Release();
+        AIStack* stack = oKernel->GetCurrentAIStack();
+        pObject = oKernel->GetObjectFactory()->CreateObject(Object::kTypeShape, 1);
+        if (!stack || !pObject || !GFXMesh::Create(&pMesh)) return;
+        static_cast<ObjectShapeAttributes*>(pObject->GetAttributes(Object::kTypeShape))->CreateMeshInstance(pMesh);
+        iHandle = stack->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
+    }
+    ~ShapeSetup() {
+        if (pObject) pObject->Release();
+        if (pMesh) pMesh->Release();
+        oKernel->SetCurrentGame(nullptr);
+    }
+    u32 GetHandle() const { return iHandle; }
+
+private:
+    QuietKernel oKernel;
+    Object* pObject = nullptr;
+    GFXMesh* pMesh = nullptr;
+    u32 iHandle = 0;
+};
+
 void RunLoop(benchmark::State& bench, lua_CFunction function, const char* call) {
-    ObjectBindingSetup setup(Object::kTypeShape);
-    GFXMesh* mesh = nullptr;
-    if (!setup.GetObject() || !GFXMesh::Create(&mesh)) return bench.SkipWithError("no game or no shape");
-    static_cast<ObjectShapeAttributes*>(setup.GetObject()->GetAttributes(Object::kTypeShape))->CreateMeshInstance(mesh);
-    const u32 handle = setup.MakeHandle();
-    if (handle)
-        Velmora::Bench::RunObjectBindingLoop(bench, handle, function, call);
-    else
-        bench.SkipWithError("no handle");
-    // The object lets its instance go before the mesh.
-    setup.ReleaseObject();
-    mesh->Release();
+    ShapeSetup setup;
+    if (!setup.GetHandle()) return bench.SkipWithError("no game or no shape");
+    lua_State* state = luaL_newstate();
+    lua_pushcfunction(state, function);
+    lua_setglobal(state, "f");
+    AIStack::PushTemporaryHandle(state, setup.GetHandle());
+    lua_setglobal(state, "h");
+    const std::string loop = std::string("local f, h = f, h for i = 1, 1000000 do ") + call + " end";
+    Velmora::Bench::RunMillionCallLoop(bench, state, loop.c_str());
 }
 
 void BM_ShapeSetMeshOpacity(benchmark::State& bench) {
