@@ -5,9 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <cstdint>
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"

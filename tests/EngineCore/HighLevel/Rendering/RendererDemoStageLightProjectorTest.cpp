@@ -1,19 +1,22 @@
 // The light and projector packages seen in frames of the demo game's "Stage" on llvmpipe: the
-// operations the script rows call recolour and switch the scene's light, with the block's lit
-// colour computed from the scene's settings, and aim a projector added to the loaded scene, whose
-// two-colour texture lands on the floor where its field of view puts it, and nowhere when the
-// floor lies outside its near and far distances; a movie map played from a script runs with the
-// frames.
+// script rows, called as scripts call them, recolour and switch the scene's light, with the
+// block's lit colour computed from the scene's settings, and aim a projector added to the loaded
+// scene, whose two-colour texture lands on the floor where its field of view puts it, and nowhere
+// when the floor lies outside its near and far distances; a movie map played from a script runs
+// with the frames.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/API/Light/AIScriptAPILight.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPIProjector.h"
+#include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPI_Projector.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
@@ -36,11 +39,35 @@ protected:
         for (u32 i = 0; i < pScene->GetObjectCount(); ++i)
             if (pScene->GetObjectAt(i)->GetType() & Object::kTypeLight) pLight = pScene->GetObjectAt(i);
         ASSERT_NE(pLight, nullptr);
+        // A running game, whose handle table the rows read their handles in.
+        Game* game = Game::Create();
+        ASSERT_NE(game, nullptr);
+        Kernel::GetInstance()->SetCurrentGame(game);
+        game->Release();
     }
     void TearDown() override {
+        Kernel::GetInstance()->SetCurrentGame(nullptr);
         for (Resource* map : {pSlide, pReel})
             if (map) map->Release();
         RendererDemoSceneFixture::TearDown();
+    }
+
+    // Calls a row as a script does: with a new handle on the object, then the Lua expressions of
+    // arguments; false when it raises an error.
+    static bool CallRow(lua_CFunction row, Object* object, const std::string& arguments = "") {
+        AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+        if (!stack) return false;
+        lua_State* state = luaL_newstate();
+        const std::string chunk = "local f, h = ... f ( h" + (arguments.empty() ? "" : ", " + arguments) + " )";
+        bool called = luaL_loadstring(state, chunk.c_str()) == 0;
+        if (called) {
+            lua_pushcfunction(state, row);
+            AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false));
+            called = lua_pcall(state, 2, 0, 0) == 0;
+        }
+        lua_close(state);
+        stack->ClearTemporaryHandles();
+        return called;
     }
 
     // The lit colour of a texel of the block's or the floor's under a light of that colour.
@@ -63,10 +90,10 @@ protected:
         beam->SetFlags(beam->GetFlags() | Object::kFlagVisible);
         beam->GetTransform().SetTranslation(kBeamPosition, kGlobalSpace);
         beam->GetTransform().SetRotation(Quaternion(0.70710677f, 0.0f, 0.0f, 0.70710677f), kGlobalSpace);
-        AIScriptAPIProjector::SetColor(beam, 1.0f, 1.0f, 1.0f);
-        AIScriptAPIProjector::SetOpacity(beam, 1.0f);
-        AIScriptAPIProjector::SetFieldOfView(beam, degrees);
-        return beam;
+        const bool set = CallRow(AIScriptAPI_projector_setColor, beam, "1, 1, 1") &&
+                         CallRow(AIScriptAPI_projector_setOpacity, beam, "1") &&
+                         CallRow(AIScriptAPI_projector_setFieldOfView, beam, std::to_string(degrees));
+        return set ? beam : nullptr;
     }
     // A frame: the beam's bounds brought up to date after its changes, as the scene's update does,
     // then the scene drawn.
@@ -84,7 +111,7 @@ protected:
 // The block's top faces the light: its lit colour follows the colour that setColor stores (1, 0.5,
 // 0.25 give the bytes 255, 127, 63); the side along the light keeps the ambient part only.
 TEST_F(RendererDemoStageLightProjector, SetColorRelightsTheBlock) {
-    AIScriptAPILight::SetColor(pLight, 1.0f, 0.5f, 0.25f);
+    ASSERT_TRUE(CallRow(AIScriptAPI_light_setColor, pLight, "1, 0.5, 0.25"));
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     const GFXColor stored(255, 127, 63, 255);
     EXPECT_TRUE(DemoSceneColorsNear(PixelOf(Vector3(0.0f, 2.0f, 0.0f)), Lit(Stage::BlockTexel(), stored, 1.0f)));
@@ -94,16 +121,16 @@ TEST_F(RendererDemoStageLightProjector, SetColorRelightsTheBlock) {
 
 // Switched off, the light leaves the scene's ambient light alone; switched on again, it lights.
 TEST_F(RendererDemoStageLightProjector, SetActiveFalseLeavesOnlyTheAmbient) {
-    AIScriptAPILight::SetActive(pLight, false);
+    ASSERT_TRUE(CallRow(AIScriptAPI_light_setActive, pLight, "false"));
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
-    EXPECT_TRUE(DemoSceneColorsNear(PixelOf(Vector3(0.0f, 2.0f, 0.0f)),
-                                    Lit(Stage::BlockTexel(), Stage::LightColor(), 0.0f)));
-    EXPECT_TRUE(DemoSceneColorsNear(PixelOf(Vector3(6.0f, 0.0f, -8.0f)),
-                                    Lit(Stage::FloorTexel(), Stage::LightColor(), 0.0f)));
-    AIScriptAPILight::SetActive(pLight, true);
+    EXPECT_TRUE(
+        DemoSceneColorsNear(PixelOf(Vector3(0.0f, 2.0f, 0.0f)), Lit(Stage::BlockTexel(), Stage::LightColor(), 0.0f)));
+    EXPECT_TRUE(
+        DemoSceneColorsNear(PixelOf(Vector3(6.0f, 0.0f, -8.0f)), Lit(Stage::FloorTexel(), Stage::LightColor(), 0.0f)));
+    ASSERT_TRUE(CallRow(AIScriptAPI_light_setActive, pLight, "true"));
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
-    EXPECT_TRUE(DemoSceneColorsNear(PixelOf(Vector3(0.0f, 2.0f, 0.0f)),
-                                    Lit(Stage::BlockTexel(), Stage::LightColor(), 1.0f)));
+    EXPECT_TRUE(
+        DemoSceneColorsNear(PixelOf(Vector3(0.0f, 2.0f, 0.0f)), Lit(Stage::BlockTexel(), Stage::LightColor(), 1.0f)));
 }
 
 // A texture red on its left half and blue on its right, projected straight down from 3 above the
@@ -140,7 +167,7 @@ TEST_F(RendererDemoStageLightProjector, ATwoColourTextureLandsWhereTheFieldOfVie
     ASSERT_NE(beam, nullptr);
     // Its -Z axis, along which it projects, points down.
     ASSERT_GT(beam->GetTransform().GetZAxis(kGlobalSpace).y, 0.999f);
-    AIScriptAPIProjector::SetMap(beam, StringView("TwoTone", 7), ObjectProjectorAttributes::kMapKindTexture);
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMap, beam, "'TwoTone', 1"));
     ASSERT_EQ(AIScriptAPIProjector::GetProjector(beam)->GetMap(), pSlide);
 
     // Drawn over the lit floor with the blending of mode 0 (source over, at the opacity), a texel at
@@ -154,19 +181,17 @@ TEST_F(RendererDemoStageLightProjector, ATwoColourTextureLandsWhereTheFieldOfVie
         EXPECT_TRUE(DemoSceneColorsNear(PixelOf(outside[i]), plainOutside[i])) << "outside the footprint, " << i;
 
     // The floor past the far distance, then before the near one: the projector reaches nothing.
-    const struct {
-        float fNear, fFar;
-    } ranges[] = {{0.1f, height - 0.5f}, {height + 0.5f, 50.0f}};
+    const struct { float fNear, fFar; } ranges[] = {{0.1f, height - 0.5f}, {height + 0.5f, 50.0f}};
     for (const auto& range : ranges) {
-        AIScriptAPIProjector::SetMinClipDistance(beam, range.fNear);
-        AIScriptAPIProjector::SetMaxClipDistance(beam, range.fFar);
+        ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMinClipDistance, beam, std::to_string(range.fNear)));
+        ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMaxClipDistance, beam, std::to_string(range.fFar)));
         ASSERT_TRUE(DrawFrame(beam));
         EXPECT_TRUE(DemoSceneColorsNear(PixelOf(red), plainRed)) << range.fNear << " to " << range.fFar;
         EXPECT_TRUE(DemoSceneColorsNear(PixelOf(blue), plainBlue)) << range.fNear << " to " << range.fFar;
     }
     // Between them again, it lands.
-    AIScriptAPIProjector::SetMinClipDistance(beam, height - 0.5f);
-    AIScriptAPIProjector::SetMaxClipDistance(beam, height + 0.5f);
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMinClipDistance, beam, std::to_string(height - 0.5f)));
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMaxClipDistance, beam, std::to_string(height + 0.5f)));
     ASSERT_TRUE(DrawFrame(beam));
     EXPECT_TRUE(DemoSceneColorsNear(PixelOf(blue), 0x0000FFFFu));
 }
@@ -175,17 +200,16 @@ TEST_F(RendererDemoStageLightProjector, ATwoColourTextureLandsWhereTheFieldOfVie
 // the frames.
 TEST_F(RendererDemoStageLightProjector, AMovieMapPlayedFromAScriptRunsWithTheFrames) {
     ASSERT_TRUE(MovieFiles::Get().bMade) << "ffmpeg could not make the movie files";
-    pReel = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeMovie,
-                                                                                  String("Reel"));
+    pReel = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeMovie, String("Reel"));
     ASSERT_NE(pReel, nullptr);
     auto* reel = static_cast<MOVMovie*>(pReel);
     ASSERT_TRUE(reel->LoadExternal(String(("file://" + MovieFiles::Get().sLongAudioVideo).c_str())));
     Object* beam = AddBeam(20.0f);
     ASSERT_NE(beam, nullptr);
-    AIScriptAPIProjector::SetMap(beam, StringView("Reel", 4), ObjectProjectorAttributes::kMapKindMovie);
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMap, beam, "'Reel', 4"));
     ASSERT_EQ(AIScriptAPIProjector::GetMapMovie(beam), reel);
 
-    AIScriptAPIProjector::PauseMapMovie(beam);
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_pauseMapMovie, beam));
     for (int frame = 0; frame < 10; ++frame) {
         ASSERT_TRUE(DrawFrame(beam));
         usleep(20000);
@@ -194,7 +218,7 @@ TEST_F(RendererDemoStageLightProjector, AMovieMapPlayedFromAScriptRunsWithTheFra
     const float paused = reel->GetPlaybackCursorInSeconds();
     EXPECT_LT(paused, 0.1f);
 
-    AIScriptAPIProjector::PlayMapMovie(beam);
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_playMapMovie, beam));
     float cursor = paused;
     for (int frame = 0; frame < 500 && cursor < paused + 0.5f; ++frame) {
         ASSERT_TRUE(DrawFrame(beam));
@@ -202,7 +226,7 @@ TEST_F(RendererDemoStageLightProjector, AMovieMapPlayedFromAScriptRunsWithTheFra
         cursor = reel->GetPlaybackCursorInSeconds();
     }
     EXPECT_GE(cursor, paused + 0.5f);
-    AIScriptAPIProjector::StopMapMovie(beam);
+    ASSERT_TRUE(CallRow(AIScriptAPI_projector_stopMapMovie, beam));
     ASSERT_TRUE(DrawFrame(beam));
     EXPECT_TRUE(reel->IsPaused());
 }

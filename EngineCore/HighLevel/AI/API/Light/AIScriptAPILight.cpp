@@ -71,8 +71,9 @@ void AIScriptAPILight::SetDynamicShadowsViewSpaceClipRectangle(Object* object, f
 AIScriptAPILightRectangle AIScriptAPILight::GetDynamicShadowsViewSpaceClipRectangle(Object* object) {
     AIScriptAPILightRectangle rectangle;
     const ObjectLightAttributes* light = GetLight(object);
-    if (light) light->GetShadowClipRect(rectangle.aValues[0], rectangle.aValues[1], rectangle.aValues[2],
-                                        rectangle.aValues[3]);
+    if (light)
+        light->GetShadowClipRect(rectangle.aValues[0], rectangle.aValues[1], rectangle.aValues[2],
+                                 rectangle.aValues[3]);
     return rectangle;
 }
 

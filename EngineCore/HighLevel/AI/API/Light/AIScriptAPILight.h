@@ -54,8 +54,7 @@ public:
     static bool GetClipMaskBit(Object* object, u32 bit);
 
     // The rectangle that bounds the light's dynamic shadows, stored as given.
-    static void SetDynamicShadowsViewSpaceClipRectangle(Object* object, float minX, float minY, float maxX,
-                                                        float maxY);
+    static void SetDynamicShadowsViewSpaceClipRectangle(Object* object, float minX, float minY, float maxX, float maxY);
     static AIScriptAPILightRectangle GetDynamicShadowsViewSpaceClipRectangle(Object* object);
 };
 

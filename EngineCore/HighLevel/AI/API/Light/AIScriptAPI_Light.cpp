@@ -36,27 +36,13 @@ constexpr AIScriptAPI_Light::AIScriptAPI_Light() : AIScriptAPIPackage("light", k
 
 const AIScriptAPI_Light AIScriptAPI_Light::oInstance;
 
-int AIScriptAPI_light_getType(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::GetType>(state);
-}
-int AIScriptAPI_light_isDynamic(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::IsDynamic>(state);
-}
-int AIScriptAPI_light_setDynamic(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::SetDynamic>(state);
-}
-int AIScriptAPI_light_isActive(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::IsActive>(state);
-}
-int AIScriptAPI_light_setActive(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::SetActive>(state);
-}
-int AIScriptAPI_light_setColor(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::SetColor>(state);
-}
-int AIScriptAPI_light_getColor(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPILight::GetColor>(state);
-}
+int AIScriptAPI_light_getType(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::GetType>(state); }
+int AIScriptAPI_light_isDynamic(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::IsDynamic>(state); }
+int AIScriptAPI_light_setDynamic(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::SetDynamic>(state); }
+int AIScriptAPI_light_isActive(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::IsActive>(state); }
+int AIScriptAPI_light_setActive(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::SetActive>(state); }
+int AIScriptAPI_light_setColor(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::SetColor>(state); }
+int AIScriptAPI_light_getColor(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPILight::GetColor>(state); }
 int AIScriptAPI_light_setClipMaskBit(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPILight::SetClipMaskBit>(state);
 }

@@ -53,9 +53,7 @@ int AIScriptAPI_projector_setMaxClipDistance(lua_State* state) {
 int AIScriptAPI_projector_getMaxClipDistance(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIProjector::GetMaxClipDistance>(state);
 }
-int AIScriptAPI_projector_setMap(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPIProjector::SetMap>(state);
-}
+int AIScriptAPI_projector_setMap(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIProjector::SetMap>(state); }
 int AIScriptAPI_projector_playMapMovie(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIProjector::PlayMapMovie>(state);
 }

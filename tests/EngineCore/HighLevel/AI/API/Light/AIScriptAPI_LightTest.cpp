@@ -99,7 +99,8 @@ TEST_F(AIScriptAPI_LightTest, EdgeCasesThroughBothTwins) {
     for (const Case& c : cases) {
         for (const bool native : {false, true}) {
             NewLight();
-            const std::string label = std::string(c.szSetter) + " ( " + c.szArguments + " )" + (native ? " native" : "");
+            const std::string label =
+                std::string(c.szSetter) + " ( " + c.szArguments + " )" + (native ? " native" : "");
             EXPECT_EQ(After(native, c.szSetter, c.szArguments, "", c.szGetter), c.szExpected) << label;
             if (c.iColor) EXPECT_EQ(pLight->GetColor().iRGBA, c.iColor) << label;
             EXPECT_EQ(pLight->GetClipMask(), c.iClipMask) << label;
@@ -120,8 +121,8 @@ TEST_F(AIScriptAPI_LightTest, BadHandlesAndOtherObjectsGiveTheDefaults) {
     pLight->SetShadowClipRect(0.0f, 0.0f, 0.5f, 0.5f);
     EXPECT_EQ(RunTwins("light.getType", "obj ( 'lamp' )").sResults, "1: number=2");
     EXPECT_EQ(RunTwins("light.getClipMaskBit", "obj ( 'lamp' ), 0").sResults, "1: boolean=true");
-    const char* const handles[] = {"nil", "12", "'lamp'", "handle ( 0 )", "handle ( 4294967295 )", "scene ( )",
-                                   "obj ( 'box' )", "obj ( 'beam' )"};
+    const char* const handles[] = {
+        "nil", "12", "'lamp'", "handle ( 0 )", "handle ( 4294967295 )", "scene ( )", "obj ( 'box' )", "obj ( 'beam' )"};
     for (const char* h : handles) {
         SCOPED_TRACE(h);
         const std::string a = h;

@@ -58,8 +58,10 @@ protected:
         const struct {
             Resource::Type iType;
             const char* szName;
-        } maps[] = {{Resource::kTypeTexture, "Slide"},  {Resource::kTypeTextureClip, "Strip"},
-                    {Resource::kTypeRenderMap, "Feed"}, {Resource::kTypeMovie, "Film"},
+        } maps[] = {{Resource::kTypeTexture, "Slide"},
+                    {Resource::kTypeTextureClip, "Strip"},
+                    {Resource::kTypeRenderMap, "Feed"},
+                    {Resource::kTypeMovie, "Film"},
                     {Resource::kTypePixelMap, "Canvas"}};
         ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
         for (u32 kind = 1; kind <= 5; ++kind) {
@@ -254,8 +256,8 @@ TEST_F(AIScriptAPI_ProjectorTest, MovieCommandsActOnlyOnAMovieMap) {
 }
 
 TEST_F(AIScriptAPI_ProjectorTest, BadHandlesAndOtherObjectsGiveTheDefaults) {
-    const char* const handles[] = {"nil", "12", "'beam'", "handle ( 0 )", "handle ( 4294967295 )", "scene ( )",
-                                   "obj ( 'box' )", "obj ( 'lamp' )"};
+    const char* const handles[] = {
+        "nil", "12", "'beam'", "handle ( 0 )", "handle ( 4294967295 )", "scene ( )", "obj ( 'box' )", "obj ( 'lamp' )"};
     for (const char* h : handles) {
         SCOPED_TRACE(h);
         const std::string a = h;
