@@ -1,8 +1,8 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
 // handle values name live entries (an sfx object with a particle emitter, a scene, a user of the
-// game, a table, a hashtable and an XML document), entries past the table or ones kept from before
-// the table was emptied.
+// game, a table, a hashtable, an XML document and an object with a light and a projector), entries
+// past the table or ones kept from before the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it
 // and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
 // an array of exactly the count it is given, and returns no more.
@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIStack* stack = k->GetCurrentAIStack();
     const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
     Object* object = Velmora::Fuzz::CreateCallTargetObject();
+    Object* lamp = k->GetObjectFactory()->CreateObject(Object::kTypeLight | Object::kTypeProjector, 0x1235);
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
     // A real user: bindings act on what a user handle designates (one may destroy it, so it is
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleObject, lamp, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -164,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     k->SetCurrentGame(nullptr);
     if (scene) scene->Release();
     if (object) object->Release();
+    if (lamp) lamp->Release();
     return 0;
 }

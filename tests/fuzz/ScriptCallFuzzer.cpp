@@ -77,6 +77,8 @@ bool MayRaise(const ScriptAPIPackage& package, const ScriptAPIFunction& row) {
 // What handles may designate during one handler call.
 struct Targets {
     Object* pObject;
+    // An object with a light and a projector, which the light and projector rows act on.
+    Object* pLamp;
     Scene* pScene;
     Game* pGame;
     GFXPixelMap* pPixelMap;
@@ -99,6 +101,7 @@ u32 OwnedHandle(AIStack& stack, u32 kind) {
 // may have destroyed one.
 void MakeHandles(AIStack& stack, const Targets& targets) {
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pLamp, false);
     stack.CreateTemporaryHandle(AIStack::kHandleScene, targets.pScene, false);
     stack.CreateTemporaryHandle(AIStack::kHandlePixelMap, targets.pPixelMap, false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kCurrentUser), false);
@@ -166,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScriptAPI* api = k->GetScriptAPI();
     const String name("Fuzz");
     Targets targets = {Velmora::Fuzz::CreateCallTargetObject(),
+                       k->GetObjectFactory()->CreateObject(Object::kTypeLight | Object::kTypeProjector, 0x1235),
                        k->GetSceneFactory()->CreateTemporaryScene(&name), game,
                        static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
                            Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};
@@ -214,5 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (targets.pScene) targets.pScene->Release();
     if (targets.pPixelMap) targets.pPixelMap->Release();
     if (targets.pObject) targets.pObject->Release();
+    if (targets.pLamp) targets.pLamp->Release();
     return 0;
 }

@@ -67,6 +67,8 @@ public:
     // Limited to 2 pi, at least 0.001.
     void SetPerspFov(float angle);
 
+    // The resource type of a map kind; 0 for a kind without a map.
+    static Resource::Type GetMapResourceType(u8 kind);
     MapKind GetMapKind() const { return static_cast<MapKind>(iMapKind); }
     Resource* GetMap() const { return pMap; }
     // Releases a held map; no map, kind none.
@@ -97,8 +99,6 @@ public:
     bool ComputeBoundingBox(Box& box) override;
 
 private:
-    // The resource type of a map kind; 0 for a kind without a map.
-    static Resource::Type GetMapResourceType(u8 kind);
     // Rebuilds the projection and invalidates the object's bounding volumes.
     void OnProjectionChanged();
     void SetupFrustum();

@@ -182,7 +182,9 @@ void Renderer::AddProjectorToDevice(u32 index) {
     float alpha = color.GetAlpha() / 255.0f * aProjectorFades[index] * 255.0f;
     alpha = alpha < 0.0f ? 0.0f : (alpha > 255.0f ? 255.0f : alpha);
     color.iRGBA = (color.iRGBA & 0xFFFFFF00u) | u32(alpha);
-    pDevice->AddProjector(owner->GetBoundingBox(), &owner->GetTransform().GetLocalToGlobalMatrix(),
+    // The device projects world positions into the projector's space: it takes the view (world to
+    // projector), the inverse of the projector's placement.
+    pDevice->AddProjector(owner->GetBoundingBox(), &owner->GetTransform().GetGlobalToLocalMatrix(),
                           &projector.GetProjection(), projector.GetClipMin(), projector.GetClipMax(),
                           GFXMaterialTypes::TextureMapType(projector.GetMapKind()), projector.GetMap(), color,
                           projector.GetBlendMode());

@@ -1,7 +1,7 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the files of the models
-// "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo" and "Cameraman" that its props run, with the
-// test-side writer of the model format, and the particle system "Sparkler" with the particle file
-// writer.
+// "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo", "Cameraman" and "Gaffer" that its props run,
+// with the test-side writer of the model format, and the particle system "Sparkler" with the
+// particle file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -104,8 +105,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor", "Pyrotechnist" and "Cameraman": no variables, functions or states; their onInit
-// does all they show.
+// "Mover", "Tailor", "Pyrotechnist", "Cameraman" and "Gaffer": no variables, functions or states;
+// their onInit does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
@@ -118,15 +119,29 @@ bool WriteModels(const std::string& folder) {
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, "Herald", herald) &&
-           WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover);
+           WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover) &&
+           WriteModel(folder, GafferModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
-Object* AddProp(Scene* scene, Object* base, const Vector3& position) {
-    Object* prop = scene->CreateObject(0);
+Object* AddProp(Scene* scene, Object* base, const Vector3& position, u32 type = 0) {
+    Object* prop = scene->CreateObject(type);
     if (!prop || !base->GetGroupAttributes()->AddSubObject(prop, false, kInvalidIndex)) return nullptr;
     prop->GetTransform().SetTranslation(position, kParentSpace);
     return prop;
+}
+
+// "Lamp": a point light at (0, 4, 10), active, running "Gaffer", with the new projector "Beam" under
+// it; both keep the other settings new ones have.
+bool AddLamp(Scene* scene) {
+    Object* lamp = scene->CreateObject(Object::kTypeGroup | Object::kTypeLight);
+    auto* light = lamp ? static_cast<ObjectLightAttributes*>(lamp->GetAttributes(Object::kTypeLight)) : nullptr;
+    if (!light) return false;
+    light->SetType(ObjectLightAttributes::kTypePoint);
+    light->SetFlags(ObjectLightAttributes::kFlagActive);
+    lamp->GetTransform().SetTranslation(Vector3(0.0f, 4.0f, 10.0f), kGlobalSpace);
+    return AddProp(scene, lamp, Vector3(0.0f, 0.0f, 0.0f), Object::kTypeProjector) &&
+           RunsModel(lamp, GafferModelName());
 }
 
 bool WriteScene() {
@@ -151,7 +166,7 @@ bool WriteScene() {
     Object* camera = scene->CreateObject(Object::kTypeCamera);
     if (camera) camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 40.0f), kGlobalSpace);
     const bool films = RunsModel(camera, CameramanModelName());
-    const bool written = runs && heralds && films && crate && scene->Save(String());
+    const bool written = runs && heralds && films && crate && AddLamp(scene) && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

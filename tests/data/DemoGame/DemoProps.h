@@ -4,8 +4,9 @@
 // "Tailor"; the "Fountain", an sfx object playing the particle system "Sparkler", the model
 // "Pyrotechnist". A second group "Herald" carries the model of that name and one sub-object, to
 // which "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z,
-// carries the model "Cameraman". DemoProps.cpp writes the scene, the models' files and the
-// particle system's.
+// carries the model "Cameraman". The "Lamp", a group that is a point light, carries the model
+// "Gaffer" and one sub-object, the projector "Beam". DemoProps.cpp writes the scene, the models'
+// files and the particle system's.
 #pragma once
 
 #include <string>
@@ -24,6 +25,9 @@ inline std::vector<std::string> MoverCodes() { return {"Handler_onInit"}; }
 inline const char* TailorModelName() { return "Tailor"; }
 // Its pieces of code (tests/data/lua50/shape1).
 inline std::vector<std::string> TailorCodes() { return {"Handler_onInit"}; }
+inline const char* GafferModelName() { return "Gaffer"; }
+// Its pieces of code (tests/data/lua50/light).
+inline std::vector<std::string> GafferCodes() { return {"Handler_onInit"}; }
 
 inline const char* CameramanModelName() { return "Cameraman"; }
 // Its pieces of code (tests/data/lua50/camera).
@@ -59,9 +63,9 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 }
 
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par and Resources/AIModels/Mover.aim,
-// Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim and Cameraman.aim into the game folder (where the Stage's
-// block is already written) through a kernel of its own; false, after a message, when a file
-// cannot be made.
+// Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim, Cameraman.aim and Gaffer.aim into the game
+// folder (where the Stage's block is already written) through a kernel of its own; false, after a
+// message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
+#include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
@@ -16,6 +17,7 @@
 #include "EngineCore/HighLevel/AI/API/Network/AIScriptAPI_Network.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
+#include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPI_Projector.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
@@ -51,7 +53,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", nullptr},
     {"input", nullptr},
-    {"light", nullptr},
+    {"light", &AIScriptAPI_Light::oInstance},
     {"log", &AIScriptAPI_Log::oInstance},
     {"math", &AIScriptAPI_Math::oInstance},
     {"mesh", nullptr},
@@ -61,7 +63,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"network", &AIScriptAPI_Network::oInstance},
     {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", &AIScriptAPI_PixelMap::oInstance},
-    {"projector", nullptr},
+    {"projector", &AIScriptAPI_Projector::oInstance},
     {"scene", &AIScriptAPI_Scene::oInstance},
     {"sensor", nullptr},
     {"server", &AIScriptAPI_Server::oInstance},

@@ -200,7 +200,7 @@ int PushByteColorResult(lua_State* state, GFXColor color) {
 
 int PushUnitColorResult(lua_State* state, GFXColor color) {
     const u8 bytes[4] = {color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
-    for (u8 byte : bytes) PushNumberResult(state, static_cast<float>(byte) * 0.003921569f);
+    for (u8 byte : bytes) PushNumberResult(state, UnitColorComponent(byte));
     return 4;
 }
 

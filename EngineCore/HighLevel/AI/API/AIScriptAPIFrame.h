@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
 struct lua_State;
@@ -82,6 +83,32 @@ GFXColor ReadByteColorArguments(lua_State* state, int first);
 u8 ReadUnitColorComponent(lua_State* state, int index);
 // The same conversion of a number already read (a channel byte).
 u8 UnitColorByte(float component);
+// A channel byte read back as a unit component: byte x 0.003921569.
+inline float UnitColorComponent(u8 byte) { return static_cast<float>(byte) * 0.003921569f; }
+// Red, green and blue read back as unit components; the fourth channel is left out.
+inline Vector3 UnitColorComponents(GFXColor color) {
+    return Vector3(UnitColorComponent(color.GetRed()), UnitColorComponent(color.GetGreen()),
+                   UnitColorComponent(color.GetBlue()));
+}
+
+// The one bit of a 16-bit clip or light mask that a script's bit number addresses: the number's
+// low five bits choose it, so 16 to 31 address none (0).
+inline u16 ScriptMaskBit(u32 bit) {
+    const u32 position = bit % 32;
+    return position < 16 ? static_cast<u16>(1u << position) : 0;
+}
+// The mask with that bit set or cleared.
+inline u16 WithMaskBit(u16 mask, u16 bit, bool value) { return value ? mask | bit : mask & static_cast<u16>(~bit); }
+// The clip-mask rows of an attribute block with GetClipMask and SetClipMask (lights, projectors):
+// nothing without a block, false read.
+template <typename Block>
+void SetScriptClipMaskBit(Block* block, u32 bit, bool value) {
+    if (block) block->SetClipMask(WithMaskBit(block->GetClipMask(), ScriptMaskBit(bit), value));
+}
+template <typename Block>
+bool GetScriptClipMaskBit(const Block* block, u32 bit) {
+    return block && (block->GetClipMask() & ScriptMaskBit(bit)) != 0;
+}
 
 // Writers; each returns the number of values it pushed.
 // A 32-bit float.

@@ -7,7 +7,9 @@
 // "Herald" and "Echo" send each other events and read each other's variables, logging exactly
 // tests/data/lua50/object2/object2.expected; its camera's "Cameraman" sets the lens and effects, maps
 // points and tests the frustum for a 640 x 480 view, logging exactly
-// tests/data/lua50/camera/camera.expected.
+// tests/data/lua50/camera/camera.expected; and "Gaffer" changes its lamp and the lamp's projector,
+// logging exactly tests/data/lua50/light/light.expected and leaving the block's texture on the
+// projector.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -18,6 +20,8 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -41,6 +45,7 @@ const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/
 const std::string kSfx1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sfx1/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
 const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
+const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -51,6 +56,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kShape1, std::string(Props::TailorModelName()) + "_" + code);
     for (const std::string& code : Props::PyrotechnistCodes())
         chunks.emplace_back(kSfx1, std::string(Props::PyrotechnistModelName()) + "_" + code);
+    for (const std::string& code : Props::GafferCodes())
+        chunks.emplace_back(kLight, std::string(Props::GafferModelName()) + "_" + code);
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
     for (const std::string& code : Props::CameramanCodes())
         chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
@@ -100,6 +107,8 @@ bool FromMessengers(const std::string& line) {
 }
 bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
 
+bool FromGaffer(const std::string& line) { return line.compare(0, 12, "... Gaffer: ") == 0; }
+
 class DemoPropsRunTest : public DemoPropsTest {
 protected:
     // The scripts' reports (log category 5) of frames of the game with Props as the user's scene,
@@ -120,6 +129,14 @@ protected:
             Velmora::Test::LogRecorder log;
             game->GetLocalPlayerAt(0)->SetScene(props);
             for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
+            for (u32 i = 0; i < props->GetObjectCount(); ++i) {
+                const Object* object = props->GetObjectAt(i);
+                if (!(object->GetType() & Object::kTypeProjector)) continue;
+                const auto* projector =
+                    static_cast<const ObjectProjectorAttributes*>(object->GetAttributes(Object::kTypeProjector));
+                iBeamMapKind = projector->GetMapKind();
+                sBeamMapName = projector->GetMap() ? projector->GetMap()->GetName().GetText() : "";
+            }
             for (const std::string& line : log.Get())
                 if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
         } else {
@@ -130,6 +147,10 @@ protected:
         game->Release();
         return scripts;
     }
+
+    // The map the scene's projector holds at the end of the run.
+    u8 iBeamMapKind = 0;
+    std::string sBeamMapName;
 };
 
 // The models start in the order of their objects in the scene: the mover's, the coat's, then the
@@ -137,7 +158,7 @@ protected:
 TEST_F(DemoPropsRunTest, TheMoverTheTailorAndThePyrotechnistLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line) && !FromCameraman(line)) props.push_back(line);
+        if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line)) props.push_back(line);
     std::vector<std::string> expected = ExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = ExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = ExpectedLines(kSfx1 + "sfx1.expected");
@@ -170,6 +191,18 @@ TEST_F(DemoPropsRunTest, TheCameramanLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = ExpectedLines(kCamera + "camera.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(cameraman, expected);
+}
+
+// The lamp's model starts last, its objects being the scene's last.
+TEST_F(DemoPropsRunTest, TheGafferLogsWhatItsScriptMustLogAndLeavesTheBlocksTexture) {
+    std::vector<std::string> gaffer;
+    for (const std::string& line : RunProps(3))
+        if (FromGaffer(line)) gaffer.push_back(line);
+    const std::vector<std::string> expected = ExpectedLines(kLight + "light.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(gaffer, expected);
+    EXPECT_EQ(iBeamMapKind, ObjectProjectorAttributes::kMapKindTexture);
+    EXPECT_EQ(sBeamMapName, "StageBlock");
 }
 
 }  // namespace

@@ -349,6 +349,9 @@ TEST_F(RendererDrawSetup, ProjectorsHandTheDeviceTheirFadedOpacity) {
     EXPECT_EQ(added.iMapType, ObjectProjectorAttributes::kMapKindTexture);
     EXPECT_EQ(added.pMap, Projector(projector).GetMap());
     EXPECT_FLOAT_EQ(added.fMaxClip, Projector(projector).GetClipMax());
+    // The view: world to the projector's space.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(added.mWorld.m[i], projector->GetTransform().GetGlobalToLocalMatrix().m[i]) << i;
 
     // A terrain box: the same rules without mask or scope, and not for projectors kept off terrain.
     pDevice->oInput.aProjectors.RemoveAll(false);

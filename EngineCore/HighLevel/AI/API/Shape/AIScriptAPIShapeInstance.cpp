@@ -10,16 +10,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-namespace {
-// The one bit of a 16-bit mask a script's bit number addresses; 0 for none.
-u16 MaskBit(u32 bit) {
-    const u32 position = bit % 32;
-    return position < 16 ? static_cast<u16>(1u << position) : 0;
-}
-
-u16 WithBit(u16 mask, u16 bit, bool value) { return value ? mask | bit : mask & static_cast<u16>(~bit); }
-}  // namespace
-
 GFXMeshInstance* AIScriptAPIShape::GetMeshInstance(Object* object) {
     if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
     const auto* shape = static_cast<const ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
@@ -41,27 +31,27 @@ void AIScriptAPIShape::SetMeshOpacity(Object* object, float opacity) {
 
 float AIScriptAPIShape::GetMeshOpacity(Object* object) {
     const GFXMeshInstance* instance = GetMeshInstance(object);
-    return instance ? instance->GetOpacity() * 0.003921569f : 0.0f;
+    return instance ? UnitColorComponent(instance->GetOpacity()) : 0.0f;
 }
 
 void AIScriptAPIShape::SetMeshLightMaskBit(Object* object, u32 bit, bool value) {
     GFXMeshInstance* instance = GetMeshInstance(object);
-    if (instance) instance->SetLightMask(WithBit(instance->GetLightMask(), MaskBit(bit), value));
+    if (instance) instance->SetLightMask(WithMaskBit(instance->GetLightMask(), ScriptMaskBit(bit), value));
 }
 
 bool AIScriptAPIShape::GetMeshLightMaskBit(Object* object, u32 bit) {
     const GFXMeshInstance* instance = GetMeshInstance(object);
-    return instance && (instance->GetLightMask() & MaskBit(bit)) != 0;
+    return instance && (instance->GetLightMask() & ScriptMaskBit(bit)) != 0;
 }
 
 void AIScriptAPIShape::SetMeshProjectorMaskBit(Object* object, u32 bit, bool value) {
     GFXMeshInstance* instance = GetMeshInstance(object);
-    if (instance) instance->SetProjectorMask(WithBit(instance->GetProjectorMask(), MaskBit(bit), value));
+    if (instance) instance->SetProjectorMask(WithMaskBit(instance->GetProjectorMask(), ScriptMaskBit(bit), value));
 }
 
 bool AIScriptAPIShape::GetMeshProjectorMaskBit(Object* object, u32 bit) {
     const GFXMeshInstance* instance = GetMeshInstance(object);
-    return instance && (instance->GetProjectorMask() & MaskBit(bit)) != 0;
+    return instance && (instance->GetProjectorMask() & ScriptMaskBit(bit)) != 0;
 }
 
 void AIScriptAPIShape::SetMeshOption(Object* object, u32 options, bool enable) {
