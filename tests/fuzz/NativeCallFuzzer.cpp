@@ -1,10 +1,10 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an object, a scene, a user of the game, a table, a hashtable
-// and an XML document), entries past the table or ones kept from before the table was emptied.
-// Every call must return the same result count as the first call of its slot, write nothing past it
-// and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
-// an array of exactly the count it is given, and returns no more.
+// handle values name live entries (an object, a scene, a user of the game, a table, a hashtable,
+// an XML document and objects of the user's HUD), entries past the table or ones kept from before
+// the table was emptied. Every call must return the same result count as the first call of its
+// slot, write nothing past it and read nothing past its count; a row with any number of results
+// (table.getRangeAt) writes into an array of exactly the count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -89,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
+            if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
