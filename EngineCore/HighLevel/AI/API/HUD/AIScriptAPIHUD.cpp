@@ -39,13 +39,6 @@ void CollectSubtree(const HUDElement* component, PointerHashTable<bool, Memory::
     for (u32 i = 0; i < component->GetChildCount(); ++i) CollectSubtree(component->GetChildAt(i), set);
 }
 
-AIScriptAPIHandleResult HUDHandle(u32 kind, void* object) {
-    AIScriptAPIHandleResult result;
-    result.iKind = kind;
-    result.pObject = object;
-    return result;
-}
-
 }  // namespace
 
 HUDTree* AIScriptAPIHUD::UserTree(GamePlayer* user) { return user && user->IsLocal() ? user->GetHUDTree() : nullptr; }
@@ -92,18 +85,18 @@ bool AIScriptAPIHUD::CheckValidity(GamePlayer* user) {
 
 AIScriptAPIHandleResult AIScriptAPIHUD::NewComponent(GamePlayer* user, u32 type, const char* tag) {
     HUDTree* tree = FallbackTree(user);
-    return HUDHandle(AIStack::kHandleHUDComponent,
-                     tree ? tree->CreateElement(static_cast<HUDElement::Type>(type & 0xFFu), tag) : nullptr);
+    return {AIStack::kHandleHUDComponent,
+            tree ? tree->CreateElement(static_cast<HUDElement::Type>(type & 0xFFu), tag) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::NewAction(GamePlayer* user, const char* tag) {
     HUDTree* tree = FallbackTree(user);
-    return HUDHandle(AIStack::kHandleHUDAction, tree ? tree->CreateAction(tag) : nullptr);
+    return {AIStack::kHandleHUDAction, tree ? tree->CreateAction(tag) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::NewTimer(GamePlayer* user, const char* tag) {
     HUDTree* tree = FallbackTree(user);
-    return HUDHandle(AIStack::kHandleHUDTimer, tree ? tree->CreateTimer(tag) : nullptr);
+    return {AIStack::kHandleHUDTimer, tree ? tree->CreateTimer(tag) : nullptr};
 }
 
 void AIScriptAPIHUD::DestroyComponent(HUDElement* component) {
@@ -156,32 +149,32 @@ u32 AIScriptAPIHUD::GetTimerCount(GamePlayer* user) {
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetComponentAt(GamePlayer* user, u32 index) {
     const HUDTree* tree = UserTree(user);
-    return HUDHandle(AIStack::kHandleHUDComponent, tree ? tree->GetElementAt(index) : nullptr);
+    return {AIStack::kHandleHUDComponent, tree ? tree->GetElementAt(index) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetActionAt(GamePlayer* user, u32 index) {
     const HUDTree* tree = UserTree(user);
-    return HUDHandle(AIStack::kHandleHUDAction, tree ? tree->GetActionAt(index) : nullptr);
+    return {AIStack::kHandleHUDAction, tree ? tree->GetActionAt(index) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetTimerAt(GamePlayer* user, u32 index) {
     const HUDTree* tree = UserTree(user);
-    return HUDHandle(AIStack::kHandleHUDTimer, tree ? tree->GetTimerAt(index) : nullptr);
+    return {AIStack::kHandleHUDTimer, tree ? tree->GetTimerAt(index) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetComponent(GamePlayer* user, const char* tag) {
     const HUDTree* tree = FallbackTree(user);
-    return HUDHandle(AIStack::kHandleHUDComponent, tree ? tree->GetElement(tag) : nullptr);
+    return {AIStack::kHandleHUDComponent, tree ? tree->GetElement(tag) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetAction(GamePlayer* user, const char* tag) {
     const HUDTree* tree = FallbackTree(user);
-    return HUDHandle(AIStack::kHandleHUDAction, tree ? tree->GetAction(tag) : nullptr);
+    return {AIStack::kHandleHUDAction, tree ? tree->GetAction(tag) : nullptr};
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetTimer(GamePlayer* user, const char* tag) {
     const HUDTree* tree = FallbackTree(user);
-    return HUDHandle(AIStack::kHandleHUDTimer, tree ? tree->GetTimer(tag) : nullptr);
+    return {AIStack::kHandleHUDTimer, tree ? tree->GetTimer(tag) : nullptr};
 }
 
 const char* AIScriptAPIHUD::GetComponentTag(HUDElement* component) {

@@ -7,15 +7,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-namespace {
-AIScriptAPIHandleResult ComponentHandle(HUDElement* component) {
-    AIScriptAPIHandleResult result;
-    result.iKind = AIStack::kHandleHUDComponent;
-    result.pObject = component;
-    return result;
-}
-}  // namespace
-
 bool AIScriptAPIHUD::SetComponentContainer(HUDElement* component, HUDElement* container) {
     if (!component) return false;
     if (container) {
@@ -32,13 +23,14 @@ bool AIScriptAPIHUD::SetComponentContainer(HUDElement* component, HUDElement* co
 }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetComponentContainer(HUDElement* component) {
-    return ComponentHandle(component ? component->GetParent() : nullptr);
+    return {AIStack::kHandleHUDComponent, component ? component->GetParent() : nullptr};
 }
 
 u32 AIScriptAPIHUD::GetContainerChildCount(HUDElement* component) { return component ? component->GetChildCount() : 0; }
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetContainerChildAt(HUDElement* component, u32 index) {
-    return ComponentHandle(component && index < component->GetChildCount() ? component->GetChildAt(index) : nullptr);
+    return {AIStack::kHandleHUDComponent,
+            component && index < component->GetChildCount() ? component->GetChildAt(index) : nullptr};
 }
 
 void AIScriptAPIHUD::SetContainerClipChildren(HUDElement* component, bool clip) {
@@ -62,7 +54,7 @@ bool AIScriptAPIHUD::KillFocus(GamePlayer* user) {
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetFocusedComponent(GamePlayer* user) {
     const HUDTree* tree = UserTree(user);
-    return ComponentHandle(tree ? tree->GetFocusedElement() : nullptr);
+    return {AIStack::kHandleHUDComponent, tree ? tree->GetFocusedElement() : nullptr};
 }
 
 bool AIScriptAPIHUD::EnterModalMode(HUDElement* component) {
@@ -77,7 +69,7 @@ void AIScriptAPIHUD::LeaveModalMode(HUDElement* component) {
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetUnderCursorComponent(GamePlayer* user) {
     const HUDTree* tree = UserTree(user);
-    return ComponentHandle(tree ? tree->GetInputState().pElementUnderCursor : nullptr);
+    return {AIStack::kHandleHUDComponent, tree ? tree->GetInputState().pElementUnderCursor : nullptr};
 }
 
 s32 AIScriptAPIHUD::GetUnderCursorListItem(GamePlayer* user) {
@@ -92,7 +84,8 @@ s32 AIScriptAPIHUD::GetUnderCursorListItem(GamePlayer* user) {
 
 AIScriptAPIHandleResult AIScriptAPIHUD::GetComponentAtPoint(GamePlayer* user, float x, float y) {
     const HUDTree* tree = UserTree(user);
-    return ComponentHandle(tree ? tree->FindUnderCoordElement(AIScriptAPIHUDUnits::PointToHUD(x, y)) : nullptr);
+    return {AIStack::kHandleHUDComponent,
+            tree ? tree->FindUnderCoordElement(AIScriptAPIHUDUnits::PointToHUD(x, y)) : nullptr};
 }
 
 }  // namespace EngineCore
