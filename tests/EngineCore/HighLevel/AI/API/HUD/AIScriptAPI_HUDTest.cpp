@@ -354,6 +354,26 @@ TEST_F(AIScriptAPI_HUDTest, TemplateInstancesAreKnownByTheirPrefix) {
     }
 }
 
+// The initial action starts at once, for the current user when hUser is nil; a distant user's
+// HUD and a bad action are left alone.
+TEST_F(AIScriptAPI_HUDTest, InitialActionStartsAtOnce) {
+    oFolder.WriteFile("Resources/HUD/MainMenu.hud", MainMenuTemplate());
+    const Case cases[] = {
+        {"H.setInitialAction ( nil, H.getAction ( u, 'Menu.Start' ) )", "1"},
+        {"H.setInitialAction ( d, H.getAction ( u, 'Menu.Start' ) )", "0"},
+        {"H.setInitialAction ( u, H.getTimer ( u, 'Menu.Tick' ) )", "0"},
+        {"H.setInitialAction ( u, nil )", "0"},
+    };
+    for (const Case& c : cases) {
+        for (const char* twins : PackageTwins::kTwins) {
+            MakeUsers();
+            RunThrough(twins, std::string("H.newTemplateInstance ( u, 'MainMenu', 'Menu' ) ") + c.szStatements);
+            EXPECT_EQ(std::to_string(CurrentTree().GetRunningActions().GetCount()), c.szTrace)
+                << twins << ": " << c.szStatements;
+        }
+    }
+}
+
 // The component a point finds is the one the input pass finds under a click there.
 TEST_F(AIScriptAPI_HUDTest, PickingFindsTheButtonAClickReaches) {
     oFolder.WriteFile("Resources/HUD/MainMenu.hud", MainMenuTemplate());

@@ -1,7 +1,7 @@
 // The HUD template "MainMenu" of the hud package's tests and of the "Menu" model's game, as the
 // template file's bytes (version 12): a container Panel at (-0.5, 0.5) holding a label Title, a
 // visible, active button Play at the viewport's centre (half its width, a quarter of its height)
-// that takes the focus, an action Start and a timer Tick on it. Every component has z-order 7.
+// that takes the focus, an action Start (a sleep of a second) and a timer Tick on it. Every component has z-order 7.
 #pragma once
 
 #include <string>
@@ -33,7 +33,7 @@ inline std::string MainMenuTemplate() {
     records.aElements = {element("Panel", 1, "", 0x3, -0.5f, 0.5f, 0.5f, 0.5f),
                          element("Title", 4, "Panel", 0x1, 0.0f, 0.0f, 1.0f, 0.5f),
                          element("Play", 2, "", 0x7, 0.0f, 0.0f, 1.0f, 0.5f)};
-    records.aActions = {{"Start", {}, ""}};
+    records.aActions = {{"Start", {"<13><1,4>1000"}, ""}};
     records.aTimers = {{"Tick", 1000, "Start"}};
     const RecordBytes bytes = HUDTemplateFileWriter(12).Write(records);
     return std::string(bytes.Get().begin(), bytes.Get().end());
