@@ -47,6 +47,12 @@ HUDTree* AIScriptAPIHUD::FallbackTree(GamePlayer* user) {
     return UserTree(user ? user : AIScriptAPIApplication::GetCurrentUser());
 }
 
+void AIScriptAPIHUD::ForgetHandles(const HUDTree& tree) {
+    if (AIStack* stack = RunningStack())
+        stack->ForgetTemporaryHandleObjectsIf(
+            [&](u32 kind, const void* object) { return IsHUDObjectOfTree(tree, kind, object); });
+}
+
 bool AIScriptAPIHUD::NewTemplateInstance(GamePlayer* user, StringView name, const char* prefix) {
     HUDTree* tree = UserTree(user);
     if (!tree || name.GetCharCount() == 0) return false;

@@ -27,6 +27,9 @@ public:
     static HUDTree* UserTree(GamePlayer* user);
     // The same with the game's current user in place of a null one (the fallback way).
     static HUDTree* FallbackTree(GamePlayer* user);
+    // Empties the running call's handles on the tree's components, actions and timers, which go
+    // with a user about to be destroyed.
+    static void ForgetHandles(const HUDTree& tree);
 
     // Templates: the HUD template resource of that name (the running model's folder for a bare
     // name) instantiated under the prefix (null: refused); false for no tree or an empty name.

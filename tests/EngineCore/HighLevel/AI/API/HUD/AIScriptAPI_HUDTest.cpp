@@ -264,6 +264,11 @@ TEST_F(AIScriptAPI_HUDTest, EdgeCasesThroughBothTwins) {
          "tostring ( H.setFocus ( c ) ) .. ' ' .. H.getComponentCount ( u ) H.destroyComponent ( c ) "
          "H.destroyComponent ( p ) H.setComponentContainer ( c, p )",
          "nil nil false 0"},
+        // Handles on the HUD of a user destroyed earlier in the call.
+        {"local c = H.newComponent ( o, 2, 'B' ) local a = H.newAction ( o, 'A' ) application.destroyUser ( o ) "
+         "trace = tostring ( H.getComponentTag ( c ) ) .. ' ' .. tostring ( H.getActionTag ( a ) ) .. ' ' .. "
+         "tostring ( H.setFocus ( c ) ) H.destroyComponent ( c ) H.destroyAction ( a )",
+         "nil nil false"},
         {"local a = H.newAction ( u, 'A' ) local t = H.newTimer ( u, 'T' ) H.destroyAction ( a ) H.destroyTimer ( t ) "
          "trace = tostring ( H.getActionTag ( a ) ) .. ' ' .. tostring ( H.getTimerTag ( t ) ) .. ' ' .. "
          "H.getActionCount ( u ) .. H.getTimerCount ( u ) H.setInitialAction ( u, a )",
