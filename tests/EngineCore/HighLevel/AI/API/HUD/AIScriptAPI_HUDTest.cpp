@@ -294,6 +294,32 @@ TEST_F(AIScriptAPI_HUDTest, EdgeCasesThroughBothTwins) {
     EXPECT_EQ(script.aLines, std::vector<std::string>{"W:0:Could not create component : tag 'X' already in use"});
 }
 
+// Without any user, the fallback rows find none either; a hidden or inactive button refuses the
+// focus.
+TEST_F(AIScriptAPI_HUDTest, NoUserAndButtonsThatCannotTakeTheFocus) {
+    for (const char* twins : PackageTwins::kTwins) {
+        pGame->DestroyAllPlayers();
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = tostring ( H.setDefaultFont ( nil, 'Sans' ) ) .. ' ' .. "
+                             "tostring ( H.newComponent ( nil, 2 ) ) .. ' [' .. H.getDefaultFontName ( nil ) "
+                             ".. '] ' .. select ( '#', H.getDefaultTextShadowColor ( nil ) )"),
+                  "false nil [] 4")
+            << twins;
+        MakeUsers();
+        HUDElement* hidden = CurrentTree().CreateElement(HUDElement::kTypeButton, "Hidden");
+        HUDElement* inactive = CurrentTree().CreateElement(HUDElement::kTypeButton, "Inactive");
+        ASSERT_TRUE(hidden && inactive);
+        hidden->SetVisible(false);
+        inactive->SetActive(false);
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = tostring ( H.setFocus ( H.getComponent ( u, 'Hidden' ) ) ) .. ' ' .. "
+                             "tostring ( H.setFocus ( H.getComponent ( u, 'Inactive' ) ) )"),
+                  "false false")
+            << twins;
+        EXPECT_EQ(CurrentTree().GetFocusedElement(), nullptr) << twins;
+    }
+}
+
 // The rows whose natives come later, through the script package.
 TEST_F(AIScriptAPI_HUDTest, ContainerChildrenFocusAndModalModeInScripts) {
     const Case cases[] = {
