@@ -71,6 +71,9 @@ public:
     static void SetDefaultTextShadowColor(GamePlayer* user, GFXColor color);
     static GFXColor GetDefaultTextShadowColor(GamePlayer* user);
 
+    // The component's type byte, -1 for none.
+    static s32 GetComponentType(HUDElement* component);
+
     // Containers: a container (type 1) other than the component takes it in; no container takes
     // it out of its parent; false otherwise.
     static bool SetComponentContainer(HUDElement* component, HUDElement* container);

@@ -1,4 +1,4 @@
-// The "hud" package's containers, focus, modal mode and what lies under the cursor or a point.
+// The "hud" package's component types, containers, focus, modal mode and what lies under the cursor or a point.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUD.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDUnits.h"
@@ -6,6 +6,8 @@
 
 namespace Velmora {
 namespace EngineCore {
+
+s32 AIScriptAPIHUD::GetComponentType(HUDElement* component) { return component ? component->GetType() : -1; }
 
 bool AIScriptAPIHUD::SetComponentContainer(HUDElement* component, HUDElement* container) {
     if (!component) return false;

@@ -36,6 +36,13 @@ int PushTag(lua_State* state, const char* tag) {
     lua_pushnil(state);
     return 1;
 }
+
+// A type or index; nil for a negative one, which stands for none.
+int PushNumberOrNil(lua_State* state, s32 value) {
+    if (value >= 0) return PushCountResult(state, static_cast<u32>(value));
+    lua_pushnil(state);
+    return 1;
+}
 }  // namespace
 
 constexpr AIScriptAPI_HUD::AIScriptAPI_HUD() : AIScriptAPIPackage("hud", kFunctions, kConstants) {}
@@ -100,6 +107,9 @@ int AIScriptAPI_hud_getTimer(lua_State* state) {
 }
 int AIScriptAPI_hud_setFocus(lua_State* state) { return AIScriptAPIBinding<&H::SetFocus>(state); }
 int AIScriptAPI_hud_killFocus(lua_State* state) { return AIScriptAPIBinding<&H::KillFocus>(state); }
+int AIScriptAPI_hud_getComponentType(lua_State* state) {
+    return PushNumberOrNil(state, H::GetComponentType(AIScriptAPIArgument<HUDElement*>(state, 1).Get()));
+}
 int AIScriptAPI_hud_setComponentContainer(lua_State* state) {
     return AIScriptAPIBinding<&H::SetComponentContainer>(state);
 }
@@ -129,12 +139,8 @@ int AIScriptAPI_hud_getContainerClipChildren(lua_State* state) {
 int AIScriptAPI_hud_getUnderCursorComponent(lua_State* state) {
     return AIScriptAPIBinding<&H::GetUnderCursorComponent>(state);
 }
-// No row under the cursor gives nil.
 int AIScriptAPI_hud_getUnderCursorListItem(lua_State* state) {
-    const s32 item = H::GetUnderCursorListItem(ReadHUDUser(state));
-    if (item >= 0) return PushCountResult(state, static_cast<u32>(item));
-    lua_pushnil(state);
-    return 1;
+    return PushNumberOrNil(state, H::GetUnderCursorListItem(ReadHUDUser(state)));
 }
 int AIScriptAPI_hud_getFocusedComponent(lua_State* state) { return AIScriptAPIBinding<&H::GetFocusedComponent>(state); }
 int AIScriptAPI_hud_enterModalMode(lua_State* state) { return AIScriptAPIBinding<&H::EnterModalMode>(state); }

@@ -120,6 +120,10 @@ int KVEX_AIScriptAPI_hud_setFocus(AISCRIPTAPI_NATIVE_PARAMETERS) {
 int KVEX_AIScriptAPI_hud_killFocus(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&H::KillFocus>(argc, args, results);
 }
+int KVEX_AIScriptAPI_hud_getComponentType(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    const s32 type = H::GetComponentType(AIScriptAPINativeArgument<HUDElement*>::Read(argc, args, 0));
+    return type >= 0 ? WriteNativeCount(results[0], static_cast<u32>(type)) : WriteNativeNil(results[0]);
+}
 int KVEX_AIScriptAPI_hud_setComponentContainer(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&H::SetComponentContainer>(argc, args, results);
 }

@@ -104,6 +104,7 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"getTimer", "hTimer", "hUser, sTag", 0},
         {"setFocus", "bOK", "hComponent", 0},
         {"killFocus", "bOK", "hUser", 0},
+        {"getComponentType", "kType", "hComponent", 0},
         {"setComponentContainer", "bOK", "hComponent, hContainer", 0},
         {"getComponentContainer", "hContainer", "hComponent", 0},
         {"getComponentTag", "sTag", "hComponent", 0},
@@ -188,6 +189,11 @@ TEST_F(AIScriptAPI_HUDTest, EdgeCasesThroughBothTwins) {
          "trace = tostring ( c ) .. ' ' .. H.getActionTag ( a ) .. ' ' .. H.getComponentCount ( u ) .. ' ' .. "
          "H.getTimerTag ( H.getTimer ( u, '12.5' ) )",
          "nil X 1 12.5"},
+        // Any type number is taken, its low 8 bits kept.
+        {"trace = H.getComponentType ( H.newComponent ( u, 300 ) ) .. ' ' .. tostring ( H.getComponentType ( nil ) ) "
+         ".. ' ' .. H.getComponentType ( H.newComponent ( u, hud.kComponentTypeCheck ) ) .. ' ' .. "
+         "tostring ( H.getComponentType ( H.newTimer ( u ) ) )",
+         "44 nil 15 nil"},
         // The empty tag is a tag; nil names none.
         {"H.newComponent ( u, 2, '' ) trace = tostring ( H.getComponent ( u, nil ) ) .. ' [' .. "
          "H.getComponentTag ( H.getComponent ( u, '' ) ) .. ']'",
