@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
@@ -77,6 +80,20 @@ EngineCore::Game* StartCurrentGame() {
     Kernel::GetInstance()->SetCurrentGame(game);
     game->Release();
     return game;
+}
+
+void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
+    using EngineCore::AIStack;
+    using EngineCore::HUDElement;
+    EngineCore::HUDTree* hud = user.GetHUDTree();
+    if (!hud) return;
+    HUDElement* container = hud->CreateElement(HUDElement::kTypeContainer, nullptr);
+    HUDElement* button = hud->CreateElement(HUDElement::kTypeButton, nullptr);
+    if (container && button) container->ContainerAddChild(button);
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, container, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, button, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDAction, hud->CreateAction(nullptr), false);
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDTimer, hud->CreateTimer(nullptr), false);
 }
 
 const std::string& ScratchFolder() {

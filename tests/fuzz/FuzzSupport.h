@@ -13,7 +13,9 @@
 
 namespace Velmora {
 namespace EngineCore {
+class AIStack;
 class Game;
+class GamePlayer;
 class Object;
 }  // namespace EngineCore
 namespace Fuzz {
@@ -51,6 +53,9 @@ void SilenceLog();
 // A new game made the kernel's current game, which then holds it alone; null when none can be
 // made.
 EngineCore::Game* StartCurrentGame();
+// New live entries on objects of the user's HUD: a container holding a button, an action and a
+// timer, made in its tree.
+void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
 
 // The process's kernel (runtime mode, started on first use, work path the scratch folder) for one
 // input. On destruction every object, object model and scene must have gone back to its factory

@@ -1,8 +1,8 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
 // handle values name live entries (an sfx object with a particle emitter, a scene, a user of the
-// game, a table, a hashtable, an XML document and an object with a light and a projector), entries
-// past the table or ones kept from before the table was emptied.
+// game, a table, a hashtable, an XML document, an object with a light and a projector, and objects
+// of the user's HUD), entries past the table or ones kept from before the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it
 // and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
 // an array of exactly the count it is given, and returns no more.
@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
             stack->CreateTemporaryHandle(AIStack::kHandleObject, lamp, false);
+            if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);

@@ -98,7 +98,8 @@ u32 OwnedHandle(AIStack& stack, u32 kind) {
 
 // The live entries a handler call starts with: one of each kind the engine has objects for
 // here, then one without an object for every kind (0 to 16). Users are looked up afresh: a call
-// may have destroyed one.
+// may have destroyed one. The current user's HUD gets a new container holding a button, an
+// action and a timer for each call.
 void MakeHandles(AIStack& stack, const Targets& targets) {
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pLamp, false);
@@ -106,6 +107,7 @@ void MakeHandles(AIStack& stack, const Targets& targets) {
     stack.CreateTemporaryHandle(AIStack::kHandlePixelMap, targets.pPixelMap, false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kCurrentUser), false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kOtherUser), false);
+    if (GamePlayer* user = targets.pGame->GetPlayer(kCurrentUser)) Velmora::Fuzz::MakeHUDHandles(stack, *user);
     OwnedHandle<AIVariable::Table>(stack, AIStack::kHandleTable);
     OwnedHandle<AIVariable::Hashtable>(stack, AIStack::kHandleHashtable);
     OwnedHandle<XMLObject>(stack, AIStack::kHandleXMLObject);

@@ -139,6 +139,16 @@ public:
     // object about to be destroyed read as invalid for the rest of the call. Server and session
     // entries hold identifiers, not objects, and stay.
     void ForgetTemporaryHandleObject(const void* object);
+    // The same for every entry whose kind (without the owned flag) and object gone(kind, object)
+    // names, in one pass: a destruction that took many objects along.
+    template <typename Gone>
+    void ForgetTemporaryHandleObjectsIf(const Gone& gone) {
+        for (Handle& handle : aTemporaryHandles) {
+            if (handle.pObject && gone(handle.iKind & kHandleKindMask, handle.pObject)) handle.pObject = nullptr;
+        }
+    }
+    // The number of entries (handle values 1 to the count).
+    u32 GetTemporaryHandleCount() const { return aTemporaryHandles.GetCount(); }
 
     // Builds the model's table in the state (its compiled chunks and the generated accessors) and
     // records the model with a reference on it. False when the model's package members cannot be

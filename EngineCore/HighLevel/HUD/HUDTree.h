@@ -163,6 +163,11 @@ public:
     void DestroyElement(HUDElement* element);
     bool IsElementRegistered(const HUDElement* element) const;
     u32 GetElementCount() const { return hElements.GetCount(); }
+    // The component at a position of the tree's set (address order, which any creation or
+    // destruction changes); null past the count.
+    HUDElement* GetElementAt(u32 index) const {
+        return index < hElements.GetCount() ? hElements.GetValueAt(index) : nullptr;
+    }
     // The component of a tag, null when none has it.
     HUDElement* GetElement(const char* tag) const;
     // The tag (owned by the tree), "" for the empty tag, null for an untagged component.
@@ -219,6 +224,11 @@ public:
     bool IsTimerRegistered(const HUDTimer* timer) const;
     u32 GetActionCount() const { return hActions.GetCount(); }
     u32 GetTimerCount() const { return hTimers.GetCount(); }
+    // As GetElementAt.
+    HUDAction* GetActionAt(u32 index) const {
+        return index < hActions.GetCount() ? hActions.GetValueAt(index) : nullptr;
+    }
+    HUDTimer* GetTimerAt(u32 index) const { return index < hTimers.GetCount() ? hTimers.GetValueAt(index) : nullptr; }
     HUDAction* GetAction(const char* tag) const;
     HUDTimer* GetTimer(const char* tag) const;
     const char* GetActionTag(const HUDAction* action) const;

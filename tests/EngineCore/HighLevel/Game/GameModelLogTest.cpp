@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea and lobby): a game written into the work folder gives its default user the model, events for
+// audio, user, sea, lobby and hud1): a game written into the work folder gives its default user the model, events for
 // the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
 // runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
 // the folder's expected log, line by line; with the chunks stored without debug information too. The
@@ -23,6 +23,7 @@
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "tests/EngineCore/HighLevel/AI/API/HUD/MainMenuTemplate.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -256,6 +257,20 @@ GameModelCase Lobby() {
     return c;
 }
 
+// A user's HUD built from that template, changed and destroyed through the hud package.
+GameModelCase Menu() {
+    GameModelCase c;
+    c.szFolder = "hud1/";
+    c.szName = "Menu";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}};
+    c.szExpected = "hud1.expected";
+    c.aFiles = {{"Resources/HUD/MainMenu.hud", Velmora::Test::MainMenuTemplate()}};
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -415,6 +430,10 @@ TEST_F(GameModelLogTest, LobbyLogsItsExpectedLines) {
     GiveLobbyRecord();
     Check(Lobby());
 }
+
+// A template instantiated, components added and found, the focus moved, modal mode entered and
+// left, the instance destroyed.
+TEST_F(GameModelLogTest, MenuLogsItsExpectedLines) { Check(Menu()); }
 
 }  // namespace
 }  // namespace EngineCore

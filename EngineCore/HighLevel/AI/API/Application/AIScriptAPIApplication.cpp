@@ -9,9 +9,11 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIValue.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPIUsers.h"
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUD.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -156,6 +158,7 @@ void AIScriptAPIApplication::DestroyUser(GamePlayer* user) {
         stack->ForgetTemporaryHandleObject(user->GetMainObject());
         stack->ForgetTemporaryHandleObject(user->GetMainCamera());
     }
+    if (const HUDTree* hud = user->GetHUDTree()) AIScriptAPIHUD::ForgetHandles(*hud);
     game->DestroyPlayer(user->GetID());
 }
 

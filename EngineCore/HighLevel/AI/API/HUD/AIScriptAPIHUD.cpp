@@ -1,0 +1,235 @@
+// The "hud" package's users, templates, creation and destruction, lookups and tree defaults.
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUD.h"
+
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/HighLevel/AI/API/Application/AIScriptAPIApplication.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
+#include "EngineCore/HighLevel/HUD/HUDTemplate.h"
+#include "EngineCore/HighLevel/HUD/HUDTimer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+namespace {
+
+bool IsHUDObjectOfTree(const HUDTree& tree, u32 kind, const void* object) {
+    switch (kind) {
+        case AIStack::kHandleHUDComponent:
+            return tree.IsElementRegistered(static_cast<const HUDElement*>(object));
+        case AIStack::kHandleHUDAction:
+            return tree.IsActionRegistered(static_cast<const HUDAction*>(object));
+        case AIStack::kHandleHUDTimer:
+            return tree.IsTimerRegistered(static_cast<const HUDTimer*>(object));
+        default:
+            return false;
+    }
+}
+
+AIStack* RunningStack() { return Kernel::GetInstance()->GetCurrentAIStack(); }
+
+// Adds the component and everything it contains to the set.
+void CollectSubtree(const HUDElement* component, PointerHashTable<bool, Memory::kCategoryHUD>& set) {
+    set.Add(component, true);
+    for (u32 i = 0; i < component->GetChildCount(); ++i) CollectSubtree(component->GetChildAt(i), set);
+}
+
+}  // namespace
+
+HUDTree* AIScriptAPIHUD::UserTree(GamePlayer* user) { return user && user->IsLocal() ? user->GetHUDTree() : nullptr; }
+
+HUDTree* AIScriptAPIHUD::FallbackTree(GamePlayer* user) {
+    return UserTree(user ? user : AIScriptAPIApplication::GetCurrentUser());
+}
+
+void AIScriptAPIHUD::ForgetHandles(const HUDTree& tree) {
+    if (AIStack* stack = RunningStack())
+        stack->ForgetTemporaryHandleObjectsIf(
+            [&](u32 kind, const void* object) { return IsHUDObjectOfTree(tree, kind, object); });
+}
+
+bool AIScriptAPIHUD::NewTemplateInstance(GamePlayer* user, StringView name, const char* prefix) {
+    HUDTree* tree = UserTree(user);
+    if (!tree || name.GetCharCount() == 0) return false;
+    Resource* resource = AIScriptAPIGetResource(Resource::kTypeHUD, name);
+    if (!resource) return false;
+    const bool made = tree->InstanciateTemplate(static_cast<HUDTemplate*>(resource), prefix);
+    resource->Release();
+    return made;
+}
+
+void AIScriptAPIHUD::DestroyTemplateInstance(GamePlayer* user, StringView prefix) {
+    HUDTree* tree = UserTree(user);
+    if (!tree) return;
+    // Which objects go is known only afterwards: the handles on the tree's objects are noted
+    // first, and those whose objects the tree no longer holds are emptied. Only membership is
+    // tested, never the objects themselves, which are gone.
+    AIStack* stack = RunningStack();
+    PointerHashTable<bool, Memory::kCategoryHUD> handled;
+    for (u32 value = 1; stack && value <= stack->GetTemporaryHandleCount(); ++value) {
+        const Handle* handle = stack->GetTemporaryHandle(value);
+        if (handle->pObject && IsHUDObjectOfTree(*tree, handle->iKind & AIStack::kHandleKindMask, handle->pObject))
+            handled.Add(handle->pObject, true);
+    }
+    tree->DestroyTemplateInstance(prefix.GetText());
+    if (!stack || handled.GetCount() == 0) return;
+    stack->ForgetTemporaryHandleObjectsIf([&](u32 kind, const void* object) {
+        u32 index = 0;
+        return handled.SearchIndex(object, index) && !IsHUDObjectOfTree(*tree, kind, object);
+    });
+}
+
+bool AIScriptAPIHUD::CheckValidity(GamePlayer* user) {
+    const HUDTree* tree = UserTree(user);
+    return tree && tree->CheckValidity();
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::NewComponent(GamePlayer* user, u32 type, const char* tag) {
+    HUDTree* tree = FallbackTree(user);
+    return {AIStack::kHandleHUDComponent,
+            tree ? tree->CreateElement(static_cast<HUDElement::Type>(type & 0xFFu), tag) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::NewAction(GamePlayer* user, const char* tag) {
+    HUDTree* tree = FallbackTree(user);
+    return {AIStack::kHandleHUDAction, tree ? tree->CreateAction(tag) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::NewTimer(GamePlayer* user, const char* tag) {
+    HUDTree* tree = FallbackTree(user);
+    return {AIStack::kHandleHUDTimer, tree ? tree->CreateTimer(tag) : nullptr};
+}
+
+void AIScriptAPIHUD::DestroyComponent(HUDElement* component) {
+    HUDTree* tree = component ? component->GetTree() : nullptr;
+    if (!tree) return;
+    AIStack* stack = RunningStack();
+    if (!stack || component->GetChildCount() == 0) {
+        if (stack) stack->ForgetTemporaryHandleObject(component);
+        tree->DestroyElement(component);
+        return;
+    }
+    // Its children go with it.
+    PointerHashTable<bool, Memory::kCategoryHUD> gone;
+    CollectSubtree(component, gone);
+    tree->DestroyElement(component);
+    stack->ForgetTemporaryHandleObjectsIf([&](u32 kind, const void* object) {
+        u32 index = 0;
+        return kind == AIStack::kHandleHUDComponent && gone.SearchIndex(object, index);
+    });
+}
+
+void AIScriptAPIHUD::DestroyAction(HUDAction* action) {
+    HUDTree* tree = action ? action->GetTree() : nullptr;
+    if (!tree) return;
+    if (AIStack* stack = RunningStack()) stack->ForgetTemporaryHandleObject(action);
+    tree->DestroyAction(action);
+}
+
+void AIScriptAPIHUD::DestroyTimer(HUDTimer* timer) {
+    HUDTree* tree = timer ? timer->GetTree() : nullptr;
+    if (!tree) return;
+    if (AIStack* stack = RunningStack()) stack->ForgetTemporaryHandleObject(timer);
+    tree->DestroyTimer(timer);
+}
+
+u32 AIScriptAPIHUD::GetComponentCount(GamePlayer* user) {
+    const HUDTree* tree = UserTree(user);
+    return tree ? tree->GetElementCount() : 0;
+}
+
+u32 AIScriptAPIHUD::GetActionCount(GamePlayer* user) {
+    const HUDTree* tree = UserTree(user);
+    return tree ? tree->GetActionCount() : 0;
+}
+
+u32 AIScriptAPIHUD::GetTimerCount(GamePlayer* user) {
+    const HUDTree* tree = UserTree(user);
+    return tree ? tree->GetTimerCount() : 0;
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::GetComponentAt(GamePlayer* user, u32 index) {
+    const HUDTree* tree = UserTree(user);
+    return {AIStack::kHandleHUDComponent, tree ? tree->GetElementAt(index) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::GetActionAt(GamePlayer* user, u32 index) {
+    const HUDTree* tree = UserTree(user);
+    return {AIStack::kHandleHUDAction, tree ? tree->GetActionAt(index) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::GetTimerAt(GamePlayer* user, u32 index) {
+    const HUDTree* tree = UserTree(user);
+    return {AIStack::kHandleHUDTimer, tree ? tree->GetTimerAt(index) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::GetComponent(GamePlayer* user, const char* tag) {
+    const HUDTree* tree = FallbackTree(user);
+    return {AIStack::kHandleHUDComponent, tree ? tree->GetElement(tag) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::GetAction(GamePlayer* user, const char* tag) {
+    const HUDTree* tree = FallbackTree(user);
+    return {AIStack::kHandleHUDAction, tree ? tree->GetAction(tag) : nullptr};
+}
+
+AIScriptAPIHandleResult AIScriptAPIHUD::GetTimer(GamePlayer* user, const char* tag) {
+    const HUDTree* tree = FallbackTree(user);
+    return {AIStack::kHandleHUDTimer, tree ? tree->GetTimer(tag) : nullptr};
+}
+
+const char* AIScriptAPIHUD::GetComponentTag(HUDElement* component) {
+    return component && component->GetTree() ? component->GetTree()->GetElementTag(component) : nullptr;
+}
+
+const char* AIScriptAPIHUD::GetActionTag(HUDAction* action) {
+    return action && action->GetTree() ? action->GetTree()->GetActionTag(action) : nullptr;
+}
+
+const char* AIScriptAPIHUD::GetTimerTag(HUDTimer* timer) {
+    return timer && timer->GetTree() ? timer->GetTree()->GetTimerTag(timer) : nullptr;
+}
+
+void AIScriptAPIHUD::SetInitialAction(GamePlayer* user, HUDAction* action) {
+    HUDTree* tree = FallbackTree(user);
+    if (tree && action) tree->SetInitialAction(action);
+}
+
+bool AIScriptAPIHUD::SetDefaultFont(GamePlayer* user, StringView name) {
+    GamePlayer* target = user ? user : AIScriptAPIApplication::GetCurrentUser();
+    HUDTree* tree = target ? target->GetHUDTree() : nullptr;
+    if (!tree) return false;
+    if (name.GetCharCount() == 0) {
+        tree->SetDefaultFont(nullptr);
+        return true;
+    }
+    Resource* font = AIScriptAPIGetResource(Resource::kTypeFont, name);
+    if (!font) return false;
+    // The tree takes its own reference.
+    tree->SetDefaultFont(static_cast<GFXFont*>(font));
+    font->Release();
+    return true;
+}
+
+String AIScriptAPIHUD::GetDefaultFontName(GamePlayer* user) {
+    const HUDTree* tree = FallbackTree(user);
+    return tree && tree->GetDefaultFont() ? tree->GetDefaultFont()->GetName() : String();
+}
+
+void AIScriptAPIHUD::SetDefaultTextShadowColor(GamePlayer* user, GFXColor color) {
+    HUDTree* tree = FallbackTree(user);
+    if (tree) tree->SetDefaultTextShadowColor(color);
+}
+
+GFXColor AIScriptAPIHUD::GetDefaultTextShadowColor(GamePlayer* user) {
+    const HUDTree* tree = FallbackTree(user);
+    return tree ? tree->GetDefaultTextShadowColor() : GFXColor();
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora

@@ -1,0 +1,28 @@
+// The "hud" script package: each user's HUD built from templates and components, its actions
+// and timers, tags, tree defaults, containers, focus, modal mode and what lies under a point.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+class AIScriptAPI_HUD : public AIScriptAPIPackage {
+public:
+    static const AIScriptAPI_HUD oInstance;
+
+private:
+    constexpr AIScriptAPI_HUD();
+};
+
+// The bindings, one per row (AIScriptAPI_HUD.def); the operations are AIScriptAPIHUD's. Users are
+// handles of kind 3, components 5, actions 6, timers 7.
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"
+
+// The native twins (AIScriptAPI_HUD_Native.cpp).
+#define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"
+
+}  // namespace EngineCore
+}  // namespace Velmora

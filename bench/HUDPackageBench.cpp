@@ -1,0 +1,131 @@
+// The hud package in the running demo game, on the default user's HUD: 1,000 tagged components
+// made and then destroyed one by one, and 10^5 lookups of a component by its tag among those
+// 1,000, each from a Lua loop run as the model Hero's handler and through the rows' native slots
+// from a C++ loop (its handles cleared after each round, as the end of a script call clears
+// them). Items are calls.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "bench/BenchNativeSetup.h"
+#include "bench/BenchRunningDemo.h"
+
+using namespace Velmora::EngineCore;
+using Velmora::Bench::RunningDemo;
+
+namespace {
+
+constexpr int kComponents = 1000;
+constexpr int kLookups = 100000;
+
+// The running demo with the hud package in its Lua state, its default user and the native table.
+class HUDPackageSetup {
+public:
+    HUDPackageSetup() {
+        if (!oDemo.pHero || !oDemo.pGame->GetAIStack()->RegisterScriptAPIPackage(&AIScriptAPI_HUD::oInstance)) return;
+        pUser = oDemo.pGame->GetPlayer(oDemo.pGame->GetDefaultPlayerID());
+        AINativeAPI::RegisterCallbacks(&oTable);
+    }
+    const RunningDemo& Demo() const { return oDemo; }
+    GamePlayer* User() const { return pUser; }
+    AIStack* Stack() const { return oDemo.pGame->GetAIStack(); }
+    KVEX::AINativeFunction Slot(const char* function) const {
+        return Velmora::Bench::FindNativeSlot(oTable, "hud", function);
+    }
+    // The script function, defined; false when it does not run.
+    bool Define(const std::string& function) const { return Stack()->RunCommand(function.c_str()); }
+
+private:
+    RunningDemo oDemo;
+    AINativeAPI oTable;
+    GamePlayer* pUser = nullptr;
+};
+
+const std::string kMakeAndDestroy =
+    "function benchHUDMake ( ) local h = application.getCurrentUser ( ) local t = { } for i = 1, " +
+    std::to_string(kComponents) +
+    " do t[i] = hud.newComponent ( h, 2, 'c' .. i ) end local n = hud.getComponentCount ( h ) for i = 1, " +
+    std::to_string(kComponents) + " do hud.destroyComponent ( t[i] ) end return n - hud.getComponentCount ( h ) end";
+
+void BM_HUDComponentsMadeAndDestroyedScript(benchmark::State& bench) {
+    HUDPackageSetup setup;
+    if (!setup.User() || !setup.Define(kMakeAndDestroy) ||
+        setup.Demo().CallAsHero("benchHUDMake") != static_cast<double>(kComponents))
+        return bench.SkipWithError("the loop does not reach the default user's HUD");
+    for (auto _ : bench) benchmark::DoNotOptimize(setup.Demo().CallAsHero("benchHUDMake"));
+    bench.SetItemsProcessed(bench.iterations() * 2 * kComponents);
+}
+
+void BM_HUDComponentsMadeAndDestroyedNative(benchmark::State& bench) {
+    HUDPackageSetup setup;
+    const KVEX::AINativeFunction make = setup.User() ? setup.Slot("newComponent") : nullptr;
+    const KVEX::AINativeFunction destroy = setup.User() ? setup.Slot("destroyComponent") : nullptr;
+    if (!make || !destroy) return bench.SkipWithError("the hud rows have no slots");
+    AIStack* stack = setup.Stack();
+    std::vector<std::string> tags;
+    for (int i = 1; i <= kComponents; ++i) tags.push_back("c" + std::to_string(i));
+    std::vector<KVEX::AIVariable> made(kComponents);
+    for (auto _ : bench) {
+        KVEX::AIVariable args[3] = {};
+        args[0].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleUser, setup.User(), false));
+        args[1].SetNumberValue(2.0f);
+        for (int i = 0; i < kComponents; ++i) {
+            args[2].SetStringValue(tags[i].c_str());
+            make(3, args, &made[i]);
+        }
+        for (int i = 0; i < kComponents; ++i) destroy(1, &made[i], nullptr);
+        stack->ClearTemporaryHandles();
+    }
+    if (setup.User()->GetHUDTree()->GetElementCount() != 0) bench.SkipWithError("components were left");
+    bench.SetItemsProcessed(bench.iterations() * 2 * kComponents);
+}
+
+const std::string kLookup =
+    "function benchHUDFill ( ) local h = application.getCurrentUser ( ) for i = 1, " + std::to_string(kComponents) +
+    " do hud.newComponent ( h, 2, 'c' .. i ) end return hud.getComponentCount ( h ) end "
+    "function benchHUDLookup ( ) local h = application.getCurrentUser ( ) local found = 0 for i = 1, " +
+    std::to_string(kLookups) + " do if hud.getComponent ( h, 'c500' ) then found = found + 1 end end return found end";
+
+void BM_HUDComponentLookupScript(benchmark::State& bench) {
+    HUDPackageSetup setup;
+    if (!setup.User() || !setup.Define(kLookup) ||
+        setup.Demo().CallAsHero("benchHUDFill") != static_cast<double>(kComponents) ||
+        setup.Demo().CallAsHero("benchHUDLookup") != static_cast<double>(kLookups))
+        return bench.SkipWithError("the lookups do not find the component");
+    for (auto _ : bench) benchmark::DoNotOptimize(setup.Demo().CallAsHero("benchHUDLookup"));
+    bench.SetItemsProcessed(bench.iterations() * kLookups);
+}
+
+void BM_HUDComponentLookupNative(benchmark::State& bench) {
+    HUDPackageSetup setup;
+    const KVEX::AINativeFunction lookup = setup.User() ? setup.Slot("getComponent") : nullptr;
+    if (!lookup || !setup.Define(kLookup) ||
+        setup.Demo().CallAsHero("benchHUDFill") != static_cast<double>(kComponents))
+        return bench.SkipWithError("hud.getComponent has no slot");
+    AIStack* stack = setup.Stack();
+    for (auto _ : bench) {
+        KVEX::AIVariable args[2] = {};
+        args[0].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleUser, setup.User(), false));
+        args[1].SetStringValue("c500");
+        KVEX::AIVariable found = {};
+        for (int i = 0; i < kLookups; ++i) {
+            lookup(2, args, &found);
+            benchmark::DoNotOptimize(found);
+        }
+        stack->ClearTemporaryHandles();
+        if (found.GetHandleValue() == 0) return bench.SkipWithError("the lookups do not find the component");
+    }
+    bench.SetItemsProcessed(bench.iterations() * kLookups);
+}
+
+}  // namespace
+
+BENCHMARK(BM_HUDComponentsMadeAndDestroyedScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentsMadeAndDestroyedNative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentLookupScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentLookupNative)->Unit(benchmark::kMillisecond);

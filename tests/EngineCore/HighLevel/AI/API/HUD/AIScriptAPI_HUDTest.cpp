@@ -1,0 +1,467 @@
+// The "hud" package through both twins: its published rows, then one table of cases run through
+// the script rows and their native twins on the same fresh users (the current user 0, a second
+// local user 5 and a distant user 7): which user an hUser argument gives, tags read by argument
+// count, refused tags, counts and positions, containers, focus, tree defaults, template prefixes,
+// and handles that are no longer or never were components; instances of a template file written
+// by the template writer; picking against the input pass; bad input. Rows without a native twin
+// yet (container children, focus and modal queries, picking) run through the script package alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDUnits.h"
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "tests/EngineCore/HighLevel/AI/API/HUD/MainMenuTemplate.h"
+#include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
+#include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
+#include "tests/support/NativeTwinHarness.h"
+
+using namespace Velmora::EngineCore;
+using namespace Velmora::Test;
+
+namespace HUDPackageTest {
+
+const u32 kOtherLocalUser = 5;
+const u32 kDistantUser = 7;
+
+class AIScriptAPI_HUDTest : public NativeTwinHarness {
+protected:
+    void SetUp() override {
+        NativeTwinHarness::SetUp();
+        Expose(AIScriptAPI_HUD::oInstance);
+        Expose(AIScriptAPI_Application::oInstance);
+        ASSERT_TRUE(RunCommand(PackageTwins::Bind({"hud"})));
+        pGame = Kernel::GetInstance()->GetCurrentGame();
+        ASSERT_NE(pGame, nullptr);
+        // A font the factory finds by name.
+        pFont =
+            Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeFont, String("Sans"));
+        ASSERT_NE(pFont, nullptr);
+        MakeUsers();
+    }
+    void TearDown() override {
+        if (pGame) pGame->DestroyAllPlayers();
+        if (pFont) pFont->Release();
+        NativeTwinHarness::TearDown();
+    }
+
+    void MakeUsers() {
+        pGame->DestroyAllPlayers();
+        for (u32 id : {pGame->GetDefaultPlayerID(), kOtherLocalUser, kDistantUser})
+            ASSERT_NE(pGame->CreatePlayer(id, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag), nullptr);
+        pGame->GetPlayer(kDistantUser)->SetLocal(false);
+    }
+    HUDTree& Tree(u32 id) const { return *pGame->GetPlayer(id)->GetHUDTree(); }
+    HUDTree& CurrentTree() const { return Tree(pGame->GetDefaultPlayerID()); }
+
+    // The statements with H the twin package, u the current user, o the other local user and d the
+    // distant one; the trace they leave.
+    std::string RunThrough(const char* twins, const std::string& statements) {
+        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
+        return Run(
+            "local H = twins.hud local u, o, d = application.getCurrentUser ( ), application.getUser ( 5 ), "
+            "application.getUser ( 7 ) " +
+            statements);
+    }
+
+    Game* pGame = nullptr;
+    Resource* pFont = nullptr;
+};
+
+TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
+    const std::vector<ShapeFunction> functions = {
+        {"checkValidity", "bOK", "hUser", 1},
+        {"newTemplateInstance", "bOK", "hUser, sTemplate, sPrefix", 0},
+        {"destroyTemplateInstance", "", "hUser, sPrefix", 0},
+        {"newComponent", "hComponent", "hUser, kType, sOptionalTag", 0},
+        {"newAction", "hAction", "hUser, sOptionalTag", 0},
+        {"newTimer", "hTimer", "hUser, sOptionalTag", 0},
+        {"destroyComponent", "", "hComponent", 0},
+        {"destroyAction", "", "hAction", 0},
+        {"destroyTimer", "", "hTimer", 0},
+        {"getComponentCount", "nCount", "hUser", 0},
+        {"getActionCount", "nCount", "hUser", 0},
+        {"getTimerCount", "nCount", "hUser", 0},
+        {"getComponentAt", "hComponent", "hUser, nIndex", 0},
+        {"getActionAt", "hAction", "hUser, nIndex", 0},
+        {"getTimerAt", "hTimer", "hUser, nIndex", 0},
+        {"setInitialAction", "", "hUser, hAction", 1},
+        {"setDefaultFont", "bOK", "hUser, sFont", 0},
+        {"getDefaultFontName", "sFont", "hUser", 0},
+        {"setDefaultTextShadowColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getDefaultTextShadowColor", "nRed, nGreen, nBlue, nAlpha", "hUser", 0},
+        {"getComponent", "hComponent", "hUser, sTag", 0},
+        {"getAction", "hAction", "hUser, sTag", 0},
+        {"getTimer", "hTimer", "hUser, sTag", 0},
+        {"setFocus", "bOK", "hComponent", 0},
+        {"killFocus", "bOK", "hUser", 0},
+        {"getComponentType", "kType", "hComponent", 0},
+        {"setComponentContainer", "bOK", "hComponent, hContainer", 0},
+        {"getComponentContainer", "hContainer", "hComponent", 0},
+        {"getComponentTag", "sTag", "hComponent", 0},
+        {"getActionTag", "sTag", "hAction", 0},
+        {"getTimerTag", "sTag", "hTimer", 0},
+        {"getContainerChildCount", "nCount", "hComponent", 0},
+        {"getContainerChildAt", "hComponent", "hComponent, nIndex", 0},
+        {"setContainerClipChildren", "", "hComponent, bClip", 0},
+        {"getContainerClipChildren", "bClip", "hComponent", 0},
+        {"getUnderCursorComponent", "hComponent", "hUser", 0},
+        {"getUnderCursorListItem", "nIndex", "hUser", 0},
+        {"getFocusedComponent", "hComponent", "hUser", 0},
+        {"enterModalMode", "bOK", "hComponent", 0},
+        {"leaveModalMode", "", "hComponent", 0},
+        {"getComponentAtPoint", "hComponent", "hUser, nPointX, nPointY", 0},
+    };
+    const std::vector<ShapeConstant> constants = {
+        {"kComponentTypeContainer", 1, 0},  {"kComponentTypeButton", 2, 0},    {"kComponentTypeList", 3, 0},
+        {"kComponentTypeLabel", 4, 0},      {"kComponentTypePicture", 5, 0},   {"kComponentTypeEdit", 6, 0},
+        {"kComponentTypeMovie", 7, 0},      {"kComponentTypeProgress", 8, 0},  {"kComponentTypeSlider", 11, 0},
+        {"kComponentTypeRenderMap", 12, 0}, {"kComponentTypePixelMap", 14, 0}, {"kComponentTypeCheck", 15, 0},
+    };
+    ExpectPackageShape(AIScriptAPI_HUD::oInstance, "hud", functions, constants);
+    // The rows of this family that native code reaches.
+    for (const ShapeFunction& row : functions) {
+        const std::string name = row.szName;
+        bool scriptOnly = false;
+        for (const char* later : {"getContainerChildCount", "getContainerChildAt", "setContainerClipChildren",
+                                  "getContainerClipChildren", "getUnderCursorComponent", "getUnderCursorListItem",
+                                  "getFocusedComponent", "enterModalMode", "leaveModalMode", "getComponentAtPoint"})
+            scriptOnly = scriptOnly || name == later;
+        EXPECT_EQ(FindNative("hud." + name) != nullptr, !scriptOnly) << name;
+    }
+}
+
+// The units every row shares: percent positions and sizes, degrees, percent fractions, bytes and
+// colours.
+TEST_F(AIScriptAPI_HUDTest, UnitsOfTheWholePackage) {
+    using namespace AIScriptAPIHUDUnits;
+    EXPECT_FLOAT_EQ(PositionToHUD(0), -1.0f);
+    EXPECT_FLOAT_EQ(PositionToHUD(50), 0.0f);
+    EXPECT_FLOAT_EQ(PositionToHUD(100), 1.0f);
+    EXPECT_FLOAT_EQ(PositionFromHUD(-0.5f), 25.0f);
+    EXPECT_FLOAT_EQ(SizeToHUD(100), 2.0f);
+    EXPECT_FLOAT_EQ(SizeFromHUD(0.5f), 25.0f);
+    EXPECT_FLOAT_EQ(DegreesToRadians(180), 3.14159274f);
+    EXPECT_FLOAT_EQ(RadiansToDegrees(DegreesToRadians(90)), 90.0f);
+    EXPECT_FLOAT_EQ(PercentToFraction(5), 0.05f);
+    EXPECT_FLOAT_EQ(FractionToPercent(0.5f), 50.0f);
+    const struct {
+        u32 iTruncated;
+        u8 iByte;
+    } bytes[] = {{300, 44}, {0xFFFFFFFFu, 255}, {256, 0}, {255, 255}};
+    for (const auto& b : bytes) EXPECT_EQ(Byte(b.iTruncated), b.iByte) << b.iTruncated;
+    EXPECT_EQ(PackColor(0x12, 0x134, 0xFFFFFFFFu, 7).iRGBA, 0x1234FF07u);
+}
+
+struct Case {
+    const char* szStatements;
+    const char* szTrace;
+};
+
+TEST_F(AIScriptAPI_HUDTest, EdgeCasesThroughBothTwins) {
+    const Case cases[] = {
+        // nil as hUser: the current user's HUD for the fallback rows, the default for the others.
+        {"local a = H.newAction ( nil, 'Go' ) trace = H.getActionTag ( a ) .. ' ' .. H.getActionCount ( u ) .. ' ' .. "
+         "H.getActionCount ( nil )",
+         "Go 1 0"},
+        {"H.newComponent ( u, 2, 'B' ) trace = H.getComponentCount ( nil ) .. ' ' .. "
+         "H.getComponentTag ( H.getComponent ( nil, 'B' ) )",
+         "0 B"},
+        // The tag is read by argument count: a third argument drops an action's or timer's tag,
+        // while a component's is read from three arguments on.
+        {"local a = H.newAction ( u, 'Go', 1 ) local t = H.newTimer ( u, 'T', nil ) "
+         "local c = H.newComponent ( u, 4, 'L', 9 ) local e = H.newComponent ( u, 4 ) "
+         "trace = tostring ( H.getActionTag ( a ) ) .. ' ' .. tostring ( H.getTimerTag ( t ) ) .. ' ' .. "
+         "tostring ( H.getComponentTag ( c ) ) .. ' ' .. tostring ( H.getComponentTag ( e ) )",
+         "nil nil L nil"},
+        // A tag in use refuses a component; an action may carry it; numbers are tags by their text.
+        {"H.newComponent ( u, 4, 'X' ) local c = H.newComponent ( u, 4, 'X' ) local a = H.newAction ( u, 'X' ) "
+         "H.newTimer ( u, 12.5 ) "
+         "trace = tostring ( c ) .. ' ' .. H.getActionTag ( a ) .. ' ' .. H.getComponentCount ( u ) .. ' ' .. "
+         "H.getTimerTag ( H.getTimer ( u, '12.5' ) )",
+         "nil X 1 12.5"},
+        // Any type number is taken, its low 8 bits kept.
+        {"trace = H.getComponentType ( H.newComponent ( u, 300 ) ) .. ' ' .. tostring ( H.getComponentType ( nil ) ) "
+         ".. ' ' .. H.getComponentType ( H.newComponent ( u, hud.kComponentTypeCheck ) ) .. ' ' .. "
+         "tostring ( H.getComponentType ( H.newTimer ( u ) ) )",
+         "44 nil 15 nil"},
+        // The empty tag is a tag; nil names none.
+        {"H.newComponent ( u, 2, '' ) trace = tostring ( H.getComponent ( u, nil ) ) .. ' [' .. "
+         "H.getComponentTag ( H.getComponent ( u, '' ) ) .. ']'",
+         "nil []"},
+        // Positions: -1 and the count are out of range, 1.9 is position 1.
+        {"H.newComponent ( u, 2, 'a' ) H.newComponent ( u, 4, 'b' ) H.newComponent ( u, 5, 'c' ) "
+         "local n = H.getComponentCount ( u ) "
+         "trace = tostring ( H.getComponentAt ( u, -1 ) ) .. ' ' .. tostring ( H.getComponentAt ( u, n ) ) .. ' ' .. "
+         "tostring ( H.getComponentTag ( H.getComponentAt ( u, 1.9 ) ) == H.getComponentTag ( H.getComponentAt ( u, 1 "
+         ") ) ) .. ' ' .. tostring ( H.getActionAt ( u, 0 ) )",
+         "nil nil true nil"},
+        // Containers: in, out, out again, a label, itself, a label while inside.
+        {"local p = H.newComponent ( u, 1, 'P' ) local c = H.newComponent ( u, 2, 'C' ) "
+         "local l = H.newComponent ( u, 4, 'L' ) "
+         "trace = tostring ( H.setComponentContainer ( c, p ) ) .. ' ' .. "
+         "H.getComponentTag ( H.getComponentContainer ( c ) ) .. ' ' .. "
+         "tostring ( H.setComponentContainer ( c, nil ) ) .. ' ' .. tostring ( H.setComponentContainer ( c, nil ) ) "
+         ".. ' ' .. tostring ( H.setComponentContainer ( c, l ) ) .. ' ' .. tostring ( H.setComponentContainer ( p, p "
+         ") ) .. ' ' .. tostring ( H.setComponentContainer ( c, p ) ) .. ' ' .. "
+         "tostring ( H.setComponentContainer ( c, l ) ) .. ' ' .. H.getComponentTag ( H.getComponentContainer ( c ) "
+         ")",
+         "true P true false false false true false P"},
+        // A container cannot go into its own child.
+        {"local p = H.newComponent ( u, 1 ) local q = H.newComponent ( u, 1 ) H.setComponentContainer ( q, p ) "
+         "trace = tostring ( H.setComponentContainer ( p, q ) ) .. ' ' .. tostring ( H.getComponentContainer ( p ) )",
+         "false nil"},
+        // Focus: a label and a picture refuse it, a visible active button takes it.
+        {"local l = H.newComponent ( u, 4 ) local p = H.newComponent ( u, 5 ) local b = H.newComponent ( u, 2 ) "
+         "trace = tostring ( H.setFocus ( l ) ) .. ' ' .. tostring ( H.setFocus ( p ) ) .. ' ' .. "
+         "tostring ( H.setFocus ( b ) ) .. ' ' .. tostring ( H.killFocus ( u ) ) .. ' ' .. "
+         "tostring ( H.killFocus ( nil ) ) .. ' ' .. tostring ( H.setFocus ( nil ) )",
+         "false false true true false false"},
+        // The default font: a name that loads none keeps it, the empty name clears it.
+        {"trace = tostring ( H.setDefaultFont ( nil, 'Sans' ) ) .. ' ' .. H.getDefaultFontName ( u ) .. ' ' .. "
+         "tostring ( H.setDefaultFont ( u, 'NoSuchFont' ) ) .. ' ' .. H.getDefaultFontName ( nil ) .. ' ' .. "
+         "tostring ( H.setDefaultFont ( u, '' ) ) .. ' [' .. H.getDefaultFontName ( u ) .. ']'",
+         "true Sans false Sans true []"},
+        // Colours keep the low 8 bits of each truncated number.
+        {"H.setDefaultTextShadowColor ( nil, 256, -1, 300.7, 255 ) "
+         "local r, g, b, a = H.getDefaultTextShadowColor ( u ) trace = r .. ' ' .. g .. ' ' .. b .. ' ' .. a",
+         "0 255 44 255"},
+        // A distant user is no user, but for the default font.
+        {"trace = tostring ( H.newComponent ( d, 2 ) ) .. ' ' .. H.getComponentCount ( d ) .. ' ' .. "
+         "tostring ( H.checkValidity ( d ) ) .. ' ' .. tostring ( H.killFocus ( d ) ) .. ' ' .. "
+         "tostring ( H.newTemplateInstance ( d, 'Menu', 'M' ) ) .. ' ' .. "
+         "tostring ( H.setDefaultFont ( d, 'Sans' ) ) .. ' [' .. H.getDefaultFontName ( d ) .. '] ' .. "
+         "select ( 4, H.getDefaultTextShadowColor ( d ) ) .. ' ' .. tostring ( H.newAction ( d, 'A' ) )",
+         "nil 0 false false false true [] 0 nil"},
+        // Another local user has its own HUD.
+        {"H.newComponent ( o, 2, 'B' ) trace = H.getComponentCount ( o ) .. ' ' .. H.getComponentCount ( u ) .. ' ' "
+         ".. tostring ( H.getComponent ( u, 'B' ) ) .. ' ' .. tostring ( H.checkValidity ( o ) )",
+         "1 0 nil true"},
+        // Template instances go by "<prefix>." only.
+        {"H.newComponent ( u, 2, 'menu.x' ) H.newComponent ( u, 2, 'menus.x' ) H.newAction ( u, 'menu.a' ) "
+         "H.newTimer ( u, 'menu.t' ) H.newTimer ( u, 'menux' ) H.destroyTemplateInstance ( u, 'menu' ) "
+         "trace = H.getComponentCount ( u ) .. H.getActionCount ( u ) .. H.getTimerCount ( u ) .. ' ' .. "
+         "H.getComponentTag ( H.getComponentAt ( u, 0 ) ) .. ' ' .. H.getTimerTag ( H.getTimerAt ( u, 0 ) )",
+         "101 menus.x menux"},
+        // A template that does not load, an empty name, no prefix.
+        {"trace = tostring ( H.newTemplateInstance ( u, 'NoSuchHUD', 'M' ) ) .. ' ' .. "
+         "tostring ( H.newTemplateInstance ( u, '', 'M' ) ) .. ' ' .. tostring ( H.newTemplateInstance ( u, nil, 'M' "
+         ") ) .. ' ' .. H.getComponentCount ( u )",
+         "false false false 0"},
+        // Handles that are no longer or never were components: a timer's, and a component's
+        // destroyed earlier in the call along with its container.
+        {"local t = H.newTimer ( u, 'T' ) H.destroyComponent ( t ) H.destroyAction ( t ) "
+         "trace = H.getTimerCount ( u ) .. ' ' .. tostring ( H.getComponentTag ( t ) ) .. ' ' .. "
+         "tostring ( H.setFocus ( t ) ) .. ' ' .. tostring ( H.setComponentContainer ( t, nil ) ) .. ' ' .. "
+         "H.getTimerTag ( t )",
+         "1 nil false false T"},
+        {"local p = H.newComponent ( u, 1, 'P' ) local c = H.newComponent ( u, 2, 'C' ) "
+         "H.setComponentContainer ( c, p ) local again = H.getComponent ( u, 'C' ) H.destroyComponent ( p ) "
+         "trace = tostring ( H.getComponentTag ( c ) ) .. ' ' .. tostring ( H.getComponentTag ( again ) ) .. ' ' .. "
+         "tostring ( H.setFocus ( c ) ) .. ' ' .. H.getComponentCount ( u ) H.destroyComponent ( c ) "
+         "H.destroyComponent ( p ) H.setComponentContainer ( c, p )",
+         "nil nil false 0"},
+        // Handles on the HUD of a user destroyed earlier in the call.
+        {"local c = H.newComponent ( o, 2, 'B' ) local a = H.newAction ( o, 'A' ) application.destroyUser ( o ) "
+         "trace = tostring ( H.getComponentTag ( c ) ) .. ' ' .. tostring ( H.getActionTag ( a ) ) .. ' ' .. "
+         "tostring ( H.setFocus ( c ) ) H.destroyComponent ( c ) H.destroyAction ( a )",
+         "nil nil false"},
+        {"local a = H.newAction ( u, 'A' ) local t = H.newTimer ( u, 'T' ) H.destroyAction ( a ) H.destroyTimer ( t ) "
+         "trace = tostring ( H.getActionTag ( a ) ) .. ' ' .. tostring ( H.getTimerTag ( t ) ) .. ' ' .. "
+         "H.getActionCount ( u ) .. H.getTimerCount ( u ) H.setInitialAction ( u, a )",
+         "nil nil 00"},
+    };
+    for (const Case& c : cases) {
+        for (const char* twins : PackageTwins::kTwins) {
+            MakeUsers();
+            EXPECT_EQ(RunThrough(twins, c.szStatements), c.szTrace) << twins << ": " << c.szStatements;
+            EXPECT_TRUE(CurrentTree().CheckValidity()) << twins << ": " << c.szStatements;
+        }
+    }
+    // The refusal is the tree's warning, the same from both twins.
+    const std::string user = "application.getCurrentUser ( )";
+    MakeUsers();
+    const TwinOutcome script =
+        RunScript("hud.newComponent", user + ", 4, 'X'", "hud.newComponent ( " + user + ", 4, 'X' )");
+    MakeUsers();
+    const TwinOutcome native =
+        RunNative("hud.newComponent", user + ", 4, 'X'", "hud.newComponent ( " + user + ", 4, 'X' )");
+    EXPECT_EQ(script, native);
+    EXPECT_EQ(script.sResults, "1: nil=nil");
+    EXPECT_EQ(script.aLines, std::vector<std::string>{"W:0:Could not create component : tag 'X' already in use"});
+}
+
+// Without any user, the fallback rows find none either; a hidden or inactive button refuses the
+// focus.
+TEST_F(AIScriptAPI_HUDTest, NoUserAndButtonsThatCannotTakeTheFocus) {
+    for (const char* twins : PackageTwins::kTwins) {
+        pGame->DestroyAllPlayers();
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = tostring ( H.setDefaultFont ( nil, 'Sans' ) ) .. ' ' .. "
+                             "tostring ( H.newComponent ( nil, 2 ) ) .. ' [' .. H.getDefaultFontName ( nil ) "
+                             ".. '] ' .. select ( '#', H.getDefaultTextShadowColor ( nil ) )"),
+                  "false nil [] 4")
+            << twins;
+        MakeUsers();
+        HUDElement* hidden = CurrentTree().CreateElement(HUDElement::kTypeButton, "Hidden");
+        HUDElement* inactive = CurrentTree().CreateElement(HUDElement::kTypeButton, "Inactive");
+        ASSERT_TRUE(hidden && inactive);
+        hidden->SetVisible(false);
+        inactive->SetActive(false);
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = tostring ( H.setFocus ( H.getComponent ( u, 'Hidden' ) ) ) .. ' ' .. "
+                             "tostring ( H.setFocus ( H.getComponent ( u, 'Inactive' ) ) )"),
+                  "false false")
+            << twins;
+        EXPECT_EQ(CurrentTree().GetFocusedElement(), nullptr) << twins;
+    }
+}
+
+// The rows whose natives come later, through the script package.
+TEST_F(AIScriptAPI_HUDTest, ContainerChildrenFocusAndModalModeInScripts) {
+    const Case cases[] = {
+        {"local p = hud.newComponent ( u, 1 ) local a = hud.newComponent ( u, 2, 'a' ) "
+         "local b = hud.newComponent ( u, 4, 'b' ) hud.setComponentContainer ( a, p ) "
+         "hud.setComponentContainer ( b, p ) "
+         "trace = hud.getContainerChildCount ( p ) .. ' ' .. hud.getComponentTag ( hud.getContainerChildAt ( p, 1 ) ) "
+         ".. ' ' .. tostring ( hud.getContainerChildAt ( p, 2 ) ) .. ' ' .. tostring ( hud.getContainerChildAt ( p, -1 "
+         ") ) .. ' ' .. hud.getContainerChildCount ( a ) .. ' ' .. hud.getContainerChildCount ( nil )",
+         "2 b nil nil 0 0"},
+        {"local p = hud.newComponent ( u, 4 ) hud.setContainerClipChildren ( p, true ) "
+         "local before = tostring ( hud.getContainerClipChildren ( p ) ) hud.setContainerClipChildren ( p, false ) "
+         "trace = before .. ' ' .. tostring ( hud.getContainerClipChildren ( p ) ) .. ' ' .. "
+         "tostring ( hud.getContainerClipChildren ( nil ) )",
+         "true false false"},
+        {"local b = hud.newComponent ( u, 2, 'B' ) hud.setFocus ( b ) "
+         "local focused = hud.getComponentTag ( hud.getFocusedComponent ( u ) ) hud.destroyComponent ( b ) "
+         "trace = focused .. ' ' .. tostring ( hud.getFocusedComponent ( u ) ) .. ' ' .. "
+         "tostring ( hud.getFocusedComponent ( nil ) )",
+         "B nil nil"},
+        {"local b = hud.newComponent ( u, 2 ) local c = hud.newComponent ( u, 1 ) "
+         "trace = tostring ( hud.enterModalMode ( b ) ) .. ' ' .. tostring ( hud.enterModalMode ( b ) ) .. ' ' .. "
+         "tostring ( hud.enterModalMode ( c ) ) hud.leaveModalMode ( b ) hud.leaveModalMode ( b ) "
+         "trace = trace .. ' ' .. tostring ( hud.enterModalMode ( nil ) ) .. ' ' .. select ( '#', hud.leaveModalMode ( "
+         "c ) )",
+         "true false true false 0"},
+        {"trace = tostring ( hud.getUnderCursorComponent ( u ) ) .. ' ' .. tostring ( hud.getUnderCursorListItem ( u ) "
+         ") .. ' ' .. tostring ( hud.getComponentAtPoint ( u, 50, 50 ) ) .. ' ' .. "
+         "tostring ( hud.getComponentAtPoint ( d, 50, 50 ) )",
+         "nil nil nil nil"},
+    };
+    for (const Case& c : cases) {
+        MakeUsers();
+        EXPECT_EQ(RunThrough(PackageTwins::kTwins[0], c.szStatements), c.szTrace) << c.szStatements;
+    }
+    // The modal stack as the tree holds it.
+    MakeUsers();
+    RunThrough(PackageTwins::kTwins[0], "hud.enterModalMode ( hud.newComponent ( u, 1, 'M' ) )");
+    ASSERT_EQ(CurrentTree().GetModalElements().GetCount(), 1u);
+    EXPECT_STREQ(CurrentTree().GetElementTag(CurrentTree().GetModalElements()[0]), "M");
+}
+
+TEST_F(AIScriptAPI_HUDTest, TemplateInstancesAreKnownByTheirPrefix) {
+    oFolder.WriteFile("Resources/HUD/MainMenu.hud", MainMenuTemplate());
+    const char* const statements =
+        "trace = tostring ( H.newTemplateInstance ( u, 'MainMenu', 'Menu' ) ) .. ' ' .. "
+        "tostring ( H.newTemplateInstance ( u, 'MainMenu', 'Menus' ) ) .. ' ' .. "
+        "H.getComponentCount ( u ) .. H.getActionCount ( u ) .. H.getTimerCount ( u ) .. ' ' .. "
+        "H.getComponentTag ( H.getComponentContainer ( H.getComponent ( u, 'Menu.Title' ) ) ) .. ' ' .. "
+        "H.getActionTag ( H.getAction ( u, 'Menu.Start' ) ) .. ' ' .. "
+        "tostring ( H.newTemplateInstance ( u, 'MainMenu', nil ) ) "
+        "local t = H.getComponent ( u, 'Menu.Title' ) H.destroyTemplateInstance ( u, 'Menu' ) "
+        "trace = trace .. ' ' .. H.getComponentCount ( u ) .. H.getActionCount ( u ) .. H.getTimerCount ( u ) .. ' ' "
+        ".. tostring ( H.getComponentTag ( t ) ) .. ' ' .. tostring ( H.getComponent ( u, 'Menu.Play' ) ) .. ' ' .. "
+        "H.getComponentTag ( H.getComponent ( u, 'Menus.Title' ) ) .. ' ' .. "
+        "H.getTimerTag ( H.getTimerAt ( u, 0 ) ) .. ' ' .. tostring ( H.checkValidity ( u ) )";
+    for (const char* twins : PackageTwins::kTwins) {
+        MakeUsers();
+        EXPECT_EQ(RunThrough(twins, statements),
+                  "true true 622 Menu.Panel Menu.Start false 311 nil nil Menus.Title "
+                  "Menus.Tick true")
+            << twins;
+    }
+}
+
+// The initial action starts at once, for the current user when hUser is nil; a distant user's
+// HUD and a bad action are left alone.
+TEST_F(AIScriptAPI_HUDTest, InitialActionStartsAtOnce) {
+    oFolder.WriteFile("Resources/HUD/MainMenu.hud", MainMenuTemplate());
+    const Case cases[] = {
+        {"H.setInitialAction ( nil, H.getAction ( u, 'Menu.Start' ) )", "1"},
+        {"H.setInitialAction ( d, H.getAction ( u, 'Menu.Start' ) )", "0"},
+        {"H.setInitialAction ( u, H.getTimer ( u, 'Menu.Tick' ) )", "0"},
+        {"H.setInitialAction ( u, nil )", "0"},
+    };
+    for (const Case& c : cases) {
+        for (const char* twins : PackageTwins::kTwins) {
+            MakeUsers();
+            RunThrough(twins, std::string("H.newTemplateInstance ( u, 'MainMenu', 'Menu' ) ") + c.szStatements);
+            EXPECT_EQ(std::to_string(CurrentTree().GetRunningActions().GetCount()), c.szTrace)
+                << twins << ": " << c.szStatements;
+        }
+    }
+}
+
+// The component a point finds is the one the input pass finds under a click there.
+TEST_F(AIScriptAPI_HUDTest, PickingFindsTheButtonAClickReaches) {
+    oFolder.WriteFile("Resources/HUD/MainMenu.hud", MainMenuTemplate());
+    INPDevice* device = Kernel::GetInstance()->GetINPDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Init());
+    device->EnableMouseHandling();
+    EXPECT_EQ(RunThrough(PackageTwins::kTwins[0],
+                         "hud.newTemplateInstance ( u, 'MainMenu', 'Menu' ) "
+                         "trace = hud.getComponentTag ( hud.getComponentAtPoint ( u, 50, 50 ) ) .. ' ' .. "
+                         "hud.getComponentTag ( hud.getComponentAtPoint ( u, 25, 75 ) ) .. ' ' .. "
+                         "tostring ( hud.getComponentAtPoint ( u, 95, 5 ) ) .. ' ' .. "
+                         "tostring ( hud.getComponentAtPoint ( o, 50, 50 ) )"),
+              "Menu.Play Menu.Title nil nil");
+    // The click at the same point, the viewport's centre, in the next input pass.
+    device->ExternalSetMousePos(
+        Vector2(AIScriptAPIHUDUnits::PositionToHUD(50), AIScriptAPIHUDUnits::PositionToHUD(50)));
+    device->ExternalSetMouseButtonState(0, true);
+    device->Update();
+    device->ExternalSetMouseInsideWindow(true);
+    CurrentTree().UpdateFromInput(false);
+    const HUDElement* play = CurrentTree().GetElement("Menu.Play");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(CurrentTree().GetInputState().pPressedElement, play);
+    EXPECT_EQ(RunThrough(PackageTwins::kTwins[0],
+                         "trace = hud.getComponentTag ( hud.getUnderCursorComponent ( u ) ) "
+                         ".. ' ' .. tostring ( hud.getUnderCursorListItem ( u ) )"),
+              "Menu.Play nil");
+    device->Shutdown();
+}
+
+// Many objects in one call, destroyed one by one and by prefix: the defaults, no dangling handle.
+TEST_F(AIScriptAPI_HUDTest, TenThousandComponentsInOneCall) {
+    for (const char* twins : PackageTwins::kTwins) {
+        MakeUsers();
+        EXPECT_EQ(RunThrough(twins,
+                             "for i = 1, 10000 do H.newComponent ( u, 2, 'many.' .. i ) end "
+                             "local first = H.getComponent ( u, 'many.1' ) "
+                             "local p = H.newComponent ( u, 1 ) H.setComponentContainer ( first, p ) "
+                             "trace = H.getComponentCount ( u ) .. ' ' .. H.getComponentTag ( first ) "
+                             "for i = 9901, 10000 do H.destroyComponent ( H.getComponent ( u, 'many.' .. i ) ) "
+                             "end H.destroyTemplateInstance ( u, 'many' ) "
+                             "trace = trace .. ' ' .. H.getComponentCount ( u ) .. ' ' .. "
+                             "tostring ( H.getComponentTag ( first ) ) .. ' ' .. "
+                             "H.getComponentCount ( u ) H.destroyComponent ( first ) "
+                             "H.setComponentContainer ( first, p )"),
+                  "10001 many.1 1 nil 1")
+            << twins;
+        EXPECT_EQ(CurrentTree().GetElementCount(), 1u) << twins;
+        EXPECT_TRUE(CurrentTree().CheckValidity()) << twins;
+    }
+}
+
+}  // namespace HUDPackageTest
