@@ -3,13 +3,13 @@
 // alternate ends, so that a walk from one side to the other winds through all of it. Each grid
 // runs its fixed queries (corner to corner, an edge, and seeded random pairs) once per iteration,
 // for a fixed count of iterations so that the grids (and Boost's graph of them) are built once.
-// Boost is given the finder's own estimate (10 x the Manhattan distance); the optimum it finds
-// with the octile distance, outside the timing, gives the cost counters.
+// Boost runs with the finder's own estimate (10 x the Manhattan distance) and, in the Octile runs,
+// with the octile distance, which never overstates and so finds the optimum; that optimum, found
+// outside the timing, gives the cost counters.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -112,13 +112,35 @@ private:
     bool bOctile;
 };
 
+// Boost's search runs until its open list is empty unless its visitor stops it, which the library
+// documents as throwing from examine_vertex: this one stops when the goal is taken off the list,
+// counting the nodes taken off before.
+struct PathGoalReached {};
+class PathGoalVisitor : public boost::default_astar_visitor {
+public:
+    PathGoalVisitor(u32 goal, u64& count) : iGoal(goal), pCount(&count) {}
+    void examine_vertex(PathLinkGraph::vertex_descriptor v, const PathLinkGraph&) {
+        ++*pCount;
+        if (v == iGoal) throw PathGoalReached();
+    }
+
+private:
+    u32 iGoal;
+    u64* pCount;
+};
+
 // Boost's search; the goal's cost, or -1 when it is not reached.
-float BoostPathCost(const PathBenchGrid& grid, std::vector<float>& distance, u32 start, u32 goal, bool octile) {
-    boost::astar_search(grid.oGraph, start, PathEstimate(grid.oGrid, goal, octile),
-                        boost::distance_map(boost::make_iterator_property_map(
-                                            distance.begin(), boost::get(boost::vertex_index, grid.oGraph)))
-                            .visitor(boost::default_astar_visitor()));
-    return distance[goal] == std::numeric_limits<float>::max() ? -1.0f : distance[goal];
+float BoostPathCost(const PathBenchGrid& grid, std::vector<float>& distance, u32 start, u32 goal, bool octile,
+                    u64& expanded) {
+    try {
+        boost::astar_search(grid.oGraph, start, PathEstimate(grid.oGrid, goal, octile),
+                            boost::distance_map(boost::make_iterator_property_map(
+                                                distance.begin(), boost::get(boost::vertex_index, grid.oGraph)))
+                                .visitor(PathGoalVisitor(goal, expanded)));
+    } catch (const PathGoalReached&) {
+        return distance[goal];
+    }
+    return -1.0f;
 }
 
 struct PathQuery {
@@ -127,8 +149,9 @@ struct PathQuery {
 };
 
 std::vector<PathQuery> Queries(const PathBenchGrid& grid) {
-    const int last = kPathSide - 1;
-    std::vector<PathQuery> queries = {{grid.At(0, 0), grid.At(last, last)}, {grid.At(0, 2), grid.At(last, 2)}};
+    // The last column is a wall of the maze: the far side is the one before it.
+    const int far = kPathSide - 2;
+    std::vector<PathQuery> queries = {{grid.At(0, 0), grid.At(far, kPathSide - 1)}, {grid.At(0, 2), grid.At(far, 2)}};
     std::mt19937 random(512);
     while (queries.size() < 6) {
         const u32 a = grid.At(int(random() % kPathSide), int(random() % kPathSide));
@@ -168,33 +191,43 @@ void RunFindPath(benchmark::State& bench, bool maze) {
     }
     std::vector<float> distance(grid.oGrid.GetNodeCount());
     float optimum = 0.0f;
-    for (const PathQuery& query : queries) optimum += BoostPathCost(grid, distance, query.iStart, query.iGoal, true);
+    u64 expanded = 0;
+    for (const PathQuery& query : queries)
+        optimum += BoostPathCost(grid, distance, query.iStart, query.iGoal, true, expanded);
     bench.counters["queries"] = double(queries.size());
     bench.counters["path_nodes"] = nodes;
     bench.counters["cost_over_optimum"] = optimum > 0.0f ? found / optimum : 0.0;
 }
 
-void RunBoostAStar(benchmark::State& bench, bool maze) {
+void RunBoostAStar(benchmark::State& bench, bool maze, bool octile) {
     QuietKernel kernel;
     PathBenchGrid grid;
     if (!grid.Build(maze)) return bench.SkipWithError("the grid did not load");
     const std::vector<PathQuery> queries = Queries(grid);
     std::vector<float> distance(grid.oGrid.GetNodeCount());
     float found = 0.0f;
+    u64 expanded = 0;
     for (auto _ : bench) {
         found = 0.0f;
-        for (const PathQuery& query : queries) found += BoostPathCost(grid, distance, query.iStart, query.iGoal, false);
+        expanded = 0;
+        for (const PathQuery& query : queries)
+            found += BoostPathCost(grid, distance, query.iStart, query.iGoal, octile, expanded);
     }
     float optimum = 0.0f;
-    for (const PathQuery& query : queries) optimum += BoostPathCost(grid, distance, query.iStart, query.iGoal, true);
+    u64 unused = 0;
+    for (const PathQuery& query : queries)
+        optimum += BoostPathCost(grid, distance, query.iStart, query.iGoal, true, unused);
     bench.counters["queries"] = double(queries.size());
+    bench.counters["expanded"] = double(expanded);
     bench.counters["cost_over_optimum"] = optimum > 0.0f ? found / optimum : 0.0;
 }
 
 void BM_FindPathOpen512(benchmark::State& bench) { RunFindPath(bench, false); }
 void BM_FindPathMaze512(benchmark::State& bench) { RunFindPath(bench, true); }
-void BM_BoostAStarOpen512(benchmark::State& bench) { RunBoostAStar(bench, false); }
-void BM_BoostAStarMaze512(benchmark::State& bench) { RunBoostAStar(bench, true); }
+void BM_BoostAStarOpen512(benchmark::State& bench) { RunBoostAStar(bench, false, false); }
+void BM_BoostAStarMaze512(benchmark::State& bench) { RunBoostAStar(bench, true, false); }
+void BM_BoostAStarOctileOpen512(benchmark::State& bench) { RunBoostAStar(bench, false, true); }
+void BM_BoostAStarOctileMaze512(benchmark::State& bench) { RunBoostAStar(bench, true, true); }
 
 }  // namespace
 
@@ -202,3 +235,5 @@ BENCHMARK(BM_FindPathOpen512)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostAStarOpen512)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindPathMaze512)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostAStarMaze512)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostAStarOctileOpen512)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostAStarOctileMaze512)->Iterations(20)->Unit(benchmark::kMillisecond);
