@@ -3,7 +3,6 @@
 // it from the walker's new place, and no longer where it stood.
 #include <gtest/gtest.h>
 
-#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/data/DemoGame/DemoWalk.h"
@@ -16,18 +15,12 @@ namespace {
 namespace WalkScene = Velmora::Test::DemoWalk;
 namespace StageScene = Velmora::Test::DemoStage;
 
-float StillDrawingClock() { return 0.0f; }
-
 class RendererDemoWalkPath : public RendererDemoSceneFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        GFXRenderable::SetClock(StillDrawingClock);
+        StopDrawingClock();
         LoadScene(WalkScene::SceneName());
-    }
-    void TearDown() override {
-        RendererDemoSceneFixture::TearDown();
-        GFXRenderable::SetClock(nullptr);
     }
 };
 
