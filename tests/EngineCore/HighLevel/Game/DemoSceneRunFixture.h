@@ -1,7 +1,8 @@
-// The bench of the tests that run the demo game's pack with one of its scenes as the user's: the
-// pack mounted in a kernel whose work folder is a scratch folder, the game run on a frame clock of
-// a sixtieth of a second with only the scene's own models speaking, and the scripts' reports
-// (log category 5) gathered as the expected-log files of the Lua 5.0 test data write them.
+// The bench of the tests that run the demo game's pack: the pack mounted in a kernel whose work
+// folder is an empty scratch folder, so that everything comes from the pack; and the game run with
+// one of its scenes as the user's, on a frame clock of a sixtieth of a second with only the scene's
+// own models speaking, the scripts' reports (log category 5) gathered as the expected-log files of
+// the Lua 5.0 test data write them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
         Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
         if (!game) return {"<no game>"};
         double now = 0.0;
-        game->SetFrameClock(&SixtiethClock, &NoSleep, &now);
+        game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
         // Only the scene's models speak: the user's own "Director" would take it to other scenes.
         while (game->GetDefaultPlayerAIModelCount() > 1) game->RemoveDefaultPlayerAIModelAt(1);
         Scene* scene = nullptr;
@@ -75,17 +76,17 @@ protected:
         return scripts;
     }
 
-    Velmora::Test::TemporaryFolder oFolder;
-    String sGameName;
-
-private:
-    // A frame clock that moves on by a sixtieth of a second at every reading.
+    // A frame clock that moves on by a sixtieth of a second at every reading, so that no frame
+    // waits for the real time.
     static double SixtiethClock(void* now) {
         double& seconds = *static_cast<double*>(now);
         seconds += 1.0 / 60.0;
         return seconds;
     }
-    static void NoSleep(u32, void*) {}
+    static void NoFrameSleep(u32, void*) {}
+
+    Velmora::Test::TemporaryFolder oFolder;
+    String sGameName;
 };
 
 }  // namespace EngineCore
