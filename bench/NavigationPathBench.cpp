@@ -135,7 +135,7 @@ float BoostPathCost(const PathBenchGrid& grid, std::vector<float>& distance, u32
     try {
         boost::astar_search(grid.oGraph, start, PathEstimate(grid.oGrid, goal, octile),
                             boost::distance_map(boost::make_iterator_property_map(
-                                                distance.begin(), boost::get(boost::vertex_index, grid.oGraph)))
+                                                    distance.begin(), boost::get(boost::vertex_index, grid.oGraph)))
                                 .visitor(PathGoalVisitor(goal, expanded)));
     } catch (const PathGoalReached&) {
         return distance[goal];

@@ -93,8 +93,10 @@ int BareOverrideRotation(lua_State* state) {
         pose->SetChanged();
     }
     pose->Unlock();
-    static_cast<Object*>(Kernel::GetInstance()->GetCurrentAIStack()->GetTemporaryHandle(
-                             u32(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))->pObject)
+    static_cast<Object*>(Kernel::GetInstance()
+                             ->GetCurrentAIStack()
+                             ->GetTemporaryHandle(u32(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
+                             ->pObject)
         ->InvalidateBoundingVolumesInternal(true, false);
     return 0;
 }

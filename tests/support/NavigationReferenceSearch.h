@@ -22,7 +22,11 @@ struct ReferenceSearch {
     std::vector<u32> parent, heap;
 
     explicit ReferenceSearch(const Grid& nav)
-        : grid(nav), mark(nav.GetNodeCount()), g(nav.GetNodeCount()), f(nav.GetNodeCount()), h(nav.GetNodeCount()),
+        : grid(nav),
+          mark(nav.GetNodeCount()),
+          g(nav.GetNodeCount()),
+          f(nav.GetNodeCount()),
+          h(nav.GetNodeCount()),
           parent(nav.GetNodeCount(), Grid::kNoNode) {}
     void Swap(size_t a, size_t b) { std::swap(heap[a], heap[b]); }
     void Rise(size_t i, bool equalRises) {

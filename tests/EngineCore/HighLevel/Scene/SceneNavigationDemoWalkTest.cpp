@@ -221,8 +221,8 @@ TEST_F(SceneNavigationDemoWalk, TheWalkerFollowsTheComputedWalkFrameByFrameSwing
     ASSERT_TRUE(shape && shape->GetMeshInstance() && shape->GetMeshInstance()->GetSkinningData());
     const GFXSkinningData& skinning = *shape->GetMeshInstance()->GetSkinningData();
     u32 leftLeg = 0;
-    ASSERT_TRUE(skinning.GetSkeleton()->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(Walk::LeftLegJoint())),
-                                                         leftLeg));
+    ASSERT_TRUE(
+        skinning.GetSkeleton()->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(Walk::LeftLegJoint())), leftLeg));
     const u32 target = SendDemoWalkerBehindTheCrate(*walker);
     ASSERT_NE(target, Nav::kNoNode);
     const NAVController* controller = walker->GetNAVController();

@@ -42,9 +42,9 @@ glm::quat ScriptAngles(float x, float y, float z) { return About(y, 0, 1, 0) * A
     const float sign = glm::dot(actual, expected) < 0.0f ? -1.0f : 1.0f;
     for (int i = 0; i < 4; ++i)
         if (std::fabs(actual[i] * sign - expected[i]) > 1e-4f)
-            return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", "
-                                                 << actual.w << ") instead of (" << expected.x << ", " << expected.y
-                                                 << ", " << expected.z << ", " << expected.w << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ") instead of ("
+                   << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
     return ::testing::AssertionSuccess();
 }
 ::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected) {
@@ -141,9 +141,12 @@ TEST_F(AIScriptAPI_ShapeDemoWalkTest, JointsInEachSpaceAgainstGlm) {
                 const glm::quat expected = space.qTurn * turn;
                 const glm::vec3 angles = Vector(twins, "S.getSkeletonJointRotation ( " + args + " )");
                 EXPECT_TRUE(SameTurn(ScriptAngles(angles.x, angles.y, angles.z), expected));
-                EXPECT_TRUE(Near(Vector(twins, "S.getSkeletonJointXAxis ( " + args + " )"), expected * glm::vec3(1, 0, 0)));
-                EXPECT_TRUE(Near(Vector(twins, "S.getSkeletonJointYAxis ( " + args + " )"), expected * glm::vec3(0, 1, 0)));
-                EXPECT_TRUE(Near(Vector(twins, "S.getSkeletonJointZAxis ( " + args + " )"), expected * glm::vec3(0, 0, 1)));
+                EXPECT_TRUE(
+                    Near(Vector(twins, "S.getSkeletonJointXAxis ( " + args + " )"), expected * glm::vec3(1, 0, 0)));
+                EXPECT_TRUE(
+                    Near(Vector(twins, "S.getSkeletonJointYAxis ( " + args + " )"), expected * glm::vec3(0, 1, 0)));
+                EXPECT_TRUE(
+                    Near(Vector(twins, "S.getSkeletonJointZAxis ( " + args + " )"), expected * glm::vec3(0, 0, 1)));
             }
         }
         // The legs swing: the clip's pose is not the rest pose.
@@ -184,8 +187,9 @@ TEST_F(AIScriptAPI_ShapeDemoWalkTest, ACopyFollowsTheWalkerThroughTheCloneLink) 
         ASSERT_NE(Pose(copy), nullptr);
         ASSERT_NE(Pose(copy), Pose(pWalker));
         Name("copy", copy);
-        EXPECT_EQ(Statements(twins, "S.addSkeletonCloneModifier ( obj ( 'copy' ), h )"
-                                    " S.addSkeletonCloneModifier ( h, obj ( 'copy' ) ) S.addSkeletonCloneModifier ( h, h )"),
+        EXPECT_EQ(Statements(twins,
+                             "S.addSkeletonCloneModifier ( obj ( 'copy' ), h )"
+                             " S.addSkeletonCloneModifier ( h, obj ( 'copy' ) ) S.addSkeletonCloneModifier ( h, h )"),
                   "");
         EXPECT_EQ(Pose(pWalker)->GetControlledInstanceCount(), 1u);
         EXPECT_EQ(Pose(copy)->GetControlledInstanceCount(), 0u);
