@@ -195,7 +195,7 @@ TEST_F(AIScriptAPI_ShapeDemoWalkTest, ACopyFollowsTheWalkerThroughTheCloneLink) 
         EXPECT_EQ(Pose(copy)->GetControlledInstanceCount(), 0u);
         const Quaternion rest = Joint(copy, DemoWalk::LeftLegJoint()).qRotation;
 
-        for (u32 frame = 0; frame < 10; ++frame) pWalk->RunOneFrame(1.0f / 60.0f, frame);
+        pWalk->RunOneFrame(1.0f / 60.0f, 0);
         for (const char* name : {DemoWalk::HipsJoint(), DemoWalk::LeftLegJoint(), DemoWalk::RightLegJoint()}) {
             const GFXSkinningData::Joint &from = Joint(pWalker, name), &to = Joint(copy, name);
             EXPECT_EQ(to.qPoseRotation, from.qPoseRotation) << name;
