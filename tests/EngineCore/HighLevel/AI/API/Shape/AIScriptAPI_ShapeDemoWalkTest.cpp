@@ -178,6 +178,8 @@ TEST_F(AIScriptAPI_ShapeDemoWalkTest, HalfWeightedRotationOverrideIsGlmsSlerp) {
 // A copy of the walker without a clip of its own, controlled by the walker, takes the walker's
 // joint values when the walker's next frame poses it; links back and to itself are refused.
 TEST_F(AIScriptAPI_ShapeDemoWalkTest, ACopyFollowsTheWalkerThroughTheCloneLink) {
+    // The scene runs each object once a frame number.
+    u32 frame = 0;
     for (const char* twins : PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
         Object* copy = pWalk->CreateObject(pWalker->GetType());
@@ -195,7 +197,7 @@ TEST_F(AIScriptAPI_ShapeDemoWalkTest, ACopyFollowsTheWalkerThroughTheCloneLink) 
         EXPECT_EQ(Pose(copy)->GetControlledInstanceCount(), 0u);
         const Quaternion rest = Joint(copy, DemoWalk::LeftLegJoint()).qRotation;
 
-        pWalk->RunOneFrame(1.0f / 60.0f, 0);
+        pWalk->RunOneFrame(1.0f / 60.0f, frame++);
         for (const char* name : {DemoWalk::HipsJoint(), DemoWalk::LeftLegJoint(), DemoWalk::RightLegJoint()}) {
             const GFXSkinningData::Joint &from = Joint(pWalker, name), &to = Joint(copy, name);
             EXPECT_EQ(to.qPoseRotation, from.qPoseRotation) << name;
