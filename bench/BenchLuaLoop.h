@@ -1,8 +1,8 @@
-// The loop the script binding benchmarks time: a chunk of 10^6 calls compiled once in a Lua state
-// the caller has set up, run once per iteration; the state is closed at the end. The compilation
-// alone serves loops of other lengths. With the state holding the function timed and a handle,
-// and the shortest path from a handle argument to its object, which the bare functions the
-// bindings are timed against take.
+// The loop the script binding benchmarks time: a chunk of calls (10^6 unless given) compiled once
+// in a Lua state the caller has set up, run once per iteration; the state is closed at the end.
+// The compilation alone serves loops of other shapes. With the state holding the function timed
+// and a handle, and the shortest path from a handle argument to its object, which the bare
+// functions the bindings are timed against take.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -51,15 +51,19 @@ inline int LoadLoop(benchmark::State& bench, lua_State* state, const char* loop)
     return luaL_ref(state, LUA_REGISTRYINDEX);
 }
 
-inline void RunMillionCallLoop(benchmark::State& bench, lua_State* state, const char* loop) {
+inline void RunCallLoop(benchmark::State& bench, lua_State* state, const char* loop, int calls) {
     const int chunk = LoadLoop(bench, state, loop);
     if (chunk == LUA_NOREF) return;
     for (auto _ : bench) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, chunk);
         if (lua_pcall(state, 0, 0, 0) != 0) bench.SkipWithError("the loop failed");
     }
-    bench.SetItemsProcessed(bench.iterations() * 1000000);
+    bench.SetItemsProcessed(bench.iterations() * calls);
     lua_close(state);
+}
+
+inline void RunMillionCallLoop(benchmark::State& bench, lua_State* state, const char* loop) {
+    RunCallLoop(bench, state, loop, 1000000);
 }
 
 }  // namespace Bench

@@ -4,10 +4,6 @@
 // particle file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
-#include <cstdio>
-
-#include "EngineCore/HighLevel/AI/AIController.h"
-#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -21,6 +17,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/ParticleFileWriter.h"
 
@@ -32,35 +29,15 @@ namespace {
 
 using namespace EngineCore;
 
-bool Fail(const char* what, const char* name) {
-    std::fprintf(stderr, "MakeDemoGame: cannot write %s '%s'\n", what, name);
-    return false;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes, const char* what, const char* name) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Fail(what, name);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return (std::fclose(file) == 0 && written) || Fail(what, name);
-}
-
-bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
-    return WriteBytes(folder + "/Resources/AIModels/" + name + ".aim", AsString(AimFile(m, 10)), "model", name);
-}
+using DemoScene::Fail;
+using DemoScene::RunsModel;
+using DemoScene::WriteBytes;
+using DemoScene::WriteModel;
 
 bool WriteSparkler(const std::string& folder) {
     const std::string path = folder + "/Resources/Particles/" + SparklerSystemName() + ".par";
     return WriteBytes(path, AsString(ParticleFile(GFXParticleSystem::kVersion, SparklerSettings(), "")),
                       "particle system", SparklerSystemName());
-}
-
-// Gives the object an AI controller running the model.
-bool RunsModel(Object* object, const char* name) {
-    AIModel* model = static_cast<AIModel*>(
-        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
-    const bool runs = object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
-    if (model) model->Release();
-    return runs;
 }
 
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".

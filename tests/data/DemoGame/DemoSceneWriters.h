@@ -23,6 +23,9 @@ class Scene;
 }  // namespace EngineCore
 
 namespace Test {
+
+struct AimModel;
+
 namespace DemoScene {
 
 // The message for a file that cannot be written; always false.
@@ -50,6 +53,13 @@ EngineCore::Object* AddDirectionalLight(EngineCore::Scene* scene, const EngineCo
 // A camera seeing up to far, made the scene's active camera.
 EngineCore::Object* AddCamera(EngineCore::Scene* scene, const EngineCore::Vector3& position,
                               const EngineCore::Quaternion& rotation, float far);
+// Writes the bytes to the path; false after a message naming what they are.
+bool WriteBytes(const std::string& path, const std::string& bytes, const char* what, const char* name);
+// Writes Resources/AIModels/NAME.aim of the model into the game folder with the test-side writer of
+// the model format; false after a message.
+bool WriteModel(const std::string& folder, const char* name, const AimModel& model);
+// Gives the object an AI controller running the model of that name.
+bool RunsModel(EngineCore::Object* object, const char* name);
 // Runs write(gameFolder) in a kernel of its own whose work folder is the game folder; false, after
 // a message naming the scene, when the kernel does not start.
 bool WriteWithKernel(const std::string& gameFolder, const char* sceneName, bool (*write)(const std::string&));

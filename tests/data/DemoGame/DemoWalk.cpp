@@ -1,7 +1,8 @@
 // Writes the demo game's "Walk" scene with the engine's own savers: the walker's skeleton, its
 // skinned mesh of a body and two legs with their textures and materials, the clip "Walk" and the
-// walker's bank, the crate's mesh, and the scene with the stage's floor, the crate, the walker, a
-// light, a camera and the navigation grid over the floor and the crate.
+// walker's bank, the crate's mesh, and the scene with the stage's floor, the crate, the walker
+// running the model "Puppeteer" (written with the test-side writer of the model format), a light,
+// a camera and the navigation grid over the floor and the crate.
 #include "tests/data/DemoGame/DemoWalk.h"
 
 #include <initializer_list>
@@ -23,6 +24,7 @@
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/AIModelFileBytes.h"
 
 namespace Velmora {
 namespace Test {
@@ -161,10 +163,11 @@ AnimBank* WriteBank() {
     return bank;
 }
 
-// The walker at the origin, its body and legs in their materials, playing the bank.
+// The walker at the origin, its body and legs in their materials, playing the bank and running
+// "Puppeteer".
 bool AddWalker(Scene* scene, GFXMesh* mesh, GFXMaterial* body, GFXMaterial* legs, AnimBank* bank) {
     Object* walker = DemoScene::AddShape(scene, mesh, body);
-    if (!walker || !walker->CreateAnimController()) return false;
+    if (!walker || !walker->CreateAnimController() || !DemoScene::RunsModel(walker, PuppeteerModelName())) return false;
     GFXMeshInstance* instance =
         static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape))->GetMeshInstance();
     instance->SetMaterial(1, legs);
@@ -195,7 +198,15 @@ bool AddNavigationGrid(Scene* scene, Object* floor, Object* crate) {
     return navigation->Add(shapes);
 }
 
+// "Puppeteer": no variables, functions or states; its onInit does all it shows.
+bool WritePuppeteer(const std::string& folder) {
+    AimModel puppeteer;
+    puppeteer.aHandlers = {{"onInit", 0}};
+    return DemoScene::WriteModel(folder, PuppeteerModelName(), puppeteer);
+}
+
 bool WriteScene(const std::string& folder) {
+    if (!WritePuppeteer(folder)) return false;
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     GFXMesh* floor = static_cast<GFXMesh*>(
         factory->GetResource(Resource::kTypeMesh, String(DemoStage::FloorName()), String(), false));

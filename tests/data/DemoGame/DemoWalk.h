@@ -1,13 +1,15 @@
 // The demo game's scene "Walk": a walker, a skinned mesh of a body and two legs bound to a skeleton
 // of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
 // standing on the floor of "Stage" beside a low crate, under a light from above, seen by a camera
-// from its side, with a navigation grid over the floor and the crate. Its settings are kept here
+// from its side, with a navigation grid over the floor and the crate. The walker runs the model
+// "Puppeteer", which names, overrides and reads its joints. Its settings are kept here
 // so that the tests can compute the pose, the frame and the grid from them; DemoWalk.cpp writes
 // the scene and its resources with the engine's own savers.
 #pragma once
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -32,6 +34,10 @@ inline const char* HipsJoint() { return "Hips"; }
 // The walker faces +z; its left leg is on the +x side, the side the camera looks from.
 inline const char* LeftLegJoint() { return "LeftLeg"; }
 inline const char* RightLegJoint() { return "RightLeg"; }
+
+// The walker's model and its pieces of code, one compiled chunk each (tests/data/lua50/shape2).
+inline const char* PuppeteerModelName() { return "Puppeteer"; }
+inline std::vector<std::string> PuppeteerCodes() { return {"Handler_onInit"}; }
 
 // Plain textures of the body and the legs (colours that 16-bit texture formats keep exactly).
 inline GFXColor BodyTexel() { return GFXColor(0x4241C6FFu); }
@@ -81,9 +87,9 @@ constexpr int kNavigationSeed = 173;
 constexpr unsigned kFloorLatticePoints = 79;
 constexpr unsigned kCrateLatticePoints = 3;
 
-// Writes the scene into the game folder (its Scenes and Resources/Meshes, Materials, Textures,
-// Skeletons, AnimClips and AnimBanks folders exist, and the stage's floor is written) through a
-// kernel of its own; false, after a message, when a file cannot be made.
+// Writes the scene and the walker's model into the game folder (its Scenes and Resources/Meshes,
+// Materials, Textures, Skeletons, AnimClips, AnimBanks and AIModels folders exist, and the stage's
+// floor is written) through a kernel of its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoWalk

@@ -25,6 +25,7 @@
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
+#include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/FakeVideoSource.h"
@@ -68,23 +69,8 @@ TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
     EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/" + kStagehandChunk), stagehand);
 }
 
-class DemoGameTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        // An empty work folder: everything comes from the pack.
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "DemoGameTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    TemporaryFolder oFolder;
-    String sGameName;
-};
+// An empty work folder: everything comes from the pack.
+class DemoGameTest : public DemoSceneRunFixture {};
 
 TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     // The pack names its game by its game file.
@@ -134,15 +120,6 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     game->Release();
 }
 
-// A frame clock that moves on by a sixtieth of a second at every reading, so that no frame waits
-// for the real time.
-double SteadyClock(void* now) {
-    double& seconds = *static_cast<double*>(now);
-    seconds += 1.0 / 60.0;
-    return seconds;
-}
-void NoSleep(u32, void*) {}
-
 // The scripting category's reports of "Director" and of the application package's own texts, each
 // as its severity mark and its text.
 std::vector<std::string>& DirectorLines() {
@@ -161,7 +138,7 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
     double now = 0.0;
-    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
     ASSERT_TRUE(game->Run());
     ASSERT_EQ(game->GetLocalPlayerCount(), 1u);
     for (int frame = 0; frame < 100; ++frame) game->RunOneFrame();
@@ -214,7 +191,7 @@ TEST_F(DemoGameTest, TheDirectorLogsItsExpectedLines) {
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
     double now = 0.0;
-    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
     ASSERT_TRUE(game->Run());
     for (int frame = 0; frame < 10; ++frame) game->RunOneFrame();
     game->Stop();
@@ -244,7 +221,7 @@ TEST_F(DemoGameTest, TheStagehandOnStageLogsItsExpectedLines) {
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
     double now = 0.0;
-    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
     auto* stagehand = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
         Resource::kTypeAIModel, String("Stagehand"), String(), false));
     game->RemoveAllDefaultPlayerAIModels();
@@ -282,7 +259,7 @@ TEST_F(DemoGameTest, TheUsersHUDFollowsItsViewportAndGoesWithIt) {
     Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
     ASSERT_NE(game, nullptr);
     double now = 0.0;
-    game->SetFrameClock(&SteadyClock, &NoSleep, &now);
+    game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
     ASSERT_TRUE(game->Run());
     GamePlayer* user = game->GetLocalPlayerAt(0);
     HUDTree* hud = user->GetHUDTree();

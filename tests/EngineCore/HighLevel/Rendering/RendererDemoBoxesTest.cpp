@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
-#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoBoxes.h"
@@ -26,13 +25,11 @@ constexpr int kBoxesThreeSeconds = 180;
 constexpr double kBoxesGravity = 9.81f;
 constexpr double kBoxesStep = SceneDynamicsManager::kDefaultFixedTimeStep;
 
-float BoxesStillClock() { return 0.0f; }
-
 class RendererDemoBoxes : public RendererDemoSceneFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        GFXRenderable::SetClock(BoxesStillClock);
+        StopDrawingClock();
         // The solver shuffles its constraints with the library's random numbers: started as in a
         // fresh process, such as render-frame's.
         dRandSetSeed(0);
@@ -47,10 +44,6 @@ protected:
                 if ((at - Boxes::BoxStart(box)).GetLength() < 1e-4f) apBoxes[box] = object;
         }
         for (unsigned box = 0; box < Boxes::kBoxCount; ++box) ASSERT_NE(apBoxes[box], nullptr) << "box " << box;
-    }
-    void TearDown() override {
-        RendererDemoSceneFixture::TearDown();
-        GFXRenderable::SetClock(nullptr);
     }
     // The height of a box falling freely from y0 after n steps of semi-implicit Euler.
     static double FreeFall(double y0, int n) { return y0 - kBoxesGravity * kBoxesStep * kBoxesStep * n * (n + 1) / 2.0; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -57,7 +58,11 @@ protected:
         pRenderer = kernel->GetRenderer();
         ASSERT_NE(pRenderer, nullptr);
     }
+    // The drawing clock stands still, as render-frame's does: what is drawn counts as drawn just
+    // now however long the load and the frames take. The fixture's end sets it going again.
+    static void StopDrawingClock() { GFXRenderable::SetClock(StillDrawingClock); }
     void TearDown() override {
+        GFXRenderable::SetClock(nullptr);
         Velmora::Test::ExpectDriverHoldsCurrentContextBindings();
         if (pScene) pScene->Release();
         if (pDevice) pDevice->SetRenderTarget(nullptr);
@@ -117,6 +122,9 @@ protected:
     Renderer* pRenderer = nullptr;
     Scene* pScene = nullptr;
     Object* pCamera = nullptr;
+
+private:
+    static float StillDrawingClock() { return 0.0f; }
 };
 
 using RendererDemoSceneFixture = RendererDemoSceneFixtureOn<KernelTestFixture>;

@@ -10,7 +10,6 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
-#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
@@ -26,15 +25,11 @@ namespace Stage = Velmora::Test::DemoStage;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kQuarterSecond = 15;
 
-// The drawing clock stands still, as render-frame's does: the walker counts as drawn just now
-// however long the load and the frames take.
-float WatchedClock() { return 0.0f; }
-
 class RendererDemoWalk : public RendererDemoSceneFixture {
 protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
-        GFXRenderable::SetClock(WatchedClock);
+        StopDrawingClock();
         LoadScene(Walk::SceneName());
         for (u32 i = 0; i < pScene->GetObjectCount() && !pWalker; ++i)
             if (pScene->GetObjectAt(i)->GetAnimController()) pWalker = pScene->GetObjectAt(i);
@@ -44,10 +39,6 @@ protected:
         pSkinning = shape->GetMeshInstance()->GetSkinningData();
         ASSERT_NE(pSkinning->GetSkeleton(), nullptr);
         for (int frame = 0; frame < kQuarterSecond; ++frame) pScene->RunOneFrame(kStep, 0xFFFFFFFFu);
-    }
-    void TearDown() override {
-        RendererDemoSceneFixture::TearDown();
-        GFXRenderable::SetClock(nullptr);
     }
     const GFXSkinningData::Joint& Pose(const char* joint) const {
         u32 index = 0;

@@ -1,9 +1,10 @@
 // The navigation controller on flat grids of a scene: the speed ramp, a straight walk and its
 // arrival, two controllers in a corridor, the path length cut, the height offset, other clusters,
-// bad node indices, objects without a scene, and the empty record section.
+// bad node indices, objects without a scene, leaving the scene, and object copies.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
@@ -189,6 +190,39 @@ TEST_F(NAVControllerTest, LeavingTheSceneFreesItsNodes) {
     for (u32 i = 0; i < Grid().GetNodeCount(); ++i) EXPECT_FALSE(InUse(i)) << "node " << i;
     EXPECT_EQ(walker->GetCurrentNode(), kNoWalkNode);
     object->Release();
+}
+
+// A copy of a walking object takes the current node, speed, target, acceleration, speed limit and
+// wait time-out as they are, and marks no node of the grid: the bits stay the walker's.
+TEST_F(NAVControllerTest, ACopyTakesTheSettingsAndHoldsNoNode) {
+    ASSERT_TRUE(LoadNavigationLattice(Grid(), 5, 1.0f));
+    NAVController* walker = AddWalker(0, 0);
+    walker->SetAcceleration(4.0f);
+    walker->SetSpeedLimit(3.0f);
+    walker->SetMaxWaitTime(2.5f);
+    ASSERT_TRUE(walker->SetTargetNode(NavigationNodeAt(Grid(), 4, 0)));
+    Run(walker, 40);
+    ASSERT_GT(walker->GetSpeed(), 0.0f);
+    std::vector<bool> held;
+    for (u32 i = 0; i < Grid().GetNodeCount(); ++i) held.push_back(InUse(i));
+
+    Object* copy = pScene->CreateObject(Object::kTypeDummy);
+    ASSERT_TRUE(copy->Copy(*walker->GetObject(), false));
+    const NAVController* twin = copy->GetNAVController();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->GetObject(), copy);
+    EXPECT_EQ(twin->GetCurrentNode(), walker->GetCurrentNode());
+    EXPECT_EQ(twin->GetSpeed(), walker->GetSpeed());
+    EXPECT_EQ(twin->GetTargetNode(), walker->GetTargetNode());
+    EXPECT_EQ(twin->GetAcceleration(), 4.0f);
+    EXPECT_EQ(twin->GetSpeedLimit(), 3.0f);
+    EXPECT_EQ(twin->GetMaxWaitTime(), 2.5f);
+    for (u32 i = 0; i < Grid().GetNodeCount(); ++i) EXPECT_EQ(InUse(i), held[i]) << "node " << i;
+
+    // A copy of an object without a controller drops the copy's.
+    Object* plain = pScene->CreateObject(Object::kTypeDummy);
+    ASSERT_TRUE(copy->Copy(*plain, false));
+    EXPECT_EQ(copy->GetNAVController(), nullptr);
 }
 
 }  // namespace

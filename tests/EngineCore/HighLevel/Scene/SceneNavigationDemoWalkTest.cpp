@@ -4,11 +4,18 @@
 // on its nearest node walks around the crate to a node behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
+#include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -17,7 +24,9 @@
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "tests/data/DemoGame/DemoWalk.h"
 #include "tests/support/DemoPack.h"
+#include "tests/support/DemoWalkNavigation.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/NavigationReferenceSearch.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -25,6 +34,8 @@ namespace {
 
 namespace Walk = Velmora::Test::DemoWalk;
 typedef SceneNavigationManager Nav;
+using Velmora::Test::FindDemoWalker;
+using Velmora::Test::SendDemoWalkerBehindTheCrate;
 
 // Lattice offsets of the link slots, in steps of the spacing.
 const int kSlotX[Nav::kLinkCount] = {0, 0, 1, -1, 1, 1, -1, -1};
@@ -126,22 +137,12 @@ TEST_F(SceneNavigationDemoWalk, TheWrittenGridLoadsWithItsNodesLinksAndClusters)
 TEST_F(SceneNavigationDemoWalk, TheWalkerWalksAroundTheCrate) {
     Nav* nav = pScene->GetNavigationManager();
     ASSERT_NE(nav, nullptr);
-    // The walker is the scene's one animated object.
-    Object* walker = nullptr;
-    for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
-        if (pScene->GetObjectAt(i)->GetAnimController()) walker = pScene->GetObjectAt(i);
-    }
+    Object* walker = FindDemoWalker(*pScene);
     ASSERT_NE(walker, nullptr);
-    ASSERT_TRUE(walker->CreateNAVController());
-    NAVController* controller = walker->GetNAVController();
-    controller->SetNearestCurrentNode();
-    const u32 start = controller->GetCurrentNode();
-    ASSERT_NE(start, Nav::kNoNode);
-    const Vector3 crate = Walk::CratePosition();
-    const Vector3 behind = crate + (crate - nav->GetNodeAt(start).vPosition).GetNormalized() * 2.5f;
-    const u32 target = nav->FindNearestNodeInCluster(behind, controller->GetCluster());
+    const u32 target = SendDemoWalkerBehindTheCrate(*walker);
     ASSERT_NE(target, Nav::kNoNode);
-    ASSERT_TRUE(controller->SetTargetNode(target));
+    NAVController* controller = walker->GetNAVController();
+    const Vector3 crate = Walk::CratePosition();
 
     // The crate's lattice points have no floor node: the square halfway to the nearest floor nodes.
     const float p = Walk::kNavigationPrecision;
@@ -165,6 +166,105 @@ TEST_F(SceneNavigationDemoWalk, TheWalkerWalksAroundTheCrate) {
     EXPECT_EQ(controller->GetSpeed(), 0.0f);
     const Vector3 end = walker->GetTransform().GetTranslation(), goal = nav->GetNodeAt(target).vPosition;
     EXPECT_LT((end - goal).GetLength(), 0.1f) << "rests within a frame's step of the target";
+}
+
+// The walk as the test computes it: the path the reference search finds from the walker's node to
+// the target, and where a walker stands that has come a distance along it, on the uniform
+// Catmull-Rom curve through the nodes in x and z and on the straight line between them in y.
+class ExpectedWalk {
+public:
+    ExpectedWalk(const Nav& nav, u32 start, u32 target) {
+        std::vector<u32> path;
+        EXPECT_TRUE(Velmora::Test::ReferenceSearch(nav).Run(start, target, path));
+        std::reverse(path.begin(), path.end());
+        double along = 0.0;
+        for (u32 node : path) {
+            const Vector3& at = nav.GetNodeAt(node).vPosition;
+            if (!aPoints.empty()) along += (at - aPoints.back()).GetLength();
+            aPoints.push_back(at);
+            aAlong.push_back(along);
+        }
+    }
+    double GetLength() const { return aAlong.empty() ? 0.0 : aAlong.back(); }
+    size_t GetNodeCount() const { return aPoints.size(); }
+    Vector3 At(double distance) const {
+        size_t i = 0;
+        while (i + 2 < aPoints.size() && distance >= aAlong[i + 1]) ++i;
+        const double t = (distance - aAlong[i]) / (aAlong[i + 1] - aAlong[i]);
+        const Vector3& p0 = aPoints[i > 0 ? i - 1 : i];
+        const Vector3& p1 = aPoints[i];
+        const Vector3& p2 = aPoints[i + 1];
+        const Vector3& p3 = aPoints[i + 2 < aPoints.size() ? i + 2 : i + 1];
+        return Vector3(float(Curve(p0.x, p1.x, p2.x, p3.x, t)), float(p1.y + (p2.y - p1.y) * t),
+                       float(Curve(p0.z, p1.z, p2.z, p3.z, t)));
+    }
+
+private:
+    static double Curve(double p0, double p1, double p2, double p3, double t) {
+        return 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t * t +
+                      (-p0 + 3.0 * p1 - 3.0 * p2 + p3) * t * t * t);
+    }
+    std::vector<Vector3> aPoints;
+    std::vector<double> aAlong;
+};
+
+// The scene runs the walker's frames, its navigation controller first and then its animation:
+// frame by frame the walker stands where the speed ramp (acceleration 1, limit 10) has taken it
+// along the test's own path, rests in the frame the target becomes its node and goes idle the next
+// one; meanwhile the clip "Walk" swings its left leg forward and back every frame.
+TEST_F(SceneNavigationDemoWalk, TheWalkerFollowsTheComputedWalkFrameByFrameSwingingItsLegs) {
+    const Nav* nav = pScene->GetNavigationManager();
+    ASSERT_NE(nav, nullptr);
+    Object* walker = FindDemoWalker(*pScene);
+    ASSERT_NE(walker, nullptr);
+    const auto* shape = static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape));
+    ASSERT_TRUE(shape && shape->GetMeshInstance() && shape->GetMeshInstance()->GetSkinningData());
+    const GFXSkinningData& skinning = *shape->GetMeshInstance()->GetSkinningData();
+    u32 leftLeg = 0;
+    ASSERT_TRUE(
+        skinning.GetSkeleton()->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(Walk::LeftLegJoint())), leftLeg));
+    const u32 target = SendDemoWalkerBehindTheCrate(*walker);
+    ASSERT_NE(target, Nav::kNoNode);
+    const NAVController* controller = walker->GetNAVController();
+    const ExpectedWalk walk(*nav, controller->GetCurrentNode(), target);
+    ASSERT_GE(walk.GetNodeCount(), 6u) << "a walk around the crate";
+
+    const double dt = 1.0 / 60.0;
+    double speed = 0.0, along = 0.0;
+    Vector3 expected = walk.At(0.0);
+    float previousAngle = 0.0f, forward = 0.0f, back = 0.0f;
+    int frame = 0;
+    for (bool arrived = false; !arrived && frame < 6000; ++frame) {
+        pScene->RunOneFrame(float(dt), u32(frame));
+        speed = std::min(10.0, speed + 0.5 * dt);
+        along += speed * dt;
+        // The frame in which the target becomes the current node does not move the walker.
+        arrived = along >= walk.GetLength();
+        if (!arrived) expected = walk.At(along);
+        const Vector3 at = walker->GetTransform().GetTranslation();
+        ASSERT_NEAR(at.x, expected.x, 1e-4f) << "frame " << frame;
+        ASSERT_NEAR(at.y, expected.y, 1e-4f) << "frame " << frame;
+        ASSERT_NEAR(at.z, expected.z, 1e-4f) << "frame " << frame;
+        ASSERT_EQ(controller->GetTargetNode(), target) << "frame " << frame;
+        ASSERT_EQ(controller->GetCurrentNode() == target, arrived) << "frame " << frame;
+        ASSERT_NEAR(controller->GetSpeed(), float(speed), 1e-4f) << "frame " << frame;
+
+        const Quaternion& leg = skinning.GetJointAt(leftLeg).qPoseRotation;
+        const float angle = 2.0f * std::atan2(leg.x, leg.w);
+        if (frame > 0) EXPECT_NE(angle, previousAngle) << "the left leg stands still at frame " << frame;
+        previousAngle = angle;
+        forward = std::max(forward, angle);
+        back = std::min(back, angle);
+    }
+    EXPECT_GT(forward, 0.45f) << "the left leg never swings forward";
+    EXPECT_LT(back, -0.45f) << "the left leg never swings back";
+
+    // The next frame reports the arrival where the walker rests.
+    pScene->RunOneFrame(float(dt), u32(frame));
+    EXPECT_EQ(controller->GetTargetNode(), Nav::kNoNode);
+    EXPECT_EQ(controller->GetSpeed(), 0.0f);
+    const Vector3 at = walker->GetTransform().GetTranslation();
+    EXPECT_NEAR((at - expected).GetLength(), 0.0f, 1e-4f);
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/NavigationLattice.h"
+#include "tests/support/NavigationReferenceSearch.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::LoadNavigationLattice;
 using Velmora::Test::NavigationNodeAt;
+using Velmora::Test::ReferenceSearch;
 
 namespace {
 
@@ -123,76 +125,6 @@ TEST_F(SceneNavigationManagerPathTest, EstimateScalesWithTheSpacing) {
         EXPECT_FLOAT_EQ(grid.GetNodeAt(goal).fPathCost, 20.0f);
     }
 }
-
-// A reference A* that keeps the same heap as a plain vector with the same tie rules.
-struct ReferenceSearch {
-    const PathGrid& grid;
-    std::vector<int> mark;  // 0 untouched, 1 open, 2 closed
-    std::vector<float> g, f, h;
-    std::vector<u32> parent, heap;
-
-    explicit ReferenceSearch(const PathGrid& nav)
-        : grid(nav), mark(nav.GetNodeCount()), g(nav.GetNodeCount()), f(nav.GetNodeCount()), h(nav.GetNodeCount()),
-          parent(nav.GetNodeCount(), kNoPathNode) {}
-    void Swap(size_t a, size_t b) { std::swap(heap[a], heap[b]); }
-    void Rise(size_t i, bool equalRises) {
-        while (i > 0 && (equalRises ? f[heap[i / 2]] >= f[heap[i]] : f[heap[i / 2]] > f[heap[i]])) {
-            Swap(i, i / 2);
-            i /= 2;
-        }
-    }
-    void Sink(size_t i) {
-        for (;;) {
-            size_t best = i;
-            if (2 * i != i && 2 * i < heap.size() && f[heap[2 * i]] <= f[heap[best]]) best = 2 * i;
-            if (2 * i + 1 < heap.size() && f[heap[2 * i + 1]] <= f[heap[best]]) best = 2 * i + 1;
-            if (best == i) return;
-            Swap(i, best);
-            i = best;
-        }
-    }
-    bool Run(u32 start, u32 goal, std::vector<u32>& path) {
-        if (start == goal) return true;
-        const Vector3 to = grid.GetNodeAt(goal).vPosition;
-        heap.push_back(start);
-        while (!heap.empty()) {
-            const u32 n = heap[0];
-            heap[0] = heap.back();
-            heap.pop_back();
-            if (!heap.empty()) Sink(0);
-            mark[n] = 2;
-            for (int k = 0; k < 8; ++k) {
-                const u32 m = grid.GetNodeAt(n).aLinks[k];
-                if (m == kNoPathNode || mark[m] == 2) continue;
-                const u16 flags = grid.GetNodeAt(m).iFlags;
-                if ((flags & PathGrid::kNodeDisabled) || ((flags & PathGrid::kNodeInUse) && m != goal)) continue;
-                const float cost = g[n] + (k < 4 ? 10.0f : 14.0f);
-                if (mark[m] == 1) {
-                    if (g[m] <= cost) continue;
-                    parent[m] = n;
-                    g[m] = cost;
-                    f[m] = cost + h[m];
-                    size_t i = 0;
-                    while (heap[i] != m) ++i;
-                    Rise(i, false);
-                    continue;
-                }
-                const Vector3 at = grid.GetNodeAt(m).vPosition;
-                g[m] = cost;
-                h[m] = 10.0f * (std::fabs(at.x - to.x) + std::fabs(at.z - to.z));
-                f[m] = cost + h[m];
-                parent[m] = n;
-                heap.push_back(m);
-                Rise(heap.size() - 1, true);
-                mark[m] = 1;
-            }
-            if (mark[goal] != 1) continue;
-            for (u32 at = goal; at != kNoPathNode; at = parent[at]) path.push_back(at);
-            return true;
-        }
-        return false;
-    }
-};
 
 // Random grids with holes, disabled and occupied nodes: every search, many in a row on one grid
 // (past the wrap of the generation marks), finds exactly the reference's path, equal costs

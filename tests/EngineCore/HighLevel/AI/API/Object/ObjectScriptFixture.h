@@ -45,6 +45,8 @@ protected:
         Objects()[name] = object;
         return object;
     }
+    // An object of another scene under a name scripts give obj.
+    void Name(const std::string& name, EngineCore::Object* object) { Objects()[name] = object; }
 
     // The getter's results after the setter ran through the script twin (native false) or the
     // native one, each after reset in the same call.

@@ -1,0 +1,97 @@
+// The bench of the tests that run the demo game's pack: the pack mounted in a kernel whose work
+// folder is an empty scratch folder, so that everything comes from the pack; and the game run with
+// one of its scenes as the user's, on a frame clock of a sixtieth of a second with only the scene's
+// own models speaking, the scripts' reports (log category 5) gathered as the expected-log files of
+// the Lua 5.0 test data write them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "tests/support/DemoPack.h"
+#include "tests/support/KernelTestFixture.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+// The lines of a file, each as the log shows a script's report.
+inline std::vector<std::string> DemoExpectedLines(const std::string& path) {
+    std::vector<std::string> expected;
+    std::istringstream in(Velmora::Test::TemporaryFolder::ReadFile(path));
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    return expected;
+}
+
+class DemoSceneRunFixture : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
+        ASSERT_TRUE(MountDemoPack(sGameName, "DemoSceneRunFixture")) << "the demo pack does not load";
+    }
+    void TearDown() override {
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        Kernel::GetInstance()->SetWorkPath(String(""));
+        KernelTestFixture::TearDown();
+    }
+
+    // The scripts' reports (log category 5) of frames of the game with the scene as the user's
+    // scene, as "... " and the text.
+    std::vector<std::string> RunScene(const char* sceneName, int frames) {
+        std::vector<std::string> scripts;
+        Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
+        if (!game) return {"<no game>"};
+        double now = 0.0;
+        game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
+        // Only the scene's models speak: the user's own "Director" would take it to other scenes.
+        while (game->GetDefaultPlayerAIModelCount() > 1) game->RemoveDefaultPlayerAIModelAt(1);
+        Scene* scene = nullptr;
+        // Referred to by the game, as a scene its game file names: events find its objects.
+        if (game->Run() && game->GetLocalPlayerCount() == 1 && game->AddReferencedScene(String(sceneName), 0))
+            scene = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(sceneName), String());
+        if (scene && scene->Load(false)) {
+            Velmora::Test::LogRecorder log;
+            game->GetLocalPlayerAt(0)->SetScene(scene);
+            for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
+            AfterSceneRun(scene);
+            for (const std::string& line : log.Get())
+                if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
+        } else {
+            scripts.push_back(std::string("<") + sceneName + " does not run>");
+        }
+        if (scene) scene->Release();
+        game->Stop();
+        game->Release();
+        return scripts;
+    }
+
+    // Reads what a test wants of the scene after its frames, before it goes.
+    virtual void AfterSceneRun(Scene*) {}
+
+    // A frame clock that moves on by a sixtieth of a second at every reading, so that no frame
+    // waits for the real time.
+    static double SixtiethClock(void* now) {
+        double& seconds = *static_cast<double*>(now);
+        seconds += 1.0 / 60.0;
+        return seconds;
+    }
+    static void NoFrameSleep(u32, void*) {}
+
+    Velmora::Test::TemporaryFolder oFolder;
+    String sGameName;
+};
+
+}  // namespace EngineCore
+}  // namespace Velmora
