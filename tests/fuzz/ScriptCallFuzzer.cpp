@@ -170,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        k->GetSceneFactory()->CreateTemporaryScene(&name), game,
                        static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
                            Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};
+    // With a sound controller (and no bank) the sound rows act on the object too.
+    if (targets.pObject) targets.pObject->CreateSoundController();
     // Without a graphics device the map has no texture: its canvas is there, but it never locks.
     if (targets.pPixelMap) targets.pPixelMap->Resize(16, 16);
     GamePlayer* user = game->CreatePlayer(kCurrentUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);

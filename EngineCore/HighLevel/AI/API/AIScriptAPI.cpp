@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
+#include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
@@ -64,7 +65,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"session", nullptr},
     {"sfx", nullptr},
     {"shape", &AIScriptAPI_Shape::oInstance},
-    {"sound", nullptr},
+    {"sound", &AIScriptAPI_Sound::oInstance},
     {"string", &AIScriptAPI_String::oInstance},
     {"system", &AIScriptAPI_System::oInstance},
     {"table", &AIScriptAPI_Table::oInstance},
