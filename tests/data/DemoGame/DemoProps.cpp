@@ -1,6 +1,6 @@
-// Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
-// models "Mover", "Tailor", "Herald", "Echo" and "Cameraman" that its props run, with the test-side writer of the
-// model format.
+// Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
+// the bank's saver, and the files of the models "Mover", "Tailor", "Herald", "Echo", "Cameraman"
+// and "Bellringer" that its props run, with the test-side writer of the model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -15,6 +15,9 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Sound/SNDSound.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -75,7 +78,7 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor" and "Cameraman": no variables, functions or states; their onInit does all they
+// "Mover", "Tailor", "Cameraman" and "Bellringer": no variables, functions or states; their onInit does all they
 // show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
@@ -89,7 +92,7 @@ bool WriteModels(const std::string& folder) {
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
-           WriteModel(folder, CameramanModelName(), mover);
+           WriteModel(folder, CameramanModelName(), mover) && WriteModel(folder, BellringerModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -98,6 +101,29 @@ Object* AddProp(Scene* scene, Object* base, const Vector3& position) {
     if (!prop || !base->GetGroupAttributes()->AddSubObject(prop, false, kInvalidIndex)) return nullptr;
     prop->GetTransform().SetTranslation(position, kParentSpace);
     return prop;
+}
+
+// "Bell": a group at (20, 0, 0) whose sound controller holds the bank "Bells" (its sounds' files
+// come from make_demo_game.sh), with its clapper 5 away at (3, 4, 0) in its frame; it runs
+// "Bellringer".
+bool AddBell(Scene* scene) {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    auto* bank = static_cast<SoundBank*>(
+        resources->CreatePersistantResource(Resource::kTypeSoundBank, String(BellBankName())));
+    bool made = bank != nullptr;
+    const std::vector<std::string> sounds = BellSoundNames();
+    for (u32 id = 0; made && id < sounds.size(); ++id) {
+        Resource* sound = resources->CreatePersistantResource(Resource::kTypeSound, String(sounds[id].c_str()));
+        made = sound && bank->SetSound(id, static_cast<SNDSound*>(sound));
+        if (sound) sound->Release();
+    }
+    made = made && bank->Save(String());
+    Object* bell = made ? scene->CreateObject(Object::kTypeGroup) : nullptr;
+    if (bell) bell->GetTransform().SetTranslation(Vector3(20.0f, 0.0f, 0.0f), kGlobalSpace);
+    made = bell && AddProp(scene, bell, Vector3(3.0f, 4.0f, 0.0f)) && bell->CreateSoundController();
+    if (made) bell->GetSoundController()->SetSoundBank(bank);
+    if (bank) bank->Release();
+    return made && RunsModel(bell, BellringerModelName());
 }
 
 bool WriteScene() {
@@ -122,7 +148,8 @@ bool WriteScene() {
     Object* camera = scene->CreateObject(Object::kTypeCamera);
     if (camera) camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 40.0f), kGlobalSpace);
     const bool films = RunsModel(camera, CameramanModelName());
-    const bool written = runs && heralds && films && crate && scene->Save(String());
+    const bool rings = AddBell(scene);
+    const bool written = runs && heralds && films && rings && crate && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

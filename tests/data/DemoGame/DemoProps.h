@@ -3,7 +3,8 @@
 // second is a scaled crate. The "Coat", a shape showing the Stage's block, carries the model
 // "Tailor". A second group "Herald" carries the model of that name and one sub-object, to which
 // "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z, carries the
-// model "Cameraman". DemoProps.cpp writes the scene and the models' files.
+// model "Cameraman". The "Bell", a group with one child, carries a sound bank and the model
+// "Bellringer". DemoProps.cpp writes the scene, the bank and the models' files.
 #pragma once
 
 #include <string>
@@ -25,14 +26,22 @@ inline const char* CameramanModelName() { return "Cameraman"; }
 // Its pieces of code (tests/data/lua50/camera).
 inline std::vector<std::string> CameramanCodes() { return {"Handler_onInit"}; }
 
+inline const char* BellringerModelName() { return "Bellringer"; }
+// Its pieces of code (tests/data/lua50/sound).
+inline std::vector<std::string> BellringerCodes() { return {"Handler_onInit"}; }
+// The bell's bank and its sounds by identifier (their Ogg Vorbis files come from make_demo_game.sh).
+inline const char* BellBankName() { return "Bells"; }
+inline std::vector<std::string> BellSoundNames() { return {"Ding", "Dong"}; }
+
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
 }
 
-// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim, Echo.aim and Cameraman.aim
-// into the game folder (where the Stage's block is already written) through a kernel of its own;
-// false, after a message, when a file cannot be made.
+// Writes Scenes/Props.scn, Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim,
+// Herald.aim, Echo.aim, Cameraman.aim and Bellringer.aim into the game folder (where the Stage's
+// block is already written) through a kernel of its own; false, after a message, when a file
+// cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

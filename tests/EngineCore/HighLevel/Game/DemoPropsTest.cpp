@@ -5,7 +5,9 @@
 // tests/data/lua50/shape1/shape1.expected; its models "Herald" and "Echo" send each other events
 // and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected; its
 // camera's "Cameraman" sets the lens and effects, maps points and tests the frustum for a 640 x 480
-// view, logging exactly tests/data/lua50/camera/camera.expected.
+// view, logging exactly tests/data/lua50/camera/camera.expected; its bell's "Bellringer" plays,
+// pauses and stops the bell's bank sounds and reads its spatialization, logging exactly
+// tests/data/lua50/sound/sound.expected.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
@@ -38,6 +41,7 @@ const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object
 const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
 const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
+const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -49,6 +53,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
     for (const std::string& code : Props::CameramanCodes())
         chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
+    for (const std::string& code : Props::BellringerCodes())
+        chunks.emplace_back(kSound, std::string(Props::BellringerModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -94,6 +100,7 @@ bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
 bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
+bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
 class DemoPropsRunTest : public DemoPropsTest {
 protected:
@@ -131,7 +138,7 @@ protected:
 TEST_F(DemoPropsRunTest, TheMoverAndTheTailorLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line) && !FromCameraman(line)) props.push_back(line);
+        if (!FromMessengers(line) && !FromCameraman(line) && !FromBellringer(line)) props.push_back(line);
     std::vector<std::string> expected = ExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = ExpectedLines(kShape1 + "shape1.expected");
     ASSERT_FALSE(expected.empty());
@@ -161,6 +168,20 @@ TEST_F(DemoPropsRunTest, TheCameramanLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = ExpectedLines(kCamera + "camera.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(cameraman, expected);
+}
+
+// The sound device runs on OpenAL Soft's null output before the scene loads, so that the bell's
+// bank finds its sounds.
+TEST_F(DemoPropsRunTest, TheBellringerLogsWhatItsScriptMustLog) {
+    SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
+    ASSERT_TRUE(device->Init());
+    std::vector<std::string> bellringer;
+    for (const std::string& line : RunProps(3))
+        if (FromBellringer(line)) bellringer.push_back(line);
+    device->Shutdown();
+    const std::vector<std::string> expected = ExpectedLines(kSound + "sound.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(bellringer, expected);
 }
 
 }  // namespace
