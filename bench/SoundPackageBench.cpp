@@ -67,8 +67,8 @@ public:
         if (!oNative.Stack()) return;
         ObjectFactory* objects = Kernel::GetInstance()->GetObjectFactory();
         ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-        pBell = objects->CreateObject(0, 1);
-        pListener = objects->CreateObject(0, 2);
+        pBell = objects->CreateObject(Object::kTypeDummy, 1);
+        pListener = objects->CreateObject(Object::kTypeDummy, 2);
         auto* bank = static_cast<SoundBank*>(
             resources->CreatePersistantResource(Resource::kTypeSoundBank, String("BenchBells"), false));
         Resource* sound = resources->CreatePersistantResource(Resource::kTypeSound, String("BenchDing"), false);
