@@ -4,7 +4,6 @@
 // sound whose record exists (no device plays it); the game's audio listener stands 5 away.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -27,13 +26,7 @@ namespace {
 
 // The controller of the object handle at index 1, as the package finds it.
 SoundController* BareController(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    const auto* object = entry && (entry->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject
-                             ? static_cast<Object*>(entry->pObject)
-                             : nullptr;
+    const Object* object = Velmora::Bench::BareObjectArgument(state, 1);
     return object && (object->GetFlags() & Object::kFlagHasSoundController) ? object->GetSoundController() : nullptr;
 }
 

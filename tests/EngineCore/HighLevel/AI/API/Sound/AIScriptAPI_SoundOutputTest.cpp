@@ -6,10 +6,7 @@
 // with sox.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
@@ -17,7 +14,6 @@
 #include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
-#include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
 #include "tests/EngineCore/HighLevel/Sound/SoundTestSupport.h"
@@ -41,18 +37,9 @@ protected:
         Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
         ObjectScriptFixture::TearDown();
     }
-    // The scene's and the device's frames, in real time, for a while.
+    // The scene's frames, in real time, for a while.
     void RunFrames(int milliseconds) {
-        SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
-        auto last = std::chrono::steady_clock::now();
-        const auto end = last + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const auto now = std::chrono::steady_clock::now();
-            pScene->RunOneFrame(std::chrono::duration<float>(now - last).count(), 0xFFFFFFFFu);
-            last = now;
-            device->Update(Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0));
-        }
+        RunRealTimeFrames(milliseconds, [this](float dt) { pScene->RunOneFrame(dt, 0xFFFFFFFFu); });
     }
     // What the script reads of a sound: "playing paused".
     std::string State(int id) {
@@ -74,13 +61,7 @@ protected:
 // The schedule, in seconds from the first play: the low tone from 0, paused from 0.6 to 1.2,
 // stopped at 1.6; the high one (0.4 s long) looped from 1.6 to 3.
 TEST_F(AIScriptAPI_SoundOutputChild, DISABLED_PlaysPausesResumesStopsAndLoops) {
-    const char* pack = std::getenv(kPackVariable);
-    ASSERT_NE(pack, nullptr);
-    PakFile* pak = nullptr;
-    ASSERT_TRUE(Alloc(pak, true, "AIScriptAPI_SoundOutputTest", __LINE__, 0));
-    ASSERT_TRUE(pak->LoadPakFile(String(pack), false, nullptr, String(), 0, false));
-    Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
-    pak->SetUsePakSystem(true);
+    ASSERT_TRUE(MountChildPack(kPackVariable, "AIScriptAPI_SoundOutputTest"));
     SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
     ASSERT_TRUE(device->Init());
     device->SetMasterVolume(1.0f);
@@ -142,19 +123,13 @@ TEST(AIScriptAPI_SoundOutputTest, TheScriptsPlaysPausesAndLoopsAreHeard) {
     ASSERT_TRUE(RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
         << printed;
 
-    const std::string wave = folder / "out.wav";
-    folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
-    ASSERT_TRUE(RunChildTest("AIScriptAPI_SoundOutputChild.DISABLED_PlaysPausesResumesStopsAndLoops",
-                             "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf") + " " + kPackVariable + "=" +
-                                 pack,
-                             folder));
+    std::string wave;
+    ASSERT_TRUE(RunChildOnWaveOutput("AIScriptAPI_SoundOutputChild.DISABLED_PlaysPausesResumesStopsAndLoops",
+                                     std::string(kPackVariable) + "=" + pack, folder, wave));
 
-    // Cuts are timed from the first play (the silence before it taken away); each tone's level
-    // comes through a band-pass filter around it.
-    const auto level = [&](const char* cut, const char* band) {
-        return SoxStat(wave, std::string("remix 1 silence 1 0.01 1% trim ") + cut + " sinc " + band,
-                       "RMS     amplitude");
-    };
+    // Cuts are timed from the first play; each tone's level comes through a band-pass filter
+    // around it.
+    const auto level = [&](const char* cut, const char* band) { return SoxBandLevel(wave, cut, band); };
     const char* const kLow = "400-480";
     const char* const kHigh = "840-920";
     const double low = level("0.1 0.4", kLow);
