@@ -30,10 +30,9 @@ inline lua_State* NewHandleCallState(lua_CFunction function, EngineCore::u32 han
 // the current game's temporary table, an entry of the object kind; null otherwise.
 inline EngineCore::Object* BareObjectArgument(lua_State* state, int index) {
     const EngineCore::AIStack* stack = EngineCore::Kernel::GetInstance()->GetCurrentAIStack();
-    const EngineCore::Handle* entry =
-        stack ? stack->GetTemporaryHandle(
-                    static_cast<EngineCore::u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, index))))
-              : nullptr;
+    const EngineCore::Handle* entry = stack ? stack->GetTemporaryHandle(static_cast<EngineCore::u32>(
+                                                  reinterpret_cast<uintptr_t>(lua_touserdata(state, index))))
+                                            : nullptr;
     return entry && (entry->iKind & EngineCore::AIStack::kHandleKindMask) == EngineCore::AIStack::kHandleObject
                ? static_cast<EngineCore::Object*>(entry->pObject)
                : nullptr;

@@ -108,8 +108,8 @@ Object* AddProp(Scene* scene, Object* base, const Vector3& position) {
 // "Bellringer".
 bool AddBell(Scene* scene) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-    auto* bank = static_cast<SoundBank*>(
-        resources->CreatePersistantResource(Resource::kTypeSoundBank, String(BellBankName())));
+    auto* bank =
+        static_cast<SoundBank*>(resources->CreatePersistantResource(Resource::kTypeSoundBank, String(BellBankName())));
     bool made = bank != nullptr;
     const std::vector<std::string> sounds = BellSoundNames();
     for (u32 id = 0; made && id < sounds.size(); ++id) {

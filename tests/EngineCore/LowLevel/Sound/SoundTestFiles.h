@@ -26,8 +26,8 @@ inline std::vector<unsigned char> MakeToneOgg(unsigned channels, unsigned rate, 
 inline std::vector<unsigned char> MakeOggencTone(const std::string& seconds, unsigned hertz) {
     std::vector<unsigned char> ogg;
     // In parentheses: RunTool's redirections belong to the whole pipe, not to oggenc alone.
-    if (!RunTool("(sox -n -t raw -e signed -b 16 -r 44100 -c 1 - synth " + seconds + " sine " +
-                     std::to_string(hertz) + " | oggenc -Q -r -B 16 -C 1 -R 44100 -o - -)",
+    if (!RunTool("(sox -n -t raw -e signed -b 16 -r 44100 -c 1 - synth " + seconds + " sine " + std::to_string(hertz) +
+                     " | oggenc -Q -r -B 16 -C 1 -R 44100 -o - -)",
                  {}, ogg))
         ogg.clear();
     return ogg;

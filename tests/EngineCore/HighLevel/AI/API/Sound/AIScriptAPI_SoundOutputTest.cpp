@@ -112,7 +112,8 @@ TEST_F(AIScriptAPI_SoundOutputChild, DISABLED_PlaysPausesResumesStopsAndLoops) {
 
 TEST(AIScriptAPI_SoundOutputTest, TheScriptsPlaysPausesAndLoopsAreHeard) {
     TemporaryFolder folder;
-    for (const auto& [name, seconds, hertz] : {std::make_tuple("Low", "2", 440u), std::make_tuple("High", "0.4", 880u)}) {
+    for (const auto& [name, seconds, hertz] :
+         {std::make_tuple("Low", "2", 440u), std::make_tuple("High", "0.4", 880u)}) {
         const std::vector<unsigned char> ogg = MakeOggencTone(seconds, hertz);
         ASSERT_FALSE(ogg.empty());
         folder.WriteFile(std::string("packed/Resources/Sounds/") + name + ".snd", AsString(ogg));
@@ -120,7 +121,8 @@ TEST(AIScriptAPI_SoundOutputTest, TheScriptsPlaysPausesAndLoopsAreHeard) {
     folder.WriteFile("packed/Resources/SoundBanks/Chimes.snb", AsString(WriteBank(2, {{0, "Low"}, {1, "High"}}).Get()));
     const std::string pack = folder / "chimes.ypk";
     std::string printed;
-    ASSERT_TRUE(RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
+    ASSERT_TRUE(
+        RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
         << printed;
 
     std::string wave;

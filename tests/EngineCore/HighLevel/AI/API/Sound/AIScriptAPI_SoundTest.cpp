@@ -47,12 +47,12 @@ TEST(AIScriptAPI_SoundShapeTest, TwentyOneRowsFortyReverbPresetsAndTheOldPlayHid
         {"playSound", "", "hObject, nSoundIndex", 1, -1, "Deprecated..."},
     };
     const char* const presets[] = {
-        "None",          "Generic",    "PaddedCell", "Room",       "BathRoom",    "LivingRoom",      "StoneRoom",
-        "Auditorium",    "ConcertHall", "Cave",      "Arena",      "Hangar",      "CarpetedHallway", "Hallway",
-        "StoneCorridor", "Alley",      "Forest",     "City",       "Mountains",   "Quarry",          "Plain",
-        "ParkingLot",    "SewerPipe",  "Underwater", "Drugged",    "Dizzy",       "Psychotic",       "SmallRoom",
-        "MediumRoom",    "LargeRoom",  "MediumHall", "LargeHall",  "Plate",       "MediumChamber",   "LargeChamber",
-        "Cathedral",     "LargeRoom2", "MediumHall2", "MediumHall3", "LargeHall2"};
+        "None",          "Generic",     "PaddedCell",  "Room",        "BathRoom",  "LivingRoom",      "StoneRoom",
+        "Auditorium",    "ConcertHall", "Cave",        "Arena",       "Hangar",    "CarpetedHallway", "Hallway",
+        "StoneCorridor", "Alley",       "Forest",      "City",        "Mountains", "Quarry",          "Plain",
+        "ParkingLot",    "SewerPipe",   "Underwater",  "Drugged",     "Dizzy",     "Psychotic",       "SmallRoom",
+        "MediumRoom",    "LargeRoom",   "MediumHall",  "LargeHall",   "Plate",     "MediumChamber",   "LargeChamber",
+        "Cathedral",     "LargeRoom2",  "MediumHall2", "MediumHall3", "LargeHall2"};
     std::vector<std::string> names;
     std::vector<ShapeConstant> constants;
     for (const char* preset : presets) names.push_back(std::string("kReverbPreset") + preset);
@@ -115,11 +115,13 @@ TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
          0},
         {"sound.play", "obj ( 'bell' ), 1, 1, false, 1", "sound.isPlaying ( obj ( 'bell' ), 1 )", "1: boolean=false",
          0},
-        {"sound.play", "obj ( 'bell' ), 2, 0.5, true, 3", "sound.isPlaying ( obj ( 'bell' ), 2 )", "1: boolean=true", 1},
+        {"sound.play", "obj ( 'bell' ), 2, 0.5, true, 3", "sound.isPlaying ( obj ( 'bell' ), 2 )", "1: boolean=true",
+         1},
         // A negative identifier wraps past the limit; a fraction truncates.
         {"sound.play", "obj ( 'bell' ), -1, 1, false, 1", "sound.isPlaying ( obj ( 'bell' ), -1 )", "1: boolean=false",
          0},
-        {"sound.play", "obj ( 'bell' ), 0.9, 1, false, 1", "sound.isPlaying ( obj ( 'bell' ), 0 )", "1: boolean=true", 1},
+        {"sound.play", "obj ( 'bell' ), 0.9, 1, false, 1", "sound.isPlaying ( obj ( 'bell' ), 0 )", "1: boolean=true",
+         1},
         // Names: the bank's table, whatever the limit.
         {"sound.stop", "obj ( 'bell' ), 0", "sound.getName ( obj ( 'bell' ), 2 )", "1: string=Chime", 0},
         {"sound.stop", "obj ( 'bell' ), 0", "sound.getName ( obj ( 'bell' ), 1 )", "1: string=", 0},
@@ -141,7 +143,8 @@ TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
         {"sound.enableSpatialization", "handle ( 999 ), true", "sound.getSpatializationGain ( handle ( 999 ) )",
          "1: number=1", 0},
         {"sound.play", "nil, 0, 1, false, 1", "sound.getName ( nil, 0 )", "1: string=", 0},
-        {"sound.setPlaybackProgress", "nil, 0, 0.5", "sound.getPlaybackProgress ( obj ( 'box' ), 0 )", "1: number=0", 0},
+        {"sound.setPlaybackProgress", "nil, 0, 0.5", "sound.getPlaybackProgress ( obj ( 'box' ), 0 )", "1: number=0",
+         0},
     };
     for (const Case& c : cases) {
         for (const bool native : {false, true}) {
@@ -207,8 +210,10 @@ TEST_F(AIScriptAPI_SoundTest, GainAtTheEdgesThroughBothTwins) {
         bool bSpatialized;
         const char* szExpected;
     };
-    const Case cases[] = {{5.0f, true, "1: number=0.20000000298023"}, {0.5f, true, "1: number=1"},
-                          {0.0f, true, "1: number=1"},                {1000.0f, false, "1: number=1"},
+    const Case cases[] = {{5.0f, true, "1: number=0.20000000298023"},
+                          {0.5f, true, "1: number=1"},
+                          {0.0f, true, "1: number=1"},
+                          {1000.0f, false, "1: number=1"},
                           {1e-7f, true, "1: number=1"}};
     for (const Case& c : cases) {
         NewBell();
