@@ -194,6 +194,10 @@ TEST_F(AIScriptAPI_SoundTest, PauseResumeStopAndTheSettingsReachTheController) {
         EXPECT_TRUE(info.bLoop) << label;
         call("sound.stop", "obj ( 'bell' ), 0");
         EXPECT_EQ(call("sound.isPlaying", "obj ( 'bell' ), 0"), "1: boolean=false") << label;
+        // Only false and nil turn the loop off: the number 0 loops.
+        call("sound.play", "obj ( 'bell' ), 2, 1, 0, 1");
+        EXPECT_TRUE(pBell->GetSoundController()->GetSoundInfoAt(2).bLoop) << label;
+        EXPECT_TRUE(oBackend.aPlays.back().bLoop) << label;
     }
     // The Doppler switch is the script's alone.
     EXPECT_EQ(RunScript("sound.enableDopplerEffect", "obj ( 'bell' ), 1").sResults, "0:");
