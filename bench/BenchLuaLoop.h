@@ -27,16 +27,21 @@ inline lua_State* NewHandleCallState(lua_CFunction function, EngineCore::u32 han
     return state;
 }
 
-// The object of the object handle at argument 1 of the running game's table when its type has the
-// bit; null otherwise.
-inline EngineCore::Object* BareObjectArgument(lua_State* state, EngineCore::u32 typeBit) {
+// What a bare Lua C function finds behind the object handle at argument 1, by the bindings' own
+// path: the current game's temporary table, an entry of the object kind; null otherwise.
+inline EngineCore::Object* BareObjectArgument(lua_State* state) {
     using namespace EngineCore;
     const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     const Handle* entry =
         stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
               : nullptr;
     if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
-    auto* object = static_cast<Object*>(entry->pObject);
+    return static_cast<Object*>(entry->pObject);
+}
+
+// The same object when its type has the bit; null otherwise.
+inline EngineCore::Object* BareObjectArgument(lua_State* state, EngineCore::u32 typeBit) {
+    EngineCore::Object* object = BareObjectArgument(state);
     return object && (object->GetType() & typeBit) ? object : nullptr;
 }
 

@@ -208,6 +208,8 @@ void RegisterShapeResources() {
 EngineCore::Object* CreateCallTargetObject() {
     using namespace EngineCore;
     Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera | Object::kTypeSfx, 0x1234);
+    // With a sound controller (and no bank), so that the sound rows reach it.
+    if (object) object->CreateSoundController();
     auto* sfx = object ? static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx)) : nullptr;
     GFXParticleSystem* system = nullptr;
     if (sfx && GFXParticleSystem::Create(&system)) {

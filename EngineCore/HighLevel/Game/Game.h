@@ -337,6 +337,9 @@ public:
     // Holds the object with a reference (null: none). True.
     bool SetGlobalAudioListenerObject(Object* object);
     Object* GetGlobalAudioListenerObject() const { return pGlobalAudioListener; }
+    // Where the game hears from: the audio listener object, else the default user's active
+    // camera, else its main camera; null without any of them.
+    Object* GetAudioListener() const;
 
     // Referenced scenes (GameReferencedScenes.cpp), by table index in key order.
     void RemoveReferencedScene(const String& name);
@@ -639,8 +642,7 @@ private:
     // scene and HUD work; the end of the frame's scene unloading.
     void UpdateLocalPlayersHUDInput();
     bool RunLocalPlayersFrame();
-    // Hands the sound device the listener: the audio listener object, else the default user's
-    // camera, else the origin looking down -Z.
+    // Hands the sound device the listener (GetAudioListener), else the origin looking down -Z.
     void UpdateAudioListener();
     void UnloadQueuedScenes();
     void DestroySceneRuntimeObjects(const Scene* scene);

@@ -124,14 +124,17 @@ void Game::UpdateLocalPlayersHUDInput() {
     }
 }
 
+Object* Game::GetAudioListener() const {
+    if (pGlobalAudioListener) return pGlobalAudioListener;
+    const GamePlayer* user = GetPlayer(iDefaultPlayerID);
+    if (!user) return nullptr;
+    return user->GetActiveCamera() ? user->GetActiveCamera() : user->GetMainCamera();
+}
+
 void Game::UpdateAudioListener() {
     SNDDevice* sound = Kernel::GetInstance()->GetSNDDevice();
     if (!sound) return;
-    Object* listener = pGlobalAudioListener;
-    if (!listener) {
-        if (const GamePlayer* user = GetPlayer(iDefaultPlayerID))
-            listener = user->GetActiveCamera() ? user->GetActiveCamera() : user->GetMainCamera();
-    }
+    const Object* listener = GetAudioListener();
     Vector3 position = {0.0f, 0.0f, 0.0f};
     Vector3 forward = {0.0f, 0.0f, -1.0f};
     Vector3 up = {0.0f, 1.0f, 0.0f};

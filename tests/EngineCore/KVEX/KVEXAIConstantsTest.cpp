@@ -48,8 +48,8 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
         OBJECT(application), OBJECT(cache),   OBJECT(camera),  OBJECT(debug),      OBJECT(hashtable), OBJECT(hud),
         OBJECT(light),       OBJECT(log),     OBJECT(math),    OBJECT(microphone), OBJECT(music),     OBJECT(network),
         OBJECT(object),      OBJECT(projector), OBJECT(scene), OBJECT(server),     OBJECT(session),   OBJECT(sfx),
-        OBJECT(shape),       OBJECT(string),  OBJECT(system),  OBJECT(table),      OBJECT(user),      OBJECT(video),
-        OBJECT(xml)};
+        OBJECT(shape),       OBJECT(sound),   OBJECT(string),  OBJECT(system),     OBJECT(table),     OBJECT(user),
+        OBJECT(video),       OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants that native code reaches has its object (script-only ones have none).

@@ -1,7 +1,7 @@
-// Writes the demo game's "Props" scene with the engine's own scene saver, the files of the models
-// "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo", "Cameraman" and "Gaffer" that its props run,
-// with the test-side writer of the model format, and the particle system "Sparkler" with the
-// particle file writer.
+// Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
+// the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo",
+// "Cameraman", "Gaffer" and "Bellringer" that its props run, with the test-side writer of the model
+// format, and the particle system "Sparkler" with the particle file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -15,6 +15,9 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Sound/SNDSound.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/data/DemoGame/DemoSceneWriters.h"
@@ -82,8 +85,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor", "Pyrotechnist", "Cameraman" and "Gaffer": no variables, functions or states;
-// their onInit does all they show.
+// "Mover", "Tailor", "Pyrotechnist", "Cameraman", "Gaffer" and "Bellringer": no variables,
+// functions or states; their onInit does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
@@ -97,7 +100,7 @@ bool WriteModels(const std::string& folder) {
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, "Herald", herald) &&
            WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover) &&
-           WriteModel(folder, GafferModelName(), mover);
+           WriteModel(folder, GafferModelName(), mover) && WriteModel(folder, BellringerModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -119,6 +122,29 @@ bool AddLamp(Scene* scene) {
     lamp->GetTransform().SetTranslation(Vector3(0.0f, 4.0f, 10.0f), kGlobalSpace);
     return AddProp(scene, lamp, Vector3(0.0f, 0.0f, 0.0f), Object::kTypeProjector) &&
            RunsModel(lamp, GafferModelName());
+}
+
+// "Bell": a group at (20, 0, 0) whose sound controller holds the bank "Bells" (its sounds' files
+// come from make_demo_game.sh), with its clapper 5 away at (3, 4, 0) in its frame; it runs
+// "Bellringer".
+bool AddBell(Scene* scene) {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    auto* bank =
+        static_cast<SoundBank*>(resources->CreatePersistantResource(Resource::kTypeSoundBank, String(BellBankName())));
+    bool made = bank != nullptr;
+    const std::vector<std::string> sounds = BellSoundNames();
+    for (u32 id = 0; made && id < sounds.size(); ++id) {
+        Resource* sound = resources->CreatePersistantResource(Resource::kTypeSound, String(sounds[id].c_str()));
+        made = sound && bank->SetSound(id, static_cast<SNDSound*>(sound));
+        if (sound) sound->Release();
+    }
+    made = made && bank->Save(String());
+    Object* bell = made ? scene->CreateObject(Object::kTypeGroup) : nullptr;
+    if (bell) bell->GetTransform().SetTranslation(Vector3(20.0f, 0.0f, 0.0f), kGlobalSpace);
+    made = bell && AddProp(scene, bell, Vector3(3.0f, 4.0f, 0.0f)) && bell->CreateSoundController();
+    if (made) bell->GetSoundController()->SetSoundBank(bank);
+    if (bank) bank->Release();
+    return made && RunsModel(bell, BellringerModelName());
 }
 
 bool WriteScene() {
@@ -143,7 +169,8 @@ bool WriteScene() {
     Object* camera = scene->CreateObject(Object::kTypeCamera);
     if (camera) camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 40.0f), kGlobalSpace);
     const bool films = RunsModel(camera, CameramanModelName());
-    const bool written = runs && heralds && films && crate && AddLamp(scene) && scene->Save(String());
+    const bool rings = AddBell(scene);
+    const bool written = runs && heralds && films && rings && crate && AddLamp(scene) && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

@@ -5,8 +5,9 @@
 // "Pyrotechnist". A second group "Herald" carries the model of that name and one sub-object, to
 // which "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z,
 // carries the model "Cameraman". The "Lamp", a group that is a point light, carries the model
-// "Gaffer" and one sub-object, the projector "Beam". DemoProps.cpp writes the scene, the models'
-// files and the particle system's.
+// "Gaffer" and one sub-object, the projector "Beam". The "Bell", a group with one child, carries a
+// sound bank and the model "Bellringer". DemoProps.cpp writes the scene, the bank, the models' files
+// and the particle system's.
 #pragma once
 
 #include <string>
@@ -32,6 +33,13 @@ inline std::vector<std::string> GafferCodes() { return {"Handler_onInit"}; }
 inline const char* CameramanModelName() { return "Cameraman"; }
 // Its pieces of code (tests/data/lua50/camera).
 inline std::vector<std::string> CameramanCodes() { return {"Handler_onInit"}; }
+
+inline const char* BellringerModelName() { return "Bellringer"; }
+// Its pieces of code (tests/data/lua50/sound).
+inline std::vector<std::string> BellringerCodes() { return {"Handler_onInit"}; }
+// The bell's bank and its sounds by identifier (their Ogg Vorbis files come from make_demo_game.sh).
+inline const char* BellBankName() { return "Bells"; }
+inline std::vector<std::string> BellSoundNames() { return {"Ding", "Dong"}; }
 
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
@@ -62,9 +70,9 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
     return s;
 }
 
-// Writes Scenes/Props.scn, Resources/Particles/Sparkler.par and Resources/AIModels/Mover.aim,
-// Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim, Cameraman.aim and Gaffer.aim into the game
-// folder (where the Stage's block is already written) through a kernel of its own; false, after a
+// Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/SoundBanks/Bells.snb and
+// Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim, Cameraman.aim,
+// Gaffer.aim and Bellringer.aim into the game folder (where the Stage's block is already written) through a kernel of its own; false, after a
 // message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 

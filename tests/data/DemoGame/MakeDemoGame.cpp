@@ -1,7 +1,8 @@
 // Writes the demo game's own files into the game folder given on the command line:
 // Games/Demo.gam, Resources/AIModels/Hero.aim, Director.aim and Stagehand.aim, Scenes/Arena.scn, and the "Stage"
 // scene with its meshes, materials and textures, the "Walk" scene with its skeleton and
-// animations, the "Props" scene with the model "Mover", and the "Boxes" scene of falling boxes.
+// animations, the "Props" scene with its models and the bell's sound bank, and the "Boxes" scene of
+// falling boxes.
 #include <cstdio>
 #include <string>
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
-                     "Textures folders exist, and Resources/Skeletons, AnimClips and AnimBanks)\n");
+                     "Textures folders exist, and Resources/Skeletons, AnimClips, AnimBanks and SoundBanks)\n");
         return 2;
     }
     namespace Demo = Velmora::Test::DemoGame;

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
-# (built with the tests), and the compiled chunks of "Hero", "Director", "Mover", "Tailor",
-# "Pyrotechnist", "Herald", "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer" and "Puppeteer"
-# copied from the Lua 5.0 test data.
+# (built with the tests), the bell's two sounds (tones that sox synthesises, without dither, and
+# oggenc encodes with a fixed serial number, so that the files are the same each time), and the
+# compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo",
+# "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer" and "Bellringer" copied from the Lua
+# 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,8 +14,14 @@ rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
     "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
-    "$game/Models"
+    "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks"
 "$writer" "$game"
+tone() {  # NAME HERTZ: two seconds, mono, 44100 Hz
+    sox -R -D -n -t raw -e signed -b 16 -r 44100 -c 1 - synth 2 sine "$2" |
+        oggenc -Q -r -B 16 -C 1 -R 44100 -s 1 -o "$game/Resources/Sounds/$1.snd" -
+}
+tone Ding 660
+tone Dong 440
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/app/Director_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object1/Mover_*.lub "$game/Resources/Scripts/"
@@ -25,4 +33,5 @@ cp "$here"/../lua50/scene/Stagehand_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/camera/Cameraman_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/light/Gaffer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape2/Puppeteer_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/sound/Bellringer_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

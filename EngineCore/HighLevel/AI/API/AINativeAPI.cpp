@@ -21,6 +21,7 @@
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
+#include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"

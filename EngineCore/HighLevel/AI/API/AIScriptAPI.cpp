@@ -24,6 +24,7 @@
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
+#include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/API/Table/AIScriptAPI_Table.h"
@@ -71,7 +72,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"session", &AIScriptAPI_Session::oInstance},
     {"sfx", &AIScriptAPI_Sfx::oInstance},
     {"shape", &AIScriptAPI_Shape::oInstance},
-    {"sound", nullptr},
+    {"sound", &AIScriptAPI_Sound::oInstance},
     {"string", &AIScriptAPI_String::oInstance},
     {"system", &AIScriptAPI_System::oInstance},
     {"table", &AIScriptAPI_Table::oInstance},

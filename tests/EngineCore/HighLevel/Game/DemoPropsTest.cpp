@@ -9,7 +9,8 @@
 // points and tests the frustum for a 640 x 480 view, logging exactly
 // tests/data/lua50/camera/camera.expected; and "Gaffer" changes its lamp and the lamp's projector,
 // logging exactly tests/data/lua50/light/light.expected and leaving the block's texture on the
-// projector.
+// projector; its bell's "Bellringer" plays, pauses and stops the bell's bank sounds and reads its
+// spatialization, logging exactly tests/data/lua50/sound/sound.expected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/support/TemporaryFolder.h"
@@ -38,6 +40,7 @@ const std::string kSfx1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sfx1/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
 const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
 const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
+const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -53,6 +56,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
     for (const std::string& code : Props::CameramanCodes())
         chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
+    for (const std::string& code : Props::BellringerCodes())
+        chunks.emplace_back(kSound, std::string(Props::BellringerModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -65,6 +70,7 @@ bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
 bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
+bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
 bool FromGaffer(const std::string& line) { return line.compare(0, 12, "... Gaffer: ") == 0; }
 
@@ -93,7 +99,8 @@ protected:
 TEST_F(DemoPropsRunTest, TheMoverTheTailorAndThePyrotechnistLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line)) props.push_back(line);
+        if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
+            !FromBellringer(line)) props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = DemoExpectedLines(kSfx1 + "sfx1.expected");
@@ -138,6 +145,20 @@ TEST_F(DemoPropsRunTest, TheGafferLogsWhatItsScriptMustLogAndLeavesTheBlocksText
     EXPECT_EQ(gaffer, expected);
     EXPECT_EQ(iBeamMapKind, ObjectProjectorAttributes::kMapKindTexture);
     EXPECT_EQ(sBeamMapName, "StageBlock");
+}
+
+// The sound device runs on OpenAL Soft's null output before the scene loads, so that the bell's
+// bank finds its sounds.
+TEST_F(DemoPropsRunTest, TheBellringerLogsWhatItsScriptMustLog) {
+    SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
+    ASSERT_TRUE(device->Init());
+    std::vector<std::string> bellringer;
+    for (const std::string& line : RunProps(3))
+        if (FromBellringer(line)) bellringer.push_back(line);
+    device->Shutdown();
+    const std::vector<std::string> expected = DemoExpectedLines(kSound + "sound.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(bellringer, expected);
 }
 
 }  // namespace

@@ -62,10 +62,8 @@ TEST(SoundOutputChild, DISABLED_PlaysAToneThenStops) {
 
 TEST(SoundOutputTest, TheWaveOutputHearsTheToneThenSilence) {
     TemporaryFolder folder;
-    const std::string wave = folder / "out.wav";
-    folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
-    ASSERT_TRUE(RunChildTest("SoundOutputChild.DISABLED_PlaysAToneThenStops",
-                             "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf"), folder));
+    std::string wave;
+    ASSERT_TRUE(RunChildOnWaveOutput("SoundOutputChild.DISABLED_PlaysAToneThenStops", "", folder, wave));
     // The output runs from the device's opening: the tone starts when the play came.
     const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
     EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.1 0.3", "Rough   frequency"), 440.0, 15.0);
@@ -162,10 +160,9 @@ TEST(SoundOutputTest, StreamsKeepTheirLevelAcrossAReset) {
     for (const char* kind : {"AMovieStream", "APCMStream"}) {
         SCOPED_TRACE(kind);
         TemporaryFolder folder;
-        const std::string wave = folder / "out.wav";
-        folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
-        ASSERT_TRUE(RunChildTest(std::string("SoundOutputChild.DISABLED_") + kind + "KeepsItsLevelAfterAReset",
-                                 "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf"), folder));
+        std::string wave;
+        ASSERT_TRUE(RunChildOnWaveOutput(std::string("SoundOutputChild.DISABLED_") + kind + "KeepsItsLevelAfterAReset",
+                                         "", folder, wave));
         const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
         // Peaks, not averages: on a busy machine the child may supply late and the stream runs dry
         // for a moment, which leaves gaps that lower an average but not the tone's peak.

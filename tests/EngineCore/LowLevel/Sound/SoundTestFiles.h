@@ -1,5 +1,5 @@
-// Sound files for the tests, made by standard tools: Ogg Vorbis from sox's synthesiser, and the
-// raw PCM that oggdec decodes them to.
+// Sound files for the tests, made by standard tools: Ogg Vorbis from sox's synthesiser (alone or
+// through oggenc), and the raw PCM that oggdec decodes them to.
 #pragma once
 
 #include <string>
@@ -16,6 +16,18 @@ inline std::vector<unsigned char> MakeToneOgg(unsigned channels, unsigned rate, 
     std::vector<unsigned char> ogg;
     if (!RunTool("sox -n -t ogg -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " - synth " +
                      seconds + " sine " + std::to_string(hertz),
+                 {}, ogg))
+        ogg.clear();
+    return ogg;
+}
+
+// The same tone synthesised by sox as raw 16-bit samples and encoded by oggenc (mono, 44100 Hz);
+// empty when either failed.
+inline std::vector<unsigned char> MakeOggencTone(const std::string& seconds, unsigned hertz) {
+    std::vector<unsigned char> ogg;
+    // In parentheses: RunTool's redirections belong to the whole pipe, not to oggenc alone.
+    if (!RunTool("(sox -n -t raw -e signed -b 16 -r 44100 -c 1 - synth " + seconds + " sine " + std::to_string(hertz) +
+                     " | oggenc -Q -r -B 16 -C 1 -R 44100 -o - -)",
                  {}, ogg))
         ogg.clear();
     return ogg;

@@ -5,10 +5,7 @@
 // after the fade.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
@@ -18,7 +15,6 @@
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
-#include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundChildRun.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
@@ -45,18 +41,9 @@ protected:
         Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
         ScriptHarness::TearDown();
     }
-    // The device's and the scene's frames, in real time, for a while.
+    // The scene's frames, in real time, for a while.
     void RunFrames(int milliseconds) {
-        SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
-        auto last = std::chrono::steady_clock::now();
-        const auto end = last + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const auto now = std::chrono::steady_clock::now();
-            pScene->GetSoundManager()->RunOneFrame(std::chrono::duration<float>(now - last).count());
-            last = now;
-            device->Update(Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0));
-        }
+        RunRealTimeFrames(milliseconds, [](float dt) { pScene->GetSoundManager()->RunOneFrame(dt); });
     }
     static int PushScene(lua_State* state) { return PushHandleResult(state, AIStack::kHandleScene, pScene); }
 
@@ -64,13 +51,7 @@ protected:
 };
 
 TEST_F(AIScriptAPI_MusicOutputChild, DISABLED_PlaysThenCrossfades) {
-    const char* pack = std::getenv(kPackVariable);
-    ASSERT_NE(pack, nullptr);
-    PakFile* pak = nullptr;
-    ASSERT_TRUE(Alloc(pak, true, "AIScriptAPI_MusicOutputTest", __LINE__, 0));
-    ASSERT_TRUE(pak->LoadPakFile(String(pack), false, nullptr, String(), 0, false));
-    Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
-    pak->SetUsePakSystem(true);
+    ASSERT_TRUE(MountChildPack(kPackVariable, "AIScriptAPI_MusicOutputTest"));
 
     SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
     ASSERT_TRUE(device->Init());
@@ -106,26 +87,21 @@ TEST(AIScriptAPI_MusicOutputTest, TheFadeGoesFromOneToneToTheOther) {
     ASSERT_TRUE(RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
         << printed;
 
-    const std::string wave = folder / "out.wav";
-    folder.WriteFile("alsoft.conf", "[general]\nfrequency = 44100\n[wave]\nfile = " + wave + "\n");
-    ASSERT_TRUE(RunChildTest("AIScriptAPI_MusicOutputChild.DISABLED_PlaysThenCrossfades",
-                             "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (folder / "alsoft.conf") + " " + kPackVariable + "=" +
-                                 pack,
-                             folder));
+    std::string wave;
+    ASSERT_TRUE(RunChildOnWaveOutput("AIScriptAPI_MusicOutputChild.DISABLED_PlaysThenCrossfades",
+                                     std::string(kPackVariable) + "=" + pack, folder, wave));
 
     // Cuts are timed from the first music's start, the silence before it (the device opens, the
     // scene loads) taken away: the fade starts a second later and lasts a second. Each tone's
     // level comes through a band-pass filter around it.
-    const auto figure = [&](const char* cut, const std::string& more, const char* name) {
-        return SoxStat(wave, std::string("remix 1 silence 1 0.01 1% trim ") + cut + more, name);
+    const auto figure = [&](const char* cut, const char* name) {
+        return SoxStat(wave, std::string("remix 1 silence 1 0.01 1% trim ") + cut, name);
     };
-    const auto level = [&](const char* cut, const char* band) {
-        return figure(cut, std::string(" sinc ") + band, "RMS     amplitude");
-    };
+    const auto level = [&](const char* cut, const char* band) { return SoxBandLevel(wave, cut, band); };
     const char* const kLow = "400-480";
     const char* const kHigh = "840-920";
     // The first music alone, once it has come up to its level.
-    EXPECT_NEAR(figure("0.35 0.4", "", "Rough   frequency"), 440.0, 20.0);
+    EXPECT_NEAR(figure("0.35 0.4", "Rough   frequency"), 440.0, 20.0);
     const double low = level("0.35 0.4", kLow);
     EXPECT_GT(low, 0.02);
     EXPECT_LT(level("0.35 0.4", kHigh), low / 20);
@@ -133,7 +109,7 @@ TEST(AIScriptAPI_MusicOutputTest, TheFadeGoesFromOneToneToTheOther) {
     EXPECT_GT(level("1.3 0.35", kLow), low / 5);
     EXPECT_GT(level("1.3 0.35", kHigh), low / 5);
     // The second music alone.
-    EXPECT_NEAR(figure("2.25 0.5", "", "Rough   frequency"), 880.0, 30.0);
+    EXPECT_NEAR(figure("2.25 0.5", "Rough   frequency"), 880.0, 30.0);
     const double high = level("2.25 0.5", kHigh);
     EXPECT_GT(high, 0.02);
     EXPECT_LT(level("2.25 0.5", kLow), high / 20);
