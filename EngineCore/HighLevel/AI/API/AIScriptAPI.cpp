@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/AI/API/Sensor/AIScriptAPI_Sensor.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/API/System/AIScriptAPI_System.h"
@@ -59,7 +60,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"pixelmap", &AIScriptAPI_PixelMap::oInstance},
     {"projector", nullptr},
     {"scene", &AIScriptAPI_Scene::oInstance},
-    {"sensor", nullptr},
+    {"sensor", &AIScriptAPI_Sensor::oInstance},
     {"server", nullptr},
     {"session", nullptr},
     {"sfx", nullptr},
