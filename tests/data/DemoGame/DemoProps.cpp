@@ -1,6 +1,6 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, and the files of the
-// models "Mover", "Tailor", "Herald", "Echo" and "Cameraman" that its props run, with the test-side writer of the
-// model format.
+// models "Mover", "Tailor", "Herald", "Echo", "Cameraman", "Tripwire" and "Runner" that its props run, with the
+// test-side writer of the model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -45,7 +45,8 @@ bool WriteModel(const std::string& folder, const char* name, const AimModel& m) 
 bool RunsModel(Object* object, const char* name) {
     AIModel* model = static_cast<AIModel*>(
         Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
-    const bool runs = object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
+    const bool runs =
+        object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
     if (model) model->Release();
     return runs;
 }
@@ -53,9 +54,10 @@ bool RunsModel(Object* object, const char* name) {
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
 bool AddCoat(Scene* scene) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-    auto* mesh = static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
-    auto* material =
-        static_cast<GFXMaterial*>(resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
+    auto* mesh =
+        static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
+    auto* material = static_cast<GFXMaterial*>(
+        resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
     Object* coat = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
     auto* shape = coat ? static_cast<ObjectShapeAttributes*>(coat->GetAttributes(Object::kTypeShape)) : nullptr;
     const bool made = shape && shape->CreateMeshInstance(mesh);
@@ -77,7 +79,8 @@ AimVariable Variable(const char* name, u32 type) {
 
 // "Mover", "Tailor" and "Cameraman": no variables, functions or states; their onInit does all they
 // show.
-// "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
+// "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name. "Tripwire"
+// and "Runner" answer the sensor events; the runner also steps in every frame.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
     mover.aHandlers = {{"onInit", 0}};
@@ -87,9 +90,15 @@ bool WriteModels(const std::string& folder) {
     AimModel echo;
     echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
     echo.aHandlers = {{"onCall", 0}};
+    AimModel tripwire;
+    tripwire.aHandlers = {
+        {"onInit", 0}, {"onSensorCollisionBegin", 0}, {"onSensorCollision", 0}, {"onSensorCollisionEnd", 0}};
+    AimModel runner = tripwire;
+    runner.aHandlers.push_back({"onEnterFrame", 0});
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
-           WriteModel(folder, CameramanModelName(), mover);
+           WriteModel(folder, CameramanModelName(), mover) && WriteModel(folder, TripwireModelName(), tripwire) &&
+           WriteModel(folder, RunnerModelName(), runner);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -122,7 +131,13 @@ bool WriteScene() {
     Object* camera = scene->CreateObject(Object::kTypeCamera);
     if (camera) camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 40.0f), kGlobalSpace);
     const bool films = RunsModel(camera, CameramanModelName());
-    const bool written = runs && heralds && films && crate && scene->Save(String());
+    // The sensor pair, the tripwire first; their models give them their sensors.
+    Object* tripwire = scene->CreateObject(0);
+    if (tripwire) tripwire->GetTransform().SetTranslation(Vector3(TripwireX(), SensorsY(), 0.0f), kGlobalSpace);
+    Object* runner = scene->CreateObject(0);
+    if (runner) runner->GetTransform().SetTranslation(Vector3(RunnerStartX(), SensorsY(), 0.0f), kGlobalSpace);
+    const bool senses = RunsModel(tripwire, TripwireModelName()) && RunsModel(runner, RunnerModelName());
+    const bool written = runs && heralds && films && senses && crate && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

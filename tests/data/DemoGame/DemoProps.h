@@ -3,7 +3,9 @@
 // second is a scaled crate. The "Coat", a shape showing the Stage's block, carries the model
 // "Tailor". A second group "Herald" carries the model of that name and one sub-object, to which
 // "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z, carries the
-// model "Cameraman". DemoProps.cpp writes the scene and the models' files.
+// model "Cameraman". Two plain objects apart at y = 30 carry sensors their models give them: the
+// "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs across it along +X.
+// DemoProps.cpp writes the scene and the models' files.
 #pragma once
 
 #include <string>
@@ -25,12 +27,32 @@ inline const char* CameramanModelName() { return "Cameraman"; }
 // Its pieces of code (tests/data/lua50/camera).
 inline std::vector<std::string> CameramanCodes() { return {"Handler_onInit"}; }
 
+// The sensor models, on the objects of those names (tests/data/lua50/sensor).
+inline const char* TripwireModelName() { return "Tripwire"; }
+inline const char* RunnerModelName() { return "Runner"; }
+inline std::vector<std::string> TripwireCodes() {
+    return {"Handler_onInit", "Handler_onSensorCollisionBegin", "Handler_onSensorCollision",
+            "Handler_onSensorCollisionEnd"};
+}
+inline std::vector<std::string> RunnerCodes() {
+    return {"Handler_onInit", "Handler_onEnterFrame", "Handler_onSensorCollisionBegin", "Handler_onSensorCollision",
+            "Handler_onSensorCollisionEnd"};
+}
+// Where the two stand as the scene starts, the Runner's step along +X in each frame, and the x from
+// which it stops stepping.
+inline float TripwireX() { return 0.0f; }
+inline float RunnerStartX() { return -5.8f; }
+inline float SensorsY() { return 30.0f; }
+inline float RunnerStep() { return 0.5f; }
+inline float RunnerTurnX() { return 4.0f; }
+
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
 }
 
-// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim, Echo.aim and Cameraman.aim
+// Writes Scenes/Props.scn and Resources/AIModels/Mover.aim, Tailor.aim, Herald.aim, Echo.aim, Cameraman.aim,
+// Tripwire.aim and Runner.aim
 // into the game folder (where the Stage's block is already written) through a kernel of its own;
 // false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);

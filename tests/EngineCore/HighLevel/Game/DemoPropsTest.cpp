@@ -5,7 +5,9 @@
 // tests/data/lua50/shape1/shape1.expected; its models "Herald" and "Echo" send each other events
 // and read each other's variables, logging exactly tests/data/lua50/object2/object2.expected; its
 // camera's "Cameraman" sets the lens and effects, maps points and tests the frustum for a 640 x 480
-// view, logging exactly tests/data/lua50/camera/camera.expected.
+// view, logging exactly tests/data/lua50/camera/camera.expected; "Tripwire" and "Runner" give their
+// objects sensors, shape and filter them and hear the runner cross the tripwire, logging exactly
+// tests/data/lua50/sensor/sensor.expected.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "tests/EngineCore/HighLevel/Game/DemoPropsRun.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
@@ -38,6 +41,7 @@ const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object
 const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
 const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
+const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -49,6 +53,10 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
     for (const std::string& code : Props::CameramanCodes())
         chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
+    for (const std::string& code : Props::TripwireCodes())
+        chunks.emplace_back(kSensor, std::string(Props::TripwireModelName()) + "_" + code);
+    for (const std::string& code : Props::RunnerCodes())
+        chunks.emplace_back(kSensor, std::string(Props::RunnerModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -73,14 +81,6 @@ protected:
     String sGameName;
 };
 
-// A frame clock that moves on by a sixtieth of a second at every reading.
-double PropsClock(void* now) {
-    double& seconds = *static_cast<double*>(now);
-    seconds += 1.0 / 60.0;
-    return seconds;
-}
-void PropsNoSleep(u32, void*) {}
-
 // The lines of a file, each as the log shows a script's report.
 std::vector<std::string> ExpectedLines(const std::string& path) {
     std::vector<std::string> expected;
@@ -94,35 +94,17 @@ bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
 bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
+bool FromSensors(const std::string& line) {
+    return line.compare(0, 14, "... Tripwire: ") == 0 || line.compare(0, 12, "... Runner: ") == 0;
+}
 
 class DemoPropsRunTest : public DemoPropsTest {
 protected:
-    // The scripts' reports (log category 5) of frames of the game with Props as the user's scene,
-    // as "... " and the text.
+    // The scripts' reports of frames of the game with Props as the user's scene.
     std::vector<std::string> RunProps(int frames) {
         std::vector<std::string> scripts;
-        Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
-        if (!game) return {"<no game>"};
-        double now = 0.0;
-        game->SetFrameClock(&PropsClock, &PropsNoSleep, &now);
-        // Only the props' models speak: the user's own "Director" would take it to other scenes.
-        while (game->GetDefaultPlayerAIModelCount() > 1) game->RemoveDefaultPlayerAIModelAt(1);
-        Scene* props = nullptr;
-        // Referred to by the game, as a scene its game file names: events find its objects.
-        if (game->Run() && game->GetLocalPlayerCount() == 1 && game->AddReferencedScene(String(Props::SceneName()), 0))
-            props = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(Props::SceneName()), String());
-        if (props && props->Load(false)) {
-            Velmora::Test::LogRecorder log;
-            game->GetLocalPlayerAt(0)->SetScene(props);
-            for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
-            for (const std::string& line : log.Get())
-                if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
-        } else {
-            scripts.push_back("<Props does not run>");
-        }
-        if (props) props->Release();
-        game->Stop();
-        game->Release();
+        for (const std::vector<std::string>& frame : RunDemoPropsFrames(sGameName, frames))
+            scripts.insert(scripts.end(), frame.begin(), frame.end());
         return scripts;
     }
 };
@@ -131,7 +113,7 @@ protected:
 TEST_F(DemoPropsRunTest, TheMoverAndTheTailorLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line) && !FromCameraman(line)) props.push_back(line);
+        if (!FromMessengers(line) && !FromCameraman(line) && !FromSensors(line)) props.push_back(line);
     std::vector<std::string> expected = ExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = ExpectedLines(kShape1 + "shape1.expected");
     ASSERT_FALSE(expected.empty());
@@ -161,6 +143,20 @@ TEST_F(DemoPropsRunTest, TheCameramanLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = ExpectedLines(kCamera + "camera.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(cameraman, expected);
+}
+
+// The runner crosses the tripwire once with filters that meet, then again with filters that do not;
+// 45 frames see both crossings through. The objects are brought up to date after each frame as the
+// renderer does before it draws, so that the sensor tests see the bounds a drawn game has.
+TEST_F(DemoPropsRunTest, TheTripwireAndTheRunnerLogWhatTheirScriptsMustLog) {
+    std::vector<std::string> sensors;
+    for (const std::vector<std::string>& frame :
+         RunDemoPropsFrames(sGameName, 45, [](Scene* scene) { scene->UpdateAllObjects(); }))
+        for (const std::string& line : frame)
+            if (FromSensors(line)) sensors.push_back(line);
+    const std::vector<std::string> expected = ExpectedLines(kSensor + "sensor.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(sensors, expected);
 }
 
 }  // namespace
