@@ -1,7 +1,9 @@
 // Runs the demo game with "Props" as the user's scene, frame by frame, for the tests of the models
-// its objects carry: each frame's scripts' reports (log category 5, as "... " and the text), and a
-// look at the scene after every frame.
+// its objects carry: a fixture that mounts the demo pack, and each frame's scripts' reports (log
+// category 5, as "... " and the text) with a look at the scene after every frame.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -13,11 +15,34 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "tests/data/DemoGame/DemoProps.h"
+#include "tests/support/DemoPack.h"
+#include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+// A started kernel working in a temporary folder, with the demo pack mounted: sGameName names its
+// game.
+class DemoPropsFixture : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
+        ASSERT_TRUE(MountDemoPack(sGameName, "DemoPropsFixture")) << "the demo pack does not load";
+    }
+    void TearDown() override {
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        Kernel::GetInstance()->SetWorkPath(String(""));
+        KernelTestFixture::TearDown();
+    }
+
+    ::Velmora::Test::TemporaryFolder oFolder;
+    String sGameName;
+};
 
 // A frame clock that moves on by a sixtieth of a second at every reading.
 inline double DemoPropsClock(void* now) {

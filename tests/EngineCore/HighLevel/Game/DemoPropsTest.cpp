@@ -64,23 +64,6 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     }
 }
 
-class DemoPropsTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "DemoPropsTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    TemporaryFolder oFolder;
-    String sGameName;
-};
-
 // The lines of a file, each as the log shows a script's report.
 std::vector<std::string> ExpectedLines(const std::string& path) {
     std::vector<std::string> expected;
@@ -98,7 +81,7 @@ bool FromSensors(const std::string& line) {
     return line.compare(0, 14, "... Tripwire: ") == 0 || line.compare(0, 12, "... Runner: ") == 0;
 }
 
-class DemoPropsRunTest : public DemoPropsTest {
+class DemoPropsRunTest : public DemoPropsFixture {
 protected:
     // The scripts' reports of frames of the game with Props as the user's scene.
     std::vector<std::string> RunProps(int frames) {

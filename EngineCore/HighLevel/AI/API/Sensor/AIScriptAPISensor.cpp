@@ -46,7 +46,21 @@ u16 FilterBit(u32 bit) {
     return b < kSensorFilterBits ? static_cast<u16>(1u << b) : 0;
 }
 
-u16 WithBit(u16 bits, u16 mask, bool value) { return static_cast<u16>(value ? bits | mask : bits & ~mask); }
+// One bit of a sensor's category or mask set, read or written through the block's setter.
+using FilterBits = u16 ObjectSensorAttributes::Sensor::*;
+using FilterBitsSetter = void (ObjectSensorAttributes::*)(u32, u16);
+
+bool GetFilterBit(Object* object, u32 index, u32 bit, FilterBits bits) {
+    const ObjectSensorAttributes* sensors = SensorsWith(object, index);
+    return sensors && (sensors->GetSensorAt(index).*bits & FilterBit(bit)) != 0;
+}
+
+void SetFilterBit(Object* object, u32 index, u32 bit, bool value, FilterBits bits, FilterBitsSetter set) {
+    ObjectSensorAttributes* sensors = SensorsWith(object, index);
+    if (!sensors) return;
+    const u16 current = sensors->GetSensorAt(index).*bits, mask = FilterBit(bit);
+    (sensors->*set)(index, static_cast<u16>(value ? current | mask : current & ~mask));
+}
 
 AIScriptAPISensorNumber Found(float value) { return AIScriptAPISensorNumber{value, true}; }
 AIScriptAPISensorVector Found(const Vector3& value) { return AIScriptAPISensorVector{value, true}; }
@@ -173,25 +187,21 @@ AIScriptAPISensorVector AIScriptAPISensor::GetBoxSizeAt(Object* object, u32 inde
 }
 
 void AIScriptAPISensor::SetCategoryBitAt(Object* object, u32 index, u32 bit, bool value) {
-    ObjectSensorAttributes* sensors = SensorsWith(object, index);
-    if (!sensors) return;
-    sensors->SetSensorCategoryBitsAt(index, WithBit(sensors->GetSensorAt(index).iCategoryBits, FilterBit(bit), value));
+    SetFilterBit(object, index, bit, value, &ObjectSensorAttributes::Sensor::iCategoryBits,
+                 &ObjectSensorAttributes::SetSensorCategoryBitsAt);
 }
 
 bool AIScriptAPISensor::GetCategoryBitAt(Object* object, u32 index, u32 bit) {
-    const ObjectSensorAttributes* sensors = SensorsWith(object, index);
-    return sensors && (sensors->GetSensorAt(index).iCategoryBits & FilterBit(bit)) != 0;
+    return GetFilterBit(object, index, bit, &ObjectSensorAttributes::Sensor::iCategoryBits);
 }
 
 void AIScriptAPISensor::SetMaskBitAt(Object* object, u32 index, u32 bit, bool value) {
-    ObjectSensorAttributes* sensors = SensorsWith(object, index);
-    if (!sensors) return;
-    sensors->SetSensorMaskBitsAt(index, WithBit(sensors->GetSensorAt(index).iMaskBits, FilterBit(bit), value));
+    SetFilterBit(object, index, bit, value, &ObjectSensorAttributes::Sensor::iMaskBits,
+                 &ObjectSensorAttributes::SetSensorMaskBitsAt);
 }
 
 bool AIScriptAPISensor::GetMaskBitAt(Object* object, u32 index, u32 bit) {
-    const ObjectSensorAttributes* sensors = SensorsWith(object, index);
-    return sensors && (sensors->GetSensorAt(index).iMaskBits & FilterBit(bit)) != 0;
+    return GetFilterBit(object, index, bit, &ObjectSensorAttributes::Sensor::iMaskBits);
 }
 
 }  // namespace EngineCore

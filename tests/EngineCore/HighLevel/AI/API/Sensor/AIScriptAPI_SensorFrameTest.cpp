@@ -15,9 +15,6 @@
 #include "EngineCore/HighLevel/AI/API/Sensor/AIScriptAPISensor.h"
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "tests/EngineCore/HighLevel/Game/DemoPropsRun.h"
-#include "tests/support/DemoPack.h"
-#include "tests/support/KernelTestFixture.h"
-#include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -43,22 +40,7 @@ struct Look {
     bool bFiltersMeet = false;
 };
 
-class AIScriptAPI_SensorFrameTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "SensorFrameTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    Velmora::Test::TemporaryFolder oFolder;
-    String sGameName;
-};
+class AIScriptAPI_SensorFrameTest : public DemoPropsFixture {};
 
 // The box of half size 0.5 about x and the sphere of radius 1 about the tripwire: the distance
 // from the sphere's centre to the box is at most the radius.
