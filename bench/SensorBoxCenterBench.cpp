@@ -17,7 +17,7 @@
 #include "bench/BenchNativeSetup.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::NativeSetup;
+using Velmora::Bench::ObjectHandleSetup;
 
 namespace {
 
@@ -43,35 +43,21 @@ int BareGetBoxCenter(lua_State* state) {
 
 // A running game holding one handle on an object with a box sensor, the object moved, turned and
 // scaled and its transform up to date.
-class SensorSetup {
+class SensorSetup : public ObjectHandleSetup {
 public:
     SensorSetup() {
-        if (!oNative.Stack()) return;
-        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 1);
-        if (!pObject || !AIScriptAPISensor::Add(pObject, kObjectSensorShapeTypeBox)) return;
-        AIScriptAPISensor::SetBoxSizeAt(pObject, 0, 2.0f, 4.0f, 6.0f);
-        AIScriptAPISensor::SetBoxCenterAt(pObject, 0, 1.0f, -2.0f, 0.5f, kLocalSpace);
-        Transform& transform = pObject->GetTransform();
+        Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 1);
+        Hold(object);
+        if (!object || !AIScriptAPISensor::Add(object, kObjectSensorShapeTypeBox)) return;
+        AIScriptAPISensor::SetBoxSizeAt(object, 0, 2.0f, 4.0f, 6.0f);
+        AIScriptAPISensor::SetBoxCenterAt(object, 0, 1.0f, -2.0f, 0.5f, kLocalSpace);
+        Transform& transform = object->GetTransform();
         transform.SetTranslation(Vector3(3.0f, 1.0f, -7.0f), kGlobalSpace);
         transform.SetRotation(Quaternion(0.2f, 0.4f, -0.1f, 0.89f), kGlobalSpace);
         transform.SetScale(Vector3(2.0f, 0.5f, 1.5f));
-        pObject->Update(true);
-        iHandle = oNative.Stack()->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-        oHandle.SetHandleValue(iHandle);
+        object->Update(true);
+        MakeHandle();
     }
-    ~SensorSetup() {
-        if (pObject) pObject->Release();
-    }
-    const NativeSetup& Native() const { return oNative; }
-    u32 GetHandle() const { return iHandle; }
-    const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
-    bool IsReady() const { return iHandle != 0 && iHandle != AIStack::kInvalidHandle; }
-
-private:
-    NativeSetup oNative;
-    Object* pObject = nullptr;
-    u32 iHandle = 0;
-    KVEX::AIVariable oHandle = {};
 };
 
 void RunLoop(benchmark::State& bench, lua_CFunction function) {
