@@ -1,8 +1,8 @@
-// The loop the script binding benchmarks time: a chunk of 10^6 calls compiled once in a Lua state
-// the caller has set up, run once per iteration; the state is closed at the end. The compilation
-// alone serves loops of other lengths. And the usual state for it: the function under test and the
-// handle it is called with as globals, and the shortest path from a handle argument to its object
-// that the bare functions the bindings are timed against take.
+// The loop the script binding benchmarks time: a chunk of calls (10^6 unless given) compiled once
+// in a Lua state the caller has set up, run once per iteration; the state is closed at the end.
+// The compilation alone serves loops of other shapes. With the state holding the function timed
+// and a handle, and the shortest path from a handle argument to its object, which the bare
+// functions the bindings are timed against take.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -27,17 +27,22 @@ inline lua_State* NewHandleCallState(lua_CFunction function, EngineCore::u32 han
     return state;
 }
 
-// The object a temporary object handle at the stack index names in the running game's table; null
-// for any other value.
-inline EngineCore::Object* BareObjectArgument(lua_State* state, int index) {
+// What a bare Lua C function finds behind the object handle at argument 1, by the bindings' own
+// path: the current game's temporary table, an entry of the object kind; null otherwise.
+inline EngineCore::Object* BareObjectArgument(lua_State* state) {
     using namespace EngineCore;
     const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
     const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, index))))
+        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
               : nullptr;
-    return entry && (entry->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject
-               ? static_cast<Object*>(entry->pObject)
-               : nullptr;
+    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
+    return static_cast<Object*>(entry->pObject);
+}
+
+// The same object when its type has the bit; null otherwise.
+inline EngineCore::Object* BareObjectArgument(lua_State* state, EngineCore::u32 typeBit) {
+    EngineCore::Object* object = BareObjectArgument(state);
+    return object && (object->GetType() & typeBit) ? object : nullptr;
 }
 
 // The loop compiled and kept in the registry: its reference, or LUA_NOREF (the benchmark skipped
@@ -51,15 +56,19 @@ inline int LoadLoop(benchmark::State& bench, lua_State* state, const char* loop)
     return luaL_ref(state, LUA_REGISTRYINDEX);
 }
 
-inline void RunMillionCallLoop(benchmark::State& bench, lua_State* state, const char* loop) {
+inline void RunCallLoop(benchmark::State& bench, lua_State* state, const char* loop, int calls) {
     const int chunk = LoadLoop(bench, state, loop);
     if (chunk == LUA_NOREF) return;
     for (auto _ : bench) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, chunk);
         if (lua_pcall(state, 0, 0, 0) != 0) bench.SkipWithError("the loop failed");
     }
-    bench.SetItemsProcessed(bench.iterations() * 1000000);
+    bench.SetItemsProcessed(bench.iterations() * calls);
     lua_close(state);
+}
+
+inline void RunMillionCallLoop(benchmark::State& bench, lua_State* state, const char* loop) {
+    RunCallLoop(bench, state, loop, 1000000);
 }
 
 }  // namespace Bench

@@ -5,7 +5,6 @@
 // up-to-date step runs in full and finds nothing to recompute.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <lua.hpp>
 #include <string>
 
@@ -27,7 +26,7 @@ namespace {
 constexpr int kCalls = 1000000;
 
 int BareProjectPoint(lua_State* state) {
-    const Object* object = Velmora::Bench::BareObjectArgument(state, 1);
+    const Object* object = Velmora::Bench::BareObjectArgument(state);
     Vector3 p(0.0f, 0.0f, 0.0f);
     if (object && (object->GetType() & Object::kTypeCamera)) {
         const auto* camera = static_cast<const ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));

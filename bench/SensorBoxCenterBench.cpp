@@ -4,7 +4,6 @@
 // box's centre to global space by the object's transform.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -24,7 +23,7 @@ namespace {
 constexpr int kCalls = 1000000;
 
 int BareGetBoxCenter(lua_State* state) {
-    const Object* object = Velmora::Bench::BareObjectArgument(state, 1);
+    const Object* object = Velmora::Bench::BareObjectArgument(state);
     const auto* sensors =
         object ? static_cast<const ObjectSensorAttributes*>(object->GetAttributes(Object::kTypeSensor)) : nullptr;
     const u32 index = static_cast<u32>(lua_tonumber(state, 2));

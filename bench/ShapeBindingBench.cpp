@@ -3,8 +3,9 @@
 // mesh instance) and store or read the same byte: a Lua loop of 10^6 calls each.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <lua.hpp>
+
+#include <cstdint>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -25,7 +26,12 @@ namespace {
 
 // The mesh instance of the object a handle argument names, by the shortest path.
 GFXMeshInstance* BareInstance(lua_State* state) {
-    Object* object = Velmora::Bench::BareObjectArgument(state, 1);
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const Handle* entry =
+        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
+              : nullptr;
+    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
+    auto* object = static_cast<Object*>(entry->pObject);
     if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
     auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
     return shape ? shape->GetMeshInstance() : nullptr;
