@@ -16,6 +16,7 @@
 #include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
+#include "tests/support/FailingAllocator.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -190,6 +191,30 @@ TEST_F(AIScriptAPI_SensorTest, ActiveFlagAndStaleBoundsThroughBothTwins) {
                 << twins << ": " << c.szStatements;
         }
     }
+}
+
+// While no memory can be had, add fails as soon as the list must grow, and leaves the sensors there
+// were as they were.
+TEST_F(AIScriptAPI_SensorTest, AddFailsWhenTheListCannotGrow) {
+    Object* object = Add("o");
+    ASSERT_TRUE(AIScriptAPISensor::Add(object, kObjectSensorShapeTypeBox));
+    AIScriptAPISensor::SetIDAt(object, 0, 5);
+    u32 added = 1;
+    bool refused = false;
+    {
+        FailingAllocator failing;
+        for (int i = 0; i < 1000 && !refused; ++i) {
+            if (AIScriptAPISensor::Add(object, kObjectSensorShapeTypeSphere))
+                ++added;
+            else
+                refused = true;
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(AIScriptAPISensor::GetCount(object), added);
+    EXPECT_EQ(AIScriptAPISensor::GetIDAt(object, 0).fValue, 5.0f);
+    EXPECT_EQ(AIScriptAPISensor::GetShapeTypeAt(object, 0).fValue, 2.0f);
+    EXPECT_TRUE(AIScriptAPISensor::Add(object, kObjectSensorShapeTypeSphere));
 }
 
 // A child of a moved and turned group, itself moved, turned and scaled: centres set in global and
