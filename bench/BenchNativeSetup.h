@@ -1,5 +1,6 @@
 // What the native binding benchmarks share: a running game, whose script runtime holds the
-// handles, and a native API table filled by the registration routine.
+// handles, and a native API table filled by the registration routine; and that with one object
+// under test held by a handle.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "bench/GrowthCase.h"
 
 namespace Velmora {
@@ -51,6 +53,38 @@ private:
     QuietKernel oKernel;
     EngineCore::AINativeAPI oTable;
     EngineCore::AIStack* pStack = nullptr;
+};
+
+// A native set-up holding the object under test, released with the set-up, and one temporary handle
+// on it: as the number a Lua loop passes and as a native argument.
+class ObjectHandleSetup {
+public:
+    ~ObjectHandleSetup() { ReleaseObject(); }
+    const NativeSetup& Native() const { return oNative; }
+    EngineCore::u32 GetHandle() const { return iHandle; }
+    const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
+    bool IsReady() const { return iHandle != 0 && iHandle != EngineCore::AIStack::kInvalidHandle; }
+
+protected:
+    // The object the set-up holds from now on (null for none).
+    void Hold(EngineCore::Object* object) { pObject = object; }
+    // Hands out the handle on the object held: the set-up is then ready.
+    void MakeHandle() {
+        if (!pObject || !oNative.Stack()) return;
+        iHandle = oNative.Stack()->CreateTemporaryHandle(EngineCore::AIStack::kHandleObject, pObject, false);
+        oHandle.SetHandleValue(iHandle);
+    }
+    void ReleaseObject() {
+        if (pObject) pObject->Release();
+        pObject = nullptr;
+    }
+
+    NativeSetup oNative;
+
+private:
+    EngineCore::Object* pObject = nullptr;
+    EngineCore::u32 iHandle = 0;
+    KVEX::AIVariable oHandle = {};
 };
 
 }  // namespace Bench

@@ -19,7 +19,7 @@
 #include "bench/BenchNativeSetup.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::NativeSetup;
+using Velmora::Bench::ObjectHandleSetup;
 
 namespace {
 
@@ -42,7 +42,7 @@ int BareProjectPoint(lua_State* state) {
 
 // A running game holding one handle on a camera 10 units behind the origin, its matrices computed
 // for the null device's 640 x 480 surface.
-class CameraSetup {
+class CameraSetup : public ObjectHandleSetup {
 public:
     CameraSetup() {
         GFXDevice* device = Kernel::GetInstance()->GetGFXDevice();
@@ -50,32 +50,24 @@ public:
             !device->Init(0, 0, 640, 480, false, true, 0, false, nullptr, false, false, false, true))
             return;
         bDevice = true;
-        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 1);
-        if (!pObject) return;
-        pObject->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 10.0f), kGlobalSpace);
+        Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 1);
+        Hold(object);
+        if (!object) return;
+        object->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 10.0f), kGlobalSpace);
         // Computed for a square view first: the package's own step must find the device's view.
-        auto* camera = static_cast<ObjectCameraAttributes*>(pObject->GetAttributes(Object::kTypeCamera));
+        auto* camera = static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
         camera->ComputeMatrices(1.0f, 0);
-        AIScriptAPICamera::ProjectPoint(pObject, 0.0f, 0.0f, 0.0f);
-        if (camera->GetAspectRatio() != 0.75f) return;
-        iHandle = oNative.Stack()->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-        oHandle.SetHandleValue(iHandle);
+        AIScriptAPICamera::ProjectPoint(object, 0.0f, 0.0f, 0.0f);
+        if (camera->GetAspectRatio() == 0.75f) MakeHandle();
     }
+    // The camera goes before the device it drew for.
     ~CameraSetup() {
-        if (pObject) pObject->Release();
+        ReleaseObject();
         if (bDevice) Kernel::GetInstance()->GetGFXDevice()->Shutdown();
     }
-    const NativeSetup& Native() const { return oNative; }
-    u32 GetHandle() const { return iHandle; }
-    const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
-    bool IsReady() const { return iHandle != 0 && iHandle != AIStack::kInvalidHandle; }
 
 private:
-    NativeSetup oNative;
     bool bDevice = false;
-    Object* pObject = nullptr;
-    u32 iHandle = 0;
-    KVEX::AIVariable oHandle = {};
 };
 
 void RunLoop(benchmark::State& bench, lua_CFunction function) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -1198,6 +1199,33 @@ void WriteNativeCalls() {
               .Call("session.getStatus", 1).Handle(0xFFFFFFFFu)
               .Call("network.setCurrentServer", 1).Text("")
               .Call("network.disconnect", 2).Handle(3).Number(0.0f)
+              .Get());
+    // The sensor rows on the target's object (entry 1): sensors of a known and an unknown kind,
+    // shapes set in each space with sizes that swap corners or are not numbers, bits and IDs past
+    // their sets, indices past the count and removals that take the block, then rows on the object
+    // without it.
+    Write("NativeCall", "sensor-rows",
+          NativeCalls()
+              .Call("sensor.add", 2).Handle(1).Number(2.0f)
+              .Call("sensor.add", 2, false).Handle(1).Number(263.0f)
+              .Call("sensor.setBoxSizeAt", 5, false).Handle(1).Number(0.0f)
+                  .Number(-2.0f).Number(1e30f).Number(std::nanf(""))
+              .Call("sensor.setBoxCenterAt", 6, false).Handle(1).Number(0.0f)
+                  .Number(1.0f).Number(2.0f).Number(3.0f).Number(0.0f)
+              .Call("sensor.setSphereCenterAt", 6, false).Handle(1).Number(1.0f)
+                  .Number(1.0f).Number(2.0f).Number(3.0f).Number(1.0f)
+              .Call("sensor.getBoxCenterAt", 3, false).Handle(1).Number(0.0f).Number(0.0f)
+              .Call("sensor.getSphereCenterAt", 3, false).Handle(1).Number(1.0f).Number(7.0f)
+              .Call("sensor.setCategoryBitAt", 4, false).Handle(1).Number(0.0f).Number(-1.0f).Handle(1)
+              .Call("sensor.getMaskBitAt", 3, false).Handle(1).Number(0.0f).Number(4.0e9f)
+              .Call("sensor.setIDAt", 3, false).Handle(1).Number(0.0f).Number(-300.0f)
+              .Call("sensor.getIDAt", 2, false).Handle(1).Number(2.0f)
+              .Call("sensor.removeAt", 2, false).Handle(1).Number(0.0f)
+              .Call("sensor.removeAt", 2, false).Handle(1).Number(0.0f)
+              .Call("sensor.getBoxSizeAt", 2, false).Handle(1).Number(0.0f)
+              .Call("sensor.setAllActive", 2, false).Handle(1).Number(0.0f)
+              .Call("sensor.removeAll", 1, false).Handle(1)
+              .Call("sensor.isActiveAt", 2, false).Handle(1).Number(0.0f)
               .Get());
 }
 

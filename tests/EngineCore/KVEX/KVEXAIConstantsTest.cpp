@@ -47,9 +47,9 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     const Object objects[] = {
         OBJECT(application), OBJECT(cache),   OBJECT(camera),  OBJECT(debug),      OBJECT(hashtable), OBJECT(hud),
         OBJECT(light),       OBJECT(log),     OBJECT(math),    OBJECT(microphone), OBJECT(music),     OBJECT(network),
-        OBJECT(object),      OBJECT(projector), OBJECT(scene), OBJECT(server),     OBJECT(session),   OBJECT(sfx),
-        OBJECT(shape),       OBJECT(sound),   OBJECT(string),  OBJECT(system),     OBJECT(table),     OBJECT(user),
-        OBJECT(video),       OBJECT(xml)};
+        OBJECT(object),      OBJECT(projector), OBJECT(scene), OBJECT(sensor),     OBJECT(server),    OBJECT(session),
+        OBJECT(sfx),         OBJECT(shape),   OBJECT(sound),   OBJECT(string),     OBJECT(system),    OBJECT(table),
+        OBJECT(user),        OBJECT(video),   OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants that native code reaches has its object (script-only ones have none).

@@ -1,7 +1,8 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
 // the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo",
-// "Cameraman", "Gaffer" and "Bellringer" that its props run, with the test-side writer of the model
-// format, and the particle system "Sparkler" with the particle file writer.
+// "Cameraman", "Gaffer", "Bellringer", "Tripwire" and "Runner" that its props run, with the
+// test-side writer of the model format, and the particle system "Sparkler" with the particle file
+// writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -46,9 +47,10 @@ bool WriteSparkler(const std::string& folder) {
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
 bool AddCoat(Scene* scene) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-    auto* mesh = static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
-    auto* material =
-        static_cast<GFXMaterial*>(resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
+    auto* mesh =
+        static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
+    auto* material = static_cast<GFXMaterial*>(
+        resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
     Object* coat = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
     auto* shape = coat ? static_cast<ObjectShapeAttributes*>(coat->GetAttributes(Object::kTypeShape)) : nullptr;
     const bool made = shape && shape->CreateMeshInstance(mesh);
@@ -87,7 +89,8 @@ AimVariable Variable(const char* name, u32 type) {
 
 // "Mover", "Tailor", "Pyrotechnist", "Cameraman", "Gaffer" and "Bellringer": no variables,
 // functions or states; their onInit does all they show.
-// "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
+// "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name. "Tripwire"
+// and "Runner" answer the sensor events; the runner also steps in every frame.
 bool WriteModels(const std::string& folder) {
     AimModel mover;
     mover.aHandlers = {{"onInit", 0}};
@@ -97,10 +100,16 @@ bool WriteModels(const std::string& folder) {
     AimModel echo;
     echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
     echo.aHandlers = {{"onCall", 0}};
+    AimModel tripwire;
+    tripwire.aHandlers = {
+        {"onInit", 0}, {"onSensorCollisionBegin", 0}, {"onSensorCollision", 0}, {"onSensorCollisionEnd", 0}};
+    AimModel runner = tripwire;
+    runner.aHandlers.push_back({"onEnterFrame", 0});
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, "Herald", herald) &&
            WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover) &&
-           WriteModel(folder, GafferModelName(), mover) && WriteModel(folder, BellringerModelName(), mover);
+           WriteModel(folder, GafferModelName(), mover) && WriteModel(folder, BellringerModelName(), mover) &&
+           WriteModel(folder, TripwireModelName(), tripwire) && WriteModel(folder, RunnerModelName(), runner);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -170,7 +179,14 @@ bool WriteScene() {
     if (camera) camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, 40.0f), kGlobalSpace);
     const bool films = RunsModel(camera, CameramanModelName());
     const bool rings = AddBell(scene);
-    const bool written = runs && heralds && films && rings && crate && AddLamp(scene) && scene->Save(String());
+    // The sensor pair, the tripwire first; their models give them their sensors.
+    Object* tripwire = scene->CreateObject(0);
+    if (tripwire) tripwire->GetTransform().SetTranslation(Vector3(TripwireX(), SensorsY(), 0.0f), kGlobalSpace);
+    Object* runner = scene->CreateObject(0);
+    if (runner) runner->GetTransform().SetTranslation(Vector3(RunnerStartX(), SensorsY(), 0.0f), kGlobalSpace);
+    const bool senses = RunsModel(tripwire, TripwireModelName()) && RunsModel(runner, RunnerModelName());
+    const bool written =
+        runs && heralds && films && rings && senses && crate && AddLamp(scene) && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

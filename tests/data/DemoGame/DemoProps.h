@@ -6,8 +6,10 @@
 // which "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z,
 // carries the model "Cameraman". The "Lamp", a group that is a point light, carries the model
 // "Gaffer" and one sub-object, the projector "Beam". The "Bell", a group with one child, carries a
-// sound bank and the model "Bellringer". DemoProps.cpp writes the scene, the bank, the models' files
-// and the particle system's.
+// sound bank and the model "Bellringer". Two plain objects apart at y = 30 carry sensors their
+// models give them: the "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs
+// across it along +X. DemoProps.cpp writes the scene, the bank, the models' files and the particle
+// system's.
 #pragma once
 
 #include <string>
@@ -41,39 +43,35 @@ inline std::vector<std::string> BellringerCodes() { return {"Handler_onInit"}; }
 inline const char* BellBankName() { return "Bells"; }
 inline std::vector<std::string> BellSoundNames() { return {"Ding", "Dong"}; }
 
+// The sensor models, on the objects of those names (tests/data/lua50/sensor).
+inline const char* TripwireModelName() { return "Tripwire"; }
+inline const char* RunnerModelName() { return "Runner"; }
+inline std::vector<std::string> TripwireCodes() {
+    return {"Handler_onInit", "Handler_onSensorCollisionBegin", "Handler_onSensorCollision",
+            "Handler_onSensorCollisionEnd"};
+}
+inline std::vector<std::string> RunnerCodes() {
+    return {"Handler_onInit", "Handler_onEnterFrame", "Handler_onSensorCollisionBegin", "Handler_onSensorCollision",
+            "Handler_onSensorCollisionEnd"};
+}
+// Where the two stand as the scene starts, the Runner's step along +X in each frame, and the x from
+// which it stops stepping.
+inline float TripwireX() { return 0.0f; }
+inline float RunnerStartX() { return -5.8f; }
+inline float SensorsY() { return 30.0f; }
+inline float RunnerStep() { return 0.5f; }
+inline float RunnerTurnX() { return 4.0f; }
+
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
 }
 
-inline const char* PyrotechnistModelName() { return "Pyrotechnist"; }
-// Its pieces of code (tests/data/lua50/sfx1).
-inline std::vector<std::string> PyrotechnistCodes() { return {"Handler_onInit"}; }
-
-// The particle system "Sparkler" of the sfx prop "Fountain" (Resources/Particles/Sparkler.par,
-// written with the tests' particle file writer): a point emitter of at most 64 particles that
-// starts with 16 of them (64 x 64 / 255) and then emits steadily, each particle living 2 s
-// (16 eighths) and starting at the one speed, kept in world space.
-inline const char* SparklerSystemName() { return "Sparkler"; }
-inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
-    EngineCore::GFXParticleSystem::Settings s;
-    s.iMaxCount = 64;
-    s.iInitiallyAlive = 64;
-    s.iGenerationRate = 255;
-    s.iLifeTime = 16;
-    s.iLifeTimeRandom = 0;
-    s.iInitialSpeedRandom = 0;
-    s.iGravityRandom = 0;
-    s.iRotationSpeedRandom = 0;
-    s.iScaleRandom = 0;
-    s.iCustomForceRandom = 0;
-    return s;
-}
-
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/SoundBanks/Bells.snb and
 // Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim, Cameraman.aim,
-// Gaffer.aim and Bellringer.aim into the game folder (where the Stage's block is already written) through a kernel of its own; false, after a
-// message, when a file cannot be made.
+// Gaffer.aim, Bellringer.aim, Tripwire.aim and Runner.aim into the game folder (where the Stage's
+// block is already written) through a kernel of its own; false, after a message, when a file cannot
+// be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

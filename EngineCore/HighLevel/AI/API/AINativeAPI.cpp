@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPI_Projector.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/AI/API/Sensor/AIScriptAPI_Sensor.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"

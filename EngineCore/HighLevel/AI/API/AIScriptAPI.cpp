@@ -20,6 +20,7 @@
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPI_Projector.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/AI/API/Sensor/AIScriptAPI_Sensor.h"
 #include "EngineCore/HighLevel/AI/API/Server/AIScriptAPI_Server.h"
 #include "EngineCore/HighLevel/AI/API/Session/AIScriptAPI_Session.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
@@ -67,7 +68,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"pixelmap", &AIScriptAPI_PixelMap::oInstance},
     {"projector", &AIScriptAPI_Projector::oInstance},
     {"scene", &AIScriptAPI_Scene::oInstance},
-    {"sensor", nullptr},
+    {"sensor", &AIScriptAPI_Sensor::oInstance},
     {"server", &AIScriptAPI_Server::oInstance},
     {"session", &AIScriptAPI_Session::oInstance},
     {"sfx", &AIScriptAPI_Sfx::oInstance},

@@ -10,7 +10,9 @@
 // tests/data/lua50/camera/camera.expected; and "Gaffer" changes its lamp and the lamp's projector,
 // logging exactly tests/data/lua50/light/light.expected and leaving the block's texture on the
 // projector; its bell's "Bellringer" plays, pauses and stops the bell's bank sounds and reads its
-// spatialization, logging exactly tests/data/lua50/sound/sound.expected.
+// spatialization, logging exactly tests/data/lua50/sound/sound.expected; "Tripwire" and "Runner" give
+// their objects sensors, shape and filter them and hear the runner cross the tripwire, logging
+// exactly tests/data/lua50/sensor/sensor.expected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +43,7 @@ const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object
 const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
 const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
 const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
+const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -58,6 +61,10 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
     for (const std::string& code : Props::BellringerCodes())
         chunks.emplace_back(kSound, std::string(Props::BellringerModelName()) + "_" + code);
+    for (const std::string& code : Props::TripwireCodes())
+        chunks.emplace_back(kSensor, std::string(Props::TripwireModelName()) + "_" + code);
+    for (const std::string& code : Props::RunnerCodes())
+        chunks.emplace_back(kSensor, std::string(Props::RunnerModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -70,6 +77,10 @@ bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
 bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
+bool FromSensors(const std::string& line) {
+    return line.compare(0, 14, "... Tripwire: ") == 0 || line.compare(0, 12, "... Runner: ") == 0;
+}
+
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
 bool FromGaffer(const std::string& line) { return line.compare(0, 12, "... Gaffer: ") == 0; }
@@ -100,7 +111,7 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorAndThePyrotechnistLogWhatTheirScriptsM
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
-            !FromBellringer(line)) props.push_back(line);
+            !FromBellringer(line) && !FromSensors(line)) props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = DemoExpectedLines(kSfx1 + "sfx1.expected");
@@ -159,6 +170,20 @@ TEST_F(DemoPropsRunTest, TheBellringerLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kSound + "sound.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(bellringer, expected);
+}
+
+// The runner crosses the tripwire once with filters that meet, then again with filters that do not;
+// 45 frames see both crossings through. The objects are brought up to date after each frame as the
+// renderer does before it draws, so that the sensor tests see the bounds a drawn game has.
+TEST_F(DemoPropsRunTest, TheTripwireAndTheRunnerLogWhatTheirScriptsMustLog) {
+    std::vector<std::string> sensors;
+    for (const std::vector<std::string>& frame :
+         RunSceneFrames(Props::SceneName(), 45, [](Scene* scene) { scene->UpdateAllObjects(); }))
+        for (const std::string& line : frame)
+            if (FromSensors(line)) sensors.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kSensor + "sensor.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(sensors, expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,12 +48,14 @@ protected:
         KernelTestFixture::TearDown();
     }
 
-    // The scripts' reports (log category 5) of frames of the game with the scene as the user's
-    // scene, as "... " and the text.
-    std::vector<std::string> RunScene(const char* sceneName, int frames) {
-        std::vector<std::string> scripts;
+    // The scripts' reports (log category 5) of each of the frames of the game with the scene as the
+    // user's scene, as "... " and the text; afterFrame, when given, sees the scene after each frame.
+    // One frame of one line "<no game>" or "<NAME does not run>" when it cannot run.
+    std::vector<std::vector<std::string>> RunSceneFrames(const char* sceneName, int frames,
+                                                         const std::function<void(Scene*)>& afterFrame = {}) {
+        std::vector<std::vector<std::string>> reports;
         Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
-        if (!game) return {"<no game>"};
+        if (!game) return {{"<no game>"}};
         double now = 0.0;
         game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
         // Only the scene's models speak: the user's own "Director" would take it to other scenes.
@@ -64,16 +67,29 @@ protected:
         if (scene && scene->Load(false)) {
             Velmora::Test::LogRecorder log;
             game->GetLocalPlayerAt(0)->SetScene(scene);
-            for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
+            for (int frame = 0; frame < frames; ++frame) {
+                log.Clear();
+                game->RunOneFrame();
+                reports.emplace_back();
+                for (const std::string& line : log.Get())
+                    if (line.compare(0, 2, "5:") == 0) reports.back().push_back("... " + line.substr(2));
+                if (afterFrame) afterFrame(scene);
+            }
             AfterSceneRun(scene);
-            for (const std::string& line : log.Get())
-                if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
         } else {
-            scripts.push_back(std::string("<") + sceneName + " does not run>");
+            reports = {{std::string("<") + sceneName + " does not run>"}};
         }
         if (scene) scene->Release();
         game->Stop();
         game->Release();
+        return reports;
+    }
+
+    // The same reports, all frames' in one list.
+    std::vector<std::string> RunScene(const char* sceneName, int frames) {
+        std::vector<std::string> scripts;
+        for (const std::vector<std::string>& frame : RunSceneFrames(sceneName, frames))
+            scripts.insert(scripts.end(), frame.begin(), frame.end());
         return scripts;
     }
 
