@@ -67,6 +67,30 @@ inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
 }
 
+inline const char* PyrotechnistModelName() { return "Pyrotechnist"; }
+// Its pieces of code (tests/data/lua50/sfx1).
+inline std::vector<std::string> PyrotechnistCodes() { return {"Handler_onInit"}; }
+
+// The particle system "Sparkler" of the sfx prop "Fountain" (Resources/Particles/Sparkler.par,
+// written with the tests' particle file writer): a point emitter of at most 64 particles that
+// starts with 16 of them (64 x 64 / 255) and then emits steadily, each particle living 2 s
+// (16 eighths) and starting at the one speed, kept in world space.
+inline const char* SparklerSystemName() { return "Sparkler"; }
+inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
+    EngineCore::GFXParticleSystem::Settings s;
+    s.iMaxCount = 64;
+    s.iInitiallyAlive = 64;
+    s.iGenerationRate = 255;
+    s.iLifeTime = 16;
+    s.iLifeTimeRandom = 0;
+    s.iInitialSpeedRandom = 0;
+    s.iGravityRandom = 0;
+    s.iRotationSpeedRandom = 0;
+    s.iScaleRandom = 0;
+    s.iCustomForceRandom = 0;
+    return s;
+}
+
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/SoundBanks/Bells.snb and
 // Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim, Cameraman.aim,
 // Gaffer.aim, Bellringer.aim, Tripwire.aim and Runner.aim into the game folder (where the Stage's
