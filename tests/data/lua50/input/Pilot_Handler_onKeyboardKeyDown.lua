@@ -1,0 +1,3 @@
+function Pilot.onKeyboardKeyDown ( kKeyCode )
+  log.message ( "Pilot: key down ", kKeyCode )
+end
