@@ -26,8 +26,7 @@ constexpr int kBindings = 1000;
 class InputPackageSetup {
 public:
     InputPackageSetup() {
-        if (!oDemo.pHero || !oDemo.pGame->GetAIStack()->RegisterScriptAPIPackage(&AIScriptAPI_Input::oInstance))
-            return;
+        if (!oDemo.pHero || !oDemo.pGame->GetAIStack()->RegisterScriptAPIPackage(&AIScriptAPI_Input::oInstance)) return;
         pUser = oDemo.pGame->GetPlayer(oDemo.pGame->GetDefaultPlayerID());
         AINativeAPI::RegisterCallbacks(&oTable);
     }
@@ -47,9 +46,10 @@ private:
 };
 
 // Counts the queries answered: without a pad every type is 0, so each adds 1.
-const std::string kQueryLoop = "function benchInputQueries ( ) local h = application.getCurrentUser ( ) local n = 0 "
-                               "for i = 1, " + std::to_string(kQueries) +
-                               " do n = n + 1 + input.getJoypadType ( h, 0 ) end return n end";
+const std::string kQueryLoop =
+    "function benchInputQueries ( ) local h = application.getCurrentUser ( ) local n = 0 "
+    "for i = 1, " +
+    std::to_string(kQueries) + " do n = n + 1 + input.getJoypadType ( h, 0 ) end return n end";
 
 void BM_InputJoypadTypeScript(benchmark::State& bench) {
     InputPackageSetup setup;

@@ -83,8 +83,8 @@ void AIScriptAPIInput::BindEvent(u32 type, u32 filter, u32 destination, StringVi
     HUDTree* hud = user ? user->GetHUDTree() : nullptr;
     if (!hud) return;
     const u32 event = (type << 24) | filter;
-    hud->ForwardInputEvent(static_cast<HUDTree::InputEventType>(event >> 24), event & kEventFilterMask,
-                           destination, String(model.GetText()));
+    hud->ForwardInputEvent(static_cast<HUDTree::InputEventType>(event >> 24), event & kEventFilterMask, destination,
+                           String(model.GetText()));
 }
 
 }  // namespace EngineCore

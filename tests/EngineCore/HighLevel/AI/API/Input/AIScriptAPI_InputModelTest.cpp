@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "tests/EngineCore/HighLevel/AI/API/Input/InputDeviceScope.h"
 #include "tests/EngineCore/HighLevel/Game/GameLifecycleTestSupport.h"
-#include "tests/EngineCore/LowLevel/Input/FakeInputSource.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -35,39 +36,19 @@ class PilotModelTest : public GameFrameFixture {
 protected:
     void SetUp() override {
         GameFrameFixture::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
-        ASSERT_GE(index, 0) << SDL_GetError();
-        pPad = SDL_JoystickOpen(index);
-        ASSERT_NE(pPad, nullptr) << SDL_GetError();
-        pDevice = Kernel::GetInstance()->GetINPDevice();
-        ASSERT_NE(pDevice, nullptr);
-        // Full screen: the device has focus, takes key events and samples the pad.
-        oSource.bFullScreen = true;
-        pDevice->SetWindow(&oSource);
+        pInput.reset(new InputDeviceScope());
+        // The pad is there before the game starts, as one plugged in is.
+        pPad = pInput->AttachPad();
+        pDevice = pInput->Device();
+        ASSERT_TRUE(pPad && pDevice);
         pDevice->EnableKeyboardHandling();
         pDevice->EnableKeyboardEventQueueHandling();
-        pDevice->EnableMouseHandling();
         ASSERT_TRUE(pDevice->ScanDevices());
-        DeviceFrame();
+        pInput->Frame();
     }
     void TearDown() override {
-        pDevice->DisableJoypadHandling();
-        pDevice->DisableKeyboardEventQueueHandling();
-        pDevice->DisableKeyboardHandling();
-        pDevice->DisableMouseHandling();
-        pDevice->Reset();
-        pDevice->SetWindow(nullptr);
-        if (pPad) SDL_JoystickClose(pPad);
-        while (SDL_NumJoysticks() > 0 && SDL_JoystickDetachVirtual(0) == 0) {
-        }
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        pInput.reset();
         GameFrameFixture::TearDown();
-    }
-    // What the shell's loop does for SDL, then the device's frame.
-    void DeviceFrame() {
-        SDL_JoystickUpdate();
-        pDevice->Update();
     }
     // A key pressed or released, with the text a printable key types.
     void Key(bool down, SDL_Scancode scancode, SDL_Keycode keycode, const char* text = nullptr) {
@@ -79,9 +60,9 @@ protected:
         ASSERT_EQ(SDL_JoystickSetVirtualButton(pPad, 1, state), 0) << SDL_GetError();
     }
 
+    std::unique_ptr<InputDeviceScope> pInput;
     SDL_Joystick* pPad = nullptr;
     INPDevice* pDevice = nullptr;
-    FakeInputSource oSource;
 };
 
 TEST_F(PilotModelTest, LogsItsExpectedLines) {
@@ -116,7 +97,7 @@ TEST_F(PilotModelTest, LogsItsExpectedLines) {
     EXPECT_TRUE(pGame->Run());
     for (const auto& feed : frames) {
         feed();
-        DeviceFrame();
+        pInput->Frame();
         EXPECT_TRUE(pGame->RunOneFrame());
     }
     Log::SetMessageCallback(nullptr);

@@ -3,10 +3,10 @@
 // of refused users, joypad and button numbers, magnitudes and switches, the rescan that finds a
 // pad attached late, the virtual mouse as the HUD sees it, and bindings made for the current
 // user whoever asks.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,8 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "tests/EngineCore/HighLevel/AI/API/Input/InputDeviceScope.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
-#include "tests/EngineCore/LowLevel/Input/FakeInputSource.h"
 #include "tests/support/NativeTwinHarness.h"
 
 using namespace Velmora::EngineCore;
@@ -37,13 +37,9 @@ protected:
         NativeTwinHarness::SetUp();
         Expose(AIScriptAPI_Input::oInstance);
         Expose(AIScriptAPI_Application::oInstance);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        pDevice = Kernel::GetInstance()->GetINPDevice();
+        pInput.reset(new InputDeviceScope());
+        pDevice = pInput->Device();
         ASSERT_NE(pDevice, nullptr);
-        // Full screen: the device has focus and samples the pads; the real mouse stays up.
-        oSource.bFullScreen = true;
-        pDevice->SetWindow(&oSource);
-        pDevice->EnableMouseHandling();
         pGame = Kernel::GetInstance()->GetCurrentGame();
         ASSERT_NE(pGame, nullptr);
         // The current user 0, a second local user and a distant one.
@@ -53,66 +49,97 @@ protected:
         pGame->GetPlayer(kDistantUser)->SetLocal(false);
     }
     void TearDown() override {
-        pDevice->DisableJoypadHandling();
-        pDevice->DisableVirtualMouseHandling();
-        pDevice->SetVirtualMouseButtonState(0, false);
-        pDevice->SetVirtualMousePos(Vector2(0.0f, 0.0f));
-        pDevice->DisableMouseHandling();
-        pDevice->SetWindow(nullptr);
-        for (SDL_Joystick* pad : aPads) SDL_JoystickClose(pad);
-        while (SDL_NumJoysticks() > 0 && SDL_JoystickDetachVirtual(0) == 0) {
-        }
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        pInput.reset();
         if (pGame) pGame->DestroyAllPlayers();
         NativeTwinHarness::TearDown();
     }
 
-    // A virtual game pad, opened on the test's side to press its buttons.
-    SDL_Joystick* AttachPad() {
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        SDL_Joystick* pad = SDL_JoystickOpen(index);
-        aPads.push_back(pad);
-        return pad;
-    }
-    // What the shell's loop does for SDL, then the device's frame.
-    void DeviceFrame() {
-        SDL_JoystickUpdate();
-        pDevice->Update();
-    }
     GamePlayer* User(u32 id) const { return pGame->GetPlayer(id); }
     const HUDTree::InputEventMappingList& Bindings() const { return User(0)->GetHUDTree()->GetInputEventMappings(); }
+    // The device's frame, then the HUD's input update: whether the HUD holds mouse button 0 down.
+    bool HUDButtonZeroDown(HUDTree* hud) {
+        pInput->Frame();
+        hud->UpdateFromInput(false);
+        return (hud->GetInputState().iMouseButtonsDown & 1) != 0;
+    }
 
-    FakeInputSource oSource;
+    std::unique_ptr<InputDeviceScope> pInput;
     INPDevice* pDevice = nullptr;
     Game* pGame = nullptr;
-    std::vector<SDL_Joystick*> aPads;
 };
 
 // "h" in the prelude is the user the case names.
 std::string UserPrelude(const char* user) { return std::string("local h = ") + user; }
 
 TEST_F(AIScriptAPI_InputTest, TheTableHoldsTwelveRowsAndTheEnginesNumbers) {
-    std::vector<ShapeConstant> constants = {
-        {"kJoypadTypeNone", 0, 0},    {"kJoypadTypeStandard", 1, 0}, {"kJoypadTypeWiimote", 2, 0},
-        {"kJoypadTypeIPhone", 3, 1},  {"kJoypadTypePhone", 3, 0},    {"kJoypadTypePSP", 4, 0},
-        {"kJoypadTypePS3", 5, 0},     {"kJoypadTypeXbox360", 6, 0}};
+    std::vector<ShapeConstant> constants = {{"kJoypadTypeNone", 0, 0},    {"kJoypadTypeStandard", 1, 0},
+                                            {"kJoypadTypeWiimote", 2, 0}, {"kJoypadTypeIPhone", 3, 1},
+                                            {"kJoypadTypePhone", 3, 0},   {"kJoypadTypePSP", 4, 0},
+                                            {"kJoypadTypePS3", 5, 0},     {"kJoypadTypeXbox360", 6, 0}};
     const struct {
         const char* szPrefix;
         std::vector<std::pair<const char*, float>> aButtons;
     } families[] = {
         {"kJoypadButtonWiimote",
-         {{"A", 0}, {"B", 1}, {"One", 2}, {"Two", 3}, {"Minus", 4}, {"Home", 5}, {"Plus", 6}, {"Up", 7}, {"Down", 8},
-          {"Left", 9}, {"Right", 10}, {"Z", 11}, {"C", 12}}},
+         {{"A", 0},
+          {"B", 1},
+          {"One", 2},
+          {"Two", 3},
+          {"Minus", 4},
+          {"Home", 5},
+          {"Plus", 6},
+          {"Up", 7},
+          {"Down", 8},
+          {"Left", 9},
+          {"Right", 10},
+          {"Z", 11},
+          {"C", 12}}},
         {"kJoypadButtonPSP",
-         {{"Cross", 0}, {"Circle", 1}, {"Triangle", 2}, {"Square", 3}, {"L", 4}, {"R", 6}, {"Up", 7}, {"Down", 8},
-          {"Left", 9}, {"Right", 10}, {"Select", 11}, {"Start", 12}}},
+         {{"Cross", 0},
+          {"Circle", 1},
+          {"Triangle", 2},
+          {"Square", 3},
+          {"L", 4},
+          {"R", 6},
+          {"Up", 7},
+          {"Down", 8},
+          {"Left", 9},
+          {"Right", 10},
+          {"Select", 11},
+          {"Start", 12}}},
         {"kJoypadButtonPS3",
-         {{"Cross", 0}, {"Circle", 1}, {"Triangle", 2}, {"Square", 3}, {"L1", 4}, {"R1", 6}, {"Up", 7}, {"Down", 8},
-          {"Left", 9}, {"Right", 10}, {"Select", 11}, {"Start", 12}, {"L2", 13}, {"R2", 14}, {"L3", 15}, {"R3", 16}}},
+         {{"Cross", 0},
+          {"Circle", 1},
+          {"Triangle", 2},
+          {"Square", 3},
+          {"L1", 4},
+          {"R1", 6},
+          {"Up", 7},
+          {"Down", 8},
+          {"Left", 9},
+          {"Right", 10},
+          {"Select", 11},
+          {"Start", 12},
+          {"L2", 13},
+          {"R2", 14},
+          {"L3", 15},
+          {"R3", 16}}},
         {"kJoypadButtonXbox360",
-         {{"A", 0}, {"B", 1}, {"Y", 2}, {"X", 3}, {"LShoulder", 4}, {"RShoulder", 6}, {"Up", 7}, {"Down", 8},
-          {"Left", 9}, {"Right", 10}, {"Back", 11}, {"Start", 12}, {"LTrigger", 13}, {"RTrigger", 14}, {"LThumb", 15},
+         {{"A", 0},
+          {"B", 1},
+          {"Y", 2},
+          {"X", 3},
+          {"LShoulder", 4},
+          {"RShoulder", 6},
+          {"Up", 7},
+          {"Down", 8},
+          {"Left", 9},
+          {"Right", 10},
+          {"Back", 11},
+          {"Start", 12},
+          {"LTrigger", 13},
+          {"RTrigger", 14},
+          {"LThumb", 15},
           {"RThumb", 16}}},
     };
     // The built names, never moved: the rows point at them.
@@ -124,26 +151,46 @@ TEST_F(AIScriptAPI_InputTest, TheTableHoldsTwelveRowsAndTheEnginesNumbers) {
     };
     for (const auto& family : families)
         for (const auto& button : family.aButtons) add(std::string(family.szPrefix) + button.first, button.second, 0);
-    const std::pair<const char*, float> events[] = {
-        {"kEventTypeOnMouseMove", 0},       {"kEventTypeOnMouseButtonDown", 1}, {"kEventTypeOnMouseButtonUp", 2},
-        {"kEventTypeOnKeyboardKeyDown", 4}, {"kEventTypeOnKeyboardKeyUp", 5},   {"kEventTypeOnJoypadStickMove", 6},
-        {"kEventTypeOnJoypadButtonDown", 7}, {"kEventTypeOnJoypadButtonUp", 8}, {"kCurrentUserMainCamera", 0},
-        {"kCurrentUserMainObject", 1},      {"kCurrentUser", 255}};
+    const std::pair<const char*, float> events[] = {{"kEventTypeOnMouseMove", 0},
+                                                    {"kEventTypeOnMouseButtonDown", 1},
+                                                    {"kEventTypeOnMouseButtonUp", 2},
+                                                    {"kEventTypeOnKeyboardKeyDown", 4},
+                                                    {"kEventTypeOnKeyboardKeyUp", 5},
+                                                    {"kEventTypeOnJoypadStickMove", 6},
+                                                    {"kEventTypeOnJoypadButtonDown", 7},
+                                                    {"kEventTypeOnJoypadButtonUp", 8},
+                                                    {"kCurrentUserMainCamera", 0},
+                                                    {"kCurrentUserMainObject", 1},
+                                                    {"kCurrentUser", 255}};
     for (const auto& e : events) add(e.first, e.second, 1);
-    const std::pair<const char*, float> keys[] = {
-        {"Up", INPDevice::kKeyUp},           {"Down", INPDevice::kKeyDown},     {"Right", INPDevice::kKeyRight},
-        {"Left", INPDevice::kKeyLeft},       {"Space", INPDevice::kKeySpace},   {"Return", INPDevice::kKeyReturn},
-        {"Escape", INPDevice::kKeyEscape},   {"Tab", 43},                       {"LControl", INPDevice::kKeyLControl},
-        {"RControl", INPDevice::kKeyRControl}, {"LShift", INPDevice::kKeyLShift}, {"RShift", INPDevice::kKeyRShift},
-        {"LAlt", INPDevice::kKeyLAlt},       {"RAlt", INPDevice::kKeyRAlt},     {"PageUp", 37},
-        {"PageDown", 38},                    {"Home", 39},                      {"End", 40},
-        {"Insert", 41},                      {"Delete", INPDevice::kKeyDelete}, {"Backspace", INPDevice::kKeyBackspace}};
+    const std::pair<const char*, float> keys[] = {{"Up", INPDevice::kKeyUp},
+                                                  {"Down", INPDevice::kKeyDown},
+                                                  {"Right", INPDevice::kKeyRight},
+                                                  {"Left", INPDevice::kKeyLeft},
+                                                  {"Space", INPDevice::kKeySpace},
+                                                  {"Return", INPDevice::kKeyReturn},
+                                                  {"Escape", INPDevice::kKeyEscape},
+                                                  {"Tab", 43},
+                                                  {"LControl", INPDevice::kKeyLControl},
+                                                  {"RControl", INPDevice::kKeyRControl},
+                                                  {"LShift", INPDevice::kKeyLShift},
+                                                  {"RShift", INPDevice::kKeyRShift},
+                                                  {"LAlt", INPDevice::kKeyLAlt},
+                                                  {"RAlt", INPDevice::kKeyRAlt},
+                                                  {"PageUp", 37},
+                                                  {"PageDown", 38},
+                                                  {"Home", 39},
+                                                  {"End", 40},
+                                                  {"Insert", 41},
+                                                  {"Delete", INPDevice::kKeyDelete},
+                                                  {"Backspace", INPDevice::kKeyBackspace}};
     for (const auto& k : keys) add(std::string("kKey") + k.first, k.second, 0);
     // Letters and digits are the keys their characters type.
     for (char c = 'A'; c <= 'Z'; ++c)
         add(std::string("kKey") + c, INPDevice::GetKeyOfEventCharacter(static_cast<u8>(c - 'A' + 'a')), 0);
     for (int f = 1; f <= 12; ++f) add("kKeyF" + std::to_string(f), INPDevice::kKeyF1 + f - 1, 0);
-    for (char c = '0'; c <= '9'; ++c) add(std::string("kKey") + c, INPDevice::GetKeyOfEventCharacter(static_cast<u8>(c)), 0);
+    for (char c = '0'; c <= '9'; ++c)
+        add(std::string("kKey") + c, INPDevice::GetKeyOfEventCharacter(static_cast<u8>(c)), 0);
     add("kKeyMenu", INPDevice::kKeyMenu, 0);
     ASSERT_EQ(constants.size(), 146u);
     EXPECT_EQ(INPDevice::kKeyA, 0);
@@ -178,9 +225,9 @@ TEST_F(AIScriptAPI_InputTest, MagnitudesAreHeldToMinusOneToOne) {
 }
 
 TEST_F(AIScriptAPI_InputTest, EdgeCasesThroughBothTwins) {
-    AttachPad();
+    pInput->AttachPad();
     ASSERT_TRUE(pDevice->ScanDevices());
-    DeviceFrame();
+    pInput->Frame();
     const char* const local = "application.getUser ( 5 )";
     const char* const current = "application.getCurrentUser ( )";
     const char* const distant = "application.getUser ( 7 )";
@@ -243,19 +290,17 @@ TEST_F(AIScriptAPI_InputTest, APadAttachedLateAppearsAfterARescan) {
     for (const char* twin : {"script", "native"}) {
         pDevice->DisableJoypadHandling();
         pDevice->EnableJoypadHandling();
-        SDL_Joystick* pad = AttachPad();
-        DeviceFrame();
+        pInput->AttachPad();
+        pInput->Frame();
         const std::string type = std::string(twin) == "script" ? "trace = input.getJoypadType ( h, 0 )"
                                                                : "trace = native ( 'input.getJoypadType', h, 0 )";
-        const std::string scan = std::string(twin) == "script" ? "input.scanDevices ( )" : "native ( 'input.scanDevices' )";
+        const std::string scan =
+            std::string(twin) == "script" ? "input.scanDevices ( )" : "native ( 'input.scanDevices' )";
         EXPECT_EQ(Run("local h = application.getCurrentUser ( ) " + type), "0") << twin;
         Run(scan);
-        DeviceFrame();
+        pInput->Frame();
         EXPECT_EQ(Run("local h = application.getCurrentUser ( ) " + type), "1") << twin;
-        SDL_JoystickClose(pad);
-        aPads.pop_back();
-        while (SDL_NumJoysticks() > 0 && SDL_JoystickDetachVirtual(0) == 0) {
-        }
+        pInput->DetachPads();
     }
 }
 
@@ -267,21 +312,15 @@ TEST_F(AIScriptAPI_InputTest, TheHUDSeesTheVirtualMousesButton) {
                              "native ( 'input.setVirtualMouseButtonDown', h, 0, true )"}) {
         pDevice->DisableVirtualMouseHandling();
         pDevice->SetVirtualMouseButtonState(0, false);
-        DeviceFrame();
-        hud->UpdateFromInput(false);
-        EXPECT_EQ(hud->GetInputState().iMouseButtonsDown & 1, 0) << call;
+        EXPECT_FALSE(HUDButtonZeroDown(hud)) << call;
         Run(std::string("local h = application.getUser ( 5 ) ") + call);
         EXPECT_TRUE(pDevice->IsVirtualMouseHandled()) << call;
-        oSource.iButtons = 0;
-        DeviceFrame();
-        hud->UpdateFromInput(false);
-        EXPECT_EQ(hud->GetInputState().iMouseButtonsDown & 1, 1) << call << ": the real mouse is up";
+        EXPECT_TRUE(HUDButtonZeroDown(hud)) << call << ": the real mouse is up";
         // Turned off, the real mouse counts again.
         Run(std::string("local h = application.getUser ( 5 ) ") +
-            (call[0] == 'i' ? "input.enableVirtualMouse ( h, false )" : "native ( 'input.enableVirtualMouse', h, false )"));
-        DeviceFrame();
-        hud->UpdateFromInput(false);
-        EXPECT_EQ(hud->GetInputState().iMouseButtonsDown & 1, 0) << call;
+            (call[0] == 'i' ? "input.enableVirtualMouse ( h, false )"
+                            : "native ( 'input.enableVirtualMouse', h, false )"));
+        EXPECT_FALSE(HUDButtonZeroDown(hud)) << call;
     }
 }
 
