@@ -12,4 +12,5 @@ function Pilot.onInit ( )
   input.bindEvent ( nil, input.kEventTypeOnKeyboardKeyDown, input.kKeySpace, input.kCurrentUser, "Pilot" )
   input.bindEvent ( hUser, input.kEventTypeOnKeyboardKeyUp, input.kKeyA, input.kCurrentUser, "Pilot" )
   input.bindEvent ( nil, input.kEventTypeOnJoypadButtonDown, input.kJoypadButtonXbox360B, input.kCurrentUser, "Pilot" )
+  input.bindEvent ( nil, input.kEventTypeOnMouseButtonDown, 0, input.kCurrentUser, "Pilot" )
 end

@@ -1,8 +1,9 @@
 // The model "Pilot" (tests/data/lua50/input) run by a game as its default user's AI, on the
 // kernel's input device with a real game pad (an SDL virtual joystick) and keys fed into the
 // device's keyboard handler as SDL events, one change a frame: its compiled chunks read the pad,
-// bind two keys and a pad button to the model, and log the bound events that reach them; what they
-// log in the scripting category is input.expected, line for line.
+// bind two keys, a pad button and the mouse's button 0 to the model, press the virtual mouse's
+// button when Space goes down (the real mouse stays up), and log the bound events that reach them;
+// what they log in the scripting category is input.expected, line for line.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -67,8 +68,10 @@ protected:
 
 TEST_F(PilotModelTest, LogsItsExpectedLines) {
     AimModel aim;
-    aim.aHandlers = {{"onInit", 0}, {"onKeyboardKeyDown", 0}, {"onKeyboardKeyUp", 0}, {"onJoypadButtonDown", 0}};
-    for (const char* handler : {"onInit", "onKeyboardKeyDown", "onKeyboardKeyUp", "onJoypadButtonDown"}) {
+    const char* const handlers[] = {"onInit", "onKeyboardKeyDown", "onKeyboardKeyUp", "onJoypadButtonDown",
+                                    "onMouseButtonDown"};
+    for (const char* handler : handlers) {
+        aim.aHandlers.push_back({handler, 0});
         const std::string chunk = std::string("Pilot_Handler_") + handler + ".lub";
         oFolder.WriteFile("Resources/Scripts/" + chunk, TemporaryFolder::ReadFile(kPilotFolder + chunk));
     }
