@@ -46,6 +46,7 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
     const Object objects[] = {
         OBJECT(application), OBJECT(cache),   OBJECT(camera),  OBJECT(debug),      OBJECT(hashtable), OBJECT(hud),
+        OBJECT(input),
         OBJECT(light),       OBJECT(log),     OBJECT(math),    OBJECT(microphone), OBJECT(music),     OBJECT(network),
         OBJECT(object),      OBJECT(projector), OBJECT(scene), OBJECT(sensor),     OBJECT(server),    OBJECT(session),
         OBJECT(sfx),         OBJECT(shape),   OBJECT(sound),   OBJECT(string),     OBJECT(system),    OBJECT(table),

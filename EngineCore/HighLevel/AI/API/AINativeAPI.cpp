@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
+#include "EngineCore/HighLevel/AI/API/Input/AIScriptAPI_Input.h"
 #include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
+#include "EngineCore/HighLevel/AI/API/Input/AIScriptAPI_Input.h"
 #include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
@@ -55,7 +56,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"group", nullptr},
     {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", &AIScriptAPI_HUD::oInstance},
-    {"input", nullptr},
+    {"input", &AIScriptAPI_Input::oInstance},
     {"light", &AIScriptAPI_Light::oInstance},
     {"log", &AIScriptAPI_Log::oInstance},
     {"math", &AIScriptAPI_Math::oInstance},

@@ -1,0 +1,3 @@
+function Pilot.onJoypadButtonDown ( nButton )
+  log.message ( "Pilot: button down ", nButton )
+end

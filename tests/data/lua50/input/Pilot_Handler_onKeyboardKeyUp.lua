@@ -1,0 +1,3 @@
+function Pilot.onKeyboardKeyUp ( kKeyCode )
+  log.message ( "Pilot: key up ", kKeyCode )
+end
