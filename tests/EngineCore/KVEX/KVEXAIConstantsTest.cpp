@@ -44,10 +44,10 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     };
 #define OBJECT(package) \
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
-    const Object objects[] = {OBJECT(application), OBJECT(cache), OBJECT(camera),     OBJECT(debug),  OBJECT(hashtable),
-                              OBJECT(log),         OBJECT(math),  OBJECT(microphone), OBJECT(music),  OBJECT(object),
-                              OBJECT(scene),       OBJECT(shape), OBJECT(string),     OBJECT(system), OBJECT(table),
-                              OBJECT(user),        OBJECT(video), OBJECT(xml)};
+    const Object objects[] = {OBJECT(application), OBJECT(cache),  OBJECT(camera),     OBJECT(debug),  OBJECT(dynamics),
+                              OBJECT(hashtable),   OBJECT(log),    OBJECT(math),       OBJECT(microphone),
+                              OBJECT(music),       OBJECT(object), OBJECT(scene),      OBJECT(shape),  OBJECT(string),
+                              OBJECT(system),      OBJECT(table),  OBJECT(user),       OBJECT(video),  OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants that native code reaches has its object (script-only ones have none).

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/Dynamics/AIScriptAPI_Dynamics.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
@@ -42,7 +43,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"collider", nullptr},
     {"cache", &AIScriptAPI_Cache::oInstance},
     {"debug", &AIScriptAPI_Debug::oInstance},
-    {"dynamics", nullptr},
+    {"dynamics", &AIScriptAPI_Dynamics::oInstance},
     {"group", nullptr},
     {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", nullptr},
