@@ -17,7 +17,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "tests/support/AIModelFileBytes.h"
+#include "tests/data/DemoGame/DemoSceneWriters.h"
 
 namespace Velmora {
 namespace Test {
@@ -27,28 +27,9 @@ namespace {
 
 using namespace EngineCore;
 
-bool Fail(const char* what, const char* name) {
-    std::fprintf(stderr, "MakeDemoGame: cannot write %s '%s'\n", what, name);
-    return false;
-}
-
-bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
-    const std::string bytes = AsString(AimFile(m, 10));
-    const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Fail("model", name);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return (std::fclose(file) == 0 && written) || Fail("model", name);
-}
-
-// Gives the object an AI controller running the model.
-bool RunsModel(Object* object, const char* name) {
-    AIModel* model = static_cast<AIModel*>(
-        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
-    const bool runs = object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
-    if (model) model->Release();
-    return runs;
-}
+using DemoScene::Fail;
+using DemoScene::RunsModel;
+using DemoScene::WriteModel;
 
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
 bool AddCoat(Scene* scene) {
