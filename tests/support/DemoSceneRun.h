@@ -1,6 +1,7 @@
-// Runs a scene of the mounted demo game (MountDemoPack) as the user's scene, frame by frame on a
-// clock of sixtieths of a second, and gives the scripts' reports as the log shows them: for the
-// tests that check a demo model's log against the file of lines worked out for it.
+// The demo game's pack mounted in a started kernel with an empty work folder (everything comes from
+// the pack), and a scene of it run as the user's scene, frame by frame on a clock of sixtieths of a
+// second, giving the scripts' reports as the log shows them: for the tests that run the demo game
+// and check a demo model's log against the file of lines worked out for it.
 #pragma once
 
 #include <sstream>
@@ -13,11 +14,32 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "tests/support/DemoPack.h"
+#include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+// A started kernel with the demo pack mounted; sGameName names its game.
+class DemoPackFixture : public KernelTestFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
+        ASSERT_TRUE(MountDemoPack(sGameName, "DemoPackFixture")) << "the demo pack does not load";
+    }
+    void TearDown() override {
+        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
+        Kernel::GetInstance()->SetWorkPath(String(""));
+        KernelTestFixture::TearDown();
+    }
+
+    Velmora::Test::TemporaryFolder oFolder;
+    String sGameName;
+};
 
 // A frame clock that moves on by a sixtieth of a second at every reading.
 inline double DemoSceneClock(void* now) {

@@ -32,22 +32,7 @@ TEST(DemoBoxesFolder, HoldsThePitchersRealChunk) {
     }
 }
 
-class DemoBoxesRunTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "DemoBoxesTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    TemporaryFolder oFolder;
-    String sGameName;
-};
+class DemoBoxesRunTest : public DemoPackFixture {};
 
 TEST_F(DemoBoxesRunTest, ThePitcherLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = ExpectedLogLines(kDynamics + "dynamics.expected");

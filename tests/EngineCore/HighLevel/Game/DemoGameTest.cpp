@@ -27,6 +27,7 @@
 #include "tests/EngineCore/HighLevel/AI/AIModelTestSupport.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/support/DemoPack.h"
+#include "tests/support/DemoSceneRun.h"
 #include "tests/support/FakeVideoSource.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
@@ -68,23 +69,7 @@ TEST(DemoGameFolder, HoldsWhatItsWritersMakeAndTheRealChunks) {
     EXPECT_EQ(TemporaryFolder::ReadFile(kGameFolder + "Resources/Scripts/" + kStagehandChunk), stagehand);
 }
 
-class DemoGameTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        // An empty work folder: everything comes from the pack.
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "DemoGameTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    TemporaryFolder oFolder;
-    String sGameName;
-};
+class DemoGameTest : public DemoPackFixture {};
 
 TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     // The pack names its game by its game file.

@@ -55,22 +55,7 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     }
 }
 
-class DemoPropsTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "DemoPropsTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    TemporaryFolder oFolder;
-    String sGameName;
-};
+class DemoPropsTest : public DemoPackFixture {};
 
 // Whether a report comes from "Herald" or "Echo" rather than "Mover".
 bool FromMessengers(const std::string& line) {

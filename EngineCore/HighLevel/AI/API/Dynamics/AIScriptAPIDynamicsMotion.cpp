@@ -9,9 +9,6 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-constexpr u32 kParentSpace = 1;
-constexpr u32 kLocalSpace = 2;
-
 // A direction of the space turned into global space: only rotations apply.
 Vector3 IntoGlobal(const Object& object, Vector3 v, u32 space) {
     const Transform& transform = object.GetTransform();
