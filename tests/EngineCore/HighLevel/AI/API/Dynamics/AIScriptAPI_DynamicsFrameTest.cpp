@@ -7,6 +7,7 @@
 
 #include <ode/ode.h>
 
+#include <cmath>
 #include <string>
 
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
@@ -124,6 +125,31 @@ TEST_F(AIScriptAPI_DynamicsFrameTest, TheGuardBoxHoldsTheBody) {
     EXPECT_EQ(BodyPosition(sphere).y, -1.0f);
     EXPECT_NEAR(Number("select ( 2, D.getLinearVelocity ( a, 0 ) )"), -kGravity * kStep, 1e-5)
         << "stopped at the floor of the box, then one step of gravity";
+}
+
+// Numbers that are not finite reach the controller as given but never ODE: the body goes on as if
+// the request had not been made.
+TEST_F(AIScriptAPI_DynamicsFrameTest, NonFiniteVectorsNeverReachTheWorld) {
+    const char* const requests[] = {
+        "D.addForce ( a, 0/0, 1, 0, 0 )",           "D.addTorque ( a, 1e39, 0, 0, 0 )",
+        "D.addLinearImpulse ( a, 0, -1e39, 0, 0 )", "D.addAngularImpulse ( a, 0, 0, 0/0, 0 )",
+        "D.setLinearVelocity ( a, 0/0, 0, 0, 0 )",  "D.setAngularVelocity ( a, 0, 1e39, 0, 0 )",
+    };
+    float x = 0.0f;
+    for (const char* request : requests) {
+        x += 10.0f;
+        Object* sphere = AddAt("a", Vector3(x, 0, 0));
+        ASSERT_EQ(Script("D.createSphereBody ( a, 0.5 ) D.setLinearDamping ( a, 0 ) D.enableDynamics ( a, true )"), "");
+        Frames(1);
+        ASSERT_EQ(Script(request), "") << request;
+        Frames(3);
+        const Vector3 p = BodyPosition(sphere);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << request;
+        const dReal* q = dBodyGetQuaternion(sphere->GetDYNController()->GetODEBody());
+        EXPECT_TRUE(std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]))
+            << request;
+        EXPECT_NEAR(p.x, x, 1e-4) << request;
+    }
 }
 
 // A box dropped on a resting box passes through it only when its category bits and the other's
