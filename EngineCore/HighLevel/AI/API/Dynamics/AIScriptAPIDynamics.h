@@ -1,7 +1,7 @@
 // The operations of the "dynamics" package's body rows, free of Lua so that the native bindings
 // call them too. Each takes the object a handle resolved to (null for none) and writes members of
-// its dynamics controller, raising their change bits for the scene's next dynamics step; nothing
-// here talks to ODE. The body creators make the controller when the object has none; every other
+// its dynamics controller, raising their change bits for the scene's next dynamics step; only a
+// removal reaches ODE at once (a body replaced by another shape, or destroyed). The body creators make the controller when the object has none; every other
 // operation needs one: without it setters do nothing and getters give their defaults.
 #pragma once
 
