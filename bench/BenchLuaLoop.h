@@ -1,14 +1,17 @@
 // The loop the script binding benchmarks time: a chunk of 10^6 calls compiled once in a Lua state
 // the caller has set up, run once per iteration; the state is closed at the end. The compilation
 // alone serves loops of other lengths. And the usual state for it: the function under test and the
-// handle it is called with as globals.
+// handle it is called with as globals, and the bare functions' way from that handle to its object.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <cstdint>
+
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
 namespace Bench {
@@ -21,6 +24,18 @@ inline lua_State* NewHandleCallState(lua_CFunction function, EngineCore::u32 han
     EngineCore::AIStack::PushTemporaryHandle(state, handle);
     lua_setglobal(state, "h");
     return state;
+}
+
+// The object of the object handle at index 1 in the current game's table, as a bare Lua C function
+// finds it with no reader of the script frame; null for anything else.
+inline EngineCore::Object* BareObjectArgument(lua_State* state) {
+    using namespace EngineCore;
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const Handle* entry =
+        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
+              : nullptr;
+    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
+    return static_cast<Object*>(entry->pObject);
 }
 
 // The loop compiled and kept in the registry: its reference, or LUA_NOREF (the benchmark skipped

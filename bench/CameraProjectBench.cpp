@@ -27,13 +27,7 @@ namespace {
 constexpr int kCalls = 1000000;
 
 int BareProjectPoint(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    const auto* object = entry && (entry->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject
-                             ? static_cast<Object*>(entry->pObject)
-                             : nullptr;
+    const Object* object = Velmora::Bench::BareObjectArgument(state);
     Vector3 p(0.0f, 0.0f, 0.0f);
     if (object && (object->GetType() & Object::kTypeCamera)) {
         const auto* camera = static_cast<const ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));

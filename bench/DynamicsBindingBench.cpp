@@ -21,13 +21,7 @@ namespace {
 
 // The controller of the object handle at index 1, or null.
 DYNController* BareController(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    const auto* object = entry && (entry->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject
-                             ? static_cast<Object*>(entry->pObject)
-                             : nullptr;
+    const Object* object = Velmora::Bench::BareObjectArgument(state);
     return object && (object->GetFlags() & Object::kFlagHasDYNController) ? object->GetDYNController() : nullptr;
 }
 

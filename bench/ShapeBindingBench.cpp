@@ -26,12 +26,7 @@ namespace {
 
 // The mesh instance of the object a handle argument names, by the shortest path.
 GFXMeshInstance* BareInstance(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
-    auto* object = static_cast<Object*>(entry->pObject);
+    Object* object = Velmora::Bench::BareObjectArgument(state);
     if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
     auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
     return shape ? shape->GetMeshInstance() : nullptr;
