@@ -304,6 +304,19 @@ TEST_F(AIScriptAPI_DynamicsTest, RowsRaiseTheirChangeBitsAndStoreWhatTheyGet) {
         {"D.createCapsuleBody ( a, 1, 2, 257 )", C::kChangeBodyToBuild,
          [](const C& c) { EXPECT_EQ(c.GetShapeSize(), Vector3(1, 2, 1)) << "axis from the low 8 bits"; }},
         {"D.createCompositeBody ( a )", 0, nullptr},
+        // Parts keep absolute sizes, the axis's low 8 bits and the offset as given; the finalize
+        // asks for the body.
+        {"D.createCompositeBody ( a ) D.addCompositeBodyCapsuleGeometry ( a, -0.25, 1, 258, 1, -2, 3 ) "
+         "D.addCompositeBodySphereGeometry ( a, -2, 0, 0, 0 ) D.finalizeCompositeBody ( a )",
+         C::kChangeBodyToBuild,
+         [](const C& c) {
+             ASSERT_EQ(c.GetCompositeGeomCount(), 2u);
+             EXPECT_EQ(c.GetCompositeGeomAt(0).iKind, C::kBodyCapsule);
+             EXPECT_EQ(c.GetCompositeGeomAt(0).oSize, Vector3(0.25f, 1, 2));
+             EXPECT_EQ(c.GetCompositeGeomAt(0).oOffset, Vector3(1, -2, 3));
+             EXPECT_EQ(c.GetCompositeGeomAt(1).iKind, C::kBodySphere);
+             EXPECT_EQ(c.GetCompositeGeomAt(1).oSize.x, 2.0f);
+         }},
     };
     for (const char* twins : PackageTwins::kTwins) {
         for (const auto& c : cases) {
