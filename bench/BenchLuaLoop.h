@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <lua.hpp>
 
+#include <cstdint>
+
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"

@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "bench/BenchLuaLoop.h"
 #include "bench/BenchRunningDemo.h"
 
 using namespace Velmora::EngineCore;
@@ -31,13 +32,7 @@ StringView ViewOf(const char* text) { return StringView(text, text ? static_cast
 // object.getAIVariable's work with nothing around it: the handle's entry, the object, its
 // instance's variable, the number pushed.
 int BareGetAIVariable(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    Object* object = entry && (entry->iKind & AIStack::kHandleKindMask) == AIStack::kHandleObject
-                         ? static_cast<Object*>(entry->pObject)
-                         : nullptr;
+    Object* object = Velmora::Bench::BareObjectArgument(state);
     const AIVariable* variable =
         AIScriptAPIObject::FindAIVariable(object, ViewOf(lua_tostring(state, 2)), ViewOf(lua_tostring(state, 3)));
     if (variable)

@@ -33,17 +33,9 @@ bool CountEngineAllocation(u32) {
 }
 
 // The object a handle argument names, by the shortest path.
-Object* BareObject(lua_State* state) {
-    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    const Handle* entry =
-        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, 1))))
-              : nullptr;
-    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
-    return static_cast<Object*>(entry->pObject);
-}
 
 int BareGetTranslation(lua_State* state) {
-    const Object* object = BareObject(state);
+    const Object* object = Velmora::Bench::BareObjectArgument(state);
     const Vector3 v = object ? object->GetTransform().GetTranslation() : Vector3();
     lua_pushnumber(state, v.x);
     lua_pushnumber(state, v.y);
@@ -52,7 +44,7 @@ int BareGetTranslation(lua_State* state) {
 }
 
 int BareSetTranslation(lua_State* state) {
-    Object* object = BareObject(state);
+    Object* object = Velmora::Bench::BareObjectArgument(state);
     const Vector3 v(static_cast<float>(lua_tonumber(state, 2)), static_cast<float>(lua_tonumber(state, 3)),
                     static_cast<float>(lua_tonumber(state, 4)));
     if (object) {

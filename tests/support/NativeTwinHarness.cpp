@@ -7,6 +7,7 @@
 #include <lua.hpp>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
@@ -27,6 +28,11 @@ constexpr int kSpareEntries = 8;
 constexpr int kResultRoom = 16;
 // A tag no reader knows, for values native code cannot have (tables, functions).
 constexpr u8 kOtherTag = 0x55;
+
+std::map<std::string, KVEX::AINativeFunction>& UnlistedNatives() {
+    static std::map<std::string, KVEX::AINativeFunction> natives;
+    return natives;
+}
 
 std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
@@ -148,9 +154,15 @@ KVEX::AINativeFunction NativeTwinHarness::FindNative(const std::string& key) {
     const AINativeAPI* table = static_cast<const AINativeAPI*>(Kernel::GetInstance()->GetNativeAPI());
     for (u32 slot = 0; table && slot < kAINativeAPISlotCount; ++slot) {
         const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-        if (row.szFunction && key == std::string(row.szPackage) + "." + row.szFunction) return table->GetSlot(slot);
+        if (row.szFunction && key == std::string(row.szPackage) + "." + row.szFunction && table->GetSlot(slot))
+            return table->GetSlot(slot);
     }
-    return nullptr;
+    const auto unlisted = UnlistedNatives().find(key);
+    return unlisted == UnlistedNatives().end() ? nullptr : unlisted->second;
+}
+
+void NativeTwinHarness::AddUnlistedNative(const std::string& key, KVEX::AINativeFunction function) {
+    UnlistedNatives()[key] = function;
 }
 
 void NativeTwinHarness::SetUp() {
@@ -167,6 +179,7 @@ void NativeTwinHarness::SetUp() {
 }
 
 void NativeTwinHarness::TearDown() {
+    UnlistedNatives().clear();
     Log::Enable(true);
     Log::SetMessageCallback(nullptr);
     Log::SetWarningCallback(nullptr);

@@ -27,12 +27,16 @@ struct TwinOutcome {
 
 class NativeTwinHarness : public ScriptHarness {
 public:
-    // The slot of "package.function" in the kernel's native table; null when it holds none.
+    // The slot of "package.function" in the kernel's native table, else a binding the test gave
+    // for it with AddUnlistedNative; null when there is neither.
     static KVEX::AINativeFunction FindNative(const std::string& key);
 
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A native binding built but left out of the kernel's table, made reachable to the global
+    // native under its key until the test ends.
+    static void AddUnlistedNative(const std::string& key, KVEX::AINativeFunction function);
 
     // "package.function" called with the Lua expressions in arguments ("1, 'a', nil"); prelude
     // runs first in the same handler call (handles made there are still valid).

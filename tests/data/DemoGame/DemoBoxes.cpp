@@ -1,6 +1,7 @@
 // Writes the demo game's "Boxes" scene with the engine's own savers: the ground's and the unit
 // box's meshes, a texture and material per box, and the scene with the ground, the five boxes
-// with their dynamics controllers, a light and a camera.
+// with their dynamics controllers, a light, a camera and the object running "Pitcher", whose
+// model file it writes too.
 #include "tests/data/DemoGame/DemoBoxes.h"
 
 #include <initializer_list>
@@ -79,7 +80,13 @@ bool WriteScene(const std::string& folder) {
         Object* light = DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(),
                                                        DemoStage::LightColor());
         Object* camera = DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar);
-        written = written && light && camera && scene->Save(String());
+        Object* pitcher = scene->CreateObject(Object::kTypeDummy);
+        if (pitcher) {
+            pitcher->GetTransform().SetTranslation(PitcherPosition(), kGlobalSpace);
+            pitcher->Update(true);
+        }
+        written = written && light && camera && DemoScene::RunsModel(pitcher, PitcherModelName()) &&
+                  scene->Save(String());
         if (!written) Fail("scene", SceneName());
         scene->Release();
     }
@@ -95,7 +102,13 @@ bool WriteScene(const std::string& folder) {
 
 }  // namespace
 
-bool Write(const std::string& gameFolder) { return DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene); }
+bool Write(const std::string& gameFolder) {
+    // Only onInit: the model holds no variables, functions or states.
+    AimModel pitcher;
+    pitcher.aHandlers = {{"onInit", 0}};
+    return DemoScene::WriteModel(gameFolder, PitcherModelName(), pitcher) &&
+           DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene);
+}
 
 }  // namespace DemoBoxes
 }  // namespace Test

@@ -1,11 +1,13 @@
 // The demo game's scene "Boxes": five unit boxes released above a kinematic ground box, two of them
 // straight above others, falling under gravity until they rest on the ground and on each other,
-// lit from above and seen by a camera from the front. Its settings are kept here so that the tests
+// lit from above and seen by a camera from the front. A bare object well apart runs the model
+// "Pitcher", which gives it bodies and sets and reads their properties. Its settings are kept here so that the tests
 // can compute the trajectories and the resting places from them; DemoBoxes.cpp writes the scene
 // and its resources with the engine's own savers.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -59,7 +61,12 @@ inline Vector3 CameraPosition() { return Vector3(0.0f, 3.0f, 9.0f); }
 inline Quaternion CameraRotation() { return Quaternion(0.13052619f, 0.0f, 0.0f, 0.99144486f); }
 constexpr float kCameraFar = 100.0f;
 
-// Writes the scene into the game folder (its Scenes and Resources/Meshes, Materials and Textures
+// The object running "Pitcher" (tests/data/lua50/dynamics), and that model's pieces of code.
+inline Vector3 PitcherPosition() { return Vector3(50.0f, 0.0f, 0.0f); }
+inline const char* PitcherModelName() { return "Pitcher"; }
+inline std::vector<std::string> PitcherCodes() { return {"Handler_onInit"}; }
+
+// Writes the scene and the file of the model "Pitcher" into the game folder (its Scenes and Resources/Meshes, Materials and Textures
 // folders exist) through a kernel of its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 

@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "tests/support/AIModelFileBytes.h"
 
 namespace Velmora {
 namespace EngineCore {

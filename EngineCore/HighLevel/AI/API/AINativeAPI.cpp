@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/Dynamics/AIScriptAPI_Dynamics.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Input/AIScriptAPI_Input.h"
@@ -36,6 +37,7 @@ namespace EngineCore {
 
 namespace {
 #define AINATIVE_BINDING_NO_NATIVE nullptr
+#define AINATIVE_BINDING_UNLISTED(function) nullptr
 #define AINATIVE_BINDING_NATIVE(function) &function
 #define AINATIVE_ROW(name, native, identifier) AINATIVE_BINDING_##native,
 #define AINATIVE_RESERVED(package, identifier) nullptr,
@@ -44,6 +46,7 @@ const KVEX::AINativeFunction kNativeBindings[] = {
 #include "EngineCore/HighLevel/AI/API/AINativeAPIPackages.def"
 };
 #undef AINATIVE_BINDING_NO_NATIVE
+#undef AINATIVE_BINDING_UNLISTED
 #undef AINATIVE_BINDING_NATIVE
 #undef AINATIVE_ROW
 #undef AINATIVE_RESERVED

@@ -36,6 +36,7 @@ constexpr u32 Identifier(u64 written, const char* key) {
 }
 
 #define AINATIVE_HAS_NO_NATIVE false
+#define AINATIVE_HAS_UNLISTED(function) false
 #define AINATIVE_HAS_NATIVE(function) true
 #define AINATIVE_ROW(name, native, identifier) \
     {AINATIVE_PACKAGE, #name, Identifier(identifier, AINATIVE_PACKAGE "." #name), AINATIVE_HAS_##native},
@@ -44,6 +45,7 @@ inline constexpr AINativeAPIRow kRows[] = {
 #include "EngineCore/HighLevel/AI/API/AINativeAPIPackages.def"
 };
 #undef AINATIVE_HAS_NO_NATIVE
+#undef AINATIVE_HAS_UNLISTED
 #undef AINATIVE_HAS_NATIVE
 #undef AINATIVE_ROW
 #undef AINATIVE_RESERVED

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
+#include "EngineCore/HighLevel/AI/API/Dynamics/AIScriptAPI_Dynamics.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Input/AIScriptAPI_Input.h"
@@ -52,7 +53,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"collider", nullptr},
     {"cache", &AIScriptAPI_Cache::oInstance},
     {"debug", &AIScriptAPI_Debug::oInstance},
-    {"dynamics", nullptr},
+    {"dynamics", &AIScriptAPI_Dynamics::oInstance},
     {"group", nullptr},
     {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", &AIScriptAPI_HUD::oInstance},

@@ -22,10 +22,17 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-// A Lua number as the 32-bit float scripts work with (out of range: an infinity).
+// Halfway between the largest float and the next power of two: numbers below it round to the
+// largest float, as "3.4028235e38" in a script means.
+constexpr lua_Number kFloatOverflow = 3.4028235677973366e38;
+
+// A Lua number as the 32-bit float nearest to it, the one scripts work with (past the largest
+// float by half a step or more: an infinity).
 float ToFloat(lua_Number number) {
-    if (number > FLT_MAX) return HUGE_VALF;
-    if (number < -FLT_MAX) return -HUGE_VALF;
+    if (number >= kFloatOverflow) return HUGE_VALF;
+    if (number <= -kFloatOverflow) return -HUGE_VALF;
+    if (number > FLT_MAX) return FLT_MAX;
+    if (number < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(number);
 }
 

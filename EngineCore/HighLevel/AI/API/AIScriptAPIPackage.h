@@ -7,7 +7,8 @@
 //   AISCRIPTAPI_NATIVE(name, native, identifier)         (a function native code alone reaches)
 //   AISCRIPTAPI_CONSTANT(name, value, hidden)           (a number constant)
 // and its source expands them into the tables with the macros below. The native columns feed the
-// native API table (AINativeAPIRows.h): native is NATIVE(function) or NO_NATIVE, identifier the
+// native API table (AINativeAPIRows.h): native is NATIVE(function), UNLISTED(function) (a native
+// binding that is built but never offered, its slot staying empty) or NO_NATIVE, identifier the
 // function's 32-bit native identifier, AUTO for the hash of "package.function".
 #pragma once
 
@@ -71,10 +72,11 @@ private:
 
 // The parameters of every native binding (AIScriptAPINative.h), and the declarations of a
 // package's native bindings from its rows, for its package header: NATIVE(function) declares
-// the function, NO_NATIVE nothing.
+// the function, UNLISTED(function) too, NO_NATIVE nothing.
 #define AISCRIPTAPI_NATIVE_PARAMETERS int argc, const KVEX::AIVariable *args, KVEX::AIVariable *results
 #define AISCRIPTAPI_NATIVE_DECLARE_NO_NATIVE
 #define AISCRIPTAPI_NATIVE_DECLARE_NATIVE(function) int function(AISCRIPTAPI_NATIVE_PARAMETERS);
+#define AISCRIPTAPI_NATIVE_DECLARE_UNLISTED(function) int function(AISCRIPTAPI_NATIVE_PARAMETERS);
 #define AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION(name, binding, hidden, results, arguments, native, identifier) \
     AISCRIPTAPI_NATIVE_DECLARE_##native
 #define AISCRIPTAPI_NATIVE_ONLY_DECLARATION(name, native, identifier) AISCRIPTAPI_NATIVE_DECLARE_##native

@@ -141,6 +141,10 @@ TEST_F(AIScriptAPIFrameTest, ArgumentsConvertWithTheirDefaults) {
         // 32-bit floats.
         {"probe.number ( 0.1 ) == 0.1", "false"},
         {"probe.number ( 1e39 )", "inf"},
+        // The nearest float: the largest one as scripts write it, an infinity from half a step past.
+        {"probe.number ( 3.4028235e38 ) == 3.4028234663852886e38", "true"},
+        {"probe.number ( -3.4028235e38 ) == -3.4028234663852886e38", "true"},
+        {"probe.number ( 3.4028235677973366e38 )", "inf"},
         // Integers: truncated toward zero, low 32 bits; NaN reads 0, the 64-bit range saturates.
         {"probe.integer ( 3.9 )", "3"},
         {"probe.integer ( -3.9 )", "4.29497e+09"},
