@@ -97,32 +97,35 @@ void GFXParticleSystemInstance::WaitForUpdate() const {
     while (IsUpdateRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The pending lists outlive the update that filled them: they wait for the next frame step even
+// when the update finishes first, so both operations look there whether an update runs or not.
 void GFXParticleSystemInstance::AddField(GFXParticleField* field) {
     if (!field) return;
-    if (IsUpdateRunning()) {
-        // Still active: a removal asked during this update is simply forgotten.
-        const u32 index = aFieldsToRemove.Find(field);
-        if (index != kInvalidIndex) {
-            aFieldsToRemove.RemoveAt(index);
-            return;
-        }
-        if (aFieldsToAdd.Add(field) != kInvalidIndex) field->AddRef();
+    // Still active: a removal asked while an update ran is simply forgotten.
+    const u32 pending = aFieldsToRemove.Find(field);
+    if (pending != kInvalidIndex) {
+        aFieldsToRemove.RemoveAt(pending);
         return;
     }
-    if (aFields.Find(field) != kInvalidIndex) return;
+    if (IsUpdateRunning()) {
+        if (aFieldsToAdd.Find(field) == kInvalidIndex && aFieldsToAdd.Add(field) != kInvalidIndex) field->AddRef();
+        return;
+    }
+    if (aFields.Find(field) != kInvalidIndex || aFieldsToAdd.Find(field) != kInvalidIndex) return;
     if (aFields.Add(field) != kInvalidIndex) field->AddRef();
 }
 
 void GFXParticleSystemInstance::RemoveField(GFXParticleField* field) {
     if (!field) return;
+    // Never attached: an addition asked while an update ran is dropped with its reference.
+    const u32 pending = aFieldsToAdd.Find(field);
+    if (pending != kInvalidIndex) {
+        aFieldsToAdd.RemoveAt(pending);
+        field->Release();
+        return;
+    }
     if (IsUpdateRunning()) {
-        const u32 index = aFieldsToAdd.Find(field);
-        if (index != kInvalidIndex) {
-            aFieldsToAdd.RemoveAt(index);
-            field->Release();
-            return;
-        }
-        aFieldsToRemove.Add(field);
+        if (aFieldsToRemove.Find(field) == kInvalidIndex) aFieldsToRemove.Add(field);
         return;
     }
     const u32 index = aFields.Find(field);
