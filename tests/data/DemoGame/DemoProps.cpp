@@ -1,7 +1,7 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the files of the models
-// "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo" and "Cameraman" that its props run, with the
-// test-side writer of the model format, and the particle system "Sparkler" with the particle file
-// writer.
+// "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald", "Echo" and "Cameraman" that its props
+// run, with the test-side writer of the model format, the particle system "Sparkler" with the
+// particle file writer and the polygon trail "Streak" with the trail file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
@@ -22,6 +23,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/ParticleFileWriter.h"
+#include "tests/support/TrailFileWriter.h"
 
 namespace Velmora {
 namespace Test {
@@ -51,6 +53,11 @@ bool WriteSparkler(const std::string& folder) {
     const std::string path = folder + "/Resources/Particles/" + SparklerSystemName() + ".par";
     return WriteBytes(path, AsString(ParticleFile(GFXParticleSystem::kVersion, SparklerSettings(), "")),
                       "particle system", SparklerSystemName());
+}
+
+bool WriteStreak(const std::string& folder) {
+    const std::string path = folder + "/Resources/Trails/" + StreakTrailName() + ".tra";
+    return WriteBytes(path, AsString(TrailFile(StreakSettings(), "")), "polygon trail", StreakTrailName());
 }
 
 // Gives the object an AI controller running the model.
@@ -97,6 +104,28 @@ bool AddFountain(Scene* scene) {
     return emitter && RunsModel(fountain, PyrotechnistModelName());
 }
 
+// "Storm": an sfx object placed as StormTranslation, StormRotation and StormScale say, with two
+// emitters of "Sparkler" at its origin and one trail of "Streak"; it runs "Stormcaller".
+bool AddStorm(Scene* scene) {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    auto* system = static_cast<GFXParticleSystem*>(
+        resources->GetResource(Resource::kTypeParticleSystem, String(SparklerSystemName()), String(), false));
+    auto* trail = static_cast<GFXPolygonTrail*>(
+        resources->GetResource(Resource::kTypeTrail, String(StreakTrailName()), String(), false));
+    Object* storm = system && trail ? scene->CreateObject(Object::kTypeSfx) : nullptr;
+    auto* sfx = storm ? static_cast<ObjectSfxAttributes*>(storm->GetAttributes(Object::kTypeSfx)) : nullptr;
+    const bool made = sfx && sfx->CreateParticleEmitter(system) && sfx->CreateParticleEmitter(system) &&
+                      sfx->CreatePolygonTrail(trail);
+    if (made) {
+        storm->GetTransform().SetTranslation(StormTranslation(), kGlobalSpace);
+        storm->GetTransform().SetRotation(StormRotation(), kGlobalSpace);
+        storm->GetTransform().SetScale(Vector3(StormScale(), StormScale(), StormScale()));
+    }
+    if (system) system->Release();
+    if (trail) trail->Release();
+    return made && RunsModel(storm, StormcallerModelName());
+}
+
 AimVariable Variable(const char* name, u32 type) {
     AimVariable variable;
     variable.sName = name;
@@ -104,7 +133,7 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor", "Pyrotechnist" and "Cameraman": no variables, functions or states; their onInit
+// "Mover", "Tailor", "Pyrotechnist", "Stormcaller" and "Cameraman": no variables, functions or states; their onInit
 // does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name.
 bool WriteModels(const std::string& folder) {
@@ -117,7 +146,8 @@ bool WriteModels(const std::string& folder) {
     echo.aVariables = {Variable("heard", AimLayout::kNumber), Variable("name", AimLayout::kString)};
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
-           WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, "Herald", herald) &&
+           WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, StormcallerModelName(), mover) &&
+           WriteModel(folder, "Herald", herald) &&
            WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover);
 }
 
@@ -141,7 +171,7 @@ bool WriteScene() {
     Object* mover = base ? AddProp(scene, base, Vector3(0.0f, 0.0f, 2.0f)) : nullptr;
     Object* crate = base ? AddProp(scene, base, Vector3(3.0f, 0.0f, 0.0f)) : nullptr;
     if (crate) crate->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
-    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene) && AddFountain(scene);
+    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene) && AddFountain(scene) && AddStorm(scene);
     // The herald apart at (0, 0, -20), its echo 5 away from it.
     Object* herald = scene->CreateObject(Object::kTypeGroup);
     if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
@@ -159,7 +189,7 @@ bool WriteScene() {
 }  // namespace
 
 bool Write(const std::string& gameFolder) {
-    if (!WriteModels(gameFolder) || !WriteSparkler(gameFolder)) return false;
+    if (!WriteModels(gameFolder) || !WriteSparkler(gameFolder) || !WriteStreak(gameFolder)) return false;
     Kernel* kernel = Kernel::GetInstance();
     if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
     kernel->SetWorkPath(String((gameFolder + "/").c_str()));

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
 # (built with the tests), and the compiled chunks of "Hero", "Director", "Mover", "Tailor",
-# "Pyrotechnist", "Herald", "Echo", "Listener", "Stagehand" and "Cameraman" copied from the Lua 5.0
-# test data.
+# "Pyrotechnist", "Stormcaller", "Herald", "Echo", "Listener", "Stagehand" and "Cameraman" copied
+# from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,7 @@ rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
     "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
+    "$game/Resources/Trails" \
     "$game/Models"
 "$writer" "$game"
 cp "$here"/../lua50/ai/Hero_*.lub "$game/Resources/Scripts/"
@@ -19,6 +20,7 @@ cp "$here"/../lua50/app/Director_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object1/Mover_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape1/Tailor_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/sfx1/Pyrotechnist_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/sfx2/Stormcaller_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object2/*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/input/Listener_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/scene/Stagehand_*.lub "$game/Resources/Scripts/"
