@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "bench/BenchLuaLoop.h"
+#include "bench/GrowthCase.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Bench::QuietKernel;

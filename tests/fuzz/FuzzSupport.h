@@ -69,8 +69,9 @@ public:
 void RegisterShapeResources();
 
 // The object the call fuzzers' object handles designate: a camera and sfx object (id 0x1234) with one
-// particle emitter of a new particle system, so that the camera rows act on it and the sfx rows reach
-// an emitter; null when it cannot be made.
+// particle emitter of a new particle system, one polygon trail of a new trail and one force field of
+// each kind, so that the camera rows act on it and the sfx rows reach an emitter, a trail and the
+// fields; null when it cannot be made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
 
