@@ -104,7 +104,7 @@ bool AddFountain(Scene* scene) {
     return emitter && RunsModel(fountain, PyrotechnistModelName());
 }
 
-// "Storm": an sfx object placed as StormTranslation, StormRotation and StormScale say, with two
+// "Storm": a shown sfx object placed as StormTranslation, StormRotation and StormScale say, with two
 // emitters of "Sparkler" at its origin and one trail of "Streak"; it runs "Stormcaller".
 bool AddStorm(Scene* scene) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
@@ -117,6 +117,8 @@ bool AddStorm(Scene* scene) {
     const bool made = sfx && sfx->CreateParticleEmitter(system) && sfx->CreateParticleEmitter(system) &&
                       sfx->CreatePolygonTrail(trail);
     if (made) {
+        // Shown, so that frames draw its trail and particles.
+        storm->SetFlags(storm->GetFlags() | Object::kFlagVisible);
         storm->GetTransform().SetTranslation(StormTranslation(), kGlobalSpace);
         storm->GetTransform().SetRotation(StormRotation(), kGlobalSpace);
         storm->GetTransform().SetScale(Vector3(StormScale(), StormScale(), StormScale()));

@@ -54,7 +54,8 @@ inline float StormScale() { return 2.0f; }
 
 // The polygon trail "Streak" of the Storm (Resources/Trails/Streak.tra, written with the tests'
 // trail file writer): it starts on its own, samples its anchors every twentieth of a second into
-// at most 64 segments that live 2 s, opaque white from end to end, without texture.
+// at most 64 segments that live 2 s, opaque white and as wide as its anchors are apart from end to
+// end (an end spacing of 1), without texture.
 inline const char* StreakTrailName() { return "Streak"; }
 inline EngineCore::GFXPolygonTrail::Settings StreakSettings() {
     EngineCore::GFXPolygonTrail::Settings s;
@@ -62,6 +63,7 @@ inline EngineCore::GFXPolygonTrail::Settings StreakSettings() {
     s.oStartColor = EngineCore::GFXColor(0xFFFFFFFFu);
     s.oMiddleColor = EngineCore::GFXColor(0xFFFFFFFFu);
     s.oEndColor = EngineCore::GFXColor(0xFFFFFFFFu);
+    s.fEndSpacing = 1.0f;
     s.fGenerationStep = 0.05f;
     s.iSegmentMaxCount = 64;
     s.fLifeTime = 2.0f;
