@@ -6,19 +6,12 @@
 
 #include <lua.hpp>
 
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPISfx.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
-#include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "bench/BenchLuaLoop.h"
-#include "bench/GrowthCase.h"
+#include "bench/BenchSfxObject.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::QuietKernel;
 
 namespace {
 
@@ -37,32 +30,18 @@ int BareSetVortexStrength(lua_State* state) {
 class SfxFieldSetup {
 public:
     SfxFieldSetup() {
-        Game* game = Game::Create();
-        if (!game) return;
-        oKernel->SetCurrentGame(game);
-        game->Release();
-        AIStack* stack = oKernel->GetCurrentAIStack();
-        pObject = oKernel->GetObjectFactory()->CreateObject(Object::kTypeSfx, 1);
-        if (!stack || !pObject || !GFXParticleSystem::Create(&pSystem)) return;
-        auto* sfx = static_cast<ObjectSfxAttributes*>(pObject->GetAttributes(Object::kTypeSfx));
+        if (!oBase.GetHandle()) return;
+        ObjectSfxAttributes* sfx = oBase.GetSfx();
         for (u32 i = 0; i < kFieldBenchEmitters; ++i)
-            if (!sfx->CreateParticleEmitter(pSystem)) return;
-        if (sfx->AddParticleVortexField() < 0) return;
-        iHandle = stack->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
+            if (!sfx->CreateParticleEmitter(oBase.GetSystem())) return;
+        bReady = sfx->AddParticleVortexField() >= 0;
     }
-    ~SfxFieldSetup() {
-        if (pObject) pObject->Release();
-        if (pSystem) pSystem->Release();
-        oKernel->SetCurrentGame(nullptr);
-    }
-    u32 GetHandle() const { return iHandle; }
-    Object* GetObject() const { return pObject; }
+    u32 GetHandle() const { return bReady ? oBase.GetHandle() : 0; }
+    Object* GetObject() const { return oBase.GetObject(); }
 
 private:
-    QuietKernel oKernel;
-    Object* pObject = nullptr;
-    GFXParticleSystem* pSystem = nullptr;
-    u32 iHandle = 0;
+    Velmora::Bench::BenchSfxObject oBase;
+    bool bReady = false;
 };
 
 void RunVortexStrengthLoop(benchmark::State& bench, lua_CFunction function) {
