@@ -71,8 +71,8 @@ void BM_SfxReadParticlePositions(benchmark::State& bench) {
     SfxSetup setup;
     if (!setup.GetHandle() || setup.GetEmitter()->GetParticleCount() != kLiveParticles)
         return bench.SkipWithError("no emitter with 8,192 live particles");
-    lua_State* state =
-        Velmora::Bench::NewHandleCallState(AIScriptAPI_sfx_getParticleEmitterAliveParticlePositionAt, setup.GetHandle());
+    lua_State* state = Velmora::Bench::NewHandleCallState(AIScriptAPI_sfx_getParticleEmitterAliveParticlePositionAt,
+                                                          setup.GetHandle());
     lua_pushcfunction(state, AIScriptAPI_sfx_getParticleEmitterAliveParticleCountAt);
     lua_setglobal(state, "count");
     if (luaL_loadstring(state,

@@ -64,7 +64,8 @@ bool WriteStreak(const std::string& folder) {
 bool RunsModel(Object* object, const char* name) {
     AIModel* model = static_cast<AIModel*>(
         Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
-    const bool runs = object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
+    const bool runs =
+        object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
     if (model) model->Release();
     return runs;
 }
@@ -72,9 +73,10 @@ bool RunsModel(Object* object, const char* name) {
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
 bool AddCoat(Scene* scene) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-    auto* mesh = static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
-    auto* material =
-        static_cast<GFXMaterial*>(resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
+    auto* mesh =
+        static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
+    auto* material = static_cast<GFXMaterial*>(
+        resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
     Object* coat = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
     auto* shape = coat ? static_cast<ObjectShapeAttributes*>(coat->GetAttributes(Object::kTypeShape)) : nullptr;
     const bool made = shape && shape->CreateMeshInstance(mesh);
@@ -149,8 +151,8 @@ bool WriteModels(const std::string& folder) {
     echo.aHandlers = {{"onCall", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, StormcallerModelName(), mover) &&
-           WriteModel(folder, "Herald", herald) &&
-           WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover);
+           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
+           WriteModel(folder, CameramanModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.

@@ -92,8 +92,8 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra and
 // Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim, Stormcaller.aim, Herald.aim, Echo.aim
-// and Cameraman.aim into the game folder (where the Stage's block is already written) through a kernel of its own; false, after a message, when a file
-// cannot be made.
+// and Cameraman.aim into the game folder (where the Stage's block is already written) through a kernel of its own;
+// false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -9,8 +9,8 @@
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -359,9 +359,8 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
     iBackCount = iFrontCount;
     CaptureUpdateInputs(scene);
     SetState(kStateUpdating);
-    const bool synchronous =
-        force || pParticleSystem->HasFlag(GFXParticleSystem::kFlagSynchronousUpdate |
-                                          GFXParticleSystem::kFlagCollisionsWithColliders);
+    const bool synchronous = force || pParticleSystem->HasFlag(GFXParticleSystem::kFlagSynchronousUpdate |
+                                                               GFXParticleSystem::kFlagCollisionsWithColliders);
     if (!synchronous) {
         // From here until the update is finished the back list is the updater's. A failed
         // hand-over keeps the time pending for a later frame.

@@ -102,8 +102,7 @@ public:
     // The live particles of the last published frame; a particle index at or past their count
     // gives no particle.
     static u32 GetParticleEmitterAliveParticleCountAt(Object* object, u32 index);
-    static AIScriptAPISfxVector GetParticleEmitterAliveParticlePositionAt(Object* object, u32 index,
-                                                                                    u32 particle);
+    static AIScriptAPISfxVector GetParticleEmitterAliveParticlePositionAt(Object* object, u32 index, u32 particle);
     static AIScriptAPISfxNumber GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index, u32 particle);
     // The name of the emitter's particle system; "" on failure.
     static String GetParticleEmitterNameAt(Object* object, u32 index);
@@ -135,8 +134,7 @@ public:
     static void SetParticleAttractorFieldStrength(Object* object, u32 index, float strength);
     static AIScriptAPISfxNumber GetParticleAttractorFieldStrength(Object* object, u32 index);
     // The point is stored in local space; read back in the space asked for.
-    static void SetParticleAttractorFieldPointPosition(Object* object, u32 index, float x, float y, float z,
-                                                       u32 space);
+    static void SetParticleAttractorFieldPointPosition(Object* object, u32 index, float x, float y, float z, u32 space);
     static AIScriptAPISfxVector GetParticleAttractorFieldPointPosition(Object* object, u32 index, u32 space);
 
     // Vortex dampings are clamped to 0..1, the other parameters stored as given; the axis keeps

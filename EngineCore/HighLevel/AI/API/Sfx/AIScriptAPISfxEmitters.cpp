@@ -173,15 +173,14 @@ u32 AIScriptAPISfx::GetParticleEmitterAliveParticleCountAt(Object* object, u32 i
     return ReadOr(object, index, 0u, [](const GFXParticleSystemInstance& e) { return u32(e.GetParticleCount()); });
 }
 AIScriptAPISfxVector AIScriptAPISfx::GetParticleEmitterAliveParticlePositionAt(Object* object, u32 index,
-                                                                                         u32 particle) {
+                                                                               u32 particle) {
     return ReadOr(object, index, AIScriptAPISfxVector(), [&](const GFXParticleSystemInstance& e) {
         AIScriptAPISfxVector result;
         if (particle < e.GetParticleCount()) result = {e.GetParticles()[particle].vPosition, true};
         return result;
     });
 }
-AIScriptAPISfxNumber AIScriptAPISfx::GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index,
-                                                                                 u32 particle) {
+AIScriptAPISfxNumber AIScriptAPISfx::GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index, u32 particle) {
     return ReadOr(object, index, AIScriptAPISfxNumber(), [&](const GFXParticleSystemInstance& e) {
         AIScriptAPISfxNumber result;
         if (particle < e.GetParticleCount()) result = {e.GetParticles()[particle].fSize, true};

@@ -10,8 +10,7 @@ namespace EngineCore {
 
 namespace {
 // The field getters of the attribute by kind, so that one lookup serves all three.
-const GFXParticleAttractorField* FieldAt(const ObjectSfxAttributes& sfx, u32 index,
-                                         const GFXParticleAttractorField*) {
+const GFXParticleAttractorField* FieldAt(const ObjectSfxAttributes& sfx, u32 index, const GFXParticleAttractorField*) {
     return index < sfx.GetParticleAttractorFieldCount() ? sfx.GetParticleAttractorFieldAt(index) : nullptr;
 }
 const GFXParticleVortexField* FieldAt(const ObjectSfxAttributes& sfx, u32 index, const GFXParticleVortexField*) {
@@ -107,7 +106,8 @@ void AIScriptAPISfx::SetParticleVortexFieldStrength(Object* object, u32 index, f
     WriteField<GFXParticleVortexField>(object, index, &ObjectSfxAttributes::SetParticleVortexFieldStrength, strength);
 }
 AIScriptAPISfxNumber AIScriptAPISfx::GetParticleVortexFieldStrength(Object* object, u32 index) {
-    return ReadField<GFXParticleVortexField>(object, index, [](const GFXParticleVortexField& f) { return f.fStrength; });
+    return ReadField<GFXParticleVortexField>(object, index,
+                                             [](const GFXParticleVortexField& f) { return f.fStrength; });
 }
 void AIScriptAPISfx::SetParticleVortexFieldOrbitalSpeed(Object* object, u32 index, float speed) {
     WriteField<GFXParticleVortexField>(object, index, &ObjectSfxAttributes::SetParticleVortexFieldOrbitalSpeed, speed);

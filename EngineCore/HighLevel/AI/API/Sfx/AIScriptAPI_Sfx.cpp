@@ -269,15 +269,9 @@ int AIScriptAPI_sfx_setTrailOpacityAt(lua_State* state) {
 int AIScriptAPI_sfx_getTrailOpacityAt(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPISfx::GetTrailOpacityAt>(state);
 }
-int AIScriptAPI_sfx_startTrailAt(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPISfx::StartTrailAt>(state);
-}
-int AIScriptAPI_sfx_pauseTrailAt(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPISfx::PauseTrailAt>(state);
-}
-int AIScriptAPI_sfx_stopTrailAt(lua_State* state) {
-    return AIScriptAPIBinding<&AIScriptAPISfx::StopTrailAt>(state);
-}
+int AIScriptAPI_sfx_startTrailAt(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISfx::StartTrailAt>(state); }
+int AIScriptAPI_sfx_pauseTrailAt(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISfx::PauseTrailAt>(state); }
+int AIScriptAPI_sfx_stopTrailAt(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISfx::StopTrailAt>(state); }
 int AIScriptAPI_sfx_startAllTrails(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPISfx::StartAllTrails>(state);
 }

@@ -51,7 +51,8 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
         // Three turbulences; removing index 0 moves the others down and leaves index 2 empty.
         {"for i = 1, 3 do S.addParticleTurbulenceField ( fx ) S.setParticleTurbulenceFieldStrength ( fx, i - 1, i ) end"
          " S.removeParticleTurbulenceField ( fx, 0 )"
-         " trace = showAll ( S.getParticleTurbulenceFieldStrength ( fx, 0 ), S.getParticleTurbulenceFieldStrength ( fx, 1 ),"
+         " trace = showAll ( S.getParticleTurbulenceFieldStrength ( fx, 0 ), S.getParticleTurbulenceFieldStrength ( "
+         "fx, 1 ),"
          " S.getParticleTurbulenceFieldStrength ( fx, 2 ), attached ( fx ) )",
          "2,3,nil,2,2,true"},
         // Removal at the count or at -1 changes nothing; two vortices take indices 0 and 1.
@@ -64,13 +65,18 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
          "2,5,nil,3,3,true"},
         // Dampings clamp to 0..1; the other vortex parameters are stored as given.
         {"S.addParticleVortexField ( fx ) S.addParticleVortexField ( fx ) local V = S"
-         " local a = showAll ( V.getParticleVortexFieldOrbitalSpeed ( fx, 0 ), V.getParticleVortexFieldRadialPull ( fx, 0 ),"
+         " local a = showAll ( V.getParticleVortexFieldOrbitalSpeed ( fx, 0 ), V.getParticleVortexFieldRadialPull ( "
+         "fx, 0 ),"
          " V.getParticleVortexFieldAxialDrop ( fx, 0 ), r6 ( V.getParticleVortexFieldOrbitalSpeedDamping ( fx, 0 ),"
          " V.getParticleVortexFieldRadialPullDamping ( fx, 0 ), V.getParticleVortexFieldAxialDropDamping ( fx, 0 ) ) )"
-         " V.setParticleVortexFieldRadialPullDamping ( fx, 0, 3 ) V.setParticleVortexFieldRadialPullDamping ( fx, 1, -1 )"
-         " local b = showAll ( V.getParticleVortexFieldRadialPullDamping ( fx, 0 ), V.getParticleVortexFieldRadialPullDamping ( fx, 1 ) )"
-         " V.setParticleVortexFieldRadialPullDamping ( fx, 0, 1.5 ) V.setParticleVortexFieldRadialPullDamping ( fx, 1, -2 )"
-         " V.setParticleVortexFieldOrbitalSpeedDamping ( fx, 0, 7 ) V.setParticleVortexFieldAxialDropDamping ( fx, 0, -7 )"
+         " V.setParticleVortexFieldRadialPullDamping ( fx, 0, 3 ) V.setParticleVortexFieldRadialPullDamping ( fx, 1, "
+         "-1 )"
+         " local b = showAll ( V.getParticleVortexFieldRadialPullDamping ( fx, 0 ), "
+         "V.getParticleVortexFieldRadialPullDamping ( fx, 1 ) )"
+         " V.setParticleVortexFieldRadialPullDamping ( fx, 0, 1.5 ) V.setParticleVortexFieldRadialPullDamping ( fx, 1, "
+         "-2 )"
+         " V.setParticleVortexFieldOrbitalSpeedDamping ( fx, 0, 7 ) V.setParticleVortexFieldAxialDropDamping ( fx, 0, "
+         "-7 )"
          " V.setParticleVortexFieldOrbitalSpeed ( fx, 0, -3 ) V.setParticleVortexFieldRadialPull ( fx, 0, 40 )"
          " V.setParticleVortexFieldAxialDrop ( fx, 0, -0.5 ) V.setParticleVortexFieldStrength ( fx, 0, -2 )"
          " trace = a .. '|' .. b .. '|' .. showAll ( V.getParticleVortexFieldRadialPullDamping ( fx, 0 ),"
@@ -81,8 +87,10 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
          "1,1,1,0.05,0.05,0.05|1,0|1,0,1,0,-3,40,-0.5,-2"},
         // The frequency stays at least 0.000001; the strength is stored as given.
         {"S.addParticleTurbulenceField ( fx ) local a = showAll ( S.getParticleTurbulenceFieldFrequency ( fx, 0 ) )"
-         " S.setParticleTurbulenceFieldFrequency ( fx, 0, 0 ) local b = showAll ( r6 ( S.getParticleTurbulenceFieldFrequency ( fx, 0 ) ) )"
-         " S.setParticleTurbulenceFieldFrequency ( fx, 0, -4 ) local c = showAll ( r6 ( S.getParticleTurbulenceFieldFrequency ( fx, 0 ) ) )"
+         " S.setParticleTurbulenceFieldFrequency ( fx, 0, 0 ) local b = showAll ( r6 ( "
+         "S.getParticleTurbulenceFieldFrequency ( fx, 0 ) ) )"
+         " S.setParticleTurbulenceFieldFrequency ( fx, 0, -4 ) local c = showAll ( r6 ( "
+         "S.getParticleTurbulenceFieldFrequency ( fx, 0 ) ) )"
          " S.setParticleTurbulenceFieldFrequency ( fx, 0, 2.5 ) S.setParticleTurbulenceFieldStrength ( fx, 0, -1 )"
          " trace = a .. '|' .. b .. '|' .. c .. '|' .. showAll ( S.getParticleTurbulenceFieldFrequency ( fx, 0 ),"
          " S.getParticleTurbulenceFieldStrength ( fx, 0 ) )",
@@ -102,7 +110,8 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
          " local a = showAll ( S.getParticleAttractorFieldPointPosition ( turned, 0, 0 ) )"
          " S.setParticleAttractorFieldPointPosition ( obj ( 'scaled' ), 0, 4, 5, -6, 0 )"
          " S.setParticleAttractorFieldPointPosition ( turned, 0, 6, 0, 0, 0 )"
-         " trace = a .. '|' .. showAll ( r4 ( S.getParticleAttractorFieldPointPosition ( obj ( 'scaled' ), 0, 0 ) ) ) .. '|' .."
+         " trace = a .. '|' .. showAll ( r4 ( S.getParticleAttractorFieldPointPosition ( obj ( 'scaled' ), 0, 0 ) ) ) "
+         ".. '|' .."
          " showAll ( r4 ( S.getParticleAttractorFieldPointPosition ( turned, 0, 2 ) ) ) .. '|' .."
          " showAll ( r4 ( S.getParticleAttractorFieldPointPosition ( turned, 0, 1 ) ) ) .. '|' .."
          " showAll ( r4 ( S.getParticleAttractorFieldPointPosition ( turned, 0, 7 ) ) )",
@@ -110,7 +119,8 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
         // Local and unknown spaces store the point as given.
         {"S.addParticleAttractorField ( turned, 0 ) S.setParticleAttractorFieldPointPosition ( turned, 0, 1, 2, 3, 2 )"
          " local a = showAll ( S.getParticleAttractorFieldPointPosition ( turned, 0, 2 ) )"
-         " S.setParticleAttractorFieldPointPosition ( turned, 0, 4, 5, 6, 9 ) S.setParticleVortexFieldPosition ( turned, 0, 1, 1, 1, 0 )"
+         " S.setParticleAttractorFieldPointPosition ( turned, 0, 4, 5, 6, 9 ) S.setParticleVortexFieldPosition ( "
+         "turned, 0, 1, 1, 1, 0 )"
          " trace = a .. '|' .. showAll ( S.getParticleAttractorFieldPointPosition ( turned, 0, 9 ) )",
          "1,2,3|4,5,6"},
         // Removals by kind leave the other kinds alone.
@@ -120,9 +130,11 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
          " S.removeAllParticleTurbulenceFields ( fx )"
          " local b = showAll ( S.getParticleAttractorFieldCount ( fx ), S.getParticleVortexFieldStrength ( fx, 0 ),"
          " S.getParticleTurbulenceFieldStrength ( fx, 0 ), attached ( fx ) )"
-         " S.removeAllParticleVortexFields ( fx ) local c = showAll ( S.getParticleAttractorFieldCount ( fx ), attached ( fx ) )"
+         " S.removeAllParticleVortexFields ( fx ) local c = showAll ( S.getParticleAttractorFieldCount ( fx ), "
+         "attached ( fx ) )"
          " S.removeAllParticleAttractorFields ( fx )"
-         " trace = a .. '|' .. b .. '|' .. c .. '|' .. showAll ( S.getParticleAttractorFieldCount ( fx ), attached ( fx ) )",
+         " trace = a .. '|' .. b .. '|' .. c .. '|' .. showAll ( S.getParticleAttractorFieldCount ( fx ), attached ( "
+         "fx ) )",
          "4,4,true|1,1,nil,2,2,true|1,1,1,true|0,0,0,true"},
         // Failure values: an index at the count or -1, an object without the attribute, no object.
         {"trace = failures ( S, fx, 0 )", "true,true,true,1,0,1,1,0.05,1,1,1|0,0,0"},
@@ -131,14 +143,16 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
          "true,true,true,2,nil,nil,nil,nil,nil,1,1|nil,nil,nil"},
         {"trace = failures ( S, plain, 0 ) .. '#' .. failures ( S, nil, 0 )", failed + "#" + failed},
         // Setters on a missing field change nothing.
-        {"S.addParticleVortexField ( fx ) S.setParticleVortexFieldStrength ( fx, 1, 9 ) S.setParticleVortexFieldStrength ( fx, -1, 9 )"
+        {"S.addParticleVortexField ( fx ) S.setParticleVortexFieldStrength ( fx, 1, 9 ) "
+         "S.setParticleVortexFieldStrength ( fx, -1, 9 )"
          " S.setParticleAttractorFieldStrength ( fx, 0, 9 ) S.setParticleTurbulenceFieldFrequency ( fx, 0, 9 )"
          " S.setParticleVortexFieldStrength ( plain, 0, 9 )"
          " trace = showAll ( S.getParticleVortexFieldStrength ( fx, 0 ), S.getParticleAttractorFieldCount ( fx ) )",
          "1,0"},
         // Trail opacity clamps to 0..1; an index at the count or -1 answers 1 and stores nothing.
         {"S.setTrailOpacityAt ( fx, 0, -0.5 ) local a = S.getTrailOpacityAt ( fx, 0 )"
-         " S.setTrailOpacityAt ( turned, 0, 2 ) S.setTrailOpacityAt ( turned, 1, 0.25 ) S.setTrailOpacityAt ( turned, -1, 0.25 )"
+         " S.setTrailOpacityAt ( turned, 0, 2 ) S.setTrailOpacityAt ( turned, 1, 0.25 ) S.setTrailOpacityAt ( turned, "
+         "-1, 0.25 )"
          " trace = showAll ( a, S.getTrailOpacityAt ( turned, 0 ), S.getTrailOpacityAt ( turned, 1 ),"
          " S.getTrailOpacityAt ( turned, -1 ), S.getTrailCount ( fx ), S.getTrailCount ( plain ) )",
          "0,1,1,1,1,0"},
@@ -169,8 +183,7 @@ TEST_F(AIScriptAPI_SfxFieldsTest, EdgeCasesThroughBothTwins) {
          " trace = a .. '|' .. showAll ( flags2, count2 > count, closed2 )",
          "2,true,1|0,true,0"},
         // stopAllTrails empties and pauses every trail.
-        {"for i = 1, 4 do step ( fx ) end S.stopAllTrails ( fx ) trace = showAll ( fc ( fx ) )",
-         "6,0"},
+        {"for i = 1, 4 do step ( fx ) end S.stopAllTrails ( fx ) trace = showAll ( fc ( fx ) )", "6,0"},
     };
     for (const char* twins : PackageTwins::kTwins) {
         for (const Case& c : cases) {

@@ -244,12 +244,15 @@ TEST_F(AIScriptAPI_SfxFramesTest, ParticlePathsUnderScriptFieldsEqualThoseUnderF
         EXPECT_NE(sfx->CreateParticleEmitter(pSparkler), nullptr);
         EXPECT_NE(sfx->CreateParticleEmitter(pSparkler), nullptr);
         if (fields == Fields::kScript) {
-            Script("S.addParticleVortexField ( f ) S.setParticleVortexFieldStrength ( f, 0, 3 )"
-                   " S.setParticleVortexFieldOrbitalSpeed ( f, 0, 4 ) S.setParticleVortexFieldRadialPullDamping ( f, 0, 0.5 )"
-                   " S.setParticleVortexFieldPosition ( f, 0, 0, 1, 0, 2 )"
-                   " S.addParticleTurbulenceField ( f ) S.setParticleTurbulenceFieldFrequency ( f, 0, 2 )"
-                   " S.addParticleAttractorField ( f, sfx.kShapeTypePoint ) S.setParticleAttractorFieldStrength ( f, 0, 2 )"
-                   " S.setParticleAttractorFieldPointPosition ( f, 0, 1, 2, 0, 2 )");
+            Script(
+                "S.addParticleVortexField ( f ) S.setParticleVortexFieldStrength ( f, 0, 3 )"
+                " S.setParticleVortexFieldOrbitalSpeed ( f, 0, 4 ) S.setParticleVortexFieldRadialPullDamping ( f, 0, "
+                "0.5 )"
+                " S.setParticleVortexFieldPosition ( f, 0, 0, 1, 0, 2 )"
+                " S.addParticleTurbulenceField ( f ) S.setParticleTurbulenceFieldFrequency ( f, 0, 2 )"
+                " S.addParticleAttractorField ( f, sfx.kShapeTypePoint ) S.setParticleAttractorFieldStrength ( f, 0, 2 "
+                ")"
+                " S.setParticleAttractorFieldPointPosition ( f, 0, 1, 2, 0, 2 )");
         } else if (fields == Fields::kEngine) {
             sfx->AddParticleVortexField();
             sfx->SetParticleVortexFieldStrength(0, 3.0f);
@@ -269,7 +272,8 @@ TEST_F(AIScriptAPI_SfxFramesTest, ParticlePathsUnderScriptFieldsEqualThoseUnderF
             ++GFXParticleSystemInstance::iFrameIndex;
             for (u32 e = 0; e < 2; ++e) {
                 const GFXParticleSystemInstance* emitter = sfx->GetParticleEmitterAt(e);
-                for (u32 p = 0; p < emitter->GetParticleCount(); ++p) points.push_back(emitter->GetParticles()[p].vPosition);
+                for (u32 p = 0; p < emitter->GetParticleCount(); ++p)
+                    points.push_back(emitter->GetParticles()[p].vPosition);
             }
         }
         sfx->RemoveAllParticleAttractorFields();
@@ -293,13 +297,15 @@ TEST_F(AIScriptAPI_SfxFramesTest, AddingAndRemovingFieldsEveryFrameWhileTheUpdat
     ASSERT_TRUE(RunCommand("frameNumber = 0"));
     for (int i = 0; i < 200; ++i) {
         Frames(1);
-        Script("frameNumber = frameNumber + 1\n"
-               "S.addParticleVortexField ( f ) S.addParticleTurbulenceField ( f ) S.addParticleAttractorField ( f, 0 )\n"
-               "S.setParticleVortexFieldStrength ( f, 0, frameNumber % 5 )\n"
-               "S.setParticleAttractorFieldPointPosition ( f, 0, 0, frameNumber % 3, 0, 2 )\n"
-               "S.removeParticleTurbulenceField ( f, 0 )\n"
-               "if frameNumber % 4 == 0 then S.removeAllParticleVortexFields ( f ) else S.removeParticleVortexField ( f, 0 ) end\n"
-               "if frameNumber % 7 == 0 then S.removeAllParticleAttractorFields ( f ) end");
+        Script(
+            "frameNumber = frameNumber + 1\n"
+            "S.addParticleVortexField ( f ) S.addParticleTurbulenceField ( f ) S.addParticleAttractorField ( f, 0 )\n"
+            "S.setParticleVortexFieldStrength ( f, 0, frameNumber % 5 )\n"
+            "S.setParticleAttractorFieldPointPosition ( f, 0, 0, frameNumber % 3, 0, 2 )\n"
+            "S.removeParticleTurbulenceField ( f, 0 )\n"
+            "if frameNumber % 4 == 0 then S.removeAllParticleVortexFields ( f ) else S.removeParticleVortexField ( f, "
+            "0 ) end\n"
+            "if frameNumber % 7 == 0 then S.removeAllParticleAttractorFields ( f ) end");
     }
     Frames(2);
     const ObjectSfxAttributes* sfx = SfxOf(pFountain);

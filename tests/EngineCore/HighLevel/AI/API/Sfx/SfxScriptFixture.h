@@ -13,8 +13,8 @@
 // offer, calls their bindings by name.
 #pragma once
 
-#include <lua.hpp>
 #include <cstdint>
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
@@ -147,7 +147,8 @@ private:
         lua_pushnumber(state, trail->GetStateFlags());
         lua_pushnumber(state, trail->GetSegmentCount());
         if (trail->GetSegmentCount() != 0)
-            lua_pushnumber(state, trail->GetSegment(static_cast<EngineCore::u16>(trail->GetSegmentCount() - 1)).iClosed);
+            lua_pushnumber(state,
+                           trail->GetSegment(static_cast<EngineCore::u16>(trail->GetSegmentCount() - 1)).iClosed);
         else
             lua_pushnil(state);
         for (const EngineCore::Vector3& v : {trail->GetAnchor0(), trail->GetAnchor1()})
