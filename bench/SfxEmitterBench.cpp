@@ -7,19 +7,12 @@
 
 #include <lua.hpp>
 
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "bench/BenchLuaLoop.h"
-#include "bench/GrowthCase.h"
+#include "bench/BenchSfxObject.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::QuietKernel;
 
 namespace {
 
@@ -43,38 +36,23 @@ int BareSetGenerationRate(lua_State* state) {
 class SfxSetup {
 public:
     SfxSetup() {
-        Game* game = Game::Create();
-        if (!game) return;
-        oKernel->SetCurrentGame(game);
-        game->Release();
-        AIStack* stack = oKernel->GetCurrentAIStack();
-        pObject = oKernel->GetObjectFactory()->CreateObject(Object::kTypeSfx, 1);
-        if (!stack || !pObject || !GFXParticleSystem::Create(&pSystem)) return;
-        pSystem->SetSystemUseSynchronousUpdate(true);
-        pSystem->SetParticleMaxCount(kLiveParticles);
-        pSystem->SetParticleInitialyAlive(1.0f);
-        pSystem->SetParticleGenerationRate(0.0f);
-        pSystem->SetParticleLifeTime(1.0f);
-        auto* sfx = static_cast<ObjectSfxAttributes*>(pObject->GetAttributes(Object::kTypeSfx));
-        pEmitter = sfx->CreateParticleEmitter(pSystem);
+        GFXParticleSystem* system = oBase.GetSystem();
+        if (!oBase.GetHandle()) return;
+        system->SetSystemUseSynchronousUpdate(true);
+        system->SetParticleMaxCount(kLiveParticles);
+        system->SetParticleInitialyAlive(1.0f);
+        system->SetParticleGenerationRate(0.0f);
+        system->SetParticleLifeTime(1.0f);
+        pEmitter = oBase.GetSfx()->CreateParticleEmitter(system);
         // The restart, then the burst.
         for (int frame = 0; pEmitter && frame < 2; ++frame) pEmitter->RunOneFrame(1.0f / 60.0f, true, nullptr);
-        iHandle = stack->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
     }
-    ~SfxSetup() {
-        if (pObject) pObject->Release();
-        if (pSystem) pSystem->Release();
-        oKernel->SetCurrentGame(nullptr);
-    }
-    u32 GetHandle() const { return iHandle; }
+    u32 GetHandle() const { return pEmitter ? oBase.GetHandle() : 0; }
     const GFXParticleSystemInstance* GetEmitter() const { return pEmitter; }
 
 private:
-    QuietKernel oKernel;
-    Object* pObject = nullptr;
-    GFXParticleSystem* pSystem = nullptr;
+    Velmora::Bench::BenchSfxObject oBase;
     GFXParticleSystemInstance* pEmitter = nullptr;
-    u32 iHandle = 0;
 };
 
 void RunRateLoop(benchmark::State& bench, lua_CFunction function) {
@@ -93,8 +71,8 @@ void BM_SfxReadParticlePositions(benchmark::State& bench) {
     SfxSetup setup;
     if (!setup.GetHandle() || setup.GetEmitter()->GetParticleCount() != kLiveParticles)
         return bench.SkipWithError("no emitter with 8,192 live particles");
-    lua_State* state =
-        Velmora::Bench::NewHandleCallState(AIScriptAPI_sfx_getParticleEmitterAliveParticlePositionAt, setup.GetHandle());
+    lua_State* state = Velmora::Bench::NewHandleCallState(AIScriptAPI_sfx_getParticleEmitterAliveParticlePositionAt,
+                                                          setup.GetHandle());
     lua_pushcfunction(state, AIScriptAPI_sfx_getParticleEmitterAliveParticleCountAt);
     lua_setglobal(state, "count");
     if (luaL_loadstring(state,

@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
@@ -215,6 +216,16 @@ EngineCore::Object* CreateCallTargetObject() {
     if (sfx && GFXParticleSystem::Create(&system)) {
         sfx->CreateParticleEmitter(system);
         system->Release();
+    }
+    GFXPolygonTrail* trail = nullptr;
+    if (sfx && GFXPolygonTrail::Create(&trail)) {
+        sfx->CreatePolygonTrail(trail);
+        trail->Release();
+    }
+    if (sfx) {
+        sfx->AddParticleAttractorField(GFXParticleAttractorField::kShapeTypePoint);
+        sfx->AddParticleVortexField();
+        sfx->AddParticleTurbulenceField();
     }
     return object;
 }

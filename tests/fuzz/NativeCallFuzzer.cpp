@@ -1,6 +1,6 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an sfx object with a particle emitter, a scene, a user of the
+// handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene, a user of the
 // game, a table, a hashtable, an XML document, an object with a light and a projector, and objects
 // of the user's HUD), entries past the table or ones kept from before the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it

@@ -1,14 +1,15 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
-// the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo",
-// "Cameraman", "Gaffer", "Bellringer", "Tripwire" and "Runner" that its props run, with the
-// test-side writer of the model format, and the particle system "Sparkler" with the particle file
-// writer.
+// the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Stormcaller",
+// "Herald", "Echo", "Cameraman", "Gaffer", "Bellringer", "Tripwire" and "Runner" that its props run,
+// with the test-side writer of the model format, the particle system "Sparkler" with the particle
+// file writer and the polygon trail "Streak" with the trail file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
@@ -24,6 +25,7 @@
 #include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/ParticleFileWriter.h"
+#include "tests/support/TrailFileWriter.h"
 
 namespace Velmora {
 namespace Test {
@@ -42,6 +44,11 @@ bool WriteSparkler(const std::string& folder) {
     const std::string path = folder + "/Resources/Particles/" + SparklerSystemName() + ".par";
     return WriteBytes(path, AsString(ParticleFile(GFXParticleSystem::kVersion, SparklerSettings(), "")),
                       "particle system", SparklerSystemName());
+}
+
+bool WriteStreak(const std::string& folder) {
+    const std::string path = folder + "/Resources/Trails/" + StreakTrailName() + ".tra";
+    return WriteBytes(path, AsString(TrailFile(StreakSettings(), "")), "polygon trail", StreakTrailName());
 }
 
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
@@ -80,6 +87,30 @@ bool AddFountain(Scene* scene) {
     return emitter && RunsModel(fountain, PyrotechnistModelName());
 }
 
+// "Storm": a shown sfx object placed as StormTranslation, StormRotation and StormScale say, with two
+// emitters of "Sparkler" at its origin and one trail of "Streak"; it runs "Stormcaller".
+bool AddStorm(Scene* scene) {
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    auto* system = static_cast<GFXParticleSystem*>(
+        resources->GetResource(Resource::kTypeParticleSystem, String(SparklerSystemName()), String(), false));
+    auto* trail = static_cast<GFXPolygonTrail*>(
+        resources->GetResource(Resource::kTypeTrail, String(StreakTrailName()), String(), false));
+    Object* storm = system && trail ? scene->CreateObject(Object::kTypeSfx) : nullptr;
+    auto* sfx = storm ? static_cast<ObjectSfxAttributes*>(storm->GetAttributes(Object::kTypeSfx)) : nullptr;
+    const bool made = sfx && sfx->CreateParticleEmitter(system) && sfx->CreateParticleEmitter(system) &&
+                      sfx->CreatePolygonTrail(trail);
+    if (made) {
+        // Shown, so that frames draw its trail and particles.
+        storm->SetFlags(storm->GetFlags() | Object::kFlagVisible);
+        storm->GetTransform().SetTranslation(StormTranslation(), kGlobalSpace);
+        storm->GetTransform().SetRotation(StormRotation(), kGlobalSpace);
+        storm->GetTransform().SetScale(Vector3(StormScale(), StormScale(), StormScale()));
+    }
+    if (system) system->Release();
+    if (trail) trail->Release();
+    return made && RunsModel(storm, StormcallerModelName());
+}
+
 AimVariable Variable(const char* name, u32 type) {
     AimVariable variable;
     variable.sName = name;
@@ -87,8 +118,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor", "Pyrotechnist", "Cameraman", "Gaffer" and "Bellringer": no variables,
-// functions or states; their onInit does all they show.
+// "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Cameraman", "Gaffer" and "Bellringer": no
+// variables, functions or states; their onInit does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name. "Tripwire"
 // and "Runner" answer the sensor events; the runner also steps in every frame.
 bool WriteModels(const std::string& folder) {
@@ -106,10 +137,11 @@ bool WriteModels(const std::string& folder) {
     AimModel runner = tripwire;
     runner.aHandlers.push_back({"onEnterFrame", 0});
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
-           WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, "Herald", herald) &&
-           WriteModel(folder, "Echo", echo) && WriteModel(folder, CameramanModelName(), mover) &&
-           WriteModel(folder, GafferModelName(), mover) && WriteModel(folder, BellringerModelName(), mover) &&
-           WriteModel(folder, TripwireModelName(), tripwire) && WriteModel(folder, RunnerModelName(), runner);
+           WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, StormcallerModelName(), mover) &&
+           WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
+           WriteModel(folder, CameramanModelName(), mover) && WriteModel(folder, GafferModelName(), mover) &&
+           WriteModel(folder, BellringerModelName(), mover) && WriteModel(folder, TripwireModelName(), tripwire) &&
+           WriteModel(folder, RunnerModelName(), runner);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -168,7 +200,7 @@ bool WriteScene() {
     Object* mover = base ? AddProp(scene, base, Vector3(0.0f, 0.0f, 2.0f)) : nullptr;
     Object* crate = base ? AddProp(scene, base, Vector3(3.0f, 0.0f, 0.0f)) : nullptr;
     if (crate) crate->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
-    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene) && AddFountain(scene);
+    const bool runs = RunsModel(mover, MoverModelName()) && AddCoat(scene) && AddFountain(scene) && AddStorm(scene);
     // The herald apart at (0, 0, -20), its echo 5 away from it.
     Object* herald = scene->CreateObject(Object::kTypeGroup);
     if (herald) herald->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -20.0f), kGlobalSpace);
@@ -194,7 +226,7 @@ bool WriteScene() {
 }  // namespace
 
 bool Write(const std::string& gameFolder) {
-    if (!WriteModels(gameFolder) || !WriteSparkler(gameFolder)) return false;
+    if (!WriteModels(gameFolder) || !WriteSparkler(gameFolder) || !WriteStreak(gameFolder)) return false;
     Kernel* kernel = Kernel::GetInstance();
     if (!kernel->Init(Kernel::kModeRuntime)) return Fail("scene", SceneName());
     kernel->SetWorkPath(String((gameFolder + "/").c_str()));

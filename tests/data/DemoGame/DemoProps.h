@@ -2,20 +2,24 @@
 // "Base" stands turned a quarter turn about Y; its first child carries the model "Mover", its
 // second is a scaled crate. The "Coat", a shape showing the Stage's block, carries the model
 // "Tailor"; the "Fountain", an sfx object playing the particle system "Sparkler", the model
-// "Pyrotechnist". A second group "Herald" carries the model of that name and one sub-object, to
+// "Pyrotechnist"; the "Storm", an sfx object with two emitters of "Sparkler" and one polygon trail
+// "Streak", the model "Stormcaller". A second group "Herald" carries the model of that name and one sub-object, to
 // which "Herald" adds the model "Echo" as it starts. A camera at (0, 0, 40), looking down -Z,
 // carries the model "Cameraman". The "Lamp", a group that is a point light, carries the model
 // "Gaffer" and one sub-object, the projector "Beam". The "Bell", a group with one child, carries a
 // sound bank and the model "Bellringer". Two plain objects apart at y = 30 carry sensors their
 // models give them: the "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs
-// across it along +X. DemoProps.cpp writes the scene, the bank, the models' files and the particle
-// system's.
+// across it along +X. DemoProps.cpp writes the scene, the bank, the models' files, the particle
+// system's and the trail's.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
+#include "EngineCore/LowLevel/Core/Math/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Math/Vector.h"
 
 namespace Velmora {
 namespace Test {
@@ -71,6 +75,34 @@ inline const char* PyrotechnistModelName() { return "Pyrotechnist"; }
 // Its pieces of code (tests/data/lua50/sfx1).
 inline std::vector<std::string> PyrotechnistCodes() { return {"Handler_onInit"}; }
 
+inline const char* StormcallerModelName() { return "Stormcaller"; }
+// Its pieces of code (tests/data/lua50/sfx2).
+inline std::vector<std::string> StormcallerCodes() { return {"Handler_onInit"}; }
+
+// The "Storm": at (0, -5, 0), turned a quarter turn about Y like the base (its Z axis along the
+// world's X axis) and scaled by 2.
+inline EngineCore::Vector3 StormTranslation() { return EngineCore::Vector3(0.0f, -5.0f, 0.0f); }
+inline EngineCore::Quaternion StormRotation() { return EngineCore::Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f); }
+inline float StormScale() { return 2.0f; }
+
+// The polygon trail "Streak" of the Storm (Resources/Trails/Streak.tra, written with the tests'
+// trail file writer): it starts on its own, samples its anchors every twentieth of a second into
+// at most 64 segments that live 2 s, opaque white and as wide as its anchors are apart from end to
+// end (an end spacing of 1), without texture.
+inline const char* StreakTrailName() { return "Streak"; }
+inline EngineCore::GFXPolygonTrail::Settings StreakSettings() {
+    EngineCore::GFXPolygonTrail::Settings s;
+    s.iFlags = EngineCore::GFXPolygonTrail::kFlagAutoStart;
+    s.oStartColor = EngineCore::GFXColor(0xFFFFFFFFu);
+    s.oMiddleColor = EngineCore::GFXColor(0xFFFFFFFFu);
+    s.oEndColor = EngineCore::GFXColor(0xFFFFFFFFu);
+    s.fEndSpacing = 1.0f;
+    s.fGenerationStep = 0.05f;
+    s.iSegmentMaxCount = 64;
+    s.fLifeTime = 2.0f;
+    return s;
+}
+
 // The particle system "Sparkler" of the sfx prop "Fountain" (Resources/Particles/Sparkler.par,
 // written with the tests' particle file writer): a point emitter of at most 64 particles that
 // starts with 16 of them (64 x 64 / 255) and then emits steadily, each particle living 2 s
@@ -91,11 +123,11 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
     return s;
 }
 
-// Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/SoundBanks/Bells.snb and
-// Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim, Herald.aim, Echo.aim, Cameraman.aim,
-// Gaffer.aim, Bellringer.aim, Tripwire.aim and Runner.aim into the game folder (where the Stage's
-// block is already written) through a kernel of its own; false, after a message, when a file cannot
-// be made.
+// Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra,
+// Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim,
+// Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim and
+// Runner.aim into the game folder (where the Stage's block is already written) through a kernel of
+// its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -2,9 +2,9 @@
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
 # (built with the tests), the bell's two sounds (tones that sox synthesises, without dither, and
 # oggenc encodes with a fixed serial number, so that the files are the same each time), and the
-# compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo",
-# "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Bellringer", "Tripwire", "Runner" and
-# "Pitcher" copied from the Lua 5.0 test data.
+# compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
+# "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Bellringer", "Tripwire",
+# "Runner" and "Pitcher" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +14,7 @@ rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
     "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
-    "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks"
+    "$game/Resources/Trails" "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks"
 "$writer" "$game"
 tone() {  # NAME HERTZ: two seconds, mono, 44100 Hz
     sox -R -D -n -t raw -e signed -b 16 -r 44100 -c 1 - synth 2 sine "$2" |
@@ -27,6 +27,7 @@ cp "$here"/../lua50/app/Director_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object1/Mover_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape1/Tailor_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/sfx1/Pyrotechnist_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/sfx2/Stormcaller_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/object2/*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/input/Listener_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/scene/Stagehand_*.lub "$game/Resources/Scripts/"

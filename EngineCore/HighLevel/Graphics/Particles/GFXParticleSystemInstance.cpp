@@ -9,8 +9,8 @@
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -97,32 +97,35 @@ void GFXParticleSystemInstance::WaitForUpdate() const {
     while (IsUpdateRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The pending lists outlive the update that filled them: they wait for the next frame step even
+// when the update finishes first, so both operations look there whether an update runs or not.
 void GFXParticleSystemInstance::AddField(GFXParticleField* field) {
     if (!field) return;
-    if (IsUpdateRunning()) {
-        // Still active: a removal asked during this update is simply forgotten.
-        const u32 index = aFieldsToRemove.Find(field);
-        if (index != kInvalidIndex) {
-            aFieldsToRemove.RemoveAt(index);
-            return;
-        }
-        if (aFieldsToAdd.Add(field) != kInvalidIndex) field->AddRef();
+    // Still active: a removal asked while an update ran is simply forgotten.
+    const u32 pending = aFieldsToRemove.Find(field);
+    if (pending != kInvalidIndex) {
+        aFieldsToRemove.RemoveAt(pending);
         return;
     }
-    if (aFields.Find(field) != kInvalidIndex) return;
+    if (IsUpdateRunning()) {
+        if (aFieldsToAdd.Find(field) == kInvalidIndex && aFieldsToAdd.Add(field) != kInvalidIndex) field->AddRef();
+        return;
+    }
+    if (aFields.Find(field) != kInvalidIndex || aFieldsToAdd.Find(field) != kInvalidIndex) return;
     if (aFields.Add(field) != kInvalidIndex) field->AddRef();
 }
 
 void GFXParticleSystemInstance::RemoveField(GFXParticleField* field) {
     if (!field) return;
+    // Never attached: an addition asked while an update ran is dropped with its reference.
+    const u32 pending = aFieldsToAdd.Find(field);
+    if (pending != kInvalidIndex) {
+        aFieldsToAdd.RemoveAt(pending);
+        field->Release();
+        return;
+    }
     if (IsUpdateRunning()) {
-        const u32 index = aFieldsToAdd.Find(field);
-        if (index != kInvalidIndex) {
-            aFieldsToAdd.RemoveAt(index);
-            field->Release();
-            return;
-        }
-        aFieldsToRemove.Add(field);
+        if (aFieldsToRemove.Find(field) == kInvalidIndex) aFieldsToRemove.Add(field);
         return;
     }
     const u32 index = aFields.Find(field);
@@ -356,9 +359,8 @@ bool GFXParticleSystemInstance::RunOneFrame(float timeStep, bool force, const Sc
     iBackCount = iFrontCount;
     CaptureUpdateInputs(scene);
     SetState(kStateUpdating);
-    const bool synchronous =
-        force || pParticleSystem->HasFlag(GFXParticleSystem::kFlagSynchronousUpdate |
-                                          GFXParticleSystem::kFlagCollisionsWithColliders);
+    const bool synchronous = force || pParticleSystem->HasFlag(GFXParticleSystem::kFlagSynchronousUpdate |
+                                                               GFXParticleSystem::kFlagCollisionsWithColliders);
     if (!synchronous) {
         // From here until the update is finished the back list is the updater's. A failed
         // hand-over keeps the time pending for a later frame.

@@ -3,7 +3,9 @@
 // convert points, logging exactly tests/data/lua50/object1/object1.expected, then "Tailor" change
 // its shape's opacity, materials, masks, options and meshes, logging exactly
 // tests/data/lua50/shape1/shape1.expected, then "Pyrotechnist" tune, place, stop and start the
-// fountain's particle emitter, logging exactly tests/data/lua50/sfx1/sfx1.expected; its models
+// fountain's particle emitter, logging exactly tests/data/lua50/sfx1/sfx1.expected, then
+// "Stormcaller" add, tune and remove the storm's force fields and drive its trail, logging exactly
+// tests/data/lua50/sfx2/sfx2.expected; its models
 // "Herald" and "Echo" send each other events and read each other's variables, logging exactly
 // tests/data/lua50/object2/object2.expected; its camera's "Cameraman" sets the lens and effects, maps
 // points and tests the frustum for a 640 x 480 view, logging exactly
@@ -39,6 +41,7 @@ using Velmora::Test::TemporaryFolder;
 const std::string kObject1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object1/";
 const std::string kShape1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape1/";
 const std::string kSfx1 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sfx1/";
+const std::string kSfx2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sfx2/";
 const std::string kObject2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/object2/";
 const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/";
 const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
@@ -56,6 +59,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kSfx1, std::string(Props::PyrotechnistModelName()) + "_" + code);
     for (const std::string& code : Props::GafferCodes())
         chunks.emplace_back(kLight, std::string(Props::GafferModelName()) + "_" + code);
+    for (const std::string& code : Props::StormcallerCodes())
+        chunks.emplace_back(kSfx2, std::string(Props::StormcallerModelName()) + "_" + code);
     for (const std::string& name : Props::MessengerChunks()) chunks.emplace_back(kObject2, name);
     for (const std::string& code : Props::CameramanCodes())
         chunks.emplace_back(kCamera, std::string(Props::CameramanModelName()) + "_" + code);
@@ -105,9 +110,9 @@ protected:
     std::string sBeamMapName;
 };
 
-// The models start in the order of their objects in the scene: the mover's, the coat's, then the
-// fountain's.
-TEST_F(DemoPropsRunTest, TheMoverTheTailorAndThePyrotechnistLogWhatTheirScriptsMustLog) {
+// The models start in the order of their objects in the scene: the mover's, the coat's, the
+// fountain's, then the storm's.
+TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
@@ -115,11 +120,14 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorAndThePyrotechnistLogWhatTheirScriptsM
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = DemoExpectedLines(kSfx1 + "sfx1.expected");
+    const std::vector<std::string> stormcaller = DemoExpectedLines(kSfx2 + "sfx2.expected");
     ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(stormcaller.empty());
     ASSERT_FALSE(tailor.empty());
     ASSERT_FALSE(pyrotechnist.empty());
     expected.insert(expected.end(), tailor.begin(), tailor.end());
     expected.insert(expected.end(), pyrotechnist.begin(), pyrotechnist.end());
+    expected.insert(expected.end(), stormcaller.begin(), stormcaller.end());
     EXPECT_EQ(props, expected);
 }
 

@@ -1,5 +1,6 @@
-// The "sfx" package's particle emitter operations: lookup, playback, placement, factors, live
-// particles, kill box and custom force.
+// The "sfx" package's particle emitter operations (lookup, playback, placement, factors, live
+// particles, kill box and custom force), and the attribute lookup and space conversions that its
+// field and trail operations share.
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPISfx.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
@@ -14,15 +15,10 @@ namespace {
 constexpr float kSfxDegreesToRadians = 0.017453292f;
 constexpr float kFailedKillBoxBound = 10000.0f;
 
-ObjectSfxAttributes* SfxOf(Object* object) {
-    if (!object || !(object->GetType() & Object::kTypeSfx)) return nullptr;
-    return static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx));
-}
-
 // Calls act on every emitter of the object, first to last, while the position is below the count.
 template <typename Act>
 void ForEachEmitter(Object* object, Act act) {
-    const ObjectSfxAttributes* sfx = SfxOf(object);
+    const ObjectSfxAttributes* sfx = AIScriptAPISfx::GetSfxAttributes(object);
     for (u32 i = 0; sfx && i < sfx->GetParticleEmitterCount(); ++i) act(*sfx->GetParticleEmitterAt(i));
 }
 
@@ -37,17 +33,6 @@ template <typename T, typename Read>
 T ReadOr(Object* object, u32 index, T fallback, Read read) {
     const GFXParticleSystemInstance* emitter = AIScriptAPISfx::GetParticleEmitter(object, index);
     return emitter ? read(*emitter) : fallback;
-}
-
-// Brings a point (with translation) or a direction (without) from a script space into the object's
-// local space: 0 global, 1 parent, any other value local already.
-Vector3 ToLocal(const Object& object, Vector3 v, u32 space, bool point) {
-    const Transform& transform = object.GetTransform();
-    if (space == kGlobalSpace)
-        transform.GlobalToLocal(v, point, true, true, true);
-    else if (space == kParentSpace)
-        transform.ParentToLocal(v, point, true, true, true);
-    return v;
 }
 
 // The emitter rotation of script angles in degrees: the angle quaternion with w negated.
@@ -70,13 +55,36 @@ Quaternion RotationToLocal(const Object& object, Quaternion q, u32 space) {
 }
 }  // namespace
 
+ObjectSfxAttributes* AIScriptAPISfx::GetSfxAttributes(Object* object) {
+    if (!object || !(object->GetType() & Object::kTypeSfx)) return nullptr;
+    return static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx));
+}
+
+Vector3 AIScriptAPISfx::ToLocalSpace(const Object& object, Vector3 v, u32 space, bool point) {
+    const Transform& transform = object.GetTransform();
+    if (space == kGlobalSpace)
+        transform.GlobalToLocal(v, point, true, true, true);
+    else if (space == kParentSpace)
+        transform.ParentToLocal(v, point, true, true, true);
+    return v;
+}
+
+Vector3 AIScriptAPISfx::FromLocalSpace(const Object& object, Vector3 v, u32 space) {
+    const Transform& transform = object.GetTransform();
+    if (space == kGlobalSpace)
+        transform.LocalToGlobal(v, true, true, true, true);
+    else if (space == kParentSpace)
+        transform.LocalToParent(v, true, true, true, true);
+    return v;
+}
+
 GFXParticleSystemInstance* AIScriptAPISfx::GetParticleEmitter(Object* object, u32 index) {
-    const ObjectSfxAttributes* sfx = SfxOf(object);
+    const ObjectSfxAttributes* sfx = GetSfxAttributes(object);
     return sfx ? sfx->GetParticleEmitterAt(index) : nullptr;
 }
 
 u32 AIScriptAPISfx::GetParticleEmitterCount(Object* object) {
-    const ObjectSfxAttributes* sfx = SfxOf(object);
+    const ObjectSfxAttributes* sfx = GetSfxAttributes(object);
     return sfx ? sfx->GetParticleEmitterCount() : 0;
 }
 
@@ -101,7 +109,7 @@ void AIScriptAPISfx::PauseAllParticleEmitters(Object* object) {
 
 void AIScriptAPISfx::SetParticleEmitterTranslationAt(Object* object, u32 index, float x, float y, float z, u32 space) {
     Write(object, index, [&](GFXParticleSystemInstance& emitter) {
-        emitter.SetPosition(ToLocal(*object, Vector3(x, y, z), space, true));
+        emitter.SetPosition(ToLocalSpace(*object, Vector3(x, y, z), space, true));
     });
 }
 void AIScriptAPISfx::SetParticleEmitterRotationAt(Object* object, u32 index, float x, float y, float z, u32 space) {
@@ -164,18 +172,17 @@ float AIScriptAPISfx::GetParticleEmitterOpacityAt(Object* object, u32 index) {
 u32 AIScriptAPISfx::GetParticleEmitterAliveParticleCountAt(Object* object, u32 index) {
     return ReadOr(object, index, 0u, [](const GFXParticleSystemInstance& e) { return u32(e.GetParticleCount()); });
 }
-AIScriptAPISfxParticlePosition AIScriptAPISfx::GetParticleEmitterAliveParticlePositionAt(Object* object, u32 index,
-                                                                                         u32 particle) {
-    return ReadOr(object, index, AIScriptAPISfxParticlePosition(), [&](const GFXParticleSystemInstance& e) {
-        AIScriptAPISfxParticlePosition result;
+AIScriptAPISfxVector AIScriptAPISfx::GetParticleEmitterAliveParticlePositionAt(Object* object, u32 index,
+                                                                               u32 particle) {
+    return ReadOr(object, index, AIScriptAPISfxVector(), [&](const GFXParticleSystemInstance& e) {
+        AIScriptAPISfxVector result;
         if (particle < e.GetParticleCount()) result = {e.GetParticles()[particle].vPosition, true};
         return result;
     });
 }
-AIScriptAPISfxParticleSize AIScriptAPISfx::GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index,
-                                                                                 u32 particle) {
-    return ReadOr(object, index, AIScriptAPISfxParticleSize(), [&](const GFXParticleSystemInstance& e) {
-        AIScriptAPISfxParticleSize result;
+AIScriptAPISfxNumber AIScriptAPISfx::GetParticleEmitterAliveParticleSizeAt(Object* object, u32 index, u32 particle) {
+    return ReadOr(object, index, AIScriptAPISfxNumber(), [&](const GFXParticleSystemInstance& e) {
+        AIScriptAPISfxNumber result;
         if (particle < e.GetParticleCount()) result = {e.GetParticles()[particle].fSize, true};
         return result;
     });
@@ -215,7 +222,7 @@ bool AIScriptAPISfx::GetParticleEmitterUseCustomForce(Object* object, u32 index)
 }
 void AIScriptAPISfx::SetParticleEmitterCustomForce(Object* object, u32 index, float x, float y, float z, u32 space) {
     Write(object, index, [&](GFXParticleSystemInstance& emitter) {
-        emitter.SetCustomForce(ToLocal(*object, Vector3(x, y, z), space, false));
+        emitter.SetCustomForce(ToLocalSpace(*object, Vector3(x, y, z), space, false));
     });
 }
 Vector3 AIScriptAPISfx::GetParticleEmitterCustomForce(Object* object, u32 index) {

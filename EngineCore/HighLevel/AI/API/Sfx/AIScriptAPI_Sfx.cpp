@@ -1,5 +1,5 @@
 // The "sfx" package: its tables and bindings, each one call of AIScriptAPISfx, and how its
-// particle and kill box results reach Lua.
+// optional number, vector and kill box results reach Lua.
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
 
 #include <lua.hpp>
@@ -25,12 +25,12 @@ constexpr AIScriptAPI_Sfx::AIScriptAPI_Sfx() : AIScriptAPIPackage("sfx", kFuncti
 
 const AIScriptAPI_Sfx AIScriptAPI_Sfx::oInstance;
 
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxParticlePosition& value) {
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxVector& value) {
     if (value.bFound) return AIScriptAPIPushResult(state, value.vValue);
     for (int i = 0; i < 3; ++i) lua_pushnil(state);
     return 3;
 }
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxParticleSize& value) {
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxNumber& value) {
     if (value.bFound) return PushNumberResult(state, value.fValue);
     lua_pushnil(state);
     return 1;
@@ -150,6 +150,136 @@ int AIScriptAPI_sfx_setParticleEmitterPositionAt(lua_State* state) {
 }
 int AIScriptAPI_sfx_setParticleEmitterOrientationAt(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleEmitterOrientationAt>(state);
+}
+
+int AIScriptAPI_sfx_addParticleAttractorField(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::AddParticleAttractorField>(state);
+}
+int AIScriptAPI_sfx_removeParticleAttractorField(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::RemoveParticleAttractorField>(state);
+}
+int AIScriptAPI_sfx_removeAllParticleAttractorFields(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::RemoveAllParticleAttractorFields>(state);
+}
+int AIScriptAPI_sfx_getParticleAttractorFieldCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleAttractorFieldCount>(state);
+}
+int AIScriptAPI_sfx_getParticleAttractorFieldShapeType(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleAttractorFieldShapeType>(state);
+}
+int AIScriptAPI_sfx_setParticleAttractorFieldStrength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleAttractorFieldStrength>(state);
+}
+int AIScriptAPI_sfx_getParticleAttractorFieldStrength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleAttractorFieldStrength>(state);
+}
+int AIScriptAPI_sfx_setParticleAttractorFieldPointPosition(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleAttractorFieldPointPosition>(state);
+}
+int AIScriptAPI_sfx_getParticleAttractorFieldPointPosition(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleAttractorFieldPointPosition>(state);
+}
+int AIScriptAPI_sfx_addParticleVortexField(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::AddParticleVortexField>(state);
+}
+int AIScriptAPI_sfx_removeParticleVortexField(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::RemoveParticleVortexField>(state);
+}
+int AIScriptAPI_sfx_removeAllParticleVortexFields(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::RemoveAllParticleVortexFields>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldStrength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldStrength>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldStrength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldStrength>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldOrbitalSpeed(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldOrbitalSpeed>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldOrbitalSpeed(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldOrbitalSpeed>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldOrbitalSpeedDamping(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldOrbitalSpeedDamping>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldOrbitalSpeedDamping(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldOrbitalSpeedDamping>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldRadialPull(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldRadialPull>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldRadialPull(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldRadialPull>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldRadialPullDamping(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldRadialPullDamping>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldRadialPullDamping(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldRadialPullDamping>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldAxialDrop(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldAxialDrop>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldAxialDrop(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldAxialDrop>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldAxialDropDamping(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldAxialDropDamping>(state);
+}
+int AIScriptAPI_sfx_getParticleVortexFieldAxialDropDamping(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleVortexFieldAxialDropDamping>(state);
+}
+int AIScriptAPI_sfx_setParticleVortexFieldPosition(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleVortexFieldPosition>(state);
+}
+int AIScriptAPI_sfx_addParticleTurbulenceField(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::AddParticleTurbulenceField>(state);
+}
+int AIScriptAPI_sfx_removeParticleTurbulenceField(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::RemoveParticleTurbulenceField>(state);
+}
+int AIScriptAPI_sfx_removeAllParticleTurbulenceFields(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::RemoveAllParticleTurbulenceFields>(state);
+}
+int AIScriptAPI_sfx_setParticleTurbulenceFieldStrength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleTurbulenceFieldStrength>(state);
+}
+int AIScriptAPI_sfx_getParticleTurbulenceFieldStrength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleTurbulenceFieldStrength>(state);
+}
+int AIScriptAPI_sfx_setParticleTurbulenceFieldFrequency(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetParticleTurbulenceFieldFrequency>(state);
+}
+int AIScriptAPI_sfx_getParticleTurbulenceFieldFrequency(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetParticleTurbulenceFieldFrequency>(state);
+}
+int AIScriptAPI_sfx_getTrailCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetTrailCount>(state);
+}
+int AIScriptAPI_sfx_setTrailAnchor0At(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetTrailAnchor0At>(state);
+}
+int AIScriptAPI_sfx_setTrailAnchor1At(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetTrailAnchor1At>(state);
+}
+int AIScriptAPI_sfx_setTrailOpacityAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::SetTrailOpacityAt>(state);
+}
+int AIScriptAPI_sfx_getTrailOpacityAt(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::GetTrailOpacityAt>(state);
+}
+int AIScriptAPI_sfx_startTrailAt(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISfx::StartTrailAt>(state); }
+int AIScriptAPI_sfx_pauseTrailAt(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISfx::PauseTrailAt>(state); }
+int AIScriptAPI_sfx_stopTrailAt(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPISfx::StopTrailAt>(state); }
+int AIScriptAPI_sfx_startAllTrails(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::StartAllTrails>(state);
+}
+int AIScriptAPI_sfx_pauseAllTrails(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::PauseAllTrails>(state);
+}
+int AIScriptAPI_sfx_stopAllTrails(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPISfx::StopAllTrails>(state);
 }
 
 }  // namespace EngineCore

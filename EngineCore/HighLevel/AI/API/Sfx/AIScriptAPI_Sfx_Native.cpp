@@ -6,14 +6,14 @@
 namespace Velmora {
 namespace EngineCore {
 
-// A live particle's position: three numbers, or three nils when there is no such particle.
-inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISfxParticlePosition& value) {
+// A vector: three numbers, or three nils when there was nothing to read.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISfxVector& value) {
     if (value.bFound) return AIScriptAPIWriteNativeResult(results, value.vValue);
     for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
     return 3;
 }
-// A live particle's size: a number, or nil.
-inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISfxParticleSize& value) {
+// A number, or nil when there was nothing to read.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISfxNumber& value) {
     return value.bFound ? WriteNativeNumber(results[0], value.fValue) : WriteNativeNil(results[0]);
 }
 // A kill box: the minimum bounds, then the maximum ones.
@@ -132,6 +132,142 @@ int KVEX_AIScriptAPI_sfx_setParticleEmitterPositionAt(AISCRIPTAPI_NATIVE_PARAMET
 }
 int KVEX_AIScriptAPI_sfx_setParticleEmitterOrientationAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleEmitterOrientationAt>(argc, args, results);
+}
+
+int KVEX_AIScriptAPI_sfx_addParticleAttractorField(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::AddParticleAttractorField>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_removeParticleAttractorField(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::RemoveParticleAttractorField>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_removeAllParticleAttractorFields(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::RemoveAllParticleAttractorFields>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleAttractorFieldCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleAttractorFieldCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleAttractorFieldShapeType(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleAttractorFieldShapeType>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleAttractorFieldStrength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleAttractorFieldStrength>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleAttractorFieldStrength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleAttractorFieldStrength>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleAttractorFieldPointPosition(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleAttractorFieldPointPosition>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleAttractorFieldPointPosition(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleAttractorFieldPointPosition>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_addParticleVortexField(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::AddParticleVortexField>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_removeParticleVortexField(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::RemoveParticleVortexField>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_removeAllParticleVortexFields(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::RemoveAllParticleVortexFields>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldStrength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldStrength>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldStrength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldStrength>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldOrbitalSpeed(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldOrbitalSpeed>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldOrbitalSpeed(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldOrbitalSpeed>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldOrbitalSpeedDamping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldOrbitalSpeedDamping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldOrbitalSpeedDamping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldOrbitalSpeedDamping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldRadialPull(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldRadialPull>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldRadialPull(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldRadialPull>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldRadialPullDamping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldRadialPullDamping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldRadialPullDamping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldRadialPullDamping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldAxialDrop(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldAxialDrop>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldAxialDrop(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldAxialDrop>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldAxialDropDamping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldAxialDropDamping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleVortexFieldAxialDropDamping(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleVortexFieldAxialDropDamping>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleVortexFieldPosition(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleVortexFieldPosition>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_addParticleTurbulenceField(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::AddParticleTurbulenceField>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_removeParticleTurbulenceField(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::RemoveParticleTurbulenceField>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_removeAllParticleTurbulenceFields(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::RemoveAllParticleTurbulenceFields>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleTurbulenceFieldStrength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleTurbulenceFieldStrength>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleTurbulenceFieldStrength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleTurbulenceFieldStrength>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setParticleTurbulenceFieldFrequency(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetParticleTurbulenceFieldFrequency>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getParticleTurbulenceFieldFrequency(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetParticleTurbulenceFieldFrequency>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getTrailCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetTrailCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setTrailAnchor0At(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetTrailAnchor0At>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setTrailAnchor1At(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetTrailAnchor1At>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_setTrailOpacityAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::SetTrailOpacityAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_getTrailOpacityAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::GetTrailOpacityAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_startTrailAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::StartTrailAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_pauseTrailAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::PauseTrailAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_stopTrailAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::StopTrailAt>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_startAllTrails(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::StartAllTrails>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_pauseAllTrails(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::PauseAllTrails>(argc, args, results);
+}
+int KVEX_AIScriptAPI_sfx_stopAllTrails(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPISfx::StopAllTrails>(argc, args, results);
 }
 
 }  // namespace EngineCore

@@ -44,6 +44,41 @@ TEST_F(ParticleEmitterFieldsTest, AnIdleEmitterHoldsEachFieldOnceWithOneReferenc
     field->Release();
 }
 
+// An update that finished before the next frame leaves its pending changes waiting: an add or a
+// remove made then must meet them, or a removed field would stay attached for good.
+TEST_F(ParticleEmitterFieldsTest, ChangesAfterTheUpdateFinishedMeetThePendingOnes) {
+    GFXParticleVortexField* late = NewField<GFXParticleVortexField>();
+    GFXParticleTurbulenceField* gone = NewField<GFXParticleTurbulenceField>();
+    {
+        GFXParticleSystemInstance emitter;
+        emitter.SetParticleSystem(pSystem);
+        emitter.AddField(gone);
+        Run(emitter, 2, 0.1f);
+        pUpdater->Flush();
+        {
+            ParticleUpdaterHold hold;
+            emitter.RunOneFrame(0.1f, false, nullptr);
+            ASSERT_TRUE(IsUpdating(emitter));
+            emitter.AddField(late);
+            emitter.RemoveField(gone);
+        }
+        pUpdater->Flush();  // finished, not yet published
+        emitter.RemoveField(late);
+        emitter.AddField(gone);
+        EXPECT_EQ(emitter.GetFieldToAddCount() + emitter.GetFieldToRemoveCount(), 0u);
+        EXPECT_EQ(late->GetRefCount(), 1u);
+        emitter.RunOneFrame(0.1f, false, nullptr);
+        pUpdater->Flush();
+        EXPECT_FALSE(HasField(emitter, late));
+        EXPECT_TRUE(HasField(emitter, gone));
+        EXPECT_EQ(gone->GetRefCount(), 2u);
+    }
+    EXPECT_EQ(late->GetRefCount(), 1u);
+    EXPECT_EQ(gone->GetRefCount(), 1u);
+    late->Release();
+    gone->Release();
+}
+
 TEST_F(ParticleEmitterFieldsTest, ChangesWhileAnUpdateRunsWaitForTheNextFrame) {
     GFXParticleAttractorField* kept = NewField<GFXParticleAttractorField>(0);
     GFXParticleAttractorField* back = NewField<GFXParticleAttractorField>(0);

@@ -1,7 +1,7 @@
-// The "sfx" package's table and its particle emitter rows through both twins: emitter lookup and
-// what every row gives for a bad handle, an object without the sfx attribute or an index out of
-// range, the clamps and stores of the factor rows, placement in each space, the kill box and the
-// custom force, playback, and the hidden rows.
+// The "sfx" package's table (its 83 rows, the hidden ones last) and its particle emitter rows
+// through both twins: emitter lookup and what every row gives for a bad handle, an object without
+// the sfx attribute or an index out of range, the clamps and stores of the factor rows, placement
+// in each space, the kill box and the custom force, playback, and the hidden rows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,13 +57,61 @@ TEST(AIScriptAPI_Sfx, RowsStandInTheirPlacesWithTheHiddenOnesLast) {
         {"getParticleEmitterUseCustomForce", "bUse", kIndex, 0},
         {"setParticleEmitterCustomForce", "", "hObject, nIndex, x, y, z, kSpace", 0},
         {"getParticleEmitterCustomForce", "x, y, z", kIndex, 0},
+        {"addParticleAttractorField", "bOK", "hObject, kShapeType", 0},
+        {"removeParticleAttractorField", "", kIndex, 0},
+        {"removeAllParticleAttractorFields", "", "hObject", 0},
+        {"getParticleAttractorFieldCount", "nCount", "hObject", 0},
+        {"getParticleAttractorFieldShapeType", "kShapeType", kIndex, 0},
+        {"setParticleAttractorFieldStrength", "", "hObject, nIndex, nStrength", 0},
+        {"getParticleAttractorFieldStrength", "nStrength", kIndex, 0},
+        {"setParticleAttractorFieldPointPosition", "", "hObject, nIndex, x, y, z, kSpace", 0},
+        {"getParticleAttractorFieldPointPosition", "x, y, z", "hObject, nIndex, kSpace", 0},
+        {"addParticleVortexField", "bOK", "hObject", 0},
+        {"removeParticleVortexField", "", kIndex, 0},
+        {"removeAllParticleVortexFields", "", "hObject", 0},
+        {"setParticleVortexFieldStrength", "", "hObject, nIndex, nStrength", 0},
+        {"getParticleVortexFieldStrength", "nStrength", kIndex, 0},
+        {"setParticleVortexFieldOrbitalSpeed", "", "hObject, nIndex, nSpeed", 0},
+        {"getParticleVortexFieldOrbitalSpeed", "nSpeed", kIndex, 0},
+        {"setParticleVortexFieldOrbitalSpeedDamping", "", "hObject, nIndex, nValue", 0},
+        {"getParticleVortexFieldOrbitalSpeedDamping", "nValue", kIndex, 0},
+        {"setParticleVortexFieldRadialPull", "", "hObject, nIndex, nValue", 0},
+        {"getParticleVortexFieldRadialPull", "nValue", kIndex, 0},
+        {"setParticleVortexFieldRadialPullDamping", "", "hObject, nIndex, nValue", 0},
+        {"getParticleVortexFieldRadialPullDamping", "nValue", kIndex, 0},
+        {"setParticleVortexFieldAxialDrop", "", "hObject, nIndex, nValue", 0},
+        {"getParticleVortexFieldAxialDrop", "nValue", kIndex, 0},
+        {"setParticleVortexFieldAxialDropDamping", "", "hObject, nIndex, nValue", 0},
+        {"getParticleVortexFieldAxialDropDamping", "nValue", kIndex, 0},
+        {"setParticleVortexFieldPosition", "", "hObject, nIndex, x, y, z, kSpace", 0},
+        {"addParticleTurbulenceField", "bOK", "hObject", 0},
+        {"removeParticleTurbulenceField", "", kIndex, 0},
+        {"removeAllParticleTurbulenceFields", "", "hObject", 0},
+        {"setParticleTurbulenceFieldStrength", "", "hObject, nIndex, nStrength", 0},
+        {"getParticleTurbulenceFieldStrength", "nStrength", kIndex, 0},
+        {"setParticleTurbulenceFieldFrequency", "", "hObject, nIndex, nFrequency", 0},
+        {"getParticleTurbulenceFieldFrequency", "nFrequency", kIndex, 0},
+        {"getTrailCount", "nCount", "hObject", 0},
+        {"setTrailAnchor0At", "", "hObject, nIndex, x, y, z, kSpace", 0},
+        {"setTrailAnchor1At", "", "hObject, nIndex, x, y, z, kSpace", 0},
+        {"setTrailOpacityAt", "", "hObject, nIndex, nOpacity", 0},
+        {"getTrailOpacityAt", "nOpacity", kIndex, 0},
+        {"startTrailAt", "", kIndex, 0},
+        {"pauseTrailAt", "", kIndex, 0},
+        {"stopTrailAt", "", kIndex, 0},
+        {"startAllTrails", "", "hObject", 0},
+        {"pauseAllTrails", "", "hObject", 0},
+        {"stopAllTrails", "", "hObject", 0},
         {"setParticleEmitterPositionAt", "", "hObject, nIndex, x, y, z", 1},
         {"setParticleEmitterOrientationAt", "", "hObject, nIndex, x, y, z", 1},
         {"playParticleEmitterAt", "", kIndex, 1, 1},
     };
     ExpectPackageShape(AIScriptAPI_Sfx::oInstance, "sfx", functions, {{"kShapeTypePoint", 0.0f, 0}});
-    // Every row has its place in the native table; only the visible ones have a native binding there.
+    // Every row has its place in the native table; only the visible ones have a native binding
+    // there, and of those not the trail opacity rows.
     for (const ShapeFunction& row : functions) {
+        const bool offered = row.iHidden == 0 && std::strcmp(row.szName, "setTrailOpacityAt") != 0 &&
+                             std::strcmp(row.szName, "getTrailOpacityAt") != 0;
         int native = -1;
         for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
             const AINativeAPIRow& entry = GetAINativeAPIRow(slot);
@@ -71,7 +119,7 @@ TEST(AIScriptAPI_Sfx, RowsStandInTheirPlacesWithTheHiddenOnesLast) {
                 std::strcmp(entry.szFunction, row.szName) == 0)
                 native = entry.bNative;
         }
-        EXPECT_EQ(native, row.iHidden == 0 ? 1 : 0) << row.szName;
+        EXPECT_EQ(native, offered ? 1 : 0) << row.szName;
     }
 }
 
