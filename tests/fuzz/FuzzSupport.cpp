@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -166,6 +170,28 @@ MemoryFile::MemoryFile(const void* data, size_t size) {
 MemoryFile::MemoryFile(u32 reserve) {
     const std::string path = ScratchFolder() + "/record";
     oFile.OpenForSave(path.c_str(), true, reserve);
+}
+
+bool AnimateCallTarget(EngineCore::Object* object) {
+    using namespace EngineCore;
+    AnimClip* clip = nullptr;
+    AnimBank* bank = nullptr;
+    bool made = object && object->CreateAnimController() && AnimClip::Create(&clip) && AnimBank::Create(&bank) &&
+                clip->AddChannel(String("Hips"));
+    AnimChannel* channel = made ? &clip->GetChannelAt(0) : nullptr;
+    AnimCurve* curve = channel && channel->AddTrack(AnimTrack::kTypeRotation)
+                           ? channel->EditTrackCurve(AnimTrack::kTypeRotation)
+                           : nullptr;
+    made = curve != nullptr;
+    if (made) {
+        curve->SetKeyType(AnimCurve::kKeyTypeQuaternion);
+        made = curve->AddKey(0, Quaternion()) && curve->AddKey(4, Quaternion()) && clip->ComputeKeyFrameRange() &&
+               bank->SetClip(0, clip);
+    }
+    if (made) object->GetAnimController()->SetAnimBank(bank);
+    if (clip) clip->Release();
+    if (bank) bank->Release();
+    return made;
 }
 
 void RegisterShapeResources() {

@@ -14,6 +14,7 @@
 namespace Velmora {
 namespace EngineCore {
 class Game;
+class Object;
 }  // namespace EngineCore
 namespace Fuzz {
 
@@ -62,6 +63,11 @@ public:
     KernelScope(const KernelScope&) = delete;
     KernelScope& operator=(const KernelScope&) = delete;
 };
+
+// Gives the call fuzzers' object an animation controller playing a bank of one clip (index 0,
+// key frames 0 to 4, a channel "Hips" with a rotation track), so that the animation rows act on
+// it; false when any part cannot be made.
+bool AnimateCallTarget(EngineCore::Object* object);
 
 // Registers, in the current kernel, what the seeds' mesh instances name: the mesh "Rock" (two
 // triangle subsets of 3 and 4 vertices) and the material "Stone".

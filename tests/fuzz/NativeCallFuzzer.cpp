@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const AINativeAPI* table = static_cast<const AINativeAPI*>(k->GetNativeAPI());
     // A camera, so that the camera rows act on it as the object rows do.
     Object* object = k->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0x1234);
+    // Playing a bank, so that the animation rows act on it too.
+    Velmora::Fuzz::AnimateCallTarget(object);
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
     // A real user: bindings act on what a user handle designates (one may destroy it, so it is

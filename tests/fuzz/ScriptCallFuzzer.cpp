@@ -172,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};
     // Without a graphics device the map has no texture: its canvas is there, but it never locks.
     if (targets.pPixelMap) targets.pPixelMap->Resize(16, 16);
+    // And it plays a bank, so that the animation rows act on it too.
+    Velmora::Fuzz::AnimateCallTarget(targets.pObject);
     GamePlayer* user = game->CreatePlayer(kCurrentUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     game->CreatePlayer(kOtherUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
     // The running instance: a model in a folder, so that resource names resolve against it.

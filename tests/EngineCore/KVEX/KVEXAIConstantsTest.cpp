@@ -44,7 +44,7 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     };
 #define OBJECT(package) \
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
-    const Object objects[] = {OBJECT(application), OBJECT(cache), OBJECT(camera),     OBJECT(debug),  OBJECT(hashtable),
+    const Object objects[] = {OBJECT(animation), OBJECT(application), OBJECT(cache), OBJECT(camera),     OBJECT(debug),  OBJECT(hashtable),
                               OBJECT(log),         OBJECT(math),  OBJECT(microphone), OBJECT(music),  OBJECT(object),
                               OBJECT(scene),       OBJECT(shape), OBJECT(string),     OBJECT(system), OBJECT(table),
                               OBJECT(user),        OBJECT(video), OBJECT(xml)};
