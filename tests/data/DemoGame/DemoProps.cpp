@@ -3,10 +3,6 @@
 // model format.
 #include "tests/data/DemoGame/DemoProps.h"
 
-#include <cstdio>
-
-#include "EngineCore/HighLevel/AI/AIController.h"
-#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -17,6 +13,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/support/AIModelFileBytes.h"
 
 namespace Velmora {
@@ -27,35 +24,17 @@ namespace {
 
 using namespace EngineCore;
 
-bool Fail(const char* what, const char* name) {
-    std::fprintf(stderr, "MakeDemoGame: cannot write %s '%s'\n", what, name);
-    return false;
-}
-
-bool WriteModel(const std::string& folder, const char* name, const AimModel& m) {
-    const std::string bytes = AsString(AimFile(m, 10));
-    const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Fail("model", name);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return (std::fclose(file) == 0 && written) || Fail("model", name);
-}
-
-// Gives the object an AI controller running the model.
-bool RunsModel(Object* object, const char* name) {
-    AIModel* model = static_cast<AIModel*>(
-        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
-    const bool runs = object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
-    if (model) model->Release();
-    return runs;
-}
+using DemoScene::Fail;
+using DemoScene::RunsModel;
+using DemoScene::WriteModel;
 
 // "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
 bool AddCoat(Scene* scene) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-    auto* mesh = static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
-    auto* material =
-        static_cast<GFXMaterial*>(resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
+    auto* mesh =
+        static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
+    auto* material = static_cast<GFXMaterial*>(
+        resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
     Object* coat = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
     auto* shape = coat ? static_cast<ObjectShapeAttributes*>(coat->GetAttributes(Object::kTypeShape)) : nullptr;
     const bool made = shape && shape->CreateMeshInstance(mesh);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
@@ -12,6 +14,7 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
+#include "tests/support/AIModelFileBytes.h"
 
 namespace Velmora {
 namespace Test {
@@ -97,6 +100,24 @@ bool WriteWithKernel(const std::string& gameFolder, const char* sceneName, bool 
     kernel->SetWorkPath(String(""));
     kernel->Shutdown();
     return written;
+}
+
+bool WriteModel(const std::string& gameFolder, const char* name, const AimModel& model) {
+    const std::string bytes = AsString(AimFile(model, 10));
+    const std::string path = gameFolder + "/Resources/AIModels/" + name + ".aim";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return Fail("model", name);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return (std::fclose(file) == 0 && written) || Fail("model", name);
+}
+
+bool RunsModel(Object* object, const char* name) {
+    AIModel* model = static_cast<AIModel*>(
+        Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
+    const bool runs =
+        object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
+    if (model) model->Release();
+    return runs;
 }
 
 }  // namespace DemoScene

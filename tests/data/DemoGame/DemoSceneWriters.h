@@ -23,6 +23,7 @@ class Scene;
 }  // namespace EngineCore
 
 namespace Test {
+struct AimModel;
 namespace DemoScene {
 
 // The message for a file that cannot be written; always false.
@@ -50,6 +51,12 @@ EngineCore::Object* AddDirectionalLight(EngineCore::Scene* scene, const EngineCo
 // A camera seeing up to far, made the scene's active camera.
 EngineCore::Object* AddCamera(EngineCore::Scene* scene, const EngineCore::Vector3& position,
                               const EngineCore::Quaternion& rotation, float far);
+// The model's file, in the model format version 10, in the game folder's Resources/AIModels;
+// false after a message when it cannot be written.
+bool WriteModel(const std::string& gameFolder, const char* name, const AimModel& model);
+// Gives the object an AI controller running the model of that name; false when it cannot.
+bool RunsModel(EngineCore::Object* object, const char* name);
+
 // Runs write(gameFolder) in a kernel of its own whose work folder is the game folder; false, after
 // a message naming the scene, when the kernel does not start.
 bool WriteWithKernel(const std::string& gameFolder, const char* sceneName, bool (*write)(const std::string&));

@@ -1,7 +1,7 @@
 // Writes the demo game's "Walk" scene with the engine's own savers: the walker's skeleton, its
 // skinned mesh of a body and two legs with their textures and materials, the clip "Walk" and the
 // walker's bank, the crate's mesh, and the scene with the stage's floor, the crate, the walker, a
-// light, a camera and the navigation grid over the floor and the crate.
+// light, a camera and the navigation grid over the floor and the crate; and the walker's model.
 #include "tests/data/DemoGame/DemoWalk.h"
 
 #include <initializer_list>
@@ -23,6 +23,7 @@
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/AIModelFileBytes.h"
 
 namespace Velmora {
 namespace Test {
@@ -164,7 +165,8 @@ AnimBank* WriteBank() {
 // The walker at the origin, its body and legs in their materials, playing the bank.
 bool AddWalker(Scene* scene, GFXMesh* mesh, GFXMaterial* body, GFXMaterial* legs, AnimBank* bank) {
     Object* walker = DemoScene::AddShape(scene, mesh, body);
-    if (!walker || !walker->CreateAnimController()) return false;
+    if (!walker || !walker->CreateAnimController() || !DemoScene::RunsModel(walker, ChoreographerModelName()))
+        return false;
     GFXMeshInstance* instance =
         static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape))->GetMeshInstance();
     instance->SetMaterial(1, legs);
@@ -245,7 +247,13 @@ bool WriteScene(const std::string& folder) {
 
 }  // namespace
 
-bool Write(const std::string& gameFolder) { return DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene); }
+bool Write(const std::string& gameFolder) {
+    // "Choreographer": its onInit does all it shows.
+    AimModel choreographer;
+    choreographer.aHandlers = {{"onInit", 0}};
+    return DemoScene::WriteModel(gameFolder, ChoreographerModelName(), choreographer) &&
+           DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene);
+}
 
 }  // namespace DemoWalk
 }  // namespace Test

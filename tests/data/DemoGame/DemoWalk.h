@@ -1,13 +1,15 @@
 // The demo game's scene "Walk": a walker, a skinned mesh of a body and two legs bound to a skeleton
 // of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
 // standing on the floor of "Stage" beside a low crate, under a light from above, seen by a camera
-// from its side, with a navigation grid over the floor and the crate. Its settings are kept here
+// from its side, with a navigation grid over the floor and the crate. The walker runs the model
+// "Choreographer", which drives its animation through the "animation" package. Its settings are kept here
 // so that the tests can compute the pose, the frame and the grid from them; DemoWalk.cpp writes
 // the scene and its resources with the engine's own savers.
 #pragma once
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -26,6 +28,9 @@ using EngineCore::Vector3;
 inline const char* SceneName() { return "Walk"; }
 inline const char* WalkerName() { return "Walker"; }
 inline const char* ClipName() { return "Walk"; }
+inline const char* ChoreographerModelName() { return "Choreographer"; }
+// The model's pieces of code, one compiled chunk each (tests/data/lua50/anim).
+inline std::vector<std::string> ChoreographerCodes() { return {"Handler_onInit"}; }
 inline const char* BodyName() { return "WalkerBody"; }
 inline const char* LegsName() { return "WalkerLegs"; }
 inline const char* HipsJoint() { return "Hips"; }
@@ -81,9 +86,9 @@ constexpr int kNavigationSeed = 173;
 constexpr unsigned kFloorLatticePoints = 79;
 constexpr unsigned kCrateLatticePoints = 3;
 
-// Writes the scene into the game folder (its Scenes and Resources/Meshes, Materials, Textures,
-// Skeletons, AnimClips and AnimBanks folders exist, and the stage's floor is written) through a
-// kernel of its own; false, after a message, when a file cannot be made.
+// Writes the scene and the model "Choreographer" into the game folder (its Scenes and Resources/Meshes, Materials,
+// Textures, Skeletons, AnimClips and AnimBanks folders exist, and the stage's floor is written) through a kernel of its
+// own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoWalk

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
 # (built with the tests), and the compiled chunks of "Hero", "Director", "Mover", "Tailor", "Herald",
-# "Echo", "Listener", "Stagehand" and "Cameraman" copied from the Lua 5.0 test data.
+# "Echo", "Listener", "Stagehand", "Cameraman" and "Choreographer" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,4 +20,5 @@ cp "$here"/../lua50/object2/*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/input/Listener_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/scene/Stagehand_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/camera/Cameraman_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/anim/Choreographer_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

@@ -8,23 +8,13 @@
 // view, logging exactly tests/data/lua50/camera/camera.expected.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Game/GameFactory.h"
-#include "EngineCore/HighLevel/Game/GamePlayer.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneFactory.h"
-#include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
 #include "tests/data/DemoGame/DemoProps.h"
-#include "tests/support/DemoPack.h"
-#include "tests/support/KernelTestFixture.h"
-#include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -56,75 +46,15 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
     }
 }
 
-class DemoPropsTest : public KernelTestFixture {
-protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        Kernel::GetInstance()->SetWorkPath(String(oFolder.GetPath().c_str()));
-        ASSERT_TRUE(MountDemoPack(sGameName, "DemoPropsTest")) << "the demo pack does not load";
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        Kernel::GetInstance()->SetWorkPath(String(""));
-        KernelTestFixture::TearDown();
-    }
-
-    TemporaryFolder oFolder;
-    String sGameName;
-};
-
-// A frame clock that moves on by a sixtieth of a second at every reading.
-double PropsClock(void* now) {
-    double& seconds = *static_cast<double*>(now);
-    seconds += 1.0 / 60.0;
-    return seconds;
-}
-void PropsNoSleep(u32, void*) {}
-
-// The lines of a file, each as the log shows a script's report.
-std::vector<std::string> ExpectedLines(const std::string& path) {
-    std::vector<std::string> expected;
-    std::istringstream in(TemporaryFolder::ReadFile(path));
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-    return expected;
-}
-
 // Whether a report comes from "Herald" or "Echo" rather than "Mover".
 bool FromMessengers(const std::string& line) {
     return line.compare(0, 12, "... Herald: ") == 0 || line.compare(0, 10, "... Echo: ") == 0;
 }
 bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Cameraman: ") == 0; }
 
-class DemoPropsRunTest : public DemoPropsTest {
+class DemoPropsRunTest : public DemoSceneRunFixture {
 protected:
-    // The scripts' reports (log category 5) of frames of the game with Props as the user's scene,
-    // as "... " and the text.
-    std::vector<std::string> RunProps(int frames) {
-        std::vector<std::string> scripts;
-        Game* game = Kernel::GetInstance()->GetGameFactory()->GetGame(sGameName);
-        if (!game) return {"<no game>"};
-        double now = 0.0;
-        game->SetFrameClock(&PropsClock, &PropsNoSleep, &now);
-        // Only the props' models speak: the user's own "Director" would take it to other scenes.
-        while (game->GetDefaultPlayerAIModelCount() > 1) game->RemoveDefaultPlayerAIModelAt(1);
-        Scene* props = nullptr;
-        // Referred to by the game, as a scene its game file names: events find its objects.
-        if (game->Run() && game->GetLocalPlayerCount() == 1 && game->AddReferencedScene(String(Props::SceneName()), 0))
-            props = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(Props::SceneName()), String());
-        if (props && props->Load(false)) {
-            Velmora::Test::LogRecorder log;
-            game->GetLocalPlayerAt(0)->SetScene(props);
-            for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
-            for (const std::string& line : log.Get())
-                if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
-        } else {
-            scripts.push_back("<Props does not run>");
-        }
-        if (props) props->Release();
-        game->Stop();
-        game->Release();
-        return scripts;
-    }
+    std::vector<std::string> RunProps(int frames) { return RunScene(Props::SceneName(), frames); }
 };
 
 // The models start in the order of their objects in the scene: the mover's, then the coat's.
