@@ -1,14 +1,18 @@
 // The loop the script binding benchmarks time: a chunk of 10^6 calls compiled once in a Lua state
 // the caller has set up, run once per iteration; the state is closed at the end. The compilation
 // alone serves loops of other lengths. And the usual state for it: the function under test and the
-// handle it is called with as globals.
+// handle it is called with as globals, and the shortest path from a handle argument to its object
+// for the bare functions the bindings are measured against.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
 namespace Bench {
@@ -21,6 +25,17 @@ inline lua_State* NewHandleCallState(lua_CFunction function, EngineCore::u32 han
     EngineCore::AIStack::PushTemporaryHandle(state, handle);
     lua_setglobal(state, "h");
     return state;
+}
+
+// The object of the object handle at index in the current game's table; null for anything else.
+inline EngineCore::Object* BareObjectArgument(lua_State* state, int index) {
+    using namespace EngineCore;
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const Handle* entry =
+        stack ? stack->GetTemporaryHandle(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, index))))
+              : nullptr;
+    if (!entry || (entry->iKind & AIStack::kHandleKindMask) != AIStack::kHandleObject) return nullptr;
+    return static_cast<Object*>(entry->pObject);
 }
 
 // The loop compiled and kept in the registry: its reference, or LUA_NOREF (the benchmark skipped
