@@ -15,7 +15,6 @@
 #include "bench/BenchNativeSetup.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::NativeSetup;
 
 namespace {
 
@@ -43,28 +42,19 @@ int BareGetPlaybackCursor(lua_State* state) {
 
 // A running game holding one handle on a dummy with an animation controller (no bank: the calls
 // touch the layers only).
-class AnimatedSetup {
+class AnimatedSetup : public Velmora::Bench::ObjectHandleSetup {
 public:
     AnimatedSetup() {
-        if (!oNative.Stack()) return;
-        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(0, 1);
-        if (!pObject || !pObject->CreateAnimController()) return;
-        iHandle = oNative.Stack()->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-        oHandle.SetHandleValue(iHandle);
+        if (!Native().Stack()) return;
+        pObject = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 1);
+        if (pObject && pObject->CreateAnimController()) Hold(pObject);
     }
     ~AnimatedSetup() {
         if (pObject) pObject->Release();
     }
-    const NativeSetup& Native() const { return oNative; }
-    u32 GetHandle() const { return iHandle; }
-    const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
-    bool IsReady() const { return iHandle != 0 && iHandle != AIStack::kInvalidHandle; }
 
 private:
-    NativeSetup oNative;
     Object* pObject = nullptr;
-    u32 iHandle = 0;
-    KVEX::AIVariable oHandle = {};
 };
 
 const char kLevelLoop[] = "local f, h = f, h for i = 1, 1000000 do f ( h, 1, i * 0.000001 ) end";

@@ -1,5 +1,6 @@
 // What the native binding benchmarks share: a running game, whose script runtime holds the
-// handles, and a native API table filled by the registration routine.
+// handles, and a native API table filled by the registration routine; and that with one object
+// handle for the benchmarks that call a package's rows on one object.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "bench/GrowthCase.h"
 
 namespace Velmora {
@@ -51,6 +53,26 @@ private:
     QuietKernel oKernel;
     EngineCore::AINativeAPI oTable;
     EngineCore::AIStack* pStack = nullptr;
+};
+
+// A running game holding one handle (not owned) on an object the benchmark makes and releases;
+// ready once Hold has been given the object.
+class ObjectHandleSetup {
+public:
+    void Hold(EngineCore::Object* object) {
+        iHandle = oNative.Stack()->CreateTemporaryHandle(EngineCore::AIStack::kHandleObject, object, false);
+        oHandle.SetHandleValue(iHandle);
+    }
+    const NativeSetup& Native() const { return oNative; }
+    EngineCore::u32 GetHandle() const { return iHandle; }
+    // The handle as a native argument.
+    const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
+    bool IsReady() const { return iHandle != 0 && iHandle != EngineCore::AIStack::kInvalidHandle; }
+
+private:
+    NativeSetup oNative;
+    EngineCore::u32 iHandle = 0;
+    KVEX::AIVariable oHandle = {};
 };
 
 }  // namespace Bench

@@ -20,7 +20,6 @@
 #include "bench/BenchNativeSetup.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::NativeSetup;
 
 namespace {
 
@@ -49,11 +48,11 @@ int BareProjectPoint(lua_State* state) {
 
 // A running game holding one handle on a camera 10 units behind the origin, its matrices computed
 // for the null device's 640 x 480 surface.
-class CameraSetup {
+class CameraSetup : public Velmora::Bench::ObjectHandleSetup {
 public:
     CameraSetup() {
         GFXDevice* device = Kernel::GetInstance()->GetGFXDevice();
-        if (!oNative.Stack() || !device ||
+        if (!Native().Stack() || !device ||
             !device->Init(0, 0, 640, 480, false, true, 0, false, nullptr, false, false, false, true))
             return;
         bDevice = true;
@@ -64,25 +63,16 @@ public:
         auto* camera = static_cast<ObjectCameraAttributes*>(pObject->GetAttributes(Object::kTypeCamera));
         camera->ComputeMatrices(1.0f, 0);
         AIScriptAPICamera::ProjectPoint(pObject, 0.0f, 0.0f, 0.0f);
-        if (camera->GetAspectRatio() != 0.75f) return;
-        iHandle = oNative.Stack()->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-        oHandle.SetHandleValue(iHandle);
+        if (camera->GetAspectRatio() == 0.75f) Hold(pObject);
     }
     ~CameraSetup() {
         if (pObject) pObject->Release();
         if (bDevice) Kernel::GetInstance()->GetGFXDevice()->Shutdown();
     }
-    const NativeSetup& Native() const { return oNative; }
-    u32 GetHandle() const { return iHandle; }
-    const KVEX::AIVariable& GetHandleArgument() const { return oHandle; }
-    bool IsReady() const { return iHandle != 0 && iHandle != AIStack::kInvalidHandle; }
 
 private:
-    NativeSetup oNative;
     bool bDevice = false;
     Object* pObject = nullptr;
-    u32 iHandle = 0;
-    KVEX::AIVariable oHandle = {};
 };
 
 void RunLoop(benchmark::State& bench, lua_CFunction function) {

@@ -10,12 +10,7 @@
 
 #include "EngineCore/HighLevel/AI/API/Animation/AIScriptAPIAnimation.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
-#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
-#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
-#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
+#include "tests/EngineCore/HighLevel/Rendering/DemoWalkSceneFixture.h"
 #include "tests/data/DemoGame/DemoWalk.h"
 
 namespace Velmora {
@@ -27,27 +22,12 @@ typedef AIScriptAPIAnimation A;
 
 constexpr float kStep = 1.0f / 64.0f;
 
-// The drawing clock stands still: the walker counts as drawn just now, so every frame poses it.
-float StillClock() { return 0.0f; }
-
-class AIScriptAPI_AnimationFrameTest : public RendererDemoSceneFixture {
+class AIScriptAPI_AnimationFrameTest : public DemoWalkSceneFixture {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
-        GFXRenderable::SetClock(StillClock);
-        LoadScene(Walk::SceneName());
-        for (u32 i = 0; i < pScene->GetObjectCount() && !pWalker; ++i)
-            if (pScene->GetObjectAt(i)->GetAnimController()) pWalker = pScene->GetObjectAt(i);
-        ASSERT_NE(pWalker, nullptr);
-        const auto* shape = static_cast<ObjectShapeAttributes*>(pWalker->GetAttributes(Object::kTypeShape));
-        ASSERT_TRUE(shape && shape->GetMeshInstance() && shape->GetMeshInstance()->GetSkinningData());
-        pSkinning = shape->GetMeshInstance()->GetSkinningData();
-        ASSERT_NE(pSkinning->GetSkeleton(), nullptr);
+        DemoWalkSceneFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(A::GetPlaybackKeyFrameEnd(pWalker, 0), Walk::kClipFrames);
-    }
-    void TearDown() override {
-        RendererDemoSceneFixture::TearDown();
-        GFXRenderable::SetClock(nullptr);
     }
     void RunFrames(int count) {
         for (int i = 0; i < count; ++i) pScene->RunOneFrame(kStep, 0xFFFFFFFFu);
@@ -57,18 +37,12 @@ protected:
     // the opposite for the right): the largest difference of their components, 0 for the same
     // rotation (about half the angle between them).
     float PoseError(bool left, float angle) const {
-        u32 index = 0;
-        const char* joint = left ? Walk::LeftLegJoint() : Walk::RightLegJoint();
-        EXPECT_TRUE(pSkinning->GetSkeleton()->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(joint)), index));
-        const Quaternion& a = pSkinning->GetJointAt(index).qPoseRotation;
+        const Quaternion& a = Pose(left ? Walk::LeftLegJoint() : Walk::RightLegJoint()).qPoseRotation;
         const Quaternion e = Walk::LegRotation(left ? angle : -angle);
         const float sign = a.x * e.x + a.y * e.y + a.z * e.z + a.w * e.w < 0.0f ? -1.0f : 1.0f;
         return std::max(std::max(std::fabs(a.x - sign * e.x), std::fabs(a.y - sign * e.y)),
                         std::max(std::fabs(a.z - sign * e.z), std::fabs(a.w - sign * e.w)));
     }
-
-    Object* pWalker = nullptr;
-    GFXSkinningData* pSkinning = nullptr;
 };
 
 // The left leg's angle at a cursor from the clip's keys: its rotations about x at the two key frames
