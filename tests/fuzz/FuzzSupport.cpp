@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -188,6 +191,28 @@ MemoryFile::MemoryFile(u32 reserve) {
     oFile.OpenForSave(path.c_str(), true, reserve);
 }
 
+bool AnimateCallTarget(EngineCore::Object* object) {
+    using namespace EngineCore;
+    AnimClip* clip = nullptr;
+    AnimBank* bank = nullptr;
+    bool made = object && object->CreateAnimController() && AnimClip::Create(&clip) && AnimBank::Create(&bank) &&
+                clip->AddChannel(String("Hips"));
+    AnimChannel* channel = made ? &clip->GetChannelAt(0) : nullptr;
+    AnimCurve* curve = channel && channel->AddTrack(AnimTrack::kTypeRotation)
+                           ? channel->EditTrackCurve(AnimTrack::kTypeRotation)
+                           : nullptr;
+    made = curve != nullptr;
+    if (made) {
+        curve->SetKeyType(AnimCurve::kKeyTypeQuaternion);
+        made = curve->AddKey(0, Quaternion()) && curve->AddKey(4, Quaternion()) && clip->ComputeKeyFrameRange() &&
+               bank->SetClip(0, clip);
+    }
+    if (made) object->GetAnimController()->SetAnimBank(bank);
+    if (clip) clip->Release();
+    if (bank) bank->Release();
+    return made;
+}
+
 void RegisterShapeResources() {
     using namespace EngineCore;
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
@@ -227,6 +252,8 @@ EngineCore::Object* CreateCallTargetObject() {
         sfx->AddParticleVortexField();
         sfx->AddParticleTurbulenceField();
     }
+    // And it plays a bank, so that the animation rows act on it too.
+    AnimateCallTarget(object);
     return object;
 }
 

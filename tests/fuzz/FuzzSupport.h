@@ -69,6 +69,11 @@ public:
     KernelScope& operator=(const KernelScope&) = delete;
 };
 
+// Gives the call fuzzers' object an animation controller playing a bank of one clip (index 0,
+// key frames 0 to 4, a channel "Hips" with a rotation track), so that the animation rows act on
+// it; false when any part cannot be made.
+bool AnimateCallTarget(EngineCore::Object* object);
+
 // Registers, in the current kernel, what the seeds' mesh instances name: the mesh "Rock" (two
 // triangle subsets of 3 and 4 vertices) and the material "Stone".
 void RegisterShapeResources();
@@ -76,7 +81,8 @@ void RegisterShapeResources();
 // The object the call fuzzers' object handles designate: a camera and sfx object (id 0x1234) with one
 // particle emitter of a new particle system, one polygon trail of a new trail, one force field of
 // each kind and a sound controller without a bank, so that the camera rows act on it and the sfx and
-// sound rows reach an emitter, a trail, the fields and a controller; null when it cannot be made.
+// sound rows reach an emitter, a trail, the fields and a controller, and playing a bank
+// (AnimateCallTarget); null when it cannot be made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
 

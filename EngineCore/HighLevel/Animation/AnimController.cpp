@@ -119,9 +119,10 @@ void AnimController::ChangePlaybackSpeed(u8 layer, float speed) {
 }
 
 void AnimController::ChangePlaybackLevel(u8 layer, float level, float blendTime) {
-    if (layer >= kLayerCount || !std::isfinite(level) || !std::isfinite(blendTime)) return;
+    if (layer >= kLayerCount || !std::isfinite(blendTime)) return;
     BlendLayer& l = aLayers[layer];
-    level = std::min(std::max(level, 0.0f), 1.0f);
+    // NaN gives 0, infinities the nearer bound.
+    level = std::fminf(std::fmaxf(level, 0.0f), 1.0f);
     if (blendTime < kSmallTime) {
         l.fLevel = l.fTargetLevel = level;
         l.fLevelSpeed = 0.0f;

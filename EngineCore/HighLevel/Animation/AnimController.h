@@ -100,7 +100,8 @@ public:
     // The layer's fields; layer numbers above 7 give layer 0's (callers keep them in range).
     const BlendLayer& GetLayer(u8 layer) const { return aLayers[layer < kLayerCount ? layer : 0]; }
 
-    // Layer operations: a layer number above 7, or a non-finite number, changes nothing.
+    // Layer operations: a layer number above 7, or a non-finite number, changes nothing; but a
+    // level is clamped to 0-1 first, NaN giving 0.
     void ChangeClip(u8 layer, u32 clipIndex);
     void SetPlaybackCursor(u8 layer, float cursor);
     void ChangePlaybackSpeed(u8 layer, float speed);

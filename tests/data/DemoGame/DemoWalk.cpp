@@ -1,8 +1,8 @@
 // Writes the demo game's "Walk" scene with the engine's own savers: the walker's skeleton, its
 // skinned mesh of a body and two legs with their textures and materials, the clip "Walk" and the
 // walker's bank, the crate's mesh, and the scene with the stage's floor, the crate, the walker
-// running the model "Puppeteer" (written with the test-side writer of the model format), a light,
-// a camera and the navigation grid over the floor and the crate.
+// running the models "Puppeteer" and "Choreographer" (written with the test-side writer of the model
+// format), a light, a camera and the navigation grid over the floor and the crate.
 #include "tests/data/DemoGame/DemoWalk.h"
 
 #include <initializer_list>
@@ -167,7 +167,9 @@ AnimBank* WriteBank() {
 // "Puppeteer".
 bool AddWalker(Scene* scene, GFXMesh* mesh, GFXMaterial* body, GFXMaterial* legs, AnimBank* bank) {
     Object* walker = DemoScene::AddShape(scene, mesh, body);
-    if (!walker || !walker->CreateAnimController() || !DemoScene::RunsModel(walker, PuppeteerModelName())) return false;
+    if (!walker || !walker->CreateAnimController() || !DemoScene::RunsModel(walker, PuppeteerModelName()) ||
+        !DemoScene::RunsModel(walker, ChoreographerModelName()))
+        return false;
     GFXMeshInstance* instance =
         static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape))->GetMeshInstance();
     instance->SetMaterial(1, legs);
@@ -256,7 +258,13 @@ bool WriteScene(const std::string& folder) {
 
 }  // namespace
 
-bool Write(const std::string& gameFolder) { return DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene); }
+bool Write(const std::string& gameFolder) {
+    // "Choreographer": its onInit does all it shows.
+    AimModel choreographer;
+    choreographer.aHandlers = {{"onInit", 0}};
+    return DemoScene::WriteModel(gameFolder, ChoreographerModelName(), choreographer) &&
+           DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene);
+}
 
 }  // namespace DemoWalk
 }  // namespace Test

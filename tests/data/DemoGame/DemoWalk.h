@@ -2,7 +2,8 @@
 // of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
 // standing on the floor of "Stage" beside a low crate, under a light from above, seen by a camera
 // from its side, with a navigation grid over the floor and the crate. The walker runs the model
-// "Puppeteer", which names, overrides and reads its joints. Its settings are kept here
+// "Puppeteer", which names, overrides and reads its joints, and "Choreographer", which drives its
+// animation through the "animation" package. Its settings are kept here
 // so that the tests can compute the pose, the frame and the grid from them; DemoWalk.cpp writes
 // the scene and its resources with the engine's own savers.
 #pragma once
@@ -28,6 +29,9 @@ using EngineCore::Vector3;
 inline const char* SceneName() { return "Walk"; }
 inline const char* WalkerName() { return "Walker"; }
 inline const char* ClipName() { return "Walk"; }
+inline const char* ChoreographerModelName() { return "Choreographer"; }
+// The model's pieces of code, one compiled chunk each (tests/data/lua50/anim).
+inline std::vector<std::string> ChoreographerCodes() { return {"Handler_onInit"}; }
 inline const char* BodyName() { return "WalkerBody"; }
 inline const char* LegsName() { return "WalkerLegs"; }
 inline const char* HipsJoint() { return "Hips"; }
@@ -87,9 +91,10 @@ constexpr int kNavigationSeed = 173;
 constexpr unsigned kFloorLatticePoints = 79;
 constexpr unsigned kCrateLatticePoints = 3;
 
-// Writes the scene and the walker's model into the game folder (its Scenes and Resources/Meshes,
-// Materials, Textures, Skeletons, AnimClips, AnimBanks and AIModels folders exist, and the stage's
-// floor is written) through a kernel of its own; false, after a message, when a file cannot be made.
+// Writes the scene and the walker's models "Puppeteer" and "Choreographer" into the game folder (its
+// Scenes and Resources/Meshes, Materials, Textures, Skeletons, AnimClips, AnimBanks and AIModels
+// folders exist, and the stage's floor is written) through a kernel of its own; false, after a
+// message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoWalk

@@ -2,6 +2,7 @@
 // .def files (declared by the package headers), offered by identifier.
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 
+#include "EngineCore/HighLevel/AI/API/Animation/AIScriptAPI_Animation.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"

@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AI.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/AI/API/Animation/AIScriptAPI_Animation.h"
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
@@ -47,7 +48,7 @@ struct PackageSlot {
 // One slot per line, so that a package joining the engine changes its own line only.
 const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"ai", &AIScriptAPI_AI::oInstance},
-    {"animation", nullptr},
+    {"animation", &AIScriptAPI_Animation::oInstance},
     {"application", &AIScriptAPI_Application::oInstance},
     {"camera", &AIScriptAPI_Camera::oInstance},
     {"collider", nullptr},

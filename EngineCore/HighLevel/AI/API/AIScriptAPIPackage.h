@@ -5,6 +5,9 @@
 //   AISCRIPTAPI_NOTED_FUNCTION(name, binding, hidden, "results", "arguments", "note", native,
 //                              identifier)             (a row with a note, such as a deprecation)
 //   AISCRIPTAPI_NATIVE(name, native, identifier)         (a function native code alone reaches)
+//   AISCRIPTAPI_SCRIPT_FUNCTION(name, binding, hidden, "results", "arguments")
+//                                                       (a function scripts alone reach, such as an
+//                                                        older name of another row)
 //   AISCRIPTAPI_CONSTANT(name, value, hidden)           (a number constant)
 // and its source expands them into the tables with the macros below. The native columns feed the
 // native API table (AINativeAPIRows.h): native is NATIVE(function), UNLISTED(function) (a native
@@ -60,6 +63,8 @@ private:
 
 // Row expansions of a .def file (each .def undefines both macros at its end).
 #define AISCRIPTAPI_FUNCTION_ROW(name, binding, hidden, results, arguments, native, identifier) \
+    {#name, binding, results, arguments, "", hidden},
+#define AISCRIPTAPI_SCRIPT_FUNCTION_ROW(name, binding, hidden, results, arguments) \
     {#name, binding, results, arguments, "", hidden},
 #define AISCRIPTAPI_NOTED_FUNCTION_ROW(name, binding, hidden, results, arguments, note, native, identifier) \
     {#name, binding, results, arguments, note, hidden},

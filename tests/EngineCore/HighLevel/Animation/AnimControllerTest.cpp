@@ -172,6 +172,11 @@ TEST_F(AnimControllerTest, LevelsRangeAndRefusedArguments) {
     controller.ChangePlaybackLevel(1, -2.0f, 0.0f);
     EXPECT_EQ(controller.GetLayer(1).fLevel, 0.0f);
     EXPECT_EQ(controller.GetLayer(1).fTargetLevel, 0.0f);
+    // A level is clamped before anything else: infinity is full, NaN none.
+    controller.ChangePlaybackLevel(1, kInf, 0.0f);
+    EXPECT_EQ(controller.GetLayer(1).fLevel, 1.0f);
+    controller.ChangePlaybackLevel(1, kNaN, 0.0f);
+    EXPECT_EQ(controller.GetLayer(1).fLevel, 0.0f);
 
     controller.ChangePlaybackKeyFrameEnd(2, 30);
     controller.SetPlaybackCursor(2, 12.0f);

@@ -11,7 +11,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
-#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
+#include "tests/EngineCore/HighLevel/Rendering/DemoWalkSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/data/DemoGame/DemoWalk.h"
 
@@ -25,32 +25,16 @@ namespace Stage = Velmora::Test::DemoStage;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kQuarterSecond = 15;
 
-class RendererDemoWalk : public RendererDemoSceneFixture {
+class RendererDemoWalk : public DemoWalkSceneFixture {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
-        StopDrawingClock();
-        LoadScene(Walk::SceneName());
-        for (u32 i = 0; i < pScene->GetObjectCount() && !pWalker; ++i)
-            if (pScene->GetObjectAt(i)->GetAnimController()) pWalker = pScene->GetObjectAt(i);
-        ASSERT_NE(pWalker, nullptr);
-        const auto* shape = static_cast<ObjectShapeAttributes*>(pWalker->GetAttributes(Object::kTypeShape));
-        ASSERT_TRUE(shape && shape->GetMeshInstance() && shape->GetMeshInstance()->GetSkinningData());
-        pSkinning = shape->GetMeshInstance()->GetSkinningData();
-        ASSERT_NE(pSkinning->GetSkeleton(), nullptr);
+        DemoWalkSceneFixture::SetUp();
+        if (HasFatalFailure()) return;
         for (int frame = 0; frame < kQuarterSecond; ++frame) pScene->RunOneFrame(kStep, 0xFFFFFFFFu);
-    }
-    const GFXSkinningData::Joint& Pose(const char* joint) const {
-        u32 index = 0;
-        EXPECT_TRUE(pSkinning->GetSkeleton()->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(joint)), index));
-        return pSkinning->GetJointAt(index);
     }
     // The clip frame of the last pose: a frame poses the joints at the cursor the previous frame
     // left, then moves the cursor on by one frame.
     float PosedFrame() const { return pWalker->GetAnimController()->GetLayer(0).fCursor - 60.0f * kStep; }
-
-    Object* pWalker = nullptr;
-    GFXSkinningData* pSkinning = nullptr;
 };
 
 // A leg's angle about x at a frame: the left leg's from the clip's keys, the right leg's opposite.

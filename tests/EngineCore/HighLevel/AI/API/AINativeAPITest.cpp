@@ -67,6 +67,15 @@ TEST(AINativeAPIRowsTest, EveryIdentifierIsUniqueAndTheReservedOnesBelongToNoFun
               (std::map<u32, std::string>{{0x15584248, "dynamics"}, {0x2E7EC658, "dynamics"}, {0x73B8BF5D, "hud"}}));
 }
 
+// A hidden row that binds the function of a later row: an older name that scripts alone reach
+// ("animation.changeClip" for setCurrentClip).
+bool IsScriptOnlyAlias(const ScriptAPIPackage& package, u32 row) {
+    const ScriptAPIFunction& alias = *package.GetFunctionAt(row);
+    for (u32 f = row + 1; alias.iHidden && f < package.GetFunctionsCount(); ++f)
+        if (package.GetFunctionAt(f)->pFunction == alias.pFunction) return true;
+    return false;
+}
+
 TEST(AINativeAPIRowsTest, PackagesHoldAlphabeticalRangesWithTheirScriptRowsInOrder) {
     // Ranges: package names never go back, so each package's rows are contiguous.
     for (u32 slot = 1; slot < kAINativeAPISlotCount; ++slot)
@@ -80,7 +89,8 @@ TEST(AINativeAPIRowsTest, PackagesHoldAlphabeticalRangesWithTheirScriptRowsInOrd
         const ScriptAPIPackage* package = api.GetPackageAt(p);
         if (std::string(package->GetName()) == "ai" || std::string(package->GetName()) == "pixelmap") continue;
         std::vector<std::string> expected, found;
-        for (u32 f = 0; f < package->GetFunctionsCount(); ++f) expected.push_back(package->GetFunctionAt(f)->szName);
+        for (u32 f = 0; f < package->GetFunctionsCount(); ++f)
+            if (!IsScriptOnlyAlias(*package, f)) expected.push_back(package->GetFunctionAt(f)->szName);
         for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
             const AINativeAPIRow& row = GetAINativeAPIRow(slot);
             if (row.szFunction && std::string(row.szPackage) == package->GetName()) found.push_back(row.szFunction);
