@@ -1,10 +1,13 @@
-// The demo game's "Walk" scene run as the user's scene: the walker's model "Choreographer", whose
-// real chunk the folder holds, lists the bank's clip and channels and sets and reads back the
-// walker's layers and object channel through the "animation" package, logging exactly
-// tests/data/lua50/anim/anim.expected.
+// The demo game's "Walk" scene run as the user's scene: the folder holds the real chunks of the
+// walker's two models, and the pack run with Walk makes "Puppeteer" name the walker's joints,
+// override and read them back in three spaces, logging exactly
+// tests/data/lua50/shape2/shape2.expected, and "Choreographer" list the bank's clip and channels and
+// set and read back the walker's layers and object channel through the "animation" package, logging
+// exactly tests/data/lua50/anim/anim.expected.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
@@ -16,29 +19,40 @@ namespace EngineCore {
 namespace {
 
 namespace Walk = Velmora::Test::DemoWalk;
+using Velmora::Test::TemporaryFolder;
 
+const std::string kShape2 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape2/";
 const std::string kAnim = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/anim/";
 const std::string kWalkScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
-TEST(DemoWalkFolder, HoldsTheChoreographersRealChunks) {
-    for (const std::string& code : Walk::ChoreographerCodes()) {
-        const std::string name = std::string(Walk::ChoreographerModelName()) + "_" + code + ".lub";
-        const std::string chunk = Velmora::Test::TemporaryFolder::ReadFile(kAnim + name);
+TEST(DemoWalkFolder, HoldsTheModelsRealChunks) {
+    std::vector<std::pair<std::string, std::string>> chunks;  // folder, chunk name
+    for (const std::string& code : Walk::PuppeteerCodes())
+        chunks.emplace_back(kShape2, std::string(Walk::PuppeteerModelName()) + "_" + code);
+    for (const std::string& code : Walk::ChoreographerCodes())
+        chunks.emplace_back(kAnim, std::string(Walk::ChoreographerModelName()) + "_" + code);
+    for (const auto& [folder, name] : chunks) {
+        const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
-        EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(kWalkScripts + name), chunk) << name;
+        EXPECT_EQ(TemporaryFolder::ReadFile(kWalkScripts + name + ".lub"), chunk) << name;
     }
 }
 
+// "Choreographer" names itself in its lines; "Puppeteer" does not.
+bool FromChoreographer(const std::string& line) { return line.compare(0, 18, "... Choreographer:") == 0; }
+
 class DemoWalkRunTest : public DemoSceneRunFixture {};
 
-TEST_F(DemoWalkRunTest, TheChoreographerLogsWhatItsScriptMustLog) {
-    const std::vector<std::string> expected = DemoExpectedLines(kAnim + "anim.expected");
-    ASSERT_FALSE(expected.empty());
-    // Only its lines: the walker's other model, "Puppeteer", reports too.
-    std::vector<std::string> choreographer;
+TEST_F(DemoWalkRunTest, ThePuppeteerAndTheChoreographerLogWhatTheirScriptsMustLog) {
+    const std::vector<std::string> puppeteerExpected = DemoExpectedLines(kShape2 + "shape2.expected");
+    const std::vector<std::string> choreographerExpected = DemoExpectedLines(kAnim + "anim.expected");
+    ASSERT_FALSE(puppeteerExpected.empty());
+    ASSERT_FALSE(choreographerExpected.empty());
+    std::vector<std::string> puppeteer, choreographer;
     for (const std::string& line : RunScene(Walk::SceneName(), 3))
-        if (line.compare(0, 18, "... Choreographer:") == 0) choreographer.push_back(line);
-    EXPECT_EQ(choreographer, expected);
+        (FromChoreographer(line) ? choreographer : puppeteer).push_back(line);
+    EXPECT_EQ(puppeteer, puppeteerExpected);
+    EXPECT_EQ(choreographer, choreographerExpected);
 }
 
 }  // namespace
