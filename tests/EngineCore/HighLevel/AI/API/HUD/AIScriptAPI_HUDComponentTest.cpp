@@ -192,6 +192,35 @@ TEST_F(AIScriptAPI_HUDTest, ComponentRowsStoreWhatTheTreeUses) {
     }
 }
 
+// An output is made from the render map of its name on first use, switched by its exact name,
+// and goes with its last component.
+TEST_F(AIScriptAPI_HUDTest, OffscreenOutputsComeAndGoWithTheirComponents) {
+    Kernel* kernel = Kernel::GetInstance();
+    String name = kernel->GetPackName();
+    name += "Map";
+    Resource* map = kernel->GetResourceFactory()->CreatePersistantResource(Resource::kTypeRenderMap, name);
+    ASSERT_NE(map, nullptr);
+    for (const char* twins : PackageTwins::kTwins) {
+        MakeUsers();
+        EXPECT_EQ(RunThrough(twins,
+                             "local a = H.newComponent ( u, 2 ) local b = H.newComponent ( u, 2 ) "
+                             "trace = tostring ( H.setComponentOffscreenOutput ( a, 'Map' ) ) .. ' ' .. "
+                             "tostring ( H.setComponentOffscreenOutput ( b, 'Map' ) ) .. ' ' .. "
+                             "H.getComponentCount ( u ) .. ' ' .. tostring ( H.enableOffscreenOutput ( u, 'Map', false ) ) "
+                             ".. ' ' .. tostring ( H.enableOffscreenOutput ( o, 'Map', false ) ) .. ' ' .. "
+                             "tostring ( H.setComponentOffscreenOutput ( a, '' ) ) .. ' ' .. "
+                             "tostring ( H.setComponentOffscreenOutput ( a, nil ) ) .. ' ' .. "
+                             "tostring ( H.enableOffscreenOutput ( u, 'Map', true ) ) H.destroyComponent ( b ) "
+                             "trace = trace .. ' ' .. tostring ( H.enableOffscreenOutput ( u, 'Map', true ) )"),
+                  "true true 2 true false true false true false")
+            << twins;
+        EXPECT_EQ(CurrentTree().GetOffscreenOutputCount(), 0u) << twins;
+        EXPECT_EQ(CurrentTree().GetTopLevelElements().GetCount(), 1u) << twins;
+        EXPECT_TRUE(CurrentTree().CheckValidity()) << twins;
+    }
+    map->Release();
+}
+
 // A child turned a quarter inside a moved container: its centre and corners in percent of the
 // viewport are those of the percent rules (rotation does not enter them), and a top-level
 // component matched onto a corner lands there.
