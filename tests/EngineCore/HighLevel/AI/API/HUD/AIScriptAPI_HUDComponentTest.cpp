@@ -95,7 +95,8 @@ TEST_F(AIScriptAPI_HUDTest, ComponentEdgeCasesThroughBothTwins) {
          "0 -90 40 -40 -90 45 true"},
         // Corner radii: whole percents of the byte, at most 50; ellipse angles unreduced.
         {"local c = H.newComponent ( u, 2 ) local out = '' "
-         "for _, r in ipairs ( { 12.9, 80, 300, -1, 0, 50 } ) do H.setComponentShapeRoundRectangleCornerRadius ( c, r ) "
+         "for _, r in ipairs ( { 12.9, 80, 300, -1, 0, 50 } ) do H.setComponentShapeRoundRectangleCornerRadius ( c, r "
+         ") "
          "out = out .. R ( H.getComponentShapeRoundRectangleCornerRadius ( c ) ) .. ' ' end "
          "H.setComponentShapeEllipseMinAngle ( c, -30 ) H.setComponentShapeEllipseMaxAngle ( c, 720 ) "
          "trace = out .. R ( H.getComponentShapeEllipseMinAngle ( c ) ) .. ' ' .. "
@@ -127,7 +128,8 @@ TEST_F(AIScriptAPI_HUDTest, ComponentEdgeCasesThroughBothTwins) {
          "H.setComponentPosition ( f, 10, 10 ) H.matchComponentScreenSpaceCenter ( a, f ) "
          "local before = P ( H.getComponentPosition ( a ) ) H.matchComponentScreenSpaceTopRightCorner ( a, b ) "
          "trace = before .. ' ' .. PR ( H.getComponentPosition ( a ) ) .. ' ' .. "
-         "PR ( H.getComponentScreenSpaceCenter ( b ) ) .. ' ' .. PR ( H.getComponentScreenSpaceBottomLeftCorner ( b ) )",
+         "PR ( H.getComponentScreenSpaceCenter ( b ) ) .. ' ' .. PR ( H.getComponentScreenSpaceBottomLeftCorner ( b ) "
+         ")",
          "50,50 25,55 20,40 15,25"},
         // Offscreen outputs: contained components and those in no output are refused.
         {"local p = H.newComponent ( u, 1 ) local c = H.newComponent ( u, 2 ) H.setComponentContainer ( c, p ) "
@@ -202,17 +204,18 @@ TEST_F(AIScriptAPI_HUDTest, OffscreenOutputsComeAndGoWithTheirComponents) {
     ASSERT_NE(map, nullptr);
     for (const char* twins : PackageTwins::kTwins) {
         MakeUsers();
-        EXPECT_EQ(RunThrough(twins,
-                             "local a = H.newComponent ( u, 2 ) local b = H.newComponent ( u, 2 ) "
-                             "trace = tostring ( H.setComponentOffscreenOutput ( a, 'Map' ) ) .. ' ' .. "
-                             "tostring ( H.setComponentOffscreenOutput ( b, 'Map' ) ) .. ' ' .. "
-                             "H.getComponentCount ( u ) .. ' ' .. tostring ( H.enableOffscreenOutput ( u, 'Map', false ) ) "
-                             ".. ' ' .. tostring ( H.enableOffscreenOutput ( o, 'Map', false ) ) .. ' ' .. "
-                             "tostring ( H.setComponentOffscreenOutput ( a, '' ) ) .. ' ' .. "
-                             "tostring ( H.setComponentOffscreenOutput ( a, nil ) ) .. ' ' .. "
-                             "tostring ( H.enableOffscreenOutput ( u, 'Map', true ) ) H.destroyComponent ( b ) "
-                             "trace = trace .. ' ' .. tostring ( H.enableOffscreenOutput ( u, 'Map', true ) )"),
-                  "true true 2 true false true false true false")
+        EXPECT_EQ(
+            RunThrough(twins,
+                       "local a = H.newComponent ( u, 2 ) local b = H.newComponent ( u, 2 ) "
+                       "trace = tostring ( H.setComponentOffscreenOutput ( a, 'Map' ) ) .. ' ' .. "
+                       "tostring ( H.setComponentOffscreenOutput ( b, 'Map' ) ) .. ' ' .. "
+                       "H.getComponentCount ( u ) .. ' ' .. tostring ( H.enableOffscreenOutput ( u, 'Map', false ) ) "
+                       ".. ' ' .. tostring ( H.enableOffscreenOutput ( o, 'Map', false ) ) .. ' ' .. "
+                       "tostring ( H.setComponentOffscreenOutput ( a, '' ) ) .. ' ' .. "
+                       "tostring ( H.setComponentOffscreenOutput ( a, nil ) ) .. ' ' .. "
+                       "tostring ( H.enableOffscreenOutput ( u, 'Map', true ) ) H.destroyComponent ( b ) "
+                       "trace = trace .. ' ' .. tostring ( H.enableOffscreenOutput ( u, 'Map', true ) )"),
+            "true true 2 true false true false true false")
             << twins;
         EXPECT_EQ(CurrentTree().GetOffscreenOutputCount(), 0u) << twins;
         EXPECT_EQ(CurrentTree().GetTopLevelElements().GetCount(), 1u) << twins;
@@ -262,8 +265,7 @@ TEST_F(AIScriptAPI_HUDTest, ScreenSpacePointsOfAChildFollowThePercentRules) {
                            "H.setComponentContainer ( c, p ) H.setComponentPosition ( c, 0, 100 ) "
                            "H.setComponentOrigin ( c, hud.kOriginTopLeft ) H.setComponentSize ( c, 50, 50 ) "
                            "H.setComponentRotation ( c, 90 ) local x, y = H." +
-                           point.szGetter +
-                           " ( c ) local m = H.newComponent ( u, 2 ) H.matchComponentScreenSpace" +
+                           point.szGetter + " ( c ) local m = H.newComponent ( u, 2 ) H.matchComponentScreenSpace" +
                            std::string(point.szGetter).substr(strlen("getComponentScreenSpace")) +
                            " ( m, c ) local mx, my = H.getComponentPosition ( m ) "
                            "trace = R ( x ) .. ',' .. R ( y ) .. ' ' .. R ( mx ) .. ',' .. R ( my )");

@@ -37,8 +37,8 @@ protected:
     void SetUp() override {
         AIScriptAPI_HUDTest::SetUp();
         pDevice = Kernel::GetInstance()->GetGFXDevice();
-        ASSERT_TRUE(pDevice->Init(0, 0, kFrameWidth, kFrameHeight, false, true, 0, false, nullptr, false, false,
-                                  false, false));
+        ASSERT_TRUE(
+            pDevice->Init(0, 0, kFrameWidth, kFrameHeight, false, true, 0, false, nullptr, false, false, false, false));
         ASSERT_TRUE(pDevice->SetRenderTarget(pDevice->GetMainRenderTarget()));
         // The HUD's aspect is that of the kernel's main target.
         Kernel::GetInstance()->SetMainRenderTarget(pDevice->GetMainRenderTarget());
