@@ -74,16 +74,9 @@ void C::SetActive(HUDElement* component, bool active) {
 bool C::IsActive(HUDElement* component) { return component && component->IsActive(); }
 
 bool C::SetBackgroundImage(HUDElement* component, StringView name) {
-    if (!component) return false;
-    if (name.GetCharCount() == 0) {
-        component->SetBackgroundImage(nullptr);
-        return true;
-    }
-    Resource* texture = AIScriptAPIGetResource(Resource::kTypeTexture, name);
-    if (!texture) return false;
-    component->SetBackgroundImage(static_cast<GFXTexture*>(texture));
-    texture->Release();
-    return true;
+    return component &&
+           AIScriptAPIHUD::SetNamedResource<GFXTexture>(
+               Resource::kTypeTexture, name, [component](GFXTexture* image) { component->SetBackgroundImage(image); });
 }
 String C::GetBackgroundImageName(HUDElement* component) {
     return component && component->GetBackgroundImage() ? component->GetBackgroundImage()->GetName() : String();
