@@ -1,8 +1,9 @@
 // The "hud" package's component geometry and appearance through both twins: one table of cases
 // (bad-handle defaults, a new component's values, percent positions, byte values, colours,
-// rotations, corner radii, event types, matching across HUDs, offscreen outputs), then what the
-// tree holds afterwards (stored positions, event slots, sibling order, focus), the screen-space
-// points of a child inside a moved container against the percent rules, and bad input.
+// rotations, corner radii, event types, matching across HUDs, offscreen outputs, focus), then what
+// the tree holds afterwards (stored positions, event slots, sibling order), offscreen outputs made
+// and dropped, the input pass running the actions scripts bind, the screen-space points of a child
+// inside a moved container against the percent rules, and bad input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +14,9 @@
 
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDUnits.h"
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/EngineCore/HighLevel/AI/API/HUD/HUDPackageFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/HUD/MainMenuTemplate.h"
 
 namespace HUDPackageTest {
 
@@ -222,6 +225,52 @@ TEST_F(AIScriptAPI_HUDTest, OffscreenOutputsComeAndGoWithTheirComponents) {
         EXPECT_TRUE(CurrentTree().CheckValidity()) << twins;
     }
     map->Release();
+}
+
+// The slot a script fills is the one the HUD's input pass reads: the pointer entering the button
+// runs the action bound to mouse enter (type 5), leaving it the one bound to mouse leave (type 6).
+TEST_F(AIScriptAPI_HUDTest, TheInputPassRunsTheActionsScriptsBind) {
+    oFolder.WriteFile("Resources/HUD/MainMenu.hud", MainMenuTemplate());
+    INPDevice* device = Kernel::GetInstance()->GetINPDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Init());
+    device->EnableMouseHandling();
+    const auto pointAt = [&](float x, float y) {
+        device->ExternalSetMousePos(
+            Vector2(AIScriptAPIHUDUnits::PositionToHUD(x), AIScriptAPIHUDUnits::PositionToHUD(y)));
+        device->Update();
+        device->ExternalSetMouseInsideWindow(true);
+        CurrentTree().UpdateFromInput(false);
+    };
+    for (const char* twins : PackageTwins::kTwins) {
+        MakeUsers();
+        pointAt(5, 5);
+        RunThrough(twins,
+                   "H.newTemplateInstance ( u, 'MainMenu', 'Menu' ) local p = H.getComponent ( u, 'Menu.Play' ) "
+                   "local a = H.newAction ( u, 'Out' ) H.addComponentEventHandler ( p, hud.kEventTypeMouseLeave, "
+                   "H.getAction ( u, 'Menu.Start' ) ) H.addComponentEventHandler ( p, hud.kEventTypeMouseEnter, "
+                   "H.getAction ( u, 'Menu.Start' ) ) H.addComponentEventHandler ( p, hud.kEventTypeGainFocus, a ) "
+                   "H.removeComponentEventHandler ( p, hud.kEventTypeMouseLeave )");
+        const HUDAction* start = CurrentTree().GetAction("Menu.Start");
+        ASSERT_NE(start, nullptr) << twins;
+        EXPECT_EQ(CurrentTree().GetRunningActions().GetCount(), 0u) << twins;
+        pointAt(50, 50);
+        ASSERT_EQ(CurrentTree().GetRunningActions().GetCount(), 1u) << twins;
+        EXPECT_EQ(CurrentTree().GetRunningActions()[0], start) << twins;
+        // Leaving runs nothing while that slot is cleared, and the action once it is bound.
+        CurrentTree().StopAction(const_cast<HUDAction*>(start), false);
+        pointAt(5, 5);
+        EXPECT_EQ(CurrentTree().GetRunningActions().GetCount(), 0u) << twins;
+        pointAt(50, 50);
+        CurrentTree().StopAction(const_cast<HUDAction*>(start), false);
+        RunThrough(twins,
+                   "H.addComponentEventHandler ( H.getComponent ( u, 'Menu.Play' ), hud.kEventTypeMouseLeave, "
+                   "H.getAction ( u, 'Menu.Start' ) )");
+        pointAt(5, 5);
+        ASSERT_EQ(CurrentTree().GetRunningActions().GetCount(), 1u) << twins;
+        EXPECT_EQ(CurrentTree().GetRunningActions()[0], start) << twins;
+    }
+    device->Shutdown();
 }
 
 // A child turned a quarter inside a moved container: its centre and corners in percent of the
