@@ -8,43 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
-#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
-#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
-#include "bench/BenchNativeSetup.h"
-#include "bench/BenchRunningDemo.h"
+#include "bench/HUDBenchSetup.h"
 
 using namespace Velmora::EngineCore;
-using Velmora::Bench::RunningDemo;
 
 namespace {
 
 constexpr int kComponents = 1000;
 constexpr int kLookups = 100000;
 
-// The running demo with the hud package in its Lua state, its default user and the native table.
-class HUDPackageSetup {
-public:
-    HUDPackageSetup() {
-        if (!oDemo.pHero || !oDemo.pGame->GetAIStack()->RegisterScriptAPIPackage(&AIScriptAPI_HUD::oInstance)) return;
-        pUser = oDemo.pGame->GetPlayer(oDemo.pGame->GetDefaultPlayerID());
-        AINativeAPI::RegisterCallbacks(&oTable);
-    }
-    const RunningDemo& Demo() const { return oDemo; }
-    GamePlayer* User() const { return pUser; }
-    AIStack* Stack() const { return oDemo.pGame->GetAIStack(); }
-    KVEX::AINativeFunction Slot(const char* function) const {
-        return Velmora::Bench::FindNativeSlot(oTable, "hud", function);
-    }
-    // The script function, defined; false when it does not run.
-    bool Define(const std::string& function) const { return Stack()->RunCommand(function.c_str()); }
-
-private:
-    RunningDemo oDemo;
-    AINativeAPI oTable;
-    GamePlayer* pUser = nullptr;
-};
+using HUDPackageSetup = Velmora::Bench::HUDBenchSetup;
 
 const std::string kMakeAndDestroy =
     "function benchHUDMake ( ) local h = application.getCurrentUser ( ) local t = { } for i = 1, " +

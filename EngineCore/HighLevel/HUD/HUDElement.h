@@ -116,6 +116,7 @@ public:
     bool IsActive() const { return (iFlags & kFlagActive) != 0; }
     bool CanTakeFocus() const { return (iFlags & kFlagCanTakeFocus) != 0; }
     bool IsAspectInvariant() const { return (iFlags & kFlagAspectInvariant) != 0; }
+    bool IsIgnoredByMouse() const { return (iFlags & kFlagIgnoredByMouse) != 0; }
     void SetVisible(bool visible);
     void SetActive(bool active);
     void SetAspectInvariant(bool invariant) { SetFlag(kFlagAspectInvariant, invariant); }

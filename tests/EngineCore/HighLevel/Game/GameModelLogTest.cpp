@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, lobby and hud1): a game written into the work folder gives its default user the model, events for
+// audio, user, sea, lobby, hud1 and hud2): a game written into the work folder gives its default user the model, events for
 // the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
 // runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
 // the folder's expected log, line by line; with the chunks stored without debug information too. The
@@ -271,6 +271,18 @@ GameModelCase Menu() {
     return c;
 }
 
+// A panel of components laid out, read back, given event actions and cleared.
+GameModelCase Layout() {
+    GameModelCase c;
+    c.szFolder = "hud2/";
+    c.szName = "Layout";
+    c.oModel.aHandlers = {{"onInit", 0}};
+    c.aCodes = {"Handler_onInit"};
+    c.aFrames = {{}};
+    c.szExpected = "hud2.expected";
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -434,6 +446,9 @@ TEST_F(GameModelLogTest, LobbyLogsItsExpectedLines) {
 // A template instantiated, components added and found, the focus moved, modal mode entered and
 // left, the instance destroyed.
 TEST_F(GameModelLogTest, MenuLogsItsExpectedLines) { Check(Menu()); }
+
+// Geometry, colours and shape read back in the scripts' units, event slots bound and cleared.
+TEST_F(GameModelLogTest, LayoutLogsItsExpectedLines) { Check(Layout()); }
 
 }  // namespace
 }  // namespace EngineCore

@@ -203,17 +203,8 @@ void AIScriptAPIHUD::SetInitialAction(GamePlayer* user, HUDAction* action) {
 bool AIScriptAPIHUD::SetDefaultFont(GamePlayer* user, StringView name) {
     GamePlayer* target = user ? user : AIScriptAPIApplication::GetCurrentUser();
     HUDTree* tree = target ? target->GetHUDTree() : nullptr;
-    if (!tree) return false;
-    if (name.GetCharCount() == 0) {
-        tree->SetDefaultFont(nullptr);
-        return true;
-    }
-    Resource* font = AIScriptAPIGetResource(Resource::kTypeFont, name);
-    if (!font) return false;
-    // The tree takes its own reference.
-    tree->SetDefaultFont(static_cast<GFXFont*>(font));
-    font->Release();
-    return true;
+    return tree &&
+           SetNamedResource<GFXFont>(Resource::kTypeFont, name, [tree](GFXFont* font) { tree->SetDefaultFont(font); });
 }
 
 String AIScriptAPIHUD::GetDefaultFontName(GamePlayer* user) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
@@ -30,6 +31,22 @@ public:
     // Empties the running call's handles on the tree's components, actions and timers, which go
     // with a user about to be destroyed.
     static void ForgetHandles(const HUDTree& tree);
+
+    // A resource named by a script handed to a setter of type T: no name hands null (true); a
+    // name that loads nothing hands nothing (false); otherwise the setter takes its own reference
+    // on the resource (true).
+    template <typename T, typename Setter>
+    static bool SetNamedResource(Resource::Type type, StringView name, Setter set) {
+        if (name.GetCharCount() == 0) {
+            set(static_cast<T*>(nullptr));
+            return true;
+        }
+        Resource* resource = AIScriptAPIGetResource(type, name);
+        if (!resource) return false;
+        set(static_cast<T*>(resource));
+        resource->Release();
+        return true;
+    }
 
     // Templates: the HUD template resource of that name (the running model's folder for a bare
     // name) instantiated under the prefix (null: refused); false for no tree or an empty name.

@@ -1,5 +1,7 @@
 // The "hud" script package: each user's HUD built from templates and components, its actions
-// and timers, tags, tree defaults, containers, focus, modal mode and what lies under a point.
+// and timers, tags, tree defaults, containers, focus, modal mode and what lies under a point, and
+// what every component has (geometry, colours, shape, flags, event actions, screen-space points,
+// offscreen outputs).
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
@@ -15,7 +17,8 @@ private:
     constexpr AIScriptAPI_HUD();
 };
 
-// The bindings, one per row (AIScriptAPI_HUD.def); the operations are AIScriptAPIHUD's. Users are
+// The bindings, one per row (AIScriptAPI_HUD.def); the operations are AIScriptAPIHUD's and, for
+// the component rows (AIScriptAPI_HUD_Component.cpp), AIScriptAPIHUDComponent's. Users are
 // handles of kind 3, components 5, actions 6, timers 7.
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"

@@ -1,6 +1,7 @@
 // The "hud" package's native bindings, each the same AIScriptAPIHUD call as its script twin.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUD.h"
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDComponent.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDHandles.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDUnits.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
@@ -96,11 +97,8 @@ int KVEX_AIScriptAPI_hud_setDefaultTextShadowColor(int argc, const KVEX::AIVaria
     return 0;
 }
 int KVEX_AIScriptAPI_hud_getDefaultTextShadowColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    const GFXColor color = H::GetDefaultTextShadowColor(ReadNativeHUDUser(argc, args));
-    WriteNativeCount(results[0], color.GetRed());
-    WriteNativeCount(results[1], color.GetGreen());
-    WriteNativeCount(results[2], color.GetBlue());
-    return 3 + WriteNativeCount(results[3], color.GetAlpha());
+    return AIScriptAPIWriteNativeResult(results,
+                                        AIScriptAPIHUDColor{H::GetDefaultTextShadowColor(ReadNativeHUDUser(argc, args))});
 }
 int KVEX_AIScriptAPI_hud_getComponent(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPIWriteNativeResult(

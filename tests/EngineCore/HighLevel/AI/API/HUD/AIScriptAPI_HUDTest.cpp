@@ -20,6 +20,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "tests/EngineCore/HighLevel/AI/API/HUD/HUDPackageFixture.h"
 #include "tests/EngineCore/HighLevel/AI/API/HUD/MainMenuTemplate.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
@@ -29,53 +30,6 @@ using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace HUDPackageTest {
-
-const u32 kOtherLocalUser = 5;
-const u32 kDistantUser = 7;
-
-class AIScriptAPI_HUDTest : public NativeTwinHarness {
-protected:
-    void SetUp() override {
-        NativeTwinHarness::SetUp();
-        Expose(AIScriptAPI_HUD::oInstance);
-        Expose(AIScriptAPI_Application::oInstance);
-        ASSERT_TRUE(RunCommand(PackageTwins::Bind({"hud"})));
-        pGame = Kernel::GetInstance()->GetCurrentGame();
-        ASSERT_NE(pGame, nullptr);
-        // A font the factory finds by name.
-        pFont =
-            Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeFont, String("Sans"));
-        ASSERT_NE(pFont, nullptr);
-        MakeUsers();
-    }
-    void TearDown() override {
-        if (pGame) pGame->DestroyAllPlayers();
-        if (pFont) pFont->Release();
-        NativeTwinHarness::TearDown();
-    }
-
-    void MakeUsers() {
-        pGame->DestroyAllPlayers();
-        for (u32 id : {pGame->GetDefaultPlayerID(), kOtherLocalUser, kDistantUser})
-            ASSERT_NE(pGame->CreatePlayer(id, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag), nullptr);
-        pGame->GetPlayer(kDistantUser)->SetLocal(false);
-    }
-    HUDTree& Tree(u32 id) const { return *pGame->GetPlayer(id)->GetHUDTree(); }
-    HUDTree& CurrentTree() const { return Tree(pGame->GetDefaultPlayerID()); }
-
-    // The statements with H the twin package, u the current user, o the other local user and d the
-    // distant one; the trace they leave.
-    std::string RunThrough(const char* twins, const std::string& statements) {
-        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run(
-            "local H = twins.hud local u, o, d = application.getCurrentUser ( ), application.getUser ( 5 ), "
-            "application.getUser ( 7 ) " +
-            statements);
-    }
-
-    Game* pGame = nullptr;
-    Resource* pFont = nullptr;
-};
 
 TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
     const std::vector<ShapeFunction> functions = {
@@ -105,11 +59,75 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"setFocus", "bOK", "hComponent", 0},
         {"killFocus", "bOK", "hUser", 0},
         {"getComponentType", "kType", "hComponent", 0},
+        {"setComponentZOrder", "", "hComponent, nZOrder", 0},
+        {"getComponentZOrder", "nZOrder", "hComponent", 0},
         {"setComponentContainer", "bOK", "hComponent, hContainer", 0},
         {"getComponentContainer", "hContainer", "hComponent", 0},
+        {"setComponentOrigin", "", "hComponent, kOrigin", 0},
+        {"getComponentOrigin", "kOrigin", "hComponent", 0},
+        {"setComponentOffscreenOutput", "bOK", "hComponent, sRenderMap", 0},
+        {"setComponentPosition", "", "hComponent, nPosX, nPosY", 0},
+        {"getComponentPosition", "nPosX, nPosY", "hComponent", 0},
+        {"setComponentSize", "", "hComponent, nSizeX, nSizeY", 0},
+        {"getComponentSize", "nSizeX, nSizeY", "hComponent", 0},
+        {"setComponentRotation", "", "hComponent, nAngle", 0},
+        {"getComponentRotation", "nAngle", "hComponent", 0},
+        {"setComponentOpacity", "", "hComponent, nOpacity", 0},
+        {"getComponentOpacity", "nOpacity", "hComponent", 0},
+        {"setComponentVisible", "", "hComponent, bVisible", 0},
+        {"setComponentActive", "", "hComponent, bActive", 0},
+        {"setComponentBackgroundImage", "bOK", "hComponent, sImageName", 0},
+        {"getComponentBackgroundImageName", "sImageName", "hComponent", 0},
+        {"setComponentBackgroundColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getComponentBackgroundColor", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setComponentForegroundColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getComponentForegroundColor", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setComponentBorderColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getComponentBorderColor", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setComponentFillMode", "", "hComponent, kFillMode", 0},
+        {"getComponentFillMode", "kFillMode", "hComponent", 0},
+        {"setComponentBlendMode", "", "hComponent, kBlendMode", 0},
+        {"getComponentBlendMode", "kBlendMode", "hComponent", 0},
+        {"setComponentShapeType", "", "hComponent, kShapeType", 0},
+        {"getComponentShapeType", "kShapeType", "hComponent", 0},
+        {"setComponentShapeRoundRectangleCornerRadius", "", "hComponent, nRadius", 0},
+        {"getComponentShapeRoundRectangleCornerRadius", "nRadius", "hComponent", 0},
+        {"setComponentShapeEllipseMinAngle", "", "hComponent, nAngle", 0},
+        {"getComponentShapeEllipseMinAngle", "nAngle", "hComponent", 0},
+        {"setComponentShapeEllipseMaxAngle", "", "hComponent, nAngle", 0},
+        {"getComponentShapeEllipseMaxAngle", "nAngle", "hComponent", 0},
+        {"setComponentOpacityWaveModifier", "", "hComponent, kWaveType, nWaveBase, nWaveAmplitude, nWavePhase, nWaveFrequency", 0},
+        {"setComponentAspectInvariant", "", "hComponent, bInvariant", 0},
+        {"isComponentAspectInvariant", "bInvariant", "hComponent", 0},
+        {"setComponentIgnoredByMouse", "", "hComponent, bIgnored", 0},
+        {"isComponentIgnoredByMouse", "bIgnored", "hComponent", 0},
+        {"setComponentAdjustedToNearestPixels", "", "hComponent, bAdjusted", 0},
+        {"addComponentEventHandler", "", "hComponent, kEventType, hAction", 0},
+        {"removeComponentEventHandler", "", "hComponent, kEventType", 0},
+        {"getComponentScreenSpaceCenter", "x, y", "hComponent", 0},
+        {"getComponentScreenSpaceBottomLeftCorner", "x, y", "hComponent", 0},
+        {"getComponentScreenSpaceTopLeftCorner", "x, y", "hComponent", 0},
+        {"getComponentScreenSpaceBottomRightCorner", "x, y", "hComponent", 0},
+        {"getComponentScreenSpaceTopRightCorner", "x, y", "hComponent", 0},
+        {"matchComponentScreenSpaceCenter", "", "hComponent, hOtherComponent", 0},
+        {"matchComponentScreenSpaceBottomLeftCorner", "", "hComponent, hOtherComponent", 0},
+        {"matchComponentScreenSpaceTopLeftCorner", "", "hComponent, hOtherComponent", 0},
+        {"matchComponentScreenSpaceBottomRightCorner", "", "hComponent, hOtherComponent", 0},
+        {"matchComponentScreenSpaceTopRightCorner", "", "hComponent, hOtherComponent", 0},
+        {"setComponentBackgroundImageUVOffset", "", "hComponent, nOffsetU, nOffsetV", 0},
+        {"getComponentBackgroundImageUVOffset", "nOffsetU, nOffsetV", "hComponent", 0},
+        {"setComponentBackgroundImageUVScale", "", "hComponent, nScaleU, nScaleV", 0},
+        {"getComponentBackgroundImageUVScale", "nScaleU, nScaleV", "hComponent", 0},
+        {"setComponentBackgroundImageAddressingMode", "", "hComponent, kAddressingModeU, kAddressingModeV", 0},
+        {"getComponentBackgroundImageAddressingMode", "kAddressingModeU, kAddressingModeV", "hComponent", 0},
+        {"setComponentBackgroundImageFilteringMode", "", "hComponent, kFilteringMode", 0},
+        {"getComponentBackgroundImageFilteringMode", "kFilteringMode", "hComponent", 0},
+        {"isComponentVisible", "bVisible", "hComponent", 0},
+        {"isComponentActive", "bActive", "hComponent", 0},
         {"getComponentTag", "sTag", "hComponent", 0},
         {"getActionTag", "sTag", "hAction", 0},
         {"getTimerTag", "sTag", "hTimer", 0},
+        {"enableOffscreenOutput", "bOK", "hUser, sRenderMap, bEnabled", 0},
         {"getContainerChildCount", "nCount", "hComponent", 0},
         {"getContainerChildAt", "hComponent", "hComponent, nIndex", 0},
         {"setContainerClipChildren", "", "hComponent, bClip", 0},
@@ -126,6 +144,25 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kComponentTypeLabel", 4, 0},      {"kComponentTypePicture", 5, 0},   {"kComponentTypeEdit", 6, 0},
         {"kComponentTypeMovie", 7, 0},      {"kComponentTypeProgress", 8, 0},  {"kComponentTypeSlider", 11, 0},
         {"kComponentTypeRenderMap", 12, 0}, {"kComponentTypePixelMap", 14, 0}, {"kComponentTypeCheck", 15, 0},
+        {"kAddressingModeClamp", 1, 0}, {"kAddressingModeRepeat", 0, 0},
+        {"kFilteringModeNearestNoMipmaps", 3, 0}, {"kFilteringModeBilinearNoMipmaps", 4, 0},
+        {"kEventTypeKeyUp", 1, 1}, {"kEventTypeKeyDown", 2, 1},
+        {"kEventTypeKeyRight", 3, 1}, {"kEventTypeKeyLeft", 4, 1},
+        {"kEventTypeMouseEnter", 5, 0}, {"kEventTypeMouseLeave", 6, 0},
+        {"kEventTypeGainFocus", 7, 0}, {"kEventTypeLooseFocus", 8, 0},
+        {"kFillModeSolid", 0, 0}, {"kFillModeHorizontalGradient", 1, 1},
+        {"kFillModeVerticalGradient", 2, 1}, {"kBlendModeDefault", 0, 0},
+        {"kBlendModeModulate", 1, 0}, {"kBlendModeAdd", 2, 0},
+        {"kShapeTypeRectangle", 0, 0}, {"kShapeTypeRoundRectangle", 1, 0},
+        {"kShapeTypeEllipsoid", 2, 0}, {"kOriginCenter", 0, 0},
+        {"kOriginLeft", 1, 0}, {"kOriginRight", 2, 0},
+        {"kOriginTop", 3, 0}, {"kOriginBottom", 4, 0},
+        {"kOriginTopLeft", 5, 0}, {"kOriginTopRight", 6, 0},
+        {"kOriginBottomLeft", 7, 0}, {"kOriginBottomRight", 8, 0},
+        {"kWaveTypeConstant", 0, 0}, {"kWaveTypeSinus", 1, 0},
+        {"kWaveTypeTriangle", 2, 0}, {"kWaveTypeSquare", 3, 0},
+        {"kWaveTypeSawtooth", 4, 0}, {"kWaveTypeSawtoothInv", 5, 0},
+        {"kWaveTypeSinusNoise", 6, 0},
     };
     ExpectPackageShape(AIScriptAPI_HUD::oInstance, "hud", functions, constants);
     // The rows of this family that native code reaches.
@@ -162,10 +199,6 @@ TEST_F(AIScriptAPI_HUDTest, UnitsOfTheWholePackage) {
     EXPECT_EQ(PackColor(0x12, 0x134, 0xFFFFFFFFu, 7).iRGBA, 0x1234FF07u);
 }
 
-struct Case {
-    const char* szStatements;
-    const char* szTrace;
-};
 
 TEST_F(AIScriptAPI_HUDTest, EdgeCasesThroughBothTwins) {
     const Case cases[] = {

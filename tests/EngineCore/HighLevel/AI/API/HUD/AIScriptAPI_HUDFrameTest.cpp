@@ -1,0 +1,101 @@
+// What a script's component rows show: the current user's HUD, built through either twin, drawn
+// by the HUD pass over a 640 x 480 view on Mesa's llvmpipe and read back at its edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "tests/EngineCore/HighLevel/AI/API/HUD/HUDPackageFixture.h"
+
+namespace HUDPackageTest {
+
+namespace {
+const u16 kFrameWidth = 640, kFrameHeight = 480;
+
+// The red, green and blue at a pixel, (0, 0) the bottom left.
+u32 FramePixel(int x, int y) {
+    GLubyte rgba[4] = {0, 0, 0, 0};
+    glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDriver.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (u32(rgba[0]) << 16) | (u32(rgba[1]) << 8) | rgba[2];
+}
+bool NearColor(u32 got, u32 expected) {
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int((got >> shift) & 0xFFu) - int((expected >> shift) & 0xFFu)) > 2) return false;
+    return true;
+}
+}  // namespace
+
+class AIScriptAPI_HUDFrame : public AIScriptAPI_HUDTest {
+protected:
+    void SetUp() override {
+        AIScriptAPI_HUDTest::SetUp();
+        pDevice = Kernel::GetInstance()->GetGFXDevice();
+        ASSERT_TRUE(
+            pDevice->Init(0, 0, kFrameWidth, kFrameHeight, false, true, 0, false, nullptr, false, false, false, false));
+        ASSERT_TRUE(pDevice->SetRenderTarget(pDevice->GetMainRenderTarget()));
+        // The HUD's aspect is that of the kernel's main target.
+        Kernel::GetInstance()->SetMainRenderTarget(pDevice->GetMainRenderTarget());
+        pRenderer = Kernel::GetInstance()->GetRenderer();
+        ASSERT_NE(pRenderer, nullptr);
+    }
+    void TearDown() override {
+        if (pRenderer) pRenderer->GetHUDManager()->EmptyQueries();
+        Kernel::GetInstance()->SetMainRenderTarget(nullptr);
+        if (pDevice) pDevice->SetRenderTarget(nullptr);
+        AIScriptAPI_HUDTest::TearDown();
+    }
+    // One frame without a scene (cleared black) with the current user's HUD over it.
+    void DrawFrame() {
+        pRenderer->GetHUDManager()->DrawTree(&CurrentTree());
+        ASSERT_TRUE(pRenderer->Draw(nullptr, true));
+    }
+
+    GFXDevice* pDevice = nullptr;
+    Renderer* pRenderer = nullptr;
+};
+
+TEST_F(AIScriptAPI_HUDFrame, AComponentAtTheTopLeftCoversTheTopLeftQuarter) {
+    // Red at alpha 255 faded by opacity 128: the HUD doubles red, green and blue (255 stays 255)
+    // and blends the result over black at 255 x 128 / 255.
+    const float faded = 255.0f * (128.0f / 255.0f);
+    const u32 fadedRed = u32(std::lround(std::fmin(255.0f, 2.0f * 255.0f) * faded / 255.0f)) << 16;
+    for (const char* twins : PackageTwins::kTwins) {
+        SCOPED_TRACE(twins);
+        MakeUsers();
+        EXPECT_EQ(RunThrough(twins,
+                             "local c = H.newComponent ( u, hud.kComponentTypePicture, 'Red' ) "
+                             "H.setComponentPosition ( c, 0, 100 ) H.setComponentOrigin ( c, hud.kOriginTopLeft ) "
+                             "H.setComponentSize ( c, 50, 50 ) H.setComponentBackgroundColor ( c, 255, 0, 0, 255 ) "
+                             "H.setComponentBorderColor ( c, 0, 0, 0, 0 ) trace = H.getComponentCount ( u )"),
+                  "1");
+        DrawFrame();
+        // Inside at its four inner corners and its centre; outside just past its right and lower
+        // edges.
+        const int inside[][2] = {{0, 479}, {319, 479}, {0, 240}, {319, 240}, {160, 360}};
+        for (const auto& p : inside) EXPECT_EQ(FramePixel(p[0], p[1]), 0xFF0000u) << p[0] << ", " << p[1];
+        const int outside[][2] = {{320, 479}, {320, 240}, {0, 239}, {319, 239}, {639, 0}};
+        for (const auto& p : outside) EXPECT_EQ(FramePixel(p[0], p[1]), 0u) << p[0] << ", " << p[1];
+
+        // Turned a quarter about its centre and half transparent: 240 wide and 320 high on
+        // screen, centred where it was.
+        RunThrough(twins,
+                   "local c = H.getComponent ( u, 'Red' ) H.setComponentRotation ( c, 90 ) "
+                   "H.setComponentOpacity ( c, 128 )");
+        DrawFrame();
+        const int turned[][2] = {{160, 360}, {45, 360}, {275, 360}, {160, 205}, {160, 479}};
+        for (const auto& p : turned)
+            EXPECT_TRUE(NearColor(FramePixel(p[0], p[1]), fadedRed))
+                << p[0] << ", " << p[1] << ": " << std::hex << FramePixel(p[0], p[1]);
+        const int uncovered[][2] = {{35, 360}, {285, 360}, {160, 195}, {320, 479}};
+        for (const auto& p : uncovered) EXPECT_EQ(FramePixel(p[0], p[1]), 0u) << p[0] << ", " << p[1];
+    }
+}
+
+}  // namespace HUDPackageTest
