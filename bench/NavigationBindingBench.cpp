@@ -6,9 +6,8 @@
 // queries.
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <cmath>
+#include <lua.hpp>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/API/Navigation/AIScriptAPINavigation.h"

@@ -3,12 +3,12 @@
 // package the engine registers, whichever they are), and up to eight arguments: nil, booleans,
 // numbers from raw bits or from a list of awkward ones (NaN, infinities, huge, negative, 2^32),
 // strings of the input's bytes, Lua tables, handles of every kind (live engine objects, the object
-// among them an sfx object with a particle emitter and a walker on the scene's navigation grid; entries without an object, 0, entries past the
-// table, ones kept from an earlier call) and raw light user data. Each binding runs protected in
-// the game's Lua state while an AI instance of the current user runs, as inside a handler; it must
-// neither crash nor raise a Lua error (but for the rows that are Lua's own string library, which
-// raise errors by contract). The handler call ends as the engine ends one: the temporary handles
-// and what they own are freed.
+// among them an sfx object with a particle emitter, and a walker on the scene's navigation grid;
+// entries without an object, 0, entries past the table, ones kept from an earlier call) and raw
+// light user data. Each binding runs protected in the game's Lua state while an AI instance of the
+// current user runs, as inside a handler; it must neither crash nor raise a Lua error (but for the
+// rows that are Lua's own string library, which raise errors by contract). The handler call ends
+// as the engine ends one: the temporary handles and what they own are freed.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -73,7 +73,7 @@ public:
         const EngineCore::Vector3& p2 = aPoints[i + 1];
         const EngineCore::Vector3& p3 = aPoints[i + 2 < aPoints.size() ? i + 2 : i + 1];
         return EngineCore::Vector3(float(Curve(p0.x, p1.x, p2.x, p3.x, t)), float(p1.y + (p2.y - p1.y) * t),
-                       float(Curve(p0.z, p1.z, p2.z, p3.z, t)));
+                                   float(Curve(p0.z, p1.z, p2.z, p3.z, t)));
     }
 
 private:

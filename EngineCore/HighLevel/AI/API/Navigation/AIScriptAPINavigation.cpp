@@ -173,7 +173,8 @@ void AIScriptAPINavigation::EnableNode(Scene* scene, u32 node, bool enable) {
     SceneNavigationManager* grid = GetGrid(scene);
     if (!grid || node >= grid->GetNodeCount()) return;
     u16& flags = grid->GetNodeAt(node).iFlags;
-    flags = enable ? u16(flags & ~SceneNavigationManager::kNodeDisabled) : u16(flags | SceneNavigationManager::kNodeDisabled);
+    flags = enable ? u16(flags & ~SceneNavigationManager::kNodeDisabled)
+                   : u16(flags | SceneNavigationManager::kNodeDisabled);
 }
 
 AIScriptAPINavigationPosition AIScriptAPINavigation::GetNodeTranslation(Scene* scene, u32 node) {

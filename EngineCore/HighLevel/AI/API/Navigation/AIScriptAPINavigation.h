@@ -78,8 +78,7 @@ public:
 
     // The scene's grid. The box's corners may come in any order: each axis runs from the smaller
     // to the larger value, bounds included. A node past the grid is no node.
-    static void EnableNodesInBox(Scene* scene, float x1, float y1, float z1, float x2, float y2, float z2,
-                                 bool enable);
+    static void EnableNodesInBox(Scene* scene, float x1, float y1, float z1, float x2, float y2, float z2, bool enable);
     static void EnableNode(Scene* scene, u32 node, bool enable);
     static AIScriptAPINavigationPosition GetNodeTranslation(Scene* scene, u32 node);
     static bool IsNodeOnBorder(Scene* scene, u32 node);

@@ -31,8 +31,7 @@ const ScriptAPIFunction kFunctions[] = {
 const ScriptAPIConstant kConstants[] = {AISCRIPTAPI_END_CONSTANT_ROW};
 }  // namespace
 
-constexpr AIScriptAPI_Navigation::AIScriptAPI_Navigation()
-    : AIScriptAPIPackage("navigation", kFunctions, kConstants) {}
+constexpr AIScriptAPI_Navigation::AIScriptAPI_Navigation() : AIScriptAPIPackage("navigation", kFunctions, kConstants) {}
 
 const AIScriptAPI_Navigation AIScriptAPI_Navigation::oInstance;
 

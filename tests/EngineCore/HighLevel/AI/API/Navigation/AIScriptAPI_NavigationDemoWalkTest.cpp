@@ -5,11 +5,10 @@
 // where the test's own walk puts it, and at the arrival the target is gone and the node held.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <lua.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,10 +105,14 @@ TEST_F(AIScriptAPI_NavigationDemoWalkTest, TheRowsPlaceSendAndReadTheWalkerFrame
         SCOPED_TRACE(twins);
         LoadWalk();
         const Nav& nav = *pWalk->GetNavigationManager();
-        ASSERT_EQ(Through(twins, "trace = show ( N.setNearestNode ( w, w ), N.setNearestTargetNode ( w, obj ( 'goal' ) ), "
-                                 "N.getPathNodeCount ( w ) ) "
-                                 "N.setAcceleration ( w, " + std::to_string(kAcceleration) + " ) "
-                                 "N.setSpeedLimit ( w, " + std::to_string(kSpeedLimit) + " )"),
+        ASSERT_EQ(Through(twins,
+                          "trace = show ( N.setNearestNode ( w, w ), N.setNearestTargetNode ( w, obj ( 'goal' ) ), "
+                          "N.getPathNodeCount ( w ) ) "
+                          "N.setAcceleration ( w, " +
+                              std::to_string(kAcceleration) +
+                              " ) "
+                              "N.setSpeedLimit ( w, " +
+                              std::to_string(kSpeedLimit) + " )"),
                   "3: boolean=true boolean=true number=0");
         const NAVController* controller = pWalker->GetNAVController();
         ASSERT_NE(controller, nullptr);
@@ -134,8 +137,9 @@ TEST_F(AIScriptAPI_NavigationDemoWalkTest, TheRowsPlaceSendAndReadTheWalkerFrame
             ASSERT_NEAR((at - expected).GetLength(), 0.0f, 1e-4f) << "frame " << frame;
             // Speed, velocity, distance to the target, path count and the two nodes as the rows read them.
             const std::string trace =
-                Through(twins, "trace = show ( N.getSpeed ( w ), N.getTargetNodeDistance ( w ), N.getPathNodeCount ( w ), "
-                               "N.getNode ( w ), N.getTargetNode ( w ), N.getVelocity ( w ) )");
+                Through(twins,
+                        "trace = show ( N.getSpeed ( w ), N.getTargetNodeDistance ( w ), N.getPathNodeCount ( w ), "
+                        "N.getNode ( w ), N.getTargetNode ( w ), N.getVelocity ( w ) )");
             const std::vector<double> read = Numbers(trace);
             ASSERT_EQ(read.size(), 8u) << "frame " << frame << ": " << trace;
             ASSERT_NEAR(read[0], speed, 1e-4) << "frame " << frame;

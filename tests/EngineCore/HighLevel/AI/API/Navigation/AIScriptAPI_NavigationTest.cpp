@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-
 #include <set>
 #include <string>
 #include <utility>
@@ -100,9 +99,10 @@ protected:
     // Statements with the locals N (the package of the twins named), w, near, goal, plain and s.
     std::string RunThrough(const char* twins, const std::string& statements) {
         EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run("local N, w, near, goal, plain, s = twins.navigation, obj ( 'w' ), obj ( 'near' ), "
-                   "obj ( 'goal' ), obj ( 'plain' ), scene ( ) " +
-                   statements);
+        return Run(
+            "local N, w, near, goal, plain, s = twins.navigation, obj ( 'w' ), obj ( 'near' ), "
+            "obj ( 'goal' ), obj ( 'plain' ), scene ( ) " +
+            statements);
     }
 
 private:
@@ -111,7 +111,8 @@ private:
         return walker;
     }
     static int RunWalkerFrames(lua_State* state) {
-        for (int i = 0; i < static_cast<int>(lua_tonumber(state, 1)); ++i) WalkerSlot()->RunOneFrame(1.0f / 60.0f, nullptr);
+        for (int i = 0; i < static_cast<int>(lua_tonumber(state, 1)); ++i)
+            WalkerSlot()->RunOneFrame(1.0f / 60.0f, nullptr);
         return 0;
     }
     static int PushNextNode(lua_State* state) {
@@ -133,12 +134,14 @@ TEST_F(AIScriptAPI_NavigationTest, EdgeCasesThroughBothTwins) {
         {"trace = show ( N.setNearestNode ( w, nil ), N.getSpeedLimit ( w ), N.setTargetNode ( w, nNear ) )",
          "3: boolean=true number=0 boolean=false"},
         // Placed on the node nearest to itself, at the node's position, with a new controller.
-        {"trace = show ( N.setNearestNode ( w, w ), N.getNode ( w ) == nW, N.getTargetNode ( w ), N.getSpeedLimit ( w ), "
+        {"trace = show ( N.setNearestNode ( w, w ), N.getNode ( w ) == nW, N.getTargetNode ( w ), N.getSpeedLimit ( w "
+         "), "
          "N.getAcceleration ( w ), N.getWaitTimeout ( w ), object.getTranslation ( w, object.kGlobalSpace ) )",
          "9: boolean=true boolean=true nil=nil number=10 number=1 number=1 number=0 number=0 number=1"},
         // Taken off the grid: no node, no cluster, so no target is taken.
         {"N.setNearestNode ( w, w ) "
-         "trace = show ( N.setNearestNode ( w, nil ), N.getNode ( w ), N.setTargetNode ( w, nNear ), N.getSpeedLimit ( w ) )",
+         "trace = show ( N.setNearestNode ( w, nil ), N.getNode ( w ), N.setTargetNode ( w, nNear ), N.getSpeedLimit ( "
+         "w ) )",
          "4: boolean=true nil=nil boolean=false number=10"},
         // A target in another cluster is refused and clears the target.
         {"N.setNearestNode ( w, w ) N.setTargetNode ( w, nNear ) "
@@ -158,7 +161,8 @@ TEST_F(AIScriptAPI_NavigationTest, EdgeCasesThroughBothTwins) {
         // -1 clears the target; the node count and indices near 2^32 change nothing (numbers arrive as
         // 32-bit floats: 4294967040 is the last below 2^32); NaN reads as node 0.
         {"N.setNearestNode ( w, w ) N.setTargetNode ( w, nNear ) frames ( 1 ) "
-         "trace = show ( N.setTargetNode ( w, nCount ), N.setTargetNode ( w, 4294967040 ), N.getTargetNode ( w ) == nNear, "
+         "trace = show ( N.setTargetNode ( w, nCount ), N.setTargetNode ( w, 4294967040 ), N.getTargetNode ( w ) == "
+         "nNear, "
          "N.setTargetNode ( w, -1 ), N.getTargetNode ( w ), N.getPathNodeCount ( w ), N.setTargetNode ( w, -1 ), "
          "N.setTargetNode ( w, 0 / 0 ), N.getTargetNode ( w ) == 0 )",
          "9: boolean=false boolean=false boolean=true boolean=true nil=nil number=0 boolean=true boolean=true "
@@ -186,7 +190,8 @@ TEST_F(AIScriptAPI_NavigationTest, EdgeCasesThroughBothTwins) {
          "4: number=0 number=-3 number=-2 number=0"},
         // The height offset moves the object by the difference, and not at all when unchanged.
         {"N.setNearestNode ( w, w ) N.setHeightOffset ( w, 0.5 ) local _, y1 = object.getTranslation ( w, 0 ) "
-         "object.setTranslation ( w, 0, 7, 1, 0 ) N.setHeightOffset ( w, 0.5 ) local _, y2 = object.getTranslation ( w, 0 ) "
+         "object.setTranslation ( w, 0, 7, 1, 0 ) N.setHeightOffset ( w, 0.5 ) local _, y2 = object.getTranslation ( "
+         "w, 0 ) "
          "N.setHeightOffset ( w, 1.5 ) local _, y3 = object.getTranslation ( w, 0 ) "
          "trace = show ( y1, y2, y3, N.getHeightOffset ( w ) )",
          "4: number=0.5 number=7 number=8 number=1.5"},
@@ -215,8 +220,8 @@ TEST_F(AIScriptAPI_NavigationTest, EdgeCasesThroughBothTwins) {
 
 TEST_F(AIScriptAPI_NavigationTest, BadHandlesAndObjectsWithoutControllerGiveTheDefaults) {
     Reset();
-    const char* const objects[] = {"nil", "12", "'w'", "handle ( 0 )", "handle ( 4294967295 )", "scene ( )",
-                                   "obj ( 'plain' )"};
+    const char* const objects[] = {
+        "nil", "12", "'w'", "handle ( 0 )", "handle ( 4294967295 )", "scene ( )", "obj ( 'plain' )"};
     for (const char* h : objects) {
         SCOPED_TRACE(h);
         const std::string a = h;
