@@ -24,6 +24,13 @@ bool SetFoundTarget(NAVController& controller, u32 node) {
     return node != NAVController::kNoNode && controller.SetTargetNode(node);
 }
 
+// A value of the object's controller, or the row's default for an object without one.
+template <typename T>
+T ControllerValue(Object* object, T (NAVController::*getter)() const, T fallback) {
+    const NAVController* controller = AIScriptAPINavigation::GetController(object);
+    return controller ? (controller->*getter)() : fallback;
+}
+
 // The flags of a node of the scene's grid; null for no scene or a node past the grid.
 const u16* NodeFlags(Scene* scene, u32 node) {
     const SceneNavigationManager* grid = AIScriptAPINavigation::GetGrid(scene);
@@ -80,8 +87,7 @@ void AIScriptAPINavigation::SetAcceleration(Object* object, float acceleration) 
 }
 
 float AIScriptAPINavigation::GetAcceleration(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetAcceleration() : 0.0f;
+    return ControllerValue(object, &NAVController::GetAcceleration, 0.0f);
 }
 
 void AIScriptAPINavigation::SetSpeedLimit(Object* object, float limit) {
@@ -90,8 +96,7 @@ void AIScriptAPINavigation::SetSpeedLimit(Object* object, float limit) {
 }
 
 float AIScriptAPINavigation::GetSpeedLimit(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetSpeedLimit() : 0.0f;
+    return ControllerValue(object, &NAVController::GetSpeedLimit, 0.0f);
 }
 
 void AIScriptAPINavigation::SetHeightOffset(Object* object, float height) {
@@ -99,8 +104,7 @@ void AIScriptAPINavigation::SetHeightOffset(Object* object, float height) {
 }
 
 float AIScriptAPINavigation::GetHeightOffset(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetYOffset() : 0.0f;
+    return ControllerValue(object, &NAVController::GetYOffset, 0.0f);
 }
 
 void AIScriptAPINavigation::SetWaitTimeout(Object* object, float seconds) {
@@ -108,8 +112,7 @@ void AIScriptAPINavigation::SetWaitTimeout(Object* object, float seconds) {
 }
 
 float AIScriptAPINavigation::GetWaitTimeout(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetMaxWaitTime() : 0.0f;
+    return ControllerValue(object, &NAVController::GetMaxWaitTime, 0.0f);
 }
 
 void AIScriptAPINavigation::SetPathMaxLength(Object* object, float length) {
@@ -117,30 +120,23 @@ void AIScriptAPINavigation::SetPathMaxLength(Object* object, float length) {
 }
 
 float AIScriptAPINavigation::GetPathMaxLength(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetPathMaxLength() : FLT_MAX;
+    return ControllerValue(object, &NAVController::GetPathMaxLength, FLT_MAX);
 }
 
 AIScriptAPINavigationNode AIScriptAPINavigation::GetNode(Object* object) {
-    AIScriptAPINavigationNode node;
-    if (const NAVController* controller = GetController(object)) node.iNode = controller->GetCurrentNode();
-    return node;
+    return {ControllerValue(object, &NAVController::GetCurrentNode, NAVController::kNoNode)};
 }
 
 AIScriptAPINavigationNode AIScriptAPINavigation::GetTargetNode(Object* object) {
-    AIScriptAPINavigationNode node;
-    if (const NAVController* controller = GetController(object)) node.iNode = controller->GetTargetNode();
-    return node;
+    return {ControllerValue(object, &NAVController::GetTargetNode, NAVController::kNoNode)};
 }
 
 float AIScriptAPINavigation::GetTargetNodeDistance(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetTargetDistance() : 0.0f;
+    return ControllerValue(object, &NAVController::GetTargetDistance, 0.0f);
 }
 
 float AIScriptAPINavigation::GetSpeed(Object* object) {
-    const NAVController* controller = GetController(object);
-    return controller ? controller->GetSpeed() : 0.0f;
+    return ControllerValue(object, &NAVController::GetSpeed, 0.0f);
 }
 
 Vector3 AIScriptAPINavigation::GetVelocity(Object* object) {
