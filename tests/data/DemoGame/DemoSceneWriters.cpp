@@ -106,8 +106,8 @@ bool WriteModel(const std::string& folder, const char* name, const AimModel& mod
 bool RunsModel(Object* object, const char* name) {
     AIModel* model = static_cast<AIModel*>(
         Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypeAIModel, String(name)));
-    const bool runs =
-        object && model && object->CreateAIController() && object->GetAIController()->AddAIInstance(model);
+    const bool runs = object && model && (object->GetAIController() || object->CreateAIController()) &&
+                      object->GetAIController()->AddAIInstance(model);
     if (model) model->Release();
     return runs;
 }

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Rebuilds the demo game's folder (Game/ beside this script): its own files from MakeDemoGame
 # (built with the tests), and the compiled chunks of "Hero", "Director", "Mover", "Tailor",
-# "Pyrotechnist", "Herald", "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer" and "Puppeteer"
-# copied from the Lua 5.0 test data.
+# "Pyrotechnist", "Herald", "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer" and
+# "Walker" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,4 +25,5 @@ cp "$here"/../lua50/scene/Stagehand_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/camera/Cameraman_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/light/Gaffer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape2/Puppeteer_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/walk/Walker_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

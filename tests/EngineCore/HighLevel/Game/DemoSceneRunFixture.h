@@ -64,7 +64,10 @@ protected:
         if (scene && scene->Load(false)) {
             Velmora::Test::LogRecorder log;
             game->GetLocalPlayerAt(0)->SetScene(scene);
-            for (int frame = 0; frame < frames; ++frame) game->RunOneFrame();
+            for (int frame = 0; frame < frames; ++frame) {
+                game->RunOneFrame();
+                AfterFrame(scene, frame);
+            }
             AfterSceneRun(scene);
             for (const std::string& line : log.Get())
                 if (line.compare(0, 2, "5:") == 0) scripts.push_back("... " + line.substr(2));
@@ -77,7 +80,8 @@ protected:
         return scripts;
     }
 
-    // Reads what a test wants of the scene after its frames, before it goes.
+    // Reads what a test wants of the scene after each frame, and after its frames, before it goes.
+    virtual void AfterFrame(Scene*, int) {}
     virtual void AfterSceneRun(Scene*) {}
 
     // A frame clock that moves on by a sixtieth of a second at every reading, so that no frame

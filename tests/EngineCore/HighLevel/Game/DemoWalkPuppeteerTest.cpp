@@ -34,7 +34,11 @@ class DemoWalkPuppeteerTest : public DemoSceneRunFixture {};
 TEST_F(DemoWalkPuppeteerTest, ThePuppeteerLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kShape2 + "shape2.expected");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(RunScene(Walk::SceneName(), 3), expected);
+    // The walker's other model, "Walker", marks its lines with its name.
+    std::vector<std::string> puppeteer;
+    for (const std::string& line : RunScene(Walk::SceneName(), 3))
+        if (line.compare(0, 12, "... Walker: ") != 0) puppeteer.push_back(line);
+    EXPECT_EQ(puppeteer, expected);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ protected:
         ASSERT_TRUE(pWalk->Load(false));
         pWalker = FindDemoWalker(*pWalk);
         ASSERT_NE(pWalker, nullptr);
+        // The rows alone drive the walk.
+        StopDemoWalkerModel(*pWalker);
         Name("w", pWalker);
         WalkSlot() = pWalk;
         Object* goal = pGoal = pWalk->CreateObject(0);

@@ -64,6 +64,8 @@ protected:
         ASSERT_TRUE(pWalk->Load(false));
         pWalker = FindDemoWalker(*pWalk);
         ASSERT_NE(pWalker, nullptr);
+        // The walker stays where the tests put it.
+        StopDemoWalkerModel(*pWalker);
         Name("w", pWalker);
         ASSERT_TRUE(RunCommand(PackageTwins::Bind({"shape"})));
     }
