@@ -15,7 +15,9 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "tests/data/DemoGame/DemoWalk.h"
 #include "tests/support/NavigationReferenceSearch.h"
 
@@ -37,6 +39,21 @@ inline void StopDemoWalkerModel(EngineCore::Object& walker) {
             return controller->RemoveAIInstanceAt(i);
     }
     ADD_FAILURE() << "the walker runs no model " << DemoWalk::WalkerModelName();
+}
+
+// The "Walk" scene of the mounted demo pack, loaded, into scene (the caller's to release), and its
+// walker with its model "Walker" taken off, so that it stays where a test puts it; null after a
+// failed expectation.
+inline EngineCore::Object* LoadStillDemoWalker(EngineCore::Scene*& scene) {
+    using namespace EngineCore;
+    scene = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(DemoWalk::SceneName()), String());
+    EXPECT_NE(scene, nullptr);
+    if (!scene) return nullptr;
+    EXPECT_TRUE(scene->Load(false));
+    Object* walker = FindDemoWalker(*scene);
+    EXPECT_NE(walker, nullptr);
+    if (walker) StopDemoWalkerModel(*walker);
+    return walker;
 }
 
 // The target node behind the crate, the model "Walker" taken off; kNoNode after a failed

@@ -65,13 +65,9 @@ protected:
     // the walker's place.
     void LoadWalk() {
         if (pWalk) pWalk->Release();
-        pWalk = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(DemoWalk::SceneName()), String());
-        ASSERT_NE(pWalk, nullptr);
-        ASSERT_TRUE(pWalk->Load(false));
-        pWalker = FindDemoWalker(*pWalk);
-        ASSERT_NE(pWalker, nullptr);
         // The rows alone drive the walk.
-        StopDemoWalkerModel(*pWalker);
+        pWalker = LoadStillDemoWalker(pWalk);
+        ASSERT_NE(pWalker, nullptr);
         Name("w", pWalker);
         WalkSlot() = pWalk;
         Object* goal = pGoal = pWalk->CreateObject(0);
