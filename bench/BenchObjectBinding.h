@@ -34,6 +34,8 @@ public:
         if (pObject) pObject->Release();
         oKernel->SetCurrentGame(nullptr);
     }
+    // The object the handles name; null without a game or memory.
+    EngineCore::Object* GetObject() const { return pObject; }
     // The handle scripts are given; 0 without a game or an object.
     EngineCore::u32 MakeHandle() {
         if (!pStack || !pObject) return 0;

@@ -23,7 +23,10 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -255,6 +258,45 @@ EngineCore::Object* CreateCallTargetObject() {
     // And it plays a bank, so that the animation rows act on it too.
     AnimateCallTarget(object);
     return object;
+}
+
+namespace {
+void AppendBytes(std::string& record, const void* value, size_t size) {
+    record.append(static_cast<const char*>(value), size);
+}
+}  // namespace
+
+EngineCore::Object* CreateCallTargetWalker(EngineCore::Scene* scene) {
+    using namespace EngineCore;
+    SceneNavigationManager* grid = scene ? scene->GetNavigationManager() : nullptr;
+    if (!grid) return nullptr;
+    // Version 5, spacing 1, 16 nodes each with flags 0, its position and eight empty links, no
+    // lookup table: the load remeshes and links them.
+    std::string record(1, char(5));
+    const float precision = 1.0f;
+    const u32 count = 16, none = SceneNavigationManager::kNoNode, noTable = 0;
+    const u16 flags = 0;
+    AppendBytes(record, &precision, 4);
+    AppendBytes(record, &count, 4);
+    for (u32 i = 0; i < count; ++i) {
+        const float position[3] = {float(i / 4), 0.0f, float(i % 4)};
+        AppendBytes(record, &flags, 2);
+        AppendBytes(record, position, sizeof(position));
+        for (int link = 0; link < 8; ++link) AppendBytes(record, &none, 4);
+    }
+    AppendBytes(record, &noTable, 4);
+    MemoryFile file(record.data(), record.size());
+    if (!file.IsOpened() || !grid->Load(file.Get())) return nullptr;
+    Object* walker = scene->CreateObject(Object::kTypeDummy);
+    if (!walker || !walker->CreateNAVController()) return nullptr;
+    walker->GetNAVController()->SetNearestCurrentNode();
+    return walker;
+}
+
+EngineCore::Object* FindCallTargetWalker(EngineCore::Scene* scene) {
+    for (EngineCore::u32 i = 0; scene && i < scene->GetObjectCount(); ++i)
+        if (scene->GetObjectAt(i)->GetNAVController()) return scene->GetObjectAt(i);
+    return nullptr;
 }
 
 }  // namespace Fuzz

@@ -17,6 +17,7 @@ class AIStack;
 class Game;
 class GamePlayer;
 class Object;
+class Scene;
 }  // namespace EngineCore
 namespace Fuzz {
 
@@ -85,6 +86,13 @@ void RegisterShapeResources();
 // (AnimateCallTarget); null when it cannot be made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
+// An object of the scene with a navigation controller, standing on a 4 x 4 navigation grid that
+// the scene gets (spacing 1, linked by the load of an old section version); null when one of them
+// cannot be made.
+EngineCore::Object* CreateCallTargetWalker(EngineCore::Scene* scene);
+// The scene's first object with a navigation controller, found again for each call since a
+// binding may have destroyed it; null when there is none.
+EngineCore::Object* FindCallTargetWalker(EngineCore::Scene* scene);
 
 // Room a save into memory reserves up front, as the engine's own saves do; the stream grows past
 // it as the writes need.

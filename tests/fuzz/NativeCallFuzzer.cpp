@@ -1,11 +1,12 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene, a user of the
-// game, a table, a hashtable, an XML document, an object with a light and a projector, and objects
-// of the user's HUD), entries past the table or ones kept from before the table was emptied.
-// Every call must return the same result count as the first call of its slot, write nothing past it
-// and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
-// an array of exactly the count it is given, and returns no more.
+// handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene,
+// a user of the game, a table, a hashtable, an XML document, an object with a light and a projector, a
+// walker on the scene's navigation grid, and objects of the user's HUD), entries past the table or ones
+// kept from before the table was emptied.
+// Every call must return the same result count as the first call of its slot, write nothing past it and
+// read nothing past its count; a row with any number of results (table.getRangeAt) writes into an array
+// of exactly the count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Object* lamp = k->GetObjectFactory()->CreateObject(Object::kTypeLight | Object::kTypeProjector, 0x1235);
     const String name("Fuzz");
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
+    // A walker on the scene's navigation grid, which the navigation rows act on.
+    Velmora::Fuzz::CreateCallTargetWalker(scene);
     // A real user: bindings act on what a user handle designates (one may destroy it, so it is
     // looked up afresh for each set of entries).
     const u32 userID = 3;
@@ -92,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleHashtable, &scriptHashtable, false);
             stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
             stack->CreateTemporaryHandle(AIStack::kHandleObject, lamp, false);
+            stack->CreateTemporaryHandle(AIStack::kHandleObject, Velmora::Fuzz::FindCallTargetWalker(scene), false);
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;

@@ -1,14 +1,14 @@
-// Fuzz target of the script packages' Lua bindings. Input: a series of handler calls, each a run
-// of binding calls: a package of the kernel's script registry and one of its function rows (every
-// package the engine registers, whichever they are), and up to eight arguments: nil, booleans,
-// numbers from raw bits or from a list of awkward ones (NaN, infinities, huge, negative, 2^32),
-// strings of the input's bytes, Lua tables, handles of every kind (live engine objects, the object
-// among them an sfx object with a particle emitter, a trail and fields; entries without an object,
-// 0, entries past the table, ones kept from an earlier call) and raw light user data. Each binding
-// runs protected in the game's Lua state while an AI instance of the current user runs, as inside a
-// handler; it must neither crash nor raise a Lua error (but for the rows that are Lua's own string
-// library, which raise errors by contract). The handler call ends as the engine ends one: the
-// temporary handles and what they own are freed.
+// Fuzz target of the script packages' Lua bindings. Input: a series of handler calls, each a run of
+// binding calls: a package of the kernel's script registry and one of its function rows (every package
+// the engine registers, whichever they are), and up to eight arguments: nil, booleans, numbers from raw
+// bits or from a list of awkward ones (NaN, infinities, huge, negative, 2^32), strings of the input's
+// bytes, Lua tables, handles of every kind (live engine objects, the object among them an sfx object
+// with a particle emitter, a trail and fields, and a walker on the scene's navigation grid; entries
+// without an object, 0, entries past the table, ones kept from an earlier call) and raw light user
+// data. Each binding runs protected in the game's Lua state while an AI instance of the current user
+// runs, as inside a handler; it must neither crash nor raise a Lua error (but for the rows that are
+// Lua's own string library, which raise errors by contract). The handler call ends as the engine ends
+// one: the temporary handles and what they own are freed.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +105,7 @@ void MakeHandles(AIStack& stack, const Targets& targets) {
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pLamp, false);
     stack.CreateTemporaryHandle(AIStack::kHandleScene, targets.pScene, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleObject, Velmora::Fuzz::FindCallTargetWalker(targets.pScene), false);
     stack.CreateTemporaryHandle(AIStack::kHandlePixelMap, targets.pPixelMap, false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kCurrentUser), false);
     stack.CreateTemporaryHandle(AIStack::kHandleUser, targets.pGame->GetPlayer(kOtherUser), false);
@@ -176,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        k->GetSceneFactory()->CreateTemporaryScene(&name), game,
                        static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
                            Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};
+    // A walker on the scene's navigation grid, which the navigation rows act on.
+    Velmora::Fuzz::CreateCallTargetWalker(targets.pScene);
     // Without a graphics device the map has no texture: its canvas is there, but it never locks.
     if (targets.pPixelMap) targets.pPixelMap->Resize(16, 16);
     GamePlayer* user = game->CreatePlayer(kCurrentUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);

@@ -108,8 +108,8 @@ void NAVController::SetNearestCurrentNode() {
 bool NAVController::SetTargetNode(u32 node) {
     if (node == iTargetNode) return true;
     SceneNavigationManager* grid = GetGrid();
-    if (!grid || node >= grid->GetNodeCount()) return false;
-    iTargetNode = grid->GetNodeAt(node).iCluster == iCluster ? node : kNoNode;
+    if (!grid || (node != kNoNode && node >= grid->GetNodeCount())) return false;
+    iTargetNode = node != kNoNode && grid->GetNodeAt(node).iCluster == iCluster ? node : kNoNode;
     if (iNextNode != kNoNode && iNextNode != iCurrentNode) {
         SetInUse(*grid, iNextNode, false);
         iNextNode = kNoNode;

@@ -35,7 +35,8 @@ public:
     void SetCurrentNode(u32 node);
     void SetNearestCurrentNode();
     // True when the node is now the target: it must be a node of the grid in the controller's
-    // cluster (another cluster's node clears the target and gives false).
+    // cluster (another cluster's node clears the target and gives false). kNoNode clears the
+    // target and gives true in a scene; any other index past the grid changes nothing.
     bool SetTargetNode(u32 node);
     void SetYOffset(float offset);
     void SetPathMaxLength(float length);

@@ -59,7 +59,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes, const char* w
 // Writes Resources/AIModels/NAME.aim of the model into the game folder with the test-side writer of
 // the model format; false after a message.
 bool WriteModel(const std::string& folder, const char* name, const AimModel& model);
-// Gives the object an AI controller running the model of that name.
+// Gives the object an AI controller, or its own, running the model of that name too.
 bool RunsModel(EngineCore::Object* object, const char* name);
 // Runs write(gameFolder) in a kernel of its own whose work folder is the game folder; false, after
 // a message naming the scene, when the kernel does not start.

@@ -1,8 +1,9 @@
 // Writes the demo game's "Walk" scene with the engine's own savers: the walker's skeleton, its
 // skinned mesh of a body and two legs with their textures and materials, the clip "Walk" and the
 // walker's bank, the crate's mesh, and the scene with the stage's floor, the crate, the walker
-// running the models "Puppeteer" and "Choreographer" (written with the test-side writer of the model
-// format), a light, a camera and the navigation grid over the floor and the crate.
+// running the models "Puppeteer", "Choreographer" and "Walker" (written with the test-side writer
+// of the model format), a light, a camera, the navigation grid over the floor and the crate, and the
+// dummies tagged "Goal" and "Home".
 #include "tests/data/DemoGame/DemoWalk.h"
 
 #include <initializer_list>
@@ -168,7 +169,7 @@ AnimBank* WriteBank() {
 bool AddWalker(Scene* scene, GFXMesh* mesh, GFXMaterial* body, GFXMaterial* legs, AnimBank* bank) {
     Object* walker = DemoScene::AddShape(scene, mesh, body);
     if (!walker || !walker->CreateAnimController() || !DemoScene::RunsModel(walker, PuppeteerModelName()) ||
-        !DemoScene::RunsModel(walker, ChoreographerModelName()))
+        !DemoScene::RunsModel(walker, ChoreographerModelName()) || !DemoScene::RunsModel(walker, WalkerModelName()))
         return false;
     GFXMeshInstance* instance =
         static_cast<ObjectShapeAttributes*>(walker->GetAttributes(Object::kTypeShape))->GetMeshInstance();
@@ -188,6 +189,15 @@ Object* AddCrate(Scene* scene, GFXMesh* mesh, GFXMaterial* material) {
     return crate;
 }
 
+// A dummy on the floor under a tag of the scene.
+bool AddTaggedDummy(Scene* scene, const char* tag, const Vector3& position) {
+    Object* dummy = scene->CreateObject(Object::kTypeDummy);
+    if (!dummy) return false;
+    dummy->GetTransform().SetTranslation(position, kGlobalSpace);
+    dummy->Update(true);
+    return scene->AddObjectTag(String(tag), dummy->GetID());
+}
+
 // The grid over the floor and the crate, its jitter seeded so that the file is the same each time.
 bool AddNavigationGrid(Scene* scene, Object* floor, Object* crate) {
     SceneNavigationManager* navigation = scene->GetNavigationManager();
@@ -200,15 +210,23 @@ bool AddNavigationGrid(Scene* scene, Object* floor, Object* crate) {
     return navigation->Add(shapes);
 }
 
-// "Puppeteer": no variables, functions or states; its onInit does all it shows.
-bool WritePuppeteer(const std::string& folder) {
+// "Puppeteer": no variables, functions or states; its onInit does all it shows. "Walker": the
+// number nLeg, the leg of its walk, and the handlers onInit and onEnterFrame.
+bool WriteWalkModels(const std::string& folder) {
     AimModel puppeteer;
     puppeteer.aHandlers = {{"onInit", 0}};
-    return DemoScene::WriteModel(folder, PuppeteerModelName(), puppeteer);
+    AimModel walker;
+    AimVariable leg;
+    leg.sName = "nLeg";
+    leg.iType = AimLayout::kNumber;
+    walker.aVariables = {leg};
+    walker.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    return DemoScene::WriteModel(folder, PuppeteerModelName(), puppeteer) &&
+           DemoScene::WriteModel(folder, WalkerModelName(), walker);
 }
 
 bool WriteScene(const std::string& folder) {
-    if (!WritePuppeteer(folder)) return false;
+    if (!WriteWalkModels(folder)) return false;
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     GFXMesh* floor = static_cast<GFXMesh*>(
         factory->GetResource(Resource::kTypeMesh, String(DemoStage::FloorName()), String(), false));
@@ -241,7 +259,8 @@ bool WriteScene(const std::string& folder) {
         Object* floorShape = DemoScene::AddShape(scene, floor, floorMaterial);
         Object* crateShape = AddCrate(scene, crate, crateMaterial);
         written = floorShape && crateShape && AddWalker(scene, walker, body, legs, bank) &&
-                  AddNavigationGrid(scene, floorShape, crateShape);
+                  AddNavigationGrid(scene, floorShape, crateShape) &&
+                  AddTaggedDummy(scene, GoalTag(), GoalPosition()) && AddTaggedDummy(scene, HomeTag(), HomePosition());
         Object* light =
             DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(), DemoStage::LightColor());
         Object* camera = DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar);

@@ -2,8 +2,9 @@
 // of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
 // standing on the floor of "Stage" beside a low crate, under a light from above, seen by a camera
 // from its side, with a navigation grid over the floor and the crate. The walker runs the model
-// "Puppeteer", which names, overrides and reads its joints, and "Choreographer", which drives its
-// animation through the "animation" package. Its settings are kept here
+// "Puppeteer", which names, overrides and reads its joints, "Choreographer", which drives its
+// animation through the "animation" package, and "Walker", which walks it to the dummy tagged
+// "Goal" and back to the one tagged "Home". Its settings are kept here
 // so that the tests can compute the pose, the frame and the grid from them; DemoWalk.cpp writes
 // the scene and its resources with the engine's own savers.
 #pragma once
@@ -42,6 +43,16 @@ inline const char* RightLegJoint() { return "RightLeg"; }
 // The walker's model and its pieces of code, one compiled chunk each (tests/data/lua50/shape2).
 inline const char* PuppeteerModelName() { return "Puppeteer"; }
 inline std::vector<std::string> PuppeteerCodes() { return {"Handler_onInit"}; }
+// The walker's second model, which walks it over the navigation grid to the node nearest the
+// object tagged "Goal", then to the one nearest "Home" (tests/data/lua50/walk).
+inline const char* WalkerModelName() { return "Walker"; }
+inline std::vector<std::string> WalkerCodes() { return {"Handler_onInit", "Handler_onEnterFrame"}; }
+inline const char* GoalTag() { return "Goal"; }
+inline const char* HomeTag() { return "Home"; }
+// The goals, dummies on the floor: "Goal" behind the crate as seen from the walker's place, "Home"
+// on the other side of the walker.
+inline Vector3 GoalPosition() { return Vector3(-8.3f, 0.0f, 4.1f); }
+inline Vector3 HomePosition() { return Vector3(2.2f, 0.0f, -1.6f); }
 
 // Plain textures of the body and the legs (colours that 16-bit texture formats keep exactly).
 inline GFXColor BodyTexel() { return GFXColor(0x4241C6FFu); }

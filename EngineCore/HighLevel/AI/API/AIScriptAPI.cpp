@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
+#include "EngineCore/HighLevel/AI/API/Navigation/AIScriptAPI_Navigation.h"
 #include "EngineCore/HighLevel/AI/API/Network/AIScriptAPI_Network.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
@@ -65,7 +66,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"mesh", nullptr},
     {"microphone", &AIScriptAPI_Microphone::oInstance},
     {"music", &AIScriptAPI_Music::oInstance},
-    {"navigation", nullptr},
+    {"navigation", &AIScriptAPI_Navigation::oInstance},
     {"network", &AIScriptAPI_Network::oInstance},
     {"object", &AIScriptAPI_Object::oInstance},
     {"pixelmap", &AIScriptAPI_PixelMap::oInstance},

@@ -73,6 +73,7 @@ protected:
                 reports.emplace_back();
                 for (const std::string& line : log.Get())
                     if (line.compare(0, 2, "5:") == 0) reports.back().push_back("... " + line.substr(2));
+                AfterFrame(scene, frame);
                 if (afterFrame) afterFrame(scene);
             }
             AfterSceneRun(scene);
@@ -93,7 +94,8 @@ protected:
         return scripts;
     }
 
-    // Reads what a test wants of the scene after its frames, before it goes.
+    // Reads what a test wants of the scene after each frame, and after its frames, before it goes.
+    virtual void AfterFrame(Scene*, int) {}
     virtual void AfterSceneRun(Scene*) {}
 
     // A frame clock that moves on by a sixtieth of a second at every reading, so that no frame

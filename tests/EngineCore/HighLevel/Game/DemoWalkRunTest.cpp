@@ -38,8 +38,9 @@ TEST(DemoWalkFolder, HoldsTheModelsRealChunks) {
     }
 }
 
-// "Choreographer" names itself in its lines; "Puppeteer" does not.
+// "Choreographer" and "Walker" name themselves in their lines; "Puppeteer" does not.
 bool FromChoreographer(const std::string& line) { return line.compare(0, 18, "... Choreographer:") == 0; }
+bool FromWalker(const std::string& line) { return line.compare(0, 12, "... Walker: ") == 0; }
 
 class DemoWalkRunTest : public DemoSceneRunFixture {};
 
@@ -50,7 +51,7 @@ TEST_F(DemoWalkRunTest, ThePuppeteerAndTheChoreographerLogWhatTheirScriptsMustLo
     ASSERT_FALSE(choreographerExpected.empty());
     std::vector<std::string> puppeteer, choreographer;
     for (const std::string& line : RunScene(Walk::SceneName(), 3))
-        (FromChoreographer(line) ? choreographer : puppeteer).push_back(line);
+        if (!FromWalker(line)) (FromChoreographer(line) ? choreographer : puppeteer).push_back(line);
     EXPECT_EQ(puppeteer, puppeteerExpected);
     EXPECT_EQ(choreographer, choreographerExpected);
 }

@@ -164,6 +164,21 @@ TEST_F(NAVControllerTest, BadNodesOtherClustersAndNoScene) {
     EXPECT_FALSE(walker->SetTargetNode(NavigationNodeAt(Grid(), 4, 4)));
     EXPECT_EQ(walker->GetTargetNode(), kNoWalkNode);
     EXPECT_FALSE(walker->SetTargetNode(Grid().GetNodeCount()));
+    // No node as the target: a walk under way stops where it is, its next node freed.
+    ASSERT_TRUE(walker->SetTargetNode(NavigationNodeAt(Grid(), 0, 4)));
+    Run(walker, 30);
+    ASSERT_NE(walker->GetNextNode(), kNoWalkNode);
+    const u32 next = walker->GetNextNode();
+    const Vector3 stopped = At(walker);
+    EXPECT_TRUE(walker->SetTargetNode(kNoWalkNode));
+    EXPECT_EQ(walker->GetTargetNode(), kNoWalkNode);
+    EXPECT_TRUE(walker->GetPath().IsEmpty());
+    EXPECT_EQ(walker->GetSpeed(), 0.0f);
+    EXPECT_FALSE(InUse(next));
+    Run(walker, 10);
+    EXPECT_EQ(At(walker), stopped);
+    walker->SetCurrentNode(kNoWalkNode);
+    walker->SetCurrentNode(start);
     walker->SetCurrentNode(Grid().GetNodeCount());
     EXPECT_EQ(walker->GetCurrentNode(), start);
     Run(walker, 10);
@@ -175,6 +190,7 @@ TEST_F(NAVControllerTest, BadNodesOtherClustersAndNoScene) {
     outside->SetCurrentNode(0);
     EXPECT_EQ(outside->GetCurrentNode(), kNoWalkNode);
     EXPECT_FALSE(outside->SetTargetNode(0));
+    EXPECT_TRUE(outside->SetTargetNode(kNoWalkNode)) << "already its target";
     EXPECT_TRUE(outside->RunOneFrame(kFrame));
     loose->Release();
 }

@@ -26,7 +26,6 @@
 #include "tests/support/DemoPack.h"
 #include "tests/support/DemoWalkNavigation.h"
 #include "tests/support/KernelTestFixture.h"
-#include "tests/support/NavigationReferenceSearch.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -36,6 +35,7 @@ namespace Walk = Velmora::Test::DemoWalk;
 typedef SceneNavigationManager Nav;
 using Velmora::Test::FindDemoWalker;
 using Velmora::Test::SendDemoWalkerBehindTheCrate;
+typedef Velmora::Test::ExpectedDemoWalk ExpectedWalk;
 
 // Lattice offsets of the link slots, in steps of the spacing.
 const int kSlotX[Nav::kLinkCount] = {0, 0, 1, -1, 1, 1, -1, -1};
@@ -167,46 +167,6 @@ TEST_F(SceneNavigationDemoWalk, TheWalkerWalksAroundTheCrate) {
     const Vector3 end = walker->GetTransform().GetTranslation(), goal = nav->GetNodeAt(target).vPosition;
     EXPECT_LT((end - goal).GetLength(), 0.1f) << "rests within a frame's step of the target";
 }
-
-// The walk as the test computes it: the path the reference search finds from the walker's node to
-// the target, and where a walker stands that has come a distance along it, on the uniform
-// Catmull-Rom curve through the nodes in x and z and on the straight line between them in y.
-class ExpectedWalk {
-public:
-    ExpectedWalk(const Nav& nav, u32 start, u32 target) {
-        std::vector<u32> path;
-        EXPECT_TRUE(Velmora::Test::ReferenceSearch(nav).Run(start, target, path));
-        std::reverse(path.begin(), path.end());
-        double along = 0.0;
-        for (u32 node : path) {
-            const Vector3& at = nav.GetNodeAt(node).vPosition;
-            if (!aPoints.empty()) along += (at - aPoints.back()).GetLength();
-            aPoints.push_back(at);
-            aAlong.push_back(along);
-        }
-    }
-    double GetLength() const { return aAlong.empty() ? 0.0 : aAlong.back(); }
-    size_t GetNodeCount() const { return aPoints.size(); }
-    Vector3 At(double distance) const {
-        size_t i = 0;
-        while (i + 2 < aPoints.size() && distance >= aAlong[i + 1]) ++i;
-        const double t = (distance - aAlong[i]) / (aAlong[i + 1] - aAlong[i]);
-        const Vector3& p0 = aPoints[i > 0 ? i - 1 : i];
-        const Vector3& p1 = aPoints[i];
-        const Vector3& p2 = aPoints[i + 1];
-        const Vector3& p3 = aPoints[i + 2 < aPoints.size() ? i + 2 : i + 1];
-        return Vector3(float(Curve(p0.x, p1.x, p2.x, p3.x, t)), float(p1.y + (p2.y - p1.y) * t),
-                       float(Curve(p0.z, p1.z, p2.z, p3.z, t)));
-    }
-
-private:
-    static double Curve(double p0, double p1, double p2, double p3, double t) {
-        return 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t * t +
-                      (-p0 + 3.0 * p1 - 3.0 * p2 + p3) * t * t * t);
-    }
-    std::vector<Vector3> aPoints;
-    std::vector<double> aAlong;
-};
 
 // The scene runs the walker's frames, its navigation controller first and then its animation:
 // frame by frame the walker stands where the speed ramp (acceleration 1, limit 10) has taken it

@@ -1,4 +1,4 @@
-// A scene handle as the first argument of the "scene" package's bindings, for the binding
+// A scene handle as an argument of the "scene" and "navigation" packages' bindings, for the binding
 // templates of both twins: a handle of kind 4 gives its scene; any other value or kind, or a
 // handle whose entry is gone, gives null, which every operation refuses.
 #pragma once

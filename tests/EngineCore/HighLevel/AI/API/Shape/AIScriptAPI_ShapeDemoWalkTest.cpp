@@ -59,10 +59,7 @@ protected:
         ShapeScriptFixture::SetUp();
         String gameName;
         ASSERT_TRUE(MountDemoPack(gameName, "AIScriptAPI_ShapeDemoWalkTest"));
-        pWalk = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(DemoWalk::SceneName()), String());
-        ASSERT_NE(pWalk, nullptr);
-        ASSERT_TRUE(pWalk->Load(false));
-        pWalker = FindDemoWalker(*pWalk);
+        pWalker = LoadStillDemoWalker(pWalk);
         ASSERT_NE(pWalker, nullptr);
         Name("w", pWalker);
         ASSERT_TRUE(RunCommand(PackageTwins::Bind({"shape"})));
