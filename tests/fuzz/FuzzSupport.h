@@ -74,9 +74,9 @@ public:
 void RegisterShapeResources();
 
 // The object the call fuzzers' object handles designate: a camera and sfx object (id 0x1234) with one
-// particle emitter of a new particle system and a sound controller without a bank, so that the camera
-// rows act on it and the sfx and sound rows reach an emitter and a controller; null when it cannot be
-// made.
+// particle emitter of a new particle system and a sound controller with a bank of one silent sound, so
+// that the camera rows act on it and the sfx and sound rows reach an emitter, a controller and its
+// channel slots; null when it cannot be made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
 

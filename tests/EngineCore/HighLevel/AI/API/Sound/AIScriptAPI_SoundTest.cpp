@@ -177,7 +177,6 @@ TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
          "1: boolean=false", 0},
         {"sound.setSpatializationRolloffFactor", "asUser ( obj ( 'bell' ) ), 3",
          "sound.getSpatializationRolloffFactor ( asUser ( obj ( 'bell' ) ) )", "1: number=0", 0},
-
         // An index far past the bank's limit makes no channel slot; NaN reads as 0, as every number
         // argument does.
         {"sound.play", "obj ( 'bell' ), 10 ^ 9, 1, true, 1", "sound.isPlaying ( obj ( 'bell' ), 10 ^ 9 )",

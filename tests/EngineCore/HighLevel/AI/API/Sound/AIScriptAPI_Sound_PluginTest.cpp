@@ -4,18 +4,13 @@
 // Soft's wave writer (OpenAL picks its output once per process) and checks what the plug-in reads
 // frame after frame; the parent measures the recorded output with sox. The tone is a sox sine that
 // oggenc encodes, in a pack the pack tool makes, given to the object by object.setSoundBank.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
-#include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
-#include "tests/EngineCore/HighLevel/Sound/SoundTestSupport.h"
-#include "tests/EngineCore/LowLevel/Sound/SoundChildRun.h"
-#include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
+#include "tests/EngineCore/HighLevel/AI/API/Sound/SoundOutputChild.h"
 #include "tests/data/plugins/NativeSoundPlugin.h"
 
 using namespace Velmora::EngineCore;
@@ -25,26 +20,16 @@ namespace SoundPluginTest {
 
 const char* const kPluginPackVariable = "VELMORA_SOUND_PLUGIN_PACK";
 
-class AIScriptAPI_Sound_PluginChild : public ObjectScriptFixture {
+class AIScriptAPI_Sound_PluginChild : public SoundOutputChild {
 protected:
     void SetUp() override {
-        ObjectScriptFixture::SetUp();
-        Expose(AIScriptAPI_Sound::oInstance);
-        pLibrary = dlopen(VELMORA_NATIVE_SOUND_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(pLibrary, nullptr) << dlerror();
-        const NativeSoundPluginEntry entry = reinterpret_cast<NativeSoundPluginEntry>(dlsym(pLibrary, "GetPlugin"));
-        ASSERT_NE(entry, nullptr);
-        const NativeSoundPlugin* plugin = entry();
-        for (u32 i = 0; i < plugin->iFunctionCount; ++i)
-            ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+        SoundOutputChild::SetUp();
+        pLibrary = AddTestPlugin<NativeSoundPlugin>(VELMORA_NATIVE_SOUND_TEST_PLUGIN_LIBRARY);
+        ASSERT_NE(pLibrary, nullptr);
     }
     void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        ObjectScriptFixture::TearDown();
+        SoundOutputChild::TearDown();
         if (pLibrary) dlclose(pLibrary);
-    }
-    void RunFrames(int milliseconds) {
-        RunRealTimeFrames(milliseconds, [this](float dt) { pScene->RunOneFrame(dt, 0xFFFFFFFFu); });
     }
     // What the plug-in reads of the tone: "playing progress".
     std::string Listen() {
@@ -60,11 +45,8 @@ protected:
 // The schedule, in seconds from the play: the 2 s tone rings from 0 and is stopped at 0.8; the
 // frames run on to 1.5.
 TEST_F(AIScriptAPI_Sound_PluginChild, DISABLED_APluginPlaysWatchesAndStopsATone) {
-    ASSERT_TRUE(MountChildPack(kPluginPackVariable, "AIScriptAPI_Sound_PluginTest"));
+    ASSERT_TRUE(StartOutput(kPluginPackVariable, "AIScriptAPI_Sound_PluginTest"));
     SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
-    ASSERT_TRUE(device->Init());
-    device->SetMasterVolume(1.0f);
-    device->SetSoundsVolume(1.0f);
     Object* bell = Add("bell");
     ASSERT_EQ(Run("trace = tostring ( object.setSoundBank ( obj ( 'bell' ), 'Tone' ) )"), "true");
     EXPECT_EQ(Listen(), "false 0");
@@ -93,15 +75,8 @@ TEST_F(AIScriptAPI_Sound_PluginChild, DISABLED_APluginPlaysWatchesAndStopsATone)
 
 TEST(AIScriptAPI_Sound_PluginTest, ThePluginsToneIsHeardUntilItStops) {
     TemporaryFolder folder;
-    const std::vector<unsigned char> ogg = MakeOggencTone("2", 440);
-    ASSERT_FALSE(ogg.empty());
-    folder.WriteFile("packed/Resources/Sounds/A440.snd", AsString(ogg));
-    folder.WriteFile("packed/Resources/SoundBanks/Tone.snb", AsString(WriteBank(1, {{0, "A440"}}).Get()));
-    const std::string pack = folder / "tone.ypk";
-    std::string printed;
-    ASSERT_TRUE(
-        RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
-        << printed;
+    const std::string pack = WriteTonePack(folder, "Tone", {{0, "A440", "2", 440}});
+    ASSERT_FALSE(pack.empty());
 
     std::string wave;
     ASSERT_TRUE(RunChildOnWaveOutput("AIScriptAPI_Sound_PluginChild.DISABLED_APluginPlaysWatchesAndStopsATone",
