@@ -27,6 +27,9 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/HighLevel/Sound/SNDSound.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -237,8 +240,18 @@ void RegisterShapeResources() {
 EngineCore::Object* CreateCallTargetObject() {
     using namespace EngineCore;
     Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera | Object::kTypeSfx, 0x1234);
-    // With a sound controller (and no bank), so that the sound rows reach it.
-    if (object) object->CreateSoundController();
+    // With a sound controller whose bank holds one sound without samples under ID 1 (ID 0 a gap), so
+    // that the sound rows reach the controller's channel slots and the bank's limit.
+    if (object && object->CreateSoundController()) {
+        SoundBank* bank = nullptr;
+        SNDSound* sound = nullptr;
+        if (SoundBank::Create(&bank) && SNDSound::Create(&sound) && bank->SetSound(1, sound)) {
+            bank->ComputeSoundIDLimit();
+            object->GetSoundController()->SetSoundBank(bank);
+        }
+        if (sound) sound->Release();
+        if (bank) bank->Release();
+    }
     auto* sfx = object ? static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx)) : nullptr;
     GFXParticleSystem* system = nullptr;
     if (sfx && GFXParticleSystem::Create(&system)) {

@@ -81,9 +81,10 @@ void RegisterShapeResources();
 
 // The object the call fuzzers' object handles designate: a camera and sfx object (id 0x1234) with one
 // particle emitter of a new particle system, one polygon trail of a new trail, one force field of
-// each kind and a sound controller without a bank, so that the camera rows act on it and the sfx and
-// sound rows reach an emitter, a trail, the fields and a controller, and playing a bank
-// (AnimateCallTarget); null when it cannot be made.
+// each kind, a sound controller with a bank of one silent sound and playing an animation bank
+// (AnimateCallTarget), so that the camera rows act on it and the sfx, sound and animation rows reach
+// an emitter, a trail, the fields, the controller's channel slots and a clip; null when it cannot be
+// made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
 // An object of the scene with a navigation controller, standing on a 4 x 4 navigation grid that

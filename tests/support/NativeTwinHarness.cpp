@@ -214,5 +214,18 @@ TwinOutcome NativeTwinHarness::RunTwins(const std::string& function, const std::
     return script;
 }
 
+bool NativeTwinHarness::AddPluginFunctions(const KVEX::AIFunction* functions, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        if (Stack()->AddNativePluginFunction(&functions[i]) != i) return false;
+    }
+    return true;
+}
+
+void* NativeTwinHarness::FailTestPlugin(const char* path, const char* reason, void* library) {
+    ADD_FAILURE() << path << ": " << (reason ? reason : "cannot be opened");
+    if (library) dlclose(library);
+    return nullptr;
+}
+
 }  // namespace Test
 }  // namespace Velmora

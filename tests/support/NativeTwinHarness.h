@@ -8,6 +8,8 @@
 // written, and positions past argc are never read.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -45,8 +47,28 @@ protected:
     // Both, checked equal; the script twin's outcome.
     TwinOutcome RunTwins(const std::string& function, const std::string& arguments, const std::string& prelude = "");
 
+    // Opens a test plug-in library and adds the functions of the package its entry "GetPlugin"
+    // gives (a Plugin with pFunctions and iFunctionCount) to the stack's plug-in functions, numbered
+    // from 0 as ai.callNativePluginFunction takes them; the library, for dlclose, or null after a
+    // test failure.
+    template <typename Plugin>
+    void* AddTestPlugin(const char* path) {
+        void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return FailTestPlugin(path, dlerror(), nullptr);
+        typedef Plugin* (*Entry)();
+        const Entry entry = reinterpret_cast<Entry>(dlsym(library, "GetPlugin"));
+        const Plugin* plugin = entry ? entry() : nullptr;
+        if (!plugin || !AddPluginFunctions(plugin->pFunctions, plugin->iFunctionCount))
+            return FailTestPlugin(path, "no package under GetPlugin, or numbers taken", library);
+        return library;
+    }
+
 private:
     TwinOutcome RunCall(const std::string& call, const std::string& prelude);
+    // Whether the functions took the stack's next plug-in numbers from 0.
+    bool AddPluginFunctions(const KVEX::AIFunction* functions, unsigned count);
+    // Fails the test with the reason and closes the library if open; null.
+    static void* FailTestPlugin(const char* path, const char* reason, void* library);
 };
 
 }  // namespace Test

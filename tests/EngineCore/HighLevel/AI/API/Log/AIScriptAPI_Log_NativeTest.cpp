@@ -121,13 +121,8 @@ TEST_F(AIScriptAPI_Log_NativeTest, ValuesScriptsCannotPass) {
 }
 
 TEST_F(AIScriptAPI_Log_NativeTest, APluginLogsThroughItsOwnTable) {
-    void* library = dlopen(VELMORA_NATIVE_LOG_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const NativeLogPluginEntry entry = reinterpret_cast<NativeLogPluginEntry>(dlsym(library, "GetPlugin"));
-    ASSERT_NE(entry, nullptr);
-    const NativeLogPlugin* plugin = entry();
-    for (u32 i = 0; i < plugin->iFunctionCount; ++i)
-        ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+    void* library = AddTestPlugin<NativeLogPlugin>(VELMORA_NATIVE_LOG_TEST_PLUGIN_LIBRARY);
+    ASSERT_NE(library, nullptr);
     // A script calls the plug-in, which calls the engine's log.message with what it was given.
     const struct {
         const char* szArguments;

@@ -52,13 +52,8 @@ protected:
         Expose(AIScriptAPI_Log::oInstance);
         Velmora::Test::TheScene() = pScene;
         SetGlobalFunction("theScene", Velmora::Test::PushTheScene);
-        pLibrary = dlopen(VELMORA_NATIVE_SCENE_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(pLibrary, nullptr) << dlerror();
-        const NativeScenePluginEntry entry = reinterpret_cast<NativeScenePluginEntry>(dlsym(pLibrary, "GetPlugin"));
-        ASSERT_NE(entry, nullptr);
-        const NativeScenePlugin* plugin = entry();
-        for (u32 i = 0; i < plugin->iFunctionCount; ++i)
-            ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+        pLibrary = AddTestPlugin<NativeScenePlugin>(VELMORA_NATIVE_SCENE_TEST_PLUGIN_LIBRARY);
+        ASSERT_NE(pLibrary, nullptr);
     }
     void TearDown() override {
         // The runtime object goes with its scene still loaded.

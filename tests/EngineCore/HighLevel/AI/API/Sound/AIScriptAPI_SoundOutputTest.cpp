@@ -7,18 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 
-#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
-#include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPISound.h"
-#include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
-#include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
-#include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
-#include "tests/EngineCore/HighLevel/Sound/SoundTestSupport.h"
-#include "tests/EngineCore/LowLevel/Sound/SoundChildRun.h"
-#include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
+#include "tests/EngineCore/HighLevel/AI/API/Sound/SoundOutputChild.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -27,20 +19,8 @@ namespace SoundOutputPackageTest {
 
 const char* const kPackVariable = "VELMORA_SOUND_BANK_PACK";
 
-class AIScriptAPI_SoundOutputChild : public ObjectScriptFixture {
+class AIScriptAPI_SoundOutputChild : public SoundOutputChild {
 protected:
-    void SetUp() override {
-        ObjectScriptFixture::SetUp();
-        Expose(AIScriptAPI_Sound::oInstance);
-    }
-    void TearDown() override {
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        ObjectScriptFixture::TearDown();
-    }
-    // The scene's frames, in real time, for a while.
-    void RunFrames(int milliseconds) {
-        RunRealTimeFrames(milliseconds, [this](float dt) { pScene->RunOneFrame(dt, 0xFFFFFFFFu); });
-    }
     // What the script reads of a sound: "playing paused".
     std::string State(int id) {
         const std::string sound = "obj ( 'bell' ), " + std::to_string(id);
@@ -61,11 +41,8 @@ protected:
 // The schedule, in seconds from the first play: the low tone from 0, paused from 0.6 to 1.2,
 // stopped at 1.6; the high one (0.4 s long) looped from 1.6 to 3.
 TEST_F(AIScriptAPI_SoundOutputChild, DISABLED_PlaysPausesResumesStopsAndLoops) {
-    ASSERT_TRUE(MountChildPack(kPackVariable, "AIScriptAPI_SoundOutputTest"));
+    ASSERT_TRUE(StartOutput(kPackVariable, "AIScriptAPI_SoundOutputTest"));
     SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
-    ASSERT_TRUE(device->Init());
-    device->SetMasterVolume(1.0f);
-    device->SetSoundsVolume(1.0f);
 
     Object* bell = Add("bell");
     ASSERT_EQ(Run("trace = tostring ( object.setSoundBank ( obj ( 'bell' ), 'Chimes' ) )"), "true");
@@ -112,18 +89,8 @@ TEST_F(AIScriptAPI_SoundOutputChild, DISABLED_PlaysPausesResumesStopsAndLoops) {
 
 TEST(AIScriptAPI_SoundOutputTest, TheScriptsPlaysPausesAndLoopsAreHeard) {
     TemporaryFolder folder;
-    for (const auto& [name, seconds, hertz] :
-         {std::make_tuple("Low", "2", 440u), std::make_tuple("High", "0.4", 880u)}) {
-        const std::vector<unsigned char> ogg = MakeOggencTone(seconds, hertz);
-        ASSERT_FALSE(ogg.empty());
-        folder.WriteFile(std::string("packed/Resources/Sounds/") + name + ".snd", AsString(ogg));
-    }
-    folder.WriteFile("packed/Resources/SoundBanks/Chimes.snb", AsString(WriteBank(2, {{0, "Low"}, {1, "High"}}).Get()));
-    const std::string pack = folder / "chimes.ypk";
-    std::string printed;
-    ASSERT_TRUE(
-        RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + pack + "' '" + (folder / "packed") + "'", printed))
-        << printed;
+    const std::string pack = WriteTonePack(folder, "Chimes", {{0, "Low", "2", 440}, {1, "High", "0.4", 880}});
+    ASSERT_FALSE(pack.empty());
 
     std::string wave;
     ASSERT_TRUE(RunChildOnWaveOutput("AIScriptAPI_SoundOutputChild.DISABLED_PlaysPausesResumesStopsAndLoops",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/API/AINativeAPIRows.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPISound.h"
 #include "EngineCore/HighLevel/AI/API/Sound/AIScriptAPI_Sound.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -21,6 +22,12 @@ using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace SoundPackageTest {
+
+// The gain heard d from a sound of reference distance r and rolloff factor f, in double precision:
+// 1 within 0.000001, else the clamped inverse-distance law min(1, r / ((max(d, r) - r) f + r)).
+double InverseDistanceGain(double d, double r, double f) {
+    return d <= 1e-6 ? 1.0 : std::min(1.0, r / ((std::max(d, r) - r) * f + r));
+}
 
 TEST(AIScriptAPI_SoundShapeTest, TwentyOneRowsFortyReverbPresetsAndTheOldPlayHidden) {
     const std::vector<ShapeFunction> functions = {
@@ -70,12 +77,15 @@ TEST(AIScriptAPI_SoundShapeTest, TwentyOneRowsFortyReverbPresetsAndTheOldPlayHid
 
 // "bell" carries the bank "Bells" (sounds under IDs 0 and 2, so its limit is 3 and ID 1 is a gap)
 // through object.setSoundBank; "box" has no sound controller. The sound device plays on a back end
-// that records each play.
+// that records each play. The script global asUser ( h ) gives a user handle on the object of h,
+// and forget ( h ) empties every handle on it, as the engine does with an object it destroys.
 class AIScriptAPI_SoundTest : public ObjectScriptFixture {
 protected:
     void SetUp() override {
         ObjectScriptFixture::SetUp();
         Expose(AIScriptAPI_Sound::oInstance);
+        SetGlobalFunction("asUser", AsUser);
+        SetGlobalFunction("forget", Forget);
         SNDDevice* device = Kernel::GetInstance()->GetSNDDevice();
         ASSERT_TRUE(device->SetBackend(&oBackend));
         ASSERT_TRUE(device->Init());
@@ -95,6 +105,21 @@ protected:
 
     ChannelAudioBackend oBackend;
     Object* pBell = nullptr;
+
+private:
+    static int AsUser(lua_State* state) {
+        const Handle* handle = ReadHandleEntry(state, 1);
+        AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+        AIStack::PushTemporaryHandle(
+            state, stack->CreateTemporaryHandle(AIStack::kHandleUser, handle ? handle->pObject : nullptr, false));
+        return 1;
+    }
+    static int Forget(lua_State* state) {
+        const Handle* handle = ReadHandleEntry(state, 1);
+        if (handle && handle->pObject)
+            Kernel::GetInstance()->GetCurrentAIStack()->ForgetTemporaryHandleObject(handle->pObject);
+        return 0;
+    }
 };
 
 TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
@@ -129,6 +154,8 @@ TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
         // The controller keeps its settings at 0.000001 or above.
         {"sound.setSpatializationRolloffFactor", "obj ( 'bell' ), 0",
          "sound.getSpatializationRolloffFactor ( obj ( 'bell' ) )", "1: number=9.9999999747524e-07", 0},
+        {"sound.setSpatializationReferenceDistance", "obj ( 'bell' ), 0",
+         "sound.getSpatializationReferenceDistance ( obj ( 'bell' ) )", "1: number=9.9999999747524e-07", 0},
         {"sound.setSpatializationReferenceDistance", "obj ( 'bell' ), -4",
          "sound.getSpatializationReferenceDistance ( obj ( 'bell' ) )", "1: number=9.9999999747524e-07", 0},
         {"sound.setSpatializationReferenceDistance", "obj ( 'bell' ), 2.5",
@@ -145,6 +172,21 @@ TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
         {"sound.play", "nil, 0, 1, false, 1", "sound.getName ( nil, 0 )", "1: string=", 0},
         {"sound.setPlaybackProgress", "nil, 0, 0.5", "sound.getPlaybackProgress ( obj ( 'box' ), 0 )", "1: number=0",
          0},
+        // Handles of other kinds name no object.
+        {"sound.play", "asUser ( obj ( 'bell' ) ), 0, 1, false, 1", "sound.isPlaying ( obj ( 'bell' ), 0 )",
+         "1: boolean=false", 0},
+        {"sound.setSpatializationRolloffFactor", "asUser ( obj ( 'bell' ) ), 3",
+         "sound.getSpatializationRolloffFactor ( asUser ( obj ( 'bell' ) ) )", "1: number=0", 0},
+        // An index far past the bank's limit makes no channel slot; NaN reads as 0, as every number
+        // argument does.
+        {"sound.play", "obj ( 'bell' ), 10 ^ 9, 1, true, 1", "sound.isPlaying ( obj ( 'bell' ), 10 ^ 9 )",
+         "1: boolean=false", 0},
+        {"sound.setPlaybackProgress", "obj ( 'bell' ), 10 ^ 9, 0.5",
+         "sound.getPlaybackProgress ( obj ( 'bell' ), 10 ^ 9 )", "1: number=0", 0},
+        {"sound.setVolume", "obj ( 'bell' ), 10 ^ 9, 2", "sound.getName ( obj ( 'bell' ), 10 ^ 9 )", "1: string=", 0},
+        {"sound.play", "obj ( 'bell' ), 0 / 0, 1, false, 1", "sound.isPlaying ( obj ( 'bell' ), 0 )", "1: boolean=true",
+         1},
+        {"sound.stop", "obj ( 'bell' ), 0 / 0", "sound.getName ( obj ( 'bell' ), 0 / 0 )", "1: string=Bell", 0},
     };
     for (const Case& c : cases) {
         for (const bool native : {false, true}) {
@@ -152,7 +194,41 @@ TEST_F(AIScriptAPI_SoundTest, EdgeCasesThroughBothTwins) {
             EXPECT_EQ(After(native, c.szSetter, c.szArguments, "", c.szGetter), c.szExpected)
                 << c.szSetter << " ( " << c.szArguments << " )" << (native ? " (native)" : "");
             EXPECT_EQ(oBackend.aPlays.size(), c.iPlays) << c.szSetter << " ( " << c.szArguments << " )";
+            EXPECT_LE(pBell->GetSoundController()->GetSoundInfoCount(), 3u)
+                << c.szSetter << " ( " << c.szArguments << " )";
         }
+    }
+}
+
+// The bell's handle emptied within the call after sound 0 started: the setters reach nothing and
+// the getters give their defaults, whichever twin reads.
+TEST_F(AIScriptAPI_SoundTest, AHandleOnAnObjectGoneWithinTheCallGivesTheDefaults) {
+    const std::string prelude =
+        "local h = obj ( 'bell' ) sound.play ( h, 0, 1, true, 1 ) "
+        "sound.enableSpatialization ( h, true ) forget ( h )";
+    const struct {
+        const char* szFunction;
+        const char* szArguments;
+        const char* szExpected;
+    } cases[] = {
+        {"sound.play", "h, 2, 1, false, 1", "0:"},
+        {"sound.setSpatializationReferenceDistance", "h, 7", "0:"},
+        {"sound.isPlaying", "h, 0", "1: boolean=false"},
+        {"sound.getPlaybackProgress", "h, 0", "1: number=0"},
+        {"sound.getName", "h, 0", "1: string="},
+        {"sound.isSpatializationEnabled", "h", "1: boolean=false"},
+        {"sound.getSpatializationReferenceDistance", "h", "1: number=0"},
+        {"sound.getSpatializationGain", "h", "1: number=1"},
+    };
+    for (const auto& c : cases) {
+        NewBell();
+        EXPECT_EQ(RunTwins(c.szFunction, c.szArguments, prelude).sResults, c.szExpected) << c.szFunction;
+        // Only the play before the handle was emptied reached the bell (in the second twin's run it
+        // found the sound playing and left it alone).
+        EXPECT_EQ(oBackend.aPlays.size(), 1u) << c.szFunction;
+        EXPECT_TRUE(AIScriptAPISound::IsPlaying(pBell, 0)) << c.szFunction;
+        EXPECT_FALSE(AIScriptAPISound::IsPlaying(pBell, 2)) << c.szFunction;
+        EXPECT_EQ(AIScriptAPISound::GetSpatializationReferenceDistance(pBell), 1.0f) << c.szFunction;
     }
 }
 
@@ -205,7 +281,8 @@ TEST_F(AIScriptAPI_SoundTest, PauseResumeStopAndTheSettingsReachTheController) {
     EXPECT_EQ(RunScript("sound.isDopplerEffectEnabled", "obj ( 'box' )").sResults, "1: boolean=false");
 }
 
-// Spatialization on, reference 1, rolloff 1: the listener 5 away, 0.5 away and on the bell.
+// Spatialization on, reference 2, rolloff 1: the listener 10 away, 1 away (inside the reference
+// distance) and on the bell; each figure also from the law.
 TEST_F(AIScriptAPI_SoundTest, GainAtTheEdgesThroughBothTwins) {
     Object* listener = Add("ear");
     Kernel::GetInstance()->GetCurrentGame()->SetGlobalAudioListenerObject(listener);
@@ -214,17 +291,21 @@ TEST_F(AIScriptAPI_SoundTest, GainAtTheEdgesThroughBothTwins) {
         bool bSpatialized;
         const char* szExpected;
     };
-    const Case cases[] = {{5.0f, true, "1: number=0.20000000298023"},
-                          {0.5f, true, "1: number=1"},
+    const Case cases[] = {{10.0f, true, "1: number=0.20000000298023"},
+                          {1.0f, true, "1: number=1"},
                           {0.0f, true, "1: number=1"},
                           {1000.0f, false, "1: number=1"},
                           {1e-7f, true, "1: number=1"}};
     for (const Case& c : cases) {
         NewBell();
         AIScriptAPISound::EnableSpatialization(pBell, c.bSpatialized);
+        AIScriptAPISound::SetSpatializationReferenceDistance(pBell, 2.0f);
         pBell->GetTransform().SetTranslation(Vector3(1.0f, 2.0f, 3.0f), kGlobalSpace);
         listener->GetTransform().SetTranslation(Vector3(1.0f, 2.0f + c.fDistance, 3.0f), kGlobalSpace);
-        EXPECT_EQ(RunTwins("sound.getSpatializationGain", "obj ( 'bell' )").sResults, c.szExpected) << c.fDistance;
+        const std::string heard = RunTwins("sound.getSpatializationGain", "obj ( 'bell' )").sResults;
+        EXPECT_EQ(heard, c.szExpected) << c.fDistance;
+        const double law = c.bSpatialized ? InverseDistanceGain(c.fDistance, 2.0, 1.0) : 1.0;
+        EXPECT_NEAR(std::stod(heard.substr(heard.find('=') + 1)), law, 1e-6) << c.fDistance;
     }
     Kernel::GetInstance()->GetCurrentGame()->SetGlobalAudioListenerObject(nullptr);
 }
@@ -261,9 +342,8 @@ TEST_F(AIScriptAPI_SoundTest, GainFollowsTheInverseDistanceLawFromEachListener) 
                 for (const float distance : {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, 3.0f, 4.0f, 7.5f, 20.0f, 100.0f}) {
                     heard.pObject->GetTransform().SetTranslation(
                         pBell->GetTransform().ComputeGlobalTranslation() + direction * distance, kGlobalSpace);
-                    const double d = distance, r = reference, f = rolloff;
-                    const double expected = d <= 1e-6 ? 1.0 : std::min(1.0, r / ((std::max(d, r) - r) * f + r));
-                    EXPECT_NEAR(AIScriptAPISound::GetSpatializationGain(pBell), expected, 1e-5)
+                    EXPECT_NEAR(AIScriptAPISound::GetSpatializationGain(pBell),
+                                InverseDistanceGain(distance, reference, rolloff), 1e-5)
                         << heard.szName << " d " << distance << " r " << reference << " f " << rolloff;
                 }
             }

@@ -291,13 +291,8 @@ TEST_F(AIScriptAPI_String_NativeExplodeTest, ExplodeAppendsThePiecesAsTexts) {
 
 TEST_F(AIScriptAPI_String_NativeExplodeTest, APluginFormatsHashesAndSplitsTextsForAScript) {
     Expose(AIScriptAPI_Log::oInstance);
-    void* library = dlopen(VELMORA_NATIVE_TEXT_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const NativeTextPluginEntry entry = reinterpret_cast<NativeTextPluginEntry>(dlsym(library, "GetPlugin"));
-    ASSERT_NE(entry, nullptr);
-    const NativeTextPlugin* plugin = entry();
-    for (u32 i = 0; i < plugin->iFunctionCount; ++i)
-        ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+    void* library = AddTestPlugin<NativeTextPlugin>(VELMORA_NATIVE_TEXT_TEST_PLUGIN_LIBRARY);
+    ASSERT_NE(library, nullptr);
     const TwinOutcome outcome =
         RunScript("log.message", "'pieces ', show ( t )",
                   "t = table.newInstance ( ) "

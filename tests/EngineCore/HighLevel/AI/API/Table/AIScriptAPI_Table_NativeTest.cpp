@@ -129,13 +129,8 @@ TEST_F(AIScriptAPI_Table_NativeTest, NewInstancesAreFreedAtTheEndOfTheCallAndSto
 
 TEST_F(AIScriptAPI_Table_NativeTest, APluginFillsAndReadsTheContainersAScriptGivesIt) {
     Expose(AIScriptAPI_Log::oInstance);
-    void* library = dlopen(VELMORA_NATIVE_CONTAINER_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const NativeContainerPluginEntry entry = reinterpret_cast<NativeContainerPluginEntry>(dlsym(library, "GetPlugin"));
-    ASSERT_NE(entry, nullptr);
-    const NativeContainerPlugin* plugin = entry();
-    for (u32 i = 0; i < plugin->iFunctionCount; ++i)
-        ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+    void* library = AddTestPlugin<NativeContainerPlugin>(VELMORA_NATIVE_CONTAINER_TEST_PLUGIN_LIBRARY);
+    ASSERT_NE(library, nullptr);
     // The script reads back with the script packages what the plug-in stored; the plug-in's
     // ranges land in arrays of exactly the count it asks for.
     const TwinOutcome outcome =

@@ -263,13 +263,8 @@ TEST_F(AIScriptAPI_XML_NativeCacheTest, CacheNamesAreTheDocumentsOwnInBothTwins)
 
 TEST_F(AIScriptAPI_XML_NativeTest, APluginBuildsADocumentAScriptReads) {
     Expose(AIScriptAPI_Log::oInstance);
-    void* library = dlopen(VELMORA_NATIVE_XML_TEST_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const NativeXMLPluginEntry entry = reinterpret_cast<NativeXMLPluginEntry>(dlsym(library, "GetPlugin"));
-    ASSERT_NE(entry, nullptr);
-    const NativeXMLPlugin* plugin = entry();
-    for (u32 i = 0; i < plugin->iFunctionCount; ++i)
-        ASSERT_EQ(Stack()->AddNativePluginFunction(&plugin->pFunctions[i]), i);
+    void* library = AddTestPlugin<NativeXMLPlugin>(VELMORA_NATIVE_XML_TEST_PLUGIN_LIBRARY);
+    ASSERT_NE(library, nullptr);
     const TwinOutcome outcome = RunScript(
         "log.message", "'items ', xml.getElementChildCount ( r )",
         "local x = ai.callNativePluginFunction ( 0, 'crates', 3 ) r = xml.getRootElement ( x ) "
