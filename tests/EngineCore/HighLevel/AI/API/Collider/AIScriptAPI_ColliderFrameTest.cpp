@@ -1,0 +1,130 @@
+// Colliders in a stepped scene: on the demo game's scene "Boxes", box 1 loses its body and is made
+// a collider through the collider package's operations, and box 2, released straight above it,
+// comes to rest on its top at the height worked out here from both boxes' sizes. Always disabled,
+// or disabled while inactive with the box forced inactive, the collider lets box 2 fall through
+// and a ray cast down onto it misses; cleared, or with the box active again, the ray meets its top
+// once more.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/API/Collider/AIScriptAPICollider.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
+#include "EngineCore/LowLevel/Core/Math/Ray3.h"
+#include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
+#include "tests/data/DemoGame/DemoBoxes.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace ColliderFrameTest {
+
+namespace Boxes = Velmora::Test::DemoBoxes;
+
+// The object of the scene with a body nearest to the point, within a quarter unit.
+Object* BodyNear(Scene* scene, const Vector3& point) {
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        Object* object = scene->GetObjectAt(i);
+        if (object->GetDYNController() &&
+            (object->GetTransform().ComputeGlobalTranslation() - point).GetLength() < 0.25f)
+            return object;
+    }
+    return nullptr;
+}
+
+// What a ray cast straight down through the stack's axis meets among the enabled colliders.
+struct Hit {
+    bool bHit = false;
+    float fTop = 0.0f;
+};
+Hit CastDown(Scene* scene, const Vector3& over) {
+    Object* object = nullptr;
+    Vector3 position, normal;
+    float distance = 0.0f;
+    u8 surface = 0;
+    Hit hit;
+    const Vector3 origin(over.x, 10.0f, over.z);
+    hit.bHit = scene->GetDynamicsManager()->LaunchRayOnObjectStaticGeom(Ray3(origin, Vector3(over.x, -10.0f, over.z)),
+                                                                         object, position, normal, distance, surface);
+    hit.fTop = position.y;
+    return hit;
+}
+
+class AIScriptAPI_ColliderFrameTest : public DemoSceneRunFixture {};
+
+TEST_F(AIScriptAPI_ColliderFrameTest, ABoxMadeAColliderStopsTheBoxAboveUntilSwitchedOff) {
+    struct Switch {
+        const char* szName;
+        // Takes the collider out, then brings it back.
+        std::function<void(Object*)> fOff, fOn;
+        // Frames after fOff or fOn before the ray sees the change: an activity change waits for
+        // the scene's next frame.
+        int iDelay;
+    };
+    const Switch switches[] = {
+        {"always disabled", [](Object* o) { AIScriptAPICollider::SetAlwaysDisabled(o, true); },
+         [](Object* o) { AIScriptAPICollider::SetAlwaysDisabled(o, false); }, 0},
+        {"disabled while inactive",
+         [](Object* o) {
+             AIScriptAPICollider::SetDisabledWhenObjectInactive(o, true);
+             o->SetNeverActive(true, false);
+         },
+         [](Object* o) { o->SetNeverActive(false, false); }, 1},
+    };
+    // Frames: the collider made after the first; box 2 (a fall of one unit) at rest by kRest;
+    // switched off at kOff, back on at kOn.
+    const int kRest = 60, kOff = 75, kOn = 120, kFrames = 125;
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.szName);
+        Object* base = nullptr;
+        Object* falling = nullptr;
+        float baseY = 0.0f, restY = 0.0f, fallenY = 0.0f;
+        std::vector<Hit> hits;
+        int frame = 0;
+        RunSceneFrames(Boxes::SceneName(), kFrames, [&](Scene* scene) {
+            if (frame == 0) {
+                base = BodyNear(scene, Boxes::BoxStart(1));
+                falling = BodyNear(scene, Boxes::BoxStart(2));
+                ASSERT_NE(base, nullptr);
+                ASSERT_NE(falling, nullptr);
+                base->DestroyDYNController();
+                EXPECT_TRUE(AIScriptAPICollider::Create(base));
+                EXPECT_FALSE(AIScriptAPICollider::Create(base));
+                baseY = base->GetTransform().ComputeGlobalTranslation().y;
+            }
+            if (base && falling) {
+                const float y = falling->GetTransform().ComputeGlobalTranslation().y;
+                if (frame == kRest) restY = y;
+                if (frame == kOff) {
+                    hits.push_back(CastDown(scene, Boxes::BoxStart(1)));
+                    s.fOff(base);
+                }
+                if (frame == kOff + s.iDelay) hits.push_back(CastDown(scene, Boxes::BoxStart(1)));
+                if (frame == kOn - 1) fallenY = y;
+                if (frame == kOn) s.fOn(base);
+                if (frame == kOn + s.iDelay) hits.push_back(CastDown(scene, Boxes::BoxStart(1)));
+            }
+            ++frame;
+        });
+        ASSERT_EQ(frame, kFrames);
+        ASSERT_EQ(hits.size(), 3u);
+        // The collider's top is half the base box's size above its centre; box 2 rests with its
+        // centre half its own size above that.
+        const float top = baseY + 0.5f * Boxes::kBoxSize;
+        EXPECT_NEAR(restY, top + 0.5f * Boxes::kBoxSize, 0.02f);
+        EXPECT_TRUE(hits[0].bHit);
+        EXPECT_NEAR(hits[0].fTop, top, 1e-3f);
+        EXPECT_FALSE(hits[1].bHit);
+        // Three quarters of a second later, box 2 has passed the base's bottom.
+        EXPECT_LT(fallenY, baseY - 0.5f * Boxes::kBoxSize);
+        EXPECT_TRUE(hits[2].bHit);
+        EXPECT_NEAR(hits[2].fTop, top, 1e-3f);
+    }
+}
+
+}  // namespace ColliderFrameTest
+}  // namespace EngineCore
+}  // namespace Velmora
