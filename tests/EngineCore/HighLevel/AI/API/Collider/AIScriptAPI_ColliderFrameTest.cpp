@@ -125,6 +125,37 @@ TEST_F(AIScriptAPI_ColliderFrameTest, ABoxMadeAColliderStopsTheBoxAboveUntilSwit
     }
 }
 
+// Box 1, its body gone, made a collider and taken back every other frame for 200 frames while box
+// 2 falls onto it and the others land: each create and destroy answers as the block's presence
+// says, the scene keeps stepping, and box 2 stays a number.
+TEST_F(AIScriptAPI_ColliderFrameTest, MadeAndTakenEveryFrameWhileBodiesFall) {
+    const int kFrames = 200;
+    Object* base = nullptr;
+    Object* falling = nullptr;
+    int frame = 0, answered = 0;
+    RunSceneFrames(Boxes::SceneName(), kFrames, [&](Scene* scene) {
+        if (frame == 0) {
+            base = BodyNear(scene, Boxes::BoxStart(1));
+            falling = BodyNear(scene, Boxes::BoxStart(2));
+            ASSERT_NE(base, nullptr);
+            base->DestroyDYNController();
+        }
+        if (base) {
+            if (frame % 2 == 0) {
+                answered += AIScriptAPICollider::Create(base);
+            } else {
+                AIScriptAPICollider::Destroy(base);
+                answered += AIScriptAPICollider::GetCollider(base) == nullptr;
+            }
+        }
+        ++frame;
+    });
+    EXPECT_EQ(frame, kFrames);
+    EXPECT_EQ(answered, kFrames);
+    ASSERT_NE(falling, nullptr);
+    EXPECT_TRUE(std::isfinite(falling->GetTransform().ComputeGlobalTranslation().y));
+}
+
 }  // namespace ColliderFrameTest
 }  // namespace EngineCore
 }  // namespace Velmora
