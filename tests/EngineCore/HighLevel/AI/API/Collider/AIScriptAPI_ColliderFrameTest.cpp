@@ -3,7 +3,8 @@
 // comes to rest on its top at the height worked out here from both boxes' sizes. Always disabled,
 // or disabled while inactive with the box forced inactive, the collider lets box 2 fall through
 // and a ray cast down onto it misses; cleared, or with the box active again, the ray meets its top
-// once more.
+// once more. The demo game's pack run with "Boxes" logs exactly what the model "Mason" must log
+// (tests/data/lua50/collider/collider.expected), and the pack holds the model's real chunk.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 #include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
 #include "tests/data/DemoGame/DemoBoxes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -154,6 +156,28 @@ TEST_F(AIScriptAPI_ColliderFrameTest, MadeAndTakenEveryFrameWhileBodiesFall) {
     EXPECT_EQ(answered, kFrames);
     ASSERT_NE(falling, nullptr);
     EXPECT_TRUE(std::isfinite(falling->GetTransform().ComputeGlobalTranslation().y));
+}
+
+const std::string kCollider = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/collider/";
+const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
+
+TEST(DemoBoxesFolder, HoldsMasonsRealChunks) {
+    for (const std::string& code : Boxes::MasonCodes()) {
+        const std::string name = std::string(Boxes::MasonModelName()) + "_" + code + ".lub";
+        const std::string chunk = Velmora::Test::TemporaryFolder::ReadFile(kCollider + name);
+        EXPECT_FALSE(chunk.empty()) << name;
+        EXPECT_EQ(Velmora::Test::TemporaryFolder::ReadFile(kScripts + name), chunk) << name;
+    }
+}
+
+// Mason's whole log is made in its onInit, in the first frame.
+TEST_F(AIScriptAPI_ColliderFrameTest, MasonLogsWhatItsScriptMustLog) {
+    std::vector<std::string> mason;
+    for (const std::string& line : RunScene(Boxes::SceneName(), 3))
+        if (line.compare(0, 11, "... Mason: ") == 0) mason.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kCollider + "collider.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(mason, expected);
 }
 
 }  // namespace ColliderFrameTest
