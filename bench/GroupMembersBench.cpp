@@ -73,8 +73,8 @@ int BareGetSubObjectAt(lua_State* state) {
         return 1;
     }
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIStack::PushTemporaryHandle(state,
-                                 stack->CreateTemporaryHandle(AIStack::kHandleObject, group->GetSubObjectAt(index), false));
+    AIStack::PushTemporaryHandle(
+        state, stack->CreateTemporaryHandle(AIStack::kHandleObject, group->GetSubObjectAt(index), false));
     return 1;
 }
 

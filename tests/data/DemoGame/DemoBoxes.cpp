@@ -63,8 +63,7 @@ bool AddRack(Scene* scene, const std::string& folder) {
     }
     AimModel mason;
     mason.aHandlers = {{"onInit", 0}};
-    return DemoScene::RunsModel(rack, MasonModelName()) &&
-           DemoScene::WriteModel(folder, MasonModelName(), mason);
+    return DemoScene::RunsModel(rack, MasonModelName()) && DemoScene::WriteModel(folder, MasonModelName(), mason);
 }
 
 bool WriteScene(const std::string& folder) {

@@ -50,7 +50,7 @@ Hit CastDown(Scene* scene, const Vector3& over) {
     Hit hit;
     const Vector3 origin(over.x, 10.0f, over.z);
     hit.bHit = scene->GetDynamicsManager()->LaunchRayOnObjectStaticGeom(Ray3(origin, Vector3(over.x, -10.0f, over.z)),
-                                                                         object, position, normal, distance, surface);
+                                                                        object, position, normal, distance, surface);
     hit.fTop = position.y;
     return hit;
 }

@@ -46,9 +46,9 @@ protected:
 };
 
 TEST_F(AIScriptAPI_ColliderTest, TablesMatchThePublishedRows) {
-    ExpectPackageShape(AIScriptAPI_Group::oInstance, "group",
-                       {{"getSubObjectCount", "nCount", "hObject", 0}, {"getSubObjectAt", "hObject", "hObject, nIndex", 0}},
-                       {});
+    ExpectPackageShape(
+        AIScriptAPI_Group::oInstance, "group",
+        {{"getSubObjectCount", "nCount", "hObject", 0}, {"getSubObjectAt", "hObject", "hObject, nIndex", 0}}, {});
     ExpectPackageShape(AIScriptAPI_Collider::oInstance, "collider",
                        {{"create", "bOK", "hObject", 0},
                         {"destroy", "", "hObject", 0},
@@ -75,7 +75,8 @@ TEST_F(AIScriptAPI_ColliderTest, EdgeCasesThroughBothTwins) {
          "false,true", true},
         // Removing what is no collider does nothing; the switches read false and set nothing.
         {"C.destroy ( o ) C.setAlwaysDisabled ( o, true ) C.setDisabledWhenObjectInactive ( o, true ) "
-         "trace = showAll ( C.isAlwaysDisabled ( o ), C.isDisabledWhenObjectInactive ( o ), object.isKindOf ( o, 128 ) )",
+         "trace = showAll ( C.isAlwaysDisabled ( o ), C.isDisabledWhenObjectInactive ( o ), object.isKindOf ( o, 128 ) "
+         ")",
          "false,false,false", false},
         // A new collider has both switches off; each is set and cleared on its own.
         {"C.create ( o ) local a = showAll ( C.isAlwaysDisabled ( o ), C.isDisabledWhenObjectInactive ( o ) ) "
