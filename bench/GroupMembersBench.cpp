@@ -44,10 +44,7 @@ public:
     bool IsReady() const { return bReady; }
     const NativeSetup& Native() const { return oNative; }
     // The table emptied, then the group's handle made again (it takes the first entry).
-    KVEX::AIVariable FreshGroupHandle() const {
-        oNative.Stack()->ClearTemporaryHandles();
-        return oNative.Handle(AIStack::kHandleObject, pGroup);
-    }
+    KVEX::AIVariable FreshGroupHandle() const { return oNative.FreshHandle(AIStack::kHandleObject, pGroup); }
 
 private:
     NativeSetup oNative;
@@ -82,14 +79,7 @@ void RunLoop(benchmark::State& bench, lua_CFunction function) {
     GroupSetup setup;
     if (!setup.IsReady()) return bench.SkipWithError("no game or no group");
     gGroupSetup = &setup;
-    lua_State* state = luaL_newstate();
-    lua_pushcfunction(state, function);
-    lua_setglobal(state, "f");
-    lua_pushcfunction(state, NextGroupPass);
-    lua_setglobal(state, "nextPass");
-    Velmora::Bench::RunMillionCallLoop(bench, state,
-                                       "local f, g = f, nextPass ( ) for pass = 1, 1000 do "
-                                       "for i = 0, 999 do f ( g, i ) end g = nextPass ( ) end");
+    Velmora::Bench::RunThousandPassLoop(bench, function, NextGroupPass);
     gGroupSetup = nullptr;
 }
 
