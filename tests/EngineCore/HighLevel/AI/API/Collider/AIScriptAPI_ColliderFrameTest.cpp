@@ -1,5 +1,5 @@
-// Colliders in a stepped scene: on the demo game's scene "Boxes", box 1 loses its body and is made
-// a collider through the collider package's operations, and box 2, released straight above it,
+// Colliders in a stepped scene: on the demo game's scene "Boxes", box 1 loses its body and a script
+// run in the game's Lua state makes it a collider, and box 2, released straight above it,
 // comes to rest on its top at the height worked out here from both boxes' sizes. Always disabled,
 // or disabled while inactive with the box forced inactive, the collider lets box 2 fall through
 // and a ray cast down onto it misses; cleared, or with the box active again, the ray meets its top
@@ -9,10 +9,11 @@
 
 #include <cmath>
 #include <functional>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/API/Collider/AIScriptAPICollider.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
@@ -55,6 +56,32 @@ Hit CastDown(Scene* scene, const Vector3& over) {
     return hit;
 }
 
+// Runs the statements in the running game's Lua state with o a handle of the object, as a handler
+// would, the game current meanwhile; the value of the global trace afterwards, "<error>" when they
+// fail.
+std::string RunScript(Object* object, const std::string& statements) {
+    Kernel* kernel = Kernel::GetInstance();
+    Game* game = kernel->GetGameFactory()->GetGameCount() == 1 ? kernel->GetGameFactory()->GetGameAt(0) : nullptr;
+    lua_State* state = game && game->GetAIStack() ? game->GetAIStack()->GetLuaState() : nullptr;
+    if (!state) return "<no script runtime>";
+    Game* previous = kernel->GetCurrentGame();
+    if (previous) previous->AddRef();
+    kernel->SetCurrentGame(game);
+    AIStack* stack = game->GetAIStack();
+    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false));
+    lua_setglobal(state, "o");
+    std::string trace = "<error>";
+    if (luaL_dostring(state, ("trace = '' " + statements).c_str()) == 0) {
+        lua_getglobal(state, "trace");
+        trace = lua_tostring(state, -1) ? lua_tostring(state, -1) : "";
+    }
+    lua_settop(state, 0);
+    stack->ClearTemporaryHandles();
+    kernel->SetCurrentGame(previous);
+    if (previous) previous->Release();
+    return trace;
+}
+
 class AIScriptAPI_ColliderFrameTest : public DemoSceneRunFixture {};
 
 TEST_F(AIScriptAPI_ColliderFrameTest, ABoxMadeAColliderStopsTheBoxAboveUntilSwitchedOff) {
@@ -67,11 +94,11 @@ TEST_F(AIScriptAPI_ColliderFrameTest, ABoxMadeAColliderStopsTheBoxAboveUntilSwit
         int iDelay;
     };
     const Switch switches[] = {
-        {"always disabled", [](Object* o) { AIScriptAPICollider::SetAlwaysDisabled(o, true); },
-         [](Object* o) { AIScriptAPICollider::SetAlwaysDisabled(o, false); }, 0},
+        {"always disabled", [](Object* o) { RunScript(o, "collider.setAlwaysDisabled ( o, true )"); },
+         [](Object* o) { RunScript(o, "collider.setAlwaysDisabled ( o, false )"); }, 0},
         {"disabled while inactive",
          [](Object* o) {
-             AIScriptAPICollider::SetDisabledWhenObjectInactive(o, true);
+             RunScript(o, "collider.setDisabledWhenObjectInactive ( o, true )");
              o->SetNeverActive(true, false);
          },
          [](Object* o) { o->SetNeverActive(false, false); }, 1},
@@ -93,8 +120,10 @@ TEST_F(AIScriptAPI_ColliderFrameTest, ABoxMadeAColliderStopsTheBoxAboveUntilSwit
                 ASSERT_NE(base, nullptr);
                 ASSERT_NE(falling, nullptr);
                 base->DestroyDYNController();
-                EXPECT_TRUE(AIScriptAPICollider::Create(base));
-                EXPECT_FALSE(AIScriptAPICollider::Create(base));
+                EXPECT_EQ(RunScript(base,
+                                    "trace = tostring ( collider.create ( o ) ) .. ',' .. "
+                                    "tostring ( collider.create ( o ) )"),
+                          "true,false");
                 baseY = base->GetTransform().ComputeGlobalTranslation().y;
             }
             if (base && falling) {
@@ -127,9 +156,9 @@ TEST_F(AIScriptAPI_ColliderFrameTest, ABoxMadeAColliderStopsTheBoxAboveUntilSwit
     }
 }
 
-// Box 1, its body gone, made a collider and taken back every other frame for 200 frames while box
-// 2 falls onto it and the others land: each create and destroy answers as the block's presence
-// says, the scene keeps stepping, and box 2 stays a number.
+// Box 1, its body gone, made a collider and taken back by a script every other frame for 200 frames
+// while box 2 falls onto it and the others land: each create answers true and each destroy leaves
+// no collider, the scene keeps stepping, and box 2 stays a number.
 TEST_F(AIScriptAPI_ColliderFrameTest, MadeAndTakenEveryFrameWhileBodiesFall) {
     const int kFrames = 200;
     Object* base = nullptr;
@@ -143,12 +172,12 @@ TEST_F(AIScriptAPI_ColliderFrameTest, MadeAndTakenEveryFrameWhileBodiesFall) {
             base->DestroyDYNController();
         }
         if (base) {
-            if (frame % 2 == 0) {
-                answered += AIScriptAPICollider::Create(base);
-            } else {
-                AIScriptAPICollider::Destroy(base);
-                answered += AIScriptAPICollider::GetCollider(base) == nullptr;
-            }
+            const std::string answer =
+                frame % 2 == 0 ? RunScript(base, "trace = tostring ( collider.create ( o ) )")
+                               : RunScript(base,
+                                           "collider.destroy ( o ) "
+                                           "trace = tostring ( not object.isKindOf ( o, object.kTypeCollider ) )");
+            answered += answer == "true";
         }
         ++frame;
     });
