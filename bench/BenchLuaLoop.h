@@ -73,5 +73,19 @@ inline void RunMillionCallLoop(benchmark::State& bench, lua_State* state, const 
     RunCallLoop(bench, state, loop, 1000000);
 }
 
+// 10^6 calls of the function: 10^3 passes over the indices 0 to 999 of the handle nextPass returns,
+// nextPass called before the first pass and after each (the benchmark's set-up empties the handle
+// table there, as the end of a handler call does), in a new state closed at the end.
+inline void RunThousandPassLoop(benchmark::State& bench, lua_CFunction function, lua_CFunction nextPass) {
+    lua_State* state = luaL_newstate();
+    lua_pushcfunction(state, function);
+    lua_setglobal(state, "f");
+    lua_pushcfunction(state, nextPass);
+    lua_setglobal(state, "nextPass");
+    RunMillionCallLoop(bench, state,
+                       "local f, h = f, nextPass ( ) for pass = 1, 1000 do "
+                       "for i = 0, 999 do f ( h, i ) end h = nextPass ( ) end");
+}
+
 }  // namespace Bench
 }  // namespace Velmora

@@ -47,6 +47,11 @@ public:
         value.SetHandleValue(pStack->CreateTemporaryHandle(kind, object, false));
         return value;
     }
+    // The handle table emptied, then a handle to object made again (it takes the first entry).
+    KVEX::AIVariable FreshHandle(EngineCore::u32 kind, void* object) const {
+        pStack->ClearTemporaryHandles();
+        return Handle(kind, object);
+    }
     EngineCore::AIStack* Stack() const { return pStack; }
 
 private:

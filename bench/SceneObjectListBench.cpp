@@ -38,10 +38,7 @@ public:
     Scene* GetScene() const { return pScene; }
     const NativeSetup& Native() const { return oNative; }
     // The table emptied, then the scene's handle made again (it takes the first entry).
-    KVEX::AIVariable FreshSceneHandle() const {
-        oNative.Stack()->ClearTemporaryHandles();
-        return oNative.Handle(AIStack::kHandleScene, pScene);
-    }
+    KVEX::AIVariable FreshSceneHandle() const { return oNative.FreshHandle(AIStack::kHandleScene, pScene); }
 
 private:
     NativeSetup oNative;
@@ -61,14 +58,7 @@ void BM_SceneGetObjectAtScript(benchmark::State& bench) {
     ObjectListSetup setup;
     if (!setup.IsReady()) return bench.SkipWithError("no game or no scene");
     gListSetup = &setup;
-    lua_State* state = luaL_newstate();
-    lua_pushcfunction(state, AIScriptAPI_scene_getObjectAt);
-    lua_setglobal(state, "f");
-    lua_pushcfunction(state, NextPass);
-    lua_setglobal(state, "nextPass");
-    Velmora::Bench::RunMillionCallLoop(bench, state,
-                                       "local f, s = f, nextPass ( ) for pass = 1, 1000 do "
-                                       "for i = 0, 999 do f ( s, i ) end s = nextPass ( ) end");
+    Velmora::Bench::RunThousandPassLoop(bench, AIScriptAPI_scene_getObjectAt, NextPass);
     gListSetup = nullptr;
 }
 

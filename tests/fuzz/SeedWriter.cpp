@@ -1227,6 +1227,28 @@ void WriteNativeCalls() {
               .Call("sensor.removeAll", 1, false).Handle(1)
               .Call("sensor.isActiveAt", 2, false).Handle(1).Number(0.0f)
               .Get());
+    // The group and collider rows on the target's object (entry 1): a member joined and read at,
+    // past and below the count and at a fraction; colliders made twice, switched both ways and
+    // taken away twice, then read without the block; and a handle of another kind (the scene).
+    Write("NativeCall", "group-collider-rows",
+          NativeCalls()
+              .Call("object.setParent", 3).Handle(6).Handle(1).Number(0.0f)
+              .Call("group.getSubObjectCount", 1, false).Handle(1)
+              .Call("group.getSubObjectAt", 2, false).Handle(1).Number(1.0f)
+              .Call("group.getSubObjectAt", 2, false).Handle(1).Number(-1.0f)
+              .Call("group.getSubObjectAt", 2, false).Handle(1).Number(0.5f)
+              .Call("group.getSubObjectAt", 2, false).Handle(2).Number(0.0f)
+              .Call("collider.create", 1, false).Handle(1)
+              .Call("collider.create", 1, false).Handle(1)
+              .Call("collider.setAlwaysDisabled", 2, false).Handle(1).Number(1.0f)
+              .Call("collider.setDisabledWhenObjectInactive", 2, false).Handle(1).Handle(1)
+              .Call("collider.setAlwaysDisabled", 1, false).Handle(1)
+              .Call("collider.isAlwaysDisabled", 1, false).Handle(1)
+              .Call("collider.destroy", 1, false).Handle(1)
+              .Call("collider.destroy", 1, false).Handle(1)
+              .Call("collider.isDisabledWhenObjectInactive", 1, false).Handle(1)
+              .Call("collider.create", 1, false).Handle(2)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

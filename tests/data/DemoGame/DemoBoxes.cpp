@@ -1,7 +1,7 @@
 // Writes the demo game's "Boxes" scene with the engine's own savers: the ground's and the unit
 // box's meshes, a texture and material per box, and the scene with the ground, the five boxes
-// with their dynamics controllers, a light, a camera and the object running "Pitcher", whose
-// model file it writes too.
+// with their dynamics controllers, a light, a camera, the object running "Pitcher" and the rack
+// running "Mason"; and the models' files with the test-side writer of the model format.
 #include "tests/data/DemoGame/DemoBoxes.h"
 
 #include <initializer_list>
@@ -12,10 +12,12 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "tests/data/DemoGame/DemoSceneWriters.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/AIModelFileBytes.h"
 
 namespace Velmora {
 namespace Test {
@@ -45,6 +47,23 @@ bool AddBody(Scene* scene, GFXMesh* mesh, GFXMaterial* material, const Vector3& 
     body->SetLinearDamping(Vector3());
     body->SetAngularDamping(Vector3());
     return true;
+}
+
+// The rack and its members, the rack running "Mason" (whose onInit does all it shows).
+bool AddRack(Scene* scene, const std::string& folder) {
+    Object* rack = scene->CreateObject(Object::kTypeGroup);
+    if (!rack) return false;
+    rack->GetTransform().SetTranslation(RackPosition(), kGlobalSpace);
+    rack->Update(true);
+    for (const Vector3& offset : RackMemberOffsets()) {
+        Object* member = scene->CreateObject(0);
+        if (!member || !rack->GetGroupAttributes()->AddSubObject(member, false, kInvalidIndex)) return false;
+        member->GetTransform().SetTranslation(offset, kParentSpace);
+        member->Update(true);
+    }
+    AimModel mason;
+    mason.aHandlers = {{"onInit", 0}};
+    return DemoScene::RunsModel(rack, MasonModelName()) && DemoScene::WriteModel(folder, MasonModelName(), mason);
 }
 
 bool WriteScene(const std::string& folder) {
@@ -86,7 +105,7 @@ bool WriteScene(const std::string& folder) {
             pitcher->Update(true);
         }
         written = written && light && camera && DemoScene::RunsModel(pitcher, PitcherModelName()) &&
-                  scene->Save(String());
+                  AddRack(scene, folder) && scene->Save(String());
         if (!written) Fail("scene", SceneName());
         scene->Release();
     }

@@ -8,8 +8,10 @@
 #include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/Camera/AIScriptAPI_Camera.h"
+#include "EngineCore/HighLevel/AI/API/Collider/AIScriptAPI_Collider.h"
 #include "EngineCore/HighLevel/AI/API/Debug/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/Dynamics/AIScriptAPI_Dynamics.h"
+#include "EngineCore/HighLevel/AI/API/Group/AIScriptAPI_Group.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/AI/API/HashTable/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/API/Input/AIScriptAPI_Input.h"
@@ -52,11 +54,11 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"animation", &AIScriptAPI_Animation::oInstance},
     {"application", &AIScriptAPI_Application::oInstance},
     {"camera", &AIScriptAPI_Camera::oInstance},
-    {"collider", nullptr},
+    {"collider", &AIScriptAPI_Collider::oInstance},
     {"cache", &AIScriptAPI_Cache::oInstance},
     {"debug", &AIScriptAPI_Debug::oInstance},
     {"dynamics", &AIScriptAPI_Dynamics::oInstance},
-    {"group", nullptr},
+    {"group", &AIScriptAPI_Group::oInstance},
     {"hashtable", &AIScriptAPI_HashTable::oInstance},
     {"hud", &AIScriptAPI_HUD::oInstance},
     {"input", &AIScriptAPI_Input::oInstance},

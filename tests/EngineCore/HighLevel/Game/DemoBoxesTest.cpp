@@ -34,7 +34,11 @@ class DemoBoxesRunTest : public DemoSceneRunFixture {};
 TEST_F(DemoBoxesRunTest, ThePitcherLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kDynamics + "dynamics.expected");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(RunScene(Boxes::SceneName(), 3), expected);
+    // The scene's other model, "Mason", names itself in its lines.
+    std::vector<std::string> pitcher;
+    for (const std::string& line : RunScene(Boxes::SceneName(), 3))
+        if (line.compare(0, 11, "... Mason: ") != 0) pitcher.push_back(line);
+    EXPECT_EQ(pitcher, expected);
 }
 
 }  // namespace
