@@ -75,6 +75,16 @@ bool MayRaise(const ScriptAPIPackage& package, const ScriptAPIFunction& row) {
     return false;
 }
 
+// Lua's own string.rep makes its string's length times its count in bytes: a count the input makes
+// huge would only measure the machine's memory, so such a call is not made.
+bool AsksForTooMuchMemory(const ScriptAPIPackage& package, const ScriptAPIFunction& row, lua_State* state, int argc) {
+    if (argc < 2 || std::strcmp(package.GetName(), "string") != 0 || std::strcmp(row.szName, "rep") != 0) return false;
+    // The function sits at index 1, its arguments above it; a number's text is at most 32 bytes.
+    const double length = lua_type(state, 2) == LUA_TSTRING ? static_cast<double>(lua_objlen(state, 2)) : 32.0;
+    const double count = lua_tonumber(state, 3);
+    return count > 0.0 && length * count > double(1 << 20);
+}
+
 // What handles may designate during one handler call.
 struct Targets {
     Object* pObject;
@@ -205,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lua_pushcfunction(state, row->pFunction);
             const int argc = input.TakeU8() % (kMaxArguments + 1);
             for (int i = 0; i < argc; ++i) PushArgument(state, input, text);
+            if (AsksForTooMuchMemory(*package, *row, state, argc)) continue;
             // A binding never raises a Lua error.
             if (lua_pcall(state, argc, LUA_MULTRET, 0) != 0 && !MayRaise(*package, *row)) {
                 const char* error = lua_tostring(state, -1);
