@@ -4,13 +4,25 @@
 // by frame the walker stands where the speed ramp (acceleration 1, limit 10) has taken it along the
 // test's own path of each leg, on the Catmull-Rom curve in x and z (the way back leaning first on
 // the node it came to the goal from), and each arrival leaves it with no target on the goal's node.
+// The model keeps the walk clip's layer at level 1 exactly while the walker has a target and at 0
+// while it stands, so that its legs swing in every frame that follows a walking one (a frame poses
+// the legs before the scripts run) and, once the first frame without the clip has given them the
+// pose of the walker's other layers, stand still; under a drawing clock that stands still, so that
+// every frame poses the walker however long the run takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkeleton.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXSkinningData.h"
+#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
@@ -40,8 +52,34 @@ TEST(DemoWalkFolder, HoldsTheWalkersRealChunks) {
     }
 }
 
+// The rotation a joint of the walker's skeleton is posed with; the identity without one.
+Quaternion LegPose(const Object& walker, const char* joint) {
+    const auto* shape = static_cast<const ObjectShapeAttributes*>(walker.GetAttributes(Object::kTypeShape));
+    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+    GFXSkinningData* skinning = instance ? instance->GetSkinningData() : nullptr;
+    u32 index = 0;
+    if (!skinning || !skinning->GetSkeleton() ||
+        !skinning->GetSkeleton()->SearchJointIndex(GFXSkeleton::ComputeJointKey(String(joint)), index))
+        return Quaternion();
+    return skinning->GetJointAt(index).qPoseRotation;
+}
+
+bool Differ(const Quaternion& a, const Quaternion& b) {
+    return std::max(std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)),
+                    std::max(std::fabs(a.z - b.z), std::fabs(a.w - b.w))) > 1e-5f;
+}
+
 class DemoWalkWalkerTest : public DemoSceneRunFixture {
 protected:
+    void SetUp() override {
+        GFXRenderable::SetClock([] { return 0.0f; });
+        DemoSceneRunFixture::SetUp();
+    }
+    void TearDown() override {
+        DemoSceneRunFixture::TearDown();
+        GFXRenderable::SetClock(nullptr);
+    }
+
     // One leg of the walk: its goal node, the test's path to it and how far the ramp has come.
     struct Leg {
         u32 iTarget;
@@ -55,6 +93,7 @@ protected:
         Object* walker = FindDemoWalker(*scene);
         const NAVController* controller = walker ? walker->GetNAVController() : nullptr;
         if (!controller) return;
+        CheckLegs(*walker, controller->GetTargetNode() != NAVController::kNoNode, frame);
         const SceneNavigationManager& nav = *scene->GetNavigationManager();
         const Vector3 at = walker->GetTransform().GetTranslation();
         const u32 target = controller->GetTargetNode();
@@ -85,6 +124,25 @@ protected:
         EXPECT_NEAR(controller->GetSpeed(), float(pLeg->fSpeed), 1e-4f) << "frame " << frame;
         ++iWalkingFrames;
     }
+    // The walk clip's level after the frame's scripts, and whether the frame moved the legs: always
+    // after a walking frame; never after a standing one, but for the first frame posed without the
+    // clip, which gives the legs the pose of the other layers still playing ("Choreographer"'s).
+    void CheckLegs(const Object& walker, bool walking, int frame) {
+        const float level = walker.GetAnimController()->GetLayer(0).fLevel;
+        const Quaternion left = LegPose(walker, Walk::LeftLegJoint()), right = LegPose(walker, Walk::RightLegJoint());
+        const bool swung = frame > 0 && (Differ(left, qLeft) || Differ(right, qRight));
+        const bool settling = !bWasWalking && iStandingFrames == 1 && frame > 1;
+        if (frame > 0 && !settling) ++(swung ? iSwingingFrames : iStillFrames);
+        iStandingFrames = walking ? 0 : iStandingFrames + 1;
+        if ((level != (walking ? 1.0f : 0.0f) || (frame > 0 && !settling && swung != bWasWalking)) &&
+            iLegFaults++ < 3)
+            ADD_FAILURE() << "frame " << frame << ": walk clip level " << level << (walking ? " walking" : " standing")
+                          << ", legs " << (swung ? "swung" : "still") << " after a "
+                          << (bWasWalking ? "walking" : "standing") << " frame";
+        qLeft = left;
+        qRight = right;
+        bWasWalking = walking;
+    }
     void AfterSceneRun(Scene* scene) override {
         const SceneNavigationManager& nav = *scene->GetNavigationManager();
         const Object* goal = scene->GetTaggedObject(String(Walk::GoalTag()));
@@ -99,6 +157,9 @@ protected:
     std::vector<u32> aGoals, aArrivals, aWanted;
     int iWalkingFrames = 0;
     int iFarFrames = 0;
+    Quaternion qLeft, qRight;
+    bool bWasWalking = false;
+    int iStandingFrames = 0, iSwingingFrames = 0, iStillFrames = 0, iLegFaults = 0;
 };
 
 TEST_F(DemoWalkWalkerTest, TheWalkerWalksToTheGoalAndBackHomeAlongTheComputedWalk) {
@@ -112,6 +173,9 @@ TEST_F(DemoWalkWalkerTest, TheWalkerWalksToTheGoalAndBackHomeAlongTheComputedWal
     EXPECT_EQ(aArrivals, aWanted);
     EXPECT_GT(iWalkingFrames, 300);
     EXPECT_EQ(iFarFrames, 0);
+    EXPECT_EQ(iLegFaults, 0);
+    EXPECT_GT(iSwingingFrames, 300);
+    EXPECT_GT(iStillFrames, 100) << "the walker stands once home";
 }
 
 }  // namespace

@@ -4,9 +4,12 @@ function Walker.onEnterFrame ( )
     return
   end
   if Walker.nLeg > 0 then
+    -- Arrived: the legs stop with the walker.
+    animation.setPlaybackLevel ( me, 0, 0 )
     local reached = "Goal"
     if Walker.nLeg == 2 then reached = "Home" end
-    log.message ( "Walker: arrived at " .. reached .. ", speed " .. navigation.getSpeed ( me ) )
+    log.message ( "Walker: arrived at " .. reached .. ", speed " .. navigation.getSpeed ( me ) .. ", clip level " ..
+      animation.getPlaybackLevel ( me, 0 ) )
   end
   Walker.nLeg = Walker.nLeg + 1
   if Walker.nLeg > 2 then return end
@@ -14,7 +17,10 @@ function Walker.onEnterFrame ( )
   if Walker.nLeg == 2 then goal = "Home" end
   local other = scene.getTaggedObject ( object.getScene ( me ), goal )
   if navigation.setNearestTargetNode ( me, other ) then
-    log.message ( "Walker: walking to " .. goal .. ", path " .. navigation.getPathNodeCount ( me ) )
+    -- Walking: the legs swing with the walk clip.
+    animation.setPlaybackLevel ( me, 0, 1 )
+    log.message ( "Walker: walking to " .. goal .. ", path " .. navigation.getPathNodeCount ( me ) .. ", clip level " ..
+      animation.getPlaybackLevel ( me, 0 ) )
   else
     log.message ( "Walker: no way to " .. goal )
   end
