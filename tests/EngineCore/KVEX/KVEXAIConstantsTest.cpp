@@ -47,7 +47,7 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
     const Object objects[] = {
         OBJECT(application), OBJECT(cache),   OBJECT(camera),  OBJECT(debug),      OBJECT(hashtable), OBJECT(hud),
         OBJECT(input),
-        OBJECT(light),       OBJECT(log),     OBJECT(math),    OBJECT(microphone), OBJECT(music),     OBJECT(network),
+        OBJECT(light),       OBJECT(log),     OBJECT(math),    OBJECT(mesh), OBJECT(microphone), OBJECT(music),     OBJECT(network),
         OBJECT(object),      OBJECT(projector), OBJECT(scene), OBJECT(sensor),     OBJECT(server),    OBJECT(session),
         OBJECT(sfx),         OBJECT(shape),   OBJECT(sound),   OBJECT(string),     OBJECT(system),    OBJECT(table),
         OBJECT(user),        OBJECT(video),   OBJECT(xml)};
