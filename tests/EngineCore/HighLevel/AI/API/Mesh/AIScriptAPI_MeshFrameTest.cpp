@@ -1,0 +1,120 @@
+// The "mesh" package against frames that llvmpipe drew: the demo Stage's block shows a runtime
+// mesh whose one subset, a flat quad under the light, is built through the package's rows; the
+// quad is drawn where the test projects it. An index value written past its four vertices leaves
+// the frame drawn without the quad, and one warning.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
+#include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/LogRecorder.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace MeshFrameTest {
+
+namespace Stage = Velmora::Test::DemoStage;
+using M = AIScriptAPIMesh;
+
+// The quad's corners in the block's own space: a square of half size 0.6 half a unit above the
+// block's top, wound to face up.
+const float kHalf = 0.6f, kHeight = 1.5f;
+const Vector3 kCorners[4] = {
+    {-kHalf, kHeight, -kHalf}, {-kHalf, kHeight, kHalf}, {kHalf, kHeight, kHalf}, {kHalf, kHeight, -kHalf}};
+const u32 kIndices[6] = {0, 1, 2, 0, 2, 3};
+
+class AIScriptAPI_MeshFrameTest : public RendererDemoSceneFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        LoadScene(Stage::SceneName());
+        for (u32 i = 0; i < pScene->GetObjectCount() && !pBlock; ++i) {
+            const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pScene->GetObjectAt(i));
+            if (mesh && mesh->GetName() == String(Stage::BlockName())) pBlock = pScene->GetObjectAt(i);
+        }
+        ASSERT_NE(pBlock, nullptr);
+        // The block's material stays the instance's first: the new mesh's one subset takes it.
+        pMesh = static_cast<GFXMesh*>(AIScriptAPIShape::CreateRuntimeMesh(pBlock, false).pObject);
+        ASSERT_NE(pMesh, nullptr);
+        ASSERT_TRUE(M::AddSubset(pMesh));
+        ASSERT_TRUE(M::CreateSubsetVertexBuffer(pMesh, 0, 4));
+        ASSERT_TRUE(M::LockSubsetVertexBuffer(pMesh, 0, GFXVertexBuffer::kLockWrite));
+        for (u32 v = 0; v < 4; ++v) {
+            M::SetSubsetVertexPosition(pMesh, 0, v, kCorners[v].x, kCorners[v].y, kCorners[v].z);
+            M::SetSubsetVertexNormal(pMesh, 0, v, 0.0f, 1.0f, 0.0f);
+            M::SetSubsetVertexTexCoord(pMesh, 0, v, 0, 0.5f, 0.5f);
+        }
+        M::UnlockSubsetVertexBuffer(pMesh, 0);
+        ASSERT_TRUE(M::CreateSubsetIndexBuffer(pMesh, 0, 0, 6, false, 1.0f));
+        WriteIndices(kIndices);
+        M::UpdateBoundingVolumes(pMesh);
+    }
+    void WriteIndices(const u32 (&indices)[6]) {
+        ASSERT_TRUE(M::LockSubsetIndexBuffer(pMesh, 0, 0, GFXIndexBuffer::kLockWrite));
+        for (u32 i = 0; i < 6; ++i) M::SetSubsetIndexValue(pMesh, 0, 0, i, indices[i]);
+        M::UnlockSubsetIndexBuffer(pMesh, 0, 0);
+    }
+    // The pixel where a point of the block's space is drawn.
+    void ProjectLocal(Vector3 local, int& x, int& y) const {
+        pBlock->GetTransform().LocalToGlobal(local, true, true, true, true);
+        Project(local, x, y);
+    }
+    // Whether the pixel where a point of the quad's plane at (fx, fz) times its half size is drawn
+    // shows the quad's texel lit straight from above.
+    bool ShowsQuadAt(const std::vector<unsigned char>& frame, float fx, float fz) const {
+        int x = 0, y = 0;
+        ProjectLocal(Vector3(fx * kHalf, kHeight, fz * kHalf), x, y);
+        EXPECT_TRUE(IsInFrame(x, y));
+        const unsigned char* p = &frame[(size_t(y) * kDemoSceneWidth + size_t(x)) * 4];
+        const u32 rgba = (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3];
+        return DemoSceneColorsNear(rgba, DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(),
+                                                      Stage::SceneAmbient(), Stage::MaterialDiffuse(),
+                                                      Stage::LightColor(), 1.0f));
+    }
+
+    Object* pBlock = nullptr;
+    GFXMesh* pMesh = nullptr;
+};
+
+// Inside the quad (its centre and 85% of the way to each corner) the lit texel shows; 125% of the
+// way out it does not: the block's own mesh is gone.
+TEST_F(AIScriptAPI_MeshFrameTest, TheQuadIsDrawnWhereItProjects) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> frame = ReadFrame();
+    EXPECT_TRUE(ShowsQuadAt(frame, 0.0f, 0.0f));
+    for (const Vector3& c : kCorners) {
+        const float sx = c.x / kHalf, sz = c.z / kHalf;
+        EXPECT_TRUE(ShowsQuadAt(frame, sx * 0.85f, sz * 0.85f)) << sx << ", " << sz;
+        EXPECT_FALSE(ShowsQuadAt(frame, sx * 1.25f, sz * 1.25f)) << sx << ", " << sz;
+    }
+}
+
+// 60000 written into the quad's indices: the subset is skipped frame after frame with one warning,
+// and the frame still draws; indices written back in range bring the quad back.
+TEST_F(AIScriptAPI_MeshFrameTest, AnIndexPastTheVerticesLeavesTheQuadOut) {
+    const u32 broken[6] = {0, 1, 60000, 0, 2, 3};
+    WriteIndices(broken);
+    Velmora::Test::LogRecorder log;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(pRenderer->Draw(pScene, true));
+        EXPECT_FALSE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f)) << frame;
+    }
+    const std::string warning = "2:Index 60000 reaches past the 4 vertices: the subset is not drawn";
+    EXPECT_EQ(std::count(log.Get().begin(), log.Get().end(), warning), 1);
+
+    WriteIndices(kIndices);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_TRUE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f));
+}
+
+}  // namespace MeshFrameTest
+}  // namespace EngineCore
+}  // namespace Velmora
