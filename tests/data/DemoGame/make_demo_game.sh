@@ -3,8 +3,8 @@
 # (built with the tests), the bell's two sounds (tones that sox synthesises, without dither, and
 # oggenc encodes with a fixed serial number, so that the files are the same each time), and the
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Herald", "Echo",
-# "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Bellringer", "Tripwire" and "Runner"
-# copied from the Lua 5.0 test data.
+# "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Bellringer", "Tripwire", "Runner"
+# and "Builder" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,4 +35,5 @@ cp "$here"/../lua50/light/Gaffer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape2/Puppeteer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/sound/Bellringer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/sensor/*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/mesh/Builder_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

@@ -12,7 +12,8 @@
 // projector; its bell's "Bellringer" plays, pauses and stops the bell's bank sounds and reads its
 // spatialization, logging exactly tests/data/lua50/sound/sound.expected; "Tripwire" and "Runner" give
 // their objects sensors, shape and filter them and hear the runner cross the tripwire, logging
-// exactly tests/data/lua50/sensor/sensor.expected.
+// exactly tests/data/lua50/sensor/sensor.expected; "Builder" gives its shape a mesh of its own and
+// builds, writes, reads and morphs its subsets, logging exactly tests/data/lua50/mesh/mesh.expected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +45,7 @@ const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/
 const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
 const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
+const std::string kMesh = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/mesh/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -65,6 +67,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kSensor, std::string(Props::TripwireModelName()) + "_" + code);
     for (const std::string& code : Props::RunnerCodes())
         chunks.emplace_back(kSensor, std::string(Props::RunnerModelName()) + "_" + code);
+    for (const std::string& code : Props::BuilderCodes())
+        chunks.emplace_back(kMesh, std::string(Props::BuilderModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -80,6 +84,8 @@ bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Ca
 bool FromSensors(const std::string& line) {
     return line.compare(0, 14, "... Tripwire: ") == 0 || line.compare(0, 12, "... Runner: ") == 0;
 }
+
+bool FromBuilder(const std::string& line) { return line.compare(0, 13, "... Builder: ") == 0; }
 
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
@@ -111,7 +117,7 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorAndThePyrotechnistLogWhatTheirScriptsM
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
-            !FromBellringer(line) && !FromSensors(line)) props.push_back(line);
+            !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line)) props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = DemoExpectedLines(kSfx1 + "sfx1.expected");
@@ -184,6 +190,15 @@ TEST_F(DemoPropsRunTest, TheTripwireAndTheRunnerLogWhatTheirScriptsMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kSensor + "sensor.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(sensors, expected);
+}
+
+TEST_F(DemoPropsRunTest, TheBuilderLogsWhatItsScriptMustLog) {
+    std::vector<std::string> builder;
+    for (const std::string& line : RunProps(3))
+        if (FromBuilder(line)) builder.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kMesh + "mesh.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(builder, expected);
 }
 
 }  // namespace
