@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -217,6 +218,18 @@ EngineCore::Object* CreateCallTargetObject() {
         system->Release();
     }
     return object;
+}
+
+EngineCore::GFXMesh* CreateCallTargetMesh() {
+    using namespace EngineCore;
+    using M = AIScriptAPIMesh;
+    GFXMesh* mesh = nullptr;
+    if (!GFXMesh::Create(&mesh)) return nullptr;
+    M::AddSubset(mesh);
+    M::CreateSubsetVertexBuffer(mesh, 0, 4);
+    M::CreateSubsetIndexBuffer(mesh, 0, 0, 6, false, 1.0f);
+    M::CreateSubsetIndexBuffer(mesh, 0, 1, 3, true, 0.5f);
+    return mesh;
 }
 
 }  // namespace Fuzz

@@ -14,6 +14,7 @@
 namespace Velmora {
 namespace EngineCore {
 class AIStack;
+class GFXMesh;
 class Game;
 class GamePlayer;
 class Object;
@@ -79,6 +80,11 @@ void RegisterShapeResources();
 // made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
+
+// The mesh the call fuzzers' mesh handles designate: one subset with 4 vertices of format 1, 6
+// indices and one further level of detail of 3, so that the mesh rows reach buffers, levels, locks
+// and accessors; null when it cannot be made. The caller releases it.
+EngineCore::GFXMesh* CreateCallTargetMesh();
 
 // Room a save into memory reserves up front, as the engine's own saves do; the stream grows past
 // it as the writes need.

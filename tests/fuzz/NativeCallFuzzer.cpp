@@ -1,8 +1,8 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
 // handle values name live entries (an sfx object with a particle emitter, a scene, a user of the
-// game, a table, a hashtable, an XML document, an object with a light and a projector, and objects
-// of the user's HUD), entries past the table or ones kept from before the table was emptied.
+// game, a table, a hashtable, an XML document, an object with a light and a projector, objects of
+// the user's HUD, and a mesh with buffers and levels), entries past the table or ones kept from before the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it
 // and read nothing past its count; a row with any number of results (table.getRangeAt) writes into
 // an array of exactly the count it is given, and returns no more.
@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -76,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIVariable::Table scriptTable;
     AIVariable::Hashtable scriptHashtable;
     XMLObject scriptXML;
+    GFXMesh* mesh = Velmora::Fuzz::CreateCallTargetMesh();
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -93,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &scriptXML, false);
             stack->CreateTemporaryHandle(AIStack::kHandleObject, lamp, false);
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
+            stack->CreateTemporaryHandle(AIStack::kHandleMesh, mesh, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -127,8 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries, 0 and entries just past the table.
-                    value.SetHandleValue(bits & 0x100 ? bits : bits % 8);
+                    // Mostly small values: live entries (the mesh is entry 12), 0 and entries just
+                    // past the table.
+                    value.SetHandleValue(bits & 0x100 ? bits : bits % 16);
                     break;
                 default:
                     // Any tag over raw bits, but for a string: its pointer is the caller's memory.
@@ -169,5 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (scene) scene->Release();
     if (object) object->Release();
     if (lamp) lamp->Release();
+    if (mesh) mesh->Release();
     return 0;
 }
