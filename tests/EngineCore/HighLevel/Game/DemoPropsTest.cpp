@@ -20,6 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -190,6 +197,44 @@ TEST_F(DemoPropsRunTest, TheTripwireAndTheRunnerLogWhatTheirScriptsMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kSensor + "sensor.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(sensors, expected);
+}
+
+// After the first frame the anvil shows the builder's own mesh and the coat the mesh its tailor
+// left it: a change of the builder's mesh's bounds leaves the anvil's bounds stale and the coat's as
+// they were.
+TEST_F(DemoPropsRunTest, BoundsOfTheBuildersMeshReachTheShapeShowingIt) {
+    bool checked = false;
+    RunSceneFrames(Props::SceneName(), 1, [&](Scene* scene) {
+        Object *anvil = nullptr, *coat = nullptr;
+        for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+            Object* object = scene->GetObjectAt(i);
+            const AIController* ai = object->GetAIController();
+            const String model = ai && ai->GetAIInstanceCount() > 0 ? ai->GetAIInstanceAt(0)->GetModel()->GetName()
+                                                                   : String();
+            if (model == String(Props::BuilderModelName())) anvil = object;
+            if (model == String(Props::TailorModelName())) coat = object;
+        }
+        ASSERT_NE(anvil, nullptr);
+        ASSERT_NE(coat, nullptr);
+        GFXMesh* built = AIScriptAPIShape::GetMeshOf(anvil);
+        ASSERT_NE(built, nullptr);
+        ASSERT_NE(AIScriptAPIShape::GetMeshOf(coat), built);
+        // The refresh walks the current game's users, as while a handler runs.
+        Kernel* kernel = Kernel::GetInstance();
+        ASSERT_EQ(kernel->GetGameFactory()->GetGameCount(), 1u);
+        kernel->SetCurrentGame(kernel->GetGameFactory()->GetGameAt(0));
+        for (const auto& change : {+[](GFXMesh* m) { AIScriptAPIMesh::UpdateBoundingVolumes(m); },
+                                   +[](GFXMesh* m) { AIScriptAPIMesh::SetSubsetBoundingBox(m, 0, -1, -1, -1, 1, 1, 1); }}) {
+            anvil->UpdateBoundingVolumes();
+            coat->UpdateBoundingVolumes();
+            change(built);
+            EXPECT_NE(anvil->GetState() & Object::kStateBoundingVolumesOutOfDate, 0u);
+            EXPECT_EQ(coat->GetState() & Object::kStateBoundingVolumesOutOfDate, 0u);
+        }
+        kernel->SetCurrentGame(nullptr);
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(DemoPropsRunTest, TheBuilderLogsWhatItsScriptMustLog) {
