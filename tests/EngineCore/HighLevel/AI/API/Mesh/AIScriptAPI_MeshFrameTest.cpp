@@ -1,28 +1,31 @@
 // The "mesh" package against frames that llvmpipe drew: the demo Stage's block shows a runtime
-// mesh whose one subset, a flat quad under the light, is built through the package's rows; the
-// quad is drawn where the test projects it. An index value written past its four vertices leaves
-// the frame drawn without the quad, and one warning.
+// mesh whose one subset, a flat quad under the light, a script builds with the package's rows; the
+// quad is drawn where the test projects it. An index value a plug-in writes past its four vertices
+// leaves the frame drawn without the quad, and one warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPI_Mesh.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
-#include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
-#include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/NativeTwinHarness.h"
 
 namespace Velmora {
 namespace EngineCore {
 namespace MeshFrameTest {
 
 namespace Stage = Velmora::Test::DemoStage;
-using M = AIScriptAPIMesh;
 
 // The quad's corners in the block's own space: a square of half size 0.6 half a unit above the
 // block's top, wound to face up.
@@ -31,36 +34,70 @@ const Vector3 kCorners[4] = {
     {-kHalf, kHeight, -kHalf}, {-kHalf, kHeight, kHalf}, {kHalf, kHeight, kHalf}, {kHalf, kHeight, -kHalf}};
 const u32 kIndices[6] = {0, 1, 2, 0, 2, 3};
 
-class AIScriptAPI_MeshFrameTest : public RendererDemoSceneFixture {
+// The block object, which the script global block ( ) hands out as a handle.
+Object*& TheBlock() {
+    static Object* block = nullptr;
+    return block;
+}
+
+int PushBlock(lua_State* state) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleObject, TheBlock(), false));
+    return 1;
+}
+
+// The statements that write the six indices into the quad's subset through the twins named.
+std::string WriteIndices(const char* twins, const u32 (&indices)[6]) {
+    std::string list;
+    for (const u32 i : indices) list += (list.empty() ? "" : ", ") + std::to_string(i);
+    return std::string("local M = ") + twins + ".mesh local m = shape.getMesh ( block ( ) ) "
+           "M.lockSubsetIndexBuffer ( m, 0, 0, mesh.kLockModeWrite ) "
+           "for i, v in ipairs ( { " + list + " } ) do M.setSubsetIndexValue ( m, 0, 0, i - 1, v ) end "
+           "M.unlockSubsetIndexBuffer ( m, 0, 0 )";
+}
+
+std::string Number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    return text;
+}
+
+class AIScriptAPI_MeshFrameTest : public RendererDemoSceneFixtureOn<Velmora::Test::NativeTwinHarness> {
 protected:
     void SetUp() override {
-        KernelTestFixture::SetUp();
+        NativeTwinHarness::SetUp();
         LoadScene(Stage::SceneName());
         for (u32 i = 0; i < pScene->GetObjectCount() && !pBlock; ++i) {
             const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pScene->GetObjectAt(i));
             if (mesh && mesh->GetName() == String(Stage::BlockName())) pBlock = pScene->GetObjectAt(i);
         }
         ASSERT_NE(pBlock, nullptr);
+        TheBlock() = pBlock;
+        Expose(AIScriptAPI_Shape::oInstance);
+        Expose(AIScriptAPI_Mesh::oInstance);
+        SetGlobalFunction("block", PushBlock);
+        ASSERT_TRUE(RunCommand(Velmora::Test::PackageTwins::Bind({"mesh"})));
         // The block's material stays the instance's first: the new mesh's one subset takes it.
-        pMesh = static_cast<GFXMesh*>(AIScriptAPIShape::CreateRuntimeMesh(pBlock, false).pObject);
-        ASSERT_NE(pMesh, nullptr);
-        ASSERT_TRUE(M::AddSubset(pMesh));
-        ASSERT_TRUE(M::CreateSubsetVertexBuffer(pMesh, 0, 4));
-        ASSERT_TRUE(M::LockSubsetVertexBuffer(pMesh, 0, GFXVertexBuffer::kLockWrite));
+        std::string build =
+            "local m = shape.createRuntimeMesh ( block ( ), false ) mesh.addSubset ( m ) "
+            "mesh.createSubsetVertexBuffer ( m, 0, 4 ) mesh.lockSubsetVertexBuffer ( m, 0, mesh.kLockModeWrite ) ";
         for (u32 v = 0; v < 4; ++v) {
-            M::SetSubsetVertexPosition(pMesh, 0, v, kCorners[v].x, kCorners[v].y, kCorners[v].z);
-            M::SetSubsetVertexNormal(pMesh, 0, v, 0.0f, 1.0f, 0.0f);
-            M::SetSubsetVertexTexCoord(pMesh, 0, v, 0, 0.5f, 0.5f);
+            const std::string at = "m, 0, " + std::to_string(v) + ", ";
+            build += "mesh.setSubsetVertexPosition ( " + at + Number(kCorners[v].x) + ", " + Number(kCorners[v].y) +
+                     ", " + Number(kCorners[v].z) + " ) mesh.setSubsetVertexNormal ( " + at +
+                     "0, 1, 0 ) mesh.setSubsetVertexTexCoord ( " + at + "0, 0.5, 0.5 ) ";
         }
-        M::UnlockSubsetVertexBuffer(pMesh, 0);
-        ASSERT_TRUE(M::CreateSubsetIndexBuffer(pMesh, 0, 0, 6, false, 1.0f));
-        WriteIndices(kIndices);
-        M::UpdateBoundingVolumes(pMesh);
+        build += "mesh.unlockSubsetVertexBuffer ( m, 0 ) mesh.createSubsetIndexBuffer ( m, 0, 0, 6 ) "
+                 "mesh.updateBoundingVolumes ( m )";
+        ASSERT_TRUE(RunCommand(build));
+        ASSERT_TRUE(RunCommand(WriteIndices("scriptTwins", kIndices)));
+        const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pBlock);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetSubsetCount(), 1u);
     }
-    void WriteIndices(const u32 (&indices)[6]) {
-        ASSERT_TRUE(M::LockSubsetIndexBuffer(pMesh, 0, 0, GFXIndexBuffer::kLockWrite));
-        for (u32 i = 0; i < 6; ++i) M::SetSubsetIndexValue(pMesh, 0, 0, i, indices[i]);
-        M::UnlockSubsetIndexBuffer(pMesh, 0, 0);
+    void TearDown() override {
+        TheBlock() = nullptr;
+        RendererDemoSceneFixtureOn<Velmora::Test::NativeTwinHarness>::TearDown();
     }
     // The pixel where a point of the block's space is drawn.
     void ProjectLocal(Vector3 local, int& x, int& y) const {
@@ -81,7 +118,6 @@ protected:
     }
 
     Object* pBlock = nullptr;
-    GFXMesh* pMesh = nullptr;
 };
 
 // Inside the quad (its centre and 85% of the way to each corner) the lit texel shows; 125% of the
@@ -101,7 +137,7 @@ TEST_F(AIScriptAPI_MeshFrameTest, TheQuadIsDrawnWhereItProjects) {
 // and the frame still draws; indices written back in range bring the quad back.
 TEST_F(AIScriptAPI_MeshFrameTest, AnIndexPastTheVerticesLeavesTheQuadOut) {
     const u32 broken[6] = {0, 1, 60000, 0, 2, 3};
-    WriteIndices(broken);
+    ASSERT_TRUE(RunCommand(WriteIndices("nativeTwins", broken)));
     Velmora::Test::LogRecorder log;
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_TRUE(pRenderer->Draw(pScene, true));
@@ -110,7 +146,7 @@ TEST_F(AIScriptAPI_MeshFrameTest, AnIndexPastTheVerticesLeavesTheQuadOut) {
     const std::string warning = "2:Index 60000 reaches past the 4 vertices: the subset is not drawn";
     EXPECT_EQ(std::count(log.Get().begin(), log.Get().end(), warning), 1);
 
-    WriteIndices(kIndices);
+    ASSERT_TRUE(RunCommand(WriteIndices("scriptTwins", kIndices)));
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_TRUE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f));
 }
