@@ -184,7 +184,7 @@ bool Renderer::SetupShapeDraw(Object* camera, const RenderInfo& entry) {
     GFXIndexBuffer* indices =
         (s >= 1.0f && instance->GetRuntimeDynamicIB(k)) ? instance->GetRuntimeDynamicIB(k) : subset->ChooseIB(s);
     // Indices a script wrote past the vertices would have the draw read past them.
-    if (indices && subset->GetVB() && indices->IsRangePast(subset->GetVB()->GetVertexCount())) return false;
+    if (subset->IndexesPastVertices(indices)) return false;
     GFXDevice& device = *pDevice;
     GFXDevice::DrawInputs& draw = device.oDraw;
     const Params* params =
