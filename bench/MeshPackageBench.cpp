@@ -6,10 +6,9 @@
 // their positions, which gives the same normals (checked before timing).
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdint>
+#include <lua.hpp>
 #include <unordered_map>
 #include <vector>
 
@@ -72,7 +71,8 @@ int BareSetVertexPosition(lua_State* state) {
 
 void RunPositionLoop(benchmark::State& bench, lua_CFunction function) {
     MeshSetup setup;
-    if (!setup.IsReady() || !M::AddSubset(setup.GetMesh()) || !M::CreateSubsetVertexBuffer(setup.GetMesh(), 0, kVertices) ||
+    if (!setup.IsReady() || !M::AddSubset(setup.GetMesh()) ||
+        !M::CreateSubsetVertexBuffer(setup.GetMesh(), 0, kVertices) ||
         !M::LockSubsetVertexBuffer(setup.GetMesh(), 0, GFXVertexBuffer::kLockWrite))
         return bench.SkipWithError("no game or no mesh");
     lua_State* state = Velmora::Bench::NewHandleCallState(function, setup.GetHandle());
@@ -98,7 +98,8 @@ Grid MakeGrid() {
     for (u32 z = 0; z < kGridSide; ++z)
         for (u32 x = 0; x < kGridSide; ++x) {
             const float fx = float(x), fz = float(z);
-            const float h = std::sin(fx * 0.37f) * std::cos(fz * 0.23f) + 0.01f * float((x * 7919u + z * 104729u) % 97u);
+            const float h =
+                std::sin(fx * 0.37f) * std::cos(fz * 0.23f) + 0.01f * float((x * 7919u + z * 104729u) % 97u);
             grid.aPositions.emplace_back(fx * 0.1f, h, fz * 0.1f);
         }
     for (u32 z = 0; z + 1 < kGridSide; ++z)

@@ -125,14 +125,14 @@ public:
     // base and target (factor clamped to [0, 1]); absolute moves each position from the base
     // towards the target by at most maxDistance. Nothing happens unless all three meshes resolve,
     // all three subsets exist and all three have a vertex buffer.
-    static void MorphSubsetVertexPositions(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset,
-                                           GFXMesh* target, u32 targetSubset, float factor);
+    static void MorphSubsetVertexPositions(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset, GFXMesh* target,
+                                           u32 targetSubset, float factor);
     static void MorphSubsetVertexPositionsAbsolute(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset,
                                                    GFXMesh* target, u32 targetSubset, float maxDistance);
     static void MorphSubsetVertexNormals(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset, GFXMesh* target,
                                          u32 targetSubset, float factor);
-    static void MorphSubsetVertexTangents(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset,
-                                          GFXMesh* target, u32 targetSubset, float factor);
+    static void MorphSubsetVertexTangents(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset, GFXMesh* target,
+                                          u32 targetSubset, float factor);
 
     // A handle (kind 16) to the mesh of that name when it is already loaded, the name taken as
     // given; nil otherwise. Never loads.

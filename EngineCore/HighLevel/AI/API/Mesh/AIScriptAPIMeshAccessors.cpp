@@ -1,6 +1,5 @@
 // AIScriptAPIMesh: single vertices and indices read and written through a script's lock.
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
-
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"

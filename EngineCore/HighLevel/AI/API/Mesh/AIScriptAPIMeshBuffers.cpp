@@ -1,7 +1,6 @@
 // AIScriptAPIMesh: a mesh's subsets, their vertex and index buffers, levels of detail, locks and
 // usages.
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
-
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"

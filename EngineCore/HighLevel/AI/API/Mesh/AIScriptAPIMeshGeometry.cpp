@@ -84,10 +84,9 @@ void AIScriptAPIMesh::ComputeSubsetVertexTangents(GFXMesh* mesh, u32 subset) {
 
 AIScriptAPIHandleResult AIScriptAPIMesh::GetResourceHandle(StringView name) {
     const ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    Resource* resource =
-        factory ? factory->SearchResource(Resource::kTypeMesh, String(name.GetText()),
-                                          Kernel::GetInstance()->GetDataProfileName())
-                : nullptr;
+    Resource* resource = factory ? factory->SearchResource(Resource::kTypeMesh, String(name.GetText()),
+                                                           Kernel::GetInstance()->GetDataProfileName())
+                                 : nullptr;
     // The search may give a temporary resource of another type by that name.
     const bool isMesh = resource && resource->GetType() == Resource::kTypeMesh;
     return {AIStack::kHandleMesh, isMesh ? resource : nullptr, false};

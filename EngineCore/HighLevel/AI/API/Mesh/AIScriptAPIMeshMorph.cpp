@@ -1,6 +1,5 @@
 // AIScriptAPIMesh: vertex positions, normals and tangents blended between two subsets.
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
-
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 
 namespace Velmora {
@@ -17,8 +16,7 @@ void MorphSubsets(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset, GFXM
     const GFXMeshSubset* to = AIScriptAPIMesh::GetSubset(target, targetSubset);
     if (!destination || !from || !to || !destination->GetVB() || !from->GetVB() || !to->GetVB()) return;
     destination->Morph(from, to, factor, component == MorphedComponent::kPositions,
-                       component == MorphedComponent::kNormals, component == MorphedComponent::kTangents,
-                       maxDistance);
+                       component == MorphedComponent::kNormals, component == MorphedComponent::kTangents, maxDistance);
 }
 }  // namespace
 
@@ -29,8 +27,7 @@ void AIScriptAPIMesh::MorphSubsetVertexPositions(GFXMesh* mesh, u32 subset, GFXM
 
 void AIScriptAPIMesh::MorphSubsetVertexPositionsAbsolute(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset,
                                                          GFXMesh* target, u32 targetSubset, float maxDistance) {
-    MorphSubsets(mesh, subset, base, baseSubset, target, targetSubset, MorphedComponent::kPositions, 0.0f,
-                 maxDistance);
+    MorphSubsets(mesh, subset, base, baseSubset, target, targetSubset, MorphedComponent::kPositions, 0.0f, maxDistance);
 }
 
 void AIScriptAPIMesh::MorphSubsetVertexNormals(GFXMesh* mesh, u32 subset, GFXMesh* base, u32 baseSubset,

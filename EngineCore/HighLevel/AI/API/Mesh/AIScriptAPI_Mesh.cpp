@@ -59,41 +59,109 @@ int AIScriptAPI_mesh_createSubsetIndexBuffer(lua_State* state) {
                                         AIScriptAPIArgument<GFXMesh*>(state, 1).Get(), ReadIntegerArgument(state, 2),
                                         lod, ReadIntegerArgument(state, 4), use32, threshold));
 }
-int AIScriptAPI_mesh_getSubsetCount(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetCount>(state); }
-int AIScriptAPI_mesh_getSubsetVertexCount(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexCount>(state); }
-int AIScriptAPI_mesh_getSubsetIndexCount(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetIndexCount>(state); }
-int AIScriptAPI_mesh_getSubsetLODCount(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetLODCount>(state); }
+int AIScriptAPI_mesh_getSubsetCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetCount>(state);
+}
+int AIScriptAPI_mesh_getSubsetVertexCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexCount>(state);
+}
+int AIScriptAPI_mesh_getSubsetIndexCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetIndexCount>(state);
+}
+int AIScriptAPI_mesh_getSubsetLODCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetLODCount>(state);
+}
 int AIScriptAPI_mesh_addSubset(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::AddSubset>(state); }
-int AIScriptAPI_mesh_removeSubset(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::RemoveSubset>(state); }
-int AIScriptAPI_mesh_createSubsetVertexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::CreateSubsetVertexBuffer>(state); }
-int AIScriptAPI_mesh_destroySubsetVertexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::DestroySubsetVertexBuffer>(state); }
-int AIScriptAPI_mesh_destroySubsetIndexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::DestroySubsetIndexBuffer>(state); }
-int AIScriptAPI_mesh_destroySubsetIndexBuffers(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::DestroySubsetIndexBuffers>(state); }
-int AIScriptAPI_mesh_lockSubsetVertexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::LockSubsetVertexBuffer>(state); }
-int AIScriptAPI_mesh_unlockSubsetVertexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::UnlockSubsetVertexBuffer>(state); }
-int AIScriptAPI_mesh_lockSubsetIndexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::LockSubsetIndexBuffer>(state); }
-int AIScriptAPI_mesh_unlockSubsetIndexBuffer(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::UnlockSubsetIndexBuffer>(state); }
-int AIScriptAPI_mesh_setSubsetVertexBufferDynamic(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexBufferDynamic>(state); }
-int AIScriptAPI_mesh_isSubsetVertexBufferDynamic(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::IsSubsetVertexBufferDynamic>(state); }
-int AIScriptAPI_mesh_setSubsetIndexBufferDynamic(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetIndexBufferDynamic>(state); }
-int AIScriptAPI_mesh_isSubsetIndexBufferDynamic(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::IsSubsetIndexBufferDynamic>(state); }
-int AIScriptAPI_mesh_setSubsetVertexPosition(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexPosition>(state); }
-int AIScriptAPI_mesh_getSubsetVertexPosition(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexPosition>(state); }
-int AIScriptAPI_mesh_setSubsetVertexNormal(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexNormal>(state); }
-int AIScriptAPI_mesh_getSubsetVertexNormal(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexNormal>(state); }
-int AIScriptAPI_mesh_setSubsetVertexTexCoord(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexTexCoord>(state); }
-int AIScriptAPI_mesh_getSubsetVertexTexCoord(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexTexCoord>(state); }
-int AIScriptAPI_mesh_setSubsetIndexValue(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetIndexValue>(state); }
-int AIScriptAPI_mesh_getSubsetIndexValue(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetIndexValue>(state); }
-int AIScriptAPI_mesh_setSubsetBoundingBox(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetBoundingBox>(state); }
-int AIScriptAPI_mesh_computeSubsetVertexNormals(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::ComputeSubsetVertexNormals>(state); }
-int AIScriptAPI_mesh_computeSubsetVertexTangents(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::ComputeSubsetVertexTangents>(state); }
-int AIScriptAPI_mesh_updateBoundingVolumes(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::UpdateBoundingVolumes>(state); }
-int AIScriptAPI_mesh_morphSubsetVertexPositions(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexPositions>(state); }
-int AIScriptAPI_mesh_morphSubsetVertexPositionsAbsolute(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexPositionsAbsolute>(state); }
-int AIScriptAPI_mesh_morphSubsetVertexNormals(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexNormals>(state); }
-int AIScriptAPI_mesh_morphSubsetVertexTangents(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexTangents>(state); }
-int AIScriptAPI_mesh_getResourceHandle(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIMesh::GetResourceHandle>(state); }
+int AIScriptAPI_mesh_removeSubset(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::RemoveSubset>(state);
+}
+int AIScriptAPI_mesh_createSubsetVertexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::CreateSubsetVertexBuffer>(state);
+}
+int AIScriptAPI_mesh_destroySubsetVertexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::DestroySubsetVertexBuffer>(state);
+}
+int AIScriptAPI_mesh_destroySubsetIndexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::DestroySubsetIndexBuffer>(state);
+}
+int AIScriptAPI_mesh_destroySubsetIndexBuffers(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::DestroySubsetIndexBuffers>(state);
+}
+int AIScriptAPI_mesh_lockSubsetVertexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::LockSubsetVertexBuffer>(state);
+}
+int AIScriptAPI_mesh_unlockSubsetVertexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::UnlockSubsetVertexBuffer>(state);
+}
+int AIScriptAPI_mesh_lockSubsetIndexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::LockSubsetIndexBuffer>(state);
+}
+int AIScriptAPI_mesh_unlockSubsetIndexBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::UnlockSubsetIndexBuffer>(state);
+}
+int AIScriptAPI_mesh_setSubsetVertexBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexBufferDynamic>(state);
+}
+int AIScriptAPI_mesh_isSubsetVertexBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::IsSubsetVertexBufferDynamic>(state);
+}
+int AIScriptAPI_mesh_setSubsetIndexBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetIndexBufferDynamic>(state);
+}
+int AIScriptAPI_mesh_isSubsetIndexBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::IsSubsetIndexBufferDynamic>(state);
+}
+int AIScriptAPI_mesh_setSubsetVertexPosition(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexPosition>(state);
+}
+int AIScriptAPI_mesh_getSubsetVertexPosition(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexPosition>(state);
+}
+int AIScriptAPI_mesh_setSubsetVertexNormal(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexNormal>(state);
+}
+int AIScriptAPI_mesh_getSubsetVertexNormal(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexNormal>(state);
+}
+int AIScriptAPI_mesh_setSubsetVertexTexCoord(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetVertexTexCoord>(state);
+}
+int AIScriptAPI_mesh_getSubsetVertexTexCoord(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetVertexTexCoord>(state);
+}
+int AIScriptAPI_mesh_setSubsetIndexValue(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetIndexValue>(state);
+}
+int AIScriptAPI_mesh_getSubsetIndexValue(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetSubsetIndexValue>(state);
+}
+int AIScriptAPI_mesh_setSubsetBoundingBox(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::SetSubsetBoundingBox>(state);
+}
+int AIScriptAPI_mesh_computeSubsetVertexNormals(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::ComputeSubsetVertexNormals>(state);
+}
+int AIScriptAPI_mesh_computeSubsetVertexTangents(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::ComputeSubsetVertexTangents>(state);
+}
+int AIScriptAPI_mesh_updateBoundingVolumes(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::UpdateBoundingVolumes>(state);
+}
+int AIScriptAPI_mesh_morphSubsetVertexPositions(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexPositions>(state);
+}
+int AIScriptAPI_mesh_morphSubsetVertexPositionsAbsolute(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexPositionsAbsolute>(state);
+}
+int AIScriptAPI_mesh_morphSubsetVertexNormals(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexNormals>(state);
+}
+int AIScriptAPI_mesh_morphSubsetVertexTangents(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::MorphSubsetVertexTangents>(state);
+}
+int AIScriptAPI_mesh_getResourceHandle(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIMesh::GetResourceHandle>(state);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

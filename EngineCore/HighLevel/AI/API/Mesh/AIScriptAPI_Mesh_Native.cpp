@@ -27,10 +27,10 @@ int KVEX_AIScriptAPI_mesh_createSubsetIndexBuffer(AISCRIPTAPI_NATIVE_PARAMETERS)
     const u32 lod = ReadNativeInteger(argc, args, 2);
     const bool use32 = argc >= 5 && ReadNativeBoolean(argc, args, 4);
     const float threshold = argc >= 6 ? ReadNativeNumber(argc, args, 5) : AIScriptAPIMesh::GetDefaultThreshold(lod);
-    return WriteNativeBoolean(results[0], AIScriptAPIMesh::CreateSubsetIndexBuffer(
-                                              AIScriptAPINativeArgument<GFXMesh*>::Read(argc, args, 0),
-                                              ReadNativeInteger(argc, args, 1), lod,
-                                              ReadNativeInteger(argc, args, 3), use32, threshold));
+    return WriteNativeBoolean(
+        results[0], AIScriptAPIMesh::CreateSubsetIndexBuffer(AIScriptAPINativeArgument<GFXMesh*>::Read(argc, args, 0),
+                                                             ReadNativeInteger(argc, args, 1), lod,
+                                                             ReadNativeInteger(argc, args, 3), use32, threshold));
 }
 int KVEX_AIScriptAPI_mesh_getSubsetCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIMesh::GetSubsetCount>(argc, args, results);

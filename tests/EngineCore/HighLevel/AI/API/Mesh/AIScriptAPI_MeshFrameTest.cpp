@@ -50,9 +50,12 @@ int PushBlock(lua_State* state) {
 std::string WriteIndices(const char* twins, const u32 (&indices)[6]) {
     std::string list;
     for (const u32 i : indices) list += (list.empty() ? "" : ", ") + std::to_string(i);
-    return std::string("local M = ") + twins + ".mesh local m = shape.getMesh ( block ( ) ) "
+    return std::string("local M = ") + twins +
+           ".mesh local m = shape.getMesh ( block ( ) ) "
            "M.lockSubsetIndexBuffer ( m, 0, 0, mesh.kLockModeWrite ) "
-           "for i, v in ipairs ( { " + list + " } ) do M.setSubsetIndexValue ( m, 0, 0, i - 1, v ) end "
+           "for i, v in ipairs ( { " +
+           list +
+           " } ) do M.setSubsetIndexValue ( m, 0, 0, i - 1, v ) end "
            "M.unlockSubsetIndexBuffer ( m, 0, 0 )";
 }
 
@@ -87,8 +90,9 @@ protected:
                      ", " + Number(kCorners[v].z) + " ) mesh.setSubsetVertexNormal ( " + at +
                      "0, 1, 0 ) mesh.setSubsetVertexTexCoord ( " + at + "0, 0.5, 0.5 ) ";
         }
-        build += "mesh.unlockSubsetVertexBuffer ( m, 0 ) mesh.createSubsetIndexBuffer ( m, 0, 0, 6 ) "
-                 "mesh.updateBoundingVolumes ( m )";
+        build +=
+            "mesh.unlockSubsetVertexBuffer ( m, 0 ) mesh.createSubsetIndexBuffer ( m, 0, 0, 6 ) "
+            "mesh.updateBoundingVolumes ( m )";
         ASSERT_TRUE(RunCommand(build));
         ASSERT_TRUE(RunCommand(WriteIndices("scriptTwins", kIndices)));
         const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pBlock);
@@ -112,9 +116,9 @@ protected:
         EXPECT_TRUE(IsInFrame(x, y));
         const unsigned char* p = &frame[(size_t(y) * kDemoSceneWidth + size_t(x)) * 4];
         const u32 rgba = (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3];
-        return DemoSceneColorsNear(rgba, DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(),
-                                                      Stage::SceneAmbient(), Stage::MaterialDiffuse(),
-                                                      Stage::LightColor(), 1.0f));
+        return DemoSceneColorsNear(rgba,
+                                   DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(), Stage::SceneAmbient(),
+                                                Stage::MaterialDiffuse(), Stage::LightColor(), 1.0f));
     }
 
     Object* pBlock = nullptr;

@@ -39,8 +39,7 @@ protected:
     std::string RunThrough(const char* twins, const std::string& statements) {
         pObject = Add("o");
         EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run("local M, o = twins.mesh, obj ( 'o' ) local m = shape.createRuntimeMesh ( o, false ) " +
-                   statements);
+        return Run("local M, o = twins.mesh, obj ( 'o' ) local m = shape.createRuntimeMesh ( o, false ) " + statements);
     }
     // The mesh the object of the last run shows.
     GFXMesh* Mesh() const {
@@ -216,19 +215,22 @@ TEST_F(AIScriptAPI_MeshTest, EdgeCasesThroughBothTwins) {
          [](const GFXMesh& mesh) { EXPECT_EQ(mesh.GetSubsetAt(0)->GetIB()->GetMaxIndex(), 4464u); }},
         // 178.5 rounds to 178: flat normals, split where the faces meet (6 vertices); 178.6 rounds
         // to 179: averaged normals on the 4 shared vertices.
-        {std::string(kTent) + "tent ( 0 ) M.computeSubsetVertexNormals ( m, 0, 178.5 ) "
-         "local a = M.getSubsetVertexCount ( m, 0 ) tent ( 1 ) M.computeSubsetVertexNormals ( m, 1, 178.6 ) "
-          "trace = showAll ( a, M.getSubsetVertexCount ( m, 1 ), M.getSubsetIndexCount ( m, 1, 0 ) )",
+        {std::string(kTent) +
+             "tent ( 0 ) M.computeSubsetVertexNormals ( m, 0, 178.5 ) "
+             "local a = M.getSubsetVertexCount ( m, 0 ) tent ( 1 ) M.computeSubsetVertexNormals ( m, 1, 178.6 ) "
+             "trace = showAll ( a, M.getSubsetVertexCount ( m, 1 ), M.getSubsetIndexCount ( m, 1, 0 ) )",
          "6,4,6", nullptr},
         // Factor 2 gives the target, -1 the base, absolute distance 0 the base; a subset out of
         // range or a mesh that does not resolve does nothing.
         {std::string(kMorphSubsets) + "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, 2 ) local a = dest ( ) "
-          "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, -1 ) local b = dest ( ) "
-          "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, 2 ) "
-          "M.morphSubsetVertexPositionsAbsolute ( m, 0, m, 1, m, 2, 0 ) local c = dest ( ) "
-          "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, 2 ) M.morphSubsetVertexPositions ( m, 0, m, 1, m, 3, 0 ) "
-          "M.morphSubsetVertexPositions ( m, 0, nil, 1, m, 1, 0 ) M.morphSubsetVertexPositions ( m, 0, m, 1, nil, 1, "
-          "0 ) trace = a .. '|' .. b .. '|' .. c .. '|' .. dest ( )",
+                                      "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, -1 ) local b = dest ( ) "
+                                      "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, 2 ) "
+                                      "M.morphSubsetVertexPositionsAbsolute ( m, 0, m, 1, m, 2, 0 ) local c = dest ( ) "
+                                      "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 2, 2 ) "
+                                      "M.morphSubsetVertexPositions ( m, 0, m, 1, m, 3, 0 ) "
+                                      "M.morphSubsetVertexPositions ( m, 0, nil, 1, m, 1, 0 ) "
+                                      "M.morphSubsetVertexPositions ( m, 0, m, 1, nil, 1, "
+                                      "0 ) trace = a .. '|' .. b .. '|' .. c .. '|' .. dest ( )",
          "2,4,6;3,3,3|0,0,0;1,1,1|0,0,0;1,1,1|2,4,6;3,3,3", nullptr},
         // Corners given in reverse are stored so; the sphere becomes the far one.
         {"M.addSubset ( m ) M.setSubsetBoundingBox ( m, 0, 1, 2, 3, -1, -2, -3 ) M.setSubsetBoundingBox ( m, 1, 9, 9, "
@@ -260,9 +262,10 @@ TEST_F(AIScriptAPI_MeshTest, EdgeCasesThroughBothTwins) {
 TEST_F(AIScriptAPI_MeshTest, EmptyBufferLocksWarn) {
     for (const char* twins : PackageTwins::kTwins) {
         LogRecorder log;
-        EXPECT_EQ(RunThrough(twins, "M.addSubset ( m ) M.createSubsetVertexBuffer ( m, 0, 0 ) "
-                                    "M.createSubsetIndexBuffer ( m, 0, 0, 0 ) trace = showAll ( "
-                                    "M.lockSubsetVertexBuffer ( m, 0, 2 ), M.lockSubsetIndexBuffer ( m, 0, 0, 2 ) )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "M.addSubset ( m ) M.createSubsetVertexBuffer ( m, 0, 0 ) "
+                             "M.createSubsetIndexBuffer ( m, 0, 0, 0 ) trace = showAll ( "
+                             "M.lockSubsetVertexBuffer ( m, 0, 2 ), M.lockSubsetIndexBuffer ( m, 0, 0, 2 ) )"),
                   "false,false")
             << twins;
         EXPECT_TRUE(log.Has("1:Locking an empty vertex buffer")) << twins;
@@ -276,8 +279,9 @@ TEST_F(AIScriptAPI_MeshTest, LoadedMeshByName) {
     Resource* loaded = factory->CreatePersistantResource(Resource::kTypeMesh, "Props/Crate");
     ASSERT_NE(loaded, nullptr);
     for (const char* twins : PackageTwins::kTwins) {
-        EXPECT_EQ(RunThrough(twins, "local h = M.getResourceHandle ( 'Props/Crate' ) "
-                                    "trace = showAll ( h ~= nil, M.addSubset ( h ) )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "local h = M.getResourceHandle ( 'Props/Crate' ) "
+                             "trace = showAll ( h ~= nil, M.addSubset ( h ) )"),
                   "true,true")
             << twins;
     }
