@@ -155,6 +155,38 @@ TEST_F(AIScriptAPI_MeshFrameTest, AnIndexPastTheVerticesLeavesTheQuadOut) {
     EXPECT_TRUE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f));
 }
 
+// Vertices moved under a read lock change only the buffer's own copy: the frame still shows the
+// quad where it was, until a write lock's unlock sends the moved copy.
+TEST_F(AIScriptAPI_MeshFrameTest, AReadLockNeverUploads) {
+    for (const char* twins : Velmora::Test::PackageTwins::kTwins) {
+        const std::string move = std::string("local M = ") + twins +
+                                 ".mesh local m = shape.getMesh ( block ( ) ) "
+                                 "M.lockSubsetVertexBuffer ( m, 0, mesh.kLockModeRead ) "
+                                 "for v = 0, 3 do local x, y, z = M.getSubsetVertexPosition ( m, 0, v ) "
+                                 "M.setSubsetVertexPosition ( m, 0, v, x + 5, y, z ) end "
+                                 "M.unlockSubsetVertexBuffer ( m, 0 )";
+        ASSERT_TRUE(RunCommand(move)) << twins;
+        ASSERT_TRUE(pRenderer->Draw(pScene, true));
+        EXPECT_TRUE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f)) << twins;
+        const std::string send = std::string("local M = ") + twins +
+                                 ".mesh local m = shape.getMesh ( block ( ) ) "
+                                 "M.lockSubsetVertexBuffer ( m, 0, mesh.kLockModeWrite ) "
+                                 "M.unlockSubsetVertexBuffer ( m, 0 )";
+        ASSERT_TRUE(RunCommand(send)) << twins;
+        ASSERT_TRUE(pRenderer->Draw(pScene, true));
+        EXPECT_FALSE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f)) << twins;
+        // Back in place for the other twin.
+        ASSERT_TRUE(RunCommand(std::string("local M = ") + twins +
+                               ".mesh local m = shape.getMesh ( block ( ) ) "
+                               "M.lockSubsetVertexBuffer ( m, 0, mesh.kLockModeReadWrite ) "
+                               "for v = 0, 3 do local x, y, z = M.getSubsetVertexPosition ( m, 0, v ) "
+                               "M.setSubsetVertexPosition ( m, 0, v, x - 5, y, z ) end "
+                               "M.unlockSubsetVertexBuffer ( m, 0 )"));
+        ASSERT_TRUE(pRenderer->Draw(pScene, true));
+        ASSERT_TRUE(ShowsQuadAt(ReadFrame(), 0.0f, 0.0f)) << twins;
+    }
+}
+
 }  // namespace MeshFrameTest
 }  // namespace EngineCore
 }  // namespace Velmora
