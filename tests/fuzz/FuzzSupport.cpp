@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -310,6 +311,18 @@ EngineCore::Object* FindCallTargetWalker(EngineCore::Scene* scene) {
     for (EngineCore::u32 i = 0; scene && i < scene->GetObjectCount(); ++i)
         if (scene->GetObjectAt(i)->GetNAVController()) return scene->GetObjectAt(i);
     return nullptr;
+}
+
+EngineCore::GFXMesh* CreateCallTargetMesh() {
+    using namespace EngineCore;
+    using M = AIScriptAPIMesh;
+    GFXMesh* mesh = nullptr;
+    if (!GFXMesh::Create(&mesh)) return nullptr;
+    M::AddSubset(mesh);
+    M::CreateSubsetVertexBuffer(mesh, 0, 4);
+    M::CreateSubsetIndexBuffer(mesh, 0, 0, 6, false, 1.0f);
+    M::CreateSubsetIndexBuffer(mesh, 0, 1, 3, true, 0.5f);
+    return mesh;
 }
 
 }  // namespace Fuzz

@@ -14,6 +14,7 @@
 namespace Velmora {
 namespace EngineCore {
 class AIStack;
+class GFXMesh;
 class Game;
 class GamePlayer;
 class Object;
@@ -94,6 +95,11 @@ EngineCore::Object* CreateCallTargetWalker(EngineCore::Scene* scene);
 // The scene's first object with a navigation controller, found again for each call since a
 // binding may have destroyed it; null when there is none.
 EngineCore::Object* FindCallTargetWalker(EngineCore::Scene* scene);
+
+// The mesh the call fuzzers' mesh handles designate: one subset with 4 vertices of format 1, 6
+// indices and one further level of detail of 3, so that the mesh rows reach buffers, levels, locks
+// and accessors; null when it cannot be made. The caller releases it.
+EngineCore::GFXMesh* CreateCallTargetMesh();
 
 // Room a save into memory reserves up front, as the engine's own saves do; the stream grows past
 // it as the writes need.

@@ -2,7 +2,7 @@
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
 // handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene,
 // a user of the game, a table, a hashtable, an XML document, an object with a light and a projector, a
-// walker on the scene's navigation grid, and objects of the user's HUD), entries past the table or ones
+// walker on the scene's navigation grid, objects of the user's HUD and a mesh with buffers and levels), entries past the table or ones
 // kept from before the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it and
 // read nothing past its count; a row with any number of results (table.getRangeAt) writes into an array
@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIVariable::Table scriptTable;
     AIVariable::Hashtable scriptHashtable;
     XMLObject scriptXML;
+    GFXMesh* mesh = Velmora::Fuzz::CreateCallTargetMesh();
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -97,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleObject, lamp, false);
             stack->CreateTemporaryHandle(AIStack::kHandleObject, Velmora::Fuzz::FindCallTargetWalker(scene), false);
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
+            stack->CreateTemporaryHandle(AIStack::kHandleMesh, mesh, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -131,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries, 0 and entries just past the table.
-                    value.SetHandleValue(bits & 0x100 ? bits : bits % 8);
+                    // Mostly small values: live entries (the mesh is entry 12), 0 and entries just
+                    // past the table.
+                    value.SetHandleValue(bits & 0x100 ? bits : bits % 16);
                     break;
                 default:
                     // Any tag over raw bits, but for a string: its pointer is the caller's memory.
@@ -173,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (scene) scene->Release();
     if (object) object->Release();
     if (lamp) lamp->Release();
+    if (mesh) mesh->Release();
     return 0;
 }

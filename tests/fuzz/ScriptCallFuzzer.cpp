@@ -25,6 +25,7 @@
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -93,6 +94,8 @@ struct Targets {
     Scene* pScene;
     Game* pGame;
     GFXPixelMap* pPixelMap;
+    // A mesh with buffers and levels, which the mesh rows act on.
+    GFXMesh* pMesh;
 };
 
 // A new container owned by the handle table, as the packages' constructors make them; the entry
@@ -108,7 +111,7 @@ u32 OwnedHandle(AIStack& stack, u32 kind) {
 }
 
 // The live entries a handler call starts with: one of each kind the engine has objects for
-// here, then one without an object for every kind (0 to 16). Users are looked up afresh: a call
+// here, then one without an object for every kind (0 to 16), then the mesh. Users are looked up afresh: a call
 // may have destroyed one. The current user's HUD gets a new container holding a button, an
 // action and a timer for each call.
 void MakeHandles(AIStack& stack, const Targets& targets) {
@@ -124,6 +127,7 @@ void MakeHandles(AIStack& stack, const Targets& targets) {
     OwnedHandle<AIVariable::Hashtable>(stack, AIStack::kHandleHashtable);
     OwnedHandle<XMLObject>(stack, AIStack::kHandleXMLObject);
     for (u32 kind = 0; kind <= AIStack::kHandleMesh; ++kind) stack.CreateTemporaryHandle(kind, nullptr, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleMesh, targets.pMesh, false);
 }
 
 void PushArgument(lua_State* state, InputCursor& input, std::string& text) {
@@ -186,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        k->GetObjectFactory()->CreateObject(Object::kTypeLight | Object::kTypeProjector, 0x1235),
                        k->GetSceneFactory()->CreateTemporaryScene(&name), game,
                        static_cast<GFXPixelMap*>(k->GetResourceFactory()->CreatePersistantResource(
-                           Resource::kTypePixelMap, String("Fuzz/Canvas"), false))};
+                           Resource::kTypePixelMap, String("Fuzz/Canvas"), false)),
+                       Velmora::Fuzz::CreateCallTargetMesh()};
     // A walker on the scene's navigation grid, which the navigation rows act on.
     Velmora::Fuzz::CreateCallTargetWalker(targets.pScene);
     // Without a graphics device the map has no texture: its canvas is there, but it never locks.
@@ -236,5 +241,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (targets.pPixelMap) targets.pPixelMap->Release();
     if (targets.pObject) targets.pObject->Release();
     if (targets.pLamp) targets.pLamp->Release();
+    if (targets.pMesh) targets.pMesh->Release();
     return 0;
 }

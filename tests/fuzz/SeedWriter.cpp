@@ -1204,6 +1204,45 @@ void WriteNativeCalls() {
     // shapes set in each space with sizes that swap corners or are not numbers, bits and IDs past
     // their sets, indices past the count and removals that take the block, then rows on the object
     // without it.
+    // The mesh rows on the target's mesh (entry 12): levels past the count, replaced and emptied,
+    // locks in every mode and none, accessors on unlocked buffers, past the counts and on texture
+    // sets the format lacks, index values past 16 bits, normals at the rounding edge, morphs with
+    // subsets out of range, and the subset removed under a lock.
+    Write("NativeCall", "mesh-rows",
+          NativeCalls()
+              .Call("mesh.createSubsetIndexBuffer", 4).Handle(12).Number(0.0f).Number(5.0f).Number(3.0f)
+              .Call("mesh.createSubsetIndexBuffer", 6, false).Handle(12).Number(0.0f).Number(2.0f).Number(3.0f)
+                  .Number(1.0f).Number(std::nanf(""))
+              .Call("mesh.destroySubsetIndexBuffer", 3, false).Handle(12).Number(0.0f).Number(1.0f)
+              .Call("mesh.lockSubsetIndexBuffer", 4, false).Handle(12).Number(0.0f).Number(1.0f).Number(2.0f)
+              .Call("mesh.getSubsetIndexValue", 4, false).Handle(12).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Call("mesh.lockSubsetIndexBuffer", 4, false).Handle(12).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Call("mesh.setSubsetIndexValue", 5, false).Handle(12).Number(0.0f).Number(0.0f).Number(5.0f)
+                  .Number(70000.0f)
+              .Call("mesh.setSubsetIndexValue", 5, false).Handle(12).Number(0.0f).Number(0.0f).Number(6.0f)
+                  .Number(1.0f)
+              .Call("mesh.unlockSubsetIndexBuffer", 3, false).Handle(12).Number(0.0f).Number(0.0f)
+              .Call("mesh.getSubsetVertexPosition", 3, false).Handle(12).Number(0.0f).Number(0.0f)
+              .Call("mesh.lockSubsetVertexBuffer", 3, false).Handle(12).Number(0.0f).Number(7.0f)
+              .Call("mesh.setSubsetVertexTexCoord", 6, false).Handle(12).Number(0.0f).Number(3.0f)
+                  .Number(2.0f).Number(1.0f).Number(1.0f)
+              .Call("mesh.setSubsetVertexPosition", 6, false).Handle(12).Number(0.0f).Number(-1.0f)
+                  .Number(1.0f).Number(2.0f).Number(3.0f)
+              .Call("mesh.getSubsetVertexTexCoord", 4, false).Handle(12).Number(0.0f).Number(4.0f).Number(0.0f)
+              .Call("mesh.computeSubsetVertexNormals", 3, false).Handle(12).Number(0.0f).Number(178.5f)
+              .Call("mesh.computeSubsetVertexTangents", 2, false).Handle(12).Number(0.0f)
+              .Call("mesh.morphSubsetVertexPositions", 7, false).Handle(12).Number(0.0f).Handle(12)
+                  .Number(0.0f).Handle(12).Number(9.0f).Number(2.0f)
+              .Call("mesh.morphSubsetVertexTangents", 7, false).Handle(12).Number(0.0f).Handle(12)
+                  .Number(0.0f).Handle(1).Number(0.0f).Number(0.5f)
+              .Call("mesh.setSubsetBoundingBox", 8, false).Handle(12).Number(0.0f).Number(1.0f)
+                  .Number(1.0f).Number(1.0f).Number(-1.0f).Number(-1.0f).Number(-1.0f)
+              .Call("mesh.updateBoundingVolumes", 1, false).Handle(12)
+              .Call("mesh.destroySubsetIndexBuffers", 3, false).Handle(12).Number(0.0f).Number(1.0f)
+              .Call("mesh.removeSubset", 2, false).Handle(12).Number(0.0f)
+              .Call("mesh.getSubsetLODCount", 2, false).Handle(12).Number(0.0f)
+              .Call("mesh.getResourceHandle", 1).Text("Fuzz/Missing")
+              .Get());
     Write("NativeCall", "sensor-rows",
           NativeCalls()
               .Call("sensor.add", 2).Handle(1).Number(2.0f)

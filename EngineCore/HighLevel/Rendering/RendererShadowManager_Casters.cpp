@@ -318,6 +318,10 @@ bool RendererShadowManager::DrawShadowCaster(u32 index, u8 map, Object* object) 
                                          ? instance->GetRuntimeDynamicIB(j)
                                          : nullptr;
         GFXIndexBuffer* indices = (screenSize >= 1.0f && ownIndices) ? ownIndices : subset->ChooseIB(screenSize);
+        if (subset->IndexesPastVertices(indices)) {
+            caster.SetEffectMap0Texture(nullptr);
+            continue;
+        }
         GFXDevice::DrawInputs& draw = device.oDraw;
         draw.iPrimitiveType = u8(subset->GetPrimitiveType());
         if (draw.pVertexBuffer != subset->GetVB()) device.SetCurrentVertexBuffer(subset->GetVB());

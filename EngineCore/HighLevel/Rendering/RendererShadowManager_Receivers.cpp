@@ -167,6 +167,7 @@ bool RendererShadowManager::DrawShadowReceiver(u32 index, u32 key, bool, bool) {
                                      : nullptr;
     GFXIndexBuffer* indices =
         (info.fScreenSize >= 1.0f && ownIndices) ? ownIndices : subset->ChooseIB(info.fScreenSize);
+    if (subset->IndexesPastVertices(indices)) return true;
     GFXDevice::DrawInputs& draw = device.oDraw;
     draw.iPrimitiveType = u8(subset->GetPrimitiveType());
     if (draw.pVertexBuffer != subset->GetVB()) device.SetCurrentVertexBuffer(subset->GetVB());

@@ -181,6 +181,10 @@ bool Renderer::SetupShapeDraw(Object* camera, const RenderInfo& entry) {
     GFXMeshSubset* subset = mesh->GetSubsetAt(k);
     GFXMaterial* material = entry.pMaterial;
     const float s = entry.fScreenSize;
+    GFXIndexBuffer* indices =
+        (s >= 1.0f && instance->GetRuntimeDynamicIB(k)) ? instance->GetRuntimeDynamicIB(k) : subset->ChooseIB(s);
+    // Indices a script wrote past the vertices would have the draw read past them.
+    if (subset->IndexesPastVertices(indices)) return false;
     GFXDevice& device = *pDevice;
     GFXDevice::DrawInputs& draw = device.oDraw;
     const Params* params =
@@ -215,8 +219,6 @@ bool Renderer::SetupShapeDraw(Object* camera, const RenderInfo& entry) {
 
     const bool interleaved = device.oCaps.bInterleavedRuntimeVertexBuffers != 0;
     GFXVertexBuffer* vertices = interleaved ? instance->GetRuntimeInterleavedVB(k) : subset->GetVB();
-    GFXIndexBuffer* indices =
-        (s >= 1.0f && instance->GetRuntimeDynamicIB(k)) ? instance->GetRuntimeDynamicIB(k) : subset->ChooseIB(s);
     GFXVertexBuffer* colours = instance->GetColorVB(k);
     GFXVertexBuffer* tangentBuffer = tangents ? subset->GetTangentVB() : nullptr;
     GFXVertexBuffer* lightMapCoords = instance->GetLightMapVB(k);

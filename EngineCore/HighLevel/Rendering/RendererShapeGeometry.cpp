@@ -52,11 +52,13 @@ bool Renderer::DrawShapeObjectGeometry(Object* camera, Object* shape, GFXColor c
 
     for (u32 k = 0; k < mesh->GetSubsetCount(); ++k) {
         GFXMeshSubset* subset = mesh->GetSubsetAt(k);
-        SetupSkinning(mesh, instance, subset);
         GFXIndexBuffer* dynamic = instance->GetRuntimeDynamicIB(k);
+        GFXIndexBuffer* indices = screenSize >= 1.0f && dynamic ? dynamic : subset->ChooseIB(screenSize);
+        if (subset->IndexesPastVertices(indices)) continue;
+        SetupSkinning(mesh, instance, subset);
         device.oDraw.iPrimitiveType = u8(subset->GetPrimitiveType());
         device.SetCurrentVertexBuffer(subset->GetVB());
-        device.SetCurrentIndexBuffer(screenSize >= 1.0f && dynamic ? dynamic : subset->ChooseIB(screenSize));
+        device.SetCurrentIndexBuffer(indices);
         device.SetCurrentColorBuffer(preLit ? (colourStream ? colourStream : instance->GetColorVB(k)) : nullptr);
         device.SetCurrentTangentBuffer(nullptr);
         device.SetCurrentLightMapCoordBuffer(nullptr);

@@ -1,8 +1,8 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
 // the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Stormcaller",
-// "Herald", "Echo", "Cameraman", "Gaffer", "Bellringer", "Tripwire" and "Runner" that its props run,
-// with the test-side writer of the model format, the particle system "Sparkler" with the particle
-// file writer and the polygon trail "Streak" with the trail file writer.
+// "Herald", "Echo", "Cameraman", "Gaffer", "Bellringer", "Tripwire", "Runner" and "Builder" that its
+// props run, with the test-side writer of the model format, the particle system "Sparkler" with the
+// particle file writer and the polygon trail "Streak" with the trail file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -51,24 +51,27 @@ bool WriteStreak(const std::string& folder) {
     return WriteBytes(path, AsString(TrailFile(StreakSettings(), "")), "polygon trail", StreakTrailName());
 }
 
-// "Coat": a shape at (-10, 0, 0) showing the Stage's block in its material, running "Tailor".
-bool AddCoat(Scene* scene) {
+// A shape at the place showing the Stage's block in its material, running the model.
+bool AddBlockShape(Scene* scene, const Vector3& place, const char* model) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
     auto* mesh =
         static_cast<GFXMesh*>(resources->GetResource(Resource::kTypeMesh, String("StageBlock"), String(), false));
     auto* material = static_cast<GFXMaterial*>(
         resources->GetResource(Resource::kTypeMaterial, String("StageBlock"), String(), false));
-    Object* coat = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
-    auto* shape = coat ? static_cast<ObjectShapeAttributes*>(coat->GetAttributes(Object::kTypeShape)) : nullptr;
+    Object* object = mesh && material ? scene->CreateObject(Object::kTypeShape) : nullptr;
+    auto* shape = object ? static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape)) : nullptr;
     const bool made = shape && shape->CreateMeshInstance(mesh);
     if (made) {
         shape->GetMeshInstance()->SetMaterial(0, material);
-        coat->GetTransform().SetTranslation(Vector3(-10.0f, 0.0f, 0.0f), kGlobalSpace);
+        object->GetTransform().SetTranslation(place, kGlobalSpace);
     }
     if (mesh) mesh->Release();
     if (material) material->Release();
-    return made && RunsModel(coat, TailorModelName());
+    return made && RunsModel(object, model);
 }
+
+// "Coat": at (-10, 0, 0), running "Tailor".
+bool AddCoat(Scene* scene) { return AddBlockShape(scene, Vector3(-10.0f, 0.0f, 0.0f), TailorModelName()); }
 
 // "Fountain": an sfx object at (-10, 0, 10) turned like the base, whose one emitter plays "Sparkler"
 // from (0, 1, 0) in its own space; it runs "Pyrotechnist".
@@ -118,8 +121,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Cameraman", "Gaffer" and "Bellringer": no
-// variables, functions or states; their onInit does all they show.
+// "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Cameraman", "Gaffer", "Bellringer" and
+// "Builder": no variables, functions or states; their onInit does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name. "Tripwire"
 // and "Runner" answer the sensor events; the runner also steps in every frame.
 bool WriteModels(const std::string& folder) {
@@ -141,7 +144,7 @@ bool WriteModels(const std::string& folder) {
            WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
            WriteModel(folder, CameramanModelName(), mover) && WriteModel(folder, GafferModelName(), mover) &&
            WriteModel(folder, BellringerModelName(), mover) && WriteModel(folder, TripwireModelName(), tripwire) &&
-           WriteModel(folder, RunnerModelName(), runner);
+           WriteModel(folder, RunnerModelName(), runner) && WriteModel(folder, BuilderModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -217,8 +220,10 @@ bool WriteScene() {
     Object* runner = scene->CreateObject(0);
     if (runner) runner->GetTransform().SetTranslation(Vector3(RunnerStartX(), SensorsY(), 0.0f), kGlobalSpace);
     const bool senses = RunsModel(tripwire, TripwireModelName()) && RunsModel(runner, RunnerModelName());
-    const bool written =
-        runs && heralds && films && rings && senses && crate && AddLamp(scene) && scene->Save(String());
+    // The "Anvil" below everything, where "Builder" makes its own mesh.
+    const bool builds = AddBlockShape(scene, Vector3(0.0f, -30.0f, 0.0f), BuilderModelName());
+    const bool written = runs && heralds && films && rings && senses && builds && crate && AddLamp(scene) &&
+                         scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

@@ -9,8 +9,9 @@
 // "Gaffer" and one sub-object, the projector "Beam". The "Bell", a group with one child, carries a
 // sound bank and the model "Bellringer". Two plain objects apart at y = 30 carry sensors their
 // models give them: the "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs
-// across it along +X. DemoProps.cpp writes the scene, the bank, the models' files, the particle
-// system's and the trail's.
+// across it along +X. The "Anvil", a shape showing the Stage's block at (0, -30, 0), carries the
+// model "Builder", which gives it a mesh of its own. DemoProps.cpp writes the scene, the bank, the
+// models' files, the particle system's and the trail's.
 #pragma once
 
 #include <string>
@@ -65,6 +66,10 @@ inline float RunnerStartX() { return -5.8f; }
 inline float SensorsY() { return 30.0f; }
 inline float RunnerStep() { return 0.5f; }
 inline float RunnerTurnX() { return 4.0f; }
+
+// The mesh model, on the "Anvil" (tests/data/lua50/mesh).
+inline const char* BuilderModelName() { return "Builder"; }
+inline std::vector<std::string> BuilderCodes() { return {"Handler_onInit"}; }
 
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
@@ -125,9 +130,9 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra,
 // Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim,
-// Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim and
-// Runner.aim into the game folder (where the Stage's block is already written) through a kernel of
-// its own; false, after a message, when a file cannot be made.
+// Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim,
+// Runner.aim and Builder.aim into the game folder (where the Stage's block is already written)
+// through a kernel of its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPI_Mesh.h"
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/API/Navigation/AIScriptAPI_Navigation.h"

@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/AI/API/Light/AIScriptAPI_Light.h"
 #include "EngineCore/HighLevel/AI/API/Log/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/API/Math/AIScriptAPI_Math.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPI_Mesh.h"
 #include "EngineCore/HighLevel/AI/API/Microphone/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/API/Music/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/API/Navigation/AIScriptAPI_Navigation.h"
@@ -65,7 +66,7 @@ const PackageSlot kPackageSlots[AIScriptAPI::kPackageCount] = {
     {"light", &AIScriptAPI_Light::oInstance},
     {"log", &AIScriptAPI_Log::oInstance},
     {"math", &AIScriptAPI_Math::oInstance},
-    {"mesh", nullptr},
+    {"mesh", &AIScriptAPI_Mesh::oInstance},
     {"microphone", &AIScriptAPI_Microphone::oInstance},
     {"music", &AIScriptAPI_Music::oInstance},
     {"navigation", &AIScriptAPI_Navigation::oInstance},

@@ -109,6 +109,10 @@ public:
     // The index buffer to draw at a detail factor (1 full detail): the last of the leading levels
     // whose threshold is above the factor, else the subset's own buffer.
     GFXIndexBuffer* ChooseIB(float detailFactor) const;
+    // Whether the indices chosen for a draw reach past the vertex buffer, as the range recorded at
+    // their last write says (the first time logs a warning): the draw would read past the vertices
+    // and must skip the subset.
+    bool IndexesPastVertices(GFXIndexBuffer* indices) const;
     // Appends a level keeping about keepRatio of the triangles, made by collapsing edges onto
     // existing vertices; returns the number of collapsible edges left, 0 when nothing was done.
     u32 GenerateLOD(float threshold, float keepRatio);

@@ -74,6 +74,10 @@ u32 GFXMeshSubset::RemoveLOD(u32 position) {
     return aLODInfos.GetCount();
 }
 
+bool GFXMeshSubset::IndexesPastVertices(GFXIndexBuffer* indices) const {
+    return indices && pVertexBuffer && indices->IsRangePast(pVertexBuffer->GetVertexCount());
+}
+
 GFXIndexBuffer* GFXMeshSubset::ChooseIB(float detailFactor) const {
     GFXIndexBuffer* chosen = pIndexBuffer;
     if ((iFlags & kFlagHasLOD) == 0) return chosen;

@@ -61,7 +61,8 @@ GFXIndexBuffer::GFXIndexBuffer()
       iLockOffset(0),
       iLockSize(0),
       iHardwareHint(0),
-      hHardware(0) {
+      hHardware(0),
+      bRangePastReported(false) {
     GFXResourceContext::Register(this, true);
 }
 
@@ -152,6 +153,7 @@ void GFXIndexBuffer::SetLockedIndex(u32 i, u32 value) { WriteIndex(pLockPointer,
 
 void GFXIndexBuffer::UpdateMinMax() {
     if (!pIndexData) return;
+    bRangePastReported = false;
     iMinIndex = 0;
     iMaxIndex = 0xFFFFFFFFu;
     if (iIndexSize != 4 && iIndexSize != 2) return;
@@ -162,6 +164,15 @@ void GFXIndexBuffer::UpdateMinMax() {
         if (index < iMinIndex) iMinIndex = index;
         if (index > iMaxIndex) iMaxIndex = index;
     }
+}
+
+bool GFXIndexBuffer::IsRangePast(u32 vertexCount) {
+    if (iIndexCount == 0 || iMaxIndex == 0xFFFFFFFFu || iMaxIndex < vertexCount) return false;
+    if (!bRangePastReported)
+        Log::WarningF(Log::kCategoryRendering, "Index %u reaches past the %u vertices: the subset is not drawn",
+                      iMaxIndex, vertexCount);
+    bRangePastReported = true;
+    return true;
 }
 
 bool GFXIndexBuffer::Resize(u32 count) {

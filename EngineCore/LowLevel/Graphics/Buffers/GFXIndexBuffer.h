@@ -67,6 +67,9 @@ public:
         iMinIndex = minIndex;
         iMaxIndex = maxIndex;
     }
+    // Whether the range recorded at the last write unlock reaches vertexCount or beyond (an
+    // unknown range does not); the first answer true for a recorded range logs a warning.
+    bool IsRangePast(u32 vertexCount);
     u8 GetIndexSize() const { return iIndexSize; }
     u8 GetUsage() const { return eUsage; }
     u8 GetLockMode() const { return eLockMode; }
@@ -104,6 +107,8 @@ private:
     u32 iLockSize;
     u32 iHardwareHint;
     GFXHardwareHandle hHardware;
+    // Set once the recorded range was reported past the vertices; cleared when it is recomputed.
+    bool bRangePastReported;
 };
 
 }  // namespace EngineCore

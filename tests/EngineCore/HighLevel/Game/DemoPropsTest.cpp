@@ -14,13 +14,21 @@
 // projector; its bell's "Bellringer" plays, pauses and stops the bell's bank sounds and reads its
 // spatialization, logging exactly tests/data/lua50/sound/sound.expected; "Tripwire" and "Runner" give
 // their objects sensors, shape and filter them and hear the runner cross the tripwire, logging
-// exactly tests/data/lua50/sensor/sensor.expected.
+// exactly tests/data/lua50/sensor/sensor.expected; "Builder" gives its shape a mesh of its own and
+// builds, writes, reads and morphs its subsets, logging exactly tests/data/lua50/mesh/mesh.expected.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -47,6 +55,7 @@ const std::string kCamera = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/camera/
 const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
 const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
+const std::string kMesh = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/mesh/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -70,6 +79,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kSensor, std::string(Props::TripwireModelName()) + "_" + code);
     for (const std::string& code : Props::RunnerCodes())
         chunks.emplace_back(kSensor, std::string(Props::RunnerModelName()) + "_" + code);
+    for (const std::string& code : Props::BuilderCodes())
+        chunks.emplace_back(kMesh, std::string(Props::BuilderModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -85,6 +96,8 @@ bool FromCameraman(const std::string& line) { return line.compare(0, 15, "... Ca
 bool FromSensors(const std::string& line) {
     return line.compare(0, 14, "... Tripwire: ") == 0 || line.compare(0, 12, "... Runner: ") == 0;
 }
+
+bool FromBuilder(const std::string& line) { return line.compare(0, 13, "... Builder: ") == 0; }
 
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
@@ -116,7 +129,7 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWha
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
-            !FromBellringer(line) && !FromSensors(line)) props.push_back(line);
+            !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line)) props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = DemoExpectedLines(kSfx1 + "sfx1.expected");
@@ -192,6 +205,53 @@ TEST_F(DemoPropsRunTest, TheTripwireAndTheRunnerLogWhatTheirScriptsMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kSensor + "sensor.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(sensors, expected);
+}
+
+// After the first frame the anvil shows the builder's own mesh and the coat the mesh its tailor
+// left it: a change of the builder's mesh's bounds leaves the anvil's bounds stale and the coat's as
+// they were.
+TEST_F(DemoPropsRunTest, BoundsOfTheBuildersMeshReachTheShapeShowingIt) {
+    bool checked = false;
+    RunSceneFrames(Props::SceneName(), 1, [&](Scene* scene) {
+        Object *anvil = nullptr, *coat = nullptr;
+        for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+            Object* object = scene->GetObjectAt(i);
+            const AIController* ai = object->GetAIController();
+            const String model = ai && ai->GetAIInstanceCount() > 0 ? ai->GetAIInstanceAt(0)->GetModel()->GetName()
+                                                                   : String();
+            if (model == String(Props::BuilderModelName())) anvil = object;
+            if (model == String(Props::TailorModelName())) coat = object;
+        }
+        ASSERT_NE(anvil, nullptr);
+        ASSERT_NE(coat, nullptr);
+        GFXMesh* built = AIScriptAPIShape::GetMeshOf(anvil);
+        ASSERT_NE(built, nullptr);
+        ASSERT_NE(AIScriptAPIShape::GetMeshOf(coat), built);
+        // The refresh walks the current game's users, as while a handler runs.
+        Kernel* kernel = Kernel::GetInstance();
+        ASSERT_EQ(kernel->GetGameFactory()->GetGameCount(), 1u);
+        kernel->SetCurrentGame(kernel->GetGameFactory()->GetGameAt(0));
+        for (const auto& change : {+[](GFXMesh* m) { AIScriptAPIMesh::UpdateBoundingVolumes(m); },
+                                   +[](GFXMesh* m) { AIScriptAPIMesh::SetSubsetBoundingBox(m, 0, -1, -1, -1, 1, 1, 1); }}) {
+            anvil->UpdateBoundingVolumes();
+            coat->UpdateBoundingVolumes();
+            change(built);
+            EXPECT_NE(anvil->GetState() & Object::kStateBoundingVolumesOutOfDate, 0u);
+            EXPECT_EQ(coat->GetState() & Object::kStateBoundingVolumesOutOfDate, 0u);
+        }
+        kernel->SetCurrentGame(nullptr);
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(DemoPropsRunTest, TheBuilderLogsWhatItsScriptMustLog) {
+    std::vector<std::string> builder;
+    for (const std::string& line : RunProps(3))
+        if (FromBuilder(line)) builder.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kMesh + "mesh.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(builder, expected);
 }
 
 }  // namespace

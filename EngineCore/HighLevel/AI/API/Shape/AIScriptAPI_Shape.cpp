@@ -2,21 +2,11 @@
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMeshHandle.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
 
 namespace Velmora {
 namespace EngineCore {
-
-class GFXMesh;
-
-// A mesh argument: the target of a mesh handle (kind 16); null for any other handle or value.
-template <>
-struct AIScriptAPIArgument<GFXMesh*> {
-    GFXMesh* pValue;
-    AIScriptAPIArgument(lua_State* state, int index)
-        : pValue(static_cast<GFXMesh*>(ReadHandleArgument(state, index, HandleKindBit(AIStack::kHandleMesh)))) {}
-    GFXMesh* Get() const { return pValue; }
-};
 
 namespace {
 const ScriptAPIFunction kFunctions[] = {

@@ -1,20 +1,11 @@
 // The "shape" package's native bindings, each one call of AIScriptAPIShape as its script twin.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMeshHandle.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 
 namespace Velmora {
 namespace EngineCore {
-
-class GFXMesh;
-
-// A mesh argument: the target of a mesh handle (kind 16); null for any other handle or value.
-template <>
-struct AIScriptAPINativeArgument<GFXMesh*> {
-    static GFXMesh* Read(int argc, const KVEX::AIVariable* args, int index) {
-        return static_cast<GFXMesh*>(ReadNativeHandle(argc, args, index, 1u << AIStack::kHandleMesh));
-    }
-};
 
 // A joint vector: three numbers, or three nils when there was no joint to read.
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeJointVector& value) {

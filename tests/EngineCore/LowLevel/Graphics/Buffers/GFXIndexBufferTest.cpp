@@ -2,6 +2,8 @@
 // copies and the file record in both of its forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
@@ -75,6 +77,25 @@ TEST(GFXIndexBuffer, StaticBuffersKnowTheirRangeAfterEachWrite) {
     Velmora::Test::LogRecorder log;
     EXPECT_FALSE(empty->Lock(IB::kLockRead, 0, 0, IB::kLockOptionNone));
     EXPECT_TRUE(log.Has("1:Locking an empty index buffer"));
+}
+
+// The recorded range against a vertex count: an unknown range reaches nothing; one reaching the
+// count warns the first time only, until a write records a new range.
+TEST(GFXIndexBuffer, RangePastTheVerticesWarnsOncePerRecordedRange) {
+    Velmora::Test::LogRecorder log;
+    Held dynamic(2, {0, 1, 9}, IB::kUsageDynamic);
+    EXPECT_FALSE(dynamic->IsRangePast(4));
+    Held buffer(2, {0, 1, 4});
+    EXPECT_FALSE(buffer->IsRangePast(5));
+    EXPECT_TRUE(buffer->IsRangePast(4));
+    EXPECT_TRUE(buffer->IsRangePast(4));
+    const std::string warning = "2:Index 4 reaches past the 4 vertices: the subset is not drawn";
+    EXPECT_EQ(std::count(log.Get().begin(), log.Get().end(), warning), 1);
+    buffer.Fill({0, 1, 4});
+    EXPECT_TRUE(buffer->IsRangePast(4));
+    EXPECT_EQ(std::count(log.Get().begin(), log.Get().end(), warning), 2);
+    buffer.Fill({0, 1, 3});
+    EXPECT_FALSE(buffer->IsRangePast(4));
 }
 
 TEST(GFXIndexBuffer, ResizeKeepsLeadingIndices) {
