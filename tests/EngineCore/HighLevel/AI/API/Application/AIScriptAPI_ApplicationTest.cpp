@@ -32,53 +32,22 @@
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/support/DemoPack.h"
-#include "tests/support/NativeTwinHarness.h"
+#include "tests/support/DemoUsersTwinHarness.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/NativeTwinHarness.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
 
 namespace ApplicationTest {
 
-const u32 kOtherLocalUser = 5;
-const u32 kDistantUser = 7;
-
-class AIScriptAPI_ApplicationTest : public NativeTwinHarness {
+class AIScriptAPI_ApplicationTest : public DemoUsersTwinHarness {
 protected:
     void SetUp() override {
         NativeTwinHarness::SetUp();
         Expose(AIScriptAPI_Application::oInstance);
         Expose(AIScriptAPI_Table::oInstance);
-        String gameName;
-        ASSERT_TRUE(MountDemoPack(gameName, "AIScriptAPI_ApplicationTest"));
-        pGame = Kernel::GetInstance()->GetCurrentGame();
-        ASSERT_TRUE(pGame->AddReferencedScene("Arena", 0));
-        ASSERT_TRUE(pGame->AddReferencedScene("Stage", 0));
-        pHero = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
-            Resource::kTypeAIModel, String("Hero"), String(), false));
-        ASSERT_NE(pHero, nullptr);
-        MakeUsers();
-    }
-    void TearDown() override {
-        if (pGame) pGame->DestroyAllPlayers();
-        if (pHero) pHero->Release();
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        NativeTwinHarness::TearDown();
-    }
-
-    // The current user 0 in "Arena" running "Hero", a second local user and a distant one; no
-    // other scene loaded or preloading.
-    void MakeUsers() {
-        pGame->DestroyAllPlayers();
-        pGame->UnloadAllReferencedScenes();
-        GamePlayer* current = pGame->CreatePlayer(0, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        ASSERT_NE(current, nullptr);
-        ASSERT_NE(pGame->CreatePlayer(kOtherLocalUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag), nullptr);
-        GamePlayer* distant = pGame->CreatePlayer(kDistantUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        ASSERT_NE(distant, nullptr);
-        distant->SetLocal(false);
-        current->GetAIController()->AddAIInstance(pHero);
-        ASSERT_TRUE(AIScriptAPIUsers::SetScene(*current, StringView("Arena", 5)));
+        SetUpDemoUsers("AIScriptAPI_ApplicationTest");
     }
     GamePlayer* Current() const { return pGame->GetPlayer(0); }
     std::string CurrentSceneName() const {
@@ -105,35 +74,12 @@ protected:
         if (camera) stage->AddObjectTag(String("eye"), camera->GetID());
         return camera;
     }
-    // The lines of the scripting category: what the package itself logs.
-    static std::vector<std::string> ScriptingLines(const TwinOutcome& outcome) {
-        std::vector<std::string> lines;
-        for (const std::string& line : outcome.aLines)
-            if (line.compare(1, 3, ":5:") == 0) lines.push_back(line);
-        return lines;
-    }
-
-    // Both twins, each on the state setup makes; they must agree. The script twin's outcome.
-    TwinOutcome Separately(const std::function<void()>& setup, const std::string& function,
-                           const std::string& arguments, const std::string& prelude = "") {
-        setup();
-        const TwinOutcome script = RunScript(function, arguments, prelude);
-        setup();
-        const TwinOutcome native = RunNative(function, arguments, prelude);
-        EXPECT_EQ(script.sResults, native.sResults) << function << " (" << arguments << ")";
-        EXPECT_EQ(ScriptingLines(script), ScriptingLines(native)) << function << " (" << arguments << ")";
-        return script;
-    }
-
     // Initialises the null device with a surface of width x height and the rotation.
     void UseView(u16 width, u16 height, s16 rotation) {
         GFXDevice* device = Kernel::GetInstance()->GetGFXDevice();
         ASSERT_TRUE(device->Init(0, 0, width, height, false, true, 0, false, nullptr, false, false, false, true));
         device->oInput.iViewportRotation = rotation;
     }
-
-    Game* pGame = nullptr;
-    AIModel* pHero = nullptr;
 };
 
 struct Case {
@@ -537,7 +483,8 @@ TEST_F(AIScriptAPI_ApplicationTest, NativesNoIdentifierReachesAndNoGameDefaults)
 TEST_F(AIScriptAPI_ApplicationTest, ReferencesFoundInAPackByTypeFolderAndExtension) {
     // A pack that the pack tool makes of a folder: a model at the top and in a folder, and one
     // texture for each extension the factory lists for textures.
-    std::vector<std::string> files = {"Models/Crate.mdo", "Menus/Models/Badge.mdo", "Menus/Resources/Textures/Logo.tga"};
+    std::vector<std::string> files = {"Models/Crate.mdo", "Menus/Models/Badge.mdo",
+                                      "Menus/Resources/Textures/Logo.tga"};
     std::vector<std::string> textures;
     for (u32 i = 0; i < ResourceFactory::GetResourceTypeExtensionCount(Resource::kTypeTexture); ++i) {
         const std::string extension = ResourceFactory::GetResourceTypeExtension(Resource::kTypeTexture, i);
@@ -548,7 +495,8 @@ TEST_F(AIScriptAPI_ApplicationTest, ReferencesFoundInAPackByTypeFolderAndExtensi
     for (const std::string& file : files) oFolder.WriteFile("packed/" + file, "bytes of " + file);
     const std::string path = oFolder / "references.ypk";
     std::string printed;
-    ASSERT_TRUE(RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + path + "' '" + (oFolder / "packed") + "'", printed))
+    ASSERT_TRUE(
+        RunToolText(std::string(VELMORA_YPKTOOL) + " create '" + path + "' '" + (oFolder / "packed") + "'", printed))
         << printed;
     PakFile* pak = nullptr;
     ASSERT_TRUE(Alloc(pak, true, "AIScriptAPI_ApplicationTest", __LINE__, 0));

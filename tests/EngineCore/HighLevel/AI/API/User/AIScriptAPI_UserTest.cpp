@@ -25,6 +25,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "tests/support/DemoPack.h"
+#include "tests/support/DemoUsersTwinHarness.h"
 #include "tests/support/NativeTwinHarness.h"
 
 using namespace Velmora::EngineCore;
@@ -32,72 +33,17 @@ using namespace Velmora::Test;
 
 namespace UserTest {
 
-const u32 kOtherLocalUser = 5;
-const u32 kDistantUser = 7;
-
-class AIScriptAPI_UserTest : public NativeTwinHarness {
+class AIScriptAPI_UserTest : public DemoUsersTwinHarness {
 protected:
     void SetUp() override {
         NativeTwinHarness::SetUp();
         Expose(AIScriptAPI_User::oInstance);
         Expose(AIScriptAPI_Application::oInstance);
         Expose(AIScriptAPI_Table::oInstance);
-        String gameName;
-        ASSERT_TRUE(MountDemoPack(gameName, "AIScriptAPI_UserTest"));
-        pGame = Kernel::GetInstance()->GetCurrentGame();
-        ASSERT_TRUE(pGame->AddReferencedScene("Arena", 0));
-        ASSERT_TRUE(pGame->AddReferencedScene("Stage", 0));
-        pHero = static_cast<AIModel*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
-            Resource::kTypeAIModel, String("Hero"), String(), false));
-        ASSERT_NE(pHero, nullptr);
-        MakeUsers();
-    }
-    void TearDown() override {
-        if (pGame) pGame->DestroyAllPlayers();
-        if (pHero) pHero->Release();
-        Kernel::GetInstance()->GetFileManager()->RemoveAllPakFile();
-        NativeTwinHarness::TearDown();
-    }
-
-    // The current user 0 in "Arena" running "Hero", a second local user 5 in "Arena" and a distant
-    // user 7 in "Stage".
-    void MakeUsers() {
-        pGame->DestroyAllPlayers();
-        pGame->UnloadAllReferencedScenes();
-        pGame->GetMessageManager()->Reset();
-        GamePlayer* current = pGame->CreatePlayer(0, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        ASSERT_NE(current, nullptr);
-        GamePlayer* other = pGame->CreatePlayer(kOtherLocalUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        ASSERT_NE(other, nullptr);
-        GamePlayer* distant = pGame->CreatePlayer(kDistantUser, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        ASSERT_NE(distant, nullptr);
-        current->GetAIController()->AddAIInstance(pHero);
-        ASSERT_TRUE(AIScriptAPIUsers::SetScene(*current, StringView("Arena", 5)));
-        ASSERT_TRUE(AIScriptAPIUsers::SetScene(*other, StringView("Arena", 5)));
-        ASSERT_TRUE(AIScriptAPIUsers::SetScene(*distant, StringView("Stage", 5)));
-        distant->SetLocal(false);
+        bPlaceAllUsers = true;
+        SetUpDemoUsers("AIScriptAPI_UserTest");
     }
     GamePlayer* User(u32 id) const { return pGame->GetPlayer(id); }
-    static std::vector<std::string> ScriptingLines(const TwinOutcome& outcome) {
-        std::vector<std::string> lines;
-        for (const std::string& line : outcome.aLines)
-            if (line.compare(1, 3, ":5:") == 0) lines.push_back(line);
-        return lines;
-    }
-    // Both twins, each on the state setup makes; they must agree. The script twin's outcome.
-    TwinOutcome Separately(const std::function<void()>& setup, const std::string& function,
-                           const std::string& arguments, const std::string& prelude) {
-        setup();
-        const TwinOutcome script = RunScript(function, arguments, prelude);
-        setup();
-        const TwinOutcome native = RunNative(function, arguments, prelude);
-        EXPECT_EQ(script.sResults, native.sResults) << function << " (" << arguments << ")";
-        EXPECT_EQ(ScriptingLines(script), ScriptingLines(native)) << function << " (" << arguments << ")";
-        return script;
-    }
-
-    Game* pGame = nullptr;
-    AIModel* pHero = nullptr;
 };
 
 // "h" in the prelude is the user the case names.
