@@ -151,4 +151,31 @@ TEST_F(AIScriptAPI_DynamicsJointsFrameTest, APendulumHungByAScriptSwingsWithItsP
     EXPECT_NEAR(measured, expected, 0.02 * expected);
 }
 
+// Axes a script gives that ODE cannot use (zero, not a number, a hinge-2's two axes parallel)
+// build joints all the same, with usable axes, and the world keeps stepping with finite bodies.
+TEST_F(AIScriptAPI_DynamicsJointsFrameTest, UnusableAxesNeverReachODE) {
+    Object* a = AddAt("a", Vector3(0, 0, 0));
+    Object* b = AddAt("b", Vector3(2, 0, 0));
+    ASSERT_EQ(Script("D.createSphereBody ( a, 0.5 ) D.createSphereBody ( b, 0.5 ) D.enableDynamics ( a, true ) "
+                     "D.enableDynamics ( b, true ) D.createHingeJoint ( a, b, 'zero' ) "
+                     "D.setHingeJointAxis ( a, 'zero', 0, 0, 0, 2 ) D.createSliderJoint ( a, nil, 'nan' ) "
+                     "D.setSliderJointAxis ( a, 'nan', 0 / 0, 1, 0, 2 ) D.createHinge2Joint ( a, b, 'parallel' ) "
+                     "D.setHinge2JointAxis1 ( a, 'parallel', 1, 0, 0, 0 ) D.setHinge2JointAxis2 ( a, 'parallel', 2, 0, 0, 0 ) "
+                     "D.createUniversalJoint ( a, b, 'inf' ) D.setUniversalJointAxis1 ( a, 'inf', 1 / 0, 0, 0, 2 )"),
+              "");
+    Frames(60);
+    for (const char* name : {"zero", "nan", "parallel", "inf"}) {
+        const dJointID joint = ODEJoint(a, name);
+        ASSERT_NE(joint, nullptr) << name;
+    }
+    dVector3 axis;
+    dJointGetHingeAxis(ODEJoint(a, "zero"), axis);
+    EXPECT_TRUE(std::isfinite(axis[0]) && std::isfinite(axis[1]) && std::isfinite(axis[2]));
+    EXPECT_NEAR(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2], 1.0, 1e-4);
+    for (const Object* object : {a, b}) {
+        const Vector3 p = BodyPosition(object);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
 }  // namespace DynamicsJointsFrameTest
