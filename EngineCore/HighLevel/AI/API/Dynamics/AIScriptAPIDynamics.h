@@ -7,6 +7,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
+#include "EngineCore/LowLevel/Core/Strings/StringView.h"
 
 struct lua_State;
 namespace KVEX {
@@ -131,6 +132,74 @@ public:
     static AIScriptAPIDynamicsVector GetLastCollisionContactNormalAt(Object* object, u32 index);
     // Nil, too, for a contact with scenery that belongs to no object.
     static AIScriptAPIHandleResult GetLastCollisionContactObjectAt(Object* object, u32 index);
+
+    // Joints (AIScriptAPIDynamicsJoints.cpp), named by the key of their name (a number by its
+    // text). The creators answer the controller's answer: false without a body, for a name in use
+    // or for the owner itself as the other object. The ball joint ties to the other object only
+    // when it has a controller (else to the world), the hinge-2 joint needs one, the others take
+    // any object.
+    static bool CreateBallJoint(Object* object, Object* other, StringView name);
+    static bool CreateSliderJoint(Object* object, Object* other, StringView name);
+    static bool CreateHingeJoint(Object* object, Object* other, StringView name);
+    static bool CreateHinge2Joint(Object* object, Object* other, StringView name);
+    static bool CreateUniversalJoint(Object* object, Object* other, StringView name);
+    static void DestroyJoint(Object* object, StringView name);
+
+    // The anchors (points) and axes (directions) of the joints, brought into the owner's local
+    // space without scale from space 0 (global) or 1 (parent); any other space is local already.
+    enum JointVector : u8 {
+        kBallJointAnchor,
+        kSliderJointAxis,
+        kHingeJointAnchor,
+        kHingeJointAxis,
+        kHinge2JointAnchor,
+        kHinge2JointAxis1,
+        kHinge2JointAxis2,
+        kUniversalJointAnchor,
+        kUniversalJointAxis1,
+        kUniversalJointAxis2
+    };
+    static void SetJointVector(JointVector which, Object* object, StringView name, float x, float y, float z,
+                               u32 space);
+    template <JointVector V>
+    static void SetJointVector(Object* object, StringView name, float x, float y, float z, u32 space) {
+        SetJointVector(V, object, name, x, y, z, space);
+    }
+
+    // The joints' limits and parameters: angles and the hinge-2 motor's speed and power come in
+    // degrees and go to the controller in radians; the controller clamps.
+    enum JointScalar : u8 {
+        kSliderJointAxisExtensionLimitMin,
+        kSliderJointAxisExtensionLimitMax,
+        kSliderJointAxisExtensionLimitERP,
+        kSliderJointAxisExtensionLimitCFM,
+        kSliderJointAxisExtensionLimitBounce,
+        kHingeJointAxisAngleLimitMin,
+        kHingeJointAxisAngleLimitMax,
+        kHingeJointAxisAngleLimitERP,
+        kHingeJointAxisAngleLimitCFM,
+        kHinge2JointAxis1AngleLimitMin,
+        kHinge2JointAxis1AngleLimitMax,
+        kHinge2JointAxis1AngleLimitERP,
+        kHinge2JointAxis1AngleLimitCFM,
+        kHinge2JointAxis2MotorSpeedLimit,
+        kHinge2JointAxis2MotorAcceleration,
+        kHinge2JointAxis1SuspensionERP,
+        kHinge2JointAxis1SuspensionCFM,
+        kUniversalJointAxis1AngleLimitMin,
+        kUniversalJointAxis1AngleLimitMax,
+        kUniversalJointAxis1AngleLimitERP,
+        kUniversalJointAxis1AngleLimitCFM,
+        kUniversalJointAxis2AngleLimitMin,
+        kUniversalJointAxis2AngleLimitMax,
+        kUniversalJointAxis2AngleLimitERP,
+        kUniversalJointAxis2AngleLimitCFM
+    };
+    static void SetJointScalar(JointScalar which, Object* object, StringView name, float value);
+    template <JointScalar S>
+    static void SetJointScalar(Object* object, StringView name, float value) {
+        SetJointScalar(S, object, name, value);
+    }
 
     // Kept for old scripts: the first reads nothing and does nothing, the second gives 0, 0, 0.
     static void SetCenterOfGravityOffset();

@@ -223,6 +223,129 @@ int AIScriptAPI_dynamics_getLastCollisionContactNormalAt(lua_State* state) {
 int AIScriptAPI_dynamics_getLastCollisionContactObjectAt(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIDynamics::GetLastCollisionContactObjectAt>(state);
 }
+int AIScriptAPI_dynamics_createBallJoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::CreateBallJoint>(state);
+}
+int AIScriptAPI_dynamics_createSliderJoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::CreateSliderJoint>(state);
+}
+int AIScriptAPI_dynamics_createHingeJoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::CreateHingeJoint>(state);
+}
+int AIScriptAPI_dynamics_createHinge2Joint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::CreateHinge2Joint>(state);
+}
+int AIScriptAPI_dynamics_createUniversalJoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::CreateUniversalJoint>(state);
+}
+int AIScriptAPI_dynamics_destroyJoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::DestroyJoint>(state);
+}
+int AIScriptAPI_dynamics_setBallJointAnchor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kBallJointAnchor>>(state);
+}
+int AIScriptAPI_dynamics_setSliderJointAxis(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kSliderJointAxis>>(state);
+}
+int AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitMin(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitMin>>(state);
+}
+int AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitMax(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitMax>>(state);
+}
+int AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitERP(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitERP>>(state);
+}
+int AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitCFM(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitCFM>>(state);
+}
+int AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitBounce(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitBounce>>(state);
+}
+int AIScriptAPI_dynamics_setHingeJointAnchor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHingeJointAnchor>>(state);
+}
+int AIScriptAPI_dynamics_setHingeJointAxis(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHingeJointAxis>>(state);
+}
+int AIScriptAPI_dynamics_setHingeJointAxisAngleLimitMin(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitMin>>(state);
+}
+int AIScriptAPI_dynamics_setHingeJointAxisAngleLimitMax(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitMax>>(state);
+}
+int AIScriptAPI_dynamics_setHingeJointAxisAngleLimitERP(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitERP>>(state);
+}
+int AIScriptAPI_dynamics_setHingeJointAxisAngleLimitCFM(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitCFM>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAnchor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHinge2JointAnchor>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHinge2JointAxis1>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis2(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHinge2JointAxis2>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitMin(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitMin>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitMax(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitMax>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitERP(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitERP>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitCFM(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitCFM>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis2MotorSpeedLimit(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis2MotorSpeedLimit>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis2MotorAcceleration(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis2MotorAcceleration>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1SuspensionERP(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1SuspensionERP>>(state);
+}
+int AIScriptAPI_dynamics_setHinge2JointAxis1SuspensionCFM(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1SuspensionCFM>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAnchor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kUniversalJointAnchor>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis1(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kUniversalJointAxis1>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis2(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kUniversalJointAxis2>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitMin(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitMin>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitMax(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitMax>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitERP(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitERP>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitCFM(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitCFM>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitMin(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitMin>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitMax(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitMax>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitERP(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitERP>>(state);
+}
+int AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitCFM(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitCFM>>(state);
+}
 int AIScriptAPI_dynamics_setCenterOfGravityOffset(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIDynamics::SetCenterOfGravityOffset>(state);
 }

@@ -1,6 +1,7 @@
 // The "dynamics" script package: rigid bodies for scene objects, their shape, mass and surface,
-// the forces and impulses that push them, their velocities and limits, sleeping, collision filters
-// and the contacts of their last collision; with the body-type and capsule-axis constants.
+// the forces and impulses that push them, their velocities and limits, sleeping, collision filters,
+// the contacts of their last collision, and the named joints that tie them to other bodies or the
+// world; with the body-type and capsule-axis constants.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"

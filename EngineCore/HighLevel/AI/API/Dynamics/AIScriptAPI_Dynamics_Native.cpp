@@ -203,6 +203,129 @@ int KVEX_AIScriptAPI_dynamics_getLastCollisionContactNormalAt(AISCRIPTAPI_NATIVE
 int KVEX_AIScriptAPI_dynamics_getLastCollisionContactObjectAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIDynamics::GetLastCollisionContactObjectAt>(argc, args, results);
 }
+int KVEX_AIScriptAPI_dynamics_createBallJoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::CreateBallJoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_createSliderJoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::CreateSliderJoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_createHingeJoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::CreateHingeJoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_createHinge2Joint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::CreateHinge2Joint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_createUniversalJoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::CreateUniversalJoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_destroyJoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::DestroyJoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setBallJointAnchor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kBallJointAnchor>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setSliderJointAxis(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kSliderJointAxis>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitMin(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitMin>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitMax(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitMax>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitERP(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitERP>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitCFM(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitCFM>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setSliderJointAxisExtensionLimitBounce(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kSliderJointAxisExtensionLimitBounce>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHingeJointAnchor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHingeJointAnchor>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHingeJointAxis(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHingeJointAxis>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHingeJointAxisAngleLimitMin(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitMin>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHingeJointAxisAngleLimitMax(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitMax>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHingeJointAxisAngleLimitERP(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitERP>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHingeJointAxisAngleLimitCFM(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHingeJointAxisAngleLimitCFM>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAnchor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHinge2JointAnchor>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHinge2JointAxis1>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis2(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kHinge2JointAxis2>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitMin(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitMin>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitMax(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitMax>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitERP(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitERP>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1AngleLimitCFM(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1AngleLimitCFM>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis2MotorSpeedLimit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis2MotorSpeedLimit>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis2MotorAcceleration(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis2MotorAcceleration>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1SuspensionERP(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1SuspensionERP>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setHinge2JointAxis1SuspensionCFM(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kHinge2JointAxis1SuspensionCFM>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAnchor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kUniversalJointAnchor>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis1(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kUniversalJointAxis1>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis2(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointVector<AIScriptAPIDynamics::kUniversalJointAxis2>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitMin(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitMin>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitMax(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitMax>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitERP(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitERP>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis1AngleLimitCFM(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis1AngleLimitCFM>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitMin(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitMin>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitMax(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitMax>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitERP(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitERP>>(argc, args, results);
+}
+int KVEX_AIScriptAPI_dynamics_setUniversalJointAxis2AngleLimitCFM(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetJointScalar<AIScriptAPIDynamics::kUniversalJointAxis2AngleLimitCFM>>(argc, args, results);
+}
 int KVEX_AIScriptAPI_dynamics_setCenterOfGravityOffset(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIDynamics::SetCenterOfGravityOffset>(argc, args, results);
 }

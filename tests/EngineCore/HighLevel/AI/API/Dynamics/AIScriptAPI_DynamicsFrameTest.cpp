@@ -5,13 +5,10 @@
 // game's Boxes ground.
 #include <gtest/gtest.h>
 
-#include <ode/ode.h>
-
 #include <cmath>
 #include <string>
 
-#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
-#include "tests/EngineCore/HighLevel/AI/API/Dynamics/DynamicsScriptFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/Dynamics/DynamicsFrameFixture.h"
 #include "tests/data/DemoGame/DemoBoxes.h"
 
 using namespace Velmora::EngineCore;
@@ -19,39 +16,7 @@ using namespace Velmora::Test;
 
 namespace DynamicsFrameTest {
 
-constexpr float kStep = SceneDynamicsManager::kDefaultFixedTimeStep;
-constexpr float kGravity = 9.81f;
-
-class AIScriptAPI_DynamicsFrameTest : public DynamicsScriptFixture {
-protected:
-    void SetUp() override {
-        DynamicsScriptFixture::SetUp();
-        ASSERT_TRUE(RunCommand("twins = scriptTwins"));
-    }
-    // A new object of the scene at the position, scripts' obj ( name ).
-    Object* AddAt(const std::string& name, const Vector3& position) {
-        Object* object = Add(name);
-        object->GetTransform().SetTranslation(position, kGlobalSpace);
-        object->Update(true);
-        return object;
-    }
-    // Frames of the duration, each stepping the world as often as it holds steps.
-    void Frames(int count, float duration = kStep) {
-        for (int i = 0; i < count; ++i) pScene->GetDynamicsManager()->RunOneFrame(duration);
-    }
-    // The statements with D the package; trace set by them, "" otherwise.
-    std::string Script(const std::string& statements) {
-        return Run("local D, a, b = dynamics, obj ( 'a' ), obj ( 'b' ) " + statements);
-    }
-    // A number a script gives, read back at full precision.
-    double Number(const std::string& expression) {
-        return std::stod(Script("trace = tostring ( " + expression + " )"));
-    }
-    static Vector3 BodyPosition(const Object* object) {
-        const dReal* p = dBodyGetPosition(object->GetDYNController()->GetODEBody());
-        return Vector3(float(p[0]), float(p[1]), float(p[2]));
-    }
-};
+class AIScriptAPI_DynamicsFrameTest : public DynamicsFrameFixture {};
 
 TEST_F(AIScriptAPI_DynamicsFrameTest, AScriptSphereStaysPutUntilEnabledThenFallsStepByStep) {
     const float y0 = 10.0f;

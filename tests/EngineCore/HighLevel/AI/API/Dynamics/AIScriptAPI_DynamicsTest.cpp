@@ -1,7 +1,6 @@
-// The "dynamics" package: its rows against the published order (the joint rows still to come
-// fill their places), the hidden second names, its constants, the natives left out of the
-// kernel's table, the edge cases of the body rows as one table through both twins, and the start
-// values, stored values and change bits the rows leave in the controller.
+// The "dynamics" package: its rows against the published order, the hidden second names, its
+// constants, the natives left out of the kernel's table, the edge cases of the body rows as one
+// table through both twins, and the start values, stored values and change bits the rows leave in the controller.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,8 +16,8 @@ using namespace Velmora::Test;
 // Named, so that its helpers stay apart from the other tests in a unity build.
 namespace DynamicsPackageTest {
 
-// The body rows' published positions: 0 to 61, then the hidden 103 to 110.
-const char* const kBodyRows[] = {
+// The rows' published positions: the body rows 0 to 61, the joint rows 62 to 102, the hidden 103 to 112.
+const char* const kRows[] = {
     "getBodyType", "createSphereBody", "createBoxBody", "createCapsuleBody", "createCompositeBody",
     "addCompositeBodySphereGeometry", "addCompositeBodyBoxGeometry", "addCompositeBodyCapsuleGeometry",
     "finalizeCompositeBody", "destroyBody", "setOffset", "getOffset", "setMass", "getMass", "setKinematic",
@@ -32,11 +31,28 @@ const char* const kBodyRows[] = {
     "setAutoIdleLinearThreshold", "setAutoIdleAngularThreshold", "setAutoIdleTime", "setIdle", "isIdle",
     "getLastCollisionTime", "getLastCollisionContactCount", "getLastCollisionContactPositionAt",
     "getLastCollisionContactNormalAt", "getLastCollisionContactObjectAt",
+    // The joint rows, 62 to 102.
+    "createBallJoint", "createSliderJoint", "createHingeJoint", "createHinge2Joint", "createUniversalJoint",
+    "destroyJoint", "setBallJointAnchor", "setSliderJointAxis", "setSliderJointAxisExtensionLimitMin",
+    "setSliderJointAxisExtensionLimitMax", "setSliderJointAxisExtensionLimitERP",
+    "setSliderJointAxisExtensionLimitCFM", "setSliderJointAxisExtensionLimitBounce", "setHingeJointAnchor",
+    "setHingeJointAxis", "setHingeJointAxisAngleLimitMin", "setHingeJointAxisAngleLimitMax",
+    "setHingeJointAxisAngleLimitERP", "setHingeJointAxisAngleLimitCFM", "setHinge2JointAnchor",
+    "setHinge2JointAxis1", "setHinge2JointAxis2", "setHinge2JointAxis1AngleLimitMin",
+    "setHinge2JointAxis1AngleLimitMax", "setHinge2JointAxis1AngleLimitERP", "setHinge2JointAxis1AngleLimitCFM",
+    "setHinge2JointAxis2MotorSpeedLimit", "setHinge2JointAxis2MotorAcceleration", "setHinge2JointAxis1SuspensionERP",
+    "setHinge2JointAxis1SuspensionCFM", "setUniversalJointAnchor", "setUniversalJointAxis1",
+    "setUniversalJointAxis2", "setUniversalJointAxis1AngleLimitMin", "setUniversalJointAxis1AngleLimitMax",
+    "setUniversalJointAxis1AngleLimitERP", "setUniversalJointAxis1AngleLimitCFM",
+    "setUniversalJointAxis2AngleLimitMin", "setUniversalJointAxis2AngleLimitMax",
+    "setUniversalJointAxis2AngleLimitERP", "setUniversalJointAxis2AngleLimitCFM",
     // Hidden.
     "setCenterOfGravityOffset", "getCenterOfGravityOffset", "addPonctualForce", "addConstantForce",
-    "addPonctualTorque", "addConstantTorque", "setSoftness", "getSoftness"};
-constexpr u32 kBodyRowCount = sizeof(kBodyRows) / sizeof(kBodyRows[0]);
-constexpr u32 kFirstHiddenRow = 62;
+    "addPonctualTorque", "addConstantTorque", "setSoftness", "getSoftness", "setHinge2JointAxis1AngleMin",
+    "setHinge2JointAxis1AngleMax"};
+constexpr u32 kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+constexpr u32 kFirstHiddenRow = 103;
+static_assert(kRowCount == 113, "the whole package");
 
 class AIScriptAPI_DynamicsTest : public DynamicsScriptFixture {
 protected:
@@ -67,10 +83,10 @@ protected:
 TEST_F(AIScriptAPI_DynamicsTest, RowsFollowThePublishedOrderWithTheirConstants) {
     const AIScriptAPI_Dynamics& package = AIScriptAPI_Dynamics::oInstance;
     EXPECT_STREQ(package.GetName(), "dynamics");
-    ASSERT_EQ(package.GetFunctionsCount(), kBodyRowCount);
-    for (u32 i = 0; i < kBodyRowCount; ++i) {
+    ASSERT_EQ(package.GetFunctionsCount(), kRowCount);
+    for (u32 i = 0; i < kRowCount; ++i) {
         const ScriptAPIFunction& row = *package.GetFunctionAt(i);
-        EXPECT_STREQ(row.szName, kBodyRows[i]);
+        EXPECT_STREQ(row.szName, kRows[i]);
         EXPECT_EQ(row.iHidden, i >= kFirstHiddenRow ? 1u : 0u) << row.szName;
         EXPECT_STREQ(row.szNote, "") << row.szName;
         EXPECT_NE(row.pFunction, nullptr) << row.szName;
@@ -80,7 +96,7 @@ TEST_F(AIScriptAPI_DynamicsTest, RowsFollowThePublishedOrderWithTheirConstants) 
         u32 iAlias;
         u32 iOriginal;
     } aliases[] = {{kFirstHiddenRow + 2, 30}, {kFirstHiddenRow + 3, 28}, {kFirstHiddenRow + 4, 31},
-                   {kFirstHiddenRow + 5, 29}};
+                   {kFirstHiddenRow + 5, 29}, {kFirstHiddenRow + 8, 84}, {kFirstHiddenRow + 9, 85}};
     for (const auto& alias : aliases) {
         const ScriptAPIFunction& row = *package.GetFunctionAt(alias.iAlias);
         EXPECT_EQ(row.pFunction, package.GetFunctionAt(alias.iOriginal)->pFunction) << row.szName;
@@ -114,14 +130,15 @@ TEST_F(AIScriptAPI_DynamicsTest, NativesLeftOutOfTheKernelTableAreBuiltButNeverO
         if (std::string(row.szPackage) != "dynamics" || !row.szFunction) continue;
         bool left = false;
         for (const char* name : unlisted) left |= std::string(name) == row.szFunction;
-        // The four second names have no binding of their own.
-        const bool alias = std::string(row.szFunction).rfind("addPonctual", 0) == 0 ||
-                           std::string(row.szFunction).rfind("addConstant", 0) == 0;
+        // The six second names have no binding of their own.
+        const std::string function = row.szFunction;
+        const bool alias = function.rfind("addPonctual", 0) == 0 || function.rfind("addConstant", 0) == 0 ||
+                           function == "setHinge2JointAxis1AngleMin" || function == "setHinge2JointAxis1AngleMax";
         EXPECT_EQ(row.bNative, !left && !alias) << row.szFunction;
         EXPECT_EQ(table->GetSlot(slot) != nullptr, !left && !alias) << row.szFunction;
         offered += table->GetSlot(slot) != nullptr;
     }
-    EXPECT_EQ(offered, kBodyRowCount - 10);
+    EXPECT_EQ(offered, kRowCount - 12);
 }
 
 struct Case {
