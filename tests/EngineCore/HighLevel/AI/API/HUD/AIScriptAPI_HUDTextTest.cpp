@@ -173,4 +173,35 @@ TEST_F(AIScriptAPI_HUDTest, DestroyingAnActionEmptiesTheSlotsHoldingIt) {
     }
 }
 
+// Bad input: a text of 1 MiB, invalid and cut UTF-8 under the cursor, display ranges past the
+// text and fonts that load nothing: no crash, no read past the text, the tree stays sound.
+TEST_F(AIScriptAPI_HUDTest, TextRowsTakeBadInput) {
+    for (const char* twins : PackageTwins::kTwins) {
+        MakeUsers();
+        EXPECT_EQ(
+            RunThrough(twins,
+                       "local s = 'x' for i = 1, 20 do s = s .. s end "
+                       "local l = H.newComponent ( u, 4, 'L' ) local e = H.newComponent ( u, 6 ) "
+                       "H.setLabelFont ( l, 'Sans' ) H.setLabelText ( l, s ) H.setEditText ( e, s ) "
+                       "H.setLabelTextDisplayRange ( l, 5000000, 3 ) "
+                       "local n = H.getLabelTextTotalLineCount ( l ) "
+                       "trace = #H.getEditText ( e ) .. ' ' .. type ( n ) .. ' ' "
+                       ".. tostring ( H.setEditFont ( e, '../../x' ) ) .. ' [' .. H.getEditFontName ( e ) .. '] ' "
+                       "H.setEditTextEncoding ( e, hud.kEncodingUTF8 ) H.setEditText ( e, 'a\\255b' ) "
+                       "H.setEditCursorPosition ( e, 3 ) trace = trace .. H.getEditCursorPosition ( e ) .. ' ' "
+                       ".. #H.getEditTextBeforeCursor ( e ) .. ' ' H.setEditText ( e, 'a\\248' ) "
+                       "H.setEditCursorPosition ( e, 9 ) "
+                       "trace = trace .. tostring ( #H.getEditTextBeforeCursor ( e ) <= 2 ) .. ' ' .. "
+                       "tostring ( H.getEditCursorPosition ( e ) <= 2 ) H.setEditText ( e, '\\195' ) "
+                       "H.setEditCursorPosition ( e, 1 ) trace = trace .. ' ' .. #H.getEditTextAfterCursor ( e )"),
+            "1024 number false [] 3 3 true true 0")
+            << twins;
+        // The whole text reached the label (natives pass strings through their pool).
+        const HUDElement* label = CurrentTree().GetElement("L");
+        ASSERT_NE(label, nullptr) << twins;
+        if (std::string(twins) == "scriptTwins") EXPECT_EQ(label->GetText().GetLength(), 1048577u);
+        EXPECT_TRUE(CurrentTree().CheckValidity()) << twins;
+    }
+}
+
 }  // namespace HUDPackageTest
