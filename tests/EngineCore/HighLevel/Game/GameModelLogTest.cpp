@@ -1,10 +1,10 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
 // audio, user, sea, lobby, hud1, hud2 and hud3): a game written into the work folder gives its
-// default user the model, events for the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
-// runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
-// the folder's expected log, line by line; with the chunks stored without debug information too. The
-// audio model runs with a scene of two sox-made musics and the sound device on OpenAL Soft's null
-// output.
+// default user the model, events for the user go to the game's message manager before a frame, and
+// Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each
+// line its severity mark and text) must be the folder's expected log, line by line; with the chunks
+// stored without debug information too. The audio model runs with a scene of two sox-made musics
+// and the sound device on OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
