@@ -218,6 +218,7 @@ public:
     typedef Array<HUDAction*, Memory::kCategoryHUD> ActionList;
     HUDAction* CreateAction(const char* tag);
     HUDTimer* CreateTimer(const char* tag);
+    // Clears every component slot, timer and default that holds the action.
     void DestroyAction(HUDAction* action);
     void DestroyTimer(HUDTimer* timer);
     bool IsActionRegistered(const HUDAction* action) const;

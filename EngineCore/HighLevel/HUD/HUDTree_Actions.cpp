@@ -2,6 +2,7 @@
 // stop, finish and pause actions, the frame step's timers and actions, the check of references to
 // destroyed actions, and the tokens that command streams name components, actions and timers by.
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
+#include "EngineCore/HighLevel/HUD/HUDElement.h"
 #include "EngineCore/HighLevel/HUD/HUDTimer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -86,6 +87,18 @@ void HUDTree::DestroyAction(HUDAction* action) {
     while (aActionsToStop.Find(action) != kInvalidIndex) RemoveFirstEntry(aActionsToStop, action);
     RemoveTagOf(hActionTags, action);
     ForgetReferenceToken(action);
+    // Slots hold plain pointers: none may keep the action to run it or hand it out later.
+    for (u32 i = 0; i < hElements.GetCount(); ++i) {
+        HUDElement* element = hElements.GetValueAt(i);
+        if (element->GetFirstAction() == action) element->SetFirstAction(nullptr);
+        if (element->GetSecondAction() == action) element->SetSecondAction(nullptr);
+        for (u8 type = 1; type <= HUDElement::kEventTypeCount; ++type)
+            if (element->GetEventAction(type) == action) element->SetEventAction(type, nullptr);
+    }
+    for (u32 i = 0; i < hTimers.GetCount(); ++i)
+        if (hTimers.GetValueAt(i)->GetOnTickAction() == action) hTimers.GetValueAt(i)->SetOnTickAction(nullptr);
+    if (pDefaultOnClickAction == action) pDefaultOnClickAction = nullptr;
+    if (pDefaultOnClickedAction == action) pDefaultOnClickedAction = nullptr;
     Free(action);
 }
 

@@ -1,10 +1,10 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, lobby, hud1 and hud2): a game written into the work folder gives its default user the model, events for
-// the user go to the game's message manager before a frame, and Game::RunOneFrame delivers them and
-// runs the user's AI. What the scripts log (category 5, each line its severity mark and text) must be
-// the folder's expected log, line by line; with the chunks stored without debug information too. The
-// audio model runs with a scene of two sox-made musics and the sound device on OpenAL Soft's null
-// output.
+// audio, user, sea, lobby, hud1, hud2 and hud3): a game written into the work folder gives its
+// default user the model, events for the user go to the game's message manager before a frame, and
+// Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each
+// line its severity mark and text) must be the folder's expected log, line by line; with the chunks
+// stored without debug information too. The audio model runs with a scene of two sox-made musics
+// and the sound device on OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,6 +283,18 @@ GameModelCase Layout() {
     return c;
 }
 
+// A login form of text components, read back, its button's action destroyed.
+GameModelCase Login() {
+    GameModelCase c;
+    c.szFolder = "hud3/";
+    c.szName = "Login";
+    c.oModel.aHandlers = {{"onInit", 0}};
+    c.aCodes = {"Handler_onInit"};
+    c.aFrames = {{}};
+    c.szExpected = "hud3.expected";
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -449,6 +461,8 @@ TEST_F(GameModelLogTest, MenuLogsItsExpectedLines) { Check(Menu()); }
 
 // Geometry, colours and shape read back in the scripts' units, event slots bound and cleared.
 TEST_F(GameModelLogTest, LayoutLogsItsExpectedLines) { Check(Layout()); }
+
+TEST_F(GameModelLogTest, LoginLogsItsExpectedLines) { Check(Login()); }
 
 }  // namespace
 }  // namespace EngineCore

@@ -421,17 +421,15 @@ TEST_F(HUDActionRunTest, TimersTickAtTheirPeriodAndCallTheirAction) {
     ticks(4, 0.25f);
     EXPECT_NEAR(slow->GetElapsed(), 1.0f, 1e-6);
 
-    // With its action destroyed the timer goes on firing nothing, and the check reports it.
+    // With its action destroyed the timer goes on firing nothing: the destruction emptied its slot.
     timer->SetOnTickAction(onTick);
     pTree->DestroyAction(onTick);
     EXPECT_EQ(ticks(3, 0.25f), std::vector<int>{});
     EXPECT_TRUE(timer->IsRunning());
+    EXPECT_EQ(timer->GetOnTickAction(), nullptr);
     Velmora::Test::LogRecorder log;
-    // The timer's place among the registered timers, which are in address order.
-    const u32 position = marker < timer ? 1 : 0;
-    EXPECT_FALSE(pTree->CheckValidity());
-    EXPECT_EQ(log.Get(), std::vector<std::string>{"1:Timer " + std::to_string(position) +
-                                                  " is referencing an action that has been destroyed"});
+    EXPECT_TRUE(pTree->CheckValidity());
+    EXPECT_EQ(log.Get(), std::vector<std::string>{});
 
     // Stopping all timers leaves none running or paused.
     marker->Pause();

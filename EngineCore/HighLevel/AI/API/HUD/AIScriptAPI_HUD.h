@@ -1,7 +1,8 @@
 // The "hud" script package: each user's HUD built from templates and components, its actions
 // and timers, tags, tree defaults, containers, focus, modal mode and what lies under a point, and
 // what every component has (geometry, colours, shape, flags, event actions, screen-space points,
-// offscreen outputs).
+// offscreen outputs), the text properties of the components that show text, and what labels,
+// edit boxes, check boxes and buttons have of their own.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
@@ -18,8 +19,9 @@ private:
 };
 
 // The bindings, one per row (AIScriptAPI_HUD.def); the operations are AIScriptAPIHUD's and, for
-// the component rows (AIScriptAPI_HUD_Component.cpp), AIScriptAPIHUDComponent's. Users are
-// handles of kind 3, components 5, actions 6, timers 7.
+// the component rows (AIScriptAPI_HUD_Component.cpp), AIScriptAPIHUDComponent's, for the text
+// and per-kind rows (AIScriptAPI_HUD_Text.cpp) AIScriptAPIHUDText's and AIScriptAPIHUDControls'.
+// Users are handles of kind 3, components 5, actions 6, timers 7.
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"
 

@@ -48,7 +48,10 @@ inline void ExpectPackageShape(const EngineCore::ScriptAPIPackage& package, cons
         ASSERT_NE(row.pFunction, nullptr) << expected.szName;
         for (u32 j = 0; j < i; ++j) {
             const bool shared = package.GetFunctionAt(j)->pFunction == row.pFunction;
-            EXPECT_EQ(shared, expected.iAliasOf == static_cast<int>(j)) << expected.szName << " and row " << j;
+            // Rows that name one row share its binding with each other too.
+            const bool alias = expected.iAliasOf >= 0 &&
+                               (expected.iAliasOf == static_cast<int>(j) || functions[j].iAliasOf == expected.iAliasOf);
+            EXPECT_EQ(shared, alias) << expected.szName << " and row " << j;
         }
     }
     for (u32 i = 0; i < constants.size(); ++i) {

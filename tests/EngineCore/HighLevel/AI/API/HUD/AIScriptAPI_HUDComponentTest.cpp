@@ -346,12 +346,12 @@ TEST_F(AIScriptAPI_HUDTest, ComponentRowsTakeBadInput) {
                              "H.getComponentCount ( u ) .. ' ' .. tostring ( H.getComponentType ( c ) )"),
                   "false 2 2")
             << twins;
-        // The slot set before its action went is what the tree's check reports; the handle on
-        // the destroyed action stores none.
+        // The slot set before its action went was emptied with it; the handle on the destroyed
+        // action stores none.
         const HUDElement* c = CurrentTree().GetElement("C");
         ASSERT_NE(c, nullptr);
-        EXPECT_FALSE(CurrentTree().IsActionRegistered(c->GetEventAction(HUDElement::kEventTypeMouseEnter))) << twins;
-        EXPECT_FALSE(CurrentTree().CheckValidity()) << twins;
+        EXPECT_EQ(c->GetEventAction(HUDElement::kEventTypeMouseEnter), nullptr) << twins;
+        EXPECT_TRUE(CurrentTree().CheckValidity()) << twins;
         EXPECT_EQ(c->GetEventAction(HUDElement::kEventTypeMouseLeave), nullptr) << twins;
         EXPECT_EQ(CurrentTree().GetTopLevelElements().GetCount(), 1u) << twins;
     }
