@@ -176,7 +176,8 @@ bool DYNController::CreateODEBody(dxWorld* world, dxSpace* space) {
     // one leaves the body with ODE's default mass.
     if (pMass) {
         BuildMass();
-        if (pMass->mass > 0) dBodySetMass(pBody, pMass);
+        // ODE stops the process on a mass it cannot use (an inertia that is not positive definite).
+        if (pMass->mass > 0 && dMassCheck(pMass)) dBodySetMass(pBody, pMass);
         if (fMass == kInfiniteMass || (iSettings & kSettingKinematic)) dBodySetKinematic(pBody);
     }
 

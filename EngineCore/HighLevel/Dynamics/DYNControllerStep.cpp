@@ -84,7 +84,7 @@ void DYNController::HandChangesToODE() {
         dBodySetAngularVel(pBody, oAngularVelocity.x, oAngularVelocity.y, oAngularVelocity.z);
     }
     if (handle(kChangeMass)) {
-        if (fMass < kInfiniteMass && AdjustMass()) dBodySetMass(pBody, pMass);
+        if (fMass < kInfiniteMass && AdjustMass() && dMassCheck(pMass)) dBodySetMass(pBody, pMass);
         iChangeFlags |= kChangeDynamics;
     }
     if (handle(kChangeKinematic)) {

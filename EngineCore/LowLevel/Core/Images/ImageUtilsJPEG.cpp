@@ -22,6 +22,9 @@ namespace {
 const char* const kImageUtilsJPEGSourcePath = "EngineCore/LowLevel/Core/ImageUtils_JPG";
 const char* const kWrapperSourcePath = "EngineCore/External/JPG/JPGMemoryWrapper";
 constexpr u32 kJPEGComponents = 3;
+// What the decoder may take for its whole-image buffers: a progressive 8192 x 8192 image needs
+// 384 MiB of coefficients.
+constexpr long kJPEGDecoderMemoryLimit = 512L * 1024 * 1024;
 constexpr u32 kWrapperHeader = 4;
 // Room for markers and tables on top of the pixel bytes when WriteJPG sizes its output block.
 constexpr u64 kHeaderRoom = 4096;
@@ -141,6 +144,9 @@ bool ReadScanlines(jpeg_decompress_struct& info, u8* rows) {
 bool Decode(Decoder& decoder, const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
     jpeg_decompress_struct& info = decoder.oInfo;
     jpeg_create_decompress(&info);
+    // The decoder's whole-image buffers (a progressive stream's coefficients) stay within this; a
+    // stream asking for more fails as a damaged one instead of taking the machine's memory.
+    info.mem->max_memory_to_use = kJPEGDecoderMemoryLimit;
     AttachMemorySource(info, decoder.oSource, data, size);
     if (jpeg_read_header(&info, FALSE) != JPEG_HEADER_OK) return false;
     jpeg_calc_output_dimensions(&info);
