@@ -14,7 +14,7 @@ using namespace Velmora::EngineCore;
 namespace {
 
 ObjectLightAttributes* BareLight(lua_State* state) {
-    Object* object = Velmora::Bench::BareObjectOfType(state, 1, Object::kTypeLight);
+    Object* object = Velmora::Bench::BareObjectArgument(state, Object::kTypeLight);
     return object ? static_cast<ObjectLightAttributes*>(object->GetAttributes(Object::kTypeLight)) : nullptr;
 }
 

@@ -26,7 +26,7 @@ namespace {
 constexpr int kNavigationSide = 128;
 
 NAVController* BareController(lua_State* state) {
-    Object* object = Velmora::Bench::BareObjectOfType(state, 1, Object::kTypeLight);
+    Object* object = Velmora::Bench::BareObjectArgument(state);
     return object && (object->GetFlags() & Object::kFlagHasNAVController) ? object->GetNAVController() : nullptr;
 }
 
@@ -48,7 +48,7 @@ int BareGetTargetNodeDistance(lua_State* state) {
 
 // An object with a navigation controller standing on node 5, out of any scene.
 void RunGetterLoop(benchmark::State& bench, lua_CFunction function) {
-    Velmora::Bench::ObjectBindingSetup setup(Object::kTypeLight);
+    Velmora::Bench::ObjectBindingSetup setup(Object::kTypeDummy);
     Object* object = setup.GetObject();
     if (!object || !object->CreateNAVController()) return bench.SkipWithError("no game or no controller");
     object->GetNAVController()->SetCopiedState(5, 0.0f, 7);
