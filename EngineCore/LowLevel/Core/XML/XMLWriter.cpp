@@ -34,6 +34,15 @@ String ToString(const Buffer& text) {
     AssignXMLRange(result, reinterpret_cast<const char*>(text.GetData()), text.GetSize());
     return result;
 }
+
+// Whether any of the attributes writes itself: an empty one writes nothing, and a name followed by
+// a lone space would not read back the same.
+template <typename Attributes>
+bool HasWrittenAttribute(const Attributes& attributes) {
+    for (const XMLAttr* attr : attributes)
+        if (!attr->IsEmpty()) return true;
+    return false;
+}
 }  // namespace
 
 bool XMLAttr::AppendXML(Buffer& out, const XMLDisplayOptions* options) const {
@@ -68,7 +77,7 @@ bool XMLNode::WriteXML(Buffer& out, XMLDisplayOptions* options, u32 levels) cons
     switch (eKind) {
         case kKindElement: {
             if (!Append(out, "<", 1) || !Append(out, sName)) return false;
-            if (!aAttributes.IsEmpty() && !Append(out, " ", 1)) return false;
+            if (HasWrittenAttribute(aAttributes) && !Append(out, " ", 1)) return false;
             for (const XMLAttr* attr : aAttributes) {
                 if (!attr->AppendXML(out, options)) return false;
             }
@@ -87,7 +96,7 @@ bool XMLNode::WriteXML(Buffer& out, XMLDisplayOptions* options, u32 levels) cons
         }
         case kKindProcessingInstruction:
             if (!Append(out, "<?", 2) || !Append(out, sName)) return false;
-            if (!aAttributes.IsEmpty() && !Append(out, " ", 1)) return false;
+            if (HasWrittenAttribute(aAttributes) && !Append(out, " ", 1)) return false;
             for (const XMLAttr* attr : aAttributes) {
                 if (!attr->AppendXML(out, options)) return false;
             }
