@@ -41,6 +41,14 @@ u32 StoredByte(float component) {
     return scaled <= 0.0f ? 0u : scaled >= 255.0f ? 255u : static_cast<u32>(scaled);
 }
 
+// The texts of the messages a script logged (category 5).
+std::vector<std::string> ScriptingMessages(const TwinOutcome& outcome) {
+    std::vector<std::string> messages;
+    for (const std::string& line : outcome.aLines)
+        if (line.compare(0, 4, "M:5:") == 0) messages.push_back(line.substr(4));
+    return messages;
+}
+
 // How a script shows the component read back from that byte: the byte / 255 as a float.
 std::string ShownComponent(u32 byte) {
     char text[32];
@@ -75,13 +83,7 @@ protected:
         if (pLibrary) dlclose(pLibrary);
     }
 
-    // The number of pixels whose red, green and blue are not all equal, and of those not pure red.
-    static size_t CountColouredPixels(const std::vector<unsigned char>& frame) {
-        size_t coloured = 0;
-        for (size_t i = 0; i < frame.size(); i += 4)
-            if (frame[i] != frame[i + 1] || frame[i + 1] != frame[i + 2]) ++coloured;
-        return coloured;
-    }
+    // The number of pixels that are not pure red.
     static size_t CountPixelsNotRed(const std::vector<unsigned char>& frame) {
         size_t other = 0;
         for (size_t i = 0; i < frame.size(); i += 4)
@@ -108,9 +110,7 @@ TEST_F(AIScriptAPI_Scene_PluginTest, APluginDressesTheStageThatAScriptReadsAndTh
         " tostring ( object.isEqualTo ( scene.getTaggedObject ( s, 'Block' ), block ) ) ) "
         "log.message ( 'made ', tostring ( object.isEqualTo ( scene.getObjectAt ( s, n - 1 ), made ) ), ' ', "
         " shape.getMeshName ( made ), ' ', tostring ( object.isKindOf ( made, object.kTypeShape ) ), ' ', n ) ");
-    std::vector<std::string> scripting;
-    for (const std::string& line : outcome.aLines)
-        if (line.compare(0, 4, "M:5:") == 0) scripting.push_back(line.substr(4));
+    const std::vector<std::string> scripting = ScriptingMessages(outcome);
     const std::string count = std::to_string(objectsBefore + 1);
     const std::vector<std::string> expected = {"tag Block true", "made true StageBlock true " + count};
     EXPECT_EQ(scripting, expected);
@@ -137,10 +137,7 @@ TEST_F(AIScriptAPI_Scene_PluginTest, APluginGivesTheStageAnOceanAGreyLookAndThen
                   "local s = theScene ( ) "
                   "log.message ( 'sea ', tostring ( ai.callNativePluginFunction ( 1, s, 'RedTable', 2 ) ), ' ', "
                   " scene.getColorGradingIntensity ( s ), ' ', scene.getColorGradingFadeTime ( s ) ) ");
-    std::vector<std::string> scripting;
-    for (const std::string& line : outcome.aLines)
-        if (line.compare(0, 4, "M:5:") == 0) scripting.push_back(line.substr(4));
-    EXPECT_EQ(scripting, std::vector<std::string>{"sea true 1 2"});
+    EXPECT_EQ(ScriptingMessages(outcome), std::vector<std::string>{"sea true 1 2"});
     EXPECT_EQ(outcome.sResults, "4: number=1 number=1 number=1 number=1");
     ASSERT_TRUE(pScene->HasOcean());
     ASSERT_NE(pScene->GetColorGradingLUT(), nullptr);
