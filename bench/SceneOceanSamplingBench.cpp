@@ -1,7 +1,9 @@
 // Sampling the ocean's surface: scene.getOceanHeight and scene.getOceanNormal called from Lua for
 // 1,000 points (a frame's worth of floating objects), against the same Scene calls for the same
 // points made directly from C++; the difference is the binding's cost (handle lookup, arguments,
-// results). The ocean is 128 x 128, its waves stepped a few times first.
+// results). The ocean is 128 x 128, its waves stepped a few times first. Then scene.getOceanHeight
+// alone at the same 1,000 points: from Lua, through the row's native slot from a C++ loop, and
+// Scene::GetOceanHeightAtPoint directly.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -10,12 +12,14 @@
 #include <thread>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "bench/BenchLuaLoop.h"
+#include "bench/BenchNativeSetup.h"
 #include "bench/GrowthCase.h"
 
 using namespace Velmora::EngineCore;
@@ -116,7 +120,55 @@ void BM_SceneOceanSamplingDirect(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations() * kPoints);
 }
 
+void BM_SceneOceanHeightFromLua(benchmark::State& bench) {
+    OceanSamplingSetup setup;
+    if (!setup.GetHandle()) return bench.SkipWithError("no game or no ocean");
+    lua_State* state = Velmora::Bench::NewHandleCallState(AIScriptAPI_scene_getOceanHeight, setup.GetHandle());
+    Velmora::Bench::RunCallLoop(bench, state,
+                                "local f, h = f, h for i = 1, 1000 do "
+                                "f ( h, ( i % 40 ) * 1.7 - 30, ( i - i % 40 ) / 40 * 2.3 - 28 ) end",
+                                kPoints);
+}
+
+void BM_SceneOceanHeightNative(benchmark::State& bench) {
+    OceanSamplingSetup setup;
+    AINativeAPI table;
+    AINativeAPI::RegisterCallbacks(&table);
+    const KVEX::AINativeFunction getOceanHeight =
+        setup.GetHandle() ? Velmora::Bench::FindNativeSlot(table, "scene", "getOceanHeight") : nullptr;
+    if (!getOceanHeight) return bench.SkipWithError("no ocean, or scene.getOceanHeight has no slot");
+    KVEX::AIVariable args[3] = {{}, {}, {}};
+    args[0].SetHandleValue(setup.GetHandle());
+    KVEX::AIVariable result = {};
+    float sum = 0.0f;
+    for (auto _ : bench) {
+        for (int i = 1; i <= kPoints; ++i) {
+            args[1].SetNumberValue(PointX(i));
+            args[2].SetNumberValue(PointZ(i));
+            getOceanHeight(3, args, &result);
+            sum += result.GetNumberValue();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    bench.SetItemsProcessed(bench.iterations() * kPoints);
+}
+
+void BM_SceneOceanHeightDirect(benchmark::State& bench) {
+    OceanSamplingSetup setup;
+    if (!setup.GetHandle()) return bench.SkipWithError("no game or no ocean");
+    const Scene* scene = setup.GetScene();
+    for (auto _ : bench) {
+        float sum = 0.0f;
+        for (int i = 1; i <= kPoints; ++i) sum += scene->GetOceanHeightAtPoint(PointX(i), PointZ(i));
+        benchmark::DoNotOptimize(sum);
+    }
+    bench.SetItemsProcessed(bench.iterations() * kPoints);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SceneOceanSamplingFromLua)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneOceanSamplingDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneOceanHeightFromLua)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneOceanHeightNative)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneOceanHeightDirect)->Unit(benchmark::kMicrosecond);

@@ -1288,6 +1288,38 @@ void WriteNativeCalls() {
               .Call("collider.isDisabledWhenObjectInactive", 1, false).Handle(1)
               .Call("collider.create", 1, false).Handle(2)
               .Get());
+    // The scene's ocean and post-effect rows on the scene (entry 2): an ocean made, re-made from a
+    // size taken modulo 65536, sampled inside, on and outside its square, refused at 48 and at 0,
+    // destroyed twice, its colours and foam map set with and without it; sample counts and clamps
+    // at their edges, a table name that loads nothing and the empty one; an object handle (entry 1)
+    // in place of the scene.
+    Write("NativeCall", "scene-ocean-effects",
+          NativeCalls()
+              .Call("scene.createOcean", 4).Handle(2).Number(16.0f).Number(1.0f).Number(4.0f)
+              .Call("scene.createOcean", 4, false).Handle(2).Number(65552.0f).Number(0.5f).Number(20.0f)
+              .Call("scene.getOceanHeight", 3, false).Handle(2).Number(0.25f).Number(-3.0f)
+              .Call("scene.getOceanNormal", 3, false).Handle(2).Number(4.0f).Number(0.0f)
+              .Call("scene.setOceanWavesAmplitude", 2, false).Handle(2).Number(0.0f)
+              .Call("scene.setOceanSurfaceColorFactor", 2, false).Handle(2).Number(2.0f)
+              .Call("scene.setOceanFoamMap", 2, false).Handle(2).Text("NoSuchMap")
+              .Call("scene.setOceanUseFramebufferAsRefractionMap", 2, false).Handle(2).Handle(2)
+              .Call("scene.createOcean", 4, false).Handle(2).Number(48.0f).Number(1.0f).Number(4.0f)
+              .Call("scene.createOcean", 4, false).Handle(2).Number(0.0f).Number(1.0f).Number(4.0f)
+              .Call("scene.destroyOcean", 1, false).Handle(2)
+              .Call("scene.destroyOcean", 1, false).Handle(2)
+              .Call("scene.setOceanSurfaceColor", 4, false).Handle(2).Number(2.0f).Number(-1.0f).Number(0.5f)
+              .Call("scene.getOceanSurfaceColor", 1, false).Handle(2)
+              .Call("scene.setOceanDepthAttenuationFactor", 2, false).Handle(2).Number(40.0f)
+              .Call("scene.setColorLevels", 5, false).Handle(2).Number(3.0f).Number(-1.0f).Number(1.5f).Number(2.0f)
+              .Call("scene.getColorLevels", 1, false).Handle(2)
+              .Call("scene.setAmbientOcclusionSampleCount", 2, false).Handle(2).Number(-1.0f)
+              .Call("scene.setAmbientOcclusionSampleCount", 2, false).Handle(2).Number(11.9f)
+              .Call("scene.setColorGradingTexture", 2, false).Handle(2).Text("NoSuchTable")
+              .Call("scene.setColorGradingTexture", 2, false).Handle(2).Text("")
+              .Call("scene.setColorGradingFilteringMode", 2, false).Handle(2).Number(257.0f)
+              .Call("scene.getMonochromeFilter", 1, false).Handle(1)
+              .Call("scene.createOcean", 4, false).Handle(1).Number(16.0f).Number(1.0f).Number(4.0f)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

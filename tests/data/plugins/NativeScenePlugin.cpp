@@ -1,6 +1,7 @@
 // A native plug-in for the scene binding tests (built by tests/CMakeLists.txt, not linked to the
 // engine): its own engine API table, filled through the program's exported registration entry,
-// and a function that dresses a scene for a script by the engine's published identifiers.
+// and functions that dress a scene and give it an ocean and post effects for a script by the
+// engine's published identifiers.
 #include "tests/data/plugins/NativeScenePlugin.h"
 
 #include "EngineCore/KVEX/KVEXAIEngineAPI.h"
@@ -18,14 +19,25 @@ public:
         if (identifier == Id::scene_createRuntimeObject) pCreateRuntimeObject = function;
         if (identifier == Id::scene_setBackgroundColor) pSetBackgroundColor = function;
         if (identifier == Id::scene_setSkyBoxFaceMap) pSetSkyBoxFaceMap = function;
+        if (identifier == Id::scene_createOcean) pCreateOcean = function;
+        if (identifier == Id::scene_setMonochromeFilter) pSetMonochromeFilter = function;
+        if (identifier == Id::scene_setColorGradingIntensity) pSetColorGradingIntensity = function;
+        if (identifier == Id::scene_setColorGradingFadeTime) pSetColorGradingFadeTime = function;
+        if (identifier == Id::scene_setColorGradingTexture) pSetColorGradingTexture = function;
     }
     bool IsComplete() const {
-        return pSetObjectTag && pCreateRuntimeObject && pSetBackgroundColor && pSetSkyBoxFaceMap;
+        return pSetObjectTag && pCreateRuntimeObject && pSetBackgroundColor && pSetSkyBoxFaceMap && pCreateOcean &&
+               pSetMonochromeFilter && pSetColorGradingIntensity && pSetColorGradingFadeTime && pSetColorGradingTexture;
     }
     KVEX::AINativeFunction pSetObjectTag = nullptr;
     KVEX::AINativeFunction pCreateRuntimeObject = nullptr;
     KVEX::AINativeFunction pSetBackgroundColor = nullptr;
     KVEX::AINativeFunction pSetSkyBoxFaceMap = nullptr;
+    KVEX::AINativeFunction pCreateOcean = nullptr;
+    KVEX::AINativeFunction pSetMonochromeFilter = nullptr;
+    KVEX::AINativeFunction pSetColorGradingIntensity = nullptr;
+    KVEX::AINativeFunction pSetColorGradingFadeTime = nullptr;
+    KVEX::AINativeFunction pSetColorGradingTexture = nullptr;
     bool bFilled = false;
 };
 Table oTable;
@@ -53,7 +65,26 @@ int Dress(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* result
     return 1;
 }
 
-const KVEX::AIFunction kFunctions[] = {{"dress", Dress}};
+int Sea(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
+    if (!NativePluginSupport::FillOnce(oTable) || count < 3) return 0;
+    const KVEX::AIVariable& scene = arguments[0];
+    const KVEX::AIVariable ocean[4] = {scene, Number(32.0f), Number(1.0f), Number(20.0f)};
+    KVEX::AIVariable made = {};
+    if (oTable.pCreateOcean(4, ocean, &made) != 1) return 0;
+    KVEX::AIVariable none[1];
+    const KVEX::AIVariable grey[5] = {scene, Number(1.0f), Number(1.0f), Number(1.0f), Number(1.0f)};
+    oTable.pSetMonochromeFilter(5, grey, none);
+    const KVEX::AIVariable intensity[2] = {scene, Number(1.0f)};
+    oTable.pSetColorGradingIntensity(2, intensity, none);
+    const KVEX::AIVariable fade[2] = {scene, arguments[2]};
+    oTable.pSetColorGradingFadeTime(2, fade, none);
+    const KVEX::AIVariable table[2] = {scene, arguments[1]};
+    oTable.pSetColorGradingTexture(2, table, none);
+    results[0] = made;
+    return 1;
+}
+
+const KVEX::AIFunction kFunctions[] = {{"dress", Dress}, {"sea", Sea}};
 
 NativeScenePlugin oPlugin = {kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0])};
 

@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, lobby, hud1, hud2 and hud3): a game written into the work folder gives its
+// audio, user, sea, mariner, lobby, hud1, hud2 and hud3): a game written into the work folder gives its
 // default user the model, events for the user go to the game's message manager before a frame, and
 // Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each
 // line its severity mark and text) must be the folder's expected log, line by line; with the chunks
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -165,7 +166,8 @@ GameModelCase DJ() {
     c.aFiles.push_back({"Scenes/Club.scn", Velmora::Test::ToString(Velmora::Test::WriteSceneFile(scene))});
     for (const auto& tone : {std::make_pair("Low", 440u), std::make_pair("High", 880u)}) {
         const std::vector<unsigned char> ogg = Velmora::Test::MakeToneOgg(1, 22050, "2", tone.second);
-        c.aFiles.push_back({std::string("Resources/Musics/") + tone.first + ".mus", std::string(ogg.begin(), ogg.end())});
+        c.aFiles.push_back(
+            {std::string("Resources/Musics/") + tone.first + ".mus", std::string(ogg.begin(), ogg.end())});
     }
     c.bSound = true;
     return c;
@@ -184,6 +186,32 @@ GameModelCase Weather() {
     c.aScenes = {"Sea"};
     c.aFiles.push_back(
         {"Scenes/Sea.scn", Velmora::Test::ToString(Velmora::Test::WriteSceneFile(Velmora::Test::SceneFileFields()))});
+    return c;
+}
+
+// The host function "scene": the scene package's native binding named by its first argument,
+// reached through the kernel's native table as a plug-in reaches it, called with the other
+// arguments; its results, or none for a name without a native binding.
+int SceneNative(int argc, const KVEX::AIVariable* args, KVEX::AIVariable* results) {
+    if (argc < 1 || args[0].iTag != KVEX::AIVariable::kTagString || !args[0].szString) return 0;
+    const AINativeAPI* table = static_cast<const AINativeAPI*>(Kernel::GetInstance()->GetNativeAPI());
+    const std::string key = std::string("scene.") + args[0].szString;
+    const KVEX::AINativeFunction native =
+        table ? table->GetSlot(FindAINativeAPISlot(AINativeAPIHash(key.c_str()))) : nullptr;
+    return native ? native(argc - 1, args + 1, results) : 0;
+}
+const KVEX::AIFunction kSceneNative = {"scene", &SceneNative};
+
+// The same scene "Sea", whose ocean and post effects the model drives through the natives.
+GameModelCase Mariner() {
+    GameModelCase c = Weather();
+    c.szFolder = "mariner/";
+    c.szName = "Mariner";
+    c.oModel.aVariables = {};
+    c.oModel.aHandlers = {{"onInit", 0}};
+    c.aCodes = {"Handler_onInit"};
+    c.aFrames = {{}};
+    c.szExpected = "mariner.expected";
     return c;
 }
 
@@ -408,8 +436,7 @@ protected:
     // Plays the case and compares the log with its expected file.
     void Check(const GameModelCase& c, const std::vector<std::string>& strippedCodes = {}) {
         WriteGame(c, strippedCodes);
-        const std::vector<std::string> expected =
-            Lines(TemporaryFolder::ReadFile(kData + c.szFolder + c.szExpected));
+        const std::vector<std::string> expected = Lines(TemporaryFolder::ReadFile(kData + c.szFolder + c.szExpected));
         ASSERT_FALSE(expected.empty());
         const std::vector<std::string> logged = Play(c);
         EXPECT_EQ(logged.size(), expected.size());
@@ -448,6 +475,15 @@ TEST_F(GameModelLogTest, TwinLogsItsExpectedLines) { Check(Twin()); }
 
 // Ocean rows, then post-effect rows read back clamped; a flattened, destroyed and remade ocean.
 TEST_F(GameModelLogTest, WeatherLogsItsExpectedLines) { Check(Weather()); }
+
+// The ocean and post-effect natives, reached through a host function as a plug-in reaches them,
+// read back through the script package and through themselves.
+TEST_F(GameModelLogTest, MarinerLogsItsExpectedLines) {
+    Kernel* kernel = Kernel::GetInstance();
+    ASSERT_TRUE(kernel->RegisterClientFunction(String("scene"), &kSceneNative));
+    Check(Mariner());
+    kernel->UnregisterClientFunction(String("scene"));
+}
 
 // A server and a session chosen by name, read back as the network manager answers, and left.
 TEST_F(GameModelLogTest, LobbyLogsItsExpectedLines) {

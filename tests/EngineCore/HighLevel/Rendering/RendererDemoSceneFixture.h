@@ -91,6 +91,13 @@ protected:
         glDriver.glReadPixels(0, 0, kDemoSceneWidth, kDemoSceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
         return frame;
     }
+    // The number of pixels of a frame read back whose red, green and blue are not all equal.
+    static size_t CountColouredPixels(const std::vector<unsigned char>& frame) {
+        size_t coloured = 0;
+        for (size_t i = 0; i < frame.size(); i += 4)
+            if (frame[i] != frame[i + 1] || frame[i + 1] != frame[i + 2]) ++coloured;
+        return coloured;
+    }
 
     // Runs render-frame on the demo pack for the scene, with the options given, and reads its PNG
     // back with ImageMagick: the number of rows that differ from drawn (a frame read back, rows

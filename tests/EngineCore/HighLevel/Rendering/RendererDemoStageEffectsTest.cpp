@@ -46,13 +46,6 @@ protected:
         EXPECT_TRUE(pRenderer->Draw(pScene, true));
         return ReadFrame();
     }
-    // The number of pixels whose red, green and blue are not all equal.
-    static size_t CountColouredPixels(const std::vector<unsigned char>& frame) {
-        size_t coloured = 0;
-        for (size_t i = 0; i < frame.size(); i += 4)
-            if (frame[i] != frame[i + 1] || frame[i + 1] != frame[i + 2]) ++coloured;
-        return coloured;
-    }
     // The largest difference, over the pixels' red, green and blue, between frame and the mix of
     // from and pure red at the weight given to red.
     static int LargestDistanceFromRedMix(const std::vector<unsigned char>& frame,

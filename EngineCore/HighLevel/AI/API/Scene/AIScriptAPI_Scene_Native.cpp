@@ -1,8 +1,11 @@
-// The "scene" package's native bindings, each the same AIScriptAPIScene call as its script twin:
-// name and users, tags, runtime objects, the object list and the backdrop.
+// The "scene" package's native bindings, each the same AIScriptAPIScene, AIScriptAPISceneOcean or
+// AIScriptAPISceneEffects call as its script twin: name and users, tags, runtime objects, the object
+// list, the backdrop, the ocean and the post effects.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 
 namespace Velmora {
@@ -10,6 +13,8 @@ namespace EngineCore {
 
 namespace {
 using SceneOperations = AIScriptAPIScene;
+using OceanOperations = AIScriptAPISceneOcean;
+using EffectOperations = AIScriptAPISceneEffects;
 
 Scene* ReadNativeScene(int argc, const KVEX::AIVariable* args) {
     return AIScriptAPINativeArgument<Scene*>::Read(argc, args, 0);
@@ -20,6 +25,20 @@ int WriteNativeColor(KVEX::AIVariable* results, GFXColor color) {
     WriteNativeNumber(results[0], color.GetRed() / 255.0f);
     WriteNativeNumber(results[1], color.GetGreen() / 255.0f);
     return 2 + WriteNativeNumber(results[2], color.GetBlue() / 255.0f);
+}
+
+// The two components of a vector in the plane.
+int WriteNativePair(KVEX::AIVariable* results, const Vector2& value) {
+    WriteNativeNumber(results[0], value.x);
+    return 1 + WriteNativeNumber(results[1], value.y);
+}
+
+// Red, green and blue, then the factor.
+int WriteNativeChannels(KVEX::AIVariable* results, const Vector4& value) {
+    WriteNativeNumber(results[0], value.x);
+    WriteNativeNumber(results[1], value.y);
+    WriteNativeNumber(results[2], value.z);
+    return 3 + WriteNativeNumber(results[3], value.w);
 }
 }  // namespace
 
@@ -148,6 +167,247 @@ int KVEX_AIScriptAPI_scene_setHeightFogDensityFactor(AISCRIPTAPI_NATIVE_PARAMETE
 }
 int KVEX_AIScriptAPI_scene_getHeightFogDensityFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&SceneOperations::GetHeightFogDensityFactor>(argc, args, results);
+}
+
+int KVEX_AIScriptAPI_scene_createOcean(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::CreateOcean>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_destroyOcean(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::DestroyOcean>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanWavesAmplitude(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetWavesAmplitude>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanWavesAmplitude(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetWavesAmplitude>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanWavesMeanHeight(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetWavesMeanHeight>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanWavesMeanHeight(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetWavesMeanHeight>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanWavesFrequency(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetWavesFrequency>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanWavesFrequency(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetWavesFrequency>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanUnderwaterFogDensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetUnderwaterFogDensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanUnderwaterFogDensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetUnderwaterFogDensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanUnderwaterFogColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetUnderwaterFogColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanUnderwaterFogColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeColor(results, OceanOperations::GetUnderwaterFogColor(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setOceanSurfaceColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetSurfaceColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanSurfaceColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeColor(results, OceanOperations::GetSurfaceColor(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setOceanSurfaceColorFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetSurfaceColorFactor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanSurfaceColorFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetSurfaceColorFactor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanSurfaceColorMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetSurfaceColorMaxDistance>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanSurfaceColorMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetSurfaceColorMaxDistance>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanHeight(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetHeight>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanNormal(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetNormal>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanFoamMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetFoamMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanFoamMapTiling(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetFoamMapTiling>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanFoamMapTiling(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetFoamMapTiling>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanNormalMapTiling(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetNormalMapTiling>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanNormalMapTiling(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetNormalMapTiling>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanReflectionNoiseScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetReflectionNoiseScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanReflectionNoiseScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetReflectionNoiseScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanRefractionNoiseScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetRefractionNoiseScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanRefractionNoiseScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetRefractionNoiseScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanFresnelPower(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetFresnelPower>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanFresnelPower(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetFresnelPower>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanFresnelBias(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetFresnelBias>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanFresnelBias(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetFresnelBias>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanReflectorBias(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetReflectorBias>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanReflectorBias(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetReflectorBias>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanDepthAttenuationFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetDepthAttenuationFactor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanDepthAttenuationFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetDepthAttenuationFactor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanReflectedObjectsMaxSurfaceDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetReflectedObjectsMaxSurfaceDistance>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanReflectedObjectsMaxSurfaceDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetReflectedObjectsMaxSurfaceDistance>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setOceanFoamMapScrollingSpeed(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetFoamMapScrollingSpeed>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanFoamMapScrollingSpeed(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativePair(results, OceanOperations::GetFoamMapScrollingSpeed(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setOceanNormalMapScrollingSpeed(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetNormalMapScrollingSpeed>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanNormalMapScrollingSpeed(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativePair(results, OceanOperations::GetNormalMapScrollingSpeed(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setOceanUseFramebufferAsRefractionMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::SetUseFramebufferAsRefractionMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getOceanUseFramebufferAsRefractionMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&OceanOperations::GetUseFramebufferAsRefractionMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setColorLevels(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorLevels>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getColorLevels(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeChannels(results, EffectOperations::GetColorLevels(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setColorSaturation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorSaturation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getColorSaturation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeChannels(results, EffectOperations::GetColorSaturation(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setColorContrast(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorContrast>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getColorContrast(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetColorContrast>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setMonochromeFilter(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetMonochromeFilter>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getMonochromeFilter(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeChannels(results, EffectOperations::GetMonochromeFilter(ReadNativeScene(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_setGammaCorrection(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetGammaCorrection>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getGammaCorrection(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetGammaCorrection>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setBloomIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetBloomIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getBloomIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetBloomIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setBloomThreshold(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetBloomThreshold>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getBloomThreshold(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetBloomThreshold>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setBloomColoring(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetBloomColoring>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getBloomColoring(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetBloomColoring>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setBloomMotionBlurFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetBloomMotionBlurFactor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getBloomMotionBlurFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetBloomMotionBlurFactor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAmbientOcclusionIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetAmbientOcclusionIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAmbientOcclusionIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetAmbientOcclusionIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAmbientOcclusionDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetAmbientOcclusionDistance>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAmbientOcclusionDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetAmbientOcclusionDistance>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAmbientOcclusionSampleCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetAmbientOcclusionSampleCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAmbientOcclusionSampleCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetAmbientOcclusionSampleCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAmbientOcclusionDepthBias(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetAmbientOcclusionDepthBias>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAmbientOcclusionDepthBias(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetAmbientOcclusionDepthBias>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAmbientOcclusionColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetAmbientOcclusionColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAmbientOcclusionColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetAmbientOcclusionColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setColorGradingIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorGradingIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getColorGradingIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetColorGradingIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setColorGradingFilteringMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorGradingFilteringMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getColorGradingFilteringMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetColorGradingFilteringMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setColorGradingTexture(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorGradingTexture>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setColorGradingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::SetColorGradingFadeTime>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getColorGradingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&EffectOperations::GetColorGradingFadeTime>(argc, args, results);
 }
 
 }  // namespace EngineCore
