@@ -28,7 +28,9 @@ GFXColor ShapeUnitColor(float red, float green, float blue, float fourth) {
 // The instance when the subset is one of its mesh's, so that no index grows its records past the
 // mesh; null otherwise.
 GFXMeshInstance* ShapeSubsetInstance(Object* object, u32 subset) {
-    return subset < AIScriptAPIShape::GetMeshSubsetCount(object) ? AIScriptAPIShape::GetMeshInstance(object) : nullptr;
+    GFXMeshInstance* instance = AIScriptAPIShape::GetMeshInstance(object);
+    const GFXMesh* mesh = instance ? instance->GetMesh() : nullptr;
+    return mesh && subset < mesh->GetSubsetCount() ? instance : nullptr;
 }
 
 void OverrideShapeSubsetColor(Object* object, u32 subset, ShapeColorSetter setter, GFXColor color) {
