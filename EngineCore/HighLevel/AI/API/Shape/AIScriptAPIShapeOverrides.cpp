@@ -178,7 +178,8 @@ void AIScriptAPIShape::OverrideMeshMaterialFresnel(Object* object, float red, fl
     const u32 count = GetMeshSubsetCount(object);
     GFXMeshInstance* instance = GetMeshInstance(object);
     const GFXColor color = ShapeUnitColor(red, green, blue, intensity);
-    for (u32 subset = 0; subset < count; ++subset) instance->SetOverriddenFresnel(subset, color, ShapeUnit(factor));
+    const float unitFactor = ShapeUnit(factor);
+    for (u32 subset = 0; subset < count; ++subset) instance->SetOverriddenFresnel(subset, color, unitFactor);
 }
 
 AIScriptAPIShapeNumbers AIScriptAPIShape::GetMeshSubsetMaterialEmissiveOverride(Object* object, u32 subset) {

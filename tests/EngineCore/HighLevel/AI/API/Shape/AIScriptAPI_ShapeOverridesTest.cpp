@@ -106,12 +106,12 @@ TEST_F(AIScriptAPI_ShapeOverridesTest, EdgeCasesThroughBothTwins) {
          }},
         // An override of subset 2 makes the records of 0 and 1 too, which read as new records.
         {"local before = showEach ( { S.getMeshSubsetMaterialOpacityOverride ( t, 0 ) }, "
-         "{ S.getMeshSubsetMaterialEffectIntensityOverride ( t, 0 ) }, { S.getMeshSubsetMaterialShininessOverride ( t, "
-         "0 ) } ) "
+         "{ S.getMeshSubsetMaterialEffectIntensityOverride ( t, 0 ) }, "
+         "{ S.getMeshSubsetMaterialShininessOverride ( t, 0 ) } ) "
          "S.overrideMeshSubsetMaterialEmissive ( t, 2, 1, 1, 1, 1 ) "
          "trace = before .. ' / ' .. showEach ( { S.getMeshSubsetMaterialOpacityOverride ( t, 0 ) }, "
-         "{ S.getMeshSubsetMaterialEffectIntensityOverride ( t, 1 ) }, { S.getMeshSubsetMaterialShininessOverride ( t, "
-         "0 ) }, "
+         "{ S.getMeshSubsetMaterialEffectIntensityOverride ( t, 1 ) }, "
+         "{ S.getMeshSubsetMaterialShininessOverride ( t, 0 ) }, "
          "{ S.getMeshSubsetMaterialEmissiveOverride ( t, 1 ) }, { S.getMeshSubsetMaterialEmissiveOverride ( t, 2 ) } )",
          "1,0 1,0 0,0 / 0,0 0,0 0,0 0,0,0,0 1,1,1,1",
          [](const Self& t) { EXPECT_EQ(InstanceOf(t.pTripleShape)->GetOverriddenParamsCount(), 3u); }},
@@ -124,15 +124,17 @@ TEST_F(AIScriptAPI_ShapeOverridesTest, EdgeCasesThroughBothTwins) {
              EXPECT_EQ(t.RecordOf(t.pCrateShape, 0)->cFresnel, GFXColor(0, 0, 255, 127));
              EXPECT_EQ(t.RecordOf(t.pCrateShape, 0)->fFresnelFactor, 1.0f);
          }},
-        // Shininess and its factor as channel bytes; the values the instance clamps.
+        // Shininess and its factor as channel bytes; the values the instance clamps, NaN to 0.
         {"S.overrideMeshSubsetMaterialShininess ( c, 0, 3, 0.5 ) S.overrideMeshSubsetMaterialOpacity ( c, 1, 0.5, 1 ) "
          "S.overrideMeshSubsetMaterialOpacityThreshold ( c, 0, 2, -1 ) "
          "S.overrideMeshSubsetMaterialEffectIntensity ( c, 1, -4, 7 ) "
+         "S.overrideMeshSubsetMaterialOpacity ( t, 0, 0 / 0, 0 / 0 ) "
          "trace = showEach ( { S.getMeshSubsetMaterialShininessOverride ( c, 0 ) }, "
-         "{ S.getMeshSubsetMaterialOpacityOverride ( c, 1 ) }, { S.getMeshSubsetMaterialOpacityThresholdOverride ( c, "
-         "0 ) }, "
-         "{ S.getMeshSubsetMaterialEffectIntensityOverride ( c, 1 ) } )",
-         "1,0.49803924560547 0.5,1 1,0 0,1",
+         "{ S.getMeshSubsetMaterialOpacityOverride ( c, 1 ) }, "
+         "{ S.getMeshSubsetMaterialOpacityThresholdOverride ( c, 0 ) }, "
+         "{ S.getMeshSubsetMaterialEffectIntensityOverride ( c, 1 ) }, "
+         "{ S.getMeshSubsetMaterialOpacityOverride ( t, 0 ) } )",
+         "1,0.49803924560547 0.5,1 1,0 0,1 0,0",
          [](const Self& t) {
              ASSERT_NE(t.RecordOf(t.pCrateShape, 1), nullptr);
              EXPECT_EQ(t.RecordOf(t.pCrateShape, 0)->iShininess, 255);
@@ -157,8 +159,8 @@ TEST_F(AIScriptAPI_ShapeOverridesTest, EdgeCasesThroughBothTwins) {
         {"S.overrideMeshMaterialEmissive ( hollow, 1, 1, 1, 1 ) S.overrideMeshMaterialFresnel ( bare, 1, 1, 1, 1, 1 ) "
          "S.overrideMeshMaterialDiffuse ( t, 0, 1, 0, 1 ) S.overrideMeshMaterialFresnel ( c, 1, 0, 0, 1, 0.25 ) "
          "trace = showEach ( { S.getMeshSubsetMaterialDiffuseOverride ( t, 2 ) }, "
-         "{ S.getMeshSubsetMaterialFresnelOverride ( c, 1 ) }, { S.getMeshSubsetMaterialEmissiveOverride ( hollow, 0 ) "
-         "} )",
+         "{ S.getMeshSubsetMaterialFresnelOverride ( c, 1 ) }, "
+         "{ S.getMeshSubsetMaterialEmissiveOverride ( hollow, 0 ) } )",
          "0,1,0,1 1,0,0,1,0.25 0,0,0,0",
          [](const Self& t) {
              EXPECT_EQ(InstanceOf(t.pHollowShape)->GetOverriddenParamsCount(), 0u);
@@ -212,13 +214,13 @@ TEST_F(AIScriptAPI_ShapeOverridesTest, EdgeCasesThroughBothTwins) {
          "S.setMeshSubsetAdditionalDiffuse ( c, -1, 1, 1, 1 ) S.overrideMeshSubsetMaterialShininess ( bare, 0, 1, 1 ) "
          "S.overrideMeshMaterialDiffuse ( nil, 1, 1, 1, 1 ) "
          "trace = showEach ( { S.getMeshSubsetMaterialShininessOverride ( nil, 0 ) }, "
-         "{ S.getMeshSubsetMaterialShininessOverride ( c, 0 ) }, { S.getMeshSubsetMaterialOpacityOverride ( nil, 0 ) "
-         "}, "
+         "{ S.getMeshSubsetMaterialShininessOverride ( c, 0 ) }, "
+         "{ S.getMeshSubsetMaterialOpacityOverride ( nil, 0 ) }, "
          "{ S.getMeshSubsetMaterialOpacityThresholdOverride ( c, 0 ) }, "
          "{ S.getMeshSubsetMaterialEffectIntensityOverride ( scene ( ), 0 ) }, "
          "{ S.getMeshSubsetMaterialFresnelOverride ( c, 0 ) }, { S.getMeshSubsetMaterialDiffuseOverride ( bare, 0 ) }, "
-         "{ S.getMeshLightMaskBit ( nil, 0 ), S.getMeshOption ( nil, 1 ), S.compareMeshSubsetMaterial ( nil, 0, 'Dye' "
-         ") } )",
+         "{ S.getMeshLightMaskBit ( nil, 0 ), S.getMeshOption ( nil, 1 ), "
+         "S.compareMeshSubsetMaterial ( nil, 0, 'Dye' ) } )",
          "1,0 0,0 1,0 0,0 1,0 0,0,0,0,0 0,0,0,0 false,false,false",
          [](const Self& t) {
              EXPECT_EQ(InstanceOf(t.pCrateShape)->GetOverriddenParamsCount(), 0u);
