@@ -91,6 +91,8 @@ TEST_F(RendererDemoStageShape, ADiffuseOverrideTintsTheLitBlockUntilItsFactorIs0
                                     GFXColor(255, 63, 0, 255), Stage::LightColor(), 1.0f);
     ASSERT_FALSE(DemoSceneColorsNear(tinted, LitByStage(Stage::BlockTexel(), 1.0f))) << "the tint shows";
     EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), tinted));
+    // The pack's material, which other shapes may show, keeps its own colour.
+    EXPECT_EQ(AIScriptAPIShape::GetMeshInstance(pBlock)->GetMaterialAt(0)->GetDiffuseColor(), Stage::MaterialDiffuse());
     AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse(pBlock, 0, 1.0f, 0.25f, 0.0f, 0.0f);
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), LitByStage(Stage::BlockTexel(), 1.0f)));

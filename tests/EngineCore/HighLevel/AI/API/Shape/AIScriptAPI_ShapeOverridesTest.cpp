@@ -182,6 +182,9 @@ TEST_F(AIScriptAPI_ShapeOverridesTest, EdgeCasesThroughBothTwins) {
              EXPECT_EQ(t.RecordOf(t.pCrateShape, 0)->cEmissive, GFXColor(5, 255, 0, 255));
              EXPECT_EQ(t.RecordOf(t.pCrateShape, 1)->cEmissive, GFXColor(255, 255, 5, 255));
              EXPECT_TRUE(t.RecordOf(t.pCrateShape, 1)->iFlags & GFXMeshInstance::kOverrideEmissive);
+             // The shared materials keep their own colours.
+             EXPECT_EQ(t.pDye->GetDiffuseColor(), GFXColor(200, 10, 10, 255));
+             EXPECT_EQ(t.pGrey->GetEmissiveColor(), GFXColor(250, 0, 5, 0));
              for (u32 subset = 0; subset < 3; ++subset) {
                  ASSERT_NE(t.RecordOf(t.pTripleShape, subset), nullptr);
                  EXPECT_EQ(t.RecordOf(t.pTripleShape, subset)->cDiffuse, GFXColor(127, 255, 0, 255));
