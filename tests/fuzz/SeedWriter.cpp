@@ -1243,6 +1243,29 @@ void WriteNativeCalls() {
               .Call("mesh.getSubsetLODCount", 2, false).Handle(12).Number(0.0f)
               .Call("mesh.getResourceHandle", 1).Text("Fuzz/Missing")
               .Get());
+    // The shape override rows on the target's object (entry 1), whose mesh has two subsets:
+    // colours and values out of range and not numbers, indices at and past the count, getters
+    // short of arguments, the whole-mesh forms and the material test.
+    Write("NativeCall", "shape-overrides",
+          NativeCalls()
+              .Call("shape.overrideMeshSubsetMaterialDiffuse", 6).Handle(1).Number(0.0f).Number(1.0f).Number(0.5f)
+                  .Number(0.0f).Number(1.0f)
+              .Call("shape.overrideMeshSubsetMaterialFresnel", 7, false).Handle(1).Number(1.0f)
+                  .Number(std::nanf("")).Number(2.0f).Number(-1.0f).Number(0.5f).Number(7.0f)
+              .Call("shape.overrideMeshSubsetMaterialOpacity", 4, false).Handle(1).Number(1.0f)
+                  .Number(std::nanf("")).Number(0.5f)
+              .Call("shape.overrideMeshSubsetMaterialShininess", 4, false).Handle(1).Number(2.0f).Number(3.0f)
+                  .Number(0.5f)
+              .Call("shape.overrideMeshSubsetMaterialEffectIntensity", 4, false).Handle(1).Number(-1.0f)
+                  .Number(1.0f).Number(1.0f)
+              .Call("shape.getMeshSubsetMaterialFresnelOverride", 2, false).Handle(1).Number(1.0f)
+              .Call("shape.getMeshSubsetMaterialOpacityOverride", 1, false).Handle(1)
+              .Call("shape.overrideMeshMaterialSpecular", 5, false).Handle(1).Number(0.2f).Number(0.4f)
+                  .Number(0.6f).Number(0.001f)
+              .Call("shape.getMeshSubsetMaterialShininessOverride", 2, false).Handle(1).Number(4294967296.0f)
+              .Call("shape.compareMeshSubsetMaterial", 3, false).Handle(1).Number(0.0f).Text("")
+              .Call("shape.getMeshOption", 2, false).Handle(1).Number(5.0f)
+              .Get());
     Write("NativeCall", "sensor-rows",
           NativeCalls()
               .Call("sensor.add", 2).Handle(1).Number(2.0f)

@@ -1,7 +1,7 @@
-// The operations of the "shape" package's mesh, subset, material, mask, option and runtime-mesh
-// rows, free of Lua so that native bindings can call them too. Each takes the object a handle
-// resolved to (null for none) and reaches the mesh instance by the shape path: an object with the
-// shape bit whose shape block holds a mesh instance, and, for the rows that need it, the
+// The operations of the "shape" package's mesh, subset, material, override, mask, option and
+// runtime-mesh rows, free of Lua so that native bindings can call them too. Each takes the object a
+// handle resolved to (null for none) and reaches the mesh instance by the shape path: an object with
+// the shape bit whose shape block holds a mesh instance, and, for the rows that need it, the
 // instance's mesh. Without them setters do nothing and getters give their defaults. Per-subset
 // setters refuse an index at or past the mesh's subset count, so a negative index read as a huge
 // unsigned one never grows the instance's lists.
@@ -37,6 +37,13 @@ struct AIScriptAPIShapeJointVector {
 };
 int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeJointVector& value);
 
+// Up to five numbers read back from an override record, pushed in order.
+struct AIScriptAPIShapeNumbers {
+    float aValues[5] = {};
+    u32 iCount = 0;
+};
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeNumbers& value);
+
 class AIScriptAPIShape {
 public:
     // The shape path: the mesh instance of an object with the shape bit, and its mesh; null when
@@ -57,6 +64,56 @@ public:
     static bool CompareMeshSubsetMaterial(Object* object, u32 subset, StringView name);
     // On: a frustum-culled index buffer for each subset; off: all of them dropped.
     static void EnableMeshFrustumCulling(Object* object, bool enable);
+
+    // Material overrides of one subset or of every subset (AIScriptAPIShapeOverrides.cpp), kept by
+    // the instance alone. Colours: each component and the factor (Fresnel: the intensity) clamped
+    // to [0, 1] (NaN 0) and made channel bytes, the factor in the fourth byte, where 0 leaves the
+    // colour override off; Fresnel's factor goes apart, clamped too. Shininess, opacity, threshold
+    // and effect intensity go to the instance as given (the intensity's factor clamped first),
+    // which stores shininess as channel bytes and clamps the others. Whole-mesh forms act on
+    // subsets 0 to the mesh's count - 1.
+    static void OverrideMeshSubsetMaterialEmissive(Object* object, u32 subset, float red, float green, float blue,
+                                                   float factor);
+    static void OverrideMeshSubsetMaterialAmbient(Object* object, u32 subset, float red, float green, float blue,
+                                                  float factor);
+    static void OverrideMeshSubsetMaterialDiffuse(Object* object, u32 subset, float red, float green, float blue,
+                                                  float factor);
+    static void OverrideMeshSubsetMaterialSpecular(Object* object, u32 subset, float red, float green, float blue,
+                                                   float factor);
+    static void OverrideMeshSubsetMaterialFresnel(Object* object, u32 subset, float red, float green, float blue,
+                                                  float intensity, float factor);
+    static void OverrideMeshSubsetMaterialShininess(Object* object, u32 subset, float shininess, float factor);
+    static void OverrideMeshSubsetMaterialOpacity(Object* object, u32 subset, float opacity, float factor);
+    static void OverrideMeshSubsetMaterialOpacityThreshold(Object* object, u32 subset, float threshold, float factor);
+    static void OverrideMeshSubsetMaterialEffectIntensity(Object* object, u32 subset, float intensity, float factor);
+    static void OverrideMeshMaterialEmissive(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialAmbient(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialDiffuse(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialSpecular(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialFresnel(Object* object, float red, float green, float blue, float intensity,
+                                            float factor);
+    // A subset's record read back: colours as four components (Fresnel: and its factor), bytes
+    // over 255, values and factors as stored. Without a record (no override stored on the
+    // instance, or the index past the records): colours all 0, shininess (0, 0), opacity (1, 0),
+    // threshold (0, 0), effect intensity (1, 0); without a shape the same but shininess (1, 0).
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEmissiveOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialAmbientOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialDiffuseOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialSpecularOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialFresnelOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialShininessOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialOpacityOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialOpacityThresholdOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectIntensityOverride(Object* object, u32 subset);
+    // Additional colours: the subset's material colour (black without one) plus the given colour,
+    // channel by channel up to 255, stored as the override with the factor byte 255. The material
+    // is not changed, so a repeated call stores the same override.
+    static void SetMeshSubsetAdditionalEmissive(Object* object, u32 subset, float red, float green, float blue);
+    static void SetMeshSubsetAdditionalAmbient(Object* object, u32 subset, float red, float green, float blue);
+    static void SetMeshSubsetAdditionalDiffuse(Object* object, u32 subset, float red, float green, float blue);
+    static void SetMeshAdditionalEmissive(Object* object, float red, float green, float blue);
+    static void SetMeshAdditionalAmbient(Object* object, float red, float green, float blue);
+    static void SetMeshAdditionalDiffuse(Object* object, float red, float green, float blue);
 
     // The material's own maps (never an instance's override): render map, pixel map, texture clip
     // and movie sources by their names, the frame-buffer copy as none, else the texture shown.

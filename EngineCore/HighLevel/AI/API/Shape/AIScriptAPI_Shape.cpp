@@ -48,6 +48,75 @@ int AIScriptAPI_shape_compareMeshSubsetMaterial(lua_State* state) {
 int AIScriptAPI_shape_enableMeshFrustumCulling(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::EnableMeshFrustumCulling>(state);
 }
+int AIScriptAPI_shape_overrideMeshSubsetMaterialEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEmissive>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialAmbient>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialSpecular(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialSpecular>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialFresnel(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialFresnel>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialShininess(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialShininess>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialOpacity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialOpacityThreshold(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacityThreshold>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialEffectIntensity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectIntensity>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEmissiveOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEmissiveOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialAmbientOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialAmbientOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialDiffuseOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialDiffuseOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialSpecularOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialFresnelOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialFresnelOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialShininessOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialShininessOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialOpacityOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialOpacityThresholdOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityThresholdOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectIntensityOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectIntensityOverride>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialEmissive>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialAmbient>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialDiffuse>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialSpecular(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialSpecular>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialFresnel(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialFresnel>(state);
+}
 int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0>(state);
 }
@@ -150,6 +219,24 @@ int AIScriptAPI_shape_setSkeletonJointRuntimeRotationOLD(lua_State* state) {
 }
 int AIScriptAPI_shape_setSkeletonJointRuntimeUniformScaleOLD(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeUniformScale>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetAdditionalEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalEmissive>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetAdditionalAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalAmbient>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetAdditionalDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalDiffuse>(state);
+}
+int AIScriptAPI_shape_setMeshAdditionalEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshAdditionalEmissive>(state);
+}
+int AIScriptAPI_shape_setMeshAdditionalAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshAdditionalAmbient>(state);
+}
+int AIScriptAPI_shape_setMeshAdditionalDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshAdditionalDiffuse>(state);
 }
 
 }  // namespace EngineCore

@@ -14,11 +14,110 @@ inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScrip
     return 3;
 }
 
+// Numbers of an override record, in order.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeNumbers& value) {
+    for (u32 i = 0; i < value.iCount; ++i) WriteNativeNumber(results[i], value.aValues[i]);
+    return static_cast<int>(value.iCount);
+}
+
 int KVEX_AIScriptAPI_shape_setMeshOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshOpacity>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_getMeshOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_compareMeshSubsetMaterial(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::CompareMeshSubsetMaterial>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_enableMeshFrustumCulling(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::EnableMeshFrustumCulling>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialSpecular(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialSpecular>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialFresnel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialFresnel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialShininess(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialShininess>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialOpacityThreshold(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacityThreshold>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialEffectIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEmissiveOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEmissiveOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialAmbientOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialAmbientOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialDiffuseOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialDiffuseOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialSpecularOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialFresnelOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialFresnelOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialShininessOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialShininessOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialOpacityOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialOpacityThresholdOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityThresholdOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectIntensityOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectIntensityOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialDiffuse>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialSpecular(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialSpecular>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialFresnel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialFresnel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshLightMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshLightMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshLightMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshLightMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshProjectorMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshProjectorMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshProjectorMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshProjectorMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshOption(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshOption>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshOption(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshOption>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_getMeshName(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshName>(argc, args, results);
@@ -91,6 +190,24 @@ int KVEX_AIScriptAPI_shape_setSkeletonJointRuntimeRotationOLD(AISCRIPTAPI_NATIVE
 }
 int KVEX_AIScriptAPI_shape_setSkeletonJointRuntimeUniformScaleOLD(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeUniformScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetAdditionalEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetAdditionalAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetAdditionalDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalDiffuse>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshAdditionalEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshAdditionalAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshAdditionalDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalDiffuse>(argc, args, results);
 }
 
 }  // namespace EngineCore
