@@ -1,16 +1,19 @@
 // What a script's component rows show: the current user's HUD, built through either twin, drawn
-// by the HUD pass over a 640 x 480 view on Mesa's llvmpipe and read back at its edges.
+// by the HUD pass over a 640 x 480 view on Mesa's llvmpipe and read back at its edges; clicks on a
+// drawn list through the input device.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/EngineCore/HighLevel/AI/API/HUD/HUDPackageFixture.h"
 
 namespace HUDPackageTest {
@@ -95,6 +98,59 @@ TEST_F(AIScriptAPI_HUDFrame, AComponentAtTheTopLeftCoversTheTopLeftQuarter) {
                 << p[0] << ", " << p[1] << ": " << std::hex << FramePixel(p[0], p[1]);
         const int uncovered[][2] = {{35, 360}, {285, 360}, {160, 195}, {320, 479}};
         for (const auto& p : uncovered) EXPECT_EQ(FramePixel(p[0], p[1]), 0u) << p[0] << ", " << p[1];
+    }
+}
+
+// A press of the first button on the third row of a drawn list toggles that row and queues the
+// list's selection action once; with finger scrolling the toggle waits for the release. The
+// pointer is in window space, y up: the list fills the view and its rows are an eighth of it.
+TEST_F(AIScriptAPI_HUDFrame, AClickOnTheThirdRowOfADrawnListTogglesIt) {
+    INPDevice* device = Kernel::GetInstance()->GetINPDevice();
+    ASSERT_TRUE(device->Init());
+    device->EnableMouseHandling();
+    const auto mouse = [device](bool button) {
+        device->ExternalSetMousePos(Vector2(-0.5f, 0.375f));
+        device->ExternalSetMouseButtonState(0, button);
+        device->Update();
+        device->ExternalSetMouseInsideWindow(true);
+    };
+    for (const bool finger : {false, true}) {
+        for (const char* twins : PackageTwins::kTwins) {
+            SCOPED_TRACE(std::string(twins) + (finger ? " finger" : " click"));
+            MakeUsers();
+            HUDAction* selected = CurrentTree().CreateAction("Selected");
+            ASSERT_NE(selected, nullptr);
+            selected->BeginCommand(HUDAction::kCommandTypeSleep);
+            selected->PushCommandArgument(1000.0f);
+            selected->EndCommand();
+            EXPECT_EQ(RunThrough(twins, std::string("local l = H.newComponent ( u, hud.kComponentTypeList, 'L' ) "
+                                                    "H.setComponentPosition ( l, 50, 50 ) "
+                                                    "H.setComponentSize ( l, 100, 100 ) "
+                                                    "for i = 1, 5 do H.addListItem ( l, 'row' .. i ) end "
+                                                    "H.enableListFingerScrolling ( l, ") +
+                                            (finger ? "true" : "false") +
+                                            " ) H.setListOnSelectionChangedAction ( l, H.getAction ( u, 'Selected' ) ) "
+                                            "trace = H.getListSelectedItemCount ( l )"),
+                      "0");
+            const HUDElement* list = CurrentTree().GetElement("L");
+            ASSERT_NE(list, nullptr);
+            DrawFrame();
+            mouse(true);
+            CurrentTree().UpdateFromInput(false);
+            EXPECT_EQ(list->ListIsItemSelectedAt(2), !finger) << "on the press";
+            EXPECT_EQ(CurrentTree().GetRunningActions().GetCount(), finger ? 0u : 1u);
+            for (int held = 0; held < 2; ++held) {
+                mouse(true);
+                CurrentTree().UpdateFromInput(false);
+            }
+            mouse(false);
+            CurrentTree().UpdateFromInput(false);
+            EXPECT_TRUE(list->ListIsItemSelectedAt(2));
+            EXPECT_EQ(list->ListGetSelectedItemCount(), 1u);
+            ASSERT_EQ(CurrentTree().GetRunningActions().GetCount(), 1u) << "queued once";
+            EXPECT_EQ(CurrentTree().GetRunningActions()[0], selected);
+            CurrentTree().StopAllActions(false);
+        }
     }
 }
 
