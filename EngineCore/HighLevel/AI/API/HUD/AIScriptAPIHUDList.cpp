@@ -30,6 +30,14 @@ String ListTextOf(StringView text) {
     return result;
 }
 
+// A list colour from four truncated numbers, and one as four bytes (zeros without a list).
+void SetListColor(HUDElement* list, void (HUDElement::*setter)(GFXColor), u32 red, u32 green, u32 blue, u32 alpha) {
+    if (list) (list->*setter)(PackColor(red, green, blue, alpha));
+}
+AIScriptAPIHUDColor ListColorOf(const HUDElement* list, GFXColor (HUDElement::*getter)() const) {
+    return {list ? (list->*getter)() : GFXColor(0u)};
+}
+
 String NameOf(const GFXTexture* texture) { return texture ? texture->GetName() : String(); }
 
 // A texture setter from a name: no name hands null, a name that loads nothing hands nothing.
@@ -118,33 +126,32 @@ String LS::GetItemsBackgroundImageSelectedName(HUDElement* list) {
     return list ? NameOf(list->ListGetItemsBackgroundImageSelected()) : String();
 }
 void LS::SetItemsBackgroundColor(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (!list) return;
-    list->ListSetItemsBackgroundColorOdd(PackColor(red, green, blue, alpha));
-    list->ListSetItemsBackgroundColorEven(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetItemsBackgroundColorOdd, red, green, blue, alpha);
+    SetListColor(list, &HUDElement::ListSetItemsBackgroundColorEven, red, green, blue, alpha);
 }
 void LS::SetItemsBackgroundColorOdd(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetItemsBackgroundColorOdd(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetItemsBackgroundColorOdd, red, green, blue, alpha);
 }
 AIScriptAPIHUDColor LS::GetItemsBackgroundColorOdd(HUDElement* list) {
-    return {list ? list->ListGetItemsBackgroundColorOdd() : GFXColor(0u)};
+    return ListColorOf(list, &HUDElement::ListGetItemsBackgroundColorOdd);
 }
 void LS::SetItemsBackgroundColorEven(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetItemsBackgroundColorEven(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetItemsBackgroundColorEven, red, green, blue, alpha);
 }
 AIScriptAPIHUDColor LS::GetItemsBackgroundColorEven(HUDElement* list) {
-    return {list ? list->ListGetItemsBackgroundColorEven() : GFXColor(0u)};
+    return ListColorOf(list, &HUDElement::ListGetItemsBackgroundColorEven);
 }
 void LS::SetItemsBackgroundColorSelected(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetItemsBackgroundColorSelected(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetItemsBackgroundColorSelected, red, green, blue, alpha);
 }
 AIScriptAPIHUDColor LS::GetItemsBackgroundColorSelected(HUDElement* list) {
-    return {list ? list->ListGetItemsBackgroundColorSelected() : GFXColor(0u)};
+    return ListColorOf(list, &HUDElement::ListGetItemsBackgroundColorSelected);
 }
 void LS::SetItemsForegroundColorSelected(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetItemsForegroundColorSelected(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetItemsForegroundColorSelected, red, green, blue, alpha);
 }
 AIScriptAPIHUDColor LS::GetItemsForegroundColorSelected(HUDElement* list) {
-    return {list ? list->ListGetItemsForegroundColorSelected() : GFXColor(0u)};
+    return ListColorOf(list, &HUDElement::ListGetItemsForegroundColorSelected);
 }
 void LS::SetTextLeftMargin(HUDElement* list, float percent) {
     if (list) list->ListSetTextLeftMargin(PercentToFraction(percent));
@@ -237,13 +244,13 @@ void LS::SetVerticalScrollBarArrowHeight(HUDElement* list, float percent) {
     if (list) list->ListSetVScrollBarArrowsHeight(PercentToFraction(percent));
 }
 void LS::SetScrollBarBackgroundColor(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetScrollBarBackgroundColor(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetScrollBarBackgroundColor, red, green, blue, alpha);
 }
 void LS::SetScrollBarForegroundColor(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetScrollBarForegroundColor(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetScrollBarForegroundColor, red, green, blue, alpha);
 }
 void LS::SetScrollBarArrowColor(HUDElement* list, u32 red, u32 green, u32 blue, u32 alpha) {
-    if (list) list->ListSetScrollBarArrowColor(PackColor(red, green, blue, alpha));
+    SetListColor(list, &HUDElement::ListSetScrollBarArrowColor, red, green, blue, alpha);
 }
 bool LS::SetScrollBarBackgroundImages(HUDElement* list, StringView top, StringView middle, StringView bottom) {
     const StringView names[] = {top, middle, bottom};
