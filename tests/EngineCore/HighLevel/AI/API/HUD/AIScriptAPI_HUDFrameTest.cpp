@@ -220,16 +220,15 @@ TEST_F(AIScriptAPI_HUDFrame, LineCountsFollowTheFontsAdvancesAtThreeWidths) {
         CurrentTree().SetViewport(GFXViewport());
         std::string statements =
             "for _, w in ipairs ( { 90, 45, 20 } ) do "
-            "local l = H.newComponent ( u, hud.kComponentTypeLabel ) "
+            "local l = H.newComponent ( u, hud.kComponentTypeLabel, 'W' .. w ) "
             "H.setComponentSize ( l, w, 10 ) H.setLabelTextHeight ( l, 50 ) "
             "H.setLabelTextLetterSpacing ( l, 5 ) H.setLabelText ( l, '" +
             text + "' ) H.setLabelFont ( l, 'Sans' ) end";
         RunThrough(twins, statements);
         const std::string counted =
             RunThrough(twins,
-                       "trace = '' for i = 0, 2 do "
-                       "trace = trace .. H.getLabelTextTotalLineCount ( H.getComponentAt ( u, i ) ) "
-                       ".. ' ' end");
+                       "trace = '' for _, w in ipairs ( { 90, 45, 20 } ) do "
+                       "trace = trace .. H.getLabelTextTotalLineCount ( H.getComponent ( u, 'W' .. w ) ) .. ' ' end");
         std::ostringstream expected;
         for (const float width : widths) {
             // The label's width in its text heights: its width over its height on screen.
