@@ -108,6 +108,16 @@ void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
     stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, button, false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDAction, hud->CreateAction(nullptr), false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDTimer, hud->CreateTimer(nullptr), false);
+    // A list of two rows, the second holding a label in a cell, for the list rows.
+    HUDElement* list = hud->CreateElement(HUDElement::kTypeList, nullptr);
+    HUDElement* label = hud->CreateElement(HUDElement::kTypeLabel, nullptr);
+    if (list && label) {
+        list->ListAddItem(EngineCore::String("a"), nullptr);
+        list->ListAddItem(EngineCore::String("b"), nullptr);
+        list->ListSetItemChildAt(1, 1, label);
+    }
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, list, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, label, false);
 }
 
 const std::string& ScratchFolder() {

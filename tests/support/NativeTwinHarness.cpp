@@ -34,6 +34,11 @@ std::map<std::string, KVEX::AINativeFunction>& UnlistedNatives() {
     return natives;
 }
 
+std::map<std::string, int>& ResultCounts() {
+    static std::map<std::string, int> counts;
+    return counts;
+}
+
 std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;
@@ -119,7 +124,10 @@ int CallNative(lua_State* state) {
     for (KVEX::AIVariable& value : results) value = Poison();
     const int count = native(argc, args, results);
     // A row whose results are "..." gives as many as it finds.
-    if (std::strcmp(row->szReturns, "...") != 0)
+    const auto expected = ResultCounts().find(key);
+    if (expected != ResultCounts().end())
+        EXPECT_EQ(count, expected->second) << key << " returned another count than the test expects";
+    else if (std::strcmp(row->szReturns, "...") != 0)
         EXPECT_EQ(count, ResultCount(row->szReturns)) << key << " returned another count than its row's";
     for (int i = count < 0 ? 0 : count; i < kResultRoom; ++i)
         EXPECT_EQ(std::memcmp(&results[i], &args[kMaxArguments], sizeof(KVEX::AIVariable)), 0)
@@ -165,6 +173,8 @@ void NativeTwinHarness::AddUnlistedNative(const std::string& key, KVEX::AINative
     UnlistedNatives()[key] = function;
 }
 
+void NativeTwinHarness::ExpectResultCount(const std::string& key, int count) { ResultCounts()[key] = count; }
+
 void NativeTwinHarness::SetUp() {
     ScriptHarness::SetUp();
     SetGlobalFunction("native", CallNative);
@@ -180,6 +190,7 @@ void NativeTwinHarness::SetUp() {
 
 void NativeTwinHarness::TearDown() {
     UnlistedNatives().clear();
+    ResultCounts().clear();
     Log::Enable(true);
     Log::SetMessageCallback(nullptr);
     Log::SetWarningCallback(nullptr);

@@ -39,6 +39,9 @@ protected:
     // A native binding built but left out of the kernel's table, made reachable to the global
     // native under its key until the test ends.
     static void AddUnlistedNative(const std::string& key, KVEX::AINativeFunction function);
+    // A row documented with results it never gives: its native is checked against count instead,
+    // until the test ends.
+    static void ExpectResultCount(const std::string& key, int count);
 
     // "package.function" called with the Lua expressions in arguments ("1, 'a', nil"); prelude
     // runs first in the same handler call (handles made there are still valid).

@@ -2,7 +2,8 @@
 // and timers, tags, tree defaults, containers, focus, modal mode and what lies under a point, and
 // what every component has (geometry, colours, shape, flags, event actions, screen-space points,
 // offscreen outputs), the text properties of the components that show text, and what labels,
-// edit boxes, check boxes and buttons have of their own.
+// edit boxes, check boxes and buttons have of their own, and lists: items, cells, columns,
+// selection and scrolling.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
@@ -20,7 +21,8 @@ private:
 
 // The bindings, one per row (AIScriptAPI_HUD.def); the operations are AIScriptAPIHUD's and, for
 // the component rows (AIScriptAPI_HUD_Component.cpp), AIScriptAPIHUDComponent's, for the text
-// and per-kind rows (AIScriptAPI_HUD_Text.cpp) AIScriptAPIHUDText's and AIScriptAPIHUDControls'.
+// and per-kind rows (AIScriptAPI_HUD_Text.cpp) AIScriptAPIHUDText's and AIScriptAPIHUDControls',
+// for the list rows (AIScriptAPI_HUD_List.cpp) AIScriptAPIHUDList's.
 // Users are handles of kind 3, components 5, actions 6, timers 7.
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"
