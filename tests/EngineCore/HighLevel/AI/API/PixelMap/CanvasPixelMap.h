@@ -1,6 +1,6 @@
 // The pixel map "Canvas" of the package tests: the kernel's graphics device started on the null
-// driver, a 16 x 16 map written with the engine's saver into the work folder and loaded by the
-// resource factory, which then holds it.
+// driver, a square map (16 x 16 unless asked otherwise) written with the engine's saver into the
+// work folder and loaded by the resource factory, which then holds it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace Velmora {
 namespace Test {
 
 // The loaded map with one reference for the caller; null, with a test failure, when it does not load.
-inline EngineCore::GFXPixelMap* LoadCanvasPixelMap(const TemporaryFolder& folder) {
+inline EngineCore::GFXPixelMap* LoadCanvasPixelMap(const TemporaryFolder& folder, EngineCore::u16 side = 16) {
     using namespace EngineCore;
     GFXDevice& device = *Kernel::GetInstance()->GetGFXDevice();
     EXPECT_TRUE(device.Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true));
@@ -27,7 +27,7 @@ inline EngineCore::GFXPixelMap* LoadCanvasPixelMap(const TemporaryFolder& folder
     // The file goes where the factory looks for it, under the work path that is the folder.
     folder.WriteFile("Resources/PixelMaps/Canvas.pmp", "");
     made->SetName(String("Canvas"));
-    const bool saved = made->Resize(16, 16) && made->Save(String());
+    const bool saved = made->Resize(side, side) && made->Save(String());
     made->Release();
     EXPECT_TRUE(saved);
     Resource* loaded =
