@@ -23,6 +23,14 @@ class AIScriptAPI_PixelMap_NativeTest : public PixelMapTwinFixture {
 protected:
     AIScriptAPI_PixelMap_NativeTest() : PixelMapTwinFixture(64) {}
 
+    // The 2 x 3 orange texture "Dot", written by ImageMagick where brushes are read from, and a
+    // copy under the name "a\b", which only a refused name would reach.
+    void WriteDotTexture() const {
+        const std::string folder = oFolder.GetPath() + "/Resources/Textures";
+        ASSERT_EQ(CommandOutput("mkdir -p '" + folder + "' && convert -size 2x3 xc:'#FF8000' '" + folder +
+                                "/Dot.tga' && cp '" + folder + "/Dot.tga' '" + folder + "/a\\b.tga' && echo made"),
+                  "made\n");
+    }
     // "locked" or "unlocked", the changed box ("none" when empty) and the files saved since reset.
     std::string State() const {
         u16 left, top, right, bottom;
@@ -41,10 +49,7 @@ protected:
 // and log lines.
 TEST_F(AIScriptAPI_PixelMap_NativeTest, EdgeCasesThroughBothTwins) {
     oFolder.WriteFile("sub/.keep", "");
-    ASSERT_EQ(
-        CommandOutput("mkdir -p '" + oFolder.GetPath() + "/Resources/Textures' && convert -size 2x3 xc:'#FF8000' '" +
-                      oFolder.GetPath() + "/Resources/Textures/Dot.tga' && echo made"),
-        "made\n");
+    WriteDotTexture();
     const std::string lock = "local h = H() pixelmap.lock(h) ";
     const std::string paintedFour =
         lock + "pixelmap.setPixel(h, 4, 4, 10, 20, 30, 40) pixelmap.setPenColor(h, 200, 100, 50, 0) ";
@@ -120,7 +125,7 @@ TEST_F(AIScriptAPI_PixelMap_NativeTest, EdgeCasesThroughBothTwins) {
          size, "nilxnil", "unlocked none"},
         {"no brush from a name climbing out", "", "createBrushFromTexture", "H(), 'b', '../x'", "1: boolean=false",
          size, "nilxnil", "unlocked none"},
-        {"no brush from an absolute name", "", "createBrushFromTexture", "H(), 'b', '/x'", "1: boolean=false", size,
+        {"no brush from an absolute name", "", "createBrushFromTexture", "H(), 'b', '/Dot'", "1: boolean=false", size,
          "nilxnil", "unlocked none"},
         {"no brush from a name with a backslash", "", "createBrushFromTexture", "H(), 'b', 'a\\\\b'",
          "1: boolean=false", size, "nilxnil", "unlocked none"},
@@ -171,6 +176,14 @@ TEST_F(AIScriptAPI_PixelMap_NativeTest, EdgeCasesThroughBothTwins) {
     EXPECT_EQ(Kernel::GetInstance()->GetResourceFactory()->SearchResource(Resource::kTypePixelMap, String("Missing"),
                                                                           String()),
               nullptr);
+}
+
+// A script text can hold a NUL, which would cut a texture name short of what was asked: "Dot\0x"
+// is refused though "Dot" opens. (Native texts end at their first NUL, so only scripts can ask.)
+TEST_F(AIScriptAPI_PixelMap_NativeTest, AScriptTextureNameWithANulIsRefused) {
+    WriteDotTexture();
+    EXPECT_EQ(RunScript("pixelmap.createBrushFromTexture", "H(), 'b', 'Dot\\0x'").sResults, "1: boolean=false");
+    EXPECT_EQ(RunScript("pixelmap.createBrushFromTexture", "H(), 'b', 'Dot'").sResults, "1: boolean=true");
 }
 
 // A handle from either twin's getResourceHandle works with the other's functions.
