@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(RunCommand(
             "function paint ( ... ) local s = theScene ( )"
             " for face = 0, 5 do scene.setSkyBoxFaceMap ( s, face, '' ) end"
-                               " scene.setBackgroundColor ( s, 1, 1, 1 ) scene.setBackgroundPixelMap ( s, 'Canvas' )"
+            " scene.setBackgroundColor ( s, 1, 1, 1 ) scene.setBackgroundPixelMap ( s, 'Canvas' )"
             " local r, g, b, a = ai.callNativePluginFunction ( 0, pixelmap.getResourceHandle ( 'Canvas' ), ... )"
             " return r .. ',' .. g .. ',' .. b .. ',' .. a end"));
     }
