@@ -2,8 +2,9 @@
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
 // handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene,
 // a user of the game, a table, a hashtable, an XML document, an object with a light and a projector, a
-// walker on the scene's navigation grid, objects of the user's HUD and a mesh with buffers and levels), entries past the table or ones
-// kept from before the table was emptied.
+// walker on the scene's navigation grid, objects of the user's HUD, a mesh with buffers and levels and
+// a 16 x 16 pixel map whose texture the null graphics driver makes, so that it locks), entries past
+// the table or ones kept from before the table was emptied.
 // Every call must return the same result count as the first call of its slot, write nothing past it and
 // read nothing past its count; a row with any number of results (table.getRangeAt) writes into an array
 // of exactly the count it is given, and returns no more.
@@ -18,12 +19,15 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -81,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIVariable::Hashtable scriptHashtable;
     XMLObject scriptXML;
     GFXMesh* mesh = Velmora::Fuzz::CreateCallTargetMesh();
+    GFXDevice& device = *k->GetGFXDevice();
+    const bool deviceStarted = device.Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true);
+    device.oCaps.bNonPowerOfTwoTextures = 1;
+    GFXPixelMap* canvas = static_cast<GFXPixelMap*>(
+        k->GetResourceFactory()->CreatePersistantResource(Resource::kTypePixelMap, String("Fuzz/Canvas"), false));
+    if (canvas) canvas->Resize(16, 16);
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -100,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleObject, Velmora::Fuzz::FindCallTargetWalker(scene), false);
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
             stack->CreateTemporaryHandle(AIStack::kHandleMesh, mesh, false);
+            stack->CreateTemporaryHandle(AIStack::kHandlePixelMap, canvas, false);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -134,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries (the mesh is entry 12), 0 and entries just
-                    // past the table.
+                    // Mostly small values: live entries (the mesh is entry 12, the pixel map 13),
+                    // 0 and entries just past the table.
                     value.SetHandleValue(bits & 0x100 ? bits : bits % 16);
                     break;
                 default:
@@ -178,5 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (object) object->Release();
     if (lamp) lamp->Release();
     if (mesh) mesh->Release();
+    if (canvas) canvas->Release();
+    if (deviceStarted) device.Shutdown();
     return 0;
 }

@@ -1343,6 +1343,27 @@ void WriteNativeCalls() {
               .Call("scene.getMonochromeFilter", 1, false).Handle(1)
               .Call("scene.createOcean", 4, false).Handle(1).Number(16.0f).Number(1.0f).Number(4.0f)
               .Get());
+    // The pixel map (entry 13): locked, drawn with a brush cut from corners given backwards, a
+    // huge coordinate and NaN, then saved under names the cache refuses and a texture name that
+    // climbs out of the work folder.
+    Write("NativeCall", "pixelmap-rows",
+          NativeCalls()
+              .Call("pixelmap.lock", 1).Handle(13)
+              .Call("pixelmap.createBrushFromRectangle", 6, false).Handle(13).Text("b").Number(10.0f).Number(9.0f)
+              .Number(2.0f).Number(1.0f)
+              .Call("pixelmap.setPenBrush", 2, false).Handle(13).Text("b")
+              .Call("pixelmap.setPenMode", 2, false).Handle(13).Number(2.0f)
+              .Call("pixelmap.setBlendMode", 2, false).Handle(13).Number(4.0f)
+              .Call("pixelmap.drawLine", 5, false).Handle(13).Number(1e9f).Number(-1e9f).Number(0.0f).Number(20.0f)
+              .Call("pixelmap.setFillMode", 2, false).Handle(13).Number(2.0f)
+              .Call("pixelmap.setFillBrush", 2, false).Handle(13).Text("b")
+              .Call("pixelmap.drawRectangle", 5, false).Handle(13).Number(15.0f).Number(15.0f).Number(0.0f).Number(0.0f)
+              .Call("pixelmap.getPixel", 3, false).Handle(13).Number(1e9f).Number(3.0f)
+              .Call("pixelmap.createBrushFromTexture", 3, false).Handle(13).Text("t").Text("../x")
+              .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("../Shot")
+              .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("Shot.PNG")
+              .Call("pixelmap.unlock", 1, false).Handle(13)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,
