@@ -108,7 +108,13 @@ void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
     stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, button, false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDAction, hud->CreateAction(nullptr), false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDTimer, hud->CreateTimer(nullptr), false);
-    // A list of two rows, the second holding a label in a cell, for the list rows.
+}
+
+void MakeHUDListHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
+    using EngineCore::AIStack;
+    using EngineCore::HUDElement;
+    EngineCore::HUDTree* hud = user.GetHUDTree();
+    if (!hud) return;
     HUDElement* list = hud->CreateElement(HUDElement::kTypeList, nullptr);
     HUDElement* label = hud->CreateElement(HUDElement::kTypeLabel, nullptr);
     if (list && label) {

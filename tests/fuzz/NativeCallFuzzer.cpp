@@ -111,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
             stack->CreateTemporaryHandle(AIStack::kHandleMesh, mesh, false);
             stack->CreateTemporaryHandle(AIStack::kHandlePixelMap, canvas, false);
+            if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDListHandles(*stack, *user);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries (the mesh is entry 12, the pixel map 13),
+                    // Mostly small values: live entries (the mesh is entry 12, the pixel map 13, the list 14),
                     // 0 and entries just past the table.
                     value.SetHandleValue(bits & 0x100 ? bits : bits % 16);
                     break;
