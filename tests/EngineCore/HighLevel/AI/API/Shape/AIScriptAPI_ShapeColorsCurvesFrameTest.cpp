@@ -7,22 +7,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <lua.hpp>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
-#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
-#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/StageBlockFrameFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
-#include "tests/support/NativeTwinHarness.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -32,17 +28,6 @@ namespace Stage = Velmora::Test::DemoStage;
 
 // The curve's ends in the block's own space, above its top.
 const Vector3 kCurveStart(-0.8f, 2.6f, 0.0f), kCurveEnd(0.8f, 2.6f, 0.0f);
-
-Object*& TheBlock() {
-    static Object* block = nullptr;
-    return block;
-}
-
-int PushBlock(lua_State* state) {
-    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleObject, TheBlock(), false));
-    return 1;
-}
 
 u32 PixelAt(const std::vector<unsigned char>& frame, int x, int y) {
     const unsigned char* p = &frame[(size_t(y) * kDemoSceneWidth + size_t(x)) * 4];
@@ -57,28 +42,12 @@ int Distance(u32 a, u32 b) {
     return most;
 }
 
-class AIScriptAPI_ShapeColorsCurvesFrameTest : public RendererDemoSceneFixtureOn<Velmora::Test::NativeTwinHarness> {
+class AIScriptAPI_ShapeColorsCurvesFrameTest : public StageBlockFrameFixture {
 protected:
     void SetUp() override {
-        NativeTwinHarness::SetUp();
-        LoadScene(Stage::SceneName());
-        for (u32 i = 0; i < pScene->GetObjectCount() && !pBlock; ++i) {
-            const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pScene->GetObjectAt(i));
-            if (mesh && mesh->GetName() == String(Stage::BlockName())) pBlock = pScene->GetObjectAt(i);
-        }
-        ASSERT_NE(pBlock, nullptr);
-        TheBlock() = pBlock;
-        Expose(AIScriptAPI_Shape::oInstance);
-        SetGlobalFunction("block", PushBlock);
+        StageBlockFrameFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(RunCommand(Velmora::Test::PackageTwins::Bind({"shape"})));
-    }
-    void TearDown() override {
-        TheBlock() = nullptr;
-        RendererDemoSceneFixtureOn<Velmora::Test::NativeTwinHarness>::TearDown();
-    }
-    void ProjectLocal(Vector3 local, int& x, int& y) const {
-        pBlock->GetTransform().LocalToGlobal(local, true, true, true, true);
-        Project(local, x, y);
     }
     // The pixel nearest in colour to the expected one within two pixels of where the point is drawn
     // (a line one pixel wide may round to either side).
@@ -111,8 +80,6 @@ protected:
             material->SetPreLightingType(GFXMaterial::kPreLightingType1);
         }
     }
-
-    Object* pBlock = nullptr;
 };
 
 // Along the line the colour runs from red to blue: the pixel at a tenth of the way is red with a

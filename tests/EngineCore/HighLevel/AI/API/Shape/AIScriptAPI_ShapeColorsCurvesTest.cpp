@@ -39,14 +39,7 @@ protected:
         pLoose = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape, 0x4242);
         ASSERT_NE(pLoose, nullptr);
         Name("loose", pLoose);
-        ASSERT_TRUE(RunCommand(PackageTwins::Bind({"shape"})));
-        // Numbers rounded to three decimals.
-        ASSERT_TRUE(RunCommand("function r3 ( ... )\n"
-                               " local t = { ... }\n"
-                               " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
-                               "  local f = t[i] * 1000 + 0.5 t[i] = ( f - f % 1 ) / 1000 end end\n"
-                               " return unpack ( t, 1, select ( '#', ... ) )\n"
-                               "end"));
+        BindTwins();
     }
     void TearDown() override {
         if (pLoose) pLoose->Release();
@@ -59,8 +52,7 @@ protected:
         pPlain = Add("plain");
     }
     std::string RunThrough(const char* twins, const std::string& statements) {
-        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run("local S, h, p = twins.shape, obj ( 'box' ), obj ( 'plain' ) " + statements);
+        return RunThroughTwins(twins, "local S, h, p = twins.shape, obj ( 'box' ), obj ( 'plain' )", statements);
     }
 
     GFXMesh* pBlock = nullptr;
