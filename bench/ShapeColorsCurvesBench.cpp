@@ -66,7 +66,7 @@ public:
     // The colour of vertex 9,999, as the loops leave it.
     u32 GetLastColor() const {
         const u8* c = S::GetMeshInstance(pObject)->GetColorVB(0)->GetLockedComponent<u8>(GFXVertexBuffer::kColor,
-                                                                                        kColorVertices - 1);
+                                                                                         kColorVertices - 1);
         return (u32(c[0]) << 24) | (u32(c[1]) << 16) | (u32(c[2]) << 8) | c[3];
     }
 
@@ -79,7 +79,8 @@ private:
 
 int BareSetVertexColor(lua_State* state) {
     Object* object = Velmora::Bench::BareObjectArgument(state, Object::kTypeShape);
-    const auto* shape = object ? static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape)) : nullptr;
+    const auto* shape =
+        object ? static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape)) : nullptr;
     const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
     if (!instance || !(instance->GetFlags() & GFXMeshInstance::kFlagHasColorVBs)) return 0;
     const GFXVertexBuffer* buffer = instance->GetColorVB(static_cast<u32>(lua_tonumber(state, 2)));
@@ -94,7 +95,8 @@ void RunColorLoop(benchmark::State& bench, lua_CFunction function) {
     ColorsCurvesSetup setup;
     if (!setup.IsReady()) return bench.SkipWithError("no game or no shape");
     lua_State* state = Velmora::Bench::NewHandleCallState(function, setup.GetHandle());
-    Velmora::Bench::RunCallLoop(bench, state, "local f, h = f, h for i = 0, 9999 do f ( h, 0, i, 255, 128, 0, 255 ) end",
+    Velmora::Bench::RunCallLoop(bench, state,
+                                "local f, h = f, h for i = 0, 9999 do f ( h, 0, i, 255, 128, 0, 255 ) end",
                                 static_cast<int>(kColorVertices));
     bench.counters["last_color"] = static_cast<double>(setup.GetLastColor());
 }
@@ -110,7 +112,8 @@ void BM_ShapeEvaluateCurve(benchmark::State& bench) {
     if (!setup.IsReady()) return bench.SkipWithError("no game or no shape");
     lua_State* state = Velmora::Bench::NewHandleCallState(AIScriptAPI_shape_evaluateCurve, setup.GetHandle());
     Velmora::Bench::RunCallLoop(bench, state,
-                                "local f, h = f, h for i = 0, 9999 do local x, y, z, r, g, b, a = f ( h, 0, i / 9999 ) end",
+                                "local f, h = f, h for i = 0, 9999 do"
+                                " local x, y, z, r, g, b, a = f ( h, 0, i / 9999 ) end",
                                 static_cast<int>(kSamples));
 }
 

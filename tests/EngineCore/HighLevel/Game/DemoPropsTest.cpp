@@ -135,8 +135,8 @@ protected:
 TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWhatTheirScriptsMustLog) {
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
-        if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
-            !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line) && !FromDecorator(line))
+        if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) && !FromBellringer(line) &&
+            !FromSensors(line) && !FromBuilder(line) && !FromDecorator(line))
             props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");

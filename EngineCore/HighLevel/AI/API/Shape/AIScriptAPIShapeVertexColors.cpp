@@ -82,8 +82,8 @@ void AIScriptAPIShape::UnlockMeshSubsetVertexColorBuffer(Object* object, u32 sub
     if (ColorVB* buffer = ColorBufferOf(object, subset)) buffer->Unlock();
 }
 
-void AIScriptAPIShape::SetMeshSubsetVertexColor(Object* object, u32 subset, u32 vertex, u32 red, u32 green,
-                                                u32 blue, u32 alpha) {
+void AIScriptAPIShape::SetMeshSubsetVertexColor(Object* object, u32 subset, u32 vertex, u32 red, u32 green, u32 blue,
+                                                u32 alpha) {
     u8* color = LockedColor(object, subset, vertex);
     if (!color) return;
     color[0] = static_cast<u8>(red);

@@ -24,7 +24,8 @@ protected:
         LoadScene(Velmora::Test::DemoStage::SceneName());
         for (u32 i = 0; i < pScene->GetObjectCount() && !pBlock; ++i) {
             const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pScene->GetObjectAt(i));
-            if (mesh && mesh->GetName() == String(Velmora::Test::DemoStage::BlockName())) pBlock = pScene->GetObjectAt(i);
+            if (mesh && mesh->GetName() == String(Velmora::Test::DemoStage::BlockName()))
+                pBlock = pScene->GetObjectAt(i);
         }
         ASSERT_NE(pBlock, nullptr);
         TheBlock() = pBlock;

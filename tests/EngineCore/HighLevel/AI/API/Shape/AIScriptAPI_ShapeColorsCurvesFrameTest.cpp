@@ -90,11 +90,10 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesFrameTest, ACurveIsDrawnFromItsStartColourTo
     const std::vector<unsigned char> before = ReadFrame();
     for (const char* twins : Velmora::Test::PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
-        const std::string add =
-            std::string("local S, h = ") + twins +
-            ".shape, block ( ) S.addCurve ( h, shape.kCurveTypePolyLine )"
-            " S.addCurvePoint ( h, 0, -0.8, 2.6, 0 ) S.addCurvePoint ( h, 0, 0.8, 2.6, 0 )"
-            " S.setCurveStartColor ( h, 0, 1, 0, 0 ) S.setCurveEndColor ( h, 0, 0, 0, 1 )";
+        const std::string add = std::string("local S, h = ") + twins +
+                                ".shape, block ( ) S.addCurve ( h, shape.kCurveTypePolyLine )"
+                                " S.addCurvePoint ( h, 0, -0.8, 2.6, 0 ) S.addCurvePoint ( h, 0, 0.8, 2.6, 0 )"
+                                " S.setCurveStartColor ( h, 0, 1, 0, 0 ) S.setCurveEndColor ( h, 0, 0, 0, 1 )";
         ASSERT_TRUE(RunCommand(add));
         ASSERT_TRUE(pRenderer->Draw(pScene, true));
         const std::vector<unsigned char> frame = ReadFrame();
@@ -126,8 +125,8 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesFrameTest, ABlockPaintedRedIsTintedAsCompute
     PreLightBlock();
     for (const char* twins : Velmora::Test::PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
-        const std::string paint = std::string("local S, h = ") + twins +
-                                  ".shape, block ( ) for s = 0, " + std::to_string(SubsetCount() - 1) +
+        const std::string paint = std::string("local S, h = ") + twins + ".shape, block ( ) for s = 0, " +
+                                  std::to_string(SubsetCount() - 1) +
                                   " do S.createMeshSubsetVertexColorBuffer ( h, s )"
                                   " S.lockMeshSubsetVertexColorBuffer ( h, s, shape.kLockModeWrite )"
                                   " for v = 0, S.getMeshSubsetVertexColorCount ( h, s ) - 1 do"
@@ -151,10 +150,9 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesFrameTest, ABlockPaintedRedIsTintedAsCompute
         for (const auto& face : faces) {
             int x = 0, y = 0;
             Project(face.vWorld, x, y);
-            EXPECT_TRUE(DemoSceneColorsNear(PixelAt(frame, x, y),
-                                            DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(),
-                                                         Stage::SceneAmbient(), Stage::MaterialDiffuse(),
-                                                         Stage::LightColor(), face.fIncidence)))
+            EXPECT_TRUE(DemoSceneColorsNear(
+                PixelAt(frame, x, y), DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(), Stage::SceneAmbient(),
+                                                   Stage::MaterialDiffuse(), Stage::LightColor(), face.fIncidence)))
                 << face.fIncidence;
         }
     }
@@ -178,8 +176,8 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesFrameTest, ABakeThroughTheRowsDrawsAsTheMana
     const std::vector<unsigned char> expected = ReadFrame();
     for (const char* twins : Velmora::Test::PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
-        const std::string bake = std::string("local S, h = ") + twins +
-                                 ".shape, block ( ) trace = '' for s = 0, " + std::to_string(SubsetCount() - 1) +
+        const std::string bake = std::string("local S, h = ") + twins + ".shape, block ( ) trace = '' for s = 0, " +
+                                 std::to_string(SubsetCount() - 1) +
                                  " do S.createMeshSubsetVertexColorBuffer ( h, s )"
                                  " trace = trace .. tostring ( S.computeMeshSubsetVertexColors ( h, s ) ) end";
         std::string allTrue;

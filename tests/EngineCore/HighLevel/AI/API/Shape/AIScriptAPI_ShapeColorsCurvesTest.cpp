@@ -79,23 +79,27 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesTest, EdgeCasesThroughBothTwins) {
          " trace = showAll ( S.getMeshSubsetVertexColor ( h, 1, 4 ) )",
          "1,44,255,12"},
         // A subset at or past the mesh's count makes nothing; no buffer counts 0.
-        {"trace = showAll ( S.createMeshSubsetVertexColorBuffer ( h, 3 ), S.createMeshSubsetVertexColorBuffer ( h, -1 ),"
+        {"trace = showAll ( S.createMeshSubsetVertexColorBuffer ( h, 3 ),"
+         " S.createMeshSubsetVertexColorBuffer ( h, -1 ),"
          " S.getMeshSubsetVertexColorCount ( h, 0 ), S.lockMeshSubsetVertexColorBuffer ( h, 0, 3 ) )",
          "false,false,0,false"},
         // The only buffer destroyed while locked: no dynamic use, no colours for any subset.
         {"S.createMeshSubsetVertexColorBuffer ( h, 1 ) S.lockMeshSubsetVertexColorBuffer ( h, 1, 3 )"
          " S.setMeshSubsetVertexColorBufferDynamic ( h, 1, true ) S.destroyMeshSubsetVertexColorBuffer ( h, 1 )"
-         " trace = showAll ( S.isMeshSubsetVertexColorBufferDynamic ( h, 1 ), S.getMeshSubsetVertexColorCount ( h, 1 ) )"
+         " trace = showAll ( S.isMeshSubsetVertexColorBufferDynamic ( h, 1 ),"
+         " S.getMeshSubsetVertexColorCount ( h, 1 ) )"
          " for s = 0, 2 do trace = trace .. '|' .. showAll ( S.getMeshSubsetVertexColor ( h, s, 0 ) ) end",
          "false,0|nil,nil,nil,nil|nil,nil,nil,nil|nil,nil,nil,nil"},
         {"S.createMeshSubsetVertexColorBuffer ( h, 0 ) local before = S.isMeshSubsetVertexColorBufferDynamic ( h, 0 )"
-         " S.setMeshSubsetVertexColorBufferDynamic ( h, 0, true ) local on = S.isMeshSubsetVertexColorBufferDynamic ( h, 0 )"
+         " S.setMeshSubsetVertexColorBufferDynamic ( h, 0, true ) local on ="
+         " S.isMeshSubsetVertexColorBufferDynamic ( h, 0 )"
          " S.setMeshSubsetVertexColorBufferDynamic ( h, 0, false )"
          " trace = showAll ( before, on, S.isMeshSubsetVertexColorBufferDynamic ( h, 0 ) )",
          "false,true,false"},
         // A new buffer reads zeros, and so does one made again over a painted one.
         {"S.createMeshSubsetVertexColorBuffer ( h, 2 ) S.lockMeshSubsetVertexColorBuffer ( h, 2, 1 )"
-         " trace = showAll ( S.getMeshSubsetVertexColor ( h, 2, 0 ) ) .. '|' .. showAll ( S.getMeshSubsetVertexColor ( h, 2, 5 ) )"
+         " trace = showAll ( S.getMeshSubsetVertexColor ( h, 2, 0 ) ) .. '|' .. showAll ("
+         " S.getMeshSubsetVertexColor ( h, 2, 5 ) )"
          " S.lockMeshSubsetVertexColorBuffer ( h, 2, 2 ) S.setMeshSubsetVertexColor ( h, 2, 5, 9, 9, 9, 9 )"
          " S.unlockMeshSubsetVertexColorBuffer ( h, 2 ) S.createMeshSubsetVertexColorBuffer ( h, 2 )"
          " S.lockMeshSubsetVertexColorBuffer ( h, 2, 1 )"
@@ -115,16 +119,21 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesTest, EdgeCasesThroughBothTwins) {
          " S.getCurveCount ( obj ( 'dummy' ) ), S.addCurve ( nil, 0 ) )",
          "true,1,0,0,false"},
         // A new curve is white at both ends; colour setters keep the opacity, and the reverse.
-        {"S.addCurve ( p, 0 ) trace = showAll ( r3 ( S.getCurveStartColor ( p, 0 ) ) ) .. '|' .. showAll ( r3 ( S.getCurveEndColor ( p, 0 ) ) )"
+        {"S.addCurve ( p, 0 ) trace = showAll ( r3 ( S.getCurveStartColor ( p, 0 ) ) ) .. '|' .. showAll ( r3 ("
+         " S.getCurveEndColor ( p, 0 ) ) )"
          " S.setCurveStartOpacity ( p, 0, 0.5 ) S.setCurveStartColor ( p, 0, 1, 0, 0 )"
          " S.setCurveEndColor ( p, 0, 2, -1, 0.5 ) S.setCurveEndOpacity ( p, 0, 0 )"
-         " trace = trace .. '|' .. showAll ( r3 ( S.getCurveStartColor ( p, 0 ) ) ) .. '|' .. showAll ( r3 ( S.getCurveEndColor ( p, 0 ) ) )"
-         " .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, 0 ) ) ) .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, 1 ) ) )",
+         " trace = trace .. '|' .. showAll ( r3 ( S.getCurveStartColor ( p, 0 ) ) ) .. '|' .. showAll ( r3 ("
+         " S.getCurveEndColor ( p, 0 ) ) )"
+         " .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, 0 ) ) ) .. '|' .. showAll ( r3 ("
+         " S.evaluateCurve ( p, 0, 1 ) ) )",
          "1,1,1|1,1,1|1,0,0|1,0,0.498|0,0,0,1,0,0,0.498|0,0,0,1,0,0.498,0"},
         // Factors past the ends clamp: 2 is the end and its colour, -1 the start.
         {"S.addCurve ( p, 0 ) S.addCurvePoint ( p, 0, 0, 0, 0 ) S.addCurvePoint ( p, 0, 1, 0, 0 )"
-         " S.addCurvePoint ( p, 0, 1, 2, 0 ) S.setCurveStartColor ( p, 0, 1, 0, 0 ) S.setCurveEndColor ( p, 0, 0, 0, 1 )"
-         " trace = showAll ( r3 ( S.evaluateCurve ( p, 0, 2 ) ) ) .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, -1 ) ) )",
+         " S.addCurvePoint ( p, 0, 1, 2, 0 ) S.setCurveStartColor ( p, 0, 1, 0, 0 )"
+         " S.setCurveEndColor ( p, 0, 0, 0, 1 )"
+         " trace = showAll ( r3 ( S.evaluateCurve ( p, 0, 2 ) ) ) .. '|' .. showAll ( r3 ("
+         " S.evaluateCurve ( p, 0, -1 ) ) )",
          "1,2,0,0,0,1,1|0,0,0,1,0,0,1"},
         // Half way from opaque white to transparent black.
         {"S.addCurve ( p, 0 ) S.addCurvePoint ( p, 0, 0, 0, 0 ) S.addCurvePoint ( p, 0, 2, 0, 0 )"
@@ -134,27 +143,31 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesTest, EdgeCasesThroughBothTwins) {
         // No point: the origin; one point: that point for every factor, and no length.
         {"S.addCurve ( p, 3 ) trace = showAll ( r3 ( S.evaluateCurve ( p, 0, 0.5 ) ) )"
          " S.addCurvePoint ( p, 0, 3, 4, 5 )"
-         " trace = trace .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, 0 ) ) ) .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, 0.7 ) ) )"
+         " trace = trace .. '|' .. showAll ( r3 ( S.evaluateCurve ( p, 0, 0 ) ) ) .. '|' .. showAll ( r3 ("
+         " S.evaluateCurve ( p, 0, 0.7 ) ) )"
          " .. '|' .. showAll ( S.getCurveLength ( p, 0 ), S.getCurvePoint ( p, 0, 0 ) )",
          "0,0,0,1,1,1,1|3,4,5,1,1,1,1|3,4,5,1,1,1,1|0,3,4,5"},
         // removeCurve ( 5 ) of two changes nothing; removing curve 0 of three moves the others down.
         {"S.addCurve ( p, 0 ) S.addCurve ( p, 0 ) S.removeCurve ( p, 5 ) trace = showAll ( S.getCurveCount ( p ) )"
          " S.addCurve ( p, 0 ) for c = 0, 2 do for i = 0, c do S.addCurvePoint ( p, c, i, c, 0 ) end end"
          " S.removeCurve ( p, 0 )"
-         " trace = trace .. '|' .. showAll ( S.getCurveCount ( p ), S.getCurvePointCount ( p, 0 ), S.getCurvePoint ( p, 0, 1 ) )",
+         " trace = trace .. '|' .. showAll ( S.getCurveCount ( p ), S.getCurvePointCount ( p, 0 ),"
+         " S.getCurvePoint ( p, 0, 1 ) )",
          "2|2,2,1,1,0"},
         // Indices past the curves or the points: defaults, and nothing changes.
         {"S.addCurve ( p, 0 ) S.addCurvePoint ( p, 0, 1, 2, 3 ) S.addCurvePoint ( p, 3, 7, 7, 7 )"
          " S.setCurvePoint ( p, 0, 1, 7, 7, 7 ) S.removeCurvePoint ( p, 0, 1 ) S.setCurveStartColor ( p, 3, 0, 0, 0 )"
          " trace = showAll ( S.getCurvePointCount ( p, 3 ), S.getCurvePoint ( p, 0, 1 ), S.getCurvePoint ( p, 3, 0 ) )"
          " .. '|' .. showAll ( S.evaluateCurve ( p, 3, 0.5 ) ) .. '|' .. showAll ( S.getCurveLength ( p, 3 ),"
-         " S.getCurveStartColor ( p, 3 ) ) .. '|' .. showAll ( S.getCurvePointCount ( p, 0 ), S.getCurvePoint ( p, 0, 0 ) )",
+         " S.getCurveStartColor ( p, 3 ) ) .. '|' .. showAll ( S.getCurvePointCount ( p, 0 ),"
+         " S.getCurvePoint ( p, 0, 0 ) )",
          "0,0,0,0,0|0,0,0,0,0,0,0|0,0,0,0|1,1,2,3"},
         // A point moved and removed.
         {"S.addCurve ( p, 0 ) S.addCurvePoint ( p, 0, 0, 0, 0 ) S.addCurvePoint ( p, 0, 3, 0, 0 )"
          " S.addCurvePoint ( p, 0, 3, 4, 0 ) local before = S.getCurveLength ( p, 0 )"
          " S.setCurvePoint ( p, 0, 2, 3, 0, 4 ) S.removeCurvePoint ( p, 0, 0 )"
-         " trace = showAll ( before, S.getCurvePointCount ( p, 0 ), S.getCurveLength ( p, 0 ), S.getCurvePoint ( p, 0, 1 ) )",
+         " trace = showAll ( before, S.getCurvePointCount ( p, 0 ), S.getCurveLength ( p, 0 ),"
+         " S.getCurvePoint ( p, 0, 1 ) )",
          "7,2,4,3,0,4"},
     };
     for (const char* twins : PackageTwins::kTwins) {
@@ -172,15 +185,18 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesTest, AccessOutsideTheLockOrTheBufferTouches
     for (const char* twins : PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
         Reset();
-        EXPECT_EQ(RunThrough(twins, "S.createMeshSubsetVertexColorBuffer ( h, 0 )"
-                                    " S.setMeshSubsetVertexColor ( h, 0, 0, 9, 9, 9, 9 )"
-                                    " trace = showAll ( S.getMeshSubsetVertexColor ( h, 0, 0 ) )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "S.createMeshSubsetVertexColorBuffer ( h, 0 )"
+                             " S.setMeshSubsetVertexColor ( h, 0, 0, 9, 9, 9, 9 )"
+                             " trace = showAll ( S.getMeshSubsetVertexColor ( h, 0, 0 ) )"),
                   "nil,nil,nil,nil");
-        EXPECT_EQ(RunThrough(twins, "S.lockMeshSubsetVertexColorBuffer ( h, 0, 3 )"
-                                    " for _, v in ipairs ( { 4, -1, 4294967040, 1e10 } ) do"
-                                    "  S.setMeshSubsetVertexColor ( h, 0, v, 9, 9, 9, 9 )"
-                                    "  trace = ( trace or '' ) .. showAll ( S.getMeshSubsetVertexColor ( h, 0, v ) ) .. '|'"
-                                    " end S.unlockMeshSubsetVertexColorBuffer ( h, 0 )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "S.lockMeshSubsetVertexColorBuffer ( h, 0, 3 )"
+                             " for _, v in ipairs ( { 4, -1, 4294967040, 1e10 } ) do"
+                             "  S.setMeshSubsetVertexColor ( h, 0, v, 9, 9, 9, 9 )"
+                             "  trace = ( trace or '' ) .. showAll ("
+                             " S.getMeshSubsetVertexColor ( h, 0, v ) ) .. '|'"
+                             " end S.unlockMeshSubsetVertexColorBuffer ( h, 0 )"),
                   "nil,nil,nil,nil|nil,nil,nil,nil|nil,nil,nil,nil|nil,nil,nil,nil|");
         // 2^32 - 1 itself, which script numbers cannot hold, from C++.
         ASSERT_TRUE(AIScriptAPIShape::LockMeshSubsetVertexColorBuffer(pBox, 0, 3));
@@ -310,8 +326,8 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesTest, CurvesMatchAnIndependentArcLengthCompu
             EXPECT_NEAR(numbers[6], end.z, 1e-4);
             // The whole point at each factor.
             for (float t : factors) {
-                const std::vector<double> point = Numbers(RunThrough(
-                    twins, "trace = showAll ( S.evaluateCurve ( p, 0, " + std::to_string(t) + " ) )"));
+                const std::vector<double> point = Numbers(
+                    RunThrough(twins, "trace = showAll ( S.evaluateCurve ( p, 0, " + std::to_string(t) + " ) )"));
                 ASSERT_EQ(point.size(), 7u);
                 const Vector3 expected = curve.AtFraction(t);
                 EXPECT_NEAR(point[0], expected.x, 1e-4) << t;
@@ -392,9 +408,10 @@ TEST_F(AIScriptAPI_ShapeColorsCurvesTest, BakeEqualsTheLightmapManagersOwn) {
     for (const char* twins : PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
         Reset();
-        EXPECT_EQ(RunThrough(twins, "S.createMeshSubsetVertexColorBuffer ( h, 1 )"
-                                    " trace = showAll ( S.computeMeshSubsetVertexColors ( h, 1 ),"
-                                    " S.computeMeshSubsetVertexColors ( h, 0 ) )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "S.createMeshSubsetVertexColorBuffer ( h, 1 )"
+                             " trace = showAll ( S.computeMeshSubsetVertexColors ( h, 1 ),"
+                             " S.computeMeshSubsetVertexColors ( h, 0 ) )"),
                   "true,false");
         const GFXVertexBuffer* baked = InstanceOf(pBox)->GetColorVB(1);
         ASSERT_NE(baked, nullptr);
