@@ -1364,6 +1364,44 @@ void WriteNativeCalls() {
               .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("Shot.PNG")
               .Call("pixelmap.unlock", 1, false).Handle(13)
               .Get());
+    // The shape rows' colour buffers and curves on the target (entry 1), given a runtime mesh and
+    // then the target mesh with its buffers (entry 12): vertices past the count and at 2^32 - 256,
+    // writes and reads without a lock, a bake outside a scene, a curve of an unknown type with a
+    // huge point, samples at factors past the ends and indices past every list.
+    Write("NativeCall", "shape-colors-curves",
+          NativeCalls()
+              .Call("shape.createRuntimeMesh", 2).Handle(1).Number(0.0f)
+              .Call("shape.setMesh", 2, false).Handle(1).Handle(12)
+              .Call("shape.createMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setMeshSubsetVertexColor", 7, false).Handle(1).Number(0.0f).Number(0.0f)
+                  .Number(300.0f).Number(-1.0f).Number(12.9f).Number(1e30f)
+              .Call("shape.lockMeshSubsetVertexColorBuffer", 3, false).Handle(1).Number(0.0f).Number(3.0f)
+              .Call("shape.setMeshSubsetVertexColor", 7, false).Handle(1).Number(0.0f).Number(4294967040.0f)
+                  .Number(1.0f).Number(2.0f).Number(3.0f).Number(4.0f)
+              .Call("shape.getMeshSubsetVertexColor", 3, false).Handle(1).Number(0.0f).Number(-1.0f)
+              .Call("shape.getMeshSubsetVertexColor", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setMeshSubsetVertexColorBufferDynamic", 3, false).Handle(1).Number(0.0f).Number(1.0f)
+              .Call("shape.computeMeshSubsetVertexColors", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.destroyMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.unlockMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.addCurve", 2, false).Handle(1).Number(263.0f)
+              .Call("shape.addCurvePoint", 5, false).Handle(1).Number(0.0f).Number(1e30f).Number(-1e30f).Number(0.0f)
+              .Call("shape.addCurvePoint", 5, false).Handle(1).Number(0.0f).Number(1.0f).Number(2.0f).Number(3.0f)
+              .Call("shape.addCurvePoint", 5, false).Handle(1).Number(0.0f).Number(4.0f).Number(5.0f).Number(6.0f)
+              .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(2.0f)
+              .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(0.5f)
+              .Call("shape.getCurveLength", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setCurvePoint", 6, false).Handle(1).Number(0.0f).Number(4.0e9f).Number(1.0f)
+                  .Number(1.0f).Number(1.0f)
+              .Call("shape.getCurvePoint", 3, false).Handle(1).Number(5.0f).Number(-1.0f)
+              .Call("shape.removeCurvePoint", 3, false).Handle(1).Number(0.0f).Number(0.0f)
+              .Call("shape.setCurveStartOpacity", 3, false).Handle(1).Number(0.0f).Number(0.5f)
+              .Call("shape.setCurveEndColor", 5, false).Handle(1).Number(0.0f).Number(2.0f).Number(-1.0f)
+                  .Number(1e30f)
+              .Call("shape.removeCurve", 2, false).Handle(1).Number(-1.0f)
+              .Call("shape.removeCurve", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(0.5f)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

@@ -147,6 +147,36 @@ int AIScriptAPI_shape_setMeshOption(lua_State* state) {
 int AIScriptAPI_shape_getMeshOption(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshOption>(state);
 }
+int AIScriptAPI_shape_getMeshSubsetVertexColorCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetVertexColorCount>(state);
+}
+int AIScriptAPI_shape_createMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::CreateMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_destroyMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::DestroyMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_lockMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::LockMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_unlockMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::UnlockMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetVertexColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetVertexColor>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetVertexColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetVertexColor>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetVertexColorBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetVertexColorBufferDynamic>(state);
+}
+int AIScriptAPI_shape_isMeshSubsetVertexColorBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::IsMeshSubsetVertexColorBufferDynamic>(state);
+}
+int AIScriptAPI_shape_computeMeshSubsetVertexColors(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::ComputeMeshSubsetVertexColors>(state);
+}
 int AIScriptAPI_shape_getMeshName(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshName>(state);
 }
@@ -210,6 +240,54 @@ int AIScriptAPI_shape_setSkeletonJointInheritsParentUniformScale(lua_State* stat
 }
 int AIScriptAPI_shape_addSkeletonCloneModifier(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::AddSkeletonCloneModifier>(state);
+}
+int AIScriptAPI_shape_addCurve(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::AddCurve>(state);
+}
+int AIScriptAPI_shape_removeCurve(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::RemoveCurve>(state);
+}
+int AIScriptAPI_shape_getCurveCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveCount>(state);
+}
+int AIScriptAPI_shape_addCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::AddCurvePoint>(state);
+}
+int AIScriptAPI_shape_removeCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::RemoveCurvePoint>(state);
+}
+int AIScriptAPI_shape_getCurvePointCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurvePointCount>(state);
+}
+int AIScriptAPI_shape_getCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurvePoint>(state);
+}
+int AIScriptAPI_shape_setCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurvePoint>(state);
+}
+int AIScriptAPI_shape_setCurveStartColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveStartColor>(state);
+}
+int AIScriptAPI_shape_setCurveEndColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveEndColor>(state);
+}
+int AIScriptAPI_shape_setCurveStartOpacity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveStartOpacity>(state);
+}
+int AIScriptAPI_shape_setCurveEndOpacity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveEndOpacity>(state);
+}
+int AIScriptAPI_shape_getCurveStartColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveStartColor>(state);
+}
+int AIScriptAPI_shape_getCurveEndColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveEndColor>(state);
+}
+int AIScriptAPI_shape_evaluateCurve(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::EvaluateCurve>(state);
+}
+int AIScriptAPI_shape_getCurveLength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveLength>(state);
 }
 int AIScriptAPI_shape_setSkeletonJointRuntimeTranslationOLD(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeTranslation>(state);
