@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, lobby, hud1, hud2 and hud3): a game written into the work folder gives its
+// audio, user, sea, lobby, hud1, hud2, hud3 and hud4): a game written into the work folder gives its
 // default user the model, events for the user go to the game's message manager before a frame, and
 // Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each
 // line its severity mark and text) must be the folder's expected log, line by line; with the chunks
@@ -295,6 +295,19 @@ GameModelCase Login() {
     return c;
 }
 
+// Actions written, called, paused, resumed and finished, and a timer stopped by its own action.
+GameModelCase Animator() {
+    GameModelCase c;
+    c.szFolder = "hud4/";
+    c.szName = "Animator";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}};
+    c.szExpected = "hud4.expected";
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -463,6 +476,8 @@ TEST_F(GameModelLogTest, MenuLogsItsExpectedLines) { Check(Menu()); }
 TEST_F(GameModelLogTest, LayoutLogsItsExpectedLines) { Check(Layout()); }
 
 TEST_F(GameModelLogTest, LoginLogsItsExpectedLines) { Check(Login()); }
+
+TEST_F(GameModelLogTest, AnimatorLogsItsExpectedLines) { Check(Animator()); }
 
 }  // namespace
 }  // namespace EngineCore
