@@ -18,8 +18,16 @@ GamePlayer* ReadActionUser(lua_State* state) { return AIScriptAPIArgument<GamePl
 // characters stay valid while the argument is on the stack.
 const char* ReadActionTag(const TextArgument& tag) { return tag.IsGiven() ? tag.Get().GetText() : nullptr; }
 
+// An operation on the action of the tag in the user's tree.
+template <void (*Operation)(GamePlayer*, const char*)>
+int ByTag(lua_State* state) {
+    Operation(ReadActionUser(state), ReadActionTag(TextArgument(state, 2)));
+    return 0;
+}
 // Whether the action is running or paused; no value at all without a local user.
-int PushAnswer(lua_State* state, HA::Answer answer) {
+template <HA::Answer (*Query)(GamePlayer*, const char*)>
+int AnswerByTag(lua_State* state) {
+    const HA::Answer answer = Query(ReadActionUser(state), ReadActionTag(TextArgument(state, 2)));
     return answer == HA::kNoUser ? 0 : PushBooleanResult(state, answer == HA::kYes);
 }
 }  // namespace
@@ -43,28 +51,12 @@ int AIScriptAPI_hud_callAction(lua_State* state) {
     for (int i = 3; action && i <= lua_gettop(state); ++i) HA::AddCallArgument(action, ReadValueArgument(state, i));
     return PushBooleanResult(state, HA::Call(action));
 }
-int AIScriptAPI_hud_stopAction(lua_State* state) {
-    HA::StopAction(ReadActionUser(state), ReadActionTag(TextArgument(state, 2)));
-    return 0;
-}
-int AIScriptAPI_hud_pauseAction(lua_State* state) {
-    HA::PauseAction(ReadActionUser(state), ReadActionTag(TextArgument(state, 2)));
-    return 0;
-}
-int AIScriptAPI_hud_resumeAction(lua_State* state) {
-    HA::ResumeAction(ReadActionUser(state), ReadActionTag(TextArgument(state, 2)));
-    return 0;
-}
-int AIScriptAPI_hud_finishAction(lua_State* state) {
-    HA::FinishAction(ReadActionUser(state), ReadActionTag(TextArgument(state, 2)));
-    return 0;
-}
-int AIScriptAPI_hud_isActionRunning(lua_State* state) {
-    return PushAnswer(state, HA::IsActionRunning(ReadActionUser(state), ReadActionTag(TextArgument(state, 2))));
-}
-int AIScriptAPI_hud_isActionPaused(lua_State* state) {
-    return PushAnswer(state, HA::IsActionPaused(ReadActionUser(state), ReadActionTag(TextArgument(state, 2))));
-}
+int AIScriptAPI_hud_stopAction(lua_State* state) { return ByTag<&HA::StopAction>(state); }
+int AIScriptAPI_hud_pauseAction(lua_State* state) { return ByTag<&HA::PauseAction>(state); }
+int AIScriptAPI_hud_resumeAction(lua_State* state) { return ByTag<&HA::ResumeAction>(state); }
+int AIScriptAPI_hud_finishAction(lua_State* state) { return ByTag<&HA::FinishAction>(state); }
+int AIScriptAPI_hud_isActionRunning(lua_State* state) { return AnswerByTag<&HA::IsActionRunning>(state); }
+int AIScriptAPI_hud_isActionPaused(lua_State* state) { return AnswerByTag<&HA::IsActionPaused>(state); }
 int AIScriptAPI_hud_stopAllActions(lua_State* state) { return AIScriptAPIBinding<&HA::StopAllActions>(state); }
 int AIScriptAPI_hud_pauseAllActions(lua_State* state) { return AIScriptAPIBinding<&HA::PauseAllActions>(state); }
 int AIScriptAPI_hud_resumeAllActions(lua_State* state) { return AIScriptAPIBinding<&HA::ResumeAllActions>(state); }

@@ -24,8 +24,16 @@ const char* ReadNativeActionTag(int argc, const KVEX::AIVariable* args) {
     return ReadNativeText(argc, args, 1).GetText();
 }
 
+// An operation on the action of the tag in the user's tree.
+template <void (*Operation)(GamePlayer*, const char*)>
+int NativeByTag(int argc, const KVEX::AIVariable* args) {
+    Operation(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args));
+    return 0;
+}
 // Whether the action is running or paused; no result at all without a local user.
-int WriteNativeAnswer(KVEX::AIVariable& result, HA::Answer answer) {
+template <HA::Answer (*Query)(GamePlayer*, const char*)>
+int NativeAnswerByTag(int argc, const KVEX::AIVariable* args, KVEX::AIVariable& result) {
+    const HA::Answer answer = Query(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args));
     return answer == HA::kNoUser ? 0 : WriteNativeBoolean(result, answer == HA::kYes);
 }
 }  // namespace
@@ -62,28 +70,22 @@ int KVEX_AIScriptAPI_hud_callAction(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return WriteNativeBoolean(results[0], HA::Call(action));
 }
 int KVEX_AIScriptAPI_hud_stopAction(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HA::StopAction(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args));
-    return 0;
+    return NativeByTag<&HA::StopAction>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_pauseAction(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HA::PauseAction(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args));
-    return 0;
+    return NativeByTag<&HA::PauseAction>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_resumeAction(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HA::ResumeAction(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args));
-    return 0;
+    return NativeByTag<&HA::ResumeAction>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_finishAction(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HA::FinishAction(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args));
-    return 0;
+    return NativeByTag<&HA::FinishAction>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_isActionRunning(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return WriteNativeAnswer(results[0],
-                             HA::IsActionRunning(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args)));
+    return NativeAnswerByTag<&HA::IsActionRunning>(argc, args, results[0]);
 }
 int KVEX_AIScriptAPI_hud_isActionPaused(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return WriteNativeAnswer(results[0],
-                             HA::IsActionPaused(ReadNativeActionUser(argc, args), ReadNativeActionTag(argc, args)));
+    return NativeAnswerByTag<&HA::IsActionPaused>(argc, args, results[0]);
 }
 int KVEX_AIScriptAPI_hud_stopAllActions(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&HA::StopAllActions>(argc, args, results);

@@ -18,6 +18,12 @@ GamePlayer* ReadSoundUser(lua_State* state) { return AIScriptAPIArgument<GamePla
 float ReadFadeTime(lua_State* state, int index) {
     return lua_gettop(state) >= index ? ReadNumberArgument(state, index) : 0.0f;
 }
+// A sound operation with its fade time as third argument.
+template <void (*Operation)(GamePlayer*, u32, float)>
+int WithFade(lua_State* state) {
+    Operation(ReadSoundUser(state), ReadIntegerArgument(state, 2), ReadFadeTime(state, 3));
+    return 0;
+}
 }  // namespace
 
 int AIScriptAPI_hud_setSoundBank(lua_State* state) { return AIScriptAPIBinding<&HS::SetSoundBank>(state); }
@@ -27,18 +33,9 @@ int AIScriptAPI_hud_playSound(lua_State* state) {
                   ReadBooleanArgument(state, 4), ReadFadeTime(state, 5));
     return 0;
 }
-int AIScriptAPI_hud_pauseSound(lua_State* state) {
-    HS::PauseSound(ReadSoundUser(state), ReadIntegerArgument(state, 2), ReadFadeTime(state, 3));
-    return 0;
-}
-int AIScriptAPI_hud_resumeSound(lua_State* state) {
-    HS::ResumeSound(ReadSoundUser(state), ReadIntegerArgument(state, 2), ReadFadeTime(state, 3));
-    return 0;
-}
-int AIScriptAPI_hud_stopSound(lua_State* state) {
-    HS::StopSound(ReadSoundUser(state), ReadIntegerArgument(state, 2), ReadFadeTime(state, 3));
-    return 0;
-}
+int AIScriptAPI_hud_pauseSound(lua_State* state) { return WithFade<&HS::PauseSound>(state); }
+int AIScriptAPI_hud_resumeSound(lua_State* state) { return WithFade<&HS::ResumeSound>(state); }
+int AIScriptAPI_hud_stopSound(lua_State* state) { return WithFade<&HS::StopSound>(state); }
 int AIScriptAPI_hud_stopAllSounds(lua_State* state) {
     HS::StopAllSounds(ReadSoundUser(state), ReadFadeTime(state, 2));
     return 0;

@@ -19,6 +19,12 @@ GamePlayer* ReadNativeSoundUser(int argc, const KVEX::AIVariable* args) {
 float ReadNativeFadeTime(int argc, const KVEX::AIVariable* args, int index) {
     return argc > index ? ReadNativeNumber(argc, args, index) : 0.0f;
 }
+// A sound operation with its fade time as third argument.
+template <void (*Operation)(GamePlayer*, u32, float)>
+int NativeWithFade(int argc, const KVEX::AIVariable* args) {
+    Operation(ReadNativeSoundUser(argc, args), ReadNativeInteger(argc, args, 1), ReadNativeFadeTime(argc, args, 2));
+    return 0;
+}
 }  // namespace
 
 int KVEX_AIScriptAPI_hud_setSoundBank(AISCRIPTAPI_NATIVE_PARAMETERS) {
@@ -33,17 +39,13 @@ int KVEX_AIScriptAPI_hud_playSound(int argc, const KVEX::AIVariable* args, KVEX:
     return 0;
 }
 int KVEX_AIScriptAPI_hud_pauseSound(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HS::PauseSound(ReadNativeSoundUser(argc, args), ReadNativeInteger(argc, args, 1), ReadNativeFadeTime(argc, args, 2));
-    return 0;
+    return NativeWithFade<&HS::PauseSound>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_resumeSound(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HS::ResumeSound(ReadNativeSoundUser(argc, args), ReadNativeInteger(argc, args, 1),
-                    ReadNativeFadeTime(argc, args, 2));
-    return 0;
+    return NativeWithFade<&HS::ResumeSound>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_stopSound(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
-    HS::StopSound(ReadNativeSoundUser(argc, args), ReadNativeInteger(argc, args, 1), ReadNativeFadeTime(argc, args, 2));
-    return 0;
+    return NativeWithFade<&HS::StopSound>(argc, args);
 }
 int KVEX_AIScriptAPI_hud_stopAllSounds(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
     HS::StopAllSounds(ReadNativeSoundUser(argc, args), ReadNativeFadeTime(argc, args, 1));
