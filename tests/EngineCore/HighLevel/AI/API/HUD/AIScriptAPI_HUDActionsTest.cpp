@@ -250,6 +250,13 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
              EXPECT_EQ(Sound(2).iFlags, u32(HUDTree::kSoundFlagStopAfterFade));
              EXPECT_FLOAT_EQ(Sound(2).fFadeRate, -2.0f);
          }},
+        // Paused at once and resumed; a bank removed stops its sounds.
+        {"H.setSoundBank ( u, 'Bell' ) H.playSound ( u, 0, 255, true ) H.pauseSound ( u, 0 ) "
+         "local p = tostring ( H.isSoundPaused ( u, 0 ) ) .. ' ' .. tostring ( H.isSoundPlaying ( u, 0 ) ) "
+         "H.resumeSound ( u, 0 ) p = p .. ' ' .. tostring ( H.isSoundPaused ( u, 0 ) ) "
+         "trace = p .. ' ' .. tostring ( H.setSoundBank ( u, nil ) ) .. ' [' .. H.getSoundBankName ( u ) .. '] ' .. "
+         "tostring ( H.isSoundPlaying ( u, 0 ) )",
+         "true true false true [] false", {}, [&] { EXPECT_EQ(CurrentTree().GetSounds().GetCount(), 0u); }},
         // The cursor: 50, 50 without a user, then where it was put; shapes by their low 8 bits.
         {"local x, y = H.getCursorPosition ( nil ) H.setCursorPosition ( u, 25, 75 ) "
          "local a, b = H.getCursorPosition ( u ) H.forceCursorShape ( u, 257 ) "
