@@ -21,14 +21,15 @@ constexpr int kCommands = 100000;
 // Type; true; 2.5; "ab" with its count and NUL; register 0; the end.
 constexpr u32 kCommandBytes = 1 + 2 + 5 + 8 + 2 + 1;
 
-const std::string kWrite = "function benchHUDCommands ( ) local h = application.getCurrentUser ( ) "
-                           "local a = hud.newAction ( h, 'bench' ) for i = 1, " +
-                           std::to_string(kCommands) +
-                           " do hud.beginActionCommand ( a, 7 ) hud.pushActionCommandArgument ( a, true ) "
-                           "hud.pushActionCommandArgument ( a, 2.5 ) hud.pushActionCommandArgument ( a, 'ab' ) "
-                           "hud.pushActionCommandRuntimeArgument ( a, 14 ) hud.endActionCommand ( a ) end "
-                           "return " +
-                           std::to_string(kCommands) + " end";
+const std::string kWrite =
+    "function benchHUDCommands ( ) local h = application.getCurrentUser ( ) "
+    "local a = hud.newAction ( h, 'bench' ) for i = 1, " +
+    std::to_string(kCommands) +
+    " do hud.beginActionCommand ( a, 7 ) hud.pushActionCommandArgument ( a, true ) "
+    "hud.pushActionCommandArgument ( a, 2.5 ) hud.pushActionCommandArgument ( a, 'ab' ) "
+    "hud.pushActionCommandRuntimeArgument ( a, 14 ) hud.endActionCommand ( a ) end "
+    "return " +
+    std::to_string(kCommands) + " end";
 
 // The size of the benchmark's action's stream, destroying the action; 0 without one.
 u32 TakeStream(HUDTree& tree) {
@@ -63,7 +64,8 @@ void BM_HUDCommandStreamNative(benchmark::State& bench) {
     AIStack* stack = setup.Stack();
     for (auto _ : bench) {
         KVEX::AIVariable action[2] = {};
-        action[0].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleHUDAction, tree.CreateAction("bench"), false));
+        action[0].SetHandleValue(
+            stack->CreateTemporaryHandle(AIStack::kHandleHUDAction, tree.CreateAction("bench"), false));
         KVEX::AIVariable type[2] = {action[0]}, flag[2] = {action[0]}, number[2] = {action[0]}, text[2] = {action[0]},
                          runtime[2] = {action[0]};
         type[1].SetNumberValue(7.0f);

@@ -20,12 +20,24 @@ namespace {
 void PushHandleArgument(HUDAction& action, const Handle* handle) {
     void* object = handle ? handle->pObject : nullptr;
     switch (handle ? handle->iKind & AIStack::kHandleKindMask : 0) {
-        case AIStack::kHandleHUDComponent: action.PushCommandArgument(static_cast<const HUDElement*>(object)); return;
-        case AIStack::kHandleHUDAction: action.PushCommandArgument(static_cast<const HUDAction*>(object)); return;
-        case AIStack::kHandleHUDTimer: action.PushCommandArgument(static_cast<const HUDTimer*>(object)); return;
-        case AIStack::kHandleObject: action.PushCommandArgument(static_cast<const Object*>(object)); return;
-        case AIStack::kHandleUser: action.PushCommandArgument(static_cast<const GamePlayer*>(object)); return;
-        default: action.PushCommandArgument(static_cast<const HUDElement*>(nullptr)); return;
+        case AIStack::kHandleHUDComponent:
+            action.PushCommandArgument(static_cast<const HUDElement*>(object));
+            return;
+        case AIStack::kHandleHUDAction:
+            action.PushCommandArgument(static_cast<const HUDAction*>(object));
+            return;
+        case AIStack::kHandleHUDTimer:
+            action.PushCommandArgument(static_cast<const HUDTimer*>(object));
+            return;
+        case AIStack::kHandleObject:
+            action.PushCommandArgument(static_cast<const Object*>(object));
+            return;
+        case AIStack::kHandleUser:
+            action.PushCommandArgument(static_cast<const GamePlayer*>(object));
+            return;
+        default:
+            action.PushCommandArgument(static_cast<const HUDElement*>(nullptr));
+            return;
     }
 }
 
@@ -48,22 +60,32 @@ void AIScriptAPIHUDActions::BeginCommand(HUDAction* action, u32 type) {
 void AIScriptAPIHUDActions::PushArgument(HUDAction* action, const AIScriptValue& value) {
     if (!action) return;
     switch (value.eKind) {
-        case AIScriptValue::kBoolean: action->PushCommandArgument(value.bBoolean); return;
-        case AIScriptValue::kNumber: action->PushCommandArgument(value.fNumber); return;
-        case AIScriptValue::kString: action->PushCommandArgument(value.oText.GetText() ? value.oText.GetText() : ""); return;
-        case AIScriptValue::kHandle: PushHandleArgument(*action, value.pHandle); return;
-        default: PushHandleArgument(*action, nullptr); return;
+        case AIScriptValue::kBoolean:
+            action->PushCommandArgument(value.bBoolean);
+            return;
+        case AIScriptValue::kNumber:
+            action->PushCommandArgument(value.fNumber);
+            return;
+        case AIScriptValue::kString:
+            action->PushCommandArgument(value.oText.GetText() ? value.oText.GetText() : "");
+            return;
+        case AIScriptValue::kHandle:
+            PushHandleArgument(*action, value.pHandle);
+            return;
+        default:
+            PushHandleArgument(*action, nullptr);
+            return;
     }
 }
 
 void AIScriptAPIHUDActions::PushRuntimeArgument(HUDAction* action, u32 value) {
-    if (action) action->PushCommandRuntimeArgument(static_cast<HUDAction::RuntimeValue>(AIScriptAPIHUDUnits::Byte(value)));
+    if (action)
+        action->PushCommandRuntimeArgument(static_cast<HUDAction::RuntimeValue>(AIScriptAPIHUDUnits::Byte(value)));
 }
 
+// Every stream is accepted as written: commands are checked only as they run.
 void AIScriptAPIHUDActions::EndCommand(HUDAction* action) {
-    if (!action) return;
-    action->EndCommand();
-    // Every action passes; the check is the tree's, whose report goes to the log.
+    if (action) action->EndCommand();
 }
 
 void AIScriptAPIHUDActions::SetTimerOnTickAction(HUDTimer* timer, HUDAction* action) {
@@ -98,10 +120,18 @@ void AIScriptAPIHUDActions::AddCallArgument(HUDAction* action, const AIScriptVal
     if (!action) return;
     // Past the last slot the action refuses the value, which is dropped.
     switch (value.eKind) {
-        case AIScriptValue::kBoolean: action->AddCallArgument(value.bBoolean); return;
-        case AIScriptValue::kNumber: action->AddCallArgument(value.fNumber); return;
-        case AIScriptValue::kString: action->AddCallArgument(value.oText.GetText()); return;
-        default: Log::Warning(5, "Unsupported argument type"); return;
+        case AIScriptValue::kBoolean:
+            action->AddCallArgument(value.bBoolean);
+            return;
+        case AIScriptValue::kNumber:
+            action->AddCallArgument(value.fNumber);
+            return;
+        case AIScriptValue::kString:
+            action->AddCallArgument(value.oText.GetText());
+            return;
+        default:
+            Log::Warning(5, "Unsupported argument type");
+            return;
     }
 }
 

@@ -23,28 +23,34 @@ String AIScriptAPIHUDSounds::GetSoundBankName(GamePlayer* user) {
 
 void AIScriptAPIHUDSounds::PlaySound(GamePlayer* user, u32 index, float volume, bool loop, float fadeMs) {
     if (HUDTree* tree = AIScriptAPIHUD::UserTree(user))
-        tree->PlayASound(index, AIScriptAPIHUDUnits::VolumeToHUD(volume), loop, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
+        tree->PlayASound(index, AIScriptAPIHUDUnits::VolumeToHUD(volume), loop,
+                         AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
 }
 
 void AIScriptAPIHUDSounds::PauseSound(GamePlayer* user, u32 index, float fadeMs) {
-    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user)) tree->PauseSound(index, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
+    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user))
+        tree->PauseSound(index, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
 }
 
 void AIScriptAPIHUDSounds::ResumeSound(GamePlayer* user, u32 index, float fadeMs) {
-    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user)) tree->ResumeSound(index, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
+    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user))
+        tree->ResumeSound(index, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
 }
 
 void AIScriptAPIHUDSounds::StopSound(GamePlayer* user, u32 index, float fadeMs) {
-    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user)) tree->StopSound(index, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
+    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user))
+        tree->StopSound(index, AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
 }
 
 void AIScriptAPIHUDSounds::StopAllSounds(GamePlayer* user, float fadeMs) {
-    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user)) tree->StopAllSounds(AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
+    if (HUDTree* tree = AIScriptAPIHUD::UserTree(user))
+        tree->StopAllSounds(AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
 }
 
 void AIScriptAPIHUDSounds::SetSoundVolume(GamePlayer* user, u32 index, float volume, float fadeMs) {
     if (HUDTree* tree = AIScriptAPIHUD::UserTree(user))
-        tree->SetSoundVolume(index, AIScriptAPIHUDUnits::VolumeToHUD(volume), AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
+        tree->SetSoundVolume(index, AIScriptAPIHUDUnits::VolumeToHUD(volume),
+                             AIScriptAPIHUDUnits::MillisecondsToSeconds(fadeMs));
 }
 
 float AIScriptAPIHUDSounds::GetSoundPlaybackProgress(GamePlayer* user, u32 index) {
@@ -79,7 +85,8 @@ void AIScriptAPIHUDSounds::SetCursorPosition(GamePlayer* user, float x, float y)
 AIScriptAPIHUDPair AIScriptAPIHUDSounds::GetCursorPosition(GamePlayer* user) {
     const HUDTree* tree = AIScriptAPIHUD::UserTree(user);
     if (!tree) return {50.0f, 50.0f};
-    return {AIScriptAPIHUDUnits::PositionFromHUD(tree->GetCursorPosition().x), AIScriptAPIHUDUnits::PositionFromHUD(tree->GetCursorPosition().y)};
+    return {AIScriptAPIHUDUnits::PositionFromHUD(tree->GetCursorPosition().x),
+            AIScriptAPIHUDUnits::PositionFromHUD(tree->GetCursorPosition().y)};
 }
 
 void AIScriptAPIHUDSounds::ForceCursorShape(GamePlayer* user, u32 shape) {

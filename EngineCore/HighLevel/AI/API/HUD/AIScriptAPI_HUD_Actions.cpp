@@ -41,7 +41,9 @@ int AIScriptAPI_hud_pushActionCommandRuntimeArgument(lua_State* state) {
     return AIScriptAPIBinding<&HA::PushRuntimeArgument>(state);
 }
 int AIScriptAPI_hud_endActionCommand(lua_State* state) { return AIScriptAPIBinding<&HA::EndCommand>(state); }
-int AIScriptAPI_hud_setTimerOnTickAction(lua_State* state) { return AIScriptAPIBinding<&HA::SetTimerOnTickAction>(state); }
+int AIScriptAPI_hud_setTimerOnTickAction(lua_State* state) {
+    return AIScriptAPIBinding<&HA::SetTimerOnTickAction>(state);
+}
 int AIScriptAPI_hud_setTimerTickTime(lua_State* state) { return AIScriptAPIBinding<&HA::SetTimerTickTime>(state); }
 int AIScriptAPI_hud_startTimer(lua_State* state) { return AIScriptAPIBinding<&HA::StartTimer>(state); }
 int AIScriptAPI_hud_stopTimer(lua_State* state) { return AIScriptAPIBinding<&HA::StopTimer>(state); }

@@ -22,8 +22,9 @@ namespace HUDPackageTest {
 
 namespace {
 // An action 'A' that sleeps a second: it stays running over the cases' frames.
-const char* const kSleeper = "local a = H.newAction ( u, 'A' ) H.beginActionCommand ( a, hud.kCommandTypeSleep ) "
-                             "H.pushActionCommandArgument ( a, 1000 ) H.endActionCommand ( a ) ";
+const char* const kSleeper =
+    "local a = H.newAction ( u, 'A' ) H.beginActionCommand ( a, hud.kCommandTypeSleep ) "
+    "H.pushActionCommandArgument ( a, 1000 ) H.endActionCommand ( a ) ";
 const char* const kLocked = "M:5:HUD : Trying to push an argument into a locked action...";
 
 std::vector<u8> Bytes(const HUDAction* action) {
@@ -52,12 +53,11 @@ protected:
     }
     // The statements run through a twin as RunThrough runs them: their trace and log lines.
     TwinOutcome Logged(const char* twins, const std::string& statements) {
-        TwinOutcome outcome =
-            RunScript("tostring", "trace",
-                      std::string("trace = nil twins = ") + twins +
-                          " local H = twins.hud local u, o, d = application.getCurrentUser ( ), "
-                          "application.getUser ( 5 ), application.getUser ( 7 ) " +
-                          statements);
+        TwinOutcome outcome = RunScript("tostring", "trace",
+                                        std::string("trace = nil twins = ") + twins +
+                                            " local H = twins.hud local u, o, d = application.getCurrentUser ( ), "
+                                            "application.getUser ( 5 ), application.getUser ( 7 ) " +
+                                            statements);
         const std::string prefix = "1: string=";
         if (outcome.sResults.compare(0, prefix.size(), prefix) == 0) outcome.sResults.erase(0, prefix.size());
         return outcome;
@@ -147,14 +147,20 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
     const EdgeCase cases[] = {
         // Call arguments: kinds 2, 1, 3 from slot 0; a table skipped with a warning; a fifth in
         // the first register; twelve, of which a nil warns and the eight first values stay.
-        {std::string(kSleeper) + "trace = tostring ( H.callAction ( u, 'A', 1, true, 'x' ) )", "true", {},
+        {std::string(kSleeper) + "trace = tostring ( H.callAction ( u, 'A', 1, true, 'x' ) )",
+         "true",
+         {},
          [&] { EXPECT_EQ(slots("A"), "21300000"); }},
-        {std::string(kSleeper) + "trace = tostring ( H.callAction ( nil, 'A', 1, { }, 'x' ) )", "true", {unsupported},
+        {std::string(kSleeper) + "trace = tostring ( H.callAction ( nil, 'A', 1, { }, 'x' ) )",
+         "true",
+         {unsupported},
          [&] {
              EXPECT_EQ(slots("A"), "23000000");
              EXPECT_STREQ(Action("A").GetSlotString(1), "x");
          }},
-        {std::string(kSleeper) + "trace = tostring ( H.callAction ( u, 'A', 1, 2, 3, 4, 'five' ) )", "true", {},
+        {std::string(kSleeper) + "trace = tostring ( H.callAction ( u, 'A', 1, 2, 3, 4, 'five' ) )",
+         "true",
+         {},
          [&] { EXPECT_EQ(slots("A"), "22223000"); }},
         {std::string(kSleeper) + "trace = tostring ( H.callAction ( u, 'A', 1, 2, 3, 4, 5, 6, 7, 8, 9, nil, 11, 12 ) )",
          "true",
@@ -166,12 +172,16 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
         // The next call empties the slots the last one filled.
         {std::string(kSleeper) + "H.callAction ( u, 'A', 1, 2, 3, 4, 5 ) H.stopAction ( u, 'A' ) "
                                  "trace = tostring ( H.callAction ( u, 'A', false ) )",
-         "true", {}, [&] { EXPECT_EQ(slots("A"), "10000000"); }},
+         "true",
+         {},
+         [&] { EXPECT_EQ(slots("A"), "10000000"); }},
         // An empty action does not start; a running one warns.
         {"H.newAction ( u, 'E' ) trace = tostring ( H.callAction ( u, 'E' ) )", "false", {}, nullptr},
         {std::string(kSleeper) + "H.callAction ( u, 'A' ) trace = tostring ( H.callAction ( u, 'A', 1 ) ) .. ' ' .. "
                                  "tostring ( H.isActionRunning ( nil, 'A' ) )",
-         "false true", {"W:5:hud.callAction : action 'A' already running"}, nullptr},
+         "false true",
+         {"W:5:hud.callAction : action 'A' already running"},
+         nullptr},
         // Tags that name no action, each function its own warning; a nil tag names none.
         {"trace = tostring ( H.callAction ( u, 'Z' ) ) .. ' ' .. tostring ( H.isActionRunning ( u, 'Z' ) ) .. ' ' .. "
          "tostring ( H.isActionPaused ( nil, nil ) ) H.stopAction ( u, 'Z' ) H.pauseAction ( u, 'Z' ) "
@@ -186,7 +196,9 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
         {std::string(kSleeper) + "trace = select ( '#', H.isActionRunning ( d, 'A' ) ) .. ' ' .. "
                                  "select ( '#', H.isActionPaused ( d, 'A' ) ) .. ' ' .. tostring ( H.callAction ( d, "
                                  "'A' ) ) .. ' ' .. tostring ( H.isActionRunning ( u, 'A' ) )",
-         "0 0 false false", {}, nullptr},
+         "0 0 false false",
+         {},
+         nullptr},
         // Paused, resumed, paused and stopped: a stopped action is not paused.
         {std::string(kSleeper) +
              "H.callAction ( u, 'A' ) H.pauseAction ( u, 'A' ) local p = tostring ( H.isActionPaused ( u, 'A' ) ) "
@@ -194,20 +206,27 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
              "H.pauseAction ( u, 'A' ) H.stopAction ( nil, 'A' ) "
              "trace = p .. ' ' .. tostring ( H.isActionPaused ( u, 'A' ) ) .. ' ' .. tostring ( H.isActionRunning ( u, "
              "'A' ) )",
-         "true false false false", {}, nullptr},
+         "true false false false",
+         {},
+         nullptr},
         // Every action of a tree: no fallback to the current user.
         {std::string(kSleeper) +
              "H.callAction ( u, 'A' ) H.pauseAllActions ( u ) local p = tostring ( H.isActionPaused ( u, 'A' ) ) "
              "H.resumeAllActions ( u ) p = p .. ' ' .. tostring ( H.isActionPaused ( u, 'A' ) ) "
-             "H.stopAllActions ( nil ) H.pauseAllActions ( nil ) p = p .. ' ' .. tostring ( H.isActionRunning ( u, 'A' ) ) "
+             "H.stopAllActions ( nil ) H.pauseAllActions ( nil ) p = p .. ' ' .. tostring ( H.isActionRunning ( u, 'A' "
+             ") ) "
              ".. ' ' .. tostring ( H.isActionPaused ( u, 'A' ) ) H.finishAllActions ( u ) "
              "trace = p .. ' ' .. tostring ( H.isActionRunning ( u, 'A' ) )",
-         "true false true false false", {}, nullptr},
+         "true false true false false",
+         {},
+         nullptr},
         // Timers: nil and a timer leave the tick action; the tick time is taken as it is.
         {std::string(kSleeper) + "local t = H.newTimer ( u, 'T' ) H.setTimerTickTime ( t, -0.5 ) "
                                  "H.setTimerOnTickAction ( t, a ) H.setTimerOnTickAction ( t, nil ) "
                                  "H.setTimerOnTickAction ( t, H.newTimer ( u ) ) H.startTimer ( t ) H.startTimer ( a )",
-         "nil", {}, [&] {
+         "nil",
+         {},
+         [&] {
              const HUDTimer* timer = CurrentTree().GetTimer("T");
              EXPECT_EQ(timer->GetOnTickAction(), &Action("A"));
              EXPECT_EQ(timer->GetTickTime(), -0.5f);
@@ -228,13 +247,18 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
         {"H.setSoundBank ( u, 'Bell' ) H.playSound ( u, 0, 510, false ) H.playSound ( u, 2, -10, true ) "
          "trace = tostring ( H.isSoundPlaying ( u, 0 ) ) .. ' ' .. tostring ( H.isSoundPlaying ( u, 1 ) ) .. ' ' .. "
          "tostring ( H.isSoundPaused ( u, 0 ) ) .. ' ' .. H.getSoundPlaybackProgress ( u, 1 )",
-         "true false false 0", {}, [&] {
+         "true false false 0",
+         {},
+         [&] {
              EXPECT_EQ(Sound(0).fCurrentVolume, 1.0f);
              EXPECT_EQ(Sound(2).fCurrentVolume, 0.0f);
          }},
-        {"H.setSoundBank ( u, 'Bell' ) H.playSound ( u, 0, 127.5, false, 500 ) local fading = H.isSoundPlaying ( u, 0 ) "
+        {"H.setSoundBank ( u, 'Bell' ) H.playSound ( u, 0, 127.5, false, 500 ) local fading = H.isSoundPlaying ( u, 0 "
+         ") "
          "H.playSound ( u, 2, 255, false ) H.setSoundVolume ( u, 2, 127.5, 1000 ) trace = tostring ( fading )",
-         "true", {}, [&] {
+         "true",
+         {},
+         [&] {
              EXPECT_EQ(Sound(0).fCurrentVolume, 0.0f);
              EXPECT_FLOAT_EQ(Sound(0).fTargetVolume, 0.5f);
              EXPECT_FLOAT_EQ(Sound(0).fFadeRate, 1.0f);
@@ -246,7 +270,9 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
         {"H.setSoundBank ( u, 'Bell' ) H.playSound ( u, 0, 255, false ) H.playSound ( u, 2, 255, false ) "
          "H.stopSound ( u, 0 ) H.stopSound ( u, 2, 500 ) "
          "trace = tostring ( H.isSoundPlaying ( u, 0 ) ) .. ' ' .. tostring ( H.isSoundPlaying ( u, 2 ) )",
-         "false true", {}, [&] {
+         "false true",
+         {},
+         [&] {
              EXPECT_EQ(Sound(2).iFlags, u32(HUDTree::kSoundFlagStopAfterFade));
              EXPECT_FLOAT_EQ(Sound(2).fFadeRate, -2.0f);
          }},
@@ -256,15 +282,21 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
          "H.resumeSound ( u, 0 ) p = p .. ' ' .. tostring ( H.isSoundPaused ( u, 0 ) ) "
          "trace = p .. ' ' .. tostring ( H.setSoundBank ( u, nil ) ) .. ' [' .. H.getSoundBankName ( u ) .. '] ' .. "
          "tostring ( H.isSoundPlaying ( u, 0 ) )",
-         "true true false true [] false", {}, [&] { EXPECT_EQ(CurrentTree().GetSounds().GetCount(), 0u); }},
+         "true true false true [] false",
+         {},
+         [&] { EXPECT_EQ(CurrentTree().GetSounds().GetCount(), 0u); }},
         // The cursor: 50, 50 without a user, then where it was put; shapes by their low 8 bits.
         {"local x, y = H.getCursorPosition ( nil ) H.setCursorPosition ( u, 25, 75 ) "
          "local a, b = H.getCursorPosition ( u ) H.forceCursorShape ( u, 257 ) "
          "trace = x .. ' ' .. y .. ' ' .. a .. ' ' .. b .. ' ' .. select ( '#', H.getCursorPosition ( d ) )",
-         "50 50 25 75 2", {}, [&] { EXPECT_EQ(CurrentTree().GetForcedCursorShape(), 1u); }},
+         "50 50 25 75 2",
+         {},
+         [&] { EXPECT_EQ(CurrentTree().GetForcedCursorShape(), 1u); }},
         {"H.forceCursorShape ( u, hud.kCursorShapeIBeam ) H.setCursorVisible ( u, false ) "
          "H.forceCursorShape ( d, hud.kCursorShapeDefault ) H.setCursorVisible ( d, true )",
-         "nil", {}, [&] {
+         "nil",
+         {},
+         [&] {
              EXPECT_EQ(CurrentTree().GetForcedCursorShape(), u32(HUDTree::kCursorShapeIBeam));
              EXPECT_FALSE(CurrentTree().IsCursorVisible());
              EXPECT_TRUE(Tree(kDistantUser).IsCursorVisible());
@@ -317,25 +349,27 @@ TEST_F(AIScriptAPI_HUDActions, ActionsRunOverFrames) {
     for (const char* twins : PackageTwins::kTwins) {
         SCOPED_TRACE(twins);
         MakeUsers();
-        EXPECT_EQ(RunThrough(twins,
-                             "local p = H.newComponent ( u, hud.kComponentTypePicture, 'P' ) "
-                             "H.setComponentPosition ( p, 0, 0 ) local m = H.newAction ( u, 'Move' ) "
-                             "H.beginActionCommand ( m, hud.kCommandTypeInterpolatePosition ) "
-                             "H.pushActionCommandArgument ( m, p ) H.pushActionCommandArgument ( m, 100 ) "
-                             "H.pushActionCommandArgument ( m, 0 ) "
-                             "H.pushActionCommandArgument ( m, hud.kInterpolatorTypeLinear ) "
-                             "H.pushActionCommandArgument ( m, 1000 ) H.endActionCommand ( m ) "
-                             "local r = H.newComponent ( u, hud.kComponentTypePicture, 'R' ) "
-                             "local turn = H.newAction ( u, 'Turn' ) H.beginActionCommand ( turn, hud.kCommandTypeRotate ) "
-                             "H.pushActionCommandArgument ( turn, r ) H.pushActionCommandArgument ( turn, 10 ) "
-                             "H.endActionCommand ( turn ) local t = H.newTimer ( u, 'Tick' ) "
-                             "H.setTimerTickTime ( t, 0.5 ) H.setTimerOnTickAction ( t, turn ) H.startTimer ( t ) "
-                             "trace = tostring ( H.callAction ( u, 'Move' ) )"),
-                  "true");
+        EXPECT_EQ(
+            RunThrough(twins,
+                       "local p = H.newComponent ( u, hud.kComponentTypePicture, 'P' ) "
+                       "H.setComponentPosition ( p, 0, 0 ) local m = H.newAction ( u, 'Move' ) "
+                       "H.beginActionCommand ( m, hud.kCommandTypeInterpolatePosition ) "
+                       "H.pushActionCommandArgument ( m, p ) H.pushActionCommandArgument ( m, 100 ) "
+                       "H.pushActionCommandArgument ( m, 0 ) "
+                       "H.pushActionCommandArgument ( m, hud.kInterpolatorTypeLinear ) "
+                       "H.pushActionCommandArgument ( m, 1000 ) H.endActionCommand ( m ) "
+                       "local r = H.newComponent ( u, hud.kComponentTypePicture, 'R' ) "
+                       "local turn = H.newAction ( u, 'Turn' ) H.beginActionCommand ( turn, hud.kCommandTypeRotate ) "
+                       "H.pushActionCommandArgument ( turn, r ) H.pushActionCommandArgument ( turn, 10 ) "
+                       "H.endActionCommand ( turn ) local t = H.newTimer ( u, 'Tick' ) "
+                       "H.setTimerTickTime ( t, 0.5 ) H.setTimerOnTickAction ( t, turn ) H.startTimer ( t ) "
+                       "trace = tostring ( H.callAction ( u, 'Move' ) )"),
+            "true");
         for (int frame = 1; frame <= 3; ++frame) {
             CurrentTree().RunOneFrame(kFrame);
             const float expected = 100.0f * frame * kFrame / 1.0f;
-            const std::string position = RunThrough(twins, "local x, y = H.getComponentPosition ( H.getComponent ( u, 'P' ) ) trace = x .. ' ' .. y");
+            const std::string position = RunThrough(
+                twins, "local x, y = H.getComponentPosition ( H.getComponent ( u, 'P' ) ) trace = x .. ' ' .. y");
             EXPECT_NEAR(std::stof(position), expected, 1e-3f) << frame;
             EXPECT_EQ(position.substr(position.find(' ') + 1), "0") << frame;
             // The timer ticks once every two frames, before the actions run.
@@ -344,19 +378,21 @@ TEST_F(AIScriptAPI_HUDActions, ActionsRunOverFrames) {
                         10.0f * ticks, 1e-3f)
                 << frame;
         }
-        EXPECT_EQ(RunThrough(twins, "H.finishAction ( u, 'Move' ) local x, y = H.getComponentPosition ( H.getComponent "
-                                    "( u, 'P' ) ) trace = x .. ' ' .. y .. ' ' .. tostring ( H.isActionRunning ( u, "
-                                    "'Move' ) )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "H.finishAction ( u, 'Move' ) local x, y = H.getComponentPosition ( H.getComponent "
+                             "( u, 'P' ) ) trace = x .. ' ' .. y .. ' ' .. tostring ( H.isActionRunning ( u, "
+                             "'Move' ) )"),
                   "100 0 false");
 
         // The fifth argument is register 0, which the label takes as its text.
-        EXPECT_EQ(RunThrough(twins,
-                             "local l = H.newComponent ( u, hud.kComponentTypeLabel, 'L' ) "
-                             "local s = H.newAction ( u, 'Say' ) H.beginActionCommand ( s, hud.kCommandTypeSetLabelText ) "
-                             "H.pushActionCommandArgument ( s, l ) "
-                             "H.pushActionCommandRuntimeArgument ( s, hud.kRuntimeValueRegister0 ) H.endActionCommand ( s ) "
-                             "trace = tostring ( H.callAction ( u, 'Say', 1, 2, 3, 4, 'five' ) )"),
-                  "true");
+        EXPECT_EQ(
+            RunThrough(twins,
+                       "local l = H.newComponent ( u, hud.kComponentTypeLabel, 'L' ) "
+                       "local s = H.newAction ( u, 'Say' ) H.beginActionCommand ( s, hud.kCommandTypeSetLabelText ) "
+                       "H.pushActionCommandArgument ( s, l ) "
+                       "H.pushActionCommandRuntimeArgument ( s, hud.kRuntimeValueRegister0 ) H.endActionCommand ( s ) "
+                       "trace = tostring ( H.callAction ( u, 'Say', 1, 2, 3, 4, 'five' ) )"),
+            "true");
         CurrentTree().RunOneFrame(kFrame);
         EXPECT_EQ(RunThrough(twins, "trace = H.getLabelText ( H.getComponent ( u, 'L' ) )"), "five");
     }
@@ -384,7 +420,8 @@ TEST_F(AIScriptAPI_HUDActions, DefaultClickActionsThroughTheirNatives) {
         args[1].SetNilValue();
         n.pNative(2, args, nullptr);
         EXPECT_EQ((CurrentTree().*n.pGet)(), action);
-        args[0].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleUser, pGame->GetPlayer(kDistantUser), false));
+        args[0].SetHandleValue(
+            stack->CreateTemporaryHandle(AIStack::kHandleUser, pGame->GetPlayer(kDistantUser), false));
         args[1].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleHUDAction, distantAction, false));
         n.pNative(2, args, nullptr);
         EXPECT_EQ((Tree(kDistantUser).*n.pGet)(), nullptr);
@@ -411,15 +448,17 @@ TEST_F(AIScriptAPI_HUDActions, BadInput) {
                              "trace = tostring ( H.isActionRunning ( u, 'Move' ) )"),
                   "true");
         for (int frame = 0; frame < 3; ++frame) CurrentTree().RunOneFrame(0.5f);
-        EXPECT_EQ(RunThrough(twins, "local x, y = H.getComponentPosition ( H.getComponent ( u, 'Q' ) ) trace = x .. "
-                                    "' ' .. y .. ' ' .. tostring ( H.isComponentVisible ( H.getComponent ( u, 'Q' ) ) ) "
-                                    ".. ' ' .. tostring ( H.isActionRunning ( u, 'Move' ) )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "local x, y = H.getComponentPosition ( H.getComponent ( u, 'Q' ) ) trace = x .. "
+                             "' ' .. y .. ' ' .. tostring ( H.isComponentVisible ( H.getComponent ( u, 'Q' ) ) ) "
+                             ".. ' ' .. tostring ( H.isActionRunning ( u, 'Move' ) )"),
                   "50 50 true false");
         EXPECT_TRUE(CurrentTree().CheckValidity());
 
-        RunThrough(twins, "local m = H.newAction ( u, 'Many' ) H.beginActionCommand ( m, 1 ) "
-                          "local push = H.pushActionCommandArgument for i = 1, 1000000 do push ( m, i ) end "
-                          "H.endActionCommand ( m )");
+        RunThrough(twins,
+                   "local m = H.newAction ( u, 'Many' ) H.beginActionCommand ( m, 1 ) "
+                   "local push = H.pushActionCommandArgument for i = 1, 1000000 do push ( m, i ) end "
+                   "H.endActionCommand ( m )");
         EXPECT_EQ(Action("Many").GetCommandStream().GetSize(), 2u + 5u * 1000000u);
     }
 }

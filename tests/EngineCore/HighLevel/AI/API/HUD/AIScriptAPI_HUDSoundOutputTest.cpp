@@ -39,12 +39,14 @@ TEST_F(AIScriptAPI_HUDSoundOutputChild, DISABLED_FadesInAndStops) {
     device->SetSoundsVolume(1.0f);
     RunFrames(50);
 
-    EXPECT_EQ(RunThrough("scriptTwins", "trace = tostring ( H.setSoundBank ( u, 'Chime' ) ) "
-                                        "H.playSound ( u, 0, 255, false, 500 )"),
+    EXPECT_EQ(RunThrough("scriptTwins",
+                         "trace = tostring ( H.setSoundBank ( u, 'Chime' ) ) "
+                         "H.playSound ( u, 0, 255, false, 500 )"),
               "true");
     RunFrames(1000);
-    EXPECT_EQ(RunThrough("nativeTwins", "trace = tostring ( H.isSoundPlaying ( u, 0 ) ) H.stopSound ( u, 0 ) "
-                                        "trace = trace .. ' ' .. tostring ( H.isSoundPlaying ( u, 0 ) )"),
+    EXPECT_EQ(RunThrough("nativeTwins",
+                         "trace = tostring ( H.isSoundPlaying ( u, 0 ) ) H.stopSound ( u, 0 ) "
+                         "trace = trace .. ' ' .. tostring ( H.isSoundPlaying ( u, 0 ) )"),
               "true false");
     RunFrames(500);
     if (!HasFailure()) MarkChildDone();
