@@ -315,6 +315,34 @@ TEST_F(AIScriptAPI_HUDActions, EdgeCasesThroughBothTwins) {
     }
 }
 
+// On a back end that reports each channel's progress and pause: the progress read is the
+// device's times 255, the pause the device's.
+class AIScriptAPI_HUDSoundDevice : public AIScriptAPI_HUDActions {
+protected:
+    ChannelAudioBackend oBackend;
+};
+
+TEST_F(AIScriptAPI_HUDSoundDevice, ProgressAndPauseAreTheDevices) {
+    ASSERT_TRUE(Kernel::GetInstance()->GetSNDDevice()->SetBackend(&oBackend));
+    StartSounds();
+    for (const char* twins : PackageTwins::kTwins) {
+        SCOPED_TRACE(twins);
+        MakeUsers();
+        RunThrough(twins, "H.setSoundBank ( u, 'Bell' ) H.playSound ( u, 2, 255, false )");
+        for (auto& channel : oBackend.aChannels) channel.second.fProgress = 0.5f;
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = H.getSoundPlaybackProgress ( u, 2 ) .. ' ' .. "
+                             "tostring ( H.isSoundPaused ( u, 2 ) ) .. ' ' .. H.getSoundPlaybackProgress ( u, 0 )"),
+                  "127.5 false 0");
+        for (auto& channel : oBackend.aChannels) channel.second.bPaused = true;
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = tostring ( H.isSoundPaused ( u, 2 ) ) .. ' ' .. "
+                             "tostring ( H.isSoundPlaying ( u, 2 ) )"),
+                  "true true");
+        CurrentTree().SetSoundBank(nullptr);
+    }
+}
+
 // Started, advanced by the tree, paused by the HUD, started again where it stood, stopped, and
 // started from 0.
 TEST_F(AIScriptAPI_HUDActions, TimersStartStopAndResume) {
