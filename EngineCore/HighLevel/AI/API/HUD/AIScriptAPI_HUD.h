@@ -1,9 +1,9 @@
 // The "hud" script package: each user's HUD built from templates and components, its actions
 // and timers (their command streams, calls and ticks), its sounds and cursor, tags, tree
-// defaults, containers, focus, modal mode and what lies under a point, and
-// what every component has (geometry, colours, shape, flags, event actions, screen-space points,
-// offscreen outputs), the text properties of the components that show text, and what labels,
-// edit boxes, check boxes and buttons have of their own.
+// defaults, containers, focus, modal mode and what lies under a point, and what every component
+// has (geometry, colours, shape, flags, event actions, screen-space points, offscreen outputs),
+// the text properties of the components that show text, and what labels, edit boxes, check boxes
+// and buttons have of their own.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
