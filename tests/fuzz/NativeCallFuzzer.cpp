@@ -5,9 +5,10 @@
 // walker on the scene's navigation grid, objects of the user's HUD, a mesh with buffers and levels and
 // a 16 x 16 pixel map whose texture the null graphics driver makes, so that it locks), entries past
 // the table or ones kept from before the table was emptied.
-// Every call must return the same result count as the first call of its slot, write nothing past it and
-// read nothing past its count; a row with any number of results (table.getRangeAt) writes into an array
-// of exactly the count it is given, and returns no more.
+// Every call must return the same result count as the first call of its slot (or none, for the two
+// hud queries that give none without a local user), write nothing past it and read nothing past its
+// count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
+// count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -46,6 +47,14 @@ int gResultCounts[AINativeAPI::kSlotCount];
 bool IsRangeRow(u32 slot) {
     const AINativeAPIRow& row = GetAINativeAPIRow(slot);
     return row.szFunction && std::strcmp(row.szPackage, "table") == 0 && std::strcmp(row.szFunction, "getRangeAt") == 0;
+}
+
+// Whether the slot's row gives no result at all for some arguments (a query without a local user)
+// besides its one.
+bool MayGiveNone(u32 slot) {
+    const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+    return row.szFunction && std::strcmp(row.szPackage, "hud") == 0 &&
+           (std::strcmp(row.szFunction, "isActionRunning") == 0 || std::strcmp(row.szFunction, "isActionPaused") == 0);
 }
 
 KVEX::AIVariable Poison() {
@@ -176,8 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (KVEX::AIVariable& value : results) value = Poison();
         const int count = native(argc, args.data(), results);
         if (count < 0 || count > kResultRoom) __builtin_trap();
-        if (gResultCounts[slot] < 0) gResultCounts[slot] = count;
-        if (gResultCounts[slot] != count) __builtin_trap();
+        if (count != 0 || !MayGiveNone(slot)) {
+            if (gResultCounts[slot] < 0) gResultCounts[slot] = count;
+            if (gResultCounts[slot] != count) __builtin_trap();
+        }
         const KVEX::AIVariable poison = Poison();
         for (int i = count; i < kResultRoom; ++i)
             if (std::memcmp(&results[i], &poison, sizeof(poison)) != 0) __builtin_trap();

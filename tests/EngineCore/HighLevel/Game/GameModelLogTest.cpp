@@ -1,10 +1,10 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, mariner, lobby, hud1, hud2, hud3 and hud5): a game written into the work folder
-// gives its default user the model, events for the user go to the game's message manager before a
-// frame, and Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category
-// 5, each line its severity mark and text) must be the folder's expected log, line by line; with the
-// chunks stored without debug information too. The audio model runs with a scene of two sox-made
-// musics and the sound device on OpenAL Soft's null output.
+// audio, user, sea, mariner, lobby, hud1, hud2, hud3, hud4 and hud5): a game written into the work
+// folder gives its default user the model, events for the user go to the game's message manager
+// before a frame, and Game::RunOneFrame delivers them and runs the user's AI. What the scripts log
+// (category 5, each line its severity mark and text) must be the folder's expected log, line by
+// line; with the chunks stored without debug information too. The audio model runs with a scene of
+// two sox-made musics and the sound device on OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -323,6 +323,19 @@ GameModelCase Login() {
     return c;
 }
 
+// Actions written, called, paused, resumed and finished, and a timer stopped by its own action.
+GameModelCase Animator() {
+    GameModelCase c;
+    c.szFolder = "hud4/";
+    c.szName = "Animator";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}};
+    c.szExpected = "hud4.expected";
+    return c;
+}
+
 // A two-column list filled, selected both ways, scrolled and emptied.
 GameModelCase Inventory() {
     GameModelCase c;
@@ -512,6 +525,8 @@ TEST_F(GameModelLogTest, LayoutLogsItsExpectedLines) { Check(Layout()); }
 
 TEST_F(GameModelLogTest, LoginLogsItsExpectedLines) { Check(Login()); }
 TEST_F(GameModelLogTest, InventoryLogsItsExpectedLines) { Check(Inventory()); }
+
+TEST_F(GameModelLogTest, AnimatorLogsItsExpectedLines) { Check(Animator()); }
 
 }  // namespace
 }  // namespace EngineCore
