@@ -6,6 +6,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "Player/Linux/PlayerLoop.h"
 #include "tests/Player/Linux/PlayerTestEvents.h"
 #include "tests/data/DemoGame/DemoMenu.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/ImageTestTools.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -53,6 +57,25 @@ WindowPoint ToWindow(Vector2 hud) {
 }
 
 WindowPoint Centre(const DemoMenu::Part& part) { return ToWindow(DemoMenu::InHUD(part, Vector2(0.0f, 0.0f))); }
+
+// Red, green and blue as the HUD draws a colour: each channel doubled, at most 255.
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+Rgb Drawn(GFXColor colour) {
+    const u32 c = colour.iRGBA;
+    auto twice = [](u32 channel) { return static_cast<int>(std::min<u32>(255u, 2u * (channel & 0xFFu))); };
+    return {twice(c >> 24), twice(c >> 16), twice(c >> 8)};
+}
+// A colour of alpha a drawn over another at opacity 1: the drawn alpha is 255 x (a / 255)^2.
+Rgb Over(GFXColor colour, Rgb under) {
+    const double alpha = static_cast<int>(255.0 * (colour.iRGBA & 0xFFu) / 255.0 * (colour.iRGBA & 0xFFu) / 255.0) / 255.0;
+    const Rgb top = Drawn(colour);
+    auto mix = [alpha](int t, int u) { return static_cast<int>(t * alpha + u * (1.0 - alpha) + 0.5); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
+}
 
 class PlayerDemoMenu : public ::testing::Test {
 protected:
@@ -123,6 +146,23 @@ protected:
     HUDElement* pPanel = nullptr;
 };
 
+// The frame's red, green and blue (its alpha left out), read back from a PNG through ImageMagick.
+struct Picture {
+    unsigned iWidth = 0;
+    unsigned iHeight = 0;
+    Velmora::Test::ImageBytes aPixels;
+
+    bool Read(const std::string& path) {
+        Velmora::Test::ImageBytes ppm;
+        return Velmora::Test::RunTool("convert '" + path + "' -alpha off ppm:-", {}, ppm) &&
+               Velmora::Test::ParsePPM(ppm, iWidth, iHeight, aPixels);
+    }
+    Rgb At(WindowPoint p) const {
+        const size_t at = (static_cast<size_t>(p.y) * iWidth + static_cast<size_t>(p.x)) * 3u;
+        return {aPixels[at], aPixels[at + 1], aPixels[at + 2]};
+    }
+};
+
 TEST_F(PlayerDemoMenu, ClicksAndTypingReachTheMenuModelInOrder) {
     Start();
     EXPECT_EQ(Frame(), Lines{"made true, items 3"});
@@ -176,6 +216,66 @@ TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing)
     EXPECT_EQ(pTree->GetFocusedElement(), focused);
     // The menu still answers.
     EXPECT_EQ(Click(ok), Lines{"onOk"});
+}
+
+// The main job's frame: after a hundred frames the menu is faded in and the user is on "Stage". The
+// picture the player saves shows each component in its colour, and KVEEngine run as a process saves
+// the same pixels.
+TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
+    Start();
+    Ticks(95);
+    ASSERT_EQ(pPanel->GetOpacity(), 255);
+    const std::string inProcess = oFolder / "menu.png";
+    ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(inProcess.c_str()));
+    Picture picture;
+    ASSERT_TRUE(picture.Read(inProcess));
+    ASSERT_EQ(picture.iWidth, static_cast<unsigned>(kMenuWidth));
+    ASSERT_EQ(picture.iHeight, static_cast<unsigned>(kMenuHeight));
+
+    // Left of each component's centred text, and the panel's margin beside them.
+    const DemoMenu::Part panel = DemoMenu::Panel();
+    const Rgb panelColour = Drawn(panel.cBackground);
+    struct Probe {
+        const char* sName;
+        WindowPoint oAt;
+        Rgb oColour;
+    };
+    auto leftOf = [](const DemoMenu::Part& part, float y) { return ToWindow(DemoMenu::InHUD(part, Vector2(-0.9f, y))); };
+    const DemoMenu::Part choices = DemoMenu::Choices();
+    const Probe probes[] = {
+        {"panel", ToWindow(Vector2(panel.vCentre.x - panel.vSize.x * 0.48f, panel.vCentre.y)), panelColour},
+        {"title", leftOf(DemoMenu::Title(), 0.0f), Over(DemoMenu::Title().cBackground, panelColour)},
+        {"button", leftOf(DemoMenu::OkButton(), 0.0f), Drawn(DemoMenu::OkButton().cBackground)},
+        // Rows are counted from 0: the first is even.
+        {"first row", leftOf(choices, DemoMenu::ChoiceRowCentre(0).y), Drawn(DemoMenu::ChoiceEvenBackground())},
+        {"second row", leftOf(choices, DemoMenu::ChoiceRowCentre(1).y), Drawn(DemoMenu::ChoiceOddBackground())},
+        {"third row", leftOf(choices, DemoMenu::ChoiceRowCentre(2).y), Drawn(DemoMenu::ChoiceEvenBackground())},
+        {"below the rows", leftOf(choices, DemoMenu::ChoiceRowCentre(3).y), Drawn(choices.cBackground)},
+        {"edit box", leftOf(DemoMenu::NameEdit(), 0.0f), Drawn(DemoMenu::NameEdit().cBackground)},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.sName);
+        const Rgb seen = picture.At(probe.oAt);
+        EXPECT_NEAR(seen.r, probe.oColour.r, 1);
+        EXPECT_NEAR(seen.g, probe.oColour.g, 1);
+        EXPECT_NEAR(seen.b, probe.oColour.b, 1);
+    }
+    // Right of the panel the Stage's grey block stands in front of its white sky.
+    const Rgb block = picture.At(ToWindow(Vector2(0.125f, 0.0f)));
+    EXPECT_TRUE(block.r == block.g && block.g == block.b && block.r < 128) << block.r << " " << block.g << " " << block.b;
+    const Rgb sky = picture.At(ToWindow(Vector2(0.9f, 0.8f)));
+    EXPECT_EQ(sky.r + sky.g + sky.b, 3 * 255);
+
+    // KVEEngine on the same pack, headless, its hundredth frame saved: not one pixel differs.
+    const std::string saved = oFolder / "process.png";
+    const std::string command = "cd '" + oFolder.GetPath() + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='" +
+                                oFolder.GetPath() + "/process' '" + VELMORA_KVEENGINE + "' -wd '" + oFolder.GetPath() +
+                                "/process/' -w 320 -h 200 --frames 100 --screenshot '" + saved + "' '" +
+                                VELMORA_DEMO_GAME_PACK + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string differing;
+    Velmora::Test::RunToolText("compare -metric AE '" + inProcess + "' '" + saved + "' null: 2>&1", differing);
+    EXPECT_EQ(differing, "0");
 }
 
 }  // namespace

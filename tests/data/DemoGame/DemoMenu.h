@@ -26,7 +26,8 @@ inline const char* SystemFontNames() { return "DejaVu Sans"; }
 inline const char* InstanceName() { return "menu"; }
 
 // One component of the panel: its centre and size in the panel's space (-1 to 1 each way, y up)
-// and its background colour, opaque.
+// and its background colour. The HUD draws colour channels doubled (0x7F is neutral): every
+// channel here is below 0x80 but the title's red.
 struct Part {
     const char* sName;
     Vector2 vCentre;
@@ -35,18 +36,19 @@ struct Part {
 };
 
 // The panel: the left half of the screen less a margin, in HUD space; its opacity goes from 0 to
-// 255 in the initial action's fade.
+// 255 in the initial action's fade, done well within the main job's hundred frames.
 inline Part Panel() { return {"Panel", Vector2(-0.5f, 0.0f), Vector2(0.9f, 1.8f), GFXColor(0x203040FFu)}; }
-constexpr unsigned kFadeMilliseconds = 250;
-inline Part Title() { return {"Title", Vector2(0.0f, 0.75f), Vector2(1.8f, 0.3f), GFXColor(0x305080FFu)}; }
-inline Part OkButton() { return {"Ok", Vector2(0.0f, 0.35f), Vector2(1.2f, 0.3f), GFXColor(0x40A040FFu)}; }
+constexpr unsigned kFadeMilliseconds = 50;
+// Half-transparent red over the panel.
+inline Part Title() { return {"Title", Vector2(0.0f, 0.75f), Vector2(1.8f, 0.3f), GFXColor(0xFF000080u)}; }
+inline Part OkButton() { return {"Ok", Vector2(0.0f, 0.35f), Vector2(1.2f, 0.3f), GFXColor(0x207020FFu)}; }
 // Rows a quarter of the list high: the model adds three.
-inline Part Choices() { return {"Choices", Vector2(0.0f, -0.2f), Vector2(1.6f, 0.6f), GFXColor(0x606060FFu)}; }
+inline Part Choices() { return {"Choices", Vector2(0.0f, -0.2f), Vector2(1.6f, 0.6f), GFXColor(0x303030FFu)}; }
 constexpr float kChoiceHeight = 0.25f;
-inline GFXColor ChoiceOddBackground() { return GFXColor(0xA0A0A0FFu); }
-inline GFXColor ChoiceEvenBackground() { return GFXColor(0x808080FFu); }
-inline GFXColor ChoiceSelectedBackground() { return GFXColor(0xC08020FFu); }
-inline Part NameEdit() { return {"Name", Vector2(0.0f, -0.75f), Vector2(1.6f, 0.25f), GFXColor(0xE0E0E0FFu)}; }
+inline GFXColor ChoiceOddBackground() { return GFXColor(0x505050FFu); }
+inline GFXColor ChoiceEvenBackground() { return GFXColor(0x404040FFu); }
+inline GFXColor ChoiceSelectedBackground() { return GFXColor(0x604010FFu); }
+inline Part NameEdit() { return {"Name", Vector2(0.0f, -0.75f), Vector2(1.6f, 0.25f), GFXColor(0x707070FFu)}; }
 // Black text, half the component high.
 inline GFXColor TextColor() { return GFXColor(0x000000FFu); }
 
