@@ -12,19 +12,14 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
-#include "Player/Linux/PlayerLoop.h"
+#include "tests/Player/Linux/PlayerDemoSession.h"
 #include "tests/Player/Linux/PlayerTestEvents.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/TemporaryFolder.h"
 
-using namespace Velmora::Player::Linux;
 using namespace Velmora::EngineCore;
 using Velmora::ClientCore::ClientEngine;
 using Velmora::Platform::Linux::SystemCursor;
 using Velmora::Test::MotionEvent;
 using Velmora::Test::PushEvent;
-using Velmora::Test::ScopedEnvironment;
-using Velmora::Test::TemporaryFolder;
 
 namespace {
 
@@ -38,14 +33,10 @@ const Spot kSpotButton = {80, 50};
 const Spot kSpotEdit = {32, 150};
 const Spot kSpotOutside = {-40, -40};
 
-class PlayerCursor : public ::testing::Test {
+class PlayerCursor : public Velmora::Test::PlayerDemoSession {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(KVEClient_Init((oFolder / "work").c_str()));
-        ASSERT_TRUE(oLoop.OpenHeadless(320, 200));
-        KVEClient_SetClientType(1);
-        KVEClient_LoadPack("", VELMORA_DEMO_GAME_PACK, nullptr);
-        KVEClient_SetFullscreen(false);
+        OpenDemo(320, 200);
         Ticks(20);
         pEngine = Velmora::ClientCore::KVEClientInstance::GetEngine();
         ASSERT_NE(pEngine, nullptr);
@@ -58,10 +49,6 @@ protected:
         pTree->Reset();
         Element(HUDElement::kTypeButton, "button", Vector2(-0.5f, 0.5f), Vector2(0.4f, 0.4f));
         Element(HUDElement::kTypeEdit, "edit", Vector2(-0.8f, -0.5f), Vector2(0.3f, 0.4f));
-    }
-    void TearDown() override { KVEClient_Shutdown(); }
-    void Ticks(int count) {
-        for (int i = 0; i < count; ++i) ASSERT_TRUE(oLoop.Tick());
     }
     void Element(HUDElement::Type type, const char* tag, Vector2 position, Vector2 size) {
         HUDElement* element = pTree->CreateElement(type, tag);
@@ -82,9 +69,6 @@ protected:
         Ticks(2);
     }
 
-    TemporaryFolder oFolder;
-    ScopedEnvironment oDataHome{"XDG_DATA_HOME", oFolder.GetPath().c_str()};
-    PlayerLoop oLoop;
     ClientEngine* pEngine = nullptr;
     Game* pGame = nullptr;
     HUDTree* pTree = nullptr;

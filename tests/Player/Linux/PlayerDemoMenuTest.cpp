@@ -18,24 +18,19 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
-#include "Player/Linux/PlayerLoop.h"
+#include "tests/Player/Linux/PlayerDemoSession.h"
 #include "tests/Player/Linux/PlayerTestEvents.h"
 #include "tests/data/DemoGame/DemoMenu.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ImageTestTools.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/TemporaryFolder.h"
 
-using namespace Velmora::Player::Linux;
 using namespace Velmora::EngineCore;
 using Velmora::Test::ButtonEvent;
 using Velmora::Test::KeyEvent;
 using Velmora::Test::LogRecorder;
 using Velmora::Test::MotionEvent;
 using Velmora::Test::PushEvent;
-using Velmora::Test::ScopedEnvironment;
-using Velmora::Test::TemporaryFolder;
 using Velmora::Test::TextEvent;
 namespace DemoMenu = Velmora::Test::DemoMenu;
 
@@ -77,16 +72,9 @@ Rgb Over(GFXColor colour, Rgb under) {
     return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
 }
 
-class PlayerDemoMenu : public ::testing::Test {
+class PlayerDemoMenu : public Velmora::Test::PlayerDemoSession {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(KVEClient_Init((oFolder / "work").c_str()));
-        ASSERT_TRUE(oLoop.OpenHeadless(kMenuWidth, kMenuHeight));
-        KVEClient_SetClientType(1);
-        KVEClient_LoadPack("", VELMORA_DEMO_GAME_PACK, nullptr);
-        KVEClient_SetFullscreen(false);
-    }
-    void TearDown() override { KVEClient_Shutdown(); }
+    void SetUp() override { OpenDemo(kMenuWidth, kMenuHeight); }
     // The first frames: the pack loads and the model instances the menu.
     void Start() {
         Ticks(5);
@@ -97,9 +85,6 @@ protected:
         pTree = user->GetHUDTree();
         pPanel = pTree->GetElement("menu.Panel");
         ASSERT_NE(pPanel, nullptr) << "the model instanced the template";
-    }
-    void Ticks(int count) {
-        for (int i = 0; i < count; ++i) ASSERT_TRUE(oLoop.Tick());
     }
     // Until the initial action has faded the panel in; false when it never does.
     bool AwaitFadeIn() {
@@ -138,9 +123,6 @@ protected:
         return lines;
     }
 
-    TemporaryFolder oFolder;
-    ScopedEnvironment oDataHome{"XDG_DATA_HOME", oFolder.GetPath().c_str()};
-    PlayerLoop oLoop;
     LogRecorder oRecorder;
     HUDTree* pTree = nullptr;
     HUDElement* pPanel = nullptr;
