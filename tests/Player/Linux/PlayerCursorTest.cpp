@@ -9,6 +9,7 @@
 #include "ClientCore/API/KVEClient.h"
 #include "ClientCore/API/KVEClientInstance.h"
 #include "ClientCore/Engine/ClientEngine.h"
+#include "ClientCore/Engine/OptionsManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
@@ -135,6 +136,19 @@ TEST_F(PlayerCursor, MouseButton1OpensTheContextMenuOnlyAsClientType0) {
     Button1(SDL_MOUSEBUTTONDOWN, kSpotOutside);
     Button1(SDL_MOUSEBUTTONUP, kSpotOutside);
     EXPECT_FALSE(pEngine->GetMenuContext().IsMenuMade());
+
+    // In full screen the frame that sees the press leaves it, without a menu.
+    Velmora::ClientCore::OptionsManager* options = pEngine->GetOptionsManager();
+    options->SetAllowFullScreen(true);
+    options->SetFullScreenState(true);
+    ASSERT_TRUE(options->GetFullScreenState());
+    SDL_Event press = Velmora::Test::ButtonEvent(SDL_MOUSEBUTTONDOWN, kSpotEmpty.x, kSpotEmpty.y);
+    press.button.button = SDL_BUTTON_RIGHT;
+    PushEvent(press);
+    Ticks(1);
+    EXPECT_FALSE(options->GetFullScreenState());
+    EXPECT_FALSE(pEngine->GetMenuContext().IsMenuMade());
+    Button1(SDL_MOUSEBUTTONUP, kSpotEmpty);
 
     Button1(SDL_MOUSEBUTTONDOWN, kSpotEmpty);
     EXPECT_TRUE(pEngine->GetMenuContext().IsMenuMade());
