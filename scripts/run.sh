@@ -59,8 +59,8 @@ TEXT
 "$ypktool" cat "$pack" Games/Demo.txt
 cat <<TEXT
 
-5. Pack the demo game (tests/data/DemoGame/Game: a game file, the AI model "Hero" with its Lua 5.0
-   compiled chunks, and its scenes) into
+5. Pack the demo game (tests/data/DemoGame/Game: a game file, the AI models "Hero", "Director" and
+   "Menu" with their Lua 5.0 compiled chunks, the menu's HUD template, and its scenes) into
    $game
    and play it with KVEEngine headless (no window: an off-screen surface on Mesa) for 100 frames,
    its work folder $build (-wd), saving the last frame as $build/demo-frame.png:
@@ -75,6 +75,7 @@ TEXT
 cat "$build/KVEClient.log"
 cat <<TEXT
 
-   The last frame is in $build/demo-frame.png (any image viewer shows it). To play the demo in a
+   The last frame is in $build/demo-frame.png (any image viewer shows it): the menu on the left,
+   the Stage's block beside it. To play the demo in a
    window on a desktop: $player -f 0 $game
 TEXT

@@ -73,11 +73,18 @@ ClientEngine::ClientEngine()
       pPlayOverlayMovieCallback(nullptr),
       pPlayOverlayMovieUserData(nullptr),
       pStopOverlayMovieCallback(nullptr),
-      pStopOverlayMovieUserData(nullptr) {}
+      pStopOverlayMovieUserData(nullptr),
+      bCursorWantedVisible(true),
+      bCursorShown(true),
+      iLastCursorShape(0),
+      bContextMenuEnabled(true) {}
 
 ClientEngine::~ClientEngine() {
     Stop();
     if (pGame) CloseGame(false);
+    if (!bCursorShown) ResetCursor();
+    sContextMenuLocalization.Empty();
+    oMenuContext.Shutdown();
     SystemInfo::SetAppKey(String());
     Free(pNetworkManager);
     Free(pGameManager);
@@ -97,6 +104,7 @@ ClientEngine::~ClientEngine() {
 }
 
 bool ClientEngine::Init() {
+    oSystemCursor.SetShape(SystemCursor::kArrow);
     pKernel = Kernel::GetInstance();
     if (!pKernel) return false;
     if (!pKernel->IsInitialized() && !pKernel->Init(Kernel::kModeRuntime)) return false;
@@ -135,6 +143,7 @@ bool ClientEngine::Init() {
     pCacheManager->SetGameKey(String());
     pCacheManager->SetClearCacheOnQuit(pOptionsManager->GetEmptyCacheOnQuit());
 
+    oMenuContext.InitControls(this);
     LogSystemReport();
     return true;
 }

@@ -3,8 +3,10 @@
 // options to the devices, and shuts everything down in order.
 #pragma once
 
+#include "ClientCore/Engine/MenuContext.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "Platform/Linux/LinuxCursor.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -28,9 +30,11 @@ using EngineCore::Kernel;
 using EngineCore::PakFile;
 using EngineCore::s32;
 using EngineCore::u32;
+using EngineCore::u8;
 using EngineCore::String;
 using Platform::Linux::GLWindowSource;
 using Platform::Linux::InputSource;
+using Platform::Linux::SystemCursor;
 
 class CacheManager;
 class GameManager;
@@ -153,6 +157,23 @@ public:
     // a device cannot start, the pack does not open or holds no game.
     bool LoadPackFile(const String& packURL);
 
+    // Cursor and context menu (ClientEngine_Cursor.cpp). At the start of each frame: the system
+    // cursor shown, hidden and shaped as the local users' HUDs ask while the mouse is over one,
+    // the arrow otherwise. False when no game's HUDs were asked.
+    bool UpdateCursor();
+    // Shows the system cursor.
+    void ResetCursor();
+    // In the play part of each frame: with mouse button 1 down over a local user's HUD, as client
+    // type 0 with the menu enabled, leaves full screen or else shows the context menu.
+    void DisplayMenuContext();
+    void EnableContextMenu(bool enabled) { bContextMenuEnabled = enabled; }
+    bool IsContextMenuEnabled() const { return bContextMenuEnabled; }
+    // The context menu's item texts, each followed by "|".
+    void SetContextMenuLocalization(const String& text) { sContextMenuLocalization = text; }
+    const String& GetContextMenuLocalization() const { return sContextMenuLocalization; }
+    SystemCursor& GetSystemCursor() { return oSystemCursor; }
+    MenuContext& GetMenuContext() { return oMenuContext; }
+
     // Holds a reference on the game of the loaded pack, releasing the previous one (null only
     // releases).
     void SetGame(Game* game);
@@ -252,6 +273,15 @@ private:
     void* pPlayOverlayMovieUserData;
     StopOverlayMovieCallback pStopOverlayMovieCallback;
     void* pStopOverlayMovieUserData;
+    // The desktop's cursor follows it while the graphics container is a window.
+    SystemCursor oSystemCursor;
+    bool bCursorWantedVisible;
+    bool bCursorShown;
+    // The HUD cursor shape whose theme cursor was set last.
+    u8 iLastCursorShape;
+    bool bContextMenuEnabled;
+    String sContextMenuLocalization;
+    MenuContext oMenuContext;
 };
 
 }  // namespace ClientCore

@@ -63,6 +63,7 @@ void ClientEngine::SetGraphicContainer(GLWindowSource* container, s32 top, s32 l
         options.GetPosX() != x || options.GetPosY() != y || options.GetWidth() != width || options.GetHeight() != height;
     const bool sameContainer = container == pGraphicContainer;
     pGraphicContainer = container;
+    oSystemCursor.SetDrivesDesktop(container != nullptr);
     options.SetPosX(x);
     options.SetPosY(y);
     options.SetWidth(width);

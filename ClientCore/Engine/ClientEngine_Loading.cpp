@@ -167,6 +167,7 @@ bool ClientEngine::RunLoadingStep(bool& frameResult) {
 }
 
 bool ClientEngine::RunOneFrame() {
+    UpdateCursor();
     if (bRestartRequested) {
         if (iLoadingState != kIdle && iLoadingState != kDataPackAwaited) CloseGame(true);
         InitLoading();
@@ -198,6 +199,7 @@ bool ClientEngine::RunOneFrame() {
             (pInputContainer->GetKeyModifiers() & kModifierOption)) {
             ChangeFullScreenState();
         }
+        DisplayMenuContext();
     }
     if (WantStop()) return false;
 

@@ -129,6 +129,8 @@ bool ClientEngine::StartPackDevices() {
     if (INPDevice* input = pKernel->GetINPDevice()) {
         if (!input->IsInitialized()) input->Init();
         if (pInputContainer) input->SetWindow(pInputContainer);
+        // Keys and buttons pressed while the pack loaded belong to no game.
+        input->Reset();
         input->EnableMouseHandling();
         input->EnableKeyboardHandling();
         input->EnableJoypadHandling();

@@ -16,6 +16,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureClip.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTextureCube.h"
+#include "EngineCore/HighLevel/HUD/HUDCursor.h"
 #include "EngineCore/HighLevel/HUD/HUDTemplate.h"
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -77,7 +78,7 @@ const TypeInfo kTypes[ResourceFactory::kTypeCount] = {
     {"Sounds/", {"snd"}, 1, 1, 20, false, Create<SNDSound>},
     {"Musics/", {"mus"}, 1, 1, 21, false, Create<SNDMusic>},
     {"Particles/", {"par"}, 1, 1, 6, true, Create<GFXParticleSystem>},
-    {"Cursors/", {"cur"}, 1, 1, 15, false, nullptr},     // HUDCursor
+    {"Cursors/", {"cur"}, 1, 1, 15, false, Create<HUDCursor>},
     {"Movies/", {"ogg"}, 1, 1, 16, false, Create<MOVMovie>},
     {"TextureClips/", {"txc"}, 1, 1, 7, true, Create<GFXTextureClip>},
     {"SoundBanks/", {"snb"}, 1, 1, 10, true, Create<SoundBank>},

@@ -18,17 +18,20 @@ expect() {
     if ! grep -Eq -- "$pattern" "$work/out"; then echo "no '$pattern' from: $*"; cat "$work/out"; exit 1; fi
 }
 
-# The demo game: the first frame runs Hero's onInit and enters idle, then Director's onInit; each
-# later one runs Hero's onEnterFrame and idle's onLoop, then Director's onEnterFrame. Entering idle
-# and Hero's third onEnterFrame stop at table.insert, which the game's Lua does not have.
-expect 0 "^runpack: $pack: 100 frames run, 300 scripts called, 2 errors\$" "$tool" "$pack"
+# The demo game: the first frame runs Hero's onInit and enters idle, then Director's and Menu's
+# onInit; each later one runs Hero's onEnterFrame and idle's onLoop, then Director's onEnterFrame
+# (Menu has none). Entering idle and Hero's third onEnterFrame stop at table.insert, which the
+# game's Lua does not have.
+expect 0 "^runpack: $pack: 100 frames run, 301 scripts called, 2 errors\$" "$tool" "$pack"
 if grep -q '^\.\.\. ' "$work/out"; then echo "messages printed without --log"; cat "$work/out"; exit 1; fi
 expect 0 "^\.\.\. Registered AIModel 'Hero'\$" "$tool" --log --frames 3 "$pack"
-expect 0 "^runpack: $pack: 3 frames run, 9 scripts called, 1 error\$" "$tool" --log --frames 3 "$pack"
+expect 0 "^runpack: $pack: 3 frames run, 10 scripts called, 1 error\$" "$tool" --log --frames 3 "$pack"
 # Director's lines, and the application package's own, in the log (tests/data/lua50/app).
 expect 0 "^\.\.\. Changing current user scene to : 'Stage'\$" "$tool" --log --frames 3 "$pack"
 expect 0 "^\.\.\. Director: moved true to Stage, spawn tagged false\$" "$tool" --log --frames 3 "$pack"
 expect 0 '^\.\.\. KVEKernel initialized' "$tool" --log --frames 1 "$pack"
+# Menu instances its HUD and fills its list (tests/data/lua50/menu).
+expect 0 "^\.\.\. Menu: made true, items 3\$" "$tool" --log --frames 1 "$pack"
 
 # Starts that cannot work.
 expect 1 "runpack: '$work/missing.ypk': no such file" "$tool" "$work/missing.ypk"

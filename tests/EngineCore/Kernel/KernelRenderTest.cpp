@@ -63,8 +63,10 @@ protected:
         pGame = kernel->GetGameFactory()->GetGame(gameName);
         ASSERT_NE(pGame, nullptr);
         pGame->SetFrameClock(&SteadyClock, &NoSleep, &fNow);
-        // The user stays in "Arena": the game's second model, which moves it on, is left out.
-        ASSERT_EQ(pGame->GetDefaultPlayerAIModelCount(), 2u);
+        // The user stays in "Arena" without a HUD: the game's second model, which moves it on, and
+        // its third, which shows the menu, are left out.
+        ASSERT_EQ(pGame->GetDefaultPlayerAIModelCount(), 3u);
+        pGame->RemoveDefaultPlayerAIModelAt(2);
         pGame->RemoveDefaultPlayerAIModelAt(1);
         ASSERT_TRUE(pGame->Run());
         ASSERT_TRUE(pGame->LoadAllReferencedScenes());

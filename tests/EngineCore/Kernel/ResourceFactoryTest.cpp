@@ -599,8 +599,8 @@ TEST_F(ResourceFactoryTest, BadInput) {
         {7, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
         {25, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
         {0xFFFFFFFF, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
-        // A type whose class the engine does not have yet.
-        {Resource::kTypeCursor, {"0:Cannot allocate memory for a resource", "3:Could not load resource 'Rock'"}},
+        // A cursor is made, and never loads.
+        {Resource::kTypeCursor, {"3:Could not load resource 'Rock'"}},
     };
     for (const Case& c : types) {
         pLog->Clear();

@@ -23,13 +23,13 @@ inline std::vector<std::string> HeroCodes() {
             "Handler_onEnterFrame", "State_idle_onEnter", "State_idle_onLoop", "State_idle_onLeave"};
 }
 
-// "Demo": the default user runs "Hero" then "Director", the game refers to the scenes "Arena" and
+// "Demo": the default user runs "Hero", "Director" and "Menu", the game refers to the scenes "Arena" and
 // "Stage", and every new user's environment holds a best score of 0.
 inline RecordBytes GameFile() {
     GamContent c;
     c.iID = 2026;
     c.sString = "Velmora demo";
-    c.aAIModels = {"Hero", "Director"};
+    c.aAIModels = {"Hero", "Director", "Menu"};
     c.aScenes = {{"Arena", 0}, {"Stage", 0}};
     c.aEnvironment.push_back({"nBestScore", RecordBytes().U8(1).F32(0.0f)});
     // Options 1, 4, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 23, 24 at the game's defaults.

@@ -4,8 +4,8 @@
 # oggenc encodes with a fixed serial number, so that the files are the same each time), and the
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
 # "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Choreographer", "Walker",
-# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer" and
-# "Decorator" copied from the Lua 5.0 test data.
+# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer", "Decorator"
+# and "Menu" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +15,8 @@ rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
     "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
-    "$game/Resources/Trails" "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks"
+    "$game/Resources/Trails" "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks" \
+    "$game/Resources/HUD" "$game/Resources/Fonts"
 "$writer" "$game"
 tone() {  # NAME HERTZ: two seconds, mono, 44100 Hz
     sox -R -D -n -t raw -e signed -b 16 -r 44100 -c 1 - synth 2 sine "$2" |
@@ -45,4 +46,5 @@ cp "$here"/../lua50/collider/Mason_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/mesh/Builder_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape3/Dyer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape5/Decorator_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/menu/Menu_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

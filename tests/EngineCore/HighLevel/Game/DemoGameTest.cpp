@@ -81,9 +81,10 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     EXPECT_STREQ(game->GetGameFileString().GetText(), "Velmora demo");
     EXPECT_EQ(game->GetOption(Game::kOptionDynamicShadowsBufferSize), 1024u);
 
-    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 2u);
+    ASSERT_EQ(game->GetDefaultPlayerAIModelCount(), 3u);
     const AIModel* hero = game->GetDefaultPlayerAIModelAt(0);
     EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(1)->GetName().GetText(), "Director");
+    EXPECT_STREQ(game->GetDefaultPlayerAIModelAt(2)->GetName().GetText(), "Menu");
     EXPECT_STREQ(hero->GetName().GetText(), "Hero");
     EXPECT_STREQ(hero->GetInitialState().GetText(), "idle");
     EXPECT_EQ(Velmora::Test::KeysOf(hero->GetFunctions()), (std::vector<std::string>{"add", "broken", "describe"}));
@@ -111,7 +112,7 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     GamePlayer* user = game->CreatePlayer(game->GetDefaultPlayerID(), 0, 0);
     ASSERT_NE(user, nullptr);
     ASSERT_NE(user->GetAIController(), nullptr);
-    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 2u);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 3u);
     EXPECT_EQ(user->GetAIController()->GetAIInstanceAt(0)->GetModel(), hero);
     const GamePlayer::Environment::VariableTable& environment = user->GetEnvironment().hVariables;
     ASSERT_EQ(environment.GetCount(), 1u);
@@ -144,9 +145,10 @@ TEST_F(DemoGameTest, RunsAHundredHeadlessFrames) {
     for (int frame = 0; frame < 100; ++frame) game->RunOneFrame();
     EXPECT_EQ(game->GetFrameCount(), 100u);
 
-    // The default user runs "Hero", in its initial state, and "Director", which moved it to "Stage".
+    // The default user runs "Hero", in its initial state, "Director", which moved it to "Stage",
+    // and "Menu".
     GamePlayer* user = game->GetLocalPlayerAt(0);
-    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 2u);
+    ASSERT_EQ(user->GetAIController()->GetAIInstanceCount(), 3u);
     ASSERT_NE(user->GetScene(), nullptr);
     EXPECT_STREQ(user->GetScene()->GetName().GetText(), "Stage");
     const AIInstance* hero = user->GetAIController()->GetAIInstanceAt(0);

@@ -1,0 +1,263 @@
+// The demo game's menu under the player's loop, in the test's process, headless on the demo pack:
+// SDL events pushed into the loop click the template's button and a list row, click in the edit box
+// and type a name, press a key, and the model "Menu" logs what its components sent, in order. The
+// places come from the template's layout (DemoMenu.h).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ClientCore/API/KVEClient.h"
+#include "ClientCore/API/KVEClientInstance.h"
+#include "ClientCore/Engine/ClientEngine.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "tests/Player/Linux/PlayerDemoSession.h"
+#include "tests/Player/Linux/PlayerTestEvents.h"
+#include "tests/data/DemoGame/DemoMenu.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/ImageTestTools.h"
+#include "tests/support/LogRecorder.h"
+
+using namespace Velmora::EngineCore;
+using Velmora::Test::ButtonEvent;
+using Velmora::Test::KeyEvent;
+using Velmora::Test::LogRecorder;
+using Velmora::Test::MotionEvent;
+using Velmora::Test::PushEvent;
+using Velmora::Test::TextEvent;
+namespace DemoMenu = Velmora::Test::DemoMenu;
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+constexpr int kMenuWidth = 320;
+constexpr int kMenuHeight = 200;
+
+struct WindowPoint {
+    int x;
+    int y;
+};
+
+// A HUD point (-1 to 1, y up) in the window's pixels.
+WindowPoint ToWindow(Vector2 hud) {
+    return {static_cast<int>((hud.x + 1.0f) * 0.5f * kMenuWidth), static_cast<int>((1.0f - hud.y) * 0.5f * kMenuHeight)};
+}
+
+WindowPoint Centre(const DemoMenu::Part& part) { return ToWindow(DemoMenu::InHUD(part, Vector2(0.0f, 0.0f))); }
+
+// Red, green and blue as the HUD draws a colour: each channel doubled, at most 255.
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+Rgb Drawn(GFXColor colour) {
+    const u32 c = colour.iRGBA;
+    auto twice = [](u32 channel) { return static_cast<int>(std::min<u32>(255u, 2u * (channel & 0xFFu))); };
+    return {twice(c >> 24), twice(c >> 16), twice(c >> 8)};
+}
+// A colour of alpha a drawn over another at opacity 1: the drawn alpha is 255 x (a / 255)^2.
+Rgb Over(GFXColor colour, Rgb under) {
+    const double alpha = static_cast<int>(255.0 * (colour.iRGBA & 0xFFu) / 255.0 * (colour.iRGBA & 0xFFu) / 255.0) / 255.0;
+    const Rgb top = Drawn(colour);
+    auto mix = [alpha](int t, int u) { return static_cast<int>(t * alpha + u * (1.0 - alpha) + 0.5); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
+}
+
+class PlayerDemoMenu : public Velmora::Test::PlayerDemoSession {
+protected:
+    void SetUp() override { OpenDemo(kMenuWidth, kMenuHeight); }
+    // The first frames: the pack loads and the model instances the menu.
+    void Start() {
+        Ticks(5);
+        Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
+        ASSERT_NE(game, nullptr);
+        GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
+        ASSERT_NE(user, nullptr);
+        pTree = user->GetHUDTree();
+        pPanel = pTree->GetElement("menu.Panel");
+        ASSERT_NE(pPanel, nullptr) << "the model instanced the template";
+    }
+    // Until the initial action has faded the panel in; false when it never does.
+    bool AwaitFadeIn() {
+        for (int i = 0; i < 5000 && pPanel->GetOpacity() != 255; ++i) {
+            if (!oLoop.Tick()) return false;
+            SDL_Delay(1);
+        }
+        return pPanel->GetOpacity() == 255;
+    }
+    // The events, then the frame runs on them: the lines "Menu" logged meanwhile, then forgotten.
+    Lines Frame() {
+        Ticks(2);
+        static const std::string kPrefix = "5:Menu: ";
+        Lines lines;
+        for (const std::string& line : oRecorder.Get())
+            if (line.compare(0, kPrefix.size(), kPrefix) == 0) lines.push_back(line.substr(kPrefix.size()));
+        oRecorder.Clear();
+        return lines;
+    }
+    Lines Click(WindowPoint p) {
+        PushEvent(MotionEvent(p.x, p.y));
+        PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, p.x, p.y));
+        Lines lines = Frame();
+        PushEvent(MotionEvent(p.x, p.y, SDL_BUTTON_LMASK));
+        PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, p.x, p.y));
+        for (const std::string& line : Frame()) lines.push_back(line);
+        return lines;
+    }
+    // A key struck with the text it types (none for a named key), then let go.
+    Lines Type(SDL_Scancode scancode, SDL_Keycode keycode, const char* text) {
+        PushEvent(KeyEvent(SDL_KEYDOWN, scancode, keycode));
+        if (text) PushEvent(TextEvent(text));
+        Lines lines = Frame();
+        PushEvent(KeyEvent(SDL_KEYUP, scancode, keycode));
+        for (const std::string& line : Frame()) lines.push_back(line);
+        return lines;
+    }
+
+    LogRecorder oRecorder;
+    HUDTree* pTree = nullptr;
+    HUDElement* pPanel = nullptr;
+};
+
+// The frame's red, green and blue (its alpha left out), read back from a PNG through ImageMagick.
+struct Picture {
+    unsigned iWidth = 0;
+    unsigned iHeight = 0;
+    Velmora::Test::ImageBytes aPixels;
+
+    bool Read(const std::string& path) {
+        Velmora::Test::ImageBytes ppm;
+        return Velmora::Test::RunTool("convert '" + path + "' -alpha off ppm:-", {}, ppm) &&
+               Velmora::Test::ParsePPM(ppm, iWidth, iHeight, aPixels);
+    }
+    Rgb At(WindowPoint p) const {
+        const size_t at = (static_cast<size_t>(p.y) * iWidth + static_cast<size_t>(p.x)) * 3u;
+        return {aPixels[at], aPixels[at + 1], aPixels[at + 2]};
+    }
+};
+
+TEST_F(PlayerDemoMenu, ClicksAndTypingReachTheMenuModelInOrder) {
+    Start();
+    EXPECT_EQ(Frame(), Lines{"made true, items 3"});
+    ASSERT_TRUE(AwaitFadeIn());
+    oRecorder.Clear();
+    Lines log;
+    auto keep = [&log](const Lines& lines) { log.insert(log.end(), lines.begin(), lines.end()); };
+    keep(Click(Centre(DemoMenu::OkButton())));
+    const DemoMenu::Part choices = DemoMenu::Choices();
+    const Vector2 secondRow = DemoMenu::ChoiceRowCentre(1);
+    keep(Click(ToWindow(DemoMenu::InHUD(choices, secondRow))));
+    keep(Click(Centre(DemoMenu::NameEdit())));
+    ASSERT_EQ(pTree->GetFocusedElement(), pTree->GetElement("menu.Name"));
+    // The keys typed into the edit box reach the user's model too; the name is sent on Return.
+    keep(Type(SDL_SCANCODE_A, SDLK_a, "A"));
+    keep(Type(SDL_SCANCODE_D, SDLK_d, "d"));
+    keep(Type(SDL_SCANCODE_A, SDLK_a, "a"));
+    keep(Type(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr));
+    // Off the menu, where nothing has the focus.
+    keep(Click(ToWindow(Vector2(0.5f, 0.0f))));
+    keep(Type(SDL_SCANCODE_SPACE, SDLK_SPACE, " "));
+    // Letters are numbered from A.
+    auto key = [](int code) { return "onKeyboardKeyDown " + std::to_string(code); };
+    const int a = INPDevice::kKeyA, d = INPDevice::kKeyA + 3;
+    EXPECT_EQ(log, (Lines{"onOk", "onPick 1", key(a), key(d), key(a),
+                          key(INPDevice::kKeyReturn), "onName Ada", key(INPDevice::kKeySpace)}));
+}
+
+TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing) {
+    // Pushed before the first frame: the pack is not loaded yet when the loop takes them.
+    const WindowPoint ok = Centre(DemoMenu::OkButton());
+    PushEvent(MotionEvent(ok.x, ok.y));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
+    PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
+    PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
+    Start();
+    EXPECT_EQ(Frame(), Lines{"made true, items 3"});
+    ASSERT_TRUE(AwaitFadeIn());
+    EXPECT_EQ(Frame(), Lines{});
+    const HUDElement* focused = pTree->GetFocusedElement();
+
+    // Off the window on every side, and far off.
+    for (const WindowPoint outside : {WindowPoint{-1, ok.y}, WindowPoint{ok.x, -1}, WindowPoint{kMenuWidth + 1, ok.y},
+                                      WindowPoint{ok.x, kMenuHeight + 1}, WindowPoint{-100000, 100000}}) {
+        EXPECT_EQ(Click(outside), Lines{}) << outside.x << ", " << outside.y;
+    }
+    HUDElement* choices = pTree->GetElement("menu.Choices");
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(choices->ListGetSelectedItemCount(), 0u);
+    EXPECT_EQ(pTree->GetFocusedElement(), focused);
+    // The menu still answers.
+    EXPECT_EQ(Click(ok), Lines{"onOk"});
+}
+
+// The main job's frame: after a hundred frames the menu is faded in and the user is on "Stage". The
+// picture the player saves shows each component in its colour, and KVEEngine run as a process saves
+// the same pixels.
+TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
+    Start();
+    Ticks(95);
+    ASSERT_EQ(pPanel->GetOpacity(), 255);
+    const std::string inProcess = oFolder / "menu.png";
+    ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(inProcess.c_str()));
+    Picture picture;
+    ASSERT_TRUE(picture.Read(inProcess));
+    ASSERT_EQ(picture.iWidth, static_cast<unsigned>(kMenuWidth));
+    ASSERT_EQ(picture.iHeight, static_cast<unsigned>(kMenuHeight));
+
+    // Left of each component's centred text, and the panel's margin beside them.
+    const DemoMenu::Part panel = DemoMenu::Panel();
+    const Rgb panelColour = Drawn(panel.cBackground);
+    struct Probe {
+        const char* sName;
+        WindowPoint oAt;
+        Rgb oColour;
+    };
+    auto leftOf = [](const DemoMenu::Part& part, float y) { return ToWindow(DemoMenu::InHUD(part, Vector2(-0.9f, y))); };
+    const DemoMenu::Part choices = DemoMenu::Choices();
+    const Probe probes[] = {
+        {"panel", ToWindow(Vector2(panel.vCentre.x - panel.vSize.x * 0.48f, panel.vCentre.y)), panelColour},
+        {"title", leftOf(DemoMenu::Title(), 0.0f), Over(DemoMenu::Title().cBackground, panelColour)},
+        {"button", leftOf(DemoMenu::OkButton(), 0.0f), Drawn(DemoMenu::OkButton().cBackground)},
+        // Rows are counted from 0: the first is even.
+        {"first row", leftOf(choices, DemoMenu::ChoiceRowCentre(0).y), Drawn(DemoMenu::ChoiceEvenBackground())},
+        {"second row", leftOf(choices, DemoMenu::ChoiceRowCentre(1).y), Drawn(DemoMenu::ChoiceOddBackground())},
+        {"third row", leftOf(choices, DemoMenu::ChoiceRowCentre(2).y), Drawn(DemoMenu::ChoiceEvenBackground())},
+        {"below the rows", leftOf(choices, DemoMenu::ChoiceRowCentre(3).y), Drawn(choices.cBackground)},
+        {"edit box", leftOf(DemoMenu::NameEdit(), 0.0f), Drawn(DemoMenu::NameEdit().cBackground)},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.sName);
+        const Rgb seen = picture.At(probe.oAt);
+        EXPECT_NEAR(seen.r, probe.oColour.r, 1);
+        EXPECT_NEAR(seen.g, probe.oColour.g, 1);
+        EXPECT_NEAR(seen.b, probe.oColour.b, 1);
+    }
+    // Right of the panel the Stage's grey block stands in front of its white sky.
+    const Rgb block = picture.At(ToWindow(Vector2(0.125f, 0.0f)));
+    EXPECT_TRUE(block.r == block.g && block.g == block.b && block.r < 128) << block.r << " " << block.g << " " << block.b;
+    const Rgb sky = picture.At(ToWindow(Vector2(0.9f, 0.8f)));
+    EXPECT_EQ(sky.r + sky.g + sky.b, 3 * 255);
+
+    // KVEEngine on the same pack, headless, its hundredth frame saved: not one pixel differs.
+    const std::string saved = oFolder / "process.png";
+    const std::string command = "cd '" + oFolder.GetPath() + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='" +
+                                oFolder.GetPath() + "/process' '" + VELMORA_KVEENGINE + "' -wd '" + oFolder.GetPath() +
+                                "/process/' -w 320 -h 200 --frames 100 --screenshot '" + saved + "' '" +
+                                VELMORA_DEMO_GAME_PACK + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string differing;
+    Velmora::Test::RunToolText("compare -metric AE '" + inProcess + "' '" + saved + "' null: 2>&1", differing);
+    EXPECT_EQ(differing, "0");
+}
+
+}  // namespace

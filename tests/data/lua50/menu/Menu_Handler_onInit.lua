@@ -1,0 +1,10 @@
+function Menu.onInit ( )
+  local hUser = application.getCurrentUser ( )
+  local bMade = hud.newTemplateInstance ( hUser, "Menu", "menu" )
+  hud.setLabelText ( hud.getComponent ( hUser, "menu.Title" ), "Velmora demo" )
+  local hList = hud.getComponent ( hUser, "menu.Choices" )
+  hud.addListItem ( hList, "Red" )
+  hud.addListItem ( hList, "Green" )
+  hud.addListItem ( hList, "Blue" )
+  log.message ( "Menu: made ", bMade, ", items ", hud.getListItemCount ( hList ) )
+end

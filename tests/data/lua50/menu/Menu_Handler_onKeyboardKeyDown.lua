@@ -1,0 +1,3 @@
+function Menu.onKeyboardKeyDown ( kKeyCode )
+  log.message ( "Menu: onKeyboardKeyDown ", kKeyCode )
+end

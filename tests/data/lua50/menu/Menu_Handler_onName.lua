@@ -1,0 +1,3 @@
+function Menu.onName ( sName )
+  log.message ( "Menu: onName ", sName )
+end

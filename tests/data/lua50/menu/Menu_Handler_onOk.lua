@@ -1,0 +1,3 @@
+function Menu.onOk ( )
+  log.message ( "Menu: onOk" )
+end

@@ -1,0 +1,3 @@
+function Menu.onPick ( nItem )
+  log.message ( "Menu: onPick ", nItem )
+end
