@@ -46,6 +46,7 @@
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -555,6 +556,18 @@ void WriteScenes() {
             Write("SceneFile", "objects-" + std::to_string(objectCount) + ".scn", ReadWholeFile(path));
         scene->Release();
     }
+    // A scene with a terrain: a 2 x 2 grid of sampled chunks, its tree and a grass layer.
+    if (Scene* hills = factory->CreateTemporaryScene(nullptr)) {
+        hills->SetName(String("Seed"));
+        if (hills->CreateTerrain()) {
+            const std::vector<u8> bytes =
+                Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), 39).Get();
+            MemoryFile section(bytes.data(), bytes.size());
+            if (section.IsOpened()) hills->GetTerrain()->Load(section.Get());
+            if (hills->Save(String(path.c_str()))) Write("SceneFile", "terrain.scn", ReadWholeFile(path));
+        }
+        hills->Release();
+    }
     // A scene with a music list: two musics with a hole between their keys.
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
     Resource* first = resources->CreatePersistantResource(Resource::kTypeMusic, String("Theme"));
@@ -998,6 +1011,21 @@ void WriteTerrainRecords() {
     }
 }
 
+// Seeds of the terrain section target: the test writer's sample section in versions from before
+// the grid header to the newest, and the sample saved by the engine.
+void WriteTerrainSections() {
+    const Velmora::Test::TerrainSectionRecord sample = Velmora::Test::SampleTerrainSection();
+    for (const u8 version : {u8(10), u8(12), u8(20), u8(31), u8(39)})
+        Write("TerrainSection", "sample-v" + std::to_string(version),
+              Velmora::Test::TerrainSectionBytes(sample, version).Get());
+    const std::vector<u8> newest = Velmora::Test::TerrainSectionBytes(sample, 39).Get();
+    MemoryFile source(newest.data(), newest.size());
+    Terrain terrain;
+    MemoryFile saved(Velmora::Fuzz::kSaveReserve);
+    if (source.IsOpened() && terrain.Load(source.Get()) && saved.IsOpened() && terrain.Save(saved.Get()))
+        Write("TerrainSection", "saved", StreamOf(saved));
+}
+
 // Seeds of the chunk-tree record target: the grid's width and depth bytes (value plus one), the
 // section version, then the record: the tree of a 2 x 2 grid in both layouts of inner nodes, and
 // one whose child points past the nodes.
@@ -1350,6 +1378,7 @@ int main(int argc, char** argv) {
     WriteGeometryMapRecords();
     WriteHeightMaps();
     WriteTerrainRecords();
+    WriteTerrainSections();
     WriteChunkTreeRecords();
     WriteNativeCalls();
     WriteNavigationSections();

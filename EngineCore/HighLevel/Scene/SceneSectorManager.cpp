@@ -5,6 +5,7 @@
 
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -85,6 +86,7 @@ bool SceneSectorManager::Sectorize() {
     if (AddRootSector(ComputeRootSectorBoundingBox())) RecursivelySectorize(0, iMaxDepth);
     aSectors.FreeExtra();
     UpdateAllObjects();
+    if (Terrain* terrain = pScene->GetTerrain()) terrain->GetChunkTree().UpdateNodesSectors();
     Log::MessageF(Log::kCategoryNone, "Scene '%s' successfully sectorized (%d sectors)", pScene->GetName().GetText(),
                   static_cast<int>(aSectors.GetCount()));
     return true;
