@@ -1,7 +1,8 @@
 // The terrain's frame with 100,000 grass anchors over 16 x 16 chunks under a camera walking over
 // it: the level of detail, the chunks sorted farthest first, the anchors re-sorted where the camera
 // moved, tested and written into the layer's instance list; against a bare loop that writes the
-// same instance records for the anchors within the view distance. Milliseconds per frame.
+// same instance records for the anchors within the view distance and the frustum's margin, with no
+// sector, chunk or sort work. Milliseconds per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@ namespace {
 constexpr u32 kVegetationGrid = 16;
 constexpr u32 kAnchors = 100000;
 constexpr float kViewDistance = 60.0f;
+// The diagonal of the grass quad of 0.5 x 0.8.
+const float kInstanceRadius = std::sqrt(0.5f * 0.5f + 0.8f * 0.8f);
 
 // Rolling hills with one grass layer whose anchors stand on the ground, spread evenly over the
 // chunks, and a camera.
@@ -94,11 +97,17 @@ static void BM_TerrainVegetationBareLoop(benchmark::State& state) {
     u64 instances = 0;
     for (auto _ : state) {
         const Vector3 p = data.MoveCamera(t++);
+        const Frustum& frustum =
+            static_cast<ObjectCameraAttributes*>(data.pCamera->GetAttributes(Object::kTypeCamera))->GetFrustum();
         u32 count = 0;
         for (const Vector3& w : data.aWorld) {
             const Vector3 d = p - w;
             const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
             if (d2 > kViewDistance * kViewDistance) continue;
+            bool outside = false;
+            for (u32 k = 0; k < Frustum::kPlaneCount && !outside; ++k)
+                outside = frustum.GetPlane(k).GetDistance(w) < -2.0f * kInstanceRadius;
+            if (outside) continue;
             float* m = written[count].mPlacement.m;
             for (u32 k = 0; k < 16; ++k) m[k] = (k % 5 == 0) ? 0.5f : 0.0f;
             m[12] = w.x;

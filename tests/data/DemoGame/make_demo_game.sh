@@ -15,7 +15,8 @@ rm -rf "$game"
 mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$game/Scenes" \
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
     "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
-    "$game/Resources/Trails" "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks"
+    "$game/Resources/Trails" "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks" \
+    "$game/Resources/HeightMaps"
 "$writer" "$game"
 tone() {  # NAME HERTZ: two seconds, mono, 44100 Hz
     sox -R -D -n -t raw -e signed -b 16 -r 44100 -c 1 - synth 2 sine "$2" |
