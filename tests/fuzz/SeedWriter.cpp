@@ -1012,7 +1012,7 @@ void WriteTerrainRecords() {
 }
 
 // Seeds of the terrain section target: the test writer's sample section in versions from before
-// the grid header to the newest, and the sample saved by the engine.
+// the grid header to the newest, and the sample saved by the engine (the demo's hills follow).
 void WriteTerrainSections() {
     const Velmora::Test::TerrainSectionRecord sample = Velmora::Test::SampleTerrainSection();
     for (const u8 version : {u8(10), u8(12), u8(20), u8(31), u8(39)})
@@ -1024,6 +1024,21 @@ void WriteTerrainSections() {
     MemoryFile saved(Velmora::Fuzz::kSaveReserve);
     if (source.IsOpened() && terrain.Load(source.Get()) && saved.IsOpened() && terrain.Save(saved.Get()))
         Write("TerrainSection", "saved", StreamOf(saved));
+}
+
+// The terrain section of the demo game's "Hills" (its scene file read from the checkout's demo
+// folder), saved again.
+void WriteHillsTerrainSection() {
+    Kernel* kernel = Kernel::GetInstance();
+    const String workPath = kernel->GetWorkPath();
+    kernel->SetWorkPath(String(VELMORA_DEMO_GAME_DIR "/"));
+    Scene* scene = kernel->GetSceneFactory()->GetScene(String("Hills"), String());
+    MemoryFile section(Velmora::Fuzz::kSaveReserve);
+    if (scene && scene->Load(false) && scene->GetTerrain() && section.IsOpened() &&
+        scene->GetTerrain()->Save(section.Get()))
+        Write("TerrainSection", "hills", StreamOf(section));
+    if (scene) scene->Release();
+    kernel->SetWorkPath(workPath);
 }
 
 // Seeds of the chunk-tree record target: the grid's width and depth bytes (value plus one), the
@@ -1379,6 +1394,7 @@ int main(int argc, char** argv) {
     WriteHeightMaps();
     WriteTerrainRecords();
     WriteTerrainSections();
+    WriteHillsTerrainSection();
     WriteChunkTreeRecords();
     WriteNativeCalls();
     WriteNavigationSections();
