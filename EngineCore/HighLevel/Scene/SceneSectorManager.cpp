@@ -20,6 +20,21 @@ bool IsAllZero(const Box& box) {
            box.max.z == 0.0f;
 }
 
+// One box found inside: counted, taken into the bounds of those inside (the first one replaces the
+// all-zero bounds) and, when points is given, its corners appended.
+void CountInsideBox(const Box& item, u32& inside, Box& insideBox, Array<Vector3, Memory::kCategorySectoring>* points) {
+    if (inside++ == 0) {
+        insideBox = item;
+    } else {
+        insideBox.Extend(item.min);
+        insideBox.Extend(item.max);
+    }
+    if (points) {
+        points->Add(item.min);
+        points->Add(item.max);
+    }
+}
+
 bool Overlaps(const Box& a, const Box& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
            b.min.z <= a.max.z;
@@ -274,16 +289,7 @@ void SceneSectorManager::ComputeChunkStatistics(const Box& box, u32& chunksInsid
             if (Overlaps(box, chunk)) ++chunksOverlapping;
             continue;
         }
-        if (chunksInside++ == 0) {
-            chunksInsideBox = chunk;
-        } else {
-            chunksInsideBox.Extend(chunk.min);
-            chunksInsideBox.Extend(chunk.max);
-        }
-        if (points) {
-            points->Add(chunk.min);
-            points->Add(chunk.max);
-        }
+        CountInsideBox(chunk, chunksInside, chunksInsideBox, points);
     }
 }
 
@@ -324,16 +330,7 @@ void SceneSectorManager::ComputeShapeStatistics(const Box& box, const ShapeList*
             continue;
         }
         if (near) near->Add(item);
-        if (objectsInside++ == 0) {
-            objectsInsideBox = item;
-        } else {
-            objectsInsideBox.Extend(item.min);
-            objectsInsideBox.Extend(item.max);
-        }
-        if (points) {
-            points->Add(item.min);
-            points->Add(item.max);
-        }
+        CountInsideBox(item, objectsInside, objectsInsideBox, points);
     }
 }
 

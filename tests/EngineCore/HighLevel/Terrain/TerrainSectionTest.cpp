@@ -35,6 +35,10 @@ protected:
         EXPECT_TRUE(terrain.Load(file.Get()));
         EXPECT_EQ(file.Get().GetPosition(), bytes.size());
     }
+    // The writer's sample section in the newest version.
+    static void LoadSample(Terrain& terrain) {
+        LoadExpectingEnd(terrain, Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), 39).Get());
+    }
     static std::vector<std::string> Names(const ResourceRefList& list) {
         std::vector<std::string> names;
         for (const ResourceRef& ref : list) names.push_back(std::to_string(ref.iType) + ":" + ref.sName.GetText());
@@ -106,7 +110,7 @@ TEST_F(TerrainSectionTest, EveryVersionLoadsWithItsGates) {
 
 TEST_F(TerrainSectionTest, SaveKeepsWhatLoadKeepsAndDropsTheEditingData) {
     Terrain terrain;
-    LoadExpectingEnd(terrain, Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), 39).Get());
+    LoadSample(terrain);
     u32 index = 0;
     ASSERT_TRUE(terrain.AddMaterialLayer(index));
     ASSERT_TRUE(terrain.AddGeometryModifier(index));
@@ -148,7 +152,7 @@ TEST_F(TerrainSectionTest, SaveKeepsWhatLoadKeepsAndDropsTheEditingData) {
 
 TEST_F(TerrainSectionTest, CopyRebuildsEveryPartWithItsOwnObjects) {
     Terrain source;
-    LoadExpectingEnd(source, Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), 39).Get());
+    LoadSample(source);
     u32 index = 0;
     ASSERT_TRUE(source.AddMaterialLayer(index));
     source.SetMaterialLayerAlbedoMapNameAt(index, String("Rock"));
@@ -191,7 +195,7 @@ TEST_F(TerrainSectionTest, CopyRebuildsEveryPartWithItsOwnObjects) {
 
 TEST_F(TerrainSectionTest, ReferenceSearchesListNamesOnceAndNeverAsModified) {
     Terrain terrain;
-    LoadExpectingEnd(terrain, Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), 39).Get());
+    LoadSample(terrain);
     u32 index = 0;
     ASSERT_TRUE(terrain.AddMaterialLayer(index));
     terrain.SetMaterialLayerAlbedoMapNameAt(index, String("Rock"));
