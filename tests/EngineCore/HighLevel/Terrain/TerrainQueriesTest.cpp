@@ -1,7 +1,7 @@
 // Terrain queries and frame update: heights and normals over a sloped grid (corners, edges,
 // outside), the circle points, the ray on the active node meshes, the chunk height ranges that move
 // the terrain box, and the vegetation instance lists (view distance and fade, the frustum and its
-// 2R margin, the first viewer alone).
+// 2R margin, the sectors' visibility sets, the first viewer alone).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,8 +14,12 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
+#include "tests/EngineCore/HighLevel/Scene/SceneSectorPVSTestSupport.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TerrainGrid.h"
 
@@ -70,24 +74,27 @@ protected:
         return static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
     }
     // A grass layer of the view distance and instance size on chunk 0.
-    u32 GrassLayer(float viewDistance, const Vector2& size) {
+    u32 GrassLayer(float viewDistance, const Vector2& size) { return GrassLayerOn(*pTerrain, viewDistance, size, 1); }
+    static u32 GrassLayerOn(Terrain& terrain, float viewDistance, const Vector2& size, u32 chunks) {
         u32 layer = kInvalidIndex;
-        EXPECT_TRUE(pTerrain->AddVegetationLayer(layer));
-        pTerrain->SetVegetationLayerTypeAt(layer, TerrainVegetationLayer::kTypeGrass);
-        pTerrain->SetVegetationLayerGrassViewDistanceAt(layer, viewDistance);
-        pTerrain->SetVegetationLayerGrassSizeAt(layer, size);
-        EXPECT_TRUE(pTerrain->AddChunkVegetationLayerInfluence(0, layer));
+        EXPECT_TRUE(terrain.AddVegetationLayer(layer));
+        terrain.SetVegetationLayerTypeAt(layer, TerrainVegetationLayer::kTypeGrass);
+        terrain.SetVegetationLayerGrassViewDistanceAt(layer, viewDistance);
+        terrain.SetVegetationLayerGrassSizeAt(layer, size);
+        for (u32 chunk = 0; chunk < chunks; ++chunk) EXPECT_TRUE(terrain.AddChunkVegetationLayerInfluence(chunk, layer));
         return layer;
     }
     // An upright anchor at a world position over chunk 0 (centred at the origin), tagged by its red byte.
-    void Anchor(u32 layer, const Vector3& world, u8 tag) {
-        EXPECT_TRUE(pTerrain->AddChunkVegetationAnchor(0, layer, world, Vector3(1, 0, 0), Vector3(0, 1, 0),
-                                                       Vector3(0, 0, 1), 1.0f, GFXColor(tag, 10, 20, 255)));
+    void Anchor(u32 layer, const Vector3& world, u8 tag) { AnchorOn(*pTerrain, 0, layer, world, tag); }
+    static void AnchorOn(Terrain& terrain, u32 chunk, u32 layer, const Vector3& offset, u8 tag) {
+        EXPECT_TRUE(terrain.AddChunkVegetationAnchor(chunk, layer, offset, Vector3(1, 0, 0), Vector3(0, 1, 0),
+                                                     Vector3(0, 0, 1), 1.0f, GFXColor(tag, 10, 20, 255)));
     }
     // The instances of the layer by tag: their alpha bytes.
-    std::map<u8, u8> Instances(u32 layer) const {
+    std::map<u8, u8> Instances(u32 layer) const { return InstancesOn(*pTerrain, layer); }
+    static std::map<u8, u8> InstancesOn(const Terrain& terrain, u32 layer) {
         std::map<u8, u8> found;
-        for (const GFXEntityAnchor& a : pTerrain->GetVegetationLayerAt(layer).aInstances)
+        for (const GFXEntityAnchor& a : terrain.GetVegetationLayerAt(layer).aInstances)
             found[u8(a.cColor.iRGBA >> 24)] = a.cColor.GetAlpha();
         return found;
     }
@@ -280,6 +287,52 @@ TEST_F(TerrainQueriesTest, AnchorsOutsideTheFrustumStayWithinTwiceTheirRadius) {
     EXPECT_EQ(found.count(2), 0u);
     EXPECT_EQ(found.count(3), 0u);
     EXPECT_EQ(found.count(4), 1u);
+}
+
+// Two chunks along x in a scene whose sector tree files chunk 1 in a leaf whose visibility set
+// hides the viewer's leaf: chunk 1's vegetation is left out, and comes back without the set or
+// outside the tree.
+TEST_F(TerrainQueriesTest, VegetationOfChunksHiddenFromTheViewersSectorIsLeftOut) {
+    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->CreateTerrain());
+    Terrain& terrain = *scene->GetTerrain();
+    Velmora::Test::BuildTerrainGrid(terrain, 2, 1);
+    ASSERT_TRUE(terrain.RebuildChunkTree());
+    SceneSectorManager& sectors = *scene->GetSectorManager();
+    sectors.SetMaxDepth(3);
+    sectors.SetMinLeafObjects(0);
+    sectors.SetMinLeafSize(Vector3(1, 1, 1));
+    ASSERT_TRUE(sectors.Sectorize());
+    ASSERT_EQ(sectors.GetSectorCount(), 15u);
+
+    const u32 layer = GrassLayerOn(terrain, 30.0f, Vector2(1.0f, 1.0f), 2);
+    AnchorOn(terrain, 0, layer, Vector3(12.0f, 0.0f, 5.0f), 1);
+    AnchorOn(terrain, 1, layer, Vector3(-12.0f, 0.0f, 5.0f), 2);
+    const Vector3 eye(14.0f, 2.0f, 14.0f);
+    Object* camera = Camera(eye);
+    const u32 seen = sectors.FindSector(eye);
+    const u32 hidden = sectors.FindSector(Vector3(40.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(sectors.GetSector(seen).IsLeaf());
+    ASSERT_TRUE(sectors.GetSector(hidden).IsLeaf());
+    ASSERT_NE(seen, hidden);
+    terrain.GetChunkAt(1).GetObject()->SetSectorIndex(s32(hidden));
+
+    terrain.Update(Viewers({camera}));
+    EXPECT_EQ(InstancesOn(terrain, layer).size(), 2u);
+    // A set of all bits clear for chunk 1's leaf: the viewer's leaf is hidden from it.
+    ASSERT_TRUE(SceneSectorPVSTestAccess::SetOf(sectors, hidden).Create(sectors.GetSectorCount()));
+    terrain.Update(Viewers({camera}));
+    EXPECT_EQ(InstancesOn(terrain, layer).size(), 1u);
+    EXPECT_EQ(InstancesOn(terrain, layer).count(1), 1u);
+    SceneSectorPVSTestAccess::SetOf(sectors, hidden).SetSectorVisible(seen, true);
+    terrain.Update(Viewers({camera}));
+    EXPECT_EQ(InstancesOn(terrain, layer).size(), 2u);
+    SceneSectorPVSTestAccess::SetOf(sectors, hidden).SetSectorVisible(seen, false);
+    terrain.GetChunkAt(1).GetObject()->SetSectorIndex(-1);
+    terrain.Update(Viewers({camera}));
+    EXPECT_EQ(InstancesOn(terrain, layer).size(), 2u);
+    scene->Release();
 }
 
 TEST_F(TerrainQueriesTest, TwoViewersRefineTheTreeButOnlyTheFirstPlacesVegetation) {
