@@ -1,5 +1,6 @@
-// The renderer's frame: the checks, the terrain's level of detail for the viewing cameras, the clear colour, the render maps of the scene's cameras, the
-// active camera's pass, and the mask and fade over the finished frame.
+// The renderer's frame: the checks, the terrain's frame step for the viewing cameras, the clear
+// colour, the render maps of the scene's cameras, the active camera's pass, and the mask and fade
+// over the finished frame.
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"

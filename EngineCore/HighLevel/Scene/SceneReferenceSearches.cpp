@@ -1,5 +1,6 @@
 // Scene reference searches: the object models and resources the scene's objects and its own
-// texture slots, musics, ocean and terrain use, their name filters, and the object model made from the scene's root objects.
+// texture slots, musics, ocean and terrain use, their name filters, and the object model made from
+// the scene's root objects.
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"

@@ -222,8 +222,7 @@ public:
     // modifiers' height maps and the material layers' maps (unless skipEditingData), and the
     // vegetation layers' models and grass textures. Names held only as strings are never listed
     // when onlyModified is set. True when something was appended.
-    bool SearchReferencedResources(u32 type, ResourceRefList& resources, bool onlyModified,
-                                   bool skipEditingData) const;
+    bool SearchReferencedResources(u32 type, ResourceRefList& resources, bool onlyModified, bool skipEditingData) const;
     // Appends the vegetation layers' object models (and what they use) when absent.
     bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models) const;
     static constexpr u32 kFlagNodeMapNamesUnlisted = 0x80;

@@ -171,7 +171,8 @@ bool Terrain::SaveChunks(File& file) {
     for (TerrainChunk& chunk : aChunks) {
         TerrainGeometryMap& map = chunk.GetGeometryMap();
         const u8 omitted = TerrainGeometryMap::kFlagInteriorNormalsOmitted;
-        map.SetFlags((iFlags & kFlagOmitInteriorNormals) ? u8(map.GetFlags() | omitted) : u8(map.GetFlags() & ~omitted));
+        map.SetFlags((iFlags & kFlagOmitInteriorNormals) ? u8(map.GetFlags() | omitted)
+                                                         : u8(map.GetFlags() & ~omitted));
         chunk.Save(file);
     }
     return file.EndWriteSection();

@@ -55,7 +55,7 @@ bool Terrain::SearchReferencedResources(u32 type, ResourceRefList& resources, bo
     for (const TerrainVegetationLayer& layer : aVegetationLayers) {
         if (layer.iType == TerrainVegetationLayer::kTypeObjectModel && layer.GetMeshModel())
             found |= layer.GetMeshModel()->SearchReferencedResources(Resource::Type(type), resources, onlyModified,
-                                                                      onlyModified);
+                                                                     onlyModified);
         else if (layer.iType == TerrainVegetationLayer::kTypeGrass)
             found |= AddLoaded(layer.GetGrassTexture(), type, resources, onlyModified);
     }

@@ -29,9 +29,10 @@ bool Write(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
-                     "Textures folders exist, and Resources/Skeletons, AnimClips, AnimBanks, SoundBanks and HeightMaps)\n");
+        std::fprintf(
+            stderr,
+            "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
+            "Textures folders exist, and Resources/Skeletons, AnimClips, AnimBanks, SoundBanks and HeightMaps)\n");
         return 2;
     }
     namespace Demo = Velmora::Test::DemoGame;

@@ -264,8 +264,10 @@ bool GFXParticleSystemInstance::CollideWithTerrain(GFXParticle& p) const {
         // Object-space particles are lifted along the world's up axis and slide along the normal,
         // both taken into the object's rotation.
         const Vector3 lift(0.0f, height - world.y, 0.0f);
-        p.vPosition += Vector3(u.aRotationAxes[0].Dot(lift), u.aRotationAxes[1].Dot(lift), u.aRotationAxes[2].Dot(lift));
-        normal = Vector3(u.aRotationAxes[0].Dot(normal), u.aRotationAxes[1].Dot(normal), u.aRotationAxes[2].Dot(normal));
+        p.vPosition +=
+            Vector3(u.aRotationAxes[0].Dot(lift), u.aRotationAxes[1].Dot(lift), u.aRotationAxes[2].Dot(lift));
+        normal =
+            Vector3(u.aRotationAxes[0].Dot(normal), u.aRotationAxes[1].Dot(normal), u.aRotationAxes[2].Dot(normal));
     } else {
         p.vPosition.y = height;
     }

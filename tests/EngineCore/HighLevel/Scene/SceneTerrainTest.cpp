@@ -88,7 +88,8 @@ TEST_F(SceneTerrainTest, TheTerrainSectionCarriesTheTerrainAndAnEmptyOneNone) {
 
     // The scene's searches take the terrain's names unless told to leave the terrain out.
     ResourceRefList withTerrain, withoutTerrain;
-    EXPECT_TRUE(pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, withTerrain, false, false, false));
+    EXPECT_TRUE(
+        pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, withTerrain, false, false, false));
     EXPECT_TRUE(withTerrain.Contains(ResourceRef(Resource::kTypeTexture, String("Chunks/east"))));
     pScene->SearchReferencedResources(Object::kTypeAll, Resource::kTypeAll, withoutTerrain, false, false, true);
     EXPECT_FALSE(withoutTerrain.Contains(ResourceRef(Resource::kTypeTexture, String("Chunks/east"))));

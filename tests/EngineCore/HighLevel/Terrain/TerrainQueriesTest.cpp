@@ -4,9 +4,9 @@
 // 2R margin, the sectors' visibility sets, the first viewer alone).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -81,7 +81,8 @@ protected:
         terrain.SetVegetationLayerTypeAt(layer, TerrainVegetationLayer::kTypeGrass);
         terrain.SetVegetationLayerGrassViewDistanceAt(layer, viewDistance);
         terrain.SetVegetationLayerGrassSizeAt(layer, size);
-        for (u32 chunk = 0; chunk < chunks; ++chunk) EXPECT_TRUE(terrain.AddChunkVegetationLayerInfluence(chunk, layer));
+        for (u32 chunk = 0; chunk < chunks; ++chunk)
+            EXPECT_TRUE(terrain.AddChunkVegetationLayerInfluence(chunk, layer));
         return layer;
     }
     // An upright anchor at a world position over chunk 0 (centred at the origin), tagged by its red byte.
@@ -114,8 +115,8 @@ TEST_F(TerrainQueriesTest, HeightsAndNormalsFollowTheGridToItsCornersAndEdges) {
     ASSERT_FLOAT_EQ(box.min.x, -16.0f);
     ASSERT_FLOAT_EQ(box.max.z, 48.0f);
     const float points[][2] = {{box.min.x, box.min.z}, {box.max.x, box.min.z}, {box.min.x, box.max.z},
-                               {box.max.x, box.max.z}, {16.0f, 3.0f},         {5.0f, 16.0f},
-                               {box.max.x, 20.0f},     {-7.5f, box.max.z},    {1.25f, -13.0f}};
+                               {box.max.x, box.max.z}, {16.0f, 3.0f},          {5.0f, 16.0f},
+                               {box.max.x, 20.0f},     {-7.5f, box.max.z},     {1.25f, -13.0f}};
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1]);
         float height = -1.0f, both = -1.0f;
@@ -236,10 +237,10 @@ TEST_F(TerrainQueriesTest, VegetationFadesOutToTheViewDistance) {
     // Big instances: the frustum's margin keeps every anchor here.
     const u32 layer = GrassLayer(10.0f, Vector2(4.0f, 4.0f));
     const Vector3 eye(0.0f, 0.0f, 12.0f);
-    Anchor(layer, Vector3(0.0f, 1.0f, 5.0f), 1);      // 50 = V^2 / 2: still whole
-    Anchor(layer, Vector3(0.0f, 0.0f, 2.0f), 2);      // exactly V: present, faded to 0
-    Anchor(layer, Vector3(0.0f, 0.0f, 1.98f), 3);     // past V: dropped
-    Anchor(layer, Vector3(0.0f, 5.0f, 7.0f), 4);      // 50 again, the other way
+    Anchor(layer, Vector3(0.0f, 1.0f, 5.0f), 1);                      // 50 = V^2 / 2: still whole
+    Anchor(layer, Vector3(0.0f, 0.0f, 2.0f), 2);                      // exactly V: present, faded to 0
+    Anchor(layer, Vector3(0.0f, 0.0f, 1.98f), 3);                     // past V: dropped
+    Anchor(layer, Vector3(0.0f, 5.0f, 7.0f), 4);                      // 50 again, the other way
     Anchor(layer, Vector3(5.0f, 0.0f, 12.0f - std::sqrt(50.0f)), 5);  // 75: half faded
     pTerrain->Update(Viewers({Camera(eye)}));
     const std::map<u8, u8> found = Instances(layer);
@@ -346,8 +347,7 @@ TEST_F(TerrainQueriesTest, TwoViewersRefineTheTreeButOnlyTheFirstPlacesVegetatio
     // The near viewer still set the distances of the active nodes.
     const TerrainChunkTree& tree = pTerrain->GetChunkTree();
     float nearest = FLT_MAX;
-    for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i)
-        nearest = std::min(nearest, tree.GetActiveNodeAt(i).fDistance);
+    for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) nearest = std::min(nearest, tree.GetActiveNodeAt(i).fDistance);
     EXPECT_LT(nearest, 400.0f * 400.0f / 4.0f);
 
     pTerrain->Update(Viewers({near, far}));

@@ -64,7 +64,8 @@ TEST_F(TerrainSectionTest, EveryVersionLoadsWithItsGates) {
         SCOPED_TRACE(testing::Message() << "version " << int(c.iVersion));
         Velmora::Test::LogRecorder log;
         Terrain terrain;
-        LoadExpectingEnd(terrain, Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), c.iVersion).Get());
+        LoadExpectingEnd(terrain,
+                         Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), c.iVersion).Get());
         ASSERT_EQ(terrain.GetChunkCount(), 4u);
         // The box and grid come from the chunks, whatever the section stored.
         EXPECT_EQ(terrain.GetBoundingBox().min.x, -16.0f);
@@ -205,8 +206,8 @@ TEST_F(TerrainSectionTest, ReferenceSearchesListNamesOnceAndNeverAsModified) {
     ASSERT_TRUE(terrain.SearchReferencedResources(Resource::kTypeAll, all, false, false));
     // The leaves carry their chunks' names; the root is left out; a repeated name comes once.
     const std::vector<std::string> expected = {
-        "1:Chunks/a0", "1:Chunks/n0", "1:Chunks/l0", "1:Chunks/a2", "1:Chunks/n2", "1:Chunks/l2",
-        "1:Chunks/a1", "1:Chunks/n1", "1:Chunks/l1", "1:Chunks/a3", "1:Chunks/n3", "1:Chunks/l3", "1:Rock"};
+        "1:Chunks/a0", "1:Chunks/n0", "1:Chunks/l0", "1:Chunks/a2", "1:Chunks/n2", "1:Chunks/l2", "1:Chunks/a1",
+        "1:Chunks/n1", "1:Chunks/l1", "1:Chunks/a3", "1:Chunks/n3", "1:Chunks/l3", "1:Rock"};
     EXPECT_EQ(Names(all), expected);
     EXPECT_FALSE(terrain.SearchReferencedResources(Resource::kTypeAll, all, false, false));
 
