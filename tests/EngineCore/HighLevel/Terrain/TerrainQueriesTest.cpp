@@ -197,6 +197,33 @@ TEST_F(TerrainQueriesTest, TheRayMeetsTheActiveNodesNearestFirst) {
     EXPECT_EQ(distance, 42.0f);
 }
 
+// Two flat chunks, at heights 0 and 10, the nearer to the viewer first in the active list; then
+// the second chunk's object is moved over the first, so that its mesh lies above the first one's.
+// A nearly vertical ray stops at the first node it meets; a steeper slant takes the nearest hit.
+TEST_F(TerrainQueriesTest, ANearlyVerticalRayStopsAtTheFirstActiveNodeItMeets) {
+    pTerrain.reset(new Terrain());
+    Velmora::Test::BuildTerrainGrid(*pTerrain, 2, 1);
+    for (u32 chunk = 0; chunk < 2; ++chunk) {
+        ASSERT_TRUE(pTerrain->GetChunkAt(chunk).GetGeometryMap().SetSize(kSamples));
+        pTerrain->GetChunkAt(chunk).GetGeometryMap().Clear(10.0f * float(chunk), Vector3(0, 1, 0));
+    }
+    ASSERT_TRUE(pTerrain->RebuildChunkTree());
+    pTerrain->Update(Viewers({Camera(Vector3(0.0f, 20.0f, 100.0f))}));
+    const TerrainChunkTree& tree = pTerrain->GetChunkTree();
+    ASSERT_EQ(tree.GetActiveNodeCount(), 2u);
+    ASSERT_EQ(tree.GetNodeAt(tree.GetActiveNodeAt(0).iNode).iChunk, 0);
+    pTerrain->SetChunkPositionAt(1, Vector3(0.0f, 0.0f, 0.0f));
+
+    float distance = 0.0f;
+    ASSERT_TRUE(pTerrain->SearchNearestActiveNodeIntersection(
+        Ray3(Vector3(5.3f, 50.0f, 3.7f), Vector3(5.5f, -50.0f, 3.7f)), &distance));
+    EXPECT_NEAR(distance, 50.0f * 50.0f, 1.0f) << "the first node's ground, 50 below";
+    // Down 100 over 20 along x (|y| = 0.98): both meshes are met, the upper one at x = 8.
+    ASSERT_TRUE(pTerrain->SearchNearestActiveNodeIntersection(
+        Ray3(Vector3(0.0f, 50.0f, 3.7f), Vector3(20.0f, -50.0f, 3.7f)), &distance));
+    EXPECT_NEAR(distance, 8.0f * 8.0f + 40.0f * 40.0f, 1.0f);
+}
+
 TEST_F(TerrainQueriesTest, ChunkHeightRangesMoveTheTerrainBoxOnlyAtItsBounds) {
     // Two chunks along x on the slope: chunk 0 spans -9 to 15 and holds the bottom, chunk 1 spans
     // -1 to 23 and holds the top. Chunk 1's heights change.
