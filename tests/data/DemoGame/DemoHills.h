@@ -45,6 +45,26 @@ inline Quaternion CameraRotation() { return Quaternion(0.17364818f, 0.0f, 0.0f, 
 inline Quaternion LightRotation() { return Quaternion(0.70710677f, 0.0f, 0.0f, 0.70710677f); }
 constexpr float kCameraFar = 400.0f;
 
+// The baked maps of every node of the chunk tree, kNodeMapSize texels a side over the node's box
+// (texel column along z, row along x, row 0 at the node's lowest x): an albedo from green valleys
+// to brown tops, the normal map (components mapped from -1 .. 1 to 0 .. 255) and a light map of the
+// light shining straight down (the normal's y). A chunk's maps are named after its index, an inner
+// node's after its node index; MakeDemoGame writes them as TGA files into Resources/Textures and
+// make_demo_game.sh turns them into uncompressed DDS files.
+constexpr unsigned kNodeMapSize = 32;
+inline std::string ChunkMapName(char map, unsigned chunk) { return std::string("HillsChunk") + map + std::to_string(chunk); }
+inline std::string NodeMapName(char map, unsigned node) { return std::string("HillsNode") + map + std::to_string(node); }
+inline void BakedTexel(float height, const Vector3& normal, unsigned char (&albedo)[3], unsigned char (&encoded)[3],
+                       unsigned char& light) {
+    const float t = std::fmin(1.0f, std::fmax(0.0f, height / 4.0f));
+    albedo[0] = (unsigned char)(70.0f + 80.0f * t);
+    albedo[1] = (unsigned char)(140.0f - 40.0f * t);
+    albedo[2] = (unsigned char)(50.0f + 10.0f * t);
+    const float n[3] = {normal.x, normal.y, normal.z};
+    for (int k = 0; k < 3; ++k) encoded[k] = (unsigned char)(std::fmin(255.0f, std::fmax(0.0f, (n[k] * 0.5f + 0.5f) * 255.0f)));
+    light = (unsigned char)(std::fmin(255.0f, std::fmax(0.0f, normal.y * 255.0f)));
+}
+
 // Writes the height map and the scene into the game folder (its Scenes and Resources/HeightMaps
 // folders exist) through a kernel of its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);

@@ -1,6 +1,6 @@
 // The demo game's "Hills" scene, loaded from the demo pack: its terrain's heights are those of the
 // height map it was sampled from (interpolated here, bilinearly, at the map's own spacing), its
-// normals those of that surface; a box dropped into the bowl comes to rest on the ground; and the
+// normals those of that surface; its nodes' baked maps are in the pack; a box dropped into the bowl comes to rest on the ground; and the
 // particles of an emitter colliding with the terrain, updated on the particle updater thread,
 // never go below it, also while the terrain is destroyed and loaded again between two frames (the
 // test runs under ThreadSanitizer too).
@@ -14,10 +14,12 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "tests/data/DemoGame/DemoHills.h"
 #include "tests/support/DemoPack.h"
@@ -97,6 +99,37 @@ TEST_F(TerrainDemoHillsTest, HeightsAndNormalsAreThoseOfTheHeightMap) {
     EXPECT_LT(worstDegrees, 1.0f);
     RecordProperty("worst height difference", std::to_string(worstHeight));
     RecordProperty("worst normal angle", std::to_string(worstDegrees));
+}
+
+// Every node names its three baked maps, each a 32 x 32 DDS texture of the pack; a frame under the
+// scene's camera gives the root its textures.
+TEST_F(TerrainDemoHillsTest, EveryNodeHasItsBakedMapsInThePack) {
+    Terrain& terrain = *pScene->GetTerrain();
+    const TerrainChunkTree& tree = terrain.GetChunkTree();
+    ASSERT_EQ(tree.GetNodeCount(), 21u);
+    // Textures take their sizes from the device: the null back end's.
+    ASSERT_TRUE(Kernel::GetInstance()->GetGFXDevice()->Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false,
+                                                            false, true));
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    for (u32 node = 0; node < tree.GetNodeCount(); ++node) {
+        const TerrainChunkTree::Node& n = tree.GetNodeAt(node);
+        const char* const maps = "ANL";
+        for (u32 map = 0; map < TerrainChunkTree::kMapCount; ++map) {
+            const std::string expected = n.IsLeaf() ? Hills::ChunkMapName(maps[map], u32(n.iChunk))
+                                                    : Hills::NodeMapName(maps[map], node);
+            ASSERT_EQ(std::string(n.GetMapName(map).GetText()), expected) << node;
+            Resource* texture = factory->GetResource(Resource::kTypeTexture, String(expected.c_str()), String(), false);
+            ASSERT_NE(texture, nullptr) << expected;
+            EXPECT_EQ(static_cast<GFXTexture*>(texture)->GetWidth(), Hills::kNodeMapSize) << expected;
+            texture->Release();
+        }
+    }
+    Array<Object*, 0> viewers;
+    viewers.Add(pScene->GetActiveCamera());
+    ASSERT_NE(viewers[0], nullptr);
+    terrain.Update(viewers);
+    const TerrainChunkTree::Node& root = tree.GetNodeAt(tree.GetRootAt(0));
+    for (u32 map = 0; map < TerrainChunkTree::kMapCount; ++map) EXPECT_NE(root.aTextures[map], nullptr) << map;
 }
 
 TEST_F(TerrainDemoHillsTest, ABoxDroppedIntoTheBowlRestsOnTheGround) {
