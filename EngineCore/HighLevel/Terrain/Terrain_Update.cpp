@@ -37,11 +37,12 @@ bool InstanceRadius(const TerrainVegetationLayer& layer, float& radius) {
     return true;
 }
 
-// 255 up to the half distance, fading linearly to 0 at the view distance.
+// 255 up to the half distance, fading linearly to 0 at the view distance; a view distance that is
+// not a finite number fades to 0.
 u8 VegetationFade(float squared, float half, float inverseHalf) {
     if (squared <= half) return 255;
     const float fade = std::trunc(255.0f * (1.0f - (squared - half) * inverseHalf));
-    return fade <= 0.0f ? 0 : fade >= 255.0f ? 255 : u8(fade);
+    return !(fade > 0.0f) ? 0 : fade >= 255.0f ? 255 : u8(fade);
 }
 }  // namespace
 

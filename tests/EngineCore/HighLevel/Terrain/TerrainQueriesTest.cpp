@@ -291,6 +291,12 @@ TEST_F(TerrainQueriesTest, VegetationFadesOutToTheViewDistance) {
     // A second frame rebuilds the list instead of adding to it.
     pTerrain->Update(Viewers({aCameras[0]}));
     EXPECT_EQ(pTerrain->GetVegetationLayerAt(layer).aInstances.GetCount(), 4u);
+    // A view distance that is no number keeps every anchor, faded out.
+    pTerrain->SetVegetationLayerGrassViewDistanceAt(layer, std::nanf(""));
+    pTerrain->Update(Viewers({aCameras[0]}));
+    const std::map<u8, u8> faded = Instances(layer);
+    EXPECT_EQ(faded.size(), 5u);
+    for (const auto& instance : faded) EXPECT_EQ(instance.second, 0) << int(instance.first);
 }
 
 TEST_F(TerrainQueriesTest, AnchorsOutsideTheFrustumStayWithinTwiceTheirRadius) {
