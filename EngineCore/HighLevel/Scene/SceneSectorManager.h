@@ -191,7 +191,8 @@ private:
     void ComputeChunkStatistics(const Box& box, u32& chunksInside, u32& chunksOverlapping, Box& chunksInsideBox,
                                 Array<Vector3, Memory::kCategorySectoring>* points) const;
     // Whether the segment from start over the length along the direction stays above the terrain
-    // wherever the terrain is under it, tested a unit apart: 1 above it, 0 meeting it, -1 never over it.
+    // wherever the terrain is under it, tested a unit apart (over its first 2^20 units at most):
+    // 1 above it, 0 meeting it, -1 never over it.
     int IsSegmentAboveTerrain(const Vector3& start, const Vector3& direction, float length) const;
     // FindBestSplitAxis over the given shapes (all when null); near as above.
     u8 FindSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, const ShapeList* shapes,

@@ -131,9 +131,13 @@ bool SceneSectorManager::ComputeIfSectorIsVisible(u32 from, u32 to) const {
 int SceneSectorManager::IsSegmentAboveTerrain(const Vector3& start, const Vector3& direction, float length) const {
     const Terrain* terrain = pScene ? pScene->GetTerrain() : nullptr;
     if (!terrain || terrain->GetChunkCount() == 0) return -1;
+    // Unit steps while t < length; a float counter would stall past 2^24, so the steps are counted,
+    // and a segment longer than any scene is walked over its first stretch only.
+    const float kMaxSteps = 1048576.0f;
+    const u32 steps = length > 0.0f ? u32(std::ceil(length < kMaxSteps ? length : kMaxSteps)) : 0u;
     bool over = false;
-    for (float t = 0.0f; t < length; t += 1.0f) {
-        const Vector3 point = start + direction * t;
+    for (u32 step = 0; step < steps; ++step) {
+        const Vector3 point = start + direction * float(step);
         float height = 0.0f;
         if (!terrain->GetHeight(point.x, point.z, height)) continue;
         over = true;
