@@ -46,6 +46,7 @@
 #include "EngineCore/HighLevel/Sound/SNDSound.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -555,6 +556,18 @@ void WriteScenes() {
             Write("SceneFile", "objects-" + std::to_string(objectCount) + ".scn", ReadWholeFile(path));
         scene->Release();
     }
+    // A scene with a terrain: a 2 x 2 grid of sampled chunks, its tree and a grass layer.
+    if (Scene* hills = factory->CreateTemporaryScene(nullptr)) {
+        hills->SetName(String("Seed"));
+        if (hills->CreateTerrain()) {
+            const std::vector<u8> bytes =
+                Velmora::Test::TerrainSectionBytes(Velmora::Test::SampleTerrainSection(), 39).Get();
+            MemoryFile section(bytes.data(), bytes.size());
+            if (section.IsOpened()) hills->GetTerrain()->Load(section.Get());
+            if (hills->Save(String(path.c_str()))) Write("SceneFile", "terrain.scn", ReadWholeFile(path));
+        }
+        hills->Release();
+    }
     // A scene with a music list: two musics with a hole between their keys.
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
     Resource* first = resources->CreatePersistantResource(Resource::kTypeMusic, String("Theme"));
@@ -996,6 +1009,36 @@ void WriteTerrainRecords() {
         write(2, version, "vegetation", Velmora::Test::VegetationLayerRecordBytes(vegetation, version).Get());
         write(3, version, "road", Velmora::Test::RoadLayerRecordBytes(road, version).Get());
     }
+}
+
+// Seeds of the terrain section target: the test writer's sample section in versions from before
+// the grid header to the newest, and the sample saved by the engine (the demo's hills follow).
+void WriteTerrainSections() {
+    const Velmora::Test::TerrainSectionRecord sample = Velmora::Test::SampleTerrainSection();
+    for (const u8 version : {u8(10), u8(12), u8(20), u8(31), u8(39)})
+        Write("TerrainSection", "sample-v" + std::to_string(version),
+              Velmora::Test::TerrainSectionBytes(sample, version).Get());
+    const std::vector<u8> newest = Velmora::Test::TerrainSectionBytes(sample, 39).Get();
+    MemoryFile source(newest.data(), newest.size());
+    Terrain terrain;
+    MemoryFile saved(Velmora::Fuzz::kSaveReserve);
+    if (source.IsOpened() && terrain.Load(source.Get()) && saved.IsOpened() && terrain.Save(saved.Get()))
+        Write("TerrainSection", "saved", StreamOf(saved));
+}
+
+// The terrain section of the demo game's "Hills" (its scene file read from the checkout's demo
+// folder), saved again.
+void WriteHillsTerrainSection() {
+    Kernel* kernel = Kernel::GetInstance();
+    const String workPath = kernel->GetWorkPath();
+    kernel->SetWorkPath(String(VELMORA_DEMO_GAME_DIR "/"));
+    Scene* scene = kernel->GetSceneFactory()->GetScene(String("Hills"), String());
+    MemoryFile section(Velmora::Fuzz::kSaveReserve);
+    if (scene && scene->Load(false) && scene->GetTerrain() && section.IsOpened() &&
+        scene->GetTerrain()->Save(section.Get()))
+        Write("TerrainSection", "hills", StreamOf(section));
+    if (scene) scene->Release();
+    kernel->SetWorkPath(workPath);
 }
 
 // Seeds of the chunk-tree record target: the grid's width and depth bytes (value plus one), the
@@ -1464,6 +1507,8 @@ int main(int argc, char** argv) {
     WriteGeometryMapRecords();
     WriteHeightMaps();
     WriteTerrainRecords();
+    WriteTerrainSections();
+    WriteHillsTerrainSection();
     WriteChunkTreeRecords();
     WriteNativeCalls();
     WriteNavigationSections();

@@ -1,11 +1,15 @@
 // A terrain's chunk grid made through the terrain's own operations: square chunks of one extent
 // stored in grid order (column along X, row along Z), centred at (extent x column, 0, extent x row),
-// then the box and grid computed.
+// then the box and grid computed; and the cameras that view terrains in the tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
 namespace Test {
@@ -25,6 +29,17 @@ inline void BuildTerrainGrid(EngineCore::Terrain& terrain, EngineCore::u32 width
         }
     }
     terrain.ComputeBoundingBox();
+}
+
+// A camera object at the position looking along -z, its view built; the caller holds its one
+// reference.
+inline EngineCore::Object* NewTerrainViewer(const EngineCore::Vector3& position) {
+    using namespace EngineCore;
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    object->GetTransform().SetTranslation(position, kGlobalSpace);
+    object->Update(true);
+    static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera))->ComputeMatrices(1.0f, 0);
+    return object;
 }
 
 }  // namespace Test

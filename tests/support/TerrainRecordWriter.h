@@ -2,8 +2,8 @@
 // terrain loaders: the geometry-map record (version, size, unit size, flags, reserved byte, the
 // offsets' minimum, the count, then each sample's height and normal bytes), the height-map
 // "hmp" file (the engine header, the sizes, the reserved bytes, the count and the values), and the
-// records of the terrain section by its version: chunks, material, vegetation and road layers, and
-// the chunk tree.
+// records of the terrain section by its version: chunks, material, vegetation and road layers, the
+// chunk tree, and the whole section around them.
 #pragma once
 
 #include <string>
@@ -301,6 +301,123 @@ inline ChunkTreeRecord TwoByTwoChunkTree() {
         r.aNodes[k + 1].iParent = 0;
         r.aNodes[k + 1].iChunk = chunks[k];
     }
+    return r;
+}
+
+// The whole terrain section by its version: the version byte, the chunk section (from version 11
+// with the box, count and grid, then the chunk size from 31, the albedo map size from 34 and the
+// normal and light map sizes from 38), the geometry modifier section (its body as given), the
+// material section (emissive from 26; ambient, diffuse and specular from 4; then the layers), the
+// vegetation section, the road section from 32, the chunk tree section from 12 and the flags from 17.
+struct TerrainSectionRecord {
+    EngineCore::Vector3 vBoxMin = EngineCore::Vector3(0.0f, 0.0f, 0.0f);
+    EngineCore::Vector3 vBoxMax = EngineCore::Vector3(0.0f, 0.0f, 0.0f);
+    EngineCore::u16 iGridWidth = 0, iGridDepth = 0;
+    EngineCore::u8 iChunkSize = 32;
+    EngineCore::u16 iAlbedoMapSize = 1024, iNormalMapSize = 1024, iLightMapSize = 1024;
+    std::vector<ChunkRecord> aChunks;
+    RecordBytes oModifierBody;
+    EngineCore::u32 aColors[4] = {0x000000FFu, 0x404040FFu, 0x808080FFu, 0x000000FFu};
+    std::vector<MaterialLayerRecord> aMaterialLayers;
+    std::vector<VegetationLayerRecord> aVegetationLayers;
+    std::vector<RoadLayerRecord> aRoadLayers;
+    ChunkTreeRecord oChunkTree;
+    EngineCore::u32 iFlags = 0;
+};
+
+inline RecordBytes TerrainSectionBytes(const TerrainSectionRecord& r, EngineCore::u8 version) {
+    RecordBytes b;
+    b.U8(version);
+    b.Begin();
+    if (version >= 11) {
+        b.Vec3(r.vBoxMin.x, r.vBoxMin.y, r.vBoxMin.z).Vec3(r.vBoxMax.x, r.vBoxMax.y, r.vBoxMax.z);
+        b.U16(EngineCore::u32(r.aChunks.size())).U16(r.iGridWidth).U16(r.iGridDepth);
+        if (version >= 31) b.U8(r.iChunkSize);
+        if (version >= 34) b.U16(r.iAlbedoMapSize);
+        if (version >= 38) b.U16(r.iNormalMapSize).U16(r.iLightMapSize);
+    } else {
+        b.U16(EngineCore::u32(r.aChunks.size()));
+    }
+    for (const ChunkRecord& chunk : r.aChunks) b.Bytes(ChunkRecordBytes(chunk, version).Get());
+    b.End();
+    b.Section(r.oModifierBody);
+    b.Begin();
+    if (version >= 26) b.U32(r.aColors[0]);
+    if (version >= 4) b.U32(r.aColors[1]).U32(r.aColors[2]).U32(r.aColors[3]);
+    b.U16(EngineCore::u32(r.aMaterialLayers.size()));
+    for (const MaterialLayerRecord& layer : r.aMaterialLayers) b.Bytes(MaterialLayerRecordBytes(layer, version).Get());
+    b.End();
+    b.Begin().U16(EngineCore::u32(r.aVegetationLayers.size()));
+    for (const VegetationLayerRecord& layer : r.aVegetationLayers)
+        b.Bytes(VegetationLayerRecordBytes(layer, version).Get());
+    b.End();
+    if (version >= 32) {
+        b.Begin().U16(EngineCore::u32(r.aRoadLayers.size()));
+        for (const RoadLayerRecord& layer : r.aRoadLayers) b.Bytes(RoadLayerRecordBytes(layer, version).Get());
+        b.End();
+    }
+    if (version >= 12) b.Section(ChunkTreeRecordBytes(r.oChunkTree, version));
+    if (version >= 17) b.U32(r.iFlags);
+    return b;
+}
+
+// A 2 x 2 grid of 32-unit chunks with 3 x 3 height samples, stored with a box that disagrees with
+// the chunks; a modifier, a material layer and a road; a grass layer over chunks 1, 3 and 7 (past
+// the chunks); a tree whose root names its maps, and flags 0x120.
+inline TerrainSectionRecord SampleTerrainSection() {
+    TerrainSectionRecord r;
+    r.vBoxMin = EngineCore::Vector3(0.0f, 0.0f, 0.0f);
+    r.vBoxMax = EngineCore::Vector3(1.0f, 1.0f, 1.0f);
+    r.iGridWidth = 9;
+    r.iGridDepth = 9;
+    r.iChunkSize = 16;
+    r.iAlbedoMapSize = 512;
+    r.iNormalMapSize = 256;
+    r.iLightMapSize = 128;
+    for (EngineCore::u32 i = 0; i < 4; ++i) {
+        ChunkRecord c;
+        const float x = 32.0f * float(i % 2), z = 32.0f * float(i / 2);
+        c.aPosition[0] = x;
+        c.aPosition[2] = z;
+        c.aBoxMin[0] = x - 16.0f, c.aBoxMin[1] = -2.0f, c.aBoxMin[2] = z - 16.0f;
+        c.aBoxMax[0] = x + 16.0f, c.aBoxMax[1] = 2.0f + float(i), c.aBoxMax[2] = z + 16.0f;
+        c.oGeometry.iSize = 3;
+        for (EngineCore::u32 s = 0; s < 9; ++s) {
+            GeometrySample sample;
+            sample.fHeight = float(i) + 0.25f * float(s);
+            c.oGeometry.aSamples.push_back(sample);
+        }
+        c.sAlbedo = "Chunks/a" + std::to_string(i);
+        c.sNormal = "Chunks/n" + std::to_string(i);
+        c.sLight = "Chunks/l" + std::to_string(i);
+        if (i == 1) {
+            VegetationEntryRecord entry;
+            entry.aAnchors.resize(2);
+            c.aEntries.push_back(entry);
+        }
+        r.aChunks.push_back(c);
+    }
+    r.oModifierBody.U16(1).U8(3).U8(4).U8(5);
+    r.aColors[0] = 0x01020304u;
+    r.aColors[1] = 0x11121314u;
+    r.aColors[2] = 0x21222324u;
+    r.aColors[3] = 0x31323334u;
+    MaterialLayerRecord material;
+    material.sAlbedo = "Rock";
+    r.aMaterialLayers.push_back(material);
+    VegetationLayerRecord grass;
+    grass.fViewDistance = 40.0f;
+    grass.aChunks.resize(3);
+    grass.aChunks[0].iChunk = 1;
+    grass.aChunks[1].iChunk = 3;
+    grass.aChunks[2].iChunk = 7;
+    r.aVegetationLayers.push_back(grass);
+    RoadLayerRecord road;
+    road.sName = "Road";
+    r.aRoadLayers.push_back(road);
+    r.oChunkTree = TwoByTwoChunkTree();
+    r.oChunkTree.aNodes[0].sAlbedo = "Nodes/root_a";
+    r.iFlags = 0x120;
     return r;
 }
 

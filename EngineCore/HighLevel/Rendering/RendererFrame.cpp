@@ -1,5 +1,6 @@
-// The renderer's frame: the checks, the clear colour, the render maps of the scene's cameras, the
-// active camera's pass, and the mask and fade over the finished frame.
+// The renderer's frame: the checks, the terrain's frame step for the viewing cameras, the clear
+// colour, the render maps of the scene's cameras, the active camera's pass, and the mask and fade
+// over the finished frame.
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -10,6 +11,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
@@ -60,6 +62,11 @@ bool Renderer::Draw(Scene* scene, bool clear) {
     if (Kernel::GetInstance()->GetWillShutdown() || !GetDrawingSize(width, height)) return false;
     if (scene) scene->UpdateAllObjects();
     ResetFogBlock();
+    if (Terrain* terrain = scene ? scene->GetTerrain() : nullptr) {
+        Array<Object*, 0>& viewing = scene->GetViewingCameras();
+        if (viewing.IsEmpty() && scene->GetActiveCamera()) viewing.Add(scene->GetActiveCamera());
+        terrain->Update(viewing);
+    }
     pScene = scene;
     const RendererEffectManager::FadeMode fade = pEffectManager ? pEffectManager->GetFadeMode() : 0;
     if (fade >= RendererEffectManager::kFadeHide) return true;

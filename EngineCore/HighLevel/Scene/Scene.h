@@ -801,8 +801,8 @@ private:
     GFXTexture* pColorGradingPreviousLUT = nullptr;
 
     // Reference searches (SceneReferenceSearches.cpp): the object models and resources that the
-    // objects and the scene's own slots use, without duplicates, optionally filtered by name.
-    // The terrain takes no part yet.
+    // objects, the scene's own slots and the terrain use, without duplicates, optionally filtered
+    // by name.
 public:
     bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const;
     bool SearchReferencedObjectModelsWitchNameBeginsWith(u32 type, const String& prefix, Array<ObjectModel*, 0>& models,

@@ -1,11 +1,12 @@
 // Scene copy: rebuilds this scene from another one: the sector tree, the navigation grid, the
-// referenced musics, the root objects with their hierarchies, IDs, tags, lightmaps and active
+// referenced musics, the terrain, the root objects with their hierarchies, IDs, tags, lightmaps and active
 // camera, then the render settings.
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -18,6 +19,7 @@ bool Scene::Copy(const Scene& source) {
     if (pSectorManager) pSectorManager->Copy(source.pSectorManager);
     if (pNavigationManager) pNavigationManager->Copy(source.pNavigationManager);
     if (pSoundManager && source.pSoundManager) pSoundManager->Copy(*source.pSoundManager);
+    if (source.pTerrain && CreateTerrain()) pTerrain->Copy(source.pTerrain);
     ObjectFactory* factory = Object::GetFactory();
     // The copies' tags are filed together once every copy is registered.
     ObjectTagList tags;

@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/EngineFileHeader.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -140,6 +141,7 @@ bool Scene::Load(bool reload) {
         if (!pSectorManager->Sectorize())
             Log::WarningF(Log::kCategoryLoadSave, "Scene '%s' sectorization failed", sName.GetText());
     }
+    if (pTerrain) pTerrain->GetChunkTree().UpdateNodesSectors();
     HoldPreloadedModels();
 
     timer.Update();

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -195,9 +196,21 @@ bool Scene::SaveNavigationData(File& file) {
     return file.EndWriteSection();
 }
 
-// The scene has no terrain manager: its section is passed over when read and written empty.
-bool Scene::LoadTerrainData(File& file, u8) { return SkipSection(file); }
-bool Scene::SaveTerrainData(File& file) { return WriteEmptySection(file); }
+// A section that is not empty replaces the terrain by the one it holds; an empty one leaves the
+// scene as it is.
+bool Scene::LoadTerrainData(File& file, u8) {
+    SceneFileSection section(file);
+    if (!section.IsOpen()) return false;
+    if (!section.IsEmpty() && CreateTerrain()) pTerrain->Load(file);
+    return true;
+}
+
+bool Scene::SaveTerrainData(File& file) {
+    if (!file.BeginWriteSection()) return false;
+    if (pTerrain) pTerrain->Save(file);
+    return file.EndWriteSection();
+}
+
 bool Scene::LoadEditionData(File& file, u8) { return SkipSection(file); }
 bool Scene::SaveEditionData(File& file) { return WriteEmptySection(file); }
 

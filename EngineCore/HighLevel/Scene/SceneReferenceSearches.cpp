@@ -1,11 +1,13 @@
 // Scene reference searches: the object models and resources the scene's objects and its own
-// texture slots, musics and ocean use, their name filters, and the object model made from the scene's root objects.
+// texture slots, musics, ocean and terrain use, their name filters, and the object model made from
+// the scene's root objects.
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/HighLevel/Scene/SceneTypeSelection.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -53,15 +55,16 @@ void FilterByName(ResourceRefList& resources, const String& pattern, bool begins
 }  // namespace
 
 bool Scene::SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models, bool terrainOnly) const {
-    if (terrainOnly) return false;
     bool found = false;
-    ForEachObjectOfType(type,
-                        [&](const Object* object) { found |= object->SearchReferencedObjectModels(type, models); });
+    if (!terrainOnly)
+        ForEachObjectOfType(type,
+                            [&](const Object* object) { found |= object->SearchReferencedObjectModels(type, models); });
+    if (pTerrain) found |= pTerrain->SearchReferencedObjectModels(type, models);
     return found;
 }
 
 bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, ResourceRefList& resources,
-                                      bool modifiedOnly, bool excludeModels, bool) const {
+                                      bool modifiedOnly, bool excludeModels, bool excludeTerrain) const {
     bool found = false;
     ForEachObjectOfType(type, [&](const Object* object) {
         found |= object->SearchReferencedResources(resourceType, resources, modifiedOnly, excludeModels);
@@ -85,6 +88,8 @@ bool Scene::SearchReferencedResources(u32 type, Resource::Type resourceType, Res
     const Resource* foam = HasOcean() ? pOceanFoamMap : nullptr;
     if (foam && (resourceType == Resource::kTypeAll || resourceType == foam->GetType()))
         found |= foam->AddReferenceTo(resources, modifiedOnly);
+    if (pTerrain && !excludeTerrain)
+        found |= pTerrain->SearchReferencedResources(resourceType, resources, modifiedOnly, excludeModels);
     return found;
 }
 

@@ -5,6 +5,7 @@
 
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -17,6 +18,21 @@ const Box kDefaultArea(Vector3(-9999.0f, -9999.0f, -9999.0f), Vector3(9999.0f, 9
 bool IsAllZero(const Box& box) {
     return box.min.x == 0.0f && box.min.y == 0.0f && box.min.z == 0.0f && box.max.x == 0.0f && box.max.y == 0.0f &&
            box.max.z == 0.0f;
+}
+
+// One box found inside: counted, taken into the bounds of those inside (the first one replaces the
+// all-zero bounds) and, when points is given, its corners appended.
+void CountInsideBox(const Box& item, u32& inside, Box& insideBox, Array<Vector3, Memory::kCategorySectoring>* points) {
+    if (inside++ == 0) {
+        insideBox = item;
+    } else {
+        insideBox.Extend(item.min);
+        insideBox.Extend(item.max);
+    }
+    if (points) {
+        points->Add(item.min);
+        points->Add(item.max);
+    }
 }
 
 bool Overlaps(const Box& a, const Box& b) {
@@ -85,6 +101,7 @@ bool SceneSectorManager::Sectorize() {
     if (AddRootSector(ComputeRootSectorBoundingBox())) RecursivelySectorize(0, iMaxDepth);
     aSectors.FreeExtra();
     UpdateAllObjects();
+    if (Terrain* terrain = pScene->GetTerrain()) terrain->GetChunkTree().UpdateNodesSectors();
     Log::MessageF(Log::kCategoryNone, "Scene '%s' successfully sectorized (%d sectors)", pScene->GetName().GetText(),
                   static_cast<int>(aSectors.GetCount()));
     return true;
@@ -113,8 +130,15 @@ void SceneSectorManager::RecursivelySectorize(u32 sector, u32 depthLeft) {
         float position = 0.0f;
         ShapeList near;
         const ShapeList* shapes = next.iShapes == 0 ? nullptr : &shapeLists[next.iShapes];
-        u8 axis = next.iDepthLeft > 0 ? FindSplitAxis(next.iSector, true, true, shapes, position, &near)
+        // Over a terrain the tree is cut across the ground first, and along the height only where
+        // it cannot be.
+        const bool overTerrain = pScene->GetTerrain() != nullptr;
+        u8 axis = next.iDepthLeft > 0 ? FindSplitAxis(next.iSector, true, !overTerrain, shapes, position, &near)
                                       : u8(kAxisNone);
+        if (overTerrain && next.iDepthLeft > 0 && axis == kAxisNone) {
+            near.RemoveAll(false);
+            axis = FindSplitAxis(next.iSector, false, true, shapes, position, &near);
+        }
         // The parent's list is dropped once both children have read it; it is then the last one,
         // the lists of the upper child's subtree being gone already.
         if (next.iShapes != 0 && --listUsers[next.iShapes] == 0 && next.iShapes + 1 == shapeLists.GetCount()) {
@@ -183,6 +207,28 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
     Box box(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
     const Scene::ObjectFastAccessCache::ObjectSet& shapes =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes);
+    const Terrain* terrain = pScene->GetTerrain();
+    if (terrain && terrain->GetChunkCount() > 0) {
+        // The terrain's box, a tenth taller each way, holds the shapes (only their heights when
+        // the tree keeps to the terrain's ground).
+        box = terrain->GetBoundingBox();
+        const float margin = 0.1f * std::fabs(box.max.y - box.min.y);
+        box.min.y -= margin;
+        box.max.y += margin;
+        for (u32 i = 0; i < shapes.GetCount(); ++i) {
+            Object* shape = shapes.GetValueAt(i);
+            if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
+            const Box& item = shape->GetBoundingBox();
+            if (GetConstraintToTerrainHBounds()) {
+                box.min.y = item.min.y < box.min.y ? item.min.y : box.min.y;
+                box.max.y = item.max.y > box.max.y ? item.max.y : box.max.y;
+            } else {
+                box.Extend(item.min);
+                box.Extend(item.max);
+            }
+        }
+        return ClampRootBox(box);
+    }
     for (u32 i = 0; i < shapes.GetCount(); ++i) {
         Object* shape = shapes.GetValueAt(i);
         if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
@@ -204,6 +250,10 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
         box.Extend(object->GetBoundingBox().max);
     }
     if (box.max.x < box.min.x || box.max.y < box.min.y || box.max.z < box.min.z) return zero;
+    return ClampRootBox(box);
+}
+
+Box SceneSectorManager::ClampRootBox(Box box) const {
     if (IsAllZero(box)) return box;
     for (unsigned axis = 0; axis < 3; ++axis) {
         const float size = std::fabs(box.max[axis] - box.min[axis]);
@@ -218,10 +268,41 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
     return box;
 }
 
-void SceneSectorManager::ComputeBoxStatistics(const Box& box, u32& objectsInside, u32& objectsOverlapping,
-                                              Box& objectsInsideBox,
+void SceneSectorManager::ComputeBoxStatistics(const Box& box, u32& objectsInside, u32& chunksInside,
+                                              u32& objectsOverlapping, u32& chunksOverlapping, Box& objectsInsideBox,
+                                              Box& chunksInsideBox,
                                               Array<Vector3, Memory::kCategorySectoring>* points) const {
     ComputeShapeStatistics(box, nullptr, objectsInside, objectsOverlapping, objectsInsideBox, points, nullptr);
+    ComputeChunkStatistics(box, chunksInside, chunksOverlapping, chunksInsideBox, points);
+}
+
+void SceneSectorManager::ComputeChunkStatistics(const Box& box, u32& chunksInside, u32& chunksOverlapping,
+                                                Box& chunksInsideBox,
+                                                Array<Vector3, Memory::kCategorySectoring>* points) const {
+    chunksInside = 0;
+    chunksOverlapping = 0;
+    chunksInsideBox = Box(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    const Terrain* terrain = pScene ? pScene->GetTerrain() : nullptr;
+    for (u32 i = 0; terrain && i < terrain->GetChunkCount(); ++i) {
+        const Box& chunk = terrain->GetChunkAt(i).GetBoundingBox();
+        if (!IsWithin(chunk, box)) {
+            if (Overlaps(box, chunk)) ++chunksOverlapping;
+            continue;
+        }
+        CountInsideBox(chunk, chunksInside, chunksInsideBox, points);
+    }
+}
+
+bool SceneSectorManager::FindTerrainHeightMaxInBox(const Box& box, float& height) const {
+    const float start = 1.17549435e-38f;
+    height = start;
+    const Terrain* terrain = pScene ? pScene->GetTerrain() : nullptr;
+    if (!terrain) return false;
+    for (u32 i = 0; i < terrain->GetChunkCount(); ++i) {
+        const Box& chunk = terrain->GetChunkAt(i).GetBoundingBox();
+        if (IsWithin(chunk, box) && chunk.max.y > height) height = chunk.max.y;
+    }
+    return height != start;
 }
 
 void SceneSectorManager::ComputeShapeStatistics(const Box& box, const ShapeList* shapeList, u32& objectsInside,
@@ -249,16 +330,7 @@ void SceneSectorManager::ComputeShapeStatistics(const Box& box, const ShapeList*
             continue;
         }
         if (near) near->Add(item);
-        if (objectsInside++ == 0) {
-            objectsInsideBox = item;
-        } else {
-            objectsInsideBox.Extend(item.min);
-            objectsInsideBox.Extend(item.max);
-        }
-        if (points) {
-            points->Add(item.min);
-            points->Add(item.max);
-        }
+        CountInsideBox(item, objectsInside, objectsInsideBox, points);
     }
 }
 
@@ -276,6 +348,10 @@ u8 SceneSectorManager::FindSplitAxis(u32 sector, bool allowHorizontal, bool allo
     u32 inside = 0, overlapping = 0;
     Box insideBox;
     ComputeShapeStatistics(box, shapes, inside, overlapping, insideBox, adaptive ? &points : nullptr, near);
+    u32 chunksInside = 0, chunksOverlapping = 0;
+    Box chunksBox;
+    ComputeChunkStatistics(box, chunksInside, chunksOverlapping, chunksBox, adaptive ? &points : nullptr);
+    inside += chunksInside;
     if (iMinLeafObjects != 0 && inside <= iMinLeafObjects) return kAxisNone;
     if (adaptive && inside == 0) return kAxisNone;
 

@@ -103,11 +103,14 @@ public:
     Box ComputeRootSectorBoundingBox() const;
     // The axis (kAxisNone when the sector must stay a leaf) and, for a split, its position.
     u8 FindBestSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, float& splitPosition) const;
-    // Counts the scene's shapes lying inside the box (with kContainEpsilon) and those only
-    // overlapping it, bounds the inside ones and, when points is given, appends each inside box's
-    // min and max corners.
-    void ComputeBoxStatistics(const Box& box, u32& objectsInside, u32& objectsOverlapping, Box& objectsInsideBox,
+    // Counts the scene's shapes, then the terrain's chunks, lying inside the box (with
+    // kContainEpsilon) and those only overlapping it, bounds the inside ones and, when points is
+    // given, appends each inside box's min and max corners (the shapes' first).
+    void ComputeBoxStatistics(const Box& box, u32& objectsInside, u32& chunksInside, u32& objectsOverlapping,
+                              u32& chunksOverlapping, Box& objectsInsideBox, Box& chunksInsideBox,
                               Array<Vector3, Memory::kCategorySectoring>* points) const;
+    // The highest top of the terrain chunks lying inside the box; false when none (or no terrain).
+    bool FindTerrainHeightMaxInBox(const Box& box, float& height) const;
     // The deepest sector below start that wholly contains the box (start itself at the least).
     u32 RecursivelyFindBestSector(u32 start, const Box& box) const;
     // The deepest sector holding the point (bounds included); on a split plane, the upper side.
@@ -181,6 +184,16 @@ private:
     void ComputeShapeStatistics(const Box& box, const ShapeList* shapes, u32& objectsInside, u32& objectsOverlapping,
                                 Box& objectsInsideBox, Array<Vector3, Memory::kCategorySectoring>* points,
                                 ShapeList* near) const;
+    // The root box's last steps: all zero stays, else widened to the min leaf size and clipped to
+    // the max area.
+    Box ClampRootBox(Box box) const;
+    // The chunk half of ComputeBoxStatistics.
+    void ComputeChunkStatistics(const Box& box, u32& chunksInside, u32& chunksOverlapping, Box& chunksInsideBox,
+                                Array<Vector3, Memory::kCategorySectoring>* points) const;
+    // Whether the segment from start over the length along the direction stays above the terrain
+    // wherever the terrain is under it, tested a unit apart (over its first 2^20 units at most):
+    // 1 above it, 0 meeting it, -1 never over it.
+    int IsSegmentAboveTerrain(const Vector3& start, const Vector3& direction, float length) const;
     // FindBestSplitAxis over the given shapes (all when null); near as above.
     u8 FindSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, const ShapeList* shapes,
                      float& splitPosition, ShapeList* near) const;

@@ -1,10 +1,12 @@
 // The visibility sets of the leaves: lines of sight sampled between every two leaves against the
-// triangle tree, the inner sectors' bits derived from their children's, and the share of leaf
+// terrain's heights and the triangle tree, the inner sectors' bits derived from their children's, and the share of leaf
 // pairs the sets hide.
 #include <cmath>
 
 #include "EngineCore/HighLevel/Scene/Octree.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 
@@ -112,6 +114,9 @@ bool SceneSectorManager::ComputeIfSectorIsVisible(u32 from, u32 to) const {
                 if (!Ray3(start, end).Intersect(fromBox, sqrDist)) continue;
                 const Vector3 exit = start + (end - start).GetNormalized() * std::sqrt(sqrDist);
                 if (!Ray3(exit, start).Intersect(toBox, sqrDist)) continue;
+                // Over the terrain wherever it lies under the segment: nothing else is asked.
+                if (IsSegmentAboveTerrain(exit, (start - exit).GetNormalized(), (start - exit).GetLength()) > 0)
+                    return true;
                 if (!pOctree) continue;
                 float length = std::sqrt(sqrDist) - kTargetClearance;
                 if (length < 0.0f) length = 0.0f;
@@ -121,6 +126,24 @@ bool SceneSectorManager::ComputeIfSectorIsVisible(u32 from, u32 to) const {
         }
     }
     return false;
+}
+
+int SceneSectorManager::IsSegmentAboveTerrain(const Vector3& start, const Vector3& direction, float length) const {
+    const Terrain* terrain = pScene ? pScene->GetTerrain() : nullptr;
+    if (!terrain || terrain->GetChunkCount() == 0) return -1;
+    // Unit steps while t < length; a float counter would stall past 2^24, so the steps are counted,
+    // and a segment longer than any scene is walked over its first stretch only.
+    const float kMaxSteps = 1048576.0f;
+    const u32 steps = length > 0.0f ? u32(std::ceil(length < kMaxSteps ? length : kMaxSteps)) : 0u;
+    bool over = false;
+    for (u32 step = 0; step < steps; ++step) {
+        const Vector3 point = start + direction * float(step);
+        float height = 0.0f;
+        if (!terrain->GetHeight(point.x, point.z, height)) continue;
+        over = true;
+        if (height >= point.y) return 0;
+    }
+    return over ? 1 : -1;
 }
 
 // The inner sectors below the given one are gathered parents first, then updated in the reverse

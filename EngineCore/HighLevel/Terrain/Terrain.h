@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/Terrain/TerrainVegetationLayer.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
+#include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -22,10 +23,14 @@
 namespace Velmora {
 namespace EngineCore {
 
+class File;
 class GFXMesh;
 class GFXTexture;
+class Object;
 class ObjectModel;
+class Ray3;
 class Resource;
+class ResourceRefList;
 class Scene;
 
 class Terrain {
@@ -105,6 +110,9 @@ public:
     u32 GetFlags() const { return iFlags; }
     void SetFlags(u32 flags) { iFlags = flags; }
     float GetNodeScreenSizeThreshold() const { return fNodeScreenSizeThreshold; }
+    // Also the chunk tree's copy.
+    void SetNodeScreenSizeThreshold(float threshold);
+    float GetLoadingProgress() const { return oChunkTree.GetLoadingProgress(); }
     // The quadtree over the chunks; built or loaded by the terrain's owner once the chunks are in.
     TerrainChunkTree& GetChunkTree() { return oChunkTree; }
     const TerrainChunkTree& GetChunkTree() const { return oChunkTree; }
@@ -131,6 +139,11 @@ public:
     void SetChunkPositionAt(u32 index, const Vector3& position);
     void SetChunkBoundingBoxAt(u32 index, const Box& box);
     void SetChunkMeshAt(u32 index, GFXMesh* mesh);
+    // The chunk box takes its height range from its geometry map; the terrain box and grid are
+    // recomputed (and handed to the chunk tree) when that range moved the terrain's bottom or top.
+    void UpdateChunkBoundingBoxAt(u32 index);
+    // The box and grid recomputed, then the chunk tree built over the chunks; Build's result.
+    bool RebuildChunkTree();
     // The editor's marks of a changed chunk; setting one brings the chunk tree up to date. The map
     // marks also make the file manager forget the preloaded file of the map's name.
     void SetChunkGeometryModifiedFlagAt(u32 index, bool modified) {
@@ -164,6 +177,58 @@ public:
     bool GetChunkSEAdjacentChunk(u32 index, u32& adjacent) const { return GetAdjacentChunk(index, -1, 1, adjacent); }
     bool GetChunkNWAdjacentChunk(u32 index, u32& adjacent) const { return GetAdjacentChunk(index, 1, -1, adjacent); }
     bool GetChunkSWAdjacentChunk(u32 index, u32& adjacent) const { return GetAdjacentChunk(index, -1, -1, adjacent); }
+
+    // Height and normal at a horizontal position, bilinear over the chunk under it. False, with the
+    // outputs untouched, outside the terrain box (bounds inclusive). GetHeightAndNormal is also
+    // called by the particle updater thread; every writer of the box or the geometry waits for it.
+    bool GetHeight(float x, float z, float& height) const;
+    bool GetNormal(float x, float z, Vector3& normal) const;
+    bool GetHeightAndNormal(float x, float z, float& height, Vector3& normal) const;
+    // The nearest hit of the ray on the meshes of this frame's active nodes, tested in each node's
+    // translated frame; distance (when given) receives its squared distance from the ray's start,
+    // as the mesh reports it, on a hit only. A nearly vertical ray
+    // (|direction y| > 0.99) stops at the first node it meets.
+    bool SearchNearestActiveNodeIntersection(const Ray3& ray, float* distance) const;
+    // Appends count points on the circle, each at the terrain's height (the centre's height where
+    // the point leaves the terrain box). False, appending nothing, for fewer than 3 points.
+    bool SearchActiveNodeProjectedCirclePoints(const Vector3& centre, float radius, u32 count,
+                                               Array<Vector3>& points) const;
+    // The frame's step for the viewing cameras: the chunk tree picks its nodes for all of them,
+    // then the vegetation layers' instance lists are rebuilt for the first one (sector visibility,
+    // frustum, view distance and fade). An empty list does nothing.
+    void Update(const Array<Object*, 0>& viewers);
+    // One chunk of the frame's vegetation pass: squared distance to the viewer, kSortedChunkInside
+    // when the frustum holds the chunk wholly, and the chunk's index.
+    struct SortedChunk {
+        float fDistance;
+        u8 iFlags;
+        u32 iChunk;
+    };
+    static constexpr u8 kSortedChunkInside = 2;
+    // qsort order of SortedChunk: farther first.
+    static int ChunkSortFunc(const void* a, const void* b);
+
+    // The terrain section of the scene file (Terrain_File.cpp). Load reads any version into a
+    // fresh terrain and keeps the chunks, the material colours, the vegetation layers, the chunk
+    // tree and the flags (material layers, geometry modifiers and roads are passed over); it logs
+    // the counts and returns true. Save writes the newest version of everything; true.
+    static constexpr u8 kSectionVersion = 39;
+    bool Load(File& file);
+    bool Save(File& file);
+    // This terrain as a copy of source, every chunk marked modified; true.
+    bool Copy(const Terrain* source);
+    // Appends, without duplicates, the resources the terrain uses (type Resource::kTypeAll takes
+    // every type): root node textures, the inner nodes' map names (unless flag 0x80), the
+    // modifiers' height maps and the material layers' maps (unless skipEditingData), and the
+    // vegetation layers' models and grass textures. Names held only as strings are never listed
+    // when onlyModified is set. True when something was appended.
+    bool SearchReferencedResources(u32 type, ResourceRefList& resources, bool onlyModified, bool skipEditingData) const;
+    // Appends the vegetation layers' object models (and what they use) when absent.
+    bool SearchReferencedObjectModels(u32 type, Array<ObjectModel*, 0>& models) const;
+    static constexpr u32 kFlagNodeMapNamesUnlisted = 0x80;
+    static constexpr u32 kFlagOmitInteriorNormals = 0x40;
+    static constexpr u32 kFlagLegacyTen = 0x10;
+    static constexpr u32 kFlagLegacyHundred = 0x100;
 
     // Material and vegetation layers. A layer and a chunk are linked when the chunk is in the
     // layer's coverage and the chunk's material or vegetation table holds the layer's index as a
@@ -340,6 +405,23 @@ private:
     TerrainChunk* FindChunk(u32 index) { return FindRecord(aChunks, index); }
     // One of the chunk's modified marks (TerrainChunk::Flags), with what setting it implies.
     void SetChunkModifiedFlagAt(u32 index, u32 flag, bool modified);
+    // The vegetation instances of one chunk-layer entry for the viewer at p inside frustum.
+    void AddVegetationInstances(const SortedChunk& sorted, u32 entry, const Vector3& p, const Frustum& frustum);
+    // Whether the chunk's sector is hidden from sector s by the sector's visibility set.
+    bool IsChunkHiddenFromSector(const TerrainChunk& chunk, u32 sector) const;
+    // Section helpers: each opens its section (false when it cannot), handles it and closes it.
+    bool LoadChunks(File& file, u8 version);
+    bool LoadGeometryModifiers(File& file, u8 version);
+    bool LoadTerrainMaterialLayers(File& file, u8 version);
+    bool LoadTerrainVegetationLayers(File& file, u8 version);
+    bool LoadTerrainRoadLayers(File& file, u8 version);
+    bool LoadChunkTree(File& file, u8 version);
+    bool SaveChunks(File& file);
+    bool SaveGeometryModifiers(File& file);
+    bool SaveTerrainMaterialLayers(File& file);
+    bool SaveTerrainVegetationLayers(File& file);
+    bool SaveTerrainRoadLayers(File& file);
+    bool SaveChunkTree(File& file);
 
     Array<TerrainChunk, Memory::kCategoryTerrain> aChunks;
     Array<GeometryModifier, Memory::kCategoryTerrain> aGeometryModifiers;
@@ -363,6 +445,8 @@ private:
     Scene* pScene;
     TerrainChunkTree oChunkTree;
     String sDatasURL;
+    // The frame's vegetation pass; kept between frames.
+    Array<SortedChunk, Memory::kCategoryTerrain> aSortedChunks;
 };
 
 }  // namespace EngineCore

@@ -51,7 +51,9 @@ void TerrainChunkTree::TakeTerrainLayout(Terrain* terrain) {
     iChunksAlongX = terrain->GetGridWidth();
     iChunksAlongZ = terrain->GetGridDepth();
     const float width = oTerrainBoundingBox.max.x - oTerrainBoundingBox.min.x;
-    iChunkWidth = iChunksAlongX && width > 0.0f ? u32(width / float(iChunksAlongX)) : 0;
+    // Chunk boxes read from a file may span more than a u32 holds: such a grid has no width.
+    const float step = iChunksAlongX ? width / float(iChunksAlongX) : 0.0f;
+    iChunkWidth = step > 0.0f && step < 4294967040.0f ? u32(step) : 0;
     fScreenSizeThreshold = terrain->GetNodeScreenSizeThreshold();
 }
 

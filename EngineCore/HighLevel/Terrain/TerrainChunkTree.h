@@ -231,6 +231,7 @@ public:
     u32 GetChunksAlongZ() const { return iChunksAlongZ; }
     u32 GetChunkWidth() const { return iChunkWidth; }
     const Box& GetTerrainBoundingBox() const { return oTerrainBoundingBox; }
+    void SetTerrainBoundingBox(const Box& box) { oTerrainBoundingBox = box; }
     float GetScreenSizeThreshold() const { return fScreenSizeThreshold; }
     void SetScreenSizeThreshold(float threshold) { fScreenSizeThreshold = threshold; }
     GFXMaterial* GetNodeMaterial() const { return pNodeMaterial; }

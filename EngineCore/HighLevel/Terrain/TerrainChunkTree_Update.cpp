@@ -3,6 +3,7 @@
 // computes the loading progress and releases what stops being drawn.
 #include <cfloat>
 #include <cstdlib>
+#include <cstring>
 
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
@@ -44,7 +45,10 @@ void TerrainChunkTree::Update(const Array<Object*>& viewers) {
         const ObjectCameraAttributes* camera = CameraOf(viewer);
         aViewerFrustums.Add(camera ? camera->GetFrustum() : Frustum());
     }
-    oTerrainBoundingBox = pTerrain->GetBoundingBox();
+    // The particle updater reads the box meanwhile: written only when the terrain's changed, which
+    // happens after the terrain waited for it.
+    if (std::memcmp(&oTerrainBoundingBox, &pTerrain->GetBoundingBox(), sizeof(Box)) != 0)
+        oTerrainBoundingBox = pTerrain->GetBoundingBox();
     if (const Scene* scene = pTerrain->GetScene()) {
         if (sScenePackPrefix.IsEmpty()) sScenePackPrefix = scene->GetName().TrimAfterLastSlash(false, true);
         sDataProfileName = scene->GetDataProfileName();

@@ -2,13 +2,15 @@
 // Games/Demo.gam, Resources/AIModels/Hero.aim, Director.aim and Stagehand.aim, Scenes/Arena.scn, and the "Stage"
 // scene with its meshes, materials and textures, the "Walk" scene with its skeleton and
 // animations, the "Props" scene with its models and the bell's sound bank, the "Boxes" scene of
-// falling boxes, and the menu's HUD template, font and model.
+// falling boxes, the menu's HUD template, font and model, and the "Hills" scene with its terrain and
+// height map.
 #include <cstdio>
 #include <string>
 
 #include "tests/data/DemoGame/DemoBoxes.h"
 #include "tests/data/DemoGame/DemoGameContent.h"
 #include "tests/data/DemoGame/DemoMenu.h"
+#include "tests/data/DemoGame/DemoHills.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/data/DemoGame/DemoWalk.h"
@@ -29,9 +31,10 @@ bool Write(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
-                     "Textures folders exist, and Resources/Skeletons, AnimClips, AnimBanks and SoundBanks)\n");
+        std::fprintf(
+            stderr,
+            "usage: MakeDemoGame GAME_FOLDER (its Games, Scenes and Resources/AIModels, Meshes, Materials and "
+            "Textures folders exist, and Resources/Skeletons, AnimClips, AnimBanks, SoundBanks and HeightMaps)\n");
         return 2;
     }
     namespace Demo = Velmora::Test::DemoGame;
@@ -44,6 +47,6 @@ int main(int argc, char** argv) {
                          Write(folder + "/Scenes/Arena.scn", Demo::Text(Demo::SceneFile())) &&
                          Velmora::Test::DemoStage::Write(folder) && Velmora::Test::DemoWalk::Write(folder) &&
                          Velmora::Test::DemoProps::Write(folder) && Velmora::Test::DemoBoxes::Write(folder) &&
-                         Velmora::Test::DemoMenu::Write(folder);
+                         Velmora::Test::DemoMenu::Write(folder) && Velmora::Test::DemoHills::Write(folder);
     return written ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
 # "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Choreographer", "Walker",
 # "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer", "Decorator"
-# and "Menu" copied from the Lua 5.0 test data.
+# and "Menu" copied from the Lua 5.0 test data; ImageMagick turns the hills' baked node maps, TGA
+# files MakeDemoGame wrote, into DDS files.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,8 +17,13 @@ mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$ga
     "$game/Resources/Meshes" "$game/Resources/Materials" "$game/Resources/Textures" \
     "$game/Resources/Skeletons" "$game/Resources/AnimClips" "$game/Resources/AnimBanks" "$game/Resources/Particles" \
     "$game/Resources/Trails" "$game/Models" "$game/Resources/Sounds" "$game/Resources/SoundBanks" \
-    "$game/Resources/HUD" "$game/Resources/Fonts"
+    "$game/Resources/HUD" "$game/Resources/Fonts" "$game/Resources/HeightMaps"
 "$writer" "$game"
+# The hills' baked node maps: the TGA files MakeDemoGame wrote become uncompressed DDS files.
+for tga in "$game"/Resources/Textures/Hills*.tga; do
+    /usr/bin/convert "$tga" -define dds:compression=none -define dds:mipmaps=0 "${tga%.tga}.dds"
+    rm "$tga"
+done
 tone() {  # NAME HERTZ: two seconds, mono, 44100 Hz
     sox -R -D -n -t raw -e signed -b 16 -r 44100 -c 1 - synth 2 sine "$2" |
         oggenc -Q -r -B 16 -C 1 -R 44100 -s 1 -o "$game/Resources/Sounds/$1.snd" -

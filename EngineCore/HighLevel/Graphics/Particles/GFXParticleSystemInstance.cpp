@@ -185,6 +185,7 @@ void GFXParticleSystemInstance::CaptureUpdateInputs(const Scene* scene) {
                                   scene->ContainsObjectsOfType(Object::kTypeCollider)
                               ? scene->GetDynamicsManager()
                               : nullptr;
+    u.pTerrain = scene && (s.iFlags & GFXParticleSystem::kFlagCollisionsWithTerrain) ? scene->GetTerrain() : nullptr;
     if (u.bToWorld || u.bObjectSpace) {
         u.vWorldOrigin = Vector3(0.0f, 0.0f, 0.0f);
         pTransform->LocalToGlobal(u.vWorldOrigin, true, true, true, true);

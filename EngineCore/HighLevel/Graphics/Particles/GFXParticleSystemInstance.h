@@ -23,6 +23,7 @@ class GFXParticleField;
 class GFXParticleSystem;
 class Scene;
 class SceneDynamicsManager;
+class Terrain;
 class Transform;
 
 class GFXParticleSystemInstance : public GFXRenderable {
@@ -190,6 +191,9 @@ private:
     // hit the velocity keeps only its part along the surface; true when the particle dies of it.
     // The caller holds the dynamics mutex.
     bool CollideWithColliders(GFXParticle& particle, float timeStep) const;
+    // The terrain test of one particle: below the ground it dies (destroy on collision) or is put
+    // back on the ground, sliding along it. True when it dies.
+    bool CollideWithTerrain(GFXParticle& particle) const;
 
     std::atomic<u16> iStateFlags;
     u16 iOptionFlags;
@@ -261,6 +265,9 @@ private:
         // particles reach world space through the owner's placement: points by the origin and the
         // axes above, normals come back through the rotation's axes.
         SceneDynamicsManager* pColliderDynamics;
+        // The scene's terrain when particles collide with it, else null. Queried without a lock:
+        // whatever changes the terrain's box or geometry first waits for this update to finish.
+        const Terrain* pTerrain;
         bool bObjectSpace;
         bool bDestroyOnCollision;
         Vector3 aRotationAxes[3];

@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Matrix44.h"
@@ -252,6 +253,28 @@ bool GFXParticleSystemInstance::CollideWithColliders(GFXParticle& p, float timeS
     return false;
 }
 
+bool GFXParticleSystemInstance::CollideWithTerrain(GFXParticle& p) const {
+    const UpdateInputs& u = oUpdate;
+    const Vector3 world = u.bObjectSpace ? u.vWorldOrigin + MapAxes(u.aWorldAxes, p.vPosition) : p.vPosition;
+    float height = 0.0f;
+    Vector3 normal;
+    if (!u.pTerrain->GetHeightAndNormal(world.x, world.z, height, normal) || !(height > world.y)) return false;
+    if (u.bDestroyOnCollision) return true;
+    if (u.bObjectSpace) {
+        // Object-space particles are lifted along the world's up axis and slide along the normal,
+        // both taken into the object's rotation.
+        const Vector3 lift(0.0f, height - world.y, 0.0f);
+        p.vPosition +=
+            Vector3(u.aRotationAxes[0].Dot(lift), u.aRotationAxes[1].Dot(lift), u.aRotationAxes[2].Dot(lift));
+        normal =
+            Vector3(u.aRotationAxes[0].Dot(normal), u.aRotationAxes[1].Dot(normal), u.aRotationAxes[2].Dot(normal));
+    } else {
+        p.vPosition.y = height;
+    }
+    p.vVelocity -= normal * p.vVelocity.Dot(normal);
+    return false;
+}
+
 void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force) {
     const GFXParticleSystem::Settings& s = pParticleSystem->GetSettings();
     const UpdateInputs& u = oUpdate;
@@ -292,6 +315,11 @@ void GFXParticleSystemInstance::UpdateParticles(float timeStep, bool force) {
         }
         UpdateOneParticle(p, v);
         for (const GFXParticleFieldForce& field : aUpdateForces) field.Apply(p.vPosition, timeStep, p.vVelocity);
+        if (u.pTerrain && CollideWithTerrain(p)) {
+            pBackList[i] = pBackList[iBackCount - 1];
+            --iBackCount;
+            continue;
+        }
         ++i;
     }
     if (u.pColliderDynamics) u.pColliderDynamics->GetMutex().Unlock();

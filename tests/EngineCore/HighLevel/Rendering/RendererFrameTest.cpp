@@ -1,15 +1,17 @@
 // The renderer's frame on Mesa's llvmpipe, read back: the clear colours, the fade that hides the
-// frame, the frames that are refused or cannot begin, the mask bands, and the render maps drawn
-// directly into their textures or by copy.
+// frame, the terrain refined for the viewing cameras, the frames that are refused or cannot begin,
+// the mask bands, and the render maps drawn directly into their textures or by copy.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Textures/GFXRenderMap.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_HardwareObjects.h"
 #include "Platform/Linux/LinuxGL.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererFixture.h"
+#include "tests/support/TerrainGrid.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -55,6 +57,38 @@ TEST_F(RendererFrame, FadeModeTwoDrawsNothingButUpdatesTheObjects) {
     pRenderer->GetEffectManager()->SetFadeFactor(1.0f);
     EXPECT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_EQ(ReadPixel(10, 10) & 0xF0F0F000u, 0xF0F0F000u);
+}
+
+// The frame refines the scene's terrain for its viewing cameras, the active camera standing in for
+// an empty list, also in a frame that the fade hides.
+TEST_F(RendererFrame, TheTerrainIsRefinedForTheViewingCamerasOrTheActiveOne) {
+    ASSERT_TRUE(pScene->CreateTerrain());
+    Terrain& terrain = *pScene->GetTerrain();
+    Velmora::Test::BuildTerrainGrid(terrain, 2, 2);
+    ASSERT_TRUE(terrain.RebuildChunkTree());
+    const TerrainChunkTree& tree = terrain.GetChunkTree();
+    const auto nearest = [&tree]() {
+        float best = -1.0f;
+        for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i)
+            if (best < 0.0f || tree.GetActiveNodeAt(i).fDistance < best) best = tree.GetActiveNodeAt(i).fDistance;
+        return best;
+    };
+    ASSERT_TRUE(pScene->GetViewingCameras().IsEmpty());
+    EXPECT_TRUE(pRenderer->Draw(pScene, true));
+    ASSERT_EQ(pScene->GetViewingCameras().GetCount(), 1u);
+    EXPECT_EQ(pScene->GetViewingCameras()[0], pCamera);
+    EXPECT_GT(tree.GetActiveNodeCount(), 0u);
+    EXPECT_EQ(nearest(), 0.0f) << "chunk 0's object stands at the active camera";
+
+    Object* far = AddObjectAt(Object::kTypeCamera, Vector3(0.0f, 0.0f, 1000.0f), Object::kFlagVisible);
+    pScene->GetViewingCameras().RemoveAll(false);
+    pScene->GetViewingCameras().Add(far);
+    pRenderer->GetEffectManager()->SetFadeMode(RendererEffectManager::kFadeHide);
+    EXPECT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_EQ(pScene->GetViewingCameras().GetCount(), 1u);
+    // From that far only the root is drawn: its object stands at the grid's centre (16, 0, 16).
+    EXPECT_EQ(tree.GetActiveNodeCount(), 1u);
+    EXPECT_NEAR(nearest(), 16.0f * 16.0f + 984.0f * 984.0f, 1.0f);
 }
 
 TEST_F(RendererFrame, RefusesFramesWithoutASurfaceAndSkipsAFrameThatCannotBegin) {

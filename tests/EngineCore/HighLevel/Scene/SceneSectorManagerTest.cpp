@@ -4,11 +4,13 @@
 #include <random>
 #include <vector>
 
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Frustum.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorTestSupport.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/TerrainGrid.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::FailingAllocator;
@@ -313,6 +315,83 @@ TEST_F(SceneSectorManagerTest, SplitAxisFollowsTheLargestExtentWithTiesToTheLate
             EXPECT_EQ(position, c.vSize[c.iAxis - 1u] * 0.5f);
         }
     }
+}
+
+bool SameBox(const Box& a, const Box& b) {
+    for (unsigned k = 0; k < 3; ++k)
+        if (std::fabs(a.min[k] - b.min[k]) > 1e-4f || std::fabs(a.max[k] - b.max[k]) > 1e-4f) return false;
+    return true;
+}
+
+// A terrain of 2 x 2 chunks (x and z from -16 to 48, y from -5 to 5, chunk 3 up to 7) and one tall
+// shape beside it.
+TEST_F(SceneSectorManagerTest, TerrainChunksBoundTheRootCountInTheStatisticsAndAreCutAcrossFirst) {
+    Scene* scene = pTestScene->Get();
+    ASSERT_TRUE(scene->CreateTerrain());
+    Terrain* terrain = scene->GetTerrain();
+    Velmora::Test::BuildTerrainGrid(*terrain, 2, 2);
+    Box top = terrain->GetChunkAt(3).GetBoundingBox();
+    top.max.y = 7.0f;
+    terrain->SetChunkBoundingBoxAt(3, top);
+    terrain->ComputeBoundingBox();
+    ASSERT_TRUE(terrain->GetChunkTree().Build(terrain));
+    pTestScene->AddShape(Box(Vector3(100, 0, 0), Vector3(101, 200, 1)));
+    oManager.SetMinLeafSize(Vector3(1, 1, 1));
+    oManager.SetMinLeafObjects(0);
+    oManager.SetMaxDepth(2);
+
+    // The terrain's box a tenth taller each way (12 / 10), grown by the shape, or by its heights
+    // alone when the tree keeps to the terrain's ground.
+    const Box free = oManager.ComputeRootSectorBoundingBox();
+    EXPECT_TRUE(SameBox(free, Box(Vector3(-16.0f, -6.2f, -16.0f), Vector3(101.0f, 200.0f, 48.0f))));
+    oManager.SetConstraintToTerrainHBounds(true);
+    const Box kept = oManager.ComputeRootSectorBoundingBox();
+    EXPECT_TRUE(SameBox(kept, Box(Vector3(-16.0f, -6.2f, -16.0f), Vector3(48.0f, 200.0f, 48.0f))));
+
+    // Statistics over chunk 0's quarter: it alone inside, its neighbours touching; the corners of
+    // the chunks inside follow the shapes'.
+    u32 objectsInside = 9, chunksInside = 9, objectsOverlapping = 9, chunksOverlapping = 9;
+    Box objectsBox, chunksBox;
+    Array<Vector3, Memory::kCategorySectoring> points;
+    oManager.ComputeBoxStatistics(Box(Vector3(-16, -10, -16), Vector3(16, 10, 16)), objectsInside, chunksInside,
+                                  objectsOverlapping, chunksOverlapping, objectsBox, chunksBox, &points);
+    EXPECT_EQ(objectsInside, 0u);
+    EXPECT_EQ(objectsOverlapping, 0u);
+    EXPECT_EQ(chunksInside, 1u);
+    EXPECT_EQ(chunksOverlapping, 3u);
+    EXPECT_TRUE(SameBox(chunksBox, Box(Vector3(-16, -5, -16), Vector3(16, 5, 16))));
+    ASSERT_EQ(points.GetCount(), 2u);
+    EXPECT_TRUE(SameBox(Box(points[0], points[1]), chunksBox));
+    oManager.ComputeBoxStatistics(Box(Vector3(-20, -10, -20), Vector3(120, 300, 50)), objectsInside, chunksInside,
+                                  objectsOverlapping, chunksOverlapping, objectsBox, chunksBox, &points);
+    EXPECT_EQ(objectsInside, 1u);
+    EXPECT_EQ(chunksInside, 4u);
+    EXPECT_EQ(points.GetCount(), 2u + 2u + 8u);
+    EXPECT_TRUE(SameBox(Box(points[2], points[3]), Box(Vector3(100, 0, 0), Vector3(101, 200, 1))));
+
+    // The highest chunk top inside a box.
+    float height = 0.0f;
+    EXPECT_TRUE(oManager.FindTerrainHeightMaxInBox(kept, height));
+    EXPECT_EQ(height, 7.0f);
+    EXPECT_TRUE(oManager.FindTerrainHeightMaxInBox(Box(Vector3(-16, -10, -16), Vector3(16, 10, 16)), height));
+    EXPECT_EQ(height, 5.0f);
+    EXPECT_FALSE(oManager.FindTerrainHeightMaxInBox(Box(Vector3(0, -10, 0), Vector3(16, 10, 16)), height));
+
+    // The root is far taller than wide, yet cut across the ground; the chunk tree's nodes are
+    // filed in the scene's own tree.
+    SceneSectorManager& own = *scene->GetSectorManager();
+    own.SetMinLeafSize(Vector3(1, 1, 1));
+    own.SetMinLeafObjects(0);
+    own.SetMaxDepth(2);
+    own.SetConstraintToTerrainHBounds(true);
+    ASSERT_TRUE(own.Sectorize());
+    EXPECT_EQ(own.GetSector(0).iSplitAxis, SceneSectorManager::kAxisZ);
+    EXPECT_EQ(own.GetSector(1).iSplitAxis, SceneSectorManager::kAxisX);
+    for (u32 n = 0; n < terrain->GetChunkTree().GetNodeCount(); ++n)
+        EXPECT_GE(terrain->GetChunkTree().GetNodeAt(n).pObject->GetSectorIndex(), 0) << n;
+
+    scene->DestroyTerrain();
+    EXPECT_FALSE(oManager.FindTerrainHeightMaxInBox(kept, height));
 }
 
 TEST_F(SceneSectorManagerTest, AdaptiveSplitsTakeTheCandidateNearestTheCentreAndRefuseTheOuterFivePercent) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/Scene/Octree.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Math.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorPVSTestSupport.h"
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorTestSupport.h"
@@ -134,6 +135,33 @@ TEST_F(SceneSectorPVSTest, AWallHidesTheFarSideAndInnerSectorsFollowTheirChildre
     for (u32 i = 0; i < count; ++i) EXPECT_FALSE(pSectors->GetSector(i).oPVS.HasBits());
     EXPECT_TRUE(pSectors->GetFlags() & SceneSectorManager::kFlagPVSComputed);
     EXPECT_EQ(pSectors->ComputePVSAverageGain(), 0.0f);
+}
+
+// A flat terrain under the corridor, in chunks of 40 along it: at its floor every line of sight
+// passes above the ground and is taken without the triangles; at its ceiling every one meets the
+// ground, so the triangles decide as without a terrain.
+TEST_F(SceneSectorPVSTest, LinesOfSightOverTheTerrainNeedNoTriangles) {
+    for (const float ground : {0.0f, 40.0f}) {
+        SCOPED_TRACE(testing::Message() << "ground at " << ground);
+        ASSERT_TRUE(pScene->CreateTerrain());
+        Terrain* terrain = pScene->GetTerrain();
+        for (u32 i = 0; i < 10; ++i) {
+            u32 chunk = 0;
+            ASSERT_TRUE(terrain->AddChunk(chunk));
+            terrain->SetChunkPositionAt(chunk, Vector3(40.0f * float(i) + 20.0f, 0.0f, 20.0f));
+            terrain->SetChunkBoundingBoxAt(
+                chunk, Box(Vector3(40.0f * float(i), ground, 0.0f), Vector3(40.0f * float(i + 1), ground, 40.0f)));
+            ASSERT_TRUE(terrain->GetChunkAt(chunk).GetGeometryMap().SetSize(2));
+            terrain->GetChunkAt(chunk).GetGeometryMap().Clear(ground, Vector3(0, 1, 0));
+        }
+        ASSERT_TRUE(terrain->RebuildChunkTree());
+        ASSERT_TRUE(Access::RebuildPVS(*pSectors));
+        ASSERT_EQ(pSectors->GetSectorCount(), 15u);
+        EXPECT_EQ(pSectors->GetSector(0).oBox.min.y, 0.0f);
+        EXPECT_EQ(pSectors->GetSector(0).oBox.max.y, 40.0f);
+        EXPECT_FLOAT_EQ(pSectors->ComputePVSAverageGain(), ground == 0.0f ? 0.0f : 24.0f / 56.0f);
+        pScene->DestroyTerrain();
+    }
 }
 
 // A leaf outside the computation area samples nothing: it sees itself and, through it, its

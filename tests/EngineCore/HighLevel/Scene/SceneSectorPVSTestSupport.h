@@ -49,6 +49,8 @@ inline void SetTestShapeMesh(const Object* object, const TestShapeMesh& mesh) {
 struct SceneSectorPVSTestAccess {
     static bool RebuildPVS(SceneSectorManager& manager) { return manager.RebuildPVS(TestMeshOf); }
     static bool CreateOctree(SceneSectorManager& manager) { return manager.CreateOctree(TestMeshOf); }
+    // The visibility set of a sector, for tests that hand-make one.
+    static SceneSectorPVS& SetOf(SceneSectorManager& manager, u32 sector) { return manager.aSectors[sector].oPVS; }
 
 private:
     static bool TestMeshOf(const ObjectShapeAttributes& shape, MeshRayPicking::Mesh& mesh) {

@@ -45,12 +45,8 @@ protected:
     }
     // A camera at the position looking along -z, its view built.
     Object* Camera(const Vector3& position) {
-        Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
-        object->GetTransform().SetTranslation(position, kGlobalSpace);
-        object->Update(true);
-        CameraOf(object)->ComputeMatrices(1.0f, 0);
-        aCameras.push_back(object);
-        return object;
+        aCameras.push_back(Velmora::Test::NewTerrainViewer(position));
+        return aCameras.back();
     }
     static ObjectCameraAttributes* CameraOf(Object* object) {
         return static_cast<ObjectCameraAttributes*>(object->GetAttributes(Object::kTypeCamera));
