@@ -11,7 +11,8 @@
 // models give them: the "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs
 // across it along +X. The "Anvil", a shape showing the Stage's block at (0, -30, 0), carries the
 // model "Builder", which gives it a mesh of its own. The "Vat", a shape showing the Stage's block
-// at (10, -30, 0), carries the model "Dyer", which tints its subset over the shared material.
+// at (10, -30, 0), carries the model "Dyer", which tints its subset over the shared material. The
+// "Booth", the same at (20, -30, 0), carries the model "Projectionist", which lays maps over it.
 // DemoProps.cpp writes the scene, the bank, the models' files, the particle system's and the
 // trail's.
 #pragma once
@@ -77,6 +78,10 @@ inline std::vector<std::string> BuilderCodes() { return {"Handler_onInit"}; }
 inline const char* DyerModelName() { return "Dyer"; }
 inline std::vector<std::string> DyerCodes() { return {"Handler_onInit"}; }
 
+// The map model, on the "Booth" (tests/data/lua50/shape4).
+inline const char* ProjectionistModelName() { return "Projectionist"; }
+inline std::vector<std::string> ProjectionistCodes() { return {"Handler_onInit"}; }
+
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
     return {"Herald_Handler_onInit", "Herald_Handler_onReply", "Echo_Handler_onCall"};
@@ -137,7 +142,7 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra,
 // Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim,
 // Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim,
-// Runner.aim, Builder.aim and Dyer.aim into the game folder (where the Stage's block is already
+// Runner.aim, Builder.aim, Dyer.aim and Projectionist.aim into the game folder (where the Stage's block is already
 // written) through a kernel of its own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 

@@ -4,8 +4,8 @@
 # oggenc encodes with a fixed serial number, so that the files are the same each time), and the
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
 # "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Choreographer", "Walker",
-# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder" and "Dyer" copied from
-# the Lua 5.0 test data.
+# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer" and
+# "Projectionist" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,4 +44,5 @@ cp "$here"/../lua50/walk/Walker_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/collider/Mason_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/mesh/Builder_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape3/Dyer_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/shape4/Projectionist_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

@@ -17,7 +17,9 @@
 // exactly tests/data/lua50/sensor/sensor.expected; "Builder" gives its shape a mesh of its own and
 // builds, writes, reads and morphs its subsets, logging exactly tests/data/lua50/mesh/mesh.expected;
 // "Dyer" overrides, reads back, switches off and adds to its subset's material colours and values,
-// logging exactly tests/data/lua50/shape3/shape3.expected.
+// logging exactly tests/data/lua50/shape3/shape3.expected; "Projectionist" overrides, reads back and
+// removes its subset's maps and scrolls its effect maps, logging exactly
+// tests/data/lua50/shape4/shape4.expected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +61,7 @@ const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
 const std::string kMesh = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/mesh/";
 const std::string kShape3 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape3/";
+const std::string kShape4 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape4/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -86,6 +89,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kMesh, std::string(Props::BuilderModelName()) + "_" + code);
     for (const std::string& code : Props::DyerCodes())
         chunks.emplace_back(kShape3, std::string(Props::DyerModelName()) + "_" + code);
+    for (const std::string& code : Props::ProjectionistCodes())
+        chunks.emplace_back(kShape4, std::string(Props::ProjectionistModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -105,6 +110,8 @@ bool FromSensors(const std::string& line) {
 bool FromBuilder(const std::string& line) { return line.compare(0, 13, "... Builder: ") == 0; }
 
 bool FromDyer(const std::string& line) { return line.compare(0, 10, "... Dyer: ") == 0; }
+
+bool FromProjectionist(const std::string& line) { return line.compare(0, 19, "... Projectionist: ") == 0; }
 
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
@@ -137,7 +144,7 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWha
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
             !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line) &&
-            !FromDyer(line))
+            !FromDyer(line) && !FromProjectionist(line))
             props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
@@ -270,6 +277,15 @@ TEST_F(DemoPropsRunTest, TheDyerLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kShape3 + "shape3.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(dyer, expected);
+}
+
+TEST_F(DemoPropsRunTest, TheProjectionistLogsWhatItsScriptMustLog) {
+    std::vector<std::string> projectionist;
+    for (const std::string& line : RunProps(3))
+        if (FromProjectionist(line)) projectionist.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kShape4 + "shape4.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(projectionist, expected);
 }
 
 }  // namespace
