@@ -151,6 +151,13 @@ AIScriptAPIShapeNumbers ShapeUVRotation(Object* object, u32 subset, Vector3 Shap
     return ShapeUVNumbers({rotation.x, rotation.y, rotation.z * 57.29578f});
 }
 
+// Stores a texture-coordinate change of a subset of the mesh.
+template <typename Value>
+void SetShapeUV(Object* object, u32 subset, void (GFXMeshInstance::*setter)(u32, const Value&), const Value& value) {
+    if (GFXMeshInstance* instance = AIScriptAPIShape::GetSubsetMeshInstance(object, subset))
+        (instance->*setter)(subset, value);
+}
+
 constexpr float kShapeDegreesToRadians = 0.017453292f;
 }  // namespace
 
@@ -200,33 +207,29 @@ String AIScriptAPIShape::GetMeshSubsetMaterialSpecularMapOverride(Object* object
 
 void AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVOffset(Object* object, u32 subset, float u,
                                                                          float v) {
-    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
-        instance->SetAdditionalBaseMapUVOffset(subset, Vector2(u, v));
+    SetShapeUV(object, subset, &GFXMeshInstance::SetAdditionalBaseMapUVOffset, Vector2(u, v));
 }
 void AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVScale(Object* object, u32 subset, float u,
                                                                         float v) {
-    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
-        instance->SetAdditionalBaseMapUVScale(subset, Vector2(u, v));
+    SetShapeUV(object, subset, &GFXMeshInstance::SetAdditionalBaseMapUVScale, Vector2(u, v));
 }
 void AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVRotation(Object* object, u32 subset, float centerU,
                                                                            float centerV, float angle) {
-    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
-        instance->SetAdditionalBaseMapUVRotation(subset, Vector3(centerU, centerV, angle * kShapeDegreesToRadians));
+    SetShapeUV(object, subset, &GFXMeshInstance::SetAdditionalBaseMapUVRotation,
+               Vector3(centerU, centerV, angle * kShapeDegreesToRadians));
 }
 void AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVOffset(Object* object, u32 subset, float u,
                                                                          float v) {
-    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
-        instance->SetAdditionalEffectMapUVOffset(subset, Vector2(u, v));
+    SetShapeUV(object, subset, &GFXMeshInstance::SetAdditionalEffectMapUVOffset, Vector2(u, v));
 }
 void AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVScale(Object* object, u32 subset, float u,
                                                                         float v) {
-    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
-        instance->SetAdditionalEffectMapUVScale(subset, Vector2(u, v));
+    SetShapeUV(object, subset, &GFXMeshInstance::SetAdditionalEffectMapUVScale, Vector2(u, v));
 }
 void AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVRotation(Object* object, u32 subset, float centerU,
                                                                            float centerV, float angle) {
-    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
-        instance->SetAdditionalEffectMapUVRotation(subset, Vector3(centerU, centerV, angle * kShapeDegreesToRadians));
+    SetShapeUV(object, subset, &GFXMeshInstance::SetAdditionalEffectMapUVRotation,
+               Vector3(centerU, centerV, angle * kShapeDegreesToRadians));
 }
 
 AIScriptAPIShapeNumbers AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVOffset(Object* object,

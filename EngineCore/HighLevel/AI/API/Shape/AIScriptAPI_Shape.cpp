@@ -1,6 +1,8 @@
 // The "shape" package: its tables and bindings, each one call of AIScriptAPIShape.
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 
+#include <lua.hpp>
+
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMeshHandle.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
