@@ -1,7 +1,8 @@
 // The "shape" package's map rows seen in frames of the demo game's "Stage" on llvmpipe: a texture of
 // two halves laid over the block's base map and scrolled by half its width, and a Theora clip that
-// ffmpeg makes (red frames, then green) played in the block's effect map 0 over the movie of the
-// block's material, paused, stopped, and taken away while the player still runs it.
+// ffmpeg makes (red frames, then green), packed as a movie resource of a second pack beside the demo
+// game's, played in the block's effect map 0 over the movie of the block's material, paused,
+// stopped, and taken away while the player still runs it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,9 +17,13 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoStageBlock.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/TestPacks.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -51,6 +56,19 @@ struct ShapeClips {
         const auto byte = [](int value) { return static_cast<u8>(value < 0 ? 0 : value > 255 ? 255 : value); };
         return GFXColor(byte(luma + ((cr * 91881) >> 16)), byte(luma - (((cb * 22553) >> 16) + ((cr * 46801) >> 16))),
                         byte(luma + ((cb * 116129) >> 16)), 255);
+    }
+
+    // A pack of the two clips, stored as they are, as the movies "RedGreen" and "Blue"; empty when
+    // a clip is missing.
+    std::string Pack() const {
+        if (sRedGreen.empty() || sBlue.empty()) return std::string();
+        const std::string redGreen = Velmora::Test::TemporaryFolder::ReadFile(sRedGreen);
+        const std::string blue = Velmora::Test::TemporaryFolder::ReadFile(sBlue);
+        const std::string bytes = Velmora::Test::MakePack(
+            Tools::PackWriter::Options(),
+            {{"Resources/Movies/RedGreen.ogg", redGreen, Tools::PackWriter::kStorageRaw},
+             {"Resources/Movies/Blue.ogg", blue, Tools::PackWriter::kStorageRaw}});
+        return bytes.empty() ? std::string() : oFolder.WriteFile("clips.ypk", bytes);
     }
 
     std::string sRedGreen;
@@ -93,10 +111,26 @@ protected:
         if (resource) aHeld.push_back(resource);
         return resource;
     }
-    // A movie resource of that name playing the file, or null.
-    MOVMovie* Movie(const char* name, const std::string& path) {
-        auto* movie = static_cast<MOVMovie*>(Create(Resource::kTypeMovie, name));
-        return movie && !path.empty() && movie->LoadExternal(String(("file://" + path).c_str())) ? movie : nullptr;
+    // Mounts the clips' pack beside the demo game's; false when ffmpeg or the pack failed.
+    static bool MountClips() {
+        const std::string path = ShapeClips::Get().Pack();
+        PakFile* pak = nullptr;
+        if (path.empty() || !Alloc(pak, true, "RendererDemoStageShapeMaps", __LINE__, 0)) return false;
+        if (!pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false)) {
+            Free(pak);
+            return false;
+        }
+        Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
+        pak->SetUsePakSystem(true);
+        return true;
+    }
+    // The movie resource of that name, loaded from the mounted packs and held by the test; null
+    // when it does not load.
+    MOVMovie* Movie(const char* name) {
+        Resource* movie = Kernel::GetInstance()->GetResourceFactory()->GetResource(Resource::kTypeMovie, String(name),
+                                                                                   String(), false);
+        if (movie) aHeld.push_back(movie);
+        return static_cast<MOVMovie*>(movie);
     }
     // The drawn colour at a point of the block's top, which faces the light.
     u32 TopAt(float x, float z) const {
@@ -168,9 +202,10 @@ TEST_F(RendererDemoStageShapeMaps, AUVOffsetOfAHalfSwapsTheHalvesOfATwoHalfTextu
 // The block's material plays the blue clip; the red-then-green clip laid over the subset's effect
 // map 0 is the one the movie rows drive and the one drawn.
 TEST_F(RendererDemoStageShapeMaps, AMovieOverridePlaysPausesAndStopsWithTheFrames) {
-    MOVMovie* redGreen = Movie("RedGreen", ShapeClips::Get().sRedGreen);
-    MOVMovie* blue = Movie("Blue", ShapeClips::Get().sBlue);
-    ASSERT_TRUE(redGreen && blue) << "ffmpeg could not make the clips";
+    ASSERT_TRUE(MountClips()) << "ffmpeg could not make the clips";
+    MOVMovie* redGreen = Movie("RedGreen");
+    MOVMovie* blue = Movie("Blue");
+    ASSERT_TRUE(redGreen && blue);
     // The pack's material, loaded for this test alone.
     GFXMaterial* material = AIScriptAPIShape::GetMeshInstance(pBlock)->GetMaterialAt(0);
     ASSERT_NE(material, nullptr);
@@ -224,11 +259,12 @@ TEST_F(RendererDemoStageShapeMaps, AMovieOverridePlaysPausesAndStopsWithTheFrame
     EXPECT_LT(redGreen->GetPlaybackCursorInSeconds(), 0.1f);
 }
 
-// The override holds the only reference the test leaves on the playing movie: taken away between
-// frames, the movie goes, the player with it, and the block shows its own texture.
+// The test lets its own reference on the playing movie go: taken away between frames, the override
+// releases the movie while its player runs, and the block shows its own texture.
 TEST_F(RendererDemoStageShapeMaps, AMovieTakenAwayWhilePlayingLeavesTheBlockItsTexture) {
-    MOVMovie* redGreen = Movie("RedGreen", ShapeClips::Get().sRedGreen);
-    ASSERT_NE(redGreen, nullptr) << "ffmpeg could not make the clip";
+    ASSERT_TRUE(MountClips()) << "ffmpeg could not make the clips";
+    MOVMovie* redGreen = Movie("RedGreen");
+    ASSERT_NE(redGreen, nullptr);
     AIScriptAPIShape::OverrideMeshSubsetMaterialEffectMap0(pBlock, 0, StringView("RedGreen", 8),
                                                            GFXMeshInstance::kMapTypeMovie);
     AIScriptAPIShape::PlayMeshSubsetMaterialEffectMap0Movie(pBlock, 0);
