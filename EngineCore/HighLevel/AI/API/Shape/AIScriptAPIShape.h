@@ -1,5 +1,5 @@
-// The operations of the "shape" package's mesh, subset, material, override, mask, option and
-// runtime-mesh rows, free of Lua so that native bindings can call them too. Each takes the object a
+// The operations of the "shape" package's mesh, subset, material, override, map, movie, mask, option
+// and runtime-mesh rows, free of Lua so that native bindings can call them too. Each takes the object a
 // handle resolved to (null for none) and reaches the mesh instance by the shape path: an object with
 // the shape bit whose shape block holds a mesh instance, and, for the rows that need it, the
 // instance's mesh. Without them setters do nothing and getters give their defaults. Per-subset
