@@ -23,7 +23,6 @@ typedef GFXMeshInstance::OverriddenParams ShapeMapRecord;
 
 // The instance's setters of one map, one per kind of source.
 struct ShapeMapSetters {
-    GFXMeshInstance::Map eMap;
     void (GFXMeshInstance::*pTexture)(u32, GFXTexture*);
     void (GFXMeshInstance::*pClip)(u32, GFXTextureClip*);
     void (GFXMeshInstance::*pRenderMap)(u32, GFXRenderMap*);
@@ -32,19 +31,19 @@ struct ShapeMapSetters {
 };
 
 constexpr ShapeMapSetters kShapeBaseMap = {
-    GFXMeshInstance::kMapBase, &GFXMeshInstance::SetOverriddenBaseMap, &GFXMeshInstance::SetOverriddenBaseMap,
+    &GFXMeshInstance::SetOverriddenBaseMap, &GFXMeshInstance::SetOverriddenBaseMap,
     &GFXMeshInstance::SetOverriddenBaseMap, &GFXMeshInstance::SetOverriddenBaseMap,
     &GFXMeshInstance::SetOverriddenBaseMap};
 constexpr ShapeMapSetters kShapeEffectMap = {
-    GFXMeshInstance::kMapEffect, &GFXMeshInstance::SetOverriddenEffectMap, &GFXMeshInstance::SetOverriddenEffectMap,
+    &GFXMeshInstance::SetOverriddenEffectMap, &GFXMeshInstance::SetOverriddenEffectMap,
     &GFXMeshInstance::SetOverriddenEffectMap, &GFXMeshInstance::SetOverriddenEffectMap,
     &GFXMeshInstance::SetOverriddenEffectMap};
 constexpr ShapeMapSetters kShapeNormalMap = {
-    GFXMeshInstance::kMapNormal, &GFXMeshInstance::SetOverriddenNormalMap, &GFXMeshInstance::SetOverriddenNormalMap,
+    &GFXMeshInstance::SetOverriddenNormalMap, &GFXMeshInstance::SetOverriddenNormalMap,
     &GFXMeshInstance::SetOverriddenNormalMap, &GFXMeshInstance::SetOverriddenNormalMap,
     &GFXMeshInstance::SetOverriddenNormalMap};
 constexpr ShapeMapSetters kShapeSpecularMap = {
-    GFXMeshInstance::kMapSpecular, &GFXMeshInstance::SetOverriddenSpecularMap,
+    &GFXMeshInstance::SetOverriddenSpecularMap,
     &GFXMeshInstance::SetOverriddenSpecularMap, &GFXMeshInstance::SetOverriddenSpecularMap,
     &GFXMeshInstance::SetOverriddenSpecularMap, &GFXMeshInstance::SetOverriddenSpecularMap};
 
@@ -66,7 +65,8 @@ Resource::Type ShapeMapResourceType(u32 kind) {
     }
 }
 
-// Gives the subset's map the source through the setter of its kind; the instance holds its own
+// Gives the subset's map the source through the setter of the kind the resource really is (the
+// factory may answer a name with a resource of another type); the instance holds its own
 // reference. A null source empties the map.
 void SetShapeMapSource(GFXMeshInstance& instance, u32 subset, const ShapeMapSetters& setters, Resource* source) {
     switch (source ? source->GetType() : Resource::kTypeTexture) {
