@@ -6,7 +6,8 @@
 // its name's key and lock the pose the same way: 10^5 calls each. And
 // shape.overrideMeshSubsetMaterialDiffuse against a bare function storing the same override, 10^6
 // calls each, then shape.overrideMeshMaterialDiffuse on a mesh of 64 subsets against 64 calls of
-// the per-subset row, 10^4 times each.
+// the per-subset row, 10^4 times each. And shape.setMeshSubsetMaterialEffectMap0AdditionalUVOffset
+// against a bare function storing the same offset, 10^6 calls each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -67,6 +68,16 @@ int BareOverrideSubsetDiffuse(lua_State* state) {
     const GFXColor color(BareChannel(state, 3), BareChannel(state, 4), BareChannel(state, 5), BareChannel(state, 6));
     if (instance && instance->GetMesh() && subset < instance->GetMesh()->GetSubsetCount())
         instance->SetOverriddenDiffuse(subset, color);
+    return 0;
+}
+
+// The effect map 0 offset of a subset of the mesh, stored as the row stores it.
+int BareSubsetUVOffset(lua_State* state) {
+    GFXMeshInstance* instance = BareInstance(state);
+    const u32 subset = static_cast<u32>(lua_tonumber(state, 2));
+    const Vector2 offset(static_cast<float>(lua_tonumber(state, 3)), static_cast<float>(lua_tonumber(state, 4)));
+    if (instance && instance->GetMesh() && subset < instance->GetMesh()->GetSubsetCount())
+        instance->SetAdditionalBaseMapUVOffset(subset, offset);
     return 0;
 }
 
@@ -176,6 +187,13 @@ public:
         return count ? instance->GetOverriddenParams(count - 1)->cDiffuse.iRGBA : 0;
     }
 
+    // The effect map 0 offset of the first subset: what the offset calls stored.
+    float GetFirstUVOffsetU() const {
+        const auto* shape = static_cast<ObjectShapeAttributes*>(pObject->GetAttributes(Object::kTypeShape));
+        const GFXMeshInstance::OverriddenParams* record = shape->GetMeshInstance()->GetOverriddenParams(0);
+        return record ? record->vBaseMapUVOffset.x : 0.0f;
+    }
+
 private:
     bool AddSkeleton() {
         if (!GFXSkeleton::Create(&pSkeleton)) return false;
@@ -236,6 +254,20 @@ void BM_ShapeOverrideMeshDiffuse64SubsetCalls(benchmark::State& bench) {
                     "for s = 0, 63 do f ( h, s, 1, 0.5, 0, 1 ) end", 64, 10000);
 }
 
+// A loop of 10^6 offsets of subset 0 of a one-subset mesh; counter offset_u: the u stored.
+void RunUVOffsetLoop(benchmark::State& bench, lua_CFunction function) {
+    ShapeSetup setup(false, 1);
+    if (!setup.GetHandle()) return bench.SkipWithError("no game or no shape");
+    lua_State* state = Velmora::Bench::NewHandleCallState(function, setup.GetHandle());
+    Velmora::Bench::RunCallLoop(bench, state, "local f, h = f, h for i = 1, 1000000 do f ( h, 0, 0.5, 0.25 ) end",
+                                1000000);
+    bench.counters["offset_u"] = setup.GetFirstUVOffsetU();
+}
+void BM_ShapeSubsetUVOffset(benchmark::State& bench) {
+    RunUVOffsetLoop(bench, AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVOffset);
+}
+void BM_ShapeSubsetUVOffsetBare(benchmark::State& bench) { RunUVOffsetLoop(bench, BareSubsetUVOffset); }
+
 void BM_ShapeSetMeshOpacity(benchmark::State& bench) {
     RunLoop(bench, AIScriptAPI_shape_setMeshOpacity, "f ( h, 0.5 )");
 }
@@ -273,3 +305,5 @@ BENCHMARK(BM_ShapeOverrideSubsetDiffuse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeOverrideSubsetDiffuseBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeOverrideMeshDiffuse64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeOverrideMeshDiffuse64SubsetCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeSubsetUVOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeSubsetUVOffsetBare)->Unit(benchmark::kMillisecond);

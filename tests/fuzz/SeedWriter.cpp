@@ -1309,6 +1309,32 @@ void WriteNativeCalls() {
               .Call("shape.compareMeshSubsetMaterial", 3, false).Handle(1).Number(0.0f).Text("")
               .Call("shape.getMeshOption", 2, false).Handle(1).Number(5.0f)
               .Get());
+    // The shape map rows on the same object: map kinds out of range and read only at the full
+    // count, empty and missing names, whole-mesh forms, texture-coordinate turns and the movie rows
+    // on subsets with and without a movie, at and past the material count.
+    Write("NativeCall", "shape-maps",
+          NativeCalls()
+              .Call("shape.overrideMeshSubsetMaterialEffectMap0", 4).Handle(1).Number(0.0f).Text("Fuzz/Missing")
+                  .Number(4.0f)
+              .Call("shape.overrideMeshSubsetMaterialEffectMap1", 5, false).Handle(1).Number(1.0f).Text("")
+                  .Number(258.0f).Number(2.0f)
+              .Call("shape.overrideMeshMaterialNormalMap", 3, false).Handle(1).Text("Fuzz/Missing").Number(-1.0f)
+              .Call("shape.overrideMeshMaterialSpecularMap", 2, false).Handle(1).Number(7.0f)
+              .Call("shape.getMeshSubsetMaterialEffectMap0Override", 2, false).Handle(1).Number(1.0f)
+              .Call("shape.getMeshSubsetMaterialNormalMapOverride", 1, false).Handle(1)
+              .Call("shape.setMeshSubsetMaterialEffectMap0AdditionalUVRotation", 5, false).Handle(1)
+                  .Number(0.0f).Number(0.5f).Number(std::nanf("")).Number(1e30f)
+              .Call("shape.setMeshSubsetMaterialEffectMap1AdditionalUVOffset", 4, false).Handle(1)
+                  .Number(4294967295.0f).Number(1.0f).Number(1.0f)
+              .Call("shape.getMeshSubsetMaterialEffectMap1AdditionalUVScale", 2, false).Handle(1).Number(2.0f)
+              .Call("shape.playMeshSubsetMaterialEffectMap0Movie", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.stopMeshSubsetMaterialEffectMap0Movie", 2, false).Handle(1).Number(2.0f)
+              .Call("shape.getMeshSubsetMaterialEffectMap0MoviePlaybackCursor", 2, false).Handle(1).Number(1.0f)
+              .Call("shape.setMeshSubsetMaterialEffectMap0MovieTransparentColor", 6, false).Handle(1)
+                  .Number(0.0f).Number(2.0f).Number(-0.5f).Number(std::nanf("")).Number(-0.1f)
+              .Call("shape.getMeshSubsetMaterialEffectMap0", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setMeshSubsetMaterial", 3, false).Handle(1).Number(1.0f).Text("")
+              .Get());
     Write("NativeCall", "sensor-rows",
           NativeCalls()
               .Call("sensor.add", 2).Handle(1).Number(2.0f)

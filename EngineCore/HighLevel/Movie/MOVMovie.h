@@ -92,6 +92,8 @@ public:
     void EnableTransparentColorKey(const GFXColor& key);
     // Every texel of the frame becomes opaque again.
     void DisableTransparentColorKey();
+    // The last key given, kept while the key is off.
+    const GFXColor& GetTransparentColorKey() const { return cColorKey; }
 
     // The movie thread's steps, under the movie lock.
     bool BufferAndDecodeAudio();

@@ -13,8 +13,9 @@
 // model "Builder", which gives it a mesh of its own. The "Vat", a shape showing the Stage's block
 // at (10, -30, 0), carries the model "Dyer", which tints its subset over the shared material; the
 // "Vase", the block again at (-10, -30, 0), the model "Decorator", which paints its vertex colours
-// and draws curves. DemoProps.cpp writes the scene, the bank, the models' files, the particle
-// system's and the trail's.
+// and draws curves; the "Booth", the same at (20, -30, 0), the model "Projectionist", which lays
+// maps over it. DemoProps.cpp writes the scene, the bank, the models' files, the particle system's
+// and the trail's.
 #pragma once
 
 #include <string>
@@ -77,6 +78,10 @@ inline std::vector<std::string> BuilderCodes() { return {"Handler_onInit"}; }
 // The override model, on the "Vat" (tests/data/lua50/shape3).
 inline const char* DyerModelName() { return "Dyer"; }
 inline std::vector<std::string> DyerCodes() { return {"Handler_onInit"}; }
+
+// The map model, on the "Booth" (tests/data/lua50/shape4).
+inline const char* ProjectionistModelName() { return "Projectionist"; }
+inline std::vector<std::string> ProjectionistCodes() { return {"Handler_onInit"}; }
 
 // The vertex-colour and curve model, on the "Vase" (tests/data/lua50/shape5).
 inline const char* DecoratorModelName() { return "Decorator"; }
@@ -142,9 +147,9 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra,
 // Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim,
 // Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim,
-// Runner.aim, Builder.aim, Dyer.aim and Decorator.aim into the game folder (where the Stage's block
-// is already written) through a kernel of its own; false, after a message, when a file cannot be
-// made.
+// Runner.aim, Builder.aim, Dyer.aim, Projectionist.aim and Decorator.aim into the game folder (where
+// the Stage's block is already written) through a kernel of its own; false, after a message, when a
+// file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -4,9 +4,9 @@
 # oggenc encodes with a fixed serial number, so that the files are the same each time), and the
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
 # "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Choreographer", "Walker",
-# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer", "Decorator"
-# and "Menu" copied from the Lua 5.0 test data; ImageMagick turns the hills' baked node maps, TGA
-# files MakeDemoGame wrote, into DDS files.
+# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer",
+# "Projectionist", "Decorator" and "Menu" copied from the Lua 5.0 test data; ImageMagick turns the
+# hills' baked node maps, TGA files MakeDemoGame wrote, into DDS files.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,6 +51,7 @@ cp "$here"/../lua50/walk/Walker_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/collider/Mason_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/mesh/Builder_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape3/Dyer_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/shape4/Projectionist_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape5/Decorator_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/menu/Menu_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

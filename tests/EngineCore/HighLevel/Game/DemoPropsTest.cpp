@@ -17,9 +17,10 @@
 // exactly tests/data/lua50/sensor/sensor.expected; "Builder" gives its shape a mesh of its own and
 // builds, writes, reads and morphs its subsets, logging exactly tests/data/lua50/mesh/mesh.expected;
 // "Dyer" overrides, reads back, switches off and adds to its subset's material colours and values,
-// logging exactly tests/data/lua50/shape3/shape3.expected; "Decorator" paints and reads its shape's
-// vertex colours and builds, samples and edits curves, logging exactly
-// tests/data/lua50/shape5/shape5.expected.
+// logging exactly tests/data/lua50/shape3/shape3.expected; "Projectionist" overrides, reads back and
+// removes its subset's maps and scrolls its effect maps, logging exactly
+// tests/data/lua50/shape4/shape4.expected; "Decorator" paints and reads its shape's vertex colours
+// and builds, samples and edits curves, logging exactly tests/data/lua50/shape5/shape5.expected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +62,7 @@ const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
 const std::string kMesh = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/mesh/";
 const std::string kShape3 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape3/";
+const std::string kShape4 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape4/";
 const std::string kShape5 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape5/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
@@ -89,6 +91,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kMesh, std::string(Props::BuilderModelName()) + "_" + code);
     for (const std::string& code : Props::DyerCodes())
         chunks.emplace_back(kShape3, std::string(Props::DyerModelName()) + "_" + code);
+    for (const std::string& code : Props::ProjectionistCodes())
+        chunks.emplace_back(kShape4, std::string(Props::ProjectionistModelName()) + "_" + code);
     for (const std::string& code : Props::DecoratorCodes())
         chunks.emplace_back(kShape5, std::string(Props::DecoratorModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
@@ -111,6 +115,8 @@ bool FromBuilder(const std::string& line) { return line.compare(0, 13, "... Buil
 
 bool FromDyer(const std::string& line) { return line.compare(0, 10, "... Dyer: ") == 0; }
 bool FromDecorator(const std::string& line) { return line.compare(0, 15, "... Decorator: ") == 0; }
+
+bool FromProjectionist(const std::string& line) { return line.compare(0, 19, "... Projectionist: ") == 0; }
 
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
@@ -143,7 +149,7 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWha
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
             !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line) &&
-            !FromDyer(line) && !FromDecorator(line))
+            !FromDyer(line) && !FromProjectionist(line) && !FromDecorator(line))
             props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
@@ -276,6 +282,15 @@ TEST_F(DemoPropsRunTest, TheDyerLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kShape3 + "shape3.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(dyer, expected);
+}
+
+TEST_F(DemoPropsRunTest, TheProjectionistLogsWhatItsScriptMustLog) {
+    std::vector<std::string> projectionist;
+    for (const std::string& line : RunProps(3))
+        if (FromProjectionist(line)) projectionist.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kShape4 + "shape4.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(projectionist, expected);
 }
 
 TEST_F(DemoPropsRunTest, TheDecoratorLogsWhatItsScriptMustLog) {

@@ -16,6 +16,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
+#include "tests/EngineCore/HighLevel/Rendering/RendererDemoStageBlock.h"
 #include "tests/data/DemoGame/DemoStage.h"
 
 namespace Velmora {
@@ -29,11 +30,7 @@ protected:
     void SetUp() override {
         KernelTestFixture::SetUp();
         LoadScene(Stage::SceneName());
-        for (u32 i = 0; i < pScene->GetObjectCount() && !pBlock; ++i) {
-            Object* object = pScene->GetObjectAt(i);
-            const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(object);
-            if (mesh && mesh->GetName() == String(Stage::BlockName())) pBlock = object;
-        }
+        pBlock = FindStageBlock(pScene);
         ASSERT_NE(pBlock, nullptr);
     }
 

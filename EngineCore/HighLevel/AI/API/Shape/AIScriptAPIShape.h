@@ -1,7 +1,7 @@
-// The operations of the "shape" package's mesh, subset, material, override, mask, option,
-// runtime-mesh, vertex-colour and curve rows, free of Lua so that native bindings can call them
-// too. Each takes the object a handle resolved to (null for none) and reaches the mesh instance by
-// the shape path: an object with the shape bit whose shape block holds a mesh instance, and, for
+// The operations of the "shape" package's mesh, subset, material, override, map, movie, mask,
+// option, runtime-mesh, vertex-colour and curve rows, free of Lua so that native bindings can call
+// them too. Each takes the object a handle resolved to (null for none) and reaches the mesh instance
+// by the shape path: an object with the shape bit whose shape block holds a mesh instance, and, for
 // the rows that need it, the instance's mesh. Without them setters do nothing and getters give
 // their defaults. Per-subset setters refuse an index at or past the mesh's subset count, so a
 // negative index read as a huge unsigned one never grows the instance's lists.
@@ -20,6 +20,7 @@ namespace EngineCore {
 
 class GFXMesh;
 class GFXMeshInstance;
+class MOVMovie;
 class Object;
 
 // Where a material's map comes from: the name of the resource that supplies it and its kind (the
@@ -67,6 +68,9 @@ public:
     // any step is missing.
     static GFXMeshInstance* GetMeshInstance(Object* object);
     static GFXMesh* GetMeshOf(Object* object);
+    // The instance when the subset is one of its mesh's, so that no index grows its lists past the
+    // mesh; null otherwise.
+    static GFXMeshInstance* GetSubsetMeshInstance(Object* object, u32 subset);
 
     // Opacity: clamped to [0, 1] (NaN 0) and stored as the channel byte; read back as byte / 255.
     static void SetMeshOpacity(Object* object, float opacity);
@@ -138,6 +142,60 @@ public:
     static AIScriptAPIShapeMapSource GetMeshSubsetMaterialEffectMap1(Object* object, u32 subset);
     static AIScriptAPIShapeMapSource GetMeshSubsetMaterialNormalMap(Object* object, u32 subset);
     static AIScriptAPIShapeMapSource GetMeshSubsetMaterialSpecularMap(Object* object, u32 subset);
+
+    // Map overrides (AIScriptAPIShapeMaps.cpp). EffectMap0 is the instance's base map and
+    // EffectMap1 its effect map. The kind is a kMapType value of which the low 8 bits count: 1
+    // texture, 2 texture clip, 3 render map, 4 movie, 5 pixel map, the resource looked up under
+    // that type. An empty name removes the override whatever the kind; another kind, or a name no
+    // resource of the kind has, changes nothing. Whole-mesh forms look the resource up once and act
+    // on subsets 0 to the mesh's count - 1. The overrides read back the source's name ("" for none)
+    // and, for EffectMap0, the kind stored with it (0 for none).
+    static void OverrideMeshSubsetMaterialEffectMap0(Object* object, u32 subset, StringView name, u32 kind);
+    static void OverrideMeshMaterialEffectMap0(Object* object, StringView name, u32 kind);
+    static void OverrideMeshSubsetMaterialEffectMap1(Object* object, u32 subset, StringView name, u32 kind);
+    static void OverrideMeshMaterialEffectMap1(Object* object, StringView name, u32 kind);
+    static void OverrideMeshSubsetMaterialNormalMap(Object* object, u32 subset, StringView name, u32 kind);
+    static void OverrideMeshMaterialNormalMap(Object* object, StringView name, u32 kind);
+    static void OverrideMeshSubsetMaterialSpecularMap(Object* object, u32 subset, StringView name, u32 kind);
+    static void OverrideMeshMaterialSpecularMap(Object* object, StringView name, u32 kind);
+    static AIScriptAPIShapeMapSource GetMeshSubsetMaterialEffectMap0Override(Object* object, u32 subset);
+    static String GetMeshSubsetMaterialEffectMap1Override(Object* object, u32 subset);
+    static String GetMeshSubsetMaterialNormalMapOverride(Object* object, u32 subset);
+    static String GetMeshSubsetMaterialSpecularMapOverride(Object* object, u32 subset);
+
+    // Texture coordinates added to the effect maps: offset (u, v), scale (u, v) and a turn about a
+    // centre (u, v) by an angle given and read in degrees, kept in radians. Read back without a
+    // record: (0, 0), (1, 1) and (0, 0, 0).
+    static void SetMeshSubsetMaterialEffectMap0AdditionalUVOffset(Object* object, u32 subset, float u, float v);
+    static void SetMeshSubsetMaterialEffectMap0AdditionalUVScale(Object* object, u32 subset, float u, float v);
+    static void SetMeshSubsetMaterialEffectMap0AdditionalUVRotation(Object* object, u32 subset, float centerU,
+                                                                    float centerV, float angle);
+    static void SetMeshSubsetMaterialEffectMap1AdditionalUVOffset(Object* object, u32 subset, float u, float v);
+    static void SetMeshSubsetMaterialEffectMap1AdditionalUVScale(Object* object, u32 subset, float u, float v);
+    static void SetMeshSubsetMaterialEffectMap1AdditionalUVRotation(Object* object, u32 subset, float centerU,
+                                                                    float centerV, float angle);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectMap0AdditionalUVOffset(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectMap0AdditionalUVScale(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectMap0AdditionalUVRotation(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectMap1AdditionalUVOffset(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectMap1AdditionalUVScale(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectMap1AdditionalUVRotation(Object* object, u32 subset);
+
+    // The movie a subset shows in effect map 0, chosen at each call: the subset must have a
+    // material; an EffectMap0 override of the movie kind wins (holding none, there is no movie),
+    // else the material's own movie. Null when there is none.
+    static MOVMovie* GetMeshSubsetEffectMap0Movie(Object* object, u32 subset);
+    // Commands and readings of that movie; without one the commands do nothing and the readings
+    // give -1. The transparent colour takes channel bytes of the unclamped numbers, the tolerance
+    // as the fourth; a tolerance below 0 (or NaN) turns the key off.
+    static void PlayMeshSubsetMaterialEffectMap0Movie(Object* object, u32 subset);
+    static void PauseMeshSubsetMaterialEffectMap0Movie(Object* object, u32 subset);
+    static void StopMeshSubsetMaterialEffectMap0Movie(Object* object, u32 subset);
+    static float GetMeshSubsetMaterialEffectMap0MovieBufferingProgress(Object* object, u32 subset);
+    static float GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress(Object* object, u32 subset);
+    static float GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor(Object* object, u32 subset);
+    static void SetMeshSubsetMaterialEffectMap0MovieTransparentColor(Object* object, u32 subset, float red,
+                                                                     float green, float blue, float tolerance);
 
     // The 16-bit masks: the bit number is taken modulo 32 and 16 to 31 address no bit. Options are
     // a bit mask on the option word; reading is true when any of the bits is set.

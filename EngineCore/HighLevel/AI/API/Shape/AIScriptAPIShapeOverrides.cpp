@@ -25,16 +25,9 @@ GFXColor ShapeUnitColor(float red, float green, float blue, float fourth) {
                     UnitColorByte(ShapeUnit(fourth)));
 }
 
-// The instance when the subset is one of its mesh's, so that no index grows its records past the
-// mesh; null otherwise.
-GFXMeshInstance* ShapeSubsetInstance(Object* object, u32 subset) {
-    GFXMeshInstance* instance = AIScriptAPIShape::GetMeshInstance(object);
-    const GFXMesh* mesh = instance ? instance->GetMesh() : nullptr;
-    return mesh && subset < mesh->GetSubsetCount() ? instance : nullptr;
-}
-
 void OverrideShapeSubsetColor(Object* object, u32 subset, ShapeColorSetter setter, GFXColor color) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset)) (instance->*setter)(subset, color);
+    if (GFXMeshInstance* instance = AIScriptAPIShape::GetSubsetMeshInstance(object, subset))
+        (instance->*setter)(subset, color);
 }
 
 void OverrideShapeMeshColor(Object* object, ShapeColorSetter setter, GFXColor color) {
@@ -56,7 +49,7 @@ void AddShapeSubsetColor(GFXMeshInstance& instance, u32 subset, ShapeColorSetter
 
 void AddShapeColor(Object* object, u32 subset, ShapeColorSetter setter, ShapeMaterialColor colorOf, float red,
                    float green, float blue) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset))
+    if (GFXMeshInstance* instance = AIScriptAPIShape::GetSubsetMeshInstance(object, subset))
         AddShapeSubsetColor(*instance, subset, setter, colorOf, ShapeUnitColor(red, green, blue, 0.0f));
 }
 
@@ -131,29 +124,29 @@ void AIScriptAPIShape::OverrideMeshSubsetMaterialSpecular(Object* object, u32 su
 
 void AIScriptAPIShape::OverrideMeshSubsetMaterialFresnel(Object* object, u32 subset, float red, float green, float blue,
                                                          float intensity, float factor) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset))
+    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
         instance->SetOverriddenFresnel(subset, ShapeUnitColor(red, green, blue, intensity), ShapeUnit(factor));
 }
 
 void AIScriptAPIShape::OverrideMeshSubsetMaterialShininess(Object* object, u32 subset, float shininess, float factor) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset))
+    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
         instance->SetOverriddenShininess(subset, shininess, factor);
 }
 
 void AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity(Object* object, u32 subset, float opacity, float factor) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset))
+    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
         instance->SetOverriddenOpacity(subset, opacity, factor);
 }
 
 void AIScriptAPIShape::OverrideMeshSubsetMaterialOpacityThreshold(Object* object, u32 subset, float threshold,
                                                                   float factor) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset))
+    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
         instance->SetOverriddenAlphaRef(subset, threshold, factor);
 }
 
 void AIScriptAPIShape::OverrideMeshSubsetMaterialEffectIntensity(Object* object, u32 subset, float intensity,
                                                                  float factor) {
-    if (GFXMeshInstance* instance = ShapeSubsetInstance(object, subset))
+    if (GFXMeshInstance* instance = GetSubsetMeshInstance(object, subset))
         instance->SetOverriddenEffectIntensity(subset, intensity, ShapeUnit(factor));
 }
 

@@ -1,9 +1,12 @@
 // The "shape" package: its tables and bindings, each one call of AIScriptAPIShape.
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 
+#include <lua.hpp>
+
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMeshHandle.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -23,6 +26,25 @@ const ScriptAPIConstant kConstants[] = {
 constexpr AIScriptAPI_Shape::AIScriptAPI_Shape() : AIScriptAPIPackage("shape", kFunctions, kConstants) {}
 
 const AIScriptAPI_Shape AIScriptAPI_Shape::oInstance;
+
+namespace {
+// The map override rows read their kind only when the call passes exactly every argument; a
+// shorter or longer call names a texture.
+template <void (*Override)(Object*, u32, StringView, u32)>
+int ScriptSubsetMapOverride(lua_State* state) {
+    const TextArgument name(state, 3);
+    const u32 kind = lua_gettop(state) == 4 ? ReadIntegerArgument(state, 4) : GFXMeshInstance::kMapTypeTexture;
+    Override(ReadObjectArgument(state, 1), ReadIntegerArgument(state, 2), name.Get(), kind);
+    return 0;
+}
+template <void (*Override)(Object*, StringView, u32)>
+int ScriptMeshMapOverride(lua_State* state) {
+    const TextArgument name(state, 2);
+    const u32 kind = lua_gettop(state) == 3 ? ReadIntegerArgument(state, 3) : GFXMeshInstance::kMapTypeTexture;
+    Override(ReadObjectArgument(state, 1), name.Get(), kind);
+    return 0;
+}
+}  // namespace
 
 int AIScriptAPI_shape_setMeshOpacity(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshOpacity>(state);
@@ -117,6 +139,42 @@ int AIScriptAPI_shape_overrideMeshMaterialSpecular(lua_State* state) {
 int AIScriptAPI_shape_overrideMeshMaterialFresnel(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialFresnel>(state);
 }
+int AIScriptAPI_shape_overrideMeshSubsetMaterialEffectMap0(lua_State* state) {
+    return ScriptSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectMap0>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialEffectMap0(lua_State* state) {
+    return ScriptMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialEffectMap0>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialEffectMap1(lua_State* state) {
+    return ScriptSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectMap1>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialEffectMap1(lua_State* state) {
+    return ScriptMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialEffectMap1>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialNormalMap(lua_State* state) {
+    return ScriptSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialNormalMap>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialNormalMap(lua_State* state) {
+    return ScriptMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialNormalMap>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialSpecularMap(lua_State* state) {
+    return ScriptSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialSpecularMap>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialSpecularMap(lua_State* state) {
+    return ScriptMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialSpecularMap>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0Override(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0Override>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1Override(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1Override>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialNormalMapOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialNormalMapOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialSpecularMapOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularMapOverride>(state);
+}
 int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0>(state);
 }
@@ -128,6 +186,63 @@ int AIScriptAPI_shape_getMeshSubsetMaterialNormalMap(lua_State* state) {
 }
 int AIScriptAPI_shape_getMeshSubsetMaterialSpecularMap(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularMap>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVOffset(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVOffset>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVScale(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVScale>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVRotation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVRotation>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap1AdditionalUVOffset(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVOffset>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap1AdditionalUVScale(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVScale>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap1AdditionalUVRotation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVRotation>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0AdditionalUVOffset(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVOffset>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0AdditionalUVScale(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVScale>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0AdditionalUVRotation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVRotation>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1AdditionalUVOffset(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1AdditionalUVOffset>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1AdditionalUVScale(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1AdditionalUVScale>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1AdditionalUVRotation(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1AdditionalUVRotation>(state);
+}
+int AIScriptAPI_shape_playMeshSubsetMaterialEffectMap0Movie(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::PlayMeshSubsetMaterialEffectMap0Movie>(state);
+}
+int AIScriptAPI_shape_pauseMeshSubsetMaterialEffectMap0Movie(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::PauseMeshSubsetMaterialEffectMap0Movie>(state);
+}
+int AIScriptAPI_shape_stopMeshSubsetMaterialEffectMap0Movie(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::StopMeshSubsetMaterialEffectMap0Movie>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0MovieBufferingProgress(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MovieBufferingProgress>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0MoviePlaybackProgress(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0MoviePlaybackCursor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0MovieTransparentColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0MovieTransparentColor>(state);
 }
 int AIScriptAPI_shape_setMeshLightMaskBit(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshLightMaskBit>(state);

@@ -1,8 +1,9 @@
 // The "shape" script package: the mesh a scene object shows through its mesh instance, the
-// materials of its subsets, where their maps come from and the colours and values the instance
-// lays over them, the instance's opacity, light and projector masks and options, the runtime
-// meshes scripts give an object, and the joints of a skinned instance's pose; with the curve, map,
-// option and lock constants.
+// materials of its subsets, where their maps come from and the colours, values and maps the
+// instance lays over them, the texture coordinates it adds and the movie of effect map 0, the
+// instance's opacity, light and projector masks and options, the runtime meshes scripts give an
+// object, and the joints of a skinned instance's pose; with the curve, map, option and lock
+// constants.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMeshHandle.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -35,11 +36,46 @@ inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScrip
     return 7;
 }
 
+// A map's source: its name, then its kind.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeMapSource& value) {
+    WriteNativeString(results[0], value.sName);
+    return 1 + WriteNativeCount(results[1], value.iType);
+}
+
+namespace {
+// The map override natives read their kind only when argc counts exactly every argument; a
+// shorter or longer call names a texture.
+template <void (*Override)(Object*, u32, StringView, u32)>
+int NativeSubsetMapOverride(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
+    const u32 kind = argc == 4 ? ReadNativeInteger(argc, args, 3) : GFXMeshInstance::kMapTypeTexture;
+    Override(ReadNativeObject(argc, args, 0), ReadNativeInteger(argc, args, 1), ReadNativeText(argc, args, 2), kind);
+    return 0;
+}
+template <void (*Override)(Object*, StringView, u32)>
+int NativeMeshMapOverride(int argc, const KVEX::AIVariable* args, KVEX::AIVariable*) {
+    const u32 kind = argc == 3 ? ReadNativeInteger(argc, args, 2) : GFXMeshInstance::kMapTypeTexture;
+    Override(ReadNativeObject(argc, args, 0), ReadNativeText(argc, args, 1), kind);
+    return 0;
+}
+}  // namespace
+
 int KVEX_AIScriptAPI_shape_setMeshOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshOpacity>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_getMeshOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterial(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterial>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialName(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialName>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshMaterial(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshMaterial>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_compareMeshSubsetMaterial(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::CompareMeshSubsetMaterial>(argc, args, results);
@@ -115,6 +151,111 @@ int KVEX_AIScriptAPI_shape_overrideMeshMaterialSpecular(AISCRIPTAPI_NATIVE_PARAM
 }
 int KVEX_AIScriptAPI_shape_overrideMeshMaterialFresnel(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialFresnel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialEffectMap0(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectMap0>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialEffectMap0(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialEffectMap0>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialEffectMap1(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectMap1>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialEffectMap1(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialEffectMap1>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialNormalMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialNormalMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialNormalMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialNormalMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialSpecularMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeSubsetMapOverride<&AIScriptAPIShape::OverrideMeshSubsetMaterialSpecularMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialSpecularMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return NativeMeshMapOverride<&AIScriptAPIShape::OverrideMeshMaterialSpecularMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0Override(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0Override>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1Override(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1Override>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialNormalMapOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialNormalMapOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialSpecularMapOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularMapOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialNormalMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialNormalMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialSpecularMap(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularMap>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVOffset(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVOffset>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0AdditionalUVRotation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0AdditionalUVRotation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap1AdditionalUVOffset(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVOffset>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap1AdditionalUVScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap1AdditionalUVRotation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap1AdditionalUVRotation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0AdditionalUVOffset(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVOffset>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0AdditionalUVScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0AdditionalUVRotation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0AdditionalUVRotation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1AdditionalUVOffset(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1AdditionalUVOffset>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1AdditionalUVScale(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1AdditionalUVScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap1AdditionalUVRotation(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap1AdditionalUVRotation>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_playMeshSubsetMaterialEffectMap0Movie(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::PlayMeshSubsetMaterialEffectMap0Movie>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_pauseMeshSubsetMaterialEffectMap0Movie(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::PauseMeshSubsetMaterialEffectMap0Movie>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_stopMeshSubsetMaterialEffectMap0Movie(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::StopMeshSubsetMaterialEffectMap0Movie>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0MovieBufferingProgress(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MovieBufferingProgress>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0MoviePlaybackProgress(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0MoviePlaybackCursor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetMaterialEffectMap0MovieTransparentColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetMaterialEffectMap0MovieTransparentColor>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_setMeshLightMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshLightMaskBit>(argc, args, results);

@@ -1,0 +1,24 @@
+// The shape of the demo game's "Stage" that shows the block's mesh, for the frame tests that change
+// it through the shape package.
+#pragma once
+
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "tests/data/DemoGame/DemoStage.h"
+
+namespace Velmora {
+namespace EngineCore {
+
+// The first object of the scene showing the mesh "StageBlock"; null when there is none.
+inline Object* FindStageBlock(Scene* scene) {
+    for (u32 i = 0; i < scene->GetObjectCount(); ++i) {
+        Object* object = scene->GetObjectAt(i);
+        const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(object);
+        if (mesh && mesh->GetName() == String(Velmora::Test::DemoStage::BlockName())) return object;
+    }
+    return nullptr;
+}
+
+}  // namespace EngineCore
+}  // namespace Velmora
