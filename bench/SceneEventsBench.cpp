@@ -4,13 +4,10 @@
 // difference is the package's walk (the AI objects sorted by identifier and the handler looked up
 // per instance).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -20,6 +17,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "bench/BenchAIModel.h"
+#include "bench/BenchAgentWorld.h"
 
 using namespace Velmora::EngineCore;
 
@@ -36,48 +34,26 @@ public:
 // "Bench".
 class SceneAgents {
 public:
-    SceneAgents() {
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->Init(Kernel::kModeRuntime);
-        char folderName[] = "/tmp/velmora-sceneevents-XXXXXX";
-        sFolder = mkdtemp(folderName);
-        kernel->SetWorkPath(String(sFolder.c_str()));
-        pModel = Velmora::Bench::LoadBenchModel(sFolder, pScript);
-        pGame = Game::Create();
-        pScene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        if (!pModel || !pGame || !pScene) return;
-        kernel->SetCurrentGame(pGame);
-        for (u32 i = 0; i < kSceneAgentCount; ++i) {
-            Object* object = pGame->CreateRuntimeObject(nullptr, Object::kRuntimeIDFlag);
-            if (!object || !object->CreateAIController()) return;
-            object->GetAIController()->AddAIInstance(pModel);
-            pScene->AddObject(object);
-            aAgents.push_back(object);
-        }
+    SceneAgents() : oWorld("sceneevents") {
+        Resource* script = nullptr;
+        AIModel* model = Velmora::Bench::LoadBenchModel(oWorld.GetFolder(), script);
+        oWorld.Adopt(model, script);
+        pScene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+        bReady = pScene && oWorld.AddAgents(kSceneAgentCount, nullptr);
+        for (u32 i = 0; bReady && i < kSceneAgentCount; ++i) pScene->AddObject(oWorld.GetAgents()[i]);
     }
     ~SceneAgents() {
         if (pScene) pScene->Release();
-        Kernel::GetInstance()->SetCurrentGame(nullptr);
-        if (pGame) pGame->Release();
-        if (pModel) pModel->Release();
-        if (pScript) pScript->Release();
-        Kernel::GetInstance()->SetWorkPath(String());
-        std::error_code error;
-        std::filesystem::remove_all(sFolder, error);
-        Kernel::GetInstance()->Shutdown();
     }
-    bool IsReady() const { return aAgents.size() == kSceneAgentCount; }
-    MessageManager* GetMessages() const { return pGame->GetMessageManager(); }
+    bool IsReady() const { return bReady; }
+    MessageManager* GetMessages() const { return oWorld.GetMessages(); }
     Scene* GetScene() const { return pScene; }
-    const std::vector<Object*>& GetAgents() const { return aAgents; }
+    const std::vector<Object*>& GetAgents() const { return oWorld.GetAgents(); }
 
 private:
-    std::string sFolder;
-    Resource* pScript = nullptr;
-    AIModel* pModel = nullptr;
-    Game* pGame = nullptr;
+    Velmora::Bench::AgentWorld oWorld;
     Scene* pScene = nullptr;
-    std::vector<Object*> aAgents;
+    bool bReady = false;
 };
 
 }  // namespace
