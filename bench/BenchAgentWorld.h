@@ -1,7 +1,9 @@
 // What the message and event benchmarks stand on: a started runtime kernel working in a scratch
-// folder, with a current game whose runtime objects ("agents") each run one AI model.
+// folder, with a current game whose runtime objects ("agents") each run one AI model; a benchmark
+// derives its world from it and adds what it needs besides.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -33,7 +35,7 @@ public:
         pGame = Game::Create();
         if (pGame) kernel->SetCurrentGame(pGame);
     }
-    ~AgentWorld() {
+    virtual ~AgentWorld() {
         using namespace EngineCore;
         Kernel::GetInstance()->SetCurrentGame(nullptr);
         if (pGame) pGame->Release();
@@ -64,7 +66,14 @@ public:
             object->GetAIController()->AddAIInstance(pModel);
             aAgents.push_back(object);
         }
+        bReady = true;
         return true;
+    }
+
+    // Whether every agent was made; when not, the benchmark is skipped with that error.
+    bool ReadyOrSkip(benchmark::State& state) const {
+        if (!bReady) state.SkipWithError("the agents or what they stand on could not be made");
+        return bReady;
     }
 
     // The scratch folder, the kernel's work folder; empty when it could not be made.
@@ -80,6 +89,7 @@ private:
     EngineCore::AIModel* pModel = nullptr;
     EngineCore::Resource* pScript = nullptr;
     std::vector<EngineCore::Object*> aAgents;
+    bool bReady = false;
 };
 
 }  // namespace Bench

@@ -37,42 +37,33 @@ bool CountAllocation(u32) {
 
 // A started kernel with a current game and kAgentCount active objects running the model "Ping",
 // whose one handler "onPing" does nothing.
-class PingWorld {
+class PingWorld : public Velmora::Bench::AgentWorld {
 public:
-    PingWorld() : oWorld("msgbench") {
+    PingWorld() : AgentWorld("msgbench") {
         ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
         Resource* script = resources->CreatePersistantResource(Resource::kTypeScript, String("Ping_Handler_onPing"));
         static_cast<Script*>(script)->SetSourceText(String("function Ping.onPing ( n )\nend"));
-        Resource* model = Velmora::Bench::WriteModelFile(oWorld.GetFolder(), "Ping", "onPing")
+        Resource* model = Velmora::Bench::WriteModelFile(GetFolder(), "Ping", "onPing")
                               ? resources->GetResource(Resource::kTypeAIModel, String("Ping"), String(), false)
                               : nullptr;
-        oWorld.Adopt(static_cast<AIModel*>(model), script);
+        Adopt(static_cast<AIModel*>(model), script);
         pPlain = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeDummy);
-        bReady = pPlain && oWorld.AddAgents(kAgentCount, pPlain);
-        for (Object* object : oWorld.GetAgents()) object->SetState(object->GetState() | Object::kStateActive);
+        if (!pPlain || !AddAgents(kAgentCount, pPlain)) return;
+        for (Object* object : GetAgents()) object->SetState(object->GetState() | Object::kStateActive);
     }
-    ~PingWorld() {
+    ~PingWorld() override {
         if (pPlain) pPlain->Release();
     }
-    bool IsReady() const { return bReady; }
-    MessageManager* GetMessages() const { return oWorld.GetMessages(); }
-    // Runtime objects of the game, which holds them.
-    const std::vector<Object*>& GetAgents() const { return oWorld.GetAgents(); }
 
 private:
-    Velmora::Bench::AgentWorld oWorld;
     ObjectModel* pPlain = nullptr;
-    bool bReady = false;
 };
 
 // Sends kMessagesPerFlush events round the objects, then flushes them, counting the engine's
 // allocations during the flush.
 void RunDelivery(benchmark::State& state, const char* model) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     MessageManager* messages = world.GetMessages();
     u64 allocations = 0;
     for (auto _ : state) {
@@ -112,10 +103,7 @@ BENCHMARK(BM_MessageDeliveryToNoInstance)->Unit(benchmark::kMillisecond);
 
 static void BM_MessageRecordBuild(benchmark::State& state) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     MessageManager* messages = world.GetMessages();
     for (auto _ : state) {
         messages->Reset();
@@ -127,10 +115,7 @@ BENCHMARK(BM_MessageRecordBuild)->Unit(benchmark::kMicrosecond);
 
 static void BM_MessageRecordParse(benchmark::State& state) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     BuildRecords(world.GetMessages(), world.GetAgents()[0], kMessagesPerFlush);
     const CommandBuffer& queue = world.GetMessages()->GetMainQueue();
     for (auto _ : state) {
@@ -148,10 +133,7 @@ BENCHMARK(BM_MessageRecordParse)->Unit(benchmark::kMicrosecond);
 // The same bytes as the two above, copied record by record.
 static void BM_MessageRecordMemcpy(benchmark::State& state) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     BuildRecords(world.GetMessages(), world.GetAgents()[0], kMessagesPerFlush);
     const CommandBuffer& queue = world.GetMessages()->GetMainQueue();
     const u32 recordSize = queue.GetSize() / kMessagesPerFlush;

@@ -32,38 +32,30 @@ public:
 
 // A started kernel with a current game and a scene of kSceneAgentCount runtime objects running
 // "Bench".
-class SceneAgents {
+class SceneAgents : public Velmora::Bench::AgentWorld {
 public:
-    SceneAgents() : oWorld("sceneevents") {
+    SceneAgents() : AgentWorld("sceneevents") {
         Resource* script = nullptr;
-        AIModel* model = Velmora::Bench::LoadBenchModel(oWorld.GetFolder(), script);
-        oWorld.Adopt(model, script);
+        AIModel* model = Velmora::Bench::LoadBenchModel(GetFolder(), script);
+        Adopt(model, script);
         pScene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        bReady = pScene && oWorld.AddAgents(kSceneAgentCount, nullptr);
-        for (u32 i = 0; bReady && i < kSceneAgentCount; ++i) pScene->AddObject(oWorld.GetAgents()[i]);
+        if (!pScene || !AddAgents(kSceneAgentCount, nullptr)) return;
+        for (Object* agent : GetAgents()) pScene->AddObject(agent);
     }
-    ~SceneAgents() {
+    ~SceneAgents() override {
         if (pScene) pScene->Release();
     }
-    bool IsReady() const { return bReady; }
-    MessageManager* GetMessages() const { return oWorld.GetMessages(); }
     Scene* GetScene() const { return pScene; }
-    const std::vector<Object*>& GetAgents() const { return oWorld.GetAgents(); }
 
 private:
-    Velmora::Bench::AgentWorld oWorld;
     Scene* pScene = nullptr;
-    bool bReady = false;
 };
 
 }  // namespace
 
 static void BM_SceneEventsToAllObjectsWildcard(benchmark::State& state) {
     SceneAgents world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model, game or scene");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     const NoEventArguments none;
     for (auto _ : state) {
         AIScriptAPIScene::SendEventToAllObjects(world.GetScene(), StringView("*", 1), StringView("onEnterFrame", 12), none);
@@ -75,10 +67,7 @@ BENCHMARK(BM_SceneEventsToAllObjectsWildcard)->Unit(benchmark::kMicrosecond);
 
 static void BM_SceneEventsPushedDirectly(benchmark::State& state) {
     SceneAgents world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model, game or scene");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     MessageManager* messages = world.GetMessages();
     for (auto _ : state) {
         for (Object* agent : world.GetAgents()) {
