@@ -23,11 +23,12 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// The model file of "Bench": no variable, function or state, one handler "onEnterFrame".
-inline bool WriteModelFile(const std::string& folder) {
+// A model file with no variable, function or state and one handler, by default "Bench"'s
+// "onEnterFrame".
+inline bool WriteModelFile(const std::string& folder, const char* name = "Bench", const char* handler = "onEnterFrame") {
     using namespace EngineCore;
     File file;
-    const std::string path = folder + "/Resources/AIModels/Bench.aim";
+    const std::string path = folder + "/Resources/AIModels/" + name + ".aim";
     std::error_code error;
     std::filesystem::create_directories(folder + "/Resources/AIModels", error);
     if (error) return false;
@@ -35,7 +36,7 @@ inline bool WriteModelFile(const std::string& folder) {
     file << String("WbX") << static_cast<u8>(AIModel::kFileVersion) << 0u;
     file << 0u << 0u << 0u << String() << 1u;
     file.BeginWriteSection();
-    file << String("onEnterFrame") << static_cast<u8>(0);
+    file << String(handler) << static_cast<u8>(0);
     file.EndWriteSection();
     return file.Close();
 }

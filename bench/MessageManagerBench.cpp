@@ -4,15 +4,12 @@
 // are counted. Then record building (push three arguments, send) and record reading, in bytes per
 // second against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
@@ -22,7 +19,8 @@
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
-#include "EngineCore/LowLevel/Core/Files/File.h"
+#include "bench/BenchAIModel.h"
+#include "bench/BenchAgentWorld.h"
 
 using namespace Velmora::EngineCore;
 
@@ -39,78 +37,33 @@ bool CountAllocation(u32) {
 
 // A started kernel with a current game and kAgentCount active objects running the model "Ping",
 // whose one handler "onPing" does nothing.
-class PingWorld {
+class PingWorld : public Velmora::Bench::AgentWorld {
 public:
-    PingWorld() {
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->Init(Kernel::kModeRuntime);
-        char folderName[] = "/tmp/velmora-msgbench-XXXXXX";
-        sFolder = mkdtemp(folderName);
-        kernel->SetWorkPath(String(sFolder.c_str()));
-        ResourceFactory* resources = kernel->GetResourceFactory();
-        pScript = resources->CreatePersistantResource(Resource::kTypeScript, String("Ping_Handler_onPing"));
-        static_cast<Script*>(pScript)->SetSourceText(String("function Ping.onPing ( n )\nend"));
-        if (WriteModel()) pModel = resources->GetResource(Resource::kTypeAIModel, String("Ping"), String(), false);
-        pGame = Game::Create();
+    PingWorld() : AgentWorld("msgbench") {
+        ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+        Resource* script = resources->CreatePersistantResource(Resource::kTypeScript, String("Ping_Handler_onPing"));
+        static_cast<Script*>(script)->SetSourceText(String("function Ping.onPing ( n )\nend"));
+        Resource* model = Velmora::Bench::WriteModelFile(GetFolder(), "Ping", "onPing")
+                              ? resources->GetResource(Resource::kTypeAIModel, String("Ping"), String(), false)
+                              : nullptr;
+        Adopt(static_cast<AIModel*>(model), script);
         pPlain = ObjectModel::GetFactory()->CreateObjectModel(Object::kTypeDummy);
-        if (!pModel || !pGame || !pPlain) return;
-        kernel->SetCurrentGame(pGame);
-        for (u32 i = 0; i < kAgentCount; ++i) {
-            Object* object = pGame->CreateRuntimeObject(pPlain, Object::kRuntimeIDFlag);
-            if (!object) return;
-            object->CreateAIController();
-            object->GetAIController()->AddAIInstance(static_cast<AIModel*>(pModel));
-            object->SetState(object->GetState() | Object::kStateActive);
-            aAgents.push_back(object);
-        }
+        if (!pPlain || !AddAgents(kAgentCount, pPlain)) return;
+        for (Object* object : GetAgents()) object->SetState(object->GetState() | Object::kStateActive);
     }
-    ~PingWorld() {
-        Kernel::GetInstance()->SetCurrentGame(nullptr);
-        if (pGame) pGame->Release();
+    ~PingWorld() override {
         if (pPlain) pPlain->Release();
-        if (pModel) pModel->Release();
-        if (pScript) pScript->Release();
-        Kernel::GetInstance()->SetWorkPath(String());
-        std::error_code error;
-        std::filesystem::remove_all(sFolder, error);
-        Kernel::GetInstance()->Shutdown();
     }
-    bool IsReady() const { return aAgents.size() == kAgentCount; }
-    MessageManager* GetMessages() const { return pGame->GetMessageManager(); }
-    // Runtime objects of the game, which holds them.
-    const std::vector<Object*>& GetAgents() const { return aAgents; }
 
 private:
-    // The model file of "Ping": no variable, function or state, the handler "onPing".
-    bool WriteModel() const {
-        File file;
-        const std::string folder = sFolder + "/Resources/AIModels";
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error || !file.OpenForSave((folder + "/Ping.aim").c_str(), true, 256)) return false;
-        file << String("WbX") << static_cast<u8>(AIModel::kFileVersion) << 0u << 0u << 0u << 0u << String() << 1u;
-        file.BeginWriteSection();
-        file << String("onPing") << static_cast<u8>(0);
-        file.EndWriteSection();
-        return file.Close();
-    }
-
-    std::string sFolder;
-    Resource* pScript = nullptr;
-    Resource* pModel = nullptr;
-    Game* pGame = nullptr;
     ObjectModel* pPlain = nullptr;
-    std::vector<Object*> aAgents;
 };
 
 // Sends kMessagesPerFlush events round the objects, then flushes them, counting the engine's
 // allocations during the flush.
 void RunDelivery(benchmark::State& state, const char* model) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     MessageManager* messages = world.GetMessages();
     u64 allocations = 0;
     for (auto _ : state) {
@@ -150,10 +103,7 @@ BENCHMARK(BM_MessageDeliveryToNoInstance)->Unit(benchmark::kMillisecond);
 
 static void BM_MessageRecordBuild(benchmark::State& state) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     MessageManager* messages = world.GetMessages();
     for (auto _ : state) {
         messages->Reset();
@@ -165,10 +115,7 @@ BENCHMARK(BM_MessageRecordBuild)->Unit(benchmark::kMicrosecond);
 
 static void BM_MessageRecordParse(benchmark::State& state) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     BuildRecords(world.GetMessages(), world.GetAgents()[0], kMessagesPerFlush);
     const CommandBuffer& queue = world.GetMessages()->GetMainQueue();
     for (auto _ : state) {
@@ -186,10 +133,7 @@ BENCHMARK(BM_MessageRecordParse)->Unit(benchmark::kMicrosecond);
 // The same bytes as the two above, copied record by record.
 static void BM_MessageRecordMemcpy(benchmark::State& state) {
     PingWorld world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model or no game");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     BuildRecords(world.GetMessages(), world.GetAgents()[0], kMessagesPerFlush);
     const CommandBuffer& queue = world.GetMessages()->GetMainQueue();
     const u32 recordSize = queue.GetSize() / kMessagesPerFlush;

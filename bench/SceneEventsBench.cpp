@@ -4,13 +4,10 @@
 // difference is the package's walk (the AI objects sorted by identifier and the handler looked up
 // per instance).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -20,6 +17,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "bench/BenchAIModel.h"
+#include "bench/BenchAgentWorld.h"
 
 using namespace Velmora::EngineCore;
 
@@ -34,60 +32,30 @@ public:
 
 // A started kernel with a current game and a scene of kSceneAgentCount runtime objects running
 // "Bench".
-class SceneAgents {
+class SceneAgents : public Velmora::Bench::AgentWorld {
 public:
-    SceneAgents() {
-        Kernel* kernel = Kernel::GetInstance();
-        kernel->Init(Kernel::kModeRuntime);
-        char folderName[] = "/tmp/velmora-sceneevents-XXXXXX";
-        sFolder = mkdtemp(folderName);
-        kernel->SetWorkPath(String(sFolder.c_str()));
-        pModel = Velmora::Bench::LoadBenchModel(sFolder, pScript);
-        pGame = Game::Create();
-        pScene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
-        if (!pModel || !pGame || !pScene) return;
-        kernel->SetCurrentGame(pGame);
-        for (u32 i = 0; i < kSceneAgentCount; ++i) {
-            Object* object = pGame->CreateRuntimeObject(nullptr, Object::kRuntimeIDFlag);
-            if (!object || !object->CreateAIController()) return;
-            object->GetAIController()->AddAIInstance(pModel);
-            pScene->AddObject(object);
-            aAgents.push_back(object);
-        }
+    SceneAgents() : AgentWorld("sceneevents") {
+        Resource* script = nullptr;
+        AIModel* model = Velmora::Bench::LoadBenchModel(GetFolder(), script);
+        Adopt(model, script);
+        pScene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+        if (!pScene || !AddAgents(kSceneAgentCount, nullptr)) return;
+        for (Object* agent : GetAgents()) pScene->AddObject(agent);
     }
-    ~SceneAgents() {
+    ~SceneAgents() override {
         if (pScene) pScene->Release();
-        Kernel::GetInstance()->SetCurrentGame(nullptr);
-        if (pGame) pGame->Release();
-        if (pModel) pModel->Release();
-        if (pScript) pScript->Release();
-        Kernel::GetInstance()->SetWorkPath(String());
-        std::error_code error;
-        std::filesystem::remove_all(sFolder, error);
-        Kernel::GetInstance()->Shutdown();
     }
-    bool IsReady() const { return aAgents.size() == kSceneAgentCount; }
-    MessageManager* GetMessages() const { return pGame->GetMessageManager(); }
     Scene* GetScene() const { return pScene; }
-    const std::vector<Object*>& GetAgents() const { return aAgents; }
 
 private:
-    std::string sFolder;
-    Resource* pScript = nullptr;
-    AIModel* pModel = nullptr;
-    Game* pGame = nullptr;
     Scene* pScene = nullptr;
-    std::vector<Object*> aAgents;
 };
 
 }  // namespace
 
 static void BM_SceneEventsToAllObjectsWildcard(benchmark::State& state) {
     SceneAgents world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model, game or scene");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     const NoEventArguments none;
     for (auto _ : state) {
         AIScriptAPIScene::SendEventToAllObjects(world.GetScene(), StringView("*", 1), StringView("onEnterFrame", 12), none);
@@ -99,10 +67,7 @@ BENCHMARK(BM_SceneEventsToAllObjectsWildcard)->Unit(benchmark::kMicrosecond);
 
 static void BM_SceneEventsPushedDirectly(benchmark::State& state) {
     SceneAgents world;
-    if (!world.IsReady()) {
-        state.SkipWithError("no model, game or scene");
-        return;
-    }
+    if (!world.ReadyOrSkip(state)) return;
     MessageManager* messages = world.GetMessages();
     for (auto _ : state) {
         for (Object* agent : world.GetAgents()) {

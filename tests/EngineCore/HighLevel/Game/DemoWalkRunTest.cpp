@@ -3,15 +3,17 @@
 // override and read them back in three spaces, logging exactly
 // tests/data/lua50/shape2/shape2.expected, and "Choreographer" list the bank's clip and channels and
 // set and read back the walker's layers and object channel through the "animation" package, logging
-// exactly tests/data/lua50/anim/anim.expected.
+// exactly tests/data/lua50/anim/anim.expected, and leave no layer but the walk clip's playing or fading.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "tests/EngineCore/HighLevel/Game/DemoSceneRunFixture.h"
 #include "tests/data/DemoGame/DemoWalk.h"
+#include "tests/support/DemoWalkNavigation.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
@@ -42,7 +44,16 @@ TEST(DemoWalkFolder, HoldsTheModelsRealChunks) {
 bool FromChoreographer(const std::string& line) { return line.compare(0, 18, "... Choreographer:") == 0; }
 bool FromWalker(const std::string& line) { return line.compare(0, 12, "... Walker: ") == 0; }
 
-class DemoWalkRunTest : public DemoSceneRunFixture {};
+class DemoWalkRunTest : public DemoSceneRunFixture {
+protected:
+    // The walker's layers as the run leaves them.
+    void AfterSceneRun(Scene* scene) override {
+        const Object* walker = Velmora::Test::FindDemoWalker(*scene);
+        for (u8 i = 0; walker && i < AnimController::kLayerCount; ++i)
+            aLayers.push_back(walker->GetAnimController()->GetLayer(i));
+    }
+    std::vector<AnimController::BlendLayer> aLayers;
+};
 
 TEST_F(DemoWalkRunTest, ThePuppeteerAndTheChoreographerLogWhatTheirScriptsMustLog) {
     const std::vector<std::string> puppeteerExpected = DemoExpectedLines(kShape2 + "shape2.expected");
@@ -54,6 +65,13 @@ TEST_F(DemoWalkRunTest, ThePuppeteerAndTheChoreographerLogWhatTheirScriptsMustLo
         if (!FromWalker(line)) (FromChoreographer(line) ? choreographer : puppeteer).push_back(line);
     EXPECT_EQ(puppeteer, puppeteerExpected);
     EXPECT_EQ(choreographer, choreographerExpected);
+    // Whatever the model tried on the other layers, the walk that "Walker" plays on layer 0 is the
+    // clip's pose alone: every other layer stands at level 0 with no fade running.
+    ASSERT_EQ(aLayers.size(), AnimController::kLayerCount);
+    for (u8 i = 1; i < AnimController::kLayerCount; ++i) {
+        EXPECT_EQ(aLayers[i].fLevel, 0.0f) << "layer " << int(i);
+        EXPECT_EQ(aLayers[i].fLevelSpeed, 0.0f) << "layer " << int(i);
+    }
 }
 
 }  // namespace

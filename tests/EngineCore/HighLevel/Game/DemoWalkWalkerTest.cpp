@@ -6,9 +6,9 @@
 // the node it came to the goal from), and each arrival leaves it with no target on the goal's node.
 // The model keeps the walk clip's layer at level 1 exactly while the walker has a target and at 0
 // while it stands, so that its legs swing in every frame that follows a walking one (a frame poses
-// the legs before the scripts run) and, once the first frame without the clip has given them the
-// pose of the walker's other layers, stand still; under a drawing clock that stands still, so that
-// every frame poses the walker however long the run takes.
+// the legs before the scripts run) and stand still in every frame that follows a standing one, no
+// other layer of the walker playing; under a drawing clock that stands still, so that every frame
+// poses the walker however long the run takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,17 +125,13 @@ protected:
         ++iWalkingFrames;
     }
     // The walk clip's level after the frame's scripts, and whether the frame moved the legs: always
-    // after a walking frame; never after a standing one, but for the first frame posed without the
-    // clip, which gives the legs the pose of the other layers still playing ("Choreographer"'s).
+    // after a walking frame, never after a standing one.
     void CheckLegs(const Object& walker, bool walking, int frame) {
         const float level = walker.GetAnimController()->GetLayer(0).fLevel;
         const Quaternion left = LegPose(walker, Walk::LeftLegJoint()), right = LegPose(walker, Walk::RightLegJoint());
         const bool swung = frame > 0 && (Differ(left, qLeft) || Differ(right, qRight));
-        const bool settling = !bWasWalking && iStandingFrames == 1 && frame > 1;
-        if (frame > 0 && !settling) ++(swung ? iSwingingFrames : iStillFrames);
-        iStandingFrames = walking ? 0 : iStandingFrames + 1;
-        if ((level != (walking ? 1.0f : 0.0f) || (frame > 0 && !settling && swung != bWasWalking)) &&
-            iLegFaults++ < 3)
+        if (frame > 0) ++(swung ? iSwingingFrames : iStillFrames);
+        if ((level != (walking ? 1.0f : 0.0f) || (frame > 0 && swung != bWasWalking)) && iLegFaults++ < 3)
             ADD_FAILURE() << "frame " << frame << ": walk clip level " << level << (walking ? " walking" : " standing")
                           << ", legs " << (swung ? "swung" : "still") << " after a "
                           << (bWasWalking ? "walking" : "standing") << " frame";
@@ -159,7 +155,7 @@ protected:
     int iFarFrames = 0;
     Quaternion qLeft, qRight;
     bool bWasWalking = false;
-    int iStandingFrames = 0, iSwingingFrames = 0, iStillFrames = 0, iLegFaults = 0;
+    int iSwingingFrames = 0, iStillFrames = 0, iLegFaults = 0;
 };
 
 TEST_F(DemoWalkWalkerTest, TheWalkerWalksToTheGoalAndBackHomeAlongTheComputedWalk) {

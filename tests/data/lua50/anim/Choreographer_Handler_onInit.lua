@@ -43,13 +43,16 @@ function Choreographer.onInit ( )
   log.message ( "Choreographer: begin 10 puts the cursor at " .. raised .. ", end 8 at " ..
     animation.getPlaybackCursor ( me, 1 ) .. ", layer 3 matched at " .. animation.getPlaybackCursor ( me, 3 ) )
 
-  -- Levels clamp; a fade starts where the level stands.
+  -- Levels clamp; a fade starts where the level stands, and a level set at once ends it, so that
+  -- no layer but the walk clip's plays on.
   animation.setPlaybackLevel ( me, 1, 3 )
   local high = animation.getPlaybackLevel ( me, 1 )
   animation.setPlaybackLevel ( me, 1, -1 )
   local low = animation.getPlaybackLevel ( me, 1 )
   animation.setPlaybackLevel ( me, 2, 0.5, 2 )
-  log.message ( "Choreographer: levels " .. high .. " " .. low .. ", fading " .. animation.getPlaybackLevel ( me, 2 ) )
+  local fading = animation.getPlaybackLevel ( me, 2 )
+  animation.setPlaybackLevel ( me, 2, 0 )
+  log.message ( "Choreographer: levels " .. high .. " " .. low .. ", fading " .. fading )
 
   -- Modes, speed and scale are stored as given (modes by their low 8 bits).
   animation.setPlaybackMode ( me, 1, animation.kPlaybackModeLoopMirrored )

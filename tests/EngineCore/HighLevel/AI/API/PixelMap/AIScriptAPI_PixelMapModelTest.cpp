@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasModelRun.h"
 #include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasPixelMap.h"
 #include "tests/EngineCore/HighLevel/Game/GameLifecycleTestSupport.h"
+#include "tests/support/UserModelRun.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -21,8 +21,8 @@ class PainterModelTest : public GameFrameFixture {};
 TEST_F(PainterModelTest, LogsItsExpectedLines) {
     GFXPixelMap* canvas = LoadCanvasPixelMap(oFolder);
     ASSERT_NE(canvas, nullptr);
-    const CanvasModelOutcome outcome = RunCanvasModel(*pGame, oFolder, kPainterFolder, "Painter");
-    const std::vector<std::string> expected = CanvasModelOutcome::Expected(kPainterFolder + "canvas.expected");
+    const UserModelOutcome outcome = RunUserModel(*pGame, oFolder, kPainterFolder, "Painter");
+    const std::vector<std::string> expected = UserModelOutcome::Expected(kPainterFolder + "canvas.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(outcome.aLines, expected);
     // One image left the game, the TGA the model saved.

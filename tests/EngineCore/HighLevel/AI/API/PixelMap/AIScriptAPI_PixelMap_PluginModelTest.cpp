@@ -8,10 +8,10 @@
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
-#include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasModelRun.h"
 #include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasPixelMap.h"
 #include "tests/EngineCore/HighLevel/Game/GameLifecycleTestSupport.h"
 #include "tests/data/plugins/NativePixelMapPlugin.h"
+#include "tests/support/UserModelRun.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -30,10 +30,10 @@ TEST_F(MuralistModelTest, LogsItsExpectedLines) {
     const auto entry = reinterpret_cast<NativePixelMapPluginEntry>(dlsym(library, "GetPlugin"));
     ASSERT_NE(entry, nullptr);
     // Running empties the plug-in functions; the handlers first run in the next frame.
-    const CanvasModelOutcome outcome = RunCanvasModel(*pGame, oFolder, kMuralistFolder, "Muralist", [&]() {
+    const UserModelOutcome outcome = RunUserModel(*pGame, oFolder, kMuralistFolder, "Muralist", {}, [&]() {
         EXPECT_EQ(pGame->GetAIStack()->AddNativePluginFunction(&entry()->pFunctions[0]), 0u);
     });
-    const std::vector<std::string> expected = CanvasModelOutcome::Expected(kMuralistFolder + "mural.expected");
+    const std::vector<std::string> expected = UserModelOutcome::Expected(kMuralistFolder + "mural.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(outcome.aLines, expected);
     ASSERT_EQ(outcome.aCacheNames.size(), 1u);

@@ -1,7 +1,8 @@
-// How the pixel map model tests run their model: its compiled onInit chunk from a folder of
-// tests/data/lua50 made the game's default user's AI, the game run for three frames with the host
-// taking every cache file, and what came out: the model's lines in the scripting category, each
-// after "...", "!!!" or "XXX" for a message, warning or error, and the names of the cache files.
+// How the model tests run a user's model: its compiled onInit chunk from a folder of tests/data/lua50
+// made the game's default user's AI, the game run for three frames with the host taking every cache
+// file, and what came out: the scripting category's lines that begin with the model's name and a
+// colon (or with one of the other prefixes the caller names), each after "...", "!!!" or "XXX" for
+// a message, warning or error, as the expected logs write them, and the names of the cache files.
 // Between the start and the frames, the caller may add what the start empties (plug-in functions).
 #pragma once
 
@@ -23,7 +24,7 @@
 namespace Velmora {
 namespace Test {
 
-struct CanvasModelOutcome {
+struct UserModelOutcome {
     std::vector<std::string> aLines;
     std::vector<std::string> aCacheNames;
     // The lines of the folder's expected log.
@@ -35,31 +36,36 @@ struct CanvasModelOutcome {
     }
 };
 
-namespace CanvasModelLog {
-inline std::string& Prefix() {
-    static std::string prefix;
-    return prefix;
+namespace UserModelLog {
+inline std::vector<std::string>& Prefixes() {
+    static std::vector<std::string> prefixes;
+    return prefixes;
 }
 inline std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;
 }
 inline void Keep(const char* mark, int category, const char* text) {
+    if (category != EngineCore::Log::kCategoryScripting) return;
     const std::string line(text);
-    if (category == EngineCore::Log::kCategoryScripting && line.rfind(Prefix(), 0) == 0)
+    for (const std::string& prefix : Prefixes()) {
+        if (line.rfind(prefix, 0) != 0) continue;
         Lines().push_back(std::string(mark) + " " + line);
+        return;
+    }
 }
 inline bool KeepCacheName(const EngineCore::String& name, const EngineCore::Buffer&, void* names) {
     static_cast<std::vector<std::string>*>(names)->push_back(name.GetText());
     return true;
 }
-}  // namespace CanvasModelLog
+}  // namespace UserModelLog
 
-inline CanvasModelOutcome RunCanvasModel(EngineCore::Game& game, const TemporaryFolder& folder,
-                                         const std::string& dataFolder, const std::string& model,
-                                         const std::function<void()>& afterStart = nullptr) {
+inline UserModelOutcome RunUserModel(EngineCore::Game& game, const TemporaryFolder& folder,
+                                     const std::string& dataFolder, const std::string& model,
+                                     const std::vector<std::string>& otherPrefixes = {},
+                                     const std::function<void()>& afterStart = nullptr) {
     using namespace EngineCore;
-    CanvasModelOutcome outcome;
+    UserModelOutcome outcome;
     AimModel aim;
     aim.aHandlers.push_back({"onInit", 0});
     const std::string chunk = model + "_Handler_onInit.lub";
@@ -70,12 +76,13 @@ inline CanvasModelOutcome RunCanvasModel(EngineCore::Game& game, const Temporary
     EXPECT_NE(loaded, nullptr);
     if (!loaded) return outcome;
     EXPECT_TRUE(game.AddDefaultPlayerAIModel(loaded));
-    Kernel::GetInstance()->SetCacheCreateFileCallback(CanvasModelLog::KeepCacheName, &outcome.aCacheNames);
-    CanvasModelLog::Prefix() = model + ": ";
-    CanvasModelLog::Lines().clear();
-    Log::SetMessageCallback([](int category, const char* text) { CanvasModelLog::Keep("...", category, text); });
-    Log::SetWarningCallback([](int category, const char* text) { CanvasModelLog::Keep("!!!", category, text); });
-    Log::SetErrorCallback([](int category, const char* text) { CanvasModelLog::Keep("XXX", category, text); });
+    Kernel::GetInstance()->SetCacheCreateFileCallback(UserModelLog::KeepCacheName, &outcome.aCacheNames);
+    UserModelLog::Prefixes() = otherPrefixes;
+    UserModelLog::Prefixes().push_back(model + ": ");
+    UserModelLog::Lines().clear();
+    Log::SetMessageCallback([](int category, const char* text) { UserModelLog::Keep("...", category, text); });
+    Log::SetWarningCallback([](int category, const char* text) { UserModelLog::Keep("!!!", category, text); });
+    Log::SetErrorCallback([](int category, const char* text) { UserModelLog::Keep("XXX", category, text); });
     EXPECT_TRUE(game.Run());
     if (afterStart) afterStart();
     for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(game.RunOneFrame());
@@ -85,7 +92,7 @@ inline CanvasModelOutcome RunCanvasModel(EngineCore::Game& game, const Temporary
     Kernel::GetInstance()->SetCacheCreateFileCallback(nullptr, nullptr);
     game.Stop();
     loaded->Release();
-    outcome.aLines = CanvasModelLog::Lines();
+    outcome.aLines = UserModelLog::Lines();
     return outcome;
 }
 
