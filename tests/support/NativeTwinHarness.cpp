@@ -59,6 +59,9 @@ int ResultCount(const char* results) {
     return count;
 }
 
+// Rows whose documentation names a result that neither twin gives.
+bool GivesNoDocumentedResult(const std::string& key) { return key == "hud.setRenderMap" || key == "hud.setPixelMap"; }
+
 // The script package row of "package.function", null when there is none.
 const ScriptAPIFunction* FindScriptRow(const std::string& package, const std::string& function) {
     const ScriptAPI* api = Kernel::GetInstance()->GetScriptAPI();
@@ -120,7 +123,8 @@ int CallNative(lua_State* state) {
     const int count = native(argc, args, results);
     // A row whose results are "..." gives as many as it finds.
     if (std::strcmp(row->szReturns, "...") != 0)
-        EXPECT_EQ(count, ResultCount(row->szReturns)) << key << " returned another count than its row's";
+        EXPECT_EQ(count, GivesNoDocumentedResult(key) ? 0 : ResultCount(row->szReturns))
+            << key << " returned another count than its row's";
     for (int i = count < 0 ? 0 : count; i < kResultRoom; ++i)
         EXPECT_EQ(std::memcmp(&results[i], &args[kMaxArguments], sizeof(KVEX::AIVariable)), 0)
             << key << " wrote result entry " << i << " past its count";

@@ -92,6 +92,9 @@ public:
     void EnableTransparentColorKey(const GFXColor& key);
     // Every texel of the frame becomes opaque again.
     void DisableTransparentColorKey();
+    bool IsTransparentColorKeyEnabled() const { return (GetFlags() & kFlagColorKey) != 0; }
+    // The last key enabled.
+    GFXColor GetTransparentColorKey() const { return cColorKey; }
 
     // The movie thread's steps, under the movie lock.
     bool BufferAndDecodeAudio();

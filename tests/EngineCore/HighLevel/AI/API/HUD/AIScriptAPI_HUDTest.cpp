@@ -32,7 +32,7 @@ using namespace Velmora::Test;
 namespace HUDPackageTest {
 
 TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
-    const std::vector<ShapeFunction> functions = {
+    std::vector<ShapeFunction> functions = {
         {"checkValidity", "bOK", "hUser", 1},
         {"newTemplateInstance", "bOK", "hUser, sTemplate, sPrefix", 0},
         {"destroyTemplateInstance", "", "hUser, sPrefix", 0},
@@ -239,12 +239,52 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"enableButtonTextAntialiasing", "", "hComponent, bEnable", 0, 120},
         {"isButtonTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 121},
         {"getButtonTextTotalLineCount", "nCount", "hComponent", 0, 122},
+        {"setMovieClip", "bOK", "hComponent, sMovieName", 0},
+        {"setMovieExternalClip", "bOK", "hComponent, sMoviePath", 0},
+        {"setMovieOnStopAction", "", "hComponent, hAction", 1},
+        {"getMovieBufferingProgress", "nProgress", "hComponent", 0},
+        {"getMoviePlaybackProgress", "nProgress", "hComponent", 0},
+        {"getMoviePlaybackCursor", "nCursor", "hComponent", 0},
+        {"setMovieTransparentColor", "", "hComponent, nRed, nGreen, nBlue, nTolerance", 0},
+        {"playMovie", "", "hComponent", 0},
+        {"pauseMovie", "", "hComponent", 0},
+        {"stopMovie", "", "hComponent", 0},
+        {"setRenderMap", "bOK", "hComponent, sRenderMap", 0},
+        {"getRenderMapName", "sRenderMap", "hComponent", 0},
+        {"setPixelMap", "bOK", "hComponent, sPixelMap", 0},
+        {"getPixelMapName", "sPixelMap", "hComponent", 0},
+        {"getPixelMap", "hPixelMap", "hComponent", 0},
+        {"setProgressValue", "", "hComponent, nValue", 0},
+        {"getProgressValue", "nValue", "hComponent", 0},
+        {"setProgressType", "", "hComponent, kType", 0},
+        {"getProgressType", "kType", "hComponent", 0},
+        {"setSliderType", "", "hComponent, kType", 0},
+        {"getSliderType", "kType", "hComponent", 0},
+        {"setSliderRange", "", "hComponent, nRangeMin, nRangeMax", 0},
+        {"getSliderRange", "nRangeMin, nRangeMax", "hComponent", 0},
+        {"setSliderValue", "", "hComponent, nValue", 0},
+        {"getSliderValue", "nValue", "hComponent", 0},
+        {"setSliderThumbImage", "bOK", "hComponent, sImageName", 0},
+        {"setSliderOnChangedAction", "", "hComponent, hAction", 0},
         {"getUnderCursorComponent", "hComponent", "hUser", 0},
         {"getUnderCursorListItem", "nIndex", "hUser", 0},
         {"getFocusedComponent", "hComponent", "hUser", 0},
         {"enterModalMode", "bOK", "hComponent", 0},
         {"leaveModalMode", "", "hComponent", 0},
         {"getComponentAtPoint", "hComponent", "hUser, nPointX, nPointY", 0},
+        {"setDefaultOnKeyUpAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultOnKeyDownAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultHilightedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultHilightedForegroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultHilightedBorderColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultFocusedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultFocusedForegroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultFocusedBorderColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultClickedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultClickedForegroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultClickedBorderColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setComponentPositionUnits", "", "", 1, -1, "Not already available"},
+        {"setComponentSizeUnits", "", "", 1, -1, "Not already available"},
     };
     const std::vector<ShapeConstant> constants = {
         {"kComponentTypeContainer", 1, 0},  {"kComponentTypeButton", 2, 0},    {"kComponentTypeList", 3, 0},
@@ -272,19 +312,29 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kOriginTop", 3, 0}, {"kOriginBottom", 4, 0},
         {"kOriginTopLeft", 5, 0}, {"kOriginTopRight", 6, 0},
         {"kOriginBottomLeft", 7, 0}, {"kOriginBottomRight", 8, 0},
+        {"kProgressTypeLeftToRight", 0, 0}, {"kProgressTypeRightToLeft", 1, 0},
+        {"kProgressTypeBottomToTop", 2, 0}, {"kProgressTypeTopToBottom", 3, 0},
+        {"kSliderTypeLeftToRight", 0, 0}, {"kSliderTypeRightToLeft", 1, 0},
+        {"kSliderTypeBottomToTop", 2, 0}, {"kSliderTypeTopToBottom", 3, 0},
         {"kWaveTypeConstant", 0, 0}, {"kWaveTypeSinus", 1, 0},
         {"kWaveTypeTriangle", 2, 0}, {"kWaveTypeSquare", 3, 0},
         {"kWaveTypeSawtooth", 4, 0}, {"kWaveTypeSawtoothInv", 5, 0},
         {"kWaveTypeSinusNoise", 6, 0},
     };
+    // The eleven deprecated rows share the first one's binding.
+    int firstDeprecated = 0;
+    while (std::string(functions[firstDeprecated].szName) != "setDefaultOnKeyUpAction") ++firstDeprecated;
+    for (int i = firstDeprecated + 1; i < firstDeprecated + 11; ++i) functions[i].iAliasOf = firstDeprecated;
     ExpectPackageShape(AIScriptAPI_HUD::oInstance, "hud", functions, constants);
     // The rows of this family that native code reaches.
     for (const ShapeFunction& row : functions) {
         const std::string name = row.szName;
         bool scriptOnly = false;
-        for (const char* later : {"setLabelIcon", "getUnderCursorComponent", "getUnderCursorListItem",
-                                  "getFocusedComponent", "enterModalMode", "leaveModalMode", "getComponentAtPoint"})
+        for (const char* later : {"setLabelIcon", "setMovieOnStopAction", "getUnderCursorComponent",
+                                  "getUnderCursorListItem", "getFocusedComponent", "enterModalMode", "leaveModalMode",
+                                  "getComponentAtPoint", "setComponentPositionUnits", "setComponentSizeUnits"})
             scriptOnly = scriptOnly || name == later;
+        scriptOnly = scriptOnly || row.iAliasOf == firstDeprecated || name == "setDefaultOnKeyUpAction";
         EXPECT_EQ(FindNative("hud." + name) != nullptr, !scriptOnly) << name;
     }
 }
