@@ -43,6 +43,8 @@ private:
 
 static void BM_PixelMapFillPlainLoop(benchmark::State& state) {
     std::vector<u32> canvas(static_cast<size_t>(kSide) * kSide);
+    // The canvas escapes, so that the stores are kept.
+    benchmark::DoNotOptimize(canvas.data());
     for (auto _ : state) {
         for (u32& entry : canvas) entry = __builtin_bswap32(kFill);  // the canvas keeps red lowest
         benchmark::ClobberMemory();

@@ -3,7 +3,10 @@
 // mesh instance) and store or read the same byte: a Lua loop of 10^6 calls each. The same for
 // shape.overrideSkeletonJointRotation with unchanged values and shape.getSkeletonJointTranslation
 // on a skinned instance of a three-joint skeleton, against bare functions that find the joint by
-// its name's key and lock the pose the same way: 10^5 calls each.
+// its name's key and lock the pose the same way: 10^5 calls each. And
+// shape.overrideMeshSubsetMaterialDiffuse against a bare function storing the same override, 10^6
+// calls each, then shape.overrideMeshMaterialDiffuse on a mesh of 64 subsets against 64 calls of
+// the per-subset row, 10^4 times each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,6 +52,22 @@ int BareGetOpacity(lua_State* state) {
     const GFXMeshInstance* instance = BareInstance(state);
     lua_pushnumber(state, instance ? instance->GetOpacity() * 0.003921569f : 0.0f);
     return 1;
+}
+
+// A clamped unit number as a channel byte.
+u8 BareChannel(lua_State* state, int index) {
+    const float value = static_cast<float>(lua_tonumber(state, index));
+    return static_cast<u8>((value > 0 ? (value < 1 ? value : 1) : 0) * 255.0f);
+}
+
+// The diffuse override of a subset of the mesh, stored as the row stores it.
+int BareOverrideSubsetDiffuse(lua_State* state) {
+    GFXMeshInstance* instance = BareInstance(state);
+    const u32 subset = static_cast<u32>(lua_tonumber(state, 2));
+    const GFXColor color(BareChannel(state, 3), BareChannel(state, 4), BareChannel(state, 5), BareChannel(state, 6));
+    if (instance && instance->GetMesh() && subset < instance->GetMesh()->GetSubsetCount())
+        instance->SetOverriddenDiffuse(subset, color);
+    return 0;
 }
 
 // The joint of a skinned instance's pose that a name argument keys, by the shortest path; null
@@ -112,11 +131,11 @@ int BareGetTranslation(lua_State* state) {
     return 3;
 }
 
-// A running game holding one handle on a shape object that shows a mesh, skinned by a skeleton of
-// three joints ("Hips", "LeftLeg" and "RightLeg" under it) when asked.
+// A running game holding one handle on a shape object that shows a mesh of the subsets asked for,
+// skinned by a skeleton of three joints ("Hips", "LeftLeg" and "RightLeg" under it) when asked.
 class ShapeSetup {
 public:
-    explicit ShapeSetup(bool skinned = false) {
+    explicit ShapeSetup(bool skinned = false, u32 subsets = 0) {
         Game* game = Game::Create();
         if (!game) return;
         oKernel->SetCurrentGame(game);
@@ -125,6 +144,8 @@ public:
         pObject = oKernel->GetObjectFactory()->CreateObject(Object::kTypeShape, 1);
         if (!stack || !pObject || !GFXMesh::Create(&pMesh)) return;
         if (skinned && !AddSkeleton()) return;
+        for (u32 i = 0; i < subsets; ++i)
+            if (!pMesh->CreateSubset()) return;
         auto* shape = static_cast<ObjectShapeAttributes*>(pObject->GetAttributes(Object::kTypeShape));
         shape->CreateMeshInstance(pMesh);
         const GFXMeshInstance* instance = shape->GetMeshInstance();
@@ -146,6 +167,13 @@ public:
         u32 index = 0;
         pSkeleton->SearchJointIndex(GFXSkeleton::ComputeJointKey(String("LeftLeg")), index);
         return shape->GetMeshInstance()->GetSkinningData()->GetJointAt(index).fRotationOverrideWeight;
+    }
+    // The diffuse override of the last subset: what the override calls stored.
+    u32 GetLastDiffuseOverride() const {
+        const auto* shape = static_cast<ObjectShapeAttributes*>(pObject->GetAttributes(Object::kTypeShape));
+        const GFXMeshInstance* instance = shape->GetMeshInstance();
+        const u32 count = instance->GetOverriddenParamsCount();
+        return count ? instance->GetOverriddenParams(count - 1)->cDiffuse.iRGBA : 0;
     }
 
 private:
@@ -183,6 +211,31 @@ void RunLoop(benchmark::State& bench, lua_CFunction function, const char* call, 
     if (skinned) bench.counters["override_weight"] = setup.GetLeftLegOverrideWeight();
 }
 
+// A loop of calls of f on a mesh of that many subsets; counter diffuse: the last subset's override.
+void RunOverrideLoop(benchmark::State& bench, lua_CFunction function, const char* call, u32 subsets, int calls) {
+    ShapeSetup setup(false, subsets);
+    if (!setup.GetHandle()) return bench.SkipWithError("no game or no shape");
+    lua_State* state = Velmora::Bench::NewHandleCallState(function, setup.GetHandle());
+    const std::string loop = "local f, h = f, h for i = 1, " + std::to_string(calls) + " do " + call + " end";
+    Velmora::Bench::RunCallLoop(bench, state, loop.c_str(), calls);
+    bench.counters["diffuse"] = static_cast<double>(setup.GetLastDiffuseOverride());
+}
+
+constexpr const char* kSubsetDiffuse = "f ( h, 0, 1, 0.5, 0, 1 )";
+void BM_ShapeOverrideSubsetDiffuse(benchmark::State& bench) {
+    RunOverrideLoop(bench, AIScriptAPI_shape_overrideMeshSubsetMaterialDiffuse, kSubsetDiffuse, 1, 1000000);
+}
+void BM_ShapeOverrideSubsetDiffuseBare(benchmark::State& bench) {
+    RunOverrideLoop(bench, BareOverrideSubsetDiffuse, kSubsetDiffuse, 1, 1000000);
+}
+void BM_ShapeOverrideMeshDiffuse64(benchmark::State& bench) {
+    RunOverrideLoop(bench, AIScriptAPI_shape_overrideMeshMaterialDiffuse, "f ( h, 1, 0.5, 0, 1 )", 64, 10000);
+}
+void BM_ShapeOverrideMeshDiffuse64SubsetCalls(benchmark::State& bench) {
+    RunOverrideLoop(bench, AIScriptAPI_shape_overrideMeshSubsetMaterialDiffuse,
+                    "for s = 0, 63 do f ( h, s, 1, 0.5, 0, 1 ) end", 64, 10000);
+}
+
 void BM_ShapeSetMeshOpacity(benchmark::State& bench) {
     RunLoop(bench, AIScriptAPI_shape_setMeshOpacity, "f ( h, 0.5 )");
 }
@@ -216,3 +269,7 @@ BENCHMARK(BM_ShapeSetMeshOpacity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeSetMeshOpacityBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeGetMeshOpacity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeGetMeshOpacityBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeOverrideSubsetDiffuse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeOverrideSubsetDiffuseBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeOverrideMeshDiffuse64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeOverrideMeshDiffuse64SubsetCalls)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,9 @@
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
@@ -24,6 +26,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -105,6 +108,22 @@ void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
     stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, button, false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDAction, hud->CreateAction(nullptr), false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDTimer, hud->CreateTimer(nullptr), false);
+}
+
+void MakeHUDListHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
+    using EngineCore::AIStack;
+    using EngineCore::HUDElement;
+    EngineCore::HUDTree* hud = user.GetHUDTree();
+    if (!hud) return;
+    HUDElement* list = hud->CreateElement(HUDElement::kTypeList, nullptr);
+    HUDElement* label = hud->CreateElement(HUDElement::kTypeLabel, nullptr);
+    if (list && label) {
+        list->ListAddItem(EngineCore::String("a"), nullptr);
+        list->ListAddItem(EngineCore::String("b"), nullptr);
+        list->ListSetItemChildAt(1, 1, label);
+    }
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, list, false);
+    stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, label, false);
 }
 
 const std::string& ScratchFolder() {
@@ -220,13 +239,10 @@ bool AnimateCallTarget(EngineCore::Object* object) {
     return made;
 }
 
-void RegisterShapeResources() {
+namespace {
+// Two unindexed subsets of 3 and 4 vertices.
+void AddVertexSubsets(EngineCore::GFXMesh* mesh) {
     using namespace EngineCore;
-    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
-    if (!resources) return;
-    resources->CreatePersistantResource(Resource::kTypeMaterial, String("Stone"));
-    GFXMesh* mesh = static_cast<GFXMesh*>(resources->CreatePersistantResource(Resource::kTypeMesh, String("Rock")));
-    if (!mesh) return;
     for (u32 count : {3u, 4u}) {
         GFXVertexBuffer* vertices = nullptr;
         GFXMeshSubset* subset = mesh->CreateSubset();
@@ -238,9 +254,35 @@ void RegisterShapeResources() {
     mesh->ComputeBoundingVolumes();
 }
 
+// A mesh instance on the object's shape block showing a mesh of two subsets, a material on the
+// first, so that the shape rows get past the shape path and the subset bound.
+void GiveCallTargetShape(EngineCore::Object* object) {
+    using namespace EngineCore;
+    auto* shape = static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
+    GFXMesh* mesh = nullptr;
+    if (!shape || !GFXMesh::Create(&mesh)) return;
+    AddVertexSubsets(mesh);
+    GFXMaterial* material = nullptr;
+    if (shape->CreateMeshInstance(mesh) && GFXMaterial::Create(&material))
+        shape->GetMeshInstance()->SetMaterial(0, material);
+    if (material) material->Release();
+    mesh->Release();
+}
+}  // namespace
+
+void RegisterShapeResources() {
+    using namespace EngineCore;
+    ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
+    if (!resources) return;
+    resources->CreatePersistantResource(Resource::kTypeMaterial, String("Stone"));
+    GFXMesh* mesh = static_cast<GFXMesh*>(resources->CreatePersistantResource(Resource::kTypeMesh, String("Rock")));
+    if (mesh) AddVertexSubsets(mesh);
+}
+
 EngineCore::Object* CreateCallTargetObject() {
     using namespace EngineCore;
-    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera | Object::kTypeSfx, 0x1234);
+    Object* object = Kernel::GetInstance()->GetObjectFactory()->CreateObject(
+        Object::kTypeCamera | Object::kTypeSfx | Object::kTypeShape, 0x1234);
     // With a sound controller whose bank holds one sound without samples under ID 1 (ID 0 a gap), so
     // that the sound rows reach the controller's channel slots and the bank's limit.
     if (object && object->CreateSoundController()) {
@@ -269,8 +311,9 @@ EngineCore::Object* CreateCallTargetObject() {
         sfx->AddParticleVortexField();
         sfx->AddParticleTurbulenceField();
     }
-    // And it plays a bank, so that the animation rows act on it too.
+    // And it plays a bank, so that the animation rows act on it too, and shows a mesh.
     AnimateCallTarget(object);
+    if (object) GiveCallTargetShape(object);
     return object;
 }
 

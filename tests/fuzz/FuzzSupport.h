@@ -58,6 +58,9 @@ EngineCore::Game* StartCurrentGame();
 // New live entries on objects of the user's HUD: a container holding a button, an action and a
 // timer, made in its tree.
 void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
+// Two more, made after every other entry so that the seeds' entry numbers stay put: a list of two
+// rows and the label held in the second row's cell.
+void MakeHUDListHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
 
 // The process's kernel (runtime mode, started on first use, work path the scratch folder) for one
 // input. On destruction every object, object model and scene must have gone back to its factory
@@ -80,12 +83,12 @@ bool AnimateCallTarget(EngineCore::Object* object);
 // triangle subsets of 3 and 4 vertices) and the material "Stone".
 void RegisterShapeResources();
 
-// The object the call fuzzers' object handles designate: a camera and sfx object (id 0x1234) with one
-// particle emitter of a new particle system, one polygon trail of a new trail, one force field of
-// each kind, a sound controller with a bank of one silent sound and playing an animation bank
-// (AnimateCallTarget), so that the camera rows act on it and the sfx, sound and animation rows reach
-// an emitter, a trail, the fields, the controller's channel slots and a clip; null when it cannot be
-// made.
+// The object the call fuzzers' object handles designate: a camera, sfx and shape object (id 0x1234)
+// with one particle emitter of a new particle system, one polygon trail of a new trail, one force
+// field of each kind, a sound controller with a bank of one silent sound, playing an animation bank
+// (AnimateCallTarget), and a mesh instance showing a mesh of two subsets, so that the camera rows
+// act on it and the sfx, sound, animation and shape rows reach an emitter, a trail, the fields, the
+// controller's channel slots, a clip and the instance's overrides; null when it cannot be made.
 // The caller releases it.
 EngineCore::Object* CreateCallTargetObject();
 // An object of the scene with a navigation controller, standing on a 4 x 4 navigation grid that

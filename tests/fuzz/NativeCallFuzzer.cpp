@@ -2,11 +2,13 @@
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
 // handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene,
 // a user of the game, a table, a hashtable, an XML document, an object with a light and a projector, a
-// walker on the scene's navigation grid, objects of the user's HUD and a mesh with buffers and levels), entries past the table or ones
-// kept from before the table was emptied.
-// Every call must return the same result count as the first call of its slot, write nothing past it and
-// read nothing past its count; a row with any number of results (table.getRangeAt) writes into an array
-// of exactly the count it is given, and returns no more.
+// walker on the scene's navigation grid, objects of the user's HUD, a mesh with buffers and levels and
+// a 16 x 16 pixel map whose texture the null graphics driver makes, so that it locks), entries past
+// the table or ones kept from before the table was emptied.
+// Every call must return the same result count as the first call of its slot (or none, for the two
+// hud queries that give none without a local user), write nothing past it and read nothing past its
+// count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
+// count it is given, and returns no more.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,12 +20,15 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -42,6 +47,14 @@ int gResultCounts[AINativeAPI::kSlotCount];
 bool IsRangeRow(u32 slot) {
     const AINativeAPIRow& row = GetAINativeAPIRow(slot);
     return row.szFunction && std::strcmp(row.szPackage, "table") == 0 && std::strcmp(row.szFunction, "getRangeAt") == 0;
+}
+
+// Whether the slot's row gives no result at all for some arguments (a query without a local user)
+// besides its one.
+bool MayGiveNone(u32 slot) {
+    const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+    return row.szFunction && std::strcmp(row.szPackage, "hud") == 0 &&
+           (std::strcmp(row.szFunction, "isActionRunning") == 0 || std::strcmp(row.szFunction, "isActionPaused") == 0);
 }
 
 KVEX::AIVariable Poison() {
@@ -81,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIVariable::Hashtable scriptHashtable;
     XMLObject scriptXML;
     GFXMesh* mesh = Velmora::Fuzz::CreateCallTargetMesh();
+    GFXDevice& device = *k->GetGFXDevice();
+    const bool deviceStarted = device.Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true);
+    device.oCaps.bNonPowerOfTwoTextures = 1;
+    GFXPixelMap* canvas = static_cast<GFXPixelMap*>(
+        k->GetResourceFactory()->CreatePersistantResource(Resource::kTypePixelMap, String("Fuzz/Canvas"), false));
+    if (canvas) canvas->Resize(16, 16);
 
     InputCursor input(data, size);
     std::vector<std::string> texts;
@@ -100,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack->CreateTemporaryHandle(AIStack::kHandleObject, Velmora::Fuzz::FindCallTargetWalker(scene), false);
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
             stack->CreateTemporaryHandle(AIStack::kHandleMesh, mesh, false);
+            stack->CreateTemporaryHandle(AIStack::kHandlePixelMap, canvas, false);
+            if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDListHandles(*stack, *user);
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -134,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries (the mesh is entry 12), 0 and entries just
-                    // past the table.
+                    // Mostly small values: live entries (the mesh is entry 12, the pixel map 13, the list 14),
+                    // 0 and entries just past the table.
                     value.SetHandleValue(bits & 0x100 ? bits : bits % 16);
                     break;
                 default:
@@ -164,8 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (KVEX::AIVariable& value : results) value = Poison();
         const int count = native(argc, args.data(), results);
         if (count < 0 || count > kResultRoom) __builtin_trap();
-        if (gResultCounts[slot] < 0) gResultCounts[slot] = count;
-        if (gResultCounts[slot] != count) __builtin_trap();
+        if (count != 0 || !MayGiveNone(slot)) {
+            if (gResultCounts[slot] < 0) gResultCounts[slot] = count;
+            if (gResultCounts[slot] != count) __builtin_trap();
+        }
         const KVEX::AIVariable poison = Poison();
         for (int i = count; i < kResultRoom; ++i)
             if (std::memcmp(&results[i], &poison, sizeof(poison)) != 0) __builtin_trap();
@@ -178,5 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (object) object->Release();
     if (lamp) lamp->Release();
     if (mesh) mesh->Release();
+    if (canvas) canvas->Release();
+    if (deviceStarted) device.Shutdown();
     return 0;
 }

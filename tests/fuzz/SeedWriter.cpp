@@ -1243,6 +1243,29 @@ void WriteNativeCalls() {
               .Call("mesh.getSubsetLODCount", 2, false).Handle(12).Number(0.0f)
               .Call("mesh.getResourceHandle", 1).Text("Fuzz/Missing")
               .Get());
+    // The shape override rows on the target's object (entry 1), whose mesh has two subsets:
+    // colours and values out of range and not numbers, indices at and past the count, getters
+    // short of arguments, the whole-mesh forms and the material test.
+    Write("NativeCall", "shape-overrides",
+          NativeCalls()
+              .Call("shape.overrideMeshSubsetMaterialDiffuse", 6).Handle(1).Number(0.0f).Number(1.0f).Number(0.5f)
+                  .Number(0.0f).Number(1.0f)
+              .Call("shape.overrideMeshSubsetMaterialFresnel", 7, false).Handle(1).Number(1.0f)
+                  .Number(std::nanf("")).Number(2.0f).Number(-1.0f).Number(0.5f).Number(7.0f)
+              .Call("shape.overrideMeshSubsetMaterialOpacity", 4, false).Handle(1).Number(1.0f)
+                  .Number(std::nanf("")).Number(0.5f)
+              .Call("shape.overrideMeshSubsetMaterialShininess", 4, false).Handle(1).Number(2.0f).Number(3.0f)
+                  .Number(0.5f)
+              .Call("shape.overrideMeshSubsetMaterialEffectIntensity", 4, false).Handle(1).Number(-1.0f)
+                  .Number(1.0f).Number(1.0f)
+              .Call("shape.getMeshSubsetMaterialFresnelOverride", 2, false).Handle(1).Number(1.0f)
+              .Call("shape.getMeshSubsetMaterialOpacityOverride", 1, false).Handle(1)
+              .Call("shape.overrideMeshMaterialSpecular", 5, false).Handle(1).Number(0.2f).Number(0.4f)
+                  .Number(0.6f).Number(0.001f)
+              .Call("shape.getMeshSubsetMaterialShininessOverride", 2, false).Handle(1).Number(4294967296.0f)
+              .Call("shape.compareMeshSubsetMaterial", 3, false).Handle(1).Number(0.0f).Text("")
+              .Call("shape.getMeshOption", 2, false).Handle(1).Number(5.0f)
+              .Get());
     Write("NativeCall", "sensor-rows",
           NativeCalls()
               .Call("sensor.add", 2).Handle(1).Number(2.0f)
@@ -1319,6 +1342,65 @@ void WriteNativeCalls() {
               .Call("scene.setColorGradingFilteringMode", 2, false).Handle(2).Number(257.0f)
               .Call("scene.getMonochromeFilter", 1, false).Handle(1)
               .Call("scene.createOcean", 4, false).Handle(1).Number(16.0f).Number(1.0f).Number(4.0f)
+              .Get());
+    // The pixel map (entry 13): locked, drawn with a brush cut from corners given backwards, a
+    // huge coordinate and NaN, then saved under names the cache refuses and a texture name that
+    // climbs out of the work folder.
+    Write("NativeCall", "pixelmap-rows",
+          NativeCalls()
+              .Call("pixelmap.lock", 1).Handle(13)
+              .Call("pixelmap.createBrushFromRectangle", 6, false).Handle(13).Text("b").Number(10.0f).Number(9.0f)
+              .Number(2.0f).Number(1.0f)
+              .Call("pixelmap.setPenBrush", 2, false).Handle(13).Text("b")
+              .Call("pixelmap.setPenMode", 2, false).Handle(13).Number(2.0f)
+              .Call("pixelmap.setBlendMode", 2, false).Handle(13).Number(4.0f)
+              .Call("pixelmap.drawLine", 5, false).Handle(13).Number(1e9f).Number(-1e9f).Number(0.0f).Number(20.0f)
+              .Call("pixelmap.setFillMode", 2, false).Handle(13).Number(2.0f)
+              .Call("pixelmap.setFillBrush", 2, false).Handle(13).Text("b")
+              .Call("pixelmap.drawRectangle", 5, false).Handle(13).Number(15.0f).Number(15.0f).Number(0.0f).Number(0.0f)
+              .Call("pixelmap.getPixel", 3, false).Handle(13).Number(1e9f).Number(3.0f)
+              .Call("pixelmap.createBrushFromTexture", 3, false).Handle(13).Text("t").Text("../x")
+              .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("../Shot")
+              .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("Shot.PNG")
+              .Call("pixelmap.unlock", 1, false).Handle(13)
+              .Get());
+    // The shape rows' colour buffers and curves on the target (entry 1), given a runtime mesh and
+    // then the target mesh with its buffers (entry 12): vertices past the count and at 2^32 - 256,
+    // writes and reads without a lock, a bake outside a scene, a curve of an unknown type with a
+    // huge point, samples at factors past the ends and indices past every list.
+    Write("NativeCall", "shape-colors-curves",
+          NativeCalls()
+              .Call("shape.createRuntimeMesh", 2).Handle(1).Number(0.0f)
+              .Call("shape.setMesh", 2, false).Handle(1).Handle(12)
+              .Call("shape.createMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setMeshSubsetVertexColor", 7, false).Handle(1).Number(0.0f).Number(0.0f)
+                  .Number(300.0f).Number(-1.0f).Number(12.9f).Number(1e30f)
+              .Call("shape.lockMeshSubsetVertexColorBuffer", 3, false).Handle(1).Number(0.0f).Number(3.0f)
+              .Call("shape.setMeshSubsetVertexColor", 7, false).Handle(1).Number(0.0f).Number(4294967040.0f)
+                  .Number(1.0f).Number(2.0f).Number(3.0f).Number(4.0f)
+              .Call("shape.getMeshSubsetVertexColor", 3, false).Handle(1).Number(0.0f).Number(-1.0f)
+              .Call("shape.getMeshSubsetVertexColor", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setMeshSubsetVertexColorBufferDynamic", 3, false).Handle(1).Number(0.0f).Number(1.0f)
+              .Call("shape.computeMeshSubsetVertexColors", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.destroyMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.unlockMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.addCurve", 2, false).Handle(1).Number(263.0f)
+              .Call("shape.addCurvePoint", 5, false).Handle(1).Number(0.0f).Number(1e30f).Number(-1e30f).Number(0.0f)
+              .Call("shape.addCurvePoint", 5, false).Handle(1).Number(0.0f).Number(1.0f).Number(2.0f).Number(3.0f)
+              .Call("shape.addCurvePoint", 5, false).Handle(1).Number(0.0f).Number(4.0f).Number(5.0f).Number(6.0f)
+              .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(2.0f)
+              .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(0.5f)
+              .Call("shape.getCurveLength", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.setCurvePoint", 6, false).Handle(1).Number(0.0f).Number(4.0e9f).Number(1.0f)
+                  .Number(1.0f).Number(1.0f)
+              .Call("shape.getCurvePoint", 3, false).Handle(1).Number(5.0f).Number(-1.0f)
+              .Call("shape.removeCurvePoint", 3, false).Handle(1).Number(0.0f).Number(0.0f)
+              .Call("shape.setCurveStartOpacity", 3, false).Handle(1).Number(0.0f).Number(0.5f)
+              .Call("shape.setCurveEndColor", 5, false).Handle(1).Number(0.0f).Number(2.0f).Number(-1.0f)
+                  .Number(1e30f)
+              .Call("shape.removeCurve", 2, false).Handle(1).Number(-1.0f)
+              .Call("shape.removeCurve", 2, false).Handle(1).Number(0.0f)
+              .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(0.5f)
               .Get());
 }
 

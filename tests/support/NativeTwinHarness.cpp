@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
@@ -31,6 +32,15 @@ constexpr u8 kOtherTag = 0x55;
 
 std::map<std::string, KVEX::AINativeFunction>& UnlistedNatives() {
     static std::map<std::string, KVEX::AINativeFunction> natives;
+    return natives;
+}
+
+std::map<std::string, int>& ResultCounts() {
+    static std::map<std::string, int> counts;
+    return counts;
+}
+std::set<std::string>& NoResultNatives() {
+    static std::set<std::string> natives;
     return natives;
 }
 
@@ -58,9 +68,6 @@ int ResultCount(const char* results) {
     for (; *results; ++results) count += *results == ',';
     return count;
 }
-
-// Rows whose documentation names a result that neither twin gives.
-bool GivesNoDocumentedResult(const std::string& key) { return key == "hud.setRenderMap" || key == "hud.setPixelMap"; }
 
 // The script package row of "package.function", null when there is none.
 const ScriptAPIFunction* FindScriptRow(const std::string& package, const std::string& function) {
@@ -121,10 +128,12 @@ int CallNative(lua_State* state) {
     KVEX::AIVariable results[kResultRoom];
     for (KVEX::AIVariable& value : results) value = Poison();
     const int count = native(argc, args, results);
-    // A row whose results are "..." gives as many as it finds.
-    if (std::strcmp(row->szReturns, "...") != 0)
-        EXPECT_EQ(count, GivesNoDocumentedResult(key) ? 0 : ResultCount(row->szReturns))
-            << key << " returned another count than its row's";
+    // A row whose results are "..." gives as many as it finds; some rows may give none at all.
+    const auto expected = ResultCounts().find(key);
+    if (expected != ResultCounts().end())
+        EXPECT_EQ(count, expected->second) << key << " returned another count than the test expects";
+    else if (std::strcmp(row->szReturns, "...") != 0 && !(count == 0 && NoResultNatives().count(key)))
+        EXPECT_EQ(count, ResultCount(row->szReturns)) << key << " returned another count than its row's";
     for (int i = count < 0 ? 0 : count; i < kResultRoom; ++i)
         EXPECT_EQ(std::memcmp(&results[i], &args[kMaxArguments], sizeof(KVEX::AIVariable)), 0)
             << key << " wrote result entry " << i << " past its count";
@@ -156,6 +165,13 @@ int CallNative(lua_State* state) {
 
 KVEX::AINativeFunction NativeTwinHarness::FindNative(const std::string& key) {
     const AINativeAPI* table = static_cast<const AINativeAPI*>(Kernel::GetInstance()->GetNativeAPI());
+    // Most rows are found by the hash of their key at once; pinned identifiers by a walk.
+    const u32 hashed = FindAINativeAPISlot(AINativeAPIHash(key.c_str()));
+    if (table && hashed != kInvalidIndex) {
+        const AINativeAPIRow& row = GetAINativeAPIRow(hashed);
+        if (row.szFunction && key == std::string(row.szPackage) + "." + row.szFunction && table->GetSlot(hashed))
+            return table->GetSlot(hashed);
+    }
     for (u32 slot = 0; table && slot < kAINativeAPISlotCount; ++slot) {
         const AINativeAPIRow& row = GetAINativeAPIRow(slot);
         if (row.szFunction && key == std::string(row.szPackage) + "." + row.szFunction && table->GetSlot(slot))
@@ -168,6 +184,8 @@ KVEX::AINativeFunction NativeTwinHarness::FindNative(const std::string& key) {
 void NativeTwinHarness::AddUnlistedNative(const std::string& key, KVEX::AINativeFunction function) {
     UnlistedNatives()[key] = function;
 }
+
+void NativeTwinHarness::ExpectResultCount(const std::string& key, int count) { ResultCounts()[key] = count; }
 
 void NativeTwinHarness::SetUp() {
     ScriptHarness::SetUp();
@@ -182,8 +200,12 @@ void NativeTwinHarness::SetUp() {
     Log::SetErrorCallback(KeepError);
 }
 
+void NativeTwinHarness::AllowNoResult(const std::string& key) { NoResultNatives().insert(key); }
+
 void NativeTwinHarness::TearDown() {
     UnlistedNatives().clear();
+    ResultCounts().clear();
+    NoResultNatives().clear();
     Log::Enable(true);
     Log::SetMessageCallback(nullptr);
     Log::SetWarningCallback(nullptr);

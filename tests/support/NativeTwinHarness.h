@@ -4,8 +4,8 @@
 // native values (light user data as handles, tables as a tag no reader knows). Both give their
 // results shown as text and the log lines they wrote, so a case table can check that the twins
 // agree and what they give. The native call also checks the frame's rules: the count returned is
-// the row's result count (any count for a row whose results are "..."), no entry past it is
-// written, and positions past argc are never read.
+// the row's result count (any count for a row whose results are "...", or none for a binding
+// allowed to give none), no entry past it is written, and positions past argc are never read.
 #pragma once
 
 #include <dlfcn.h>
@@ -39,6 +39,12 @@ protected:
     // A native binding built but left out of the kernel's table, made reachable to the global
     // native under its key until the test ends.
     static void AddUnlistedNative(const std::string& key, KVEX::AINativeFunction function);
+    // A row documented with results it never gives: its native is checked against count instead,
+    // until the test ends.
+    static void ExpectResultCount(const std::string& key, int count);
+    // A binding that may also give no result at all (rather than its row's count) until the test
+    // ends.
+    static void AllowNoResult(const std::string& key);
 
     // "package.function" called with the Lua expressions in arguments ("1, 'a', nil"); prelude
     // runs first in the same handler call (handles made there are still valid).

@@ -136,7 +136,8 @@ public:
         u8 iKind;
         // 1 while parameters wait to be handed to ODE.
         u8 iParametersChanged;
-        // Not owned; null for a joint to the static world.
+        // Null for a joint to the static world. Not owned: an object of the owner's scene, which
+        // removes the joint before either object leaves it (RemoveJointsWith).
         Object* pOtherObject;
         // Owned; null until built at a step frame.
         dxJoint* pODEJoint;
@@ -178,7 +179,8 @@ public:
 
     // Joints, keyed by the CRC-32 of their names. Creation needs a described body and a key not in
     // use, takes its values from the objects' global positions now, and asks for the ODE joint at
-    // the next step frame; other may be null (the static world).
+    // the next step frame; other may be null (the static world), else it is another object of the
+    // owner's scene (the owner itself, or an object of no scene or of another, is refused).
     bool CreateBallJoint(u32 key, Object* other);
     bool CreateHingeJoint(u32 key, Object* other);
     bool CreateHinge2Joint(u32 key, Object* other);
@@ -225,6 +227,10 @@ public:
     // Removes the record and destroys its ODE joint, if built.
     void RemoveJoint(u32 key);
     void RemoveAllJoints();
+    // Removes every joint with another object when the owner is among the objects given, else the
+    // joints with one of them: the scene's call before the objects leave it, so that no joint
+    // keeps an object that may be gone.
+    void RemoveJointsWith(u32 count, const Object* const* objects);
     // Builds the ODE joints still missing whose other body is built (the space is not used); true
     // when one was built. Joints still missing keep change bit 26 raised, to be tried again.
     bool CreateODEJoints(dxWorld* world, dxSpace* space);

@@ -122,6 +122,12 @@ void HandParameters(dJointID id, const Joint& joint) {
     }
 }
 
+bool IsAmong(const Object* object, u32 count, const Object* const* objects) {
+    for (u32 i = 0; i < count; ++i)
+        if (objects[i] == object) return true;
+    return false;
+}
+
 // The other body a built joint holds; null for the static world or once that body was destroyed.
 dBodyID OtherBody(const Joint& joint) {
     return joint.pOtherObject && joint.pODEJoint ? dJointGetBody(joint.pODEJoint, 1) : nullptr;
@@ -132,6 +138,11 @@ bool DYNController::CreateJoint(u8 kind, u32 key, Object* other) {
     if (iBodyKind == kBodyNone) return false;
     if (other && other == pObject) {
         Log::Warning(Log::kCategoryGame, "Dynamics: a joint of an object with itself is refused");
+        return false;
+    }
+    // The scene tells the owner when either object leaves; one world holds both bodies.
+    if (other && (!pObject || !other->GetScene() || other->GetScene() != pObject->GetScene())) {
+        Log::Warning(Log::kCategoryGame, "Dynamics: a joint with an object of another scene is refused");
         return false;
     }
     const Vector3 own = pObject ? pObject->GetGlobalPosition() : Vector3();
@@ -276,6 +287,15 @@ void DYNController::RemoveJoint(u32 key) {
 
 void DYNController::RemoveAllJoints() {
     while (oJoints.GetCount() > 0) RemoveJoint(oJoints.GetKeyAt(0));
+}
+
+void DYNController::RemoveJointsWith(u32 count, const Object* const* objects) {
+    if (oJoints.GetCount() == 0) return;
+    const bool ownerLeaves = IsAmong(pObject, count, objects);
+    for (u32 i = oJoints.GetCount(); i-- > 0;) {
+        const Object* other = oJoints.GetValueAt(i).pOtherObject;
+        if (other && (ownerLeaves || IsAmong(other, count, objects))) RemoveJoint(oJoints.GetKeyAt(i));
+    }
 }
 
 void DYNController::DestroyODEJoints() {

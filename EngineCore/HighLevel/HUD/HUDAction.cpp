@@ -123,12 +123,12 @@ const char* HUDAction::GetSlotString(u32 slot) const {
 }
 
 void HUDAction::EmptyCallArguments() {
-    for (u32 i = 0; i < iCallArgumentCount && i < kCallArgumentCount; ++i) SetSlot(i, kArgumentTypeEmpty, nullptr, 0);
+    for (u32 i = 0; i < iCallArgumentCount && i < kSlotCount; ++i) SetSlot(i, kArgumentTypeEmpty, nullptr, 0);
     iCallArgumentCount = 0;
 }
 
 bool HUDAction::AddCallArgument(u8 type, const void* bytes, u32 size) {
-    if (iCallArgumentCount >= kCallArgumentCount) return false;
+    if (iCallArgumentCount >= kSlotCount) return false;
     SetSlot(iCallArgumentCount++, type, bytes, size);
     return true;
 }

@@ -186,14 +186,15 @@ public:
     bool IsOpen() const { return bOpen != 0; }
     const CommandBuffer& GetCommandStream() const { return oStream; }
 
-    // Value slots. Setting call arguments: empty them first, then add at most four.
+    // Value slots. Setting call arguments: empty them first, then add them in order; past the four
+    // call arguments they go on into the registers (a script's call may fill all eight).
     u8 GetSlotType(u32 slot) const { return slot < kSlotCount ? aSlots[slot].iType : kArgumentTypeEmpty; }
     float GetSlotNumber(u32 slot) const;
     bool GetSlotBoolean(u32 slot) const;
     // Null unless the slot holds a string.
     const char* GetSlotString(u32 slot) const;
     void EmptyCallArguments();
-    // False when four are set already.
+    // False when all eight slots are set already.
     bool AddCallArgument(bool value);
     bool AddCallArgument(float value);
     bool AddCallArgument(const char* value);

@@ -45,6 +45,8 @@ void HUDElement::ContainerRemoveChild(HUDElement* child) {
     if (at == kInvalidIndex) return;
     aChildren.RemoveAt(at);
     child->pParent = nullptr;
+    // A list's cells hold only its children.
+    if (iType == kTypeList) RemoveElementFromListItems(child);
     if (!pTree) return;
     pTree->aTopLevelElements.AddIfNotPresent(child);
     pTree->OnElementZOrderChanged(child);

@@ -98,7 +98,11 @@ void HUDElement::ListSetItemChildAt(u32 row, u32 column, HUDElement* child) {
     HUDElement* previous = cell;
     cell = child;
     if (previous) ContainerRemoveChild(previous);
-    if (child) ContainerAddChild(child);
+    if (!child) return;
+    ContainerAddChild(child);
+    // A component the list cannot hold (of another HUD, or the list itself or one of its
+    // containers) leaves the cell empty, so that removing the row never destroys it.
+    if (child->GetParent() != this) cell = nullptr;
 }
 
 void HUDElement::ListSetColumnWidth(u32 column, float width) {
@@ -159,19 +163,30 @@ bool HUDElement::ListToggleSelectItemAt(u32 index) {
 
 void HUDElement::ListSelectAllItems(bool select) {
     const bool single = (iTypeFlags & kListFlagSingleSelection) != 0;
-    const bool noToggling = (iTypeFlags & kListFlagSingleSelectionTogglingDisabled) != 0;
-    for (ListItem& item : aListItems) {
-        if (((item.iFlags & kListItemFlagSelected) != 0) == select) continue;
-        if (!select) {
-            if (!(single && noToggling)) item.iFlags &= ~u32(kListItemFlagSelected);
-            continue;
-        }
-        // A disabled row is passed over, so that the last selectable row of a single-selection
-        // list ends up the only selected one.
-        if (item.iFlags & kListItemFlagSelectionDisabled) continue;
-        if (single) DeselectAllListItems();
-        item.iFlags |= kListItemFlagSelected;
+    if (!select) {
+        if (single && (iTypeFlags & kListFlagSingleSelectionTogglingDisabled)) return;
+        DeselectAllListItems();
+        return;
     }
+    if (!single) {
+        for (ListItem& item : aListItems)
+            if (!(item.iFlags & kListItemFlagSelectionDisabled)) item.iFlags |= kListItemFlagSelected;
+        return;
+    }
+    // Selecting the rows one after the other, each selection deselecting every row first: from
+    // the first row not yet selected on, every later row is visited again, so the walk ends with
+    // the last row alone selected, or none when the last row's selection is disabled. A list
+    // whose rows are all selected already is left as it is.
+    bool allSelected = true;
+    for (const ListItem& item : aListItems)
+        if (!(item.iFlags & kListItemFlagSelected)) {
+            allSelected = false;
+            break;
+        }
+    if (allSelected) return;
+    DeselectAllListItems();
+    ListItem& last = aListItems[aListItems.GetCount() - 1];
+    if (!(last.iFlags & kListItemFlagSelectionDisabled)) last.iFlags |= kListItemFlagSelected;
 }
 
 void HUDElement::ListSetItemSelectionDisabledAt(u32 index, bool disabled) {

@@ -279,6 +279,10 @@ public:
     // The component that has the focus no longer has it.
     void DropFocus(const HUDElement* element);
     void SetCursorShape(CursorShapeType shape) { oInput.iCursorShape = shape; }
+    // Any shape but kCursorShapeNone is the cursor's whatever lies under it; kCursorShapeNone
+    // leaves the choice to the input pass.
+    void ForceCursorShape(u8 shape) { oInput.iForcedCursorShape = shape; }
+    u8 GetForcedCursorShape() const { return oInput.iForcedCursorShape; }
     bool IsCursorVisible() const { return oInput.bCursorVisible != 0; }
     void SetCursorVisible(bool visible) { oInput.bCursorVisible = visible ? 1 : 0; }
     // Moves the system pointer there when the input device runs.

@@ -59,8 +59,9 @@ void HUDTree::PlayASound(u32 id, float volume, bool loop, float fadeTime) {
         info->fCurrentVolume = atOnce ? volume : 0.0f;
         info->fFadeRate = atOnce ? 0.0f : volume / fadeTime;
         info->fVolume = info->fTargetVolume = volume;
-        // The channel starts at the full volume; a fade-in brings it down at the next frame step.
-        info->iChannel = device->Play(sound, volume, loop, kSoundPriority, 0.0f, false, nullptr, nullptr, 0.0f, 1.0f);
+        // A fade-in starts silent: a first frame at the full volume would be heard as a click.
+        info->iChannel =
+            device->Play(sound, info->fCurrentVolume, loop, kSoundPriority, 0.0f, false, nullptr, nullptr, 0.0f, 1.0f);
         return;
     }
     const bool paused = device->IsChannelPaused(info->iChannel);

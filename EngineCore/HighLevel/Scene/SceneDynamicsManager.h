@@ -115,6 +115,10 @@ public:
     void UpdateObjectsAfterODE(float factor);
     void UpdateObjectsOnSkipODE();
 
+    // Before objects leave the scene: every controller of the scene drops its joints that join
+    // one of them (all its joints with another object when it is among them itself).
+    void RemoveJointsWith(u32 count, const Object* const* objects);
+
     // The near callback of the running step: contact joints between two geometries, with the
     // surface their controllers combine (least friction and bounce threshold, most bounce and
     // softness), reported to both controllers. No contact between the geometries of one body,

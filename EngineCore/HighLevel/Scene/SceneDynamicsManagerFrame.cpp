@@ -1,6 +1,7 @@
 // Scene dynamics manager: the frame. Frame time gathers in an accumulator that is spent in fixed
 // steps; the controllers taking part are listed afresh every frame from the scene's objects with
-// a dynamics controller, and run their halves of the loop around each step.
+// a dynamics controller, and run their halves of the loop around each step. Objects leaving the
+// scene take their joints with them.
 #include <ode/ode.h>
 
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
@@ -107,6 +108,16 @@ bool SceneDynamicsManager::UpdateObjectCaches() {
             aActiveControllers.Add(controller);
     }
     return !aActiveControllers.IsEmpty();
+}
+
+void SceneDynamicsManager::RemoveJointsWith(u32 count, const Object* const* objects) {
+    if (!pScene || count == 0) return;
+    const Scene::ObjectFastAccessCache::ObjectSet& owners =
+        pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kDYNControllers);
+    for (u32 i = 0; i < owners.GetCount(); ++i) {
+        if (DYNController* controller = owners.GetValueAt(i)->GetDYNController())
+            controller->RemoveJointsWith(count, objects);
+    }
 }
 
 void SceneDynamicsManager::UpdateObjectsBeforeODE(float dt) {

@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -105,6 +106,8 @@ bool Scene::RemoveListedObjects(RemovalList& list, bool keepMembers) {
         return false;
     }
     RemoveObjectTags(list.aObjects);
+    // Before any object can go with its scene link.
+    if (pDynamicsManager) pDynamicsManager->RemoveJointsWith(list.aObjects.GetCount(), list.aObjects.GetItems());
     // One pass over the registry and each set for the whole list, rather than a tail move per object.
     oObjects.RemoveMany(list.aIDs.GetCount(), list.aIDs.GetItems());
     RemoveFastAccessCacheForObjects(list.aObjects.GetCount(), list.aObjects.GetItems());
@@ -127,6 +130,7 @@ bool Scene::RemoveObject(Object* object, bool recursive) {
 bool Scene::RemoveAllObjects() {
     // No particle update may still run on the emitters of the objects about to go.
     if (GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater()) updater->Flush();
+    if (pDynamicsManager) pDynamicsManager->RemoveJointsWith(oObjects.GetCount(), oObjects.GetValues().GetItems());
     for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->SetScene(nullptr);
     oObjects.RemoveAll(true);
     // The sets would otherwise keep addresses of objects that are gone.

@@ -400,7 +400,7 @@ TEST_F(PlayerHUDComponentInput, TheCursorShapeFollowsThePressedOrHoveredComponen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sName);
-        HUDTestSeam::SetForcedCursorShape(*pTree, c.iForced);
+        pTree->ForceCursorShape(c.iForced);
         MoveTo(c.oAt);
         if (c.bPressed) {
             Press(c.oAt);
@@ -410,7 +410,7 @@ TEST_F(PlayerHUDComponentInput, TheCursorShapeFollowsThePressedOrHoveredComponen
         EXPECT_EQ(pTree->GetInputState().iCursorShape, c.iShape);
         if (c.bPressed) Release(c.oAt);
     }
-    HUDTestSeam::SetForcedCursorShape(*pTree, HUDTree::kCursorShapeNone);
+    pTree->ForceCursorShape(HUDTree::kCursorShapeNone);
 }
 
 TEST_F(PlayerHUDComponentInput, DestroyedActionsAndComponentsAndFarPointersAreIgnored) {

@@ -1,7 +1,8 @@
 // Writes the demo game's "Boxes" scene with the engine's own savers: the ground's and the unit
 // box's meshes, a texture and material per box, and the scene with the ground, the five boxes
-// with their dynamics controllers, a light, a camera, the object running "Pitcher" and the rack
-// running "Mason"; and the models' files with the test-side writer of the model format.
+// with their dynamics controllers, a light, a camera, the object running "Pitcher", the rig running
+// "Rigger" with its tagged mate and the rack running "Mason"; and the models' files with the
+// test-side writer of the model format.
 #include "tests/data/DemoGame/DemoBoxes.h"
 
 #include <initializer_list>
@@ -66,6 +67,23 @@ bool AddRack(Scene* scene, const std::string& folder) {
     return DemoScene::RunsModel(rack, MasonModelName()) && DemoScene::WriteModel(folder, MasonModelName(), mason);
 }
 
+// A bare object of the scene at the position.
+Object* AddBare(Scene* scene, const Vector3& position) {
+    Object* object = scene->CreateObject(Object::kTypeDummy);
+    if (!object) return nullptr;
+    object->GetTransform().SetTranslation(position, kGlobalSpace);
+    object->Update(true);
+    return object;
+}
+
+// The rig running "Rigger" and its mate under the mate's tag.
+bool AddRig(Scene* scene) {
+    Object* rig = AddBare(scene, RiggerPosition());
+    Object* mate = AddBare(scene, RigMatePosition());
+    return rig && mate && DemoScene::RunsModel(rig, RiggerModelName()) &&
+           scene->AddObjectTag(String(RigMateTag()), mate->GetID());
+}
+
 bool WriteScene(const std::string& folder) {
     GFXMeshGenerator* generator = GFXMeshGenerator::GetInstance();
     GFXMesh* ground = DemoScene::WriteMesh(
@@ -99,13 +117,9 @@ bool WriteScene(const std::string& folder) {
         Object* light = DemoScene::AddDirectionalLight(scene, Vector3(0.0f, 10.0f, 0.0f), LightRotation(),
                                                        DemoStage::LightColor());
         Object* camera = DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar);
-        Object* pitcher = scene->CreateObject(Object::kTypeDummy);
-        if (pitcher) {
-            pitcher->GetTransform().SetTranslation(PitcherPosition(), kGlobalSpace);
-            pitcher->Update(true);
-        }
+        Object* pitcher = AddBare(scene, PitcherPosition());
         written = written && light && camera && DemoScene::RunsModel(pitcher, PitcherModelName()) &&
-                  AddRack(scene, folder) && scene->Save(String());
+                  AddRack(scene, folder) && AddRig(scene) && scene->Save(String());
         if (!written) Fail("scene", SceneName());
         scene->Release();
     }
@@ -125,7 +139,15 @@ bool Write(const std::string& gameFolder) {
     // Only onInit: the model holds no variables, functions or states.
     AimModel pitcher;
     pitcher.aHandlers = {{"onInit", 0}};
+    // The frame count, and the handler that does one thing per frame.
+    AimVariable frames;
+    frames.sName = "nFrames";
+    frames.iType = AimLayout::kNumber;
+    AimModel rigger;
+    rigger.aVariables = {frames};
+    rigger.aHandlers = {{"onEnterFrame", 0}};
     return DemoScene::WriteModel(gameFolder, PitcherModelName(), pitcher) &&
+           DemoScene::WriteModel(gameFolder, RiggerModelName(), rigger) &&
            DemoScene::WriteWithKernel(gameFolder, SceneName(), WriteScene);
 }
 

@@ -1,8 +1,9 @@
 // The demo game's scene "Boxes": five unit boxes released above a kinematic ground box, two of them
 // straight above others, falling under gravity until they rest on the ground and on each other,
 // lit from above and seen by a camera from the front. A bare object well apart runs the model
-// "Pitcher", which gives it bodies and sets and reads their properties; below the ground, out of
-// sight, the "rack", a plain group of two plain members, runs the model "Mason". Its settings are
+// "Pitcher", which gives it bodies and sets and reads their properties; another, the rig, runs
+// "Rigger", which joins it with its tagged mate; below the ground, out of sight, the "rack", a
+// plain group of two plain members, runs the model "Mason". Its settings are
 // kept here so that the tests can compute the trajectories and the resting places from them;
 // DemoBoxes.cpp writes the scene and its resources with the engine's own savers, and the models'
 // files with the test-side writer of the model format.
@@ -68,6 +69,13 @@ inline Vector3 PitcherPosition() { return Vector3(50.0f, 0.0f, 0.0f); }
 inline const char* PitcherModelName() { return "Pitcher"; }
 inline std::vector<std::string> PitcherCodes() { return {"Handler_onInit"}; }
 
+// The rig running "Rigger" (tests/data/lua50/joints) and its mate, found by its tag; both bare.
+inline Vector3 RiggerPosition() { return Vector3(60.0f, 0.0f, 0.0f); }
+inline Vector3 RigMatePosition() { return Vector3(62.0f, 0.0f, 0.0f); }
+inline const char* RigMateTag() { return "RigMate"; }
+inline const char* RiggerModelName() { return "Rigger"; }
+inline std::vector<std::string> RiggerCodes() { return {"Handler_onEnterFrame"}; }
+
 // The rack: a plain group below the ground with two plain members placed in its frame, running the
 // model whose pieces of code are in tests/data/lua50/collider.
 inline Vector3 RackPosition() { return Vector3(0.0f, -10.0f, 0.0f); }
@@ -75,7 +83,7 @@ inline std::vector<Vector3> RackMemberOffsets() { return {Vector3(1.0f, 0.0f, 0.
 inline const char* MasonModelName() { return "Mason"; }
 inline std::vector<std::string> MasonCodes() { return {"Handler_onInit"}; }
 
-// Writes the scene and the files of the models "Pitcher" and "Mason" into the game folder (its
+// Writes the scene and the files of the models "Pitcher", "Rigger" and "Mason" into the game folder (its
 // Scenes, Resources/AIModels, Meshes, Materials and Textures folders exist) through a kernel of its
 // own; false, after a message, when a file cannot be made.
 bool Write(const std::string& gameFolder);

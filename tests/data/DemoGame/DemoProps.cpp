@@ -1,8 +1,9 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
 // the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Stormcaller",
-// "Herald", "Echo", "Cameraman", "Gaffer", "Bellringer", "Tripwire", "Runner" and "Builder" that its
-// props run, with the test-side writer of the model format, the particle system "Sparkler" with the
-// particle file writer and the polygon trail "Streak" with the trail file writer.
+// "Herald", "Echo", "Cameraman", "Gaffer", "Bellringer", "Tripwire", "Runner", "Builder", "Dyer"
+// and "Decorator" that its props run, with the test-side writer of the model format, the particle
+// system "Sparkler" with the particle file writer and the polygon trail "Streak" with the trail
+// file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -121,8 +122,8 @@ AimVariable Variable(const char* name, u32 type) {
     return variable;
 }
 
-// "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Cameraman", "Gaffer", "Bellringer" and
-// "Builder": no variables, functions or states; their onInit does all they show.
+// "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Cameraman", "Gaffer", "Bellringer", "Builder"
+// "Dyer" and "Decorator": no variables, functions or states; their onInit does all they show.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name. "Tripwire"
 // and "Runner" answer the sensor events; the runner also steps in every frame.
 bool WriteModels(const std::string& folder) {
@@ -144,7 +145,8 @@ bool WriteModels(const std::string& folder) {
            WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
            WriteModel(folder, CameramanModelName(), mover) && WriteModel(folder, GafferModelName(), mover) &&
            WriteModel(folder, BellringerModelName(), mover) && WriteModel(folder, TripwireModelName(), tripwire) &&
-           WriteModel(folder, RunnerModelName(), runner) && WriteModel(folder, BuilderModelName(), mover);
+           WriteModel(folder, RunnerModelName(), runner) && WriteModel(folder, BuilderModelName(), mover) &&
+           WriteModel(folder, DyerModelName(), mover) && WriteModel(folder, DecoratorModelName(), mover);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -222,8 +224,12 @@ bool WriteScene() {
     const bool senses = RunsModel(tripwire, TripwireModelName()) && RunsModel(runner, RunnerModelName());
     // The "Anvil" below everything, where "Builder" makes its own mesh.
     const bool builds = AddBlockShape(scene, Vector3(0.0f, -30.0f, 0.0f), BuilderModelName());
-    const bool written = runs && heralds && films && rings && senses && builds && crate && AddLamp(scene) &&
-                         scene->Save(String());
+    // The "Vat" beside it, whose subset "Dyer" tints, and the "Vase" on its other side, which
+    // "Decorator" paints and draws curves on.
+    const bool dyes = AddBlockShape(scene, Vector3(10.0f, -30.0f, 0.0f), DyerModelName());
+    const bool decorates = AddBlockShape(scene, Vector3(-10.0f, -30.0f, 0.0f), DecoratorModelName());
+    const bool written = runs && heralds && films && rings && senses && builds && dyes && decorates && crate &&
+                         AddLamp(scene) && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

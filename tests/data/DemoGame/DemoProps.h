@@ -10,8 +10,11 @@
 // sound bank and the model "Bellringer". Two plain objects apart at y = 30 carry sensors their
 // models give them: the "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs
 // across it along +X. The "Anvil", a shape showing the Stage's block at (0, -30, 0), carries the
-// model "Builder", which gives it a mesh of its own. DemoProps.cpp writes the scene, the bank, the
-// models' files, the particle system's and the trail's.
+// model "Builder", which gives it a mesh of its own. The "Vat", a shape showing the Stage's block
+// at (10, -30, 0), carries the model "Dyer", which tints its subset over the shared material; the
+// "Vase", the block again at (-10, -30, 0), the model "Decorator", which paints its vertex colours
+// and draws curves. DemoProps.cpp writes the scene, the bank, the models' files, the particle
+// system's and the trail's.
 #pragma once
 
 #include <string>
@@ -70,6 +73,14 @@ inline float RunnerTurnX() { return 4.0f; }
 // The mesh model, on the "Anvil" (tests/data/lua50/mesh).
 inline const char* BuilderModelName() { return "Builder"; }
 inline std::vector<std::string> BuilderCodes() { return {"Handler_onInit"}; }
+
+// The override model, on the "Vat" (tests/data/lua50/shape3).
+inline const char* DyerModelName() { return "Dyer"; }
+inline std::vector<std::string> DyerCodes() { return {"Handler_onInit"}; }
+
+// The vertex-colour and curve model, on the "Vase" (tests/data/lua50/shape5).
+inline const char* DecoratorModelName() { return "Decorator"; }
+inline std::vector<std::string> DecoratorCodes() { return {"Handler_onInit"}; }
 
 // The two models that talk to each other, with their chunks' names (tests/data/lua50/object2).
 inline std::vector<std::string> MessengerChunks() {
@@ -131,8 +142,9 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra,
 // Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim,
 // Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim,
-// Runner.aim and Builder.aim into the game folder (where the Stage's block is already written)
-// through a kernel of its own; false, after a message, when a file cannot be made.
+// Runner.aim, Builder.aim, Dyer.aim and Decorator.aim into the game folder (where the Stage's block
+// is already written) through a kernel of its own; false, after a message, when a file cannot be
+// made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

@@ -4,8 +4,8 @@
 # oggenc encodes with a fixed serial number, so that the files are the same each time), and the
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
 # "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Choreographer", "Walker",
-# "Bellringer", "Tripwire", "Runner", "Pitcher", "Mason" and "Builder" copied from the Lua 5.0 test
-# data.
+# "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer" and
+# "Decorator" copied from the Lua 5.0 test data.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,8 +38,11 @@ cp "$here"/../lua50/shape2/Puppeteer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/sound/Bellringer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/sensor/*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/dynamics/Pitcher_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/joints/Rigger_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/anim/Choreographer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/walk/Walker_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/collider/Mason_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/mesh/Builder_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/shape3/Dyer_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/shape5/Decorator_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

@@ -22,6 +22,7 @@
 #include "EngineCore/HighLevel/AI/API/Navigation/AIScriptAPI_Navigation.h"
 #include "EngineCore/HighLevel/AI/API/Network/AIScriptAPI_Network.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
+#include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/AI/API/Projector/AIScriptAPI_Projector.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 #include "EngineCore/HighLevel/AI/API/Sensor/AIScriptAPI_Sensor.h"

@@ -16,7 +16,8 @@ namespace {
 
 typedef GFXMeshInstance::OverriddenParams Params;
 
-float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+// NaN gives 0, so that a stored value always lies in [0, 1].
+float Clamp01(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
 
 // value x 255, truncated toward zero, within 0..255.
 u8 ToByte(float value) {

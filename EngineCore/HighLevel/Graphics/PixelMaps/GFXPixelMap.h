@@ -129,6 +129,7 @@ public:
     // top-left of the window, edge pixels repeated; every channel, alpha included, is filtered.
     // The dirty region is left as it is.
     void ApplyCustomKernel(u16 radius, const float* weights);
+    // Weights of 1 / (2 x radius + 1)^2; the radius is held to the canvas's longer side.
     void ApplyFilterBox(u16 radius);
     void ApplyFilterLaplace();
     void ApplyFilterSharpen();

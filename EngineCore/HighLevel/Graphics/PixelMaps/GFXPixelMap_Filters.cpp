@@ -39,8 +39,9 @@ void GFXPixelMap::ApplyCustomKernel(u16 radius, const float* weights) {
                 for (s32 i = -r; i <= r; ++i) {
                     const float w = weights[(j + r) * side + (i + r)];
                     const u32 entry = aUploadScratch[row + static_cast<u32>(Clamp(x + i, lastColumn))].iRGBA;
+                    // Weight, sample, unit, in that order: single precision rounds each step.
                     for (u32 channel = 0; channel < 4; ++channel)
-                        sums[channel] += static_cast<float>(Channel(entry, channel)) * kUnit * w;
+                        sums[channel] += w * static_cast<float>(Channel(entry, channel)) * kUnit;
                 }
             }
             u32 result = 0;
@@ -55,6 +56,10 @@ void GFXPixelMap::ApplyCustomKernel(u16 radius, const float* weights) {
 
 void GFXPixelMap::ApplyFilterBox(u16 radius) {
     if (!IsLocked() || radius == 0) return;
+    // Past the canvas's longer side the window only repeats edge pixels, while its weights grow
+    // with the square of the radius: 65535 would ask for billions of them.
+    const u16 longest = iWidth > iHeight ? iWidth : iHeight;
+    if (radius > longest) radius = longest;
     const u64 side = 2 * static_cast<u64>(radius) + 1;
     if (!SizeArray(aKernelScratch, side * side)) return;
     const float weight = 1.0f / static_cast<float>(side * side);

@@ -137,6 +137,10 @@ Vector3 Curve3::Evaluate(float t, bool byArcLength) {
 Vector3 Curve3::EvaluateSegment(float f) const {
     const u32 n = points.GetCount();
     const u32 Y = n - 1;
+    // Points so far apart that their lengths overflow make the coordinate NaN or infinite: it is
+    // kept within [0, Y] (NaN as 0) before it names a segment.
+    if (!(f > 0.0f)) f = 0.0f;
+    if (f > static_cast<float>(Y)) f = static_cast<float>(Y);
     const u32 i = static_cast<u32>(f);
     const u32 j = std::min(i + 1, Y);
     const float u = std::min(1.0f, std::max(0.0f, f - static_cast<float>(i)));

@@ -15,7 +15,11 @@
 // spatialization, logging exactly tests/data/lua50/sound/sound.expected; "Tripwire" and "Runner" give
 // their objects sensors, shape and filter them and hear the runner cross the tripwire, logging
 // exactly tests/data/lua50/sensor/sensor.expected; "Builder" gives its shape a mesh of its own and
-// builds, writes, reads and morphs its subsets, logging exactly tests/data/lua50/mesh/mesh.expected.
+// builds, writes, reads and morphs its subsets, logging exactly tests/data/lua50/mesh/mesh.expected;
+// "Dyer" overrides, reads back, switches off and adds to its subset's material colours and values,
+// logging exactly tests/data/lua50/shape3/shape3.expected; "Decorator" paints and reads its shape's
+// vertex colours and builds, samples and edits curves, logging exactly
+// tests/data/lua50/shape5/shape5.expected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +60,8 @@ const std::string kLight = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/light/";
 const std::string kSound = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sound/";
 const std::string kSensor = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/sensor/";
 const std::string kMesh = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/mesh/";
+const std::string kShape3 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape3/";
+const std::string kShape5 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape5/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -81,6 +87,10 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kSensor, std::string(Props::RunnerModelName()) + "_" + code);
     for (const std::string& code : Props::BuilderCodes())
         chunks.emplace_back(kMesh, std::string(Props::BuilderModelName()) + "_" + code);
+    for (const std::string& code : Props::DyerCodes())
+        chunks.emplace_back(kShape3, std::string(Props::DyerModelName()) + "_" + code);
+    for (const std::string& code : Props::DecoratorCodes())
+        chunks.emplace_back(kShape5, std::string(Props::DecoratorModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;
@@ -98,6 +108,9 @@ bool FromSensors(const std::string& line) {
 }
 
 bool FromBuilder(const std::string& line) { return line.compare(0, 13, "... Builder: ") == 0; }
+
+bool FromDyer(const std::string& line) { return line.compare(0, 10, "... Dyer: ") == 0; }
+bool FromDecorator(const std::string& line) { return line.compare(0, 15, "... Decorator: ") == 0; }
 
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
@@ -129,7 +142,9 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWha
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
-            !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line)) props.push_back(line);
+            !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line) &&
+            !FromDyer(line) && !FromDecorator(line))
+            props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
     const std::vector<std::string> pyrotechnist = DemoExpectedLines(kSfx1 + "sfx1.expected");
@@ -252,6 +267,24 @@ TEST_F(DemoPropsRunTest, TheBuilderLogsWhatItsScriptMustLog) {
     const std::vector<std::string> expected = DemoExpectedLines(kMesh + "mesh.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(builder, expected);
+}
+
+TEST_F(DemoPropsRunTest, TheDyerLogsWhatItsScriptMustLog) {
+    std::vector<std::string> dyer;
+    for (const std::string& line : RunProps(3))
+        if (FromDyer(line)) dyer.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kShape3 + "shape3.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(dyer, expected);
+}
+
+TEST_F(DemoPropsRunTest, TheDecoratorLogsWhatItsScriptMustLog) {
+    std::vector<std::string> decorator;
+    for (const std::string& line : RunProps(3))
+        if (FromDecorator(line)) decorator.push_back(line);
+    const std::vector<std::string> expected = DemoExpectedLines(kShape5 + "shape5.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(decorator, expected);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, mariner, lobby, hud1, hud2, hud3 and hud6): a game written into the work folder gives its
-// default user the model, events for the user go to the game's message manager before a frame, and
-// Game::RunOneFrame delivers them and runs the user's AI. What the scripts log (category 5, each
-// line its severity mark and text) must be the folder's expected log, line by line; with the chunks
-// stored without debug information too. The audio model runs with a scene of two sox-made musics
-// and the sound device on OpenAL Soft's null output.
+// audio, user, sea, mariner, lobby, hud1 to hud6): a game written into the work
+// folder gives its default user the model, events for the user go to the game's message manager
+// before a frame, and Game::RunOneFrame delivers them and runs the user's AI. What the scripts log
+// (category 5, each line its severity mark and text) must be the folder's expected log, line by
+// line; with the chunks stored without debug information too. The audio model runs with a scene of
+// two sox-made musics and the sound device on OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,6 +324,31 @@ GameModelCase Login() {
     return c;
 }
 
+// Actions written, called, paused, resumed and finished, and a timer stopped by its own action.
+GameModelCase Animator() {
+    GameModelCase c;
+    c.szFolder = "hud4/";
+    c.szName = "Animator";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}};
+    c.szExpected = "hud4.expected";
+    return c;
+}
+
+// A two-column list filled, selected both ways, scrolled and emptied.
+GameModelCase Inventory() {
+    GameModelCase c;
+    c.szFolder = "hud5/";
+    c.szName = "Inventory";
+    c.oModel.aHandlers = {{"onInit", 0}};
+    c.aCodes = {"Handler_onInit"};
+    c.aFrames = {{}};
+    c.szExpected = "hud5.expected";
+    return c;
+}
+
 // A progress bar and a slider driven, clips and a pixel map set and dropped, rows kept for older
 // scripts called.
 GameModelCase Player() {
@@ -513,6 +538,9 @@ TEST_F(GameModelLogTest, MenuLogsItsExpectedLines) { Check(Menu()); }
 TEST_F(GameModelLogTest, LayoutLogsItsExpectedLines) { Check(Layout()); }
 
 TEST_F(GameModelLogTest, LoginLogsItsExpectedLines) { Check(Login()); }
+TEST_F(GameModelLogTest, InventoryLogsItsExpectedLines) { Check(Inventory()); }
+
+TEST_F(GameModelLogTest, AnimatorLogsItsExpectedLines) { Check(Animator()); }
 
 // The pixel map "Canvas" (16 x 16) lies in the game's folder, written by the engine's saver.
 TEST_F(GameModelLogTest, PlayerLogsItsExpectedLines) {

@@ -13,7 +13,6 @@ namespace EngineCore {
 
 struct HUDTestSeam {
     static void SetFocusedElement(HUDTree& tree, HUDElement* element) { tree.oInput.pFocusedElement = element; }
-    static void SetForcedCursorShape(HUDTree& tree, u8 shape) { tree.oInput.iForcedCursorShape = shape; }
     static void SetAllInputReferences(HUDTree& tree, HUDElement* element) {
         tree.oInput.pHoveredElement = tree.oInput.pPreviousFocusedElement = tree.oInput.pFocusedElement =
             tree.oInput.pPressedElement = tree.oInput.pElementUnderCursor = element;

@@ -1,8 +1,10 @@
 // The "shape" package's operations seen in frames of the demo game's "Stage" on llvmpipe: another
-// material of the pack on the block's subset, the block's light mask without the light's bit, and
-// a large mesh half in view drawn with its triangles culled against the frustum.
+// material of the pack on the block's subset, the block's light mask without the light's bit, its
+// diffuse and opacity overrides, and a large mesh half in view drawn with its triangles culled
+// against the frustum.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
@@ -77,6 +79,45 @@ TEST_F(RendererDemoStageShape, WithoutTheLightsMaskBitTheBlockShowsOnlyItsAmbien
     AIScriptAPIShape::SetMeshLightMaskBit(pBlock, 0, true);
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), LitByStage(Stage::BlockTexel(), 1.0f)));
+}
+
+// A diffuse override of factor 1 takes the place of the material's diffuse colour in the light's
+// term; factor 0 gives the material's own back.
+TEST_F(RendererDemoStageShape, ADiffuseOverrideTintsTheLitBlockUntilItsFactorIs0) {
+    AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse(pBlock, 0, 1.0f, 0.25f, 0.0f, 1.0f);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    // 0.25 is the channel byte 63.
+    const u32 tinted = DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(), Stage::SceneAmbient(),
+                                    GFXColor(255, 63, 0, 255), Stage::LightColor(), 1.0f);
+    ASSERT_FALSE(DemoSceneColorsNear(tinted, LitByStage(Stage::BlockTexel(), 1.0f))) << "the tint shows";
+    EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), tinted));
+    // The pack's material, which other shapes may show, keeps its own colour.
+    EXPECT_EQ(AIScriptAPIShape::GetMeshInstance(pBlock)->GetMaterialAt(0)->GetDiffuseColor(), Stage::MaterialDiffuse());
+    AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse(pBlock, 0, 1.0f, 0.25f, 0.0f, 0.0f);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), LitByStage(Stage::BlockTexel(), 1.0f)));
+}
+
+// An opacity override of 0.5 with factor 1 lays half the lit block over what lies behind it, which
+// the frame shows where the block is hidden by an opacity override of 0.
+TEST_F(RendererDemoStageShape, AnOpacityOverrideOfAHalfBlendsTheBlockOverTheFloor) {
+    AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity(pBlock, 0, 0.0f, 1.0f);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const u32 behind = TopOfTheBlock();
+    const u32 lit = LitByStage(Stage::BlockTexel(), 1.0f);
+    ASSERT_FALSE(DemoSceneColorsNear(behind, lit)) << "the block is hidden";
+    AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity(pBlock, 0, 0.5f, 1.0f);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    u32 blended = 0xFF;
+    for (u32 shift = 8; shift <= 24; shift += 8) {
+        const float mix = 0.5f * float((lit >> shift) & 0xFF) + 0.5f * float((behind >> shift) & 0xFF);
+        blended |= u32(std::round(mix)) << shift;
+    }
+    EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), blended));
+    // Factor 0 switches the override off: the block is opaque again.
+    AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity(pBlock, 0, 0.5f, 0.0f);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_TRUE(DemoSceneColorsNear(TopOfTheBlock(), lit));
 }
 
 // A row of small separate triangles in front of the block, from the left of the frame to far past

@@ -63,25 +63,30 @@ bool AIScriptAPIHUD::NewTemplateInstance(GamePlayer* user, StringView name, cons
     return made;
 }
 
-void AIScriptAPIHUD::DestroyTemplateInstance(GamePlayer* user, StringView prefix) {
-    HUDTree* tree = UserTree(user);
-    if (!tree) return;
-    // Which objects go is known only afterwards: the handles on the tree's objects are noted
-    // first, and those whose objects the tree no longer holds are emptied. Only membership is
-    // tested, never the objects themselves, which are gone.
-    AIStack* stack = RunningStack();
-    PointerHashTable<bool, Memory::kCategoryHUD> handled;
+void AIScriptAPIHUD::NoteHandles(const HUDTree& tree, PointerHashTable<bool, Memory::kCategoryHUD>& handled) {
+    const AIStack* stack = RunningStack();
     for (u32 value = 1; stack && value <= stack->GetTemporaryHandleCount(); ++value) {
         const Handle* handle = stack->GetTemporaryHandle(value);
-        if (handle->pObject && IsHUDObjectOfTree(*tree, handle->iKind & AIStack::kHandleKindMask, handle->pObject))
+        if (handle->pObject && IsHUDObjectOfTree(tree, handle->iKind & AIStack::kHandleKindMask, handle->pObject))
             handled.Add(handle->pObject, true);
     }
-    tree->DestroyTemplateInstance(prefix.GetText());
+}
+
+void AIScriptAPIHUD::ForgetGoneHandles(const HUDTree& tree,
+                                       const PointerHashTable<bool, Memory::kCategoryHUD>& handled) {
+    AIStack* stack = RunningStack();
     if (!stack || handled.GetCount() == 0) return;
+    // Only membership is tested, never the objects themselves, which may be gone.
     stack->ForgetTemporaryHandleObjectsIf([&](u32 kind, const void* object) {
         u32 index = 0;
-        return handled.SearchIndex(object, index) && !IsHUDObjectOfTree(*tree, kind, object);
+        return handled.SearchIndex(object, index) && !IsHUDObjectOfTree(tree, kind, object);
     });
+}
+
+void AIScriptAPIHUD::DestroyTemplateInstance(GamePlayer* user, StringView prefix) {
+    HUDTree* tree = UserTree(user);
+    // Which objects go is known only afterwards.
+    if (tree) DestroyForgettingHandles(*tree, [&] { tree->DestroyTemplateInstance(prefix.GetText()); });
 }
 
 bool AIScriptAPIHUD::CheckValidity(GamePlayer* user) {

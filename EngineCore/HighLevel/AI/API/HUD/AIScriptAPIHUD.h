@@ -9,6 +9,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
@@ -61,6 +62,15 @@ public:
     static AIScriptAPIHandleResult NewTimer(GamePlayer* user, const char* tag);
     // A component goes with its children.
     static void DestroyComponent(HUDElement* component);
+    // Runs destroy, which may destroy objects of the tree, and empties the running call's handles
+    // on those it destroyed.
+    template <typename Destroy>
+    static void DestroyForgettingHandles(HUDTree& tree, Destroy destroy) {
+        PointerHashTable<bool, Memory::kCategoryHUD> handled;
+        NoteHandles(tree, handled);
+        destroy();
+        ForgetGoneHandles(tree, handled);
+    }
     static void DestroyAction(HUDAction* action);
     static void DestroyTimer(HUDTimer* timer);
 
@@ -110,6 +120,12 @@ public:
     // The row of the list under the cursor, -1 when the cursor is over none.
     static s32 GetUnderCursorListItem(GamePlayer* user);
     static AIScriptAPIHandleResult GetComponentAtPoint(GamePlayer* user, float x, float y);
+
+private:
+    // The tree's objects that the running call holds handles on; after a destruction, the
+    // handles on those the tree no longer holds are emptied.
+    static void NoteHandles(const HUDTree& tree, PointerHashTable<bool, Memory::kCategoryHUD>& handled);
+    static void ForgetGoneHandles(const HUDTree& tree, const PointerHashTable<bool, Memory::kCategoryHUD>& handled);
 };
 
 }  // namespace EngineCore

@@ -96,6 +96,27 @@ String TX::GetFontName(HUDElement* component) {
     return component && component->GetFont() ? component->GetFont()->GetName() : String();
 }
 
+void TX::SetListHeight(HUDElement* component, float percent) {
+    if (component) component->ListSetTextHeight(PercentToFraction(percent));
+}
+void TX::SetListLetterSpacing(HUDElement* component, float percent) {
+    if (component) component->ListSetTextLetterSpacing(PercentToFraction(percent));
+}
+void TX::SetListLineSpacing(HUDElement* component, float percent) {
+    if (component) component->ListSetTextLineSpacing(PercentToFraction(percent));
+}
+void TX::SetListCase(HUDElement* component, u32 textCase) {
+    if (component) component->ListSetTextCase(Byte(textCase));
+}
+void TX::SetListDirection(HUDElement* component, u32 direction) {
+    if (component) component->ListSetTextDirection(Byte(direction));
+}
+bool TX::SetListFont(HUDElement* component, StringView name) {
+    return component &&
+           AIScriptAPIHUD::SetNamedResource<GFXFont>(Resource::kTypeFont, name,
+                                                     [component](GFXFont* font) { component->ListSetTextFont(font); });
+}
+
 void TX::EnableAntialiasing(HUDElement* component, bool enable) {
     if (component) component->SetTextAntialiased(enable);
 }

@@ -52,6 +52,16 @@ public:
     static bool SetFont(HUDElement* component, StringView name);
     static String GetFontName(HUDElement* component);
 
+    // A list's setters store through the list's own operations, without comparing: its height,
+    // spacings, case and direction (percent and bytes as above), and its font, whose result is
+    // as SetFont's.
+    static void SetListHeight(HUDElement* component, float percent);
+    static void SetListLetterSpacing(HUDElement* component, float percent);
+    static void SetListLineSpacing(HUDElement* component, float percent);
+    static void SetListCase(HUDElement* component, u32 textCase);
+    static void SetListDirection(HUDElement* component, u32 direction);
+    static bool SetListFont(HUDElement* component, StringView name);
+
     static void EnableAntialiasing(HUDElement* component, bool enable);
     static bool IsAntialiasingEnabled(HUDElement* component);
     // The lines the text takes at the component's size with its own font; 0 without one.

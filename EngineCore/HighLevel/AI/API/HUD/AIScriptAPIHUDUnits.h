@@ -1,7 +1,8 @@
 // The units of the "hud" package, one place for both twins and every row: scripts give positions
 // and sizes in percent of the parent (0 the left or bottom edge, 100 the right or top edge),
-// angles in degrees, text heights and spacings in percent, bytes and colours as numbers; the HUD
-// keeps its -1 to 1 space, radians, fractions, bytes and packed colours.
+// angles in degrees, text heights and spacings in percent, bytes and colours as numbers, volumes
+// 0 to 255 and fades in milliseconds; the HUD keeps its -1 to 1 space, radians, fractions, bytes,
+// packed colours, volumes 0 to 1 and seconds.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
@@ -26,6 +27,13 @@ constexpr float RadiansToDegrees(float radians) { return radians * 57.2957802f; 
 // Text heights, spacings and corner radii.
 constexpr float PercentToFraction(float percent) { return percent * 0.01f; }
 constexpr float FractionToPercent(float fraction) { return fraction * 100.0f; }
+// A sound volume: scripts give 0 to 255, the HUD takes 0 to 1 (clamped, NaN as 0).
+inline float VolumeToHUD(float volume) {
+    const float fraction = volume * 0.003921569f;
+    return !(fraction > 0.0f) ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+}
+// Fade times: milliseconds to seconds.
+constexpr float MillisecondsToSeconds(float milliseconds) { return milliseconds * 0.001f; }
 // A byte-sized value from a truncated integer: its low 8 bits, no clamping (300 is 44, -1 255).
 constexpr u8 Byte(u32 truncated) { return static_cast<u8>(truncated & 0xFFu); }
 // Four truncated integers as one colour, red in the top byte, alpha in the low one.

@@ -137,6 +137,25 @@ int KVEX_AIScriptAPI_hud_getActionTag(AISCRIPTAPI_NATIVE_PARAMETERS) {
 int KVEX_AIScriptAPI_hud_getTimerTag(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return WriteNativeTag(results[0], H::GetTimerTag(AIScriptAPINativeArgument<HUDTimer*>::Read(argc, args, 0)));
 }
+int KVEX_AIScriptAPI_hud_getUnderCursorComponent(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&H::GetUnderCursorComponent>(argc, args, results);
+}
+int KVEX_AIScriptAPI_hud_getUnderCursorListItem(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    const s32 item = H::GetUnderCursorListItem(ReadNativeHUDUser(argc, args));
+    return item >= 0 ? WriteNativeCount(results[0], static_cast<u32>(item)) : WriteNativeNil(results[0]);
+}
+int KVEX_AIScriptAPI_hud_getFocusedComponent(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&H::GetFocusedComponent>(argc, args, results);
+}
+int KVEX_AIScriptAPI_hud_enterModalMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&H::EnterModalMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_hud_leaveModalMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&H::LeaveModalMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_hud_getComponentAtPoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&H::GetComponentAtPoint>(argc, args, results);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -1,13 +1,14 @@
-// The operations of the "shape" package's mesh, subset, material, mask, option and runtime-mesh
-// rows, free of Lua so that native bindings can call them too. Each takes the object a handle
-// resolved to (null for none) and reaches the mesh instance by the shape path: an object with the
-// shape bit whose shape block holds a mesh instance, and, for the rows that need it, the
-// instance's mesh. Without them setters do nothing and getters give their defaults. Per-subset
-// setters refuse an index at or past the mesh's subset count, so a negative index read as a huge
-// unsigned one never grows the instance's lists.
+// The operations of the "shape" package's mesh, subset, material, override, mask, option,
+// runtime-mesh, vertex-colour and curve rows, free of Lua so that native bindings can call them
+// too. Each takes the object a handle resolved to (null for none) and reaches the mesh instance by
+// the shape path: an object with the shape bit whose shape block holds a mesh instance, and, for
+// the rows that need it, the instance's mesh. Without them setters do nothing and getters give
+// their defaults. Per-subset setters refuse an index at or past the mesh's subset count, so a
+// negative index read as a huge unsigned one never grows the instance's lists.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
@@ -37,6 +38,29 @@ struct AIScriptAPIShapeJointVector {
 };
 int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeJointVector& value);
 
+// Up to five numbers read back from an override record, pushed in order.
+struct AIScriptAPIShapeNumbers {
+    float aValues[5] = {};
+    u32 iCount = 0;
+};
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeNumbers& value);
+
+// One vertex colour read through a lock: four numbers 0-255 (red, green, blue, alpha), or four
+// nils when there was nothing to read.
+struct AIScriptAPIShapeVertexColor {
+    GFXColor oColor;
+    bool bFound = false;
+};
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeVertexColor& value);
+
+// A curve sampled at a fraction of its length: the position, then red, green, blue and opacity
+// as unit numbers; seven zeros for no curve.
+struct AIScriptAPIShapeCurveSample {
+    Vector3 vPosition;
+    float fColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeCurveSample& value);
+
 class AIScriptAPIShape {
 public:
     // The shape path: the mesh instance of an object with the shape bit, and its mesh; null when
@@ -58,6 +82,56 @@ public:
     // On: a frustum-culled index buffer for each subset; off: all of them dropped.
     static void EnableMeshFrustumCulling(Object* object, bool enable);
 
+    // Material overrides of one subset or of every subset (AIScriptAPIShapeOverrides.cpp), kept by
+    // the instance alone. Colours: each component and the factor (Fresnel: the intensity) clamped
+    // to [0, 1] (NaN 0) and made channel bytes, the factor in the fourth byte, where 0 leaves the
+    // colour override off; Fresnel's factor goes apart, clamped too. Shininess, opacity, threshold
+    // and effect intensity go to the instance as given (the intensity's factor clamped first),
+    // which stores shininess as channel bytes and clamps the others. Whole-mesh forms act on
+    // subsets 0 to the mesh's count - 1.
+    static void OverrideMeshSubsetMaterialEmissive(Object* object, u32 subset, float red, float green, float blue,
+                                                   float factor);
+    static void OverrideMeshSubsetMaterialAmbient(Object* object, u32 subset, float red, float green, float blue,
+                                                  float factor);
+    static void OverrideMeshSubsetMaterialDiffuse(Object* object, u32 subset, float red, float green, float blue,
+                                                  float factor);
+    static void OverrideMeshSubsetMaterialSpecular(Object* object, u32 subset, float red, float green, float blue,
+                                                   float factor);
+    static void OverrideMeshSubsetMaterialFresnel(Object* object, u32 subset, float red, float green, float blue,
+                                                  float intensity, float factor);
+    static void OverrideMeshSubsetMaterialShininess(Object* object, u32 subset, float shininess, float factor);
+    static void OverrideMeshSubsetMaterialOpacity(Object* object, u32 subset, float opacity, float factor);
+    static void OverrideMeshSubsetMaterialOpacityThreshold(Object* object, u32 subset, float threshold, float factor);
+    static void OverrideMeshSubsetMaterialEffectIntensity(Object* object, u32 subset, float intensity, float factor);
+    static void OverrideMeshMaterialEmissive(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialAmbient(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialDiffuse(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialSpecular(Object* object, float red, float green, float blue, float factor);
+    static void OverrideMeshMaterialFresnel(Object* object, float red, float green, float blue, float intensity,
+                                            float factor);
+    // A subset's record read back: colours as four components (Fresnel: and its factor), bytes
+    // over 255, values and factors as stored. Without a record (no override stored on the
+    // instance, or the index past the records): colours all 0, shininess (0, 0), opacity (1, 0),
+    // threshold (0, 0), effect intensity (1, 0); without a shape the same but shininess (1, 0).
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEmissiveOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialAmbientOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialDiffuseOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialSpecularOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialFresnelOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialShininessOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialOpacityOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialOpacityThresholdOverride(Object* object, u32 subset);
+    static AIScriptAPIShapeNumbers GetMeshSubsetMaterialEffectIntensityOverride(Object* object, u32 subset);
+    // Additional colours: the subset's material colour (black without one) plus the given colour,
+    // channel by channel up to 255, stored as the override with the factor byte 255. The material
+    // is not changed, so a repeated call stores the same override.
+    static void SetMeshSubsetAdditionalEmissive(Object* object, u32 subset, float red, float green, float blue);
+    static void SetMeshSubsetAdditionalAmbient(Object* object, u32 subset, float red, float green, float blue);
+    static void SetMeshSubsetAdditionalDiffuse(Object* object, u32 subset, float red, float green, float blue);
+    static void SetMeshAdditionalEmissive(Object* object, float red, float green, float blue);
+    static void SetMeshAdditionalAmbient(Object* object, float red, float green, float blue);
+    static void SetMeshAdditionalDiffuse(Object* object, float red, float green, float blue);
+
     // The material's own maps (never an instance's override): render map, pixel map, texture clip
     // and movie sources by their names, the frame-buffer copy as none, else the texture shown.
     static AIScriptAPIShapeMapSource GetMeshSubsetMaterialEffectMap0(Object* object, u32 subset);
@@ -73,6 +147,57 @@ public:
     static bool GetMeshProjectorMaskBit(Object* object, u32 bit);
     static void SetMeshOption(Object* object, u32 options, bool enable);
     static bool GetMeshOption(Object* object, u32 options);
+
+    // Per-subset colour buffers of the mesh instance (AIScriptAPIShapeVertexColors.cpp): one
+    // 4-byte colour a vertex (red, green, blue, alpha in memory), as many vertices as the subset's
+    // own vertex buffer, static and zero-filled when made. A subset's buffer is there when the
+    // instance announces colour buffers and its entry holds one; otherwise setters do nothing and
+    // getters give 0, false or no colour. Making one needs a subset below the mesh's count with a
+    // vertex buffer of its own and replaces any earlier one; destroying one refuses a subset at or
+    // past that count.
+    static u32 GetMeshSubsetVertexColorCount(Object* object, u32 subset);
+    static bool CreateMeshSubsetVertexColorBuffer(Object* object, u32 subset);
+    static void DestroyMeshSubsetVertexColorBuffer(Object* object, u32 subset);
+    // The whole buffer in the mode's low 8 bits (1 read, 2 write, 3 both; only 1 skips the upload
+    // at unlock); an empty buffer logs a warning and gives false.
+    static bool LockMeshSubsetVertexColorBuffer(Object* object, u32 subset, u32 mode);
+    static void UnlockMeshSubsetVertexColorBuffer(Object* object, u32 subset);
+    // Through the lock only, for a vertex the locked range holds: each channel's low 8 bits
+    // (300 stores 44, -1 stores 255).
+    static void SetMeshSubsetVertexColor(Object* object, u32 subset, u32 vertex, u32 red, u32 green, u32 blue,
+                                         u32 alpha);
+    static AIScriptAPIShapeVertexColor GetMeshSubsetVertexColor(Object* object, u32 subset, u32 vertex);
+    static void SetMeshSubsetVertexColorBufferDynamic(Object* object, u32 subset, bool dynamic);
+    static bool IsMeshSubsetVertexColorBufferDynamic(Object* object, u32 subset);
+    // The scene's lights baked into the subset's colour buffer by the scene's lightmap manager;
+    // any object of a scene may ask (the manager checks the rest), one outside a scene gets false.
+    static bool ComputeMeshSubsetVertexColors(Object* object, u32 subset);
+
+    // Curves (AIScriptAPIShapeCurves.cpp): they need the shape bit only, no mesh instance, and a
+    // curve index below the count; otherwise setters do nothing and getters give zeros. addCurve
+    // gives any object a shape block first and stores the type's low 8 bits as given. Colour and
+    // opacity setters take unit numbers as channel bytes (2 gives 255, -1 gives 0) and keep the
+    // channels they do not name. Point changes mark the object's bounds out of date; colours and
+    // whole curves do not.
+    static bool AddCurve(Object* object, u32 type);
+    static void RemoveCurve(Object* object, u32 curve);
+    static u32 GetCurveCount(Object* object);
+    static void AddCurvePoint(Object* object, u32 curve, float x, float y, float z);
+    static void RemoveCurvePoint(Object* object, u32 curve, u32 point);
+    static u32 GetCurvePointCount(Object* object, u32 curve);
+    static Vector3 GetCurvePoint(Object* object, u32 curve, u32 point);
+    static void SetCurvePoint(Object* object, u32 curve, u32 point, float x, float y, float z);
+    static void SetCurveStartColor(Object* object, u32 curve, float red, float green, float blue);
+    static void SetCurveEndColor(Object* object, u32 curve, float red, float green, float blue);
+    static void SetCurveStartOpacity(Object* object, u32 curve, float opacity);
+    static void SetCurveEndOpacity(Object* object, u32 curve, float opacity);
+    static Vector3 GetCurveStartColor(Object* object, u32 curve);
+    static Vector3 GetCurveEndColor(Object* object, u32 curve);
+    // The factor clamped to [0, 1] (NaN 0) as a fraction of the arc length; the colour runs from
+    // the start channels to the end ones in single precision. A curve without points gives the
+    // origin.
+    static AIScriptAPIShapeCurveSample EvaluateCurve(Object* object, u32 curve, float factor);
+    static float GetCurveLength(Object* object, u32 curve);
 
     // The mesh: its name, its triangles (each subset's indices, or vertices when unindexed, over
     // three) and its vertices.

@@ -48,6 +48,75 @@ int AIScriptAPI_shape_compareMeshSubsetMaterial(lua_State* state) {
 int AIScriptAPI_shape_enableMeshFrustumCulling(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::EnableMeshFrustumCulling>(state);
 }
+int AIScriptAPI_shape_overrideMeshSubsetMaterialEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEmissive>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialAmbient>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialSpecular(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialSpecular>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialFresnel(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialFresnel>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialShininess(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialShininess>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialOpacity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialOpacityThreshold(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacityThreshold>(state);
+}
+int AIScriptAPI_shape_overrideMeshSubsetMaterialEffectIntensity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectIntensity>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEmissiveOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEmissiveOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialAmbientOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialAmbientOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialDiffuseOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialDiffuseOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialSpecularOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialFresnelOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialFresnelOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialShininessOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialShininessOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialOpacityOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialOpacityThresholdOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityThresholdOverride>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetMaterialEffectIntensityOverride(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectIntensityOverride>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialEmissive>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialAmbient>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialDiffuse>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialSpecular(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialSpecular>(state);
+}
+int AIScriptAPI_shape_overrideMeshMaterialFresnel(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::OverrideMeshMaterialFresnel>(state);
+}
 int AIScriptAPI_shape_getMeshSubsetMaterialEffectMap0(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0>(state);
 }
@@ -77,6 +146,36 @@ int AIScriptAPI_shape_setMeshOption(lua_State* state) {
 }
 int AIScriptAPI_shape_getMeshOption(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshOption>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetVertexColorCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetVertexColorCount>(state);
+}
+int AIScriptAPI_shape_createMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::CreateMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_destroyMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::DestroyMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_lockMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::LockMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_unlockMeshSubsetVertexColorBuffer(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::UnlockMeshSubsetVertexColorBuffer>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetVertexColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetVertexColor>(state);
+}
+int AIScriptAPI_shape_getMeshSubsetVertexColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshSubsetVertexColor>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetVertexColorBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetVertexColorBufferDynamic>(state);
+}
+int AIScriptAPI_shape_isMeshSubsetVertexColorBufferDynamic(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::IsMeshSubsetVertexColorBufferDynamic>(state);
+}
+int AIScriptAPI_shape_computeMeshSubsetVertexColors(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::ComputeMeshSubsetVertexColors>(state);
 }
 int AIScriptAPI_shape_getMeshName(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::GetMeshName>(state);
@@ -142,6 +241,54 @@ int AIScriptAPI_shape_setSkeletonJointInheritsParentUniformScale(lua_State* stat
 int AIScriptAPI_shape_addSkeletonCloneModifier(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::AddSkeletonCloneModifier>(state);
 }
+int AIScriptAPI_shape_addCurve(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::AddCurve>(state);
+}
+int AIScriptAPI_shape_removeCurve(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::RemoveCurve>(state);
+}
+int AIScriptAPI_shape_getCurveCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveCount>(state);
+}
+int AIScriptAPI_shape_addCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::AddCurvePoint>(state);
+}
+int AIScriptAPI_shape_removeCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::RemoveCurvePoint>(state);
+}
+int AIScriptAPI_shape_getCurvePointCount(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurvePointCount>(state);
+}
+int AIScriptAPI_shape_getCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurvePoint>(state);
+}
+int AIScriptAPI_shape_setCurvePoint(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurvePoint>(state);
+}
+int AIScriptAPI_shape_setCurveStartColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveStartColor>(state);
+}
+int AIScriptAPI_shape_setCurveEndColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveEndColor>(state);
+}
+int AIScriptAPI_shape_setCurveStartOpacity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveStartOpacity>(state);
+}
+int AIScriptAPI_shape_setCurveEndOpacity(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetCurveEndOpacity>(state);
+}
+int AIScriptAPI_shape_getCurveStartColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveStartColor>(state);
+}
+int AIScriptAPI_shape_getCurveEndColor(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveEndColor>(state);
+}
+int AIScriptAPI_shape_evaluateCurve(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::EvaluateCurve>(state);
+}
+int AIScriptAPI_shape_getCurveLength(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::GetCurveLength>(state);
+}
 int AIScriptAPI_shape_setSkeletonJointRuntimeTranslationOLD(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeTranslation>(state);
 }
@@ -150,6 +297,24 @@ int AIScriptAPI_shape_setSkeletonJointRuntimeRotationOLD(lua_State* state) {
 }
 int AIScriptAPI_shape_setSkeletonJointRuntimeUniformScaleOLD(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeUniformScale>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetAdditionalEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalEmissive>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetAdditionalAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalAmbient>(state);
+}
+int AIScriptAPI_shape_setMeshSubsetAdditionalDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalDiffuse>(state);
+}
+int AIScriptAPI_shape_setMeshAdditionalEmissive(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshAdditionalEmissive>(state);
+}
+int AIScriptAPI_shape_setMeshAdditionalAmbient(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshAdditionalAmbient>(state);
+}
+int AIScriptAPI_shape_setMeshAdditionalDiffuse(lua_State* state) {
+    return AIScriptAPIBinding<&AIScriptAPIShape::SetMeshAdditionalDiffuse>(state);
 }
 
 }  // namespace EngineCore

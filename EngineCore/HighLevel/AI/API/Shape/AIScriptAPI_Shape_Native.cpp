@@ -14,11 +14,155 @@ inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScrip
     return 3;
 }
 
+// Numbers of an override record, in order.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeNumbers& value) {
+    for (u32 i = 0; i < value.iCount; ++i) WriteNativeNumber(results[i], value.aValues[i]);
+    return static_cast<int>(value.iCount);
+}
+
+// A vertex colour: four numbers 0-255, or four nils when there was nothing to read.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeVertexColor& value) {
+    const GFXColor color = value.oColor;
+    const u8 bytes[4] = {color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
+    for (int i = 0; i < 4; ++i) value.bFound ? WriteNativeNumber(results[i], bytes[i]) : WriteNativeNil(results[i]);
+    return 4;
+}
+
+// A curve sample: the position, then the four colour channels.
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeCurveSample& value) {
+    AIScriptAPIWriteNativeResult(results, value.vPosition);
+    for (int i = 0; i < 4; ++i) WriteNativeNumber(results[3 + i], value.fColor[i]);
+    return 7;
+}
+
 int KVEX_AIScriptAPI_shape_setMeshOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshOpacity>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_getMeshOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_compareMeshSubsetMaterial(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::CompareMeshSubsetMaterial>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_enableMeshFrustumCulling(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::EnableMeshFrustumCulling>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialDiffuse>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialSpecular(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialSpecular>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialFresnel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialFresnel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialShininess(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialShininess>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialOpacityThreshold(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialOpacityThreshold>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshSubsetMaterialEffectIntensity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshSubsetMaterialEffectIntensity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEmissiveOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEmissiveOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialAmbientOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialAmbientOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialDiffuseOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialDiffuseOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialSpecularOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialSpecularOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialFresnelOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialFresnelOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialShininessOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialShininessOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialOpacityOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialOpacityThresholdOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialOpacityThresholdOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetMaterialEffectIntensityOverride(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetMaterialEffectIntensityOverride>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialDiffuse>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialSpecular(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialSpecular>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_overrideMeshMaterialFresnel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::OverrideMeshMaterialFresnel>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshLightMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshLightMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshLightMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshLightMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshProjectorMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshProjectorMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshProjectorMaskBit(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshProjectorMaskBit>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshOption(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshOption>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshOption(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshOption>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetVertexColorCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetVertexColorCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_createMeshSubsetVertexColorBuffer(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::CreateMeshSubsetVertexColorBuffer>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_destroyMeshSubsetVertexColorBuffer(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::DestroyMeshSubsetVertexColorBuffer>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_lockMeshSubsetVertexColorBuffer(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::LockMeshSubsetVertexColorBuffer>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_unlockMeshSubsetVertexColorBuffer(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::UnlockMeshSubsetVertexColorBuffer>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetVertexColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetVertexColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getMeshSubsetVertexColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshSubsetVertexColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetVertexColorBufferDynamic(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetVertexColorBufferDynamic>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_isMeshSubsetVertexColorBufferDynamic(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::IsMeshSubsetVertexColorBufferDynamic>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_computeMeshSubsetVertexColors(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::ComputeMeshSubsetVertexColors>(argc, args, results);
 }
 int KVEX_AIScriptAPI_shape_getMeshName(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::GetMeshName>(argc, args, results);
@@ -83,6 +227,54 @@ int KVEX_AIScriptAPI_shape_setSkeletonJointInheritsParentUniformScale(AISCRIPTAP
 int KVEX_AIScriptAPI_shape_addSkeletonCloneModifier(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::AddSkeletonCloneModifier>(argc, args, results);
 }
+int KVEX_AIScriptAPI_shape_addCurve(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::AddCurve>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_removeCurve(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::RemoveCurve>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getCurveCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetCurveCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_addCurvePoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::AddCurvePoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_removeCurvePoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::RemoveCurvePoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getCurvePointCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetCurvePointCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getCurvePoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetCurvePoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setCurvePoint(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetCurvePoint>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setCurveStartColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetCurveStartColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setCurveEndColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetCurveEndColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setCurveStartOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetCurveStartOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setCurveEndOpacity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetCurveEndOpacity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getCurveStartColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetCurveStartColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getCurveEndColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetCurveEndColor>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_evaluateCurve(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::EvaluateCurve>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_getCurveLength(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::GetCurveLength>(argc, args, results);
+}
 int KVEX_AIScriptAPI_shape_setSkeletonJointRuntimeTranslationOLD(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeTranslation>(argc, args, results);
 }
@@ -91,6 +283,24 @@ int KVEX_AIScriptAPI_shape_setSkeletonJointRuntimeRotationOLD(AISCRIPTAPI_NATIVE
 }
 int KVEX_AIScriptAPI_shape_setSkeletonJointRuntimeUniformScaleOLD(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetSkeletonJointRuntimeUniformScale>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetAdditionalEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetAdditionalAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshSubsetAdditionalDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetAdditionalDiffuse>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshAdditionalEmissive(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalEmissive>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshAdditionalAmbient(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalAmbient>(argc, args, results);
+}
+int KVEX_AIScriptAPI_shape_setMeshAdditionalDiffuse(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalDiffuse>(argc, args, results);
 }
 
 }  // namespace EngineCore

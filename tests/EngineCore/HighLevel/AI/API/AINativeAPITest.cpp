@@ -81,13 +81,13 @@ TEST(AINativeAPIRowsTest, PackagesHoldAlphabeticalRangesWithTheirScriptRowsInOrd
     for (u32 slot = 1; slot < kAINativeAPISlotCount; ++slot)
         EXPECT_LE(std::string(GetAINativeAPIRow(slot - 1).szPackage), GetAINativeAPIRow(slot).szPackage) << slot;
 
-    // Every package the engine is built with but the Lua-only ones ("ai", "pixelmap") lists its
+    // Every package the engine is built with but the Lua-only one ("ai") lists its
     // script functions in its range, in the order of its rows.
     AIScriptAPI api;
     u32 listed = 0;
     for (u32 p = 0; p < api.GetPackageCount(); ++p) {
         const ScriptAPIPackage* package = api.GetPackageAt(p);
-        if (std::string(package->GetName()) == "ai" || std::string(package->GetName()) == "pixelmap") continue;
+        if (std::string(package->GetName()) == "ai") continue;
         std::vector<std::string> expected, found;
         for (u32 f = 0; f < package->GetFunctionsCount(); ++f)
             if (!IsScriptOnlyAlias(*package, f)) expected.push_back(package->GetFunctionAt(f)->szName);

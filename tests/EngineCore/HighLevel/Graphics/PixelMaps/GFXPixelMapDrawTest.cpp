@@ -304,11 +304,19 @@ TEST_F(PixelMapDraw, FiltersWithoutEffect) {
     ASSERT_TRUE(map->Lock());
     const std::vector<u32> before = Canvas(*map);
     map->ApplyFilterBox(0);
-    map->ApplyFilterBox(65535);  // a window of more weights than memory holds is refused
     map->ApplyFilterGaussian(2);
     map->ApplyFilterMedian();
     map->ApplyFilterSobel();
     EXPECT_EQ(Canvas(*map), before);
+    // A radius past the longer side is held to it: 65535 blurs as 8 does, in a moment.
+    PixelMapHolder capped = FilledMap(8, 8, kBlack);
+    capped->SetPixel(3, 3, GFXColor(255, 255, 255, 255));
+    capped->ApplyFilterBox(65535);
+    PixelMapHolder eight = FilledMap(8, 8, kBlack);
+    eight->SetPixel(3, 3, GFXColor(255, 255, 255, 255));
+    eight->ApplyFilterBox(8);
+    EXPECT_EQ(Canvas(*capped), Canvas(*eight));
+    EXPECT_NE(Canvas(*capped), before);
     map->Unlock(true);
     map->ApplyFilterBox(1);  // unlocked
     map->ApplyFilterLaplace();

@@ -63,6 +63,24 @@ TEST(Curve3, FewPointsAndClamping) {
     }
 }
 
+// Points so far apart that the arc lengths overflow (to infinity, or NaN through the splines'
+// sums): sampling by arc length finds no number to bisect with, and still names a segment within
+// the curve (a polyline's first point at the start) instead of converting NaN to an index; the
+// undefined-behaviour checker of the sanitized builds watches the conversion. Found by fuzzing the
+// script bindings.
+TEST(Curve3, OverflowingLengthsStillNameASegment) {
+    for (Curve3::Type type : kAllTypes) {
+        Curve3 curve;
+        curve.SetType(type);
+        curve.AddPoint(Vector3(0, 0, 0));
+        curve.AddPoint(Vector3(3e38f, 0, 0));
+        curve.AddPoint(Vector3(-3e38f, 0, 0));
+        EXPECT_FALSE(std::isfinite(curve.GetLength())) << int(type);
+        if (type == Curve3::kCurveTypePolyLine) EXPECT_EQ(curve.Evaluate(0.0f, true), Vector3(0, 0, 0));
+        for (float t : {0.0f, 0.5f, 1.0f}) curve.Evaluate(t, true);
+    }
+}
+
 TEST(Curve3, InterpolatingTypesPassThroughTheirPoints) {
     const Vector3 points[] = {Vector3(0, 0, 0), Vector3(1, 2, 0), Vector3(3, 1, 1), Vector3(4, -1, 2), Vector3(6, 0, 0)};
     for (Curve3::Type type : {Curve3::kCurveTypePolyLine, Curve3::kCurveTypeCatmullRom}) {

@@ -1,7 +1,7 @@
 // The "dynamics" package's joint rows in a stepped scene: the values the rows set, read back from
 // the built ODE joints by parameter; anchors read only when a joint is built; stops that a script
-// sets holding a pushed pendulum; and a pendulum a script hangs from the world swinging with the
-// period computed here.
+// sets holding a pushed pendulum; a pendulum a script hangs from the world swinging with the
+// period computed here; and joints going with the other object when it leaves the scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/Dynamics/DynamicsFrameFixture.h"
 
 using namespace Velmora::EngineCore;
@@ -176,6 +177,42 @@ TEST_F(AIScriptAPI_DynamicsJointsFrameTest, UnusableAxesNeverReachODE) {
         const Vector3 p = BodyPosition(object);
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
+}
+
+// The other object of a built joint and of one waiting for the next step frame leaves the scene
+// and is destroyed; it lives past the factory's pool, where a freed object's bytes are poisoned, so
+// that any later read of it stops the sanitised run. Both joints go at once; the owner, loose
+// again, falls, and its names are free for new joints.
+TEST_F(AIScriptAPI_DynamicsJointsFrameTest, DestroyingTheOtherObjectRemovesItsJoints) {
+    struct PoolFill {
+        std::vector<Object*> aObjects;
+        ~PoolFill() {
+            for (Object* object : aObjects) object->Release();
+        }
+    } fill;
+    ObjectFactory* factory = Object::GetFactory();
+    while (factory->GetPoolUsedCount() < ObjectFactory::kPoolCapacity)
+        fill.aObjects.push_back(factory->CreateObject(Object::kTypeDummy, 0));
+    Object* a = AddAt("a", Vector3(0, 0, 0));
+    Object* b = AddAt("b", Vector3(2, 0, 0));
+    ASSERT_FALSE(factory->IsPoolObject(b));
+    ASSERT_EQ(Script("D.createSphereBody ( a, 0.5 ) D.createSphereBody ( b, 0.5 ) D.enableDynamics ( a, true ) "
+                     "D.createHingeJoint ( a, b, 'h' ) D.setHingeJointAxis ( a, 'h', 0, 0, 1, 0 ) "
+                     "D.createBallJoint ( b, a, 'back' )"),
+              "");
+    Frames(1);
+    ASSERT_NE(ODEJoint(a, "h"), nullptr);
+    ASSERT_EQ(Script("trace = tostring ( D.createSliderJoint ( a, b, 's' ) )"), "true");
+
+    ASSERT_TRUE(pScene->RemoveObject(b, true));
+    Name("b", nullptr);
+    EXPECT_EQ(a->GetDYNController()->GetJoints().GetCount(), 0u);
+    EXPECT_EQ(dBodyGetNumJoints(a->GetDYNController()->GetODEBody()), 0);
+    Frames(30);
+    EXPECT_LT(BodyPosition(a).y, -0.1f) << "nothing holds the owner";
+    ASSERT_EQ(Script("trace = tostring ( D.createHingeJoint ( a, nil, 'h' ) )"), "true");
+    Frames(1);
+    EXPECT_NE(ODEJoint(a, "h"), nullptr);
 }
 
 }  // namespace DynamicsJointsFrameTest

@@ -26,14 +26,24 @@ public:
         DynamicsScriptFixture::SetUp();
         pA = Add("a");
         pB = Add("b");
+        pElsewhere = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+        ASSERT_NE(pElsewhere, nullptr);
+        pC = pElsewhere->CreateObject(0);
+        Name("c", pC);
         // a is turned a quarter about y, so that its local x is the global -z.
         ASSERT_EQ(Run("object.setRotation ( obj ( 'a' ), 0, 90, 0, object.kGlobalSpace ) "
                       "object.setTranslation ( obj ( 'b' ), 0, 4, 0, object.kGlobalSpace )"),
                   "");
     }
+    void TearDown() override {
+        Name("c", nullptr);
+        if (pElsewhere) pElsewhere->Release();
+        DynamicsScriptFixture::TearDown();
+    }
     void Reset() {
         pA->DestroyDYNController();
         pB->DestroyDYNController();
+        pC->DestroyDYNController();
     }
     // The joint of a under the name, or null.
     const Joint* JointOf(const char* name) const {
@@ -44,6 +54,9 @@ public:
 
     Object* pA = nullptr;
     Object* pB = nullptr;
+    // An object of another scene: its body lives in another world.
+    Scene* pElsewhere = nullptr;
+    Object* pC = nullptr;
 };
 
 TEST_F(AIScriptAPI_DynamicsJointsTest, EdgeCasesThroughBothTwins) {
@@ -148,11 +161,13 @@ TEST_F(AIScriptAPI_DynamicsJointsTest, EdgeCasesThroughBothTwins) {
              EXPECT_NEAR(axis.z, 0, 1e-5f);
          }},
         // "" and nil are the key 0; the number 1 and the text "1" name one joint; a joint of the
-        // owner with itself is refused.
-        {"D.createSphereBody ( a, 1 ) trace = showAll ( D.createBallJoint ( a, nil, '' ), D.createSliderJoint ( a, nil ), "
+        // owner with itself is refused, and so is one with an object of another scene.
+        {"D.createSphereBody ( a, 1 ) D.createSphereBody ( obj ( 'c' ), 1 ) "
+         "trace = showAll ( D.createBallJoint ( a, nil, '' ), D.createSliderJoint ( a, nil ), "
          "D.createHingeJoint ( a, nil, 1 ), D.createSliderJoint ( a, nil, '1' ), D.createHingeJoint ( a, a, 'self' ), "
-         "D.createBallJoint ( a, a, 'self' ) )",
-         "true,false,true,false,false,false",
+         "D.createBallJoint ( a, a, 'self' ), D.createHingeJoint ( a, obj ( 'c' ), 'far' ), "
+         "D.createHinge2Joint ( a, obj ( 'c' ), 'far' ) )",
+         "true,false,true,false,false,false,false,false",
          [](const Self& t) {
              const DYNController* controller = t.pA->GetDYNController();
              ASSERT_NE(controller, nullptr);

@@ -62,6 +62,7 @@ TEST_F(AIScriptAPI_HUDFrame, AMoviePlaysInAMovieComponent) {
 // texels land, green at the component's centre.
 TEST_F(AIScriptAPI_HUDFrame, APixelMapDrawnByAScriptShowsInAPixelMapComponent) {
     Expose(AIScriptAPI_PixelMap::oInstance);
+    ExpectResultCount("hud.setPixelMap", 0);
     Resource* canvas = Kernel::GetInstance()->GetResourceFactory()->CreatePersistantResource(Resource::kTypePixelMap,
                                                                                              String("Canvas"));
     ASSERT_NE(canvas, nullptr);

@@ -44,6 +44,9 @@ protected:
     void SetUp() override {
         AIScriptAPI_HUDTest::SetUp();
         Expose(AIScriptAPI_PixelMap::oInstance);
+        // Their documentation names a result that neither twin gives.
+        ExpectResultCount("hud.setRenderMap", 0);
+        ExpectResultCount("hud.setPixelMap", 0);
         ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
         pReel = factory->CreatePersistantResource(Resource::kTypeMovie, String("Reel"));
         pScreen = factory->CreatePersistantResource(Resource::kTypeRenderMap, String("Screen"));

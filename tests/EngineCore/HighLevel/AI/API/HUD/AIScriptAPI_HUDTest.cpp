@@ -3,8 +3,7 @@
 // local user 5 and a distant user 7): which user an hUser argument gives, tags read by argument
 // count, refused tags, counts and positions, containers, focus, tree defaults, template prefixes,
 // and handles that are no longer or never were components; instances of a template file written
-// by the template writer; picking against the input pass; bad input. Rows without a native twin
-// yet (container children, focus and modal queries, picking) run through the script package alone.
+// by the template writer; picking against the input pass; bad input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +57,22 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"getTimer", "hTimer", "hUser, sTag", 0},
         {"setFocus", "bOK", "hComponent", 0},
         {"killFocus", "bOK", "hUser", 0},
+        {"setSoundBank", "bOK", "hUser, sSoundBank", 0},
+        {"getSoundBankName", "sSoundBank", "hUser", 0},
+        {"playSound", "", "hUser, nSoundIndex, nVolume, bLoop, nFadeTime", 0},
+        {"pauseSound", "", "hUser, nSoundIndex, nFadeTime", 0},
+        {"resumeSound", "", "hUser, nSoundIndex, nFadeTime", 0},
+        {"stopSound", "", "hUser, nSoundIndex, nFadeTime", 0},
+        {"stopAllSounds", "", "hUser, nFadeTime", 0},
+        {"setSoundVolume", "", "hUser, nSoundIndex, nVolume, nFadeTime", 0},
+        {"getSoundPlaybackProgress", "nProgress", "hUser, nSoundIndex", 0},
+        {"isSoundPlaying", "bPlaying", "hUser, nSoundIndex", 0},
+        {"isSoundPaused", "bPaused", "hUser, nSoundIndex", 0},
+        {"getSoundName", "sName", "hUser, nSoundIndex", 0},
+        {"setCursorVisible", "", "hUser, bVisible", 0},
+        {"setCursorPosition", "", "hUser, nPosX, nPosY", 0},
+        {"getCursorPosition", "nPosX, nPosY", "hUser", 0},
+        {"forceCursorShape", "", "hUser, kCursorShape", 0},
         {"getComponentType", "kType", "hComponent", 0},
         {"setComponentZOrder", "", "hComponent, nZOrder", 0},
         {"getComponentZOrder", "nZOrder", "hComponent", 0},
@@ -181,9 +196,9 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"setEditOnChangedAction", "", "hComponent, hAction", 0},
         {"setEditSecure", "", "hComponent, bSecure", 0},
         {"isEditSecure", "bSecure", "hComponent", 0},
-        {"enableEditTextAntialiasing", "", "hComponent, bEnable", 0, 120},
-        {"isEditTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 121},
-        {"getEditTextTotalLineCount", "nCount", "hComponent", 0, 122},
+        {"enableEditTextAntialiasing", "", "hComponent, bEnable", 0, 136},
+        {"isEditTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 137},
+        {"getEditTextTotalLineCount", "nCount", "hComponent", 0, 138},
         {"setEditCursorPosition", "", "hComponent, nPosition", 0},
         {"getEditCursorPosition", "nPosition", "hComponent", 0},
         {"getEditTextBeforeCursor", "sText", "hComponent", 0},
@@ -211,9 +226,9 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"setCheckOnUncheckedAction", "", "hComponent, hAction", 0},
         {"getCheckState", "bChecked", "hComponent", 0},
         {"setCheckState", "", "hComponent, bChecked", 0},
-        {"enableCheckTextAntialiasing", "", "hComponent, bEnable", 0, 120},
-        {"isCheckTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 121},
-        {"getCheckTextTotalLineCount", "nCount", "hComponent", 0, 122},
+        {"enableCheckTextAntialiasing", "", "hComponent, bEnable", 0, 136},
+        {"isCheckTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 137},
+        {"getCheckTextTotalLineCount", "nCount", "hComponent", 0, 138},
         {"setButtonText", "", "hComponent, sText", 0},
         {"getButtonText", "sText", "hComponent", 0},
         {"setButtonTextHeight", "", "hComponent, nTextHeight", 0},
@@ -236,9 +251,9 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"setButtonOnClickedAction", "", "hComponent, hAction", 0},
         {"getButtonOnClickAction", "hAction", "hComponent", 0},
         {"getButtonOnClickedAction", "hAction", "hComponent", 0},
-        {"enableButtonTextAntialiasing", "", "hComponent, bEnable", 0, 120},
-        {"isButtonTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 121},
-        {"getButtonTextTotalLineCount", "nCount", "hComponent", 0, 122},
+        {"enableButtonTextAntialiasing", "", "hComponent, bEnable", 0, 136},
+        {"isButtonTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 137},
+        {"getButtonTextTotalLineCount", "nCount", "hComponent", 0, 138},
         {"setMovieClip", "bOK", "hComponent, sMovieName", 0},
         {"setMovieExternalClip", "bOK", "hComponent, sMoviePath", 0},
         {"setMovieOnStopAction", "", "hComponent, hAction", 1},
@@ -258,6 +273,82 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"getProgressValue", "nValue", "hComponent", 0},
         {"setProgressType", "", "hComponent, kType", 0},
         {"getProgressType", "kType", "hComponent", 0},
+        {"getListItemCount", "nCount", "hComponent", 0},
+        {"addListItem", "nIndex", "hComponent, sText", 0},
+        {"removeListItemAt", "", "hComponent, nItem", 0},
+        {"selectListItemAt", "", "hComponent, nItem, bSelect", 0},
+        {"enableListItemSelectionAt", "", "hComponent, nItem, bEnable", 0},
+        {"removeListAllItems", "", "hComponent", 0},
+        {"selectListAllItems", "", "hComponent, bSelect", 0},
+        {"getListItemTextAt", "sText", "hComponent, nItem, nColumn", 0},
+        {"getListItemIconAt", "sIcon", "hComponent, nItem, nColumn", 0},
+        {"getListItemChildAt", "hChild", "hComponent, nItem, nColumn", 1},
+        {"setListItemTextAt", "", "hComponent, nItem, nColumn, sText", 0},
+        {"setListItemIconAt", "bOK", "hComponent, nItem, nColumn, sIcon", 0},
+        {"setListItemChildAt", "bOK", "hComponent, nItem, nColumn, hChild", 0},
+        {"setListItemsHeight", "", "hComponent, nHeight", 0},
+        {"getListItemsHeight", "nHeight", "hComponent", 0},
+        {"setListItemsBackgroundImage", "bOK", "hComponent, sImage", 0},
+        {"getListItemsBackgroundImageName", "sImage", "hComponent", 0},
+        {"setListItemsBackgroundColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"setListItemsBackgroundColorOdd", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getListItemsBackgroundColorOdd", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setListItemsBackgroundColorEven", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getListItemsBackgroundColorEven", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setListItemsBackgroundImageSelected", "bOK", "hComponent, sImage", 0},
+        {"getListItemsBackgroundImageSelectedName", "sImage", "hComponent", 0},
+        {"setListItemsBackgroundColorSelected", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getListItemsBackgroundColorSelected", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setListItemsForegroundColorSelected", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"getListItemsForegroundColorSelected", "nRed, nGreen, nBlue, nAlpha", "hComponent", 0},
+        {"setListTextLeftMargin", "", "hComponent, nMargin", 0},
+        {"getListTextLeftMargin", "nMargin", "hComponent", 0},
+        {"setListTextRightMargin", "", "hComponent, nMargin", 0},
+        {"getListTextRightMargin", "nMargin", "hComponent", 0},
+        {"setListTextHeight", "", "hComponent, nHeight", 0},
+        {"getListTextHeight", "nHeight", "hComponent", 0},
+        {"setListTextLetterSpacing", "", "hComponent, nSpacing", 0},
+        {"getListTextLetterSpacing", "nSpacing", "hComponent", 0},
+        {"setListTextLineSpacing", "", "hComponent, nSpacing", 0},
+        {"getListTextLineSpacing", "nSpacing", "hComponent", 0},
+        {"setListTextFont", "bOK", "hComponent, sFont", 0},
+        {"getListTextFontName", "sFont", "hComponent", 0},
+        {"setListTextCase", "", "hComponent, kCase", 0},
+        {"getListTextCase", "kCase", "hComponent", 0},
+        {"setListTextEncoding", "", "hComponent, kEncoding", 0},
+        {"getListTextEncoding", "kEncoding", "hComponent", 0},
+        {"setListTextDirection", "", "hComponent, kDirection", 0},
+        {"getListTextDirection", "kDirection", "hComponent", 0},
+        {"enableListTextAntialiasing", "", "hComponent, bEnable", 0, 136},
+        {"isListTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 137},
+        {"setListIconsHeight", "", "hComponent, nHeight", 1},
+        {"getListColumnCount", "nCount", "hComponent", 0},
+        {"addListColumn", "nIndex", "hComponent", 0},
+        {"removeListColumnAt", "", "hComponent, nColumn", 1},
+        {"setListColumnTextAlignmentAt", "", "hComponent, nColumn, kHAlignment, kVAlignment", 0},
+        {"setListColumnWidthAt", "", "hComponent, nColumn, nWidth", 0},
+        {"getListColumnWidthAt", "nWidth", "hComponent, nColumn", 0},
+        {"enableListSelection", "", "hComponent, bEnable", 0},
+        {"enableListSingleSelection", "", "hComponent, bEnable", 0},
+        {"enableListSingleSelectionToggling", "", "hComponent, bEnable", 0},
+        {"enableListSmoothScrolling", "", "hComponent, bEnable", 0},
+        {"enableListFingerScrolling", "", "hComponent, bEnable", 0},
+        {"enableListMouseWheelHandling", "", "hComponent, bEnable", 0},
+        {"getListSelectedItemCount", "nCount", "hComponent", 0},
+        {"getListSelectedItemAt", "nItem", "hComponent, nIndex", 0},
+        {"setListFingerScrollingInertia", "", "hComponent, nInertia", 0},
+        {"getListFingerScrollingInertia", "nInertia", "hComponent", 0},
+        {"setListVerticalScrollPos", "", "hComponent, nValue", 0},
+        {"getListVerticalScrollPos", "nValue", "hComponent", 0},
+        {"setListVerticalScrollBarWidth", "", "hComponent, nWidth", 0},
+        {"setListVerticalScrollBarArrowHeight", "", "hComponent, nHeight", 0},
+        {"setListScrollBarBackgroundColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"setListScrollBarForegroundColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"setListScrollBarArrowColor", "", "hComponent, nRed, nGreen, nBlue, nAlpha", 0},
+        {"setListScrollBarBackgroundImages", "bOK", "hComponent, sTop, sMiddle, sBottom", 0},
+        {"setListScrollBarForegroundImages", "bOK", "hComponent, sTop, sMiddle, sBottom", 0},
+        {"setListScrollBarArrowImages", "bOK", "hComponent, sTop, sBottom", 0},
+        {"setListOnSelectionChangedAction", "", "hComponent, hAction", 0},
         {"setSliderType", "", "hComponent, kType", 0},
         {"getSliderType", "kType", "hComponent", 0},
         {"setSliderRange", "", "hComponent, nRangeMin, nRangeMax", 0},
@@ -266,12 +357,33 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"getSliderValue", "nValue", "hComponent", 0},
         {"setSliderThumbImage", "bOK", "hComponent, sImageName", 0},
         {"setSliderOnChangedAction", "", "hComponent, hAction", 0},
+        {"beginActionCommand", "", "hAction, kCommandType", 0},
+        {"pushActionCommandArgument", "", "hAction, vArgument", 0},
+        {"pushActionCommandRuntimeArgument", "", "hAction, kRuntimeArgument", 0},
+        {"endActionCommand", "", "hAction", 0},
+        {"setTimerOnTickAction", "", "hTimer, hAction", 0},
+        {"setTimerTickTime", "", "hTimer, nTime", 0},
+        {"startTimer", "", "hTimer", 0},
+        {"stopTimer", "", "hTimer", 0},
+        {"callAction", "bOK", "hUser, sActionTag, ...", 0},
+        {"stopAction", "", "hUser, sActionTag", 0},
+        {"pauseAction", "", "hUser, sActionTag", 0},
+        {"resumeAction", "", "hUser, sActionTag", 0},
+        {"finishAction", "", "hUser, sActionTag", 0},
+        {"isActionRunning", "bRunning", "hUser, sActionTag", 0},
+        {"isActionPaused", "bPaused", "hUser, sActionTag", 0},
+        {"stopAllActions", "", "hUser", 0},
+        {"pauseAllActions", "", "hUser", 0},
+        {"resumeAllActions", "", "hUser", 0},
+        {"finishAllActions", "", "hUser", 0},
         {"getUnderCursorComponent", "hComponent", "hUser", 0},
         {"getUnderCursorListItem", "nIndex", "hUser", 0},
         {"getFocusedComponent", "hComponent", "hUser", 0},
         {"enterModalMode", "bOK", "hComponent", 0},
         {"leaveModalMode", "", "hComponent", 0},
         {"getComponentAtPoint", "hComponent", "hUser, nPointX, nPointY", 0},
+        {"setDefaultOnClickAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultOnClickedAction", "", "", 1, -1, "Deprecated"},
         {"setDefaultOnKeyUpAction", "", "", 1, -1, "Deprecated"},
         {"setDefaultOnKeyDownAction", "", "", 1, -1, "Deprecated"},
         {"setDefaultHilightedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
@@ -297,6 +409,57 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kEventTypeKeyRight", 3, 1}, {"kEventTypeKeyLeft", 4, 1},
         {"kEventTypeMouseEnter", 5, 0}, {"kEventTypeMouseLeave", 6, 0},
         {"kEventTypeGainFocus", 7, 0}, {"kEventTypeLooseFocus", 8, 0},
+        {"kCommandTypeSetViewMode", 1, 1}, {"kCommandTypeCallAction", 2, 0},
+        {"kCommandTypeSendMetaEvent", 3, 1}, {"kCommandTypeSendMetaEventToObject", 3, 1},
+        {"kCommandTypeSendEventToObject", 3, 1}, {"kCommandTypeSetVisible", 4, 0},
+        {"kCommandTypeSetActive", 5, 0}, {"kCommandTypeSetFocus", 6, 0},
+        {"kCommandTypeSetPosition", 7, 0}, {"kCommandTypeSetSize", 8, 0},
+        {"kCommandTypeSetOpacity", 9, 0}, {"kCommandTypeInterpolatePosition", 10, 0},
+        {"kCommandTypeInterpolateSize", 11, 0}, {"kCommandTypeInterpolateOpacity", 12, 0},
+        {"kCommandTypeSleep", 13, 0}, {"kCommandTypeSetCursorVisible", 14, 0},
+        {"kCommandTypeStartTimer", 15, 0}, {"kCommandTypePauseTimer", 16, 0},
+        {"kCommandTypeStopTimer", 17, 0}, {"kCommandTypeSetCursorPosition", 18, 0},
+        {"kCommandTypePlayMovie", 19, 0}, {"kCommandTypePauseMovie", 20, 0},
+        {"kCommandTypeStopMovie", 21, 0}, {"kCommandTypeInterpolateProgressValue", 22, 0},
+        {"kCommandTypeSendMetaEventToUser", 23, 1}, {"kCommandTypeSendEventToUser", 23, 0},
+        {"kCommandTypeStopAction", 24, 0}, {"kCommandTypePlaySound", 25, 0},
+        {"kCommandTypeSetBackgroundColor", 26, 0}, {"kCommandTypeSetForegroundColor", 27, 0},
+        {"kCommandTypeSetBorderColor", 28, 0}, {"kCommandTypeSetLabelText", 29, 0},
+        {"kCommandTypeSetBackgroundImage", 30, 0}, {"kCommandTypeInterpolateBackgroundColor", 31, 0},
+        {"kCommandTypeInterpolateForegroundColor", 32, 0}, {"kCommandTypeInterpolateBorderColor", 33, 0},
+        {"kCommandTypeSetButtonText", 34, 0}, {"kCommandTypeSetEditText", 35, 0},
+        {"kCommandTypeEnterModalMode", 36, 0}, {"kCommandTypeLeaveModalMode", 37, 0},
+        {"kCommandTypeSetCheckText", 38, 0}, {"kCommandTypeSetCheckState", 39, 0},
+        {"kCommandTypeMatchScreenSpaceCenter", 40, 0}, {"kCommandTypeMatchScreenSpaceBottomLeftCorner", 41, 0},
+        {"kCommandTypeMatchScreenSpaceTopLeftCorner", 42, 0}, {"kCommandTypeMatchScreenSpaceBottomRightCorner", 43, 0},
+        {"kCommandTypeMatchScreenSpaceTopRightCorner", 44, 0}, {"kCommandTypeInterpolateWidth", 45, 0},
+        {"kCommandTypeInterpolateHeight", 46, 0}, {"kCommandTypeSetWidth", 47, 0},
+        {"kCommandTypeSetHeight", 48, 0}, {"kCommandTypeMatchScreenSpaceWidth", 49, 0},
+        {"kCommandTypeMatchScreenSpaceHeight", 50, 0}, {"kCommandTypeCopyEditTextToRegister", 51, 0},
+        {"kCommandTypeCopyTagToRegister", 52, 0}, {"kCommandTypeCopyCheckStateToRegister", 53, 0},
+        {"kCommandTypeCopyListItemTextToRegister", 54, 0}, {"kCommandTypeCopyListLastSelectedItemToRegister", 55, 0},
+        {"kCommandTypeCopyProgressValueToRegister", 56, 0}, {"kCommandTypeCopySliderValueToRegister", 57, 0},
+        {"kCommandTypeSetRotation", 58, 0}, {"kCommandTypeInterpolateRotation", 59, 0},
+        {"kCommandTypeSetBackgroundImageUVOffset", 60, 0}, {"kCommandTypeSetBackgroundImageUVScale", 61, 0},
+        {"kCommandTypeStopSound", 62, 0}, {"kCommandTypePauseSound", 63, 0},
+        {"kCommandTypeResumeSound", 64, 0}, {"kCommandTypePlaySoundLoop", 65, 0},
+        {"kCommandTypeRotate", 66, 0}, {"kCommandTypeRestart", 67, 0},
+        {"kCommandTypeFinishAction", 68, 0}, {"kInterpolatorTypeLinear", 1, 0},
+        {"kInterpolatorTypePower2", 2, 0}, {"kInterpolatorTypePower3", 3, 0},
+        {"kInterpolatorTypePower4", 4, 0}, {"kInterpolatorTypeRoot2", 5, 0},
+        {"kInterpolatorTypeRoot3", 6, 0}, {"kInterpolatorTypeRoot4", 7, 0},
+        {"kInterpolatorTypeSpring1", 8, 0}, {"kInterpolatorTypeSpring2", 9, 0},
+        {"kInterpolatorTypeSpring3", 10, 0}, {"kInterpolatorTypeSpring4", 11, 0},
+        {"kInterpolatorTypeSpring5", 12, 0}, {"kInterpolatorTypeSpring6", 13, 0},
+        {"kRuntimeValueLastClickedZoneObject", 1, 1}, {"kRuntimeValueLastClickedZoneID", 2, 1},
+        {"kRuntimeValueLastClickedScreenPointX", 3, 1}, {"kRuntimeValueLastClickedScreenPointY", 4, 1},
+        {"kRuntimeValueCurrentUserMainObject", 5, 1}, {"kRuntimeValueCurrentUserMainCamera", 6, 0},
+        {"kRuntimeValueCallArgument0", 7, 0}, {"kRuntimeValueCallArgument1", 8, 0},
+        {"kRuntimeValueCallArgument2", 9, 0}, {"kRuntimeValueCallArgument3", 10, 0},
+        {"kRuntimeValueCurrentCursorScreenPointX", 11, 1}, {"kRuntimeValueCurrentCursorScreenPointY", 12, 1},
+        {"kRuntimeValueCurrentUser", 13, 0}, {"kRuntimeValueRegister0", 14, 0},
+        {"kRuntimeValueRegister1", 15, 0}, {"kRuntimeValueRegister2", 16, 0},
+        {"kRuntimeValueRegister3", 17, 0},
         {"kFillModeSolid", 0, 0}, {"kFillModeHorizontalGradient", 1, 1},
         {"kFillModeVerticalGradient", 2, 1}, {"kBlendModeDefault", 0, 0},
         {"kBlendModeModulate", 1, 0}, {"kBlendModeAdd", 2, 0},
@@ -323,6 +486,9 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kWaveTypeTriangle", 2, 0}, {"kWaveTypeSquare", 3, 0},
         {"kWaveTypeSawtooth", 4, 0}, {"kWaveTypeSawtoothInv", 5, 0},
         {"kWaveTypeSinusNoise", 6, 0},
+        {"kCursorShapeNone", 1, 0}, {"kCursorShapeDefault", 0, 0},
+        {"kCursorShapeHandPointing", 2, 0}, {"kCursorShapeWaiting", 6, 0},
+        {"kCursorShapeCross", 5, 0}, {"kCursorShapeIBeam", 7, 0},
     };
     // The eleven deprecated rows share the first one's binding.
     int firstDeprecated = 0;
@@ -333,9 +499,9 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
     for (const ShapeFunction& row : functions) {
         const std::string name = row.szName;
         bool scriptOnly = false;
-        for (const char* later : {"setLabelIcon", "setMovieOnStopAction", "getUnderCursorComponent",
-                                  "getUnderCursorListItem", "getFocusedComponent", "enterModalMode", "leaveModalMode",
-                                  "getComponentAtPoint", "setComponentPositionUnits", "setComponentSizeUnits"})
+        for (const char* later : {"setLabelIcon", "getListItemIconAt", "getListItemChildAt", "setListIconsHeight",
+                                  "removeListColumnAt", "setMovieOnStopAction", "setDefaultOnClickAction",
+                                  "setDefaultOnClickedAction", "setComponentPositionUnits", "setComponentSizeUnits"})
             scriptOnly = scriptOnly || name == later;
         scriptOnly = scriptOnly || row.iAliasOf == firstDeprecated || name == "setDefaultOnKeyUpAction";
         EXPECT_EQ(FindNative("hud." + name) != nullptr, !scriptOnly) << name;
@@ -524,46 +690,50 @@ TEST_F(AIScriptAPI_HUDTest, NoUserAndButtonsThatCannotTakeTheFocus) {
     }
 }
 
-// The rows whose natives come later, through the script package.
-TEST_F(AIScriptAPI_HUDTest, ContainerChildrenFocusAndModalModeInScripts) {
+// Container children, the focus, modal mode and picking without input, through both twins.
+TEST_F(AIScriptAPI_HUDTest, ContainerChildrenFocusAndModalModeThroughBothTwins) {
     const Case cases[] = {
-        {"local p = hud.newComponent ( u, 1 ) local a = hud.newComponent ( u, 2, 'a' ) "
-         "local b = hud.newComponent ( u, 4, 'b' ) hud.setComponentContainer ( a, p ) "
-         "hud.setComponentContainer ( b, p ) "
-         "trace = hud.getContainerChildCount ( p ) .. ' ' .. hud.getComponentTag ( hud.getContainerChildAt ( p, 1 ) ) "
-         ".. ' ' .. tostring ( hud.getContainerChildAt ( p, 2 ) ) .. ' ' .. tostring ( hud.getContainerChildAt ( p, -1 "
-         ") ) .. ' ' .. hud.getContainerChildCount ( a ) .. ' ' .. hud.getContainerChildCount ( nil )",
+        {"local p = H.newComponent ( u, 1 ) local a = H.newComponent ( u, 2, 'a' ) "
+         "local b = H.newComponent ( u, 4, 'b' ) H.setComponentContainer ( a, p ) "
+         "H.setComponentContainer ( b, p ) "
+         "trace = H.getContainerChildCount ( p ) .. ' ' .. H.getComponentTag ( H.getContainerChildAt ( p, 1 ) ) "
+         ".. ' ' .. tostring ( H.getContainerChildAt ( p, 2 ) ) .. ' ' .. tostring ( H.getContainerChildAt ( p, -1 "
+         ") ) .. ' ' .. H.getContainerChildCount ( a ) .. ' ' .. H.getContainerChildCount ( nil )",
          "2 b nil nil 0 0"},
-        {"local p = hud.newComponent ( u, 4 ) hud.setContainerClipChildren ( p, true ) "
-         "local before = tostring ( hud.getContainerClipChildren ( p ) ) hud.setContainerClipChildren ( p, false ) "
-         "trace = before .. ' ' .. tostring ( hud.getContainerClipChildren ( p ) ) .. ' ' .. "
-         "tostring ( hud.getContainerClipChildren ( nil ) )",
+        {"local p = H.newComponent ( u, 4 ) H.setContainerClipChildren ( p, true ) "
+         "local before = tostring ( H.getContainerClipChildren ( p ) ) H.setContainerClipChildren ( p, false ) "
+         "trace = before .. ' ' .. tostring ( H.getContainerClipChildren ( p ) ) .. ' ' .. "
+         "tostring ( H.getContainerClipChildren ( nil ) )",
          "true false false"},
-        {"local b = hud.newComponent ( u, 2, 'B' ) hud.setFocus ( b ) "
-         "local focused = hud.getComponentTag ( hud.getFocusedComponent ( u ) ) hud.destroyComponent ( b ) "
-         "trace = focused .. ' ' .. tostring ( hud.getFocusedComponent ( u ) ) .. ' ' .. "
-         "tostring ( hud.getFocusedComponent ( nil ) )",
+        {"local b = H.newComponent ( u, 2, 'B' ) H.setFocus ( b ) "
+         "local focused = H.getComponentTag ( H.getFocusedComponent ( u ) ) H.destroyComponent ( b ) "
+         "trace = focused .. ' ' .. tostring ( H.getFocusedComponent ( u ) ) .. ' ' .. "
+         "tostring ( H.getFocusedComponent ( nil ) )",
          "B nil nil"},
-        {"local b = hud.newComponent ( u, 2 ) local c = hud.newComponent ( u, 1 ) "
-         "trace = tostring ( hud.enterModalMode ( b ) ) .. ' ' .. tostring ( hud.enterModalMode ( b ) ) .. ' ' .. "
-         "tostring ( hud.enterModalMode ( c ) ) hud.leaveModalMode ( b ) hud.leaveModalMode ( b ) "
-         "trace = trace .. ' ' .. tostring ( hud.enterModalMode ( nil ) ) .. ' ' .. select ( '#', hud.leaveModalMode ( "
+        {"local b = H.newComponent ( u, 2 ) local c = H.newComponent ( u, 1 ) "
+         "trace = tostring ( H.enterModalMode ( b ) ) .. ' ' .. tostring ( H.enterModalMode ( b ) ) .. ' ' .. "
+         "tostring ( H.enterModalMode ( c ) ) H.leaveModalMode ( b ) H.leaveModalMode ( b ) "
+         "trace = trace .. ' ' .. tostring ( H.enterModalMode ( nil ) ) .. ' ' .. select ( '#', H.leaveModalMode ( "
          "c ) )",
          "true false true false 0"},
-        {"trace = tostring ( hud.getUnderCursorComponent ( u ) ) .. ' ' .. tostring ( hud.getUnderCursorListItem ( u ) "
-         ") .. ' ' .. tostring ( hud.getComponentAtPoint ( u, 50, 50 ) ) .. ' ' .. "
-         "tostring ( hud.getComponentAtPoint ( d, 50, 50 ) )",
+        {"trace = tostring ( H.getUnderCursorComponent ( u ) ) .. ' ' .. tostring ( H.getUnderCursorListItem ( u ) "
+         ") .. ' ' .. tostring ( H.getComponentAtPoint ( u, 50, 50 ) ) .. ' ' .. "
+         "tostring ( H.getComponentAtPoint ( d, 50, 50 ) )",
          "nil nil nil nil"},
     };
     for (const Case& c : cases) {
-        MakeUsers();
-        EXPECT_EQ(RunThrough(PackageTwins::kTwins[0], c.szStatements), c.szTrace) << c.szStatements;
+        for (const char* twins : PackageTwins::kTwins) {
+            MakeUsers();
+            EXPECT_EQ(RunThrough(twins, c.szStatements), c.szTrace) << twins << ": " << c.szStatements;
+        }
     }
     // The modal stack as the tree holds it.
-    MakeUsers();
-    RunThrough(PackageTwins::kTwins[0], "hud.enterModalMode ( hud.newComponent ( u, 1, 'M' ) )");
-    ASSERT_EQ(CurrentTree().GetModalElements().GetCount(), 1u);
-    EXPECT_STREQ(CurrentTree().GetElementTag(CurrentTree().GetModalElements()[0]), "M");
+    for (const char* twins : PackageTwins::kTwins) {
+        MakeUsers();
+        RunThrough(twins, "H.enterModalMode ( H.newComponent ( u, 1, 'M' ) )");
+        ASSERT_EQ(CurrentTree().GetModalElements().GetCount(), 1u) << twins;
+        EXPECT_STREQ(CurrentTree().GetElementTag(CurrentTree().GetModalElements()[0]), "M") << twins;
+    }
 }
 
 TEST_F(AIScriptAPI_HUDTest, TemplateInstancesAreKnownByTheirPrefix) {
@@ -616,13 +786,15 @@ TEST_F(AIScriptAPI_HUDTest, PickingFindsTheButtonAClickReaches) {
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Init());
     device->EnableMouseHandling();
-    EXPECT_EQ(RunThrough(PackageTwins::kTwins[0],
-                         "hud.newTemplateInstance ( u, 'MainMenu', 'Menu' ) "
-                         "trace = hud.getComponentTag ( hud.getComponentAtPoint ( u, 50, 50 ) ) .. ' ' .. "
-                         "hud.getComponentTag ( hud.getComponentAtPoint ( u, 25, 75 ) ) .. ' ' .. "
-                         "tostring ( hud.getComponentAtPoint ( u, 95, 5 ) ) .. ' ' .. "
-                         "tostring ( hud.getComponentAtPoint ( o, 50, 50 ) )"),
-              "Menu.Play Menu.Title nil nil");
+    RunThrough(PackageTwins::kTwins[0], "hud.newTemplateInstance ( u, 'MainMenu', 'Menu' )");
+    for (const char* twins : PackageTwins::kTwins)
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = H.getComponentTag ( H.getComponentAtPoint ( u, 50, 50 ) ) .. ' ' .. "
+                             "H.getComponentTag ( H.getComponentAtPoint ( u, 25, 75 ) ) .. ' ' .. "
+                             "tostring ( H.getComponentAtPoint ( u, 95, 5 ) ) .. ' ' .. "
+                             "tostring ( H.getComponentAtPoint ( o, 50, 50 ) )"),
+                  "Menu.Play Menu.Title nil nil")
+            << twins;
     // The click at the same point, the viewport's centre, in the next input pass.
     device->ExternalSetMousePos(
         Vector2(AIScriptAPIHUDUnits::PositionToHUD(50), AIScriptAPIHUDUnits::PositionToHUD(50)));
@@ -633,10 +805,12 @@ TEST_F(AIScriptAPI_HUDTest, PickingFindsTheButtonAClickReaches) {
     const HUDElement* play = CurrentTree().GetElement("Menu.Play");
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(CurrentTree().GetInputState().pPressedElement, play);
-    EXPECT_EQ(RunThrough(PackageTwins::kTwins[0],
-                         "trace = hud.getComponentTag ( hud.getUnderCursorComponent ( u ) ) "
-                         ".. ' ' .. tostring ( hud.getUnderCursorListItem ( u ) )"),
-              "Menu.Play nil");
+    for (const char* twins : PackageTwins::kTwins)
+        EXPECT_EQ(RunThrough(twins,
+                             "trace = H.getComponentTag ( H.getUnderCursorComponent ( u ) ) "
+                             ".. ' ' .. tostring ( H.getUnderCursorListItem ( u ) )"),
+                  "Menu.Play nil")
+            << twins;
     device->Shutdown();
 }
 

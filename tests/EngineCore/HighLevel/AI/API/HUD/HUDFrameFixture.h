@@ -1,15 +1,17 @@
 // The fixture of the "hud" package's frame tests: the package's fixture over the GL device on
-// Mesa's llvmpipe, a 640 x 480 view whose frames hold the current user's HUD over black, and the
-// reading of a frame's pixels.
+// Mesa's llvmpipe, a 640 x 480 view whose frames hold the current user's HUD over black, the
+// reading of a frame's pixels, clicks through the input device and a long-sleeping action.
 #pragma once
 
 #include <cstdlib>
 
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/EngineCore/HighLevel/AI/API/HUD/HUDPackageFixture.h"
 
 namespace HUDPackageTest {
@@ -52,6 +54,32 @@ protected:
     void DrawFrame() {
         pRenderer->GetHUDManager()->DrawTree(&CurrentTree());
         ASSERT_TRUE(pRenderer->Draw(nullptr, true));
+    }
+
+    // The input device's pointer at (x, y) of the window (-1 to 1, y up), the first button as
+    // given, then one input step of the current user's HUD.
+    void Click(float x, float y, bool button) {
+        INPDevice* device = Kernel::GetInstance()->GetINPDevice();
+        device->ExternalSetMousePos(Vector2(x, y));
+        device->ExternalSetMouseButtonState(0, button);
+        device->Update();
+        device->ExternalSetMouseInsideWindow(true);
+        CurrentTree().UpdateFromInput(false);
+    }
+    bool StartInput() {
+        INPDevice* device = Kernel::GetInstance()->GetINPDevice();
+        if (!device->Init()) return false;
+        device->EnableMouseHandling();
+        return true;
+    }
+    // An action that sleeps long: still running when the test looks.
+    HUDAction* SleepingAction(const char* tag) {
+        HUDAction* action = CurrentTree().CreateAction(tag);
+        if (!action) return nullptr;
+        action->BeginCommand(HUDAction::kCommandTypeSleep);
+        action->PushCommandArgument(1000.0f);
+        action->EndCommand();
+        return action;
     }
 
     GFXDevice* pDevice = nullptr;

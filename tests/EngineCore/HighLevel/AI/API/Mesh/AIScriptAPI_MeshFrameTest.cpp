@@ -6,20 +6,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <lua.hpp>
 #include <string>
 #include <vector>
 
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPI_Mesh.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
-#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
+#include "tests/EngineCore/HighLevel/AI/API/StageBlockFrameFixture.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/NativeTwinHarness.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -33,18 +30,6 @@ const float kHalf = 0.6f, kHeight = 1.5f;
 const Vector3 kCorners[4] = {
     {-kHalf, kHeight, -kHalf}, {-kHalf, kHeight, kHalf}, {kHalf, kHeight, kHalf}, {kHalf, kHeight, -kHalf}};
 const u32 kIndices[6] = {0, 1, 2, 0, 2, 3};
-
-// The block object, which the script global block ( ) hands out as a handle.
-Object*& TheBlock() {
-    static Object* block = nullptr;
-    return block;
-}
-
-int PushBlock(lua_State* state) {
-    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
-    AIStack::PushTemporaryHandle(state, stack->CreateTemporaryHandle(AIStack::kHandleObject, TheBlock(), false));
-    return 1;
-}
 
 // The statements that write the six indices into the quad's subset through the twins named.
 std::string WriteIndices(const char* twins, const u32 (&indices)[6]) {
@@ -65,20 +50,12 @@ std::string Number(float value) {
     return text;
 }
 
-class AIScriptAPI_MeshFrameTest : public RendererDemoSceneFixtureOn<Velmora::Test::NativeTwinHarness> {
+class AIScriptAPI_MeshFrameTest : public StageBlockFrameFixture {
 protected:
     void SetUp() override {
-        NativeTwinHarness::SetUp();
-        LoadScene(Stage::SceneName());
-        for (u32 i = 0; i < pScene->GetObjectCount() && !pBlock; ++i) {
-            const GFXMesh* mesh = AIScriptAPIShape::GetMeshOf(pScene->GetObjectAt(i));
-            if (mesh && mesh->GetName() == String(Stage::BlockName())) pBlock = pScene->GetObjectAt(i);
-        }
-        ASSERT_NE(pBlock, nullptr);
-        TheBlock() = pBlock;
-        Expose(AIScriptAPI_Shape::oInstance);
+        StageBlockFrameFixture::SetUp();
+        if (HasFatalFailure()) return;
         Expose(AIScriptAPI_Mesh::oInstance);
-        SetGlobalFunction("block", PushBlock);
         ASSERT_TRUE(RunCommand(Velmora::Test::PackageTwins::Bind({"mesh"})));
         // The block's material stays the instance's first: the new mesh's one subset takes it.
         std::string build =
@@ -99,15 +76,6 @@ protected:
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetSubsetCount(), 1u);
     }
-    void TearDown() override {
-        TheBlock() = nullptr;
-        RendererDemoSceneFixtureOn<Velmora::Test::NativeTwinHarness>::TearDown();
-    }
-    // The pixel where a point of the block's space is drawn.
-    void ProjectLocal(Vector3 local, int& x, int& y) const {
-        pBlock->GetTransform().LocalToGlobal(local, true, true, true, true);
-        Project(local, x, y);
-    }
     // Whether the pixel where a point of the quad's plane at (fx, fz) times its half size is drawn
     // shows the quad's texel lit straight from above.
     bool ShowsQuadAt(const std::vector<unsigned char>& frame, float fx, float fz) const {
@@ -120,8 +88,6 @@ protected:
                                    DemoSceneLit(Stage::BlockTexel(), Stage::MaterialAmbient(), Stage::SceneAmbient(),
                                                 Stage::MaterialDiffuse(), Stage::LightColor(), 1.0f));
     }
-
-    Object* pBlock = nullptr;
 };
 
 // Inside the quad (its centre and 85% of the way to each corner) the lit texel shows; 125% of the

@@ -51,13 +51,7 @@ protected:
         AddShape("crate", pCrate);
         Add("dummy");
         ASSERT_NE(Pose(pBody), nullptr);
-        ASSERT_TRUE(RunCommand(PackageTwins::Bind({"shape"})));
-        ASSERT_TRUE(RunCommand("function r3 ( ... )\n"
-                               " local t = { ... }\n"
-                               " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
-                               "  local f = t[i] * 1000 + 0.5 t[i] = ( f - f % 1 ) / 1000 end end\n"
-                               " return unpack ( t, 1, select ( '#', ... ) )\n"
-                               "end"));
+        BindTwins();
     }
 
     static GFXSkinningData* Pose(Object* object) { return InstanceOf(object)->GetSkinningData(); }
@@ -80,8 +74,7 @@ protected:
         pose->SetInitialPose();
     }
     std::string RunThrough(const char* twins, const std::string& statements) {
-        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run("local S, h, c = twins.shape, obj ( 'w' ), obj ( 'crate' ) " + statements);
+        return RunThroughTwins(twins, "local S, h, c = twins.shape, obj ( 'w' ), obj ( 'crate' )", statements);
     }
 
     GFXSkeleton* pSkeleton = nullptr;

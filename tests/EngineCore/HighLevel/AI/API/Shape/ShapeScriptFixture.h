@@ -1,7 +1,7 @@
 // A script harness for the "shape" package's tests: the object fixture's scene with the shape
 // package exposed and kindOf ( h ) giving a handle's kind, a test-made mesh "Crate" of two
-// subsets (30 indices over 12 vertices, then 10 unindexed vertices) and materials of the factory
-// by name.
+// subsets (30 indices over 12 vertices, then 10 unindexed vertices), materials of the factory by
+// name, and statements run through either twin with r3 ( ... ) rounding numbers to thousandths.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
+#include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
 
 namespace Velmora {
 namespace Test {
@@ -36,6 +37,24 @@ protected:
         aHeld.clear();
         if (pCrate) pCrate->Release();
         ObjectScriptFixture::TearDown();
+    }
+
+    // Binds the shape package's twins (PackageTwins) and defines r3 ( ... ): its values with the
+    // numbers rounded to three decimals.
+    void BindTwins() {
+        ASSERT_TRUE(RunCommand(PackageTwins::Bind({"shape"})));
+        ASSERT_TRUE(RunCommand("function r3 ( ... )\n"
+                               " local t = { ... }\n"
+                               " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
+                               "  local f = t[i] * 1000 + 0.5 t[i] = ( f - f % 1 ) / 1000 end end\n"
+                               " return unpack ( t, 1, select ( '#', ... ) )\n"
+                               "end"));
+    }
+    // The statements run with twins set to one of PackageTwins::kTwins, after the prelude (which
+    // declares the locals they use); their trace.
+    std::string RunThroughTwins(const char* twins, const std::string& prelude, const std::string& statements) {
+        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
+        return Run(prelude + " " + statements);
     }
 
     static EngineCore::ResourceFactory* Factory() { return EngineCore::Kernel::GetInstance()->GetResourceFactory(); }
