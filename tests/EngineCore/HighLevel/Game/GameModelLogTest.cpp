@@ -349,8 +349,8 @@ GameModelCase Inventory() {
     return c;
 }
 
-// A progress bar and a slider driven, clips and a pixel map set and dropped, rows kept for older
-// scripts called.
+// A progress bar and a slider driven, clips and a pixel map set and dropped, the default click
+// actions set, rows kept for older scripts called.
 GameModelCase Player() {
     GameModelCase c;
     c.szFolder = "hud6/";

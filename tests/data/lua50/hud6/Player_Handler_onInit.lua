@@ -40,5 +40,13 @@ function Player.onInit ( )
   hud.setPixelMap ( hMap, "" )
   log.message ( "Player: map removed [", hud.getPixelMapName ( hMap ), "] ", hud.getPixelMap ( hMap ) == nil )
 
+  local hClick = hud.newAction ( hUser, "Click" )
+  hud.setDefaultOnClickAction ( nil, hClick )
+  hud.setDefaultOnClickedAction ( hUser, hud.newAction ( hUser, "Clicked" ) )
+  hud.setDefaultOnClickAction ( hUser, nil )
+  log.message ( "Player: default action row gives nothing ", hud.setDefaultOnClickAction ( hUser, hClick ) == nil, ", actions ", hud.getActionCount ( hUser ) )
+  hud.destroyAction ( hClick )
+  log.message ( "Player: click action destroyed, actions ", hud.getActionCount ( hUser ), ", valid ", hud.checkValidity ( hUser ) )
+
   log.message ( "Player: deprecated rows give nothing ", hud.setDefaultHilightedBackgroundColor ( hUser, 255, 0, 0, 255 ) == nil, " ", hud.setComponentSizeUnits ( hMap, hud.kUnitTypePixels ) == nil, ", components ", hud.getComponentCount ( hUser ), ", valid ", hud.checkValidity ( hUser ) )
 end
