@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
-#include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -124,6 +124,15 @@ void MakeHUDListHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user
     }
     stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, list, false);
     stack.CreateTemporaryHandle(AIStack::kHandleHUDComponent, label, false);
+}
+
+void MakeHUDMediaHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user) {
+    using EngineCore::HUDElement;
+    EngineCore::HUDTree* hud = user.GetHUDTree();
+    if (!hud) return;
+    for (const HUDElement::Type type :
+         {HUDElement::kTypeMovie, HUDElement::kTypeProgress, HUDElement::kTypeSlider, HUDElement::kTypePixelMap})
+        stack.CreateTemporaryHandle(EngineCore::AIStack::kHandleHUDComponent, hud->CreateElement(type, nullptr), false);
 }
 
 const std::string& ScratchFolder() {

@@ -61,6 +61,9 @@ void MakeHUDHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
 // Two more, made after every other entry so that the seeds' entry numbers stay put: a list of two
 // rows and the label held in the second row's cell.
 void MakeHUDListHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
+// Four more, made after those: a movie component, a progress bar, a slider and a pixel-map
+// component.
+void MakeHUDMediaHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
 
 // The process's kernel (runtime mode, started on first use, work path the scratch folder) for one
 // input. On destruction every object, object model and scene must have gone back to its factory

@@ -120,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDHandles(*stack, *user);
             stack->CreateTemporaryHandle(AIStack::kHandleMesh, mesh, false);
             stack->CreateTemporaryHandle(AIStack::kHandlePixelMap, canvas, false);
-            if (GamePlayer* user = game->GetPlayer(userID)) Velmora::Fuzz::MakeHUDListHandles(*stack, *user);
+            if (GamePlayer* user = game->GetPlayer(userID)) {
+                Velmora::Fuzz::MakeHUDListHandles(*stack, *user);
+                Velmora::Fuzz::MakeHUDMediaHandles(*stack, *user);
+            }
         }
         const u32 slot = input.TakeU16() % AINativeAPI::kSlotCount;
         const KVEX::AINativeFunction native = table->GetSlot(slot);
@@ -155,9 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries (the mesh is entry 12, the pixel map 13, the list 14),
-                    // 0 and entries just past the table.
-                    value.SetHandleValue(bits & 0x100 ? bits : bits % 16);
+                    // Mostly small values: live entries (the mesh is entry 13, the pixel map 14, the list
+                    // 15, the movie, progress, slider and pixel-map components 17 to 20), 0 and entries
+                    // just past the table.
+                    value.SetHandleValue(bits & 0x100 ? bits : bits % 24);
                     break;
                 default:
                     // Any tag over raw bits, but for a string: its pointer is the caller's memory.

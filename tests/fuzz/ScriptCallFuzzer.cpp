@@ -112,8 +112,9 @@ u32 OwnedHandle(AIStack& stack, u32 kind) {
 
 // The live entries a handler call starts with: one of each kind the engine has objects for
 // here, then one without an object for every kind (0 to 16), then the mesh, then a HUD list and
-// its cell's label. Users are looked up afresh: a call may have destroyed one. The current user's
-// HUD gets a new container holding a button, an action, a timer and the list for each call.
+// its cell's label, a movie component, a progress bar, a slider and a pixel-map component. Users
+// are looked up afresh: a call may have destroyed one. The current user's HUD gets a new container
+// holding a button, an action, a timer, the list and the media components for each call.
 void MakeHandles(AIStack& stack, const Targets& targets) {
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pLamp, false);
@@ -128,7 +129,10 @@ void MakeHandles(AIStack& stack, const Targets& targets) {
     OwnedHandle<XMLObject>(stack, AIStack::kHandleXMLObject);
     for (u32 kind = 0; kind <= AIStack::kHandleMesh; ++kind) stack.CreateTemporaryHandle(kind, nullptr, false);
     stack.CreateTemporaryHandle(AIStack::kHandleMesh, targets.pMesh, false);
-    if (GamePlayer* user = targets.pGame->GetPlayer(kCurrentUser)) Velmora::Fuzz::MakeHUDListHandles(stack, *user);
+    if (GamePlayer* user = targets.pGame->GetPlayer(kCurrentUser)) {
+        Velmora::Fuzz::MakeHUDListHandles(stack, *user);
+        Velmora::Fuzz::MakeHUDMediaHandles(stack, *user);
+    }
 }
 
 void PushArgument(lua_State* state, InputCursor& input, std::string& text) {

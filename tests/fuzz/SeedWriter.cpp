@@ -1247,43 +1247,43 @@ void WriteNativeCalls() {
     // shapes set in each space with sizes that swap corners or are not numbers, bits and IDs past
     // their sets, indices past the count and removals that take the block, then rows on the object
     // without it.
-    // The mesh rows on the target's mesh (entry 12): levels past the count, replaced and emptied,
+    // The mesh rows on the target's mesh (entry 13): levels past the count, replaced and emptied,
     // locks in every mode and none, accessors on unlocked buffers, past the counts and on texture
     // sets the format lacks, index values past 16 bits, normals at the rounding edge, morphs with
     // subsets out of range, and the subset removed under a lock.
     Write("NativeCall", "mesh-rows",
           NativeCalls()
-              .Call("mesh.createSubsetIndexBuffer", 4).Handle(12).Number(0.0f).Number(5.0f).Number(3.0f)
-              .Call("mesh.createSubsetIndexBuffer", 6, false).Handle(12).Number(0.0f).Number(2.0f).Number(3.0f)
+              .Call("mesh.createSubsetIndexBuffer", 4).Handle(13).Number(0.0f).Number(5.0f).Number(3.0f)
+              .Call("mesh.createSubsetIndexBuffer", 6, false).Handle(13).Number(0.0f).Number(2.0f).Number(3.0f)
                   .Number(1.0f).Number(std::nanf(""))
-              .Call("mesh.destroySubsetIndexBuffer", 3, false).Handle(12).Number(0.0f).Number(1.0f)
-              .Call("mesh.lockSubsetIndexBuffer", 4, false).Handle(12).Number(0.0f).Number(1.0f).Number(2.0f)
-              .Call("mesh.getSubsetIndexValue", 4, false).Handle(12).Number(0.0f).Number(0.0f).Number(0.0f)
-              .Call("mesh.lockSubsetIndexBuffer", 4, false).Handle(12).Number(0.0f).Number(0.0f).Number(0.0f)
-              .Call("mesh.setSubsetIndexValue", 5, false).Handle(12).Number(0.0f).Number(0.0f).Number(5.0f)
+              .Call("mesh.destroySubsetIndexBuffer", 3, false).Handle(13).Number(0.0f).Number(1.0f)
+              .Call("mesh.lockSubsetIndexBuffer", 4, false).Handle(13).Number(0.0f).Number(1.0f).Number(2.0f)
+              .Call("mesh.getSubsetIndexValue", 4, false).Handle(13).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Call("mesh.lockSubsetIndexBuffer", 4, false).Handle(13).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Call("mesh.setSubsetIndexValue", 5, false).Handle(13).Number(0.0f).Number(0.0f).Number(5.0f)
                   .Number(70000.0f)
-              .Call("mesh.setSubsetIndexValue", 5, false).Handle(12).Number(0.0f).Number(0.0f).Number(6.0f)
+              .Call("mesh.setSubsetIndexValue", 5, false).Handle(13).Number(0.0f).Number(0.0f).Number(6.0f)
                   .Number(1.0f)
-              .Call("mesh.unlockSubsetIndexBuffer", 3, false).Handle(12).Number(0.0f).Number(0.0f)
-              .Call("mesh.getSubsetVertexPosition", 3, false).Handle(12).Number(0.0f).Number(0.0f)
-              .Call("mesh.lockSubsetVertexBuffer", 3, false).Handle(12).Number(0.0f).Number(7.0f)
-              .Call("mesh.setSubsetVertexTexCoord", 6, false).Handle(12).Number(0.0f).Number(3.0f)
+              .Call("mesh.unlockSubsetIndexBuffer", 3, false).Handle(13).Number(0.0f).Number(0.0f)
+              .Call("mesh.getSubsetVertexPosition", 3, false).Handle(13).Number(0.0f).Number(0.0f)
+              .Call("mesh.lockSubsetVertexBuffer", 3, false).Handle(13).Number(0.0f).Number(7.0f)
+              .Call("mesh.setSubsetVertexTexCoord", 6, false).Handle(13).Number(0.0f).Number(3.0f)
                   .Number(2.0f).Number(1.0f).Number(1.0f)
-              .Call("mesh.setSubsetVertexPosition", 6, false).Handle(12).Number(0.0f).Number(-1.0f)
+              .Call("mesh.setSubsetVertexPosition", 6, false).Handle(13).Number(0.0f).Number(-1.0f)
                   .Number(1.0f).Number(2.0f).Number(3.0f)
-              .Call("mesh.getSubsetVertexTexCoord", 4, false).Handle(12).Number(0.0f).Number(4.0f).Number(0.0f)
-              .Call("mesh.computeSubsetVertexNormals", 3, false).Handle(12).Number(0.0f).Number(178.5f)
-              .Call("mesh.computeSubsetVertexTangents", 2, false).Handle(12).Number(0.0f)
-              .Call("mesh.morphSubsetVertexPositions", 7, false).Handle(12).Number(0.0f).Handle(12)
-                  .Number(0.0f).Handle(12).Number(9.0f).Number(2.0f)
-              .Call("mesh.morphSubsetVertexTangents", 7, false).Handle(12).Number(0.0f).Handle(12)
+              .Call("mesh.getSubsetVertexTexCoord", 4, false).Handle(13).Number(0.0f).Number(4.0f).Number(0.0f)
+              .Call("mesh.computeSubsetVertexNormals", 3, false).Handle(13).Number(0.0f).Number(178.5f)
+              .Call("mesh.computeSubsetVertexTangents", 2, false).Handle(13).Number(0.0f)
+              .Call("mesh.morphSubsetVertexPositions", 7, false).Handle(13).Number(0.0f).Handle(13)
+                  .Number(0.0f).Handle(13).Number(9.0f).Number(2.0f)
+              .Call("mesh.morphSubsetVertexTangents", 7, false).Handle(13).Number(0.0f).Handle(13)
                   .Number(0.0f).Handle(1).Number(0.0f).Number(0.5f)
-              .Call("mesh.setSubsetBoundingBox", 8, false).Handle(12).Number(0.0f).Number(1.0f)
+              .Call("mesh.setSubsetBoundingBox", 8, false).Handle(13).Number(0.0f).Number(1.0f)
                   .Number(1.0f).Number(1.0f).Number(-1.0f).Number(-1.0f).Number(-1.0f)
-              .Call("mesh.updateBoundingVolumes", 1, false).Handle(12)
-              .Call("mesh.destroySubsetIndexBuffers", 3, false).Handle(12).Number(0.0f).Number(1.0f)
-              .Call("mesh.removeSubset", 2, false).Handle(12).Number(0.0f)
-              .Call("mesh.getSubsetLODCount", 2, false).Handle(12).Number(0.0f)
+              .Call("mesh.updateBoundingVolumes", 1, false).Handle(13)
+              .Call("mesh.destroySubsetIndexBuffers", 3, false).Handle(13).Number(0.0f).Number(1.0f)
+              .Call("mesh.removeSubset", 2, false).Handle(13).Number(0.0f)
+              .Call("mesh.getSubsetLODCount", 2, false).Handle(13).Number(0.0f)
               .Call("mesh.getResourceHandle", 1).Text("Fuzz/Missing")
               .Get());
     // The shape override rows on the target's object (entry 1), whose mesh has two subsets:
@@ -1412,35 +1412,35 @@ void WriteNativeCalls() {
               .Call("scene.getMonochromeFilter", 1, false).Handle(1)
               .Call("scene.createOcean", 4, false).Handle(1).Number(16.0f).Number(1.0f).Number(4.0f)
               .Get());
-    // The pixel map (entry 13): locked, drawn with a brush cut from corners given backwards, a
+    // The pixel map (entry 14): locked, drawn with a brush cut from corners given backwards, a
     // huge coordinate and NaN, then saved under names the cache refuses and a texture name that
     // climbs out of the work folder.
     Write("NativeCall", "pixelmap-rows",
           NativeCalls()
-              .Call("pixelmap.lock", 1).Handle(13)
-              .Call("pixelmap.createBrushFromRectangle", 6, false).Handle(13).Text("b").Number(10.0f).Number(9.0f)
+              .Call("pixelmap.lock", 1).Handle(14)
+              .Call("pixelmap.createBrushFromRectangle", 6, false).Handle(14).Text("b").Number(10.0f).Number(9.0f)
               .Number(2.0f).Number(1.0f)
-              .Call("pixelmap.setPenBrush", 2, false).Handle(13).Text("b")
-              .Call("pixelmap.setPenMode", 2, false).Handle(13).Number(2.0f)
-              .Call("pixelmap.setBlendMode", 2, false).Handle(13).Number(4.0f)
-              .Call("pixelmap.drawLine", 5, false).Handle(13).Number(1e9f).Number(-1e9f).Number(0.0f).Number(20.0f)
-              .Call("pixelmap.setFillMode", 2, false).Handle(13).Number(2.0f)
-              .Call("pixelmap.setFillBrush", 2, false).Handle(13).Text("b")
-              .Call("pixelmap.drawRectangle", 5, false).Handle(13).Number(15.0f).Number(15.0f).Number(0.0f).Number(0.0f)
-              .Call("pixelmap.getPixel", 3, false).Handle(13).Number(1e9f).Number(3.0f)
-              .Call("pixelmap.createBrushFromTexture", 3, false).Handle(13).Text("t").Text("../x")
-              .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("../Shot")
-              .Call("pixelmap.saveToTexture", 2, false).Handle(13).Text("Shot.PNG")
-              .Call("pixelmap.unlock", 1, false).Handle(13)
+              .Call("pixelmap.setPenBrush", 2, false).Handle(14).Text("b")
+              .Call("pixelmap.setPenMode", 2, false).Handle(14).Number(2.0f)
+              .Call("pixelmap.setBlendMode", 2, false).Handle(14).Number(4.0f)
+              .Call("pixelmap.drawLine", 5, false).Handle(14).Number(1e9f).Number(-1e9f).Number(0.0f).Number(20.0f)
+              .Call("pixelmap.setFillMode", 2, false).Handle(14).Number(2.0f)
+              .Call("pixelmap.setFillBrush", 2, false).Handle(14).Text("b")
+              .Call("pixelmap.drawRectangle", 5, false).Handle(14).Number(15.0f).Number(15.0f).Number(0.0f).Number(0.0f)
+              .Call("pixelmap.getPixel", 3, false).Handle(14).Number(1e9f).Number(3.0f)
+              .Call("pixelmap.createBrushFromTexture", 3, false).Handle(14).Text("t").Text("../x")
+              .Call("pixelmap.saveToTexture", 2, false).Handle(14).Text("../Shot")
+              .Call("pixelmap.saveToTexture", 2, false).Handle(14).Text("Shot.PNG")
+              .Call("pixelmap.unlock", 1, false).Handle(14)
               .Get());
     // The shape rows' colour buffers and curves on the target (entry 1), given a runtime mesh and
-    // then the target mesh with its buffers (entry 12): vertices past the count and at 2^32 - 256,
+    // then the target mesh with its buffers (entry 13): vertices past the count and at 2^32 - 256,
     // writes and reads without a lock, a bake outside a scene, a curve of an unknown type with a
     // huge point, samples at factors past the ends and indices past every list.
     Write("NativeCall", "shape-colors-curves",
           NativeCalls()
               .Call("shape.createRuntimeMesh", 2).Handle(1).Number(0.0f)
-              .Call("shape.setMesh", 2, false).Handle(1).Handle(12)
+              .Call("shape.setMesh", 2, false).Handle(1).Handle(13)
               .Call("shape.createMeshSubsetVertexColorBuffer", 2, false).Handle(1).Number(0.0f)
               .Call("shape.setMeshSubsetVertexColor", 7, false).Handle(1).Number(0.0f).Number(0.0f)
                   .Number(300.0f).Number(-1.0f).Number(12.9f).Number(1e30f)
@@ -1470,6 +1470,41 @@ void WriteNativeCalls() {
               .Call("shape.removeCurve", 2, false).Handle(1).Number(-1.0f)
               .Call("shape.removeCurve", 2, false).Handle(1).Number(0.0f)
               .Call("shape.evaluateCurve", 3, false).Handle(1).Number(0.0f).Number(0.5f)
+              .Get());
+    // The hud media rows on the movie, progress, slider and pixel-map components (entries 17 to
+    // 20): clips missing, empty and unopenable, a key switched on and off, a progress value past a
+    // byte, a slider range upside down at its limits and values past 16 bits, a thumb that loads
+    // nothing, the on-changed action destroyed, the pixel map (entry 14) shown and dropped, and
+    // each row on a component of another kind (the button, entry 10).
+    Write("NativeCall", "hud-media",
+          NativeCalls()
+              .Call("hud.setMovieClip", 2).Handle(17).Text("NoSuchMovie")
+              .Call("hud.setMovieExternalClip", 2, false).Handle(17).Text("file:///dev/null")
+              .Call("hud.setMovieExternalClip", 2, false).Handle(17).Text("")
+              .Call("hud.setMovieTransparentColor", 5, false).Handle(17).Number(0.0f).Number(255.0f).Number(0.0f)
+              .Number(16.0f)
+              .Call("hud.setMovieTransparentColor", 5, false).Handle(17).Number(0.0f).Number(255.0f).Number(0.0f)
+              .Number(-1.0f)
+              .Call("hud.playMovie", 1, false).Handle(17)
+              .Call("hud.getMoviePlaybackCursor", 1, false).Handle(17)
+              .Call("hud.stopMovie", 1, false).Handle(10)
+              .Call("hud.setProgressValue", 2, false).Handle(18).Number(300.0f)
+              .Call("hud.setProgressType", 2, false).Handle(19).Number(-1.0f)
+              .Call("hud.getProgressValue", 1, false).Handle(19)
+              .Call("hud.setSliderRange", 3, false).Handle(19).Number(32767.0f).Number(-32768.0f)
+              .Call("hud.setSliderValue", 2, false).Handle(19).Number(70000.0f)
+              .Call("hud.setSliderValue", 2, false).Handle(19).Number(1e30f)
+              .Call("hud.getSliderRange", 1, false).Handle(10)
+              .Call("hud.setSliderThumbImage", 2, false).Handle(19).Text("../NoSuchImage")
+              .Call("hud.setSliderOnChangedAction", 2, false).Handle(19).Handle(11)
+              .Call("hud.destroyAction", 1, false).Handle(11)
+              .Call("hud.setPixelMap", 2, false).Handle(20).Text("Fuzz/Canvas")
+              .Call("hud.getPixelMap", 1, false).Handle(20)
+              .Call("hud.getPixelMapName", 1, false).Handle(20)
+              .Call("hud.setRenderMap", 2, false).Handle(20).Text("NoSuchMap")
+              .Call("hud.setPixelMap", 2, false).Handle(20).Text("")
+              .Call("hud.destroyComponent", 1, false).Handle(17)
+              .Call("hud.getMovieBufferingProgress", 1, false).Handle(17)
               .Get());
 }
 

@@ -496,8 +496,9 @@ public:
     s16 SliderGetMinimum() const { return iSliderMinimum; }
     s16 SliderGetMaximum() const { return iSliderMaximum; }
     s16 SliderGetValue() const { return iSliderValue; }
+    // Stored as given: the value is kept until it is set again.
     void SliderSetRange(s16 minimum, s16 maximum);
-    // Kept within the range.
+    // Kept within the range, the minimum winning over a smaller maximum.
     void SliderSetValue(s16 value);
     // The thumb's corners in the slider's box (0 to 1, y up): a square as thick as the slider,
     // ratio being the slider's height over its width in HUD space.

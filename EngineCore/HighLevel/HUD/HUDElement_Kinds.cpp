@@ -29,14 +29,12 @@ void HUDElement::PixelMapSetPixelMap(GFXPixelMap* map) { SwapCounted(pPixelMap, 
 void HUDElement::SliderSetRange(s16 minimum, s16 maximum) {
     iSliderMinimum = minimum;
     iSliderMaximum = maximum;
-    SliderSetValue(iSliderValue);
 }
 
 void HUDElement::SliderSetValue(s16 value) {
-    if (iSliderMinimum <= iSliderMaximum) {
-        if (value < iSliderMinimum) value = iSliderMinimum;
-        if (value > iSliderMaximum) value = iSliderMaximum;
-    }
+    // Down to the maximum first, then up to the minimum: a minimum above the maximum wins.
+    if (value > iSliderMaximum) value = iSliderMaximum;
+    if (value < iSliderMinimum) value = iSliderMinimum;
     iSliderValue = value;
 }
 

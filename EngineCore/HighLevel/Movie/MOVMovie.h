@@ -92,6 +92,7 @@ public:
     void EnableTransparentColorKey(const GFXColor& key);
     // Every texel of the frame becomes opaque again.
     void DisableTransparentColorKey();
+    bool IsTransparentColorKeyEnabled() const { return (GetFlags() & kFlagColorKey) != 0; }
     // The last key given, kept while the key is off.
     const GFXColor& GetTransparentColorKey() const { return cColorKey; }
 

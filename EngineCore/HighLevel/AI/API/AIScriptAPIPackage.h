@@ -8,6 +8,8 @@
 //   AISCRIPTAPI_SCRIPT_FUNCTION(name, binding, hidden, "results", "arguments")
 //                                                       (a function scripts alone reach, such as an
 //                                                        older name of another row)
+//   AISCRIPTAPI_NOTED_SCRIPT_FUNCTION(name, binding, hidden, "results", "arguments", "note")
+//                                                       (the same with a note)
 //   AISCRIPTAPI_CONSTANT(name, value, hidden)           (a number constant)
 // and its source expands them into the tables with the macros below. The native columns feed the
 // native API table (AINativeAPIRows.h): native is NATIVE(function), UNLISTED(function) (a native
@@ -66,6 +68,8 @@ private:
     {#name, binding, results, arguments, "", hidden},
 #define AISCRIPTAPI_SCRIPT_FUNCTION_ROW(name, binding, hidden, results, arguments) \
     {#name, binding, results, arguments, "", hidden},
+#define AISCRIPTAPI_NOTED_SCRIPT_FUNCTION_ROW(name, binding, hidden, results, arguments, note) \
+    {#name, binding, results, arguments, note, hidden},
 #define AISCRIPTAPI_NOTED_FUNCTION_ROW(name, binding, hidden, results, arguments, note, native, identifier) \
     {#name, binding, results, arguments, note, hidden},
 #define AISCRIPTAPI_CONSTANT_ROW(name, value, hidden) \

@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, mariner, lobby, hud1, hud2, hud3, hud4 and hud5): a game written into the work
+// audio, user, sea, mariner, lobby, hud1 to hud6): a game written into the work
 // folder gives its default user the model, events for the user go to the game's message manager
 // before a frame, and Game::RunOneFrame delivers them and runs the user's AI. What the scripts log
 // (category 5, each line its severity mark and text) must be the folder's expected log, line by
@@ -25,6 +25,7 @@
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/EngineCore/HighLevel/AI/API/HUD/MainMenuTemplate.h"
+#include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasPixelMap.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/AIModelFileBytes.h"
@@ -348,6 +349,19 @@ GameModelCase Inventory() {
     return c;
 }
 
+// A progress bar and a slider driven, clips and a pixel map set and dropped, the default click
+// actions set, rows kept for older scripts called.
+GameModelCase Player() {
+    GameModelCase c;
+    c.szFolder = "hud6/";
+    c.szName = "Player";
+    c.oModel.aHandlers = {{"onInit", 0}};
+    c.aCodes = {"Handler_onInit"};
+    c.aFrames = {{}};
+    c.szExpected = "hud6.expected";
+    return c;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -527,6 +541,15 @@ TEST_F(GameModelLogTest, LoginLogsItsExpectedLines) { Check(Login()); }
 TEST_F(GameModelLogTest, InventoryLogsItsExpectedLines) { Check(Inventory()); }
 
 TEST_F(GameModelLogTest, AnimatorLogsItsExpectedLines) { Check(Animator()); }
+
+// The pixel map "Canvas" (16 x 16) lies in the game's folder, written by the engine's saver.
+TEST_F(GameModelLogTest, PlayerLogsItsExpectedLines) {
+    GFXPixelMap* canvas = Velmora::Test::LoadCanvasPixelMap(oFolder);
+    ASSERT_NE(canvas, nullptr);
+    canvas->Release();
+    Check(Player());
+    Kernel::GetInstance()->GetGFXDevice()->Shutdown();
+}
 
 }  // namespace
 }  // namespace EngineCore

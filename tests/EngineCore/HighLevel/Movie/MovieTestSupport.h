@@ -36,6 +36,8 @@ public:
     std::string sVideoOnly;
     // The sine alone, as Ogg Vorbis.
     std::string sVorbisOnly;
+    // The pattern at 320 x 240 and 20 fps, video only, 5 s: a frame every 50 ms.
+    std::string sVideo20;
     bool bMade = false;
 
 private:
@@ -50,7 +52,9 @@ private:
         sVideo180 = Make("v180.ogg", "-f lavfi -i testsrc=size=320x180:rate=25:duration=1 " + theora);
         sVideoOnly = Make("video.ogg", pattern + "1 " + theora);
         sVorbisOnly = Make("sine.ogg", sine + "2 -c:a libvorbis");
-        bMade = !sAudioVideo.empty() && !sLongAudioVideo.empty() && !sVideo180.empty() && !sVideoOnly.empty() && !sVorbisOnly.empty();
+        sVideo20 = Make("video20.ogg", "-f lavfi -i testsrc=size=320x240:rate=20:duration=5 " + theora);
+        bMade = !sAudioVideo.empty() && !sLongAudioVideo.empty() && !sVideo180.empty() && !sVideoOnly.empty() &&
+                !sVorbisOnly.empty() && !sVideo20.empty();
     }
     std::string Make(const std::string& name, const std::string& arguments) {
         const std::string path = oFolder / name;

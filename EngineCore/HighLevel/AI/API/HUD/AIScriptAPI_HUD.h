@@ -3,7 +3,9 @@
 // defaults, containers, focus, modal mode and what lies under a point, and what every component
 // has (geometry, colours, shape, flags, event actions, screen-space points, offscreen outputs),
 // the text properties of the components that show text, what labels, edit boxes, check boxes
-// and buttons have of their own, and lists: items, cells, columns, selection and scrolling.
+// and buttons have of their own, lists (items, cells, columns, selection and scrolling), the
+// components that show media or a value (movies, render maps, pixel maps, progress bars,
+// sliders), the default click actions and the rows kept for older scripts.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
@@ -24,7 +26,8 @@ private:
 // and per-kind rows (AIScriptAPI_HUD_Text.cpp) AIScriptAPIHUDText's and AIScriptAPIHUDControls',
 // for the list rows (AIScriptAPI_HUD_List.cpp) AIScriptAPIHUDList's, for the action and timer
 // rows (AIScriptAPI_HUD_Actions.cpp) AIScriptAPIHUDActions', for the sound and cursor rows
-// (AIScriptAPI_HUD_Sounds.cpp) AIScriptAPIHUDSounds'.
+// (AIScriptAPI_HUD_Sounds.cpp) AIScriptAPIHUDSounds', for the media and value rows
+// (AIScriptAPI_HUD_Media.cpp) AIScriptAPIHUDMedia's.
 // Users are handles of kind 3, components 5, actions 6, timers 7.
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"
@@ -32,10 +35,6 @@ private:
 // The native twins (AIScriptAPI_HUD_Native.cpp and the family files beside it).
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.def"
-// The default click actions' natives (AIScriptAPI_HUD_ActionsNative.cpp): built, but no row of the
-// native table offers them; their script rows join with the other default rows.
-int KVEX_AIScriptAPI_hud_setDefaultOnClickAction(AISCRIPTAPI_NATIVE_PARAMETERS);
-int KVEX_AIScriptAPI_hud_setDefaultOnClickedAction(AISCRIPTAPI_NATIVE_PARAMETERS);
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -1,5 +1,5 @@
-// The "hud" package's action and timer rows, command streams, calls by tag and the running
-// actions of a tree: each one call of AIScriptAPIHUDActions.
+// The "hud" package's action and timer rows, command streams, calls by tag, the running actions
+// of a tree and its default click actions: each one call of AIScriptAPIHUDActions.
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDActions.h"
@@ -63,6 +63,12 @@ int AIScriptAPI_hud_stopAllActions(lua_State* state) { return AIScriptAPIBinding
 int AIScriptAPI_hud_pauseAllActions(lua_State* state) { return AIScriptAPIBinding<&HA::PauseAllActions>(state); }
 int AIScriptAPI_hud_resumeAllActions(lua_State* state) { return AIScriptAPIBinding<&HA::ResumeAllActions>(state); }
 int AIScriptAPI_hud_finishAllActions(lua_State* state) { return AIScriptAPIBinding<&HA::FinishAllActions>(state); }
+int AIScriptAPI_hud_setDefaultOnClickAction(lua_State* state) {
+    return AIScriptAPIBinding<&HA::SetDefaultOnClickAction>(state);
+}
+int AIScriptAPI_hud_setDefaultOnClickedAction(lua_State* state) {
+    return AIScriptAPIBinding<&HA::SetDefaultOnClickedAction>(state);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -31,7 +31,7 @@ using namespace Velmora::Test;
 namespace HUDPackageTest {
 
 TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
-    const std::vector<ShapeFunction> functions = {
+    std::vector<ShapeFunction> functions = {
         {"checkValidity", "bOK", "hUser", 1},
         {"newTemplateInstance", "bOK", "hUser, sTemplate, sPrefix", 0},
         {"destroyTemplateInstance", "", "hUser, sPrefix", 0},
@@ -254,6 +254,25 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"enableButtonTextAntialiasing", "", "hComponent, bEnable", 0, 136},
         {"isButtonTextAntialiasingEnabled", "bEnabled", "hComponent", 0, 137},
         {"getButtonTextTotalLineCount", "nCount", "hComponent", 0, 138},
+        {"setMovieClip", "bOK", "hComponent, sMovieName", 0},
+        {"setMovieExternalClip", "bOK", "hComponent, sMoviePath", 0},
+        {"setMovieOnStopAction", "", "hComponent, hAction", 1},
+        {"getMovieBufferingProgress", "nProgress", "hComponent", 0},
+        {"getMoviePlaybackProgress", "nProgress", "hComponent", 0},
+        {"getMoviePlaybackCursor", "nCursor", "hComponent", 0},
+        {"setMovieTransparentColor", "", "hComponent, nRed, nGreen, nBlue, nTolerance", 0},
+        {"playMovie", "", "hComponent", 0},
+        {"pauseMovie", "", "hComponent", 0},
+        {"stopMovie", "", "hComponent", 0},
+        {"setRenderMap", "bOK", "hComponent, sRenderMap", 0},
+        {"getRenderMapName", "sRenderMap", "hComponent", 0},
+        {"setPixelMap", "bOK", "hComponent, sPixelMap", 0},
+        {"getPixelMapName", "sPixelMap", "hComponent", 0},
+        {"getPixelMap", "hPixelMap", "hComponent", 0},
+        {"setProgressValue", "", "hComponent, nValue", 0},
+        {"getProgressValue", "nValue", "hComponent", 0},
+        {"setProgressType", "", "hComponent, kType", 0},
+        {"getProgressType", "kType", "hComponent", 0},
         {"getListItemCount", "nCount", "hComponent", 0},
         {"addListItem", "nIndex", "hComponent, sText", 0},
         {"removeListItemAt", "", "hComponent, nItem", 0},
@@ -330,6 +349,14 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"setListScrollBarForegroundImages", "bOK", "hComponent, sTop, sMiddle, sBottom", 0},
         {"setListScrollBarArrowImages", "bOK", "hComponent, sTop, sBottom", 0},
         {"setListOnSelectionChangedAction", "", "hComponent, hAction", 0},
+        {"setSliderType", "", "hComponent, kType", 0},
+        {"getSliderType", "kType", "hComponent", 0},
+        {"setSliderRange", "", "hComponent, nRangeMin, nRangeMax", 0},
+        {"getSliderRange", "nRangeMin, nRangeMax", "hComponent", 0},
+        {"setSliderValue", "", "hComponent, nValue", 0},
+        {"getSliderValue", "nValue", "hComponent", 0},
+        {"setSliderThumbImage", "bOK", "hComponent, sImageName", 0},
+        {"setSliderOnChangedAction", "", "hComponent, hAction", 0},
         {"beginActionCommand", "", "hAction, kCommandType", 0},
         {"pushActionCommandArgument", "", "hAction, vArgument", 0},
         {"pushActionCommandRuntimeArgument", "", "hAction, kRuntimeArgument", 0},
@@ -355,6 +382,21 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"enterModalMode", "bOK", "hComponent", 0},
         {"leaveModalMode", "", "hComponent", 0},
         {"getComponentAtPoint", "hComponent", "hUser, nPointX, nPointY", 0},
+        {"setDefaultOnClickAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultOnClickedAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultOnKeyUpAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultOnKeyDownAction", "", "", 1, -1, "Deprecated"},
+        {"setDefaultHilightedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultHilightedForegroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultHilightedBorderColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultFocusedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultFocusedForegroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultFocusedBorderColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultClickedBackgroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultClickedForegroundColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setDefaultClickedBorderColor", "", "hUser, nRed, nGreen, nBlue, nAlpha", 1},
+        {"setComponentPositionUnits", "", "", 1, -1, "Not already available"},
+        {"setComponentSizeUnits", "", "", 1, -1, "Not already available"},
     };
     const std::vector<ShapeConstant> constants = {
         {"kComponentTypeContainer", 1, 0},  {"kComponentTypeButton", 2, 0},    {"kComponentTypeList", 3, 0},
@@ -422,7 +464,10 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kFillModeVerticalGradient", 2, 1}, {"kBlendModeDefault", 0, 0},
         {"kBlendModeModulate", 1, 0}, {"kBlendModeAdd", 2, 0},
         {"kShapeTypeRectangle", 0, 0}, {"kShapeTypeRoundRectangle", 1, 0},
-        {"kShapeTypeEllipsoid", 2, 0}, {"kAlignCenter", 0, 0},
+        {"kShapeTypeEllipsoid", 2, 0}, {"kUnitTypePercents", 0, 1},
+        {"kUnitTypePixels", 1, 1}, {"kKeyUp", 0, 0},
+        {"kKeyDown", 1, 0}, {"kKeyRight", 2, 0},
+        {"kKeyLeft", 3, 0}, {"kAlignCenter", 0, 0},
         {"kAlignLeft", 1, 0}, {"kAlignRight", 2, 0},
         {"kAlignJustify", 3, 0}, {"kAlignTop", 4, 0},
         {"kCaseVariable", 0, 0}, {"kCaseFixed", 1, 0},
@@ -433,6 +478,10 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kOriginTop", 3, 0}, {"kOriginBottom", 4, 0},
         {"kOriginTopLeft", 5, 0}, {"kOriginTopRight", 6, 0},
         {"kOriginBottomLeft", 7, 0}, {"kOriginBottomRight", 8, 0},
+        {"kProgressTypeLeftToRight", 0, 0}, {"kProgressTypeRightToLeft", 1, 0},
+        {"kProgressTypeBottomToTop", 2, 0}, {"kProgressTypeTopToBottom", 3, 0},
+        {"kSliderTypeLeftToRight", 0, 0}, {"kSliderTypeRightToLeft", 1, 0},
+        {"kSliderTypeBottomToTop", 2, 0}, {"kSliderTypeTopToBottom", 3, 0},
         {"kWaveTypeConstant", 0, 0}, {"kWaveTypeSinus", 1, 0},
         {"kWaveTypeTriangle", 2, 0}, {"kWaveTypeSquare", 3, 0},
         {"kWaveTypeSawtooth", 4, 0}, {"kWaveTypeSawtoothInv", 5, 0},
@@ -441,14 +490,20 @@ TEST_F(AIScriptAPI_HUDTest, PublishesItsRowsInTableOrder) {
         {"kCursorShapeHandPointing", 2, 0}, {"kCursorShapeWaiting", 6, 0},
         {"kCursorShapeCross", 5, 0}, {"kCursorShapeIBeam", 7, 0},
     };
+    // The eleven deprecated rows share the first one's binding.
+    int firstDeprecated = 0;
+    while (std::string(functions[firstDeprecated].szName) != "setDefaultOnKeyUpAction") ++firstDeprecated;
+    for (int i = firstDeprecated + 1; i < firstDeprecated + 11; ++i) functions[i].iAliasOf = firstDeprecated;
     ExpectPackageShape(AIScriptAPI_HUD::oInstance, "hud", functions, constants);
     // The rows of this family that native code reaches.
     for (const ShapeFunction& row : functions) {
         const std::string name = row.szName;
         bool scriptOnly = false;
         for (const char* later : {"setLabelIcon", "getListItemIconAt", "getListItemChildAt", "setListIconsHeight",
-                                  "removeListColumnAt"})
+                                  "removeListColumnAt", "setMovieOnStopAction", "setDefaultOnClickAction",
+                                  "setDefaultOnClickedAction", "setComponentPositionUnits", "setComponentSizeUnits"})
             scriptOnly = scriptOnly || name == later;
+        scriptOnly = scriptOnly || row.iAliasOf == firstDeprecated || name == "setDefaultOnKeyUpAction";
         EXPECT_EQ(FindNative("hud." + name) != nullptr, !scriptOnly) << name;
     }
 }
