@@ -138,14 +138,18 @@ int Release(int, const KVEX::AIVariable*, KVEX::AIVariable*) {
 }
 
 int CopyFile(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
-    static char room[65];
-    if (!NativePluginSupport::FillOnce(oTable) || count < 1) return 0;
-    std::memset(room, 0, sizeof(room));
-    const KVEX::AIVariable copy[3] = {arguments[0], Address(room), Number(64.0f)};
+    static unsigned char room[65536];
+    if (!NativePluginSupport::FillOnce(oTable) || count < 3) return 0;
+    std::memset(room, 0xEE, sizeof(room));
+    const KVEX::AIVariable copy[3] = {arguments[0], Address(room), arguments[1]};
     KVEX::AIVariable ok = {};
     oTable.pCopyFile(3, copy, &ok);
+    // FNV-1a of the first bytes the caller names.
+    const unsigned bytes = arguments[2].GetIntegerValue();
+    unsigned hash = 2166136261u;
+    for (unsigned i = 0; i < bytes && i < sizeof(room); ++i) hash = (hash ^ room[i]) * 16777619u;
     results[0] = ok;
-    results[1] = NativePluginSupport::Text(room);
+    results[1] = Number(static_cast<float>(hash >> 8));
     return 2;
 }
 

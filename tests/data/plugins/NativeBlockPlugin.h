@@ -15,8 +15,9 @@ struct NativeBlockPlugin {
     // 2 "keep" (hObject): a static handle of the object, kept by the plug-in; whether it got one.
     // 3 "recall" (): a handle of the kept object.
     // 4 "release" (): gives the static handle back.
-    // 5 "copyFile" (sFileName): the file's bytes copied into 64 bytes of the plug-in's memory,
-    //   which it refuses past that room; bOK and the bytes as a text.
+    // 5 "copyFile" (sFileName, nRoom, nBytes): the file's bytes copied into the plug-in's memory
+    //   (64 KiB filled with 0xEE), refused past nRoom bytes; bOK and the top 24 bits of the FNV-1a
+    //   hash of the memory's first nBytes bytes.
     // 6 "createFile" (sFileName, sText): a cache file of the text's bytes; bOK.
     // Each gives nothing when the engine offers no function it needs.
     const KVEX::AIFunction* pFunctions;

@@ -2,8 +2,8 @@
 // through ai.callNativePluginFunction. It writes 10,000 vertex positions of a runtime mesh in one
 // block, pastes a two-colour image into the pixel map "Canvas" that the scene shows as its
 // background (the frame drawn on llvmpipe shows each colour on its side), keeps an object through a
-// static handle from one script call to a later one, copies a file into its own memory and makes a
-// cache file of a text.
+// static handle from one script call to a later one, copies a texture of the mounted pack into its
+// own memory and makes a cache file of a text.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/data/plugins/NativeBlockPlugin.h"
 #include "tests/support/NativeTwinHarness.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -73,6 +74,13 @@ protected:
     void* pLibrary = nullptr;
 };
 
+// The top 24 bits of the FNV-1a hash of the bytes, as the plug-in gives it.
+u32 Fnv24(const std::string& bytes) {
+    u32 hash = 2166136261u;
+    for (const char byte : bytes) hash = (hash ^ static_cast<u8>(byte)) * 16777619u;
+    return hash >> 8;
+}
+
 int Channel(u32 rgba, int i) { return static_cast<int>((rgba >> (24 - 8 * i)) & 0xFF); }
 
 TEST_F(AIScriptAPIBlocksPluginTest, APluginWritesTenThousandPositionsInOneBlock) {
@@ -118,11 +126,16 @@ TEST_F(AIScriptAPIBlocksPluginTest, APluginKeepsAnObjectAcrossScriptCallsAndMove
     EXPECT_EQ(Run("P ( 4 ) trace = type ( P ( 3 ) ) .. ',' .. object.getHashCode ( P ( 3 ) )"), "userdata,00000000");
     EXPECT_EQ(AIScriptAPIObject::GetStaticHandleCount(), 0u);
 
-    oFolder.WriteFile("note.txt", "kept in the plug-in");
-    oFolder.WriteFile("big.txt", std::string(65, 'b'));
-    EXPECT_EQ(Run("local ok, text = P ( 5, 'note.txt' ) local big, none = P ( 5, 'big.txt' )"
-                  " trace = tostring ( ok ) .. ',' .. text .. ',' .. tostring ( big ) .. ',' .. none"),
-              "true,kept in the plug-in,false,");
+    // A texture of the mounted pack, whole; then one byte short of its room, which it refuses.
+    const std::string tga = Velmora::Test::TemporaryFolder::ReadFile(
+        std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Textures/StageSkyFront.tga");
+    ASSERT_FALSE(tga.empty());
+    const std::string size = std::to_string(tga.size()), more = std::to_string(tga.size() + 1);
+    EXPECT_EQ(Run("local name = 'Resources/Textures/StageSkyFront.tga'"
+                  " local ok, hash = P ( 5, name, " + size + ", " + more + " )"
+                  " local short, untouched = P ( 5, name, " + std::to_string(tga.size() - 1) + ", 1 )"
+                  " trace = tostring ( ok ) .. ',' .. hash .. ',' .. tostring ( short ) .. ',' .. untouched"),
+              "true," + std::to_string(Fnv24(tga + '\xEE')) + ",false," + std::to_string(Fnv24("\xEE")));
     EXPECT_EQ(Run("trace = tostring ( P ( 6, 'made.txt', 'from the plug-in' ) ) .. ','"
                   " .. tostring ( P ( 6, 'up/made.txt', 'x' ) )"),
               "true,false");
