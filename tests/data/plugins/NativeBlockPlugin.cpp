@@ -88,6 +88,25 @@ int WritePositions(int count, const KVEX::AIVariable* arguments, KVEX::AIVariabl
     return 1;
 }
 
+int WriteTriangles(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
+    if (!NativePluginSupport::FillOnce(oTable) || count < 11) return 0;
+    KVEX::AIVariable vertices = {}, locked = {};
+    KVEX::AIVariable none[1];
+    oTable.pVertexCount(2, arguments, &vertices);
+    const KVEX::AIVariable lock[3] = {arguments[0], arguments[1], Number(2.0f)};
+    if (oTable.pLockVertices(3, lock, &locked) != 1 || !locked.GetBooleanValue()) return 0;
+    const unsigned n = vertices.GetIntegerValue();
+    std::vector<float> positions;
+    for (unsigned k = 0; k < n; ++k)
+        for (unsigned c = 0; c < 3; ++c) positions.push_back(arguments[2 + 3 * (k % 3) + c].GetNumberValue());
+    const KVEX::AIVariable block[6] = {arguments[0], arguments[1], Number(0.0f), Number(float(n)), Number(12.0f),
+                                       Address(positions.data())};
+    oTable.pSetPositions(6, block, none);
+    oTable.pUnlockVertices(2, arguments, none);
+    results[0] = vertices;
+    return 1;
+}
+
 int PastePixels(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
     if (!NativePluginSupport::FillOnce(oTable) || count < 7) return 0;
     const KVEX::AIVariable& map = arguments[0];
@@ -165,7 +184,8 @@ const KVEX::AIFunction kFunctions[] = {{"writePositions", WritePositions}, {"pas
                                        {"recall", Recall},
                                        {"release", Release},
                                        {"copyFile", CopyFile},
-                                       {"createFile", CreateFile}};
+                                       {"createFile", CreateFile},
+                                       {"writeTriangles", WriteTriangles}};
 
 NativeBlockPlugin oPlugin = {kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0])};
 

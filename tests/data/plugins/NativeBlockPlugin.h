@@ -19,6 +19,8 @@ struct NativeBlockPlugin {
     //   (64 KiB filled with 0xEE), refused past nRoom bytes; bOK and the top 24 bits of the FNV-1a
     //   hash of the memory's first nBytes bytes.
     // 6 "createFile" (sFileName, sText): a cache file of the text's bytes; bOK.
+    // 7 "writeTriangles" (hMesh, nSubset, x0, y0, z0, x1, y1, z1, x2, y2, z2): vertex k of the
+    //   subset's vertex buffer takes corner k % 3, in one block under a write lock; the vertex count.
     // Each gives nothing when the engine offers no function it needs.
     const KVEX::AIFunction* pFunctions;
     unsigned int iFunctionCount;

@@ -1,9 +1,10 @@
 // The block entries' real caller: scripts on the demo game's "Stage" call the block test plug-in
 // through ai.callNativePluginFunction. It writes 10,000 vertex positions of a runtime mesh in one
-// block, pastes a two-colour image into the pixel map "Canvas" that the scene shows as its
-// background (the frame drawn on llvmpipe shows each colour on its side), keeps an object through a
-// static handle from one script call to a later one, copies a texture of the mounted pack into its
-// own memory and makes a cache file of a text.
+// block (read back, and drawn: the frame on llvmpipe shows the triangle they repeat), pastes a
+// two-colour image into the pixel map "Canvas" that the scene shows as its background (each colour
+// on its side of the frame), keeps an object through a static handle from one script call to a
+// later one, copies a texture of the mounted pack into its own memory and makes a cache file of a
+// text.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -140,6 +141,20 @@ TEST_F(AIScriptAPIBlocksPluginTest, APluginKeepsAnObjectAcrossScriptCallsAndMove
                   " .. tostring ( P ( 6, 'up/made.txt', 'x' ) )"),
               "true,false");
     EXPECT_EQ(Made(), std::vector<std::string>{"made.txt=from the plug-in"});
+}
+
+// The same block shape drawn: 10,000 vertices repeating one triangle in front of the stage's
+// camera change the middle of the frame and leave a corner as it was.
+TEST_F(AIScriptAPIBlocksPluginTest, TheStageShowsTheMeshAPluginWrote) {
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const u32 middle = ReadPixel(kDemoSceneWidth / 2, kDemoSceneHeight / 2), corner = ReadPixel(2, 2);
+    EXPECT_EQ(Run("local o = scene.createRuntimeObject ( theScene ( ), '' ) local m = shape.createRuntimeMesh ( o, false )"
+                  " mesh.addSubset ( m ) mesh.createSubsetVertexBuffer ( m, 0, 10000 )"
+                  " local n = P ( 7, m, 0, -1, 1, 3, 1, 1, 3, 0, 4, 3 ) mesh.updateBoundingVolumes ( m ) trace = n"),
+              "10000");
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_NE(ReadPixel(kDemoSceneWidth / 2, kDemoSceneHeight / 2), middle) << std::hex << middle;
+    EXPECT_EQ(ReadPixel(2, 2), corner) << std::hex << corner;
 }
 
 }  // namespace BlocksPluginTest
