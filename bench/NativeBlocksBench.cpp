@@ -51,7 +51,8 @@ public:
             return;
         pShape = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape, 0x4242);
         auto* shape = pShape ? static_cast<ObjectShapeAttributes*>(pShape->GetAttributes(Object::kTypeShape)) : nullptr;
-        if (!shape || !shape->CreateMeshInstance(pMesh) || !AIScriptAPIShape::CreateMeshSubsetVertexColorBuffer(pShape, 0) ||
+        if (!shape || !shape->CreateMeshInstance(pMesh) ||
+            !AIScriptAPIShape::CreateMeshSubsetVertexColorBuffer(pShape, 0) ||
             !AIScriptAPIShape::LockMeshSubsetVertexColorBuffer(pShape, 0, 2))
             return;
         if (!GFXPixelMap::Create(&pMap) || !pMap->Resize(kBlockMapSide, kBlockMapSide) || !pMap->Lock()) return;
@@ -144,7 +145,9 @@ void BM_NativeBlockMemcpyReference(benchmark::State& bench) {
     }
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations()) * bytes);
 }
-BENCHMARK(BM_NativeBlockMemcpyReference)->Arg(kBlockVertices * 12)->Arg(kBlockMapSide * kBlockMapSide * 4)
+BENCHMARK(BM_NativeBlockMemcpyReference)
+    ->Arg(kBlockVertices * 12)
+    ->Arg(kBlockMapSide* kBlockMapSide * 4)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,8 +10,9 @@
 // vertex count and stride, or its byte count, kept within the block, as a plug-in must.
 // Every call must return the same result count as the first call of its slot (or none, for the two
 // hud queries that give none without a local user, and the rows that give no address for a handle
-// that does not resolve), write nothing past it and read nothing past its count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
-// count it is given, and returns no more.
+// that does not resolve), write nothing past it and read nothing past its count; a row with any
+// number of results (table.getRangeAt) writes into an array of exactly the count it is given, and
+// returns no more.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -60,7 +61,8 @@ bool MayGiveNone(u32 slot) {
     const AINativeAPIRow& row = GetAINativeAPIRow(slot);
     if (!row.szFunction) return false;
     if (std::strcmp(row.szPackage, "hud") == 0)
-        return std::strcmp(row.szFunction, "isActionRunning") == 0 || std::strcmp(row.szFunction, "isActionPaused") == 0;
+        return std::strcmp(row.szFunction, "isActionRunning") == 0 ||
+               std::strcmp(row.szFunction, "isActionPaused") == 0;
     return (std::strcmp(row.szPackage, "pixelmap") == 0 && std::strcmp(row.szFunction, "getPixels") == 0) ||
            (std::strcmp(row.szPackage, "object") == 0 && std::strcmp(row.szFunction, "getStaticHandle") == 0);
 }
@@ -75,9 +77,12 @@ struct PointerRow {
     int iStride;
 };
 constexpr PointerRow kPointerRows[] = {
-    {"shape", "setMeshSubsetVertexColors", 5, 3, 4}, {"mesh", "setSubsetVertexPositions", 5, 3, 4},
-    {"mesh", "setSubsetVertexNormals", 5, 3, 4},     {"mesh", "setSubsetVertexTexCoords", 6, 4, 5},
-    {"pixelmap", "setPixels", 1, -1, -1},            {"cache", "copyFileContent", 1, 2, -1},
+    {"shape", "setMeshSubsetVertexColors", 5, 3, 4},
+    {"mesh", "setSubsetVertexPositions", 5, 3, 4},
+    {"mesh", "setSubsetVertexNormals", 5, 3, 4},
+    {"mesh", "setSubsetVertexTexCoords", 6, 4, 5},
+    {"pixelmap", "setPixels", 1, -1, -1},
+    {"cache", "copyFileContent", 1, 2, -1},
     {"cache", "createFile", 1, 2, -1},
 };
 // The guarded block: 256 vertices of a 64-byte stride past a 64-byte offset, or a 16 x 16 map.
@@ -110,7 +115,8 @@ void GuardPointer(const PointerRow& row, std::vector<KVEX::AIVariable>& args, st
         count.SetNumberValue(static_cast<float>(count.GetIntegerValue() % (room + 1)));
     }
     if (row.iStride >= 0 && row.iStride < argc)
-        args[row.iStride].SetNumberValue(static_cast<float>(args[row.iStride].GetIntegerValue() % (kMaxBlockStride + 1)));
+        args[row.iStride].SetNumberValue(
+            static_cast<float>(args[row.iStride].GetIntegerValue() % (kMaxBlockStride + 1)));
 }
 
 // Whether the slot's row would make the kernel's renderer, which then outlives the input with an

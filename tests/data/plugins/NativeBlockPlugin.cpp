@@ -80,8 +80,8 @@ int WritePositions(int count, const KVEX::AIVariable* arguments, KVEX::AIVariabl
     const unsigned n = vertices.GetIntegerValue();
     std::vector<float> positions;
     for (unsigned k = 0; k < n; ++k) positions.insert(positions.end(), {float(k), 2.0f * k, k + 0.5f});
-    const KVEX::AIVariable block[6] = {arguments[0], arguments[1], Number(0.0f), Number(float(n)), Number(12.0f),
-                                       Address(positions.data())};
+    const KVEX::AIVariable block[6] = {arguments[0],     arguments[1],  Number(0.0f),
+                                       Number(float(n)), Number(12.0f), Address(positions.data())};
     oTable.pSetPositions(6, block, none);
     oTable.pUnlockVertices(2, arguments, none);
     results[0] = vertices;
@@ -99,8 +99,8 @@ int WriteTriangles(int count, const KVEX::AIVariable* arguments, KVEX::AIVariabl
     std::vector<float> positions;
     for (unsigned k = 0; k < n; ++k)
         for (unsigned c = 0; c < 3; ++c) positions.push_back(arguments[2 + 3 * (k % 3) + c].GetNumberValue());
-    const KVEX::AIVariable block[6] = {arguments[0], arguments[1], Number(0.0f), Number(float(n)), Number(12.0f),
-                                       Address(positions.data())};
+    const KVEX::AIVariable block[6] = {arguments[0],     arguments[1],  Number(0.0f),
+                                       Number(float(n)), Number(12.0f), Address(positions.data())};
     oTable.pSetPositions(6, block, none);
     oTable.pUnlockVertices(2, arguments, none);
     results[0] = vertices;
@@ -120,7 +120,8 @@ int PastePixels(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* 
     for (unsigned y = 0; y < h; ++y) {
         for (unsigned x = 0; x < w; ++x) {
             const int first = x < w / 2 ? 1 : 4;
-            for (int c = 0; c < 3; ++c) image.push_back(static_cast<unsigned char>(arguments[first + c].GetIntegerValue()));
+            for (int c = 0; c < 3; ++c)
+                image.push_back(static_cast<unsigned char>(arguments[first + c].GetIntegerValue()));
             image.push_back(255);
         }
     }
@@ -179,7 +180,8 @@ int CreateFile(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* r
     return oTable.pCreateFile(3, create, results);
 }
 
-const KVEX::AIFunction kFunctions[] = {{"writePositions", WritePositions}, {"pastePixels", PastePixels},
+const KVEX::AIFunction kFunctions[] = {{"writePositions", WritePositions},
+                                       {"pastePixels", PastePixels},
                                        {"keep", Keep},
                                        {"recall", Recall},
                                        {"release", Release},

@@ -179,7 +179,9 @@ struct AIScriptAPINativeArgument<const void*> {
 };
 template <>
 struct AIScriptAPINativeArgument<void*> {
-    static void* Read(int argc, const KVEX::AIVariable* args, int index) { return ReadNativePointer(argc, args, index); }
+    static void* Read(int argc, const KVEX::AIVariable* args, int index) {
+        return ReadNativePointer(argc, args, index);
+    }
 };
 template <>
 struct AIScriptAPINativeArgument<StringView> {

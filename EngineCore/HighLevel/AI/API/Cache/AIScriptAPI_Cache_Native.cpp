@@ -86,9 +86,9 @@ int KVEX_AIStack_Callback_cache_createFile(AISCRIPTAPI_NATIVE_PARAMETERS) {
                        HasNativeTag(argc, args, 1, KVEX::AIVariable::kTagHandle) &&
                        HasNativeTag(argc, args, 2, KVEX::AIVariable::kTagNumber) && args[2].fNumber >= 1.0f &&
                        args[2].fNumber < 4294967296.0f;
-    const bool ok = valid && AIScriptAPICache::CreateFile(ReadNativeText(argc, args, 0),
-                                                          ReadNativePointer(argc, args, 1),
-                                                          static_cast<u32>(args[2].fNumber));
+    const bool ok =
+        valid && AIScriptAPICache::CreateFile(ReadNativeText(argc, args, 0), ReadNativePointer(argc, args, 1),
+                                              static_cast<u32>(args[2].fNumber));
     return WriteNativeBoolean(results[0], ok);
 }
 

@@ -11,8 +11,8 @@ namespace {
 // Texture coordinate sets a vertex format may carry.
 const u32 kBulkTexCoordSets = 3;
 
-void WriteSubsetBlock(GFXMesh* mesh, u32 subset, GFXVertexBuffer::Component component, u32 first, u32 count,
-                      u32 stride, const void* source, u32 floats) {
+void WriteSubsetBlock(GFXMesh* mesh, u32 subset, GFXVertexBuffer::Component component, u32 first, u32 count, u32 stride,
+                      const void* source, u32 floats) {
     GFXMeshSubset* s = AIScriptAPIMesh::GetSubset(mesh, subset);
     AIScriptAPIVertexBlock block;
     block.iFirst = first;

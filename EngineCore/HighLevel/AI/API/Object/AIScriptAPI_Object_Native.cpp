@@ -312,8 +312,7 @@ int KVEX_AIStack_Callback_object_fromStaticHandle(AISCRIPTAPI_NATIVE_PARAMETERS)
     return AIScriptAPIWriteNativeResult(results, AIScriptAPIHandleResult{AIStack::kHandleObject, object, true});
 }
 int KVEX_AIStack_Callback_object_releaseStaticHandle(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    AIScriptAPIObject::ReleaseStaticHandle(ReadNativePointer(argc, args, 0));
-    return 0;
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::ReleaseStaticHandle>(argc, args, results);
 }
 
 }  // namespace EngineCore

@@ -24,14 +24,19 @@ namespace {
 const u32 kReservedIdentifiers[] = {0x15584248, 0x2E7EC658, 0x73B8BF5D};
 
 // The rows native code alone reaches: in their package's range, after its script rows.
-const std::set<std::string> kNativeOnlyRows = {
-    "cache.copyFileContent",          "cache.createFile",
-    "mesh.setSubsetVertexNormals",    "mesh.setSubsetVertexPositions",
-    "mesh.setSubsetVertexTexCoords",  "object.fromStaticHandle",
-    "object.getStaticHandle",         "object.releaseStaticHandle",
-    "pixelmap.getPixels",             "pixelmap.setPixels",
-    "shape.setMeshSubsetVertexColors", "user.getEnvironmentSystemUserID",
-    "user.setEnvironmentSystemUserID"};
+const std::set<std::string> kNativeOnlyRows = {"cache.copyFileContent",
+                                               "cache.createFile",
+                                               "mesh.setSubsetVertexNormals",
+                                               "mesh.setSubsetVertexPositions",
+                                               "mesh.setSubsetVertexTexCoords",
+                                               "object.fromStaticHandle",
+                                               "object.getStaticHandle",
+                                               "object.releaseStaticHandle",
+                                               "pixelmap.getPixels",
+                                               "pixelmap.setPixels",
+                                               "shape.setMeshSubsetVertexColors",
+                                               "user.getEnvironmentSystemUserID",
+                                               "user.setEnvironmentSystemUserID"};
 
 std::string RowKey(const AINativeAPIRow& row) {
     return std::string(row.szPackage) + "." + (row.szFunction ? row.szFunction : "<reserved>");

@@ -50,10 +50,9 @@ protected:
         NativeTwinHarness::SetUp();
         LoadScene(Stage::SceneName());
         ASSERT_TRUE(Velmora::Test::WriteCanvasPixelMap(oFolder, 16));
-        for (const ScriptAPIPackage* package :
-             std::vector<const ScriptAPIPackage*>{&AIScriptAPI_Scene::oInstance, &AIScriptAPI_PixelMap::oInstance,
-                                                  &AIScriptAPI_Shape::oInstance, &AIScriptAPI_Mesh::oInstance,
-                                                  &AIScriptAPI_Object::oInstance})
+        for (const ScriptAPIPackage* package : std::vector<const ScriptAPIPackage*>{
+                 &AIScriptAPI_Scene::oInstance, &AIScriptAPI_PixelMap::oInstance, &AIScriptAPI_Shape::oInstance,
+                 &AIScriptAPI_Mesh::oInstance, &AIScriptAPI_Object::oInstance})
             Expose(*package);
         Velmora::Test::TheScene() = pScene;
         SetGlobalFunction("theScene", Velmora::Test::PushTheScene);
@@ -85,21 +84,22 @@ u32 Fnv24(const std::string& bytes) {
 int Channel(u32 rgba, int i) { return static_cast<int>((rgba >> (24 - 8 * i)) & 0xFF); }
 
 TEST_F(AIScriptAPIBlocksPluginTest, APluginWritesTenThousandPositionsInOneBlock) {
-    EXPECT_EQ(Run("local o = scene.createRuntimeObject ( theScene ( ), '' ) local m = shape.createRuntimeMesh ( o, false )"
-                  " mesh.addSubset ( m ) mesh.createSubsetVertexBuffer ( m, 0, 10000 )"
-                  " local n = P ( 0, m, 0 ) mesh.lockSubsetVertexBuffer ( m, 0, 1 ) local s = n"
-                  " for _, v in ipairs ( { 0, 1, 5000, 9999 } ) do local x, y, z = mesh.getSubsetVertexPosition ( m, 0, v )"
-                  " s = s .. '|' .. x .. ',' .. y .. ',' .. z end mesh.unlockSubsetVertexBuffer ( m, 0 ) trace = s"),
-              "10000|0,0,0.5|1,2,1.5|5000,10000,5000.5|9999,19998,9999.5");
+    EXPECT_EQ(
+        Run("local o = scene.createRuntimeObject ( theScene ( ), '' ) local m = shape.createRuntimeMesh ( o, false )"
+            " mesh.addSubset ( m ) mesh.createSubsetVertexBuffer ( m, 0, 10000 )"
+            " local n = P ( 0, m, 0 ) mesh.lockSubsetVertexBuffer ( m, 0, 1 ) local s = n"
+            " for _, v in ipairs ( { 0, 1, 5000, 9999 } ) do local x, y, z = mesh.getSubsetVertexPosition ( m, 0, v )"
+            " s = s .. '|' .. x .. ',' .. y .. ',' .. z end mesh.unlockSubsetVertexBuffer ( m, 0 ) trace = s"),
+        "10000|0,0,0.5|1,2,1.5|5000,10000,5000.5|9999,19998,9999.5");
 }
 
 TEST_F(AIScriptAPIBlocksPluginTest, APluginPastesTheImageTheStageShows) {
-    ASSERT_TRUE(RunCommand(
-        "function paste ( ... ) local s = theScene ( )"
-        " for face = 0, 5 do scene.setSkyBoxFaceMap ( s, face, '' ) end"
-        " scene.setBackgroundColor ( s, 1, 1, 1 ) scene.setBackgroundPixelMap ( s, 'Canvas' )"
-        " local r, g, b, a = P ( 1, pixelmap.getResourceHandle ( 'Canvas' ), ... )"
-        " return r .. ',' .. g .. ',' .. b .. ',' .. a end"));
+    ASSERT_TRUE(
+        RunCommand("function paste ( ... ) local s = theScene ( )"
+                   " for face = 0, 5 do scene.setSkyBoxFaceMap ( s, face, '' ) end"
+                   " scene.setBackgroundColor ( s, 1, 1, 1 ) scene.setBackgroundPixelMap ( s, 'Canvas' )"
+                   " local r, g, b, a = P ( 1, pixelmap.getResourceHandle ( 'Canvas' ), ... )"
+                   " return r .. ',' .. g .. ',' .. b .. ',' .. a end"));
     // White gives the screen's share of a full texel; then red on the left, blue on the right.
     EXPECT_EQ(Run("trace = paste ( 255, 255, 255, 255, 255, 255 )"), "255,255,255,255");
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
@@ -133,8 +133,12 @@ TEST_F(AIScriptAPIBlocksPluginTest, APluginKeepsAnObjectAcrossScriptCallsAndMove
     ASSERT_FALSE(tga.empty());
     const std::string size = std::to_string(tga.size()), more = std::to_string(tga.size() + 1);
     EXPECT_EQ(Run("local name = 'Resources/Textures/StageSkyFront.tga'"
-                  " local ok, hash = P ( 5, name, " + size + ", " + more + " )"
-                  " local short, untouched = P ( 5, name, " + std::to_string(tga.size() - 1) + ", 1 )"
+                  " local ok, hash = P ( 5, name, " +
+                  size + ", " + more +
+                  " )"
+                  " local short, untouched = P ( 5, name, " +
+                  std::to_string(tga.size() - 1) +
+                  ", 1 )"
                   " trace = tostring ( ok ) .. ',' .. hash .. ',' .. tostring ( short ) .. ',' .. untouched"),
               "true," + std::to_string(Fnv24(tga + '\xEE')) + ",false," + std::to_string(Fnv24("\xEE")));
     EXPECT_EQ(Run("trace = tostring ( P ( 6, 'made.txt', 'from the plug-in' ) ) .. ','"
@@ -148,10 +152,11 @@ TEST_F(AIScriptAPIBlocksPluginTest, APluginKeepsAnObjectAcrossScriptCallsAndMove
 TEST_F(AIScriptAPIBlocksPluginTest, TheStageShowsTheMeshAPluginWrote) {
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     const u32 middle = ReadPixel(kDemoSceneWidth / 2, kDemoSceneHeight / 2), corner = ReadPixel(2, 2);
-    EXPECT_EQ(Run("local o = scene.createRuntimeObject ( theScene ( ), '' ) local m = shape.createRuntimeMesh ( o, false )"
-                  " mesh.addSubset ( m ) mesh.createSubsetVertexBuffer ( m, 0, 10000 )"
-                  " local n = P ( 7, m, 0, -1, 1, 3, 1, 1, 3, 0, 4, 3 ) mesh.updateBoundingVolumes ( m ) trace = n"),
-              "10000");
+    EXPECT_EQ(
+        Run("local o = scene.createRuntimeObject ( theScene ( ), '' ) local m = shape.createRuntimeMesh ( o, false )"
+            " mesh.addSubset ( m ) mesh.createSubsetVertexBuffer ( m, 0, 10000 )"
+            " local n = P ( 7, m, 0, -1, 1, 3, 1, 1, 3, 0, 4, 3 ) mesh.updateBoundingVolumes ( m ) trace = n"),
+        "10000");
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_NE(ReadPixel(kDemoSceneWidth / 2, kDemoSceneHeight / 2), middle) << std::hex << middle;
     EXPECT_EQ(ReadPixel(2, 2), corner) << std::hex << corner;

@@ -29,11 +29,11 @@ protected:
                                             0, 4, &vertices));
         duo->CreateSubset()->SetVB(vertices);
         vertices->Release();
-        ASSERT_TRUE(RunCommand(
-            "function row ( ... ) local s = '' for i = 1, select ( '#', ... ) do"
-            " s = s .. ( i > 1 and ',' or '' ) .. tostring ( ( select ( i, ... ) ) ) end return s end\n"
-            "function each ( first, n, f ) local s = '' for v = first, first + n - 1 do"
-            " s = s .. ( v > first and '|' or '' ) .. row ( f ( v ) ) end return s end"));
+        ASSERT_TRUE(
+            RunCommand("function row ( ... ) local s = '' for i = 1, select ( '#', ... ) do"
+                       " s = s .. ( i > 1 and ',' or '' ) .. tostring ( ( select ( i, ... ) ) ) end return s end\n"
+                       "function each ( first, n, f ) local s = '' for v = first, first + n - 1 do"
+                       " s = s .. ( v > first and '|' or '' ) .. row ( f ( v ) ) end return s end"));
     }
 
     // The statements with h a new box showing "Crate" with a new colour buffer on subset 0,
@@ -78,24 +78,31 @@ TEST_F(AIScriptAPIVertexBlockTest, EdgeCasesReadBackThroughTheScriptAccessors) {
          "native ( 'shape.setMeshSubsetVertexColors', h, 0, 0, 2, 8, " + S + " ) trace = c ( )",
          "1,2,3,4|5,6,7,8|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0"},
         {"the block may end on the last vertex",
-         "native ( 'shape.setMeshSubsetVertexColors', h, 0, 9, 3, 4, " + C + " ) trace = each ( 9, 3,"
-         " function ( v ) return shape.getMeshSubsetVertexColor ( h, 0, v ) end )",
+         "native ( 'shape.setMeshSubsetVertexColors', h, 0, 9, 3, 4, " + C +
+             " ) trace = each ( 9, 3,"
+             " function ( v ) return shape.getMeshSubsetVertexColor ( h, 0, v ) end )",
          "255,0,0,128|17,34,51,68|85,102,119,136"},
         {"positions of three vertices, the others kept",
-         "native ( 'mesh.setSubsetVertexPositions', m, 0, 1, 3, 12, " + P + " ) trace = each ( 0, 5,"
-         " function ( v ) return mesh.getSubsetVertexPosition ( m, 0, v ) end )",
+         "native ( 'mesh.setSubsetVertexPositions', m, 0, 1, 3, 12, " + P +
+             " ) trace = each ( 0, 5,"
+             " function ( v ) return mesh.getSubsetVertexPosition ( m, 0, v ) end )",
          "0,0,0|1,2,3|4,5,6|7,8,9|4,1,0"},
         {"normals with a stride of 16 (13 rounds down to 12 and overlaps)",
-         "native ( 'mesh.setSubsetVertexNormals', m, 0, 0, 2, 16, " + N + " ) local a = each ( 0, 2,"
-         " function ( v ) return mesh.getSubsetVertexNormal ( m, 0, v ) end )"
-         " native ( 'mesh.setSubsetVertexNormals', m, 0, 2, 2, 13, " + N + " ) trace = a .. '/' .. each ( 2, 2,"
-         " function ( v ) return mesh.getSubsetVertexNormal ( m, 0, v ) end )",
+         "native ( 'mesh.setSubsetVertexNormals', m, 0, 0, 2, 16, " + N +
+             " ) local a = each ( 0, 2,"
+             " function ( v ) return mesh.getSubsetVertexNormal ( m, 0, v ) end )"
+             " native ( 'mesh.setSubsetVertexNormals', m, 0, 2, 2, 13, " +
+             N +
+             " ) trace = a .. '/' .. each ( 2, 2,"
+             " function ( v ) return mesh.getSubsetVertexNormal ( m, 0, v ) end )",
          "0,1,0|1,0,0/0,1,0|99,1,0"},
         {"texture set 1 leaves set 0",
          "mesh.setSubsetVertexTexCoord ( d, 0, 1, 0, 0.125, 2 )"
-         " native ( 'mesh.setSubsetVertexTexCoords', d, 0, 1, 1, 2, 8, " + T + " ) trace = each ( 0, 3,"
-         " function ( v ) return row ( mesh.getSubsetVertexTexCoord ( d, 0, v, 0 ) ) .. ';' .."
-         " row ( mesh.getSubsetVertexTexCoord ( d, 0, v, 1 ) ) end )",
+         " native ( 'mesh.setSubsetVertexTexCoords', d, 0, 1, 1, 2, 8, " +
+             T +
+             " ) trace = each ( 0, 3,"
+             " function ( v ) return row ( mesh.getSubsetVertexTexCoord ( d, 0, v, 0 ) ) .. ';' .."
+             " row ( mesh.getSubsetVertexTexCoord ( d, 0, v, 1 ) ) end )",
          "0,0;0,0|0.125,2;0.5,0.25|0,0;0.75,1"},
     };
     for (const auto& c : cases) EXPECT_EQ(RunBlock(c.sStatements), c.szTrace) << c.szCase;
@@ -110,10 +117,12 @@ TEST_F(AIScriptAPIVertexBlockTest, RefusedBlocksTouchNoVertex) {
     const std::string texCoords = "native ( 'mesh.setSubsetVertexTexCoords', ";
     const std::string cases[] = {
         // Unlocked buffers.
-        "shape.unlockMeshSubsetVertexColorBuffer ( h, 0 ) " + colour + "0, 0, 4, 4, " + C + " )"
-        " shape.lockMeshSubsetVertexColorBuffer ( h, 0, 3 )",
-        "mesh.unlockSubsetVertexBuffer ( m, 0 ) " + positions + "0, 0, 2, 12, " + F + " )"
-        " mesh.lockSubsetVertexBuffer ( m, 0, 3 )",
+        "shape.unlockMeshSubsetVertexColorBuffer ( h, 0 ) " + colour + "0, 0, 4, 4, " + C +
+            " )"
+            " shape.lockMeshSubsetVertexColorBuffer ( h, 0, 3 )",
+        "mesh.unlockSubsetVertexBuffer ( m, 0 ) " + positions + "0, 0, 2, 12, " + F +
+            " )"
+            " mesh.lockSubsetVertexBuffer ( m, 0, 3 )",
         // Past the end: by one, and a first vertex near 2^32 whose sum wraps below the count.
         colour + "0, 9, 4, 4, " + C + " )",
         colour + "0, 4294967040, 260, 0, " + C + " )",

@@ -307,9 +307,13 @@ TEST_F(AIScriptAPI_CacheTest, PluginsCopyFilesIntoTheirMemoryAndCreateCacheFiles
     EXPECT_EQ(Run(create + "'made.dat', " + from + ", 3.9 ) )"), "true");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"create made.dat|abc", "status made.dat"}));
     // Exact tags and a size of at least one byte; the kernel refuses names that are not short.
-    const std::string refused[] = {"'made.dat', " + from + ", 0.5", "'made.dat', " + from + ", '3'",
-                                   "'made.dat', 3, 3", "7, " + from + ", 3", "'made.dat', address ( 0 ), 3",
-                                   "'../made.dat', " + from + ", 3", "'a/made.dat', " + from + ", 3"};
+    const std::string refused[] = {"'made.dat', " + from + ", 0.5",
+                                   "'made.dat', " + from + ", '3'",
+                                   "'made.dat', 3, 3",
+                                   "7, " + from + ", 3",
+                                   "'made.dat', address ( 0 ), 3",
+                                   "'../made.dat', " + from + ", 3",
+                                   "'a/made.dat', " + from + ", 3"};
     Calls().clear();
     for (const std::string& arguments : refused) EXPECT_EQ(Run(create + arguments + " ) )"), "false") << arguments;
     EXPECT_EQ(Calls(), std::vector<std::string>{});
