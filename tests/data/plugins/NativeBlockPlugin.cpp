@@ -70,8 +70,10 @@ KVEX::AIVariable Address(const void* pointer) {
     return value;
 }
 
-int WritePositions(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
-    if (!NativePluginSupport::FillOnce(oTable) || count < 2) return 0;
+// Vertex k of subset arguments[1] of mesh arguments[0] takes the position place(k) gives, in one
+// block under a write lock; the vertex count.
+template <typename Place>
+int WritePositionBlock(const KVEX::AIVariable* arguments, KVEX::AIVariable* results, Place place) {
     KVEX::AIVariable vertices = {}, locked = {};
     KVEX::AIVariable none[1];
     oTable.pVertexCount(2, arguments, &vertices);
@@ -79,7 +81,7 @@ int WritePositions(int count, const KVEX::AIVariable* arguments, KVEX::AIVariabl
     if (oTable.pLockVertices(3, lock, &locked) != 1 || !locked.GetBooleanValue()) return 0;
     const unsigned n = vertices.GetIntegerValue();
     std::vector<float> positions;
-    for (unsigned k = 0; k < n; ++k) positions.insert(positions.end(), {float(k), 2.0f * k, k + 0.5f});
+    for (unsigned k = 0; k < n; ++k) place(k, positions);
     const KVEX::AIVariable block[6] = {arguments[0],     arguments[1],  Number(0.0f),
                                        Number(float(n)), Number(12.0f), Address(positions.data())};
     oTable.pSetPositions(6, block, none);
@@ -88,23 +90,18 @@ int WritePositions(int count, const KVEX::AIVariable* arguments, KVEX::AIVariabl
     return 1;
 }
 
+int WritePositions(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
+    if (!NativePluginSupport::FillOnce(oTable) || count < 2) return 0;
+    return WritePositionBlock(arguments, results, [](unsigned k, std::vector<float>& positions) {
+        positions.insert(positions.end(), {float(k), 2.0f * k, k + 0.5f});
+    });
+}
+
 int WriteTriangles(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
     if (!NativePluginSupport::FillOnce(oTable) || count < 11) return 0;
-    KVEX::AIVariable vertices = {}, locked = {};
-    KVEX::AIVariable none[1];
-    oTable.pVertexCount(2, arguments, &vertices);
-    const KVEX::AIVariable lock[3] = {arguments[0], arguments[1], Number(2.0f)};
-    if (oTable.pLockVertices(3, lock, &locked) != 1 || !locked.GetBooleanValue()) return 0;
-    const unsigned n = vertices.GetIntegerValue();
-    std::vector<float> positions;
-    for (unsigned k = 0; k < n; ++k)
+    return WritePositionBlock(arguments, results, [arguments](unsigned k, std::vector<float>& positions) {
         for (unsigned c = 0; c < 3; ++c) positions.push_back(arguments[2 + 3 * (k % 3) + c].GetNumberValue());
-    const KVEX::AIVariable block[6] = {arguments[0],     arguments[1],  Number(0.0f),
-                                       Number(float(n)), Number(12.0f), Address(positions.data())};
-    oTable.pSetPositions(6, block, none);
-    oTable.pUnlockVertices(2, arguments, none);
-    results[0] = vertices;
-    return 1;
+    });
 }
 
 int PastePixels(int count, const KVEX::AIVariable* arguments, KVEX::AIVariable* results) {
