@@ -5,18 +5,24 @@
 // walker on the scene's navigation grid, objects of the user's HUD, a mesh with buffers and levels and
 // a 16 x 16 pixel map whose texture the null graphics driver makes, so that it locks), entries past
 // the table or ones kept from before the table was emptied.
+// A raw address (tag 0x80) in the buffer position of a row that reads or writes a plug-in's memory
+// is made an address inside a guarded heap block (its value 0 kept as no pointer), with that row's
+// vertex count and stride, or its byte count, kept within the block, as a plug-in must.
 // Every call must return the same result count as the first call of its slot (or none, for the two
-// hud queries that give none without a local user), write nothing past it and read nothing past its
-// count; a row with any number of results (table.getRangeAt) writes into an array of exactly the
-// count it is given, and returns no more.
+// hud queries that give none without a local user, and the rows that give no address for a handle
+// that does not resolve), write nothing past it and read nothing past its count; a row with any
+// number of results (table.getRangeAt) writes into an array of exactly the count it is given, and
+// returns no more.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
+#include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -49,12 +55,82 @@ bool IsRangeRow(u32 slot) {
     return row.szFunction && std::strcmp(row.szPackage, "table") == 0 && std::strcmp(row.szFunction, "getRangeAt") == 0;
 }
 
-// Whether the slot's row gives no result at all for some arguments (a query without a local user)
-// besides its one.
+// Whether the slot's row gives no result at all for some arguments (a query without a local user, an
+// address of nothing) besides its one.
 bool MayGiveNone(u32 slot) {
     const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-    return row.szFunction && std::strcmp(row.szPackage, "hud") == 0 &&
-           (std::strcmp(row.szFunction, "isActionRunning") == 0 || std::strcmp(row.szFunction, "isActionPaused") == 0);
+    if (!row.szFunction) return false;
+    if (std::strcmp(row.szPackage, "hud") == 0)
+        return std::strcmp(row.szFunction, "isActionRunning") == 0 ||
+               std::strcmp(row.szFunction, "isActionPaused") == 0;
+    return (std::strcmp(row.szPackage, "pixelmap") == 0 && std::strcmp(row.szFunction, "getPixels") == 0) ||
+           (std::strcmp(row.szPackage, "object") == 0 && std::strcmp(row.szFunction, "getStaticHandle") == 0);
+}
+
+// The rows that take a plug-in's memory: where its address is, and the positions of the vertex
+// count and stride, or of the byte count, that bound what the row touches (-1: none).
+struct PointerRow {
+    const char* szPackage;
+    const char* szFunction;
+    int iPointer;
+    int iCount;
+    int iStride;
+};
+constexpr PointerRow kPointerRows[] = {
+    {"shape", "setMeshSubsetVertexColors", 5, 3, 4},
+    {"mesh", "setSubsetVertexPositions", 5, 3, 4},
+    {"mesh", "setSubsetVertexNormals", 5, 3, 4},
+    {"mesh", "setSubsetVertexTexCoords", 6, 4, 5},
+    {"pixelmap", "setPixels", 1, -1, -1},
+    {"cache", "copyFileContent", 1, 2, -1},
+    {"cache", "createFile", 1, 2, -1},
+};
+// The guarded block: 256 vertices of a 64-byte stride past a 64-byte offset, or a 16 x 16 map.
+constexpr u32 kGuardedBytes = 64 + 256 * 64 + 16;
+constexpr u32 kMaxBlockVertices = 256;
+constexpr u32 kMaxBlockStride = 64;
+
+const PointerRow* FindPointerRow(u32 slot) {
+    const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+    for (const PointerRow& pointer : kPointerRows)
+        if (row.szFunction && std::strcmp(row.szPackage, pointer.szPackage) == 0 &&
+            std::strcmp(row.szFunction, pointer.szFunction) == 0)
+            return &pointer;
+    return nullptr;
+}
+
+// Points the row's raw address into the block and bounds its counts; a copy without a byte count
+// (the plug-in vouching for the file's size) is given one.
+void GuardPointer(const PointerRow& row, std::vector<KVEX::AIVariable>& args, std::vector<u8>& guarded) {
+    const int argc = static_cast<int>(args.size());
+    if (row.iPointer >= argc || args[row.iPointer].iTag != KVEX::AIVariable::kTagHandle) return;
+    KVEX::AIVariable& pointer = args[row.iPointer];
+    const u32 offset = static_cast<u32>(pointer.iBits % 64);
+    if (pointer.iBits != 0) pointer.iBits = static_cast<u64>(reinterpret_cast<uintptr_t>(guarded.data() + offset));
+    const bool bytes = row.iStride < 0;
+    if (bytes && row.iCount >= 0 && row.iCount >= argc) args.push_back(KVEX::AIVariable());
+    if (row.iCount >= 0) {
+        KVEX::AIVariable& count = args[row.iCount];
+        const u32 room = bytes ? kGuardedBytes - offset : kMaxBlockVertices;
+        count.SetNumberValue(static_cast<float>(count.GetIntegerValue() % (room + 1)));
+    }
+    if (row.iStride >= 0 && row.iStride < argc)
+        args[row.iStride].SetNumberValue(
+            static_cast<float>(args[row.iStride].GetIntegerValue() % (kMaxBlockStride + 1)));
+}
+
+// Whether the slot's row would make the kernel's renderer, which then outlives the input with an
+// object of its own (its reflection camera) and the device this input starts.
+bool MakesRenderer(u32 slot) {
+    const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+    return row.szFunction && std::strcmp(row.szPackage, "debug") == 0 &&
+           std::strcmp(row.szFunction, "setDisplayFilter") == 0;
+}
+
+// Gives back every static handle a call took on the objects the handles reach.
+void ReleaseStaticHandles(std::initializer_list<Object*> objects) {
+    for (Object* object : objects)
+        while (object && AIScriptAPIObject::FromStaticHandle(object)) AIScriptAPIObject::ReleaseStaticHandle(object);
 }
 
 KVEX::AIVariable Poison() {
@@ -101,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         k->GetResourceFactory()->CreatePersistantResource(Resource::kTypePixelMap, String("Fuzz/Canvas"), false));
     if (canvas) canvas->Resize(16, 16);
 
+    // The plug-in memory that raw addresses point into, on the heap where an access past it is seen.
+    std::vector<u8> guarded(kGuardedBytes, 0);
     InputCursor input(data, size);
     std::vector<std::string> texts;
     texts.reserve(256);
@@ -171,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
             }
         }
-        if (!native) continue;
+        if (!native || (MakesRenderer(slot) && !k->HasRenderer())) continue;
+        if (const PointerRow* pointer = FindPointerRow(slot)) GuardPointer(*pointer, args, guarded);
         if (IsRangeRow(slot)) {
             // The caller asks for as many results as its array holds, which is on the heap, where
             // a write past it is seen.
@@ -200,6 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Log::Enable(true);
     }
 
+    ReleaseStaticHandles({object, lamp, Velmora::Fuzz::FindCallTargetWalker(scene)});
     k->SetCurrentGame(nullptr);
     if (scene) scene->Release();
     if (object) object->Release();

@@ -619,6 +619,24 @@ for seed in range(12):
         f.write(bytes([len(calls)]) + b"".join(calls))
 PY
 
+# Block-shaped calls on every slot: the mesh (entry 12), the pixel map (13) and the object (1) first,
+# small numbers, then raw addresses, which the target points into its guarded block.
+python3 - "$out/NativeCall" <<'PY'
+import struct, sys
+for seed in range(81):
+    calls = []
+    for n in range(60):
+        slot = (seed * 60 + n) // 3
+        handle = [12, 13, 1][n % 3]
+        args = struct.pack("<BI", 4, handle)
+        for number in (0.0, 1.0, 2.0, 4.0):
+            args += struct.pack("<Bf", 1, number)
+        args += struct.pack("<BI", 4, 8) + struct.pack("<BI", 4, 8)
+        calls.append(struct.pack("<BHB", 1, slot, 7) + args)
+    with open(f"{sys.argv[1]}/blocks-{seed}", "wb") as f:
+        f.write(bytes([len(calls)]) + b"".join(calls))
+PY
+
 # Script calls from python: every row position of every package slot in turn, inside a few
 # handler calls, with arguments of each kind (nil, booleans, raw and awkward numbers, strings with
 # their bytes, tables, handles and raw light user data).

@@ -43,6 +43,10 @@ std::set<std::string>& NoResultNatives() {
     static std::set<std::string> natives;
     return natives;
 }
+std::set<std::string>& PointerResultNatives() {
+    static std::set<std::string> natives;
+    return natives;
+}
 
 std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
@@ -90,7 +94,8 @@ int CallNative(lua_State* state) {
     const std::string package = key.substr(0, dot), function = key.substr(dot + 1);
     const KVEX::AINativeFunction native = NativeTwinHarness::FindNative(key);
     const ScriptAPIFunction* row = FindScriptRow(package, function);
-    if (!native || !row) {
+    // A row native code alone reaches has no script row; its count is the one the test expects.
+    if (!native) {
         ADD_FAILURE() << key << " has no native binding in the kernel's table";
         return 0;
     }
@@ -117,7 +122,10 @@ int CallNative(lua_State* state) {
                 value.szString = lua_tostring(state, index);
                 break;
             case LUA_TLIGHTUSERDATA:
-                value.SetHandleValue(static_cast<u32>(reinterpret_cast<uintptr_t>(lua_touserdata(state, index))));
+                // A handle value, or a raw address (its whole 8 bytes) for the rows that take one.
+                value.SetNilValue();
+                value.iTag = KVEX::AIVariable::kTagHandle;
+                value.iBits = static_cast<u64>(reinterpret_cast<uintptr_t>(lua_touserdata(state, index)));
                 break;
             default:
                 value.SetNilValue();
@@ -132,7 +140,7 @@ int CallNative(lua_State* state) {
     const auto expected = ResultCounts().find(key);
     if (expected != ResultCounts().end())
         EXPECT_EQ(count, expected->second) << key << " returned another count than the test expects";
-    else if (std::strcmp(row->szReturns, "...") != 0 && !(count == 0 && NoResultNatives().count(key)))
+    else if (row && std::strcmp(row->szReturns, "...") != 0 && !(count == 0 && NoResultNatives().count(key)))
         EXPECT_EQ(count, ResultCount(row->szReturns)) << key << " returned another count than its row's";
     for (int i = count < 0 ? 0 : count; i < kResultRoom; ++i)
         EXPECT_EQ(std::memcmp(&results[i], &args[kMaxArguments], sizeof(KVEX::AIVariable)), 0)
@@ -151,7 +159,10 @@ int CallNative(lua_State* state) {
                 lua_pushboolean(state, value.iBoolean & 1);
                 break;
             case KVEX::AIVariable::kTagHandle:
-                AIStack::PushTemporaryHandle(state, value.iHandle);
+                if (PointerResultNatives().count(key))
+                    lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(value.iBits)));
+                else
+                    AIStack::PushTemporaryHandle(state, value.iHandle);
                 break;
             default:
                 lua_pushnil(state);
@@ -159,6 +170,12 @@ int CallNative(lua_State* state) {
         }
     }
     return count;
+}
+
+// address ( n ): the light user data n, a raw address for the rows native code alone reaches.
+int PushAddress(lua_State* state) {
+    lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(lua_tonumber(state, 1))));
+    return 1;
 }
 
 }  // namespace
@@ -187,9 +204,12 @@ void NativeTwinHarness::AddUnlistedNative(const std::string& key, KVEX::AINative
 
 void NativeTwinHarness::ExpectResultCount(const std::string& key, int count) { ResultCounts()[key] = count; }
 
+void NativeTwinHarness::ExpectPointerResults(const std::string& key) { PointerResultNatives().insert(key); }
+
 void NativeTwinHarness::SetUp() {
     ScriptHarness::SetUp();
     SetGlobalFunction("native", CallNative);
+    SetGlobalFunction("address", PushAddress);
     ASSERT_TRUE(RunCommand("function show ( ... ) local s = select ( '#', ... ) .. ':' "
                            "for i = 1, select ( '#', ... ) do local v = select ( i, ... ) "
                            "s = s .. ' ' .. type ( v ) .. '=' .. tostring ( v ) end return s end"));
@@ -206,6 +226,7 @@ void NativeTwinHarness::TearDown() {
     UnlistedNatives().clear();
     ResultCounts().clear();
     NoResultNatives().clear();
+    PointerResultNatives().clear();
     Log::Enable(true);
     Log::SetMessageCallback(nullptr);
     Log::SetWarningCallback(nullptr);

@@ -6,10 +6,12 @@
 // agree and what they give. The native call also checks the frame's rules: the count returned is
 // the row's result count (any count for a row whose results are "...", or none for a binding
 // allowed to give none), no entry past it is written, and positions past argc are never read.
+// address ( n ) gives the light user data n, which the native call passes as a raw address.
 #pragma once
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,11 +47,18 @@ protected:
     // A binding that may also give no result at all (rather than its row's count) until the test
     // ends.
     static void AllowNoResult(const std::string& key);
+    // A row native code alone reaches whose tag-0x80 results are raw addresses, given back to the
+    // script as light user data rather than as handles, until the test ends.
+    static void ExpectPointerResults(const std::string& key);
 
     // "package.function" called with the Lua expressions in arguments ("1, 'a', nil"); prelude
     // runs first in the same handler call (handles made there are still valid).
     TwinOutcome RunScript(const std::string& function, const std::string& arguments, const std::string& prelude = "");
     TwinOutcome RunNative(const std::string& function, const std::string& arguments, const std::string& prelude = "");
+    // The script expression of a raw address: "address ( n )".
+    static std::string AddressOf(const void* pointer) {
+        return "address ( " + std::to_string(reinterpret_cast<uintptr_t>(pointer)) + " )";
+    }
     // Both, checked equal; the script twin's outcome.
     TwinOutcome RunTwins(const std::string& function, const std::string& arguments, const std::string& prelude = "");
 

@@ -34,6 +34,7 @@ GamePlayer::GamePlayer()
       pActiveCamera(nullptr),
       pScene(nullptr),
       pPreloadingScene(nullptr),
+      fEnvironmentSystemUserID(0.0f),
       oViewport(kFullViewport),
       iRenderPriority(127),
       iClearMode(0),

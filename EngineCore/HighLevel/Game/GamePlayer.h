@@ -148,6 +148,9 @@ public:
     // its variables') are plain file names: not empty, no '/', '\\', "..", NUL or control
     // character; others are refused with a warning before any callback runs.
     const Environment& GetEnvironment() const { return oEnvironment; }
+    // The number a host's environment system knows the user by, 0 for a new user.
+    float GetEnvironmentSystemUserID() const { return fEnvironmentSystemUserID; }
+    void SetEnvironmentSystemUserID(float id) { fEnvironmentSystemUserID = id; }
     static bool IsValidEnvironmentName(const String& name);
     // False, with a warning, for a name that is not a plain file name.
     bool SetEnvironmentName(const String& name);
@@ -199,6 +202,7 @@ private:
     Scene* pScene;
     Scene* pPreloadingScene;
     Environment oEnvironment;
+    float fEnvironmentSystemUserID;
     Viewport oViewport;
     u8 iRenderPriority;
     u8 iClearMode;

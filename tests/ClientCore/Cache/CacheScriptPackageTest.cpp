@@ -1,7 +1,8 @@
 // The "cache" script package over the client's real download cache, whose callbacks the cache
 // manager installs, fed by a Python peer on 127.0.0.1: downloads watched over frames, the
 // properties and text of what arrived, pause, resume, cancel, upload and removal as a script
-// sees them, and hostile names that must reach no file beside the cache.
+// sees them, hostile names that must reach no file beside the cache, and a plug-in's memory made
+// into a cache file and copied back through the native entries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "ClientCore/Network/HTTP/HTTPConnectionManager.h"
 #include "ClientCore/Network/NetworkManager.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/Cache/AIScriptAPI_Cache.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
@@ -183,6 +185,39 @@ TEST_F(CacheScriptPackageTest, HostileNamesOpenNothingBesideTheCache) {
 
 // The model "Courier" as its Lua 5.0 chunks, served by the peer from the model's folder: what it
 // logs over the frames is the folder's expected log.
+// A plug-in's bytes made into a file of the client's cache, then read back whole into its memory.
+TEST_F(CacheScriptPackageTest, PluginMemoryBecomesACacheFileAndComesBack) {
+    using EngineCore::AINativeAPI;
+    const auto* table = static_cast<const AINativeAPI*>(EngineCore::Kernel::GetInstance()->GetNativeAPI());
+    ASSERT_NE(table, nullptr);
+    const auto entry = [&](const char* key) {
+        return table->GetSlot(EngineCore::FindAINativeAPISlot(EngineCore::AINativeAPIHash(key)));
+    };
+    const auto address = [](const void* pointer) {
+        KVEX::AIVariable value = {};
+        value.iTag = KVEX::AIVariable::kTagHandle;
+        value.iBits = static_cast<EngineCore::u64>(reinterpret_cast<uintptr_t>(pointer));
+        return value;
+    };
+    const std::string bytes("made by a plug-in\0with a zero", 30);
+    KVEX::AIVariable create[3] = {{}, address(bytes.data()), {}};
+    create[0].SetStringValue("made.txt");
+    create[2].SetNumberValue(30.0f);
+    KVEX::AIVariable ok = {};
+    ASSERT_NE(entry("cache.createFile"), nullptr);
+    ASSERT_EQ(entry("cache.createFile")(3, create, &ok), 1);
+    EXPECT_TRUE(ok.GetBooleanValue());
+    EXPECT_EQ(Status("made.txt"), "1");
+    EXPECT_EQ(Eval("#cache.getFileContentAsString ( 'made.txt' )"), "30");
+
+    std::string room(40, '#');
+    KVEX::AIVariable copy[3] = {create[0], address(&room[0]), {}};
+    copy[2].SetNumberValue(40.0f);
+    ASSERT_EQ(entry("cache.copyFileContent")(3, copy, &ok), 1);
+    EXPECT_TRUE(ok.GetBooleanValue());
+    EXPECT_EQ(room, bytes + std::string(10, '#'));
+}
+
 TEST_F(CacheScriptPackageTest, CourierModelLogsItsExpectedLines) {
     TemporaryFolder records;
     ScriptedServer server("cache_server.py", {kCourier + "served"}, records);

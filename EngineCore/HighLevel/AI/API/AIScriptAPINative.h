@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -95,6 +96,14 @@ inline u32 ReadNativeSubItemKey(int argc, const KVEX::AIVariable* args, int inde
     return AIScriptAPISubItemKey(ReadNativeText(argc, args, index));
 }
 
+// A raw address a plug-in passes (a buffer of its own, or a static handle): a value of tag 0x80
+// whose whole 8-byte value is the address. Any other tag, or 0, is no pointer (null).
+inline void* ReadNativePointer(int argc, const KVEX::AIVariable* args, int index) {
+    const KVEX::AIVariable& argument = NativeArgument(argc, args, index);
+    if (argument.iTag != KVEX::AIVariable::kTagHandle) return nullptr;
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(argument.iBits));
+}
+
 // Writers; each returns the number of entries it wrote.
 inline int WriteNativeNil(KVEX::AIVariable& result) {
     result.SetNilValue();
@@ -127,6 +136,13 @@ inline int WriteNativeString(KVEX::AIVariable& result, const String& text) {
     result.szString = KVEX::AIVariable::GetStringPoolBufferAndCopy(text.GetLength(), text.GetText());
     return 1;
 }
+// A raw address for a plug-in: tag 0x80 with the address as the whole 8-byte value.
+inline int WriteNativePointer(KVEX::AIVariable& result, const void* address) {
+    result.SetNilValue();
+    result.iTag = KVEX::AIVariable::kTagHandle;
+    result.iBits = static_cast<u64>(reinterpret_cast<uintptr_t>(address));
+    return 1;
+}
 // A new temporary handle of that kind to object (kInvalidHandle when the table cannot grow); nil
 // for a null object or without a game.
 inline int WriteNativeHandle(KVEX::AIVariable& result, u32 kind, void* object, bool owned) {
@@ -153,6 +169,19 @@ struct AIScriptAPINativeArgument<bool> {
 template <>
 struct AIScriptAPINativeArgument<Object*> {
     static Object* Read(int argc, const KVEX::AIVariable* args, int index) { return ReadNativeObject(argc, args, index); }
+};
+// Raw addresses (ReadNativePointer): a plug-in's buffer to read from or write to.
+template <>
+struct AIScriptAPINativeArgument<const void*> {
+    static const void* Read(int argc, const KVEX::AIVariable* args, int index) {
+        return ReadNativePointer(argc, args, index);
+    }
+};
+template <>
+struct AIScriptAPINativeArgument<void*> {
+    static void* Read(int argc, const KVEX::AIVariable* args, int index) {
+        return ReadNativePointer(argc, args, index);
+    }
 };
 template <>
 struct AIScriptAPINativeArgument<StringView> {

@@ -145,6 +145,9 @@ public:
     u8 GetStateFlags() const { return iStateFlags; }
     // The canvas entry at (x, y) in canvas byte order; the caller keeps inside the canvas.
     u32 GetPixel(u16 x, u16 y) const { return aPixels[x + static_cast<u32>(y) * iWidth].iRGBA; }
+    // The canvas itself, width x height entries row by row; valid until the map is resized or
+    // destroyed. Writes through it leave the dirty region as it is.
+    GFXColor* GetPixelArray() { return aPixels.GetItems(); }
     // Left, top, right and bottom, right and bottom exclusive; empty when left >= right and
     // top >= bottom.
     void GetDirtyRegion(u16& left, u16& top, u16& right, u16& bottom) const;

@@ -40,6 +40,16 @@ public:
     // the work folder), but only a relative name that stays below where it is looked up: absolute
     // names, ".." parts, backslashes and drive prefixes give nothing.
     static void GetFileContentAsString(StringView name, Buffer& content);
+
+    // For plug-ins (AIScriptAPICacheBulk.cpp). The whole file, opened through the engine's file
+    // layer (preloaded files, packs, the host's cache, the disk), copied to buffer; false, nothing
+    // written, for no buffer, a file that does not open, an empty one, or one of more than
+    // maxBytes bytes.
+    static bool CopyFileContent(StringView name, void* buffer, u64 maxBytes);
+    // A cache file made by the host's cache from size bytes at data; true when the cache then
+    // reports it with a status above 0. Only a plain "name.ext" is taken: a plug-in's file never
+    // goes into a folder of the cache, even one the kernel would keep inside it.
+    static bool CreateFile(StringView name, const void* data, u32 size);
 };
 
 }  // namespace EngineCore

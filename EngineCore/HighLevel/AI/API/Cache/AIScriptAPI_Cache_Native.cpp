@@ -56,5 +56,41 @@ int KVEX_AIScriptAPI_cache_getFileContentAsString(AISCRIPTAPI_NATIVE_PARAMETERS)
     return 1;
 }
 
+namespace {
+// Whether the argument at index has exactly that tag (a missing one has none).
+bool HasNativeTag(int argc, const KVEX::AIVariable* args, int index, u8 tag) {
+    return index < argc && args[index].iTag == tag;
+}
+}  // namespace
+
+// Native alone: exactly a string name and a raw buffer address (tag 0x80). An optional third
+// number, the buffer's size in bytes, refuses larger files; without it the plug-in vouches for
+// the room. Any other third value refuses the call.
+int KVEX_AIStack_Callback_cache_copyFileContent(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    u64 maxBytes = ~u64(0);
+    bool valid = HasNativeTag(argc, args, 0, KVEX::AIVariable::kTagString) &&
+                 HasNativeTag(argc, args, 1, KVEX::AIVariable::kTagHandle);
+    if (argc >= 3 && args[2].iTag != KVEX::AIVariable::kTagNil) {
+        const float size = args[2].fNumber;
+        valid = valid && args[2].iTag == KVEX::AIVariable::kTagNumber && size >= 0.0f;
+        maxBytes = valid && size < 18446744073709551616.0f ? static_cast<u64>(size) : maxBytes;
+    }
+    const bool ok = valid && AIScriptAPICache::CopyFileContent(ReadNativeText(argc, args, 0),
+                                                               ReadNativePointer(argc, args, 1), maxBytes);
+    return WriteNativeBoolean(results[0], ok);
+}
+
+// Native alone: exactly a string name, a raw data address (tag 0x80) and a number of bytes above 0.
+int KVEX_AIStack_Callback_cache_createFile(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    const bool valid = HasNativeTag(argc, args, 0, KVEX::AIVariable::kTagString) &&
+                       HasNativeTag(argc, args, 1, KVEX::AIVariable::kTagHandle) &&
+                       HasNativeTag(argc, args, 2, KVEX::AIVariable::kTagNumber) && args[2].fNumber >= 1.0f &&
+                       args[2].fNumber < 4294967296.0f;
+    const bool ok =
+        valid && AIScriptAPICache::CreateFile(ReadNativeText(argc, args, 0), ReadNativePointer(argc, args, 1),
+                                              static_cast<u32>(args[2].fNumber));
+    return WriteNativeBoolean(results[0], ok);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -108,6 +108,17 @@ public:
     static void SetSubsetIndexValue(GFXMesh* mesh, u32 subset, u32 lod, u32 index, u32 value);
     static AIScriptAPIMeshIndex GetSubsetIndexValue(GFXMesh* mesh, u32 subset, u32 lod, u32 index);
 
+    // Blocks from a plug-in's memory (AIScriptAPIMeshBulk.cpp, AIScriptAPIWriteVertexBlock):
+    // three floats a position or normal, two a texture coordinate pair, into vertices first ..
+    // first + count - 1 of the subset's locked vertex buffer. Nothing unless the whole block lies
+    // inside the buffer and its lock, the format holds the component and the set is below 3.
+    static void SetSubsetVertexPositions(GFXMesh* mesh, u32 subset, u32 first, u32 count, u32 stride,
+                                         const void* positions);
+    static void SetSubsetVertexNormals(GFXMesh* mesh, u32 subset, u32 first, u32 count, u32 stride,
+                                       const void* normals);
+    static void SetSubsetVertexTexCoords(GFXMesh* mesh, u32 subset, u32 set, u32 first, u32 count, u32 stride,
+                                         const void* texCoords);
+
     // Geometry (AIScriptAPIMeshGeometry.cpp). The box is stored as given, corners unsorted; then
     // the mesh box becomes the subsets' union and the sphere the far one (radius 17320506).
     // updateBoundingVolumes recomputes every box and the sphere from the vertices. Both mark the

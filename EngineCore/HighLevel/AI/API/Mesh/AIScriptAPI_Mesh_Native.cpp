@@ -138,5 +138,16 @@ int KVEX_AIScriptAPI_mesh_getResourceHandle(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIMesh::GetResourceHandle>(argc, args, results);
 }
 
+// Native alone: vertex blocks from the plug-in's memory (raw addresses, tag 0x80).
+int KVEX_AIStack_Callback_mesh_setSubsetVertexPositions(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIMesh::SetSubsetVertexPositions>(argc, args, results);
+}
+int KVEX_AIStack_Callback_mesh_setSubsetVertexNormals(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIMesh::SetSubsetVertexNormals>(argc, args, results);
+}
+int KVEX_AIStack_Callback_mesh_setSubsetVertexTexCoords(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIMesh::SetSubsetVertexTexCoords>(argc, args, results);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -158,6 +158,17 @@ public:
     // The input comes back for no object, equal spaces or a space outside 0 to 2.
     static Vector3 TransformVector(Object* object, float x, float y, float z, u32 sourceSpace, u32 targetSpace);
     static Vector3 TransformPoint(Object* object, float x, float y, float z, u32 sourceSpace, u32 targetSpace);
+
+    // Static handles for plug-ins (AIScriptAPIObjectStaticHandles.cpp): an object's address that
+    // holds one reference of the object and stays valid across AI calls until released. Each get
+    // adds a reference and is counted; only an address issued and not yet released in full is
+    // turned back into the object or released (one count and one reference a release). Any other
+    // address gives null and releases nothing.
+    static Object* GetStaticHandle(Object* object);
+    static Object* FromStaticHandle(const void* handle);
+    static void ReleaseStaticHandle(const void* handle);
+    // The references still held through static handles (counted once per get).
+    static u32 GetStaticHandleCount();
 };
 
 // One event for an object's AI model, built from the extra values in order and then sent: queued

@@ -301,5 +301,19 @@ int KVEX_AIScriptAPI_object_setAIVariable(AISCRIPTAPI_NATIVE_PARAMETERS) {
                                                                            ReadNativeValue(argc, args, 3)));
 }
 
+// Native alone: static handles, raw object addresses (tag 0x80) a plug-in keeps across AI calls.
+int KVEX_AIStack_Callback_object_getStaticHandle(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    Object* object = AIScriptAPIObject::GetStaticHandle(ReadNativeObject(argc, args, 0));
+    return object ? WriteNativePointer(results[0], object) : 0;
+}
+// A handle result always: for an address never issued, or released, a handle without target.
+int KVEX_AIStack_Callback_object_fromStaticHandle(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    Object* object = AIScriptAPIObject::FromStaticHandle(ReadNativePointer(argc, args, 0));
+    return AIScriptAPIWriteNativeResult(results, AIScriptAPIHandleResult{AIStack::kHandleObject, object, true});
+}
+int KVEX_AIStack_Callback_object_releaseStaticHandle(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIObject::ReleaseStaticHandle>(argc, args, results);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -38,6 +38,11 @@ public:
     static void SetPixel(GFXPixelMap* map, float x, float y, u32 r, u32 g, u32 b, u32 a);
     // Red, green, blue and alpha, locked or not.
     static AIScriptAPIPixelMapNumbers GetPixel(GFXPixelMap* map, float x, float y);
+    // The whole canvas at once (AIScriptAPIPixelMapBulk.cpp), for plug-ins: width x height
+    // colours of 4 bytes (red, green, blue, alpha) row by row copied in while locked, the whole
+    // canvas becoming dirty; the map's own array handed out (false, nothing handed, for no map).
+    static void SetPixels(GFXPixelMap* map, const void* pixels);
+    static bool GetPixels(GFXPixelMap* map, void*& pixels);
 
     // The texture name builds a path under the work folder: a name that could leave it (a ".."
     // part, a leading '/', a backslash, a NUL inside) is refused, as is an empty one.

@@ -117,5 +117,16 @@ int KVEX_AIScriptAPI_pixelmap_applyLaplace(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&NativeOps::ApplyLaplace>(argc, args, results);
 }
 
+// Native alone: the whole canvas from the plug-in's memory, or the canvas's own address (tag 0x80);
+// no result for a handle that does not resolve.
+int KVEX_AIStack_Callback_pixelmap_setPixels(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&NativeOps::SetPixels>(argc, args, results);
+}
+int KVEX_AIStack_Callback_pixelmap_getPixels(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    void* pixels = nullptr;
+    if (!NativeOps::GetPixels(AIScriptAPINativeArgument<GFXPixelMap*>::Read(argc, args, 0), pixels)) return 0;
+    return WriteNativePointer(results[0], pixels);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -225,6 +225,11 @@ public:
     static void SetMeshSubsetVertexColor(Object* object, u32 subset, u32 vertex, u32 red, u32 green, u32 blue,
                                          u32 alpha);
     static AIScriptAPIShapeVertexColor GetMeshSubsetVertexColor(Object* object, u32 subset, u32 vertex);
+    // A block from a plug-in's memory (AIScriptAPIWriteVertexBlock): native 32-bit colours, red in
+    // the top byte, stored as red, green, blue, alpha into vertices first .. first + count - 1 of
+    // the locked buffer; nothing unless the whole block lies inside the buffer and its lock.
+    static void SetMeshSubsetVertexColors(Object* object, u32 subset, u32 first, u32 count, u32 stride,
+                                          const void* colors);
     static void SetMeshSubsetVertexColorBufferDynamic(Object* object, u32 subset, bool dynamic);
     static bool IsMeshSubsetVertexColorBufferDynamic(Object* object, u32 subset);
     // The scene's lights baked into the subset's colour buffer by the scene's lightmap manager;

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIVertexBlock.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -96,6 +97,18 @@ AIScriptAPIShapeVertexColor AIScriptAPIShape::GetMeshSubsetVertexColor(Object* o
     const u8* color = LockedColor(object, subset, vertex);
     if (!color) return {};
     return {GFXColor(color[0], color[1], color[2], color[3]), true};
+}
+
+void AIScriptAPIShape::SetMeshSubsetVertexColors(Object* object, u32 subset, u32 first, u32 count, u32 stride,
+                                                 const void* colors) {
+    AIScriptAPIVertexBlock block;
+    block.iFirst = first;
+    block.iCount = count;
+    block.iStride = stride;
+    block.pSource = colors;
+    block.iElementBytes = 4;
+    block.bReverseColor = true;
+    AIScriptAPIWriteVertexBlock(ColorBufferOf(object, subset), ColorVB::kColor, block);
 }
 
 void AIScriptAPIShape::SetMeshSubsetVertexColorBufferDynamic(Object* object, u32 subset, bool dynamic) {

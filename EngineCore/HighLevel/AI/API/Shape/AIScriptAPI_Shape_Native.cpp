@@ -444,5 +444,10 @@ int KVEX_AIScriptAPI_shape_setMeshAdditionalDiffuse(AISCRIPTAPI_NATIVE_PARAMETER
     return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshAdditionalDiffuse>(argc, args, results);
 }
 
+// Native alone: a colour block from the plug-in's memory (a raw address, tag 0x80).
+int KVEX_AIStack_Callback_shape_setMeshSubsetVertexColors(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIShape::SetMeshSubsetVertexColors>(argc, args, results);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -70,6 +70,15 @@ bool U::IsLocal(GamePlayer* user) { return Local(user) != nullptr; }
 
 u32 U::GetID(GamePlayer* user) { return user ? user->GetID() : 0; }
 
+void U::SetEnvironmentSystemUserID(GamePlayer* user, float id) {
+    if (GamePlayer* local = Local(user)) local->SetEnvironmentSystemUserID(id);
+}
+
+float U::GetEnvironmentSystemUserID(GamePlayer* user) {
+    const GamePlayer* local = Local(user);
+    return local ? local->GetEnvironmentSystemUserID() : 0.0f;
+}
+
 void U::SetSoundSourceObject(GamePlayer* user, Object* object) {
     if (user) user->SetSoundSourceObject(object);
 }

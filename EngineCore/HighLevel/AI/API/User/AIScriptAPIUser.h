@@ -26,6 +26,9 @@ public:
     static String GetSceneName(GamePlayer* user);
     static bool IsLocal(GamePlayer* user);
     static u32 GetID(GamePlayer* user);
+    // The environment system user ID, local users only: a distant user keeps its own and reads 0.
+    static void SetEnvironmentSystemUserID(GamePlayer* user, float id);
+    static float GetEnvironmentSystemUserID(GamePlayer* user);
 
     // The sound source (any user); factors and distances below 0 are stored as 0.
     static void SetSoundSourceObject(GamePlayer* user, Object* object);

@@ -23,6 +23,7 @@ private:
 
 // The native twins (AIScriptAPI_User_Native.cpp).
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_NATIVE_FUNCTION_DECLARATION
+#define AISCRIPTAPI_NATIVE AISCRIPTAPI_NATIVE_ONLY_DECLARATION
 #include "EngineCore/HighLevel/AI/API/User/AIScriptAPI_User.def"
 
 }  // namespace EngineCore

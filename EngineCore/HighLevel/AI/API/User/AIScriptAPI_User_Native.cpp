@@ -213,5 +213,13 @@ int KVEX_AIScriptAPI_user_getEnvironmentVariableStatus(AISCRIPTAPI_NATIVE_PARAME
     return AIScriptAPINativeBinding<&U::GetEnvironmentVariableStatus>(argc, args, results);
 }
 
+// Native alone: the environment system user ID.
+int KVEX_AIStack_Callback_user_setEnvironmentSystemUserID(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIUser::SetEnvironmentSystemUserID>(argc, args, results);
+}
+int KVEX_AIStack_Callback_user_getEnvironmentSystemUserID(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&AIScriptAPIUser::GetEnvironmentSystemUserID>(argc, args, results);
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

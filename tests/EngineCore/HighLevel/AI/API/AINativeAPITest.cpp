@@ -23,6 +23,21 @@ namespace {
 
 const u32 kReservedIdentifiers[] = {0x15584248, 0x2E7EC658, 0x73B8BF5D};
 
+// The rows native code alone reaches: in their package's range, after its script rows.
+const std::set<std::string> kNativeOnlyRows = {"cache.copyFileContent",
+                                               "cache.createFile",
+                                               "mesh.setSubsetVertexNormals",
+                                               "mesh.setSubsetVertexPositions",
+                                               "mesh.setSubsetVertexTexCoords",
+                                               "object.fromStaticHandle",
+                                               "object.getStaticHandle",
+                                               "object.releaseStaticHandle",
+                                               "pixelmap.getPixels",
+                                               "pixelmap.setPixels",
+                                               "shape.setMeshSubsetVertexColors",
+                                               "user.getEnvironmentSystemUserID",
+                                               "user.setEnvironmentSystemUserID"};
+
 std::string RowKey(const AINativeAPIRow& row) {
     return std::string(row.szPackage) + "." + (row.szFunction ? row.szFunction : "<reserved>");
 }
@@ -82,7 +97,7 @@ TEST(AINativeAPIRowsTest, PackagesHoldAlphabeticalRangesWithTheirScriptRowsInOrd
         EXPECT_LE(std::string(GetAINativeAPIRow(slot - 1).szPackage), GetAINativeAPIRow(slot).szPackage) << slot;
 
     // Every package the engine is built with but the Lua-only one ("ai") lists its
-    // script functions in its range, in the order of its rows.
+    // script functions in its range, in the order of its rows, then its native-only rows.
     AIScriptAPI api;
     u32 listed = 0;
     for (u32 p = 0; p < api.GetPackageCount(); ++p) {
@@ -91,14 +106,27 @@ TEST(AINativeAPIRowsTest, PackagesHoldAlphabeticalRangesWithTheirScriptRowsInOrd
         std::vector<std::string> expected, found;
         for (u32 f = 0; f < package->GetFunctionsCount(); ++f)
             if (!IsScriptOnlyAlias(*package, f)) expected.push_back(package->GetFunctionAt(f)->szName);
+        bool nativeOnlySeen = false;
         for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
             const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-            if (row.szFunction && std::string(row.szPackage) == package->GetName()) found.push_back(row.szFunction);
+            if (!row.szFunction || std::string(row.szPackage) != package->GetName()) continue;
+            if (kNativeOnlyRows.count(RowKey(row))) {
+                EXPECT_TRUE(row.bNative) << RowKey(row);
+                nativeOnlySeen = true;
+                ++listed;
+                continue;
+            }
+            EXPECT_FALSE(nativeOnlySeen) << RowKey(row) << " follows a native-only row";
+            found.push_back(row.szFunction);
         }
         EXPECT_EQ(found, expected) << package->GetName();
         listed += static_cast<u32>(found.size());
     }
     EXPECT_EQ(listed + 3, kAINativeAPISlotCount);
+    for (const std::string& key : kNativeOnlyRows) {
+        const size_t dot = key.find('.');
+        EXPECT_NE(NativeSlotOf(key.substr(0, dot), key.substr(dot + 1)), kInvalidIndex) << key;
+    }
 }
 
 TEST(AINativeAPIRowsTest, IdentifiersArePinnedOrTheHashOfTheirKey) {

@@ -52,6 +52,11 @@ bool Send(const String& name, const String& uri, void*) {
     return true;
 }
 void Clear(void*) { Calls().push_back("clear"); }
+bool Create(const String& name, const Buffer& content, void*) {
+    Calls().push_back(std::string("create ") + name.GetText() + "|" +
+                      std::string(reinterpret_cast<const char*>(content.GetData()), content.GetSize()));
+    return true;
+}
 
 void InstallCallbacks(bool install) {
     Kernel* kernel = Kernel::GetInstance();
@@ -63,6 +68,7 @@ void InstallCallbacks(bool install) {
     kernel->SetCacheDeleteFileCallback(install ? Delete : nullptr, nullptr);
     kernel->SetCacheSendFileCallback(install ? Send : nullptr, nullptr);
     kernel->SetCacheClearCallback(install ? Clear : nullptr, nullptr);
+    kernel->SetCacheCreateFileCallback(install ? Create : nullptr, nullptr);
 }
 
 class AIScriptAPI_CacheTest : public NativeTwinHarness {
@@ -256,6 +262,61 @@ TEST_F(AIScriptAPI_CacheTest, HostileNamesReachNoFileAndNoCache) {
                     << call << " asked " << line;
         }
     }
+}
+
+// Plug-in memory: the whole content of a file the file layer finds copied in, only with exactly a
+// string and a raw address (and a number for the optional room); a cache file made from it.
+TEST_F(AIScriptAPI_CacheTest, PluginsCopyFilesIntoTheirMemoryAndCreateCacheFiles) {
+    oFolder.WriteFile("data.bin", "hello");
+    oFolder.WriteFile("empty.txt", "");
+    std::string room(8, 'x');
+    const std::string into = AddressOf(&room[0]);
+    const struct {
+        const char* szCase;
+        std::string sArguments;
+        const char* szResult;
+        const char* szRoom;
+    } copies[] = {
+        {"the whole file", "'data.bin', " + into, "true", "helloxxx"},
+        {"a room of exactly its size", "'data.bin', " + into + ", 5", "true", "helloxxx"},
+        {"a nil room counts as none", "'data.bin', " + into + ", nil", "true", "helloxxx"},
+        {"a room too small", "'data.bin', " + into + ", 4", "false", "xxxxxxxx"},
+        {"a room of -1", "'data.bin', " + into + ", -1", "false", "xxxxxxxx"},
+        {"a room given as text", "'data.bin', " + into + ", '8'", "false", "xxxxxxxx"},
+        {"an empty file", "'empty.txt', " + into, "false", "xxxxxxxx"},
+        {"no such file", "'none.bin', " + into, "false", "xxxxxxxx"},
+        {"a name given as a number", "5, " + into, "false", "xxxxxxxx"},
+        {"an address given as a number", "'data.bin', " + std::to_string(reinterpret_cast<uintptr_t>(&room[0])),
+         "false", "xxxxxxxx"},
+        {"address 0", "'data.bin', address ( 0 )", "false", "xxxxxxxx"},
+    };
+    for (const auto& c : copies) {
+        room.assign(8, 'x');
+        EXPECT_EQ(Run("trace = tostring ( native ( 'cache.copyFileContent', " + c.sArguments + " ) )"), c.szResult)
+            << c.szCase;
+        EXPECT_EQ(room, c.szRoom) << c.szCase;
+    }
+
+    const std::string data = "abcdef";
+    const std::string from = AddressOf(data.data());
+    const std::string create = "trace = tostring ( native ( 'cache.createFile', ";
+    // Without a cache the file cannot be made.
+    EXPECT_EQ(Run(create + "'made.dat', " + from + ", 3 ) )"), "false");
+    InstallCallbacks(true);
+    Calls().clear();
+    EXPECT_EQ(Run(create + "'made.dat', " + from + ", 3.9 ) )"), "true");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"create made.dat|abc", "status made.dat"}));
+    // Exact tags and a size of at least one byte; the kernel refuses names that are not short.
+    const std::string refused[] = {"'made.dat', " + from + ", 0.5",
+                                   "'made.dat', " + from + ", '3'",
+                                   "'made.dat', 3, 3",
+                                   "7, " + from + ", 3",
+                                   "'made.dat', address ( 0 ), 3",
+                                   "'../made.dat', " + from + ", 3",
+                                   "'a/made.dat', " + from + ", 3"};
+    Calls().clear();
+    for (const std::string& arguments : refused) EXPECT_EQ(Run(create + arguments + " ) )"), "false") << arguments;
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
 }
 
 }  // namespace CacheTwinTest

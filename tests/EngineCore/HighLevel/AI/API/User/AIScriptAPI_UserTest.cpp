@@ -381,4 +381,17 @@ TEST_F(AIScriptAPI_UserTest, EnvironmentOfAnyLocalUser) {
               "Other Default");
 }
 
+// Native code alone: a new user reads 0, a local user keeps the number as a float, a distant user
+// reads 0 even after it was set, and a refused handle reads 0.
+TEST_F(AIScriptAPI_UserTest, EnvironmentSystemUserIDsAreKeptForLocalUsersOnly) {
+    const std::string set = "native ( 'user.setEnvironmentSystemUserID', ";
+    const std::string get = "native ( 'user.getEnvironmentSystemUserID', ";
+    EXPECT_EQ(Run("local l, d = application.getUser ( 5 ), application.getUser ( 7 ) local new = " + get + "l ) " +
+                  set + "l, 16777217 ) " + set + "d, 42 ) " + set + "nil, 3 ) trace = show ( new, " + get + "l ), " +
+                  get + "d ), " + get + "nil ) )"),
+              "4: number=0 number=16777216 number=0 number=0");
+    EXPECT_EQ(User(5)->GetEnvironmentSystemUserID(), 16777216.0f);
+    EXPECT_EQ(User(kDistantUser)->GetEnvironmentSystemUserID(), 0.0f);
+}
+
 }  // namespace UserTest
