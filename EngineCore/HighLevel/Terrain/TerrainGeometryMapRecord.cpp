@@ -121,6 +121,9 @@ bool TerrainGeometryMap::Save(File& file) {
         if (element.fHeight < minimum) minimum = element.fHeight;
         if (element.fHeight > maximum) maximum = element.fHeight;
     }
+    // A lowest height of -0 is stored as 0: heights decoded from it come back as +0, and the map
+    // saved again must write the same record.
+    if (minimum == 0.0f) minimum = 0.0f;
     // The span in hundredths, truncated: at most 254 fits bytes, at most 65534 two bytes. An
     // empty map's span (from the start values) is negative and so takes bytes.
     const float span = (maximum - minimum) * 100.0f;

@@ -238,6 +238,19 @@ TEST(TerrainGeometryMapRecordTest, AfterSaveTheMapEqualsWhatLoadGivesBack) {
     }
 }
 
+// Heights of -0 (a float record may hold them) are stored from a lowest height of +0, so that the
+// loaded map, whose heights decode to +0, saves the same record again.
+TEST(TerrainGeometryMapRecordTest, MinusZeroHeightsSaveAlikeTwice) {
+    TerrainGeometryMap map;
+    ASSERT_TRUE(map.SetSize(3));
+    for (u8 r = 0; r < 3; ++r)
+        for (u8 c = 0; c < 3; ++c) map.SetHeight(c, r, c == 1 && r == 1 ? 0.5f : -0.0f);
+    const std::vector<u8> record = Saved(map);
+    TerrainGeometryMap loaded;
+    ASSERT_TRUE(LoadBytes(loaded, record));
+    EXPECT_EQ(Saved(loaded), record);
+}
+
 // A count other than size x size: every sample of the record is read, then the map is cut or
 // padded (height 0, normal up) to its size. The cursor ends after the record.
 TEST(TerrainGeometryMapRecordTest, CountsThatDoNotMatchTheSize) {
