@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_DrawReadCheck.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 
@@ -324,6 +325,7 @@ void GFXDeviceContext::DrawIndexedPrimitiveBuffer_GL(u32 mode, u32 indexOffset, 
     SetupShaders_GL();
     BindBuffer_GL(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer[iContextIndex]);
     const void* indices = reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset));
+    GFXDeviceGL_CheckIndexedDrawReads(indexCount, indexType, indices, minIndex, maxIndex);
     DrawInstances(*this, [&] { DrawElements_GL(mode, indexCount, indexType, indices, minIndex, maxIndex); });
 }
 
@@ -335,12 +337,14 @@ void GFXDeviceContext::DrawIndexedPrimitivePointer_GL(u32 mode, u32 indexOffset,
     // Client indices are read with no element buffer bound.
     BindBuffer_GL(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     const void* first = static_cast<const u8*>(indices) + indexOffset;
+    GFXDeviceGL_CheckIndexedDrawReads(indexCount, indexType, first, minIndex, maxIndex);
     DrawInstances(*this, [&] { DrawElements_GL(mode, indexCount, indexType, first, minIndex, maxIndex); });
 }
 
 void GFXDeviceContext::DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCount) {
     SetupStreams_GL();
     SetupShaders_GL();
+    if (vertexCount > 0) GFXDeviceGL_CheckDrawReads(firstVertex, firstVertex + vertexCount - 1);
     DrawInstances(*this, [&] {
         glDriver.glDrawArrays(mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
     });

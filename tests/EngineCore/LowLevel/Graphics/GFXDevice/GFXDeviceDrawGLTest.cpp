@@ -1,14 +1,18 @@
 // Draws through the device context on Mesa's llvmpipe: vertex and index buffers, client memory,
 // the ranged-draw limits of the driver, instances counted by occlusion queries, ARB programs with
-// their constants.
+// their constants; in address-sanitizer builds, the stop of a draw that would read what its arrays
+// and indices do not hold.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GFXDeviceGL_DrawReadCheck.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"
 
 namespace Velmora {
@@ -131,7 +135,8 @@ protected:
                       {GL_NORMAL_ARRAY, Sent::kArrayNormal}};
         for (const auto& array : arrays) {
             const u32 enabled = sent.GetArray(array.eKind).eEnabled;
-            if (enabled != Sent::kUnknown) EXPECT_EQ(glDriver.glIsEnabled(array.eArray) != 0, enabled == 1) << array.eArray;
+            if (enabled != Sent::kUnknown)
+                EXPECT_EQ(glDriver.glIsEnabled(array.eArray) != 0, enabled == 1) << array.eArray;
         }
         const GLenum stages[2] = {GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB};
         for (u32 stage = 0; stage < 2; ++stage) {
@@ -323,6 +328,77 @@ TEST_F(DeviceDraw, ProgramsDrawWithTheirConstantsAndStayBoundAsRecorded) {
     glDriver.glDeleteProgramsARB(2, programs);
     pContext->ForgetSentState();
 }
+
+#ifdef VELMORA_GL_DRAW_READ_CHECK
+// Each draw would make the driver read past what is there: it aborts before the driver is called,
+// naming the array and whose memory it reads.
+TEST_F(DeviceDraw, ADrawReadingPastItsArraysOrIndicesAborts) {
+    // The driver's threads do not survive a fork: the death runs in a new process.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const u32* vertices = VertexBuffer(kSquare);
+    const u32* indices = IndexBuffer(std::vector<u16>{0, 1, 2, 2, 1, 3});
+    const std::vector<DrawVertex> client = kSquare;
+    const void* freed = nullptr;
+    {
+        const std::vector<DrawVertex> gone = kSquare;
+        freed = gone.data();
+    }
+    const auto useClient = [&](const void* data) {
+        pContext->oStreams.SetPointer(Streams::Position, data, sizeof(DrawVertex), 0, false);
+    };
+    const struct {
+        const char* szWhat;
+        std::function<void()> fDraw;
+        const char* szReport;
+    } cases[] = {
+        {"six vertices of four in client memory",
+         [&] {
+             useClient(client.data());
+             pContext->DrawPrimitive(GL_TRIANGLES, 0, 6);
+         },
+         "vertex array \\(0\\) over client memory .* for vertices 0 to 5; .* is not addressable"},
+        {"client memory freed",
+         [&] {
+             useClient(freed);
+             pContext->DrawPrimitive(GL_TRIANGLE_STRIP, 0, 4);
+         },
+         "freed by thread"},
+        {"an index range beyond client memory",
+         [&] {
+             useClient(client.data());
+             pContext->DrawIndexedPrimitiveBuffer(GL_TRIANGLES, 0, 6, GL_UNSIGNED_SHORT, indices, 0, 9);
+         },
+         "for vertices 0 to 9"},
+        {"six vertices of four in a buffer",
+         [&] {
+             UseVertices(vertices);
+             pContext->DrawPrimitive(GL_TRIANGLES, 0, 6);
+         },
+         "vertex array \\(0\\) at bytes 0 to 92 of buffer [0-9]+ for vertices 0 to 5, which holds 64 bytes"},
+        {"indices past the element buffer",
+         [&] {
+             UseVertices(vertices);
+             pContext->DrawIndexedPrimitiveBuffer(GL_TRIANGLES, 4, 6, GL_UNSIGNED_SHORT, indices, 0, 3);
+         },
+         "index array \\(0\\) at bytes 4 to 16 of buffer [0-9]+ for the draw's indices, which holds 12 bytes"},
+        {"a buffer deleted behind the context",
+         [&] {
+             UseVertices(vertices);
+             pContext->DrawPrimitive(GL_TRIANGLES, 0, 3);
+             glDriver.glDeleteBuffersARB(1, vertices);
+             pContext->DrawPrimitive(GL_TRIANGLES, 0, 3);
+         },
+         "offset read as a client address"},
+    };
+    for (const auto& c : cases) {
+        Begin();
+        EXPECT_DEATH(c.fDraw(), c.szReport) << c.szWhat;
+    }
+    pContext->oStreams = Streams();
+    GTEST_FLAG_SET(death_test_style, style);
+}
+#endif
 
 }  // namespace
 }  // namespace EngineCore
