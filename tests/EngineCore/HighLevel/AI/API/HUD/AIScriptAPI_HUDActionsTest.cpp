@@ -457,8 +457,8 @@ TEST_F(AIScriptAPI_HUDActions, DefaultClickActionsThroughTheirNatives) {
     }
 }
 
-// An action of the other local user's HUD, handed to the current user's timer, list, button, event
-// handler and default clicks: each refuses it, so that nothing keeps it once its own HUD destroys
+// An action of the other local user's HUD, handed to the current user's timer, list, button, slider,
+// event handler and default clicks: each refuses it, so that nothing keeps it once its own HUD destroys
 // it, and the timer's ticks run nothing.
 TEST_F(AIScriptAPI_HUDActions, ActionsOfAnotherHUDAreRefused) {
     AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
@@ -479,6 +479,7 @@ TEST_F(AIScriptAPI_HUDActions, ActionsOfAnotherHUDAreRefused) {
                    "local x = H.getAction ( o, 'Other' ) local t = H.newTimer ( u, 'T' ) "
                    "local l = H.newComponent ( u, hud.kComponentTypeList, 'L' ) "
                    "local b = H.newComponent ( u, hud.kComponentTypeButton, 'B' ) "
+                   "local s = H.newComponent ( u, hud.kComponentTypeSlider, 'S' ) H.setSliderOnChangedAction ( s, x ) "
                    "H.setTimerOnTickAction ( t, x ) H.setTimerTickTime ( t, 0.1 ) H.startTimer ( t ) "
                    "H.setListOnSelectionChangedAction ( l, x ) H.setButtonOnClickAction ( b, x ) "
                    "H.addComponentEventHandler ( b, hud.kEventTypeMouseEnter, x ) H.destroyAction ( x )");
@@ -491,6 +492,8 @@ TEST_F(AIScriptAPI_HUDActions, ActionsOfAnotherHUDAreRefused) {
         ASSERT_NE(CurrentTree().GetElement("B"), nullptr);
         EXPECT_EQ(CurrentTree().GetElement("B")->GetFirstAction(), nullptr);
         EXPECT_EQ(CurrentTree().GetElement("B")->GetEventAction(HUDElement::kEventTypeMouseEnter), nullptr);
+        ASSERT_NE(CurrentTree().GetElement("S"), nullptr);
+        EXPECT_EQ(CurrentTree().GetElement("S")->GetSecondAction(), nullptr);
         if (HasFailure()) return;
         for (int frame = 0; frame < 3; ++frame) CurrentTree().RunOneFrame(0.5f);
         EXPECT_TRUE(CurrentTree().CheckValidity());
