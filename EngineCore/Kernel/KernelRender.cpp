@@ -120,6 +120,9 @@ void Kernel::Render(bool swapFirst) {
         RenderCurrentGame(swapFirst);
     } else {
         if (swapFirst) pGFXDevice->Swap();
+        // As a user's view refills it: the renderer then views from this frame's active camera,
+        // not from one kept since an earlier frame, which may have left the scene since.
+        if (pSceneToRender) pSceneToRender->GetViewingCameras().RemoveAll(false);
         pRenderer->Draw(pSceneToRender, true);
         if (!swapFirst) pGFXDevice->Swap();
     }

@@ -1,6 +1,7 @@
 // Scene file: the referenced-resource list, the objects with the renumbering of clashing IDs, the
-// active camera, the tags and the manager sections (sectors, navigation, music, lightmaps; the
-// sections of the managers this scene does not have are passed over when read and written empty).
+// active camera, the tags, the terrain and the manager sections (sectors, navigation, music,
+// lightmaps; the sections of the managers this scene does not have are passed over when read and
+// written empty).
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFileSection.h"

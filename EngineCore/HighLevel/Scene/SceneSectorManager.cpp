@@ -1,3 +1,6 @@
+// The sector tree's making: the root box (over a terrain, its ground with the shapes' heights), the
+// objects and terrain chunks inside a box, the split axes and the recursive split; the settings,
+// clearing and copy.
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 
 #include <cmath>

@@ -25,6 +25,7 @@
 #include "tests/support/DemoPack.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TerrainGrid.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -207,6 +208,42 @@ TEST_F(KernelRender, WithoutAGameTheSceneToRenderIsDrawnUntilItIsCleared) {
     kernel->Render(false);
     pDevice->SetRenderTarget(pTarget);
     EXPECT_EQ(ReadPixel(5, 5), 0x000000FFu);
+    scene->Release();
+}
+
+// Without a current game the terrain of the scene to render is refined each frame for the scene's
+// active camera of that frame: a camera made active later takes over, and the one before may leave
+// the scene and go.
+TEST_F(KernelRender, WithoutAGameTheTerrainFollowsTheActiveCamera) {
+    Kernel* kernel = Kernel::GetInstance();
+    Scene* scene = kernel->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->CreateTerrain());
+    Velmora::Test::BuildTerrainGrid(*scene->GetTerrain(), 2, 2);
+    ASSERT_TRUE(scene->GetTerrain()->RebuildChunkTree());
+    const auto cameraAt = [scene](float z) {
+        Object* camera = scene->CreateObject(Object::kTypeCamera);
+        camera->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, z), kGlobalSpace);
+        camera->Update(true);
+        return camera;
+    };
+    Object* first = cameraAt(0.0f);
+    scene->SetActiveCamera(first);
+    kernel->SetSceneToRenderOnMainRenderTarget(scene);
+    kernel->Render(false);
+    ASSERT_EQ(scene->GetViewingCameras().GetCount(), 1u);
+    EXPECT_EQ(scene->GetViewingCameras()[0], first);
+    EXPECT_GT(scene->GetTerrain()->GetChunkTree().GetActiveNodeCount(), 1u);
+
+    Object* far = cameraAt(1000.0f);
+    scene->SetActiveCamera(far);
+    scene->RemoveObject(first, false);
+    kernel->Render(false);
+    ASSERT_EQ(scene->GetViewingCameras().GetCount(), 1u);
+    EXPECT_EQ(scene->GetViewingCameras()[0], far);
+    // From that far only the root is drawn.
+    EXPECT_EQ(scene->GetTerrain()->GetChunkTree().GetActiveNodeCount(), 1u);
+    scene->Clear();
     scene->Release();
 }
 

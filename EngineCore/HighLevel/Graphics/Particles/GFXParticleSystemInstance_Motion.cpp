@@ -1,5 +1,6 @@
 // Particle emitter simulation: particles born by emitter shape, the burst and steady emission, and
-// one step of motion, ageing, colour and size keys, spin, field forces and death over the back list.
+// one step of motion, ageing, colour and size keys, spin, field forces, collisions with colliders
+// and the terrain, and death over the back list.
 #include <cmath>
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"

@@ -47,6 +47,10 @@ HUDTree* AIScriptAPIHUD::FallbackTree(GamePlayer* user) {
     return UserTree(user ? user : AIScriptAPIApplication::GetCurrentUser());
 }
 
+bool AIScriptAPIHUD::MayHoldAction(const HUDTree* tree, const HUDAction* action) {
+    return !action || (tree && action->GetTree() == tree);
+}
+
 void AIScriptAPIHUD::ForgetHandles(const HUDTree& tree) {
     if (AIStack* stack = RunningStack())
         stack->ForgetTemporaryHandleObjectsIf(

@@ -32,6 +32,9 @@ public:
     // Empties the running call's handles on the tree's components, actions and timers, which go
     // with a user about to be destroyed.
     static void ForgetHandles(const HUDTree& tree);
+    // True for no action or one of the tree's own: a slot of a tree never keeps an action that
+    // another tree may destroy without clearing it.
+    static bool MayHoldAction(const HUDTree* tree, const HUDAction* action);
 
     // A resource named by a script handed to a setter of type T: no name hands null (true); a
     // name that loads nothing hands nothing (false); otherwise the setter takes its own reference

@@ -89,7 +89,7 @@ void AIScriptAPIHUDActions::EndCommand(HUDAction* action) {
 }
 
 void AIScriptAPIHUDActions::SetTimerOnTickAction(HUDTimer* timer, HUDAction* action) {
-    if (timer && action) timer->SetOnTickAction(action);
+    if (timer && action && AIScriptAPIHUD::MayHoldAction(timer->GetTree(), action)) timer->SetOnTickAction(action);
 }
 
 void AIScriptAPIHUDActions::SetTimerTickTime(HUDTimer* timer, float seconds) {
@@ -193,12 +193,12 @@ void AIScriptAPIHUDActions::FinishAllActions(GamePlayer* user) {
 
 void AIScriptAPIHUDActions::SetDefaultOnClickAction(GamePlayer* user, HUDAction* action) {
     HUDTree* tree = AIScriptAPIHUD::FallbackTree(user);
-    if (tree && action) tree->SetDefaultOnClickAction(action);
+    if (tree && action && AIScriptAPIHUD::MayHoldAction(tree, action)) tree->SetDefaultOnClickAction(action);
 }
 
 void AIScriptAPIHUDActions::SetDefaultOnClickedAction(GamePlayer* user, HUDAction* action) {
     HUDTree* tree = AIScriptAPIHUD::FallbackTree(user);
-    if (tree && action) tree->SetDefaultOnClickedAction(action);
+    if (tree && action && AIScriptAPIHUD::MayHoldAction(tree, action)) tree->SetDefaultOnClickedAction(action);
 }
 
 }  // namespace EngineCore

@@ -31,8 +31,8 @@ public:
     static void PushRuntimeArgument(HUDAction* action, u32 value);
     static void EndCommand(HUDAction* action);
 
-    // Timers. A null action keeps the tick action; the tick time is taken unchecked; a start
-    // counts from 0 unless the timer was paused.
+    // Timers. A null action, or one of another HUD, keeps the tick action; the tick time is taken
+    // unchecked; a start counts from 0 unless the timer was paused.
     static void SetTimerOnTickAction(HUDTimer* timer, HUDAction* action);
     static void SetTimerTickTime(HUDTimer* timer, float seconds);
     static void StartTimer(HUDTimer* timer);
@@ -64,7 +64,8 @@ public:
     static void ResumeAllActions(GamePlayer* user);
     static void FinishAllActions(GamePlayer* user);
 
-    // The tree's default on-click and on-clicked actions; a null action keeps them.
+    // The tree's default on-click and on-clicked actions; a null action, or one of another HUD,
+    // keeps them.
     static void SetDefaultOnClickAction(GamePlayer* user, HUDAction* action);
     static void SetDefaultOnClickedAction(GamePlayer* user, HUDAction* action);
 };

@@ -147,7 +147,8 @@ void C::SetAdjustedToNearestPixels(HUDElement* component, bool adjusted) {
 }
 
 void C::AddEventHandler(HUDElement* component, u32 eventType, HUDAction* action) {
-    if (component && eventType >= 1 && eventType <= HUDElement::kEventTypeCount)
+    if (component && eventType >= 1 && eventType <= HUDElement::kEventTypeCount &&
+        AIScriptAPIHUD::MayHoldAction(component->GetTree(), action))
         component->SetEventAction(static_cast<u8>(eventType), action);
 }
 void C::RemoveEventHandler(HUDElement* component, u32 eventType) { AddEventHandler(component, eventType, nullptr); }

@@ -98,7 +98,7 @@ public:
     static void SetAdjustedToNearestPixels(HUDElement* component, bool adjusted);
 
     // Event types 1 to 8 select one action slot each (type 1 the first); a null action clears
-    // it; other types change nothing.
+    // it; other types, and an action of another HUD, change nothing.
     static void AddEventHandler(HUDElement* component, u32 eventType, HUDAction* action);
     static void RemoveEventHandler(HUDElement* component, u32 eventType);
 

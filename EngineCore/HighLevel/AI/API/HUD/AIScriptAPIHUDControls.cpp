@@ -66,10 +66,12 @@ void KC::SetCheckState(HUDElement* component, bool checked) {
 bool KC::GetCheckState(HUDElement* component) { return component && component->CheckIsChecked(); }
 
 void KC::SetFirstAction(HUDElement* component, HUDAction* action) {
-    if (component && action) component->SetFirstAction(action);
+    if (component && action && AIScriptAPIHUD::MayHoldAction(component->GetTree(), action))
+        component->SetFirstAction(action);
 }
 void KC::SetSecondAction(HUDElement* component, HUDAction* action) {
-    if (component && action) component->SetSecondAction(action);
+    if (component && action && AIScriptAPIHUD::MayHoldAction(component->GetTree(), action))
+        component->SetSecondAction(action);
 }
 AIScriptAPIHandleResult KC::GetFirstAction(HUDElement* component) {
     return {AIStack::kHandleHUDAction, component ? component->GetFirstAction() : nullptr};

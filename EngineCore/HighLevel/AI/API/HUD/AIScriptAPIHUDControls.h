@@ -39,7 +39,8 @@ public:
     static bool GetCheckState(HUDElement* component);
 
     // The two action slots: a button's on-click and on-clicked, a check box's on-checked and
-    // on-unchecked, an edit box's on-changed (the second). A null action keeps the slot.
+    // on-unchecked, an edit box's on-changed (the second). A null action, or one of another HUD,
+    // keeps the slot.
     static void SetFirstAction(HUDElement* component, HUDAction* action);
     static void SetSecondAction(HUDElement* component, HUDAction* action);
     static AIScriptAPIHandleResult GetFirstAction(HUDElement* component);

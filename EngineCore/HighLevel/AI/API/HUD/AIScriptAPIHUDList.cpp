@@ -213,7 +213,7 @@ float LS::GetSelectedItemAt(HUDElement* list, u32 n) {
     return list ? static_cast<float>(list->ListGetSelectedItemAt(n)) : 0.0f;
 }
 void LS::SetOnSelectionChangedAction(HUDElement* list, HUDAction* action) {
-    if (list) list->ListSetOnSelectionChangedAction(action);
+    if (list && AIScriptAPIHUD::MayHoldAction(list->GetTree(), action)) list->ListSetOnSelectionChangedAction(action);
 }
 
 void LS::EnableSmoothScrolling(HUDElement* list, bool enable) {

@@ -87,7 +87,7 @@ public:
     static u32 GetSelectedItemCount(HUDElement* list);
     // The row of the n-th selected item; -1 when there is none.
     static float GetSelectedItemAt(HUDElement* list, u32 n);
-    // No action removes it.
+    // No action removes it; an action of another HUD changes nothing.
     static void SetOnSelectionChangedAction(HUDElement* list, HUDAction* action);
 
     // Scrolling and the scroll bar.

@@ -147,7 +147,7 @@ bool KM::SetSliderThumbImage(HUDElement* component, StringView name) {
                Resource::kTypeTexture, name, [slider](GFXTexture* image) { slider->SliderSetThumbImage(image); });
 }
 void KM::SetSliderOnChangedAction(HUDElement* component, HUDAction* action) {
-    if (component) component->SetSecondAction(action);
+    if (component && AIScriptAPIHUD::MayHoldAction(component->GetTree(), action)) component->SetSecondAction(action);
 }
 
 }  // namespace EngineCore

@@ -64,7 +64,7 @@ public:
     static float GetSliderValue(HUDElement* component);
     // No name removes the thumb (true); a name that loads no texture keeps it (false).
     static bool SetSliderThumbImage(HUDElement* component, StringView name);
-    // No action removes it.
+    // No action removes it; an action of another HUD changes nothing.
     static void SetSliderOnChangedAction(HUDElement* component, HUDAction* action);
 };
 

@@ -457,6 +457,49 @@ TEST_F(AIScriptAPI_HUDActions, DefaultClickActionsThroughTheirNatives) {
     }
 }
 
+// An action of the other local user's HUD, handed to the current user's timer, list, button, slider,
+// event handler and default clicks: each refuses it, so that nothing keeps it once its own HUD destroys
+// it, and the timer's ticks run nothing.
+TEST_F(AIScriptAPI_HUDActions, ActionsOfAnotherHUDAreRefused) {
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    ASSERT_NE(stack, nullptr);
+    for (const char* twins : PackageTwins::kTwins) {
+        SCOPED_TRACE(twins);
+        MakeUsers();
+        HUDAction* own = CurrentTree().CreateAction("Own");
+        CurrentTree().SetDefaultOnClickAction(own);
+        HUDAction* other = Tree(kOtherLocalUser).CreateAction("Other");
+        KVEX::AIVariable args[2] = {};
+        args[0].SetNilValue();
+        args[1].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleHUDAction, other, false));
+        KVEX_AIScriptAPI_hud_setDefaultOnClickAction(2, args, nullptr);
+        KVEX_AIScriptAPI_hud_setDefaultOnClickedAction(2, args, nullptr);
+        stack->ClearTemporaryHandles();
+        RunThrough(twins,
+                   "local x = H.getAction ( o, 'Other' ) local t = H.newTimer ( u, 'T' ) "
+                   "local l = H.newComponent ( u, hud.kComponentTypeList, 'L' ) "
+                   "local b = H.newComponent ( u, hud.kComponentTypeButton, 'B' ) "
+                   "local s = H.newComponent ( u, hud.kComponentTypeSlider, 'S' ) H.setSliderOnChangedAction ( s, x ) "
+                   "H.setTimerOnTickAction ( t, x ) H.setTimerTickTime ( t, 0.1 ) H.startTimer ( t ) "
+                   "H.setListOnSelectionChangedAction ( l, x ) H.setButtonOnClickAction ( b, x ) "
+                   "H.addComponentEventHandler ( b, hud.kEventTypeMouseEnter, x ) H.destroyAction ( x )");
+        EXPECT_EQ(CurrentTree().GetDefaultOnClickAction(), own);
+        EXPECT_EQ(CurrentTree().GetDefaultOnClickedAction(), nullptr);
+        ASSERT_NE(CurrentTree().GetTimer("T"), nullptr);
+        EXPECT_EQ(CurrentTree().GetTimer("T")->GetOnTickAction(), nullptr);
+        ASSERT_NE(CurrentTree().GetElement("L"), nullptr);
+        EXPECT_EQ(CurrentTree().GetElement("L")->GetFirstAction(), nullptr);
+        ASSERT_NE(CurrentTree().GetElement("B"), nullptr);
+        EXPECT_EQ(CurrentTree().GetElement("B")->GetFirstAction(), nullptr);
+        EXPECT_EQ(CurrentTree().GetElement("B")->GetEventAction(HUDElement::kEventTypeMouseEnter), nullptr);
+        ASSERT_NE(CurrentTree().GetElement("S"), nullptr);
+        EXPECT_EQ(CurrentTree().GetElement("S")->GetSecondAction(), nullptr);
+        if (HasFailure()) return;
+        for (int frame = 0; frame < 3; ++frame) CurrentTree().RunOneFrame(0.5f);
+        EXPECT_TRUE(CurrentTree().CheckValidity());
+    }
+}
+
 // A component destroyed before its action runs, and a million pushes: nothing stale is reached.
 TEST_F(AIScriptAPI_HUDActions, BadInput) {
     for (const char* twins : PackageTwins::kTwins) {
