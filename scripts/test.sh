@@ -35,15 +35,16 @@ echo "== Fuzz targets (build/sanitize): every corpus and kept reproducer replaye
 FUZZ_JOBS="$jobs" VELMORA_FUZZ_TREE="$top/build/sanitize" bash "$top/scripts/fuzz.sh"
 
 echo "== Every test under AddressSanitizer and UBSan (build/sanitize)"
-# A test whose program passed but whose exit crashed LeakSanitizer's own thread tracer (a fault of
-# the sanitizer runtime walking a thread's dynamic TLS, scripts/leak-checker-crashes.py) runs once
-# more without the leak check at exit, which cannot run in that process; its own checks and
-# AddressSanitizer's and UBSan's still do. Any other failure stands.
+# A test that failed only through one of two known faults outside the project runs once more
+# (scripts/known-runtime-crashes.py): LeakSanitizer's own thread tracer crashing at exit after the
+# program passed (the leak check at exit cannot run in that process, so the second run goes without
+# it; its own checks and AddressSanitizer's and UBSan's still run), and Mesa's llvmpipe faulting on
+# its own read past an ARB program's instruction array. Any other failure stands.
 (cd "$top/build/sanitize" &&
  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" &&
  if ! ctest --output-on-failure --no-label-summary -j "$jobs"; then
-   python3 "$top/scripts/leak-checker-crashes.py" . || exit 1
-   echo "== The leak checker's tracer crashed after the tests above passed: they run once more without it"
+   python3 "$top/scripts/known-runtime-crashes.py" . || exit 1
+   echo "== The tests above failed only through a known fault of the sanitizer runtime or of Mesa: they run once more"
    ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --output-on-failure --no-label-summary --rerun-failed
  fi)
