@@ -38,6 +38,7 @@ class RendererReflectionManager;
 class RendererShadowManager;
 class Scene;
 class Terrain;
+class TerrainVegetationLayer;
 class Transform;
 
 class Renderer {
@@ -130,6 +131,8 @@ public:
     // normal-map and specular fades. False, with nothing handed over, for an entry without
     // geometry.
     bool SetupShapeDraw(Object* camera, const RenderInfo& entry);
+    // The material maps normals (or parallax) and so needs the subset's tangents.
+    static bool MaterialNeedsTangents(const GFXMaterial* material);
     // The normal mapping taken away at a screen size: 1 below minSize (none left), 0 above
     // fadeSize, linear between.
     static float ComputeNormalMapAttenuation(float screenSize, float minSize, float fadeSize);
@@ -267,6 +270,11 @@ public:
     // coordinates scaled, then offset; switched off for a scale u of 1 (the node's own maps).
     static void SetupTerrainNodeMapping(GFXMaterialTypes::TextureMappingModifier& mapping, const Vector2& offset,
                                         const Vector2& scale);
+    // The vegetation step (RendererVegetation.cpp): each shown layer's visible instances, the last
+    // of them up to the layer's limit, as grass quads or as copies of the model's mesh (drawn from
+    // the last backwards). Layers are left out of reflection and refraction views unless flagged
+    // for them. True.
+    bool DrawTerrainVegetation(Object* camera, bool main);
     // The roads' step: its matrices and fog switches only; roads are not drawn. True.
     bool DrawTerrainRoads(Object* camera, bool main);
 
@@ -343,6 +351,9 @@ private:
     // The terrain material for the display mode, made the device's current one: the terrain's
     // colours lit by the scene in modes 0 and 3, else grey lit by a light of the camera.
     void SetupTerrainMaterial(Object* camera, const Terrain& terrain);
+    // One layer's instances from first to the last visible one, as grass or model copies.
+    void DrawVegetationGrass(const TerrainVegetationLayer& layer, u32 first);
+    void DrawVegetationMeshes(Object* camera, const TerrainVegetationLayer& layer, u32 first);
     // The ocean material for the stored scene, made the device's current one.
     void SetupOceanMaterial();
     // The fog switches of one terrain node's draws from its world box.

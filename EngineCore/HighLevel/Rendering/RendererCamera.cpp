@@ -1,7 +1,7 @@
 // The camera pass: one camera's matrices for the current viewport, its frustum, the stereo stencil
 // test of interleaved views, the render queues, the scene's ambient light and fog, the passes that
-// draw the scene's terrain, shapes, sky box and ocean, and the two halves of the full-screen
-// effect chain.
+// draw the scene's terrain, shapes, sky box, ocean and vegetation, and the two halves of the
+// full-screen effect chain.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -140,6 +140,7 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     DrawParticlesRenderQueue(aParticlesBeforeOcean, camera, main);
     DrawOcean(camera, main);
     DrawTransparentShapeObjects(camera, false);
+    DrawTerrainVegetation(camera, main);
     DrawTrailsRenderQueue(aTrailsAfterOcean, camera, main);
     DrawParticlesRenderQueue(aParticlesAfterOcean, camera, main);
     DrawColorBasedPostRenders(camera, main);

@@ -181,7 +181,7 @@ bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
         material.SetUsePerPixelDynLighting(main && terrain->GetPerPixelLighting());
         GFXMaterialDescriber::SetCurrentMaterial(device, &material);
 
-        const bool tangents = (material.GetMainFlags() & GFXMaterial::kFlagNormalMapTexture) != 0;
+        const bool tangents = MaterialNeedsTangents(&material);
         for (u32 k = 0; k < mesh->GetSubsetCount(); ++k) {
             GFXMeshSubset* subset = mesh->GetSubsetAt(k);
             if (tangents && !subset->GetTangentVB()) subset->BuildTangentSpace();
