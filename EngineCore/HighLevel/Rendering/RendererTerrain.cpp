@@ -119,6 +119,19 @@ void Renderer::SetupTerrainNodeFog(const Box& box) {
     }
 }
 
+GFXMesh* Renderer::TerrainNodeMesh(const Object* node) {
+    const ObjectShapeAttributes* shape =
+        node ? static_cast<ObjectShapeAttributes*>(node->GetAttributes(Object::kTypeShape)) : nullptr;
+    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+    return instance ? instance->GetMesh() : nullptr;
+}
+
+u32 Renderer::FindTerrainCameraSector(const Object* camera) const {
+    const SceneSectorManager* sectors = pScene ? pScene->GetSectorManager() : nullptr;
+    const Vector3 eye = camera->GetGlobalPosition();
+    return sectors && sectors->IsInValidPVSArea(eye) ? sectors->FindSector(eye) : kInvalidIndex;
+}
+
 bool Renderer::IsTerrainNodeInView(const Object* object, u32 cameraSector) const {
     const SceneSectorManager* sectors = pScene->GetSectorManager();
     const u32 sector = u32(object->GetSectorIndex());
@@ -142,20 +155,14 @@ bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
     const bool sceneLit = IsSceneLitMode(iDisplayMode);
     const u32 flags = terrain->GetFlags();
 
-    u32 cameraSector = kInvalidIndex;
-    const SceneSectorManager* sectors = pScene->GetSectorManager();
-    const Vector3 eye = camera->GetGlobalPosition();
-    if (sectors && sectors->IsInValidPVSArea(eye)) cameraSector = sectors->FindSector(eye);
+    const u32 cameraSector = FindTerrainCameraSector(camera);
 
     const TerrainChunkTree& tree = terrain->GetChunkTree();
     for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) {
         const TerrainChunkTree::ActiveNode& entry = tree.GetActiveNodeAt(i);
         if (entry.iNode >= tree.GetNodeCount()) continue;
         Object* node = tree.GetNodeAt(entry.iNode).pObject;
-        const ObjectShapeAttributes* shape =
-            node ? static_cast<ObjectShapeAttributes*>(node->GetAttributes(Object::kTypeShape)) : nullptr;
-        GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
-        GFXMesh* mesh = instance ? instance->GetMesh() : nullptr;
+        GFXMesh* mesh = TerrainNodeMesh(node);
         if (!mesh || !IsTerrainNodeInView(node, cameraSector)) continue;
 
         const float screenSize = view->ComputeScreenSize(node->GetBoundingBox());

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererSceneFixture.h"
 #include "tests/support/RecordingGLDriver.h"
@@ -220,6 +221,42 @@ TEST_F(RendererTerrainBase, TheCameraPassDrawsTheNodesInView) {
     ASSERT_TRUE(pRenderer->Draw(pCamera, nullptr, nullptr));
     EXPECT_GE(pDevice->oStatistics.iDrawCalls - before, 2u);
     EXPECT_TRUE(Camera(pCamera).GetOcclusionData().bOccludersInView);
+}
+
+// The drawn nodes are the terrain's shadow receivers (flag 4) where the camera sees them and its
+// casters (flag 8) wherever they are.
+TEST_F(RendererTerrainBase, DrawnNodesReceiveAndCastShadowsByTheTerrainsFlags) {
+    RendererShadowManager& shadows = *pRenderer->GetShadowManager();
+    const bool wasEnabled = shadows.IsEnabled();
+    shadows.Enable(true);
+    const TerrainChunkTree& tree = pTerrain->GetChunkTree();
+    std::vector<Object*> drawn;
+    for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) drawn.push_back(tree.GetNodeAt(tree.GetActiveNodeAt(i).iNode).pObject);
+    const auto receivers = [&] { return std::vector<Object*>(shadows.GetReceivers().begin(), shadows.GetReceivers().end()); };
+    const auto casters = [&] {
+        std::vector<Object*> out;
+        for (const auto& caster : shadows.GetCasters()) {
+            EXPECT_TRUE(caster.bTerrain);
+            out.push_back(caster.pObject);
+        }
+        return out;
+    };
+    for (const u32 flags : {0u, Terrain::kFlagReceivesShadows, Terrain::kFlagCastsShadows,
+                            Terrain::kFlagReceivesShadows | Terrain::kFlagCastsShadows}) {
+        pTerrain->SetFlags(flags);
+        pRenderer->PrepareShadows(pCamera);
+        const bool receives = flags & Terrain::kFlagReceivesShadows, casts = flags & Terrain::kFlagCastsShadows;
+        EXPECT_EQ(receivers(), receives ? drawn : std::vector<Object*>()) << flags;
+        EXPECT_EQ(casters(), casts ? drawn : std::vector<Object*>()) << flags;
+    }
+    // Turned away, the camera sees no node: they still cast.
+    pCamera->GetTransform().SetRotation(Quaternion(0.0f, 1.0f, 0.0f, 0.0f), kGlobalSpace);
+    pCamera->Update(true);
+    ASSERT_TRUE(pRenderer->SetupCamera(pCamera, nullptr, nullptr));
+    pRenderer->PrepareShadows(pCamera);
+    EXPECT_TRUE(receivers().empty());
+    EXPECT_EQ(casters(), drawn);
+    shadows.Enable(wasEnabled);
 }
 
 }  // namespace
