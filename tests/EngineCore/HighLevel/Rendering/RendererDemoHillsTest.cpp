@@ -1,7 +1,7 @@
-// The demo game's "Hills" scene drawn on llvmpipe at 640 x 480 (and by render-frame --seconds 1):
-// every pixel whose ray from the camera meets the height map's surface shows the terrain and every
-// other shows the background, along rows that cross nodes of different levels too (the skirts
-// close the cracks between them).
+// The demo game's "Hills" scene drawn on llvmpipe at 640 x 480 (and by render-frame --seconds 1): every
+// pixel whose ray from the camera meets the height map's surface shows the terrain or what stands on
+// it, and every other shows the background, along rows that cross nodes of different levels too
+// (the skirts close the cracks between them); and the grass layer's quads stand at its anchors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +120,36 @@ TEST_F(RendererDemoHills, TheTerrainCoversWhatTheHeightMapHidesAndNothingElse) {
     EXPECT_EQ(holes, 0u) << "background shows through the terrain";
     EXPECT_EQ(strays, 0u) << "terrain drawn where the map has none";
     EXPECT_EQ(RenderFrameRowsDifferingFrom(frame, Hills::SceneName(), "--seconds 1"), 0u);
+}
+
+// The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed: the
+// middle of each quad changes when the layer is shown.
+TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    Terrain& terrain = *pScene->GetTerrain();
+    ASSERT_EQ(terrain.GetVegetationLayerCount(), 1u);
+    TerrainVegetationLayer& layer = terrain.GetVegetationLayerAt(0);
+    // The terrain's frame picks the instances with the camera's frustum, which the first draw sets.
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_EQ(layer.aInstances.GetCount(), Hills::kGrassSide * Hills::kGrassSide);
+    const std::vector<unsigned char> shown = ReadFrame();
+    layer.iFlags |= TerrainVegetationLayer::kFlagHidden;
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> hidden = ReadFrame();
+    for (unsigned a = 0; a < Hills::kGrassSide; ++a) {
+        for (unsigned b = 0; b < Hills::kGrassSide; ++b) {
+            const float x = Hills::GrassCornerX() + Hills::kGrassSpacing * float(a);
+            const float z = Hills::GrassCornerZ() + Hills::kGrassSpacing * float(b);
+            float height = 0.0f;
+            ASSERT_TRUE(MapHeight(x, z, height));
+            int px = 0, py = 0;
+            Project(Vector3(x, height + 0.5f * Hills::kGrassHeight, z), px, py);
+            ASSERT_TRUE(IsInFrame(px, py));
+            const size_t at = (size_t(py) * kDemoSceneWidth + px) * 4;
+            EXPECT_FALSE(std::equal(&shown[at], &shown[at] + 3, &hidden[at])) << "anchor " << a << ", " << b;
+        }
+    }
 }
 
 }  // namespace
