@@ -2,8 +2,8 @@
 // samples, whose heights are those of the height map "Hills" (Resources/HeightMaps/Hills.hmp, 129 x
 // 129 samples one unit apart) at the sample points; its chunks give collision geometry (terrain
 // flag 0x20) and receive and cast dynamic shadows (0x4, 0x8). A light shines from above and a
-// camera looks over the hills; a block stands on them, its shadow cast towards the camera by a
-// second light, and a patch of grass grows beside it. The heights are kept here
+// camera looks over the hills; a block stands on them with a second light set to cast its shadow
+// towards the camera, and a patch of grass grows beside it. The heights are kept here
 // so that the tests can interpolate the map themselves; DemoHills.cpp writes the map and the scene
 // with the engine's own savers.
 #pragma once
