@@ -2,8 +2,9 @@
 // sky box) at 640 x 480 on Mesa's llvmpipe through the headless EGL target, against a frame that
 // only begins, clears and ends, and with dynamic shadows: the block casts onto the floor from the
 // light turned to fall slantwise, in three cascades, hard and soft; and the reference frame, those
-// shadows with a mirror and an emitter of 5,000 particles. Each iteration waits until the frame is finished; the
-// "of_budget" counter is the share of a 60 Hz frame (16.7 ms) it takes.
+// shadows with a mirror and an emitter of 5,000 particles; and the "Hills" terrain scene, with and
+// without its terrain. Each iteration waits until the frame is finished; the "of_budget" counter is
+// the share of a 60 Hz frame (16.7 ms) it takes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -33,9 +34,9 @@ constexpr u16 kFrameWidth = 640;
 constexpr u16 kFrameHeight = 480;
 constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
 
-// The kernel with its device drawing off screen, and the Stage scene loaded from the demo game's
-// folder with its camera active; null scene when something does not start.
-Scene* StartStage(GFXDevice*& device) {
+// The kernel with its device drawing off screen, and a scene (the Stage by default) loaded from the
+// demo game's folder with its camera active; null scene when something does not start.
+Scene* StartStage(GFXDevice*& device, const char* name = "Stage") {
     Kernel* kernel = Kernel::GetInstance();
     kernel->Init(Kernel::kModeRuntime);
     kernel->SetWorkPath(String(VELMORA_BENCH_DEMO_GAME_DIR "/"));
@@ -43,7 +44,7 @@ Scene* StartStage(GFXDevice*& device) {
     if (!device->Init(0, 0, kFrameWidth, kFrameHeight, false, true, 0, false, nullptr, false, false, false, false))
         return nullptr;
     device->SetRenderTarget(device->GetMainRenderTarget());
-    Scene* scene = kernel->GetSceneFactory()->GetScene(String("Stage"), String());
+    Scene* scene = kernel->GetSceneFactory()->GetScene(String(name), String());
     if (scene && !scene->Load(false)) {
         scene->Release();
         return nullptr;
@@ -61,6 +62,17 @@ void StopStage(Scene* scene, GFXDevice* device) {
 void ReportBudget(benchmark::State& state) {
     state.counters["of_budget"] = benchmark::Counter(double(state.iterations()) * kFrameBudgetSeconds,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One frame drawn and finished, then the measured frames.
+void MeasureFrames(benchmark::State& state, Renderer* renderer, Scene* scene, GFXDevice* device) {
+    renderer->Draw(scene, true);
+    device->Flush(true);
+    for (auto _ : state) {
+        renderer->Draw(scene, true);
+        device->Flush(true);
+    }
+    ReportBudget(state);
 }
 
 // The block casts and the floor receives the light's shadows, the light turned to fall slantwise.
@@ -169,17 +181,36 @@ static void BM_RendererDemoStageFrame(benchmark::State& state) {
         state.SkipWithError("the Stage scene does not load");
     } else {
         // The first frame compiles the programs and uploads the buffers and textures.
-        renderer->Draw(scene, true);
-        device->Flush(true);
-        for (auto _ : state) {
-            renderer->Draw(scene, true);
-            device->Flush(true);
-        }
-        ReportBudget(state);
+        MeasureFrames(state, renderer, scene, device);
     }
     StopStage(scene, device);
 }
 BENCHMARK(BM_RendererDemoStageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Hills (a terrain of 4 x 4 chunks from a height map, with baked maps) after a second of
+// frames, every node's textures loaded by then; and the same frame with the terrain taken away.
+static void RunHillsFrames(benchmark::State& state, bool withTerrain) {
+    GFXDevice* device = nullptr;
+    Scene* scene = StartStage(device, "Hills");
+    Renderer* renderer = Kernel::GetInstance()->GetRenderer();
+    if (!scene || !renderer || !scene->GetActiveCamera() || !scene->GetTerrain()) {
+        state.SkipWithError("the Hills scene does not load");
+    } else {
+        for (u32 frame = 0; frame < 60; ++frame) {
+            scene->RunOneFrame(float(kFrameBudgetSeconds), frame);
+            renderer->Draw(scene, true);
+        }
+        if (!withTerrain) scene->DestroyTerrain();
+        MeasureFrames(state, renderer, scene, device);
+    }
+    StopStage(scene, device);
+}
+
+static void BM_RendererDemoHillsFrame(benchmark::State& state) { RunHillsFrames(state, true); }
+BENCHMARK(BM_RendererDemoHillsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_RendererDemoHillsFrameWithoutTerrain(benchmark::State& state) { RunHillsFrames(state, false); }
+BENCHMARK(BM_RendererDemoHillsFrameWithoutTerrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_RendererClearOnlyFrame(benchmark::State& state) {
     GFXDevice* device = nullptr;

@@ -52,6 +52,7 @@ Renderer::Renderer()
       pSkyBoxMesh(nullptr),
       pSkyBoxMaterial(nullptr),
       pOceanMaterial(nullptr),
+      oTerrainCameraLight(),
       iDisplayMode(0),
       iStereoMode(kStereoModeNone),
       cDefaultClearColor(0x000000FFu),

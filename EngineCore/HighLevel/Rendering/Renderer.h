@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Math/Plane.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXMaterialTypes.h"
 #include "EngineCore/LowLevel/Graphics/Stages/GFXLight.h"
 
 namespace Velmora {
@@ -36,6 +37,8 @@ class RendererOcclusionManager;
 class RendererReflectionManager;
 class RendererShadowManager;
 class Scene;
+class Terrain;
+class TerrainVegetationLayer;
 class Transform;
 
 class Renderer {
@@ -128,6 +131,8 @@ public:
     // normal-map and specular fades. False, with nothing handed over, for an entry without
     // geometry.
     bool SetupShapeDraw(Object* camera, const RenderInfo& entry);
+    // The material maps normals (or parallax) and so needs the subset's tangents.
+    static bool MaterialNeedsTangents(const GFXMaterial* material);
     // The normal mapping taken away at a screen size: 1 below minSize (none left), 0 above
     // fadeSize, linear between.
     static float ComputeNormalMapAttenuation(float screenSize, float minSize, float fadeSize);
@@ -254,6 +259,29 @@ public:
     void SetStereoMode(u32 mode) { iStereoMode = mode; }
     u32 GetStereoMode() const { return iStereoMode; }
 
+    // Terrain steps of the camera pass (RendererTerrain.cpp). The base: the active nodes of the
+    // terrain's chunk tree in the tree's order, culled by visibility set and frustum, each with the
+    // maps it is drawn with; wireframe in display mode 1. True.
+    bool DrawTerrainBase(Object* camera, bool main);
+    bool DrawTerrainBase_BakedLayers(Object* camera, bool main);
+    // Terrains made of tiled layers are not drawn by this player. True.
+    bool DrawTerrainBase_TiledLayers(Object* camera, bool main);
+    // A node's square within the texture it is drawn with, as effect map 0's mapping: the map's
+    // coordinates scaled, then offset; switched off for a scale u of 1 (the node's own maps).
+    static void SetupTerrainNodeMapping(GFXMaterialTypes::TextureMappingModifier& mapping, const Vector2& offset,
+                                        const Vector2& scale);
+    // The vegetation step (RendererVegetation.cpp): each shown layer's visible instances, the last
+    // of them up to the layer's limit, as grass quads or as copies of the model's mesh (drawn from
+    // the last backwards). Layers are left out of reflection and refraction views unless flagged
+    // for them. True.
+    bool DrawTerrainVegetation(Object* camera, bool main);
+    // The roads' step: its matrices and fog switches only; roads are not drawn. True.
+    bool DrawTerrainRoads(Object* camera, bool main);
+
+    // The ocean step (RendererOcean.cpp): the scene's ocean surface through the device's ocean
+    // draw path, left out of reflection and refraction views; as lines in display mode 1. True.
+    bool DrawOcean(Object* camera, bool main);
+
     // Dynamic shadows (RendererShadows.cpp). Starts the shadow manager's part of a main camera
     // pass: its lists emptied and the scene's shadow distances and caster size copied in.
     void PrepareShadows(Object* camera);
@@ -320,6 +348,22 @@ private:
     void CreateInternalResources();
     void DestroyInternalResources();
     void ResetFogBlock();
+    // The terrain material for the display mode, made the device's current one: the terrain's
+    // colours lit by the scene in modes 0 and 3, else grey lit by a light of the camera.
+    void SetupTerrainMaterial(Object* camera, const Terrain& terrain);
+    // One layer's instances from first to the last visible one, as grass or model copies.
+    void DrawVegetationGrass(const TerrainVegetationLayer& layer, u32 first);
+    void DrawVegetationMeshes(Object* camera, const TerrainVegetationLayer& layer, u32 first);
+    // The ocean material for the stored scene, made the device's current one.
+    void SetupOceanMaterial();
+    // The fog switches of one terrain node's draws from its world box.
+    void SetupTerrainNodeFog(const Box& box);
+    // The sector of the camera's position when it lies in the visibility sets' area, else none.
+    u32 FindTerrainCameraSector(const Object* camera) const;
+    // The mesh a terrain node's object shows, or null.
+    static GFXMesh* TerrainNodeMesh(const Object* node);
+    // The node's sector may be seen from the camera's sector, and the node is in the frustum.
+    bool IsTerrainNodeInView(const Object* object, u32 cameraSector) const;
     // Draws the views of the scene's render-map cameras into their maps.
     void PrepareRenderMaps();
     // Draws one render map; false when its scene could not begin.
@@ -384,6 +428,8 @@ private:
     GFXMesh* pSkyBoxMesh;
     GFXMaterial* pSkyBoxMaterial;
     GFXMaterial* pOceanMaterial;
+    // The light of the terrain in the display modes that do not light it from the scene.
+    GFXLight oTerrainCameraLight;
     DisplayMode iDisplayMode;
     u32 iStereoMode;
     GFXColor cDefaultClearColor;

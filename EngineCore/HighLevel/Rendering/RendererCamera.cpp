@@ -1,6 +1,7 @@
 // The camera pass: one camera's matrices for the current viewport, its frustum, the stereo stencil
-// test of interleaved views, the render queues, the scene's ambient light and fog, and the passes
-// that draw the scene's shapes and sky box, and the two halves of the full-screen effect chain.
+// test of interleaved views, the render queues, the scene's ambient light and fog, the passes that
+// draw the scene's terrain, shapes, sky box, ocean and vegetation, and the two halves of the
+// full-screen effect chain.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -128,6 +129,8 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     pDevice->oInput.cSceneAmbient = pScene ? pScene->oAmbientColor : GFXColor(0u);
     if (!bFogAlreadySet) SetupFog(camera);
     DrawBackgroundTexture(camera, main);
+    DrawTerrainBase(camera, main);
+    DrawTerrainRoads(camera, main);
     DrawOpaqueShapeObjects(camera, main);
     DrawDepthBasedPostRenders(camera, main);
     DrawSkyBox(camera);
@@ -135,7 +138,9 @@ bool Renderer::Draw(Object* camera, const Plane* clipPlane, const Plane* secondP
     DrawCurves(camera, false);
     DrawTrailsRenderQueue(aTrailsBeforeOcean, camera, main);
     DrawParticlesRenderQueue(aParticlesBeforeOcean, camera, main);
+    DrawOcean(camera, main);
     DrawTransparentShapeObjects(camera, false);
+    DrawTerrainVegetation(camera, main);
     DrawTrailsRenderQueue(aTrailsAfterOcean, camera, main);
     DrawParticlesRenderQueue(aParticlesAfterOcean, camera, main);
     DrawColorBasedPostRenders(camera, main);

@@ -47,10 +47,7 @@ void Bind(GFXDevice& device, Buffer* current, Buffer* wanted, void (GFXDevice::*
 }
 
 bool NeedsTangents(const GFXMaterial* material, const Params* params) {
-    const u32 normalMap = GFXMaterial::kFlagNormalMapTexture | GFXMaterial::kFlagNormalMapTextureClip;
-    if (material &&
-        ((material->GetMainFlags() & normalMap) || material->GetTextureEffectType() == GFXMaterial::kEffectParallax))
-        return true;
+    if (Renderer::MaterialNeedsTangents(material)) return true;
     return params && (params->iFlags & GFXMeshInstance::kOverrideNormalMap) &&
            params->aMapSources[GFXMeshInstance::kMapNormal];
 }
@@ -136,6 +133,12 @@ void AttenuateNormalMapping(Overrides& out, float attenuation) {
     strength[1] = combined;
 }
 }  // namespace
+
+bool Renderer::MaterialNeedsTangents(const GFXMaterial* material) {
+    const u32 normalMap = GFXMaterial::kFlagNormalMapTexture | GFXMaterial::kFlagNormalMapTextureClip;
+    return material &&
+           ((material->GetMainFlags() & normalMap) || material->GetTextureEffectType() == GFXMaterial::kEffectParallax);
+}
 
 float Renderer::ComputeNormalMapAttenuation(float screenSize, float minSize, float fadeSize) {
     if (screenSize < minSize) return 1.0f;

@@ -21,6 +21,7 @@ Terrain::Terrain()
       iGridDepth(0),
       iChunkSize(kDefaultChunkSize),
       iTextureFilteringMode(kDefaultTextureFilteringMode),
+      bPerPixelLighting(1),
       iChunkAlbedoMapSize(kDefaultChunkMapSize),
       iChunkNormalMapSize(kDefaultChunkMapSize),
       iChunkLightMapSize(kDefaultChunkMapSize),

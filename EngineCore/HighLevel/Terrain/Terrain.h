@@ -106,9 +106,18 @@ public:
     GFXColor GetMaterialAmbient() const { return oMaterialAmbient; }
     GFXColor GetMaterialDiffuse() const { return oMaterialDiffuse; }
     GFXColor GetMaterialSpecular() const { return oMaterialSpecular; }
-    // Bit 0x20 gives the chunks static collision geometry; the others are carried.
+    // Bit 0x20 gives the chunks static collision geometry. The renderer reads 0x2 (light maps follow
+    // the node's texture mapping), 0x4 (receives shadows), 0x8 (casts shadows) and 0x10 (dynamic
+    // lighting); the others are carried.
+    static constexpr u32 kFlagLightMapFollowsMapping = 0x2;
+    static constexpr u32 kFlagReceivesShadows = 0x4;
+    static constexpr u32 kFlagCastsShadows = 0x8;
+    static constexpr u32 kFlagDynamicLighting = 0x10;
     u32 GetFlags() const { return iFlags; }
     void SetFlags(u32 flags) { iFlags = flags; }
+    // Per-pixel lighting of the main camera's terrain draws; on by default, never saved.
+    void SetPerPixelLighting(bool use) { bPerPixelLighting = use ? 1 : 0; }
+    bool GetPerPixelLighting() const { return bPerPixelLighting != 0; }
     float GetNodeScreenSizeThreshold() const { return fNodeScreenSizeThreshold; }
     // Also the chunk tree's copy.
     void SetNodeScreenSizeThreshold(float threshold);
@@ -437,6 +446,7 @@ private:
     u16 iGridDepth;
     u8 iChunkSize;
     u8 iTextureFilteringMode;
+    u8 bPerPixelLighting;
     u16 iChunkAlbedoMapSize;
     u16 iChunkNormalMapSize;
     u16 iChunkLightMapSize;

@@ -150,7 +150,9 @@ void TerrainChunkTree::WriteNodeMesh(const Node& node, GFXMesh* mesh) {
             }
         }
         if (inner) {
-            indices->SetDrawCount(indexCount < gridIndices ? indexCount : gridIndices);
+            // Draws limited to part of the buffer (the shadow maps') take the grid alone; every
+            // other draw takes the skirts too, which close the cracks against coarser neighbours.
+            indices->SetShadowDrawCount(indexCount < gridIndices ? indexCount : gridIndices);
             const u32 s0 = w * w, s1 = s0 + w, s2 = s1 + w, s3 = s2 + w;
             for (u32 k = 0; k < n; ++k) {
                 triangle(v(0, k), s0 + k + 1, s0 + k);

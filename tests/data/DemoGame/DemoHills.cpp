@@ -1,11 +1,18 @@
 // Writes the demo game's "Hills" scene with the engine's own savers: the height map, the scene
-// whose terrain chunks sample it, with a light and a camera, and the chunk tree's baked maps as TGA
-// files for make_demo_game.sh to turn into DDS files.
+// whose terrain chunks sample it, with a light, a camera, a block with the light casting its
+// shadow and a patch of grass, and the chunk tree's baked maps as TGA files for make_demo_game.sh
+// to turn into DDS files.
 #include "tests/data/DemoGame/DemoHills.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
+#include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
@@ -116,6 +123,74 @@ bool WriteNodeMaps(const std::string& folder, const Terrain& terrain) {
     return true;
 }
 
+// The grass layer and its anchors on the ground, in the chunks under them.
+bool PlantGrass(Terrain& terrain) {
+    u32 layer = 0;
+    if (!terrain.AddVegetationLayer(layer)) return false;
+    terrain.SetVegetationLayerTypeAt(layer, TerrainVegetationLayer::kTypeGrass);
+    terrain.SetVegetationLayerGrassSizeAt(layer, Vector2(kGrassWidth, kGrassHeight));
+    terrain.SetVegetationLayerGrassViewDistanceAt(layer, 400.0f);
+    terrain.SetVegetationLayerGrassAlphaRefAt(layer, 0.0f);
+    terrain.SetVegetationLayerGrassWindAmplitudeAt(layer, 0.0f);
+    std::vector<u32> linked;
+    for (unsigned a = 0; a < kGrassSide; ++a) {
+        for (unsigned b = 0; b < kGrassSide; ++b) {
+            const float x = GrassCornerX() + kGrassSpacing * float(a), z = GrassCornerZ() + kGrassSpacing * float(b);
+            const u32 chunk = u32(z / kChunkExtent) * kChunksPerSide + u32(x / kChunkExtent);
+            float height = 0.0f;
+            Vector3 normal;
+            terrain.GetHeightAndNormal(x, z, height, normal);
+            if (std::find(linked.begin(), linked.end(), chunk) == linked.end()) {
+                if (!terrain.AddChunkVegetationLayerInfluence(chunk, layer)) return false;
+                linked.push_back(chunk);
+            }
+            const Object* owner = terrain.GetChunkAt(chunk).GetObject();
+            if (!owner) return false;
+            const Vector3 at = Vector3(x, height, z) - owner->GetTransform().ComputeGlobalTranslation();
+            if (!terrain.AddChunkVegetationAnchor(chunk, layer, at, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                                  Vector3(0.0f, 0.0f, 1.0f), 1.0f, GFXColor(kGrassColor)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The block on the ground, its material casting shadows, and the light that casts them.
+bool AddBlock(const std::string& folder, Scene* scene) {
+    GFXTexture* texture = DemoScene::WriteTexture(folder, BlockName(), DemoStage::BlockTexel());
+    GFXMaterial* material =
+        texture ? DemoScene::WriteMaterial(BlockName(), texture, DemoStage::MaterialAmbient(), DemoStage::MaterialDiffuse())
+                : nullptr;
+    bool written = material != nullptr;
+    if (material) {
+        material->SetDynLightingShadowCaster(true);
+        written = material->Save(String());
+    }
+    GFXMeshGenerator* generator = GFXMeshGenerator::GetInstance();
+    const Vector3 size(kBlockSize, kBlockSize, kBlockSize), centre(0.0f, 0.5f * kBlockSize, 0.0f);
+    GFXMesh* mesh = written ? DemoScene::WriteMesh(BlockName(), [&](GFXMeshSubset* subset) {
+        return generator->GenerateBox(subset, size, centre);
+    })
+                            : nullptr;
+    Object* block = mesh ? DemoScene::AddShape(scene, mesh, material) : nullptr;
+    float height = 0.0f;
+    Vector3 normal;
+    if (block) {
+        scene->GetTerrain()->GetHeightAndNormal(BlockSpotX(), BlockSpotZ(), height, normal);
+        block->GetTransform().SetTranslation(Vector3(BlockSpotX(), height, BlockSpotZ()), kGlobalSpace);
+        block->Update(true);
+    }
+    Object* light = block ? DemoScene::AddDirectionalLight(scene, Vector3(BlockSpotX(), 40.0f, BlockSpotZ()),
+                                                            ShadowLightRotation(), DemoStage::LightColor())
+                          : nullptr;
+    auto* attributes = light ? static_cast<ObjectLightAttributes*>(light->GetAttributes(Object::kTypeLight)) : nullptr;
+    if (attributes) attributes->SetFlags(attributes->GetFlags() | ObjectLightAttributes::kFlagCastsShadows);
+    if (mesh) mesh->Release();
+    if (material) material->Release();
+    if (texture) texture->Release();
+    return attributes != nullptr;
+}
+
 bool WriteScene(const std::string& folder) {
     TerrainHeightMap* map = WriteHeightMap();
     Scene* scene =
@@ -127,7 +202,8 @@ bool WriteScene(const std::string& folder) {
         written = written &&
                   DemoScene::AddDirectionalLight(scene, Vector3(64.0f, 40.0f, 64.0f), LightRotation(),
                                                  DemoStage::LightColor()) &&
-                  DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar) && scene->Save(String());
+                  DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar) &&
+                  AddBlock(folder, scene) && PlantGrass(*scene->GetTerrain()) && scene->Save(String());
         scene->Release();
     }
     if (map) map->Release();

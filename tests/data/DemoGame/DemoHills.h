@@ -1,7 +1,9 @@
 // The demo game's scene "Hills": a terrain of 4 x 4 chunks, each 32 units wide with 33 x 33 height
 // samples, whose heights are those of the height map "Hills" (Resources/HeightMaps/Hills.hmp, 129 x
 // 129 samples one unit apart) at the sample points; its chunks give collision geometry (terrain
-// flag 0x20). A light shines from above and a camera looks over the hills. The heights are kept here
+// flag 0x20) and receive and cast dynamic shadows (0x4, 0x8). A light shines from above and a
+// camera looks over the hills; a block stands on them with a second light set to cast its shadow
+// towards the camera, and a patch of grass grows beside it. The heights are kept here
 // so that the tests can interpolate the map themselves; DemoHills.cpp writes the map and the scene
 // with the engine's own savers.
 #pragma once
@@ -27,7 +29,7 @@ constexpr float kMapSpacing = 1.0f;
 constexpr unsigned kChunksPerSide = 4;
 constexpr unsigned kChunkSamples = 33;
 constexpr float kChunkExtent = 32.0f;
-constexpr unsigned kTerrainFlags = 0x20;
+constexpr unsigned kTerrainFlags = 0x20 | 0x4 | 0x8;
 
 // The height at sample (i along x, j along z) of the map: gentle waves (the slope turns by less
 // than half a degree from one sample to the next) with a bowl at BowlBottom().
@@ -44,6 +46,24 @@ inline Vector3 CameraPosition() { return Vector3(64.0f, 60.0f, 160.0f); }
 inline Quaternion CameraRotation() { return Quaternion(0.17364818f, 0.0f, 0.0f, 0.98480775f); }
 inline Quaternion LightRotation() { return Quaternion(0.70710677f, 0.0f, 0.0f, 0.70710677f); }
 constexpr float kCameraFar = 400.0f;
+
+// The block "HillsBlock", 2 units a side standing on its origin, set on the ground at BlockSpot()
+// (the test samples the map for its height); the light "casting" its shadow falls slantwise to +z,
+// (0, -1, 1) / sqrt 2, its shining axis (+Z) turned 45 degrees about +X.
+inline const char* BlockName() { return "HillsBlock"; }
+constexpr float kBlockSize = 2.0f;
+inline float BlockSpotX() { return 56.0f; }
+inline float BlockSpotZ() { return 72.0f; }
+inline Quaternion ShadowLightRotation() { return Quaternion(0.38268343f, 0.0f, 0.0f, 0.92387953f); }
+// The grass: kGrassSide x kGrassSide anchors kGrassSpacing apart from GrassCorner() (x, z), each a
+// quad kGrassWidth x kGrassHeight standing upright facing +z, in one colour, untextured.
+constexpr unsigned kGrassSide = 4;
+constexpr float kGrassSpacing = 3.0f;
+constexpr float kGrassWidth = 1.0f;
+constexpr float kGrassHeight = 1.5f;
+constexpr unsigned kGrassColor = 0xF0E040FFu;
+inline float GrassCornerX() { return 70.0f; }
+inline float GrassCornerZ() { return 64.0f; }
 
 // The baked maps of every node of the chunk tree, kNodeMapSize texels a side over the node's box
 // (texel column along z, row along x, row 0 at the node's lowest x): an albedo from green valleys

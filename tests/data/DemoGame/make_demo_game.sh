@@ -20,7 +20,7 @@ mkdir -p "$game/Games" "$game/Resources/AIModels" "$game/Resources/Scripts" "$ga
     "$game/Resources/HUD" "$game/Resources/Fonts" "$game/Resources/HeightMaps"
 "$writer" "$game"
 # The hills' baked node maps: the TGA files MakeDemoGame wrote become uncompressed DDS files.
-for tga in "$game"/Resources/Textures/Hills*.tga; do
+for tga in "$game"/Resources/Textures/Hills{Chunk,Node}*.tga; do
     /usr/bin/convert "$tga" -define dds:compression=none -define dds:mipmaps=0 "${tga%.tga}.dds"
     rm "$tga"
 done

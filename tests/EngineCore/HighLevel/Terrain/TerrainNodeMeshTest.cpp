@@ -101,8 +101,10 @@ TEST_F(TerrainNodeMeshTest, MeshSizesAndIndexWidthFollowTheChunkSize) {
             EXPECT_EQ(subset->GetVB()->GetVertexFormat(), GFXVertexBuffer::kFormatPositionNormalTex);
             EXPECT_EQ(subset->GetIB()->GetIndexCount(), inner ? c.iInnerIndices : c.iLeafIndices);
             EXPECT_EQ(subset->GetIB()->GetIndexSize(), inner ? c.iInnerIndexSize : c.iLeafIndexSize);
-            // Only the grid is drawn when the draw is limited; the skirts follow it.
-            EXPECT_EQ(subset->GetIB()->GetDrawCount(), 6u * c.iCells * c.iCells);
+            // Only the grid is drawn when the draw is limited (shadow maps); the skirts follow it
+            // and the other draws take them.
+            EXPECT_EQ(subset->GetIB()->GetShadowDrawCount(), 6u * c.iCells * c.iCells);
+            EXPECT_EQ(subset->GetIB()->GetDrawCount(), inner ? c.iInnerIndices : c.iLeafIndices);
             EXPECT_EQ(subset->GetIB()->GetMaxIndex(), (inner ? c.iInnerVertices : c.iLeafVertices) - 1);
         }
         const ObjectShapeAttributes* shape = static_cast<ObjectShapeAttributes*>(

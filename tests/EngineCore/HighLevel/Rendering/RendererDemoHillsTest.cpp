@@ -1,0 +1,157 @@
+// The demo game's "Hills" scene drawn on llvmpipe at 640 x 480 (and by render-frame --seconds 1): every
+// pixel whose ray from the camera meets the height map's surface shows the terrain or what stands on
+// it, and every other shows the background, along rows that cross nodes of different levels too
+// (the skirts close the cracks between them); and the grass layer's quads stand at its anchors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
+#include "tests/data/DemoGame/DemoHills.h"
+
+namespace Velmora {
+namespace EngineCore {
+namespace {
+
+namespace Hills = Velmora::Test::DemoHills;
+
+constexpr float kHillsFrame = 1.0f / 60.0f;
+constexpr int kHillsOneSecond = 60;
+// Pixels this close to where the ray test changes its answer are left alone: the drawn surface is
+// the nodes' grids, the ray test's the map's.
+constexpr int kHillsEdgeMargin = 3;
+
+class RendererDemoHills : public RendererDemoSceneFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        StopDrawingClock();
+        LoadScene(Hills::SceneName());
+        ASSERT_NE(pScene->GetTerrain(), nullptr);
+    }
+    // The map's surface, bilinear between its samples; false outside the map.
+    static bool MapHeight(float x, float z, float& height) {
+        const float extent = float(Hills::kMapSamples - 1) * Hills::kMapSpacing;
+        if (!(x >= 0.0f && z >= 0.0f && x <= extent && z <= extent)) return false;
+        const float u = x / Hills::kMapSpacing, v = z / Hills::kMapSpacing;
+        const unsigned last = Hills::kMapSamples - 1;
+        const unsigned i = std::min(unsigned(u), last - 1), j = std::min(unsigned(v), last - 1);
+        const float fu = u - float(i), fv = v - float(j);
+        height = (Hills::SampleHeight(i, j) * (1 - fu) + Hills::SampleHeight(i + 1, j) * fu) * (1 - fv) +
+                 (Hills::SampleHeight(i, j + 1) * (1 - fu) + Hills::SampleHeight(i + 1, j + 1) * fu) * fv;
+        return true;
+    }
+    // Whether the ray through the pixel's centre meets the surface before the far distance.
+    bool RayMeetsTerrain(const Matrix44& inverseViewProjection, int x, int y) const {
+        const float nx = (float(x) + 0.5f) / kDemoSceneWidth * 2.0f - 1.0f;
+        const float ny = (float(y) + 0.5f) / kDemoSceneHeight * 2.0f - 1.0f;
+        const Vector3 from = inverseViewProjection.TransformVector44(Vector3(nx, ny, -1.0f));
+        const Vector3 to = inverseViewProjection.TransformVector44(Vector3(nx, ny, 1.0f));
+        // The part of the ray inside the map's box (heights 0 to 4), marched in small steps.
+        const float lowest = 0.0f, highest = 4.0f, extent = float(Hills::kMapSamples - 1) * Hills::kMapSpacing;
+        const float box[3][2] = {{0.0f, extent}, {lowest, highest}, {0.0f, extent}};
+        const float origin[3] = {from.x, from.y, from.z}, direction[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+        float enter = 0.0f, leave = 1.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::fabs(direction[axis]) < 1e-9f) {
+                if (origin[axis] < box[axis][0] || origin[axis] > box[axis][1]) return false;
+                continue;
+            }
+            float a = (box[axis][0] - origin[axis]) / direction[axis], b = (box[axis][1] - origin[axis]) / direction[axis];
+            if (a > b) std::swap(a, b);
+            enter = std::max(enter, a);
+            leave = std::min(leave, b);
+        }
+        if (enter > leave) return false;
+        const Vector3 span = to - from;
+        const float step = 0.1f / span.GetLength();
+        for (float t = enter; t <= leave; t += step) {
+            const Vector3 p = from + span * t;
+            float height = 0.0f;
+            if (MapHeight(p.x, p.z, height) && p.y <= height) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(RendererDemoHills, TheTerrainCoversWhatTheHeightMapHidesAndNothingElse) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> frame = ReadFrame();
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* p = &frame[(size_t(y) * kDemoSceneWidth + x) * 4];
+        return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3];
+    };
+    const u32 background = pixel(kDemoSceneWidth / 2, kDemoSceneHeight - 1);
+
+    const auto& camera = *static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
+    Matrix44 inverse;
+    ASSERT_TRUE(inverse.SetInverse(camera.GetViewProjection()));
+    // Every second row, every pixel: the rows cross the nodes' borders at many levels.
+    const int columns = kDemoSceneWidth;
+    std::vector<signed char> meets(size_t(columns) * kDemoSceneHeight, -1);
+    for (int y = 0; y < kDemoSceneHeight; y += 2)
+        for (int x = 0; x < columns; ++x) meets[size_t(y) * columns + x] = RayMeetsTerrain(inverse, x, y) ? 1 : 0;
+    u32 terrainPixels = 0, holes = 0, strays = 0;
+    for (int y = 0; y < kDemoSceneHeight; y += 2) {
+        for (int x = 0; x < columns; ++x) {
+            const signed char here = meets[size_t(y) * columns + x];
+            bool uniform = true;
+            for (int dy = -kHillsEdgeMargin - 1; dy <= kHillsEdgeMargin + 1 && uniform; ++dy)
+                for (int dx = -kHillsEdgeMargin; dx <= kHillsEdgeMargin && uniform; ++dx) {
+                    const int yy = y + dy, xx = x + dx;
+                    if (yy < 0 || xx < 0 || yy >= kDemoSceneHeight || xx >= columns) continue;
+                    const signed char there = meets[size_t(yy) * columns + xx];
+                    uniform = there < 0 || there == here;
+                }
+            if (!uniform) continue;
+            if (here) {
+                ++terrainPixels;
+                if (pixel(x, y) == background) ++holes;
+            } else if (pixel(x, y) != background) {
+                ++strays;
+            }
+        }
+    }
+    EXPECT_GT(terrainPixels, 30000u);
+    EXPECT_EQ(holes, 0u) << "background shows through the terrain";
+    EXPECT_EQ(strays, 0u) << "terrain drawn where the map has none";
+    EXPECT_EQ(RenderFrameRowsDifferingFrom(frame, Hills::SceneName(), "--seconds 1"), 0u);
+}
+
+// The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed: the
+// middle of each quad changes when the layer is shown.
+TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    Terrain& terrain = *pScene->GetTerrain();
+    ASSERT_EQ(terrain.GetVegetationLayerCount(), 1u);
+    TerrainVegetationLayer& layer = terrain.GetVegetationLayerAt(0);
+    // The terrain's frame picks the instances with the camera's frustum, which the first draw sets.
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    EXPECT_EQ(layer.aInstances.GetCount(), Hills::kGrassSide * Hills::kGrassSide);
+    const std::vector<unsigned char> shown = ReadFrame();
+    layer.iFlags |= TerrainVegetationLayer::kFlagHidden;
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> hidden = ReadFrame();
+    for (unsigned a = 0; a < Hills::kGrassSide; ++a) {
+        for (unsigned b = 0; b < Hills::kGrassSide; ++b) {
+            const float x = Hills::GrassCornerX() + Hills::kGrassSpacing * float(a);
+            const float z = Hills::GrassCornerZ() + Hills::kGrassSpacing * float(b);
+            float height = 0.0f;
+            ASSERT_TRUE(MapHeight(x, z, height));
+            int px = 0, py = 0;
+            Project(Vector3(x, height + 0.5f * Hills::kGrassHeight, z), px, py);
+            ASSERT_TRUE(IsInFrame(px, py));
+            const size_t at = (size_t(py) * kDemoSceneWidth + px) * 4;
+            EXPECT_FALSE(std::equal(&shown[at], &shown[at] + 3, &hidden[at])) << "anchor " << a << ", " << b;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace EngineCore
+}  // namespace Velmora
