@@ -39,12 +39,15 @@ echo "== Every test under AddressSanitizer and UBSan (build/sanitize)"
 # (scripts/known-runtime-crashes.py): LeakSanitizer's own thread tracer crashing at exit after the
 # program passed (the leak check at exit cannot run in that process, so the second run goes without
 # it; its own checks and AddressSanitizer's and UBSan's still run), and Mesa's llvmpipe faulting on
-# its own read past an ARB program's instruction array. Any other failure stands.
+# its own read past an ARB program's instruction array, which happens only where the heap ends just
+# after that array: the second run keeps a smaller quarantine of freed blocks, which lays the heap
+# out otherwise. Any other failure stands.
 (cd "$top/build/sanitize" &&
  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" &&
  if ! ctest --output-on-failure --no-label-summary -j "$jobs"; then
    python3 "$top/scripts/known-runtime-crashes.py" . || exit 1
    echo "== The tests above failed only through a known fault of the sanitizer runtime or of Mesa: they run once more"
-   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --output-on-failure --no-label-summary --rerun-failed
+   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}:quarantine_size_mb=64" \
+     ctest --output-on-failure --no-label-summary --rerun-failed
  fi)
