@@ -199,6 +199,7 @@ bool WriteScene(const std::string& folder) {
                    WriteNodeMaps(folder, *scene->GetTerrain());
     if (scene) {
         scene->oAmbientColor = DemoStage::SceneAmbient();
+        scene->fDynamicShadowCastersMinScreenSize = kShadowCasterMinScreenSize;
         written = written &&
                   DemoScene::AddDirectionalLight(scene, Vector3(64.0f, 40.0f, 64.0f), LightRotation(),
                                                  DemoStage::LightColor()) &&

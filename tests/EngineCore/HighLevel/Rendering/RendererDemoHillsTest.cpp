@@ -1,13 +1,15 @@
 // The demo game's "Hills" scene drawn on llvmpipe at 640 x 480 (and by render-frame --seconds 1): every
 // pixel whose ray from the camera meets the height map's surface shows the terrain or what stands on
 // it, and every other shows the background, along rows that cross nodes of different levels too
-// (the skirts close the cracks between them); and the grass layer's quads stand at its anchors.
+// (the skirts close the cracks between them); the block darkens the hills where the light casts its
+// shadow; and the grass layer's quads stand at its anchors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoHills.h"
@@ -120,6 +122,64 @@ TEST_F(RendererDemoHills, TheTerrainCoversWhatTheHeightMapHidesAndNothingElse) {
     EXPECT_EQ(holes, 0u) << "background shows through the terrain";
     EXPECT_EQ(strays, 0u) << "terrain drawn where the map has none";
     EXPECT_EQ(RenderFrameRowsDifferingFrom(frame, Hills::SceneName(), "--seconds 1"), 0u);
+}
+
+// The block's shadow: points of the block near its top front edge carried along the light onto the
+// map's surface darken there, by no more than the scene's shadow colour; the ground beside the
+// block and beyond the shadow's end stays as drawn with the light's shadows off.
+TEST_F(RendererDemoHills, TheBlocksShadowDarkensTheHillsWhereItFalls) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    ObjectLightAttributes* caster = nullptr;
+    for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
+        auto* light = static_cast<ObjectLightAttributes*>(pScene->GetObjectAt(i)->GetAttributes(Object::kTypeLight));
+        if (light && (light->GetFlags() & ObjectLightAttributes::kFlagCastsShadows)) caster = light;
+    }
+    ASSERT_NE(caster, nullptr);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> shadowed = ReadFrame();
+    caster->SetFlags(caster->GetFlags() & ~ObjectLightAttributes::kFlagCastsShadows);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> lit = ReadFrame();
+
+    float ground = 0.0f;
+    ASSERT_TRUE(MapHeight(Hills::BlockSpotX(), Hills::BlockSpotZ(), ground));
+    // Where the light's ray from a point meets the map, in steps of a hundredth.
+    const Vector3 direction = Hills::ShadowLightDirection();
+    const auto onGround = [&](Vector3 p) {
+        float height = 0.0f;
+        while (MapHeight(p.x, p.z, height) && p.y > height) p = p + direction * 0.01f;
+        return p;
+    };
+    const auto channels = [&](const std::vector<unsigned char>& frame, const Vector3& point, int* rgb) {
+        int x = 0, y = 0;
+        Project(point, x, y);
+        ASSERT_TRUE(IsInFrame(x, y));
+        const size_t at = (size_t(y) * kDemoSceneWidth + x) * 4;
+        for (int k = 0; k < 3; ++k) rgb[k] = frame[at + k];
+    };
+    const float shadow = float(pScene->oShadowAmbientColor.GetRed()) / 255.0f;
+    ASSERT_LT(shadow, 0.8f);
+    const float front = Hills::BlockSpotZ() + 0.45f * Hills::kBlockSize, top = ground + 0.8f * Hills::kBlockSize;
+    for (const float dx : {-0.4f, 0.0f, 0.4f}) {
+        const Vector3 point = onGround(Vector3(Hills::BlockSpotX() + dx * Hills::kBlockSize, top, front));
+        SCOPED_TRACE(::testing::Message() << "shadow at " << point.x << ", " << point.z);
+        int dark[3], bright[3];
+        channels(shadowed, point, dark);
+        channels(lit, point, bright);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT(dark[k], 0.85f * float(bright[k])) << k;
+            EXPECT_GE(float(dark[k]), shadow * float(bright[k]) - kDemoSceneTolerance) << k;
+        }
+    }
+    for (const Vector3& beside : {Vector3(-4.0f, 0.0f, 2.5f), Vector3(4.0f, 0.0f, 2.5f), Vector3(0.0f, 0.0f, 6.0f)}) {
+        float height = 0.0f;
+        const float x = Hills::BlockSpotX() + beside.x, z = Hills::BlockSpotZ() + beside.z;
+        ASSERT_TRUE(MapHeight(x, z, height));
+        int dark[3], bright[3];
+        channels(shadowed, Vector3(x, height, z), dark);
+        channels(lit, Vector3(x, height, z), bright);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(dark[k], bright[k]) << "lit at " << x << ", " << z;
+    }
 }
 
 // The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed: the
