@@ -182,15 +182,15 @@ TEST_F(RendererDemoHills, TheBlocksShadowDarkensTheHillsWhereItFalls) {
     }
 }
 
-// The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed: the
-// middle of each quad changes when the layer is shown.
+// The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed, from
+// the scene's first draw on: the middle of each quad changes when the layer is shown.
 TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
     for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
     Terrain& terrain = *pScene->GetTerrain();
     ASSERT_EQ(terrain.GetVegetationLayerCount(), 1u);
     TerrainVegetationLayer& layer = terrain.GetVegetationLayerAt(0);
-    // The terrain's frame picks the instances with the camera's frustum, which the first draw sets.
-    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    // The first draw of the scene shows the grass: the terrain picks the instances with the view
+    // of the frame being drawn.
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_EQ(layer.aInstances.GetCount(), Hills::kGrassSide * Hills::kGrassSide);
     const std::vector<unsigned char> shown = ReadFrame();
