@@ -1,7 +1,8 @@
 // The demo game's "Hills" scene drawn on llvmpipe at 640 x 480 (and by render-frame --seconds 1): every
 // pixel whose ray from the camera meets the height map's surface shows the terrain or what stands on
 // it, and every other shows the background, along rows that cross nodes of different levels too
-// (the skirts close the cracks between them); the block darkens the hills where the light casts its
+// (the skirts close the cracks between them); chosen pixels show the albedo under the light map
+// baked from the height map; the block darkens the hills where the light casts its
 // shadow; and the grass layer's quads stand at its anchors.
 #include <gtest/gtest.h>
 
@@ -48,6 +49,12 @@ protected:
     }
     // Whether the ray through the pixel's centre meets the surface before the far distance.
     bool RayMeetsTerrain(const Matrix44& inverseViewProjection, int x, int y) const {
+        Vector3 hit;
+        return RayHitsTerrain(inverseViewProjection, x, y, 0.1f, hit);
+    }
+    // Where the ray through the pixel's centre first meets the surface, marched in steps of the
+    // given length; false when it meets none before the far distance.
+    bool RayHitsTerrain(const Matrix44& inverseViewProjection, int x, int y, float stepLength, Vector3& hit) const {
         const float nx = (float(x) + 0.5f) / kDemoSceneWidth * 2.0f - 1.0f;
         const float ny = (float(y) + 0.5f) / kDemoSceneHeight * 2.0f - 1.0f;
         const Vector3 from = inverseViewProjection.TransformVector44(Vector3(nx, ny, -1.0f));
@@ -69,11 +76,14 @@ protected:
         }
         if (enter > leave) return false;
         const Vector3 span = to - from;
-        const float step = 0.1f / span.GetLength();
+        const float step = stepLength / span.GetLength();
         for (float t = enter; t <= leave; t += step) {
             const Vector3 p = from + span * t;
             float height = 0.0f;
-            if (MapHeight(p.x, p.z, height) && p.y <= height) return true;
+            if (MapHeight(p.x, p.z, height) && p.y <= height) {
+                hit = Vector3(p.x, height, p.z);
+                return true;
+            }
         }
         return false;
     }
@@ -122,6 +132,47 @@ TEST_F(RendererDemoHills, TheTerrainCoversWhatTheHeightMapHidesAndNothingElse) {
     EXPECT_EQ(holes, 0u) << "background shows through the terrain";
     EXPECT_EQ(strays, 0u) << "terrain drawn where the map has none";
     EXPECT_EQ(RenderFrameRowsDifferingFrom(frame, Hills::SceneName(), "--seconds 1"), 0u);
+}
+
+// The terrain's colour where the camera looks: the test marches the ray of chosen pixels (over the
+// hills' tops and valleys and on their slopes, away from the block and the grass) onto the height
+// map's surface, and from the height and the normal there bakes the albedo and the light map's
+// texel as MakeDemoGame did; the light map lights the terrain in place of the scene's ambient
+// light, and the stage doubles the albedo under it: the pixel shows twice the albedo times the
+// light, within llvmpipe's rounding.
+TEST_F(RendererDemoHills, ThePixelsShowTheAlbedoUnderTheLightMap) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const auto& camera = *static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
+    Matrix44 inverse;
+    ASSERT_TRUE(inverse.SetInverse(camera.GetViewProjection()));
+    // x where sin(0.06 x) is 1 and -1, z where cos(0.05 (z - 64)) is -1: the flat tops and valleys.
+    const float crest = 26.179939f, trough = 78.539816f, far = 1.1681469f;
+    const Vector3 chosen[] = {Vector3(crest, 4.0f, 64.0f), Vector3(crest, 0.0f, far), Vector3(trough, 4.0f, far),
+                              Vector3(90.0f, 0.0f, 90.0f), Vector3(40.0f, 0.0f, 90.0f), Vector3(100.0f, 0.0f, 40.0f)};
+    for (const Vector3& point : chosen) {
+        SCOPED_TRACE(::testing::Message() << point.x << ", " << point.z);
+        float height = 0.0f;
+        ASSERT_TRUE(MapHeight(point.x, point.z, height));
+        int x = 0, y = 0;
+        Project(Vector3(point.x, height, point.z), x, y);
+        ASSERT_TRUE(IsInFrame(x, y)) << point.x << ", " << point.z << ": " << x << ", " << y;
+        Vector3 hit;
+        ASSERT_TRUE(RayHitsTerrain(inverse, x, y, 0.01f, hit)) << x << ", " << y;
+        // The normal of the surface there, from the map's heights a unit to either side.
+        float west = 0.0f, east = 0.0f, south = 0.0f, north = 0.0f;
+        ASSERT_TRUE(MapHeight(hit.x - 1.0f, hit.z, west) && MapHeight(hit.x + 1.0f, hit.z, east));
+        ASSERT_TRUE(MapHeight(hit.x, hit.z - 1.0f, north) && MapHeight(hit.x, hit.z + 1.0f, south));
+        Vector3 normal(west - east, 2.0f, north - south);
+        normal = normal * (1.0f / normal.GetLength());
+        unsigned char albedo[3], encoded[3], light = 0;
+        Hills::BakedTexel(hit.y, normal, albedo, encoded, light);
+        u32 expected = 0xFF;
+        for (int k = 0; k < 3; ++k)
+            expected |= u32(std::min(255.0f, std::round(2.0f * float(albedo[k]) * float(light) / 255.0f))) << (24 - 8 * k);
+        EXPECT_TRUE(DemoSceneColorsNear(ReadPixel(x, y), expected))
+            << "pixel " << x << ", " << y << " over " << hit.x << ", " << hit.y << ", " << hit.z;
+    }
 }
 
 // The block's shadow: points of the block near its top front edge carried along the light onto the
