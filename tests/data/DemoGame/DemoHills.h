@@ -60,12 +60,13 @@ inline Quaternion ShadowLightRotation() { return Quaternion(0.92387953f, 0.0f, 0
 inline Vector3 ShadowLightDirection() { return Vector3(0.0f, -0.70710678f, 0.70710678f); }
 constexpr float kShadowCasterMinScreenSize = 0.01f;
 // The grass: kGrassSide x kGrassSide anchors kGrassSpacing apart from GrassCorner() (x, z), each a
-// quad kGrassWidth x kGrassHeight standing upright facing +z, in one colour, untextured.
+// quad kGrassWidth x kGrassHeight standing upright facing +z, in one colour under a white texture.
 constexpr unsigned kGrassSide = 4;
 constexpr float kGrassSpacing = 3.0f;
 constexpr float kGrassWidth = 1.0f;
 constexpr float kGrassHeight = 1.5f;
 constexpr unsigned kGrassColor = 0xF0E040FFu;
+inline const char* GrassTextureName() { return "HillsGrass"; }
 inline float GrassCornerX() { return 70.0f; }
 inline float GrassCornerZ() { return 64.0f; }
 

@@ -234,7 +234,8 @@ TEST_F(RendererDemoHills, TheBlocksShadowDarkensTheHillsWhereItFalls) {
 }
 
 // The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed, from
-// the scene's first draw on: the middle of each quad changes when the layer is shown.
+// the scene's first draw on: the middle of each quad changes when the layer is shown, to the
+// anchors' colour under the layer's white texture.
 TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
     for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
     Terrain& terrain = *pScene->GetTerrain();
@@ -259,6 +260,8 @@ TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
             ASSERT_TRUE(IsInFrame(px, py));
             const size_t at = (size_t(py) * kDemoSceneWidth + px) * 4;
             EXPECT_FALSE(std::equal(&shown[at], &shown[at] + 3, &hidden[at])) << "anchor " << a << ", " << b;
+            const u32 colour = (u32(shown[at]) << 24) | (u32(shown[at + 1]) << 16) | (u32(shown[at + 2]) << 8) | 0xFF;
+            EXPECT_TRUE(DemoSceneColorsNear(colour, Hills::kGrassColor)) << "anchor " << a << ", " << b;
         }
     }
 }
