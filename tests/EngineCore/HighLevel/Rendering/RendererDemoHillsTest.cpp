@@ -146,7 +146,8 @@ TEST_F(RendererDemoHills, ThePixelsShowTheAlbedoUnderTheLightMap) {
     const auto& camera = *static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
     Matrix44 inverse;
     ASSERT_TRUE(inverse.SetInverse(camera.GetViewProjection()));
-    // x where sin(0.06 x) is 1 and -1, z where cos(0.05 (z - 64)) is -1: the flat tops and valleys.
+    // x where sin(0.06 x) is 1 and -1, z 64 and where cos(0.05 (z - 64)) is -1: flat tops and valleys;
+    // then three points on slopes.
     const float crest = 26.179939f, trough = 78.539816f, far = 1.1681469f;
     const Vector3 chosen[] = {Vector3(crest, 4.0f, 64.0f), Vector3(crest, 0.0f, far), Vector3(trough, 4.0f, far),
                               Vector3(90.0f, 0.0f, 90.0f), Vector3(40.0f, 0.0f, 90.0f), Vector3(100.0f, 0.0f, 40.0f)};
@@ -169,7 +170,8 @@ TEST_F(RendererDemoHills, ThePixelsShowTheAlbedoUnderTheLightMap) {
         Hills::BakedTexel(hit.y, normal, albedo, encoded, light);
         u32 expected = 0xFF;
         for (int k = 0; k < 3; ++k)
-            expected |= u32(std::min(255.0f, std::round(2.0f * float(albedo[k]) * float(light) / 255.0f))) << (24 - 8 * k);
+            expected |= u32(std::min(255.0f, std::round(2.0f * float(albedo[k]) * float(light) / 255.0f)))
+                        << (24 - 8 * k);
         EXPECT_TRUE(DemoSceneColorsNear(ReadPixel(x, y), expected))
             << "pixel " << x << ", " << y << " over " << hit.x << ", " << hit.y << ", " << hit.z;
     }
