@@ -66,6 +66,9 @@ public:
     // and EndScene. A clip plane becomes the near plane and a second plane the far plane. False,
     // with nothing drawn, when the camera cannot be set up.
     bool Draw(Object* camera, const Plane* clipPlane, const Plane* secondPlane);
+    // The camera's matrices and frustum for the current viewport, its aspect and its turn; false
+    // when the object is no camera or the target has no drawing size.
+    bool ComputeCameraMatrices(Object* camera);
     // The camera's matrices for the current viewport, handed to the device, and the frustum.
     bool SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane);
     // The scene's fog handed to the device for the camera, and copied into the frame's fog block.

@@ -30,10 +30,9 @@ bool EffectsAllowed(u32 displayMode) { return displayMode == 0 || displayMode ==
 
 }  // namespace
 
-bool Renderer::SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane) {
+bool Renderer::ComputeCameraMatrices(Object* camera) {
     ObjectCameraAttributes* attributes = CameraAttributes(camera);
     if (!attributes) return false;
-    if (pScene && pScene->GetSectorManager()) pScene->GetSectorManager()->UpdateObject(camera, nullptr);
     u16 width = 0, height = 0;
     if (!GetDrawingSize(width, height)) return false;
     const float* viewport = pDevice->oInput.pCurrentRenderTarget->aViewport;
@@ -51,6 +50,14 @@ bool Renderer::SetupCamera(Object* camera, const Plane* clipPlane, const Plane* 
         if (intoTexture || attributes->GetRenderMap()) rotation = 0;
     }
     attributes->ComputeMatrices(aspect, rotation);
+    return true;
+}
+
+bool Renderer::SetupCamera(Object* camera, const Plane* clipPlane, const Plane* secondPlane) {
+    ObjectCameraAttributes* attributes = CameraAttributes(camera);
+    if (!attributes) return false;
+    if (pScene && pScene->GetSectorManager()) pScene->GetSectorManager()->UpdateObject(camera, nullptr);
+    if (!ComputeCameraMatrices(camera)) return false;
     pDevice->SetViewMatrix(&attributes->GetView(), &attributes->GetInverseView());
 
     if (clipPlane && pDevice->GetDriver() != kDriverWithoutObliqueClipping) {

@@ -65,6 +65,9 @@ bool Renderer::Draw(Scene* scene, bool clear) {
     if (Terrain* terrain = scene ? scene->GetTerrain() : nullptr) {
         Array<Object*, 0>& viewing = scene->GetViewingCameras();
         if (viewing.IsEmpty() && scene->GetActiveCamera()) viewing.Add(scene->GetActiveCamera());
+        // The terrain picks its nodes and vegetation with this frame's view, as the passes will
+        // draw it, not with the one the cameras kept from an earlier frame (or never had).
+        for (Object* camera : viewing) ComputeCameraMatrices(camera);
         terrain->Update(viewing);
     }
     pScene = scene;

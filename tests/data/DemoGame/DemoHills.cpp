@@ -123,10 +123,15 @@ bool WriteNodeMaps(const std::string& folder, const Terrain& terrain) {
     return true;
 }
 
-// The grass layer and its anchors on the ground, in the chunks under them.
-bool PlantGrass(Terrain& terrain) {
+// The grass layer, its white texture (the quads show the anchors' colour) and its anchors on the
+// ground, in the chunks under them.
+bool PlantGrass(const std::string& folder, Terrain& terrain) {
+    GFXTexture* texture = DemoScene::WriteTexture(folder, GrassTextureName(), GFXColor(0xFFFFFFFFu));
     u32 layer = 0;
-    if (!terrain.AddVegetationLayer(layer)) return false;
+    const bool added = texture && terrain.AddVegetationLayer(layer);
+    if (added) terrain.SetVegetationLayerGrassTextureAt(layer, texture);
+    if (texture) texture->Release();
+    if (!added) return false;
     terrain.SetVegetationLayerTypeAt(layer, TerrainVegetationLayer::kTypeGrass);
     terrain.SetVegetationLayerGrassSizeAt(layer, Vector2(kGrassWidth, kGrassHeight));
     terrain.SetVegetationLayerGrassViewDistanceAt(layer, 400.0f);
@@ -199,11 +204,12 @@ bool WriteScene(const std::string& folder) {
                    WriteNodeMaps(folder, *scene->GetTerrain());
     if (scene) {
         scene->oAmbientColor = DemoStage::SceneAmbient();
+        scene->fDynamicShadowCastersMinScreenSize = kShadowCasterMinScreenSize;
         written = written &&
                   DemoScene::AddDirectionalLight(scene, Vector3(64.0f, 40.0f, 64.0f), LightRotation(),
                                                  DemoStage::LightColor()) &&
                   DemoScene::AddCamera(scene, CameraPosition(), CameraRotation(), kCameraFar) &&
-                  AddBlock(folder, scene) && PlantGrass(*scene->GetTerrain()) && scene->Save(String());
+                  AddBlock(folder, scene) && PlantGrass(folder, *scene->GetTerrain()) && scene->Save(String());
         scene->Release();
     }
     if (map) map->Release();

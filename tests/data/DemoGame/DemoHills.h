@@ -48,20 +48,25 @@ inline Quaternion LightRotation() { return Quaternion(0.70710677f, 0.0f, 0.0f, 0
 constexpr float kCameraFar = 400.0f;
 
 // The block "HillsBlock", 2 units a side standing on its origin, set on the ground at BlockSpot()
-// (the test samples the map for its height); the light "casting" its shadow falls slantwise to +z,
-// (0, -1, 1) / sqrt 2, its shining axis (+Z) turned 45 degrees about +X.
+// (the test samples the map for its height); the light casting its shadow shines along its -Z
+// axis, turned 135 degrees about +X: slantwise to +z, (0, -1, 1) / sqrt 2, so that the shadow falls
+// in front of the block, towards the camera. Seen from the camera the block is smaller than the
+// scene's default least caster size: the scene lowers it to kShadowCasterMinScreenSize.
 inline const char* BlockName() { return "HillsBlock"; }
 constexpr float kBlockSize = 2.0f;
 inline float BlockSpotX() { return 56.0f; }
 inline float BlockSpotZ() { return 72.0f; }
-inline Quaternion ShadowLightRotation() { return Quaternion(0.38268343f, 0.0f, 0.0f, 0.92387953f); }
+inline Quaternion ShadowLightRotation() { return Quaternion(0.92387953f, 0.0f, 0.0f, 0.38268343f); }
+inline Vector3 ShadowLightDirection() { return Vector3(0.0f, -0.70710678f, 0.70710678f); }
+constexpr float kShadowCasterMinScreenSize = 0.01f;
 // The grass: kGrassSide x kGrassSide anchors kGrassSpacing apart from GrassCorner() (x, z), each a
-// quad kGrassWidth x kGrassHeight standing upright facing +z, in one colour, untextured.
+// quad kGrassWidth x kGrassHeight standing upright facing +z, in one colour under a white texture.
 constexpr unsigned kGrassSide = 4;
 constexpr float kGrassSpacing = 3.0f;
 constexpr float kGrassWidth = 1.0f;
 constexpr float kGrassHeight = 1.5f;
 constexpr unsigned kGrassColor = 0xF0E040FFu;
+inline const char* GrassTextureName() { return "HillsGrass"; }
 inline float GrassCornerX() { return 70.0f; }
 inline float GrassCornerZ() { return 64.0f; }
 

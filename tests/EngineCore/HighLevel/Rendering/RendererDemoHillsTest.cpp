@@ -1,13 +1,16 @@
 // The demo game's "Hills" scene drawn on llvmpipe at 640 x 480 (and by render-frame --seconds 1): every
 // pixel whose ray from the camera meets the height map's surface shows the terrain or what stands on
 // it, and every other shows the background, along rows that cross nodes of different levels too
-// (the skirts close the cracks between them); and the grass layer's quads stand at its anchors.
+// (the skirts close the cracks between them); chosen pixels show the albedo under the light map
+// baked from the height map; the block darkens the hills where the light casts its
+// shadow; and the grass layer's quads stand at its anchors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoHills.h"
@@ -46,6 +49,12 @@ protected:
     }
     // Whether the ray through the pixel's centre meets the surface before the far distance.
     bool RayMeetsTerrain(const Matrix44& inverseViewProjection, int x, int y) const {
+        Vector3 hit;
+        return RayHitsTerrain(inverseViewProjection, x, y, 0.1f, hit);
+    }
+    // Where the ray through the pixel's centre first meets the surface, marched in steps of the
+    // given length; false when it meets none before the far distance.
+    bool RayHitsTerrain(const Matrix44& inverseViewProjection, int x, int y, float stepLength, Vector3& hit) const {
         const float nx = (float(x) + 0.5f) / kDemoSceneWidth * 2.0f - 1.0f;
         const float ny = (float(y) + 0.5f) / kDemoSceneHeight * 2.0f - 1.0f;
         const Vector3 from = inverseViewProjection.TransformVector44(Vector3(nx, ny, -1.0f));
@@ -67,11 +76,14 @@ protected:
         }
         if (enter > leave) return false;
         const Vector3 span = to - from;
-        const float step = 0.1f / span.GetLength();
+        const float step = stepLength / span.GetLength();
         for (float t = enter; t <= leave; t += step) {
             const Vector3 p = from + span * t;
             float height = 0.0f;
-            if (MapHeight(p.x, p.z, height) && p.y <= height) return true;
+            if (MapHeight(p.x, p.z, height) && p.y <= height) {
+                hit = Vector3(p.x, height, p.z);
+                return true;
+            }
         }
         return false;
     }
@@ -122,15 +134,117 @@ TEST_F(RendererDemoHills, TheTerrainCoversWhatTheHeightMapHidesAndNothingElse) {
     EXPECT_EQ(RenderFrameRowsDifferingFrom(frame, Hills::SceneName(), "--seconds 1"), 0u);
 }
 
-// The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed: the
-// middle of each quad changes when the layer is shown.
+// The terrain's colour where the camera looks: the test marches the ray of chosen pixels (over the
+// hills' tops and valleys and on their slopes, away from the block and the grass) onto the height
+// map's surface, and from the height and the normal there bakes the albedo and the light map's
+// texel as MakeDemoGame did; the light map lights the terrain in place of the scene's ambient
+// light, and the stage doubles the albedo under it: the pixel shows twice the albedo times the
+// light, within llvmpipe's rounding.
+TEST_F(RendererDemoHills, ThePixelsShowTheAlbedoUnderTheLightMap) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const auto& camera = *static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
+    Matrix44 inverse;
+    ASSERT_TRUE(inverse.SetInverse(camera.GetViewProjection()));
+    // x where sin(0.06 x) is 1 and -1, z 64 and where cos(0.05 (z - 64)) is -1: flat tops and valleys;
+    // then three points on slopes.
+    const float crest = 26.179939f, trough = 78.539816f, far = 1.1681469f;
+    const Vector3 chosen[] = {Vector3(crest, 4.0f, 64.0f), Vector3(crest, 0.0f, far), Vector3(trough, 4.0f, far),
+                              Vector3(90.0f, 0.0f, 90.0f), Vector3(40.0f, 0.0f, 90.0f), Vector3(100.0f, 0.0f, 40.0f)};
+    for (const Vector3& point : chosen) {
+        SCOPED_TRACE(::testing::Message() << point.x << ", " << point.z);
+        float height = 0.0f;
+        ASSERT_TRUE(MapHeight(point.x, point.z, height));
+        int x = 0, y = 0;
+        Project(Vector3(point.x, height, point.z), x, y);
+        ASSERT_TRUE(IsInFrame(x, y)) << point.x << ", " << point.z << ": " << x << ", " << y;
+        Vector3 hit;
+        ASSERT_TRUE(RayHitsTerrain(inverse, x, y, 0.01f, hit)) << x << ", " << y;
+        // The normal of the surface there, from the map's heights a unit to either side.
+        float west = 0.0f, east = 0.0f, south = 0.0f, north = 0.0f;
+        ASSERT_TRUE(MapHeight(hit.x - 1.0f, hit.z, west) && MapHeight(hit.x + 1.0f, hit.z, east));
+        ASSERT_TRUE(MapHeight(hit.x, hit.z - 1.0f, north) && MapHeight(hit.x, hit.z + 1.0f, south));
+        Vector3 normal(west - east, 2.0f, north - south);
+        normal = normal * (1.0f / normal.GetLength());
+        unsigned char albedo[3], encoded[3], light = 0;
+        Hills::BakedTexel(hit.y, normal, albedo, encoded, light);
+        u32 expected = 0xFF;
+        for (int k = 0; k < 3; ++k)
+            expected |= u32(std::min(255.0f, std::round(2.0f * float(albedo[k]) * float(light) / 255.0f)))
+                        << (24 - 8 * k);
+        EXPECT_TRUE(DemoSceneColorsNear(ReadPixel(x, y), expected))
+            << "pixel " << x << ", " << y << " over " << hit.x << ", " << hit.y << ", " << hit.z;
+    }
+}
+
+// The block's shadow: points of the block near its top front edge carried along the light onto the
+// map's surface darken there, by no more than the scene's shadow colour; the ground beside the
+// block and beyond the shadow's end stays as drawn with the light's shadows off.
+TEST_F(RendererDemoHills, TheBlocksShadowDarkensTheHillsWhereItFalls) {
+    for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    ObjectLightAttributes* caster = nullptr;
+    for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
+        auto* light = static_cast<ObjectLightAttributes*>(pScene->GetObjectAt(i)->GetAttributes(Object::kTypeLight));
+        if (light && (light->GetFlags() & ObjectLightAttributes::kFlagCastsShadows)) caster = light;
+    }
+    ASSERT_NE(caster, nullptr);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> shadowed = ReadFrame();
+    caster->SetFlags(caster->GetFlags() & ~ObjectLightAttributes::kFlagCastsShadows);
+    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    const std::vector<unsigned char> lit = ReadFrame();
+
+    float ground = 0.0f;
+    ASSERT_TRUE(MapHeight(Hills::BlockSpotX(), Hills::BlockSpotZ(), ground));
+    // Where the light's ray from a point meets the map, in steps of a hundredth.
+    const Vector3 direction = Hills::ShadowLightDirection();
+    const auto onGround = [&](Vector3 p) {
+        float height = 0.0f;
+        while (MapHeight(p.x, p.z, height) && p.y > height) p = p + direction * 0.01f;
+        return p;
+    };
+    const auto channels = [&](const std::vector<unsigned char>& frame, const Vector3& point, int* rgb) {
+        int x = 0, y = 0;
+        Project(point, x, y);
+        ASSERT_TRUE(IsInFrame(x, y));
+        const size_t at = (size_t(y) * kDemoSceneWidth + x) * 4;
+        for (int k = 0; k < 3; ++k) rgb[k] = frame[at + k];
+    };
+    const float shadow = float(pScene->oShadowAmbientColor.GetRed()) / 255.0f;
+    ASSERT_LT(shadow, 0.8f);
+    const float front = Hills::BlockSpotZ() + 0.45f * Hills::kBlockSize, top = ground + 0.8f * Hills::kBlockSize;
+    for (const float dx : {-0.4f, 0.0f, 0.4f}) {
+        const Vector3 point = onGround(Vector3(Hills::BlockSpotX() + dx * Hills::kBlockSize, top, front));
+        SCOPED_TRACE(::testing::Message() << "shadow at " << point.x << ", " << point.z);
+        int dark[3], bright[3];
+        channels(shadowed, point, dark);
+        channels(lit, point, bright);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT(dark[k], 0.85f * float(bright[k])) << k;
+            EXPECT_GE(float(dark[k]), shadow * float(bright[k]) - kDemoSceneTolerance) << k;
+        }
+    }
+    for (const Vector3& beside : {Vector3(-4.0f, 0.0f, 2.5f), Vector3(4.0f, 0.0f, 2.5f), Vector3(0.0f, 0.0f, 6.0f)}) {
+        float height = 0.0f;
+        const float x = Hills::BlockSpotX() + beside.x, z = Hills::BlockSpotZ() + beside.z;
+        ASSERT_TRUE(MapHeight(x, z, height));
+        int dark[3], bright[3];
+        channels(shadowed, Vector3(x, height, z), dark);
+        channels(lit, Vector3(x, height, z), bright);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(dark[k], bright[k]) << "lit at " << x << ", " << z;
+    }
+}
+
+// The grass layer's quads stand where the camera projects the anchors MakeDemoGame placed, from
+// the scene's first draw on: the middle of each quad changes when the layer is shown, to the
+// anchors' colour under the layer's white texture.
 TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
     for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
     Terrain& terrain = *pScene->GetTerrain();
     ASSERT_EQ(terrain.GetVegetationLayerCount(), 1u);
     TerrainVegetationLayer& layer = terrain.GetVegetationLayerAt(0);
-    // The terrain's frame picks the instances with the camera's frustum, which the first draw sets.
-    ASSERT_TRUE(pRenderer->Draw(pScene, true));
+    // The first draw of the scene shows the grass: the terrain picks the instances with the view
+    // of the frame being drawn.
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     EXPECT_EQ(layer.aInstances.GetCount(), Hills::kGrassSide * Hills::kGrassSide);
     const std::vector<unsigned char> shown = ReadFrame();
@@ -148,6 +262,8 @@ TEST_F(RendererDemoHills, GrassStandsAtTheAnchorsProjectedPlaces) {
             ASSERT_TRUE(IsInFrame(px, py));
             const size_t at = (size_t(py) * kDemoSceneWidth + px) * 4;
             EXPECT_FALSE(std::equal(&shown[at], &shown[at] + 3, &hidden[at])) << "anchor " << a << ", " << b;
+            const u32 colour = (u32(shown[at]) << 24) | (u32(shown[at + 1]) << 16) | (u32(shown[at + 2]) << 8) | 0xFF;
+            EXPECT_TRUE(DemoSceneColorsNear(colour, Hills::kGrassColor)) << "anchor " << a << ", " << b;
         }
     }
 }
