@@ -11,6 +11,7 @@
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
@@ -63,6 +64,12 @@ inline int AIScriptAPIPushResult(lua_State* state, const Vector3& value) {
     PushNumberResult(state, value.x);
     PushNumberResult(state, value.y);
     return 2 + PushNumberResult(state, value.z);
+}
+inline int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIOptionalNumber& value) {
+    return value.bFound ? PushNumberResult(state, value.fValue) : PushNilResults(state, 1);
+}
+inline int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIOptionalVector& value) {
+    return value.bFound ? AIScriptAPIPushResult(state, value.vValue) : PushNilResults(state, 3);
 }
 inline int AIScriptAPIPushResult(lua_State* state, const Quaternion& value) {
     AIScriptAPIPushResult(state, Vector3(value.x, value.y, value.z));

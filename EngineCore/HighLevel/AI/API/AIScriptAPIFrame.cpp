@@ -165,6 +165,11 @@ int PushNumberResult(lua_State* state, float value) {
     return 1;
 }
 
+int PushNilResults(lua_State* state, int count) {
+    for (int i = 0; i < count; ++i) lua_pushnil(state);
+    return count;
+}
+
 int PushCountResult(lua_State* state, u32 value) { return PushNumberResult(state, static_cast<float>(value)); }
 
 int PushBooleanResult(lua_State* state, bool value) {

@@ -113,6 +113,8 @@ bool GetScriptClipMaskBit(const Block* block, u32 bit) {
 // Writers; each returns the number of values it pushed.
 // A 32-bit float.
 int PushNumberResult(lua_State* state, float value);
+// count nils, for a result that is not there.
+int PushNilResults(lua_State* state, int count);
 // An unsigned engine count, rounded to a 32-bit float as every number scripts receive.
 int PushCountResult(lua_State* state, u32 value);
 int PushBooleanResult(lua_State* state, bool value);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -197,6 +198,14 @@ inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const Vector3
     WriteNativeNumber(results[0], value.x);
     WriteNativeNumber(results[1], value.y);
     return 2 + WriteNativeNumber(results[2], value.z);
+}
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIOptionalNumber& value) {
+    return value.bFound ? WriteNativeNumber(results[0], value.fValue) : WriteNativeNil(results[0]);
+}
+inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIOptionalVector& value) {
+    if (value.bFound) return AIScriptAPIWriteNativeResult(results, value.vValue);
+    for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
+    return 3;
 }
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const Quaternion& value) {
     AIScriptAPIWriteNativeResult(results, Vector3(value.x, value.y, value.z));

@@ -5,6 +5,7 @@
 // operation needs one: without it setters do nothing and getters give their defaults.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
@@ -20,20 +21,10 @@ namespace EngineCore {
 class DYNController;
 class Object;
 
-// A number, or nil when bValid is false.
-struct AIScriptAPIDynamicsNumber {
-    float fValue = 0.0f;
-    bool bValid = false;
-};
-// Three numbers, or three nils when bValid is false.
-struct AIScriptAPIDynamicsVector {
-    Vector3 oValue;
-    bool bValid = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIDynamicsNumber& value);
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIDynamicsVector& value);
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIDynamicsNumber& value);
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIDynamicsVector& value);
+// A number, or nil when bFound is false.
+using AIScriptAPIDynamicsNumber = AIScriptAPIOptionalNumber;
+// Three numbers, or three nils when bFound is false.
+using AIScriptAPIDynamicsVector = AIScriptAPIOptionalVector;
 
 class AIScriptAPIDynamics {
 public:

@@ -26,7 +26,7 @@ AIScriptAPIDynamicsNumber AIScriptAPIDynamics::GetBodyType(Object* object) {
     AIScriptAPIDynamicsNumber type;
     if (controller && controller->GetBodyKind() != DYNController::kBodyNone) {
         type.fValue = static_cast<float>(controller->GetBodyKind());
-        type.bValid = true;
+        type.bFound = true;
     }
     return type;
 }

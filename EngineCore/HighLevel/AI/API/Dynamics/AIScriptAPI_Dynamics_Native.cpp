@@ -7,16 +7,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIDynamicsNumber& value) {
-    return value.bValid ? WriteNativeNumber(results[0], value.fValue) : WriteNativeNil(results[0]);
-}
-
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIDynamicsVector& value) {
-    if (value.bValid) return AIScriptAPIWriteNativeResult(results, value.oValue);
-    for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
-    return 3;
-}
-
 int KVEX_AIScriptAPI_dynamics_getBodyType(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPIDynamics::GetBodyType>(argc, args, results);
 }

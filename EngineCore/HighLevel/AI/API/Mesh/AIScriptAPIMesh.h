@@ -4,6 +4,7 @@
 // give their defaults (0, false, or nil for the accessors' values).
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
@@ -24,12 +25,7 @@ class GFXVertexBuffer;
 
 // A position or normal read from a locked vertex: three numbers, or three nils when it could not
 // be read.
-struct AIScriptAPIMeshVector {
-    Vector3 vValue;
-    bool bFound = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIMeshVector& value);
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIMeshVector& value);
+using AIScriptAPIMeshVector = AIScriptAPIOptionalVector;
 
 // A pair of texture coordinates: two numbers, or two nils.
 struct AIScriptAPIMeshTexCoord {

@@ -10,12 +10,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIMeshVector& value) {
-    if (value.bFound) return AIScriptAPIPushResult(state, value.vValue);
-    for (int i = 0; i < 3; ++i) lua_pushnil(state);
-    return 3;
-}
-
 int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIMeshTexCoord& value) {
     if (!value.bFound) {
         lua_pushnil(state);

@@ -7,12 +7,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIMeshVector& value) {
-    if (value.bFound) return AIScriptAPIWriteNativeResult(results, value.vValue);
-    for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
-    return 3;
-}
-
 int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIMeshTexCoord& value) {
     if (!value.bFound) return WriteNativeNil(results[0]) + WriteNativeNil(results[1]);
     return WriteNativeNumber(results[0], value.fU) + WriteNativeNumber(results[1], value.fV);

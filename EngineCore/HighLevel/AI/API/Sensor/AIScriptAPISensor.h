@@ -5,6 +5,7 @@
 // false, and nil for the ID, shape type, radius, centres and sizes).
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
@@ -20,20 +21,10 @@ class Object;
 class ObjectSensorAttributes;
 
 // A number read from a sensor, or nil when there was no sensor to read.
-struct AIScriptAPISensorNumber {
-    float fValue = 0.0f;
-    bool bFound = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISensorNumber& value);
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISensorNumber& value);
+using AIScriptAPISensorNumber = AIScriptAPIOptionalNumber;
 
 // A point or size read from a sensor: three numbers, or three nils when there was no sensor.
-struct AIScriptAPISensorVector {
-    Vector3 vValue;
-    bool bFound = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISensorVector& value);
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISensorVector& value);
+using AIScriptAPISensorVector = AIScriptAPIOptionalVector;
 
 class AIScriptAPISensor {
 public:

@@ -9,18 +9,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISensorNumber& value) {
-    if (value.bFound) return PushNumberResult(state, value.fValue);
-    lua_pushnil(state);
-    return 1;
-}
-
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISensorVector& value) {
-    if (value.bFound) return AIScriptAPIPushResult(state, value.vValue);
-    for (int i = 0; i < 3; ++i) lua_pushnil(state);
-    return 3;
-}
-
 namespace {
 const ScriptAPIFunction kFunctions[] = {
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_ROW

@@ -6,16 +6,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISensorNumber& value) {
-    return value.bFound ? WriteNativeNumber(results[0], value.fValue) : WriteNativeNil(results[0]);
-}
-
-int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISensorVector& value) {
-    if (value.bFound) return AIScriptAPIWriteNativeResult(results, value.vValue);
-    for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
-    return 3;
-}
-
 int KVEX_AIScriptAPI_sensor_getCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&AIScriptAPISensor::GetCount>(argc, args, results);
 }

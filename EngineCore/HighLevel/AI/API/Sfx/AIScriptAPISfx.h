@@ -8,6 +8,7 @@
 // readers read the list that step published, never the one the updater works on.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/LowLevel/Core/Math/Box.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
@@ -25,19 +26,11 @@ class ObjectSfxAttributes;
 
 // A vector result (a live particle's position, an attractor's point): three numbers, or three nils
 // when there is nothing to read.
-struct AIScriptAPISfxVector {
-    Vector3 vValue;
-    bool bFound = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxVector& value);
+using AIScriptAPISfxVector = AIScriptAPIOptionalVector;
 
 // A number result (a live particle's size, a field's parameter): a number, or nil when there is
 // nothing to read.
-struct AIScriptAPISfxNumber {
-    float fValue = 0.0f;
-    bool bFound = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxNumber& value);
+using AIScriptAPISfxNumber = AIScriptAPIOptionalNumber;
 
 // A kill box: the three minimum bounds, then the three maximum ones.
 int AIScriptAPIPushResult(lua_State* state, const Box& value);

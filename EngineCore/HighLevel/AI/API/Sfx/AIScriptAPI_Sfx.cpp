@@ -25,16 +25,6 @@ constexpr AIScriptAPI_Sfx::AIScriptAPI_Sfx() : AIScriptAPIPackage("sfx", kFuncti
 
 const AIScriptAPI_Sfx AIScriptAPI_Sfx::oInstance;
 
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxVector& value) {
-    if (value.bFound) return AIScriptAPIPushResult(state, value.vValue);
-    for (int i = 0; i < 3; ++i) lua_pushnil(state);
-    return 3;
-}
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPISfxNumber& value) {
-    if (value.bFound) return PushNumberResult(state, value.fValue);
-    lua_pushnil(state);
-    return 1;
-}
 int AIScriptAPIPushResult(lua_State* state, const Box& value) {
     AIScriptAPIPushResult(state, value.min);
     return 3 + AIScriptAPIPushResult(state, value.max);

@@ -7,15 +7,7 @@ namespace Velmora {
 namespace EngineCore {
 
 // A vector: three numbers, or three nils when there was nothing to read.
-inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISfxVector& value) {
-    if (value.bFound) return AIScriptAPIWriteNativeResult(results, value.vValue);
-    for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
-    return 3;
-}
 // A number, or nil when there was nothing to read.
-inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPISfxNumber& value) {
-    return value.bFound ? WriteNativeNumber(results[0], value.fValue) : WriteNativeNil(results[0]);
-}
 // A kill box: the minimum bounds, then the maximum ones.
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const Box& value) {
     AIScriptAPIWriteNativeResult(results, value.min);

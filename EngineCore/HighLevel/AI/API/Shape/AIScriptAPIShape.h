@@ -7,6 +7,7 @@
 // negative index read as a huge unsigned one never grows the instance's lists.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIOptionalResults.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
@@ -33,11 +34,7 @@ struct AIScriptAPIShapeMapSource {
 int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeMapSource& value);
 
 // A joint's value read in a space: three numbers, or three nils when there was no joint to read.
-struct AIScriptAPIShapeJointVector {
-    Vector3 vValue;
-    bool bFound = false;
-};
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeJointVector& value);
+using AIScriptAPIShapeJointVector = AIScriptAPIOptionalVector;
 
 // Up to five numbers read back from an override record, pushed in order.
 struct AIScriptAPIShapeNumbers {

@@ -145,16 +145,6 @@ Vector3 ZAxis(const Quaternion& q) {
 }
 }  // namespace
 
-int AIScriptAPIPushResult(lua_State* state, const AIScriptAPIShapeJointVector& value) {
-    if (value.bFound) {
-        PushNumberResult(state, value.vValue.x);
-        PushNumberResult(state, value.vValue.y);
-        return 2 + PushNumberResult(state, value.vValue.z);
-    }
-    for (int i = 0; i < 3; ++i) lua_pushnil(state);
-    return 3;
-}
-
 String AIScriptAPIShape::GetSkeletonName(Object* object) {
     const GFXMesh* mesh = GetMeshOf(object);
     return mesh && mesh->GetSkeleton() ? mesh->GetSkeleton()->GetName() : String();

@@ -9,12 +9,6 @@ namespace Velmora {
 namespace EngineCore {
 
 // A joint vector: three numbers, or three nils when there was no joint to read.
-inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeJointVector& value) {
-    if (value.bFound) return AIScriptAPIWriteNativeResult(results, value.vValue);
-    for (int i = 0; i < 3; ++i) WriteNativeNil(results[i]);
-    return 3;
-}
-
 // Numbers of an override record, in order.
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeNumbers& value) {
     for (u32 i = 0; i < value.iCount; ++i) WriteNativeNumber(results[i], value.aValues[i]);
