@@ -226,7 +226,7 @@ GameModelCase Surveyor() {
     c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
     c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
     c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
-    c.aFrames = {{}, {}};
+    c.aFrames = {{}, {}, {}};
     c.szExpected = "scene3.expected";
     c.aScenes = {Velmora::Test::SurveyScene::SceneName()};
     return c;
