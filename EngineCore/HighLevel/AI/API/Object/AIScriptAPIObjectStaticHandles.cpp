@@ -55,6 +55,14 @@ void AIScriptAPIObject::ReleaseStaticHandle(const void* handle) {
     object->Release();
 }
 
+void AIScriptAPIObject::ReleaseAllStaticHandles() {
+    // Taken out first: releasing an object may run code that looks the registry up.
+    std::vector<IssuedStaticHandle> issued;
+    issued.swap(IssuedStaticHandles());
+    for (const IssuedStaticHandle& entry : issued)
+        for (u32 i = 0; i < entry.iCount; ++i) entry.pObject->Release();
+}
+
 u32 AIScriptAPIObject::GetStaticHandleCount() {
     u32 count = 0;
     for (const IssuedStaticHandle& entry : IssuedStaticHandles()) count += entry.iCount;
