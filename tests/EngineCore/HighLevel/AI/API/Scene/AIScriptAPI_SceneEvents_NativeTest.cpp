@@ -36,20 +36,23 @@ protected:
         ASSERT_NE(pGame, nullptr);
         ASSERT_TRUE(RunCommand(PackageTwins::Bind({"scene"})));
         // Event values as a handler shows them: objects as "obj", nil as "nil".
-        ASSERT_TRUE(RunCommand("function showArgs ( ... ) local s = '' for i = 1, select ( '#', ... ) do "
-                               "local v = select ( i, ... ) s = s .. ( i > 1 and ',' or '' ) .. "
-                               "( type ( v ) == 'userdata' and 'obj' or tostring ( v ) ) end return s end"));
+        ASSERT_TRUE(
+            RunCommand("function showArgs ( ... ) local s = '' for i = 1, select ( '#', ... ) do "
+                       "local v = select ( i, ... ) s = s .. ( i > 1 and ',' or '' ) .. "
+                       "( type ( v ) == 'userdata' and 'obj' or tostring ( v ) ) end return s end"));
         Add("a");
         // Poked (handles onPoke) on the first object; Kit/Boxed (handles onPoke) and Other (does
         // not) on the second, which joins the scene first: the walk goes by identifier.
-        AIInstance* poked = MakeInstance(
-            "Poked", {{"onPoke", "function Poked.onPoke ( ... )\n trace = ( trace or '' ) .. 'P(' .. "
-                                 "showArgs ( ... ) .. ')'\nend",
-                       ""}});
-        AIInstance* boxed = MakeInstance(
-            "Kit/Boxed", {{"onPoke", "function Boxed.onPoke ( ... )\n trace = ( trace or '' ) .. 'B(' .. "
-                                     "showArgs ( ... ) .. ')'\nend",
-                           ""}});
+        AIInstance* poked =
+            MakeInstance("Poked", {{"onPoke",
+                                    "function Poked.onPoke ( ... )\n trace = ( trace or '' ) .. 'P(' .. "
+                                    "showArgs ( ... ) .. ')'\nend",
+                                    ""}});
+        AIInstance* boxed =
+            MakeInstance("Kit/Boxed", {{"onPoke",
+                                        "function Boxed.onPoke ( ... )\n trace = ( trace or '' ) .. 'B(' .. "
+                                        "showArgs ( ... ) .. ')'\nend",
+                                        ""}});
         AIInstance* other = MakeInstance("Other", {{"onOther", "function Other.onOther ( )\nend", ""}});
         ASSERT_TRUE(poked && boxed && other);
         Object* second = MakeAIObject(0x80000031);
@@ -145,7 +148,8 @@ TEST_F(AIScriptAPI_SceneEvents_NativeTest, EdgeCasesThroughBothTwins) {
         // "*" reaches every model with the handler, in identifier order, with nil kept in place.
         {"S.sendEventToAllObjects ( s, '*', 'onPoke', 1, nil, 'x', true )", "|P(1,nil,x,true)B(1,nil,x,true)", {}},
         // A model name is compared whole: with its folder it finds the model, without it not.
-        {"S.sendEventToAllObjects ( s, 'Kit/Boxed', 'onPoke', obj ( 'poked' ) ) S.sendEventToAllObjects ( s, 'Boxed', 'onPoke' ) "
+        {"S.sendEventToAllObjects ( s, 'Kit/Boxed', 'onPoke', obj ( 'poked' ) ) S.sendEventToAllObjects ( s, 'Boxed', "
+         "'onPoke' ) "
          "S.sendEventToAllObjects ( s, 'Kit', 'onPoke' )",
          "|B(obj)",
          {}},
@@ -159,8 +163,8 @@ TEST_F(AIScriptAPI_SceneEvents_NativeTest, EdgeCasesThroughBothTwins) {
         {"local u = scene.getUserAt ( s, 0 ) "
          "S.sendEventToAllObjects ( s, '*', 'onPoke', 1, u, s, 2, handle ( 0 ), handle ( 99999 ), { }, 'x' )",
          "|P(1,2,x)B(1,2,x)",
-         {kHandleWarning, kHandleWarning, kHandleWarning, kHandleWarning, kOtherWarning, kHandleWarning,
-          kHandleWarning, kHandleWarning, kHandleWarning, kOtherWarning}},
+         {kHandleWarning, kHandleWarning, kHandleWarning, kHandleWarning, kOtherWarning, kHandleWarning, kHandleWarning,
+          kHandleWarning, kHandleWarning, kOtherWarning}},
     };
     for (const char* twins : PackageTwins::kTwins) {
         for (const auto& c : cases) {
@@ -175,16 +179,18 @@ TEST_F(AIScriptAPI_SceneEvents_NativeTest, EdgeCasesThroughBothTwins) {
         }
         // The second creation's corners are not applied; new extents are, the flag left alone.
         Reset();
-        EXPECT_EQ(RunThrough(twins, "S.createActivationZone ( s, 'z', -1, 0, 0, 1, 1, 1 ) "
-                                    "S.createActivationZone ( s, 'z', 5, 5, 5, 6, 6, 6 )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "S.createActivationZone ( s, 'z', -1, 0, 0, 1, 1, 1 ) "
+                             "S.createActivationZone ( s, 'z', 5, 5, 5, 6, 6, 6 )"),
                   "|")
             << twins;
         const Scene::ActivationZone* zone = pScene->GetActivationZone(String("z"));
         ASSERT_NE(zone, nullptr) << twins;
         EXPECT_EQ(zone->vMin.x, -1.0f) << twins;
         EXPECT_EQ(zone->vMax.y, 1.0f) << twins;
-        EXPECT_EQ(RunThrough(twins, "S.enableActivationZone ( s, 'z', false ) "
-                                    "S.setActivationZoneExtents ( s, 'z', 7, 2, 3, 1, 5, 6 )"),
+        EXPECT_EQ(RunThrough(twins,
+                             "S.enableActivationZone ( s, 'z', false ) "
+                             "S.setActivationZoneExtents ( s, 'z', 7, 2, 3, 1, 5, 6 )"),
                   "|")
             << twins;
         EXPECT_EQ(zone->vMin.x, 7.0f) << twins;

@@ -38,7 +38,8 @@ protected:
         pScene->SetActiveCamera(camera);
         // The listener: a runtime object whose model logs the event it hears.
         AIInstance* listener = MakeInstance(
-            "Listener", {{"onHello", "function Listener.onHello ( n, s )\n log.message ( 'hello ', n, ' ', s )\nend", ""}});
+            "Listener",
+            {{"onHello", "function Listener.onHello ( n, s )\n log.message ( 'hello ', n, ' ', s )\nend", ""}});
         ASSERT_NE(listener, nullptr);
         pListener = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x80000040);
         ASSERT_NE(pListener, nullptr);
@@ -81,9 +82,10 @@ protected:
 };
 
 TEST_F(AIScriptAPI_SceneEvents_PluginTest, APluginPausesTheSceneAndBroadcastsAnEventThatAModelLogs) {
-    EXPECT_EQ(Run("ai.callNativePluginFunction ( 2, theScene ( ), 'Listener', 'onHello', 7, 'queued' ) "
-                  "trace = show ( ai.callNativePluginFunction ( 0, theScene ( ), true ), scene.isPaused ( theScene ( ) ) )"),
-              "2: boolean=true boolean=true");
+    EXPECT_EQ(
+        Run("ai.callNativePluginFunction ( 2, theScene ( ), 'Listener', 'onHello', 7, 'queued' ) "
+            "trace = show ( ai.callNativePluginFunction ( 0, theScene ( ), true ), scene.isPaused ( theScene ( ) ) )"),
+        "2: boolean=true boolean=true");
     // The first paused frame keeps the queued event in the scene.
     pScene->RunOneFrame(kFrameTime, 0xFFFFFFFFu);
     EXPECT_EQ(Deliver(), std::vector<std::string>{});
