@@ -1098,6 +1098,11 @@ public:
         oCalls.U8(4).U32(handle);
         return *this;
     }
+    // A value of the fuzzer's kind (its tag byte modulo 6) over raw bits.
+    NativeCalls& Raw(u8 kind, u32 bits) {
+        oCalls.U8(kind).U32(bits);
+        return *this;
+    }
     std::vector<u8> Get() const {
         std::vector<u8> bytes = Velmora::Test::RecordBytes().U8(iCount).Get();
         const std::vector<u8> calls = oCalls.Get();
@@ -1411,6 +1416,36 @@ void WriteNativeCalls() {
               .Call("scene.setColorGradingFilteringMode", 2, false).Handle(2).Number(257.0f)
               .Call("scene.getMonochromeFilter", 1, false).Handle(1)
               .Call("scene.createOcean", 4, false).Handle(1).Number(16.0f).Number(1.0f).Number(4.0f)
+              .Get());
+    // The scene's zones, pause and events (entry 2): a zone made twice, one named "" from too few
+    // numbers, extents of NaN and 1e30, names past every index, the scene paused and left paused
+    // under the events, and event values of every kind: the object (entry 1), the user (entry 3),
+    // handle 0 and one past the table, a boolean, a tag no value has.
+    Write("NativeCall", "scene-events-zones",
+          NativeCalls()
+              .Call("scene.createActivationZone", 8).Handle(2).Text("z").Number(-1.0f).Number(-1.0f).Number(-1.0f)
+              .Number(1.0f).Number(1.0f).Number(1.0f)
+              .Call("scene.createActivationZone", 8, false).Handle(2).Text("z").Number(2.0f).Number(2.0f).Number(2.0f)
+              .Number(3.0f).Number(3.0f).Number(3.0f)
+              .Call("scene.createActivationZone", 2, false).Handle(2).Text("")
+              .Call("scene.setActivationZoneExtents", 8, false).Handle(2).Text("z").Number(NAN).Number(1e30f)
+              .Number(-1e30f).Number(INFINITY).Number(0.0f).Number(0.0f)
+              .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(1.0f)
+              .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(4.0e9f)
+              .Call("scene.enableActivationZone", 2, false).Handle(2).Text("z")
+              .Call("scene.isActivationZoneEnabled", 2, false).Handle(2).Text("z")
+              .Call("scene.destroyActivationZone", 2, false).Handle(2).Text("nowhere")
+              .Call("scene.getActivationZoneCount", 1, false).Handle(1)
+              .Call("scene.setPaused", 2, false).Handle(2).Number(1.0f)
+              .Call("scene.isPaused", 1, false).Handle(2)
+              .Call("scene.sendEventToAllObjects", 6, false).Handle(2).Text("*").Text("onX").Handle(1).Handle(3)
+              .Handle(99)
+              .Call("scene.sendEventToAllUsers", 6, false).Handle(2).Text("Kit/M").Number(3.0f).Handle(0).Text("y")
+              .Raw(3, 1)
+              .Call("scene.sendEventToAllObjects", 4, false).Handle(2).Text("M").Text("").Raw(0x41, 7)
+              .Call("scene.sectorize", 1, false).Handle(2)
+              .Call("scene.destroyAllActivationZones", 1, false).Handle(7)
+              .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(0.0f)
               .Get());
     // The pixel map (entry 14): locked, drawn with a brush cut from corners given backwards, a
     // huge coordinate and NaN, then saved under names the cache refuses and a texture name that

@@ -1,7 +1,9 @@
 // The "scene" package's native bindings, each the same AIScriptAPIScene, AIScriptAPISceneOcean or
 // AIScriptAPISceneEffects call as its script twin: name and users, tags, runtime objects, the object
-// list, the backdrop, the ocean and the post effects.
+// list, the backdrop, the ocean and the post effects; the pause, events, activation zones and sectors.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPINativeValue.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
@@ -87,6 +89,87 @@ int KVEX_AIScriptAPI_scene_getObjectCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
 int KVEX_AIScriptAPI_scene_getObjectAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&SceneOperations::GetObjectAt>(argc, args, results);
 }
+
+namespace {
+// An event's values: the native arguments from the fourth on, read again for every message. A tag
+// no native value has is refused as a Lua table is, with the same warning.
+class NativeSceneEventArguments final : public AIScriptAPISceneEventArguments {
+public:
+    NativeSceneEventArguments(int argc, const KVEX::AIVariable* args) : iCount(argc), pArguments(args) {}
+    void Push(MessageManager& manager) const override {
+        for (int i = 3; i < iCount; ++i) {
+            AIScriptValue value = ReadNativeValue(iCount, pArguments, i);
+            switch (pArguments[i].iTag) {
+                case KVEX::AIVariable::kTagNil:
+                case KVEX::AIVariable::kTagNumber:
+                case KVEX::AIVariable::kTagString:
+                case KVEX::AIVariable::kTagBoolean:
+                case KVEX::AIVariable::kTagHandle:
+                    break;
+                default:
+                    value.eKind = AIScriptValue::kOther;
+                    break;
+            }
+            PushEventValue(value, manager, EventArgumentRules());
+        }
+    }
+
+private:
+    int iCount;
+    const KVEX::AIVariable* pArguments;
+};
+}  // namespace
+
+int KVEX_AIScriptAPI_scene_sendEventToAllUsers(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    SceneOperations::SendEventToAllUsers(ReadNativeScene(argc, args), ReadNativeText(argc, args, 1),
+                                         ReadNativeText(argc, args, 2), NativeSceneEventArguments(argc, args));
+    (void)results;
+    return 0;
+}
+int KVEX_AIScriptAPI_scene_sendEventToAllObjects(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    SceneOperations::SendEventToAllObjects(ReadNativeScene(argc, args), ReadNativeText(argc, args, 1),
+                                           ReadNativeText(argc, args, 2), NativeSceneEventArguments(argc, args));
+    (void)results;
+    return 0;
+}
+int KVEX_AIScriptAPI_scene_setPaused(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::SetPaused>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_isPaused(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::IsPaused>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_createActivationZone(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::CreateActivationZone>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setActivationZoneExtents(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::SetActivationZoneExtents>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_enableActivationZone(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::EnableActivationZone>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_isActivationZoneEnabled(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::IsActivationZoneEnabled>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_destroyActivationZone(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::DestroyActivationZone>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_destroyAllActivationZones(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::DestroyAllActivationZones>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getActivationZoneCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::GetActivationZoneCount>(argc, args, results);
+}
+// Nil past the end, "" for a zone named so.
+int KVEX_AIScriptAPI_scene_getActivationZoneNameAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    String name;
+    if (!SceneOperations::GetActivationZoneNameAt(ReadNativeScene(argc, args), ReadNativeInteger(argc, args, 1), name))
+        return WriteNativeNil(results[0]);
+    return WriteNativeString(results[0], name);
+}
+int KVEX_AIScriptAPI_scene_sectorize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::Sectorize>(argc, args, results);
+}
+
 int KVEX_AIScriptAPI_scene_setBackgroundColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&SceneOperations::SetBackgroundColor>(argc, args, results);
 }
