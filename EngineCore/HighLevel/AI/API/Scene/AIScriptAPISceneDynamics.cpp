@@ -1,8 +1,6 @@
-// The "scene" package's dynamics rows over the scene's SceneDynamicsManager and its frame time
-// factors.
+// The "scene" package's dynamics rows over the scene's SceneDynamicsManager.
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneDynamics.h"
 
-#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneSetting.h"
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 
 namespace Velmora {
@@ -10,8 +8,6 @@ namespace EngineCore {
 
 namespace {
 SceneDynamicsManager* DynamicsOf(Scene* scene) { return scene ? scene->GetDynamicsManager() : nullptr; }
-// A null scene's factors leave the frame time unscaled.
-constexpr float kNoSceneFactor = 1.0f;
 }  // namespace
 
 void AIScriptAPISceneDynamics::SetTimeStep(Scene* scene, float timeStep) {
@@ -39,31 +35,6 @@ void AIScriptAPISceneDynamics::SetGravity(Scene* scene, float x, float y, float 
 Vector3 AIScriptAPISceneDynamics::GetGravity(Scene* scene) {
     const SceneDynamicsManager* dynamics = DynamicsOf(scene);
     return dynamics ? dynamics->GetGlobalGravity() : Vector3(0.0f, 0.0f, 0.0f);
-}
-
-void AIScriptAPISceneDynamics::SetDynamicsFrameTimeFactor(Scene* scene, float factor) {
-    WriteSceneSetting(scene, &Scene::fDynamicsTimeFactor, factor);
-}
-float AIScriptAPISceneDynamics::GetDynamicsFrameTimeFactor(Scene* scene) {
-    return ReadSceneSetting(scene, &Scene::fDynamicsTimeFactor, kNoSceneFactor);
-}
-void AIScriptAPISceneDynamics::SetAnimationsFrameTimeFactor(Scene* scene, float factor) {
-    WriteSceneSetting(scene, &Scene::fAnimationsTimeFactor, factor);
-}
-float AIScriptAPISceneDynamics::GetAnimationsFrameTimeFactor(Scene* scene) {
-    return ReadSceneSetting(scene, &Scene::fAnimationsTimeFactor, kNoSceneFactor);
-}
-void AIScriptAPISceneDynamics::SetParticlesFrameTimeFactor(Scene* scene, float factor) {
-    WriteSceneSetting(scene, &Scene::fParticlesTimeFactor, factor);
-}
-float AIScriptAPISceneDynamics::GetParticlesFrameTimeFactor(Scene* scene) {
-    return ReadSceneSetting(scene, &Scene::fParticlesTimeFactor, kNoSceneFactor);
-}
-void AIScriptAPISceneDynamics::SetTrailsFrameTimeFactor(Scene* scene, float factor) {
-    WriteSceneSetting(scene, &Scene::fTrailsTimeFactor, factor);
-}
-float AIScriptAPISceneDynamics::GetTrailsFrameTimeFactor(Scene* scene) {
-    return ReadSceneSetting(scene, &Scene::fTrailsTimeFactor, kNoSceneFactor);
 }
 
 }  // namespace EngineCore

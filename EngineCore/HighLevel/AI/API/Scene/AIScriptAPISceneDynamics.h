@@ -4,13 +4,12 @@
 // (a handle that did not resolve) makes setters do nothing and getters give the defaults below.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneSetting.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {
 namespace EngineCore {
-
-class Scene;
 
 class AIScriptAPISceneDynamics {
 public:
@@ -27,14 +26,11 @@ public:
     static Vector3 GetGravity(Scene* scene);
 
     // The frame time factors, stored as given (negative ones too); 1 for a null scene.
-    static void SetDynamicsFrameTimeFactor(Scene* scene, float factor);
-    static float GetDynamicsFrameTimeFactor(Scene* scene);
-    static void SetAnimationsFrameTimeFactor(Scene* scene, float factor);
-    static float GetAnimationsFrameTimeFactor(Scene* scene);
-    static void SetParticlesFrameTimeFactor(Scene* scene, float factor);
-    static float GetParticlesFrameTimeFactor(Scene* scene);
-    static void SetTrailsFrameTimeFactor(Scene* scene, float factor);
-    static float GetTrailsFrameTimeFactor(Scene* scene);
+    static constexpr int kNoSceneFactor = 1;
+    using DynamicsFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fDynamicsTimeFactor, kNoSceneFactor>;
+    using AnimationsFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fAnimationsTimeFactor, kNoSceneFactor>;
+    using ParticlesFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fParticlesTimeFactor, kNoSceneFactor>;
+    using TrailsFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fTrailsTimeFactor, kNoSceneFactor>;
 };
 
 }  // namespace EngineCore

@@ -1,5 +1,6 @@
-// One float setting of a scene, read or written by the "scene" package's helpers: a null scene
-// (a handle that did not resolve) reads the given default and takes no write.
+// One float setting of a scene as a pair of "scene" package operations, free of Lua so that both
+// twins bind them: Set stores the value as given, Get reads it; a null scene (a handle that did not
+// resolve) takes no write and reads Fallback.
 #pragma once
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -7,13 +8,13 @@
 namespace Velmora {
 namespace EngineCore {
 
-inline float ReadSceneSetting(const Scene* scene, float Scene::*setting, float fallback) {
-    return scene ? scene->*setting : fallback;
-}
-
-inline void WriteSceneSetting(Scene* scene, float Scene::*setting, float value) {
-    if (scene) scene->*setting = value;
-}
+template <float Scene::*Setting, int Fallback>
+struct AIScriptAPISceneSetting {
+    static void Set(Scene* scene, float value) {
+        if (scene) scene->*Setting = value;
+    }
+    static float Get(Scene* scene) { return scene ? scene->*Setting : static_cast<float>(Fallback); }
+};
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -6,29 +6,28 @@
 // size.
 #pragma once
 
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneSetting.h"
+
 namespace Velmora {
 namespace EngineCore {
 
-class Scene;
+struct AIScriptAPISceneThresholds {
+    // What a null scene reads: no screen size, and distances and sizes too far to matter.
+    static constexpr int kNoSceneSize = 0;
+    static constexpr int kNoSceneFar = 9999;
 
-class AIScriptAPISceneThresholds {
-public:
-    static void SetPerPixelLightingMinScreenSize(Scene* scene, float size);
-    static float GetPerPixelLightingMinScreenSize(Scene* scene);
-    static void SetNormalMappingMinScreenSize(Scene* scene, float size);
-    static float GetNormalMappingMinScreenSize(Scene* scene);
-    static void SetNormalMappingFadeScreenSize(Scene* scene, float size);
-    static float GetNormalMappingFadeScreenSize(Scene* scene);
-    static void SetSpecularLightingMinScreenSize(Scene* scene, float size);
-    static float GetSpecularLightingMinScreenSize(Scene* scene);
-    static void SetSpecularLightingFadeScreenSize(Scene* scene, float size);
-    static float GetSpecularLightingFadeScreenSize(Scene* scene);
-    static void SetDynamicShadowsFadeDistance(Scene* scene, float distance);
-    static float GetDynamicShadowsFadeDistance(Scene* scene);
-    static void SetDynamicShadowsMaxDistance(Scene* scene, float distance);
-    static float GetDynamicShadowsMaxDistance(Scene* scene);
-    static void SetPotentiallyOccludedObjectMaxSize(Scene* scene, float size);
-    static float GetPotentiallyOccludedObjectMaxSize(Scene* scene);
+    using PerPixelLightingMinScreenSize =
+        AIScriptAPISceneSetting<&Scene::fPerPixelLightingMinScreenSize, kNoSceneSize>;
+    using NormalMappingMinScreenSize = AIScriptAPISceneSetting<&Scene::fNormalMappingMinScreenSize, kNoSceneSize>;
+    using NormalMappingFadeScreenSize = AIScriptAPISceneSetting<&Scene::fNormalMappingFadeScreenSize, kNoSceneSize>;
+    using SpecularLightingMinScreenSize =
+        AIScriptAPISceneSetting<&Scene::fSpecularLightingMinScreenSize, kNoSceneSize>;
+    using SpecularLightingFadeScreenSize =
+        AIScriptAPISceneSetting<&Scene::fSpecularLightingFadeScreenSize, kNoSceneSize>;
+    using DynamicShadowsFadeDistance = AIScriptAPISceneSetting<&Scene::fDynamicShadowsFadeDistance, kNoSceneFar>;
+    using DynamicShadowsMaxDistance = AIScriptAPISceneSetting<&Scene::fDynamicShadowsMaxDistance, kNoSceneFar>;
+    using PotentiallyOccludedObjectMaxSize =
+        AIScriptAPISceneSetting<&Scene::fPotentiallyOccludedObjectMaxSize, kNoSceneFar>;
 };
 
 }  // namespace EngineCore

@@ -466,76 +466,76 @@ int KVEX_AIScriptAPI_scene_getDynamicsGravity(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&DynamicsOperations::GetGravity>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setDynamicsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::SetDynamicsFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::DynamicsFrameTimeFactor::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getDynamicsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::GetDynamicsFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::DynamicsFrameTimeFactor::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setAnimationsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::SetAnimationsFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::AnimationsFrameTimeFactor::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getAnimationsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::GetAnimationsFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::AnimationsFrameTimeFactor::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setParticlesFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::SetParticlesFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::ParticlesFrameTimeFactor::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getParticlesFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::GetParticlesFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::ParticlesFrameTimeFactor::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setTrailsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::SetTrailsFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::TrailsFrameTimeFactor::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getTrailsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&DynamicsOperations::GetTrailsFrameTimeFactor>(argc, args, results);
+    return AIScriptAPINativeBinding<&DynamicsOperations::TrailsFrameTimeFactor::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setPerPixelLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetPerPixelLightingMinScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PerPixelLightingMinScreenSize::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getPerPixelLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetPerPixelLightingMinScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PerPixelLightingMinScreenSize::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setNormalMappingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetNormalMappingMinScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingMinScreenSize::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getNormalMappingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetNormalMappingMinScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingMinScreenSize::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setNormalMappingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetNormalMappingFadeScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingFadeScreenSize::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getNormalMappingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetNormalMappingFadeScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingFadeScreenSize::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setSpecularLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetSpecularLightingMinScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingMinScreenSize::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getSpecularLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetSpecularLightingMinScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingMinScreenSize::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setSpecularLightingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetSpecularLightingFadeScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingFadeScreenSize::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getSpecularLightingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetSpecularLightingFadeScreenSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingFadeScreenSize::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setDynamicShadowsFadeDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetDynamicShadowsFadeDistance>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsFadeDistance::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getDynamicShadowsFadeDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetDynamicShadowsFadeDistance>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsFadeDistance::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setDynamicShadowsMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetDynamicShadowsMaxDistance>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsMaxDistance::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getDynamicShadowsMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetDynamicShadowsMaxDistance>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsMaxDistance::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setPotentiallyOccludedObjectMaxSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::SetPotentiallyOccludedObjectMaxSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PotentiallyOccludedObjectMaxSize::Set>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_getPotentiallyOccludedObjectMaxSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&ThresholdsOperations::GetPotentiallyOccludedObjectMaxSize>(argc, args, results);
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PotentiallyOccludedObjectMaxSize::Get>(argc, args, results);
 }
 int KVEX_AIScriptAPI_scene_setSoundReverbPreset(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&ReverbOperations::SetPreset>(argc, args, results);

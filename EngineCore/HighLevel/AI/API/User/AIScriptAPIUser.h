@@ -76,7 +76,7 @@ public:
     // with its ID), giving terrainURL (null: none) to the terrain of the scene it enters, and
     // answers with its scene afterwards, a distant user's unchanged.
     static AIScriptAPIHandleResult GetScene(GamePlayer* user);
-    static AIScriptAPIHandleResult SetScene(GamePlayer* user, StringView name, const StringView* terrainURL);
+    static AIScriptAPIHandleResult SetScene(GamePlayer* user, StringView name, const StringView* terrainURL = nullptr);
     static bool StartScenePreloading(GamePlayer* user, StringView name, const AIVariable::Table* models,
                                      u8 maxFilesPerFrame);
     // -1 when refused or nothing is preloaded.

@@ -91,7 +91,7 @@ TEST_F(AIScriptAPI_SceneFactorFramesTest, AnimationsFactorZeroFreezesClipsWhileB
     const float height = BodyPosition(box).y;
     EXPECT_LT(height, 10.0f);
 
-    AIScriptAPISceneDynamics::SetAnimationsFrameTimeFactor(pScene, 0.0f);
+    AIScriptAPISceneDynamics::AnimationsFrameTimeFactor::Set(pScene, 0.0f);
     RunFrames(*pScene, 7, 6);
     EXPECT_EQ(walker->GetLayer(0).fCursor, cursor);
     EXPECT_LT(BodyPosition(box).y, height - 0.01f) << "the body falls on";
@@ -104,7 +104,7 @@ TEST_F(AIScriptAPI_SceneFactorFramesTest, ParticlesFactorTwoDoublesAnEmittersAge
     GFXParticleSystemInstance* fast = AddEmitter(*doubled);
     ASSERT_NE(normal, nullptr);
     ASSERT_NE(fast, nullptr);
-    AIScriptAPISceneDynamics::SetParticlesFrameTimeFactor(doubled, 2.0f);
+    AIScriptAPISceneDynamics::ParticlesFrameTimeFactor::Set(doubled, 2.0f);
     RunFrames(*pScene, 1, 10);
     RunFrames(*doubled, 1, 10);
     EXPECT_GT(normal->GetElapsedTime(), 0.0f);
