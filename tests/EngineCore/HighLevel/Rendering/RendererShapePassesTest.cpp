@@ -207,8 +207,8 @@ TEST_F(RendererShapePasses, PerPixelLightingFromAboveTheScenesMinimumSize) {
         float fMinimum;
         float fScreenSize;
         bool bAllowed;
-    } cases[] = {{0.03f, 0.5f, true}, {0.03f, 0.03f, false}, {0.03f, 0.01f, false}, {-1.0f, 0.0f, true},
-                 {2.0f, 1.0f, false}};
+    } cases[] = {
+        {0.03f, 0.5f, true}, {0.03f, 0.03f, false}, {0.03f, 0.01f, false}, {-1.0f, 0.0f, true}, {2.0f, 1.0f, false}};
     for (const auto& c : cases) {
         pScene->fPerPixelLightingMinScreenSize = c.fMinimum;
         entry.fScreenSize = c.fScreenSize;

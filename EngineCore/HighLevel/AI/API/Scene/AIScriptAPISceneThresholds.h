@@ -16,12 +16,10 @@ struct AIScriptAPISceneThresholds {
     static constexpr int kNoSceneSize = 0;
     static constexpr int kNoSceneFar = 9999;
 
-    using PerPixelLightingMinScreenSize =
-        AIScriptAPISceneSetting<&Scene::fPerPixelLightingMinScreenSize, kNoSceneSize>;
+    using PerPixelLightingMinScreenSize = AIScriptAPISceneSetting<&Scene::fPerPixelLightingMinScreenSize, kNoSceneSize>;
     using NormalMappingMinScreenSize = AIScriptAPISceneSetting<&Scene::fNormalMappingMinScreenSize, kNoSceneSize>;
     using NormalMappingFadeScreenSize = AIScriptAPISceneSetting<&Scene::fNormalMappingFadeScreenSize, kNoSceneSize>;
-    using SpecularLightingMinScreenSize =
-        AIScriptAPISceneSetting<&Scene::fSpecularLightingMinScreenSize, kNoSceneSize>;
+    using SpecularLightingMinScreenSize = AIScriptAPISceneSetting<&Scene::fSpecularLightingMinScreenSize, kNoSceneSize>;
     using SpecularLightingFadeScreenSize =
         AIScriptAPISceneSetting<&Scene::fSpecularLightingFadeScreenSize, kNoSceneSize>;
     using DynamicShadowsFadeDistance = AIScriptAPISceneSetting<&Scene::fDynamicShadowsFadeDistance, kNoSceneFar>;

@@ -46,8 +46,8 @@ protected:
         Object* object = scene.CreateObject(Object::kTypeDummy);
         EXPECT_NE(object, nullptr);
         if (!object || !object->CreateAnimController()) return nullptr;
-        Resource* bank = Kernel::GetInstance()->GetResourceFactory()->GetResource(
-            Resource::kTypeAnimBank, String("Knight"), String(), false);
+        Resource* bank = Kernel::GetInstance()->GetResourceFactory()->GetResource(Resource::kTypeAnimBank,
+                                                                                  String("Knight"), String(), false);
         EXPECT_NE(bank, nullptr);
         AnimController* controller = object->GetAnimController();
         controller->SetAnimBank(static_cast<AnimBank*>(bank));
@@ -65,7 +65,8 @@ protected:
         Object* object = scene.CreateObject(Object::kTypeSfx);
         EXPECT_NE(object, nullptr);
         if (!object) return nullptr;
-        return static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx))->CreateParticleEmitter(pSystem);
+        return static_cast<ObjectSfxAttributes*>(object->GetAttributes(Object::kTypeSfx))
+            ->CreateParticleEmitter(pSystem);
     }
     Scene* AddScene() {
         aScenes.push_back(NewScene());

@@ -7,9 +7,9 @@
 // device that refuses every preset, the reverb level reaching the device at the scene's next frame
 // (paused too), bad numbers, and the defaults of a handle that does not resolve.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <lua.hpp>
-#include <ode/ode.h>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
@@ -56,8 +56,7 @@ int PushLayerMaxVisible(lua_State* state) {
     return 1;
 }
 int PushLayerFiltering(lua_State* state) {
-    lua_pushnumber(state,
-                   TheTerrain()->GetVegetationLayerAt(u32(lua_tonumber(state, 1))).iGrassTextureFilteringMode);
+    lua_pushnumber(state, TheTerrain()->GetVegetationLayerAt(u32(lua_tonumber(state, 1))).iGrassTextureFilteringMode);
     return 1;
 }
 int PushTerrainFiltering(lua_State* state) {
@@ -115,12 +114,13 @@ protected:
         SetGlobalFunction("reverbLevels", PushReverbLevels);
         // Numbers rounded to two decimals, so that float noise and the terrain's byte normals stay out
         // of the traces.
-        ASSERT_TRUE(RunCommand("function r2 ( ... )\n"
-                               " local t = { ... }\n"
-                               " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
-                               "  local f = t[i] * 100 + 0.5 t[i] = ( f - f % 1 ) / 100 end end\n"
-                               " return unpack ( t, 1, select ( '#', ... ) )\n"
-                               "end"));
+        ASSERT_TRUE(
+            RunCommand("function r2 ( ... )\n"
+                       " local t = { ... }\n"
+                       " for i = 1, select ( '#', ... ) do if type ( t[i] ) == 'number' then\n"
+                       "  local f = t[i] * 100 + 0.5 t[i] = ( f - f % 1 ) / 100 end end\n"
+                       " return unpack ( t, 1, select ( '#', ... ) )\n"
+                       "end"));
         ASSERT_NE(pScene->GetDynamicsManager(), nullptr);
         ASSERT_NE(pScene->GetDynamicsManager()->GetODEWorld(), nullptr);
     }
