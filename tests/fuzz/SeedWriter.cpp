@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -1227,6 +1228,35 @@ void WriteNativeCalls() {
               .Call("scene.setBackgroundColor", 4, false).Handle(2).Number(1e30f).Number(-1e30f).Number(0.5f)
               .Call("scene.getBackgroundColor", 1, false).Handle(1)
               .Call("scene.getName", 1, false).Handle(3)
+              .Get());
+    // The terrain, dynamics, time factor, threshold and reverb rows over the target's scene (entry 2,
+    // whose terrain has one layer): numbers that are not finite or far out of range, layer indices
+    // at and past the count, and handles of the wrong kind.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    Write("NativeCall", "scene-settings",
+          NativeCalls()
+              .Call("scene.getTerrainHeight", 3).Handle(2).Number(nan).Number(infinity)
+              .Call("scene.getTerrainNormal", 3, false).Handle(2).Number(1e30f).Number(-infinity)
+              .Call("scene.getTerrainHeight", 3, false).Handle(2).Number(0.0f).Number(0.0f)
+              .Call("scene.getTerrainStatus", 1, false).Handle(3)
+              .Call("scene.setTerrainVegetationLayerVisible", 3, false).Handle(2).Number(1.0f).Number(0.0f)
+              .Call("scene.setTerrainVegetationLayerMaxVisibleInstances", 3, false).Handle(2).Number(-1.0f).Number(nan)
+              .Call("scene.setTerrainVegetationLayerTextureFilteringMode", 3, false).Handle(2).Number(0.0f).Number(258.0f)
+              .Call("scene.setTerrainTextureFilteringMode", 2, false).Handle(2).Number(infinity)
+              .Call("scene.setTerrainLODSwitchThreshold", 2, false).Handle(2).Number(nan)
+              .Call("scene.getTerrainVegetationLayerCount", 1, false).Handle(1)
+              .Call("scene.setDynamicsIterationsPerStep", 2, false).Handle(2).Number(-3.0f)
+              .Call("scene.setDynamicsGravity", 4, false).Handle(2).Number(nan).Number(1e30f).Number(0.0f)
+              .Call("scene.setDynamicsGravity", 4, false).Handle(2).Number(0.0f).Number(-1e30f).Number(0.0f)
+              .Call("scene.getDynamicsGravity", 1, false).Handle(2)
+              .Call("scene.setDynamicsTimeStep", 2, false).Handle(2).Number(nan)
+              .Call("scene.getDynamicsTimeStep", 1, false).Handle(4)
+              .Call("scene.setDynamicsFrameTimeFactor", 2, false).Handle(2).Number(-infinity)
+              .Call("scene.setParticlesFrameTimeFactor", 2, false).Handle(2).Number(1e30f)
+              .Call("scene.getTrailsFrameTimeFactor", 1, false).Handle(3)
+              .Call("scene.setDynamicShadowsMaxDistance", 2, false).Handle(2).Number(nan)
+              .Call("scene.getPotentiallyOccludedObjectMaxSize", 0, false)
               .Get());
     // The network, server and session rows: ports past 16 bits, negative and huge indices, names
     // with a zero byte, and handles that are no server or session handles.

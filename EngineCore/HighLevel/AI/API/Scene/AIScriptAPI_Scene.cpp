@@ -1,5 +1,5 @@
-// The "scene" package: its tables and bindings, each one call of AIScriptAPIScene,
-// AIScriptAPISceneOcean or AIScriptAPISceneEffects.
+// The "scene" package: its tables and bindings, each one call of one of the package's Lua-free
+// helpers (AIScriptAPIScene and the AIScriptAPIScene* classes of this folder).
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 
 #include <lua.hpp>
@@ -7,9 +7,13 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneDynamics.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneReverb.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneTerrain.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneThresholds.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -27,6 +31,10 @@ const ScriptAPIConstant kConstants[] = {
 using S = AIScriptAPIScene;
 using O = AIScriptAPISceneOcean;
 using E = AIScriptAPISceneEffects;
+using T = AIScriptAPISceneTerrain;
+using D = AIScriptAPISceneDynamics;
+using H = AIScriptAPISceneThresholds;
+using R = AIScriptAPISceneReverb;
 
 Scene* ReadSceneArgument(lua_State* state, int index) { return AIScriptAPIArgument<Scene*>(state, index).Get(); }
 
@@ -228,6 +236,47 @@ int AIScriptAPI_scene_getObjectCount(lua_State* state) { return AIScriptAPIBindi
 int AIScriptAPI_scene_getObjectAt(lua_State* state) { return AIScriptAPIBinding<&S::GetObjectAt>(state); }
 int AIScriptAPI_scene_setPaused(lua_State* state) { return AIScriptAPIBinding<&S::SetPaused>(state); }
 int AIScriptAPI_scene_isPaused(lua_State* state) { return AIScriptAPIBinding<&S::IsPaused>(state); }
+int AIScriptAPI_scene_getTerrainHeight(lua_State* state) { return AIScriptAPIBinding<&T::GetHeight>(state); }
+int AIScriptAPI_scene_getTerrainNormal(lua_State* state) { return AIScriptAPIBinding<&T::GetNormal>(state); }
+int AIScriptAPI_scene_getTerrainStatus(lua_State* state) { return AIScriptAPIBinding<&T::GetStatus>(state); }
+int AIScriptAPI_scene_setTerrainTextureFilteringMode(lua_State* state) { return AIScriptAPIBinding<&T::SetTextureFilteringMode>(state); }
+int AIScriptAPI_scene_setTerrainLODSwitchThreshold(lua_State* state) { return AIScriptAPIBinding<&T::SetLODSwitchThreshold>(state); }
+int AIScriptAPI_scene_setTerrainVegetationLayerMaxVisibleInstances(lua_State* state) { return AIScriptAPIBinding<&T::SetVegetationLayerMaxVisibleInstances>(state); }
+int AIScriptAPI_scene_setTerrainVegetationLayerVisible(lua_State* state) { return AIScriptAPIBinding<&T::SetVegetationLayerVisible>(state); }
+int AIScriptAPI_scene_setTerrainVegetationLayerTextureFilteringMode(lua_State* state) { return AIScriptAPIBinding<&T::SetVegetationLayerTextureFilteringMode>(state); }
+int AIScriptAPI_scene_getTerrainVegetationLayerCount(lua_State* state) { return AIScriptAPIBinding<&T::GetVegetationLayerCount>(state); }
+int AIScriptAPI_scene_setDynamicsTimeStep(lua_State* state) { return AIScriptAPIBinding<&D::SetTimeStep>(state); }
+int AIScriptAPI_scene_getDynamicsTimeStep(lua_State* state) { return AIScriptAPIBinding<&D::GetTimeStep>(state); }
+int AIScriptAPI_scene_setDynamicsIterationsPerStep(lua_State* state) { return AIScriptAPIBinding<&D::SetIterationsPerStep>(state); }
+int AIScriptAPI_scene_getDynamicsIterationsPerStep(lua_State* state) { return AIScriptAPIBinding<&D::GetIterationsPerStep>(state); }
+int AIScriptAPI_scene_setDynamicsGravity(lua_State* state) { return AIScriptAPIBinding<&D::SetGravity>(state); }
+int AIScriptAPI_scene_getDynamicsGravity(lua_State* state) { return AIScriptAPIBinding<&D::GetGravity>(state); }
+int AIScriptAPI_scene_setDynamicsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::DynamicsFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getDynamicsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::DynamicsFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setAnimationsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::AnimationsFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getAnimationsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::AnimationsFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setParticlesFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::ParticlesFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getParticlesFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::ParticlesFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setTrailsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::TrailsFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getTrailsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::TrailsFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setPerPixelLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::PerPixelLightingMinScreenSize::Set>(state); }
+int AIScriptAPI_scene_getPerPixelLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::PerPixelLightingMinScreenSize::Get>(state); }
+int AIScriptAPI_scene_setNormalMappingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingMinScreenSize::Set>(state); }
+int AIScriptAPI_scene_getNormalMappingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingMinScreenSize::Get>(state); }
+int AIScriptAPI_scene_setNormalMappingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingFadeScreenSize::Set>(state); }
+int AIScriptAPI_scene_getNormalMappingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingFadeScreenSize::Get>(state); }
+int AIScriptAPI_scene_setSpecularLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingMinScreenSize::Set>(state); }
+int AIScriptAPI_scene_getSpecularLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingMinScreenSize::Get>(state); }
+int AIScriptAPI_scene_setSpecularLightingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingFadeScreenSize::Set>(state); }
+int AIScriptAPI_scene_getSpecularLightingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingFadeScreenSize::Get>(state); }
+int AIScriptAPI_scene_setDynamicShadowsFadeDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsFadeDistance::Set>(state); }
+int AIScriptAPI_scene_getDynamicShadowsFadeDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsFadeDistance::Get>(state); }
+int AIScriptAPI_scene_setDynamicShadowsMaxDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsMaxDistance::Set>(state); }
+int AIScriptAPI_scene_getDynamicShadowsMaxDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsMaxDistance::Get>(state); }
+int AIScriptAPI_scene_setPotentiallyOccludedObjectMaxSize(lua_State* state) { return AIScriptAPIBinding<&H::PotentiallyOccludedObjectMaxSize::Set>(state); }
+int AIScriptAPI_scene_getPotentiallyOccludedObjectMaxSize(lua_State* state) { return AIScriptAPIBinding<&H::PotentiallyOccludedObjectMaxSize::Get>(state); }
+int AIScriptAPI_scene_setSoundReverbPreset(lua_State* state) { return AIScriptAPIBinding<&R::SetPreset>(state); }
+int AIScriptAPI_scene_setSoundReverbLevel(lua_State* state) { return AIScriptAPIBinding<&R::SetLevel>(state); }
 int AIScriptAPI_scene_createActivationZone(lua_State* state) { return AIScriptAPIBinding<&S::CreateActivationZone>(state); }
 int AIScriptAPI_scene_setActivationZoneExtents(lua_State* state) { return AIScriptAPIBinding<&S::SetActivationZoneExtents>(state); }
 int AIScriptAPI_scene_enableActivationZone(lua_State* state) { return AIScriptAPIBinding<&S::EnableActivationZone>(state); }

@@ -1,13 +1,18 @@
-// The "scene" package's native bindings, each the same AIScriptAPIScene, AIScriptAPISceneOcean or
-// AIScriptAPISceneEffects call as its script twin: name and users, tags, runtime objects, the object
-// list, the backdrop, the ocean and the post effects; the pause, events, activation zones and sectors.
+// The "scene" package's native bindings, each the same call of one of the package's Lua-free helpers
+// as its script twin: name and users, tags, runtime objects, the object list, the backdrop, the
+// ocean and the post effects, the pause, events, activation zones and sectors, the terrain, the
+// dynamics settings and frame time factors, the rendering thresholds and the sound reverb.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINativeValue.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneDynamics.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneReverb.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneTerrain.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneThresholds.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 
 namespace Velmora {
@@ -17,6 +22,10 @@ namespace {
 using SceneOperations = AIScriptAPIScene;
 using OceanOperations = AIScriptAPISceneOcean;
 using EffectOperations = AIScriptAPISceneEffects;
+using TerrainOperations = AIScriptAPISceneTerrain;
+using DynamicsOperations = AIScriptAPISceneDynamics;
+using ThresholdsOperations = AIScriptAPISceneThresholds;
+using ReverbOperations = AIScriptAPISceneReverb;
 
 Scene* ReadNativeScene(int argc, const KVEX::AIVariable* args) {
     return AIScriptAPINativeArgument<Scene*>::Read(argc, args, 0);
@@ -491,6 +500,131 @@ int KVEX_AIScriptAPI_scene_setColorGradingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS
 }
 int KVEX_AIScriptAPI_scene_getColorGradingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&EffectOperations::GetColorGradingFadeTime>(argc, args, results);
+}
+
+// Terrain, dynamics, frame time factors, rendering thresholds and sound reverb.
+int KVEX_AIScriptAPI_scene_getTerrainHeight(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetHeight>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTerrainNormal(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetNormal>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTerrainStatus(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetStatus>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainTextureFilteringMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetTextureFilteringMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainLODSwitchThreshold(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetLODSwitchThreshold>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainVegetationLayerMaxVisibleInstances(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetVegetationLayerMaxVisibleInstances>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainVegetationLayerVisible(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetVegetationLayerVisible>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainVegetationLayerTextureFilteringMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetVegetationLayerTextureFilteringMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTerrainVegetationLayerCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetVegetationLayerCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsTimeStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::SetTimeStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsTimeStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::GetTimeStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsIterationsPerStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::SetIterationsPerStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsIterationsPerStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::GetIterationsPerStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsGravity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::SetGravity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsGravity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::GetGravity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::DynamicsFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::DynamicsFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAnimationsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::AnimationsFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAnimationsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::AnimationsFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setParticlesFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::ParticlesFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getParticlesFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::ParticlesFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTrailsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::TrailsFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTrailsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::TrailsFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setPerPixelLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PerPixelLightingMinScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getPerPixelLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PerPixelLightingMinScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setNormalMappingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingMinScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getNormalMappingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingMinScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setNormalMappingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingFadeScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getNormalMappingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingFadeScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSpecularLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingMinScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getSpecularLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingMinScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSpecularLightingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingFadeScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getSpecularLightingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingFadeScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicShadowsFadeDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsFadeDistance::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicShadowsFadeDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsFadeDistance::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicShadowsMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsMaxDistance::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicShadowsMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsMaxDistance::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setPotentiallyOccludedObjectMaxSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PotentiallyOccludedObjectMaxSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getPotentiallyOccludedObjectMaxSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PotentiallyOccludedObjectMaxSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSoundReverbPreset(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ReverbOperations::SetPreset>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSoundReverbLevel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ReverbOperations::SetLevel>(argc, args, results);
 }
 
 }  // namespace EngineCore
