@@ -75,8 +75,8 @@ bool SceneDynamicsManager::LaunchClosestRay(const Ray3& ray, const Table& table,
     const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
     const float length = std::sqrt(length2);
     if (!(length > kMinRayLength) || !std::isfinite(length)) return false;
-    const Vector3 direction =
-        length2 > kMinDirectionLength2 ? Vector3(d.x / length, d.y / length, d.z / length) : Vector3(0, 0, 0);
+    // Any ray longer than the minimum has a direction: ODE stops the process on a zero one.
+    const Vector3 direction(d.x / length, d.y / length, d.z / length);
     dGeomRaySet(pRay, ray.start.x, ray.start.y, ray.start.z, direction.x, direction.y, direction.z);
     dGeomRaySetLength(pRay, length);
     dReal rayBox[6];

@@ -66,6 +66,10 @@ TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
         {"from inside A: back face", Ray3(Vector3(0.1f, 0, 0.2f), Vector3(0.1f, 3, 0.2f)), true, a, 0.5f, Vector3(0, 1, 0)},
         {"miss: distance is the length", Ray3(Vector3(2, 5, 0), Vector3(2, -5, 0)), false, nullptr, 10.0f, Vector3()},
         {"length 0", Ray3(Vector3(0, 5, 0), Vector3(0, 5, 0)), false, nullptr, -1.0f, Vector3()},
+        // Longer than the minimum but with a squared length under 1e-10: still cast, along its own
+        // direction.
+        {"5 millionths long", Ray3(Vector3(0.1f, 5, 0.2f), Vector3(0.1f, 4.999995f, 0.2f)), false, nullptr, 0.0f,
+         Vector3()},
         {"not a number", Ray3(Vector3(0, kNotANumber, 0), Vector3(0, -5, 0)), false, nullptr, -1.0f, Vector3()},
     };
     for (const Case& c : cases) {
