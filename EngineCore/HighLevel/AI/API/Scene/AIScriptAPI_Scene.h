@@ -18,7 +18,7 @@ private:
 };
 
 // The bindings, one per row (AIScriptAPI_Scene.def); the operations are AIScriptAPIScene's,
-// AIScriptAPISceneOcean's and AIScriptAPISceneEffects'. The
+// AIScriptAPISceneOcean's, AIScriptAPISceneEffects' and AIScriptAPISceneRays'. The
 // first argument of each is a scene handle; object arguments are object handles.
 #define AISCRIPTAPI_FUNCTION AISCRIPTAPI_FUNCTION_DECLARATION
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.def"
