@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 #include "tests/support/SceneStaticGeomFixture.h"
+#include "tests/support/TerrainGrid.h"
 
 using namespace Velmora::EngineCore;
 
@@ -138,14 +139,9 @@ TEST_F(SceneDynamicsStaticGeomTest, EmptyTablesAndEqualDistances) {
     ASSERT_TRUE(pScene->CreateTerrain());
     Terrain* terrain = pScene->GetTerrain();
     terrain->SetFlags(SceneDynamicsManager::kTerrainFlagStaticGeom);
-    for (u32 k = 0; k < 2; ++k) {
-        u32 index = 0;
-        ASSERT_TRUE(terrain->AddChunk(index));
-        terrain->SetChunkBoundingBoxAt(index, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)));
-        TerrainGeometryMap& map = terrain->GetChunkAt(index).GetGeometryMap();
-        ASSERT_TRUE(map.SetSize(5));
-        map.Clear(-2.0f, Vector3(0, 1, 0));
-    }
+    for (u32 k = 0; k < 2; ++k)
+        ASSERT_NE(Velmora::Test::AddFlatTerrainChunk(*terrain, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)), 5, -2.0f),
+                  nullptr);
     Dynamics().ODERebuildSceneStaticGeom();
     ASSERT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 2u);
     const Ray3 wide(Vector3(3.1f, 5, 2.2f), Vector3(3.1f, -5, 2.2f));

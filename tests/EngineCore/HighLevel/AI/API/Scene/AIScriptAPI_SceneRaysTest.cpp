@@ -25,6 +25,7 @@
 #include "tests/EngineCore/HighLevel/AI/API/Scene/SceneScriptFixture.h"
 #include "tests/data/DemoGame/DemoBoxes.h"
 #include "tests/support/SensorTestSupport.h"
+#include "tests/support/TerrainGrid.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -63,7 +64,8 @@ const char* kShowRay =
     " local k = ( v < 0 and -v or v ) * 1000 + 0.5\n"
     " k = k - k % 1\n"
     " local fraction = k % 1000\n"
-    " local text = tostring ( ( k - fraction ) / 1000 ) .. '.' .. ( fraction < 10 and '00' or fraction < 100 and '0' or '' )"
+    " local text = tostring ( ( k - fraction ) / 1000 ) .. '.' .. ( fraction < 10 and '00' or fraction < 100 and '0' "
+    "or '' )"
     " .. tostring ( fraction )\n"
     " return ( v < 0 and k > 0 and '-' or '' ) .. text\n"
     "end\n"
@@ -124,8 +126,14 @@ protected:
         Object* box = AddCollider("box", {Vector3(0, 0, 0), Vector3(0, 0, 4)}, Vector3(0, 0, 0));
         InstanceOf(box)->SetMaterial(0, stone);
         Collider(box)->UpdateSceneStaticGeomData();
-        AddCollider("twinA", {Vector3(0, 0, 0)}, Vector3(10, 0, 0));
-        AddCollider("twinB", {Vector3(0, 0, 0)}, Vector3(10, 0, 0));
+        // Two boxes in one place: twinA is the one whose geometry comes first in the table (the
+        // lower identifier, which need not be the one made first).
+        Object* one = AddCollider("twinA", {Vector3(0, 0, 0)}, Vector3(10, 0, 0));
+        Object* other = AddCollider("twinB", {Vector3(0, 0, 0)}, Vector3(10, 0, 0));
+        if (Collider(other)->GetSceneStaticGeomIDAt(0) < Collider(one)->GetSceneStaticGeomIDAt(0)) {
+            Name("twinA", other);
+            Name("twinB", one);
+        }
         // A box of the demo's Boxes, where its first box rests.
         AddCollider("demo", {Vector3(0, 0, 0)}, DemoBoxes::BoxRest(0) + Vector3(0, 0, 20),
                     Vector3(DemoBoxes::kBoxSize, DemoBoxes::kBoxSize, DemoBoxes::kBoxSize));
@@ -143,17 +151,13 @@ protected:
         ASSERT_TRUE(pScene->CreateTerrain());
         Terrain* terrain = pScene->GetTerrain();
         terrain->SetFlags(SceneDynamicsManager::kTerrainFlagStaticGeom);
-        for (u32 k = 0; k < 2; ++k) {
-            u32 index = 0;
-            ASSERT_TRUE(terrain->AddChunk(index));
-            terrain->SetChunkBoundingBoxAt(index, Box(Vector3(0, -30, 0), Vector3(16, 0, 16)));
-            TerrainGeometryMap& map = terrain->GetChunkAt(index).GetGeometryMap();
-            ASSERT_TRUE(map.SetSize(kMapSize));
-            map.Clear(kFlatChunkHeight, Vector3(0, 1, 0));
-            for (int row = 0; k == 1 && row < kMapSize; ++row)
-                for (int column = 0; column < kMapSize; ++column)
-                    map.SetHeight(u8(column), u8(row), MapHeight(row, column));
-        }
+        const Box square(Vector3(0, -30, 0), Vector3(16, 0, 16));
+        ASSERT_NE(AddFlatTerrainChunk(*terrain, square, kMapSize, kFlatChunkHeight), nullptr);
+        TerrainGeometryMap* map = AddFlatTerrainChunk(*terrain, square, kMapSize, 0.0f);
+        ASSERT_NE(map, nullptr);
+        for (int row = 0; row < kMapSize; ++row)
+            for (int column = 0; column < kMapSize; ++column)
+                map->SetHeight(u8(column), u8(row), MapHeight(row, column));
         pScene->GetDynamicsManager()->ODERebuildSceneStaticGeom();
         ASSERT_EQ(pScene->GetDynamicsManager()->GetTerrainStaticGeoms().GetCount(), 2u);
     }
@@ -168,8 +172,8 @@ protected:
             EXPECT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(mesh->CreateSubset(), size, c));
         mesh->ComputeBoundingVolumes();
         Object* object = Add(name, Object::kTypeShape | Object::kTypeCollider);
-        EXPECT_TRUE(static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape))
-                        ->CreateMeshInstance(mesh));
+        EXPECT_TRUE(
+            static_cast<ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape))->CreateMeshInstance(mesh));
         mesh->Release();
         object->GetTransform().SetTranslation(position, kGlobalSpace);
         object->Update(true);
@@ -205,7 +209,8 @@ TEST_F(AIScriptAPI_SceneRaysTest, EdgeCasesThroughBothTwins) {
         // A negative length casts backwards over its magnitude.
         {"S.getFirstHitCollider ( s, 0.1, 0.2, -5, 0, 0, -1, -10 )", "3:box,4.500,7.000"},
         {"S.getFirstHitCollider ( s, 0.1, 0.2, -5, 0, 0, 1, -10 )", "3:nil,0.000,0.000"},
-        // The subset without material; two colliders at one distance give the first made.
+        // The subset without material; two colliders at one distance give the one
+        // whose geometry comes first in the table.
         {"S.getFirstHitCollider ( s, 0.1, 5, 4.2, 0, -1, 0, 10 )", "3:box,4.500,0.000"},
         {"S.getFirstHitCollider ( s, 10.1, 5, 0.2, 0, -1, 0, 10 )", "3:twinA,4.500,0.000"},
         // Ex: point and normal; misses give nil and eight zeros.
@@ -290,10 +295,10 @@ TEST_F(AIScriptAPI_SceneRaysTest, BoxFacesAtChosenAngles) {
         Vector3 vNormal, vAcross;
         float fDegrees;
     } cases[] = {
-        {Vector3(0, 1, 0), Vector3(1, 0, 0), 0.0f},    {Vector3(0, 1, 0), Vector3(1, 0, 0), 35.0f},
-        {Vector3(0, 1, 0), Vector3(0, 0, 1), -60.0f},  {Vector3(-1, 0, 0), Vector3(0, 1, 0), 20.0f},
-        {Vector3(1, 0, 0), Vector3(0, 0, 1), 45.0f},   {Vector3(0, 0, -1), Vector3(1, 0, 0), -30.0f},
-        {Vector3(0, 0, 1), Vector3(0, 1, 0), 50.0f},   {Vector3(0, -1, 0), Vector3(0, 0, 1), 10.0f},
+        {Vector3(0, 1, 0), Vector3(1, 0, 0), 0.0f},   {Vector3(0, 1, 0), Vector3(1, 0, 0), 35.0f},
+        {Vector3(0, 1, 0), Vector3(0, 0, 1), -60.0f}, {Vector3(-1, 0, 0), Vector3(0, 1, 0), 20.0f},
+        {Vector3(1, 0, 0), Vector3(0, 0, 1), 45.0f},  {Vector3(0, 0, -1), Vector3(1, 0, 0), -30.0f},
+        {Vector3(0, 0, 1), Vector3(0, 1, 0), 50.0f},  {Vector3(0, -1, 0), Vector3(0, 0, 1), 10.0f},
     };
     for (const auto& c : cases) {
         // A point of the face off its diagonals, where no two triangles meet.
@@ -337,7 +342,8 @@ TEST_F(AIScriptAPI_SceneRaysTest, SphereEntryDistances) {
         const double entry = b - std::sqrt(b * b - (w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - 1.0));
         for (const char* twins : PackageTwins::kTwins) {
             std::string name;
-            const std::vector<double> v = Values(RunThrough(twins, RayCall("getFirstHitSensor", c.vStart, d, 20)), &name);
+            const std::vector<double> v =
+                Values(RunThrough(twins, RayCall("getFirstHitSensor", c.vStart, d, 20)), &name);
             ASSERT_EQ(v.size(), 3u) << twins;
             EXPECT_EQ(name, "s5") << twins;
             EXPECT_NEAR(v[1], entry, 2e-3) << twins;
@@ -388,11 +394,13 @@ TEST_F(AIScriptAPI_SceneRaysTest, BadRayArgumentsGiveMissesOrFiniteAnswers) {
         "   for _, b in ipairs ( bad ) do\n"
         "    local x = { a [ 1 ], a [ 2 ], a [ 3 ], a [ 4 ], a [ 5 ], a [ 6 ], a [ 7 ], 5, 5 }\n"
         "    x [ p ] = b\n"
-        "    check ( name, count, S [ name ] ( s, x [ 1 ], x [ 2 ], x [ 3 ], x [ 4 ], x [ 5 ], x [ 6 ], x [ 7 ], x [ 8 ], x [ 9 ] ) )\n"
+        "    check ( name, count, S [ name ] ( s, x [ 1 ], x [ 2 ], x [ 3 ], x [ 4 ], x [ 5 ], x [ 6 ], x [ 7 ], x [ 8 "
+        "], x [ 9 ] ) )\n"
         "   end\n"
         "  end\n"
         "  local huge = { a [ 1 ], a [ 2 ], a [ 3 ], a [ 4 ] * 1e30, a [ 5 ] * 1e30, a [ 6 ] * 1e30, 1e30 }\n"
-        "  check ( name, count, S [ name ] ( s, huge [ 1 ], huge [ 2 ], huge [ 3 ], huge [ 4 ], huge [ 5 ], huge [ 6 ], huge [ 7 ], 5, 5 ) )\n"
+        "  check ( name, count, S [ name ] ( s, huge [ 1 ], huge [ 2 ], huge [ 3 ], huge [ 4 ], huge [ 5 ], huge [ 6 "
+        "], huge [ 7 ], 5, 5 ) )\n"
         " end\n"
         "end\n"
         "trace = faults == '' and 'finite' or faults";
