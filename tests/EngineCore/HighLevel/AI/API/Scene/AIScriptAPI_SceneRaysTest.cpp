@@ -235,8 +235,11 @@ TEST_F(AIScriptAPI_SceneRaysTest, EdgeCasesThroughBothTwins) {
         {"S.getFirstHitSensor ( s, 0, 0, -5, 0, 0, -1, 3.9 )", "3:nil,0.000,0.000"},
         {"S.getFirstHitSensor ( s, 0, 0, -5, 0, 0, -1, -20 )", "3:nil,0.000,0.000"},
         {"S.getFirstHitSensorWithID ( s, 0, 0, -5, 0, 0, -1, 20, 3 )", "2:s3,8.000"},
+        // Identifiers are truncated toward zero and keep their low 8 bits: 261 and -251.7 read 5,
+        // 256 reads 0.
         {"S.getFirstHitSensorWithID ( s, 0, 0, -5, 0, 0, -1, 20, 261 )", "2:s5,4.000"},
         {"S.getFirstHitSensorWithID ( s, 0, 0, -5, 0, 0, -1, 20, 256 )", "2:s0,12.000"},
+        {"S.getFirstHitSensorWithID ( s, 0, 0, -5, 0, 0, -1, 20, -251.7 )", "2:s5,4.000"},
         {"S.getFirstHitSensorWithID ( s, 0, 0, -5, 0, 0, -1, 20, 4 )", "2:nil,0.000"},
         {"S.getFirstHitSensorWithIDInRange ( s, 0, 0, -5, 0, 0, -1, 20, 5, 3 )", "3:nil,0.000,0.000"},
         {"S.getFirstHitSensorWithIDInRange ( s, 0, 0, -5, 0, 0, -1, 20, 3, 3 )", "3:s3,8.000,3.000"},
