@@ -3,6 +3,7 @@
 // rows' results laid out for both twins.
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneRays.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -17,8 +18,10 @@ using Results = AIScriptAPISceneRayResults;
 
 // A direction at most this long (squared) is no direction.
 constexpr double kMinRayDirectionSqrLength = 1e-10;
-// The shortest ray cast at sensors and terrain.
+// The shortest ray cast at sensors and terrain, and the longest cast at sensors, whose squared
+// length the sensor tests must still hold in a float.
 constexpr float kMinVolumeRayLength = 0.00001f;
+constexpr float kMaxSensorRayLength = 1e18f;
 constexpr u8 kLowestSensorID = 0;
 constexpr u8 kHighestSensorID = 0xFF;
 
@@ -95,8 +98,9 @@ bool CastAtCollidersWithID(Scene* scene, const AIScriptAPISceneRay& ray, u32 sur
 // The nearest sensor whose identifier lies in lowest..highest, kept only within the length given.
 bool CastAtSensors(Scene* scene, const AIScriptAPISceneRay& ray, u8 lowest, u8 highest, RayHit& hit) {
     float sqrDistance = 0.0f;
-    if (!scene || !scene->GetFirstHitSensorObjectWithIDInRange(BuildRay(ray, VolumeRayLength(ray.fLength)), hit.pObject,
-                                                               sqrDistance, hit.iID, lowest, highest))
+    const Ray3 segment = BuildRay(ray, std::min(VolumeRayLength(ray.fLength), kMaxSensorRayLength));
+    if (!scene ||
+        !scene->GetFirstHitSensorObjectWithIDInRange(segment, hit.pObject, sqrDistance, hit.iID, lowest, highest))
         return false;
     hit.fDistance = std::sqrt(sqrDistance);
     return ray.fLength >= hit.fDistance;

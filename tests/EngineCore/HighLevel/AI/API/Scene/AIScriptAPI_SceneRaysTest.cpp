@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
@@ -206,6 +207,11 @@ TEST_F(AIScriptAPI_SceneRaysTest, EdgeCasesThroughBothTwins) {
         {"S.getFirstHitCollider ( s, 0.1, 5, 0.2, 0, 0, 0, 10 )", "3:nil,0.000,0.000"},
         {"S.getFirstHitCollider ( s, 0.1, 5, 0.2, 0, -1, 0, 4.5 )", "3:nil,0.000,0.000"},
         {"S.getFirstHitCollider ( s, 0.1, 5, 0.2, 0, -1, 0, 4.501 )", "3:box,4.500,7.000"},
+        // Huge lengths still meet what lies near.
+        {"S.getFirstHitCollider ( s, 0.1, 5, 0.2, 0, -1, 0, 1e30 )", "3:box,4.500,7.000"},
+        {"S.getFirstHitCollider ( s, 0.1, 5, 0.2, 0, -1, 0, 3.40282347e+38 )", "3:box,4.500,7.000"},
+        {"S.getFirstHitSensor ( s, 0, 0, -5, 0, 0, -1, 1e30 )", "3:s5,4.000,5.000"},
+        {"S.getFirstHitTerrainChunk ( s, 1, 10, 2, 0, -1, 0, 1e30 )", "3:1.000,16.750,0.000"},
         // A negative length casts backwards over its magnitude.
         {"S.getFirstHitCollider ( s, 0.1, 0.2, -5, 0, 0, -1, -10 )", "3:box,4.500,7.000"},
         {"S.getFirstHitCollider ( s, 0.1, 0.2, -5, 0, 0, 1, -10 )", "3:nil,0.000,0.000"},
@@ -408,6 +414,19 @@ TEST_F(AIScriptAPI_SceneRaysTest, BadRayArgumentsGiveMissesOrFiniteAnswers) {
         "end\n"
         "trace = faults == '' and 'finite' or faults";
     for (const char* twins : PackageTwins::kTwins) EXPECT_EQ(RunThrough(twins, kCheck), "finite") << twins;
+}
+
+// Plug-ins find the eight queries in the native table; the hidden launchRay is built (the twin
+// harness reaches it above) but its slot stays empty.
+TEST_F(AIScriptAPI_SceneRaysTest, LaunchRayIsLeftOutOfTheNativeTable) {
+    const auto* table = static_cast<const AINativeAPI*>(Kernel::GetInstance()->GetNativeAPI());
+    ASSERT_NE(table, nullptr);
+    for (const char* name : {"getFirstHitCollider", "getFirstHitColliderEx", "getFirstHitColliderWithID",
+                             "getFirstHitColliderWithIDEx", "getFirstHitSensor", "getFirstHitSensorWithID",
+                             "getFirstHitSensorWithIDInRange", "getFirstHitTerrainChunk"})
+        EXPECT_NE(table->GetSlot(FindAINativeAPISlot(AINativeAPIHash((std::string("scene.") + name).c_str()))), nullptr)
+            << name;
+    EXPECT_EQ(table->GetSlot(FindAINativeAPISlot(AINativeAPIHash("scene.launchRay"))), nullptr);
 }
 
 }  // namespace SceneRaysTest
