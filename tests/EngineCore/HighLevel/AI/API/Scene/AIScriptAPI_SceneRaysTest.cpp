@@ -135,7 +135,7 @@ protected:
             Name("twinA", other);
             Name("twinB", one);
         }
-        // A box of the demo's Boxes, where its first box rests.
+        // A box as the demo's Boxes build theirs, where their first box rests but 20 units along z.
         AddCollider("demo", {Vector3(0, 0, 0)}, DemoBoxes::BoxRest(0) + Vector3(0, 0, 20),
                     Vector3(DemoBoxes::kBoxSize, DemoBoxes::kBoxSize, DemoBoxes::kBoxSize));
 
