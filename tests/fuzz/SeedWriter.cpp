@@ -1477,6 +1477,30 @@ void WriteNativeCalls() {
               .Call("scene.destroyAllActivationZones", 1, false).Handle(7)
               .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(0.0f)
               .Get());
+    // The scene's ray rows on the scene (entry 2): a direction of huge components, NaN, infinite and
+    // huge starts and lengths, a zero direction, identifiers past 255 and a range given backwards,
+    // fewer arguments than the ray needs, and an object handle (entry 1) in place of the scene.
+    Write("NativeCall", "scene-rays",
+          NativeCalls()
+              .Call("scene.getFirstHitCollider", 8).Handle(2).Number(0.0f).Number(5.0f).Number(0.0f)
+              .Number(0.0f).Number(-1e30f).Number(0.0f).Number(1e30f)
+              .Call("scene.getFirstHitColliderEx", 8, false).Handle(2).Number(NAN).Number(5.0f).Number(0.0f)
+              .Number(0.0f).Number(-1.0f).Number(0.0f).Number(10.0f)
+              .Call("scene.getFirstHitColliderWithID", 9, false).Handle(2).Number(0.0f).Number(INFINITY)
+              .Number(0.0f).Number(0.0f).Number(-1.0f).Number(0.0f).Number(-10.0f).Number(263.0f)
+              .Call("scene.getFirstHitColliderWithIDEx", 5, false).Handle(2).Number(0.0f).Number(1.0f)
+              .Number(2.0f)
+              .Call("scene.getFirstHitSensor", 8, false).Handle(2).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Number(0.0f).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Call("scene.getFirstHitSensorWithID", 9, false).Handle(2).Number(1e30f).Number(0.0f).Number(0.0f)
+              .Number(-1.0f).Number(0.0f).Number(0.0f).Number(1e30f).Number(-1.0f)
+              .Call("scene.getFirstHitSensorWithIDInRange", 10, false).Handle(2).Number(0.0f).Number(0.0f)
+              .Number(0.0f).Number(1.0f).Number(0.0f).Number(0.0f).Number(NAN).Number(6.0f).Number(5.0f)
+              .Call("scene.getFirstHitTerrainChunk", 8, false).Handle(2).Number(0.0f).Number(10.0f).Number(0.0f)
+              .Number(0.0f).Number(-INFINITY).Number(0.0f).Number(100.0f)
+              .Call("scene.getFirstHitCollider", 8, false).Handle(1).Number(0.0f).Number(5.0f).Number(0.0f)
+              .Number(0.0f).Number(-1.0f).Number(0.0f).Number(10.0f)
+              .Get());
     // The pixel map (entry 14): locked, drawn with a brush cut from corners given backwards, a
     // huge coordinate and NaN, then saved under names the cache refuses and a texture name that
     // climbs out of the work folder.

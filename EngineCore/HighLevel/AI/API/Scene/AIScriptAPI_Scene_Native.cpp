@@ -1,7 +1,7 @@
 // The "scene" package's native bindings, each the same call of one of the package's Lua-free helpers
 // as its script twin: name and users, tags, runtime objects, the object list, the backdrop, the
 // ocean and the post effects, the pause, events, activation zones and sectors, the terrain, the
-// dynamics settings and frame time factors, the rendering thresholds and the sound reverb.
+// dynamics settings and frame time factors, the rendering thresholds, the sound reverb and the rays.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINativeValue.h"
@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneRays.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneReverb.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneTerrain.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneThresholds.h"
@@ -625,6 +626,86 @@ int KVEX_AIScriptAPI_scene_setSoundReverbPreset(AISCRIPTAPI_NATIVE_PARAMETERS) {
 }
 int KVEX_AIScriptAPI_scene_setSoundReverbLevel(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&ReverbOperations::SetLevel>(argc, args, results);
+}
+
+// The ray casts: the seven ray arguments after the scene handle, the identifiers after them, and
+// the results as the helper lays them out, as many on a miss as on a hit.
+namespace {
+using RayOperations = AIScriptAPISceneRays;
+
+AIScriptAPISceneRay ReadNativeRay(int argc, const KVEX::AIVariable* args) {
+    AIScriptAPISceneRay ray;
+    ray.vStart =
+        Vector3(ReadNativeNumber(argc, args, 1), ReadNativeNumber(argc, args, 2), ReadNativeNumber(argc, args, 3));
+    ray.vDirection =
+        Vector3(ReadNativeNumber(argc, args, 4), ReadNativeNumber(argc, args, 5), ReadNativeNumber(argc, args, 6));
+    ray.fLength = ReadNativeNumber(argc, args, 7);
+    return ray;
+}
+
+int WriteNativeRayResults(KVEX::AIVariable* results, const AIScriptAPISceneRayResults& values) {
+    for (u32 i = 0; i < values.iCount; ++i) {
+        switch (values.aKinds[i]) {
+            case AIScriptAPISceneRayResults::kNumber:
+                WriteNativeNumber(results[i], values.aNumbers[i]);
+                break;
+            case AIScriptAPISceneRayResults::kNil:
+                WriteNativeNil(results[i]);
+                break;
+            case AIScriptAPISceneRayResults::kFalse:
+            case AIScriptAPISceneRayResults::kTrue:
+                WriteNativeBoolean(results[i], values.aKinds[i] == AIScriptAPISceneRayResults::kTrue);
+                break;
+            case AIScriptAPISceneRayResults::kObject:
+                AIScriptAPIWriteNativeResult(results + i,
+                                             AIScriptAPIHandleResult{AIStack::kHandleObject, values.pObject});
+                break;
+        }
+    }
+    return static_cast<int>(values.iCount);
+}
+}  // namespace
+
+int KVEX_AIScriptAPI_scene_getFirstHitCollider(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitCollider(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitColliderEx(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitColliderEx(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitColliderWithID(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitColliderWithID(ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                                          ReadNativeInteger(argc, args, 8)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitColliderWithIDEx(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitColliderWithIDEx(ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                                            ReadNativeInteger(argc, args, 8)));
+}
+// Built, but left out of the native table.
+int KVEX_AIScriptAPI_scene_launchRay(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(results,
+                                 RayOperations::LaunchRay(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitSensor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitSensor(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitSensorWithID(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitSensorWithID(ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                                        ReadNativeInteger(argc, args, 8)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitSensorWithIDInRange(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(results, RayOperations::GetFirstHitSensorWithIDInRange(
+                                              ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                              ReadNativeInteger(argc, args, 8), ReadNativeInteger(argc, args, 9)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitTerrainChunk(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitTerrainChunk(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
 }
 
 }  // namespace EngineCore
