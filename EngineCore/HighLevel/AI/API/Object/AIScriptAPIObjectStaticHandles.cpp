@@ -14,10 +14,11 @@ struct IssuedStaticHandle {
     u32 iCount;
 };
 
-// Main thread only, as every script call.
+// Main thread only, as every script call. Never destroyed: a kernel that shuts down as the
+// program exits still empties it, after the program's other statics are gone.
 std::vector<IssuedStaticHandle>& IssuedStaticHandles() {
-    static std::vector<IssuedStaticHandle> issued;
-    return issued;
+    static std::vector<IssuedStaticHandle>* issued = new std::vector<IssuedStaticHandle>();
+    return *issued;
 }
 
 IssuedStaticHandle* FindIssued(const void* handle) {
