@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -189,8 +190,10 @@ void Kernel::Shutdown() {
     if (pSNDDevice) pSNDDevice->Shutdown();
     if (pMOVPlayer) pMOVPlayer->Shutdown();
     if (pGFXDevice) pGFXDevice->Shutdown();
-    // The games release the scenes, models and resources they hold.
+    // The games release the scenes, models and resources they hold, and unload their plug-ins,
+    // whose static handles still kept then keep their objects no longer.
     Free(pGameFactory);
+    AIScriptAPIObject::ReleaseAllStaticHandles();
     // The native string pool served the games' scripts only.
     KVEX::AIVariable::FreeStringPool();
     Free(pTimer);

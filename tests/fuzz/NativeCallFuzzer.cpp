@@ -1,10 +1,11 @@
 // Fuzz target of the native bindings. Input: a series of calls, each a slot of the kernel's native
 // table, an argument count and, per argument, a tag, a value and (for strings) bytes of the input;
-// handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene,
-// a user of the game, a table, a hashtable, an XML document, an object with a light and a projector, a
-// walker on the scene's navigation grid, objects of the user's HUD, a mesh with buffers and levels and
-// a 16 x 16 pixel map whose texture the null graphics driver makes, so that it locks), entries past
-// the table or ones kept from before the table was emptied.
+// handle values name live entries (an sfx object with a particle emitter, a trail and fields, a scene
+// with a terrain of no chunks and one vegetation layer, a user of the game, a table, a hashtable, an
+// XML document, an object with a light and a projector, a walker on the scene's navigation grid,
+// objects of the user's HUD, a mesh with buffers and levels and a 16 x 16 pixel map whose texture
+// the null graphics driver makes, so that it locks), entries past the table or ones kept from
+// before the table was emptied.
 // A raw address (tag 0x80) in the buffer position of a row that reads or writes a plug-in's memory
 // is made an address inside a guarded heap block (its value 0 kept as no pointer), with that row's
 // vertex count and stride, or its byte count, kept within the block, as a plug-in must.
@@ -31,6 +32,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -162,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scene* scene = k->GetSceneFactory()->CreateTemporaryScene(&name);
     // A walker on the scene's navigation grid, which the navigation rows act on.
     Velmora::Fuzz::CreateCallTargetWalker(scene);
+    // A terrain with a vegetation layer, which the terrain rows act on.
+    u32 layer = kInvalidIndex;
+    if (scene && scene->CreateTerrain()) scene->GetTerrain()->AddVegetationLayer(layer);
     // A real user: bindings act on what a user handle designates (one may destroy it, so it is
     // looked up afresh for each set of entries).
     const u32 userID = 3;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -1098,6 +1099,11 @@ public:
         oCalls.U8(4).U32(handle);
         return *this;
     }
+    // A value of the fuzzer's kind (its tag byte modulo 6) over raw bits.
+    NativeCalls& Raw(u8 kind, u32 bits) {
+        oCalls.U8(kind).U32(bits);
+        return *this;
+    }
     std::vector<u8> Get() const {
         std::vector<u8> bytes = Velmora::Test::RecordBytes().U8(iCount).Get();
         const std::vector<u8> calls = oCalls.Get();
@@ -1222,6 +1228,35 @@ void WriteNativeCalls() {
               .Call("scene.setBackgroundColor", 4, false).Handle(2).Number(1e30f).Number(-1e30f).Number(0.5f)
               .Call("scene.getBackgroundColor", 1, false).Handle(1)
               .Call("scene.getName", 1, false).Handle(3)
+              .Get());
+    // The terrain, dynamics, time factor, threshold and reverb rows over the target's scene (entry 2,
+    // whose terrain has one layer): numbers that are not finite or far out of range, layer indices
+    // at and past the count, and handles of the wrong kind.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    Write("NativeCall", "scene-settings",
+          NativeCalls()
+              .Call("scene.getTerrainHeight", 3).Handle(2).Number(nan).Number(infinity)
+              .Call("scene.getTerrainNormal", 3, false).Handle(2).Number(1e30f).Number(-infinity)
+              .Call("scene.getTerrainHeight", 3, false).Handle(2).Number(0.0f).Number(0.0f)
+              .Call("scene.getTerrainStatus", 1, false).Handle(3)
+              .Call("scene.setTerrainVegetationLayerVisible", 3, false).Handle(2).Number(1.0f).Number(0.0f)
+              .Call("scene.setTerrainVegetationLayerMaxVisibleInstances", 3, false).Handle(2).Number(-1.0f).Number(nan)
+              .Call("scene.setTerrainVegetationLayerTextureFilteringMode", 3, false).Handle(2).Number(0.0f).Number(258.0f)
+              .Call("scene.setTerrainTextureFilteringMode", 2, false).Handle(2).Number(infinity)
+              .Call("scene.setTerrainLODSwitchThreshold", 2, false).Handle(2).Number(nan)
+              .Call("scene.getTerrainVegetationLayerCount", 1, false).Handle(1)
+              .Call("scene.setDynamicsIterationsPerStep", 2, false).Handle(2).Number(-3.0f)
+              .Call("scene.setDynamicsGravity", 4, false).Handle(2).Number(nan).Number(1e30f).Number(0.0f)
+              .Call("scene.setDynamicsGravity", 4, false).Handle(2).Number(0.0f).Number(-1e30f).Number(0.0f)
+              .Call("scene.getDynamicsGravity", 1, false).Handle(2)
+              .Call("scene.setDynamicsTimeStep", 2, false).Handle(2).Number(nan)
+              .Call("scene.getDynamicsTimeStep", 1, false).Handle(4)
+              .Call("scene.setDynamicsFrameTimeFactor", 2, false).Handle(2).Number(-infinity)
+              .Call("scene.setParticlesFrameTimeFactor", 2, false).Handle(2).Number(1e30f)
+              .Call("scene.getTrailsFrameTimeFactor", 1, false).Handle(3)
+              .Call("scene.setDynamicShadowsMaxDistance", 2, false).Handle(2).Number(nan)
+              .Call("scene.getPotentiallyOccludedObjectMaxSize", 0, false)
               .Get());
     // The network, server and session rows: ports past 16 bits, negative and huge indices, names
     // with a zero byte, and handles that are no server or session handles.
@@ -1411,6 +1446,60 @@ void WriteNativeCalls() {
               .Call("scene.setColorGradingFilteringMode", 2, false).Handle(2).Number(257.0f)
               .Call("scene.getMonochromeFilter", 1, false).Handle(1)
               .Call("scene.createOcean", 4, false).Handle(1).Number(16.0f).Number(1.0f).Number(4.0f)
+              .Get());
+    // The scene's zones, pause and events (entry 2): a zone made twice, one named "" from too few
+    // numbers, extents of NaN and 1e30, names past every index, the scene paused and left paused
+    // under the events, and event values of every kind: the object (entry 1), the user (entry 3),
+    // handle 0 and one past the table, a boolean, a tag no value has.
+    Write("NativeCall", "scene-events-zones",
+          NativeCalls()
+              .Call("scene.createActivationZone", 8).Handle(2).Text("z").Number(-1.0f).Number(-1.0f).Number(-1.0f)
+              .Number(1.0f).Number(1.0f).Number(1.0f)
+              .Call("scene.createActivationZone", 8, false).Handle(2).Text("z").Number(2.0f).Number(2.0f).Number(2.0f)
+              .Number(3.0f).Number(3.0f).Number(3.0f)
+              .Call("scene.createActivationZone", 2, false).Handle(2).Text("")
+              .Call("scene.setActivationZoneExtents", 8, false).Handle(2).Text("z").Number(NAN).Number(1e30f)
+              .Number(-1e30f).Number(INFINITY).Number(0.0f).Number(0.0f)
+              .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(1.0f)
+              .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(4.0e9f)
+              .Call("scene.enableActivationZone", 2, false).Handle(2).Text("z")
+              .Call("scene.isActivationZoneEnabled", 2, false).Handle(2).Text("z")
+              .Call("scene.destroyActivationZone", 2, false).Handle(2).Text("nowhere")
+              .Call("scene.getActivationZoneCount", 1, false).Handle(1)
+              .Call("scene.setPaused", 2, false).Handle(2).Number(1.0f)
+              .Call("scene.isPaused", 1, false).Handle(2)
+              .Call("scene.sendEventToAllObjects", 6, false).Handle(2).Text("*").Text("onX").Handle(1).Handle(3)
+              .Handle(99)
+              .Call("scene.sendEventToAllUsers", 6, false).Handle(2).Text("Kit/M").Number(3.0f).Handle(0).Text("y")
+              .Raw(3, 1)
+              .Call("scene.sendEventToAllObjects", 4, false).Handle(2).Text("M").Text("").Raw(0x41, 7)
+              .Call("scene.sectorize", 1, false).Handle(2)
+              .Call("scene.destroyAllActivationZones", 1, false).Handle(7)
+              .Call("scene.getActivationZoneNameAt", 2, false).Handle(2).Number(0.0f)
+              .Get());
+    // The scene's ray rows on the scene (entry 2): a direction of huge components, NaN, infinite and
+    // huge starts and lengths, a zero direction, identifiers past 255 and a range given backwards,
+    // fewer arguments than the ray needs, and an object handle (entry 1) in place of the scene.
+    Write("NativeCall", "scene-rays",
+          NativeCalls()
+              .Call("scene.getFirstHitCollider", 8).Handle(2).Number(0.0f).Number(5.0f).Number(0.0f)
+              .Number(0.0f).Number(-1e30f).Number(0.0f).Number(1e30f)
+              .Call("scene.getFirstHitColliderEx", 8, false).Handle(2).Number(NAN).Number(5.0f).Number(0.0f)
+              .Number(0.0f).Number(-1.0f).Number(0.0f).Number(10.0f)
+              .Call("scene.getFirstHitColliderWithID", 9, false).Handle(2).Number(0.0f).Number(INFINITY)
+              .Number(0.0f).Number(0.0f).Number(-1.0f).Number(0.0f).Number(-10.0f).Number(263.0f)
+              .Call("scene.getFirstHitColliderWithIDEx", 5, false).Handle(2).Number(0.0f).Number(1.0f)
+              .Number(2.0f)
+              .Call("scene.getFirstHitSensor", 8, false).Handle(2).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Number(0.0f).Number(0.0f).Number(0.0f).Number(0.0f)
+              .Call("scene.getFirstHitSensorWithID", 9, false).Handle(2).Number(1e30f).Number(0.0f).Number(0.0f)
+              .Number(-1.0f).Number(0.0f).Number(0.0f).Number(1e30f).Number(-1.0f)
+              .Call("scene.getFirstHitSensorWithIDInRange", 10, false).Handle(2).Number(0.0f).Number(0.0f)
+              .Number(0.0f).Number(1.0f).Number(0.0f).Number(0.0f).Number(NAN).Number(6.0f).Number(5.0f)
+              .Call("scene.getFirstHitTerrainChunk", 8, false).Handle(2).Number(0.0f).Number(10.0f).Number(0.0f)
+              .Number(0.0f).Number(-INFINITY).Number(0.0f).Number(100.0f)
+              .Call("scene.getFirstHitCollider", 8, false).Handle(1).Number(0.0f).Number(5.0f).Number(0.0f)
+              .Number(0.0f).Number(-1.0f).Number(0.0f).Number(10.0f)
               .Get());
     // The pixel map (entry 14): locked, drawn with a brush cut from corners given backwards, a
     // huge coordinate and NaN, then saved under names the cache refuses and a texture name that

@@ -1,6 +1,7 @@
 // A terrain's chunk grid made through the terrain's own operations: square chunks of one extent
 // stored in grid order (column along X, row along Z), centred at (extent x column, 0, extent x row),
-// then the box and grid computed; and the cameras that view terrains in the tests.
+// then the box and grid computed; flat chunks for the static geometry tests; and the cameras that
+// view terrains in the tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +30,19 @@ inline void BuildTerrainGrid(EngineCore::Terrain& terrain, EngineCore::u32 width
         }
     }
     terrain.ComputeBoundingBox();
+}
+
+// A chunk of that bounding box whose geometry map holds size x size samples at the height, straight
+// up; its map, null when the chunk or the samples cannot be had.
+inline EngineCore::TerrainGeometryMap* AddFlatTerrainChunk(EngineCore::Terrain& terrain, const EngineCore::Box& box,
+                                                           EngineCore::u8 size, float height) {
+    EngineCore::u32 index = EngineCore::kInvalidIndex;
+    if (!terrain.AddChunk(index)) return nullptr;
+    terrain.SetChunkBoundingBoxAt(index, box);
+    EngineCore::TerrainGeometryMap& map = terrain.GetChunkAt(index).GetGeometryMap();
+    if (!map.SetSize(size)) return nullptr;
+    map.Clear(height, EngineCore::Vector3(0, 1, 0));
+    return &map;
 }
 
 // A camera object at the position looking along -z, its view built; the caller holds its one

@@ -71,13 +71,14 @@ bool SceneDynamicsManager::LaunchClosestRay(const Ray3& ray, const Table& table,
                                             Key& hitKey, Vector3& hitPosition, Vector3& hitNormal, float& hitDistance,
                                             u32& hitSubset) {
     if (!pRay || table.GetCount() == 0 || !ray.start.IsFinite() || !ray.end.IsFinite()) return false;
-    const Vector3 d(ray.end.x - ray.start.x, ray.end.y - ray.start.y, ray.end.z - ray.start.z);
-    const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
-    const float length = std::sqrt(length2);
+    // In double: the difference of two finite floats is finite there, and so is its length.
+    const double dx = double(ray.end.x) - ray.start.x, dy = double(ray.end.y) - ray.start.y,
+                 dz = double(ray.end.z) - ray.start.z;
+    const double exactLength = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float length = static_cast<float>(exactLength);
     if (!(length > kMinRayLength) || !std::isfinite(length)) return false;
-    const Vector3 direction =
-        length2 > kMinDirectionLength2 ? Vector3(d.x / length, d.y / length, d.z / length) : Vector3(0, 0, 0);
-    dGeomRaySet(pRay, ray.start.x, ray.start.y, ray.start.z, direction.x, direction.y, direction.z);
+    // Any ray longer than the minimum has a direction: ODE stops the process on a zero one.
+    dGeomRaySet(pRay, ray.start.x, ray.start.y, ray.start.z, dx / exactLength, dy / exactLength, dz / exactLength);
     dGeomRaySetLength(pRay, length);
     dReal rayBox[6];
     dGeomGetAABB(pRay, rayBox);

@@ -307,6 +307,10 @@ public:
     void SetVegetationLayerGrassLightMapMixAt(u32 index, float value);
     void SetVegetationLayerGrassSlopeRangeAt(u32 index, float a, float b, float c, float d);
     void SetVegetationLayerGrassHeightRangeAt(u32 index, float a, float b, float c, float d);
+    // Clears the layer's hidden bit, or sets it; its other flags stay.
+    void SetVegetationLayerVisibleAt(u32 index, bool visible);
+    // The most instances the frame lists for the layer, as given.
+    void SetVegetationLayerMaxVisibleInstancesAt(u32 index, u32 count);
 
     // Geometry modifiers; modifier, parameter and resource-slot indices out of range make every
     // operation do nothing (or return false).

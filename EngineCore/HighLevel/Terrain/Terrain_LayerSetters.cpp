@@ -108,6 +108,13 @@ void Terrain::SetVegetationLayerGrassSlopeRangeAt(u32 index, float a, float b, f
 void Terrain::SetVegetationLayerGrassHeightRangeAt(u32 index, float a, float b, float c, float d) {
     if (TerrainVegetationLayer* layer = FindVegetationLayer(index)) SetRange(layer->aGrassHeightRange, a, b, c, d);
 }
+void Terrain::SetVegetationLayerVisibleAt(u32 index, bool visible) {
+    if (TerrainVegetationLayer* layer = FindVegetationLayer(index))
+        SetFlag(layer->iFlags, TerrainVegetationLayer::kFlagHidden, !visible);
+}
+void Terrain::SetVegetationLayerMaxVisibleInstancesAt(u32 index, u32 count) {
+    SetField(FindVegetationLayer(index), &TerrainVegetationLayer::iMaxVisibleInstances, count);
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

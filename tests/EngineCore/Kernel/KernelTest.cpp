@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/LowLevel/Core/Files/FileContext.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/Threads/Timer.h"
@@ -127,6 +130,26 @@ TEST(Kernel, HoldsTheMainRenderTargetUntilShutdown) {
     EXPECT_EQ(kernel->GetMainRenderTarget(), nullptr);
     EXPECT_EQ(target->GetRefCount(), 1u);
     target->Release();
+    Log::Init();
+}
+
+// A plug-in that never released the static handles it took leaves no object behind the kernel,
+// and no handle that a later kernel's object at the same address would answer to.
+TEST(Kernel, DropsTheStaticHandlesPluginsKept) {
+    Kernel* kernel = Kernel::GetInstance();
+    ASSERT_TRUE(kernel->Init(Kernel::kModeRuntime));
+    Object* object = kernel->GetObjectFactory()->CreateObject(Object::kTypeDummy, 1);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(AIScriptAPIObject::GetStaticHandle(object), object);
+    EXPECT_EQ(AIScriptAPIObject::GetStaticHandle(object), object);
+    object->Release();  // the handles hold the object's last references
+    {
+        Velmora::Test::LogRecorder log;
+        kernel->Shutdown();
+        EXPECT_TRUE(log.Has("1:0 Objects :"));
+    }
+    EXPECT_EQ(AIScriptAPIObject::GetStaticHandleCount(), 0u);
+    EXPECT_EQ(AIScriptAPIObject::FromStaticHandle(object), nullptr);
     Log::Init();
 }
 

@@ -1,6 +1,7 @@
 // The shape passes of the camera pass on llvmpipe: which display modes draw shapes, the fog
 // switches and buffers a draw is given, the fades of normal mapping and specular light by screen
-// size, outlines, the z-shell depth pre-pass, the sky box faces and batched subsets.
+// size, per-pixel lighting above the scene's minimum size, outlines, the z-shell depth pre-pass,
+// the sky box faces and batched subsets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -192,6 +193,27 @@ TEST_F(RendererShapePasses, LevelOfDetailFollowsTheScreenSize) {
         entry.fScreenSize = c.fScreenSize;
         ASSERT_TRUE(pRenderer->SetupShapeDraw(pCamera, entry));
         EXPECT_EQ(pDevice->oDraw.pIndexBuffer, c.pExpected) << "screen size " << c.fScreenSize;
+    }
+    pRenderer->ReleaseShapeDrawState();
+}
+
+// Per-pixel lighting is allowed only to a draw whose screen size lies strictly above the scene's
+// minimum, whatever that minimum is.
+TEST_F(RendererShapePasses, PerPixelLightingFromAboveTheScenesMinimumSize) {
+    ASSERT_TRUE(pDevice->oInput.bProgrammableVertex && pDevice->oInput.bProgrammableFragment);
+    Object* shape = AddShape(kShapePassesAhead, CubeMesh({Vector3(0.0f, 0.0f, 0.0f)}), UnlitMaterial());
+    RenderInfo entry = EntryOf(shape);
+    const struct {
+        float fMinimum;
+        float fScreenSize;
+        bool bAllowed;
+    } cases[] = {
+        {0.03f, 0.5f, true}, {0.03f, 0.03f, false}, {0.03f, 0.01f, false}, {-1.0f, 0.0f, true}, {2.0f, 1.0f, false}};
+    for (const auto& c : cases) {
+        pScene->fPerPixelLightingMinScreenSize = c.fMinimum;
+        entry.fScreenSize = c.fScreenSize;
+        ASSERT_TRUE(pRenderer->SetupShapeDraw(pCamera, entry));
+        EXPECT_EQ(pDevice->oDraw.bPerPixelLightingAllowed != 0, c.bAllowed) << c.fMinimum << " " << c.fScreenSize;
     }
     pRenderer->ReleaseShapeDrawState();
 }

@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Math/MathConstants.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 #include "tests/support/SceneStaticGeomFixture.h"
+#include "tests/support/TerrainGrid.h"
 
 using namespace Velmora::EngineCore;
 
@@ -66,6 +67,10 @@ TEST_F(SceneDynamicsStaticGeomTest, ClosestHitQueries) {
         {"from inside A: back face", Ray3(Vector3(0.1f, 0, 0.2f), Vector3(0.1f, 3, 0.2f)), true, a, 0.5f, Vector3(0, 1, 0)},
         {"miss: distance is the length", Ray3(Vector3(2, 5, 0), Vector3(2, -5, 0)), false, nullptr, 10.0f, Vector3()},
         {"length 0", Ray3(Vector3(0, 5, 0), Vector3(0, 5, 0)), false, nullptr, -1.0f, Vector3()},
+        // Longer than the minimum but with a squared length under 1e-10: still cast, along its own
+        // direction.
+        {"5 millionths long", Ray3(Vector3(0.1f, 5, 0.2f), Vector3(0.1f, 4.999995f, 0.2f)), false, nullptr, 0.0f,
+         Vector3()},
         {"not a number", Ray3(Vector3(0, kNotANumber, 0), Vector3(0, -5, 0)), false, nullptr, -1.0f, Vector3()},
     };
     for (const Case& c : cases) {
@@ -134,14 +139,9 @@ TEST_F(SceneDynamicsStaticGeomTest, EmptyTablesAndEqualDistances) {
     ASSERT_TRUE(pScene->CreateTerrain());
     Terrain* terrain = pScene->GetTerrain();
     terrain->SetFlags(SceneDynamicsManager::kTerrainFlagStaticGeom);
-    for (u32 k = 0; k < 2; ++k) {
-        u32 index = 0;
-        ASSERT_TRUE(terrain->AddChunk(index));
-        terrain->SetChunkBoundingBoxAt(index, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)));
-        TerrainGeometryMap& map = terrain->GetChunkAt(index).GetGeometryMap();
-        ASSERT_TRUE(map.SetSize(5));
-        map.Clear(-2.0f, Vector3(0, 1, 0));
-    }
+    for (u32 k = 0; k < 2; ++k)
+        ASSERT_NE(Velmora::Test::AddFlatTerrainChunk(*terrain, Box(Vector3(0, 0, 0), Vector3(16, 2, 16)), 5, -2.0f),
+                  nullptr);
     Dynamics().ODERebuildSceneStaticGeom();
     ASSERT_EQ(Dynamics().GetTerrainStaticGeoms().GetCount(), 2u);
     const Ray3 wide(Vector3(3.1f, 5, 2.2f), Vector3(3.1f, -5, 2.2f));

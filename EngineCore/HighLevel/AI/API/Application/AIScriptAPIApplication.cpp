@@ -172,9 +172,9 @@ String AIScriptAPIApplication::GetCurrentUserSceneName() {
     return scene ? scene->GetName() : String();
 }
 
-bool AIScriptAPIApplication::SetCurrentUserScene(StringView name) {
+bool AIScriptAPIApplication::SetCurrentUserScene(StringView name, const StringView* terrainURL) {
     GamePlayer* user = GetCurrentUser();
-    return user && AIScriptAPIUsers::SetScene(*user, name);
+    return user && AIScriptAPIUsers::SetScene(*user, name, AIScriptAPIUsers::kLogCurrentUser, terrainURL);
 }
 
 Object* AIScriptAPIApplication::GetCurrentUserSceneTaggedObject(StringView tag) {

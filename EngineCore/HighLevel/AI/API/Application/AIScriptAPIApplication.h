@@ -41,7 +41,8 @@ public:
     // The current user's scene.
     static Scene* GetCurrentUserScene();
     static String GetCurrentUserSceneName();
-    static bool SetCurrentUserScene(StringView name);
+    // terrainURL (null: none) goes to the scene's terrain when the user enters the scene.
+    static bool SetCurrentUserScene(StringView name, const StringView* terrainURL);
     static Object* GetCurrentUserSceneTaggedObject(StringView tag);
     static bool StartCurrentUserScenePreloading(StringView name, const AIVariable::Table* models, u8 maxFilesPerFrame);
     // -1 when nothing is preloaded, else the preload's progress from 0 to 1.

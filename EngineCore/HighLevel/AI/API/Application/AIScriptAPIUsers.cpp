@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -21,7 +22,7 @@ Scene* AIScriptAPIUsers::FindScene(Game& game, StringView name) {
     return scene ? scene->pScene : nullptr;
 }
 
-bool AIScriptAPIUsers::SetScene(GamePlayer& user, StringView name, LogForm form) {
+bool AIScriptAPIUsers::SetScene(GamePlayer& user, StringView name, LogForm form, const StringView* terrainURL) {
     Game* game = user.GetGame();
     if (!game) return false;
     Scene* scene = FindScene(*game, name);
@@ -35,6 +36,7 @@ bool AIScriptAPIUsers::SetScene(GamePlayer& user, StringView name, LogForm form)
     // A scene still loaded (left this frame, or shown to another user) is entered as it is.
     if (scene && ((scene->GetFlags() & Scene::kFlagLoaded) || scene->Load(false))) {
         user.SetScene(scene);
+        if (terrainURL && scene->GetTerrain()) scene->GetTerrain()->SetDatasURL(String(terrainURL->GetText()));
         return true;
     }
     user.SetScene(nullptr);

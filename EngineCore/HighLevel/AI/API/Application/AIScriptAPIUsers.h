@@ -23,9 +23,10 @@ public:
     static Scene* FindScene(Game& game, StringView name);
     // Moves the user to the scene of that name; true at once when it is there already. Otherwise
     // the change is logged and the user's scene queued for unloading; then the user enters the
-    // scene when it loads (true), or is left without a scene (false). The terrain data URL of the
-    // scene is not set: terrains take no streaming URL.
-    static bool SetScene(GamePlayer& user, StringView name, LogForm form = kLogCurrentUser);
+    // scene when it loads (true), or is left without a scene (false). A scene entered that has a
+    // terrain takes terrainURL, when given, as the address the terrain streams its data from.
+    static bool SetScene(GamePlayer& user, StringView name, LogForm form = kLogCurrentUser,
+                         const StringView* terrainURL = nullptr);
     // Starts preloading the scene of that name with the models named by the strings of models
     // (null: none; equal names once), maxFilesPerFrame files per frame; true when it runs, the
     // user's own scene counting as loaded. Logged when it starts.

@@ -63,8 +63,12 @@ int AIScriptAPI_application_getCurrentUserScene(lua_State* state) {
 int AIScriptAPI_application_getCurrentUserSceneName(lua_State* state) {
     return AIScriptAPIBinding<&A::GetCurrentUserSceneName>(state);
 }
+// The streaming URL counts only when the call passes exactly the name and the URL.
 int AIScriptAPI_application_setCurrentUserScene(lua_State* state) {
-    return AIScriptAPIBinding<&A::SetCurrentUserScene>(state);
+    const TextArgument url(state, 2);
+    const StringView text = url.Get();
+    return PushBooleanResult(
+        state, A::SetCurrentUserScene(TextArgument(state, 1).Get(), lua_gettop(state) == 2 ? &text : nullptr));
 }
 int AIScriptAPI_application_getCurrentUserSceneTaggedObject(lua_State* state) {
     return PushHandleResult(state, AIStack::kHandleObject,

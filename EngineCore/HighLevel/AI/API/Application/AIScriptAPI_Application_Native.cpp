@@ -51,8 +51,11 @@ int KVEX_AIScriptAPI_application_getCurrentUserScene(int, const KVEX::AIVariable
 int KVEX_AIScriptAPI_application_getCurrentUserSceneName(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&A::GetCurrentUserSceneName>(argc, args, results);
 }
+// The streaming URL counts only when the call passes exactly the name and the URL.
 int KVEX_AIScriptAPI_application_setCurrentUserScene(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&A::SetCurrentUserScene>(argc, args, results);
+    const StringView url = ReadNativeText(argc, args, 1);
+    return WriteNativeBoolean(results[0],
+                              A::SetCurrentUserScene(ReadNativeText(argc, args, 0), argc == 2 ? &url : nullptr));
 }
 int KVEX_AIScriptAPI_application_getCurrentUserSceneTaggedObject(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return WriteNativeHandle(results[0], AIStack::kHandleObject,

@@ -167,6 +167,8 @@ public:
     static Object* GetStaticHandle(Object* object);
     static Object* FromStaticHandle(const void* handle);
     static void ReleaseStaticHandle(const void* handle);
+    // Drops every handle still issued with its references: the plug-ins that kept them are gone.
+    static void ReleaseAllStaticHandles();
     // The references still held through static handles (counted once per get).
     static u32 GetStaticHandleCount();
 };

@@ -14,10 +14,11 @@ struct IssuedStaticHandle {
     u32 iCount;
 };
 
-// Main thread only, as every script call.
+// Main thread only, as every script call. Never destroyed: a kernel that shuts down as the
+// program exits still empties it, after the program's other statics are gone.
 std::vector<IssuedStaticHandle>& IssuedStaticHandles() {
-    static std::vector<IssuedStaticHandle> issued;
-    return issued;
+    static std::vector<IssuedStaticHandle>* issued = new std::vector<IssuedStaticHandle>();
+    return *issued;
 }
 
 IssuedStaticHandle* FindIssued(const void* handle) {
@@ -53,6 +54,14 @@ void AIScriptAPIObject::ReleaseStaticHandle(const void* handle) {
         issued.erase(issued.begin() + (entry - issued.data()));
     }
     object->Release();
+}
+
+void AIScriptAPIObject::ReleaseAllStaticHandles() {
+    // Taken out first: releasing an object may run code that looks the registry up.
+    std::vector<IssuedStaticHandle> issued;
+    issued.swap(IssuedStaticHandles());
+    for (const IssuedStaticHandle& entry : issued)
+        for (u32 i = 0; i < entry.iCount; ++i) entry.pObject->Release();
 }
 
 u32 AIScriptAPIObject::GetStaticHandleCount() {

@@ -1,5 +1,5 @@
-// The "scene" package: its tables and bindings, each one call of AIScriptAPIScene,
-// AIScriptAPISceneOcean or AIScriptAPISceneEffects.
+// The "scene" package: its tables and bindings, each one call of one of the package's Lua-free
+// helpers (AIScriptAPIScene and the AIScriptAPIScene* classes of this folder).
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 
 #include <lua.hpp>
@@ -7,9 +7,14 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIBinding.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneDynamics.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneRays.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneReverb.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneTerrain.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneThresholds.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -27,6 +32,11 @@ const ScriptAPIConstant kConstants[] = {
 using S = AIScriptAPIScene;
 using O = AIScriptAPISceneOcean;
 using E = AIScriptAPISceneEffects;
+using T = AIScriptAPISceneTerrain;
+using D = AIScriptAPISceneDynamics;
+using H = AIScriptAPISceneThresholds;
+using V = AIScriptAPISceneReverb;
+using R = AIScriptAPISceneRays;
 
 Scene* ReadSceneArgument(lua_State* state, int index) { return AIScriptAPIArgument<Scene*>(state, index).Get(); }
 
@@ -49,6 +59,37 @@ int PushChannelsResult(lua_State* state, const Vector4& value) {
     PushNumberResult(state, value.y);
     PushNumberResult(state, value.z);
     return 3 + PushNumberResult(state, value.w);
+}
+
+// The seven ray arguments after the scene handle.
+AIScriptAPISceneRay ReadRayArguments(lua_State* state) {
+    AIScriptAPISceneRay ray;
+    ray.vStart = Vector3(ReadNumberArgument(state, 2), ReadNumberArgument(state, 3), ReadNumberArgument(state, 4));
+    ray.vDirection = Vector3(ReadNumberArgument(state, 5), ReadNumberArgument(state, 6), ReadNumberArgument(state, 7));
+    ray.fLength = ReadNumberArgument(state, 8);
+    return ray;
+}
+
+// A ray row's results as laid out, the hit object as a new object handle.
+int PushRayResults(lua_State* state, const AIScriptAPISceneRayResults& results) {
+    for (u32 i = 0; i < results.iCount; ++i) {
+        switch (results.aKinds[i]) {
+            case AIScriptAPISceneRayResults::kNumber:
+                PushNumberResult(state, results.aNumbers[i]);
+                break;
+            case AIScriptAPISceneRayResults::kNil:
+                PushNilResults(state, 1);
+                break;
+            case AIScriptAPISceneRayResults::kFalse:
+            case AIScriptAPISceneRayResults::kTrue:
+                PushBooleanResult(state, results.aKinds[i] == AIScriptAPISceneRayResults::kTrue);
+                break;
+            case AIScriptAPISceneRayResults::kObject:
+                AIScriptAPIPushResult(state, AIScriptAPIHandleResult{AIStack::kHandleObject, results.pObject});
+                break;
+        }
+    }
+    return static_cast<int>(results.iCount);
 }
 
 // An event's values: the Lua arguments from the fourth on.
@@ -226,8 +267,78 @@ int AIScriptAPI_scene_setColorGradingFadeTime(lua_State* state) { return AIScrip
 int AIScriptAPI_scene_getColorGradingFadeTime(lua_State* state) { return AIScriptAPIBinding<&E::GetColorGradingFadeTime>(state); }
 int AIScriptAPI_scene_getObjectCount(lua_State* state) { return AIScriptAPIBinding<&S::GetObjectCount>(state); }
 int AIScriptAPI_scene_getObjectAt(lua_State* state) { return AIScriptAPIBinding<&S::GetObjectAt>(state); }
+int AIScriptAPI_scene_getFirstHitCollider(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitCollider(ReadSceneArgument(state, 1), ReadRayArguments(state)));
+}
+int AIScriptAPI_scene_getFirstHitColliderEx(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitColliderEx(ReadSceneArgument(state, 1), ReadRayArguments(state)));
+}
+int AIScriptAPI_scene_getFirstHitColliderWithID(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitColliderWithID(ReadSceneArgument(state, 1), ReadRayArguments(state),
+                                                              ReadIntegerArgument(state, 9)));
+}
+int AIScriptAPI_scene_getFirstHitColliderWithIDEx(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitColliderWithIDEx(ReadSceneArgument(state, 1), ReadRayArguments(state),
+                                                                ReadIntegerArgument(state, 9)));
+}
+int AIScriptAPI_scene_getFirstHitSensor(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitSensor(ReadSceneArgument(state, 1), ReadRayArguments(state)));
+}
+int AIScriptAPI_scene_getFirstHitSensorWithID(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitSensorWithID(ReadSceneArgument(state, 1), ReadRayArguments(state),
+                                                            ReadIntegerArgument(state, 9)));
+}
+int AIScriptAPI_scene_getFirstHitSensorWithIDInRange(lua_State* state) {
+    return PushRayResults(
+        state, R::GetFirstHitSensorWithIDInRange(ReadSceneArgument(state, 1), ReadRayArguments(state),
+                                                 ReadIntegerArgument(state, 9), ReadIntegerArgument(state, 10)));
+}
+int AIScriptAPI_scene_getFirstHitTerrainChunk(lua_State* state) {
+    return PushRayResults(state, R::GetFirstHitTerrainChunk(ReadSceneArgument(state, 1), ReadRayArguments(state)));
+}
 int AIScriptAPI_scene_setPaused(lua_State* state) { return AIScriptAPIBinding<&S::SetPaused>(state); }
 int AIScriptAPI_scene_isPaused(lua_State* state) { return AIScriptAPIBinding<&S::IsPaused>(state); }
+int AIScriptAPI_scene_getTerrainHeight(lua_State* state) { return AIScriptAPIBinding<&T::GetHeight>(state); }
+int AIScriptAPI_scene_getTerrainNormal(lua_State* state) { return AIScriptAPIBinding<&T::GetNormal>(state); }
+int AIScriptAPI_scene_getTerrainStatus(lua_State* state) { return AIScriptAPIBinding<&T::GetStatus>(state); }
+int AIScriptAPI_scene_setTerrainTextureFilteringMode(lua_State* state) { return AIScriptAPIBinding<&T::SetTextureFilteringMode>(state); }
+int AIScriptAPI_scene_setTerrainLODSwitchThreshold(lua_State* state) { return AIScriptAPIBinding<&T::SetLODSwitchThreshold>(state); }
+int AIScriptAPI_scene_setTerrainVegetationLayerMaxVisibleInstances(lua_State* state) { return AIScriptAPIBinding<&T::SetVegetationLayerMaxVisibleInstances>(state); }
+int AIScriptAPI_scene_setTerrainVegetationLayerVisible(lua_State* state) { return AIScriptAPIBinding<&T::SetVegetationLayerVisible>(state); }
+int AIScriptAPI_scene_setTerrainVegetationLayerTextureFilteringMode(lua_State* state) { return AIScriptAPIBinding<&T::SetVegetationLayerTextureFilteringMode>(state); }
+int AIScriptAPI_scene_getTerrainVegetationLayerCount(lua_State* state) { return AIScriptAPIBinding<&T::GetVegetationLayerCount>(state); }
+int AIScriptAPI_scene_setDynamicsTimeStep(lua_State* state) { return AIScriptAPIBinding<&D::SetTimeStep>(state); }
+int AIScriptAPI_scene_getDynamicsTimeStep(lua_State* state) { return AIScriptAPIBinding<&D::GetTimeStep>(state); }
+int AIScriptAPI_scene_setDynamicsIterationsPerStep(lua_State* state) { return AIScriptAPIBinding<&D::SetIterationsPerStep>(state); }
+int AIScriptAPI_scene_getDynamicsIterationsPerStep(lua_State* state) { return AIScriptAPIBinding<&D::GetIterationsPerStep>(state); }
+int AIScriptAPI_scene_setDynamicsGravity(lua_State* state) { return AIScriptAPIBinding<&D::SetGravity>(state); }
+int AIScriptAPI_scene_getDynamicsGravity(lua_State* state) { return AIScriptAPIBinding<&D::GetGravity>(state); }
+int AIScriptAPI_scene_setDynamicsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::DynamicsFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getDynamicsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::DynamicsFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setAnimationsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::AnimationsFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getAnimationsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::AnimationsFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setParticlesFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::ParticlesFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getParticlesFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::ParticlesFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setTrailsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::TrailsFrameTimeFactor::Set>(state); }
+int AIScriptAPI_scene_getTrailsFrameTimeFactor(lua_State* state) { return AIScriptAPIBinding<&D::TrailsFrameTimeFactor::Get>(state); }
+int AIScriptAPI_scene_setPerPixelLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::PerPixelLightingMinScreenSize::Set>(state); }
+int AIScriptAPI_scene_getPerPixelLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::PerPixelLightingMinScreenSize::Get>(state); }
+int AIScriptAPI_scene_setNormalMappingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingMinScreenSize::Set>(state); }
+int AIScriptAPI_scene_getNormalMappingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingMinScreenSize::Get>(state); }
+int AIScriptAPI_scene_setNormalMappingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingFadeScreenSize::Set>(state); }
+int AIScriptAPI_scene_getNormalMappingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::NormalMappingFadeScreenSize::Get>(state); }
+int AIScriptAPI_scene_setSpecularLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingMinScreenSize::Set>(state); }
+int AIScriptAPI_scene_getSpecularLightingMinScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingMinScreenSize::Get>(state); }
+int AIScriptAPI_scene_setSpecularLightingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingFadeScreenSize::Set>(state); }
+int AIScriptAPI_scene_getSpecularLightingFadeScreenSize(lua_State* state) { return AIScriptAPIBinding<&H::SpecularLightingFadeScreenSize::Get>(state); }
+int AIScriptAPI_scene_setDynamicShadowsFadeDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsFadeDistance::Set>(state); }
+int AIScriptAPI_scene_getDynamicShadowsFadeDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsFadeDistance::Get>(state); }
+int AIScriptAPI_scene_setDynamicShadowsMaxDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsMaxDistance::Set>(state); }
+int AIScriptAPI_scene_getDynamicShadowsMaxDistance(lua_State* state) { return AIScriptAPIBinding<&H::DynamicShadowsMaxDistance::Get>(state); }
+int AIScriptAPI_scene_setPotentiallyOccludedObjectMaxSize(lua_State* state) { return AIScriptAPIBinding<&H::PotentiallyOccludedObjectMaxSize::Set>(state); }
+int AIScriptAPI_scene_getPotentiallyOccludedObjectMaxSize(lua_State* state) { return AIScriptAPIBinding<&H::PotentiallyOccludedObjectMaxSize::Get>(state); }
+int AIScriptAPI_scene_setSoundReverbPreset(lua_State* state) { return AIScriptAPIBinding<&V::SetPreset>(state); }
+int AIScriptAPI_scene_setSoundReverbLevel(lua_State* state) { return AIScriptAPIBinding<&V::SetLevel>(state); }
 int AIScriptAPI_scene_createActivationZone(lua_State* state) { return AIScriptAPIBinding<&S::CreateActivationZone>(state); }
 int AIScriptAPI_scene_setActivationZoneExtents(lua_State* state) { return AIScriptAPIBinding<&S::SetActivationZoneExtents>(state); }
 int AIScriptAPI_scene_enableActivationZone(lua_State* state) { return AIScriptAPIBinding<&S::EnableActivationZone>(state); }
@@ -244,6 +355,9 @@ int AIScriptAPI_scene_getActivationZoneNameAt(lua_State* state) {
     return PushStringResult(state, name);
 }
 int AIScriptAPI_scene_sectorize(lua_State* state) { return AIScriptAPIBinding<&S::Sectorize>(state); }
+int AIScriptAPI_scene_launchRay(lua_State* state) {
+    return PushRayResults(state, R::LaunchRay(ReadSceneArgument(state, 1), ReadRayArguments(state)));
+}
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -1,11 +1,19 @@
-// The "scene" package's native bindings, each the same AIScriptAPIScene, AIScriptAPISceneOcean or
-// AIScriptAPISceneEffects call as its script twin: name and users, tags, runtime objects, the object
-// list, the backdrop, the ocean and the post effects.
+// The "scene" package's native bindings, each the same call of one of the package's Lua-free helpers
+// as its script twin: name and users, tags, runtime objects, the object list, the backdrop, the
+// ocean and the post effects, the pause, events, activation zones and sectors, the terrain, the
+// dynamics settings and frame time factors, the rendering thresholds, the sound reverb and the rays.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPINativeValue.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPIScene.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneDynamics.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneHandle.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneOcean.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneRays.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneReverb.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneTerrain.h"
+#include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneThresholds.h"
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPI_Scene.h"
 
 namespace Velmora {
@@ -15,6 +23,10 @@ namespace {
 using SceneOperations = AIScriptAPIScene;
 using OceanOperations = AIScriptAPISceneOcean;
 using EffectOperations = AIScriptAPISceneEffects;
+using TerrainOperations = AIScriptAPISceneTerrain;
+using DynamicsOperations = AIScriptAPISceneDynamics;
+using ThresholdsOperations = AIScriptAPISceneThresholds;
+using ReverbOperations = AIScriptAPISceneReverb;
 
 Scene* ReadNativeScene(int argc, const KVEX::AIVariable* args) {
     return AIScriptAPINativeArgument<Scene*>::Read(argc, args, 0);
@@ -87,6 +99,87 @@ int KVEX_AIScriptAPI_scene_getObjectCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
 int KVEX_AIScriptAPI_scene_getObjectAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&SceneOperations::GetObjectAt>(argc, args, results);
 }
+
+namespace {
+// An event's values: the native arguments from the fourth on, read again for every message. A tag
+// no native value has is refused as a Lua table is, with the same warning.
+class NativeSceneEventArguments final : public AIScriptAPISceneEventArguments {
+public:
+    NativeSceneEventArguments(int argc, const KVEX::AIVariable* args) : iCount(argc), pArguments(args) {}
+    void Push(MessageManager& manager) const override {
+        for (int i = 3; i < iCount; ++i) {
+            AIScriptValue value = ReadNativeValue(iCount, pArguments, i);
+            switch (pArguments[i].iTag) {
+                case KVEX::AIVariable::kTagNil:
+                case KVEX::AIVariable::kTagNumber:
+                case KVEX::AIVariable::kTagString:
+                case KVEX::AIVariable::kTagBoolean:
+                case KVEX::AIVariable::kTagHandle:
+                    break;
+                default:
+                    value.eKind = AIScriptValue::kOther;
+                    break;
+            }
+            PushEventValue(value, manager, EventArgumentRules());
+        }
+    }
+
+private:
+    int iCount;
+    const KVEX::AIVariable* pArguments;
+};
+}  // namespace
+
+int KVEX_AIScriptAPI_scene_sendEventToAllUsers(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    SceneOperations::SendEventToAllUsers(ReadNativeScene(argc, args), ReadNativeText(argc, args, 1),
+                                         ReadNativeText(argc, args, 2), NativeSceneEventArguments(argc, args));
+    (void)results;
+    return 0;
+}
+int KVEX_AIScriptAPI_scene_sendEventToAllObjects(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    SceneOperations::SendEventToAllObjects(ReadNativeScene(argc, args), ReadNativeText(argc, args, 1),
+                                           ReadNativeText(argc, args, 2), NativeSceneEventArguments(argc, args));
+    (void)results;
+    return 0;
+}
+int KVEX_AIScriptAPI_scene_setPaused(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::SetPaused>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_isPaused(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::IsPaused>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_createActivationZone(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::CreateActivationZone>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setActivationZoneExtents(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::SetActivationZoneExtents>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_enableActivationZone(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::EnableActivationZone>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_isActivationZoneEnabled(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::IsActivationZoneEnabled>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_destroyActivationZone(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::DestroyActivationZone>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_destroyAllActivationZones(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::DestroyAllActivationZones>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getActivationZoneCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::GetActivationZoneCount>(argc, args, results);
+}
+// Nil past the end, "" for a zone named so.
+int KVEX_AIScriptAPI_scene_getActivationZoneNameAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    String name;
+    if (!SceneOperations::GetActivationZoneNameAt(ReadNativeScene(argc, args), ReadNativeInteger(argc, args, 1), name))
+        return WriteNativeNil(results[0]);
+    return WriteNativeString(results[0], name);
+}
+int KVEX_AIScriptAPI_scene_sectorize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&SceneOperations::Sectorize>(argc, args, results);
+}
+
 int KVEX_AIScriptAPI_scene_setBackgroundColor(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&SceneOperations::SetBackgroundColor>(argc, args, results);
 }
@@ -408,6 +501,211 @@ int KVEX_AIScriptAPI_scene_setColorGradingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS
 }
 int KVEX_AIScriptAPI_scene_getColorGradingFadeTime(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&EffectOperations::GetColorGradingFadeTime>(argc, args, results);
+}
+
+// Terrain, dynamics, frame time factors, rendering thresholds and sound reverb.
+int KVEX_AIScriptAPI_scene_getTerrainHeight(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetHeight>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTerrainNormal(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetNormal>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTerrainStatus(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetStatus>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainTextureFilteringMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetTextureFilteringMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainLODSwitchThreshold(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetLODSwitchThreshold>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainVegetationLayerMaxVisibleInstances(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetVegetationLayerMaxVisibleInstances>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainVegetationLayerVisible(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetVegetationLayerVisible>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTerrainVegetationLayerTextureFilteringMode(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::SetVegetationLayerTextureFilteringMode>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTerrainVegetationLayerCount(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&TerrainOperations::GetVegetationLayerCount>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsTimeStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::SetTimeStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsTimeStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::GetTimeStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsIterationsPerStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::SetIterationsPerStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsIterationsPerStep(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::GetIterationsPerStep>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsGravity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::SetGravity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsGravity(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::GetGravity>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::DynamicsFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::DynamicsFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setAnimationsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::AnimationsFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getAnimationsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::AnimationsFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setParticlesFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::ParticlesFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getParticlesFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::ParticlesFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setTrailsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::TrailsFrameTimeFactor::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getTrailsFrameTimeFactor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&DynamicsOperations::TrailsFrameTimeFactor::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setPerPixelLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PerPixelLightingMinScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getPerPixelLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PerPixelLightingMinScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setNormalMappingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingMinScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getNormalMappingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingMinScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setNormalMappingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingFadeScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getNormalMappingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::NormalMappingFadeScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSpecularLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingMinScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getSpecularLightingMinScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingMinScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSpecularLightingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingFadeScreenSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getSpecularLightingFadeScreenSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::SpecularLightingFadeScreenSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicShadowsFadeDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsFadeDistance::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicShadowsFadeDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsFadeDistance::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setDynamicShadowsMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsMaxDistance::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getDynamicShadowsMaxDistance(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::DynamicShadowsMaxDistance::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setPotentiallyOccludedObjectMaxSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PotentiallyOccludedObjectMaxSize::Set>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_getPotentiallyOccludedObjectMaxSize(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ThresholdsOperations::PotentiallyOccludedObjectMaxSize::Get>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSoundReverbPreset(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ReverbOperations::SetPreset>(argc, args, results);
+}
+int KVEX_AIScriptAPI_scene_setSoundReverbLevel(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return AIScriptAPINativeBinding<&ReverbOperations::SetLevel>(argc, args, results);
+}
+
+// The ray casts: the seven ray arguments after the scene handle, the identifiers after them, and
+// the results as the helper lays them out, as many on a miss as on a hit.
+namespace {
+using RayOperations = AIScriptAPISceneRays;
+
+AIScriptAPISceneRay ReadNativeRay(int argc, const KVEX::AIVariable* args) {
+    AIScriptAPISceneRay ray;
+    ray.vStart =
+        Vector3(ReadNativeNumber(argc, args, 1), ReadNativeNumber(argc, args, 2), ReadNativeNumber(argc, args, 3));
+    ray.vDirection =
+        Vector3(ReadNativeNumber(argc, args, 4), ReadNativeNumber(argc, args, 5), ReadNativeNumber(argc, args, 6));
+    ray.fLength = ReadNativeNumber(argc, args, 7);
+    return ray;
+}
+
+int WriteNativeRayResults(KVEX::AIVariable* results, const AIScriptAPISceneRayResults& values) {
+    for (u32 i = 0; i < values.iCount; ++i) {
+        switch (values.aKinds[i]) {
+            case AIScriptAPISceneRayResults::kNumber:
+                WriteNativeNumber(results[i], values.aNumbers[i]);
+                break;
+            case AIScriptAPISceneRayResults::kNil:
+                WriteNativeNil(results[i]);
+                break;
+            case AIScriptAPISceneRayResults::kFalse:
+            case AIScriptAPISceneRayResults::kTrue:
+                WriteNativeBoolean(results[i], values.aKinds[i] == AIScriptAPISceneRayResults::kTrue);
+                break;
+            case AIScriptAPISceneRayResults::kObject:
+                AIScriptAPIWriteNativeResult(results + i,
+                                             AIScriptAPIHandleResult{AIStack::kHandleObject, values.pObject});
+                break;
+        }
+    }
+    return static_cast<int>(values.iCount);
+}
+}  // namespace
+
+int KVEX_AIScriptAPI_scene_getFirstHitCollider(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitCollider(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitColliderEx(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitColliderEx(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitColliderWithID(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitColliderWithID(ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                                          ReadNativeInteger(argc, args, 8)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitColliderWithIDEx(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitColliderWithIDEx(ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                                            ReadNativeInteger(argc, args, 8)));
+}
+// Built, but left out of the native table.
+int KVEX_AIScriptAPI_scene_launchRay(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(results,
+                                 RayOperations::LaunchRay(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitSensor(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitSensor(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitSensorWithID(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitSensorWithID(ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                                        ReadNativeInteger(argc, args, 8)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitSensorWithIDInRange(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(results, RayOperations::GetFirstHitSensorWithIDInRange(
+                                              ReadNativeScene(argc, args), ReadNativeRay(argc, args),
+                                              ReadNativeInteger(argc, args, 8), ReadNativeInteger(argc, args, 9)));
+}
+int KVEX_AIScriptAPI_scene_getFirstHitTerrainChunk(AISCRIPTAPI_NATIVE_PARAMETERS) {
+    return WriteNativeRayResults(
+        results, RayOperations::GetFirstHitTerrainChunk(ReadNativeScene(argc, args), ReadNativeRay(argc, args)));
 }
 
 }  // namespace EngineCore

@@ -217,8 +217,8 @@ AIScriptAPIHandleResult U::GetScene(GamePlayer* user) {
     return HandleResult(AIStack::kHandleScene, Local(user) ? KeyedScene(user) : nullptr);
 }
 
-AIScriptAPIHandleResult U::SetScene(GamePlayer* user, StringView name) {
-    if (Local(user)) AIScriptAPIUsers::SetScene(*user, name, AIScriptAPIUsers::kLogUserID);
+AIScriptAPIHandleResult U::SetScene(GamePlayer* user, StringView name, const StringView* terrainURL) {
+    if (Local(user)) AIScriptAPIUsers::SetScene(*user, name, AIScriptAPIUsers::kLogUserID, terrainURL);
     return HandleResult(AIStack::kHandleScene, user ? user->GetScene() : nullptr);
 }
 

@@ -73,9 +73,10 @@ public:
     static AIScriptAPIHandleResult GetMainObject(GamePlayer* user);
 
     // Scene (scene handles): the scene under the user's key; setScene moves a local user (logged
-    // with its ID) and answers with its scene afterwards, a distant user's unchanged.
+    // with its ID), giving terrainURL (null: none) to the terrain of the scene it enters, and
+    // answers with its scene afterwards, a distant user's unchanged.
     static AIScriptAPIHandleResult GetScene(GamePlayer* user);
-    static AIScriptAPIHandleResult SetScene(GamePlayer* user, StringView name);
+    static AIScriptAPIHandleResult SetScene(GamePlayer* user, StringView name, const StringView* terrainURL = nullptr);
     static bool StartScenePreloading(GamePlayer* user, StringView name, const AIVariable::Table* models,
                                      u8 maxFilesPerFrame);
     // -1 when refused or nothing is preloaded.

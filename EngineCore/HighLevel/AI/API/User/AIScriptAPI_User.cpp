@@ -97,7 +97,13 @@ int AIScriptAPI_user_getRenderPriority(lua_State* state) { return AIScriptAPIBin
 int AIScriptAPI_user_getActiveCamera(lua_State* state) { return AIScriptAPIBinding<&U::GetActiveCamera>(state); }
 int AIScriptAPI_user_setActiveCamera(lua_State* state) { return AIScriptAPIBinding<&U::SetActiveCamera>(state); }
 int AIScriptAPI_user_getScene(lua_State* state) { return AIScriptAPIBinding<&U::GetScene>(state); }
-int AIScriptAPI_user_setScene(lua_State* state) { return AIScriptAPIBinding<&U::SetScene>(state); }
+// The streaming URL counts only when the call passes exactly the user, the name and the URL.
+int AIScriptAPI_user_setScene(lua_State* state) {
+    const TextArgument url(state, 3);
+    const StringView text = url.Get();
+    return AIScriptAPIPushResult(
+        state, U::SetScene(ReadUser(state), TextArgument(state, 2).Get(), lua_gettop(state) == 3 ? &text : nullptr));
+}
 int AIScriptAPI_user_startScenePreloading(lua_State* state) {
     const int count = lua_gettop(state);
     const AIVariable::Table* models =

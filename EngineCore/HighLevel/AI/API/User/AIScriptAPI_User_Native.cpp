@@ -114,8 +114,11 @@ int KVEX_AIScriptAPI_user_setActiveCamera(AISCRIPTAPI_NATIVE_PARAMETERS) {
 int KVEX_AIScriptAPI_user_getScene(AISCRIPTAPI_NATIVE_PARAMETERS) {
     return AIScriptAPINativeBinding<&U::GetScene>(argc, args, results);
 }
+// The streaming URL counts only when the call passes exactly the user, the name and the URL.
 int KVEX_AIScriptAPI_user_setScene(AISCRIPTAPI_NATIVE_PARAMETERS) {
-    return AIScriptAPINativeBinding<&U::SetScene>(argc, args, results);
+    const StringView url = ReadNativeText(argc, args, 2);
+    return AIScriptAPIWriteNativeResult(
+        results, U::SetScene(ReadUser(argc, args), ReadNativeText(argc, args, 1), argc == 3 ? &url : nullptr));
 }
 int KVEX_AIScriptAPI_user_startScenePreloading(AISCRIPTAPI_NATIVE_PARAMETERS) {
     const AIVariable::Table* models = argc >= 3 ? static_cast<const AIVariable::Table*>(ReadNativeHandle(

@@ -23,6 +23,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Digests/Crc32.h"
@@ -177,6 +178,34 @@ TEST_F(AIScriptAPI_ApplicationTest, SceneChangesByName) {
     EXPECT_EQ(pGame->GetReferencedSceneCount(), referenced + 1);
     EXPECT_NE(SceneNamed("Levels/Gone"), nullptr);
     EXPECT_EQ(CurrentSceneName(), "");
+}
+
+// The streaming URL reaches the terrain of the scene entered only when the call passes exactly the
+// name and the URL; the terrain keeps http and https addresses alone, with a final "/".
+TEST_F(AIScriptAPI_ApplicationTest, TheStreamingURLGoesToTheTerrainWithExactlyTwoArguments) {
+    ASSERT_TRUE(pGame->AddReferencedScene("Hills", 0));
+    const struct {
+        const char* szArguments;
+        const char* szURL;
+    } cases[] = {
+        {"'Hills', 'http://127.0.0.1/hills'", "http://127.0.0.1/hills/"},
+        {"'Hills', 'https://127.0.0.1/hills/'", "https://127.0.0.1/hills/"},
+        {"'Hills', 'http://127.0.0.1/hills', 3", ""},
+        {"'Hills'", ""},
+        {"'Hills', 'file:///etc'", ""},
+    };
+    for (const auto& c : cases) {
+        const TwinOutcome outcome =
+            Separately([this] { MakeUsers(); }, "application.setCurrentUserScene", c.szArguments);
+        EXPECT_EQ(outcome.sResults, "1: boolean=true") << c.szArguments;
+        const Scene* hills = SceneNamed("Hills");
+        ASSERT_NE(hills, nullptr);
+        ASSERT_NE(hills->GetTerrain(), nullptr);
+        EXPECT_STREQ(hills->GetTerrain()->GetDatasURL().GetText(), c.szURL) << c.szArguments;
+    }
+    // The scene the user is in already takes no URL.
+    EXPECT_EQ(Run("application.setCurrentUserScene ( 'Hills', 'http://127.0.0.1/again' )"), "");
+    EXPECT_STREQ(SceneNamed("Hills")->GetTerrain()->GetDatasURL().GetText(), "");
 }
 
 TEST_F(AIScriptAPI_ApplicationTest, SceneQueriesAndPreloading) {

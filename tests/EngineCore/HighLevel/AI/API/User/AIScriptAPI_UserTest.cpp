@@ -21,6 +21,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
@@ -238,6 +239,29 @@ TEST_F(AIScriptAPI_UserTest, AIModelsByShortAndFullNames) {
         EXPECT_EQ(User(0)->GetAIController()->GetAIInstanceCount(), 1u);
         Run(prelude + (native ? " native ( 'user.removeAIModel', h, 'Hero' )" : " user.removeAIModel ( h, 'Hero' )"));
         EXPECT_EQ(User(0)->GetAIController()->GetAIInstanceCount(), 0u);
+    }
+}
+
+// The streaming URL reaches the terrain of the scene entered only when the call passes exactly the
+// user, the name and the URL.
+TEST_F(AIScriptAPI_UserTest, TheStreamingURLGoesToTheTerrainWithExactlyThreeArguments) {
+    ASSERT_TRUE(pGame->AddReferencedScene("Hills", 0));
+    const std::string prelude = UserPrelude("application.getUser ( 5 )");
+    const struct {
+        const char* szArguments;
+        const char* szURL;
+    } cases[] = {
+        {"h, 'Hills', 'http://127.0.0.1/hills'", "http://127.0.0.1/hills/"},
+        {"h, 'Hills', 'http://127.0.0.1/hills', nil", ""},
+        {"h, 'Hills'", ""},
+    };
+    for (const auto& c : cases) {
+        const TwinOutcome outcome = Separately([this] { MakeUsers(); }, "user.setScene", c.szArguments, prelude);
+        EXPECT_EQ(outcome.sResults, "1: userdata=userdata: 0x2") << c.szArguments;
+        const Scene* hills = User(kOtherLocalUser)->GetScene();
+        ASSERT_NE(hills, nullptr);
+        ASSERT_NE(hills->GetTerrain(), nullptr);
+        EXPECT_STREQ(hills->GetTerrain()->GetDatasURL().GetText(), c.szURL) << c.szArguments;
     }
 }
 
