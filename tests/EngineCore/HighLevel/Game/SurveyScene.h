@@ -106,7 +106,8 @@ inline bool Write(const std::string& workFolder) {
         written = samples.SetSize(u8(kChunkSamples)) && samples.SetUnitSize(1);
         // Columns run along z, rows along x.
         for (unsigned c = 0; written && c < kChunkSamples; ++c)
-            for (unsigned r = 0; r < kChunkSamples; ++r) samples.SetHeight(u8(c), u8(r), kSlope * (corner.x + float(r)));
+            for (unsigned r = 0; r < kChunkSamples; ++r)
+                samples.SetHeight(u8(c), u8(r), kSlope * (corner.x + float(r)));
         samples.ComputeNormals(false);
         terrain->UpdateChunkBoundingBoxAt(index);
     }
