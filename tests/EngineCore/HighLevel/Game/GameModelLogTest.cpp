@@ -1,5 +1,5 @@
 // Models written as authors write them, in real Lua 5.0 chunks (tests/data/lua50/game, system,
-// audio, user, sea, mariner, lobby, hud1 to hud6): a game written into the work
+// audio, user, sea, mariner, scene3, lobby, hud1 to hud6): a game written into the work
 // folder gives its default user the model, events for the user go to the game's message manager
 // before a frame, and Game::RunOneFrame delivers them and runs the user's AI. What the scripts log
 // (category 5, each line its severity mark and text) must be the folder's expected log, line by
@@ -27,6 +27,7 @@
 #include "tests/EngineCore/HighLevel/AI/API/HUD/MainMenuTemplate.h"
 #include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasPixelMap.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
+#include "tests/EngineCore/HighLevel/Game/SurveyScene.h"
 #include "tests/EngineCore/LowLevel/Sound/SoundTestFiles.h"
 #include "tests/support/AIModelFileBytes.h"
 #include "tests/support/KernelTestFixture.h"
@@ -213,6 +214,21 @@ GameModelCase Mariner() {
     c.aCodes = {"Handler_onInit"};
     c.aFrames = {{}};
     c.szExpected = "mariner.expected";
+    return c;
+}
+
+// The scene "Survey" (SurveyScene.h), whose terrain, collider and sensors the model casts rays at
+// and whose terrain, dynamics, frame time, threshold and reverb settings it tunes.
+GameModelCase Surveyor() {
+    GameModelCase c;
+    c.szFolder = "scene3/";
+    c.szName = "Surveyor";
+    c.oModel.aVariables = {Variable("nFrames", AimLayout::kNumber)};
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    c.aCodes = {"Handler_onInit", "Handler_onEnterFrame"};
+    c.aFrames = {{}, {}, {}};
+    c.szExpected = "scene3.expected";
+    c.aScenes = {Velmora::Test::SurveyScene::SceneName()};
     return c;
 }
 
@@ -522,6 +538,18 @@ TEST_F(GameModelLogTest, MarinerLogsItsExpectedLines) {
     ASSERT_TRUE(kernel->RegisterClientFunction(String("scene"), &kSceneNative));
     Check(Mariner());
     kernel->UnregisterClientFunction(String("scene"));
+}
+
+// Rays at a box collider, two sphere sensors and a sloping terrain, with answers worked out from
+// the scene's geometry in scene3/README.md: the crate's faces lie at x 7 and 9, y 11 and 13, z 7 and
+// 9, so a ray down from y 20 meets its top at distance 7 and a ray along +x from x 0 its side at
+// 7; the sensor of radius 2 centred at x 40 is entered at x 38, 8 units from a start at x 30; the
+// ground is y = x / 4, so a ray down from y 20 at x 36.25 meets it at 9.0625, 10.9375 below, and
+// the slanted ray from (24, 20) along (1, -1) meets it where 20 - u = (24 + u) / 4, u = 11.2, that
+// is after 11.2 x sqrt 2. Then the settings read back as stored, clamped or defaulted.
+TEST_F(GameModelLogTest, SurveyorLogsItsExpectedLines) {
+    ASSERT_TRUE(Velmora::Test::SurveyScene::Write(oFolder.GetPath()));
+    Check(Surveyor());
 }
 
 // A server and a session chosen by name, read back as the network manager answers, and left.

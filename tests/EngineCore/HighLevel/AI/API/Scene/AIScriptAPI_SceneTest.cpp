@@ -214,6 +214,7 @@ TEST_F(AIScriptAPI_SceneTest, RowsAndConstantsFollowThePublishedTable) {
         {"setDynamicShadowsMaxDistance", "", "hScene, nDistance", 0},
         {"getDynamicShadowsMaxDistance", "nDistance", "hScene", 0},
         {"setPotentiallyOccludedObjectMaxSize", "", "hScene, nSize", 0},
+        // The published arguments end with a comma and a blank.
         {"getPotentiallyOccludedObjectMaxSize", "nSize", "hScene, ", 0},
         {"setSoundReverbPreset", "bOK", "hScene, kReverbPreset", 0},
         {"setSoundReverbLevel", "", "hScene, nLevel", 0},
@@ -228,11 +229,13 @@ TEST_F(AIScriptAPI_SceneTest, RowsAndConstantsFollowThePublishedTable) {
         {"sectorize", "", "hScene", 0},
         {"launchRay", "bHit, x, y, z, i, j, k, d", "hScene, nRayPosX, nRayPosY, nRayPosZ, nRayDirX, nRayDirY, nRayDirZ, nRayLength", 1},
     };
+    ASSERT_EQ(rows.size(), 185u);
     const std::vector<ShapeConstant> constants = {
         {"kAddressingModeClamp", 1, 0},   {"kAddressingModeRepeat", 0, 0}, {"kFilteringModeNearest", 0, 0},
         {"kFilteringModeBilinear", 1, 0}, {"kFilteringModeTrilinear", 2, 0}, {"kSkyBoxFaceFront", 0, 0},
         {"kSkyBoxFaceRight", 1, 0},       {"kSkyBoxFaceBack", 2, 0},       {"kSkyBoxFaceLeft", 3, 0},
         {"kSkyBoxFaceTop", 4, 0},         {"kSkyBoxFaceBottom", 5, 0}};
+    ASSERT_EQ(constants.size(), 11u);
     ExpectPackageShape(AIScriptAPI_Scene::oInstance, "scene", rows, constants);
     bool registered = false;
     AIScriptAPI api;

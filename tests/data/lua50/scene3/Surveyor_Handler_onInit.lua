@@ -1,0 +1,55 @@
+function Surveyor.onInit ( )
+  application.setCurrentUserScene ( "Survey" )
+  local hScene = application.getCurrentUserScene ( )
+
+  log.message ( "Surveyor: height ", scene.getTerrainHeight ( hScene, 36.5, 10 ), " ", scene.getTerrainHeight ( hScene, 64, 32 ), " ", scene.getTerrainHeight ( hScene, 64.5, 10 ), ", no scene ", scene.getTerrainHeight ( nil, 36.5, 10 ) )
+  local i, j, k = scene.getTerrainNormal ( hScene, 20.5, 12.5 )
+  local oi, oj, ok = scene.getTerrainNormal ( hScene, 70, 10 )
+  local ni, nj, nk = scene.getTerrainNormal ( nil, 20.5, 12.5 )
+  log.message ( "Surveyor: normal ", math.floor ( i * 10 + 0.5 ) / 10, " ", math.floor ( j * 10 + 0.5 ) / 10, " ", math.floor ( k * 10 + 0.5 ) / 10, ", outside ", oi, " ", oj, " ", ok, ", no scene ", ni, " ", nj, " ", nk )
+  scene.setTerrainTextureFilteringMode ( hScene, scene.kFilteringModeTrilinear )
+  scene.setTerrainLODSwitchThreshold ( hScene, 0.25 )
+  scene.setTerrainVegetationLayerMaxVisibleInstances ( hScene, 0, 500 )
+  scene.setTerrainVegetationLayerTextureFilteringMode ( hScene, 0, scene.kFilteringModeNearest )
+  scene.setTerrainVegetationLayerVisible ( hScene, 0, false )
+  scene.setTerrainVegetationLayerVisible ( hScene, 1, false )
+  log.message ( "Surveyor: layers ", scene.getTerrainVegetationLayerCount ( hScene ), ", no scene ", scene.getTerrainVegetationLayerCount ( nil ), ", status no scene ", scene.getTerrainStatus ( nil ) )
+
+  local gx, gy, gz = scene.getDynamicsGravity ( hScene )
+  log.message ( "Surveyor: step ", scene.getDynamicsTimeStep ( hScene ), ", iterations ", scene.getDynamicsIterationsPerStep ( hScene ), ", gravity ", gx, " ", gy, " ", gz )
+  local tIterations = { }
+  local tAsked = { 0, 500, -1, 42.75 }
+  for n = 1, 4 do
+    scene.setDynamicsIterationsPerStep ( hScene, tAsked[n] )
+    tIterations[n] = scene.getDynamicsIterationsPerStep ( hScene )
+  end
+  log.message ( "Surveyor: iterations ", tIterations[1], " ", tIterations[2], " ", tIterations[3], " ", tIterations[4] )
+  scene.setDynamicsTimeStep ( hScene, 0.015625 )
+  scene.setDynamicsGravity ( hScene, 0, -4.5, 1.25 )
+  gx, gy, gz = scene.getDynamicsGravity ( hScene )
+  log.message ( "Surveyor: step ", scene.getDynamicsTimeStep ( hScene ), ", gravity ", gx, " ", gy, " ", gz )
+  gx, gy, gz = scene.getDynamicsGravity ( nil )
+  log.message ( "Surveyor: no scene step ", scene.getDynamicsTimeStep ( nil ), ", iterations ", scene.getDynamicsIterationsPerStep ( nil ), ", gravity ", gx, " ", gy, " ", gz )
+
+  log.message ( "Surveyor: factors ", scene.getDynamicsFrameTimeFactor ( hScene ), " ", scene.getAnimationsFrameTimeFactor ( hScene ), " ", scene.getParticlesFrameTimeFactor ( hScene ), " ", scene.getTrailsFrameTimeFactor ( hScene ) )
+  scene.setDynamicsFrameTimeFactor ( hScene, 0.5 )
+  scene.setAnimationsFrameTimeFactor ( hScene, 0 )
+  scene.setParticlesFrameTimeFactor ( hScene, 2 )
+  scene.setTrailsFrameTimeFactor ( hScene, -1 )
+  log.message ( "Surveyor: factors ", scene.getDynamicsFrameTimeFactor ( hScene ), " ", scene.getAnimationsFrameTimeFactor ( hScene ), " ", scene.getParticlesFrameTimeFactor ( hScene ), " ", scene.getTrailsFrameTimeFactor ( hScene ), ", no scene ", scene.getDynamicsFrameTimeFactor ( nil ), " ", scene.getAnimationsFrameTimeFactor ( nil ), " ", scene.getParticlesFrameTimeFactor ( nil ), " ", scene.getTrailsFrameTimeFactor ( nil ) )
+
+  log.message ( "Surveyor: thresholds ", scene.getPerPixelLightingMinScreenSize ( hScene ), " ", scene.getNormalMappingMinScreenSize ( hScene ), " ", scene.getNormalMappingFadeScreenSize ( hScene ), " ", scene.getSpecularLightingMinScreenSize ( hScene ), " ", scene.getSpecularLightingFadeScreenSize ( hScene ), " ", scene.getDynamicShadowsFadeDistance ( hScene ), " ", scene.getDynamicShadowsMaxDistance ( hScene ), " ", scene.getPotentiallyOccludedObjectMaxSize ( hScene ) )
+  scene.setPerPixelLightingMinScreenSize ( hScene, 0.125 )
+  scene.setNormalMappingMinScreenSize ( hScene, 0.0625 )
+  scene.setNormalMappingFadeScreenSize ( hScene, 0.25 )
+  scene.setSpecularLightingMinScreenSize ( hScene, -1 )
+  scene.setSpecularLightingFadeScreenSize ( hScene, 4 )
+  scene.setDynamicShadowsFadeDistance ( hScene, 50 )
+  scene.setDynamicShadowsMaxDistance ( hScene, 75 )
+  scene.setPotentiallyOccludedObjectMaxSize ( hScene, 12.5 )
+  log.message ( "Surveyor: thresholds ", scene.getPerPixelLightingMinScreenSize ( hScene ), " ", scene.getNormalMappingMinScreenSize ( hScene ), " ", scene.getNormalMappingFadeScreenSize ( hScene ), " ", scene.getSpecularLightingMinScreenSize ( hScene ), " ", scene.getSpecularLightingFadeScreenSize ( hScene ), " ", scene.getDynamicShadowsFadeDistance ( hScene ), " ", scene.getDynamicShadowsMaxDistance ( hScene ), " ", scene.getPotentiallyOccludedObjectMaxSize ( hScene ) )
+  log.message ( "Surveyor: no scene shadows ", scene.getDynamicShadowsFadeDistance ( nil ), " ", scene.getDynamicShadowsMaxDistance ( nil ), ", occluded ", scene.getPotentiallyOccludedObjectMaxSize ( nil ) )
+
+  scene.setSoundReverbLevel ( hScene, 0.5 )
+  log.message ( "Surveyor: reverb ", scene.setSoundReverbPreset ( hScene, 0 ), " ", scene.setSoundReverbPreset ( hScene, 3 ), ", no scene ", scene.setSoundReverbPreset ( nil, 0 ) )
+end
