@@ -35,6 +35,22 @@ AIScriptValue ReadNativeValue(int argc, const KVEX::AIVariable* args, int index)
     return value;
 }
 
+AIScriptValue ReadNativeEventValue(int argc, const KVEX::AIVariable* args, int index) {
+    AIScriptValue value = ReadNativeValue(argc, args, index);
+    switch (NativeArgument(argc, args, index).iTag) {
+        case KVEX::AIVariable::kTagNil:
+        case KVEX::AIVariable::kTagNumber:
+        case KVEX::AIVariable::kTagString:
+        case KVEX::AIVariable::kTagBoolean:
+        case KVEX::AIVariable::kTagHandle:
+            break;
+        default:
+            value.eKind = AIScriptValue::kOther;
+            break;
+    }
+    return value;
+}
+
 int WriteNativeValue(KVEX::AIVariable& result, const AIVariable& value) {
     switch (value.GetType()) {
         case AIVariable::kTypeNumber:

@@ -16,6 +16,11 @@ namespace EngineCore {
 // value. A text is borrowed from the caller's record.
 AIScriptValue ReadNativeValue(int argc, const KVEX::AIVariable* args, int index);
 
+// An event value at a position, for the event senders: as ReadNativeValue, but a tag that no
+// native value has reads as a value of another kind, which the senders refuse with their warning
+// or error, as they refuse a Lua table.
+AIScriptValue ReadNativeEventValue(int argc, const KVEX::AIVariable* args, int index);
+
 // Writes value as one result and returns 1: a number, a boolean, a string copied into the pool
 // ("" for none); a table, hashtable or XML value as a handle of kind 8, 11 or 12 to the value's
 // own container, not owned; an object value as a handle of kind 2 while its object exists; nil

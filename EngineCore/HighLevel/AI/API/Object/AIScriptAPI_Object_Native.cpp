@@ -266,7 +266,7 @@ int SendObjectEvent(AISCRIPTAPI_NATIVE_PARAMETERS, AIScriptAPIObjectEvent::Mode 
     if (!object) return 0;
     const int modelIndex = mode == AIScriptAPIObjectEvent::kPosted ? 2 : 1;
     AIScriptAPIObjectEvent message(object, ReadNativeText(argc, args, modelIndex + 1), mode);
-    for (int i = modelIndex + 2; i < argc; ++i) message.Add(ReadNativeValue(argc, args, i));
+    for (int i = modelIndex + 2; i < argc; ++i) message.Add(ReadNativeEventValue(argc, args, i));
     message.Send(ReadNativeText(argc, args, modelIndex),
                  mode == AIScriptAPIObjectEvent::kPosted ? ReadNativeNumber(argc, args, 1) : 0.0f);
     (void)results;

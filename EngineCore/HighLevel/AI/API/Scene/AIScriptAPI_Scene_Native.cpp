@@ -101,27 +101,13 @@ int KVEX_AIScriptAPI_scene_getObjectAt(AISCRIPTAPI_NATIVE_PARAMETERS) {
 }
 
 namespace {
-// An event's values: the native arguments from the fourth on, read again for every message. A tag
-// no native value has is refused as a Lua table is, with the same warning.
+// An event's values: the native arguments from the fourth on, read again for every message.
 class NativeSceneEventArguments final : public AIScriptAPISceneEventArguments {
 public:
     NativeSceneEventArguments(int argc, const KVEX::AIVariable* args) : iCount(argc), pArguments(args) {}
     void Push(MessageManager& manager) const override {
-        for (int i = 3; i < iCount; ++i) {
-            AIScriptValue value = ReadNativeValue(iCount, pArguments, i);
-            switch (pArguments[i].iTag) {
-                case KVEX::AIVariable::kTagNil:
-                case KVEX::AIVariable::kTagNumber:
-                case KVEX::AIVariable::kTagString:
-                case KVEX::AIVariable::kTagBoolean:
-                case KVEX::AIVariable::kTagHandle:
-                    break;
-                default:
-                    value.eKind = AIScriptValue::kOther;
-                    break;
-            }
-            PushEventValue(value, manager, EventArgumentRules());
-        }
+        for (int i = 3; i < iCount; ++i)
+            PushEventValue(ReadNativeEventValue(iCount, pArguments, i), manager, EventArgumentRules());
     }
 
 private:

@@ -23,7 +23,7 @@ int SendUserEvent(int argc, const KVEX::AIVariable* args, AIScriptAPIUserEvent::
     if (!user) return 0;
     const int modelIndex = mode == AIScriptAPIUserEvent::kPosted ? 2 : 1;
     AIScriptAPIUserEvent message(user, ReadNativeText(argc, args, modelIndex + 1), mode);
-    for (int i = modelIndex + 2; i < argc; ++i) message.Add(ReadNativeValue(argc, args, i));
+    for (int i = modelIndex + 2; i < argc; ++i) message.Add(ReadNativeEventValue(argc, args, i));
     message.Send(ReadNativeText(argc, args, modelIndex),
                  mode == AIScriptAPIUserEvent::kPosted ? ReadNativeNumber(argc, args, 1) : 0.0f);
     return 0;

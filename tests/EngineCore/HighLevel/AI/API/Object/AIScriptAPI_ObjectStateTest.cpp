@@ -228,4 +228,24 @@ TEST_F(AIScriptAPI_ObjectStateTest, ASavedSoundBankGoesToTheObjectsController) {
     EXPECT_EQ(Run("trace = show ( object.hasController ( obj ( 'a' ), 5 ) )"), "1: boolean=false");
 }
 
+// A value no plug-in value kind matches (a Lua table, in the native twin a tag of no kind) is left
+// out of an event with the sender's error, by both twins.
+TEST_F(AIScriptAPI_ObjectStateTest, EventValuesOfNoKindAreRefusedByBothTwins) {
+    Add("a");
+    const std::string refused = "Unsupported argument : please contact support (because it should be)";
+    const struct {
+        const char* szFunction;
+        const char* szArguments;
+        std::string sLine;
+    } cases[] = {
+        {"object.sendEvent", "obj ( 'a' ), 'M', 'onHit', 1, { }, 2", "E:5:object.sendEvent: " + refused},
+        {"object.postEvent", "obj ( 'a' ), 0.5, 'M', 'onHit', { }", "E:5:" + refused},
+        {"object.sendEventImmediate", "obj ( 'a' ), 'M', 'onHit', { }, 1", "E:5:object.sendEventImmediate: " + refused},
+    };
+    for (const auto& c : cases) {
+        const TwinOutcome outcome = RunTwins(c.szFunction, c.szArguments);
+        EXPECT_EQ(outcome.aLines, std::vector<std::string>{c.sLine}) << c.szFunction;
+    }
+}
+
 }  // namespace ObjectStateTest

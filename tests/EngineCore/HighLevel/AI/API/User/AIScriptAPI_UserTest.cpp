@@ -317,15 +317,18 @@ TEST_F(AIScriptAPI_UserTest, ScenesByNameLoggedWithTheUsersID) {
 }
 
 TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
-    // Queued: a kind-17 record, for a distant user too; the table argument is logged and skipped.
+    // Queued: a kind-17 record, for a distant user too; the table handle and the Lua table (in the
+    // native twin a value of no kind) are logged and skipped.
     for (const char* function : {"user.sendEvent", "user.postEvent"}) {
         const bool posted = std::string(function) == "user.postEvent";
         const std::string arguments =
-            std::string(posted ? "h, 0.5, " : "h, ") + "'Hero', 'onHit', 1, table.newInstance ( ), 'x'";
+            std::string(posted ? "h, 0.5, " : "h, ") + "'Hero', 'onHit', 1, table.newInstance ( ), { }, 'x'";
         const TwinOutcome outcome =
             Separately([this] { MakeUsers(); }, function, arguments, UserPrelude("application.getUser ( 7 )"));
         EXPECT_EQ(ScriptingLines(outcome),
-                  std::vector<std::string>{"W:5:Unsupported handle argument type : only use object handles"})
+                  (std::vector<std::string>{
+                      "W:5:Unsupported handle argument type : only use object handles",
+                      "W:5:Unsupported argument : please contact support (because it should be)"}))
             << function;
         const CommandBuffer& queue =
             posted ? pGame->GetMessageManager()->GetDelayedQueue() : pGame->GetMessageManager()->GetMainQueue();
@@ -340,9 +343,9 @@ TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
     EXPECT_EQ(ScriptingLines(immediate),
               (std::vector<std::string>{
                   "E:5:user.sendEventImmediate ( ) : Unsupported handle argument type : only use object handles"}));
-    // A Lua table is no value a plug-in can pass: the script twin alone.
-    EXPECT_EQ(ScriptingLines(RunScript("user.sendEventImmediate", "h, 'Hero', 'onHit', {}",
-                                       UserPrelude("application.getCurrentUser ( )"))),
+    // A Lua table, in the native twin a value of no kind, is an error too.
+    EXPECT_EQ(ScriptingLines(Separately([this] { MakeUsers(); }, "user.sendEventImmediate", "h, 'Hero', 'onHit', {}",
+                                        UserPrelude("application.getCurrentUser ( )"))),
               std::vector<std::string>{
                   "E:5:user.sendEventImmediate ( ) : Unsupported argument : please contact support (because it "
                   "should be)"});
