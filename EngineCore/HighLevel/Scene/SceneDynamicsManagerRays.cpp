@@ -82,25 +82,25 @@ bool SceneDynamicsManager::LaunchClosestRay(const Ray3& ray, const Table& table,
     dGeomRaySetLength(pRay, length);
     dReal rayBox[6];
     dGeomGetAABB(pRay, rayBox);
+    dGeomRaySetClosestHit(pRay, 1);
+    dGeomRaySetFirstContact(pRay, 0);
+    dGeomRaySetBackfaceCull(pRay, 0);
     hitDistance = length;
     bool hit = false;
     for (u32 i = 0; i < table.GetCount(); ++i) {
         const ODEStaticGeom* record = table.GetValueAt(i);
-        if (filter == kRayFilterTerrain) {
-            if (!record || !record->pGeometry) continue;
-        } else {
+        if (!record || !record->pGeometry) continue;
+        // The boxes first: most geometries lie away from the ray, and the filters look further.
+        dReal box[6];
+        dGeomGetAABB(record->pGeometry, box);
+        if (BoxesApart(rayBox, box)) continue;
+        if (filter != kRayFilterTerrain) {
             if (!PassesObjectFilter(record)) continue;
             if (filter == kRayFilterSurfaceID) {
                 const GFXMaterial* material = SubsetMaterial(record->pObject, record->iIndex);
                 if (!material || material->GetCollisionSurfaceID() != requestedID) continue;
             }
         }
-        dReal box[6];
-        dGeomGetAABB(record->pGeometry, box);
-        if (BoxesApart(rayBox, box)) continue;
-        dGeomRaySetClosestHit(pRay, 1);
-        dGeomRaySetFirstContact(pRay, 0);
-        dGeomRaySetBackfaceCull(pRay, 0);
         dContactGeom contact;
         std::memset(&contact, 0, sizeof(contact));
         if (dCollide(pRay, record->pGeometry, 1, &contact, sizeof(dContactGeom)) <= 0) continue;
@@ -175,10 +175,10 @@ bool SceneDynamicsManager::LaunchRayOnObjectStaticGeomFastLocked(const Vector3& 
     bool hit = false;
     for (u32 i = 0; i < oObjectStaticGeoms.GetCount() && !hit; ++i) {
         const ODEStaticGeom* record = oObjectStaticGeoms.GetValueAt(i);
-        if (!PassesObjectFilter(record)) continue;
+        if (!record || !record->pGeometry) continue;
         dReal box[6];
         dGeomGetAABB(record->pGeometry, box);
-        if (BoxesApart(rayBox, box)) continue;
+        if (BoxesApart(rayBox, box) || !PassesObjectFilter(record)) continue;
         dContactGeom contact;
         std::memset(&contact, 0, sizeof(contact));
         if (dCollide(pFastRay, record->pGeometry, kAnyContact, &contact, sizeof(dContactGeom)) <= 0) continue;
