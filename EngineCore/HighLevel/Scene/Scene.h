@@ -317,8 +317,13 @@ public:
     float GetAnimationsTimeFactor() const { return fAnimationsTimeFactor; }
     // The factor of the frame time that the dynamics world steps by (1 by default).
     float GetDynamicsTimeFactor() const { return fDynamicsTimeFactor; }
-    void SetDynamicsTimeFactor(float factor) { fDynamicsTimeFactor = factor; }
-    void SetAnimationsTimeFactor(float factor) { fAnimationsTimeFactor = factor; }
+    // The four frame time factors are kept as given, negative ones too; a NaN or an infinity, which
+    // would leave every clip, body, particle or trail of the scene at a time that never comes
+    // back, is refused with a warning (SceneSettings.cpp).
+    void SetDynamicsTimeFactor(float factor) { SetTimeFactor(fDynamicsTimeFactor, factor); }
+    void SetAnimationsTimeFactor(float factor) { SetTimeFactor(fAnimationsTimeFactor, factor); }
+    void SetParticlesTimeFactor(float factor) { SetTimeFactor(fParticlesTimeFactor, factor); }
+    void SetTrailsTimeFactor(float factor) { SetTimeFactor(fTrailsTimeFactor, factor); }
     float GetSSAODepthBias() const { return fSSAODepthBias; }
     void SetSSAODepthBias(float value) { fSSAODepthBias = ClampSetting(value, 0.0f, 1.0f); }
     float GetSSAORed() const { return fSSAORed; }
@@ -397,6 +402,7 @@ public:
     float fTrailsTimeFactor;
 
 private:
+    static void SetTimeFactor(float& factor, float value);
     // A time step long enough to complete any distance fade at once.
     static constexpr float kHardUpdateTimeStep = 1000.0f;
 

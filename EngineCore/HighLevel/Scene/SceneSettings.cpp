@@ -1,6 +1,11 @@
 // Scene render settings: their values at construction and after Clear, the rounding of the
-// ambient-occlusion sample count, and the copy of another scene's settings.
+// ambient-occlusion sample count, the frame time factors' guard, and the copy of another scene's
+// settings.
 #include "EngineCore/HighLevel/Scene/Scene.h"
+
+#include <cmath>
+
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -14,6 +19,14 @@ void Scene::SetSSAOSamples(float count) {
         fSSAOSamples = 24.0f;
     else
         fSSAOSamples = 32.0f;
+}
+
+void Scene::SetTimeFactor(float& factor, float value) {
+    if (!std::isfinite(value)) {
+        Log::Warning(Log::kCategoryDebug, "Frame time factor refused: not a finite number");
+        return;
+    }
+    factor = value;
 }
 
 void Scene::ResetRenderSettings(bool cleared) {

@@ -33,6 +33,15 @@ Vector3 GlobalToUnscaledLocal(const Transform& transform, const Vector3& point) 
                                    point - transform.ComputeGlobalTranslation());
 }
 
+// Whether the point lies in the box, faces included; the box is taken about its centre with its
+// extents' magnitudes, as the segment test takes it.
+bool InsideBox(const Box& box, const Vector3& point) {
+    const Vector3 center = box.GetCenter();
+    for (unsigned k = 0; k < 3; ++k)
+        if (!(std::fabs(point[k] - center[k]) <= std::fabs(box.max[k] - box.min[k]) * 0.5f)) return false;
+    return true;
+}
+
 // Where the segment meets the sensor, when it does.
 bool CastAtSensor(const Object* object, const ObjectSensorAttributes* sensors, u32 index, const Ray3& segment,
                   float& sqrDist) {
@@ -41,7 +50,13 @@ bool CastAtSensor(const Object* object, const ObjectSensorAttributes* sensors, u
     if (shape != kObjectSensorShapeTypeBox) return false;
     const Transform& transform = object->GetTransform();
     const Ray3 local(GlobalToUnscaledLocal(transform, segment.start), GlobalToUnscaledLocal(transform, segment.end));
-    return local.Intersect(sensors->GetSensorLocalBoxScaledAt(index), sqrDist);
+    const Box& box = sensors->GetSensorLocalBoxScaledAt(index);
+    // A start inside the box meets it at once, as inside a sphere, however short the segment.
+    if (InsideBox(box, local.start)) {
+        sqrDist = 0.0f;
+        return true;
+    }
+    return local.Intersect(box, sqrDist);
 }
 }  // namespace
 

@@ -25,6 +25,15 @@ bool Clip(float q, float u, float& t0, float& t1) {
     return true;
 }
 
+// The segment's unit direction (zero for a degenerate one, as Vector3::GetNormalized gives it) and
+// its squared length, summed in double, so that a segment too long to square in a float has both.
+Vector3 UnitDirection(const Vector3& D, double& sqrLength) {
+    sqrLength = double(D.x) * D.x + double(D.y) * D.y + double(D.z) * D.z;
+    if (!(sqrLength > kSqrEpsilon)) return Vector3(0.0f, 0.0f, 0.0f);
+    const double scale = 1.0 / std::sqrt(sqrLength);
+    return Vector3(float(D.x * scale), float(D.y * scale), float(D.z * scale));
+}
+
 Vector3 WindingNormal(const Vector3& A, const Vector3& B, const Vector3& C) {
     return (B - A).GetNormalized().Cross((C - B).GetNormalized()).GetNormalized();
 }
@@ -75,7 +84,6 @@ bool Ray3::Intersect(const Sphere& sphere) const {
 
 bool Ray3::Intersect(const Sphere& sphere, float& sqrDist) const {
     sqrDist = FLT_MAX;
-    const Vector3 D = end - start;
     const Vector3 toCenter = sphere.center - start;
     const float s2 = toCenter.GetSqrLength();
     const float r2 = sphere.radius * sphere.radius;
@@ -83,12 +91,13 @@ bool Ray3::Intersect(const Sphere& sphere, float& sqrDist) const {
         sqrDist = 0.0f;
         return true;
     }
-    const float b = toCenter.Dot(D.GetNormalized());
+    double sqrLength = 0.0;
+    const float b = toCenter.Dot(UnitDirection(end - start, sqrLength));
     if (b < 0.0f) return false;
     const float disc = b * b + r2 - s2;
     if (disc <= 0.0f) return false;
     const float e = b - std::sqrt(disc);
-    if (e * e > D.GetSqrLength()) return false;
+    if (double(e) * e > sqrLength) return false;
     sqrDist = e * e;
     return true;
 }
@@ -106,9 +115,10 @@ bool Ray3::Intersect(const Plane& plane, float& sqrDist, bool cullBackFaces) con
 }
 
 bool Ray3::Intersect(const Box& box, float& sqrDist) const {
-    const Vector3 D = end - start;
-    const float L = D.GetLength();
-    const Vector3 V = D.GetNormalized() * L;
+    double sqrLength = 0.0;
+    const Vector3 unit = UnitDirection(end - start, sqrLength);
+    const float L = static_cast<float>(std::sqrt(sqrLength));
+    const Vector3 V = unit * L;
     const Vector3 center = box.GetCenter();
     const Vector3 P = start - center;
     float t0 = 0.0f, t1 = FLT_MAX;

@@ -65,5 +65,5 @@ function Surveyor.onEnterFrame ( )
   log.message ( "Surveyor: not a number ", Tag ( hn ), " ", dn, " ", sn, ", infinite ", Tag ( hi ), " ", di, " ", si, ", terrain ", cn, " ", dcn, " ", scn )
   h, d = scene.getFirstHitCollider ( hScene, 8.5, 20, 7.75, 0, -1, 0, 1e30 )
   c, dc = scene.getFirstHitTerrainChunk ( hScene, 36.25, 20, 10.5, 0, -1, 0, 1e30 )
-  log.message ( "Surveyor: far ", ( h == nil and d == 0 ) or ( Tag ( h ) == "Crate" and d == 7 ), " ", ( c == nil and dc == 0 ) or ( c == 1 and dc == 10.9375 ) )
+  log.message ( "Surveyor: far ", Tag ( h ), " ", d, ", terrain ", c, " ", dc )
 end

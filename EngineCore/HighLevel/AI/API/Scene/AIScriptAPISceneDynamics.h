@@ -25,12 +25,17 @@ public:
     static void SetGravity(Scene* scene, float x, float y, float z);
     static Vector3 GetGravity(Scene* scene);
 
-    // The frame time factors, stored as given (negative ones too); 1 for a null scene.
+    // The frame time factors, stored as given (negative ones too) but for a NaN or an infinity,
+    // which the scene refuses; 1 for a null scene.
     static constexpr int kNoSceneFactor = 1;
-    using DynamicsFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fDynamicsTimeFactor, kNoSceneFactor>;
-    using AnimationsFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fAnimationsTimeFactor, kNoSceneFactor>;
-    using ParticlesFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fParticlesTimeFactor, kNoSceneFactor>;
-    using TrailsFrameTimeFactor = AIScriptAPISceneSetting<&Scene::fTrailsTimeFactor, kNoSceneFactor>;
+    using DynamicsFrameTimeFactor =
+        AIScriptAPISceneSetting<&Scene::fDynamicsTimeFactor, kNoSceneFactor, &Scene::SetDynamicsTimeFactor>;
+    using AnimationsFrameTimeFactor =
+        AIScriptAPISceneSetting<&Scene::fAnimationsTimeFactor, kNoSceneFactor, &Scene::SetAnimationsTimeFactor>;
+    using ParticlesFrameTimeFactor =
+        AIScriptAPISceneSetting<&Scene::fParticlesTimeFactor, kNoSceneFactor, &Scene::SetParticlesTimeFactor>;
+    using TrailsFrameTimeFactor =
+        AIScriptAPISceneSetting<&Scene::fTrailsTimeFactor, kNoSceneFactor, &Scene::SetTrailsTimeFactor>;
 };
 
 }  // namespace EngineCore

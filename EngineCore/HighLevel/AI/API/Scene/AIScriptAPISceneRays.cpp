@@ -3,7 +3,6 @@
 // rows' results laid out for both twins.
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneRays.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -18,10 +17,8 @@ using Results = AIScriptAPISceneRayResults;
 
 // A direction at most this long (squared) is no direction.
 constexpr double kMinRayDirectionSqrLength = 1e-10;
-// The shortest ray cast at sensors and terrain, and the longest cast at sensors, whose squared
-// length the sensor tests must still hold in a float.
+// The shortest ray cast at sensors and terrain.
 constexpr float kMinVolumeRayLength = 0.00001f;
-constexpr float kMaxSensorRayLength = 1e18f;
 constexpr u8 kLowestSensorID = 0;
 constexpr u8 kHighestSensorID = 0xFF;
 
@@ -96,7 +93,7 @@ bool CastAtCollidersWithID(Scene* scene, const AIScriptAPISceneRay& ray, u32 sur
 // The nearest sensor whose identifier lies in lowest..highest, kept only within the length given.
 bool CastAtSensors(Scene* scene, const AIScriptAPISceneRay& ray, u8 lowest, u8 highest, RayHit& hit) {
     float sqrDistance = 0.0f;
-    const Ray3 segment = BuildRay(ray, std::min(VolumeRayLength(ray.fLength), kMaxSensorRayLength));
+    const Ray3 segment = BuildRay(ray, VolumeRayLength(ray.fLength));
     if (!scene ||
         !scene->GetFirstHitSensorObjectWithIDInRange(segment, hit.pObject, sqrDistance, hit.iID, lowest, highest))
         return false;

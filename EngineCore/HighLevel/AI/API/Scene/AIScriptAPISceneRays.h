@@ -46,9 +46,8 @@ public:
     // The collider query's true, point, normal and distance, without the object.
     static AIScriptAPISceneRayResults LaunchRay(Scene* scene, const AIScriptAPISceneRay& ray);
 
-    // Sensors and terrain: the ray runs at least 0.00001 forwards (at sensors at most 10^18, which
-    // their tests can square), and a hit counts only when the length given is at least its
-    // distance (0 for a start inside a sphere sensor). Identifier arguments keep their low 8 bits;
+    // Sensors and terrain: the ray runs at least 0.00001 forwards, and a hit counts only when the
+    // length given is at least its distance (0 for a start inside a sensor). Identifier arguments keep their low 8 bits;
     // a range keeps both ends.
     static AIScriptAPISceneRayResults GetFirstHitSensor(Scene* scene, const AIScriptAPISceneRay& ray);
     static AIScriptAPISceneRayResults GetFirstHitSensorWithID(Scene* scene, const AIScriptAPISceneRay& ray,

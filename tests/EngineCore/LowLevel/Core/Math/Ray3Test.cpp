@@ -135,6 +135,20 @@ TEST(Ray3, SphereCases) {
     EXPECT_TRUE(Ray3(Vector3(0, 0.5f, 0), Vector3(0, 0.5f, 0)).Intersect(sphere));
 }
 
+// Segments too long to square in a float still have their direction: spheres and boxes far along
+// them are met at their entry.
+TEST(Ray3, SegmentsLongerThanAFloatCanSquare) {
+    for (const float length : {1e19f, 1e30f, FLT_MAX}) {
+        const Ray3 ray(Vector3(-3, 0, 0), Vector3(length, 0, 0));
+        float sqrDist = 0;
+        EXPECT_TRUE(ray.Intersect(Sphere(Vector3(0, 0, 0), 1.0f), sqrDist)) << length;
+        EXPECT_FLOAT_EQ(sqrDist, 4.0f) << length;
+        sqrDist = 0;
+        EXPECT_TRUE(ray.Intersect(Box(Vector3(-1, -1, -1), Vector3(1, 1, 1)), sqrDist)) << length;
+        EXPECT_NEAR(sqrDist, 4.0f, 1e-3f) << length;
+    }
+}
+
 TEST(Ray3, SphereBoxAndPlaneAgreeWithSampling) {
     RandomGeometry random(59);
     int sphereHits = 0, boxHits = 0, planeHits = 0;

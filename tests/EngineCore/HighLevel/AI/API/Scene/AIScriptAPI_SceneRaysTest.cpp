@@ -59,7 +59,7 @@ float BilinearHeight(float x, float z) {
 // fixture's name for it and numbers rounded to three decimals (in plain Lua, which the scripts'
 // string and math packages leave alone).
 const char* kShowRay =
-    "local names = { 'box', 'twinA', 'twinB', 'demo', 's5', 's3', 's0' }\n"
+    "local names = { 'box', 'twinA', 'twinB', 'demo', 's5', 's3', 's0', 'b9' }\n"
     "local function decimals ( v )\n"
     " if v ~= v or v == 1 / 0 or v == -1 / 0 then return tostring ( v ) end\n"
     " local k = ( v < 0 and -v or v ) * 1000 + 0.5\n"
@@ -147,6 +147,11 @@ protected:
             sensor->GetTransform().SetTranslation(Vector3(0, 0, -10.0f - 4.0f * k), kGlobalSpace);
             sensor->Update(true);
         }
+        // A box sensor of identifier 9, two units wide, around (30, 0, -10).
+        Object* boxSensor = Add("b9", Object::kTypeSensor);
+        AddBoxSensor(boxSensor, 9, Vector3(-1, -1, -1), Vector3(1, 1, 1));
+        boxSensor->GetTransform().SetTranslation(Vector3(30, 0, -10), kGlobalSpace);
+        boxSensor->Update(true);
 
         // Chunk 0 flat and low, chunk 1 raised by the map, both 16 units wide around the origin.
         ASSERT_TRUE(pScene->CreateTerrain());
@@ -256,6 +261,10 @@ TEST_F(AIScriptAPI_SceneRaysTest, EdgeCasesThroughBothTwins) {
         // negative length.
         {"S.getFirstHitSensor ( s, 0, 0.5, -10, 0, 0, 0, 0 )", "3:s5,0.000,5.000"},
         {"S.getFirstHitSensor ( s, 0, 0.5, -10, 0, 0, 0, -1 )", "3:nil,0.000,0.000"},
+        // Inside a box alike, with or without a direction, and the box's face met from outside.
+        {"S.getFirstHitSensor ( s, 30, 0.5, -10, 0, 0, 0, 0 )", "3:b9,0.000,9.000"},
+        {"S.getFirstHitSensorWithID ( s, 30.5, 0, -10.5, 0, 0, 1, 0, 9 )", "2:b9,0.000"},
+        {"S.getFirstHitSensor ( s, 30, 0.5, -5, 0, 0, -1, 20 )", "3:b9,4.000,9.000"},
         // The terrain: the raised chunk above the flat one; surface identifier 0; nil first on a
         // miss, also for a zero direction and a negative length.
         {"S.getFirstHitTerrainChunk ( s, 1, 10, 2, 0, -1, 0, 100 )", "3:1.000,16.750,0.000"},

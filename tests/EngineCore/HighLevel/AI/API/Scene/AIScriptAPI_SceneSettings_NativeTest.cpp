@@ -326,6 +326,19 @@ TEST_F(AIScriptAPI_SceneSettings_NativeTest, BadNumbersGiveFiniteAnswersThroughB
                              "S.getDynamicsIterationsPerStep ( s ) )"),
                   "nil:0:1:0 nil:0:1:0 nil:0:1:0 nil:0:1:0 |5,100")
             << twins;
+        // A factor that is no finite number would leave the scene's clocks there for good: the
+        // factors keep their values.
+        Reset(true);
+        EXPECT_EQ(RunThrough(twins,
+                             "local names = { 'Dynamics', 'Animations', 'Particles', 'Trails' } "
+                             "for i, n in ipairs ( names ) do S [ 'set' .. n .. 'FrameTimeFactor' ] ( s, -0.5 ) end "
+                             "for i, v in ipairs ( { 0 / 0, 1 / 0, -1 / 0 } ) do "
+                             " for j, n in ipairs ( names ) do S [ 'set' .. n .. 'FrameTimeFactor' ] ( s, v ) end "
+                             "end trace = showAll ( S.getDynamicsFrameTimeFactor ( s ), "
+                             "S.getAnimationsFrameTimeFactor ( s ), S.getParticlesFrameTimeFactor ( s ), "
+                             "S.getTrailsFrameTimeFactor ( s ) )"),
+                  "-0.5,-0.5,-0.5,-0.5")
+            << twins;
     }
 }
 
