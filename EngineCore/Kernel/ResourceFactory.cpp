@@ -357,6 +357,12 @@ u32 ResourceFactory::GetLoadedTemporaryResourceCount() const {
     return count;
 }
 
+void ResourceFactory::GetTemporaryResources(Array<Resource*, Memory::kCategoryResources>& resources) const {
+    for (u32 type = 1; type < kTypeCount; ++type)
+        for (Resource* resource : aTemporary[type])
+            if (resource) resources.Add(resource);
+}
+
 void ResourceFactory::DumpContent() const {
     Log::Message(Log::kCategoryDebug, kDumpRule);
     Log::Message(Log::kCategoryDebug, "Dumping Resource Factory :");

@@ -105,6 +105,9 @@ public:
         return type >= 1 && type <= Resource::kTypeLast ? aPersistent[type].GetCount() : 0;
     }
     u32 GetLoadedTemporaryResourceCount() const;
+    // Appends every listed temporary resource, type after type, each in its listing order; no
+    // reference is added.
+    void GetTemporaryResources(Array<Resource*, Memory::kCategoryResources>& resources) const;
     u32 GetLoadPendingResourceCount() const { return aLoadPending.GetCount(); }
     u32 GetProcessingResourceCount() const { return aProcessing.GetCount(); }
     // Logs every registered resource with its reference count, and the totals per type.

@@ -179,7 +179,7 @@ int AnswerArguments(int argc, const KVEX::AIVariable* args, KVEX::AIVariable* re
 const KVEX::AIFunction kAnswerArguments = {"h", &AnswerArguments};
 }  // namespace
 
-KernelScope::KernelScope() {
+Kernel* StartKernel() {
     // Starting a kernel fills its object pool, far too slow to do for every input: one kernel
     // serves the whole process, and each input must leave it as it found it.
     Kernel* kernel = Kernel::GetInstance();
@@ -191,27 +191,54 @@ KernelScope::KernelScope() {
     // Inputs may ask to open URLs: they reach a callback that opens nothing.
     kernel->SetOpenURLCallback([](const String&, const String&, void*) {}, nullptr);
     if (!kernel->GetClientFunction(String("h"))) kernel->RegisterClientFunction(String("h"), &kAnswerArguments);
+    return kernel;
+}
+
+namespace {
+KernelScope::Counts CountKernelContent(Kernel& kernel) {
+    KernelScope::Counts counts;
+    if (kernel.GetObjectFactory()) counts.iObjects = kernel.GetObjectFactory()->GetPoolUsedCount();
+    if (kernel.GetObjectModelFactory()) counts.iModels = kernel.GetObjectModelFactory()->GetObjectModelCount();
+    if (EngineCore::SceneFactory* scenes = kernel.GetSceneFactory())
+        counts.iScenes = scenes->GetTemporarySceneCount() + scenes->GetPersistentSceneCount();
+    return counts;
+}
+}  // namespace
+
+KernelScope::KernelScope() {
+    Kernel* kernel = StartKernel();
+    oBefore = CountKernelContent(*kernel);
+    if (EngineCore::ResourceFactory* factory = kernel->GetResourceFactory()) factory->GetTemporaryResources(aKept);
 }
 
 KernelScope::~KernelScope() {
     Kernel* kernel = Kernel::GetInstance();
-    const u32 objects = kernel->GetObjectFactory() ? kernel->GetObjectFactory()->GetPoolUsedCount() : 0;
-    const u32 models = kernel->GetObjectModelFactory() ? kernel->GetObjectModelFactory()->GetObjectModelCount() : 0;
-    const u32 scenes = kernel->GetSceneFactory() ? kernel->GetSceneFactory()->GetTemporarySceneCount() +
-                                                       kernel->GetSceneFactory()->GetPersistentSceneCount()
-                                                 : 0;
-    if (objects != 0 || models != 0 || scenes != 0) {
-        std::fprintf(stderr, "left behind after the input: %u objects, %u models, %u scenes\n", objects, models,
-                     scenes);
+    const Counts after = CountKernelContent(*kernel);
+    if (after.iObjects != oBefore.iObjects || after.iModels != oBefore.iModels || after.iScenes != oBefore.iScenes) {
+        std::fprintf(stderr, "left behind after the input: %d objects, %d models, %d scenes\n",
+                     static_cast<int>(after.iObjects - oBefore.iObjects),
+                     static_cast<int>(after.iModels - oBefore.iModels),
+                     static_cast<int>(after.iScenes - oBefore.iScenes));
         std::abort();
     }
-    if (EngineCore::ResourceFactory* factory = kernel->GetResourceFactory()) {
-        // Loads that went on in the background (decoded sounds, JPEG pictures) finish in the next
-        // frames, as the engine's frame would finish them; the pending list holds them until then.
-        while (factory->FlushLoadPendingResources() > 0) usleep(100);
-        // Resources a load registered stay with the factory by design; the next input starts without.
-        factory->ReleaseAllResources();
-    }
+    EngineCore::ResourceFactory* factory = kernel->GetResourceFactory();
+    if (!factory) return;
+    // Loads that went on in the background (decoded sounds, JPEG pictures) finish in the next
+    // frames, as the engine's frame would finish them; the pending list holds them until then.
+    while (factory->FlushLoadPendingResources() > 0) usleep(100);
+    // Resources a load registered stay with the factory by design; the next input starts without.
+    // The temporary resources listed before the input belong to the kernel (its renderer's
+    // materials and meshes, whose one reference the renderer holds): they leave the list while
+    // the rest is released, and come back to it. Only those still listed are taken out, so none
+    // that went during the input is touched.
+    EngineCore::Array<EngineCore::Resource*, EngineCore::Memory::kCategoryResources> listed;
+    factory->GetTemporaryResources(listed);
+    EngineCore::Array<EngineCore::Resource*, EngineCore::Memory::kCategoryResources> kept;
+    for (EngineCore::Resource* resource : listed)
+        if (aKept.Find(resource) != EngineCore::kInvalidIndex) kept.Add(resource);
+    for (EngineCore::Resource* resource : kept) factory->RemoveTemporaryResource(resource);
+    factory->ReleaseAllResources();
+    for (EngineCore::Resource* resource : kept) factory->AddTemporaryResource(resource);
 }
 
 MemoryFile::MemoryFile(const void* data, size_t size) {

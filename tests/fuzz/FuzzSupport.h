@@ -1,13 +1,14 @@
 // Shared pieces of the fuzz targets: a cursor over the input bytes, a scratch folder of the
-// process, an in-memory engine file holding given bytes, a started kernel that must get every
-// object, model and scene back by the end of one input, and the second round trip of a loaded
-// buffer record.
+// process, an in-memory engine file holding given bytes, a started kernel that must get back every
+// object, model and scene an input made by the end of that input, and the second round trip of a
+// loaded buffer record.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
@@ -17,7 +18,9 @@ class AIStack;
 class GFXMesh;
 class Game;
 class GamePlayer;
+class Kernel;
 class Object;
+class Resource;
 class Scene;
 }  // namespace EngineCore
 namespace Fuzz {
@@ -65,16 +68,32 @@ void MakeHUDListHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user
 // component.
 void MakeHUDMediaHandles(EngineCore::AIStack& stack, EngineCore::GamePlayer& user);
 
-// The process's kernel (runtime mode, started on first use, work path the scratch folder) for one
-// input. On destruction every object, object model and scene must have gone back to its factory
-// (else the process aborts: a leak the sanitizer cannot see, the factories holding the blocks);
-// the resources the input registered are then released.
+// The process's kernel, started on first use (runtime mode, work path the scratch folder, the host
+// function "h" registered); what a target keeps for the whole process (a started device and its
+// renderer) is made on it from LLVMFuzzerInitialize.
+EngineCore::Kernel* StartKernel();
+
+// The process's kernel for one input. On destruction every object, object model and scene the
+// input made must have gone back to its factory: the counts must be those the kernel had when the
+// scope began (else the process aborts: a leak the sanitizer cannot see, the factories holding the
+// blocks). The resources the input registered are then released, the kernel's own temporary
+// resources (those listed when the scope began) kept and still listed.
 class KernelScope {
 public:
+    struct Counts {
+        u32 iObjects = 0;
+        u32 iModels = 0;
+        u32 iScenes = 0;
+    };
+
     KernelScope();
     ~KernelScope();
     KernelScope(const KernelScope&) = delete;
     KernelScope& operator=(const KernelScope&) = delete;
+
+private:
+    Counts oBefore;
+    EngineCore::Array<EngineCore::Resource*, EngineCore::Memory::kCategoryResources> aKept;
 };
 
 // Gives the call fuzzers' object an animation controller playing a bank of one clip (index 0,

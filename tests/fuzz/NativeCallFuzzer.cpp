@@ -15,6 +15,8 @@
 // number of results (table.getRangeAt) writes into an array of exactly the count it is given, and
 // returns no more.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -121,14 +123,6 @@ void GuardPointer(const PointerRow& row, std::vector<KVEX::AIVariable>& args, st
             static_cast<float>(args[row.iStride].GetIntegerValue() % (kMaxBlockStride + 1)));
 }
 
-// Whether the slot's row would make the kernel's renderer, which then outlives the input with an
-// object of its own (its reflection camera) and the device this input starts.
-bool MakesRenderer(u32 slot) {
-    const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-    return row.szFunction && std::strcmp(row.szPackage, "debug") == 0 &&
-           std::strcmp(row.szFunction, "setDisplayFilter") == 0;
-}
-
 // Gives back every static handle a call took on the objects the handles reach.
 void ReleaseStaticHandles(std::initializer_list<Object*> objects) {
     for (Object* object : objects)
@@ -148,6 +142,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Velmora::Fuzz::InitialiseProcess();
     for (int& count : gResultCounts) count = -1;
     Velmora::Fuzz::SilenceLog();
+    // The device (off screen, null driver) and the renderer that rows such as the display filter
+    // reach are the kernel's own for the whole process, as in the player, where the renderer is
+    // made once and goes before the device: inputs find them made and leave them so.
+    Kernel* k = Velmora::Fuzz::StartKernel();
+    GFXDevice& device = *k->GetGFXDevice();
+    if (!device.Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true) || !k->GetRenderer()) {
+        std::fprintf(stderr, "the device or the renderer did not start\n");
+        std::abort();
+    }
+    device.oCaps.bNonPowerOfTwoTextures = 1;
     return 0;
 }
 
@@ -175,9 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIVariable::Hashtable scriptHashtable;
     XMLObject scriptXML;
     GFXMesh* mesh = Velmora::Fuzz::CreateCallTargetMesh();
-    GFXDevice& device = *k->GetGFXDevice();
-    const bool deviceStarted = device.Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false, false, true);
-    device.oCaps.bNonPowerOfTwoTextures = 1;
     GFXPixelMap* canvas = static_cast<GFXPixelMap*>(
         k->GetResourceFactory()->CreatePersistantResource(Resource::kTypePixelMap, String("Fuzz/Canvas"), false));
     if (canvas) canvas->Resize(16, 16);
@@ -254,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
             }
         }
-        if (!native || (MakesRenderer(slot) && !k->HasRenderer())) continue;
+        if (!native) continue;
         if (const PointerRow* pointer = FindPointerRow(slot)) GuardPointer(*pointer, args, guarded);
         if (IsRangeRow(slot)) {
             // The caller asks for as many results as its array holds, which is on the heap, where
@@ -291,6 +292,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lamp) lamp->Release();
     if (mesh) mesh->Release();
     if (canvas) canvas->Release();
-    if (deviceStarted) device.Shutdown();
     return 0;
 }

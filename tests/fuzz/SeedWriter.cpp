@@ -1595,6 +1595,19 @@ void WriteNativeCalls() {
               .Call("hud.destroyComponent", 1, false).Handle(17)
               .Call("hud.getMovieBufferingProgress", 1, false).Handle(17)
               .Get());
+    // The display filter row, which makes the kernel's renderer on first use: the occlusion volumes
+    // on and off, filters it does not know, a switch of no boolean and arguments short.
+    Write("NativeCall", "debug-display-filter",
+          NativeCalls()
+              .Call("debug.setDisplayFilter", 2).Number(1.0f).Raw(3, 1)
+              .Call("debug.setDisplayFilter", 2, false).Number(1.0f).Raw(3, 0)
+              .Call("debug.setDisplayFilter", 2, false).Number(0.0f).Raw(3, 1)
+              .Call("debug.setDisplayFilter", 2, false).Number(-1.0f).Raw(3, 1)
+              .Call("debug.setDisplayFilter", 2, false).Number(4.0e9f).Number(1.0f)
+              .Call("debug.setDisplayFilter", 2, false).Number(std::nanf("")).Text("on")
+              .Call("debug.setDisplayFilter", 1, false).Number(1.0f)
+              .Call("debug.setDisplayFilter", 0, false)
+              .Get());
 }
 
 // Navigation sections: a 4 x 3 grid with a raised corner in the oldest linked form (version 5,

@@ -259,6 +259,12 @@ TEST_F(ResourceFactoryTest, TemporaryResourcesLeaveInAnyOrder) {
         EXPECT_EQ(listed(), expected) << index;
         EXPECT_EQ(pFactory->GetLoadedTemporaryResourceCount(), expected.size()) << index;
     }
+    // The listing hands out the same resources in the same order, stepping over the holes.
+    Array<Resource*, Memory::kCategoryResources> held;
+    pFactory->GetTemporaryResources(held);
+    std::vector<Resource*> heldExpected;
+    for (int index : expected) heldExpected.push_back(sounds[index]);
+    EXPECT_EQ(std::vector<Resource*>(held.begin(), held.end()), heldExpected);
     sounds[8]->SetName(String("Twin"));
     sounds[4]->SetName(String("Twin"));
     EXPECT_EQ(pFactory->SearchResource(Resource::kTypeTexture, String("Twin"), kNoProfile), sounds[4]);
