@@ -47,6 +47,12 @@ HUDTree* AIScriptAPIHUD::FallbackTree(GamePlayer* user) {
     return UserTree(user ? user : AIScriptAPIApplication::GetCurrentUser());
 }
 
+String AIScriptAPIHUD::TextOf(StringView text) {
+    String result;
+    result.AddData(text.GetCharCount(), text.GetText());
+    return result;
+}
+
 bool AIScriptAPIHUD::MayHoldAction(const HUDTree* tree, const HUDAction* action) {
     return !action || (tree && action->GetTree() == tree);
 }

@@ -36,6 +36,9 @@ public:
     // another tree may destroy without clearing it.
     static bool MayHoldAction(const HUDTree* tree, const HUDAction* action);
 
+    // The bytes of a script's text, zero bytes included.
+    static String TextOf(StringView text);
+
     // A resource named by a script handed to a setter of type T: no name hands null (true); a
     // name that loads nothing hands nothing (false); otherwise the setter takes its own reference
     // on the resource (true).
