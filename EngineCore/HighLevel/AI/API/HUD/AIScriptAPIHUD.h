@@ -18,6 +18,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GamePlayer;
+class GFXTexture;
 class HUDAction;
 class HUDElement;
 class HUDTimer;
@@ -53,6 +54,11 @@ public:
         set(static_cast<T*>(resource));
         resource->Release();
         return true;
+    }
+    // An icon slot from a texture name: no name empties it; true only when a named icon was found.
+    template <typename Setter>
+    static bool SetNamedIcon(StringView name, Setter set) {
+        return SetNamedResource<GFXTexture>(Resource::kTypeTexture, name, set) && !name.IsEmpty();
     }
 
     // Templates: the HUD template resource of that name (the running model's folder for a bare

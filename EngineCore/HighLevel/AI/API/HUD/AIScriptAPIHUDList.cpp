@@ -91,9 +91,8 @@ String LS::GetItemIconAt(HUDElement* list, u32 item, u32 column) {
 }
 bool LS::SetItemIconAt(HUDElement* list, u32 item, u32 column, StringView icon) {
     if (!list || item >= list->ListGetItemCount() || column >= HUDElement::kListMaxColumns) return false;
-    return SetNamedTexture(
-               icon, [list, item, column](GFXTexture* texture) { list->ListSetItemIconAt(item, column, texture); }) &&
-           icon.GetCharCount() != 0;
+    return AIScriptAPIHUD::SetNamedIcon(
+        icon, [list, item, column](GFXTexture* texture) { list->ListSetItemIconAt(item, column, texture); });
 }
 void LS::GetItemChildAt(HUDElement*, u32, u32) {}
 bool LS::SetItemChildAt(HUDElement* list, u32 item, u32 column, HUDElement* child) {
