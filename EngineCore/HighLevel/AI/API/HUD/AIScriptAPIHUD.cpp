@@ -33,18 +33,18 @@ bool IsHUDObjectOfTree(const HUDTree& tree, u32 kind, const void* object) {
 
 AIStack* RunningStack() { return Kernel::GetInstance()->GetCurrentAIStack(); }
 
-// Adds the component and everything it contains to the set.
-void CollectSubtree(const HUDElement* component, PointerHashTable<bool, Memory::kCategoryHUD>& set) {
-    set.Add(component, true);
-    for (u32 i = 0; i < component->GetChildCount(); ++i) CollectSubtree(component->GetChildAt(i), set);
-}
-
 }  // namespace
 
 HUDTree* AIScriptAPIHUD::UserTree(GamePlayer* user) { return user && user->IsLocal() ? user->GetHUDTree() : nullptr; }
 
 HUDTree* AIScriptAPIHUD::FallbackTree(GamePlayer* user) {
     return UserTree(user ? user : AIScriptAPIApplication::GetCurrentUser());
+}
+
+String AIScriptAPIHUD::TextOf(StringView text) {
+    String result;
+    result.AddData(text.GetCharCount(), text.GetText());
+    return result;
 }
 
 bool AIScriptAPIHUD::MayHoldAction(const HUDTree* tree, const HUDAction* action) {
@@ -116,21 +116,8 @@ AIScriptAPIHandleResult AIScriptAPIHUD::NewTimer(GamePlayer* user, const char* t
 
 void AIScriptAPIHUD::DestroyComponent(HUDElement* component) {
     HUDTree* tree = component ? component->GetTree() : nullptr;
-    if (!tree) return;
-    AIStack* stack = RunningStack();
-    if (!stack || component->GetChildCount() == 0) {
-        if (stack) stack->ForgetTemporaryHandleObject(component);
-        tree->DestroyElement(component);
-        return;
-    }
     // Its children go with it.
-    PointerHashTable<bool, Memory::kCategoryHUD> gone;
-    CollectSubtree(component, gone);
-    tree->DestroyElement(component);
-    stack->ForgetTemporaryHandleObjectsIf([&](u32 kind, const void* object) {
-        u32 index = 0;
-        return kind == AIStack::kHandleHUDComponent && gone.SearchIndex(object, index);
-    });
+    if (tree) DestroyForgettingHandles(*tree, [tree, component] { tree->DestroyElement(component); });
 }
 
 void AIScriptAPIHUD::DestroyAction(HUDAction* action) {

@@ -18,6 +18,7 @@ namespace Velmora {
 namespace EngineCore {
 
 class GamePlayer;
+class GFXTexture;
 class HUDAction;
 class HUDElement;
 class HUDTimer;
@@ -36,6 +37,9 @@ public:
     // another tree may destroy without clearing it.
     static bool MayHoldAction(const HUDTree* tree, const HUDAction* action);
 
+    // The bytes of a script's text, zero bytes included.
+    static String TextOf(StringView text);
+
     // A resource named by a script handed to a setter of type T: no name hands null (true); a
     // name that loads nothing hands nothing (false); otherwise the setter takes its own reference
     // on the resource (true).
@@ -50,6 +54,11 @@ public:
         set(static_cast<T*>(resource));
         resource->Release();
         return true;
+    }
+    // An icon slot from a texture name: no name empties it; true only when a named icon was found.
+    template <typename Setter>
+    static bool SetNamedIcon(StringView name, Setter set) {
+        return SetNamedResource<GFXTexture>(Resource::kTypeTexture, name, set) && !name.IsEmpty();
     }
 
     // Templates: the HUD template resource of that name (the running model's folder for a bare

@@ -15,12 +15,6 @@ using KC = AIScriptAPIHUDControls;
 HUDElement* AsEdit(HUDElement* component) {
     return component && component->GetType() == HUDElement::kTypeEdit ? component : nullptr;
 }
-
-// An icon slot from a name: nothing for no name, true when a named icon was found.
-template <typename Setter>
-bool SetNamedIcon(StringView name, Setter set) {
-    return AIScriptAPIHUD::SetNamedResource<GFXTexture>(Resource::kTypeTexture, name, set) && !name.IsEmpty();
-}
 }  // namespace
 
 bool KC::SetLabelIcon(HUDElement* component, StringView name) {
@@ -55,8 +49,10 @@ String KC::GetEditTextAfterCursor(HUDElement* component) {
 
 bool KC::SetCheckIcons(HUDElement* component, StringView checked, StringView unchecked) {
     if (!component) return false;
-    bool found = SetNamedIcon(checked, [component](GFXTexture* icon) { component->CheckSetCheckedIcon(icon); });
-    if (SetNamedIcon(unchecked, [component](GFXTexture* icon) { component->CheckSetUncheckedIcon(icon); }))
+    bool found =
+        AIScriptAPIHUD::SetNamedIcon(checked, [component](GFXTexture* icon) { component->CheckSetCheckedIcon(icon); });
+    if (AIScriptAPIHUD::SetNamedIcon(unchecked,
+                                     [component](GFXTexture* icon) { component->CheckSetUncheckedIcon(icon); }))
         found = true;
     return found;
 }

@@ -24,12 +24,6 @@ constexpr float kNoColumn = 4294967296.0f;
 // Below this, a scroll range counts as none.
 constexpr float kNoScrollRange = 0.000001f;
 
-String ListTextOf(StringView text) {
-    String result;
-    result.AddData(text.GetCharCount(), text.GetText());
-    return result;
-}
-
 // A list colour from four truncated numbers, and one as four bytes (zeros without a list).
 void SetListColor(HUDElement* list, void (HUDElement::*setter)(GFXColor), u32 red, u32 green, u32 blue, u32 alpha) {
     if (list) (list->*setter)(PackColor(red, green, blue, alpha));
@@ -74,7 +68,7 @@ void RemovingRows(HUDElement* list, Remove remove) {
 u32 LS::GetItemCount(HUDElement* list) { return list ? list->ListGetItemCount() : 0; }
 AIScriptAPIHUDIndex LS::AddItem(HUDElement* list, StringView text) {
     if (!list) return {};
-    const u32 item = list->ListAddItem(ListTextOf(text), nullptr);
+    const u32 item = list->ListAddItem(AIScriptAPIHUD::TextOf(text), nullptr);
     if (item == kInvalidIndex) return {};
     return {static_cast<float>(item), true};
 }
@@ -89,7 +83,7 @@ String LS::GetItemTextAt(HUDElement* list, u32 item, u32 column) {
     return row && column < row->aTexts.GetCount() ? row->aTexts[column] : String();
 }
 void LS::SetItemTextAt(HUDElement* list, u32 item, u32 column, StringView text) {
-    if (list) list->ListSetItemTextAt(item, column, ListTextOf(text));
+    if (list) list->ListSetItemTextAt(item, column, AIScriptAPIHUD::TextOf(text));
 }
 String LS::GetItemIconAt(HUDElement* list, u32 item, u32 column) {
     const HUDElement::ListItem* row = list ? list->ListGetItemAt(item) : nullptr;
@@ -97,9 +91,8 @@ String LS::GetItemIconAt(HUDElement* list, u32 item, u32 column) {
 }
 bool LS::SetItemIconAt(HUDElement* list, u32 item, u32 column, StringView icon) {
     if (!list || item >= list->ListGetItemCount() || column >= HUDElement::kListMaxColumns) return false;
-    return SetNamedTexture(
-               icon, [list, item, column](GFXTexture* texture) { list->ListSetItemIconAt(item, column, texture); }) &&
-           icon.GetCharCount() != 0;
+    return AIScriptAPIHUD::SetNamedIcon(
+        icon, [list, item, column](GFXTexture* texture) { list->ListSetItemIconAt(item, column, texture); });
 }
 void LS::GetItemChildAt(HUDElement*, u32, u32) {}
 bool LS::SetItemChildAt(HUDElement* list, u32 item, u32 column, HUDElement* child) {

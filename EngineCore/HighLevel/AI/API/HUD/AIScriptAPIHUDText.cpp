@@ -15,26 +15,19 @@ namespace {
 using namespace AIScriptAPIHUDUnits;
 using TX = AIScriptAPIHUDText;
 
-// The bytes of the argument, zero bytes included.
-String TextOf(StringView text) {
-    String result;
-    result.AddData(text.GetCharCount(), text.GetText());
-    return result;
-}
-
 // The low 16 bits of a truncated number.
 constexpr u16 Word(u32 truncated) { return static_cast<u16>(truncated & 0xFFFFu); }
 }  // namespace
 
 void TX::SetText(HUDElement* component, StringView text) {
     if (!component) return;
-    String value = TextOf(text);
+    String value = AIScriptAPIHUD::TextOf(text);
     if (value == component->GetText()) return;
     component->SetText(value);
     component->GenerateMissingFontGlyphs();
 }
 void TX::SetEditText(HUDElement* component, StringView text) {
-    if (component) component->EditSetText(TextOf(text));
+    if (component) component->EditSetText(AIScriptAPIHUD::TextOf(text));
 }
 String TX::GetText(HUDElement* component) { return component ? component->GetText() : String(); }
 
