@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "EngineCore/HighLevel/AI/API/Mesh/AIScriptAPIMesh.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
@@ -29,10 +30,10 @@ KVEX::AIVariable BlockNumber(float value) {
     number.SetNumberValue(value);
     return number;
 }
+// A raw address written as the engine's natives write one for a plug-in.
 KVEX::AIVariable BlockAddress(const void* pointer) {
     KVEX::AIVariable address = {};
-    address.iTag = KVEX::AIVariable::kTagHandle;
-    address.iBits = static_cast<u64>(reinterpret_cast<uintptr_t>(pointer));
+    WriteNativePointer(address, pointer);
     return address;
 }
 

@@ -1,4 +1,4 @@
-// Vertex component blocks from a plug-in's memory into a locked vertex buffer.
+// Vertex component blocks from a plug-in's memory into a locked vertex buffer, and the locked range they check.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIVertexBlock.h"
 
 #include <cstring>
@@ -14,23 +14,28 @@ void CopyElements(u8* target, u64 vertexSize, const u8* source, u64 step, u64 co
 }
 }  // namespace
 
-bool AIScriptAPIWriteVertexBlock(GFXVertexBuffer* buffer, GFXVertexBuffer::Component component,
-                                 const AIScriptAPIVertexBlock& block) {
-    if (!buffer || !block.pSource || block.iCount == 0 || block.iElementBytes == 0) return false;
+u8* AIScriptAPILockedVertices(const GFXVertexBuffer* buffer, GFXVertexBuffer::Component component, u32 first,
+                              u32 count) {
+    if (!buffer || !buffer->GetLockPointer() || buffer->GetStride() == 0 || count == 0) return nullptr;
     const u64 vertexSize = buffer->GetStride();
-    const s32 offset = buffer->GetOffset(component);
-    if (!buffer->GetLockPointer() || vertexSize == 0 || offset < 0 || offset + block.iElementBytes > vertexSize)
-        return false;
-    // Every vertex inside the buffer and inside its lock (whole vertices), counted in 64 bits.
-    const u64 first = block.iFirst;
-    const u64 end = first + block.iCount;
+    const u64 end = u64(first) + count;
     const u64 lockFirst = buffer->GetLockOffset() / vertexSize;
     const u64 lockEnd = (u64(buffer->GetLockOffset()) + buffer->GetLockSize()) / vertexSize;
-    if (end > buffer->GetVertexCount() || first < lockFirst || end > lockEnd) return false;
+    if (end > buffer->GetVertexCount() || first < lockFirst || end > lockEnd) return nullptr;
+    return buffer->GetLockedComponent<u8>(component, static_cast<u32>(first - lockFirst));
+}
+
+bool AIScriptAPIWriteVertexBlock(GFXVertexBuffer* buffer, GFXVertexBuffer::Component component,
+                                 const AIScriptAPIVertexBlock& block) {
+    if (!buffer || !block.pSource || block.iElementBytes == 0) return false;
+    const u64 vertexSize = buffer->GetStride();
+    const s32 offset = buffer->GetOffset(component);
+    if (offset < 0 || offset + block.iElementBytes > vertexSize) return false;
+    u8* target = AIScriptAPILockedVertices(buffer, component, block.iFirst, block.iCount);
+    if (!target) return false;
 
     const u64 step = block.iStride & ~3u;
     const u8* source = static_cast<const u8*>(block.pSource);
-    u8* target = buffer->GetLockPointer() + (first - lockFirst) * vertexSize + static_cast<u32>(offset);
     if (block.bReverseColor) {
         for (u64 k = 0; k < block.iCount; ++k, source += step, target += vertexSize) {
             u32 colour;

@@ -1,6 +1,7 @@
 // Blocks of vertex components copied from a plug-in's memory into a locked vertex buffer in one
 // call: the shared work of the native entries that write colours, positions, normals and texture
-// coordinates of many vertices at once.
+// coordinates of many vertices at once; and the locked address of a run of vertices, which the
+// rows that read or write one vertex through a lock share with them.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"
@@ -21,6 +22,12 @@ struct AIScriptAPIVertexBlock {
     u32 iElementBytes = 0;
     bool bReverseColor = false;
 };
+
+// The component of vertex first inside the buffer's current lock, when vertices first .. first +
+// count - 1 all lie inside both the buffer and its locked range (whole vertices, counted in 64
+// bits); null without the buffer, its lock, the component or a count, or for any vertex outside.
+u8* AIScriptAPILockedVertices(const GFXVertexBuffer* buffer, GFXVertexBuffer::Component component, u32 first,
+                              u32 count);
 
 // Writes the block into the component; false, nothing written, without a source or a count,
 // without the buffer, its lock or the component, or when the vertices are not all inside both the

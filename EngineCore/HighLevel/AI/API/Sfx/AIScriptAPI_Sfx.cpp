@@ -1,5 +1,5 @@
-// The "sfx" package: its tables and bindings, each one call of AIScriptAPISfx, and how its
-// optional number, vector and kill box results reach Lua.
+// The "sfx" package: its tables and bindings, each one call of AIScriptAPISfx, and how its kill
+// box results reach Lua.
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
 
 #include <lua.hpp>

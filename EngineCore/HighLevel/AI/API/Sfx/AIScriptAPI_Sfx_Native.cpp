@@ -6,8 +6,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-// A vector: three numbers, or three nils when there was nothing to read.
-// A number, or nil when there was nothing to read.
 // A kill box: the minimum bounds, then the maximum ones.
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const Box& value) {
     AIScriptAPIWriteNativeResult(results, value.min);

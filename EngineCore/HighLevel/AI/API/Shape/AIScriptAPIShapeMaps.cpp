@@ -1,11 +1,10 @@
 // The "shape" package's map rows: the four maps one object's mesh instance lays over its subsets'
 // materials, the texture-coordinate offset, scale and turn added to the two effect maps, and the
 // movie a subset shows in effect map 0.
-#include <initializer_list>
-
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShapeRecords.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -116,14 +115,8 @@ void OverrideShapeMeshMap(Object* object, StringView name, u32 kind, const Shape
     if (source) source->Release();
 }
 
-// The subset's record; null without a shape, with no override stored or past the records.
-const ShapeMapRecord* ShapeMapRecordOf(Object* object, u32 subset) {
-    const GFXMeshInstance* instance = AIScriptAPIShape::GetMeshInstance(object);
-    return instance ? instance->GetOverriddenParams(subset) : nullptr;
-}
-
 AIScriptAPIShapeMapSource ShapeMapOverride(Object* object, u32 subset, GFXMeshInstance::Map map) {
-    const ShapeMapRecord* record = ShapeMapRecordOf(object, subset);
+    const ShapeMapRecord* record = AIScriptAPIShapeRecordOf(object, subset);
     AIScriptAPIShapeMapSource result;
     if (!record || !record->aMapSources[map]) return result;
     result.sName = record->aMapSources[map]->GetName();
@@ -131,24 +124,19 @@ AIScriptAPIShapeMapSource ShapeMapOverride(Object* object, u32 subset, GFXMeshIn
     return result;
 }
 
-AIScriptAPIShapeNumbers ShapeUVNumbers(std::initializer_list<float> values) {
-    AIScriptAPIShapeNumbers numbers;
-    for (const float value : values) numbers.aValues[numbers.iCount++] = value;
-    return numbers;
-}
-
 // A stored offset or scale; the neutral pair without a record.
 AIScriptAPIShapeNumbers ShapeUVPair(Object* object, u32 subset, Vector2 ShapeMapRecord::*field, float neutral) {
-    const ShapeMapRecord* record = ShapeMapRecordOf(object, subset);
-    return record ? ShapeUVNumbers({(record->*field).x, (record->*field).y}) : ShapeUVNumbers({neutral, neutral});
+    const ShapeMapRecord* record = AIScriptAPIShapeRecordOf(object, subset);
+    return record ? AIScriptAPIShapeNumbersOf({(record->*field).x, (record->*field).y})
+                  : AIScriptAPIShapeNumbersOf({neutral, neutral});
 }
 
 // A stored turn: its centre, and its angle in degrees; (0, 0, 0) without a record.
 AIScriptAPIShapeNumbers ShapeUVRotation(Object* object, u32 subset, Vector3 ShapeMapRecord::*field) {
-    const ShapeMapRecord* record = ShapeMapRecordOf(object, subset);
-    if (!record) return ShapeUVNumbers({0.0f, 0.0f, 0.0f});
+    const ShapeMapRecord* record = AIScriptAPIShapeRecordOf(object, subset);
+    if (!record) return AIScriptAPIShapeNumbersOf({0.0f, 0.0f, 0.0f});
     const Vector3& rotation = record->*field;
-    return ShapeUVNumbers({rotation.x, rotation.y, rotation.z * 57.29578f});
+    return AIScriptAPIShapeNumbersOf({rotation.x, rotation.y, rotation.z * 57.29578f});
 }
 
 // Stores a texture-coordinate change of a subset of the mesh.

@@ -5,6 +5,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
+#include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShapeRecords.h"
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
@@ -61,23 +62,9 @@ void AddShapeMeshColor(Object* object, ShapeColorSetter setter, ShapeMaterialCol
     for (u32 subset = 0; subset < count; ++subset) AddShapeSubsetColor(*instance, subset, setter, colorOf, added);
 }
 
-// The subset's record; null without a shape, with no override stored or past the records.
-const ShapeRecord* ShapeRecordOf(Object* object, u32 subset) {
-    const GFXMeshInstance* instance = AIScriptAPIShape::GetMeshInstance(object);
-    return instance ? instance->GetOverriddenParams(subset) : nullptr;
-}
-
-AIScriptAPIShapeNumbers ShapePair(float value, float factor) {
-    AIScriptAPIShapeNumbers numbers;
-    numbers.aValues[0] = value;
-    numbers.aValues[1] = factor;
-    numbers.iCount = 2;
-    return numbers;
-}
-
 // A colour's four channels read back; all 0 without a record.
 AIScriptAPIShapeNumbers ShapeColorOverride(Object* object, u32 subset, GFXColor ShapeRecord::*field) {
-    const ShapeRecord* record = ShapeRecordOf(object, subset);
+    const ShapeRecord* record = AIScriptAPIShapeRecordOf(object, subset);
     const GFXColor color = record ? record->*field : GFXColor();
     AIScriptAPIShapeNumbers numbers;
     const u8 channels[4] = {color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
@@ -88,8 +75,9 @@ AIScriptAPIShapeNumbers ShapeColorOverride(Object* object, u32 subset, GFXColor 
 // A value and its factor as stored; the pair given without a record.
 AIScriptAPIShapeNumbers ShapeValueOverride(Object* object, u32 subset, float ShapeRecord::*value,
                                            float ShapeRecord::*factor, float noValue) {
-    const ShapeRecord* record = ShapeRecordOf(object, subset);
-    return record ? ShapePair(record->*value, record->*factor) : ShapePair(noValue, 0.0f);
+    const ShapeRecord* record = AIScriptAPIShapeRecordOf(object, subset);
+    return record ? AIScriptAPIShapeNumbersOf({record->*value, record->*factor})
+                  : AIScriptAPIShapeNumbersOf({noValue, 0.0f});
 }
 }  // namespace
 
@@ -193,16 +181,17 @@ AIScriptAPIShapeNumbers AIScriptAPIShape::GetMeshSubsetMaterialSpecularOverride(
 
 AIScriptAPIShapeNumbers AIScriptAPIShape::GetMeshSubsetMaterialFresnelOverride(Object* object, u32 subset) {
     AIScriptAPIShapeNumbers numbers = ShapeColorOverride(object, subset, &ShapeRecord::cFresnel);
-    const ShapeRecord* record = ShapeRecordOf(object, subset);
+    const ShapeRecord* record = AIScriptAPIShapeRecordOf(object, subset);
     numbers.aValues[numbers.iCount++] = record ? record->fFresnelFactor : 0.0f;
     return numbers;
 }
 
 AIScriptAPIShapeNumbers AIScriptAPIShape::GetMeshSubsetMaterialShininessOverride(Object* object, u32 subset) {
-    if (!GetMeshInstance(object)) return ShapePair(1.0f, 0.0f);
-    const ShapeRecord* record = ShapeRecordOf(object, subset);
-    return record ? ShapePair(UnitColorComponent(record->iShininess), UnitColorComponent(record->iShininessFactor))
-                  : ShapePair(0.0f, 0.0f);
+    if (!GetMeshInstance(object)) return AIScriptAPIShapeNumbersOf({1.0f, 0.0f});
+    const ShapeRecord* record = AIScriptAPIShapeRecordOf(object, subset);
+    return record ? AIScriptAPIShapeNumbersOf(
+                        {UnitColorComponent(record->iShininess), UnitColorComponent(record->iShininessFactor)})
+                  : AIScriptAPIShapeNumbersOf({0.0f, 0.0f});
 }
 
 AIScriptAPIShapeNumbers AIScriptAPIShape::GetMeshSubsetMaterialOpacityOverride(Object* object, u32 subset) {

@@ -31,12 +31,7 @@ ColorVB* ColorBufferOf(Object* object, u32 subset) {
 // The four colour bytes of a vertex inside the buffer's current lock; null without a lock, or
 // for a vertex the locked range does not hold.
 u8* LockedColor(Object* object, u32 subset, u32 vertex) {
-    const ColorVB* buffer = ColorBufferOf(object, subset);
-    if (!buffer || !buffer->GetLockPointer() || buffer->GetStride() == 0) return nullptr;
-    const u64 first = buffer->GetLockOffset() / buffer->GetStride();
-    const u64 count = buffer->GetLockSize() / buffer->GetStride();
-    if (vertex < first || vertex - first >= count || vertex >= buffer->GetVertexCount()) return nullptr;
-    return buffer->GetLockedComponent<u8>(ColorVB::kColor, static_cast<u32>(vertex - first));
+    return AIScriptAPILockedVertices(ColorBufferOf(object, subset), ColorVB::kColor, vertex, 1);
 }
 }  // namespace
 

@@ -8,7 +8,6 @@
 namespace Velmora {
 namespace EngineCore {
 
-// A joint vector: three numbers, or three nils when there was no joint to read.
 // Numbers of an override record, in order.
 inline int AIScriptAPIWriteNativeResult(KVEX::AIVariable* results, const AIScriptAPIShapeNumbers& value) {
     for (u32 i = 0; i < value.iCount; ++i) WriteNativeNumber(results[i], value.aValues[i]);

@@ -64,9 +64,8 @@ public:
         }
     }
     std::string RunThrough(const char* twins, const std::string& statements) {
-        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run("local S, c, hollow, bare = twins.shape, obj ( 'c' ), obj ( 'hollow' ), obj ( 'bare' ) " +
-                   statements);
+        return RunThroughTwins(
+            twins, "local S, c, hollow, bare = twins.shape, obj ( 'c' ), obj ( 'hollow' ), obj ( 'bare' )", statements);
     }
     const Record* RecordOf(u32 subset) const { return InstanceOf(pCrateShape)->GetOverriddenParams(subset); }
 

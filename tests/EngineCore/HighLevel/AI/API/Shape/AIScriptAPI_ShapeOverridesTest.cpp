@@ -66,10 +66,9 @@ public:
         pBareShape = AddShape("bare", nullptr);
     }
     std::string RunThrough(const char* twins, const std::string& statements) {
-        EXPECT_TRUE(RunCommand(std::string("twins = ") + twins));
-        return Run(
-            "local S, c, t, hollow, bare = twins.shape, obj ( 'c' ), obj ( 't' ), obj ( 'hollow' ), "
-            "obj ( 'bare' ) " +
+        return RunThroughTwins(
+            twins,
+            "local S, c, t, hollow, bare = twins.shape, obj ( 'c' ), obj ( 't' ), obj ( 'hollow' ), obj ( 'bare' )",
             statements);
     }
     static const Record* RecordOf(Object* object, u32 subset) {
