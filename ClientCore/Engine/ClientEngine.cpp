@@ -74,15 +74,12 @@ ClientEngine::ClientEngine()
       pPlayOverlayMovieUserData(nullptr),
       pStopOverlayMovieCallback(nullptr),
       pStopOverlayMovieUserData(nullptr),
-      bCursorWantedVisible(true),
-      bCursorShown(true),
-      iLastCursorShape(0),
       bContextMenuEnabled(true) {}
 
 ClientEngine::~ClientEngine() {
     Stop();
     if (pGame) CloseGame(false);
-    if (!bCursorShown) ResetCursor();
+    ResetCursor();
     sContextMenuLocalization.Empty();
     oMenuContext.Shutdown();
     SystemInfo::SetAppKey(String());

@@ -30,7 +30,6 @@ using EngineCore::Kernel;
 using EngineCore::PakFile;
 using EngineCore::s32;
 using EngineCore::u32;
-using EngineCore::u8;
 using EngineCore::String;
 using Platform::Linux::GLWindowSource;
 using Platform::Linux::InputSource;
@@ -275,10 +274,6 @@ private:
     void* pStopOverlayMovieUserData;
     // The desktop's cursor follows it while the graphics container is a window.
     SystemCursor oSystemCursor;
-    bool bCursorWantedVisible;
-    bool bCursorShown;
-    // The HUD cursor shape whose theme cursor was set last.
-    u8 iLastCursorShape;
     bool bContextMenuEnabled;
     String sContextMenuLocalization;
     MenuContext oMenuContext;

@@ -51,7 +51,6 @@ bool ClientEngine::UpdateCursor() {
         }
     }
     if (WantStop() && iLoadingState == kDataPackRunsState) {
-        bCursorShown = true;
         oSystemCursor.SetShape(SystemCursor::kArrow);
         oSystemCursor.Show();
         return false;
@@ -60,7 +59,7 @@ bool ClientEngine::UpdateCursor() {
 
     const INPDevice* input = pKernel ? pKernel->GetINPDevice() : nullptr;
     const bool focused = input && input->HasFocus();
-    bCursorWantedVisible = false;
+    bool wantedVisible = false;
     u8 shape = HUDTree::kCursorShapeDefault;
     bool mouseInside = false;
     for (u32 i = 0; focused && i < pGame->GetLocalPlayerCount(); ++i) {
@@ -68,40 +67,20 @@ bool ClientEngine::UpdateCursor() {
         if (!hud || !hud->GetInputState().bMouseInsideWindow) continue;
         mouseInside = true;
         if (!hud->IsCursorVisible()) continue;
-        bCursorWantedVisible = true;
+        wantedVisible = true;
         const u8 asked = hud->GetInputState().iCursorShape;
         // A shape asked by an earlier user is not undone by a later one's default.
         if (shape == HUDTree::kCursorShapeDefault || asked != HUDTree::kCursorShapeDefault) shape = asked;
     }
 
-    if (!mouseInside) {
-        bCursorWantedVisible = true;
-        if (!bCursorShown) {
-            oSystemCursor.Show();
-            bCursorShown = true;
-        }
-        oSystemCursor.SetShape(SystemCursor::kArrow);
-        // The arrow is what shows now: a HUD asking again for the last shape gets it back.
-        iLastCursorShape = HUDTree::kCursorShapeDefault;
-        return true;
-    }
-    if (bCursorWantedVisible) {
-        if (!bCursorShown) {
-            oSystemCursor.Show();
-            bCursorShown = true;
-        }
-        if (shape != iLastCursorShape) {
-            oSystemCursor.SetShape(ThemeCursorOf(shape));
-            iLastCursorShape = shape;
-        }
-        return true;
-    }
-    if (bCursorShown) {
+    // Outside every HUD the arrow shows; inside, the shape asked, or nothing where the HUDs hide it.
+    if (mouseInside && !wantedVisible) {
         oSystemCursor.Hide();
-        bCursorShown = false;
+        oSystemCursor.SetShape(SystemCursor::kArrow);
+        return true;
     }
-    oSystemCursor.SetShape(SystemCursor::kArrow);
-    iLastCursorShape = HUDTree::kCursorShapeDefault;
+    oSystemCursor.Show();
+    oSystemCursor.SetShape(mouseInside ? ThemeCursorOf(shape) : SystemCursor::kArrow);
     return true;
 }
 

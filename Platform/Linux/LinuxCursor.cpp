@@ -50,17 +50,21 @@ void SystemCursor::SetDrivesDesktop(bool drives) {
 }
 
 void SystemCursor::Show() {
+    if (bShown) return;
     bShown = true;
     ApplyVisibility();
 }
 
 void SystemCursor::Hide() {
+    if (!bShown) return;
     bShown = false;
     ApplyVisibility();
 }
 
 void SystemCursor::SetShape(Shape shape) {
-    eShape = shape >= kArrow && shape < kShapeCount ? shape : kArrow;
+    const Shape asked = shape >= kArrow && shape < kShapeCount ? shape : kArrow;
+    if (asked == eShape) return;
+    eShape = asked;
     ApplyShape();
 }
 

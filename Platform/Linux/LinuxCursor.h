@@ -28,6 +28,8 @@ public:
     void SetDrivesDesktop(bool drives);
     bool DrivesDesktop() const { return bDrivesDesktop; }
 
+    // Each reaches the desktop only when it changes what it shows, so that they may be called
+    // every frame.
     void Show();
     void Hide();
     void SetShape(Shape shape);

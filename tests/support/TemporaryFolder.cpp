@@ -34,5 +34,12 @@ std::string TemporaryFolder::ReadFile(const std::string& path) {
     return text.str();
 }
 
+std::vector<std::string> TemporaryFolder::ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace Test
 }  // namespace Velmora

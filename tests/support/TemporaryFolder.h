@@ -20,6 +20,8 @@ public:
     // Writes bytes to path/relative, creating its folders.
     std::string WriteFile(const std::string& relative, const std::string& bytes) const;
     static std::string ReadFile(const std::string& path);
+    // The file's lines without their line ends (an expected log's); none for a missing file.
+    static std::vector<std::string> ReadLines(const std::string& path);
 
 private:
     std::string sPath;

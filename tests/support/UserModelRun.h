@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,7 @@ struct UserModelOutcome {
     std::vector<std::string> aCacheNames;
     // The lines of the folder's expected log.
     static std::vector<std::string> Expected(const std::string& file) {
-        std::vector<std::string> expected;
-        std::istringstream in(TemporaryFolder::ReadFile(file));
-        for (std::string line; std::getline(in, line);) expected.push_back(line);
-        return expected;
+        return TemporaryFolder::ReadLines(file);
     }
 };
 

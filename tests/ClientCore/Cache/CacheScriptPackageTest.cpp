@@ -183,8 +183,6 @@ TEST_F(CacheScriptPackageTest, HostileNamesOpenNothingBesideTheCache) {
     EXPECT_EQ(Records().find("upload"), std::string::npos) << Records();
 }
 
-// The model "Courier" as its Lua 5.0 chunks, served by the peer from the model's folder: what it
-// logs over the frames is the folder's expected log.
 // A plug-in's bytes made into a file of the client's cache, then read back whole into its memory.
 TEST_F(CacheScriptPackageTest, PluginMemoryBecomesACacheFileAndComesBack) {
     using EngineCore::AINativeAPI;
@@ -218,6 +216,8 @@ TEST_F(CacheScriptPackageTest, PluginMemoryBecomesACacheFileAndComesBack) {
     EXPECT_EQ(room, bytes + std::string(10, '#'));
 }
 
+// The model "Courier" as its Lua 5.0 chunks, served by the peer from the model's folder: what it
+// logs over the frames is the folder's expected log.
 TEST_F(CacheScriptPackageTest, CourierModelLogsItsExpectedLines) {
     TemporaryFolder records;
     ScriptedServer server("cache_server.py", {kCourier + "served"}, records);

@@ -64,9 +64,7 @@ protected:
         return pEngine->GetSystemCursor();
     }
     void Button1(Uint32 type, Spot p) {
-        SDL_Event event = Velmora::Test::ButtonEvent(type, p.x, p.y);
-        event.button.button = SDL_BUTTON_RIGHT;
-        PushEvent(event);
+        PushEvent(Velmora::Test::ButtonEvent(type, p.x, p.y, SDL_BUTTON_RIGHT));
         Ticks(2);
     }
 
@@ -142,9 +140,7 @@ TEST_F(PlayerCursor, MouseButton1OpensTheContextMenuOnlyAsClientType0) {
     options->SetAllowFullScreen(true);
     options->SetFullScreenState(true);
     ASSERT_TRUE(options->GetFullScreenState());
-    SDL_Event press = Velmora::Test::ButtonEvent(SDL_MOUSEBUTTONDOWN, kSpotEmpty.x, kSpotEmpty.y);
-    press.button.button = SDL_BUTTON_RIGHT;
-    PushEvent(press);
+    PushEvent(Velmora::Test::ButtonEvent(SDL_MOUSEBUTTONDOWN, kSpotEmpty.x, kSpotEmpty.y, SDL_BUTTON_RIGHT));
     Ticks(1);
     EXPECT_FALSE(options->GetFullScreenState());
     EXPECT_FALSE(pEngine->GetMenuContext().IsMenuMade());

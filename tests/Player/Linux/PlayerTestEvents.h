@@ -21,11 +21,11 @@ inline SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycod
     return event;
 }
 
-// The left button.
-inline SDL_Event ButtonEvent(Uint32 type, int x, int y) {
+// button: SDL's number of the button, the left one unless given.
+inline SDL_Event ButtonEvent(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
     SDL_Event event = {};
     event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
+    event.button.button = button;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.button.x = x;
     event.button.y = y;

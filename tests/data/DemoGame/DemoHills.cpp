@@ -53,21 +53,12 @@ bool BuildTerrain(Terrain& terrain, const TerrainHeightMap& map) {
     const unsigned step = unsigned(kChunkExtent / kMapSpacing) / (kChunkSamples - 1);
     for (unsigned row = 0; row < kChunksPerSide; ++row) {
         for (unsigned column = 0; column < kChunksPerSide; ++column) {
-            u32 index = 0;
-            if (!terrain.AddChunk(index)) return false;
-            const Vector3 corner(kChunkExtent * float(column), 0.0f, kChunkExtent * float(row));
-            const float half = kChunkExtent * 0.5f;
-            terrain.SetChunkPositionAt(index, corner + Vector3(half, 0.0f, half));
-            terrain.SetChunkBoundingBoxAt(index, Box(corner, corner + Vector3(kChunkExtent, 0.0f, kChunkExtent)));
-            TerrainGeometryMap& samples = terrain.GetChunkAt(index).GetGeometryMap();
-            if (!samples.SetSize(u8(kChunkSamples))) return false;
-            samples.SetUnitSize(u8(kChunkExtent / float(kChunkSamples - 1)));
             const unsigned i0 = column * (kChunkSamples - 1) * step, j0 = row * (kChunkSamples - 1) * step;
-            for (unsigned c = 0; c < kChunkSamples; ++c)
-                for (unsigned r = 0; r < kChunkSamples; ++r)
-                    samples.SetHeight(u8(c), u8(r), map.GetValues()[(i0 + r * step) + kMapSamples * (j0 + c * step)]);
-            samples.ComputeNormals(false);
-            terrain.UpdateChunkBoundingBoxAt(index);
+            const Vector3 corner(kChunkExtent * float(column), 0.0f, kChunkExtent * float(row));
+            if (!DemoScene::AddSampledTerrainChunk(terrain, corner, kChunkExtent, kChunkSamples, [&](unsigned c, unsigned r) {
+                    return map.GetValues()[(i0 + r * step) + kMapSamples * (j0 + c * step)];
+                }))
+                return false;
         }
     }
     terrain.SetFlags(kTerrainFlags);

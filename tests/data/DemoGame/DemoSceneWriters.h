@@ -1,6 +1,6 @@
 // What the demo game's scenes are written with: plain TGA textures with their resources,
-// materials, meshes of one generated subset and placed objects, all through the engine's own
-// savers in the kernel's work folder, each failure named on the standard error.
+// materials, meshes of one generated subset, placed objects and sampled terrain chunks, all through
+// the engine's own savers in the kernel's work folder, each failure named on the standard error.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
@@ -79,6 +81,28 @@ EngineCore::GFXMesh* WriteMesh(const char* name, Generate generate) {
         return nullptr;
     }
     return mesh;
+}
+
+// A chunk whose square, extent units a side, starts at the corner on the ground (its position the
+// square's centre), with samples x samples heights one sample spacing apart given by
+// height(column, row) (columns run along z, rows along x), its normals from the heights and its box
+// brought up to date; false when the chunk or its samples cannot be had.
+template <typename Height>
+bool AddSampledTerrainChunk(EngineCore::Terrain& terrain, const EngineCore::Vector3& corner, float extent,
+                            unsigned samples, Height height) {
+    using namespace EngineCore;
+    u32 index = 0;
+    if (!terrain.AddChunk(index)) return false;
+    const float half = extent * 0.5f;
+    terrain.SetChunkPositionAt(index, corner + Vector3(half, 0.0f, half));
+    terrain.SetChunkBoundingBoxAt(index, Box(corner, corner + Vector3(extent, 0.0f, extent)));
+    TerrainGeometryMap& map = terrain.GetChunkAt(index).GetGeometryMap();
+    if (!map.SetSize(u8(samples)) || !map.SetUnitSize(u8(extent / float(samples - 1)))) return false;
+    for (unsigned c = 0; c < samples; ++c)
+        for (unsigned r = 0; r < samples; ++r) map.SetHeight(u8(c), u8(r), height(c, r));
+    map.ComputeNormals(false);
+    terrain.UpdateChunkBoundingBoxAt(index);
+    return true;
 }
 
 }  // namespace DemoScene

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-#include <sstream>
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
@@ -247,9 +246,7 @@ TEST_F(DemoGameTest, TheStagehandOnStageLogsItsExpectedLines) {
     game->Stop();
     game->Release();
 
-    std::vector<std::string> expected;
-    std::istringstream in(TemporaryFolder::ReadFile(kStagehandFolder + "scene.expected"));
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    const std::vector<std::string> expected = TemporaryFolder::ReadLines(kStagehandFolder + "scene.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(reports, expected);
 }

@@ -111,12 +111,23 @@ bool FromSensors(const std::string& line) {
     return line.compare(0, 14, "... Tripwire: ") == 0 || line.compare(0, 12, "... Runner: ") == 0;
 }
 
-bool FromBuilder(const std::string& line) { return line.compare(0, 13, "... Builder: ") == 0; }
+// Whether a report comes from the model, which names itself in its lines.
+bool FromModel(const std::string& line, const char* model) { return line.rfind(std::string("... ") + model + ": ", 0) == 0; }
 
-bool FromDyer(const std::string& line) { return line.compare(0, 10, "... Dyer: ") == 0; }
-bool FromDecorator(const std::string& line) { return line.compare(0, 15, "... Decorator: ") == 0; }
-
-bool FromProjectionist(const std::string& line) { return line.compare(0, 19, "... Projectionist: ") == 0; }
+// The models of the props' shapes and meshes, each logging alone in its folder's expected file.
+struct ShapeModel {
+    const char* szModel;
+    std::string sExpected;
+};
+const ShapeModel kShapeModels[] = {{Props::BuilderModelName(), kMesh + "mesh.expected"},
+                                   {Props::DyerModelName(), kShape3 + "shape3.expected"},
+                                   {Props::ProjectionistModelName(), kShape4 + "shape4.expected"},
+                                   {Props::DecoratorModelName(), kShape5 + "shape5.expected"}};
+bool FromShapeModels(const std::string& line) {
+    for (const ShapeModel& model : kShapeModels)
+        if (FromModel(line, model.szModel)) return true;
+    return false;
+}
 
 bool FromBellringer(const std::string& line) { return line.compare(0, 16, "... Bellringer: ") == 0; }
 
@@ -148,8 +159,7 @@ TEST_F(DemoPropsRunTest, TheMoverTheTailorThePyrotechnistAndTheStormcallerLogWha
     std::vector<std::string> props;
     for (const std::string& line : RunProps(3))
         if (!FromMessengers(line) && !FromCameraman(line) && !FromGaffer(line) &&
-            !FromBellringer(line) && !FromSensors(line) && !FromBuilder(line) &&
-            !FromDyer(line) && !FromProjectionist(line) && !FromDecorator(line))
+            !FromBellringer(line) && !FromSensors(line) && !FromShapeModels(line))
             props.push_back(line);
     std::vector<std::string> expected = DemoExpectedLines(kObject1 + "object1.expected");
     const std::vector<std::string> tailor = DemoExpectedLines(kShape1 + "shape1.expected");
@@ -266,40 +276,18 @@ TEST_F(DemoPropsRunTest, BoundsOfTheBuildersMeshReachTheShapeShowingIt) {
     EXPECT_TRUE(checked);
 }
 
-TEST_F(DemoPropsRunTest, TheBuilderLogsWhatItsScriptMustLog) {
-    std::vector<std::string> builder;
-    for (const std::string& line : RunProps(3))
-        if (FromBuilder(line)) builder.push_back(line);
-    const std::vector<std::string> expected = DemoExpectedLines(kMesh + "mesh.expected");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(builder, expected);
-}
-
-TEST_F(DemoPropsRunTest, TheDyerLogsWhatItsScriptMustLog) {
-    std::vector<std::string> dyer;
-    for (const std::string& line : RunProps(3))
-        if (FromDyer(line)) dyer.push_back(line);
-    const std::vector<std::string> expected = DemoExpectedLines(kShape3 + "shape3.expected");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(dyer, expected);
-}
-
-TEST_F(DemoPropsRunTest, TheProjectionistLogsWhatItsScriptMustLog) {
-    std::vector<std::string> projectionist;
-    for (const std::string& line : RunProps(3))
-        if (FromProjectionist(line)) projectionist.push_back(line);
-    const std::vector<std::string> expected = DemoExpectedLines(kShape4 + "shape4.expected");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(projectionist, expected);
-}
-
-TEST_F(DemoPropsRunTest, TheDecoratorLogsWhatItsScriptMustLog) {
-    std::vector<std::string> decorator;
-    for (const std::string& line : RunProps(3))
-        if (FromDecorator(line)) decorator.push_back(line);
-    const std::vector<std::string> expected = DemoExpectedLines(kShape5 + "shape5.expected");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(decorator, expected);
+// One run serves the four: each model's lines, apart from the others', are its expected log.
+TEST_F(DemoPropsRunTest, TheBuilderTheDyerTheProjectionistAndTheDecoratorLogWhatTheirScriptsMustLog) {
+    const std::vector<std::string> lines = RunProps(3);
+    for (const ShapeModel& model : kShapeModels) {
+        SCOPED_TRACE(model.szModel);
+        std::vector<std::string> logged;
+        for (const std::string& line : lines)
+            if (FromModel(line, model.szModel)) logged.push_back(line);
+        const std::vector<std::string> expected = DemoExpectedLines(model.sExpected);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(logged, expected);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,7 @@ namespace EngineCore {
 
 // The lines of a file, each as the log shows a script's report.
 inline std::vector<std::string> DemoExpectedLines(const std::string& path) {
-    std::vector<std::string> expected;
-    std::istringstream in(Velmora::Test::TemporaryFolder::ReadFile(path));
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-    return expected;
+    return Velmora::Test::TemporaryFolder::ReadLines(path);
 }
 
 class DemoSceneRunFixture : public KernelTestFixture {

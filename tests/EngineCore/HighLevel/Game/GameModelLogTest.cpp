@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,13 +377,6 @@ GameModelCase Player() {
     return c;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The scripts' reports as the log file writes them after the time stamp.
 class ScriptLog {
 public:
@@ -491,7 +483,7 @@ protected:
     // Plays the case and compares the log with its expected file.
     void Check(const GameModelCase& c, const std::vector<std::string>& strippedCodes = {}) {
         WriteGame(c, strippedCodes);
-        const std::vector<std::string> expected = Lines(TemporaryFolder::ReadFile(kData + c.szFolder + c.szExpected));
+        const std::vector<std::string> expected = TemporaryFolder::ReadLines(kData + c.szFolder + c.szExpected);
         ASSERT_FALSE(expected.empty());
         const std::vector<std::string> logged = Play(c);
         EXPECT_EQ(logged.size(), expected.size());

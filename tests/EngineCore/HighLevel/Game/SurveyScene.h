@@ -20,9 +20,9 @@
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
-#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "tests/data/DemoGame/DemoSceneWriters.h"
 
 namespace Velmora {
 namespace Test {
@@ -94,22 +94,11 @@ inline bool Write(const std::string& workFolder) {
                   scene->AddObjectTag(String("Beacon"), beacon->GetID()) && scene->CreateTerrain();
     }
     Terrain* terrain = written ? scene->GetTerrain() : nullptr;
+    // Every sample on the plane: columns run along z, rows along x.
     for (u32 column = 0; terrain && written && column < 2; ++column) {
-        u32 index = 0;
-        written = terrain->AddChunk(index);
-        if (!written) break;
         const Vector3 corner(kChunkExtent * float(column), 0.0f, 0.0f);
-        const float half = kChunkExtent * 0.5f;
-        terrain->SetChunkPositionAt(index, corner + Vector3(half, 0.0f, half));
-        terrain->SetChunkBoundingBoxAt(index, Box(corner, corner + Vector3(kChunkExtent, 0.0f, kChunkExtent)));
-        TerrainGeometryMap& samples = terrain->GetChunkAt(index).GetGeometryMap();
-        written = samples.SetSize(u8(kChunkSamples)) && samples.SetUnitSize(1);
-        // Columns run along z, rows along x.
-        for (unsigned c = 0; written && c < kChunkSamples; ++c)
-            for (unsigned r = 0; r < kChunkSamples; ++r)
-                samples.SetHeight(u8(c), u8(r), kSlope * (corner.x + float(r)));
-        samples.ComputeNormals(false);
-        terrain->UpdateChunkBoundingBoxAt(index);
+        written = DemoScene::AddSampledTerrainChunk(*terrain, corner, kChunkExtent, kChunkSamples,
+                                                    [&](unsigned, unsigned r) { return kSlope * (corner.x + float(r)); });
     }
     u32 layer = 0;
     if (terrain && written) {
