@@ -363,8 +363,6 @@ private:
     void SetupTerrainNodeFog(const Box& box);
     // The sector of the camera's position when it lies in the visibility sets' area, else none.
     u32 FindTerrainCameraSector(const Object* camera) const;
-    // The mesh a terrain node's object shows, or null.
-    static GFXMesh* TerrainNodeMesh(const Object* node);
     // The node's sector may be seen from the camera's sector, and the node is in the frustum.
     bool IsTerrainNodeInView(const Object* object, u32 cameraSector) const;
     // Draws the views of the scene's render-map cameras into their maps.

@@ -11,7 +11,6 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -119,13 +118,6 @@ void Renderer::SetupTerrainNodeFog(const Box& box) {
     }
 }
 
-GFXMesh* Renderer::TerrainNodeMesh(const Object* node) {
-    const ObjectShapeAttributes* shape =
-        node ? static_cast<ObjectShapeAttributes*>(node->GetAttributes(Object::kTypeShape)) : nullptr;
-    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
-    return instance ? instance->GetMesh() : nullptr;
-}
-
 u32 Renderer::FindTerrainCameraSector(const Object* camera) const {
     const SceneSectorManager* sectors = pScene ? pScene->GetSectorManager() : nullptr;
     const Vector3 eye = camera->GetGlobalPosition();
@@ -160,10 +152,11 @@ bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
     const TerrainChunkTree& tree = terrain->GetChunkTree();
     for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) {
         const TerrainChunkTree::ActiveNode& entry = tree.GetActiveNodeAt(i);
-        if (entry.iNode >= tree.GetNodeCount()) continue;
+        const GFXMeshInstance* instance = tree.GetNodeMeshInstance(entry.iNode);
+        if (!instance) continue;
         Object* node = tree.GetNodeAt(entry.iNode).pObject;
-        GFXMesh* mesh = TerrainNodeMesh(node);
-        if (!mesh || !IsTerrainNodeInView(node, cameraSector)) continue;
+        if (!IsTerrainNodeInView(node, cameraSector)) continue;
+        GFXMesh* mesh = instance->GetMesh();
 
         const float screenSize = view->ComputeScreenSize(node->GetBoundingBox());
         if (!view->GetOcclusionData().bCollecting) view->GetOcclusionData().bOccludersInView = true;

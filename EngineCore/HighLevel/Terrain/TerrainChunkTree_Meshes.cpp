@@ -216,6 +216,13 @@ bool TerrainChunkTree::BuildNodeMesh(u32 node) {
     return true;
 }
 
+GFXMeshInstance* TerrainChunkTree::GetNodeMeshInstance(u32 node) const {
+    if (node >= aNodes.GetCount()) return nullptr;
+    const ObjectShapeAttributes* shape = ShapeOf(aNodes[node]->pObject);
+    GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+    return instance && instance->GetMesh() ? instance : nullptr;
+}
+
 void TerrainChunkTree::DestroyNodeMesh(u32 node) {
     Node& n = *aNodes[node];
     ObjectShapeAttributes* shape = ShapeOf(n.pObject);

@@ -6,7 +6,6 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 
@@ -20,14 +19,6 @@ constexpr float kTwoPi = 6.28318548f;
 
 bool HorizontallyInside(const Box& box, float x, float z) {
     return x >= box.min.x && x <= box.max.x && z >= box.min.z && z <= box.max.z;
-}
-
-// The mesh a node object draws with, or null when it is no shape with a meshed instance.
-const GFXMesh* NodeMeshOf(const Object* object) {
-    if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
-    const auto* shape = static_cast<const ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
-    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
-    return instance ? instance->GetMesh() : nullptr;
 }
 }  // namespace
 
@@ -87,9 +78,11 @@ bool Terrain::SearchNearestActiveNodeIntersection(const Ray3& ray, float* distan
     Array<u32> subsets;
     Array<float> distances;
     for (u32 i = 0; i < oChunkTree.GetActiveNodeCount(); ++i) {
-        const Object* object = oChunkTree.GetNodeAt(oChunkTree.GetActiveNodeAt(i).iNode).pObject;
-        const GFXMesh* mesh = NodeMeshOf(object);
-        if (!mesh) continue;
+        const u32 node = oChunkTree.GetActiveNodeAt(i).iNode;
+        const GFXMeshInstance* instance = oChunkTree.GetNodeMeshInstance(node);
+        if (!instance) continue;
+        const GFXMesh* mesh = instance->GetMesh();
+        const Object* object = oChunkTree.GetNodeAt(node).pObject;
         const Vector3 origin = object->GetTransform().ComputeGlobalTranslation();
         subsets.RemoveAll(false);
         distances.RemoveAll(false);
