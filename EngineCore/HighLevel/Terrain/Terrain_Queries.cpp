@@ -69,9 +69,7 @@ bool Terrain::GetHeightAndNormal(float x, float z, float& height, Vector3& norma
 }
 
 bool Terrain::SearchNearestActiveNodeIntersection(const Ray3& ray, float* distance) const {
-    Vector3 direction = ray.end - ray.start;
-    const float squared = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
-    direction = squared > 1e-10f ? direction * (1.0f / std::sqrt(squared)) : Vector3(0.0f, 0.0f, 0.0f);
+    const Vector3 direction = (ray.end - ray.start).GetNormalized();
     const bool vertical = std::fabs(direction.y) > kVerticalRayCosine;
     float best = FLT_MAX;
     bool found = false;
