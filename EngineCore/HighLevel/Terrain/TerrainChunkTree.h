@@ -222,6 +222,8 @@ public:
     // before the position.
     float GetVertexHeight(float x, float z, bool interpolated) const;
     Vector3 GetVertexNormal(float x, float z, bool interpolated) const;
+    // Both, interpolated, from one look-up of the chunk (the per-particle collision test).
+    void GetInterpolatedVertexHeightAndNormal(float x, float z, float& height, Vector3& normal) const;
 
     u32 GetRootCount() const { return aRoots.GetCount(); }
     u32 GetRootAt(u32 index) const { return aRoots[index]; }

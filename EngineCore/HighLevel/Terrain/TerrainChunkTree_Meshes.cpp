@@ -82,6 +82,19 @@ Vector3 TerrainChunkTree::GetVertexNormal(float x, float z, bool interpolated) c
     return sample ? TerrainGeometryMap::DecodeNormal(*sample) : Vector3(0.0f, 0.0f, 0.0f);
 }
 
+void TerrainChunkTree::GetInterpolatedVertexHeightAndNormal(float x, float z, float& height, Vector3& normal) const {
+    const TerrainChunk* chunk = nullptr;
+    float fx = 0.0f, fz = 0.0f;
+    if (!FindSample(x, z, chunk, fx, fz)) {
+        height = 0.0f;
+        normal = Vector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const TerrainGeometryMap& map = chunk->GetGeometryMap();
+    height = map.GetInterpolatedHeight(fz, fx);
+    normal = map.GetInterpolatedNormal(fz, fx);
+}
+
 void TerrainChunkTree::WriteNodeMesh(const Node& node, GFXMesh* mesh) {
     GFXMeshSubset* subset = mesh->CreateSubset();
     if (!subset) return;

@@ -63,8 +63,7 @@ bool Terrain::GetNormal(float x, float z, Vector3& normal) const {
 
 bool Terrain::GetHeightAndNormal(float x, float z, float& height, Vector3& normal) const {
     if (!HorizontallyInside(oBoundingBox, x, z)) return false;
-    height = oChunkTree.GetVertexHeight(x, z, true);
-    normal = oChunkTree.GetVertexNormal(x, z, true);
+    oChunkTree.GetInterpolatedVertexHeightAndNormal(x, z, height, normal);
     return true;
 }
 
