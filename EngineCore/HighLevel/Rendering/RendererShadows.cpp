@@ -24,7 +24,7 @@ void Renderer::PrepareShadows(Object* camera) {
     // them wherever they are.
     const Terrain* terrain = pScene->GetTerrain();
     if (!terrain || !camera) return;
-    const u32 cameraSector = FindTerrainCameraSector(camera);
+    const u32 cameraSector = FindCameraSector(camera->GetGlobalPosition());
     const bool receives = (terrain->GetFlags() & Terrain::kFlagReceivesShadows) != 0;
     const bool casts = (terrain->GetFlags() & Terrain::kFlagCastsShadows) != 0;
     const TerrainChunkTree& tree = terrain->GetChunkTree();

@@ -14,7 +14,6 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
@@ -118,20 +117,8 @@ void Renderer::SetupTerrainNodeFog(const Box& box) {
     }
 }
 
-u32 Renderer::FindTerrainCameraSector(const Object* camera) const {
-    const SceneSectorManager* sectors = pScene ? pScene->GetSectorManager() : nullptr;
-    const Vector3 eye = camera->GetGlobalPosition();
-    return sectors && sectors->IsInValidPVSArea(eye) ? sectors->FindSector(eye) : kInvalidIndex;
-}
-
 bool Renderer::IsTerrainNodeInView(const Object* object, u32 cameraSector) const {
-    const SceneSectorManager* sectors = pScene->GetSectorManager();
-    const u32 sector = u32(object->GetSectorIndex());
-    if (sectors && cameraSector < sectors->GetSectorCount() && sector < sectors->GetSectorCount()) {
-        const SceneSectorPVS& set = sectors->GetSector(cameraSector).oPVS;
-        if (set.HasBits() && !set.IsSectorVisible(sector)) return false;
-    }
-    return IsInFrustum(object);
+    return IsSectorSeenFrom(cameraSector, u32(object->GetSectorIndex())) && IsInFrustum(object);
 }
 
 bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
@@ -147,7 +134,7 @@ bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
     const bool sceneLit = IsSceneLitMode(iDisplayMode);
     const u32 flags = terrain->GetFlags();
 
-    const u32 cameraSector = FindTerrainCameraSector(camera);
+    const u32 cameraSector = FindCameraSector(camera->GetGlobalPosition());
 
     const TerrainChunkTree& tree = terrain->GetChunkTree();
     for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) {
