@@ -361,10 +361,6 @@ private:
     void SetupOceanMaterial();
     // The fog switches of one terrain node's draws from its world box.
     void SetupTerrainNodeFog(const Box& box);
-    // The sector of the camera's position when it lies in the visibility sets' area, else none.
-    u32 FindTerrainCameraSector(const Object* camera) const;
-    // The mesh a terrain node's object shows, or null.
-    static GFXMesh* TerrainNodeMesh(const Object* node);
     // The node's sector may be seen from the camera's sector, and the node is in the frustum.
     bool IsTerrainNodeInView(const Object* object, u32 cameraSector) const;
     // Draws the views of the scene's render-map cameras into their maps.
@@ -396,6 +392,11 @@ private:
     bool IsOccluded(const DisplayListCamera& camera, Object* object, bool query);
     // Whether the potentially visible set of the camera's sector lets the object be seen.
     bool IsPotentiallyVisible(const Object* object, u32 cameraSector) const;
+    // The sector of a camera position when it lies in the visibility sets' area, else none.
+    u32 FindCameraSector(const Vector3& eye) const;
+    // Whether the camera's sector's visibility set lets the sector be seen (yes without a set, or
+    // for a sector out of range).
+    bool IsSectorSeenFrom(u32 cameraSector, u32 sector) const;
     // Appends one subset of a visible shape to the opaque or the alpha queue.
     void AddSubsetToQueues(Object* object, GFXMeshInstance* instance, u32 subset, float distance, float screenSize,
                            float fade);

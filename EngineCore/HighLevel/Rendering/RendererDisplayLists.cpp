@@ -163,13 +163,20 @@ bool Renderer::IsInFrustum(const GFXMeshSubset* subset, const Transform& transfo
     return oFrustum.IntersectFast(Box::Around(corners, 8));
 }
 
-bool Renderer::IsPotentiallyVisible(const Object* object, u32 cameraSector) const {
-    if (!CanBeOccluded(object)) return true;
-    const u32 sector = u32(object->GetSectorIndex());
+u32 Renderer::FindCameraSector(const Vector3& eye) const {
+    const SceneSectorManager* sectors = pScene ? pScene->GetSectorManager() : nullptr;
+    return sectors && sectors->IsInValidPVSArea(eye) ? sectors->FindSector(eye) : kNoSector;
+}
+
+bool Renderer::IsSectorSeenFrom(u32 cameraSector, u32 sector) const {
     const SceneSectorManager* sectors = pScene->GetSectorManager();
     if (!sectors || cameraSector >= sectors->GetSectorCount() || sector >= sectors->GetSectorCount()) return true;
     const SceneSectorPVS& set = sectors->GetSector(cameraSector).oPVS;
     return !set.HasBits() || set.IsSectorVisible(sector);
+}
+
+bool Renderer::IsPotentiallyVisible(const Object* object, u32 cameraSector) const {
+    return !CanBeOccluded(object) || IsSectorSeenFrom(cameraSector, u32(object->GetSectorIndex()));
 }
 
 bool Renderer::IsOccluded(const DisplayListCamera& camera, Object* object, bool query) {
@@ -191,8 +198,7 @@ bool Renderer::SetupDisplayLists(Object* camera, bool main) {
     DisplayListCamera view = {CameraAttributes(camera), camera->GetGlobalPosition(), kNoSector, main};
     if (main && view.pView && pOcclusionManager) pOcclusionManager->CollectResults(view.pView);
     if (pScene) {
-        const SceneSectorManager* sectors = pScene->GetSectorManager();
-        if (sectors && sectors->IsInValidPVSArea(view.vPosition)) view.iSector = sectors->FindSector(view.vPosition);
+        view.iSector = FindCameraSector(view.vPosition);
         if (main) AddReflectorQueries(view);
         AddVisibleShapes(view);
         AddVisibleSfx(view);

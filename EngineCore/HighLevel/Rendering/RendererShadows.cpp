@@ -5,7 +5,6 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 
@@ -25,20 +24,18 @@ void Renderer::PrepareShadows(Object* camera) {
     // them wherever they are.
     const Terrain* terrain = pScene->GetTerrain();
     if (!terrain || !camera) return;
-    const u32 cameraSector = FindTerrainCameraSector(camera);
+    const u32 cameraSector = FindCameraSector(camera->GetGlobalPosition());
     const bool receives = (terrain->GetFlags() & Terrain::kFlagReceivesShadows) != 0;
     const bool casts = (terrain->GetFlags() & Terrain::kFlagCastsShadows) != 0;
     const TerrainChunkTree& tree = terrain->GetChunkTree();
     if ((!receives && !casts) || tree.GetActiveNodeCount() == 0) return;
     for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) {
         const u32 index = tree.GetActiveNodeAt(i).iNode;
-        Object* node = index < tree.GetNodeCount() ? tree.GetNodeAt(index).pObject : nullptr;
-        if (!TerrainNodeMesh(node)) continue;
+        const GFXMeshInstance* instance = tree.GetNodeMeshInstance(index);
+        if (!instance) continue;
+        Object* node = tree.GetNodeAt(index).pObject;
         if (receives && IsTerrainNodeInView(node, cameraSector)) shadows->AddShadowReceiver(node);
-        if (casts) {
-            const ObjectShapeAttributes* shape = static_cast<ObjectShapeAttributes*>(node->GetAttributes(Object::kTypeShape));
-            shadows->AddShadowCaster(node, shape->GetMeshInstance()->GetLightMask(), true);
-        }
+        if (casts) shadows->AddShadowCaster(node, instance->GetLightMask(), true);
     }
 }
 

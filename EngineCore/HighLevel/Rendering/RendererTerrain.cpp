@@ -11,11 +11,9 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectCameraAttributes.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererObjectAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
@@ -119,27 +117,8 @@ void Renderer::SetupTerrainNodeFog(const Box& box) {
     }
 }
 
-GFXMesh* Renderer::TerrainNodeMesh(const Object* node) {
-    const ObjectShapeAttributes* shape =
-        node ? static_cast<ObjectShapeAttributes*>(node->GetAttributes(Object::kTypeShape)) : nullptr;
-    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
-    return instance ? instance->GetMesh() : nullptr;
-}
-
-u32 Renderer::FindTerrainCameraSector(const Object* camera) const {
-    const SceneSectorManager* sectors = pScene ? pScene->GetSectorManager() : nullptr;
-    const Vector3 eye = camera->GetGlobalPosition();
-    return sectors && sectors->IsInValidPVSArea(eye) ? sectors->FindSector(eye) : kInvalidIndex;
-}
-
 bool Renderer::IsTerrainNodeInView(const Object* object, u32 cameraSector) const {
-    const SceneSectorManager* sectors = pScene->GetSectorManager();
-    const u32 sector = u32(object->GetSectorIndex());
-    if (sectors && cameraSector < sectors->GetSectorCount() && sector < sectors->GetSectorCount()) {
-        const SceneSectorPVS& set = sectors->GetSector(cameraSector).oPVS;
-        if (set.HasBits() && !set.IsSectorVisible(sector)) return false;
-    }
-    return IsInFrustum(object);
+    return IsSectorSeenFrom(cameraSector, u32(object->GetSectorIndex())) && IsInFrustum(object);
 }
 
 bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
@@ -155,15 +134,16 @@ bool Renderer::DrawTerrainBase_BakedLayers(Object* camera, bool main) {
     const bool sceneLit = IsSceneLitMode(iDisplayMode);
     const u32 flags = terrain->GetFlags();
 
-    const u32 cameraSector = FindTerrainCameraSector(camera);
+    const u32 cameraSector = FindCameraSector(camera->GetGlobalPosition());
 
     const TerrainChunkTree& tree = terrain->GetChunkTree();
     for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i) {
         const TerrainChunkTree::ActiveNode& entry = tree.GetActiveNodeAt(i);
-        if (entry.iNode >= tree.GetNodeCount()) continue;
+        const GFXMeshInstance* instance = tree.GetNodeMeshInstance(entry.iNode);
+        if (!instance) continue;
         Object* node = tree.GetNodeAt(entry.iNode).pObject;
-        GFXMesh* mesh = TerrainNodeMesh(node);
-        if (!mesh || !IsTerrainNodeInView(node, cameraSector)) continue;
+        if (!IsTerrainNodeInView(node, cameraSector)) continue;
+        GFXMesh* mesh = instance->GetMesh();
 
         const float screenSize = view->ComputeScreenSize(node->GetBoundingBox());
         if (!view->GetOcclusionData().bCollecting) view->GetOcclusionData().bOccludersInView = true;

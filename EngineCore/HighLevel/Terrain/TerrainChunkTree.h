@@ -21,6 +21,7 @@ namespace EngineCore {
 class File;
 class GFXMaterial;
 class GFXMesh;
+class GFXMeshInstance;
 class GFXTexture;
 class Object;
 class Terrain;
@@ -221,11 +222,16 @@ public:
     // before the position.
     float GetVertexHeight(float x, float z, bool interpolated) const;
     Vector3 GetVertexNormal(float x, float z, bool interpolated) const;
+    // Both, interpolated, from one look-up of the chunk (the per-particle collision test).
+    void GetInterpolatedVertexHeightAndNormal(float x, float z, float& height, Vector3& normal) const;
 
     u32 GetRootCount() const { return aRoots.GetCount(); }
     u32 GetRootAt(u32 index) const { return aRoots[index]; }
     u32 GetNodeCount() const { return aNodes.GetCount(); }
     const Node& GetNodeAt(u32 index) const { return *aNodes[index]; }
+    // The mesh instance a node's object draws with, when it holds a mesh; null otherwise and for
+    // an index past the nodes.
+    GFXMeshInstance* GetNodeMeshInstance(u32 node) const;
     u8 GetDepth() const { return iDepth; }
     u32 GetChunksAlongX() const { return iChunksAlongX; }
     u32 GetChunksAlongZ() const { return iChunksAlongZ; }

@@ -82,6 +82,19 @@ Vector3 TerrainChunkTree::GetVertexNormal(float x, float z, bool interpolated) c
     return sample ? TerrainGeometryMap::DecodeNormal(*sample) : Vector3(0.0f, 0.0f, 0.0f);
 }
 
+void TerrainChunkTree::GetInterpolatedVertexHeightAndNormal(float x, float z, float& height, Vector3& normal) const {
+    const TerrainChunk* chunk = nullptr;
+    float fx = 0.0f, fz = 0.0f;
+    if (!FindSample(x, z, chunk, fx, fz)) {
+        height = 0.0f;
+        normal = Vector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const TerrainGeometryMap& map = chunk->GetGeometryMap();
+    height = map.GetInterpolatedHeight(fz, fx);
+    normal = map.GetInterpolatedNormal(fz, fx);
+}
+
 void TerrainChunkTree::WriteNodeMesh(const Node& node, GFXMesh* mesh) {
     GFXMeshSubset* subset = mesh->CreateSubset();
     if (!subset) return;
@@ -214,6 +227,13 @@ bool TerrainChunkTree::BuildNodeMesh(u32 node) {
     mesh->Release();
     n.iFlags &= ~u32(kNodeFlagMeshNeeded);
     return true;
+}
+
+GFXMeshInstance* TerrainChunkTree::GetNodeMeshInstance(u32 node) const {
+    if (node >= aNodes.GetCount()) return nullptr;
+    const ObjectShapeAttributes* shape = ShapeOf(aNodes[node]->pObject);
+    GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
+    return instance && instance->GetMesh() ? instance : nullptr;
 }
 
 void TerrainChunkTree::DestroyNodeMesh(u32 node) {

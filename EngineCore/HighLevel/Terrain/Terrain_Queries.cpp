@@ -6,7 +6,6 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math/Ray3.h"
 
@@ -20,14 +19,6 @@ constexpr float kTwoPi = 6.28318548f;
 
 bool HorizontallyInside(const Box& box, float x, float z) {
     return x >= box.min.x && x <= box.max.x && z >= box.min.z && z <= box.max.z;
-}
-
-// The mesh a node object draws with, or null when it is no shape with a meshed instance.
-const GFXMesh* NodeMeshOf(const Object* object) {
-    if (!object || !(object->GetType() & Object::kTypeShape)) return nullptr;
-    const auto* shape = static_cast<const ObjectShapeAttributes*>(object->GetAttributes(Object::kTypeShape));
-    const GFXMeshInstance* instance = shape ? shape->GetMeshInstance() : nullptr;
-    return instance ? instance->GetMesh() : nullptr;
 }
 }  // namespace
 
@@ -72,24 +63,23 @@ bool Terrain::GetNormal(float x, float z, Vector3& normal) const {
 
 bool Terrain::GetHeightAndNormal(float x, float z, float& height, Vector3& normal) const {
     if (!HorizontallyInside(oBoundingBox, x, z)) return false;
-    height = oChunkTree.GetVertexHeight(x, z, true);
-    normal = oChunkTree.GetVertexNormal(x, z, true);
+    oChunkTree.GetInterpolatedVertexHeightAndNormal(x, z, height, normal);
     return true;
 }
 
 bool Terrain::SearchNearestActiveNodeIntersection(const Ray3& ray, float* distance) const {
-    Vector3 direction = ray.end - ray.start;
-    const float squared = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
-    direction = squared > 1e-10f ? direction * (1.0f / std::sqrt(squared)) : Vector3(0.0f, 0.0f, 0.0f);
+    const Vector3 direction = (ray.end - ray.start).GetNormalized();
     const bool vertical = std::fabs(direction.y) > kVerticalRayCosine;
     float best = FLT_MAX;
     bool found = false;
     Array<u32> subsets;
     Array<float> distances;
     for (u32 i = 0; i < oChunkTree.GetActiveNodeCount(); ++i) {
-        const Object* object = oChunkTree.GetNodeAt(oChunkTree.GetActiveNodeAt(i).iNode).pObject;
-        const GFXMesh* mesh = NodeMeshOf(object);
-        if (!mesh) continue;
+        const u32 node = oChunkTree.GetActiveNodeAt(i).iNode;
+        const GFXMeshInstance* instance = oChunkTree.GetNodeMeshInstance(node);
+        if (!instance) continue;
+        const GFXMesh* mesh = instance->GetMesh();
+        const Object* object = oChunkTree.GetNodeAt(node).pObject;
         const Vector3 origin = object->GetTransform().ComputeGlobalTranslation();
         subsets.RemoveAll(false);
         distances.RemoveAll(false);

@@ -17,8 +17,6 @@ namespace Velmora {
 namespace EngineCore {
 
 namespace {
-float LengthSquared(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 // The radius of one instance of the layer: the grass quad's diagonal, or the bounding sphere of
 // the model's mesh; false when a model layer has no meshed shape.
 bool InstanceRadius(const TerrainVegetationLayer& layer, float& radius) {
@@ -80,7 +78,7 @@ void Terrain::Update(const Array<Object*, 0>& viewers) {
         if (IsChunkHiddenFromSector(aChunks[i], sector)) continue;
         const int r = frustum.Intersect(aChunks[i].GetBoundingBox());
         if (r == Frustum::kOutside) continue;
-        const SortedChunk sorted = {LengthSquared(GetChunkPosition(i) - p),
+        const SortedChunk sorted = {(GetChunkPosition(i) - p).GetSqrLength(),
                                     u8(r == Frustum::kInside ? kSortedChunkInside : 0), i};
         aSortedChunks.Add(sorted);
     }
@@ -102,7 +100,7 @@ void Terrain::AddVegetationInstances(const SortedChunk& sorted, u32 entry, const
     const float half = view * view * 0.5f;
     const float inverseHalf = std::fabs(half) < 1e-6f ? 0.0f : 1.0f / half;
     const Box& box = chunk.GetBoundingBox();
-    const float reach = std::sqrt(LengthSquared(p - c)) - 0.5f * std::sqrt(LengthSquared(box.max - box.min));
+    const float reach = (p - c).GetLength() - 0.5f * (box.max - box.min).GetLength();
     float radius = 0.0f;
     if (!InstanceRadius(layer, radius)) return;
     if ((reach > 0.0f ? reach : 0.0f) > view) return;
@@ -111,7 +109,7 @@ void Terrain::AddVegetationInstances(const SortedChunk& sorted, u32 entry, const
     const bool inside = (sorted.iFlags & kSortedChunkInside) != 0;
     for (const TerrainChunk::EntityAnchor& anchor : chunk.GetVegetationInfos().GetValueAt(entry).anchors) {
         const Vector3 w = c + anchor.position;
-        const float d2 = LengthSquared(p - w);
+        const float d2 = (p - w).GetSqrLength();
         if (d2 > view * view) continue;
         bool culled = false;
         for (u32 k = 0; !inside && !culled && k < Frustum::kPlaneCount; ++k)

@@ -126,6 +126,11 @@ void UpdateOneParticle(GFXParticle& p, const StepValues& v) {
 // axes[0] x v.x + axes[1] x v.y + axes[2] x v.z.
 Vector3 MapAxes(const Vector3 (&axes)[3], const Vector3& v) { return axes[0] * v.x + axes[1] * v.y + axes[2] * v.z; }
 
+// (axes[0] . v, axes[1] . v, axes[2] . v): a world direction taken into the owner's rotation.
+Vector3 DotAxes(const Vector3 (&axes)[3], const Vector3& v) {
+    return Vector3(axes[0].Dot(v), axes[1].Dot(v), axes[2].Dot(v));
+}
+
 bool IsOutside(const Vector3& p, const Box& box) {
     for (u32 axis = 0; axis < 3; ++axis) {
         if (p[axis] < box.min[axis] || p[axis] > box.max[axis]) return true;
@@ -248,8 +253,7 @@ bool GFXParticleSystemInstance::CollideWithColliders(GFXParticle& p, float timeS
                                                                     normal))
         return false;
     if (u.bDestroyOnCollision) return true;
-    if (u.bObjectSpace)
-        normal = Vector3(u.aRotationAxes[0].Dot(normal), u.aRotationAxes[1].Dot(normal), u.aRotationAxes[2].Dot(normal));
+    if (u.bObjectSpace) normal = DotAxes(u.aRotationAxes, normal);
     p.vVelocity -= normal * p.vVelocity.Dot(normal);
     return false;
 }
@@ -264,11 +268,8 @@ bool GFXParticleSystemInstance::CollideWithTerrain(GFXParticle& p) const {
     if (u.bObjectSpace) {
         // Object-space particles are lifted along the world's up axis and slide along the normal,
         // both taken into the object's rotation.
-        const Vector3 lift(0.0f, height - world.y, 0.0f);
-        p.vPosition +=
-            Vector3(u.aRotationAxes[0].Dot(lift), u.aRotationAxes[1].Dot(lift), u.aRotationAxes[2].Dot(lift));
-        normal =
-            Vector3(u.aRotationAxes[0].Dot(normal), u.aRotationAxes[1].Dot(normal), u.aRotationAxes[2].Dot(normal));
+        p.vPosition += DotAxes(u.aRotationAxes, Vector3(0.0f, height - world.y, 0.0f));
+        normal = DotAxes(u.aRotationAxes, normal);
     } else {
         p.vPosition.y = height;
     }

@@ -1,10 +1,11 @@
-// The shape of the demo game's "Stage" that shows the block's mesh, for the frame tests that change
-// it through the shape package.
+// The shape of the demo game's "Stage" that shows the block's mesh, and the fixture of the frame
+// tests that change it through the shape package.
 #pragma once
 
 #include "EngineCore/HighLevel/AI/API/Shape/AIScriptAPIShape.h"
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
 
 namespace Velmora {
@@ -19,6 +20,19 @@ inline Object* FindStageBlock(Scene* scene) {
     }
     return nullptr;
 }
+
+// The "Stage" scene loaded, with its block found.
+class RendererDemoStageBlockFixture : public RendererDemoSceneFixture {
+protected:
+    void SetUp() override {
+        KernelTestFixture::SetUp();
+        LoadScene(Velmora::Test::DemoStage::SceneName());
+        pBlock = FindStageBlock(pScene);
+        ASSERT_NE(pBlock, nullptr);
+    }
+
+    Object* pBlock = nullptr;
+};
 
 }  // namespace EngineCore
 }  // namespace Velmora

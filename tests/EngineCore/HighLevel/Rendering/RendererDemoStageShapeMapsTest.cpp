@@ -20,7 +20,6 @@
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
-#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoStageBlock.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/TestPacks.h"
@@ -92,18 +91,12 @@ private:
     Velmora::Test::TemporaryFolder oFolder;
 };
 
-class RendererDemoStageShapeMaps : public RendererDemoSceneFixture {
+class RendererDemoStageShapeMaps : public RendererDemoStageBlockFixture {
 protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        LoadScene(Stage::SceneName());
-        pBlock = FindStageBlock(pScene);
-        ASSERT_NE(pBlock, nullptr);
-    }
     void TearDown() override {
         for (Resource* resource : aHeld) resource->Release();
         aHeld.clear();
-        RendererDemoSceneFixture::TearDown();
+        RendererDemoStageBlockFixture::TearDown();
     }
 
     Resource* Create(Resource::Type type, const char* name) {
@@ -161,7 +154,6 @@ protected:
         }
     }
 
-    Object* pBlock = nullptr;
     std::vector<Resource*> aHeld;
 };
 

@@ -15,7 +15,6 @@
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
-#include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoStageBlock.h"
 #include "tests/data/DemoGame/DemoStage.h"
 
@@ -25,14 +24,8 @@ namespace ShapeStageTest {
 
 namespace Stage = Velmora::Test::DemoStage;
 
-class RendererDemoStageShape : public RendererDemoSceneFixture {
+class RendererDemoStageShape : public RendererDemoStageBlockFixture {
 protected:
-    void SetUp() override {
-        KernelTestFixture::SetUp();
-        LoadScene(Stage::SceneName());
-        pBlock = FindStageBlock(pScene);
-        ASSERT_NE(pBlock, nullptr);
-    }
 
     // The colour at the middle of the block's top.
     u32 TopOfTheBlock() const {
@@ -47,8 +40,6 @@ protected:
         EXPECT_TRUE(pRenderer->Draw(pScene, true));
         return pDevice->oStatistics.iTriangles;
     }
-
-    Object* pBlock = nullptr;
 };
 
 u32 LitByStage(GFXColor texel, float incidence) {
