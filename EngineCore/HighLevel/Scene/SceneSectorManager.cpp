@@ -211,33 +211,30 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
     const Scene::ObjectFastAccessCache::ObjectSet& shapes =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes);
     const Terrain* terrain = pScene->GetTerrain();
-    if (terrain && terrain->GetChunkCount() > 0) {
+    const bool overTerrain = terrain && terrain->GetChunkCount() > 0;
+    if (overTerrain) {
         // The terrain's box, a tenth taller each way, holds the shapes (only their heights when
         // the tree keeps to the terrain's ground).
         box = terrain->GetBoundingBox();
         const float margin = 0.1f * std::fabs(box.max.y - box.min.y);
         box.min.y -= margin;
         box.max.y += margin;
-        for (u32 i = 0; i < shapes.GetCount(); ++i) {
-            Object* shape = shapes.GetValueAt(i);
-            if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
-            const Box& item = shape->GetBoundingBox();
-            if (GetConstraintToTerrainHBounds()) {
-                box.min.y = item.min.y < box.min.y ? item.min.y : box.min.y;
-                box.max.y = item.max.y > box.max.y ? item.max.y : box.max.y;
-            } else {
-                box.Extend(item.min);
-                box.Extend(item.max);
-            }
-        }
-        return ClampRootBox(box);
     }
+    const bool heightsOnly = overTerrain && GetConstraintToTerrainHBounds();
     for (u32 i = 0; i < shapes.GetCount(); ++i) {
         Object* shape = shapes.GetValueAt(i);
         if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
-        box.Extend(shape->GetBoundingBox().min);
-        box.Extend(shape->GetBoundingBox().max);
+        const Box& item = shape->GetBoundingBox();
+        if (heightsOnly) {
+            box.min.y = item.min.y < box.min.y ? item.min.y : box.min.y;
+            box.max.y = item.max.y > box.max.y ? item.max.y : box.max.y;
+        } else {
+            box.Extend(item.min);
+            box.Extend(item.max);
+        }
     }
+    // Over a terrain the tree holds its ground and the shapes; elsewhere the lights' ranges too.
+    if (overTerrain) return ClampRootBox(box);
     // Dynamic point lights light what lies within their range: the tree covers them too.
     const Scene::ObjectFastAccessCache::ObjectSet& lights =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kLights);
