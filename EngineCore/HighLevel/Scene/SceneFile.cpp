@@ -140,8 +140,10 @@ bool Scene::Load(bool reload) {
         Log::MessageF(Log::kCategoryLoadSave, "Sectorizing scene '%s'", sName.GetText());
         if (!pSectorManager->Sectorize())
             Log::WarningF(Log::kCategoryLoadSave, "Scene '%s' sectorization failed", sName.GetText());
+    } else if (pTerrain) {
+        // Sectorize files the terrain's nodes itself; the tree as loaded takes them here.
+        pTerrain->GetChunkTree().UpdateNodesSectors();
     }
-    if (pTerrain) pTerrain->GetChunkTree().UpdateNodesSectors();
     HoldPreloadedModels();
 
     timer.Update();

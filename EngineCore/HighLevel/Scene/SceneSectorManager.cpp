@@ -136,12 +136,8 @@ void SceneSectorManager::RecursivelySectorize(u32 sector, u32 depthLeft) {
         // Over a terrain the tree is cut across the ground first, and along the height only where
         // it cannot be.
         const bool overTerrain = pScene->GetTerrain() != nullptr;
-        u8 axis = next.iDepthLeft > 0 ? FindSplitAxis(next.iSector, true, !overTerrain, shapes, position, &near)
+        u8 axis = next.iDepthLeft > 0 ? FindSplitAxis(next.iSector, true, true, shapes, position, &near, overTerrain)
                                       : u8(kAxisNone);
-        if (overTerrain && next.iDepthLeft > 0 && axis == kAxisNone) {
-            near.RemoveAll(false);
-            axis = FindSplitAxis(next.iSector, false, true, shapes, position, &near);
-        }
         // The parent's list is dropped once both children have read it; it is then the last one,
         // the lists of the upper child's subtree being gone already.
         if (next.iShapes != 0 && --listUsers[next.iShapes] == 0 && next.iShapes + 1 == shapeLists.GetCount()) {
@@ -211,33 +207,30 @@ Box SceneSectorManager::ComputeRootSectorBoundingBox() const {
     const Scene::ObjectFastAccessCache::ObjectSet& shapes =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kShapes);
     const Terrain* terrain = pScene->GetTerrain();
-    if (terrain && terrain->GetChunkCount() > 0) {
+    const bool overTerrain = terrain && terrain->GetChunkCount() > 0;
+    if (overTerrain) {
         // The terrain's box, a tenth taller each way, holds the shapes (only their heights when
         // the tree keeps to the terrain's ground).
         box = terrain->GetBoundingBox();
         const float margin = 0.1f * std::fabs(box.max.y - box.min.y);
         box.min.y -= margin;
         box.max.y += margin;
-        for (u32 i = 0; i < shapes.GetCount(); ++i) {
-            Object* shape = shapes.GetValueAt(i);
-            if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
-            const Box& item = shape->GetBoundingBox();
-            if (GetConstraintToTerrainHBounds()) {
-                box.min.y = item.min.y < box.min.y ? item.min.y : box.min.y;
-                box.max.y = item.max.y > box.max.y ? item.max.y : box.max.y;
-            } else {
-                box.Extend(item.min);
-                box.Extend(item.max);
-            }
-        }
-        return ClampRootBox(box);
     }
+    const bool heightsOnly = overTerrain && GetConstraintToTerrainHBounds();
     for (u32 i = 0; i < shapes.GetCount(); ++i) {
         Object* shape = shapes.GetValueAt(i);
         if (shape->GetState() & Object::kStateBoundingVolumesOutOfDate) shape->UpdateBoundingVolumes();
-        box.Extend(shape->GetBoundingBox().min);
-        box.Extend(shape->GetBoundingBox().max);
+        const Box& item = shape->GetBoundingBox();
+        if (heightsOnly) {
+            box.min.y = item.min.y < box.min.y ? item.min.y : box.min.y;
+            box.max.y = item.max.y > box.max.y ? item.max.y : box.max.y;
+        } else {
+            box.Extend(item.min);
+            box.Extend(item.max);
+        }
     }
+    // Over a terrain the tree holds its ground and the shapes; elsewhere the lights' ranges too.
+    if (overTerrain) return ClampRootBox(box);
     // Dynamic point lights light what lies within their range: the tree covers them too.
     const Scene::ObjectFastAccessCache::ObjectSet& lights =
         pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kLights);
@@ -339,25 +332,34 @@ void SceneSectorManager::ComputeShapeStatistics(const Box& box, const ShapeList*
 
 u8 SceneSectorManager::FindBestSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical,
                                          float& splitPosition) const {
-    return FindSplitAxis(sector, allowHorizontal, allowVertical, nullptr, splitPosition, nullptr);
+    return FindSplitAxis(sector, allowHorizontal, allowVertical, nullptr, splitPosition, nullptr, false);
 }
 
 u8 SceneSectorManager::FindSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, const ShapeList* shapes,
-                                     float& splitPosition, ShapeList* near) const {
+                                     float& splitPosition, ShapeList* near, bool groundFirst) const {
     if (sector >= aSectors.GetCount()) return kAxisNone;
     const Box& box = aSectors[sector].oBox;
     const bool adaptive = UseAdaptiveSplits();
     Array<Vector3, Memory::kCategorySectoring> points;
+    Array<Vector3, Memory::kCategorySectoring>* corners = adaptive ? &points : nullptr;
     u32 inside = 0, overlapping = 0;
     Box insideBox;
-    ComputeShapeStatistics(box, shapes, inside, overlapping, insideBox, adaptive ? &points : nullptr, near);
+    ComputeShapeStatistics(box, shapes, inside, overlapping, insideBox, corners, near);
     u32 chunksInside = 0, chunksOverlapping = 0;
     Box chunksBox;
-    ComputeChunkStatistics(box, chunksInside, chunksOverlapping, chunksBox, adaptive ? &points : nullptr);
+    ComputeChunkStatistics(box, chunksInside, chunksOverlapping, chunksBox, corners);
     inside += chunksInside;
     if (iMinLeafObjects != 0 && inside <= iMinLeafObjects) return kAxisNone;
     if (adaptive && inside == 0) return kAxisNone;
 
+    if (!groundFirst) return ChooseSplit(box, allowHorizontal, allowVertical, corners, splitPosition);
+    const u8 axis = ChooseSplit(box, allowHorizontal, false, corners, splitPosition);
+    return axis != kAxisNone ? axis : ChooseSplit(box, false, allowVertical, corners, splitPosition);
+}
+
+u8 SceneSectorManager::ChooseSplit(const Box& box, bool allowHorizontal, bool allowVertical,
+                                   const Array<Vector3, Memory::kCategorySectoring>* points,
+                                   float& splitPosition) const {
     const Vector3 size(std::fabs(box.max.x - box.min.x), std::fabs(box.max.y - box.min.y),
                        std::fabs(box.max.z - box.min.z));
     u8 axis;
@@ -376,10 +378,10 @@ u8 SceneSectorManager::FindSplitAxis(u32 sector, bool allowHorizontal, bool allo
     const unsigned a = axis - 1u;
 
     float ratio = 0.5f;
-    if (adaptive && points.GetCount()) {
+    if (points && points->GetCount()) {
         const float centre = box.GetCenter()[a];
         float best = (box.max - box.min).GetLength();
-        for (const Vector3& point : points) {
+        for (const Vector3& point : *points) {
             const float distance = std::fabs(point[a] - centre);
             if (distance < best) {
                 ratio = (point[a] - box.min[a]) / size[a];

@@ -194,9 +194,14 @@ private:
     // wherever the terrain is under it, tested a unit apart (over its first 2^20 units at most):
     // 1 above it, 0 meeting it, -1 never over it.
     int IsSegmentAboveTerrain(const Vector3& start, const Vector3& direction, float length) const;
-    // FindBestSplitAxis over the given shapes (all when null); near as above.
+    // FindBestSplitAxis over the given shapes (all when null); near as above. With groundFirst the
+    // sector is cut across the ground where it can be, and along the height only where it cannot.
     u8 FindSplitAxis(u32 sector, bool allowHorizontal, bool allowVertical, const ShapeList* shapes,
-                     float& splitPosition, ShapeList* near) const;
+                     float& splitPosition, ShapeList* near, bool groundFirst) const;
+    // FindSplitAxis's choice once the box's contents are counted: the longest axis allowed, cut at
+    // its middle, or (adaptive splits, points given) at the inside boxes' corner nearest to it.
+    u8 ChooseSplit(const Box& box, bool allowHorizontal, bool allowVertical,
+                   const Array<Vector3, Memory::kCategorySectoring>* points, float& splitPosition) const;
     void SetFlag(u32 flag, bool on) { iFlags = on ? (iFlags | flag) : (iFlags & ~flag); }
     // Appends the root sector over box; false when the array cannot grow.
     bool AddRootSector(const Box& box);

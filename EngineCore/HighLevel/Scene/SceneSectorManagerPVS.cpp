@@ -114,13 +114,14 @@ bool SceneSectorManager::ComputeIfSectorIsVisible(u32 from, u32 to) const {
                 if (!Ray3(start, end).Intersect(fromBox, sqrDist)) continue;
                 const Vector3 exit = start + (end - start).GetNormalized() * std::sqrt(sqrDist);
                 if (!Ray3(exit, start).Intersect(toBox, sqrDist)) continue;
+                const Vector3 back = start - exit;
+                const Vector3 backwards = back.GetNormalized();
                 // Over the terrain wherever it lies under the segment: nothing else is asked.
-                if (IsSegmentAboveTerrain(exit, (start - exit).GetNormalized(), (start - exit).GetLength()) > 0)
-                    return true;
+                if (IsSegmentAboveTerrain(exit, backwards, back.GetLength()) > 0) return true;
                 if (!pOctree) continue;
                 float length = std::sqrt(sqrDist) - kTargetClearance;
                 if (length < 0.0f) length = 0.0f;
-                const Ray3 between(exit, exit + (start - exit).GetNormalized() * length);
+                const Ray3 between(exit, exit + backwards * length);
                 if (!pOctree->CheckIntersection(between, false)) return true;
             }
         }

@@ -25,15 +25,6 @@ bool Clip(float q, float u, float& t0, float& t1) {
     return true;
 }
 
-// The segment's unit direction (zero for a degenerate one, as Vector3::GetNormalized gives it) and
-// its squared length, summed in double, so that a segment too long to square in a float has both.
-Vector3 UnitDirection(const Vector3& D, double& sqrLength) {
-    sqrLength = double(D.x) * D.x + double(D.y) * D.y + double(D.z) * D.z;
-    if (!(sqrLength > kSqrEpsilon)) return Vector3(0.0f, 0.0f, 0.0f);
-    const double scale = 1.0 / std::sqrt(sqrLength);
-    return Vector3(float(D.x * scale), float(D.y * scale), float(D.z * scale));
-}
-
 Vector3 WindingNormal(const Vector3& A, const Vector3& B, const Vector3& C) {
     return (B - A).GetNormalized().Cross((C - B).GetNormalized()).GetNormalized();
 }
@@ -75,6 +66,13 @@ bool Ray3::Intersect(const Vector3& A, const Vector3& B, const Vector3& C, const
 bool Ray3::Intersect(const Vector3& A, const Vector3& B, const Vector3& C, bool cullBackFaces) const {
     float sqrDist;
     return Intersect(A, B, C, WindingNormal(A, B, C), sqrDist, cullBackFaces);
+}
+
+Vector3 Ray3::UnitDirection(const Vector3& D, double& sqrLength) {
+    sqrLength = double(D.x) * D.x + double(D.y) * D.y + double(D.z) * D.z;
+    if (!(sqrLength > kSqrEpsilon)) return Vector3(0.0f, 0.0f, 0.0f);
+    const double scale = 1.0 / std::sqrt(sqrLength);
+    return Vector3(float(D.x * scale), float(D.y * scale), float(D.z * scale));
 }
 
 bool Ray3::Intersect(const Sphere& sphere) const {

@@ -44,6 +44,11 @@ public:
 
     // Squared distance from p to the half-line from start through end.
     float SqrDistTo(const Vector3& p) const;
+
+    // The direction's unit vector (zero when its squared length is at most kSqrEpsilon, as
+    // Vector3::GetNormalized gives it) and its squared length, summed in double, so that a
+    // direction too long to square in a float has both.
+    static Vector3 UnitDirection(const Vector3& direction, double& sqrLength);
 };
 
 }  // namespace EngineCore

@@ -11,6 +11,7 @@
 #include "tests/EngineCore/HighLevel/Scene/SceneSectorTestSupport.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/SceneTestFixture.h"
+#include "tests/support/TerrainGrid.h"
 
 using namespace Velmora::EngineCore;
 typedef SceneSectorPVSTestAccess Access;
@@ -146,13 +147,9 @@ TEST_F(SceneSectorPVSTest, LinesOfSightOverTheTerrainNeedNoTriangles) {
         ASSERT_TRUE(pScene->CreateTerrain());
         Terrain* terrain = pScene->GetTerrain();
         for (u32 i = 0; i < 10; ++i) {
-            u32 chunk = 0;
-            ASSERT_TRUE(terrain->AddChunk(chunk));
-            terrain->SetChunkPositionAt(chunk, Vector3(40.0f * float(i) + 20.0f, 0.0f, 20.0f));
-            terrain->SetChunkBoundingBoxAt(
-                chunk, Box(Vector3(40.0f * float(i), ground, 0.0f), Vector3(40.0f * float(i + 1), ground, 40.0f)));
-            ASSERT_TRUE(terrain->GetChunkAt(chunk).GetGeometryMap().SetSize(2));
-            terrain->GetChunkAt(chunk).GetGeometryMap().Clear(ground, Vector3(0, 1, 0));
+            const Box box(Vector3(40.0f * float(i), ground, 0.0f), Vector3(40.0f * float(i + 1), ground, 40.0f));
+            ASSERT_NE(Velmora::Test::AddFlatTerrainChunk(*terrain, box, 2, ground), nullptr);
+            terrain->SetChunkPositionAt(i, Vector3(40.0f * float(i) + 20.0f, 0.0f, 20.0f));
         }
         ASSERT_TRUE(terrain->RebuildChunkTree());
         ASSERT_TRUE(Access::RebuildPVS(*pSectors));

@@ -15,24 +15,15 @@ namespace EngineCore {
 namespace {
 using Results = AIScriptAPISceneRayResults;
 
-// A direction at most this long (squared) is no direction.
-constexpr double kMinRayDirectionSqrLength = 1e-10;
 // The shortest ray cast at sensors and terrain.
 constexpr float kMinVolumeRayLength = 0.00001f;
 constexpr u8 kLowestSensorID = 0;
 constexpr u8 kHighestSensorID = 0xFF;
 
-// From the start along the unit direction over length (backwards for a negative one). The squared
-// length is summed in double, so that a direction of huge components still has one.
+// From the start along the unit direction over length (backwards for a negative one).
 Ray3 BuildRay(const AIScriptAPISceneRay& ray, float length) {
-    const Vector3& d = ray.vDirection;
-    const double sqrLength = double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
-    Vector3 unit(0.0f, 0.0f, 0.0f);
-    if (sqrLength > kMinRayDirectionSqrLength) {
-        const double scale = 1.0 / std::sqrt(sqrLength);
-        unit = Vector3(float(d.x * scale), float(d.y * scale), float(d.z * scale));
-    }
-    return Ray3(ray.vStart, ray.vStart + unit * length);
+    double sqrLength = 0.0;
+    return Ray3(ray.vStart, ray.vStart + Ray3::UnitDirection(ray.vDirection, sqrLength) * length);
 }
 
 // The length of a ray cast at sensors or terrain (a NaN length gives the shortest).
