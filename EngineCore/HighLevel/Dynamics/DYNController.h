@@ -231,6 +231,8 @@ public:
     // joints with one of them: the scene's call before the objects leave it, so that no joint
     // keeps an object that may be gone.
     void RemoveJointsWith(u32 count, const Object* const* objects);
+    // Removes every joint with another object (a joint to the world stays).
+    void RemoveJointsWithOtherObjects();
     // Builds the ODE joints still missing whose other body is built (the space is not used); true
     // when one was built. Joints still missing keep change bit 26 raised, to be tried again.
     bool CreateODEJoints(dxWorld* world, dxSpace* space);

@@ -291,11 +291,16 @@ void DYNController::RemoveAllJoints() {
 
 void DYNController::RemoveJointsWith(u32 count, const Object* const* objects) {
     if (oJoints.GetCount() == 0) return;
-    const bool ownerLeaves = IsAmong(pObject, count, objects);
+    if (IsAmong(pObject, count, objects)) return RemoveJointsWithOtherObjects();
     for (u32 i = oJoints.GetCount(); i-- > 0;) {
         const Object* other = oJoints.GetValueAt(i).pOtherObject;
-        if (other && (ownerLeaves || IsAmong(other, count, objects))) RemoveJoint(oJoints.GetKeyAt(i));
+        if (other && IsAmong(other, count, objects)) RemoveJoint(oJoints.GetKeyAt(i));
     }
+}
+
+void DYNController::RemoveJointsWithOtherObjects() {
+    for (u32 i = oJoints.GetCount(); i-- > 0;)
+        if (oJoints.GetValueAt(i).pOtherObject) RemoveJoint(oJoints.GetKeyAt(i));
 }
 
 void DYNController::DestroyODEJoints() {

@@ -110,14 +110,24 @@ bool SceneDynamicsManager::UpdateObjectCaches() {
     return !aActiveControllers.IsEmpty();
 }
 
-void SceneDynamicsManager::RemoveJointsWith(u32 count, const Object* const* objects) {
-    if (!pScene || count == 0) return;
+namespace {
+template <typename Visit>
+void ForEachSceneDYNController(Scene* scene, Visit visit) {
+    if (!scene) return;
     const Scene::ObjectFastAccessCache::ObjectSet& owners =
-        pScene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kDYNControllers);
-    for (u32 i = 0; i < owners.GetCount(); ++i) {
-        if (DYNController* controller = owners.GetValueAt(i)->GetDYNController())
-            controller->RemoveJointsWith(count, objects);
-    }
+        scene->GetFastAccessCache().Get(Scene::ObjectFastAccessCache::kDYNControllers);
+    for (u32 i = 0; i < owners.GetCount(); ++i)
+        if (DYNController* controller = owners.GetValueAt(i)->GetDYNController()) visit(*controller);
+}
+}  // namespace
+
+void SceneDynamicsManager::RemoveJointsWith(u32 count, const Object* const* objects) {
+    if (count == 0) return;
+    ForEachSceneDYNController(pScene, [&](DYNController& controller) { controller.RemoveJointsWith(count, objects); });
+}
+
+void SceneDynamicsManager::RemoveJointsWithOtherObjects() {
+    ForEachSceneDYNController(pScene, [](DYNController& controller) { controller.RemoveJointsWithOtherObjects(); });
 }
 
 void SceneDynamicsManager::UpdateObjectsBeforeODE(float dt) {

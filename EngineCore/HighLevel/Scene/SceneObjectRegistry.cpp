@@ -130,7 +130,7 @@ bool Scene::RemoveObject(Object* object, bool recursive) {
 bool Scene::RemoveAllObjects() {
     // No particle update may still run on the emitters of the objects about to go.
     if (GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater()) updater->Flush();
-    if (pDynamicsManager) pDynamicsManager->RemoveJointsWith(oObjects.GetCount(), oObjects.GetValues().GetItems());
+    if (pDynamicsManager) pDynamicsManager->RemoveJointsWithOtherObjects();
     for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->SetScene(nullptr);
     oObjects.RemoveAll(true);
     // The sets would otherwise keep addresses of objects that are gone.
