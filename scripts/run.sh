@@ -76,6 +76,6 @@ cat "$build/KVEClient.log"
 cat <<TEXT
 
    The last frame is in $build/demo-frame.png (any image viewer shows it): the menu on the left,
-   the Stage's block beside it. To play the demo in a
-   window on a desktop: $player -f 0 $game
+   the Stage's block beside it. To play the demo in a window on a desktop, where a click on a row
+   of the menu's list takes you to that scene: $player -f 0 $game
 TEXT

@@ -31,12 +31,14 @@ KVEClient_Bool KVEClient_Linux_SaveScreenshot(const char* path) {
     const u32 height = target->pMainContext->iHeight;
     GFXPixelBuffer* frame = nullptr;
     const bool made = width && height && GFXPixelBuffer::Create(width * height, GFXPixelBuffer::kFormatRGBA, &frame);
-    // What the copy does not reach (beyond the viewport) reads as transparent black.
+    // What the copy does not reach (beyond the viewport) reads as black.
     if (made) std::memset(frame->GetPixelData(), 0, static_cast<size_t>(width) * height * 4);
     char reason[128] = "the frame cannot be read";
-    const bool written = made &&
-                         target->CopyToPixelBuffer(frame, 0, 0, static_cast<u16>(width), static_cast<u16>(height)) &&
-                         ImageUtils::WritePNG(path, width, height, frame->GetPixelData(), true, reason, sizeof(reason));
+    const bool copied =
+        made && target->CopyToPixelBuffer(frame, 0, 0, static_cast<u16>(width), static_cast<u16>(height));
+    if (copied) ImageUtils::MakeOpaque(width, height, frame->GetPixelData());
+    const bool written =
+        copied && ImageUtils::WritePNG(path, width, height, frame->GetPixelData(), true, reason, sizeof(reason));
     if (frame) frame->Release();
     if (!written) Log::ErrorF(Log::kCategoryRendering, "Cannot save the screenshot '%s': %s", path, reason);
     return written;

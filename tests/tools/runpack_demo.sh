@@ -31,7 +31,7 @@ expect 0 "^\.\.\. Changing current user scene to : 'Stage'\$" "$tool" --log --fr
 expect 0 "^\.\.\. Director: moved true to Stage, spawn tagged false\$" "$tool" --log --frames 3 "$pack"
 expect 0 '^\.\.\. KVEKernel initialized' "$tool" --log --frames 1 "$pack"
 # Menu instances its HUD and fills its list (tests/data/lua50/menu).
-expect 0 "^\.\.\. Menu: made true, items 3\$" "$tool" --log --frames 1 "$pack"
+expect 0 "^\.\.\. Menu: made true, items 5\$" "$tool" --log --frames 1 "$pack"
 
 # Starts that cannot work.
 expect 1 "runpack: '$work/missing.ypk': no such file" "$tool" "$work/missing.ypk"

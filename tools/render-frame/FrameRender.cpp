@@ -112,7 +112,6 @@ bool RenderWithKernel(Kernel& kernel, const FrameRequest& request, std::vector<u
         return false;
     }
     kernel.SetMainRenderTarget(device->GetMainRenderTarget());
-    device->SetRenderTarget(device->GetMainRenderTarget());
     if (!OpenPack(kernel, request.sPack)) {
         error = "the pack reader refuses '" + request.sPack + "' ('ypktool verify' says why)";
         return false;

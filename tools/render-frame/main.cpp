@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-frame: %s\n", error.c_str());
         return kExitFailure;
     }
+    ImageUtils::MakeOpaque(request.iWidth, request.iHeight, rgba.data());
     char reason[128];
     if (!ImageUtils::WritePNG(output.c_str(), request.iWidth, request.iHeight, rgba.data(), false, reason,
                               sizeof(reason))) {

@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/Player/Linux/PlayerDemoSession.h"
 #include "tests/Player/Linux/PlayerTestEvents.h"
@@ -143,11 +144,48 @@ struct Picture {
         const size_t at = (static_cast<size_t>(p.y) * iWidth + static_cast<size_t>(p.x)) * 3u;
         return {aPixels[at], aPixels[at + 1], aPixels[at + 2]};
     }
+    // How many pixels right of the menu (the right half of the frame) differ from another picture's.
+    int DifferingRightOfTheMenu(const Picture& other) const {
+        int differing = 0;
+        ForEachRightOfTheMenu(other, [&differing](int largest) { differing += largest != 0; });
+        return differing;
+    }
+    // The largest difference of a channel right of the menu.
+    int LargestDifferenceRightOfTheMenu(const Picture& other) const {
+        int most = 0;
+        ForEachRightOfTheMenu(other, [&most](int largest) { most = std::max(most, largest); });
+        return most;
+    }
+    // Calls visit with each pixel's largest channel difference.
+    template <typename Visit>
+    void ForEachRightOfTheMenu(const Picture& other, Visit visit) const {
+        for (unsigned y = 0; y < iHeight; ++y)
+            for (unsigned x = iWidth / 2; x < iWidth; ++x) {
+                const Rgb a = At({static_cast<int>(x), static_cast<int>(y)});
+                const Rgb b = other.At({static_cast<int>(x), static_cast<int>(y)});
+                visit(std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}));
+            }
+    }
 };
+
+// ImageMagick's word on whether every pixel of a picture is opaque.
+bool IsOpaque(const std::string& path) {
+    std::string opaque;
+    return Velmora::Test::RunToolText("identify -format '%[opaque]' '" + path + "'", opaque) &&
+           (opaque == "True" || opaque == "true");
+}
+
+// render-frame's frame of a scene of the demo pack, at the menu's size.
+bool RenderFrame(const std::string& scene, const std::string& path, const char* seconds) {
+    const std::string command = std::string("'") + VELMORA_RENDER_FRAME_TOOL + "' '" + VELMORA_DEMO_GAME_PACK + "' " +
+                                scene + " '" + path + "' " + std::to_string(kMenuWidth) + "x" +
+                                std::to_string(kMenuHeight) + " --seconds " + seconds + " > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
 
 TEST_F(PlayerDemoMenu, ClicksAndTypingReachTheMenuModelInOrder) {
     Start();
-    EXPECT_EQ(Frame(), Lines{"made true, items 3"});
+    EXPECT_EQ(Frame(), Lines{"made true, items 5"});
     ASSERT_TRUE(AwaitFadeIn());
     oRecorder.Clear();
     Lines log;
@@ -182,7 +220,7 @@ TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing)
     PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
     PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
     Start();
-    EXPECT_EQ(Frame(), Lines{"made true, items 3"});
+    EXPECT_EQ(Frame(), Lines{"made true, items 5"});
     ASSERT_TRUE(AwaitFadeIn());
     EXPECT_EQ(Frame(), Lines{});
     const HUDElement* focused = pTree->GetFocusedElement();
@@ -232,7 +270,7 @@ TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
         {"first row", leftOf(choices, DemoMenu::ChoiceRowCentre(0).y), Drawn(DemoMenu::ChoiceEvenBackground())},
         {"second row", leftOf(choices, DemoMenu::ChoiceRowCentre(1).y), Drawn(DemoMenu::ChoiceOddBackground())},
         {"third row", leftOf(choices, DemoMenu::ChoiceRowCentre(2).y), Drawn(DemoMenu::ChoiceEvenBackground())},
-        {"below the rows", leftOf(choices, DemoMenu::ChoiceRowCentre(3).y), Drawn(choices.cBackground)},
+        {"below the rows", leftOf(choices, DemoMenu::ChoiceRowCentre(5).y), Drawn(choices.cBackground)},
         {"edit box", leftOf(DemoMenu::NameEdit(), 0.0f), Drawn(DemoMenu::NameEdit().cBackground)},
     };
     for (const Probe& probe : probes) {
@@ -242,11 +280,13 @@ TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
         EXPECT_NEAR(seen.g, probe.oColour.g, 1);
         EXPECT_NEAR(seen.b, probe.oColour.b, 1);
     }
-    // Right of the panel the Stage's grey block stands in front of its white sky.
-    const Rgb block = picture.At(ToWindow(Vector2(0.125f, 0.0f)));
-    EXPECT_TRUE(block.r == block.g && block.g == block.b && block.r < 128) << block.r << " " << block.g << " " << block.b;
-    const Rgb sky = picture.At(ToWindow(Vector2(0.9f, 0.8f)));
-    EXPECT_EQ(sky.r + sky.g + sky.b, 3 * 255);
+    // Right of the panel the Stage stands textured, as render-frame draws it; the picture is opaque.
+    EXPECT_TRUE(IsOpaque(inProcess));
+    const std::string stage = oFolder / "stage.png";
+    ASSERT_TRUE(RenderFrame("Stage", stage, "0"));
+    Picture drawn;
+    ASSERT_TRUE(drawn.Read(stage));
+    EXPECT_EQ(picture.DifferingRightOfTheMenu(drawn), 0);
 
     // KVEEngine on the same pack, headless, its hundredth frame saved: not one pixel differs.
     const std::string saved = oFolder / "process.png";
@@ -258,6 +298,49 @@ TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
     std::string differing;
     Velmora::Test::RunToolText("compare -metric AE '" + inProcess + "' '" + saved + "' null: 2>&1", differing);
     EXPECT_EQ(differing, "0");
+}
+
+// Each row of the menu names a scene of the demo: picked, the Director moves the user there, and the
+// player draws it right of the menu as render-frame draws it, with its textures. Nothing moves in
+// "Stage": not one pixel differs. On the "Hills" the terrain's shading differs from render-frame's by
+// a few levels at most (render-frame runs no game, and so none of its graphics options). Elsewhere the
+// game's scripts and its simulation move things that render-frame leaves in place: the walker walks,
+// the boxes fall, while the floors and the ground, which cover most of the frame, stay as drawn.
+TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
+    Start();
+    EXPECT_EQ(Frame(), Lines{"made true, items 5"});
+    ASSERT_TRUE(AwaitFadeIn());
+    enum Match { kEqual, kWithinFourLevels, kMostPixels };
+    struct Case {
+        const char* sScene;
+        unsigned iRow;
+        Match eMatch;
+    };
+    const Case cases[] = {{"Hills", 4, kWithinFourLevels}, {"Stage", 0, kEqual}, {"Props", 1, kMostPixels},
+                          {"Walk", 2, kMostPixels},        {"Boxes", 3, kMostPixels}};
+    Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
+    GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sScene);
+        EXPECT_EQ(Click(ToWindow(DemoMenu::InHUD(DemoMenu::Choices(), DemoMenu::ChoiceRowCentre(c.iRow)))),
+                  Lines{"onPick " + std::to_string(c.iRow)});
+        ASSERT_NE(user->GetScene(), nullptr);
+        ASSERT_STREQ(user->GetScene()->GetName().GetText(), c.sScene);
+        // The terrain reads one baked map a frame.
+        Ticks(100);
+        const std::string shot = oFolder / (std::string(c.sScene) + "-player.png");
+        ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(shot.c_str()));
+        EXPECT_TRUE(IsOpaque(shot));
+        const std::string reference = oFolder / (std::string(c.sScene) + "-render-frame.png");
+        ASSERT_TRUE(RenderFrame(c.sScene, reference, "1"));
+        Picture player, drawn;
+        ASSERT_TRUE(player.Read(shot));
+        ASSERT_TRUE(drawn.Read(reference));
+        if (c.eMatch == kEqual) EXPECT_EQ(player.DifferingRightOfTheMenu(drawn), 0);
+        if (c.eMatch == kWithinFourLevels) EXPECT_LE(player.LargestDifferenceRightOfTheMenu(drawn), 4);
+        const int half = kMenuWidth / 2 * kMenuHeight;
+        if (c.eMatch == kMostPixels) EXPECT_LT(player.DifferingRightOfTheMenu(drawn), half / 4);
+    }
 }
 
 }  // namespace

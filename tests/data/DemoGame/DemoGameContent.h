@@ -15,7 +15,9 @@ namespace Test {
 namespace DemoGame {
 
 // The pieces of code of "Director": one compiled chunk each, named after the model.
-inline std::vector<std::string> DirectorCodes() { return {"Handler_onInit", "Handler_onEnterFrame"}; }
+inline std::vector<std::string> DirectorCodes() {
+    return {"Handler_onInit", "Handler_onEnterFrame", "Handler_onGoTo"};
+}
 
 // The pieces of code of "Hero": one compiled chunk each, named after the model.
 inline std::vector<std::string> HeroCodes() {
@@ -24,13 +26,13 @@ inline std::vector<std::string> HeroCodes() {
 }
 
 // "Demo": the default user runs "Hero", "Director" and "Menu", the game refers to the scenes "Arena" and
-// "Stage", and every new user's environment holds a best score of 0.
+// "Stage" and to those the menu leads to, and every new user's environment holds a best score of 0.
 inline RecordBytes GameFile() {
     GamContent c;
     c.iID = 2026;
     c.sString = "Velmora demo";
     c.aAIModels = {"Hero", "Director", "Menu"};
-    c.aScenes = {{"Arena", 0}, {"Stage", 0}};
+    c.aScenes = {{"Arena", 0}, {"Stage", 0}, {"Props", 0}, {"Walk", 0}, {"Boxes", 0}, {"Hills", 0}};
     c.aEnvironment.push_back({"nBestScore", RecordBytes().U8(1).F32(0.0f)});
     // Options 1, 4, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 23, 24 at the game's defaults.
     c.aOptions = {1, 0, 0, 1, 2, 0, 0, 4, 1024, 1, 0, 0, 1, 1, 0};
@@ -60,7 +62,7 @@ inline RecordBytes HeroFile() {
 }
 
 // "Director": the application package's model (tests/data/lua50/app), counting its frames in
-// its one variable.
+// its one variable; the user event "onGoTo", which the menu sends, moves the user to a scene.
 inline RecordBytes DirectorFile() {
     AimModel m;
     AimVariable frames;
@@ -68,7 +70,7 @@ inline RecordBytes DirectorFile() {
     frames.iType = AimLayout::kNumber;
     frames.fNumber = 0.0f;
     m.aVariables = {frames};
-    m.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}};
+    m.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}, {"onGoTo", 2}};
     return AimFile(m, 10);
 }
 

@@ -1,7 +1,8 @@
 // The demo game's menu: the HUD template "Menu" (a panel holding a title label, an OK button, a list
 // and a name edit box, faded in by its initial action) in a dynamic font of the system's "DejaVu
-// Sans", and the default user's second model "Menu", which instances it on the scene "Stage" and logs
-// what the components send it. The layout and colours are kept here so that the tests can find the
+// Sans", and the default user's third model "Menu", which instances it on the scene "Stage", logs
+// what the components send it and hands the scene picked in its list to "Director", which moves the
+// user there. The layout and colours are kept here so that the tests can find the
 // components on screen and the colours they are drawn in; DemoMenu.cpp writes the template and the
 // font through the engine's own savers, and the model's file with the test-side writer.
 #pragma once
@@ -42,9 +43,9 @@ constexpr unsigned kFadeMilliseconds = 50;
 // Half-transparent red over the panel.
 inline Part Title() { return {"Title", Vector2(0.0f, 0.75f), Vector2(1.8f, 0.3f), GFXColor(0xFF000080u)}; }
 inline Part OkButton() { return {"Ok", Vector2(0.0f, 0.35f), Vector2(1.2f, 0.3f), GFXColor(0x207020FFu)}; }
-// Rows a quarter of the list high: the model adds three.
-inline Part Choices() { return {"Choices", Vector2(0.0f, -0.2f), Vector2(1.6f, 0.6f), GFXColor(0x303030FFu)}; }
-constexpr float kChoiceHeight = 0.25f;
+// Rows a sixth of the list high: the model adds five, the names of the scenes the menu leads to.
+inline Part Choices() { return {"Choices", Vector2(0.0f, -0.2f), Vector2(1.6f, 0.7f), GFXColor(0x303030FFu)}; }
+constexpr float kChoiceHeight = 1.0f / 6.0f;
 inline GFXColor ChoiceOddBackground() { return GFXColor(0x505050FFu); }
 inline GFXColor ChoiceEvenBackground() { return GFXColor(0x404040FFu); }
 inline GFXColor ChoiceSelectedBackground() { return GFXColor(0x604010FFu); }

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Velmora {
@@ -164,7 +165,15 @@ bool GFXTexture::CreateFromMemory(Format format, Usage usage, u32 flags, u16 wid
         }
     }
 
-    if (created) created = CreateDeviceObject(*device, data, dataFormat);
+    if (created && !CreateDeviceObject(*device, data, dataFormat)) {
+        // A texture without its device object draws as the white stand-in: never in silence.
+        const String& name = GetName();
+        Log::WarningF(Log::kCategoryRendering, "Texture \"%s\" (%u x %u) : the device could not create it%s",
+                      name.IsEmpty() ? "(unnamed)" : name.GetText(), static_cast<unsigned>(width),
+                      static_cast<unsigned>(height),
+                      GFXDeviceContext::GetCurrent() ? "" : " (no graphics context is current)");
+        created = false;
+    }
     if (!created) {
         iFormat = kFormatNone;
         eUsage = kUsageStatic;

@@ -157,6 +157,9 @@ public:
     // most reasonSize bytes with its terminator).
     static bool WritePNG(const char* path, u32 width, u32 height, const u8* rgba, bool bottomRowFirst,
                          char* reason = nullptr, u32 reasonSize = 0);
+    // Sets the alpha of width x height 4-byte R, G, B, A pixels to 255. A frame's alpha is the
+    // renderer's working storage (soft shadows keep theirs there), so a picture of it is made opaque.
+    static void MakeOpaque(u32 width, u32 height, u8* rgba);
 
     // Worker threads that decode one image held in memory. The owner fills the fields (counted
     // blocks, which the worker then owns), calls Start, and reads pOutput once IsRunning is false.

@@ -1,4 +1,5 @@
-// The PNG writer of the image codecs, over libpng's simplified interface.
+// The PNG writer of the image codecs, over libpng's simplified interface, and the opaque frame
+// pictures it writes.
 #include <png.h>
 
 #include <cstdio>
@@ -29,6 +30,11 @@ bool ImageUtils::WritePNG(const char* path, u32 width, u32 height, const u8* rgb
     if (failure && reason && reasonSize) std::snprintf(reason, reasonSize, "%s", failure);
     png_image_free(&image);
     return failure == nullptr;
+}
+
+void ImageUtils::MakeOpaque(u32 width, u32 height, u8* rgba) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    for (size_t i = 3; i < bytes; i += 4) rgba[i] = 0xFF;
 }
 
 }  // namespace EngineCore

@@ -190,6 +190,9 @@ bool GFXDevice::Init(u16 windowX, u16 windowY, u16 width, u16 height, bool fullS
                 lowRenderLevel, lowestRenderLevel);
     if (IsInitialized()) {
         if (GFXRenderTarget* target = oInternal.pMainRenderTarget) {
+            // The main target stays current between frames, so that whatever a game makes outside
+            // the drawing (textures, buffers, programs) finds its context.
+            SetRenderTarget(target);
             target->EnableFSFXSupport(fullScreenEffects);
             target->EnableFSAASupport(fullScreenEffects);
         }

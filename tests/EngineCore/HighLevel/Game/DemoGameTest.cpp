@@ -96,12 +96,16 @@ TEST_F(DemoGameTest, LoadsThroughTheGameFactoryFromThePack) {
     ASSERT_TRUE(hero->SearchReferencedScripts(scripts));
     EXPECT_EQ(scripts.GetCount(), 9u);
 
-    ASSERT_EQ(game->GetReferencedSceneCount(), 2u);
-    EXPECT_NE(game->GetReferencedScene(Crc32::Compute("Arena")), nullptr);
-    EXPECT_NE(game->GetReferencedScene(Crc32::Compute("Stage")), nullptr);
+    ASSERT_EQ(game->GetReferencedSceneCount(), 6u);
+    for (const char* scene : {"Arena", "Stage", "Props", "Walk", "Boxes", "Hills"})
+        EXPECT_NE(game->GetReferencedScene(Crc32::Compute(scene)), nullptr) << scene;
     EXPECT_TRUE(game->LoadAllReferencedScenes());
-    // Without a graphics device the textures of "Stage" say so and load later; nothing else warns.
-    for (const std::string& warning : Warnings()) EXPECT_EQ(warning, "Graphic device not initialized");
+    // Without a graphics device the scenes' textures say so and load later, and without a sound device
+    // the bell's two sounds in "Props" cannot load; nothing else warns.
+    for (const std::string& warning : Warnings())
+        EXPECT_TRUE(warning == "Graphic device not initialized" || warning == "Could not load resource 'Ding'" ||
+                    warning == "Could not load resource 'Dong'")
+            << warning;
     Warnings().clear();
     const AIVariable* best = game->GetPlayerInitialEnvironmentVariable("nBestScore");
     ASSERT_NE(best, nullptr);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
 
 namespace Velmora {
@@ -292,6 +293,26 @@ TEST_F(TextureGL, WhiteImageAndGeneratedLevels) {
     EXPECT_EQ(ReadRGBA(*levels, 0, 4, 2), pixels);
     EXPECT_EQ(ReadRGBA(*levels, 1, 2, 1), std::vector<u8>({10, 20, 30, 40, 30, 60, 90, 120}));
     EXPECT_EQ(ReadRGBA(*levels, 2, 1, 1), std::vector<u8>({20, 40, 60, 80}));
+}
+
+// The started device keeps its main target current, so a texture made between frames has its
+// context; one made with no context current fails and says which, and why.
+TEST_F(TextureGL, CreationNeedsTheContextTheStartedDeviceKeepsCurrent) {
+    ASSERT_EQ(Device().oInput.pCurrentRenderTarget, Device().GetMainRenderTarget());
+    ASSERT_NE(GFXDeviceContext::GetCurrent(), nullptr);
+    const u8 pixels[4 * 4 * 4] = {};
+    TextureHolder made = NewTexture();
+    made->SetName(String("Made"));
+    EXPECT_TRUE(made->CreateFromMemory(T::kFormatR8G8B8A8, T::kUsageStatic, 0, 4, 4, 1, pixels, 1, 0));
+    EXPECT_NE(made->GetDeviceHandle(), 0u);
+
+    ASSERT_TRUE(Device().SetRenderTarget(nullptr));
+    TextureHolder lost = NewTexture();
+    lost->SetName(String("Lost"));
+    EXPECT_FALSE(lost->CreateFromMemory(T::kFormatR8G8B8A8, T::kUsageStatic, 0, 4, 4, 1, pixels, 1, 0));
+    EXPECT_EQ(lost->GetDeviceHandle(), 0u);
+    EXPECT_TRUE(Warned("Texture \"Lost\" (4 x 4) : the device could not create it (no graphics context is current)"));
+    ASSERT_TRUE(Device().SetRenderTarget(Device().GetMainRenderTarget()));
 }
 
 // Flag bit 0 lets GL compress 8-bit RGB and RGBA pixels, but never into a rectangle texture.

@@ -93,7 +93,9 @@ TEST_F(GFXDeviceInit, NullDeviceStartsAndStopsWithItsLinesInOrder) {
     GFXRenderTarget* target = device.GetMainRenderTarget();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target, device.oInput.pWindowRenderTarget);
-    EXPECT_EQ(target->GetRefCount(), 2u);
+    // Held as the window's target, the main one and the current one.
+    EXPECT_EQ(target, device.oInput.pCurrentRenderTarget);
+    EXPECT_EQ(target->GetRefCount(), 3u);
     EXPECT_EQ(target->iX, 10);
     EXPECT_TRUE(target->bCreationFlag);
     ASSERT_NE(target->pMainContext, nullptr);
