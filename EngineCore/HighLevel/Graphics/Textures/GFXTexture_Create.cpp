@@ -166,12 +166,14 @@ bool GFXTexture::CreateFromMemory(Format format, Usage usage, u32 flags, u16 wid
     }
 
     if (created && !CreateDeviceObject(*device, data, dataFormat)) {
-        // A texture without its device object draws as the white stand-in: never in silence.
+        // A texture without its device object draws as the white stand-in: never in silence (the
+        // null back end makes no device objects of some kinds, by design).
         const String& name = GetName();
-        Log::WarningF(Log::kCategoryRendering, "Texture \"%s\" (%u x %u) : the device could not create it%s",
-                      name.IsEmpty() ? "(unnamed)" : name.GetText(), static_cast<unsigned>(width),
-                      static_cast<unsigned>(height),
-                      GFXDeviceContext::GetCurrent() ? "" : " (no graphics context is current)");
+        if (device->GetDriver() == GFXDevice::kDriverGL)
+            Log::WarningF(Log::kCategoryRendering, "Texture \"%s\" (%u x %u) : the device could not create it%s",
+                          name.IsEmpty() ? "(unnamed)" : name.GetText(), static_cast<unsigned>(width),
+                          static_cast<unsigned>(height),
+                          GFXDeviceContext::GetCurrent() ? "" : " (no graphics context is current)");
         created = false;
     }
     if (!created) {

@@ -162,7 +162,8 @@ TEST_F(TGAGL, SizesSlicesAndRefusals) {
         // are asked for as well, and refused by this device, whose volumes are powers of two.
         {"31 slices", TGAWithFooter(tall, 0, TGASliceBlock(31)), 4096, true, 64, 16, 31, {}},
         {"7 slices", TGAWithFooter(tall, 0, TGASliceBlock(7)), 4096, false, 0, 0, 0,
-         {"GFXDevice: cannot create a 3D texture of 64 x 73 x 7 with 1 levels"}},
+         {"GFXDevice: cannot create a 3D texture of 64 x 73 x 7 with 1 levels",
+          "Texture \"(unnamed)\" (64 x 73) : the device could not create it"}},
         {"512 slices", TGAWithFooter(tall, 0, TGASliceBlock(512)), 4096, true, 64, 1, 512, {}},
         {"1024 slices", TGAWithFooter(tall, 0, TGASliceBlock(1024)), 4096, true, 64, 512, 1, {}},
         {"block cut by the end", TGAWithFooter(tall, cutOffset, TGASliceBlock(8)), 4096, true, 64,

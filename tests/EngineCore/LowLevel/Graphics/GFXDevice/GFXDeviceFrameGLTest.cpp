@@ -229,7 +229,9 @@ std::vector<std::string> StencilRows() {
 TEST(DeviceStereoStencil, EvenRowsOrColumnsGetTheirStencilInverted) {
     GFXDevice device;
     ASSERT_TRUE(device.Init(0, 0, 8, 5, false, true, 0, false, nullptr, false, false, false, false));
-    // No target has been made current through the device yet.
+    // The started device keeps its main target current; without a current target nothing is prepared.
+    ASSERT_EQ(device.oInput.pCurrentRenderTarget, device.GetMainRenderTarget());
+    ASSERT_TRUE(device.SetRenderTarget(nullptr));
     EXPECT_FALSE(device.PrepareStencilForStereoRendering(true));
     ASSERT_TRUE(device.SetRenderTarget(device.GetMainRenderTarget()));
 
