@@ -47,8 +47,8 @@ uint32_t EntryKey(const std::string& name);
 struct PluginFolderFiles {
     std::string sName;
     std::string sDisplayName;
-    std::string sLibrary;      // the file whose bytes are the library
-    std::string sLibraryName;  // the manifest's library file name
+    std::string sLibrary;               // the file whose bytes are the library
+    std::string sLibraryName;           // the manifest's library file name
     std::string sCertificate = "leaf";  // in the manifest; "" none, "empty" no text
     std::string sSigner = "leaf";       // whose key signs its record; "" no record
     std::string sSignedFolder;          // the folder the record names the library in, when not sName

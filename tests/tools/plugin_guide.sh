@@ -63,7 +63,9 @@ def section(body): return struct.pack("<I", len(body)) + body
 body = struct.pack("<I", 0x51) + text("Words") + b"\0"        # identifier, name, flags
 body += struct.pack("<I", 0) + text("") + text("")            # models of the user, main object, camera
 body += struct.pack("<III", 0, 0, 0)                          # scenes, resources, models
-body += section(struct.pack("<I", 0)) + section(b"\0" * 60)   # environment, options
+options = [0] * 15
+options[8] = 1024                                             # a 1024 shadow buffer
+body += section(struct.pack("<I", 0)) + section(struct.pack("<15I", *options))  # environment, options
 body += section(b"") + section(struct.pack("<I", 1) + text("Words")) + section(struct.pack("<II", 0, 0))
 open(sys.argv[1], "wb").write(text("WbX") + bytes([18]) + body)
 END

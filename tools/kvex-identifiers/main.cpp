@@ -46,7 +46,8 @@ int main(int argumentCount, char** arguments) {
     std::fprintf(file, "\n// Known to the engine's table but never offered, as no function has them:\n");
     for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
         const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-        if (!row.szFunction) std::fprintf(file, "//   0x%08Xu (reserved in the %s range)\n", row.iIdentifier, row.szPackage);
+        if (!row.szFunction)
+            std::fprintf(file, "//   0x%08Xu (reserved in the %s range)\n", row.iIdentifier, row.szPackage);
     }
     std::fprintf(file, "\n}  // namespace AIEngineAPIIdentifier\n\nnamespace AIConstantValue {\n");
 #define KVEX_CONSTANTS_BEGIN(package) std::fprintf(file, "namespace %s {\n", #package);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,7 +44,10 @@ std::vector<std::string>& WarningLines() {
     static std::vector<std::string> lines;
     return lines;
 }
-void RecordWarning(int, const char* text) { WarningLines().push_back(text); }
+// The GL extensions this machine's driver lacks are the graphics device's own affair.
+void RecordWarning(int, const char* text) {
+    if (std::strncmp(text, "GL Extension Not Found", 22) != 0) WarningLines().push_back(text);
+}
 
 // The game plug-in as the Echo folder of a pack, signed by the test leaf.
 PluginFolderFiles EchoFolder() {
@@ -73,16 +77,22 @@ protected:
         PakFile::EnableExternalPlugins(false);
     }
 
+    // A game file of the identifier and name given that references the plug-in of that name; its
+    // options are the editor's defaults where a zero would not do (a 1024 shadow buffer).
+    static std::string GameFile(Velmora::EngineCore::u32 identifier, const std::string& name) {
+        Velmora::Test::GamContent content;
+        content.iID = identifier;
+        content.sString = name;
+        content.aPlugins = {name};
+        content.aOptions = {0, 0, 0, 0, 0, 0, 0, 0, 1024};
+        return Velmora::Test::AsText(Velmora::Test::GamFile(content, 18));
+    }
     // A pack of the game Echo (its identifier given) that references the plug-in Echo and carries
     // the folder's entries; its "file://" URL.
     std::string EchoPack(const std::string& name, Velmora::EngineCore::u32 identifier,
                          const std::vector<TestEntry>& plugin) {
-        Velmora::Test::GamContent content;
-        content.iID = identifier;
-        content.sString = "Echo";
-        content.aPlugins = {"Echo"};
         std::vector<TestEntry> entries = plugin;
-        entries.push_back({"Games/Echo.gam", Velmora::Test::AsText(Velmora::Test::GamFile(content, 18))});
+        entries.push_back({"Games/Echo.gam", GameFile(identifier, "Echo")});
         oFolder.WriteFile(name, Velmora::Test::MakePack(Velmora::Tools::PackWriter::Options(), entries));
         return "file://" + oFolder / name;
     }
@@ -168,8 +178,7 @@ TEST_F(ClientEnginePluginsTest, ARefusedPluginSaysWhyAndTheGameRunsWithoutIt) {
         std::string sWarning;
     } cases[] = {
         {"not signed", unsignedFolder, true, "Native plug-in Plugins/Echo is not signed: its files are not extracted"},
-        {"no trust store", EchoFolder(), false,
-         "PluginTrustStore is not set: native plug-ins are not loaded (Echo)"},
+        {"no trust store", EchoFolder(), false, "PluginTrustStore is not set: native plug-ins are not loaded (Echo)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -193,17 +202,14 @@ TEST_F(ClientEnginePluginsTest, APluginBuiltFromTheInstalledHeadersAloneRoundTri
                       Velmora::Test::PluginFolderManifestText("Words", "libWords.so", "") + "</manifest>\n");
     oFolder.WriteFile("author/" + library, TemporaryFolder::ReadFile(VELMORA_SDK_TEST_PLUGIN_LIBRARY));
     std::string output;
-    ASSERT_TRUE(Velmora::Test::RunToolText("python3 " VELMORA_SIGN_PLUGIN_SCRIPT " '" + oFolder / "author/Plugins/Words" +
-                                               "' '" + oSigner.Path("leaf.pem") + "' '" + oSigner.Path("leaf.key") + "'",
+    ASSERT_TRUE(Velmora::Test::RunToolText("python3 " VELMORA_SIGN_PLUGIN_SCRIPT " '" +
+                                               oFolder / "author/Plugins/Words" + "' '" + oSigner.Path("leaf.pem") +
+                                               "' '" + oSigner.Path("leaf.key") + "'",
                                            output));
     std::vector<TestEntry> entries;
     for (const std::string& name : {manifest, library})
         entries.push_back({name, TemporaryFolder::ReadFile(oFolder / ("author/" + name))});
-    Velmora::Test::GamContent content;
-    content.iID = 0x51;
-    content.sString = "Words";
-    content.aPlugins = {"Words"};
-    entries.push_back({"Games/Words.gam", Velmora::Test::AsText(Velmora::Test::GamFile(content, 18))});
+    entries.push_back({"Games/Words.gam", GameFile(0x51, "Words")});
     oFolder.WriteFile("Words.ypk", Velmora::Test::MakePack(Velmora::Tools::PackWriter::Options(), entries));
 
     Game* game = Run("file://" + oFolder / "Words.ypk");
@@ -219,7 +225,7 @@ TEST_F(ClientEnginePluginsTest, APluginBuiltFromTheInstalledHeadersAloneRoundTri
         KVEX::AIVariable result = {};
         const int count = stack->GetNativePluginFunctionAt(index)->pFunction(1, &argument, &result);
         return count == 1 && result.iTag == KVEX::AIVariable::kTagString ? std::string(result.GetStringValue())
-                                                                          : std::string("<no text>");
+                                                                         : std::string("<no text>");
     };
     EXPECT_STREQ(stack->GetNativePluginFunctionAt(0)->szName, "reverse");
     EXPECT_EQ(call(0, "plug-in"), "ni-gulp");

@@ -158,8 +158,7 @@ void PakFilePlugins::HandlePlugin(u32 manifestKey) {
 }
 
 void PakFilePlugins::WarnUnsigned(const String& folder) {
-    Log::WarningF(Log::kCategoryNone, "Native plug-in %s is not signed: its files are not extracted",
-                  folder.GetText());
+    Log::WarningF(Log::kCategoryNone, "Native plug-in %s is not signed: its files are not extracted", folder.GetText());
 }
 
 bool PakFilePlugins::VerifyRecord(const PluginManifest& manifest, const PluginManifest::Record& record,
