@@ -181,6 +181,9 @@ bool ClientEngine::LoadPackFile(const String& packURL) {
         Log::ErrorF(kApplicationLogCategory, "%s : %s", text.GetText(), gameName.GetText());
         return false;
     }
+    // The game finds its plug-ins where the pack put them (the game's own folder below the work
+    // path, or beside the pack with external plug-ins); a pack without plug-ins leaves it be.
+    if (!pluginsPath.IsEmpty()) pGame->SetPluginsFolder(pluginsPath);
 
     ApplyGameOptions();
     SetApplicationWorkFolder(packURL);

@@ -120,5 +120,24 @@ std::string TestSigner::SignedManifestOfText(const std::string& text, const std:
     return BuildManifest(manifest);
 }
 
+std::vector<TestEntry> TestSigner::PluginFolderEntries(const PluginFolderFiles& folder, bool variant) const {
+    const std::string library = TemporaryFolder::ReadFile(folder.sLibrary);
+    EXPECT_FALSE(library.empty()) << folder.sLibrary;
+    const std::string root = "Plugins/" + folder.sName + "/";
+    std::string element;
+    if (folder.sCertificate == "empty")
+        element = "    <certificate></certificate>\n";
+    else if (!folder.sCertificate.empty())
+        element = "    <certificate>\n" + CertificateBody(Certificate(folder.sCertificate), "      ") +
+                  "    </certificate>\n";
+    const std::string text = PluginFolderManifestText(folder.sDisplayName, folder.sLibraryName, element);
+    const std::string signedFolder = folder.sSignedFolder.empty() ? folder.sName : folder.sSignedFolder;
+    const std::string entry = "Plugins/" + signedFolder + "/Contents/Linux/" + folder.sLibraryName;
+    const std::string manifest = folder.sSigner.empty()
+                                     ? text + "</manifest>\n"
+                                     : SignedManifestOfText(text, folder.sSigner, {{entry, library}}, variant, false);
+    return {{root + "Manifest.xml", manifest}, {root + "Contents/Linux/" + folder.sLibraryName, library}};
+}
+
 }  // namespace Test
 }  // namespace Velmora

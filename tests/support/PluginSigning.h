@@ -42,6 +42,18 @@ std::string PluginFolderManifestText(const std::string& pluginName, const std::s
 // The CRC-32 key of an entry name.
 uint32_t EntryKey(const std::string& name);
 
+// A plug-in folder Plugins/<sName>/ as a pack carries it: its manifest (naming the library for Linux
+// x86_64) with a signed record over the library, and the library.
+struct PluginFolderFiles {
+    std::string sName;
+    std::string sDisplayName;
+    std::string sLibrary;               // the file whose bytes are the library
+    std::string sLibraryName;           // the manifest's library file name
+    std::string sCertificate = "leaf";  // in the manifest; "" none, "empty" no text
+    std::string sSigner = "leaf";       // whose key signs its record; "" no record
+    std::string sSignedFolder;          // the folder the record names the library in, when not sName
+};
+
 class TestSigner {
 public:
     explicit TestSigner(const std::string& folder) : sFolder(folder) {}
@@ -61,6 +73,10 @@ public:
     // The same with the XML text given (before "</manifest>").
     std::string SignedManifestOfText(const std::string& text, const std::string& signer,
                                      const std::vector<TestEntry>& files, bool variant, bool lengthPrefixed) const;
+
+    // The folder's two entries: the manifest, its record's signature masked unless variant, and
+    // the library.
+    std::vector<TestEntry> PluginFolderEntries(const PluginFolderFiles& folder, bool variant) const;
 
 private:
     std::string sFolder;

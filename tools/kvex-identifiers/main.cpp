@@ -1,5 +1,6 @@
-// Writes the header of native identifiers for plug-in authors: one constant per function of the
-// native API table, named package_function, with the identifier under which the engine offers it,
+// Writes the header of native identifiers for plug-in authors: one constant per function the native
+// API table offers, named package_function, with the identifier under which the engine offers it
+// (the identifiers reserved in a package's range are listed in a comment),
 // and the plug-ins' own copies of the script packages' constants (KVEX::AIConstantValue::math::kPi).
 // Usage: kvex-identifiers OUTPUT.h
 #include <cstdio>
@@ -36,10 +37,17 @@ int main(int argumentCount, char** arguments) {
                  "#pragma once\n\n"
                  "namespace KVEX {\n"
                  "namespace AIEngineAPIIdentifier {\n\n");
+    // Only the functions the engine offers: a plug-in waits for no other.
     for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
         const AINativeAPIRow& row = GetAINativeAPIRow(slot);
-        if (!row.szFunction) continue;
+        if (!row.bNative) continue;
         std::fprintf(file, "constexpr unsigned int %s_%s = 0x%08Xu;\n", row.szPackage, row.szFunction, row.iIdentifier);
+    }
+    std::fprintf(file, "\n// Known to the engine's table but never offered, as no function has them:\n");
+    for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
+        const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+        if (!row.szFunction)
+            std::fprintf(file, "//   0x%08Xu (reserved in the %s range)\n", row.iIdentifier, row.szPackage);
     }
     std::fprintf(file, "\n}  // namespace AIEngineAPIIdentifier\n\nnamespace AIConstantValue {\n");
 #define KVEX_CONSTANTS_BEGIN(package) std::fprintf(file, "namespace %s {\n", #package);

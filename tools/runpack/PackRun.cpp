@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -17,6 +19,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
+#include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Velmora {
@@ -60,12 +63,14 @@ bool StartGraphics(Kernel& kernel) {
     return true;
 }
 
-// Opens the pack and hands it to the file manager; gameName becomes the name of its game file.
-bool OpenPack(Kernel& kernel, const char* path, String& gameName) {
+// Opens the pack and hands it to the file manager; gameName becomes the name of its game file. With
+// a plug-ins folder the pack's verified plug-ins are extracted below it, and pluginsFolder becomes
+// the folder the game finds them in (empty when the pack has none).
+bool OpenPack(Kernel& kernel, const char* path, String& gameName, String* pluginsFolder) {
     PakFile* pak = nullptr;
     if (!Alloc(pak, true, kPackRunSourcePath, __LINE__, 0)) return false;
     gameName = kernel.GetGameFactory()->GetGameFolder();
-    if (!pak->LoadPakFile(String(path), false, &gameName, String("gam"), 0, false)) {
+    if (!pak->LoadPakFile(String(path), false, &gameName, String("gam"), 0, false, pluginsFolder)) {
         Free(pak);
         return false;
     }
@@ -74,7 +79,7 @@ bool OpenPack(Kernel& kernel, const char* path, String& gameName) {
     return true;
 }
 
-Game* LoadGame(Kernel& kernel, const char* path) {
+Game* LoadGame(Kernel& kernel, const char* path, const std::string& pluginsFolder) {
     struct stat status;
     if (stat(path, &status) != 0) {
         Report(path, "%s", errno == ENOENT ? "no such file" : std::strerror(errno));
@@ -95,7 +100,8 @@ Game* LoadGame(Kernel& kernel, const char* path) {
         return nullptr;
     }
     String gameName;
-    if (!OpenPack(kernel, path, gameName)) {
+    String plugins(pluginsFolder.c_str());
+    if (!OpenPack(kernel, path, gameName, pluginsFolder.empty() ? nullptr : &plugins)) {
         Report(path, "the pack reader refuses it ('ypktool verify' says why)");
         return nullptr;
     }
@@ -105,15 +111,28 @@ Game* LoadGame(Kernel& kernel, const char* path) {
     }
     Game* game = kernel.GetGameFactory()->GetGame(gameName);
     if (!game) Report(path, "its game '%s' does not load", gameName.GetText());
+    if (game && !pluginsFolder.empty() && !plugins.IsEmpty()) game->SetPluginsFolder(plugins);
     return game;
 }
 
 }  // namespace
 
-bool PackRun::Run(const char* path, u32 frames, Result& result) {
+bool PackRun::Run(const char* path, u32 frames, const char* trustStore, Result& result) {
     Kernel& kernel = *Kernel::GetInstance();
     kernel.Init(Kernel::kModeRuntime);
-    Game* game = LoadGame(kernel, path);
+    // The plug-ins' temporary folder, removed once the engine is down.
+    std::string pluginsFolder;
+    if (trustStore) {
+        CodeSigning::SetTrustStorePath(String(trustStore));
+        char folder[] = "/tmp/runpack-plugins-XXXXXX";
+        if (!mkdtemp(folder)) {
+            Report(path, "no folder for its plug-ins: %s", std::strerror(errno));
+            kernel.Shutdown();
+            return false;
+        }
+        pluginsFolder = std::string(folder) + "/";
+    }
+    Game* game = LoadGame(kernel, path, pluginsFolder);
     const bool started = game && game->Run();
     if (game && !started) Report(path, "its game '%s' does not start", game->GetName().GetText());
     for (result.iFrames = 0; started && result.iFrames < frames && game->IsRunning(); ++result.iFrames)
@@ -129,6 +148,10 @@ bool PackRun::Run(const char* path, u32 frames, Result& result) {
         game->Release();
     }
     kernel.Shutdown();
+    if (!pluginsFolder.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(pluginsFolder, error);
+    }
     return started;
 }
 

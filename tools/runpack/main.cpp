@@ -18,7 +18,7 @@ constexpr int kExitFailure = 1;  // the pack or its game does not load
 constexpr int kExitUsage = 2;    // the command line is wrong
 constexpr u32 kDefaultFrames = 100;
 
-const char* const kUsage = "usage: runpack PACK [--frames N] [--log]\n";
+const char* const kUsage = "usage: runpack PACK [--frames N] [--log] [--trust-store FILE]\n";
 
 const char* const kHelp =
     "Runs the game of the .ypk pack PACK as the player starts it, without a window: the engine\n"
@@ -28,6 +28,11 @@ const char* const kHelp =
     "\n"
     "  --frames N   frames to run, 1 or more (default 100); fewer when the game stops itself\n"
     "  --log        print every line of the engine's log, not only its warnings and errors\n"
+    "  --trust-store FILE\n"
+    "               load the game's native plug-ins as the player does with this\n"
+    "               \"PluginTrustStore\" (a PEM file of the authorities their certificates chain\n"
+    "               to): the pack's verified plug-ins are extracted into a temporary folder,\n"
+    "               removed at the end. Without it no plug-in loads.\n"
     "\n"
     "Log lines are printed as the log file has them, without the time: '...' a message, '!!!' a\n"
     "warning, 'XXX' an error. The last line gives the frames run, the functions of the game's\n"
@@ -58,6 +63,7 @@ int main(int argc, char** argv) {
     const char* pack = nullptr;
     u32 frames = kDefaultFrames;
     bool log = false;
+    const char* trustStore = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
@@ -70,6 +76,9 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argument, "--log") == 0) {
             log = true;
+        } else if (std::strcmp(argument, "--trust-store") == 0) {
+            if (i + 1 >= argc || !argv[i + 1][0]) return Usage("--trust-store needs a file");
+            trustStore = argv[++i];
         } else if (argument[0] == '-' && argument[1] != 0) {
             std::fprintf(stderr, "runpack: no option '%s'\n%s", argument, kUsage);
             return kExitUsage;
@@ -83,7 +92,7 @@ int main(int argc, char** argv) {
 
     LogPrinter::Install(log);
     PackRun::Result result;
-    const bool ran = PackRun::Run(pack, frames, result);
+    const bool ran = PackRun::Run(pack, frames, trustStore, result);
     LogPrinter::Uninstall();
     if (!ran) return kExitFailure;
     const u32 errors = result.iScriptErrors + LogPrinter::GetErrorCount();

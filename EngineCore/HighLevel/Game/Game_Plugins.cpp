@@ -212,6 +212,12 @@ bool Game::RegisterNativePlugin(const String& name) {
         Log::WarningF(Log::kCategoryLoadSave, "Invalid native plugin name : %s", name.GetText());
         return false;
     }
+    // Without a trust store no plug-in's certificate can verify.
+    if (CodeSigning::GetTrustStorePath().IsEmpty()) {
+        Log::WarningF(Log::kCategoryLoadSave, "PluginTrustStore is not set: native plug-ins are not loaded (%s)",
+                      name.GetText());
+        return false;
+    }
     const PluginInfo empty = {nullptr, nullptr, String()};
     if (!hNativePlugins.Add(name, empty) || !hNativePlugins.SearchIndex(name, index)) return false;
     String folder(sPluginsFolder);

@@ -72,10 +72,16 @@ struct SlotIndex {
     bool bUnique;
 };
 
+// The identifiers the table knows: those of the functions with a native binding, and those reserved
+// in a package's range. A script function without a binding keeps its row (and its package's order)
+// but no identifier a plug-in could wait on.
+constexpr bool IsKnownRow(const AINativeAPIRow& row) { return row.bNative || !row.szFunction; }
+
 constexpr SlotIndex MakeSlotIndex() {
     SlotIndex index{};
     index.bUnique = true;
     for (u32 slot = 0; slot < kRowCount; ++slot) {
+        if (!IsKnownRow(kRows[slot])) continue;
         const u32 identifier = kRows[slot].iIdentifier;
         u32 bucket = Bucket(identifier);
         while (index.aEntries[bucket].iSlotPlusOne != 0) {
@@ -94,7 +100,7 @@ constexpr u32 kAINativeAPISlotCount = AINativeAPIRowTable::kRowCount;
 
 inline const AINativeAPIRow& GetAINativeAPIRow(u32 slot) { return AINativeAPIRowTable::kRows[slot]; }
 
-// The slot of an identifier, kInvalidIndex for one the table does not know.
+// The slot of an identifier, kInvalidIndex for one the table does not know (IsKnownRow).
 inline u32 FindAINativeAPISlot(u32 identifier) {
     using namespace AINativeAPIRowTable;
     for (u32 bucket = Bucket(identifier);; bucket = (bucket + 1) & kBucketMask) {

@@ -68,6 +68,9 @@ void PakFilePlugins::Run(PakFile& pak, const Array<u32, 0>& manifests, bool vari
         pluginDir.Empty();
         return;
     }
+    // Without a trust store no signature can verify: the plug-ins stay in the pack, and the game
+    // says why when it is asked for one.
+    const bool checked = !CodeSigning::GetTrustStorePath().IsEmpty();
     const bool wasServing = pak.bUsePakSystem;
     pak.bUsePakSystem = true;
     // Targets and the returned folder are joined the same way, whether or not the folder given
@@ -77,7 +80,7 @@ void PakFilePlugins::Run(PakFile& pak, const Array<u32, 0>& manifests, bool vari
     const bool write = PakFile::PluginsExtractionEnabled() && !PakFile::ExternalPluginsEnabled();
     PakFilePlugins step(pak, variant, write, pluginDir);
     if (write && !variant && gameName && !gameName->IsEmpty()) step.AppendGameFolder(*gameName, pluginDir);
-    for (u32 i = 0; i < manifests.GetCount(); ++i) step.HandlePlugin(manifests[i]);
+    for (u32 i = 0; checked && i < manifests.GetCount(); ++i) step.HandlePlugin(manifests[i]);
     pluginDir += kPluginsFolder;
     pak.bUsePakSystem = wasServing;
 }
@@ -131,19 +134,35 @@ void PakFilePlugins::HandlePlugin(u32 manifestKey) {
     }
     // Only signed plug-ins are laid out: one without records, certificate or a checked signature
     // is passed over.
-    if (layout == PluginManifest::kUnsigned || manifest.GetCertificate().IsEmpty()) return;
+    const String folder = name.Left(static_cast<u32>(slash - name.GetText()));
+    if (layout == PluginManifest::kUnsigned || manifest.GetCertificate().IsEmpty()) {
+        WarnUnsigned(folder);
+        return;
+    }
     hVerified.RemoveAll(false);
     bool signedRecord = false;
     PluginManifest::Record record;
     while (manifest.NextRecord(record)) {
         if (record.iType != PluginManifest::kVerifiedRecordType || record.iKeyCount == 0) continue;
-        if (!record.bSignatureInside || !VerifyRecord(manifest, record)) return;
+        if (!record.bSignatureInside) {
+            WarnUnsigned(folder);
+            return;
+        }
+        if (!VerifyRecord(manifest, record, folder)) return;
         signedRecord = true;
     }
-    if (signedRecord) LayOut(name.Left(static_cast<u32>(slash - name.GetText())), manifestKey, content);
+    if (signedRecord)
+        LayOut(folder, manifestKey, content);
+    else
+        WarnUnsigned(folder);
 }
 
-bool PakFilePlugins::VerifyRecord(const PluginManifest& manifest, const PluginManifest::Record& record) {
+void PakFilePlugins::WarnUnsigned(const String& folder) {
+    Log::WarningF(Log::kCategoryNone, "Native plug-in %s is not signed: its files are not extracted", folder.GetText());
+}
+
+bool PakFilePlugins::VerifyRecord(const PluginManifest& manifest, const PluginManifest::Record& record,
+                                  const String& folder) {
     const String& digest = manifest.GetDigest();
     Buffer signedData;
     if (!signedData.AddData(digest.GetCharCount(), digest.GetText())) return false;
@@ -171,7 +190,10 @@ bool PakFilePlugins::VerifyRecord(const PluginManifest& manifest, const PluginMa
     if (!signature.AddData(record.iSignatureSize, record.pSignature)) return false;
     if (!bVariant) PluginManifest::MaskSignature(signature, digest);
     // An empty signature vouches for nothing: the plug-in counts as unsigned.
-    if (signature.GetSize() == 0) return false;
+    if (signature.GetSize() == 0) {
+        WarnUnsigned(folder);
+        return false;
+    }
     const String& certificate = manifest.GetCertificate();
     if (!CodeSigning::ValidateCertificate(certificate, true, false)) {
         Log::Warning(Log::kCategoryNone, "Failed to open plugin : cannot validate certificate.");

@@ -17,7 +17,7 @@ public:
     // Runs the step over the manifests (keys in directory order) of a loaded pack. pluginDir is the
     // folder files are written below on entry, and the folder of the plug-ins on return: with the
     // game's folder when the pack's game file names one, then "Plugins/"; empty for a pack without
-    // plug-ins.
+    // plug-ins. With no trust store set the plug-ins are left in the pack unchecked.
     static void Run(PakFile& pak, const Array<u32, 0>& manifests, bool variant, const String* gameName,
                     String& pluginDir);
     // Whether the entry name is a plug-in's manifest: it begins with "Plugins" and ends with
@@ -34,7 +34,9 @@ private:
     // Checks one record of the verified type: every file it lists is in the pack, the certificate
     // chains to the trust store and the signature covers the files' digests. The files' digests
     // join the verified ones when it passes.
-    bool VerifyRecord(const PluginManifest& manifest, const PluginManifest::Record& record);
+    bool VerifyRecord(const PluginManifest& manifest, const PluginManifest::Record& record, const String& folder);
+    // The warning of a plug-in (folder "Plugins/<name>") passed over for want of a signature.
+    static void WarnUnsigned(const String& folder);
     // Writes (or names) the verified files of the plug-in's folder and removes all its entries.
     void LayOut(const String& folder, u32 manifestKey, const Buffer& manifestContent);
     bool IsVerified(u32 key, const Buffer& content, u32 manifestKey, const Buffer& manifestContent) const;

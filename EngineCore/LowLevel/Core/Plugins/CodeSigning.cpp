@@ -91,6 +91,20 @@ std::unique_ptr<X509_STORE, FreeStore> LoadTrustStore() {
     return store;
 }
 
+// Whether signature is the certificate key's SHA-1 signature of data; OpenSSL's reasons for a
+// failure are left in its error queue.
+bool VerifySignature(const String& certificate, const Buffer& signature, const Buffer& data) {
+    if (signature.GetSize() == 0 || data.GetSize() == 0) return false;
+    ERR_clear_error();
+    X509Pointer parsed = ParseCertificate(certificate);
+    if (!parsed) return false;
+    std::unique_ptr<EVP_PKEY, FreeKey> key(X509_get_pubkey(parsed.get()));
+    std::unique_ptr<EVP_MD_CTX, FreeDigestContext> context(EVP_MD_CTX_new());
+    return key && context && EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
+           EVP_DigestVerify(context.get(), signature.GetData(), signature.GetSize(), data.GetData(), data.GetSize()) ==
+               1;
+}
+
 }  // namespace
 
 void CodeSigning::SetTrustStorePath(const String& path) { sTrustStorePath = path; }
@@ -118,18 +132,15 @@ bool CodeSigning::ValidateCertificate(const String& certificate, bool allowExpir
     return false;
 }
 
+bool CodeSigning::CheckSignature(const String& certificate, const Buffer& signature, const Buffer& data) {
+    const bool valid = VerifySignature(certificate, signature, data);
+    ERR_clear_error();
+    return valid;
+}
+
 bool CodeSigning::ValidateSignature(const String& certificate, const Buffer& signature, const Buffer& data) {
     if (signature.GetSize() == 0 || data.GetSize() == 0) return false;
-    ERR_clear_error();
-    bool valid = false;
-    X509Pointer parsed = ParseCertificate(certificate);
-    if (parsed) {
-        std::unique_ptr<EVP_PKEY, FreeKey> key(X509_get_pubkey(parsed.get()));
-        std::unique_ptr<EVP_MD_CTX, FreeDigestContext> context(EVP_MD_CTX_new());
-        valid = key && context && EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
-                EVP_DigestVerify(context.get(), signature.GetData(), signature.GetSize(), data.GetData(),
-                                 data.GetSize()) == 1;
-    }
+    const bool valid = VerifySignature(certificate, signature, data);
     if (!valid) {
         BIOPointer errors(BIO_new(BIO_s_mem()));
         if (errors) {

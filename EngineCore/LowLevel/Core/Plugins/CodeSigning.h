@@ -22,7 +22,11 @@ public:
     // certificate outside the store pass only when allowed; any other fault is logged.
     static bool ValidateCertificate(const String& certificate, bool allowExpired, bool allowSelfSigned);
     // Whether signature is the certificate key's signature of the SHA-1 digest of data.
+    // A failure logs OpenSSL's reasons.
     static bool ValidateSignature(const String& certificate, const Buffer& signature, const Buffer& data);
+    // The same check logging nothing, for callers that try more than one form of a signature and
+    // report the outcome themselves.
+    static bool CheckSignature(const String& certificate, const Buffer& signature, const Buffer& data);
     // The description "openssl x509 -text -noout" prints; empty for a text that is not exactly one
     // PEM certificate.
     static String GetCertificateInfos(const String& certificate);

@@ -57,11 +57,12 @@ bool RecordVerifies(const PluginManifest& manifest, const PluginManifest::Record
         if (!signedData.AddData(file.GetCharCount(), file.GetText())) return false;
     }
     // Packs other than variant packs store the signature masked; the folder does not tell which.
-    for (int masked = 0; masked < 2; ++masked) {
+    // Both forms are tried quietly: the caller reports the outcome.
+    for (int masked = 1; masked >= 0; --masked) {
         Buffer signature;
         if (!signature.AddData(record.iSignatureSize, record.pSignature) || signature.GetSize() == 0) return false;
         if (masked) PluginManifest::MaskSignature(signature, digest);
-        if (CodeSigning::ValidateSignature(manifest.GetCertificate(), signature, signedData)) return true;
+        if (CodeSigning::CheckSignature(manifest.GetCertificate(), signature, signedData)) return true;
     }
     return false;
 }

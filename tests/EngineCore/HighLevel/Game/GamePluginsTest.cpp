@@ -46,14 +46,14 @@ int OpenPluginImageCount() {
     return count;
 }
 
-// A plug-in folder Plugins/<sName>/ as a pack lays it out.
-struct PluginFolder {
-    std::string sName = "Echo";
-    std::string sLibrary = VELMORA_GAME_TEST_PLUGIN_LIBRARY;  // the bytes laid out as the library
-    std::string sLibraryName = "libEcho.so";                  // the manifest's library file name
-    std::string sCertificate = "leaf";                        // in the manifest; "" none, "empty" no text
-    std::string sSigner = "leaf";                             // whose key signs its record; "" no record
-    std::string sSignedFolder;  // the folder the record names the library in, when not sName
+// The plug-in folder Plugins/Echo/ of the game plug-in, signed by the test leaf.
+struct PluginFolder : Velmora::Test::PluginFolderFiles {
+    PluginFolder() {
+        sName = "Echo";
+        sDisplayName = "Echo Plug-in";
+        sLibrary = VELMORA_GAME_TEST_PLUGIN_LIBRARY;
+        sLibraryName = "libEcho.so";
+    }
 };
 
 // The plain folder with one field changed.
@@ -101,27 +101,8 @@ protected:
         return oFolder / ("Plugins/" + folder.sName + "/Contents/Linux/" + folder.sLibraryName);
     }
 
-    // The folder's two files as pack entries: the manifest, whose record's signature is masked as
-    // packs other than variant packs store it unless variant, and the library.
     std::vector<Velmora::Test::TestEntry> PluginEntries(const PluginFolder& folder, bool variant) const {
-        const std::string library = TemporaryFolder::ReadFile(folder.sLibrary);
-        EXPECT_FALSE(library.empty()) << folder.sLibrary;
-        const std::string root = "Plugins/" + folder.sName + "/";
-        std::string element;
-        if (folder.sCertificate == "empty")
-            element = "    <certificate></certificate>\n";
-        else if (!folder.sCertificate.empty())
-            element = "    <certificate>\n" +
-                      Velmora::Test::CertificateBody(oSigner.Certificate(folder.sCertificate), "      ") +
-                      "    </certificate>\n";
-        const std::string text = Velmora::Test::PluginFolderManifestText(kDisplayName, folder.sLibraryName, element);
-        const std::string signedFolder = folder.sSignedFolder.empty() ? folder.sName : folder.sSignedFolder;
-        const std::string entry = "Plugins/" + signedFolder + "/Contents/Linux/" + folder.sLibraryName;
-        const std::string manifest =
-            folder.sSigner.empty()
-                ? text + "</manifest>\n"
-                : oSigner.SignedManifestOfText(text, folder.sSigner, {{entry, library}}, variant, false);
-        return {{root + "Manifest.xml", manifest}, {root + "Contents/Linux/" + folder.sLibraryName, library}};
+        return oSigner.PluginFolderEntries(folder, variant);
     }
     // Writes the folder under the game's plug-ins folder, as a pack lays it out.
     void LayOut(const PluginFolder& folder) {
@@ -330,7 +311,8 @@ TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters)
         {"signed under another folder", Changed(&PluginFolder::sSignedFolder, "Other"), "Echo", notSigned},
         {"self-signed certificate", SignedBy("selfsigned"), "Echo", invalid},
         {"untrusted certificate", SignedBy("stranger"), "Echo", invalid},
-        {"no trust store", plain, "Echo", invalid, "", false, true},
+        {"no trust store", plain, "Echo", "PluginTrustStore is not set: native plug-ins are not loaded (Echo)", "",
+         false, true},
         {"no certificate", Changed(&PluginFolder::sCertificate, ""), "Echo",
          "No certificate found in native plugin manifest file : " + manifest},
         {"empty certificate", Changed(&PluginFolder::sCertificate, "empty"), "Echo",
@@ -364,9 +346,11 @@ TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters)
             const bool registered = game->RegisterNativePlugin(String(c.sAsked.c_str()));
             EXPECT_EQ(registered, c.sWarning.empty());
             EXPECT_EQ(game->GetNativePluginCount(), registered ? 1u : 0u);
-            if (!registered) {
+            // A good load says nothing but that it registered the plug-in.
+            if (registered)
+                EXPECT_EQ(Warnings(), std::vector<std::string>());
+            else
                 EXPECT_TRUE(Warned(c.sWarning)) << ::testing::PrintToString(Warnings());
-            }
             // A plug-in the script stack listed before it failed stays loaded until every plug-in is
             // forgotten; any other refused library is closed at once.
             const bool listed = registered || c.sThrow == "GetAPIPackageCount" || c.sThrow == "GetAudioBackendCount";

@@ -3,6 +3,9 @@
 // the header of identifiers the build writes for plug-in authors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -49,6 +52,12 @@ u32 NativeSlotOf(const std::string& package, const std::string& function) {
         if (row.szFunction && package == row.szPackage && function == row.szFunction) return slot;
     }
     return kInvalidIndex;
+}
+
+u32 NativeRowCount() {
+    u32 count = 0;
+    for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) count += GetAINativeAPIRow(slot).bNative ? 1 : 0;
+    return count;
 }
 
 int FirstNative(int, const KVEX::AIVariable*, KVEX::AIVariable*) { return 0; }
@@ -195,15 +204,47 @@ TEST(AINativeAPITest, KnownIdentifiersFillTheirSlotAndOthersNone) {
     }
     for (u32 slot = 0; slot < AINativeAPI::kSlotCount; ++slot) ASSERT_EQ(table->GetSlot(slot), nullptr) << slot;
 
+    // The table knows the identifiers of the functions it offers and the three reserved ones: a
+    // script function without a native binding has none.
+    u32 known = 0;
     for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
-        ASSERT_EQ(FindAINativeAPISlot(GetAINativeAPIRow(slot).iIdentifier), slot);
-        table->RegisterCallback(GetAINativeAPIRow(slot).iIdentifier, FirstNative);
+        const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+        const bool isKnown = row.bNative || !row.szFunction;
+        known += isKnown ? 1 : 0;
+        ASSERT_EQ(FindAINativeAPISlot(row.iIdentifier), isKnown ? slot : kInvalidIndex) << RowKey(row);
+        table->RegisterCallback(row.iIdentifier, FirstNative);
+        EXPECT_EQ(table->GetSlot(slot), isKnown ? FirstNative : nullptr) << RowKey(row);
     }
+    EXPECT_EQ(known, NativeRowCount() + 3);
     const u32 last = kAINativeAPISlotCount - 1;
     table->RegisterCallback(GetAINativeAPIRow(last).iIdentifier, SecondNative);
     EXPECT_EQ(table->GetSlot(0), FirstNative);
     EXPECT_EQ(table->GetSlot(last), SecondNative);
     EXPECT_EQ(table->GetSlot(AINativeAPI::kSlotCount), nullptr);
+}
+
+TEST(AINativeAPIRowsTest, ThePluginHeaderListsExactlyTheIdentifiersOffered) {
+    // Its constants, "package_function" -> identifier, and the identifiers its comment lists.
+    std::ifstream header(VELMORA_KVEX_IDENTIFIERS_HEADER);
+    ASSERT_TRUE(header.good());
+    std::map<std::string, u32> published;
+    std::set<u32> noted;
+    for (std::string line; std::getline(header, line);) {
+        char name[128];
+        unsigned identifier;
+        if (std::sscanf(line.c_str(), "constexpr unsigned int %127s = 0x%xu;", name, &identifier) == 2)
+            published[name] = identifier;
+        else if (std::sscanf(line.c_str(), "//   0x%xu (reserved", &identifier) == 1)
+            noted.insert(identifier);
+    }
+    std::map<std::string, u32> offered;
+    for (u32 slot = 0; slot < kAINativeAPISlotCount; ++slot) {
+        const AINativeAPIRow& row = GetAINativeAPIRow(slot);
+        if (row.bNative) offered[std::string(row.szPackage) + "_" + row.szFunction] = row.iIdentifier;
+    }
+    EXPECT_EQ(published.size(), NativeRowCount());
+    EXPECT_EQ(published, offered);
+    EXPECT_EQ(noted, std::set<u32>(std::begin(kReservedIdentifiers), std::end(kReservedIdentifiers)));
 }
 
 class AINativeAPIRegistrationTest : public KernelTestFixture {};

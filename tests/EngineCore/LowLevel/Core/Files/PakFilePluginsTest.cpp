@@ -177,6 +177,7 @@ TEST_F(PakFilePluginsTest, RefusedPluginsWriteNothingAndStayInTheTable) {
     };
     const std::string badSignature = "0:Failed to open plugin : cannot validate signature.";
     const std::string badCertificate = "0:Failed to open plugin : cannot validate certificate.";
+    const std::string notSigned = "0:Native plug-in Plugins/Net/Contents is not signed: its files are not extracted";
     const Case cases[] = {
         {"a file changed after signing", oSigner.SignedManifest("leaf", "leaf", files, false), tampered, badSignature,
          ""},
@@ -188,11 +189,12 @@ TEST_F(PakFilePluginsTest, RefusedPluginsWriteNothingAndStayInTheTable) {
          badCertificate, "1:unable to get local issuer certificate"},
         {"a self-signed certificate", oSigner.SignedManifest("selfsigned", "selfsigned", files, false), files,
          badCertificate, "1:self-signed certificate"},
-        {"no records", BuildManifest(unsignedManifest).substr(0, unsignedManifest.sText.size() + 12), files, "", ""},
-        {"a record count and no record", BuildManifest(unsignedManifest), files, "", ""},
-        {"no record of the verified type", BuildManifest(typeSevenOnly), files, "", ""},
-        {"an empty signature", BuildManifest(emptySignature), files, "", ""},
-        {"no certificate", "<manifest></manifest>\n" + std::string(4, '\0'), files, "", ""},
+        {"no records", BuildManifest(unsignedManifest).substr(0, unsignedManifest.sText.size() + 12), files, notSigned,
+         ""},
+        {"a record count and no record", BuildManifest(unsignedManifest), files, notSigned, ""},
+        {"no record of the verified type", BuildManifest(typeSevenOnly), files, notSigned, ""},
+        {"an empty signature", BuildManifest(emptySignature), files, notSigned, ""},
+        {"no certificate", "<manifest></manifest>\n" + std::string(4, '\0'), files, notSigned, ""},
         {"no end marker", "<manifest><name>Net</name></manifes", files,
          "0:Native plug-in is invalid: cannot find manifest end marker", ""},
         {"the end marker first", "</manifest>\n" + std::string(4, '\0'), files,
@@ -216,6 +218,18 @@ TEST_F(PakFilePluginsTest, RefusedPluginsWriteNothingAndStayInTheTable) {
             EXPECT_TRUE(log.Has(c.sReason)) << c.sWhat;
         }
     }
+}
+
+TEST_F(PakFilePluginsTest, WithoutATrustStoreThePluginsStayInThePackUnchecked) {
+    CodeSigning::SetTrustStorePath(String());
+    LogRecorder log;
+    PakFile pak;
+    EXPECT_EQ(Load(pak, SignedNet()), Out() + "Plugins/");
+    EXPECT_TRUE(InTable(pak, kManifestName));
+    EXPECT_TRUE(InTable(pak, kLinuxLibrary));
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+    // The game says why when it is asked for the plug-in; OpenSSL's reasons would only mislead.
+    EXPECT_EQ(log.Get(), std::vector<std::string>());
 }
 
 TEST_F(PakFilePluginsTest, CertificatesMayHaveExpiredAndSignaturesMayBeLengthPrefixed) {

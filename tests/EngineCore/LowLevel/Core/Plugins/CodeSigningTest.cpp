@@ -152,6 +152,16 @@ TEST_F(CodeSigningTest, SignaturesOfTheCertificateKeyOverTheDataVerify) {
     EXPECT_FALSE(CodeSigning::ValidateSignature(Certificate("leaf"), signature, Buffer()));
     EXPECT_FALSE(CodeSigning::ValidateSignature(String("not a certificate"), Buffer(), Buffer()));
     EXPECT_TRUE(log.Get().empty());
+
+    // The quiet check gives the same answers and logs nothing, not even OpenSSL's reasons.
+    EXPECT_TRUE(CodeSigning::CheckSignature(Certificate("leaf"), signature, ToBuffer(data)));
+    EXPECT_FALSE(CodeSigning::CheckSignature(Certificate("leaf"), damaged, ToBuffer(data)));
+    EXPECT_FALSE(CodeSigning::CheckSignature(Certificate("stranger"), signature, ToBuffer(data)));
+    EXPECT_FALSE(CodeSigning::CheckSignature(String("not a certificate"), signature, ToBuffer(data)));
+    EXPECT_TRUE(log.Get().empty());
+    // Nothing of it is left in OpenSSL's queue for the next check to report.
+    EXPECT_TRUE(CodeSigning::ValidateSignature(Certificate("leaf"), signature, ToBuffer(data)));
+    EXPECT_TRUE(log.Get().empty());
 }
 
 }  // namespace
