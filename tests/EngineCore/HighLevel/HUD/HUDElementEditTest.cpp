@@ -54,7 +54,8 @@ protected:
         if (cursor == HUDElement::kEditNoCursor) return;
         starts.push_back(text.size());
         const auto at = std::find(starts.begin(), starts.end(), size_t(cursor));
-        ASSERT_NE(at, starts.end()) << "cursor " << cursor << " in " << testing::PrintToString(text);
+        ASSERT_TRUE(at != starts.end()) << "cursor " << cursor << " inside a character of "
+                                        << testing::PrintToString(text);
         EXPECT_EQ(pEdit->EditGetCursorPos(true), at - starts.begin());
     }
 
