@@ -46,33 +46,6 @@ u32 EditCharacterStart(const String& text, u32 index) {
     return start + EditCharacterBytes(text, start, true) > index ? start : index;
 }
 
-// The bytes of the well-formed UTF-8 character at the start of bytes (count of them readable):
-// shortest form only, no surrogate halves, nothing above U+10FFFF; 0 when none starts there.
-u32 WellFormedUTF8Bytes(const u8* bytes, u32 count) {
-    const u8 lead = bytes[0];
-    if (lead < 0x80) return 1;
-    u32 length = 0;
-    u8 low = 0x80;  // the second byte's range, narrower after some lead bytes
-    u8 high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (count < length || bytes[1] < low || bytes[1] > high) return 0;
-    for (u32 i = 2; i < length; ++i)
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-    return length;
-}
-
 // The code point of a byte read as Latin-1, 0x80 being the euro sign as the keyboard gives it.
 u32 EditLatin1CodePoint(u8 byte) { return byte == 0x80 ? 0x20AC : byte; }
 
@@ -85,7 +58,7 @@ String EditUTF8Text(const char* bytes, u32 count, u32 limit, u32* index = nullpt
     String out;
     u32 mapped = kInvalidIndex;
     for (u32 read = 0; read < count;) {
-        u32 taken = WellFormedUTF8Bytes(in + read, count - read);
+        u32 taken = Unicode::WellFormedUTF8Length(in + read, count - read);
         unsigned char latin[4];
         const char* character = bytes + read;
         u32 written = taken;
