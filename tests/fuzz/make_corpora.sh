@@ -595,6 +595,34 @@ printf '\10<4><4,5>label<3,1>1\n<15><5,1>t\n<2><6,2>go<3,1>0' > "$out/HUDActionT
 printf '\20<7><4,5>label<1,7>12.5xyz<7,4>-2e1\n<13><1,3>0.5\n<9><4,5>label<1,3>128' > "$out/HUDActionText/numbers"
 printf '\4<23><2,5>hello<8,2>13<8,1>7\nno bracket\n<4><4,99>label\n<4><4\n<4><4,6>lab' > "$out/HUDActionText/cut"
 
+# Edit box input from python, after the encoding byte and the maximum length: Latin-1, lone lead
+# and cut bytes typed and set into a UTF-8 box, a box switched between encodings, queued key events
+# (a surrogate half among them) and polled keys, and a limit a few bytes away.
+python3 - "$out/HUDEditText" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+SET, BYTES, BYTE, DEL, BACKSPACE, RIGHT, LEFT, CURSOR, SWITCH, LIMIT, QUEUED, POLLED = range(12)
+def text(t): return bytes([SET, len(t)]) + t
+def insert(t): return bytes([BYTES, len(t)]) + t
+def queued(character, key, down): return bytes([QUEUED]) + struct.pack("<HBB", character, key, down)
+def polled(key, down): return bytes([POLLED, key, down])
+seeds = {
+    "typed": b"\x01" + struct.pack("<H", 1024) + bytes([BYTE, 0xE9, BYTE, 0xC3, BYTE, 0x80]) + insert(b"\xE2\x82")
+             + insert(b"\xF0\x9F\x98\x80") + bytes([LEFT, BACKSPACE, RIGHT, DEL]),
+    "set": b"\x01" + struct.pack("<H", 12) + text(b"caf\xE9 \xED\xA0\x80") + bytes([CURSOR, 3, 0, 0, CURSOR, 2, 0, 1])
+           + text(b"xxxxxxxxxx\xC3\xA9\xC3\xA9") + bytes([LIMIT, 4, 0]) + text(b"\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+    "switched": b"\x00" + struct.pack("<H", 64) + bytes([BYTE, 0xE8, BYTE, ord("t"), BYTE, 0xC3, LEFT, SWITCH, BACKSPACE])
+                + insert(b"\xA9") + bytes([SWITCH, BYTE, 0xE9, SWITCH]),
+    "keys": b"\x01" + struct.pack("<H", 32) + queued(0xE9, 108, 1) + queued(0xE9, 108, 0) + queued(0xD83D, 0, 1)
+            + queued(0x20AC, 98, 1) + queued(0, 76, 1) + polled(98, 1) + polled(98, 0) + polled(109, 1)
+            + polled(109, 0) + polled(28, 1) + polled(0, 1) + polled(76, 1) + polled(76, 0),
+}
+for name, seed in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(seed)
+PY
+
 # Native calls from python: every slot of the native table in turn, with arguments of each tag
 # (numbers, strings with their bytes, booleans, live and stale handles, unknown tags).
 mkdir -p "$out/NativeCall"

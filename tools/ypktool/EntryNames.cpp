@@ -1,6 +1,8 @@
 // ShowName: a strict UTF-8 reading (no overlong forms, no surrogates, nothing above U+10FFFF).
 #include "tools/ypktool/EntryNames.h"
 
+#include "EngineCore/LowLevel/Core/Strings/Unicode.h"
+
 namespace Velmora {
 namespace Tools {
 
@@ -10,31 +12,12 @@ using EngineCore::u8;
 
 namespace {
 
-// The length of the UTF-8 character at text[0], 0 when there is none; count bytes are readable.
+// The length of the UTF-8 character at text[0], 0 when there is none or it is a control
+// character; count bytes are readable.
 u32 CharacterLength(const u8* text, u32 count) {
-    const u8 lead = text[0];
-    u32 length = 0;
-    u8 low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (length > count || text[1] < low || text[1] > high) return 0;
-    for (u32 i = 2; i < length; ++i) {
-        if (text[i] < 0x80 || text[i] > 0xBF) return 0;
-    }
+    const u32 length = EngineCore::Unicode::WellFormedUTF8Length(text, count);
     // U+0080 to U+009F are control characters too.
-    if (lead == 0xC2 && text[1] < 0xA0) return 0;
-    return length;
+    return length == 2 && text[0] == 0xC2 && text[1] < 0xA0 ? 0 : length;
 }
 
 }  // namespace

@@ -435,16 +435,20 @@ public:
     static constexpr u16 kEditNoSelection = 0xFFFF;
     // Type flag of an edit box: shown as one asterisk per byte, never logged.
     enum EditFlags : u8 { kEditFlagSecure = 0x2 };
-    // Cut to the maximum length; the cursor goes to the end.
+    // Cut to the maximum length; the cursor goes to the end. A UTF-8 box keeps its text
+    // well-formed: a byte that starts no well-formed character is taken as its Latin-1 character
+    // (0x80 the euro sign), and the cut falls between characters.
     void EditSetText(const String& text);
     void EditSetFont(GFXFont* font) { SetTextFont(font); }
+    // Turning to UTF-8 mends the text in the same way, the cursor staying on its character.
     void EditSetTextEncoding(u8 encoding);
     bool EditIsSecure() const { return (iTypeFlags & kEditFlagSecure) != 0; }
     void EditSetSecure(bool secure) { SetTypeFlag(kEditFlagSecure, secure); }
     u16 EditGetMaxLength() const { return iEditMaxLength; }
     void EditSetMaxLength(u16 length) { iEditMaxLength = length; }
-    // Insert at the cursor and move it after what was inserted; a sequence that would pass the
-    // maximum length is refused whole.
+    // Insert at the cursor and move it after the first character inserted; a sequence that would
+    // pass the maximum length is refused whole. A UTF-8 box takes whole characters only, mending
+    // the bytes as EditSetText does.
     void EditAddCharAfterCursor(char c) { EditAddCharAfterCursor(&c, 1); }
     void EditAddCharAfterCursor(const char* bytes, u32 count);
     void EditRemoveCharAfterCursor();

@@ -1,10 +1,13 @@
 // HUD edit box: the text read as ASCII or UTF-8 characters, the byte cursor moved over whole
 // characters, insertion and removal within the length limit, and the character nearest to a point.
+// A UTF-8 box keeps its text well-formed: what it is given is mended on the way in (a byte that
+// starts no well-formed character is read as Latin-1) and cut only between characters.
 #include <cmath>
 
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/LowLevel/Core/Strings/Unicode.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -34,12 +37,56 @@ u32 EditCharacterBytes(const String& text, u32 index, bool utf8) {
         bytes = 6;
     return bytes < length - index ? bytes : length - index;
 }
+
+// The start of the character that holds the byte at index (index < byte length): back over
+// continuation bytes to a lead byte whose sequence reaches index, else index itself (a stray byte).
+u32 EditCharacterStart(const String& text, u32 index) {
+    u32 start = index;
+    while (start > 0 && IsUTF8Continuation(u8(text.GetText()[start]))) --start;
+    return start + EditCharacterBytes(text, start, true) > index ? start : index;
+}
+
+// The code point of a byte read as Latin-1, 0x80 being the euro sign as the keyboard gives it.
+u32 EditLatin1CodePoint(u8 byte) { return byte == 0x80 ? 0x20AC : byte; }
+
+// What a UTF-8 edit box keeps of count bytes: their well-formed characters as they are, every other
+// byte as its Latin-1 character, as many whole characters as fit in limit bytes. index, when given,
+// is a byte index into bytes turned into the index in the result of the character that holds that
+// byte (the result's end when that character was left out).
+String EditUTF8Text(const char* bytes, u32 count, u32 limit, u32* index = nullptr) {
+    const u8* in = reinterpret_cast<const u8*>(bytes);
+    String out;
+    u32 mapped = kInvalidIndex;
+    for (u32 read = 0; read < count;) {
+        u32 taken = Unicode::WellFormedUTF8Length(in + read, count - read);
+        unsigned char latin[4];
+        const char* character = bytes + read;
+        u32 written = taken;
+        if (taken == 0) {
+            taken = 1;
+            written = u32(Unicode::UCS4toUTF8(EditLatin1CodePoint(in[read]), latin));
+            character = reinterpret_cast<const char*>(latin);
+        }
+        if (out.GetCharCount() + written > limit) break;
+        if (index && mapped == kInvalidIndex && *index < read + taken) mapped = out.GetCharCount();
+        out.AddData(written, character);
+        read += taken;
+    }
+    if (index) *index = mapped == kInvalidIndex ? out.GetCharCount() : mapped;
+    return out;
+}
 }  // namespace
 
 void HUDElement::EditSetText(const String& text) {
     if (text == sText) return;
     const u32 length = EditByteCount(text);
-    sText = length >= iEditMaxLength ? text.Left(iEditMaxLength) : text;
+    if (iTextEncoding == kEncodingUTF8) {
+        String kept = EditUTF8Text(text.GetText(), length, iEditMaxLength);
+        if (kept == sText) return;
+        sText = static_cast<String&&>(kept);
+    } else {
+        sText = length >= iEditMaxLength ? text.Left(iEditMaxLength) : text;
+    }
     iEditCursorPos = u16(EditByteCount(sText));
     GenerateMissingFontGlyphs();
 }
@@ -47,6 +94,15 @@ void HUDElement::EditSetText(const String& text) {
 void HUDElement::EditSetTextEncoding(u8 encoding) {
     if (encoding == iTextEncoding) return;
     iTextEncoding = encoding;
+    if (encoding == kEncodingUTF8) {
+        // The text typed or set while the box read bytes is mended; a well-formed text stays as it
+        // is, the cursor on the character it was on.
+        const u32 length = EditByteCount(sText);
+        const u32 limit = length > iEditMaxLength ? length : iEditMaxLength;
+        u32 cursor = iEditCursorPos;
+        sText = EditUTF8Text(sText.GetText(), length, limit, &cursor);
+        if (iEditCursorPos != kEditNoCursor) iEditCursorPos = u16(cursor);
+    }
     GenerateMissingFontGlyphs();
 }
 
@@ -57,7 +113,14 @@ void HUDElement::EditAddCharAfterCursor(const char* bytes, u32 count) {
     for (u32 i = 0; i < count; ++i)
         if (bytes[i] == 0) return;
     String inserted;
-    inserted.AddData(count, bytes);
+    if (iTextEncoding == kEncodingUTF8) {
+        // Whole characters only: a byte that starts none goes in as its Latin-1 character, and
+        // what no longer fits once mended is refused whole.
+        inserted = EditUTF8Text(bytes, count, kInvalidIndex);
+        if (length + EditByteCount(inserted) > iEditMaxLength) return;
+    } else {
+        inserted.AddData(count, bytes);
+    }
     sText.InsertData(inserted, iEditCursorPos < length ? iEditCursorPos : length);
     if (iEditCursorPos != kEditNoCursor && iEditCursorPos < EditByteCount(sText))
         iEditCursorPos =
@@ -87,13 +150,7 @@ void HUDElement::EditDecreaseCursorPos() {
     const u32 from = iEditCursorPos < length ? iEditCursorPos : length;
     u32 cursor = iEditCursorPos - 1u;
     if (cursor > length) cursor = length;
-    if (iTextEncoding == kEncodingUTF8 && from > 0) {
-        cursor = from - 1;
-        while (cursor > 0 && IsUTF8Continuation(u8(sText.GetText()[cursor]))) --cursor;
-        // A character whose sequence ends before the byte left behind leaves that byte a stray
-        // one, passed on its own.
-        if (cursor + EditCharacterBytes(sText, cursor, true) < from) cursor = from - 1;
-    }
+    if (iTextEncoding == kEncodingUTF8 && from > 0) cursor = EditCharacterStart(sText, from - 1);
     iEditCursorPos = u16(cursor);
 }
 
@@ -104,7 +161,10 @@ void HUDElement::EditSetCursorPos(u16 position, bool inCharacters) {
         for (u32 i = 0; i < position && iEditCursorPos < length; ++i) EditIncreaseCursorPos();
         return;
     }
-    iEditCursorPos = u16(position < length ? position : length);
+    u32 cursor = position < length ? position : length;
+    // A byte position inside a UTF-8 character goes back to the character's start.
+    if (iTextEncoding == kEncodingUTF8 && cursor < length) cursor = EditCharacterStart(sText, cursor);
+    iEditCursorPos = u16(cursor);
 }
 
 u16 HUDElement::EditGetCursorPos(bool inCharacters) const {

@@ -68,6 +68,9 @@ bool IsSilentKey(u32 key) {
            key == 113;
 }
 
+// Half of a character beyond 16 bits: no character on its own, so it types nothing.
+bool IsSurrogateHalf(u16 character) { return character >= 0xD800 && character <= 0xDFFF; }
+
 bool IsListOrSlider(const HUDElement* element) {
     return element->GetType() == HUDElement::kTypeList || element->GetType() == HUDElement::kTypeSlider;
 }
@@ -161,7 +164,7 @@ void HUDTree::UpdateEditFromKeyboardEvents(HUDElement* edit) {
         if (utf8) {
             if (key == INPDevice::kKeySpace) {
                 edit->EditAddCharAfterCursor(' ');
-            } else if (!IsSilentKey(key) && character != 0) {
+            } else if (!IsSilentKey(key) && character != 0 && !IsSurrogateHalf(character)) {
                 unsigned char bytes[4];
                 const int count = Unicode::UCS2toUTF8(character, bytes);
                 if (count > 0) edit->EditAddCharAfterCursor(reinterpret_cast<const char*>(bytes), u32(count));

@@ -108,16 +108,28 @@ void NAVController::SetNearestCurrentNode() {
 bool NAVController::SetTargetNode(u32 node) {
     if (node == iTargetNode) return true;
     SceneNavigationManager* grid = GetGrid();
-    if (!grid || (node != kNoNode && node >= grid->GetNodeCount())) return false;
-    iTargetNode = node != kNoNode && grid->GetNodeAt(node).iCluster == iCluster ? node : kNoNode;
+    if (!grid || node >= grid->GetNodeCount()) return false;
+    RestartWalk(*grid, grid->GetNodeAt(node).iCluster == iCluster ? node : kNoNode);
+    return iTargetNode == node;
+}
+
+bool NAVController::ClearTargetNode() {
+    if (iTargetNode == kNoNode) return true;
+    SceneNavigationManager* grid = GetGrid();
+    if (!grid) return false;
+    RestartWalk(*grid, kNoNode);
+    return true;
+}
+
+void NAVController::RestartWalk(SceneNavigationManager& grid, u32 target) {
+    iTargetNode = target;
     if (iNextNode != kNoNode && iNextNode != iCurrentNode) {
-        SetInUse(*grid, iNextNode, false);
+        SetInUse(grid, iNextNode, false);
         iNextNode = kNoNode;
     }
     fSpeed = fSegmentProgress = fTargetDistance = 0.0f;
     vVelocity = Vector3(0.0f, 0.0f, 0.0f);
     aPath.RemoveAll();
-    return iTargetNode == node;
 }
 
 void NAVController::SetYOffset(float offset) {

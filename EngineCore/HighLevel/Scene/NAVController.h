@@ -35,9 +35,12 @@ public:
     void SetCurrentNode(u32 node);
     void SetNearestCurrentNode();
     // True when the node is now the target: it must be a node of the grid in the controller's
-    // cluster (another cluster's node clears the target and gives false). kNoNode clears the
-    // target and gives true in a scene; any other index past the grid changes nothing.
+    // cluster (another cluster's node clears the target and gives false). kNoNode, or any other
+    // index past the grid, changes nothing and gives false, unless it already is the target.
     bool SetTargetNode(u32 node);
+    // Drops the target: a walk under way stops where it is, its next node freed. False outside a
+    // scene, unless there was no target.
+    bool ClearTargetNode();
     void SetYOffset(float offset);
     void SetPathMaxLength(float length);
     void SetMaxWaitTime(float seconds) { fMaxWaitTime = seconds; }
@@ -78,6 +81,8 @@ private:
     // Makes the path's last node the next one; false when another controller holds it (then waits).
     bool TakeNextNode(SceneNavigationManager& grid, float dt);
     void Wait(float dt);
+    // Target set (kNoNode: none): the next node freed, the walk stopped and its path dropped.
+    void RestartWalk(SceneNavigationManager& grid, u32 target);
     void ReleaseHeldNodes(SceneNavigationManager& grid);
     void SetInUse(SceneNavigationManager& grid, u32 node, bool inUse);
     float NodeDistance(const SceneNavigationManager& grid, u32 a, u32 b) const;

@@ -11,12 +11,11 @@ namespace EngineCore {
 
 namespace {
 
-// The integer part of r x (count - 1), r uniform: the last entry is never drawn when there are two
-// or more. The generator may give exactly 1, which must not reach the last entry either.
+// The integer part of r x count, r uniform, so that every entry has the same chance. The generator
+// may give exactly 1, which is kept to the last entry.
 u32 DrawIndex(u32 count) {
-    if (count < 2) return 0;
-    const u32 index = static_cast<u32>(Math::Rand() * static_cast<float>(count - 1));
-    return index < count - 1 ? index : count - 2;
+    const u32 index = static_cast<u32>(static_cast<double>(Math::Rand()) * static_cast<double>(count));
+    return index < count ? index : count - 1;
 }
 
 const float kSameLatticePoint = 0.000001f;

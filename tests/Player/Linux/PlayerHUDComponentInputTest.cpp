@@ -215,7 +215,8 @@ TEST_F(PlayerHUDComponentInput, TypedTextGoesIntoTheFocusedEditBox) {
     EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ba\x80");
 
     // Without a queue: the keys pressed in the update in a fixed order, whatever the order they
-    // were struck in, and key 98 types the byte 0x80 even in a UTF-8 edit box.
+    // were struck in; the Latin-1 bytes of the key table go into a UTF-8 edit box as UTF-8, key
+    // 98's byte 0x80 as the euro sign.
     Kernel::GetInstance()->GetINPDevice()->DisableKeyboardEventQueueHandling();
     pEdit->EditSetTextEncoding(HUDElement::kEncodingUTF8);
     pEdit->EditSetText(String(""));
@@ -230,13 +231,19 @@ TEST_F(PlayerHUDComponentInput, TypedTextGoesIntoTheFocusedEditBox) {
     Frame();
     LetGo(SDL_SCANCODE_4, 0xA4);
     Frame();
-    EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ab\x80");
-    // Backspace takes the byte back.
+    EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ab\xE2\x82\xAC");
+    // Backspace takes the whole character back.
     Strike(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, nullptr);
     Frame();
     LetGo(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
     Frame();
     EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ab");
+    Strike(SDL_SCANCODE_0, 0xE0, "\xC3\xA0");
+    Frame();
+    LetGo(SDL_SCANCODE_0, 0xE0);
+    Frame();
+    EXPECT_EQ(std::string(pEdit->GetText().GetText()), "ab\xC3\xA0");
+    EXPECT_EQ(pEdit->EditGetCursorPos(false), 4);
 }
 
 TEST_F(PlayerHUDComponentInput, ASliderJumpsToThePressAndFollowsTheDrag) {

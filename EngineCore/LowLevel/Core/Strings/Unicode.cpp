@@ -76,6 +76,32 @@ unsigned short Unicode::UTF8toUCS2(const unsigned char* p) { return static_cast<
 
 int Unicode::UTF8toUCS2(const unsigned char*, unsigned short*) { return 0; }
 
+unsigned int Unicode::WellFormedUTF8Length(const unsigned char* p, unsigned int count) {
+    if (count == 0) return 0;
+    const unsigned char lead = p[0];
+    if (lead < 0x80) return 1;
+    unsigned int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (length > count || p[1] < low || p[1] > high) return 0;
+    for (unsigned int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    }
+    return length;
+}
+
 int Unicode::UTF8StringCharCount(const unsigned char* p) {
     if (!p) return 0;
     int count = 0;

@@ -21,6 +21,9 @@ public:
     static unsigned short UTF8toUCS2(const unsigned char* p);
     // Converts nothing: returns 0 and leaves c alone.
     static int UTF8toUCS2(const unsigned char* p, unsigned short* c);
+    // The length of the well-formed UTF-8 character at p, of which count bytes are readable:
+    // shortest form only, no surrogate halves, nothing above U+10FFFF; 0 when none starts there.
+    static unsigned int WellFormedUTF8Length(const unsigned char* p, unsigned int count);
     // Bytes of the terminated text that are not continuation bytes (0x80-0xBF); 0 for null.
     static int UTF8StringCharCount(const unsigned char* p);
 };

@@ -1,18 +1,35 @@
 // HUD edit boxes and the other kinds: the cursor and the text edited over ASCII and UTF-8
-// characters (invalid and cut sequences included), the length limit, the nearest character to a
-// point in a real font, the reference setters and the slider thumb in its four directions.
+// characters (invalid and cut sequences included, as the generic text setter leaves them), UTF-8
+// boxes keeping their text well-formed and their cursor between characters whatever they are
+// given, the length limit, the nearest character to a point in a real font, the reference setters
+// and the slider thumb in its four directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "tests/EngineCore/HighLevel/Graphics/Fonts/GFXFontFixture.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/WellFormedUTF8.h"
 
 namespace Velmora {
 namespace EngineCore {
 namespace {
+
+using Velmora::Test::WellFormedUTF8CharacterStarts;
+
+// The check itself, on text whose verdict the rules give.
+TEST(WellFormedUTF8CharacterStartsTest, KnowsWellFormedFromIllFormed) {
+    std::vector<size_t> starts;
+    EXPECT_TRUE(WellFormedUTF8CharacterStarts("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", starts));
+    EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 3, 6, 10}));
+    for (const char* bad : {"\xC3", "a\xE2\x82", "\x80", "\xC0\xAF", "\xE0\x9F\xBF", "\xED\xA0\x80",
+                            "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xC3\xA9\xBF"})
+        EXPECT_FALSE(WellFormedUTF8CharacterStarts(bad, starts)) << testing::PrintToString(std::string(bad));
+}
 
 class HUDElementEditTest : public KernelTestFixture {
 protected:
@@ -27,6 +44,20 @@ protected:
         KernelTestFixture::TearDown();
     }
     std::string Text() const { return pEdit->GetText().GetText(); }
+    // A UTF-8 box's text is well-formed and its cursor on a character start or at the end, counted
+    // in characters as the characters before it.
+    void ExpectWellFormedWithTheCursorBetweenCharacters() const {
+        const std::string text = Text();
+        std::vector<size_t> starts;
+        ASSERT_TRUE(WellFormedUTF8CharacterStarts(text, starts)) << testing::PrintToString(text);
+        const u16 cursor = pEdit->EditGetCursorPos(false);
+        if (cursor == HUDElement::kEditNoCursor) return;
+        starts.push_back(text.size());
+        const auto at = std::find(starts.begin(), starts.end(), size_t(cursor));
+        ASSERT_TRUE(at != starts.end()) << "cursor " << cursor << " inside a character of "
+                                        << testing::PrintToString(text);
+        EXPECT_EQ(pEdit->EditGetCursorPos(true), at - starts.begin());
+    }
 
     HUDTree* pTree = nullptr;
     HUDElement* pEdit = nullptr;
@@ -105,8 +136,7 @@ TEST_F(HUDElementEditTest, EditingMovesOverWholeCharactersInUTF8AndBytesInASCII)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (encoding == HUDElement::kEncodingUTF8 ? " utf-8" : " ascii"));
             pEdit->EditSetTextEncoding(encoding);
-            pEdit->EditSetText(String(""));
-            pEdit->EditSetText(String(c.text));
+            pEdit->SetText(String(c.text));
             pEdit->EditSetCursorPos(c.cursor, false);
             ASSERT_EQ(pEdit->EditGetCursorPos(false), c.cursor);
             switch (c.op) {
@@ -182,31 +212,133 @@ TEST_F(HUDElementEditTest, TheLengthLimitCutsTextsAndRefusesWholeSequences) {
     EXPECT_EQ(Text().substr(0, 3), "\xC3\xA9x");
 }
 
-// Every step over a broken text stays within its bytes (AddressSanitizer watches the reads) and
-// still reaches both ends.
+// A UTF-8 box given text, typed bytes or a switch of encoding keeps well-formed characters as they
+// are, reads any other byte as Latin-1 (0x80 as the euro sign, which the keyboard gives so), cuts
+// and refuses only whole characters at the length limit, and keeps its cursor between characters.
+TEST_F(HUDElementEditTest, UTF8BoxesHoldWellFormedTextWithTheCursorBetweenCharacters) {
+    const std::string x1020(1020, 'x');
+    enum Op { kSet, kInsert, kSetBytesCursor, kFromASCII };
+    const struct {
+        const char* name;
+        Op op;
+        std::string before;  // the text in place first (for kFromASCII: typed in an ASCII box)
+        u16 cursor;          // then the byte cursor
+        std::string given;   // what the operation is given
+        std::string text;    // the text after it
+        u16 after;           // the byte cursor after it
+    } cases[] = {
+        // At the limit of 1024 bytes: a character that no longer fits whole is left out.
+        {"ASCII to the limit", kSet, "", 0, std::string(1030, 'y'), std::string(1024, 'y'), 1024},
+        {"e acute at the limit", kSet, "", 0, std::string(1022, 'x') + "\xC3\xA9", std::string(1022, 'x') + "\xC3\xA9",
+         1024},
+        {"e acute one byte over", kSet, "", 0, std::string(1023, 'x') + "\xC3\xA9", std::string(1023, 'x'), 1023},
+        {"euro sign two bytes over", kSet, "", 0, std::string(1023, 'x') + "\xE2\x82\xAC", std::string(1023, 'x'),
+         1023},
+        {"4-byte character at the limit", kSet, "", 0, x1020 + "\xF0\x9F\x98\x80", x1020 + "\xF0\x9F\x98\x80", 1024},
+        {"4-byte character three bytes over", kSet, "", 0, x1020 + "a\xF0\x9F\x98\x80", x1020 + "a", 1021},
+        {"mixed text", kSet, "", 0, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 10},
+        // Bytes that start no well-formed character are Latin-1.
+        {"Latin-1 text", kSet, "", 0, "caf\xE9", "caf\xC3\xA9", 5},
+        {"a lone lead byte at the end", kSet, "", 0, "ab\xC3", "ab\xC3\x83", 4},
+        {"a cut 3-byte sequence", kSet, "", 0, "\xE2\x82", "\xC3\xA2\xC2\x82", 4},
+        {"an overlong slash", kSet, "", 0, "\xC0\xAF", "\xC3\x80\xC2\xAF", 4},
+        {"a surrogate half", kSet, "", 0, "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", 7},
+        {"Latin-1 growing past the limit", kSet, "", 0, std::string(1022, 'x') + "\xE9\xE9",
+         std::string(1022, 'x') + "\xC3\xA9", 1024},
+        // Typed bytes go in as whole characters, the cursor after them.
+        {"a typed Latin-1 e acute", kInsert, "ab", 1, "\xE9", "a\xC3\xA9"
+                                                            "b",
+         3},
+        {"a typed lone lead byte", kInsert, "ab", 1, "\xC3", "a\xC3\x83"
+                                                           "b",
+         3},
+        {"the euro key's byte", kInsert, "ab", 2, "\x80", "ab\xE2\x82\xAC", 5},
+        {"a whole 4-byte character", kInsert, "ab", 1, "\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"
+                                                                          "b",
+         5},
+        {"a 4-byte character with three bytes left", kInsert, std::string(1021, 'x'), 0, "\xF0\x9F\x98\x80",
+         std::string(1021, 'x'), 0},
+        {"a Latin-1 byte with one byte left", kInsert, std::string(1023, 'x'), 0, "\xE9", std::string(1023, 'x'), 0},
+        // A byte cursor inside a character goes back to its start.
+        {"a byte cursor inside the euro sign", kSetBytesCursor, "a\xE2\x82\xAC", 0, "", "a\xE2\x82\xAC", 1},
+        // Text typed into an ASCII box is mended when the box turns to UTF-8, the cursor staying
+        // after the same character.
+        {"Latin-1 typed in ASCII", kFromASCII, "\xE8t\xE9", 1, "", "\xC3\xA8t\xC3\xA9", 2},
+        {"UTF-8 typed in ASCII", kFromASCII, "\xC3\xA8t", 2, "", "\xC3\xA8t", 2},
+        {"a cursor inside a character", kFromASCII, "\xC3\xA8t", 1, "", "\xC3\xA8t", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pEdit->EditSetTextEncoding(c.op == kFromASCII ? HUDElement::kEncodingASCII : HUDElement::kEncodingUTF8);
+        pEdit->EditSetText(String(""));
+        pEdit->EditSetText(String(c.before.c_str()));
+        pEdit->EditSetCursorPos(c.cursor, false);
+        switch (c.op) {
+            case kSet:
+                pEdit->EditSetText(String(c.given.c_str()));
+                break;
+            case kInsert:
+                pEdit->EditAddCharAfterCursor(c.given.data(), u32(c.given.size()));
+                break;
+            case kSetBytesCursor:
+                pEdit->EditSetCursorPos(3, false);
+                break;
+            case kFromASCII:
+                pEdit->EditSetTextEncoding(HUDElement::kEncodingUTF8);
+                break;
+        }
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(pEdit->EditGetCursorPos(false), c.after);
+        ExpectWellFormedWithTheCursorBetweenCharacters();
+    }
+}
+
+// Every step over a text given broken stays within its bytes (AddressSanitizer watches the reads),
+// keeps the text well-formed and the cursor between characters, and still reaches both ends; the
+// same bytes put in by the generic text setter are stepped over without reading past them either.
 TEST_F(HUDElementEditTest, BrokenUTF8NeverReadsPastTheTextNorSticks) {
     const char* const texts[] = {
         "\xC3",        "\xF7\x80", "a\xFD", "\x80\x80\x80", "\xFF\xFE", "\xE2\x82", "\xFC\x80\x80\x80\x80\x80\x80",
-        "\xC3\xA9\xBF"};
+        "\xC3\xA9\xBF", "\xED\xBF\xBF", "\xF4\x90\x80\x80"};
     pEdit->EditSetTextEncoding(HUDElement::kEncodingUTF8);
     for (const char* text : texts) {
-        SCOPED_TRACE(testing::PrintToString(std::string(text)));
-        const u16 length = u16(strlen(text));
-        pEdit->EditSetText(String(text));
-        pEdit->EditSetCursorPos(0, false);
-        for (u16 step = 0; step < length && pEdit->EditGetCursorPos(false) < length; ++step)
-            pEdit->EditIncreaseCursorPos();
-        EXPECT_EQ(pEdit->EditGetCursorPos(false), length);
-        EXPECT_LE(pEdit->EditGetCursorPos(true), length);
-        pEdit->EditSetCursorPos(length, true);
-        EXPECT_EQ(pEdit->EditGetCursorPos(false), length);
-        for (u16 step = 0; step < length && pEdit->EditGetCursorPos(false) > 0; ++step) pEdit->EditDecreaseCursorPos();
-        EXPECT_EQ(pEdit->EditGetCursorPos(false), 0);
-        for (u16 step = 0; step < length && !pEdit->GetText().IsEmpty(); ++step) pEdit->EditRemoveCharAfterCursor();
-        EXPECT_TRUE(pEdit->GetText().IsEmpty());
-        pEdit->EditSetText(String(text));
-        for (u16 step = 0; step < length && !pEdit->GetText().IsEmpty(); ++step) pEdit->EditRemoveCharBeforeCursor();
-        EXPECT_TRUE(pEdit->GetText().IsEmpty());
+        for (const bool mended : {true, false}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(text)) + (mended ? " given" : " raw"));
+            pEdit->EditSetText(String(""));
+            if (mended) pEdit->EditSetText(String(text));
+            else pEdit->SetText(String(text));
+            const u16 length = u16(pEdit->GetText().GetCharCount());
+            auto check = [&] {
+                if (mended) ExpectWellFormedWithTheCursorBetweenCharacters();
+                EXPECT_LE(pEdit->EditGetCursorPos(false), u16(pEdit->GetText().GetCharCount()));
+            };
+            check();
+            pEdit->EditSetCursorPos(0, false);
+            for (u16 step = 0; step < length && pEdit->EditGetCursorPos(false) < length; ++step) {
+                pEdit->EditIncreaseCursorPos();
+                check();
+            }
+            EXPECT_EQ(pEdit->EditGetCursorPos(false), length);
+            pEdit->EditSetCursorPos(length, true);
+            EXPECT_EQ(pEdit->EditGetCursorPos(false), length);
+            for (u16 step = 0; step < length && pEdit->EditGetCursorPos(false) > 0; ++step) {
+                pEdit->EditDecreaseCursorPos();
+                check();
+            }
+            EXPECT_EQ(pEdit->EditGetCursorPos(false), 0);
+            for (u16 step = 0; step < length && !pEdit->GetText().IsEmpty(); ++step) {
+                pEdit->EditRemoveCharAfterCursor();
+                check();
+            }
+            EXPECT_TRUE(pEdit->GetText().IsEmpty());
+            if (mended) pEdit->EditSetText(String(text));
+            else pEdit->SetText(String(text)), pEdit->EditSetCursorPos(length, false);
+            for (u16 step = 0; step < length && !pEdit->GetText().IsEmpty(); ++step) {
+                pEdit->EditRemoveCharBeforeCursor();
+                check();
+            }
+            EXPECT_TRUE(pEdit->GetText().IsEmpty());
+        }
     }
 }
 

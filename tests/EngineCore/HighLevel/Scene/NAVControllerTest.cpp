@@ -164,13 +164,21 @@ TEST_F(NAVControllerTest, BadNodesOtherClustersAndNoScene) {
     EXPECT_FALSE(walker->SetTargetNode(NavigationNodeAt(Grid(), 4, 4)));
     EXPECT_EQ(walker->GetTargetNode(), kNoWalkNode);
     EXPECT_FALSE(walker->SetTargetNode(Grid().GetNodeCount()));
-    // No node as the target: a walk under way stops where it is, its next node freed.
-    ASSERT_TRUE(walker->SetTargetNode(NavigationNodeAt(Grid(), 0, 4)));
+    // No node is not a target: the walk under way goes on. Clearing the target stops it where it
+    // is, its next node freed.
+    const u32 goal = NavigationNodeAt(Grid(), 0, 4);
+    ASSERT_TRUE(walker->SetTargetNode(goal));
     Run(walker, 30);
     ASSERT_NE(walker->GetNextNode(), kNoWalkNode);
     const u32 next = walker->GetNextNode();
+    const u32 pathLength = walker->GetPath().GetCount();
+    EXPECT_FALSE(walker->SetTargetNode(kNoWalkNode));
+    EXPECT_EQ(walker->GetTargetNode(), goal);
+    EXPECT_EQ(walker->GetNextNode(), next);
+    EXPECT_EQ(walker->GetPath().GetCount(), pathLength);
+    EXPECT_GT(walker->GetSpeed(), 0.0f);
     const Vector3 stopped = At(walker);
-    EXPECT_TRUE(walker->SetTargetNode(kNoWalkNode));
+    EXPECT_TRUE(walker->ClearTargetNode());
     EXPECT_EQ(walker->GetTargetNode(), kNoWalkNode);
     EXPECT_TRUE(walker->GetPath().IsEmpty());
     EXPECT_EQ(walker->GetSpeed(), 0.0f);
@@ -191,6 +199,7 @@ TEST_F(NAVControllerTest, BadNodesOtherClustersAndNoScene) {
     EXPECT_EQ(outside->GetCurrentNode(), kNoWalkNode);
     EXPECT_FALSE(outside->SetTargetNode(0));
     EXPECT_TRUE(outside->SetTargetNode(kNoWalkNode)) << "already its target";
+    EXPECT_TRUE(outside->ClearTargetNode()) << "no target to clear";
     EXPECT_TRUE(outside->RunOneFrame(kFrame));
     loose->Release();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -314,26 +316,115 @@ TEST_F(SceneNavigationManagerTest, NearestAndRandomNodes) {
     nav.EnableNodesInBox(Box(Vector3(-0.1f, -0.1f, -0.1f), Vector3(0.1f, 0.1f, 0.1f)), true);
     EXPECT_EQ(nav.FindNearestNode(Vector3(-9, 0, 9)), centre);
 
-    // Random draws never reach the last node of two or more, and disabled nodes may be drawn.
+    // Disabled nodes may be drawn (all nine are disabled but the centre).
     Math::SetRandomSeed(7);
     std::set<u32> drawn;
     for (int i = 0; i < 200; ++i) drawn.insert(nav.FindRandomNode());
-    EXPECT_EQ(*drawn.rbegin(), 7u);
-    EXPECT_EQ(drawn.size(), 8u);
-    for (int i = 0; i < 20; ++i) EXPECT_NE(nav.FindRandomNodeInCluster(0), nav.GetClusterAt(0).aNodes[8]);
+    EXPECT_EQ(drawn.size(), 9u);
     EXPECT_EQ(nav.FindRandomNodeInCluster(3), kNoNavNode);
 
-    Nav one, two, none;
-    LoadNavBytes(one, NavSection(5, 1, NodesAt({{0, 0, 0}})).Get());
-    LoadNavBytes(two, NavSection(5, 1, NodesAt({{0, 0, 0}, {5, 0, 0}})).Get());
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(one.FindRandomNode(), 0u);
-        EXPECT_EQ(two.FindRandomNode(), 0u);
-        EXPECT_EQ(two.FindRandomNodeInCluster(1), 1u);
-    }
+    Nav none;
     EXPECT_EQ(none.FindRandomNode(), kNoNavNode);
     EXPECT_EQ(none.FindRandomNodeInCluster(kNoNavNode), kNoNavNode);
     EXPECT_EQ(none.FindNearestNode(Vector3(0, 0, 0)), kNoNavNode);
+}
+
+// The chance that a chi-square variable of df degrees of freedom exceeds x: the regularised upper
+// incomplete gamma function Q(df / 2, x / 2) in its closed forms for whole and half-whole orders.
+double ChiSquareTail(double x, int df) {
+    const double h = x / 2.0;
+    double sum = 0.0;
+    if (df % 2 == 0) {
+        double term = 1.0;  // h^i / i!
+        for (int i = 0; i < df / 2; ++i) {
+            sum += term;
+            term *= h / (i + 1);
+        }
+        return std::exp(-h) * sum;
+    }
+    double term = std::sqrt(h) / std::tgamma(1.5);  // h^(i - 1/2) / Gamma(i + 1/2), from i = 1
+    for (int i = 1; i <= (df - 1) / 2; ++i) {
+        sum += term;
+        term *= h / (i + 0.5);
+    }
+    return std::erfc(std::sqrt(h)) + std::exp(-h) * sum;
+}
+
+// The value a chi-square variable of df degrees of freedom exceeds with the given chance.
+double ChiSquareBound(int df, double chance) {
+    double low = 0.0, high = 1000.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (low + high) / 2.0;
+        (ChiSquareTail(mid, df) > chance ? low : high) = mid;
+    }
+    return low;
+}
+
+TEST(ChiSquareBoundTest, MatchesKnownQuantiles) {
+    // df 1: the square of a standard normal, P(|Z| > 1.959964) = 0.05; df 2: -2 ln(chance).
+    EXPECT_NEAR(ChiSquareBound(1, 0.05), 1.959964 * 1.959964, 1e-4);
+    EXPECT_NEAR(ChiSquareBound(2, 1e-9), -2.0 * std::log(1e-9), 1e-6);
+    // Published 5% points of 3 and 8 degrees of freedom.
+    EXPECT_NEAR(ChiSquareBound(3, 0.05), 7.815, 1e-3);
+    EXPECT_NEAR(ChiSquareBound(8, 0.05), 15.507, 1e-3);
+}
+
+// Every node of a cluster, and of the grid, has the same chance: 10,000 seeded draws reach each one,
+// and the counts pass a chi-square test that an even draw fails once in 10^9 (the seed being fixed,
+// the outcome is the same on every run).
+TEST_F(SceneNavigationManagerTest, RandomDrawsGiveEveryNodeTheSameChance) {
+    // A 3 x 3 room, a line of three, a corridor of two and a lone node, apart from each other.
+    std::vector<Vector3> positions;
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z < 3; ++z) positions.push_back(Vector3(float(x), 0, float(z)));
+    for (float x : {10.0f, 11.0f, 12.0f, 20.0f, 21.0f, 30.0f}) positions.push_back(Vector3(x, 0, 0));
+    Nav nav;
+    LoadNavBytes(nav, NavSection(5, 1, NodesAt(positions)).Get());
+    ASSERT_EQ(nav.GetNodeCount(), 15u);
+    ASSERT_EQ(nav.GetClusterCount(), 4u);
+
+    const int kDraws = 10000;
+    auto expectEven = [&](const std::vector<u32>& nodes, const std::function<u32()>& draw) {
+        std::map<u32, int> counts;
+        for (u32 node : nodes) counts[node] = 0;
+        for (int i = 0; i < kDraws; ++i) {
+            const auto found = counts.find(draw());
+            ASSERT_NE(found, counts.end());
+            ++found->second;
+        }
+        const double expected = double(kDraws) / double(nodes.size());
+        double chiSquare = 0.0;
+        for (const auto& count : counts) {
+            EXPECT_GT(count.second, 0) << "node " << count.first << " never drawn";
+            chiSquare += (count.second - expected) * (count.second - expected) / expected;
+        }
+        if (nodes.size() > 1) EXPECT_LT(chiSquare, ChiSquareBound(int(nodes.size()) - 1, 1e-9));
+    };
+    Math::SetRandomSeed(20261217);
+    std::multiset<size_t> sizes;
+    for (u32 c = 0; c < nav.GetClusterCount(); ++c) {
+        const auto& list = nav.GetClusterAt(c).aNodes;
+        SCOPED_TRACE(testing::Message() << "cluster of " << list.GetCount());
+        sizes.insert(list.GetCount());
+        expectEven(std::vector<u32>(list.GetItems(), list.GetItems() + list.GetCount()),
+                   [&] { return nav.FindRandomNodeInCluster(c); });
+    }
+    EXPECT_EQ(sizes, (std::multiset<size_t>{1, 2, 3, 9}));
+    std::vector<u32> all;
+    for (u32 i = 0; i < nav.GetNodeCount(); ++i) all.push_back(i);
+    SCOPED_TRACE("whole grid");
+    expectEven(all, [&] { return nav.FindRandomNode(); });
+    expectEven(all, [&] { return nav.FindRandomNodeInCluster(kNoNavNode); });
+
+    // From the state 2^31 - 2 the generator gives exactly 1: the last node, never one past it.
+    const int kStateBeforeOne = 739806647;
+    Math::SetRandomSeed(kStateBeforeOne);
+    ASSERT_EQ(Math::Rand(), 1.0f);
+    Math::SetRandomSeed(kStateBeforeOne);
+    EXPECT_EQ(nav.FindRandomNode(), 14u);
+    const auto& room = nav.GetClusterAt(0).aNodes;
+    Math::SetRandomSeed(kStateBeforeOne);
+    EXPECT_EQ(nav.FindRandomNodeInCluster(0), room[room.GetCount() - 1]);
 }
 
 TEST_F(SceneNavigationManagerTest, NearestPointsProjectOnTheLinks) {

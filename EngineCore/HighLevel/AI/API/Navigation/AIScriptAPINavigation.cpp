@@ -49,7 +49,9 @@ SceneNavigationManager* AIScriptAPINavigation::GetGrid(Scene* scene) {
 
 bool AIScriptAPINavigation::SetTargetNode(Object* object, u32 node) {
     NAVController* controller = GetController(object);
-    return controller && controller->SetTargetNode(node);
+    if (!controller) return false;
+    // -1 from a script stops the walk.
+    return node == NAVController::kNoNode ? controller->ClearTargetNode() : controller->SetTargetNode(node);
 }
 
 bool AIScriptAPINavigation::SetRandomTargetNode(Object* object) {

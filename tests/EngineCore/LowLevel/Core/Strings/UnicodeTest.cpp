@@ -49,9 +49,43 @@ TEST(Unicode, EncodingAndDecodingAgreeWithIconv) {
         ASSERT_EQ(decoded, c);
         EXPECT_EQ(Unicode::UTF8toUCS4(expected.data() + position), c);
         EXPECT_EQ(Unicode::UTF8toUCS2(expected.data() + position), static_cast<unsigned short>(c));
+        EXPECT_EQ(Unicode::WellFormedUTF8Length(expected.data() + position,
+                                                static_cast<unsigned int>(expected.size() - 1 - position)),
+                  static_cast<unsigned int>(length))
+            << c;
         position += static_cast<size_t>(length);
     }
     EXPECT_EQ(position, expected.size() - 1);
+}
+
+// What RFC 3629 rules out: a lone or stray byte, overlong forms, surrogate halves, code points
+// above U+10FFFF, 5- and 6-byte forms, sequences cut by the end of the readable bytes.
+TEST(Unicode, WellFormedLengthRefusesWhatIsNotUTF8) {
+    const struct {
+        ByteList bytes;
+        unsigned int readable;
+        unsigned int length;
+    } cases[] = {
+        {{'a'}, 1, 1},
+        {{0xC2, 0xA0}, 2, 2},
+        {{0xF4, 0x8F, 0xBF, 0xBF}, 4, 4},
+        {{0x80}, 1, 0},
+        {{0xC0, 0xAF}, 2, 0},
+        {{0xC1, 0xBF}, 2, 0},
+        {{0xE0, 0x9F, 0xBF}, 3, 0},
+        {{0xED, 0xA0, 0x80}, 3, 0},
+        {{0xF0, 0x8F, 0xBF, 0xBF}, 4, 0},
+        {{0xF4, 0x90, 0x80, 0x80}, 4, 0},
+        {{0xF8, 0x88, 0x80, 0x80, 0x80}, 5, 0},
+        {{0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, 6, 0},
+        {{0xE2, 0x82, 0xAC}, 2, 0},
+        {{0xE2, 0x82, 'a'}, 3, 0},
+        {{'a'}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Unicode::WellFormedUTF8Length(c.bytes.data(), c.readable), c.length)
+            << testing::PrintToString(c.bytes) << " " << c.readable;
+    }
 }
 
 TEST(Unicode, LongAndInvalidSequences) {

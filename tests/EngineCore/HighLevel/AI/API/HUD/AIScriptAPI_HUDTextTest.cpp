@@ -173,8 +173,9 @@ TEST_F(AIScriptAPI_HUDTest, DestroyingAnActionEmptiesTheSlotsHoldingIt) {
     }
 }
 
-// Bad input: a text of 1 MiB, invalid and cut UTF-8 under the cursor, display ranges past the
-// text and fonts that load nothing: no crash, no read past the text, the tree stays sound.
+// Bad input: a text of 1 MiB, invalid and cut UTF-8 (taken as Latin-1 by a UTF-8 edit box, which
+// keeps its text well-formed), display ranges past the text and fonts that load nothing: no crash,
+// no read past the text, the tree stays sound.
 TEST_F(AIScriptAPI_HUDTest, TextRowsTakeBadInput) {
     for (const char* twins : PackageTwins::kTwins) {
         MakeUsers();
@@ -191,10 +192,10 @@ TEST_F(AIScriptAPI_HUDTest, TextRowsTakeBadInput) {
                        "H.setEditCursorPosition ( e, 3 ) trace = trace .. H.getEditCursorPosition ( e ) .. ' ' "
                        ".. #H.getEditTextBeforeCursor ( e ) .. ' ' H.setEditText ( e, 'a\\248' ) "
                        "H.setEditCursorPosition ( e, 9 ) "
-                       "trace = trace .. tostring ( #H.getEditTextBeforeCursor ( e ) <= 2 ) .. ' ' .. "
-                       "tostring ( H.getEditCursorPosition ( e ) <= 2 ) H.setEditText ( e, '\\195' ) "
+                       "trace = trace .. #H.getEditTextBeforeCursor ( e ) .. ' ' .. "
+                       "H.getEditCursorPosition ( e ) H.setEditText ( e, '\\195' ) "
                        "H.setEditCursorPosition ( e, 1 ) trace = trace .. ' ' .. #H.getEditTextAfterCursor ( e )"),
-            "1024 number false [] 3 3 true true 0")
+            "1024 number false [] 3 4 3 2 0")
             << twins;
         // The whole text reached the label (natives pass strings through their pool).
         const HUDElement* label = CurrentTree().GetElement("L");
