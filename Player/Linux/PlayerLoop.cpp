@@ -136,9 +136,12 @@ bool PlayerLoop::Tick() {
     // At most one frame per millisecond.
     if (SDL_GetTicks64() == iLastFrameTicks) SDL_Delay(1);
     iLastFrameTicks = SDL_GetTicks64();
+    // A game ran when its frame counter moved (a new game's counts from 0).
+    const unsigned gameFrame = KVEClient_GetCurrentFrame();
     KVEClient_RunOneFrame();
     ++iFramesRun;
-    if (KVEClient_Stopped() || (iFrameLimit && iFramesRun >= iFrameLimit)) bWantStop = true;
+    if (KVEClient_GetCurrentFrame() != gameFrame) ++iGameFramesRun;
+    if (KVEClient_Stopped() || (iFrameLimit && iGameFramesRun >= iFrameLimit)) bWantStop = true;
     if (iSleepTime > 0) {
         if (KVEClient_IsFullScreen())
             iSleepTime = 0;

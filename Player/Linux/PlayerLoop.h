@@ -38,8 +38,8 @@ public:
     bool OpenHeadless(int width, int height);
     void Close();
 
-    // Runs ticks until the loop stops: frames is the number of frames after which it stops, 0 for
-    // none.
+    // Runs ticks until the loop stops: frames is the number of game frames (frames in which a game
+    // ran, the loading ones not counted) after which it stops, 0 for none.
     void Run(unsigned frames);
     // One tick; false once the loop has ended.
     bool Tick();
@@ -48,6 +48,8 @@ public:
 
     SDL_Window* GetWindow() const { return pWindow; }
     unsigned GetFramesRun() const { return iFramesRun; }
+    // The ticks in which a game ran a frame.
+    unsigned GetGameFramesRun() const { return iGameFramesRun; }
     // The microseconds each tick sleeps after its frame.
     int GetSleepTime() const { return iSleepTime; }
     bool IsStopping() const { return bWantStop; }
@@ -64,6 +66,7 @@ private:
     int iSleepTime = 0;
     unsigned iFrameLimit = 0;
     unsigned iFramesRun = 0;
+    unsigned iGameFramesRun = 0;
     Uint64 iLastFrameTicks = 0;
 };
 

@@ -254,6 +254,10 @@ private:
     void ClearJoypadDevices();
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke);
     void OnWheel(int steps);
+    void OnMouseButton(unsigned button, bool down);
+    // The buttons of this frame: each button with a change waiting takes its first change, the
+    // others keep the state sampled.
+    u8 TakeButtonChanges(u8 sampled);
     const Joypad* GetReadableJoypad(u8 joypad) const;
 
     bool bInitialized;
@@ -290,6 +294,12 @@ private:
     Platform::Linux::InputSource* pSource;
     Platform::Linux::SDLInputEventReader oEventReader;
     bool bWheelEventUp, bWheelEventDown;
+    // The button presses and releases from the events, oldest first, not yet seen by a frame:
+    // each the button's bit number, with kButtonChangeDown for a press.
+    static constexpr u8 kButtonChangeCapacity = 32;
+    static constexpr u8 kButtonChangeDown = 0x80;
+    u8 aButtonChanges[kButtonChangeCapacity];
+    u8 iButtonChangeCount;
     Vector2 vRealMousePos;
     u16 iWindowRectX, iWindowRectY, iWindowRectSX, iWindowRectSY;
     JoypadDevice aJoypadDevices[kJoypadCount];

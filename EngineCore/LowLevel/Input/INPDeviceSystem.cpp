@@ -1,5 +1,5 @@
-// The input device's platform side: the events the shell hands over, the pointer, window and
-// keyboard sampled each frame, and the pointer moved on request.
+// The input device's platform side: the events the shell hands over (keys, wheel steps and button
+// changes), the pointer, window and keyboard sampled each frame, and the pointer moved on request.
 #include <cmath>
 
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -18,6 +18,7 @@ public:
     explicit EventListener(INPDevice& device) : oDevice(device) {}
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke) override { oDevice.OnKeyStroke(stroke); }
     void OnWheel(int steps) override { oDevice.OnWheel(steps); }
+    void OnMouseButton(unsigned button, bool down) override { oDevice.OnMouseButton(button, down); }
 
 private:
     INPDevice& oDevice;
@@ -55,6 +56,32 @@ void INPDevice::OnWheel(int steps) {
     bWheelEventDown = steps < 0;
 }
 
+void INPDevice::OnMouseButton(unsigned button, bool down) {
+    for (u8 bit = 0; bit < 8; ++bit) {
+        // A full list loses the change; the sampled state still holds the button's end state.
+        if (!(button & (1u << bit)) || iButtonChangeCount >= kButtonChangeCapacity) continue;
+        aButtonChanges[iButtonChangeCount++] = static_cast<u8>(bit | (down ? kButtonChangeDown : 0));
+    }
+}
+
+u8 INPDevice::TakeButtonChanges(u8 sampled) {
+    u8 buttons = sampled;
+    u8 taken = 0;
+    u8 kept = 0;
+    for (u8 i = 0; i < iButtonChangeCount; ++i) {
+        const u8 change = aButtonChanges[i];
+        const u8 bit = static_cast<u8>(1u << (change & 7));
+        if (taken & bit) {
+            aButtonChanges[kept++] = change;
+            continue;
+        }
+        taken |= bit;
+        buttons = (change & kButtonChangeDown) ? static_cast<u8>(buttons | bit) : static_cast<u8>(buttons & ~bit);
+    }
+    iButtonChangeCount = kept;
+    return buttons;
+}
+
 void INPDevice::Update_SystemSpecific() {
     bool fullScreen = false;
     int pointerX = 0, pointerY = 0, width = 0, height = 0;
@@ -83,7 +110,10 @@ void INPDevice::Update_SystemSpecific() {
     if (bFocus) {
         if (bKeyboardHandled && !bKeyboardEventQueueHandled) UpdateKeyboardStateFromSystem();
         if (bMouseHandled) {
-            iMouseButtons = inside ? static_cast<u8>(buttons & 0xFF) : 0;
+            // Every press and release between two frames is seen, one per button and frame: a
+            // click within one frame is down in it and up in the next.
+            iMouseButtons = inside ? TakeButtonChanges(static_cast<u8>(buttons & 0xFF)) : 0;
+            if (!inside) iButtonChangeCount = 0;
             bMouseWheelUp = bWheelEventUp;
             bMouseWheelDown = bWheelEventDown;
             vMousePos = vRealMousePos;
@@ -93,6 +123,7 @@ void INPDevice::Update_SystemSpecific() {
         bMouseWheelUp = false;
         bMouseWheelDown = false;
         iMouseButtons = 0;
+        iButtonChangeCount = 0;
     }
     // A wheel step is seen in one frame only.
     bWheelEventUp = false;

@@ -173,6 +173,29 @@ TEST_F(PlayerDemoMenu, ClicksAndTypingReachTheMenuModelInOrder) {
                           key(INPDevice::kKeyReturn), "onName Ada", key(INPDevice::kKeySpace)}));
 }
 
+// A click as quick as a user's touchpad makes it: the press and the release reach the loop between
+// two frames. The button sees the press in one frame and the release in the next, once per click.
+TEST_F(PlayerDemoMenu, ClicksWithinOneFrameReachTheButtonOnceEach) {
+    Start();
+    ASSERT_TRUE(AwaitFadeIn());
+    Frame();
+    const WindowPoint ok = Centre(DemoMenu::OkButton());
+    PushEvent(MotionEvent(ok.x, ok.y));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
+    EXPECT_EQ(Frame(), Lines{"onOk"});
+    EXPECT_EQ(Frame(), Lines{});
+    // Two clicks between two frames: two actions, one after the other.
+    for (int click = 0; click < 2; ++click) {
+        PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
+        PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
+    }
+    Lines both = Frame();
+    for (const std::string& line : Frame()) both.push_back(line);
+    EXPECT_EQ(both, (Lines{"onOk", "onOk"}));
+    EXPECT_EQ(Frame(), Lines{});
+}
+
 TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing) {
     // Pushed before the first frame: the pack is not loaded yet when the loop takes them.
     const WindowPoint ok = Centre(DemoMenu::OkButton());
@@ -204,8 +227,10 @@ TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing)
 // picture the player saves shows each component in its colour, and KVEEngine run as a process saves
 // the same pixels.
 TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
+    // The first of the five start frames loads the pack: the game's hundredth frame, as the
+    // process's --frames 100 counts them.
     Start();
-    Ticks(95);
+    Ticks(96);
     ASSERT_EQ(pPanel->GetOpacity(), 255);
     const std::string inProcess = oFolder / "menu.png";
     ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(inProcess.c_str()));

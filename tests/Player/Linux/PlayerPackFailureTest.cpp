@@ -1,0 +1,142 @@
+// KVEEngine started as a user starts it, as a child process: a pack named without a folder plays
+// from the working folder; a pack that is missing, refused, not a pack, cut short or damaged ends
+// the run at once with status 1 and one line on the error output; a run stopped before its game
+// ever ran says so when it cannot save its screenshot.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/TemporaryFolder.h"
+
+using Velmora::Test::TemporaryFolder;
+
+namespace {
+
+// A hang ends here instead of in the test runner's own time-out: the player's status is then 124.
+const char kHangGuard[] = "timeout 300 ";
+
+class PlayerPackFailure : public ::testing::Test {
+protected:
+    struct Run {
+        int iStatus = -1;
+        std::string sOut;
+        std::string sErrors;
+    };
+
+    // The shell command that starts the player in the folder with the arguments (already quoted),
+    // nothing of the user's in its environment.
+    std::string Command(const std::string& folder, const std::string& arguments) const {
+        return "cd '" + folder + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + oFolder.GetPath() +
+               "/home' XDG_DATA_HOME='" + oFolder.GetPath() + "/data' " + kHangGuard + "'" + VELMORA_KVEENGINE +
+               "' -wd '" + oFolder.GetPath() + "/work/' --headless 1 " + arguments + " > '" + oFolder.GetPath() +
+               "/out' 2> '" + oFolder.GetPath() + "/errors'";
+    }
+    Run Finish(int status) const {
+        Run run;
+        run.iStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.sOut = TemporaryFolder::ReadFile(oFolder / "out");
+        run.sErrors = TemporaryFolder::ReadFile(oFolder / "errors");
+        return run;
+    }
+    Run Play(const std::string& folder, const std::string& arguments) const {
+        return Finish(std::system(Command(folder, arguments).c_str()));
+    }
+    std::string Log() const { return TemporaryFolder::ReadFile(oFolder / "work/KVEClient.log"); }
+
+    TemporaryFolder oFolder;
+    const std::string sPack = TemporaryFolder::ReadFile(VELMORA_DEMO_GAME_PACK);
+};
+
+TEST_F(PlayerPackFailure, APackNamedWithoutAFolderPlaysFromTheWorkingFolder) {
+    ASSERT_FALSE(sPack.empty());
+    oFolder.WriteFile("games/Game.ypk", sPack);
+    for (const char* named : {"Game.ypk", "./Game.ypk"}) {
+        SCOPED_TRACE(named);
+        const Run run = Play(oFolder / "games", std::string("--frames 5 ") + named);
+        EXPECT_EQ(run.iStatus, 0) << run.sErrors;
+        EXPECT_EQ(run.sErrors, "");
+        EXPECT_NE(Log().find("Registered AIModel 'Hero'"), std::string::npos);
+        EXPECT_EQ(Log().find("lies outside the allowed folders"), std::string::npos);
+    }
+}
+
+TEST_F(PlayerPackFailure, APackThatCannotBeLoadedEndsTheRunWithOneLine) {
+    ASSERT_GT(sPack.size(), 1000u);
+    std::string damaged = sPack;
+    for (size_t i = 0; i < 8; ++i) damaged[i] = static_cast<char>(~damaged[i]);
+    oFolder.WriteFile("packs/NotAPack.ypk", "This is a text file with the name of a pack.\n");
+    oFolder.WriteFile("packs/Truncated.ypk", sPack.substr(0, sPack.size() / 2));
+    oFolder.WriteFile("packs/Damaged.ypk", damaged);
+    oFolder.WriteFile("packs/Empty.ypk", "");
+    // A link to a pack elsewhere: its real path lies outside the folder the pack is named in.
+    oFolder.WriteFile("elsewhere/Real.ypk", sPack);
+    ASSERT_EQ(symlink((oFolder / "elsewhere/Real.ypk").c_str(), (oFolder / "packs/Linked.ypk").c_str()), 0);
+    const struct {
+        std::string pack;
+        const char* reason;
+    } kCases[] = {
+        {oFolder / "packs/Missing.ypk", "there is no such file"},
+        {"Missing.ypk", "there is no such file"},
+        {oFolder / "packs/Linked.ypk", "it lies outside the allowed folders"},
+        {oFolder / "packs/NotAPack.ypk", "it is not a pack, or it is damaged"},
+        {oFolder / "packs/Truncated.ypk", "it is not a pack, or it is damaged"},
+        {oFolder / "packs/Damaged.ypk", "it is not a pack, or it is damaged"},
+        {oFolder / "packs/Empty.ypk", "it is not a pack, or it is damaged"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pack);
+        // Without a frame limit, as a user starts it: a hang would end only at the guard.
+        const Run run = Play(oFolder / "packs", "'" + c.pack + "'");
+        EXPECT_EQ(run.iStatus, 1);
+        EXPECT_EQ(run.sErrors, "KVEEngine: cannot load the pack '" + c.pack + "': " + c.reason + "\n");
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string("XXX Cannot load the pack ")), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
+}
+
+TEST_F(PlayerPackFailure, AScreenshotOfARunWhoseGameNeverRanSaysWhy) {
+    // The pack's server takes the request and never answers: the pack is on its way until the stop.
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string pack = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Game.ypk";
+    const std::string shot = oFolder / "shot.png";
+    const std::string command = Command(oFolder.GetPath(), "--frames 5 --screenshot '" + shot + "' '" + pack + "'");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The request comes from the player's loop, whose SDL turns a termination into a quit.
+    const int connection = accept(server, nullptr, nullptr);
+    EXPECT_GE(connection, 0);
+    // The guard's process group is the child's: timeout passes the signal on to the player.
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (connection >= 0) close(connection);
+    close(server);
+    const Run run = Finish(status);
+    EXPECT_EQ(run.iStatus, 1);
+    EXPECT_EQ(run.sErrors, "KVEEngine: cannot save the screenshot '" + shot +
+                               "': no frame was drawn, as the pack's game never ran\n");
+}
+
+}  // namespace
