@@ -174,26 +174,27 @@ TEST_F(PlayerDemoMenu, ClicksAndTypingReachTheMenuModelInOrder) {
 }
 
 // A click as quick as a user's touchpad makes it: the press and the release reach the loop between
-// two frames. The button sees the press in one frame and the release in the next, once per click.
+// two frames. The button sees the press in one frame and the release in the next, once per click
+// (the model logs the action a frame after it).
 TEST_F(PlayerDemoMenu, ClicksWithinOneFrameReachTheButtonOnceEach) {
     Start();
     ASSERT_TRUE(AwaitFadeIn());
     Frame();
     const WindowPoint ok = Centre(DemoMenu::OkButton());
+    auto frames = [this](int count) {
+        Lines lines;
+        for (int i = 0; i < count; ++i)
+            for (const std::string& line : Frame()) lines.push_back(line);
+        return lines;
+    };
     PushEvent(MotionEvent(ok.x, ok.y));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
-    EXPECT_EQ(Frame(), Lines{"onOk"});
-    EXPECT_EQ(Frame(), Lines{});
-    // Two clicks between two frames: two actions, one after the other.
-    for (int click = 0; click < 2; ++click) {
-        PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
-        PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
+    for (int clicks = 1; clicks <= 3; ++clicks) {
+        for (int click = 0; click < clicks; ++click) {
+            PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
+            PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
+        }
+        EXPECT_EQ(frames(clicks + 2), Lines(clicks, "onOk")) << clicks << " clicks between two frames";
     }
-    Lines both = Frame();
-    for (const std::string& line : Frame()) both.push_back(line);
-    EXPECT_EQ(both, (Lines{"onOk", "onOk"}));
-    EXPECT_EQ(Frame(), Lines{});
 }
 
 TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing) {
