@@ -65,6 +65,19 @@ bool PlayerLoop::OpenWindow(int width, int height, bool resizable, bool show) {
     return true;
 }
 
+bool PlayerLoop::OpenFullScreenWindow(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return OpenWindow(width, height, true, false);
+}
+
 bool PlayerLoop::OpenHeadless(int width, int height) {
     if (width <= 0 || height <= 0) {
         width = kHeadlessWidth;

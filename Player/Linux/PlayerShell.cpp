@@ -43,7 +43,7 @@ bool OpenSurface(PlayerLoop& loop, const LaunchSettings& settings, int mode, boo
     if (headless) return loop.OpenHeadless(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight));
     if (mode != kModePlay) return loop.OpenWindow(kPanelWidth, kPanelHeight, false, true);
     if (settings.bFullScreen)
-        return loop.OpenWindow(static_cast<int>(settings.iFullWidth), static_cast<int>(settings.iFullHeight), true, false);
+        return loop.OpenFullScreenWindow(static_cast<int>(settings.iFullWidth), static_cast<int>(settings.iFullHeight));
     return loop.OpenWindow(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight), true, true);
 }
 

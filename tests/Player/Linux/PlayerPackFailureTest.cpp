@@ -1,7 +1,7 @@
 // KVEEngine started as a user starts it, as a child process: a pack named without a folder plays
-// from the working folder; a pack that is missing, refused, not a pack, cut short or damaged ends
-// the run at once with status 1 and one line on the error output; a run stopped before its game
-// ever ran says so when it cannot save its screenshot.
+// from the working folder; a pack that is missing, refused, not a pack, cut short or damaged, and a
+// window that cannot be made, end the run at once with status 1 and one line on the error output;
+// a run stopped before its game ever ran says so when it cannot save its screenshot.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -34,9 +34,9 @@ protected:
     // The shell command that starts the player in the folder with the arguments (already quoted),
     // nothing of the user's in its environment.
     std::string Command(const std::string& folder, const std::string& arguments) const {
-        return "cd '" + folder + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + oFolder.GetPath() +
+        return "cd '" + folder + "' && exec env " + sDisplay + " HOME='" + oFolder.GetPath() +
                "/home' XDG_DATA_HOME='" + oFolder.GetPath() + "/data' " + kHangGuard + "'" + VELMORA_KVEENGINE +
-               "' -wd '" + oFolder.GetPath() + "/work/' --headless 1 " + arguments + " > '" + oFolder.GetPath() +
+               "' -wd '" + oFolder.GetPath() + "/work/' " + sSurface + " " + arguments + " > '" + oFolder.GetPath() +
                "/out' 2> '" + oFolder.GetPath() + "/errors'";
     }
     Run Finish(int status) const {
@@ -52,6 +52,9 @@ protected:
     std::string Log() const { return TemporaryFolder::ReadFile(oFolder / "work/KVEClient.log"); }
 
     TemporaryFolder oFolder;
+    // The display the player is given, and the surface it is asked for.
+    std::string sDisplay = "-u DISPLAY -u WAYLAND_DISPLAY";
+    std::string sSurface = "--headless 1";
     const std::string sPack = TemporaryFolder::ReadFile(VELMORA_DEMO_GAME_PACK);
 };
 
@@ -101,6 +104,16 @@ TEST_F(PlayerPackFailure, APackThatCannotBeLoadedEndsTheRunWithOneLine) {
         EXPECT_NE(log.find(std::string("XXX Cannot load the pack ")), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     }
+}
+
+TEST_F(PlayerPackFailure, AWindowThatCannotBeMadeEndsTheRunWithOneLine) {
+    oFolder.WriteFile("games/Game.ypk", sPack);
+    sDisplay = "-u WAYLAND_DISPLAY DISPLAY=127.0.0.1:65000 SDL_VIDEODRIVER=x11";
+    sSurface = "--headless 0 -f 0";
+    const Run run = Play(oFolder / "games", "Game.ypk");
+    EXPECT_EQ(run.iStatus, 1);
+    EXPECT_EQ(run.sErrors.rfind("KVEEngine: cannot open the window: ", 0), 0u) << run.sErrors;
+    EXPECT_EQ(run.sErrors.find('\n'), run.sErrors.size() - 1) << run.sErrors;
 }
 
 TEST_F(PlayerPackFailure, AScreenshotOfARunWhoseGameNeverRanSaysWhy) {
