@@ -62,7 +62,7 @@ int RunPlayer(const std::vector<std::string>& arguments, const std::string& reso
     if (!Platform::Linux::HasSoundOutput())
         std::fputs("KVEEngine: no sound card and no sound server, sound is off\n", out);
     if (!KVEClient_Init(settings.sWorkingDirectory.empty() ? nullptr : settings.sWorkingDirectory.c_str())) {
-        std::fputs("KVEEngine: cannot start the client (its log, KVEClient.log, says why)\n", errors);
+        std::fputs("KVEEngine: cannot start the client: the engine or its managers could not be made\n", errors);
         KVEClient_Shutdown();
         return 1;
     }
@@ -82,8 +82,8 @@ int RunPlayer(const std::vector<std::string>& arguments, const std::string& reso
             std::fprintf(errors, "KVEEngine: cannot load the pack '%s': %s\n", named.c_str(), failure);
             status = 1;
         } else if (!settings.sScreenshot.empty() && !KVEClient_Linux_SaveScreenshot(settings.sScreenshot.c_str())) {
-            const char* reason = loop.GetGameFramesRun() ? "KVEClient.log says why"
-                                                         : "no frame was drawn, as the pack's game never ran";
+            const char* reason =
+                loop.GetGameFramesRun() ? "KVEClient.log says why" : "no frame was drawn, as the pack's game never ran";
             std::fprintf(errors, "KVEEngine: cannot save the screenshot '%s': %s\n", settings.sScreenshot.c_str(),
                          reason);
             status = 1;
