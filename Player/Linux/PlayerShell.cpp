@@ -2,7 +2,6 @@
 #include "Player/Linux/PlayerShell.h"
 
 #include "ClientCore/API/KVEClient.h"
-#include "Platform/Linux/LinuxSoundOutput.h"
 #include "Player/Linux/PlayerLoop.h"
 #include "Player/Linux/PlayerPacks.h"
 #include "Player/Linux/PlayerSettings.h"
@@ -58,9 +57,6 @@ int RunPlayer(const std::vector<std::string>& arguments, const std::string& reso
     if (!ChoosePacks(settings, resourceRoot, packs, out)) return 1;
 
     const bool headless = ChooseHeadless(settings.iHeadless, out);
-    // The sound device then stays off without a word of its own on the terminal.
-    if (!Platform::Linux::HasSoundOutput())
-        std::fputs("KVEEngine: no sound card and no sound server, sound is off\n", out);
     if (!KVEClient_Init(settings.sWorkingDirectory.empty() ? nullptr : settings.sWorkingDirectory.c_str())) {
         std::fputs("KVEEngine: cannot start the client: the engine or its managers could not be made\n", errors);
         KVEClient_Shutdown();
