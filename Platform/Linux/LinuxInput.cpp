@@ -182,6 +182,10 @@ void SDLInputEventReader::HandleEvent(const SDL_Event& event, InputEventListener
             if (button) listener.OnMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
             return;
         }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            listener.OnJoypadButton(event.jbutton.which, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+            return;
         case SDL_MOUSEWHEEL: {
             int steps = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;

@@ -79,10 +79,12 @@ public:
     virtual void OnWheel(int steps) = 0;
     // A mouse button pressed or released, as its bit of GetPointer's buttons.
     virtual void OnMouseButton(unsigned button, bool down) = 0;
+    // A joystick's button pressed or released; the joystick by SDL's instance number.
+    virtual void OnJoypadButton(int joystickID, int button, bool down) = 0;
 };
 
-// Turns SDL's keyboard, wheel and mouse button events into key strokes, wheel steps and button
-// changes. A key press waits for
+// Turns SDL's keyboard, wheel, mouse button and joystick button events into key strokes, wheel
+// steps and button changes. A key press waits for
 // the text event that SDL sends right after it; a release repeats the stroke of its press, so
 // that a key is released as what it was pressed as whatever the modifiers do meanwhile.
 // Repeats are ignored.

@@ -255,9 +255,13 @@ private:
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke);
     void OnWheel(int steps);
     void OnMouseButton(unsigned button, bool down);
-    // The buttons of this frame: each button with a change waiting takes its first change, the
-    // others keep the state sampled.
-    u8 TakeButtonChanges(u8 sampled);
+    void OnJoypadButton(int joystickID, int button, bool down);
+    void QueueButtonChange(u8 source, u8 button, bool down);
+    // This frame's buttons of a source (the mouse, or a joypad by its number): each button with a
+    // change waiting takes its first change, which leaves the list; the others keep their state
+    // sampled in down.
+    void TakeButtonChanges(u8 source, bool* down, u32 count);
+    void DropButtonChanges(u8 source);
     const Joypad* GetReadableJoypad(u8 joypad) const;
 
     bool bInitialized;
@@ -294,11 +298,16 @@ private:
     Platform::Linux::InputSource* pSource;
     Platform::Linux::SDLInputEventReader oEventReader;
     bool bWheelEventUp, bWheelEventDown;
-    // The button presses and releases from the events, oldest first, not yet seen by a frame:
-    // each the button's bit number, with kButtonChangeDown for a press.
-    static constexpr u8 kButtonChangeCapacity = 32;
-    static constexpr u8 kButtonChangeDown = 0x80;
-    u8 aButtonChanges[kButtonChangeCapacity];
+    // The presses and releases of the mouse's and the joypads' buttons from the events, oldest
+    // first, not yet seen by a frame; a frame takes at most one change of each button.
+    struct ButtonChange {
+        u8 iSource;  // kMouseButtons, or the joypad's number
+        u8 iButton;
+        bool bDown;
+    };
+    static constexpr u8 kMouseButtons = 0xFF;
+    static constexpr u8 kButtonChangeCapacity = 64;
+    ButtonChange aButtonChanges[kButtonChangeCapacity];
     u8 iButtonChangeCount;
     Vector2 vRealMousePos;
     u16 iWindowRectX, iWindowRectY, iWindowRectSX, iWindowRectSY;

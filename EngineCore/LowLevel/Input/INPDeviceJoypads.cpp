@@ -100,6 +100,8 @@ void INPDevice::UpdateJoypads() {
             inputs.aButtonPresent[button] = true;
             inputs.aButtonDown[button] = device.oJoystick.IsButtonDown(static_cast<int>(button));
         }
+        // Presses and releases between two frames, as the mouse's buttons.
+        TakeButtonChanges(static_cast<u8>(j), inputs.aButtonDown, device.iButtonCount);
         if (device.bHat) {
             const unsigned hat = device.oJoystick.GetHat(0);
             const unsigned bits[JoypadInputs::kDPadCount] = {

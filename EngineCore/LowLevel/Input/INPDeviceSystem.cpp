@@ -1,5 +1,6 @@
-// The input device's platform side: the events the shell hands over (keys, wheel steps and button
-// changes), the pointer, window and keyboard sampled each frame, and the pointer moved on request.
+// The input device's platform side: the events the shell hands over (keys, wheel steps, and the
+// mouse's and joypads' button changes), the pointer, window and keyboard sampled each frame, and
+// the pointer moved on request.
 #include <cmath>
 
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -19,6 +20,9 @@ public:
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke) override { oDevice.OnKeyStroke(stroke); }
     void OnWheel(int steps) override { oDevice.OnWheel(steps); }
     void OnMouseButton(unsigned button, bool down) override { oDevice.OnMouseButton(button, down); }
+    void OnJoypadButton(int joystickID, int button, bool down) override {
+        oDevice.OnJoypadButton(joystickID, button, down);
+    }
 
 private:
     INPDevice& oDevice;
@@ -57,29 +61,44 @@ void INPDevice::OnWheel(int steps) {
 }
 
 void INPDevice::OnMouseButton(unsigned button, bool down) {
-    for (u8 bit = 0; bit < 8; ++bit) {
-        // A full list loses the change; the sampled state still holds the button's end state.
-        if (!(button & (1u << bit)) || iButtonChangeCount >= kButtonChangeCapacity) continue;
-        aButtonChanges[iButtonChangeCount++] = static_cast<u8>(bit | (down ? kButtonChangeDown : 0));
+    for (u8 bit = 0; bit < kMouseButtonCount; ++bit)
+        if (button & (1u << bit)) QueueButtonChange(kMouseButtons, bit, down);
+}
+
+void INPDevice::OnJoypadButton(int joystickID, int button, bool down) {
+    if (button < 0 || button >= static_cast<int>(kJoypadButtonCount)) return;
+    for (u8 joypad = 0; joypad < kJoypadCount; ++joypad) {
+        const Platform::Linux::Joystick& joystick = aJoypadDevices[joypad].oJoystick;
+        if (joystick.IsOpen() && joystick.GetInstanceID() == joystickID)
+            QueueButtonChange(joypad, static_cast<u8>(button), down);
     }
 }
 
-u8 INPDevice::TakeButtonChanges(u8 sampled) {
-    u8 buttons = sampled;
-    u8 taken = 0;
+void INPDevice::QueueButtonChange(u8 source, u8 button, bool down) {
+    // A full list loses the change; the sampled state still holds the button's end state.
+    if (iButtonChangeCount < kButtonChangeCapacity) aButtonChanges[iButtonChangeCount++] = {source, button, down};
+}
+
+void INPDevice::TakeButtonChanges(u8 source, bool* down, u32 count) {
+    bool taken[kJoypadButtonCount] = {};
     u8 kept = 0;
     for (u8 i = 0; i < iButtonChangeCount; ++i) {
-        const u8 change = aButtonChanges[i];
-        const u8 bit = static_cast<u8>(1u << (change & 7));
-        if (taken & bit) {
+        const ButtonChange change = aButtonChanges[i];
+        if (change.iSource != source || change.iButton >= count || taken[change.iButton]) {
             aButtonChanges[kept++] = change;
             continue;
         }
-        taken |= bit;
-        buttons = (change & kButtonChangeDown) ? static_cast<u8>(buttons | bit) : static_cast<u8>(buttons & ~bit);
+        taken[change.iButton] = true;
+        down[change.iButton] = change.bDown;
     }
     iButtonChangeCount = kept;
-    return buttons;
+}
+
+void INPDevice::DropButtonChanges(u8 source) {
+    u8 kept = 0;
+    for (u8 i = 0; i < iButtonChangeCount; ++i)
+        if (aButtonChanges[i].iSource != source) aButtonChanges[kept++] = aButtonChanges[i];
+    iButtonChangeCount = kept;
 }
 
 void INPDevice::Update_SystemSpecific() {
@@ -112,8 +131,16 @@ void INPDevice::Update_SystemSpecific() {
         if (bMouseHandled) {
             // Every press and release between two frames is seen, one per button and frame: a
             // click within one frame is down in it and up in the next.
-            iMouseButtons = inside ? TakeButtonChanges(static_cast<u8>(buttons & 0xFF)) : 0;
-            if (!inside) iButtonChangeCount = 0;
+            iMouseButtons = 0;
+            if (inside) {
+                bool down[kMouseButtonCount];
+                for (u32 bit = 0; bit < kMouseButtonCount; ++bit) down[bit] = (buttons >> bit) & 1u;
+                TakeButtonChanges(kMouseButtons, down, kMouseButtonCount);
+                for (u32 bit = 0; bit < kMouseButtonCount; ++bit)
+                    if (down[bit]) iMouseButtons = static_cast<u8>(iMouseButtons | (1u << bit));
+            } else {
+                DropButtonChanges(kMouseButtons);
+            }
             bMouseWheelUp = bWheelEventUp;
             bMouseWheelDown = bWheelEventDown;
             vMousePos = vRealMousePos;

@@ -1,7 +1,8 @@
 // KVEEngine started as a user starts it, as a child process: a pack named without a folder plays
 // from the working folder; a pack that is missing, refused, not a pack, cut short or damaged, and a
 // window that cannot be made, end the run at once with status 1 and one line on the error output;
-// a run stopped before its game ever ran says so when it cannot save its screenshot.
+// a run stopped before its game ever ran says so when it cannot save its screenshot; a machine
+// without sound and without a runtime folder gets no error lines from the libraries.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Linux/LinuxSoundOutput.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
+using Velmora::Test::ScopedEnvironment;
 using Velmora::Test::TemporaryFolder;
 
 namespace {
@@ -23,7 +27,7 @@ namespace {
 // A hang ends here instead of in the test runner's own time-out: the player's status is then 124.
 const char kHangGuard[] = "timeout 300 ";
 
-class PlayerPackFailure : public ::testing::Test {
+class PlayerProcess : public ::testing::Test {
 protected:
     struct Run {
         int iStatus = -1;
@@ -58,7 +62,7 @@ protected:
     const std::string sPack = TemporaryFolder::ReadFile(VELMORA_DEMO_GAME_PACK);
 };
 
-TEST_F(PlayerPackFailure, APackNamedWithoutAFolderPlaysFromTheWorkingFolder) {
+TEST_F(PlayerProcess, APackNamedWithoutAFolderPlaysFromTheWorkingFolder) {
     ASSERT_FALSE(sPack.empty());
     oFolder.WriteFile("games/Game.ypk", sPack);
     for (const char* named : {"Game.ypk", "./Game.ypk"}) {
@@ -71,7 +75,7 @@ TEST_F(PlayerPackFailure, APackNamedWithoutAFolderPlaysFromTheWorkingFolder) {
     }
 }
 
-TEST_F(PlayerPackFailure, APackThatCannotBeLoadedEndsTheRunWithOneLine) {
+TEST_F(PlayerProcess, APackThatCannotBeLoadedEndsTheRunWithOneLine) {
     ASSERT_GT(sPack.size(), 1000u);
     std::string damaged = sPack;
     for (size_t i = 0; i < 8; ++i) damaged[i] = static_cast<char>(~damaged[i]);
@@ -106,7 +110,29 @@ TEST_F(PlayerPackFailure, APackThatCannotBeLoadedEndsTheRunWithOneLine) {
     }
 }
 
-TEST_F(PlayerPackFailure, AWindowThatCannotBeMadeEndsTheRunWithOneLine) {
+TEST_F(PlayerProcess, WithoutSoundOrARuntimeFolderTheRunIsQuiet) {
+    oFolder.WriteFile("games/Game.ypk", sPack);
+    sDisplay += " -u XDG_RUNTIME_DIR -u ALSOFT_DRIVERS -u PULSE_SERVER";
+    const Run run = Play(oFolder / "games", "--frames 5 Game.ypk");
+    EXPECT_EQ(run.iStatus, 0);
+    EXPECT_EQ(run.sErrors, "");
+    const std::string log = Log();
+    for (const char* noise : {"error", "Error", "(EE)", "XXX", "OpenAL could not"})
+        EXPECT_EQ((run.sOut + log).find(noise), std::string::npos) << noise << "\n" << run.sOut << log;
+    bool sound = false;
+    {
+        // As the child saw the machine.
+        const ScopedEnvironment drivers("ALSOFT_DRIVERS", nullptr), server("PULSE_SERVER", nullptr),
+            runtime("XDG_RUNTIME_DIR", nullptr);
+        sound = Velmora::Platform::Linux::HasSoundOutput();
+    }
+    if (sound) GTEST_SKIP() << "this machine has a sound card or a sound server";
+    const std::string off = "No sound card and no sound server: the sound is off";
+    EXPECT_NE(log.find(off), std::string::npos) << log;
+    EXPECT_EQ(log.find(off), log.rfind(off));
+}
+
+TEST_F(PlayerProcess, AWindowThatCannotBeMadeEndsTheRunWithOneLine) {
     oFolder.WriteFile("games/Game.ypk", sPack);
     sDisplay = "-u WAYLAND_DISPLAY DISPLAY=127.0.0.1:65000 SDL_VIDEODRIVER=x11";
     sSurface = "--headless 0 -f 0";
@@ -116,7 +142,7 @@ TEST_F(PlayerPackFailure, AWindowThatCannotBeMadeEndsTheRunWithOneLine) {
     EXPECT_EQ(run.sErrors.find('\n'), run.sErrors.size() - 1) << run.sErrors;
 }
 
-TEST_F(PlayerPackFailure, AScreenshotOfARunWhoseGameNeverRanSaysWhy) {
+TEST_F(PlayerProcess, AScreenshotOfARunWhoseGameNeverRanSaysWhy) {
     // The pack's server takes the request and never answers: the pack is on its way until the stop.
     const int server = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(server, 0);
