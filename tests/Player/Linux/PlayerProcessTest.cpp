@@ -134,7 +134,10 @@ TEST_F(PlayerProcess, WithoutSoundOrARuntimeFolderTheRunIsQuiet) {
 
 TEST_F(PlayerProcess, AWindowThatCannotBeMadeEndsTheRunWithOneLine) {
     oFolder.WriteFile("games/Game.ypk", sPack);
-    sDisplay = "-u WAYLAND_DISPLAY DISPLAY=127.0.0.1:65000 SDL_VIDEODRIVER=x11";
+    // The X libraries' blocks that the leak check lets pass are not listed after the player's line.
+    sDisplay =
+        "-u WAYLAND_DISPLAY DISPLAY=127.0.0.1:65000 SDL_VIDEODRIVER=x11 "
+        "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\"";
     sSurface = "--headless 0 -f 0";
     const Run run = Play(oFolder / "games", "Game.ypk");
     EXPECT_EQ(run.iStatus, 1);
