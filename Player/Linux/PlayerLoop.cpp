@@ -66,15 +66,18 @@ bool PlayerLoop::OpenWindow(int width, int height, bool resizable, bool show) {
 }
 
 bool PlayerLoop::OpenFullScreenWindow(int width, int height) {
-    if (width <= 0 || height <= 0) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            width = desktop.w;
-            height = desktop.h;
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The display mode the client's switch will go to: the closest to the asked size, or the
+    // desktop's. A display without a window manager never resizes the window to it.
+    const SDL_DisplayMode wanted = {0, width, height, 0, nullptr};
+    SDL_DisplayMode mode;
+    const bool found = width > 0 && height > 0 ? SDL_GetClosestDisplayMode(0, &wanted, &mode) != nullptr
+                                               : SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (found) {
+        width = mode.w;
+        height = mode.h;
     }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return OpenWindow(width, height, true, false);
 }
 

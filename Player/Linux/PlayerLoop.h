@@ -33,8 +33,9 @@ public:
     // Opens a window placed in the display's usable area and hands it to the client as its
     // containers; false when it cannot be made.
     bool OpenWindow(int width, int height, bool resizable, bool show);
-    // The window the client takes full screen, hidden until it does: of the asked size, or of the
-    // display's when a side is 0, so that the frame is drawn at the size of the screen it fills.
+    // The window the client takes full screen, hidden until it does: of the display mode closest
+    // to the asked size, or of the desktop's when a side is 0, so that the frame is drawn at the
+    // size of the screen it fills.
     bool OpenFullScreenWindow(int width, int height);
     // Starts SDL's events and hands the client an off-screen surface of that size (640 x 480 when
     // a side is 0) and an input source fed by the events.
