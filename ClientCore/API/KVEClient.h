@@ -189,6 +189,9 @@ void KVEClient_SetPixelMapPixels(KVEClient_PixelMap* handle, const unsigned int*
 
 /* Hands a polled SDL event (an SDL_Event) to the input device. */
 void KVEClient_Linux_OnEvent(const void* sdlEvent);
+/* Why the last pack could not be had or loaded, in a few words (the client has then stopped);
+ * null while none failed. The text lasts until the next pack starts loading. */
+const char* KVEClient_Linux_GetLoadFailure(void);
 /* Writes the last drawn frame as a PNG picture; 0 without a drawn frame or when the file cannot
  * be written. */
 KVEClient_Bool KVEClient_Linux_SaveScreenshot(const char* path);

@@ -1,9 +1,10 @@
-// The C interface's entries of the Linux host: SDL events handed to the input device, and the
-// screenshot of the last drawn frame as a PNG picture.
+// The C interface's entries of the Linux host: SDL events handed to the input device, why a pack
+// did not load, and the screenshot of the last drawn frame as a PNG picture.
 #include <cstring>
 
 #include "ClientCore/API/KVEClient.h"
 #include "ClientCore/API/KVEClientInstance.h"
+#include "ClientCore/Engine/ClientEngine.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -13,6 +14,7 @@
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::ClientCore::ClientEngine;
 using Velmora::ClientCore::KVEClientInstance;
 
 extern "C" {
@@ -21,6 +23,11 @@ void KVEClient_Linux_OnEvent(const void* sdlEvent) {
     const Kernel* kernel = KVEClientInstance::GetInitializedKernel();
     if (sdlEvent && kernel && kernel->GetINPDevice())
         kernel->GetINPDevice()->HandleEvent(*static_cast<const SDL_Event*>(sdlEvent));
+}
+
+const char* KVEClient_Linux_GetLoadFailure(void) {
+    const ClientEngine* engine = KVEClientInstance::GetEngine();
+    return engine && !engine->GetLoadFailure().IsEmpty() ? engine->GetLoadFailure().GetText() : nullptr;
 }
 
 KVEClient_Bool KVEClient_Linux_SaveScreenshot(const char* path) {

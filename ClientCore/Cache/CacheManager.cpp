@@ -310,6 +310,10 @@ String CacheManager::ResolveLocalAddress(const String& url) const {
     return FileUtils::FileExists(candidate) ? candidate : String();
 }
 
+bool CacheManager::IsMissingLocalFile(const String& url) const {
+    return !IsRemoteAddress(url) && ResolveLocalAddress(url).IsEmpty();
+}
+
 void CacheManager::RequestLocalFile(CacheEntry& entry, const String& url) {
     const String path = ResolveLocalAddress(url);
     entry.ClearFlags(CacheEntry::kFlagHeaderStale);

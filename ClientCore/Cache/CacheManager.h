@@ -69,6 +69,9 @@ public:
     CacheFileEntry* FindEntry(const String& name) const;
     // Whether a local file may be read or written: inside the network manager's local roots.
     bool IsLocalPathAllowed(const String& path) const;
+    // Whether an address is local (neither http, https nor ftp) and names no existing file, the
+    // work folders tried: a request of it would wait for ever.
+    bool IsMissingLocalFile(const String& url) const;
 
     // Kernel callbacks.
     static void CacheAddFile(const String& name, const String& url, const String& postValues, bool stream,

@@ -95,6 +95,7 @@ ClientEngine::~ClientEngine() {
         sEnvironmentURL.Empty();
         sQuitURL.Empty();
         sStartUpEnvironment.Empty();
+        sLoadFailure.Empty();
         if (pKernel->IsInitialized()) pKernel->Shutdown();
     }
     SetWorkPath(nullptr);

@@ -190,6 +190,8 @@ public:
     const String& GetEnvironmentURL() const { return sEnvironmentURL; }
     bool IsRestartRequested() const { return bRestartRequested; }
     int GetRenderingErrorCount() const { return iRenderingErrorCount; }
+    // Why the last pack could not be had or loaded, in a few words; empty while none failed.
+    const String& GetLoadFailure() const { return sLoadFailure; }
 
 private:
     // Opens the pack of a cache name and mounts it in the file manager; null when it does not
@@ -209,6 +211,11 @@ private:
     void AllowPackFolder(const String& url);
     // Asks the cache for a pack, its folder allowed first for a local one.
     void RequestPack(const String& url);
+    // Whether the cache will never have the pack: a local file that is missing or refused, or a
+    // download that failed (progress is the cache's); the reason is then recorded.
+    bool IsPackUnavailable(const String& url, float progress);
+    // The pack will not load (its reason recorded): logged as an error, and the client stops.
+    void FailLoading(const String& url);
     // The loading machine's step of the current state; false ends the frame with that result.
     bool RunLoadingStep(bool& frameResult);
     // The loading pack is whole: load it and start it (state 2).
@@ -268,6 +275,7 @@ private:
     bool bRenderingErrorStopDone;
     // The data pack that nothing had requested has been asked for once.
     bool bDataPackRequested;
+    String sLoadFailure;
     PlayOverlayMovieCallback pPlayOverlayMovieCallback;
     void* pPlayOverlayMovieUserData;
     StopOverlayMovieCallback pStopOverlayMovieCallback;

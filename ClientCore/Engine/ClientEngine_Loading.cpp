@@ -29,6 +29,8 @@ constexpr INPDevice::Key kKeyReturn = 35;
 constexpr unsigned kModifierOption = 0x800;
 const char kFileURLPrefix[] = "file://";
 const char kInlineEnvironmentPrefix[] = "<Env>";
+// The cache's progress of a file it will not have.
+constexpr float kCacheFailed = -2.0f;
 
 enum LoadingState {
     kIdle = 0,
@@ -39,15 +41,50 @@ enum LoadingState {
     kDataPackRuns = 5
 };
 
+// The file a local address names: a "file://" URL's path, or an address without a scheme as it
+// is; empty for any other.
+String LocalPathOf(const String& url) {
+    const u32 prefix = sizeof(kFileURLPrefix) - 1;
+    if (url.BeginsBy(String(kFileURLPrefix))) return url.Mid(prefix, url.GetCharCount() - prefix);
+    return url.FindFirst("://") == kInvalidIndex ? url : String();
+}
+
 }  // namespace
 
 void ClientEngine::AllowPackFolder(const String& url) {
     if (!pNetworkManager || !url.BeginsBy(String(kFileURLPrefix))) return;
-    const u32 prefix = sizeof(kFileURLPrefix) - 1;
+    const String path = LocalPathOf(url);
     String folder, name;
-    if (url.Mid(prefix, url.GetCharCount() - prefix).SplitAfterLastSlash(folder, name, true)) {
-        pNetworkManager->AddLocalRoot(folder.IsEmpty() ? String("/") : folder);
+    // A bare name is read from the working folder.
+    if (!path.SplitAfterLastSlash(folder, name, true))
+        folder = ".";
+    else if (folder.IsEmpty())
+        folder = "/";
+    pNetworkManager->AddLocalRoot(folder);
+}
+
+bool ClientEngine::IsPackUnavailable(const String& url, float progress) {
+    const String request = pNetworkManager ? pNetworkManager->BuildValidUrl(url, String()) : url;
+    const String path = LocalPathOf(request);
+    if (progress == kCacheFailed) {
+        if (path.IsEmpty())
+            sLoadFailure = "its download failed";
+        else if (FileUtils::FileExists(path) && !pCacheManager->IsLocalPathAllowed(path))
+            sLoadFailure = "it lies outside the allowed folders";
+        else
+            sLoadFailure = "it cannot be read";
+        return true;
     }
+    // A local file is there or not at once; a download may still come.
+    if (!pCacheManager->IsMissingLocalFile(request)) return false;
+    sLoadFailure = "there is no such file";
+    return true;
+}
+
+void ClientEngine::FailLoading(const String& url) {
+    Log::ErrorF(kLoadingLogCategory, "Cannot load the pack %s: %s", url.GetText(), sLoadFailure.GetText());
+    Stop();
+    GameStop(nullptr, this);
 }
 
 void ClientEngine::RequestPack(const String& url) {
@@ -61,6 +98,7 @@ bool ClientEngine::InitLoading() {
     bGameEnded = false;
     bRestartRequested = false;
     bDataPackRequested = false;
+    sLoadFailure.Empty();
     if (!pKernel) return false;
     if (sLoadingData.IsEmpty()) {
         Log::Message(kLoadingLogCategory, "No Loading Pack");
@@ -91,10 +129,11 @@ bool ClientEngine::KernelPackLaunch(const String& dataPackURL, const String& env
 }
 
 bool ClientEngine::RunLoadingPackStep() {
-    if (!pCacheManager || pCacheManager->GetCacheFileProgress(sLoadingData, false) != 1.0f) return true;
-    if (!LoadPackFile(sLoadingData)) {
-        Stop();
-        GameStop(nullptr, this);
+    if (!pCacheManager) return true;
+    const float progress = pCacheManager->GetCacheFileProgress(sLoadingData, false);
+    if (progress != 1.0f && !IsPackUnavailable(sLoadingData, progress)) return true;
+    if (progress != 1.0f || !LoadPackFile(sLoadingData)) {
+        FailLoading(sLoadingData);
         return false;
     }
     if (iClientType == kClientTypeOptions || iClientType == kClientTypeAbout) {
@@ -118,15 +157,19 @@ bool ClientEngine::RunDataPackStep() {
         if (pCacheManager && !sDataPackURL.BeginsBy(String(kFileURLPrefix)) && !pCacheManager->FindEntry(sDataPackURL))
             RequestPack(sDataPackURL);
     }
-    if (CacheManager::CacheGetFileStatus(sDataPackURL, pCacheManager) != 1.0f) return true;
+    const float progress = CacheManager::CacheGetFileStatus(sDataPackURL, pCacheManager);
+    if (progress != 1.0f) {
+        if (!pCacheManager || !IsPackUnavailable(sDataPackURL, progress)) return true;
+        FailLoading(sDataPackURL);
+        return false;
+    }
     if (pGame) {
         if (pGame->IsRunning() || pGame->IsPaused()) pGame->Stop();
         if (pGameManager) pGameManager->InitGame(nullptr, String());
         SetGame(nullptr);
     }
     if (!LoadPackFile(sDataPackURL)) {
-        Stop();
-        GameStop(nullptr, this);
+        FailLoading(sDataPackURL);
         return false;
     }
     if (!sEnvironmentURL.IsEmpty() && pGameManager) {

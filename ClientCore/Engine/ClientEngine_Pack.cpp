@@ -156,13 +156,17 @@ bool ClientEngine::LoadPackFile(const String& packURL) {
     if (!pKernel) return false;
     Log::MessageF(kPackLogCategory, "Loading %s", packURL.GetText());
     if (pNetworkManager) pNetworkManager->SetHTTPRootURLIfEmpty(sLoadingData);
-    if (!StartPackDevices()) return false;
+    if (!StartPackDevices()) {
+        sLoadFailure = "the graphics device cannot be created";
+        return false;
+    }
 
     String gameName(pKernel->GetGameFactory()->GetGameFolder());
     String pluginsPath, localPath;
     PakFile* pak = OpenCachedPack(packURL, gameName, pluginsPath, localPath);
     if (!pak) {
-        Log::MessageF(kPackLogCategory, "%s failed to load", packURL.GetText());
+        Log::ErrorF(kPackLogCategory, "%s failed to load", packURL.GetText());
+        sLoadFailure = "it is not a pack, or it is damaged";
         SetGame(nullptr);
         if (pGameManager) pGameManager->InitGame(nullptr, String());
         pKernel->HandleCorruptPakFile();
@@ -179,6 +183,7 @@ bool ClientEngine::LoadPackFile(const String& packURL) {
     if (!pGame) {
         const String text = ClientErrorText("Cannot load Application");
         Log::ErrorF(kApplicationLogCategory, "%s : %s", text.GetText(), gameName.GetText());
+        sLoadFailure = "its game cannot be made";
         return false;
     }
     // The game finds its plug-ins where the pack put them (the game's own folder below the work

@@ -3,12 +3,13 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "Platform/Linux/LinuxSettingsFile.h"
 
 namespace Velmora {
 namespace ClientCore {
@@ -18,17 +19,6 @@ using namespace EngineCore;
 namespace {
 
 const char kFileName[] = "KVEClient.cfg";
-
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The bytes of begin..end without the blanks and line ends around them.
-String TrimmedText(const char* begin, const char* end) {
-    while (begin < end && IsTrimmed(*begin)) ++begin;
-    while (end > begin && IsTrimmed(end[-1])) --end;
-    String text;
-    if (end > begin) text.AddData(static_cast<u32>(end - begin), begin);
-    return text;
-}
 
 }  // namespace
 
@@ -55,27 +45,15 @@ int Config::Load(const String& name) {
         pair.sValue.Empty();
     }
     iPairCount = 0;
-    // A line feed ends the line gathered so far only when that line holds something; on an empty
-    // line it becomes the line's first byte. Text after the last line feed is not a line.
-    const char* bytes = reinterpret_cast<const char*>(file.GetData());
-    const u32 size = file.GetSize();
-    u32 start = 0;
-    for (u32 i = 0; i < size; ++i) {
-        if (bytes[i] == '\n' && i > start) {
-            ReadLine(bytes + start, i - start);
-            start = i + 1;
-        }
+    const std::vector<Platform::Linux::SettingsPair> pairs =
+        Platform::Linux::ReadSettingsPairs(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
+    for (const Platform::Linux::SettingsPair& read : pairs) {
+        if (iPairCount >= kMaxPairs) break;
+        Pair& pair = aPairs[iPairCount++];
+        if (!read.first.empty()) pair.sKey.AddData(static_cast<u32>(read.first.size()), read.first.data());
+        if (!read.second.empty()) pair.sValue.AddData(static_cast<u32>(read.second.size()), read.second.data());
     }
     return static_cast<int>(iPairCount);
-}
-
-void Config::ReadLine(const char* line, u32 length) {
-    if (iPairCount >= kMaxPairs || line[0] == '[') return;
-    const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
-    if (!equals) return;
-    Pair& pair = aPairs[iPairCount++];
-    pair.sKey = TrimmedText(line, equals);
-    pair.sValue = TrimmedText(equals + 1, line + length);
 }
 
 int Config::Save() {

@@ -53,8 +53,6 @@ private:
 
     // Index of the first pair with the key, or kMaxPairs.
     u32 Find(const String& key) const;
-    // Stores the line's pair when it is one and the table has room.
-    void ReadLine(const char* line, u32 length);
 
     String sFileName;
     u32 iPairCount;

@@ -9,10 +9,20 @@ namespace Linux {
 
 namespace {
 
+bool IsDisplayVariableSet(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value && *value;
+}
+
 // Starts the video subsystem for the life of a query; SDL counts the starts of each subsystem.
+// Without a display named (nor a video driver) there is none to ask: SDL would try each of its
+// drivers, and Wayland's prints an error when XDG_RUNTIME_DIR is not set.
 class VideoSession {
 public:
-    VideoSession() : bStarted(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoSession()
+        : bStarted((IsDisplayVariableSet("DISPLAY") || IsDisplayVariableSet("WAYLAND_DISPLAY") ||
+                    IsDisplayVariableSet("SDL_VIDEODRIVER")) &&
+                   SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
     ~VideoSession() {
         if (bStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

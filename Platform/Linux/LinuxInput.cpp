@@ -174,6 +174,18 @@ void SDLInputEventReader::HandleEvent(const SDL_Event& event, InputEventListener
             Flush(listener);
             return;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const Uint8 number = event.button.button;
+            const unsigned button =
+                number >= SDL_BUTTON_LEFT && number <= SDL_BUTTON_X2 ? TranslateMouseButtons(SDL_BUTTON(number)) : 0u;
+            if (button) listener.OnMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+            return;
+        }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            listener.OnJoypadButton(event.jbutton.which, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+            return;
         case SDL_MOUSEWHEEL: {
             int steps = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;

@@ -1,6 +1,6 @@
 // The pointer, the window and the keyboard as SDL2 reports them, in plain types, for the input
 // device: a source it samples once per frame (tests put their own in its place), and the reader
-// of the keyboard and wheel events that the shell's event loop hands over.
+// of the keyboard, wheel and button events that the shell's event loop hands over.
 #pragma once
 
 #include <array>
@@ -77,9 +77,14 @@ public:
     virtual void OnKeyStroke(const KeyStroke& stroke) = 0;
     // A vertical wheel step: positive away from the user.
     virtual void OnWheel(int steps) = 0;
+    // A mouse button pressed or released, as its bit of GetPointer's buttons.
+    virtual void OnMouseButton(unsigned button, bool down) = 0;
+    // A joystick's button pressed or released; the joystick by SDL's instance number.
+    virtual void OnJoypadButton(int joystickID, int button, bool down) = 0;
 };
 
-// Turns SDL's keyboard and wheel events into key strokes and wheel steps. A key press waits for
+// Turns SDL's keyboard, wheel, mouse button and joystick button events into key strokes, wheel
+// steps and button changes. A key press waits for
 // the text event that SDL sends right after it; a release repeats the stroke of its press, so
 // that a key is released as what it was pressed as whatever the modifiers do meanwhile.
 // Repeats are ignored.

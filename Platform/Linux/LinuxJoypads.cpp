@@ -30,6 +30,8 @@ void Joystick::Close() {
 
 bool Joystick::IsAttached() const { return pJoystick && SDL_JoystickGetAttached(pJoystick) == SDL_TRUE; }
 
+int Joystick::GetInstanceID() const { return pJoystick ? SDL_JoystickInstanceID(pJoystick) : -1; }
+
 int Joystick::GetAxisCount() const { return pJoystick ? SDL_JoystickNumAxes(pJoystick) : 0; }
 
 int Joystick::GetButtonCount() const { return pJoystick ? SDL_JoystickNumButtons(pJoystick) : 0; }

@@ -34,6 +34,8 @@ public:
     bool IsOpen() const { return pJoystick != nullptr; }
     // Still plugged in.
     bool IsAttached() const;
+    // SDL's number of the joystick in its events; -1 when closed.
+    int GetInstanceID() const;
     int GetAxisCount() const;
     int GetButtonCount() const;
     int GetHatCount() const;

@@ -64,7 +64,7 @@ const char* GetHelpText() {
            "  set 1 to run without a window (default when there is no display)\n"
            "\n"
            "--frames=NUM\n"
-           "  stop after NUM frames (0: run until the game ends, the default)\n"
+           "  stop once the game has run NUM frames (0: run until the game ends, the default)\n"
            "\n"
            "--screenshot=FILE.png\n"
            "  save the last frame drawn as a PNG picture\n";

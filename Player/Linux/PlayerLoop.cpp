@@ -65,6 +65,22 @@ bool PlayerLoop::OpenWindow(int width, int height, bool resizable, bool show) {
     return true;
 }
 
+bool PlayerLoop::OpenFullScreenWindow(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The display mode the client's switch will go to: the closest to the asked size, or the
+    // desktop's. A display without a window manager never resizes the window to it.
+    const SDL_DisplayMode wanted = {0, width, height, 0, nullptr};
+    SDL_DisplayMode mode;
+    const bool found = width > 0 && height > 0 ? SDL_GetClosestDisplayMode(0, &wanted, &mode) != nullptr
+                                               : SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (found) {
+        width = mode.w;
+        height = mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return OpenWindow(width, height, true, false);
+}
+
 bool PlayerLoop::OpenHeadless(int width, int height) {
     if (width <= 0 || height <= 0) {
         width = kHeadlessWidth;
@@ -136,9 +152,12 @@ bool PlayerLoop::Tick() {
     // At most one frame per millisecond.
     if (SDL_GetTicks64() == iLastFrameTicks) SDL_Delay(1);
     iLastFrameTicks = SDL_GetTicks64();
+    // A game ran when its frame counter moved (a new game's counts from 0).
+    const unsigned gameFrame = KVEClient_GetCurrentFrame();
     KVEClient_RunOneFrame();
     ++iFramesRun;
-    if (KVEClient_Stopped() || (iFrameLimit && iFramesRun >= iFrameLimit)) bWantStop = true;
+    if (KVEClient_GetCurrentFrame() != gameFrame) ++iGameFramesRun;
+    if (KVEClient_Stopped() || (iFrameLimit && iGameFramesRun >= iFrameLimit)) bWantStop = true;
     if (iSleepTime > 0) {
         if (KVEClient_IsFullScreen())
             iSleepTime = 0;

@@ -33,13 +33,17 @@ public:
     // Opens a window placed in the display's usable area and hands it to the client as its
     // containers; false when it cannot be made.
     bool OpenWindow(int width, int height, bool resizable, bool show);
+    // The window the client takes full screen, hidden until it does: of the display mode closest
+    // to the asked size, or of the desktop's when a side is 0, so that the frame is drawn at the
+    // size of the screen it fills.
+    bool OpenFullScreenWindow(int width, int height);
     // Starts SDL's events and hands the client an off-screen surface of that size (640 x 480 when
     // a side is 0) and an input source fed by the events.
     bool OpenHeadless(int width, int height);
     void Close();
 
-    // Runs ticks until the loop stops: frames is the number of frames after which it stops, 0 for
-    // none.
+    // Runs ticks until the loop stops: frames is the number of game frames (frames in which a game
+    // ran, the loading ones not counted) after which it stops, 0 for none.
     void Run(unsigned frames);
     // One tick; false once the loop has ended.
     bool Tick();
@@ -48,6 +52,8 @@ public:
 
     SDL_Window* GetWindow() const { return pWindow; }
     unsigned GetFramesRun() const { return iFramesRun; }
+    // The ticks in which a game ran a frame.
+    unsigned GetGameFramesRun() const { return iGameFramesRun; }
     // The microseconds each tick sleeps after its frame.
     int GetSleepTime() const { return iSleepTime; }
     bool IsStopping() const { return bWantStop; }
@@ -64,6 +70,7 @@ private:
     int iSleepTime = 0;
     unsigned iFrameLimit = 0;
     unsigned iFramesRun = 0;
+    unsigned iGameFramesRun = 0;
     Uint64 iLastFrameTicks = 0;
 };
 

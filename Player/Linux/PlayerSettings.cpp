@@ -2,7 +2,9 @@
 #include "Player/Linux/PlayerSettings.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
+
+#include "Platform/Linux/LinuxSettingsFile.h"
 
 namespace Velmora {
 namespace Player {
@@ -17,12 +19,7 @@ unsigned ReadNumber(const std::string& value) {
     return static_cast<unsigned>(std::atoi(value.c_str()));
 }
 
-void ApplySettingsLine(const std::string& line, LaunchSettings& settings) {
-    if (line[0] == '[') return;
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) return;
-    const std::string key = line.substr(0, equals);
-    const std::string value = line.substr(equals + 1);
+void ApplySettingsPair(const std::string& key, const std::string& value, LaunchSettings& settings) {
     const int number = std::atoi(value.c_str());
     if (key == "Fullscreen") {
         settings.bFullScreen = value == "1";
@@ -100,17 +97,11 @@ std::string PlayerDataFolder() {
 }
 
 void ReadShellSettings(std::FILE* file, LaunchSettings& settings) {
-    // A newline on an empty line stays in it: the line after a blank line starts with a newline,
-    // and its key matches nothing. A last line without its newline is left out.
-    std::string line;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        if (c != '\n' || line.empty()) {
-            line.push_back(static_cast<char>(c));
-            continue;
-        }
-        ApplySettingsLine(line, settings);
-        line.clear();
-    }
+    std::string bytes;
+    char block[4096];
+    for (size_t read; (read = std::fread(block, 1, sizeof(block), file)) > 0;) bytes.append(block, read);
+    for (const Platform::Linux::SettingsPair& pair : Platform::Linux::ReadSettingsPairs(bytes.data(), bytes.size()))
+        ApplySettingsPair(pair.first, pair.second, settings);
 }
 
 bool ReadShellSettingsFile(const std::string& root, LaunchSettings& settings) {
@@ -133,6 +124,13 @@ bool ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& set
         if (argument == "-?" || argument == "--help") {
             std::fputs(GetHelpText(), out);
             return false;
+        }
+        // "-option=value" holds its value; an unknown one goes alone.
+        const size_t equals = argument.find('=');
+        if (argument[0] == '-' && equals != std::string::npos) {
+            ApplyOption(argument.substr(0, equals), argument.substr(equals + 1), settings);
+            ++i;
+            continue;
         }
         if (i + 1 < arguments.size()) {
             // An unknown option takes the argument after it along.

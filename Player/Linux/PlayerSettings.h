@@ -44,8 +44,9 @@ void ReadShellSettings(std::FILE* file, LaunchSettings& settings);
 // user's documents that holds one; false when none does.
 bool ReadShellSettingsFile(const std::string& root, LaunchSettings& settings);
 
-// Reads the arguments after the program name: options and their values in pairs, the pack or a
-// mode last. False when help was asked for (the help text is then printed).
+// Reads the arguments after the program name: each option with its value, either after '=' in
+// the same argument or as the next argument, and the pack or a mode last. False when help was
+// asked for (the help text is then printed).
 bool ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& settings, std::FILE* out);
 
 // The help text, with its trailing newline.

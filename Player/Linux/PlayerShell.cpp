@@ -42,13 +42,14 @@ bool OpenSurface(PlayerLoop& loop, const LaunchSettings& settings, int mode, boo
     if (headless) return loop.OpenHeadless(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight));
     if (mode != kModePlay) return loop.OpenWindow(kPanelWidth, kPanelHeight, false, true);
     if (settings.bFullScreen)
-        return loop.OpenWindow(static_cast<int>(settings.iFullWidth), static_cast<int>(settings.iFullHeight), true, false);
+        return loop.OpenFullScreenWindow(static_cast<int>(settings.iFullWidth), static_cast<int>(settings.iFullHeight));
     return loop.OpenWindow(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight), true, true);
 }
 
 }  // namespace
 
-int RunPlayer(const std::vector<std::string>& arguments, const std::string& resourceRoot, std::FILE* out) {
+int RunPlayer(const std::vector<std::string>& arguments, const std::string& resourceRoot, std::FILE* out,
+              std::FILE* errors) {
     LaunchSettings settings;
     ReadShellSettingsFile(resourceRoot, settings);
     if (!ParseOptions(arguments, settings, out)) return 0;
@@ -56,20 +57,31 @@ int RunPlayer(const std::vector<std::string>& arguments, const std::string& reso
     if (!ChoosePacks(settings, resourceRoot, packs, out)) return 1;
 
     const bool headless = ChooseHeadless(settings.iHeadless, out);
-    if (!KVEClient_Init(settings.sWorkingDirectory.empty() ? nullptr : settings.sWorkingDirectory.c_str())) return 0;
+    if (!KVEClient_Init(settings.sWorkingDirectory.empty() ? nullptr : settings.sWorkingDirectory.c_str())) {
+        std::fputs("KVEEngine: cannot start the client: the engine or its managers could not be made\n", errors);
+        KVEClient_Shutdown();
+        return 1;
+    }
     int status = 0;
     {
         PlayerLoop loop;
         if (!OpenSurface(loop, settings, packs.iMode, headless)) {
-            std::fprintf(out, "KVEEngine: cannot open the window: %s\n", SDL_GetError());
+            std::fprintf(errors, "KVEEngine: cannot open the window: %s\n", SDL_GetError());
             loop.Close();
             KVEClient_Shutdown();
-            return 0;
+            return 1;
         }
         StartMode(settings, packs, headless);
         loop.Run(settings.iFrames);
-        if (!settings.sScreenshot.empty() && !KVEClient_Linux_SaveScreenshot(settings.sScreenshot.c_str())) {
-            std::fprintf(out, "KVEEngine: cannot save the screenshot '%s'\n", settings.sScreenshot.c_str());
+        if (const char* failure = KVEClient_Linux_GetLoadFailure()) {
+            const std::string& named = settings.sPackPath.empty() ? packs.sDataPackURL : settings.sPackPath;
+            std::fprintf(errors, "KVEEngine: cannot load the pack '%s': %s\n", named.c_str(), failure);
+            status = 1;
+        } else if (!settings.sScreenshot.empty() && !KVEClient_Linux_SaveScreenshot(settings.sScreenshot.c_str())) {
+            const char* reason =
+                loop.GetGameFramesRun() ? "KVEClient.log says why" : "no frame was drawn, as the pack's game never ran";
+            std::fprintf(errors, "KVEEngine: cannot save the screenshot '%s': %s\n", settings.sScreenshot.c_str(),
+                         reason);
             status = 1;
         }
         // The client lets go of its window before the window goes.

@@ -11,8 +11,9 @@ namespace Player {
 namespace Linux {
 
 // Runs the player with the arguments after the program name and the resource root, printing its
-// lines on out; returns the process's exit status.
-int RunPlayer(const std::vector<std::string>& arguments, const std::string& resourceRoot, std::FILE* out);
+// lines on out and what failed on errors; returns the process's exit status.
+int RunPlayer(const std::vector<std::string>& arguments, const std::string& resourceRoot, std::FILE* out,
+              std::FILE* errors);
 
 }  // namespace Linux
 }  // namespace Player

@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return Velmora::Player::Linux::RunPlayer(arguments, Velmora::Player::Linux::ResourceRoot(), stdout);
+    return Velmora::Player::Linux::RunPlayer(arguments, Velmora::Player::Linux::ResourceRoot(), stdout, stderr);
 }

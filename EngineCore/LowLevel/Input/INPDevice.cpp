@@ -37,6 +37,8 @@ INPDevice::INPDevice()
       pSource(nullptr),
       bWheelEventUp(false),
       bWheelEventDown(false),
+      aButtonChanges(),
+      iButtonChangeCount(0),
       iWindowRectX(0),
       iWindowRectY(0),
       iWindowRectSX(0),
@@ -69,6 +71,7 @@ bool INPDevice::Shutdown() {
 
 bool INPDevice::Reset() {
     iMouseButtons = 0;
+    iButtonChangeCount = 0;
     oKeys.ClearAll();
     oKeyboardEvents.RemoveAll();
     return true;
@@ -78,6 +81,7 @@ void INPDevice::SetWindow(Platform::Linux::InputSource* source) {
     pSource = source;
     // Events seen before belong to no window.
     oEventReader.Reset();
+    iButtonChangeCount = 0;
 }
 
 void INPDevice::SetWindowRect(u16 x, u16 y, u16 width, u16 height) {

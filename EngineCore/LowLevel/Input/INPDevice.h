@@ -254,6 +254,14 @@ private:
     void ClearJoypadDevices();
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke);
     void OnWheel(int steps);
+    void OnMouseButton(unsigned button, bool down);
+    void OnJoypadButton(int joystickID, int button, bool down);
+    void QueueButtonChange(u8 source, u8 button, bool down);
+    // This frame's buttons of a source (the mouse, or a joypad by its number): each button with a
+    // change waiting takes its first change, which leaves the list; the others keep their state
+    // sampled in down.
+    void TakeButtonChanges(u8 source, bool* down, u32 count);
+    void DropButtonChanges(u8 source);
     const Joypad* GetReadableJoypad(u8 joypad) const;
 
     bool bInitialized;
@@ -290,6 +298,17 @@ private:
     Platform::Linux::InputSource* pSource;
     Platform::Linux::SDLInputEventReader oEventReader;
     bool bWheelEventUp, bWheelEventDown;
+    // The presses and releases of the mouse's and the joypads' buttons from the events, oldest
+    // first, not yet seen by a frame; a frame takes at most one change of each button.
+    struct ButtonChange {
+        u8 iSource;  // kMouseButtons, or the joypad's number
+        u8 iButton;
+        bool bDown;
+    };
+    static constexpr u8 kMouseButtons = 0xFF;
+    static constexpr u8 kButtonChangeCapacity = 64;
+    ButtonChange aButtonChanges[kButtonChangeCapacity];
+    u8 iButtonChangeCount;
     Vector2 vRealMousePos;
     u16 iWindowRectX, iWindowRectY, iWindowRectSX, iWindowRectSY;
     JoypadDevice aJoypadDevices[kJoypadCount];

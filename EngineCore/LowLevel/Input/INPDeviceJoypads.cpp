@@ -88,8 +88,11 @@ void INPDevice::UpdateJoypadPresence() {
 void INPDevice::UpdateJoypads() {
     for (u32 j = 0; j < kJoypadCount; ++j) {
         const JoypadDevice& device = aJoypadDevices[j];
-        // A pad gone keeps its last values.
-        if (!device.oJoystick.IsAttached()) continue;
+        // A pad gone keeps its last values; its changes still waiting are nobody's.
+        if (!device.oJoystick.IsAttached()) {
+            DropButtonChanges(static_cast<u8>(j));
+            continue;
+        }
         JoypadInputs inputs = {};
         for (u32 role = 0; role < device.iAxisCount; ++role) {
             inputs.aRolePresent[role] = true;
@@ -100,6 +103,8 @@ void INPDevice::UpdateJoypads() {
             inputs.aButtonPresent[button] = true;
             inputs.aButtonDown[button] = device.oJoystick.IsButtonDown(static_cast<int>(button));
         }
+        // Presses and releases between two frames, as the mouse's buttons.
+        TakeButtonChanges(static_cast<u8>(j), inputs.aButtonDown, device.iButtonCount);
         if (device.bHat) {
             const unsigned hat = device.oJoystick.GetHat(0);
             const unsigned bits[JoypadInputs::kDPadCount] = {

@@ -1,5 +1,6 @@
-// The input device's platform side: the events the shell hands over, the pointer, window and
-// keyboard sampled each frame, and the pointer moved on request.
+// The input device's platform side: the events the shell hands over (keys, wheel steps, and the
+// mouse's and joypads' button changes), the pointer, window and keyboard sampled each frame, and
+// the pointer moved on request.
 #include <cmath>
 
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -18,6 +19,10 @@ public:
     explicit EventListener(INPDevice& device) : oDevice(device) {}
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke) override { oDevice.OnKeyStroke(stroke); }
     void OnWheel(int steps) override { oDevice.OnWheel(steps); }
+    void OnMouseButton(unsigned button, bool down) override { oDevice.OnMouseButton(button, down); }
+    void OnJoypadButton(int joystickID, int button, bool down) override {
+        oDevice.OnJoypadButton(joystickID, button, down);
+    }
 
 private:
     INPDevice& oDevice;
@@ -55,6 +60,47 @@ void INPDevice::OnWheel(int steps) {
     bWheelEventDown = steps < 0;
 }
 
+void INPDevice::OnMouseButton(unsigned button, bool down) {
+    for (u8 bit = 0; bit < kMouseButtonCount; ++bit)
+        if (button & (1u << bit)) QueueButtonChange(kMouseButtons, bit, down);
+}
+
+void INPDevice::OnJoypadButton(int joystickID, int button, bool down) {
+    if (button < 0 || button >= static_cast<int>(kJoypadButtonCount)) return;
+    for (u8 joypad = 0; joypad < kJoypadCount; ++joypad) {
+        const Platform::Linux::Joystick& joystick = aJoypadDevices[joypad].oJoystick;
+        if (joystick.IsOpen() && joystick.GetInstanceID() == joystickID)
+            QueueButtonChange(joypad, static_cast<u8>(button), down);
+    }
+}
+
+void INPDevice::QueueButtonChange(u8 source, u8 button, bool down) {
+    // A full list loses the change; the sampled state still holds the button's end state.
+    if (iButtonChangeCount < kButtonChangeCapacity) aButtonChanges[iButtonChangeCount++] = {source, button, down};
+}
+
+void INPDevice::TakeButtonChanges(u8 source, bool* down, u32 count) {
+    bool taken[kJoypadButtonCount] = {};
+    u8 kept = 0;
+    for (u8 i = 0; i < iButtonChangeCount; ++i) {
+        const ButtonChange change = aButtonChanges[i];
+        if (change.iSource != source || change.iButton >= count || taken[change.iButton]) {
+            aButtonChanges[kept++] = change;
+            continue;
+        }
+        taken[change.iButton] = true;
+        down[change.iButton] = change.bDown;
+    }
+    iButtonChangeCount = kept;
+}
+
+void INPDevice::DropButtonChanges(u8 source) {
+    u8 kept = 0;
+    for (u8 i = 0; i < iButtonChangeCount; ++i)
+        if (aButtonChanges[i].iSource != source) aButtonChanges[kept++] = aButtonChanges[i];
+    iButtonChangeCount = kept;
+}
+
 void INPDevice::Update_SystemSpecific() {
     bool fullScreen = false;
     int pointerX = 0, pointerY = 0, width = 0, height = 0;
@@ -83,7 +129,18 @@ void INPDevice::Update_SystemSpecific() {
     if (bFocus) {
         if (bKeyboardHandled && !bKeyboardEventQueueHandled) UpdateKeyboardStateFromSystem();
         if (bMouseHandled) {
-            iMouseButtons = inside ? static_cast<u8>(buttons & 0xFF) : 0;
+            // Every press and release between two frames is seen, one per button and frame: a
+            // click within one frame is down in it and up in the next.
+            iMouseButtons = 0;
+            if (inside) {
+                bool down[kMouseButtonCount];
+                for (u32 bit = 0; bit < kMouseButtonCount; ++bit) down[bit] = (buttons >> bit) & 1u;
+                TakeButtonChanges(kMouseButtons, down, kMouseButtonCount);
+                for (u32 bit = 0; bit < kMouseButtonCount; ++bit)
+                    if (down[bit]) iMouseButtons = static_cast<u8>(iMouseButtons | (1u << bit));
+            } else {
+                DropButtonChanges(kMouseButtons);
+            }
             bMouseWheelUp = bWheelEventUp;
             bMouseWheelDown = bWheelEventDown;
             vMousePos = vRealMousePos;
@@ -93,6 +150,7 @@ void INPDevice::Update_SystemSpecific() {
         bMouseWheelUp = false;
         bMouseWheelDown = false;
         iMouseButtons = 0;
+        iButtonChangeCount = 0;
     }
     // A wheel step is seen in one frame only.
     bWheelEventUp = false;

@@ -155,6 +155,7 @@ const char* KVEClientFirstWrongAnswerBeforeInit(void) {
     KVEClient_GetPixelMapPixel(map, 0, 0, &r, &g, &b, &a);
     if (r || g || b || a) return "KVEClient_GetPixelMapPixel";
     if (KVEClient_Linux_SaveScreenshot("screenshot.png")) return "KVEClient_Linux_SaveScreenshot";
+    if (KVEClient_Linux_GetLoadFailure()) return "KVEClient_Linux_GetLoadFailure";
     if (KVEClient_iPhone_IsMultiTouchEnabled()) return "KVEClient_iPhone_IsMultiTouchEnabled";
     if (KVEClient_XNA_IsMultiTouchEnabled()) return "KVEClient_XNA_IsMultiTouchEnabled";
     return NULL;

@@ -45,13 +45,15 @@ TEST(Config, ReadsKeyValueLines) {
         {"LF", "'a=1\\nb = two words \\n'", "'a=1\\nb=two words\\n'"},
         {"CR LF", "'a=1\\r\\nb = two words \\r\\n'", "'a=1\\nb=two words\\n'"},
         {"tabs around key and value", "'\\tkey\\t=\\tvalue\\t\\n'", "'key=value\\n'"},
-        {"no final line feed", "'a=1\\nb=2'", "'a=1\\n'"},
+        {"no final line feed", "'a=1\\nb=2'", "'a=1\\nb=2\\n'"},
+        {"CR LF, no final line feed", "'a=1\\r\\nb=2\\r'", "'a=1\\nb=2\\n'"},
         {"'=' in the value", "'url = x=y = z\\n'", "'url=x=y = z\\n'"},
         {"section line", "'[Main]\\na=1\\n'", "'a=1\\n'"},
         {"blank before '['", "' [Main]=x\\n'", "'[Main]=x\\n'"},
-        {"'[' after an empty line, no '='", "'a=1\\n\\n[Main]\\nb=2\\n'", "'a=1\\nb=2\\n'"},
-        {"'[' after an empty line, with '='", "'a=1\\n\\n[k=v\\n'", "'a=1\\n[k=v\\n'"},
+        {"section after an empty line", "'a=1\\n\\n[Main]\\nb=2\\n'", "'a=1\\nb=2\\n'"},
+        {"'[' with '=' after an empty line", "'a=1\\n\\n[k=v\\n'", "'a=1\\n'"},
         {"empty lines before a pair", "'\\n\\n\\na=1\\n'", "'a=1\\n'"},
+        {"keys after blank lines", "'a=1\\n\\n \\t\\nb=2\\n\\r\\nc=3\\n'", "'a=1\\nb=2\\nc=3\\n'"},
         {"'#' is no comment", "'#k=v\\n# note\\n'", "'#k=v\\n'"},
         {"'=' alone", "'=\\n'", "'=\\n'"},
         {"line without '='", "'just text\\na=1\\n'", "'a=1\\n'"},
@@ -170,7 +172,7 @@ TEST(Config, BadFilesGiveNoPairs) {
             if (byte != '=') binary += static_cast<char>(byte);
         }
     }
-    const std::string longLine = std::string(1u << 20, 'x') + "\n" + std::string(1u << 20, 'y') + "=";
+    const std::string longLine = std::string(1u << 20, 'x') + "\n" + std::string(1u << 20, 'y');
     const std::string unreadable = folder.WriteFile("unreadable.cfg", "a=1\n");
     chmod(unreadable.c_str(), 0);
 

@@ -211,6 +211,30 @@ TEST_F(PlayerDemoMenu, ClicksAndTypingReachTheMenuModelInOrder) {
                           key(INPDevice::kKeyReturn), "onName Ada", key(INPDevice::kKeySpace)}));
 }
 
+// A click as quick as a user's touchpad makes it: the press and the release reach the loop between
+// two frames. The button sees the press in one frame and the release in the next, once per click
+// (the model logs the action a frame after it).
+TEST_F(PlayerDemoMenu, ClicksWithinOneFrameReachTheButtonOnceEach) {
+    Start();
+    ASSERT_TRUE(AwaitFadeIn());
+    Frame();
+    const WindowPoint ok = Centre(DemoMenu::OkButton());
+    auto frames = [this](int count) {
+        Lines lines;
+        for (int i = 0; i < count; ++i)
+            for (const std::string& line : Frame()) lines.push_back(line);
+        return lines;
+    };
+    PushEvent(MotionEvent(ok.x, ok.y));
+    for (int clicks = 1; clicks <= 3; ++clicks) {
+        for (int click = 0; click < clicks; ++click) {
+            PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, ok.x, ok.y));
+            PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, ok.x, ok.y));
+        }
+        EXPECT_EQ(frames(clicks + 2), Lines(clicks, "onOk")) << clicks << " clicks between two frames";
+    }
+}
+
 TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing) {
     // Pushed before the first frame: the pack is not loaded yet when the loop takes them.
     const WindowPoint ok = Centre(DemoMenu::OkButton());
@@ -242,8 +266,10 @@ TEST_F(PlayerDemoMenu, ClicksAndKeysWhileLoadingOrOutsideTheWindowChangeNothing)
 // picture the player saves shows each component in its colour, and KVEEngine run as a process saves
 // the same pixels.
 TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
+    // The first of the five start frames loads the pack: the game's hundredth frame, as the
+    // process's --frames 100 counts them.
     Start();
-    Ticks(95);
+    Ticks(96);
     ASSERT_EQ(pPanel->GetOpacity(), 255);
     const std::string inProcess = oFolder / "menu.png";
     ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(inProcess.c_str()));

@@ -80,6 +80,24 @@ TEST(PlayerLoop, PushedEventsReachTheInputDeviceAndQuitEndsTheLoop) {
     EXPECT_EQ(KVEClientInstance::GetEngine(), nullptr);
 }
 
+TEST(PlayerLoop, AFrameLimitCountsTheGamesFramesOnly) {
+    TemporaryFolder folder;
+    ScopedEnvironment dataHome("XDG_DATA_HOME", folder.GetPath().c_str());
+    ASSERT_TRUE(KVEClient_Init((folder / "work").c_str()));
+    {
+        PlayerLoop loop;
+        ASSERT_TRUE(loop.OpenHeadless(320, 200));
+        KVEClient_SetClientType(1);
+        KVEClient_LoadPack("", VELMORA_DEMO_GAME_PACK, nullptr);
+        loop.Run(5);
+        EXPECT_EQ(KVEClient_GetCurrentFrame(), 5u);
+        EXPECT_EQ(loop.GetGameFramesRun(), 5u);
+        // The first frame asks for the pack and runs no game.
+        EXPECT_EQ(loop.GetFramesRun(), 6u);
+        KVEClient_Shutdown();
+    }
+}
+
 TEST(PlayerLoop, AWindowOfNoSizeTakesTheMiddleHalf) {
     const SDL_Rect available = {0, 0, 1921, 1081};
     const struct {

@@ -1,5 +1,5 @@
-// The player's launch settings: command lines in pairs with the pack last, and the shell's reader
-// of "KVEClient.cfg" on files written with printf.
+// The player's launch settings: command lines with each option's value after '=' or as the next
+// argument and the pack last, and the shell's reader of "KVEClient.cfg".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +23,17 @@ LaunchSettings Parse(const std::vector<std::string>& arguments, bool* helped = n
     std::fclose(out);
     if (helped) *helped = !went;
     return settings;
+}
+
+// Every setting in one line, to compare two runs' settings.
+std::string Describe(const LaunchSettings& s) {
+    const unsigned numbers[] = {s.iWindowWidth,     s.iWindowHeight,   s.iFullWidth,   s.iFullHeight,
+                                s.iFailSafeLevel,   s.iAntialiasLevel, s.iShadowLevel, s.iPostEffectLevel,
+                                s.iReflectionLevel, s.iFrames,         s.bFullScreen,  s.bHasEnvironment};
+    std::string text;
+    for (unsigned number : numbers) text += std::to_string(number) + " ";
+    return text + std::to_string(s.iMode) + " " + std::to_string(s.iHeadless) + " [" + s.sWorkingDirectory + "] [" +
+           s.sEnvironment + "] [" + s.sPackPath + "] [" + s.sScreenshot + "]";
 }
 
 LaunchSettings Read(const std::string& bytes, LaunchSettings settings = LaunchSettings()) {
@@ -50,8 +61,15 @@ TEST(PlayerOptions, PairsComeFirstAndTheLastArgumentIsThePackOrAMode) {
         {{"-w", "800", "--height", "600", "Game.ypk"}, "Game.ypk", kModePlay, 800, 600},
         // Not last: the pack goes with the option after it, whose value is then the pack.
         {{"Game.ypk", "-w", "800"}, "800", kModePlay, 0, 0},
-        // "=" is not split: an unknown option that eats the pack.
-        {{"-w=800", "Game.ypk"}, "", kModePlay, 0, 0},
+        // The value after '=' in the same argument.
+        {{"-w=800", "Game.ypk"}, "Game.ypk", kModePlay, 800, 0},
+        {{"--width=800", "-h", "600", "Game.ypk"}, "Game.ypk", kModePlay, 800, 600},
+        {{"-w=800", "-o"}, "", kModeOptions, 800, 0},
+        // An unknown option with '=' goes alone; without it, it takes the next argument along.
+        {{"--nosuch=1", "Game.ypk"}, "Game.ypk", kModePlay, 0, 0},
+        {{"--nosuch", "1", "Game.ypk"}, "Game.ypk", kModePlay, 0, 0},
+        // A pack's name may hold '='.
+        {{"-h=600", "a=b.ypk"}, "a=b.ypk", kModePlay, 0, 600},
         {{"-o", "Game.ypk"}, "", kModePlay, 0, 0},
         {{"Game.ypk", "-o"}, "", kModePlay, 0, 0},
         {{"-w", "800", "-o"}, "", kModeOptions, 800, 0},
@@ -93,6 +111,52 @@ TEST(PlayerOptions, EveryOptionSetsItsSetting) {
     EXPECT_EQ(Parse({"G.ypk"}).iHeadless, -1);
 }
 
+TEST(PlayerOptions, TheFormsTheHelpShowsWork) {
+    const std::string help = GetHelpText();
+    const auto shown = [&help](const std::string& text) { return help.find(text) != std::string::npos; };
+    // The two examples, as printed.
+    ASSERT_TRUE(shown("KVEEngine -w=800 -h=600 -f=0 Demo-1.0.ypk"));
+    LaunchSettings first = Parse({"-w=800", "-h=600", "-f=0", "Demo-1.0.ypk"});
+    EXPECT_EQ(first.iWindowWidth, 800u);
+    EXPECT_EQ(first.iWindowHeight, 600u);
+    EXPECT_FALSE(first.bFullScreen);
+    EXPECT_EQ(first.sPackPath, "Demo-1.0.ypk");
+    ASSERT_TRUE(shown("--config=http://127.0.0.1/Demo-2.0.xml --width=800 --height=600 --fullscreen=0 Demo-2.0.ypk"));
+    LaunchSettings second = Parse(
+        {"--config=http://127.0.0.1/Demo-2.0.xml", "--width=800", "--height=600", "--fullscreen=0", "Demo-2.0.ypk"});
+    EXPECT_EQ(second.sEnvironment, "http://127.0.0.1/Demo-2.0.xml");
+    EXPECT_EQ(second.iWindowWidth, 800u);
+    EXPECT_EQ(second.iWindowHeight, 600u);
+    EXPECT_FALSE(second.bFullScreen);
+    EXPECT_EQ(second.sPackPath, "Demo-2.0.ypk");
+    // Every option block's forms, each with '=' and as a pair, set the same as the other form and
+    // change the settings.
+    const struct {
+        const char* shownForms;
+        std::vector<std::string> names;
+        const char* value;
+    } kOptions[] = {
+        {"-c=PATH/URL, --server=PATH/URL", {"-c", "--server"}, "env.xml"},
+        {"-F=0-1, --forcefailsafe=0-1", {"-F", "--forcefailsafe"}, "1"},
+        {"-a=0-3, --appaalevel=0-3", {"-a", "--appaalevel"}, "3"},
+        {"-s=0-1, --appshadowlevel=0-1", {"-s", "--appshadowlevel"}, "1"},
+        {"-p=0-1, --apppostrelevel=0-1", {"-p", "--apppostrelevel"}, "1"},
+        {"-r=0-1, --appreflectlevel=0-1", {"-r", "--appreflectlevel"}, "1"},
+        {"--headless=0-1", {"--headless"}, "1"},
+        {"--frames=NUM", {"--frames"}, "5"},
+        {"--screenshot=FILE.png", {"--screenshot"}, "shot.png"},
+    };
+    const std::string unchanged = Describe(Parse({"G.ypk"}));
+    for (const auto& option : kOptions) {
+        EXPECT_TRUE(shown(option.shownForms)) << option.shownForms;
+        for (const std::string& name : option.names) {
+            const std::string joined = Describe(Parse({name + "=" + option.value, "G.ypk"}));
+            EXPECT_EQ(joined, Describe(Parse({name, option.value, "G.ypk"}))) << name;
+            EXPECT_NE(joined, unchanged) << name;
+        }
+    }
+}
+
 TEST(PlayerOptions, HelpOnlyAsAnArgumentNotAsAValue) {
     bool helped = false;
     Parse({"--help"}, &helped);
@@ -104,7 +168,7 @@ TEST(PlayerOptions, HelpOnlyAsAnArgumentNotAsAValue) {
     EXPECT_EQ(settings.sEnvironment, "--help");
 }
 
-TEST(PlayerShellSettings, TheReaderTakesLinesAsTheyAre) {
+TEST(PlayerShellSettings, TheReaderTakesEveryLineAsTheClientDoes) {
     LaunchSettings windowed;
     windowed.bFullScreen = false;
     const struct {
@@ -116,14 +180,16 @@ TEST(PlayerShellSettings, TheReaderTakesLinesAsTheyAre) {
         unsigned height;
     } kCases[] = {
         {"plain keys", "Fullscreen=0\nWindowResWidth=800\nWindowResHeight=600\n", {}, false, 800, 600},
-        {"spaces around =", "Fullscreen = 0\nWindowResWidth = 800\n", {}, true, 0, 0},
+        {"spaces around =", "Fullscreen = 0\nWindowResWidth = 800\n\tWindowResHeight\t=\t600 \n", {}, false, 800, 600},
         {"Fullscreen other than 1", "Fullscreen=2\n", {}, false, 0, 0},
         {"Fullscreen 1", "Fullscreen=1\n", windowed, true, 0, 0},
         {"width 0 and below", "WindowResWidth=0\nWindowResHeight=-3\n", {}, true, 0, 0},
-        {"key after a blank line", "[Player]\n\nWindowResWidth=800\nWindowResHeight=600\n", {}, true, 0, 600},
-        {"no final newline", "WindowResWidth=800\nWindowResHeight=600", {}, true, 800, 0},
+        {"keys after blank lines", "[Player]\n\nWindowResWidth=800\n \n\nWindowResHeight=600\n", {}, true, 800, 600},
+        {"no final newline", "WindowResWidth=800\nFullscreen=0", {}, false, 800, 0},
         {"section and line without =", "[Display]\nWindowResWidth\nWindowResHeight=480\n", {}, true, 0, 480},
-        {"carriage return", "Fullscreen=1\r\n", {}, false, 0, 0},
+        {"CR LF", "WindowResWidth=800\r\nFullscreen=1\r\n", windowed, true, 800, 0},
+        {"CR LF, no final newline", "Fullscreen=0\r\nWindowResHeight=600\r", {}, false, 0, 600},
+        {"empty file", "", windowed, false, 0, 0},
     };
     for (const auto& c : kCases) {
         const LaunchSettings settings = Read(c.bytes, c.before);

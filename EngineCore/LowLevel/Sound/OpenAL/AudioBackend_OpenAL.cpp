@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Sound/OpenAL/ALData.h"
+#include "Platform/Linux/LinuxSoundOutput.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -119,6 +120,11 @@ void SetSearchStartAfter(u32 index) {
 }  // namespace
 
 bool AudioBackend_OpenAL::Init(SNDDevice::Caps& caps) {
+    // Without an output OpenAL would try each one and print why each failed.
+    if (!Platform::Linux::HasSoundOutput()) {
+        Log::Message(Log::kCategorySound, "No sound card and no sound server: the sound is off");
+        return false;
+    }
     if (!alutInit(nullptr, nullptr)) {
         Log::Warning(Log::kCategorySound, "OpenAL could not be initialized.");
         return false;

@@ -67,6 +67,16 @@ inline SDL_Event TextEvent(const char* text) {
     return event;
 }
 
+// button: SDL's number of the button.
+inline SDL_Event ButtonEvent(bool down, Uint8 button) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.button = button;
+    return event;
+}
+
 inline SDL_Event WheelEvent(int x, int y, bool flipped = false) {
     SDL_Event event;
     std::memset(&event, 0, sizeof(event));

@@ -190,6 +190,31 @@ TEST_F(INPDeviceJoypadsTest, FortyButtonsAndTheHat) {
     EXPECT_FALSE(pDevice->IsJoypadButtonDown(0, 0));
 }
 
+// A button pressed and let go between two frames: the pad's state says up by the frame, its
+// events say both, and the frames see the press and then the release.
+TEST_F(INPDeviceJoypadsTest, APressAndAReleaseBetweenTwoFramesAreBothSeen) {
+    SDL_Joystick* joystick = Attach(2, 4, 0);
+    ASSERT_TRUE(pDevice->EnableJoypadHandling());
+    Frame();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int press = 0; press < 2; ++press) {
+        SDL_JoystickSetVirtualButton(joystick, 1, SDL_PRESSED);
+        SDL_JoystickUpdate();
+        SDL_JoystickSetVirtualButton(joystick, 1, SDL_RELEASED);
+        SDL_JoystickUpdate();
+    }
+    // What the shell's event loop hands over.
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) pDevice->HandleEvent(event);
+    std::vector<bool> seen;
+    for (int frame = 0; frame < 5; ++frame) {
+        Frame();
+        seen.push_back(pDevice->IsJoypadButtonDown(0, 1));
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_FALSE(pDevice->IsJoypadButtonDown(0, 0));
+}
+
 TEST_F(INPDeviceJoypadsTest, DetachedFirstPadTurnsHandlingOffAndFreezesItsRecord) {
     SDL_Joystick* first = Attach(2, 4, 0);
     SDL_Joystick* second = Attach(2, 4, 0);

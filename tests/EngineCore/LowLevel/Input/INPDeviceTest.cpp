@@ -12,6 +12,7 @@ namespace Velmora {
 namespace EngineCore {
 namespace {
 
+using Test::ButtonEvent;
 using Test::FakeInputSource;
 using Test::KeyEvent;
 using Test::TextEvent;
@@ -103,6 +104,55 @@ TEST_F(INPDeviceTest, HostMouseQueueAppliesOneButtonChangePerFrame) {
     EXPECT_FALSE(oDevice.IsMousePosInsideWindow());
     oDevice.ExternalSetMousePos(Vector2(0.0f, 0.0f));
     EXPECT_FALSE(oDevice.IsMousePosInsideWindow());
+}
+
+// The window's sampled buttons say only how the buttons are now; the events say every press and
+// release between two frames, and each frame takes the next one of each button.
+TEST_F(INPDeviceTest, EveryButtonEventBetweenTwoFramesIsSeenInOrder) {
+    oSource.iPointerX = 100;
+    oSource.iPointerY = 100;
+    typedef std::vector<unsigned> States;
+    auto frames = [this](int count) {
+        States states;
+        for (int i = 0; i < count; ++i) {
+            oDevice.Update();
+            states.push_back(oDevice.IsMouseButtonDown(0) | oDevice.IsMouseButtonDown(1) << 1);
+        }
+        return states;
+    };
+    // A click within one frame: down in it, up in the next, while the window says up throughout.
+    oDevice.HandleEvent(ButtonEvent(true, SDL_BUTTON_LEFT));
+    oDevice.HandleEvent(ButtonEvent(false, SDL_BUTTON_LEFT));
+    EXPECT_EQ(frames(3), (States{1, 0, 0}));
+    // Two clicks of the left button and one of the right: each button has its own order.
+    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_LEFT}) {
+        oDevice.HandleEvent(ButtonEvent(true, button));
+        oDevice.HandleEvent(ButtonEvent(false, button));
+    }
+    EXPECT_EQ(frames(5), (States{3, 0, 1, 0, 0}));
+    // Held, let go and pressed again within one frame: up in one frame, down again in the next.
+    oSource.iButtons = 1;
+    oDevice.HandleEvent(ButtonEvent(true, SDL_BUTTON_LEFT));
+    EXPECT_EQ(frames(2), (States{1, 1}));
+    oDevice.HandleEvent(ButtonEvent(false, SDL_BUTTON_LEFT));
+    oDevice.HandleEvent(ButtonEvent(true, SDL_BUTTON_LEFT));
+    EXPECT_EQ(frames(3), (States{0, 1, 1}));
+    oSource.iButtons = 0;
+    // Outside the window, or without the focus, a click is nobody's and is forgotten.
+    oSource.iPointerX = -5;
+    oDevice.HandleEvent(ButtonEvent(true, SDL_BUTTON_LEFT));
+    oDevice.HandleEvent(ButtonEvent(false, SDL_BUTTON_LEFT));
+    EXPECT_EQ(frames(1), (States{0}));
+    oSource.iPointerX = 100;
+    oSource.bActive = false;
+    oDevice.HandleEvent(ButtonEvent(true, SDL_BUTTON_LEFT));
+    EXPECT_EQ(frames(1), (States{0}));
+    oSource.bActive = true;
+    EXPECT_EQ(frames(1), (States{0}));
+    // Buttons SDL numbers beyond the side ones, and no button at all, change nothing.
+    oDevice.HandleEvent(ButtonEvent(true, 0));
+    oDevice.HandleEvent(ButtonEvent(true, 9));
+    EXPECT_EQ(frames(1), (States{0}));
 }
 
 TEST_F(INPDeviceTest, PointerIsNormalisedOverTheInputRectangle) {
