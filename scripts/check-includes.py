@@ -6,8 +6,8 @@ without code generation.
 
     check-includes.py TREE [--jobs N] [FILE-PATTERN...]
 
-TREE is configured (tests on, no unity build, the compiler of CC and CXX) when it is not yet, and
-its generated headers are built. Each compilation of TREE's compile_commands.json whose source
+TREE is configured (tests on, no unity build; a new tree with the compiler of CC and CXX) and its
+generated headers are built. Each compilation of TREE's compile_commands.json whose source
 lies in the checkout runs with -fsyntax-only instead of producing an object, N at once (the
 processors' count unless given); FILE-PATTERNs, when given, keep only the sources whose path holds
 one of them. Each file that does not compile is named with the compiler's first errors; exit
@@ -28,10 +28,10 @@ GENERATED = ["KVEXIdentifiersHeader"]
 
 
 def configure(tree):
-    if not os.path.exists(os.path.join(tree, "compile_commands.json")):
-        subprocess.run(["cmake", "-S", TOP, "-B", tree, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                        "-DVELMORA_BUILD_TESTS=ON", "-DVELMORA_BUILD_BENCH=OFF", "-DVELMORA_UNITY_TESTS=OFF",
-                        "-DVELMORA_UNITY_LIBS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    # Run every time, so that the list of compilations follows the build files.
+    subprocess.run(["cmake", "-S", TOP, "-B", tree, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVELMORA_BUILD_TESTS=ON",
+                    "-DVELMORA_BUILD_BENCH=OFF", "-DVELMORA_UNITY_TESTS=OFF", "-DVELMORA_UNITY_LIBS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", tree, "--target"] + GENERATED, check=True, stdout=subprocess.DEVNULL)
 
 
@@ -86,7 +86,7 @@ def main():
         for entry, errors in zip(entries, pool.map(check, entries)):
             if errors is not None:
                 failed += 1
-                print("%s does not compile on its own:\n%s" % (os.path.relpath(entry["file"], TOP), errors))
+                print("%s does not compile on its own:\n%s" % (os.path.relpath(entry["file"], TOP), errors), flush=True)
     print("check-includes: %d of %d files compiled on their own (%.0f s)" %
           (len(entries) - failed, len(entries), time.monotonic() - start))
     return 1 if failed else 0

@@ -240,8 +240,9 @@ TEST_F(RendererDemoStageShapeMaps, AMovieOverridePlaysPausesAndStopsWithTheFrame
     EXPECT_FLOAT_EQ(AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor(pBlock, 0),
                     redGreen->GetPlaybackCursorInSeconds());
     const float progress = AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress(pBlock, 0);
+    // Partway through the clip: more than nothing of the file consumed, short of its end.
     EXPECT_GT(progress, 0.0f);
-    EXPECT_LE(progress, 1.0f);
+    EXPECT_LT(progress, 0.99f);
     EXPECT_EQ(blue->GetPlaybackCursorInSeconds(), 0.0f);
 
     // Paused, the cursor holds however many frames are drawn.
