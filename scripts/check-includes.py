@@ -36,18 +36,21 @@ def configure(tree):
 
 
 def syntax_command(entry):
-    """The entry's compilation without its launcher, its object, its optimisation and its debugging
-    information: a parse of the file alone."""
+    """The entry's compilation without its launcher, its object, its precompiled header, its
+    optimisation and its debugging information: a parse of the file alone."""
     words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     # The compiler cache's launcher ("cmake -E env ... ccache") comes before the compiler.
     if "ccache" in " ".join(words[:6]):
         words = words[[i for i, w in enumerate(words) if os.path.basename(w) == "ccache"][0] + 1:]
-    command, skip = [], False
-    for word in words:
+    command, skip = [], 0
+    for i, word in enumerate(words):
         if skip:
-            skip = False
+            skip -= 1
         elif word == "-o":
-            skip = True
+            skip = 1
+        elif word == "-Xclang" and words[i + 1:i + 2] == ["-include-pch"]:
+            # clang's precompiled header, which this tree does not build: its header is read instead.
+            skip = 3
         elif word == "-c":
             command.append("-fsyntax-only")
         elif word.startswith("-g") or word.startswith("-O") or word == "-Winvalid-pch":
