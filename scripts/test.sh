@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what testing needs, then runs every test: the file manager's stress tests, the stop of
+# Installs what testing needs, checks that each source and test file compiles on its own
+# (scripts/check-includes.py), then runs every test: the file manager's stress tests, the stop of
 # the visibility-set computation, the audio streams' registration, the particle updater (alone and
 # driven by the sfx package's scripts), the ocean updater and the fast ray query under
 # ThreadSanitizer (build/tsan, clang), then builds one clang tree with AddressSanitizer and UBSan
@@ -14,6 +15,9 @@ jobs="$(nproc)"
 # Compiler cache entries are shared between checkouts of the project in other folders.
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 bash "$top/scripts/setup.sh" test
+
+echo "== Each source and test file compiled on its own (build/includes, clang, syntax only): the trees below compile a folder's files together, where a file may borrow an include from the one before it"
+CC=clang CXX=clang++ python3 "$top/scripts/check-includes.py" "$top/build/includes" --jobs "$jobs"
 
 echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange, the particle updater, scripts driving a running emitter, the ocean updater (two scenes; oceans made and freed), the scene package's ocean natives on a running ocean, fast rays from another thread and the hills' particles while their terrain is reloaded"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF \

@@ -14,7 +14,11 @@ namespace Test {
 using namespace EngineCore;
 
 std::atomic<double> gFakeSeconds{0.0};
-double FakeClock() { return gFakeSeconds.load(); }
+std::atomic<unsigned> gFakeClockReadings{0};
+double FakeClock() {
+    ++gFakeClockReadings;
+    return gFakeSeconds.load();
+}
 
 void FileManagerFixture::SetUp() { ASSERT_TRUE(Kernel::GetInstance()->Init(Kernel::kModeRuntime)); }
 
@@ -57,6 +61,11 @@ bool FileManagerFixture::RunFramesUntil(const std::function<bool()>& done, doubl
         usleep(1000);
     }
     return true;
+}
+
+bool FileManagerFixture::WaitForTheWorkerToReadTheClock() {
+    const unsigned readings = gFakeClockReadings.load();
+    return RunFramesUntil([readings] { return gFakeClockReadings.load() >= readings + 2; });
 }
 
 }  // namespace Test

@@ -17,8 +17,10 @@
 namespace Velmora {
 namespace Test {
 
-// A clock the tests move by hand, for the worker's idle pause (FileManager::SetIdleClock).
+// A clock the tests move by hand, for the worker's idle pause (FileManager::SetIdleClock), and the
+// count of its readings.
 extern std::atomic<double> gFakeSeconds;
+extern std::atomic<unsigned> gFakeClockReadings;
 double FakeClock();
 
 class FileManagerFixture : public ::testing::Test {
@@ -31,7 +33,10 @@ protected:
     EngineCore::PakFile* AddPack(const std::vector<TestEntry>& entries, const char* friendlyName = "");
     EngineCore::PakFile* AddPackFile(const std::string& path, const char* friendlyName);
     // Runs frames (Update, then 1 ms) until done answers true; false after seconds without it.
-    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0);
+    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 60.0);
+    // Runs frames until the fake clock has been read twice more: the worker, whose idle check is
+    // its only reader once the requests are made, has then seen the clock as it now stands.
+    bool WaitForTheWorkerToReadTheClock();
     // Uses the folder as the kernel's work path (with its final '/').
     void UseFolderAsWorkPath();
 

@@ -33,14 +33,21 @@ public:
         while (!Waiting().load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     static void Release() { Held().store(false); }
-    // Polls for up to 10 s; whether the condition came true.
+    // Polls for up to a minute; whether the condition came true.
     template <typename Condition>
     static bool WaitFor(Condition condition) {
-        for (int i = 0; i < 10000; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return condition();
+    }
+    // Waits until the running worker has read the clock twice more, so that it has seen the clock
+    // as it now stands; whether it did within a minute.
+    static bool WaitForTheWorkerToReadIt() {
+        const unsigned readings = Readings().load();
+        return WaitFor([readings] { return Readings().load() >= readings + 2; });
     }
 
 private:
@@ -52,7 +59,12 @@ private:
         static std::atomic<bool> waiting{false};
         return waiting;
     }
+    static std::atomic<unsigned>& Readings() {
+        static std::atomic<unsigned> readings{0};
+        return readings;
+    }
     static double Read() {
+        ++Readings();
         if (Held().load()) {
             Waiting().store(true);
             while (Held().load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -293,7 +293,7 @@ TEST_F(CacheScriptedTest, WithoutALengthTheHeaderSaysZeroUntilTheFileIsWhole) {
     EXPECT_EQ(std::string(partial.sContentLength.GetText()), "0");
     ASSERT_TRUE(RunFramesUntil([&] { return !Transferring(); }));
     // Without a length the ratio stays 0 until the last write, the header's, is done.
-    EXPECT_TRUE(RunFramesUntil([&] { return Status("Docs/n.txt") == 1.0f; }, 10.0));
+    EXPECT_TRUE(RunFramesUntil([&] { return Status("Docs/n.txt") == 1.0f; }));
     CacheEntry whole;
     EXPECT_TRUE(whole.LoadCacheHTTPHeader(S(path)));
     EXPECT_EQ(std::string(whole.sContentLength.GetText()), "320004");

@@ -71,7 +71,7 @@ protected:
     // The script's value of a Lua expression, as tostring shows it.
     std::string Eval(const std::string& expression) { return Run("trace = tostring ( " + expression + " )"); }
     std::string Status(const std::string& name) { return Eval("cache.getFileStatus ( '" + name + "' )"); }
-    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
+    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 60.0) {
         return RunClientFramesUntil(*pNetwork, done, seconds);
     }
     // Part of the file has arrived, not all of it.

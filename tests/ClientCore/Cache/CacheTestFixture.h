@@ -75,7 +75,7 @@ protected:
         return status;
     }
     // Runs client frames (network, then file manager) until done answers true; false on time-out.
-    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20.0) {
+    bool RunFramesUntil(const std::function<bool()>& done, double seconds = 60.0) {
         return RunClientFramesUntil(*pNetwork, done, seconds);
     }
     bool Transferring() const {

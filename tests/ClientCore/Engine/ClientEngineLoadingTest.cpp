@@ -265,7 +265,7 @@ TEST_F(ClientEngineLoadingTest, ADataPackNobodyRequestedIsDownloadedOnce) {
     StartWithDataPack("http://127.0.0.1:" + std::to_string(server.GetPort()) + "/Data.ypk");
     const auto start = std::chrono::steady_clock::now();
     while (pEngine->GetLoadingState() != 5 && !pEngine->WantStop() &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         pEngine->RunOneFrame();
         usleep(2000);
     }

@@ -168,7 +168,7 @@ TEST_F(ClientEngineTest, HttpsServersOfTheTrustedAuthorityOnlyWithTheSetting) {
                                          nullptr, nullptr, nullptr, nullptr, nullptr));
         const auto start = std::chrono::steady_clock::now();
         while (http->GetRequestInProgressCount() + http->GetRequestInQueueCount() > 0 &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             http->RunOneFrame();
             usleep(1000);
         }

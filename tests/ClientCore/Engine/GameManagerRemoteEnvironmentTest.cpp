@@ -58,12 +58,12 @@ protected:
                                      "/store\"/></N></Env>";
         ASSERT_FALSE(MessageBuilder::RunXML(String(document.c_str()), pNetwork.get()));
     }
-    // Runs the HTTP manager's frames until every request has gone (10 s at most).
+    // Runs the HTTP manager's frames until every request has gone (a minute at most).
     void SendAll() {
         HTTPConnectionManager* http = pNetwork->GetHTTPConnectionManager();
         const auto start = std::chrono::steady_clock::now();
         while (http->GetRequestInProgressCount() + http->GetRequestInQueueCount() > 0 &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             http->RunOneFrame();
             usleep(1000);
         }

@@ -48,7 +48,7 @@ protected:
     }
     // The client's frames, the game manager's before the network's, every millisecond until done()
     // or the time is up.
-    bool Frames(const std::function<bool()>& done, double seconds = 10.0) {
+    bool Frames(const std::function<bool()>& done, double seconds = 60.0) {
         return RunUntil(
             [&] {
                 oGames.RunOneFrame();

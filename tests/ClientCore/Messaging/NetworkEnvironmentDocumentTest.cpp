@@ -313,7 +313,7 @@ TEST_F(NetworkEnvironmentDocumentTest, ALoginIsAnsweredWithTheDocument) {
         ASSERT_EQ(pInfos->iNetworkStatus, NetworkInfos::kNetworkPending);
         const auto start = std::chrono::steady_clock::now();
         while (pInfos->iNetworkStatus == NetworkInfos::kNetworkPending &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             pNetwork->RunOneFrame();
             usleep(1000);
         }

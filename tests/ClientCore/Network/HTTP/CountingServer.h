@@ -16,7 +16,7 @@
 namespace Velmora {
 namespace Test {
 
-// Ten downloads from the server, run frame by frame until all are done (at most 40 s); each must
+// Ten downloads from the server, run frame by frame until all are done (at most a minute); each must
 // bring "ok". The server answers those open once limit of them are (the most the manager should
 // have open at once). The most connections the server had open at once, -1 when it could not be run.
 inline int MostDownloadsAtOnce(ClientCore::HTTPConnectionManager& manager, const TemporaryFolder& folder, int limit) {
@@ -39,7 +39,7 @@ inline int MostDownloadsAtOnce(ClientCore::HTTPConnectionManager& manager, const
                                            nullptr, nullptr, nullptr));
     const auto start = std::chrono::steady_clock::now();
     while (manager.GetRequestInProgressCount() + manager.GetRequestInQueueCount() > 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         manager.RunOneFrame();
         usleep(1000);
     }

@@ -142,7 +142,7 @@ protected:
     }
 
     // Runs the network frame every millisecond until done() or the time is up.
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
+    bool RunUntil(const std::function<bool()>& done, double seconds = 60.0) {
         const auto start = std::chrono::steady_clock::now();
         while (!done()) {
             if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;

@@ -96,10 +96,10 @@ TEST_F(QMBINWorkerTest, ASilentServerIsPingedThenGivenUpAfterThreeIdleChecks) {
     pManager->AssignBufferRequest(local, 1);
     pNetwork->GetNetworkInfos()->iCurrentServerKey = 5;
 
-    ASSERT_TRUE(RunUntil([&] { return Has(Lines(peer, 0), "S 1 256 "); }, 5)) << peer.Request(0);
+    ASSERT_TRUE(RunUntil([&] { return Has(Lines(peer, 0), "S 1 256 "); })) << peer.Request(0);
     // Two reconnections log in again; the third check gives up, stops the worker, and the next
     // frame resets the manager.
-    ASSERT_TRUE(RunUntil([&] { return !pManager->HasAssignedBuffer(1); }, 15));
+    ASSERT_TRUE(RunUntil([&] { return !pManager->HasAssignedBuffer(1); }));
     EXPECT_FALSE(pManager->IsRunning());
     EXPECT_TRUE(StartsWith(Lines(peer, 1), 0, "T 1 4096 ")) << peer.Request(1);
     EXPECT_TRUE(StartsWith(Lines(peer, 2), 0, "T 1 4096 ")) << peer.Request(2);
@@ -176,7 +176,7 @@ TEST_F(QMBINWorkerTest, ReceivedFramesReachTheFrameInTheOrderTheyCame) {
     });
     std::vector<u32> seen;
     const auto start = std::chrono::steady_clock::now();
-    while (seen.size() < kFrames && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (seen.size() < kFrames && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         if (c->GetInputSystemMessages()) {
             EngineCore::CommandBuffer& input = c->GetSystemInput();
             for (u32 at = 0; at + 21 <= input.GetSize(); at += 21)

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
 #include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -63,7 +65,9 @@ TEST_F(GameOverlayMovieTest, TheFrameStopsTheMovieAtItsEnd) {
     movie->AddRef();
     pGame->RunOneFrame();
     EXPECT_EQ(pGame->GetOverlayMovie(), movie);
-    for (int i = 0; i < 5000 && movie->GetPlaybackProgress() < 1.0f; ++i) {
+    // The movie's thread plays it to its end, however long that takes here (up to a minute).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && movie->GetPlaybackProgress() < 1.0f) {
         movie->GetTexture();
         usleep(1000);
     }

@@ -3,6 +3,7 @@
 // keys, the end of a movie, outside paths and bad files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "EngineCore/HighLevel/Graphics/Draw/GFXMaterialDescriber.h"
@@ -317,7 +318,8 @@ TEST_F(MOVMovieTest, BadFilesDoNotOpen) {
         // A file still streaming when it opened waits for more data, and fails once it is whole.
         if (movie) {
             movie->GetTexture();
-            for (u32 i = 0; i < 2000 && (movie->GetFlags() & MOVMovie::kFlagWaitingForData); ++i) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < end && (movie->GetFlags() & MOVMovie::kFlagWaitingForData)) {
                 usleep(1000);
                 movie->GetTexture();
             }

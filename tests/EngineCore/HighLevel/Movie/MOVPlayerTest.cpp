@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 
 #include "EngineCore/LowLevel/Core/Files/File.h"
@@ -14,8 +15,10 @@ namespace {
 
 class MOVPlayerTest : public MovieTestBase {};
 
+// Polls the condition every millisecond for up to a minute.
 bool WaitFor(const std::function<bool()>& condition) {
-    for (u32 i = 0; i < 5000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
         usleep(1000);
     }

@@ -89,11 +89,12 @@ public:
     static MovieHolder OpenFile(const std::string& path) {
         return MovieHolder(Player().OpenExternalMovie(String(("file://" + path).c_str())));
     }
-    // Holds the player's thread so that the test runs its passes.
-    static void HoldThread() {
+    // Holds the player's thread so that the test runs its passes; false when it was not running.
+    static bool HoldThread() {
         MOVPlayerThread& thread = Player().GetThread();
         thread.SetWantPause();
         while (thread.IsRunning() && !thread.IsPaused()) usleep(500);
+        return thread.IsPaused();
     }
     // Passes of dt seconds with a texture request after each, the decoded sound taken as the
     // back end would; returns the samples taken.

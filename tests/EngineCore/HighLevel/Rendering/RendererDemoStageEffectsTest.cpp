@@ -13,6 +13,7 @@
 
 #include "EngineCore/HighLevel/AI/API/Scene/AIScriptAPISceneEffects.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXRenderTarget.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/TGAFileWriter.h"

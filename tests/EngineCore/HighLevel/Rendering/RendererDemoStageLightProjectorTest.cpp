@@ -5,7 +5,6 @@
 // when the floor lies outside its near and far distances; a movie map played from a script runs
 // with the frames.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <lua.hpp>
@@ -204,6 +203,8 @@ TEST_F(RendererDemoStageLightProjector, AMovieMapPlayedFromAScriptRunsWithTheFra
     ASSERT_NE(pReel, nullptr);
     auto* reel = static_cast<MOVMovie*>(pReel);
     ASSERT_TRUE(reel->LoadExternal(String(("file://" + MovieFiles::Get().sLongAudioVideo).c_str())));
+    // The player's passes run 20 ms apart before each frame drawn, on the test's clock.
+    ASSERT_TRUE(MovieTestBase::HoldThread());
     Object* beam = AddBeam(20.0f);
     ASSERT_NE(beam, nullptr);
     ASSERT_TRUE(CallRow(AIScriptAPI_projector_setMap, beam, "'Reel', 4"));
@@ -211,8 +212,8 @@ TEST_F(RendererDemoStageLightProjector, AMovieMapPlayedFromAScriptRunsWithTheFra
 
     ASSERT_TRUE(CallRow(AIScriptAPI_projector_pauseMapMovie, beam));
     for (int frame = 0; frame < 10; ++frame) {
+        MovieTestBase::Player().GetThread().RunOneFrame(0.02f);
         ASSERT_TRUE(DrawFrame(beam));
-        usleep(20000);
     }
     EXPECT_TRUE(reel->IsPaused());
     const float paused = reel->GetPlaybackCursorInSeconds();
@@ -221,8 +222,8 @@ TEST_F(RendererDemoStageLightProjector, AMovieMapPlayedFromAScriptRunsWithTheFra
     ASSERT_TRUE(CallRow(AIScriptAPI_projector_playMapMovie, beam));
     float cursor = paused;
     for (int frame = 0; frame < 500 && cursor < paused + 0.5f; ++frame) {
+        MovieTestBase::Player().GetThread().RunOneFrame(0.02f);
         ASSERT_TRUE(DrawFrame(beam));
-        usleep(20000);
         cursor = reel->GetPlaybackCursorInSeconds();
     }
     EXPECT_GE(cursor, paused + 0.5f);

@@ -2,9 +2,10 @@
 // two halves laid over the block's base map and scrolled by half its width, and a Theora clip that
 // ffmpeg makes (red frames, then green), packed as a movie resource of a second pack beside the demo
 // game's, played in the block's effect map 0 over the movie of the block's material, paused,
-// stopped, and taken away while the player still runs it.
+// stopped, and taken away while the player still runs it. The movie player's passes run on the
+// test's own clock, 20 ms before each frame drawn, so that what a frame shows does not depend on
+// how fast the player's thread keeps up.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -16,10 +17,12 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
 #include "EngineCore/HighLevel/Movie/MOVMovie.h"
+#include "EngineCore/HighLevel/Movie/MOVPlayer.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
+#include "tests/EngineCore/HighLevel/Movie/MovieTestSupport.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoStageBlock.h"
 #include "tests/data/DemoGame/DemoStage.h"
 #include "tests/support/TestPacks.h"
@@ -136,22 +139,23 @@ protected:
         return DemoSceneLit(texel, Stage::MaterialAmbient(), Stage::SceneAmbient(), Stage::MaterialDiffuse(),
                             Stage::LightColor(), 1.0f);
     }
-    // Frames drawn 20 ms apart until the movie's cursor reaches the time (at most 10 s); the
+    // One pass of the movie player (whose thread the test holds) 20 ms on, then a frame drawn.
+    void DrawFrame() {
+        MovieTestBase::Player().GetThread().RunOneFrame(0.02f);
+        EXPECT_TRUE(pRenderer->Draw(pScene, true));
+    }
+    // Frames drawn until the movie's cursor reaches the time (at most 10 s of the movie); the
     // cursor it reached.
     float DrawUntil(const MOVMovie* movie, float seconds) {
         float cursor = movie->GetPlaybackCursorInSeconds();
         for (int frame = 0; frame < 500 && cursor < seconds; ++frame) {
-            EXPECT_TRUE(pRenderer->Draw(pScene, true));
-            usleep(20000);
+            DrawFrame();
             cursor = movie->GetPlaybackCursorInSeconds();
         }
         return cursor;
     }
     void DrawFrames(int count) {
-        for (int frame = 0; frame < count; ++frame) {
-            EXPECT_TRUE(pRenderer->Draw(pScene, true));
-            usleep(20000);
-        }
+        for (int frame = 0; frame < count; ++frame) DrawFrame();
     }
 
     std::vector<Resource*> aHeld;
@@ -198,6 +202,8 @@ TEST_F(RendererDemoStageShapeMaps, AMovieOverridePlaysPausesAndStopsWithTheFrame
     MOVMovie* redGreen = Movie("RedGreen");
     MOVMovie* blue = Movie("Blue");
     ASSERT_TRUE(redGreen && blue);
+    // Started by the movies' loading, held from here on.
+    ASSERT_TRUE(MovieTestBase::HoldThread());
     // The pack's material, loaded for this test alone.
     GFXMaterial* material = AIScriptAPIShape::GetMeshInstance(pBlock)->GetMaterialAt(0);
     ASSERT_NE(material, nullptr);
@@ -221,8 +227,9 @@ TEST_F(RendererDemoStageShapeMaps, AMovieOverridePlaysPausesAndStopsWithTheFrame
     const GFXColor red = ShapeClips::DecodedTexel(ShapeClips::Get().sRedGreen, 0.5f);
     EXPECT_GT(red.GetRed(), 220);
     EXPECT_LT(red.GetGreen(), 32);
-    if (redGreen->GetPlaybackCursorInSeconds() < 0.9f) EXPECT_TRUE(DemoSceneColorsNear(TopAt(0.0f, 0.0f), Lit(red)));
     EXPECT_GE(reached, 0.2f);
+    EXPECT_LT(redGreen->GetPlaybackCursorInSeconds(), 0.5f);
+    EXPECT_TRUE(DemoSceneColorsNear(TopAt(0.0f, 0.0f), Lit(red)));
     EXPECT_GE(DrawUntil(redGreen, 1.3f), 1.3f);
     // The frame drawn after the cursor passed into the green second.
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
@@ -233,8 +240,9 @@ TEST_F(RendererDemoStageShapeMaps, AMovieOverridePlaysPausesAndStopsWithTheFrame
     EXPECT_FLOAT_EQ(AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor(pBlock, 0),
                     redGreen->GetPlaybackCursorInSeconds());
     const float progress = AIScriptAPIShape::GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress(pBlock, 0);
+    // Partway through the clip: more than nothing of the file consumed, short of its end.
     EXPECT_GT(progress, 0.0f);
-    EXPECT_LE(progress, 1.0f);
+    EXPECT_LT(progress, 0.99f);
     EXPECT_EQ(blue->GetPlaybackCursorInSeconds(), 0.0f);
 
     // Paused, the cursor holds however many frames are drawn.
@@ -257,6 +265,7 @@ TEST_F(RendererDemoStageShapeMaps, AMovieTakenAwayWhilePlayingLeavesTheBlockItsT
     ASSERT_TRUE(MountClips()) << "ffmpeg could not make the clips";
     MOVMovie* redGreen = Movie("RedGreen");
     ASSERT_NE(redGreen, nullptr);
+    ASSERT_TRUE(MovieTestBase::HoldThread());
     AIScriptAPIShape::OverrideMeshSubsetMaterialEffectMap0(pBlock, 0, StringView("RedGreen", 8),
                                                            GFXMeshInstance::kMapTypeMovie);
     AIScriptAPIShape::PlayMeshSubsetMaterialEffectMap0Movie(pBlock, 0);

@@ -203,10 +203,13 @@ float OptimalCost(const PathGrid& grid, u32 start, u32 goal) {
     return distance[goal] == std::numeric_limits<float>::max() ? -1.0f : distance[goal];
 }
 
-// Grids with holes and disabled nodes: the finder reaches exactly the goals the optimum reaches
-// and never beats it; on an open grid, straight and diagonal runs cost the optimum.
+// Grids with holes and disabled nodes: the finder reaches exactly the goals the optimum reaches,
+// and its path is the one its rules give (the search stops when the goal is first opened, and its
+// estimate counts no diagonal steps), which the reference search finds on its own: the optimum
+// where the rules reach it, a longer path where they stop early, as they do on these grids.
 TEST_F(SceneNavigationManagerPathTest, CostsAgainstTheOptimum) {
     std::mt19937 random(2718);
+    int optimal = 0, longer = 0;
     for (int grids = 0; grids < 3; ++grids) {
         std::set<std::pair<int, int>> holes;
         for (int i = 0; i < 90; ++i) holes.insert({int(random() % 20), int(random() % 20)});
@@ -222,9 +225,18 @@ TEST_F(SceneNavigationManagerPathTest, CostsAgainstTheOptimum) {
             const bool found = grid.FindPath(from, to, path);
             const float optimum = OptimalCost(grid, from, to);
             ASSERT_EQ(found, optimum >= 0.0f) << "from " << from << " to " << to;
-            if (found) EXPECT_GE(PathCost(grid, ToVector(path)), optimum) << "from " << from << " to " << to;
+            if (!found) continue;
+            std::vector<u32> expected;
+            ASSERT_TRUE(ReferenceSearch(grid).Run(from, to, expected));
+            const float cost = PathCost(grid, ToVector(path));
+            EXPECT_EQ(ToVector(path), expected) << "from " << from << " to " << to;
+            EXPECT_EQ(cost, PathCost(grid, expected)) << "from " << from << " to " << to;
+            ++(cost == optimum ? optimal : longer);
         }
     }
+    // Both kinds of search were met.
+    EXPECT_GT(optimal, 0);
+    EXPECT_GT(longer, 0);
     PathGrid open;
     ASSERT_TRUE(LoadNavigationLattice(open, 16, 1.0f));
     struct Run {

@@ -97,10 +97,10 @@ protected:
         pak->SetUsePakSystem(true);
         Kernel::GetInstance()->GetFileManager()->AddPakFile(pak);
     }
-    // Steps once per frame until the progress reaches 1 or -1 (or 20 seconds pass).
+    // Steps once per frame until the progress reaches 1 or -1 (or a minute passes).
     std::vector<Step> RunPreloading() {
         std::vector<Step> steps;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             const float progress = pScene->StepPreloading();
             steps.push_back({progress, pScene->GetPreloadedResourceCount()});

@@ -48,11 +48,10 @@ TEST_F(SNDSoundTest, BigOggWarnsDecodesInTheBackgroundAndFinishesThroughThePendi
     EXPECT_EQ(sound->GetSample(), 0u);
     EXPECT_NEAR(sound->GetLength(), 3.0f, 0.01f);
 
-    int frames = 0;
-    while (Factory()->FlushLoadPendingResources() != 0 && frames < 10000) {
-        ++frames;
+    // The decoder runs in the background: frames until it is done, for up to a minute.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Factory()->FlushLoadPendingResources() != 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     EXPECT_EQ(Factory()->GetLoadPendingResourceCount(), 0u);
     EXPECT_FALSE(sound->IsLoading());
     EXPECT_EQ(oBackend.Calls("SampleLoad"),

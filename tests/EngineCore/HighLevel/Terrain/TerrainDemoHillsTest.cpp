@@ -194,7 +194,7 @@ TEST_F(TerrainDemoHillsTest, ParticlesStayAboveTheGroundWhileTheTerrainIsReloade
     if (GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater()) updater->Flush();
     EXPECT_GT(checked, 1000u);
     EXPECT_GT(onGround, 100u) << "the particles came down to the ground and slid along it";
-    EXPECT_GE(seen, checked);
+    EXPECT_EQ(checked, seen) << "every particle stays over the bowl, so each one is held to the ground";
     emitter.SetParticleSystem(nullptr);
     system->Release();
 }

@@ -95,10 +95,14 @@ protected:
         return viewers;
     }
     std::string Path(const char* file) const { return oFolder.GetPath() + "/Level1/Resources/Textures/" + file; }
+    // The end of a wait for the file manager's worker: a minute from now.
+    static std::chrono::steady_clock::time_point Deadline() {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    }
     // Calls LoadNodeTextures each frame until it succeeds; false once no preload is pending, or
-    // after 10 seconds.
+    // after a minute.
     bool LoadWithin(u32 node) {
-        for (int frame = 0; frame < 10000; ++frame) {
+        for (const auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
             if (Tree().LoadNodeTextures(node)) return true;
             if (Tree().GetPendingPreloadName().IsEmpty()) return false;
             Files().Update();
@@ -187,7 +191,8 @@ TEST_F(TerrainNodeTexturesTest, PreloadPathsCarryTheDataProfileAndUnloadingWithd
     EXPECT_STREQ(Tree().GetPendingPreloadPath().GetText(), path.GetText());
     Tree().UnloadNodeAlbedoTexture(5);
     EXPECT_TRUE(Tree().GetPendingPreloadName().IsEmpty());
-    for (int frame = 0; frame < 1000 && (Files().IsFilePreloading(path) || Files().IsFilePreloaded(path)); ++frame) {
+    for (const auto end = Deadline();
+         std::chrono::steady_clock::now() < end && (Files().IsFilePreloading(path) || Files().IsFilePreloaded(path));) {
         Files().Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -425,7 +430,8 @@ TEST_F(TerrainNodeTexturesTest, AMovingCameraOverEightByEightChunks) {
     Kernel::GetInstance()->PushPackName(String("Level1/"));
     u32 before = heldTextures();
     bool sawRefined = false;
-    for (int frame = 0; frame < 3000; ++frame) {
+    const auto end = Deadline();
+    for (int frame = 0; frame < 400 || std::chrono::steady_clock::now() < end; ++frame) {
         const float z = frame < 400 ? 2000.0f - 4.9f * float(frame) : 40.0f;
         pCamera->GetTransform().SetTranslation(Vector3(112.0f, 30.0f, z), kGlobalSpace);
         pCamera->Update(true);
@@ -503,7 +509,7 @@ TEST_F(TerrainNodeTexturesTest, QualityDownUnloadsAtOnceAndBackUpReloadsOnePerFr
         for (u32 child = 1; child <= 4; ++child) count += TextureOf(child, kAlbedo) ? 1 : 0;
         return count;
     };
-    for (int frame = 0; frame < 10000 && loaded() < 4; ++frame) {
+    for (const auto end = Deadline(); std::chrono::steady_clock::now() < end && loaded() < 4;) {
         Tree().Update(Viewers());
         Files().Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Terrain/TerrainVegetationLayer.h"

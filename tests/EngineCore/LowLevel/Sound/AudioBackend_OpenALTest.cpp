@@ -184,7 +184,9 @@ TEST_F(AudioBackendOpenALTest, ChannelSettersAndTheEndOfASound) {
 
     // The sound ends; playing every channel starts it again.
     oBackend.SetChannelPitch(index, 1.0f);
-    for (int i = 0; i < 200 && oBackend.IsChannelPlaying(index); ++i)
+    // OpenAL's mixer plays it out on its own thread: up to a minute.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && oBackend.IsChannelPlaying(index))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(oBackend.IsChannelPlaying(index));
     EXPECT_FLOAT_EQ(oBackend.GetChannelPlaybackProgress(index), 0.0f);

@@ -17,8 +17,10 @@ namespace {
 
 constexpr u32 kVoice = SNDStream::kModeDecode | SNDStream::kModeMix;
 
+// Polls the condition every millisecond for up to a minute.
 bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 5000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

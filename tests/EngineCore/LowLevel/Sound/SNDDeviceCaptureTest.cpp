@@ -224,7 +224,9 @@ TEST_F(SNDDeviceCaptureTest, DiffusionRecordingEncodesCaptureForTheSender) {
     EXPECT_TRUE(oDevice.IsRecordingForStream());
     const std::vector<s16> tone = Tone(440, 11025, 8000, 2048);
     std::string sent;
-    for (int frame = 0; frame < 5000 && sent.size() < 1000; ++frame) {
+    // The converter thread encodes at its own pace: frames until 1000 bytes were sent (a minute at most).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && sent.size() < 1000) {
         CaptureFrame(PCMBytes(tone));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         oDevice.LockRecordingBuffer();

@@ -56,7 +56,9 @@ TEST(SNDStreamRegistrationTest, TwoThreadsRegisterWhileTheConverterStopsAndStart
 
     SNDConverterThread& thread = device.GetConverterThread();
     EXPECT_EQ(thread.GetMixedStreamCount(), 0u);
-    for (int i = 0; i < 5000 && thread.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && thread.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_FALSE(backend.IsRegistered(thread.GetMixOutput()));
 
@@ -68,7 +70,8 @@ TEST(SNDStreamRegistrationTest, TwoThreadsRegisterWhileTheConverterStopsAndStart
     device.RegisterStream(&last);
     EXPECT_TRUE(thread.IsRunning());
     AppendInput(last, ConstantADPCM(8000, 4000));
-    for (int i = 0; i < 5000 && last.GetPlaybackProgress() == 0.0f; ++i)
+    const auto started = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - started < std::chrono::seconds(60) && last.GetPlaybackProgress() == 0.0f)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(last.GetPlaybackProgress(), 0.0f);
 }

@@ -87,8 +87,8 @@ inline void RunRealTimeFrames(int milliseconds, const std::function<void(float)>
 }
 
 // Called by the child at the end of a test that passed.
-inline void MarkChildDone() {
-    if (const char* done = std::getenv(SoundChildDoneVariable())) std::ofstream(done) << "done\n";
+inline void MarkChildDone(const std::string& report = "done") {
+    if (const char* done = std::getenv(SoundChildDoneVariable())) std::ofstream(done) << report << "\n";
 }
 
 // One figure of `sox FILE -n EFFECTS stat`.

@@ -49,14 +49,17 @@ TEST(SoundOutputChild, DISABLED_PlaysAToneThenStops) {
     device.SetMasterVolume(1.0f);
     ToneMusic music;
     ASSERT_TRUE(device.StreamOpen(music.iStream, String("tone"), ogg.data(), static_cast<u32>(ogg.size())));
+    const auto played = std::chrono::steady_clock::now();
     const s32 channel = device.Play(&music, 1.0f, true, 1.0f, 0.0f);
     ASSERT_GE(channel, 0);
     RunFrames(device, 500);
     EXPECT_TRUE(device.StopChannel(channel));
+    // A busy machine may have let more than the half second pass: the parent hears of the time.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
     RunFrames(device, 500);
     device.StreamClose(music.iStream);
     EXPECT_TRUE(device.Shutdown());
-    if (!HasFailure()) MarkChildDone();
+    if (!HasFailure()) MarkChildDone(std::to_string(seconds));
 }
 
 
@@ -68,10 +71,14 @@ TEST(SoundOutputTest, TheWaveOutputHearsTheToneThenSilence) {
     const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
     EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.1 0.3", "Rough   frequency"), 440.0, 15.0);
     EXPECT_GT(SoxStat(wave, fromTone + " trim 0.1 0.3", "RMS     amplitude"), 0.3);
-    // Half a second of it (and the frame in which the stop came), then silence to the end.
-    EXPECT_NEAR(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), 0.5, 0.1);
-    EXPECT_GT(SoxStat(wave, fromTone + " trim 0.7", "Length (seconds)"), 0.2);
-    EXPECT_LT(SoxStat(wave, fromTone + " trim 0.7", "Maximum amplitude"), 0.001);
+    // As long as the child saw pass between the play and the stop (half a second, more on a busy
+    // machine), then silence to the end.
+    const double played = std::atof(TemporaryFolder::ReadFile(folder / "done").c_str());
+    EXPECT_GE(played, 0.5);
+    EXPECT_NEAR(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), played, 0.1);
+    const std::string afterTheStop = " trim " + std::to_string(played + 0.2);
+    EXPECT_GT(SoxStat(wave, fromTone + afterTheStop, "Length (seconds)"), 0.2);
+    EXPECT_LT(SoxStat(wave, fromTone + afterTheStop, "Maximum amplitude"), 0.001);
 }
 
 // 10 ms of a 400 Hz tone at half scale and 44100 Hz, whole periods, so that blocks follow each

@@ -29,13 +29,13 @@ public:
     // which the scene refuses; 1 for a null scene.
     static constexpr int kNoSceneFactor = 1;
     using DynamicsFrameTimeFactor =
-        AIScriptAPISceneSetting<&Scene::fDynamicsTimeFactor, kNoSceneFactor, &Scene::SetDynamicsTimeFactor>;
+        AIScriptAPISceneSettingBySetter<&Scene::fDynamicsTimeFactor, kNoSceneFactor, &Scene::SetDynamicsTimeFactor>;
     using AnimationsFrameTimeFactor =
-        AIScriptAPISceneSetting<&Scene::fAnimationsTimeFactor, kNoSceneFactor, &Scene::SetAnimationsTimeFactor>;
+        AIScriptAPISceneSettingBySetter<&Scene::fAnimationsTimeFactor, kNoSceneFactor, &Scene::SetAnimationsTimeFactor>;
     using ParticlesFrameTimeFactor =
-        AIScriptAPISceneSetting<&Scene::fParticlesTimeFactor, kNoSceneFactor, &Scene::SetParticlesTimeFactor>;
+        AIScriptAPISceneSettingBySetter<&Scene::fParticlesTimeFactor, kNoSceneFactor, &Scene::SetParticlesTimeFactor>;
     using TrailsFrameTimeFactor =
-        AIScriptAPISceneSetting<&Scene::fTrailsTimeFactor, kNoSceneFactor, &Scene::SetTrailsTimeFactor>;
+        AIScriptAPISceneSettingBySetter<&Scene::fTrailsTimeFactor, kNoSceneFactor, &Scene::SetTrailsTimeFactor>;
 };
 
 }  // namespace EngineCore

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "EngineCore/HighLevel/AI/API/AIScriptAPIFrame.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPINative.h"
 #include "tests/support/ScriptHarness.h"
 

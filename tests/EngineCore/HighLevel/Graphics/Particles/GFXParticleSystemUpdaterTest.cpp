@@ -124,8 +124,8 @@ TEST_F(ParticleUpdaterTest, TheWorkerPausesAfterTenIdleSecondsAndTheNextRequestW
     Run(emitter, 2, 0.1f);
     pUpdater->Flush();
     ParticleUpdaterClock::Now().store(9.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(pUpdater->IsPaused());
+    ASSERT_TRUE(ParticleUpdaterClock::WaitForTheWorkerToReadIt());
+    EXPECT_FALSE(pUpdater->IsPaused() || pUpdater->GetWantPause());
     ParticleUpdaterClock::Now().store(10.5);
     ASSERT_TRUE(ParticleUpdaterClock::WaitFor([this] { return pUpdater->IsPaused(); }));
 

@@ -153,14 +153,14 @@ TEST_F(FileManagerRequestTest, WorkerPausesWhenIdleAndResumesOnTheNextRequest) {
     oFolder.WriteFile("b.bin", "b");
     ASSERT_TRUE(Manager().PreloadFile(String("a.bin")));
     ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsFilePreloaded(String("a.bin")); }));
-    // The worker notes the end of its work a moment after the file is handed over: give it time
-    // to do so at this reading, or the idle time would count from the next one.
-    usleep(50000);
+    // The worker notes the end of its work at its reading of the clock after the file is handed
+    // over: wait for it, or the idle time would count from a later reading.
+    ASSERT_TRUE(WaitForTheWorkerToReadTheClock());
 
     // Ten seconds without work are not enough; just over ten are.
     gFakeSeconds.store(110.0);
-    usleep(50000);
-    EXPECT_FALSE(Manager().IsPaused());
+    ASSERT_TRUE(WaitForTheWorkerToReadTheClock());
+    EXPECT_FALSE(Manager().IsPaused() || Manager().GetWantPause());
     gFakeSeconds.store(110.5);
     ASSERT_TRUE(RunFramesUntil([&] { return Manager().IsPaused(); }));
 

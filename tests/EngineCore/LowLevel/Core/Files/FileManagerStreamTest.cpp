@@ -95,7 +95,7 @@ TEST_F(FileManagerStreamTest, FullBufferWaitsAndClosingUnregisters) {
         file.LockStream(false);
         return full;
     }));
-    usleep(20000);
+    ASSERT_TRUE(WaitForTheWorkerToReadTheClock());
     file.LockStream(true);
     EXPECT_EQ(file.GetStream().GetSize(), Manager().GetStreamBufferSize());
     EXPECT_EQ(file.GetStreamOffset(), Manager().GetStreamBufferSize());
@@ -104,7 +104,7 @@ TEST_F(FileManagerStreamTest, FullBufferWaitsAndClosingUnregisters) {
     EXPECT_EQ(Manager().GetStreamFileCount(), 1u);
     // A full stream gives the worker no work, but it stays awake for the reader.
     gFakeSeconds.store(1000.0);
-    usleep(20000);
+    ASSERT_TRUE(WaitForTheWorkerToReadTheClock());
     EXPECT_FALSE(Manager().IsPaused() || Manager().GetWantPause());
     // Reopening a streaming file keeps it as it is.
     EXPECT_TRUE(file.OpenForLoad("other name"));

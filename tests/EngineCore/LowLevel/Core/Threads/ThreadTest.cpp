@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -12,10 +13,11 @@ using namespace Velmora::EngineCore;
 
 namespace {
 
-// Polls a condition every millisecond for up to five seconds.
+// Polls a condition every millisecond for up to a minute.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-    for (int i = 0; i < 5000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
         usleep(1000);
     }

@@ -1,6 +1,7 @@
 // Vertex and index buffers and the device's own buffers on llvmpipe: their GPU copies hold what
 // the system copies hold after each write, growth and rebuild, and go with the buffers.
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXResourceContext.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceGLFixture.h"

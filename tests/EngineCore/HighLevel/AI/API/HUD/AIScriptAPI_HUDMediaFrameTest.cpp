@@ -2,7 +2,6 @@
 // pattern made by ffmpeg playing in a movie component while frames of a fixed step are drawn, and
 // a pixel map drawn by the "pixelmap" package in a pixel-map component.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,15 +12,6 @@
 #include "tests/EngineCore/HighLevel/Movie/MovieTestSupport.h"
 
 namespace HUDPackageTest {
-
-namespace {
-// Holds the movie player's thread, so that the test runs the movie's steps on its own clock.
-void HoldMovieThread() {
-    MOVPlayerThread& thread = Kernel::GetInstance()->GetMOVPlayer()->GetThread();
-    thread.SetWantPause();
-    while (thread.IsRunning() && !thread.IsPaused()) usleep(500);
-}
-}  // namespace
 
 // The pattern of 5 s at 20 frames a second, played from a script, in a component covering the
 // middle of the view: after 50 steps of 50 ms its cursor is 2.5 s on and the frame shows it; once
@@ -38,7 +28,8 @@ TEST_F(AIScriptAPI_HUDFrame, AMoviePlaysInAMovieComponent) {
                              "trace = tostring ( H.setMovieExternalClip ( m, '" +
                                  path + "' ) ) H.playMovie ( m )"),
                   "true");
-        HoldMovieThread();
+        // The movie's steps run on the test's own clock.
+        ASSERT_TRUE(MovieTestBase::HoldThread());
         for (int frame = 0; frame < 50; ++frame) {
             Kernel::GetInstance()->GetMOVPlayer()->GetThread().RunOneFrame(0.05f);
             DrawFrame();

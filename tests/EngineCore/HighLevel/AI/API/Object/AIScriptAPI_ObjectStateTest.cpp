@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/Strings/StringView.h"
 #include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
 #include "tests/support/AIModelFileBytes.h"
 

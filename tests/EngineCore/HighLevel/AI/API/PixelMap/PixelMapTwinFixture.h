@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/AI/API/PixelMap/AIScriptAPI_PixelMap.h"
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageTwins.h"
 #include "tests/EngineCore/HighLevel/AI/API/PixelMap/CanvasPixelMap.h"

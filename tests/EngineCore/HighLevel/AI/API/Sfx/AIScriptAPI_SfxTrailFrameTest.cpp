@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPI_Object.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPISfx.h"
 #include "EngineCore/HighLevel/AI/API/Sfx/AIScriptAPI_Sfx.h"
