@@ -23,8 +23,8 @@ import sys
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# Headers the build writes before the sources that include them compile.
-GENERATED = ["KVEXIdentifiersHeader"]
+# Headers the build writes or lays out before the sources that include them compile.
+GENERATED = ["KVEXIdentifiersHeader", "KVEXPluginSDK"]
 
 
 def configure(tree):
