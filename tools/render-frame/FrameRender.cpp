@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
@@ -15,6 +17,7 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
@@ -30,6 +33,8 @@ using namespace EngineCore;
 
 const char* const kFrameRenderSourcePath = "tools/render-frame/FrameRender.cpp";
 constexpr unsigned kMaximumSize = 8192;
+// How long a terrain's maps are waited for before the picture is drawn with what has arrived.
+constexpr auto kTerrainMapsWait = std::chrono::seconds(10);
 
 // The absolute folder of the file at path, with its final '/'.
 bool FolderOf(const std::string& path, std::string& folder) {
@@ -58,6 +63,23 @@ bool OpenPack(Kernel& kernel, const std::string& path) {
 // off screen for a second would no longer be posed).
 float WatchedClock() { return 0.0f; }
 
+// A terrain streams its nodes' baked maps: each frame asks for the next map, which the file
+// manager's worker preloads, and a node drawn before its own arrive borrows an ancestor's, magnified.
+// Anyone who watched the scene has seen them arrive: the scene is drawn once, unseen, then its terrain
+// refines for the camera as each frame does, the file manager handing over the preloads meanwhile,
+// until every node drawn has its own maps, or the wait ends.
+void LetTerrainMapsArrive(Kernel& kernel, Renderer& renderer, Scene& scene) {
+    Terrain* terrain = scene.GetTerrain();
+    FileManager* files = kernel.GetFileManager();
+    if (!terrain || !files || !renderer.Draw(&scene, true)) return;
+    const auto end = std::chrono::steady_clock::now() + kTerrainMapsWait;
+    while (terrain->GetLoadingProgress() < 1.0f && std::chrono::steady_clock::now() < end) {
+        files->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        terrain->Update(scene.GetViewingCameras());
+    }
+}
+
 Object* ViewingCamera(Scene& scene) {
     if (Object* active = scene.GetActiveCamera()) return active;
     for (u32 i = 0; i < scene.GetObjectCount(); ++i)
@@ -77,6 +99,7 @@ bool DrawAndRead(Kernel& kernel, Scene& scene, const FrameRequest& request, std:
     const u32 frames = u32(std::lround(request.fSeconds / kFrameStep));
     for (u32 frame = 0; frame < frames; ++frame) scene.RunOneFrame(kFrameStep, 0xFFFFFFFFu);
     Renderer* renderer = kernel.GetRenderer();
+    if (renderer) LetTerrainMapsArrive(kernel, *renderer, scene);
     if (!renderer || !renderer->Draw(&scene, true)) {
         error = "the renderer cannot draw the scene";
         return false;

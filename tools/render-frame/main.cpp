@@ -31,6 +31,8 @@ const char* const kHelp =
     "objects move by their controllers and animations play (skinned characters are posed as if the\n"
     "scene had been watched all along), but no AI model runs, since no game does.\n"
     "'render-frame DemoGame.ypk Walk walk.png --seconds 0.25' shows the demo's walker mid-stride.\n"
+    "A terrain's baked maps, which stream in one a frame, are waited for (at most 10 seconds)\n"
+    "until every node drawn has its own, as anyone who watched the scene has seen them arrive.\n"
     "\n"
     "Exit status: 0 when the picture was written; 1 when the pack, the scene or the graphics\n"
     "device cannot be used or the file cannot be written (the message says why); 2 when the\n"

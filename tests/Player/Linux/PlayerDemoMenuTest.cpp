@@ -150,12 +150,6 @@ struct Picture {
         ForEachRightOfTheMenu(other, [&differing](int largest) { differing += largest != 0; });
         return differing;
     }
-    // The largest difference of a channel right of the menu.
-    int LargestDifferenceRightOfTheMenu(const Picture& other) const {
-        int most = 0;
-        ForEachRightOfTheMenu(other, [&most](int largest) { most = std::max(most, largest); });
-        return most;
-    }
     // Calls visit with each pixel's largest channel difference.
     template <typename Visit>
     void ForEachRightOfTheMenu(const Picture& other, Visit visit) const {
@@ -328,22 +322,26 @@ TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
 
 // Each row of the menu names a scene of the demo: picked, the Director moves the user there, and the
 // player draws it right of the menu as render-frame draws it, with its textures. Nothing moves in
-// "Stage": not one pixel differs. On the "Hills" the terrain's shading differs from render-frame's by
-// a few levels at most (render-frame runs no game, and so none of its graphics options). Elsewhere the
-// game's scripts and its simulation move things that render-frame leaves in place: the walker walks,
-// the boxes fall, while the floors and the ground, which cover most of the frame, stay as drawn.
+// "Stage" nor on the "Hills": not one pixel differs (by the hundredth frame every near chunk of the
+// hills shows its own baked maps and the block's shadow is soft, as in render-frame's picture).
+// Elsewhere the game's scripts and its simulation move things that render-frame leaves in place: the
+// walker walks, the boxes fall, while the floors and the ground, which cover most of the frame, stay
+// as drawn.
 TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
     Start();
     EXPECT_EQ(Frame(), Lines{"made true, items 5"});
     ASSERT_TRUE(AwaitFadeIn());
-    enum Match { kEqual, kWithinFourLevels, kMostPixels };
+    enum Match { kEqual, kMostPixels };
     struct Case {
         const char* sScene;
         unsigned iRow;
         Match eMatch;
     };
-    const Case cases[] = {{"Hills", 4, kWithinFourLevels}, {"Stage", 0, kEqual}, {"Props", 1, kMostPixels},
-                          {"Walk", 2, kMostPixels},        {"Boxes", 3, kMostPixels}};
+    const Case cases[] = {{"Hills", 4, kEqual},
+                          {"Stage", 0, kEqual},
+                          {"Props", 1, kMostPixels},
+                          {"Walk", 2, kMostPixels},
+                          {"Boxes", 3, kMostPixels}};
     Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
     GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
     for (const Case& c : cases) {
@@ -363,7 +361,6 @@ TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
         ASSERT_TRUE(player.Read(shot));
         ASSERT_TRUE(drawn.Read(reference));
         if (c.eMatch == kEqual) EXPECT_EQ(player.DifferingRightOfTheMenu(drawn), 0);
-        if (c.eMatch == kWithinFourLevels) EXPECT_LE(player.LargestDifferenceRightOfTheMenu(drawn), 4);
         const int half = kMenuWidth / 2 * kMenuHeight;
         if (c.eMatch == kMostPixels) EXPECT_LT(player.DifferingRightOfTheMenu(drawn), half / 4);
     }

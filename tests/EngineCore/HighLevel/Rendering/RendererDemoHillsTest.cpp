@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
 #include "tests/EngineCore/HighLevel/Rendering/RendererDemoSceneFixture.h"
 #include "tests/data/DemoGame/DemoHills.h"
 
@@ -26,6 +29,8 @@ constexpr int kHillsOneSecond = 60;
 // Pixels this close to where the ray test changes its answer are left alone: the drawn surface is
 // the nodes' grids, the ray test's the map's.
 constexpr int kHillsEdgeMargin = 3;
+// Waits of a millisecond before the nodes' maps are given up on.
+constexpr int kHillsMapWaits = 10000;
 
 class RendererDemoHills : public RendererDemoSceneFixture {
 protected:
@@ -34,6 +39,20 @@ protected:
         StopDrawingClock();
         LoadScene(Hills::SceneName());
         ASSERT_NE(pScene->GetTerrain(), nullptr);
+    }
+    // Draws the scene once, then lets its terrain refine for the camera as each frame does, the file
+    // manager handing over the maps its worker preloads meanwhile, until every node drawn has its own
+    // baked maps, as render-frame does before its picture; false when they do not all arrive.
+    bool LetTheMapsArrive() {
+        FileManager* files = Kernel::GetInstance()->GetFileManager();
+        Terrain* terrain = pScene->GetTerrain();
+        if (!pRenderer->Draw(pScene, true)) return false;
+        for (int wait = 0; wait < kHillsMapWaits && terrain->GetLoadingProgress() < 1.0f; ++wait) {
+            files->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            terrain->Update(pScene->GetViewingCameras());
+        }
+        return terrain->GetLoadingProgress() >= 1.0f;
     }
     // The map's surface, bilinear between its samples; false outside the map.
     static bool MapHeight(float x, float z, float& height) {
@@ -91,6 +110,7 @@ protected:
 
 TEST_F(RendererDemoHills, TheTerrainCoversWhatTheHeightMapHidesAndNothingElse) {
     for (int frame = 0; frame < kHillsOneSecond; ++frame) pScene->RunOneFrame(kHillsFrame, 0xFFFFFFFFu);
+    ASSERT_TRUE(LetTheMapsArrive());
     ASSERT_TRUE(pRenderer->Draw(pScene, true));
     const std::vector<unsigned char> frame = ReadFrame();
     const auto pixel = [&](int x, int y) {

@@ -20,6 +20,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Images/ImageUtils.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/support/DemoPack.h"
@@ -101,9 +102,11 @@ protected:
 
     // Runs render-frame on the demo pack for the scene, with the options given, and reads its PNG
     // back with ImageMagick: the number of rows that differ from drawn (a frame read back, rows
-    // from the bottom); every row when the tool or ImageMagick fails.
-    static u32 RenderFrameRowsDifferingFrom(const std::vector<unsigned char>& drawn, const std::string& scene,
+    // from the bottom, made opaque as render-frame writes its picture: soft shadows keep their
+    // store in the frame's alpha); every row when the tool or ImageMagick fails.
+    static u32 RenderFrameRowsDifferingFrom(std::vector<unsigned char> drawn, const std::string& scene,
                                             const std::string& options = "") {
+        ImageUtils::MakeOpaque(kDemoSceneWidth, kDemoSceneHeight, drawn.data());
         Velmora::Test::TemporaryFolder folder;
         const std::string png = folder.GetPath() + "/frame.png";
         std::string printed, size;
