@@ -25,15 +25,15 @@ protected:
         GFXTexture* texture = NewResource<GFXTexture>(Resource::kTypeTexture);
         std::vector<u8> texels(8 * 8 * 3);
         for (u32 i = 0; i < 8 * 8; ++i) texels[i * 3] = texels[i * 3 + 1] = texels[i * 3 + 2] = (i % 2) ? 0xC0 : 0x80;
-        ASSERT_TRUE(
-            texture->CreateFromMemory(GFXTexture::kFormatR8G8B8, GFXTexture::kUsageStatic, 0, 8, 8, 1, texels.data(), 0, 0));
+        ASSERT_TRUE(texture->CreateFromMemory(GFXTexture::kFormatR8G8B8, GFXTexture::kUsageStatic, 0, 8, 8, 1,
+                                              texels.data(), 0, 0));
         GFXMaterial* material = NewMaterial();
         material->SetEffectMap0Texture(texture);
         material->SetDynLightingReceiver(true);
         material->SetDiffuseColor(GFXColor(0xC0C0C0FFu));
         GFXMesh* box = NewResource<GFXMesh>(Resource::kTypeMesh);
         ASSERT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(box->CreateSubset(), Vector3(1.5f, 1.5f, 1.5f),
-                                                                  Vector3(0.0f, 0.0f, 0.0f)));
+                                                                 Vector3(0.0f, 0.0f, 0.0f)));
         box->ComputeBoundingVolumes();
         AddShape(Vector3(0.0f, 0.0f, -3.0f), box, material);
         AddLight(ObjectLightAttributes::kTypeDirectional, Vector3(0.0f, 0.0f, 0.0f));
