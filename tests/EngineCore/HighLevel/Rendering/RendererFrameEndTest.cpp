@@ -4,6 +4,7 @@
 // from client memory lands where and in the colour it means to.
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshGenerator.h"
