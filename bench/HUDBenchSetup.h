@@ -1,5 +1,7 @@
 // The running demo game with the hud package in its Lua state, its default user and the native
-// table, for the hud package's benchmarks.
+// table, for the hud package's benchmarks. The user's HUD starts empty: the components the demo's
+// menu made are destroyed (its actions, timers and font stay), so the benchmarks count and index
+// only the components they make.
 #pragma once
 
 #include <string>
@@ -7,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "bench/BenchNativeSetup.h"
 #include "bench/BenchRunningDemo.h"
 
@@ -19,6 +22,12 @@ public:
         using EngineCore::AIScriptAPI_HUD;
         if (!oDemo.pHero || !oDemo.pGame->GetAIStack()->RegisterScriptAPIPackage(&AIScriptAPI_HUD::oInstance)) return;
         pUser = oDemo.pGame->GetPlayer(oDemo.pGame->GetDefaultPlayerID());
+        EngineCore::HUDTree* tree = pUser ? pUser->GetHUDTree() : nullptr;
+        if (!tree) {
+            pUser = nullptr;
+            return;
+        }
+        while (EngineCore::HUDElement* element = tree->GetElementAt(0)) tree->DestroyElement(element);
         EngineCore::AINativeAPI::RegisterCallbacks(&oTable);
     }
     const RunningDemo& Demo() const { return oDemo; }

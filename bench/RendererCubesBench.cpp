@@ -7,7 +7,9 @@
 // Each iteration draws one frame and waits until it is finished. Counters: "gl_calls_per_cube", the
 // GL calls a frame makes per cube beyond those of the same frame with every cube hidden, counted
 // with the recording driver; "covered", the share of the picture's pixels whose depth the cubes
-// wrote, which is the same for both.
+// wrote; "engine_pixels" and "plain_pixels", the pixels covered by a frame of the renderer and by
+// one of the plain loop, counted in both benchmarks: a benchmark whose two counts differ (or are 0)
+// fails, since its reference does not draw the picture the renderer draws.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -135,14 +137,14 @@ public:
     // The direction towards the light, in the world.
     Vector3 LightDirection() const { return pLight->GetTransform().GetZAxis(kGlobalSpace); }
 
-    // The share of the picture's pixels whose depth the cubes wrote.
-    static double Covered() {
+    // The pixels of the picture whose depth the cubes wrote.
+    static u64 CoveredPixels() {
         std::vector<GLfloat> depths(size_t(kCubesWidth) * kCubesHeight);
         glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glDriver.glReadPixels(0, 0, kCubesWidth, kCubesHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
         u64 covered = 0;
         for (const GLfloat depth : depths) covered += depth < 1.0f ? 1 : 0;
-        return double(covered) / double(depths.size());
+        return covered;
     }
 
     bool bReady = false;
@@ -171,24 +173,6 @@ double CallsPerCube(CubesScene& scene, const Frame& frame) {
     scene.ShowCubes(true);
     if (scene.aCubes.empty()) return 0.0;
     return (double(calls[0]) - double(calls[1])) / double(scene.aCubes.size());
-}
-
-void BM_RendererCubes(benchmark::State& state) {
-    CubesScene scene(u32(state.range(0)));
-    if (!scene.Ready()) {
-        state.SkipWithError("no headless GL device");
-        return;
-    }
-    for (int i = 0; i < 2; ++i) scene.DrawFrame();
-    scene.Finish();
-    for (auto _ : state) {
-        scene.DrawFrame();
-        scene.Finish();
-    }
-    state.counters["covered"] = scene.Covered();
-    state.counters["gl_calls_per_cube"] = CallsPerCube(scene, [&] { scene.DrawFrame(); });
-    // The frames drawn on the recording driver left nothing in GL.
-    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
 }
 
 // The GL names of a device buffer.
@@ -319,6 +303,53 @@ private:
     bool bReady = false;
 };
 
+// Counts the pixels that a frame of the renderer and one of the plain loop cover, as counters
+// with the share of the side measured; false, with the benchmark failed, when they differ or the
+// cubes cover nothing.
+bool CompareCoverage(benchmark::State& state, CubesScene& scene, PlainCubes& plain, bool engineMeasured) {
+    scene.DrawFrame();
+    scene.Finish();
+    const u64 engine = CubesScene::CoveredPixels();
+    plain.DrawFrame();
+    glDriver.glFinish();
+    const u64 reference = CubesScene::CoveredPixels();
+    state.counters["engine_pixels"] = double(engine);
+    state.counters["plain_pixels"] = double(reference);
+    state.counters["covered"] = double(engineMeasured ? engine : reference) / (double(kCubesWidth) * kCubesHeight);
+    if (engine == 0) {
+        state.SkipWithError("the renderer's cubes cover no pixel");
+        return false;
+    }
+    if (engine != reference) {
+        state.SkipWithError("the plain loop covers other pixels than the renderer");
+        return false;
+    }
+    return true;
+}
+
+void BM_RendererCubes(benchmark::State& state) {
+    CubesScene scene(u32(state.range(0)));
+    if (!scene.Ready()) {
+        state.SkipWithError("no headless GL device");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) scene.DrawFrame();
+    scene.Finish();
+    for (auto _ : state) {
+        scene.DrawFrame();
+        scene.Finish();
+    }
+    PlainCubes plain(scene);
+    if (!plain.Ready()) {
+        state.SkipWithError("the renderer made no device buffers for the cube");
+        return;
+    }
+    if (!CompareCoverage(state, scene, plain, true)) return;
+    state.counters["gl_calls_per_cube"] = CallsPerCube(scene, [&] { scene.DrawFrame(); });
+    // The frames drawn on the recording driver left nothing in GL.
+    if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
+}
+
 void BM_PlainGLCubes(benchmark::State& state) {
     CubesScene scene(u32(state.range(0)));
     if (!scene.Ready()) {
@@ -334,13 +365,13 @@ void BM_PlainGLCubes(benchmark::State& state) {
         state.SkipWithError("no occlusion queries");
         return;
     }
-    // The GL state the renderer's frame left is the device's business: it sends all again after.
+    // The loop changes the driver's state behind the device, which sends all again at its next frame.
     if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
     for (auto _ : state) {
         plain.DrawFrame();
         glDriver.glFinish();
     }
-    state.counters["covered"] = scene.Covered();
+    if (!CompareCoverage(state, scene, plain, false)) return;
     state.counters["gl_calls_per_cube"] = CallsPerCube(scene, [&] { plain.DrawFrame(); });
 }
 

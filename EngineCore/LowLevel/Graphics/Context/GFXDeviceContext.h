@@ -384,7 +384,7 @@ public:
 
     // Draws with the streams, programs and state of the context; each binds the streams and
     // programs where they differ from what is bound, draws once or once per instance, and leaves
-    // them bound for the next draw. Modes and index types
+    // them bound for the next draw (until CloseShaders and CloseStreams). Modes and index types
     // are GL enumerants. An index buffer is given by its per-context GL names and the byte offset
     // of its first index; a maximum index of 0xFFFFFFFF means the index range is not known.
     void DrawIndexedPrimitiveBuffer(u32 mode, u32 indexOffset, u32 indexCount, u32 indexType, const u32* indexBuffer,
@@ -399,6 +399,12 @@ public:
     // The binding steps of a draw, for code that binds without drawing.
     void SetupStreams();
     void SetupShaders();
+    // What the end of a scene or of a full-screen pass leaves, for GL code that draws after it:
+    // no program bound and both program stages off; no client array enabled, no array or element
+    // buffer bound and the first client texture unit active. Only what the record does not show
+    // so already is sent; the record then holds it, the program constants sent included.
+    void CloseShaders();
+    void CloseStreams();
 
     // The OpenGL bindings that draws and the back end's buffer and program code share: each is
     // sent only when it differs from the record of what the driver holds, and recorded. Buffer
@@ -485,6 +491,8 @@ private:
     void DrawPrimitive_GL(u32 mode, u32 firstVertex, u32 vertexCount);
     void SetupStreams_GL();
     void SetupShaders_GL();
+    void CloseShaders_GL();
+    void CloseStreams_GL();
     // glDrawElements, or glDrawRangeElementsEXT where the device allows it for the range.
     void DrawElements_GL(u32 mode, u32 indexCount, u32 indexType, const void* indices, u32 minIndex, u32 maxIndex);
 };

@@ -43,5 +43,13 @@ void GFXDeviceContext::SetupShaders() {
     if (eDeviceDriver == kDriverGL) SetupShaders_GL();
 }
 
+void GFXDeviceContext::CloseShaders() {
+    if (eDeviceDriver == kDriverGL) CloseShaders_GL();
+}
+
+void GFXDeviceContext::CloseStreams() {
+    if (eDeviceDriver == kDriverGL) CloseStreams_GL();
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

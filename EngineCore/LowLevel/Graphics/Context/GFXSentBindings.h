@@ -1,8 +1,10 @@
 // What the driver was last given of the bindings a draw makes: the vertex and fragment programs
 // (bound name, whether the stage is on, and the local parameters of the program last given
 // some), the array and element buffers, the client texture unit, and each client array (enabled or
-// not, and the buffer, address and stride its pointer call was given). A draw leaves its bindings in place; the next one sends only what differs from this
-// record. A part set to kUnknown is sent whatever it holds.
+// not, and the buffer, address and stride its pointer call was given). A draw leaves its bindings
+// in place; the next one sends only what differs from this record. The end of a scene or of a
+// full-screen pass takes them away (the record shows it). A part set to kUnknown is sent whatever
+// it holds.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Types.h"

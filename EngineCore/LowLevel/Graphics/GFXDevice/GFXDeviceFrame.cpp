@@ -32,6 +32,10 @@ bool GFXDevice::EndScene() {
     GFXDeviceContext* context = GFXDeviceContext::GetCurrent();
     DropDrawReferences();
     if (!context) return false;
+    // The scene's draws kept their bindings from one to the next; GL code drawing after the scene
+    // (a plug-in, a caller's own loop) finds none of them.
+    context->CloseShaders();
+    context->CloseStreams();
     context->pVertexProgram = nullptr;
     context->aVertexProgramDescriptor[0] = context->aVertexProgramDescriptor[1] = 0;
     context->pFragmentProgram = nullptr;

@@ -265,6 +265,11 @@ bool GFXDevice::DrawSfxBegin() {
 }
 
 bool GFXDevice::DrawSfxEnd() {
+    // A pass may end the frame's drawing (the antialiasing filter): it leaves nothing bound.
+    if (Context* context = Context::GetCurrent()) {
+        context->CloseShaders();
+        context->CloseStreams();
+    }
     SetCurrentIndexBuffer(nullptr);
     SetCurrentVertexBuffer(nullptr);
     SetCurrentColorBuffer(nullptr);

@@ -1,6 +1,7 @@
 // The OpenGL draws of a device context: binding the vertex streams and programs where they differ
 // from what the last draws left bound, and issuing the draw once or per instance (each inside its
-// occlusion query when it has one). A draw leaves its bindings in place for the next.
+// occlusion query when it has one). A draw leaves its bindings in place for the next; closing the
+// streams and programs takes them all away at the end of a scene or a full-screen pass.
 #include <cstdint>
 #include <cstring>
 
@@ -244,6 +245,15 @@ void SetupStage(GFXDeviceContext& context, Bindings::ProgramStage stage, GLenum 
     SendConstants(context.oSent.oBindings.aConstants[stage], target, name, constants, firstSlot, endSlot, dirtySlots);
 }
 
+// Turns the program stage off with no program bound, where the record does not show it so.
+void CloseStage(GFXDeviceContext& context, Bindings::ProgramStage stage, GLenum target) {
+    Bindings::Program& record = context.oSent.oBindings.aPrograms[stage];
+    context.BindProgram_GL(target, 0);
+    if (record.eEnabled == 0) return;
+    glDriver.glDisable(target);
+    record.eEnabled = 0;
+}
+
 // Issues the draw once, or once per instance with the instance's model matrix after the view
 // matrix and, when given, its occlusion query around it; the next application then loads the
 // model-view matrix again.
@@ -302,6 +312,35 @@ void GFXDeviceContext::SetupShaders_GL() {
                iVPEndDirtySlot, aVPDirtySlots);
     SetupStage(*this, Bindings::kFragmentStage, GL_FRAGMENT_PROGRAM_ARB, pFragmentProgram, aFPConstants,
                iFPFirstDirtySlot, iFPEndDirtySlot, aFPDirtySlots);
+}
+
+void GFXDeviceContext::CloseShaders_GL() {
+    if (!glDriver.glBindProgramARB || !pDevice) return;
+    if (pDevice->oCaps.bFragmentPrograms) CloseStage(*this, Bindings::kFragmentStage, GL_FRAGMENT_PROGRAM_ARB);
+    if (pDevice->oCaps.bVertexPrograms) CloseStage(*this, Bindings::kVertexStage, GL_VERTEX_PROGRAM_ARB);
+}
+
+void GFXDeviceContext::CloseStreams_GL() {
+    const u32 none = Bindings::kUnknown;
+    if (glDriver.glDisableVertexAttribArrayARB) {
+        SetArray(*this, Bindings::kArraySkinWeights, nullptr, none);
+        SetArray(*this, Bindings::kArraySkinIndices, nullptr, none);
+        SetArray(*this, Bindings::kArrayTangent, nullptr, none);
+    }
+    SetArray(*this, Bindings::kArrayNormal, nullptr, none);
+    SetArray(*this, Bindings::kArrayColor, nullptr, none);
+    SetArray(*this, Bindings::kArrayVertex, nullptr, none);
+    if (HasMultitexturing(*this)) {
+        // From the last unit down, so that the first is the active one at the end.
+        const u32 limit = pDevice->oCaps.iMaxTextureUnits;
+        for (u32 unit = limit < Bindings::kUnitCount ? limit : Bindings::kUnitCount; unit-- > 0;)
+            SetArray(*this, Bindings::TexCoordArray(unit), nullptr, unit);
+        SetClientUnit_GL(0);
+    } else {
+        SetArray(*this, Bindings::TexCoordArray(0), nullptr, none);
+    }
+    BindBuffer_GL(GL_ARRAY_BUFFER_ARB, 0);
+    BindBuffer_GL(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 void GFXDeviceContext::DrawElements_GL(u32 mode, u32 indexCount, u32 indexType, const void* indices, u32 minIndex,
