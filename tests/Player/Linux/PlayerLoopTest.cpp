@@ -26,6 +26,13 @@ using Velmora::Test::TemporaryFolder;
 
 namespace {
 
+// The loop headless at 320 x 200, the demo pack asked for as the play client's data pack.
+void OpenDemo(PlayerLoop& loop) {
+    ASSERT_TRUE(loop.OpenHeadless(320, 200));
+    KVEClient_SetClientType(1);
+    KVEClient_LoadPack("", VELMORA_DEMO_GAME_PACK, nullptr);
+}
+
 INPDevice* Input() {
     const Velmora::EngineCore::Kernel* kernel = KVEClientInstance::GetInitializedKernel();
     return kernel ? kernel->GetINPDevice() : nullptr;
@@ -39,9 +46,7 @@ TEST(PlayerLoop, PushedEventsReachTheInputDeviceAndQuitEndsTheLoop) {
     ASSERT_TRUE(KVEClient_Init((folder / "work").c_str()));
     {
         PlayerLoop loop;
-        ASSERT_TRUE(loop.OpenHeadless(320, 200));
-        KVEClient_SetClientType(1);
-        KVEClient_LoadPack("", VELMORA_DEMO_GAME_PACK, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDemo(loop));
         KVEClient_SetFullscreen(false);
         for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop.Tick());
         ASSERT_NE(Input(), nullptr);
@@ -86,9 +91,7 @@ TEST(PlayerLoop, AFrameLimitCountsTheGamesFramesOnly) {
     ASSERT_TRUE(KVEClient_Init((folder / "work").c_str()));
     {
         PlayerLoop loop;
-        ASSERT_TRUE(loop.OpenHeadless(320, 200));
-        KVEClient_SetClientType(1);
-        KVEClient_LoadPack("", VELMORA_DEMO_GAME_PACK, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDemo(loop));
         loop.Run(5);
         EXPECT_EQ(KVEClient_GetCurrentFrame(), 5u);
         EXPECT_EQ(loop.GetGameFramesRun(), 5u);
