@@ -1,17 +1,25 @@
 // The renderer's cost per object on Mesa's llvmpipe (640 x 480 through the headless EGL target): N
 // lit, textured unit cubes of one material under one directional light, drawn through the renderer
-// (BM_RendererCubes/N), against a plain GL loop drawing the same cubes (the same vertex and index
-// buffers, texture and light) with one model-view load and one draw per cube (BM_PlainGLCubes/N),
-// and the same loop with each draw counted by an occlusion query of its own, the query objects
-// made once and their results not read (BM_PlainGLCubes/N/1): the driver's own cost of a query.
-// Each iteration draws one frame and waits until it is finished. Counters: "gl_calls_per_cube", the
-// GL calls a frame makes per cube beyond those of the same frame with every cube hidden, counted
-// with the recording driver; "covered", the share of the picture's pixels whose depth the cubes
-// wrote; "engine_pixels" and "plain_pixels", the pixels covered by a frame of the renderer and by
-// one of the plain loop, counted in both benchmarks: a benchmark whose two counts differ (or are 0)
-// fails, since its reference does not draw the picture the renderer draws.
+// with draw-call batching on or off (BM_RendererCubes/N/batching), against a plain GL loop drawing
+// the same cubes (the same vertex and index buffers, texture, filtering and light) with one
+// model-view load and one draw per cube. The loop draws through the fixed-function pipeline
+// (BM_PlainGLCubes/N/0/0), through the renderer's own vertex and fragment programs bound once for
+// the frame (BM_PlainGLCubes/N/0/1), or with each draw counted by an occlusion query of its own,
+// the query objects made once and their results not read (BM_PlainGLCubes/N/1/0): the driver's own
+// cost of a query. Each iteration draws one frame and waits until it is finished. Counters:
+// "gl_calls_per_cube", the GL calls a frame makes per cube beyond those of the same frame with
+// every cube hidden, counted with the recording driver; "covered", the share of the picture's
+// pixels whose depth the cubes wrote; "engine_pixels" and "plain_pixels", the pixels covered by a
+// frame of the renderer and by one of the plain loop; "colour_difference", the largest difference
+// of a colour channel between the two frames. A benchmark whose two frames cover other pixels (or
+// none), or differ in colour by more than the rounding of the light's colour, fails: its reference
+// does not draw the picture the renderer draws.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -45,21 +53,26 @@ namespace {
 constexpr u16 kCubesWidth = 640;
 constexpr u16 kCubesHeight = 480;
 constexpr u16 kTextureSide = 64;
+// The largest difference of a colour channel allowed between the renderer's frame and the loop's:
+// the renderer sends the light's colour times the material's as one colour, the loop as a product
+// of two, and their roundings may differ by a step after the texture's doubling.
+constexpr int kColourTolerance = 2;
 const GFXColor kLightColor(0xE0E0E0FFu);
 const GFXColor kCubeDiffuse(0xC0C0C0FFu);
 
 // The kernel drawing off screen and a scene of count unit cubes spread through the view from 20 to
-// 150 units away, sharing one box mesh and one material (a checker texture, lit), under one
-// directional light falling slantwise from above and behind the camera.
+// 150 units away, sharing one box mesh and one material (a checker texture filtered bilinearly
+// within its nearest mipmap, lit, without emission or ambient colour), under one directional light
+// falling slantwise from above and behind the camera.
 class CubesScene {
 public:
     explicit CubesScene(u32 count) {
         Kernel* kernel = Kernel::GetInstance();
         bReady = kernel->Init(Kernel::kModeRuntime);
         pDevice = kernel->GetGFXDevice();
-        bReady = bReady && pDevice &&
-                 pDevice->Init(0, 0, kCubesWidth, kCubesHeight, false, true, 0, false, nullptr, false, false, false,
-                               false);
+        bReady =
+            bReady && pDevice &&
+            pDevice->Init(0, 0, kCubesWidth, kCubesHeight, false, true, 0, false, nullptr, false, false, false, false);
         if (!bReady) return;
         GFXRenderTarget* target = pDevice->GetMainRenderTarget();
         kernel->SetMainRenderTarget(target);
@@ -83,6 +96,9 @@ public:
         pMaterial->SetEffectMap0Texture(pTexture);
         pMaterial->SetDynLightingReceiver(true);
         pMaterial->SetDiffuseColor(kCubeDiffuse);
+        pMaterial->SetEmissiveColor(GFXColor(0x000000FFu));
+        pMaterial->SetAmbientColor(GFXColor(0x000000FFu));
+        pMaterial->SetTextureFilteringMode(GFXMaterial::kFilteringBilinear);
         bReady = bReady && GFXMeshGenerator::GetInstance()->GenerateBox(
                                pCube->CreateSubset(), Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 0.0f, 0.0f));
         if (!bReady) return;
@@ -124,6 +140,7 @@ public:
     }
     bool Ready() const { return bReady; }
 
+    void SetBatching(bool on) { pRenderer->SetUseBatching(on); }
     void DrawFrame() { pRenderer->Draw(pScene, true); }
     void Finish() { pDevice->Flush(true); }
 
@@ -137,14 +154,26 @@ public:
     // The direction towards the light, in the world.
     Vector3 LightDirection() const { return pLight->GetTransform().GetZAxis(kGlobalSpace); }
 
-    // The pixels of the picture whose depth the cubes wrote.
-    static u64 CoveredPixels() {
-        std::vector<GLfloat> depths(size_t(kCubesWidth) * kCubesHeight);
+    // The picture as it stands: the colour of each pixel and whether the cubes wrote its depth.
+    struct Picture {
+        std::vector<u8> aColours;
+        std::vector<bool> aCovered;
+        u64 iCovered = 0;
+    };
+    static Picture ReadPicture() {
+        const size_t pixels = size_t(kCubesWidth) * kCubesHeight;
+        Picture picture;
+        std::vector<GLfloat> depths(pixels);
+        picture.aColours.resize(pixels * 4);
         glDriver.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glDriver.glReadPixels(0, 0, kCubesWidth, kCubesHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
-        u64 covered = 0;
-        for (const GLfloat depth : depths) covered += depth < 1.0f ? 1 : 0;
-        return covered;
+        glDriver.glReadPixels(0, 0, kCubesWidth, kCubesHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.aColours.data());
+        picture.aCovered.resize(pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            picture.aCovered[i] = depths[i] < 1.0f;
+            picture.iCovered += picture.aCovered[i] ? 1 : 0;
+        }
+        return picture;
     }
 
     bool bReady = false;
@@ -178,14 +207,40 @@ double CallsPerCube(CubesScene& scene, const Frame& frame) {
 // The GL names of a device buffer.
 GLuint NameOf(GFXHardwareHandle handle) { return handle ? GFXDeviceGL_GetHardwareObject(handle)->aGLNames[0] : 0; }
 
-// The same frame in plain GL over the buffers and texture the renderer made: the clear, the
-// fixed-function light and material set once, then per cube its model-view matrix and the draw.
+// The program of the target that the renderer's frame last bound before a draw, read from the
+// frame's calls on the recording driver (the names are the device's own); 0 when there is none.
+GLuint ProgramOfFrame(const std::vector<std::string>& calls, GLenum target) {
+    GLuint found = 0;
+    for (const std::string& call : calls) {
+        if (call.compare(0, 5, "glDra") == 0 && found) return found;
+        unsigned boundTarget = 0, name = 0;
+        if (std::sscanf(call.c_str(), "glBindProgramARB(%u, %u)", &boundTarget, &name) == 2 && boundTarget == target &&
+            name != 0)
+            found = name;
+    }
+    return found;
+}
+
+// The same frame in plain GL over the buffers and texture the renderer made: the clear, the light,
+// material, texture filtering and texture doubling set once, then per cube, nearest first as the
+// renderer sorts opaque shapes (where two cubes meet at one depth the later draw wins), its
+// model-view matrix and the draw. Through the fixed-function pipeline, or through the programs
+// the renderer draws the cubes with, bound once (they read the same fixed-function light,
+// material and matrices).
 class PlainCubes {
 public:
-    explicit PlainCubes(CubesScene& scene) : oScene(scene) {
+    PlainCubes(CubesScene& scene, bool enginePrograms) : oScene(scene) {
         // A frame through the renderer makes the device objects and leaves the camera's matrices.
         scene.DrawFrame();
         scene.Finish();
+        if (enginePrograms) {
+            Velmora::Test::RecordingGLDriver recorder;
+            scene.DrawFrame();
+            iVertexProgram = ProgramOfFrame(recorder.GetCalls(), GL_VERTEX_PROGRAM_ARB);
+            iFragmentProgram = ProgramOfFrame(recorder.GetCalls(), GL_FRAGMENT_PROGRAM_ARB);
+        }
+        // The frame drawn on the recording driver left nothing in GL.
+        if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
         const GFXMeshSubset* subset = scene.pCube->GetSubsetAt(0);
         pVertices = subset->GetVB();
         pIndices = subset->GetIB();
@@ -195,6 +250,14 @@ public:
         mProjection = scene.pDevice->oInput.mProjection;
         const Matrix44 view = scene.pDevice->oInput.mView;
         mView = view;
+        for (u32 i = 0; i < scene.aPositions.size(); ++i) aOrder.push_back(i);
+        // The camera stands at the origin.
+        const auto squaredDistance = [&scene](u32 i) {
+            const Vector3& at = scene.aPositions[i];
+            return at.x * at.x + at.y * at.y + at.z * at.z;
+        };
+        std::stable_sort(aOrder.begin(), aOrder.end(),
+                         [&](u32 a, u32 b) { return squaredDistance(a) < squaredDistance(b); });
         for (const Vector3& at : scene.aPositions) {
             Matrix44 model;
             model.CreateIdentity();
@@ -208,7 +271,8 @@ public:
         aLightDirection[1] = direction.y;
         aLightDirection[2] = direction.z;
         aLightDirection[3] = 0.0f;
-        bReady = iVertexBuffer != 0 && iIndexBuffer != 0 && iTexture != 0;
+        bReady = iVertexBuffer != 0 && iIndexBuffer != 0 && iTexture != 0 &&
+                 (!enginePrograms || (iVertexProgram != 0 && iFragmentProgram != 0));
     }
     ~PlainCubes() {
         if (!aQueries.empty()) glDriver.glDeleteQueriesARB(GLsizei(aQueries.size()), aQueries.data());
@@ -225,10 +289,13 @@ public:
 
     void DrawFrame() {
         const GLfloat black[4] = {0, 0, 0, 1};
+        // The light's colour carries the material's diffuse colour, as the renderer's programs read
+        // the light's colour alone.
         const GLfloat diffuse[4] = {kLightColor.GetRed() / 255.0f * kCubeDiffuse.GetRed() / 255.0f,
                                     kLightColor.GetGreen() / 255.0f * kCubeDiffuse.GetGreen() / 255.0f,
                                     kLightColor.GetBlue() / 255.0f * kCubeDiffuse.GetBlue() / 255.0f, 1};
         const GLfloat white[4] = {1, 1, 1, 1};
+        const GLfloat opaque[4] = {0, 0, 0, 1};
         glDriver.glViewport(0, 0, kCubesWidth, kCubesHeight);
         glDriver.glDisable(GL_SCISSOR_TEST);
         glDriver.glDepthMask(GL_TRUE);
@@ -248,13 +315,32 @@ public:
         glDriver.glEnable(GL_LIGHT0);
         glDriver.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
         glDriver.glLightfv(GL_LIGHT0, GL_POSITION, aLightDirection);
-        glDriver.glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glDriver.glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
         glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+        glDriver.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
         glDriver.glActiveTextureARB(GL_TEXTURE0);
         glDriver.glBindTexture(GL_TEXTURE_2D, iTexture);
         glDriver.glEnable(GL_TEXTURE_2D);
-        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        // The material's bilinear filtering within the nearest mipmap, and the texel times the
+        // lit colour doubled, as the renderer draws the material.
+        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glDriver.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PRIMARY_COLOR_ARB);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
+        if (iVertexProgram) {
+            glDriver.glEnable(GL_VERTEX_PROGRAM_ARB);
+            glDriver.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, iVertexProgram);
+            glDriver.glEnable(GL_FRAGMENT_PROGRAM_ARB);
+            glDriver.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, iFragmentProgram);
+            // The fragment program's alpha parameters: the material's full opacity.
+            glDriver.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, opaque);
+        }
         const GLsizei stride = pVertices->GetStride();
         const auto at = [](s8 offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); };
         glDriver.glBindBufferARB(GL_ARRAY_BUFFER_ARB, iVertexBuffer);
@@ -268,7 +354,7 @@ public:
         glDriver.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, iIndexBuffer);
         const GLenum type = pIndices->GetIndexSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
         const GLsizei count = GLsizei(pIndices->GetDrawCount());
-        for (size_t i = 0; i < aModelViews.size(); ++i) {
+        for (const u32 i : aOrder) {
             if (!(oScene.aCubes[i]->GetFlags() & Object::kFlagVisible)) continue;
             glDriver.glLoadMatrixf(aModelViews[i].m);
             if (!aQueries.empty()) glDriver.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, aQueries[i]);
@@ -276,6 +362,14 @@ public:
             if (!aQueries.empty()) glDriver.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
         }
         // What the frame changed goes back to GL's defaults, where the renderer expects it.
+        if (iVertexProgram) {
+            glDriver.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+            glDriver.glDisable(GL_VERTEX_PROGRAM_ARB);
+            glDriver.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+            glDriver.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        }
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 1);
+        glDriver.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDriver.glDisableClientState(GL_VERTEX_ARRAY);
         glDriver.glDisableClientState(GL_NORMAL_ARRAY);
         glDriver.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -295,33 +389,51 @@ private:
     GLuint iVertexBuffer = 0;
     GLuint iIndexBuffer = 0;
     GLuint iTexture = 0;
+    GLuint iVertexProgram = 0;
+    GLuint iFragmentProgram = 0;
     Matrix44 mProjection;
     Matrix44 mView;
     std::vector<Matrix44> aModelViews;
+    std::vector<u32> aOrder;
     std::vector<GLuint> aQueries;
     GLfloat aLightDirection[4] = {};
     bool bReady = false;
 };
 
-// Counts the pixels that a frame of the renderer and one of the plain loop cover, as counters
-// with the share of the side measured; false, with the benchmark failed, when they differ or the
-// cubes cover nothing.
-bool CompareCoverage(benchmark::State& state, CubesScene& scene, PlainCubes& plain, bool engineMeasured) {
+// Compares a frame of the renderer with one of the plain loop: the pixels each covers and the
+// largest colour difference among the pixels the cubes cover, as counters with the share of the
+// side measured; false, with the benchmark failed, when they cover other pixels (or none) or their
+// colours differ beyond the light's rounding.
+bool ComparePictures(benchmark::State& state, CubesScene& scene, PlainCubes& plain, bool engineMeasured) {
     scene.DrawFrame();
     scene.Finish();
-    const u64 engine = CubesScene::CoveredPixels();
+    const CubesScene::Picture engine = CubesScene::ReadPicture();
     plain.DrawFrame();
     glDriver.glFinish();
-    const u64 reference = CubesScene::CoveredPixels();
-    state.counters["engine_pixels"] = double(engine);
-    state.counters["plain_pixels"] = double(reference);
-    state.counters["covered"] = double(engineMeasured ? engine : reference) / (double(kCubesWidth) * kCubesHeight);
-    if (engine == 0) {
+    const CubesScene::Picture reference = CubesScene::ReadPicture();
+    int difference = 0;
+    for (size_t i = 0; i < engine.aCovered.size(); ++i) {
+        if (!engine.aCovered[i]) continue;
+        for (size_t c = 0; c < 3; ++c) {
+            const int d = std::abs(int(engine.aColours[i * 4 + c]) - int(reference.aColours[i * 4 + c]));
+            difference = d > difference ? d : difference;
+        }
+    }
+    state.counters["engine_pixels"] = double(engine.iCovered);
+    state.counters["plain_pixels"] = double(reference.iCovered);
+    state.counters["colour_difference"] = double(difference);
+    state.counters["covered"] =
+        double(engineMeasured ? engine.iCovered : reference.iCovered) / (double(kCubesWidth) * kCubesHeight);
+    if (engine.iCovered == 0) {
         state.SkipWithError("the renderer's cubes cover no pixel");
         return false;
     }
-    if (engine != reference) {
+    if (engine.aCovered != reference.aCovered) {
         state.SkipWithError("the plain loop covers other pixels than the renderer");
+        return false;
+    }
+    if (difference > kColourTolerance) {
+        state.SkipWithError("the plain loop's colours differ from the renderer's");
         return false;
     }
     return true;
@@ -333,18 +445,19 @@ void BM_RendererCubes(benchmark::State& state) {
         state.SkipWithError("no headless GL device");
         return;
     }
+    scene.SetBatching(state.range(1) != 0);
     for (int i = 0; i < 2; ++i) scene.DrawFrame();
     scene.Finish();
     for (auto _ : state) {
         scene.DrawFrame();
         scene.Finish();
     }
-    PlainCubes plain(scene);
+    PlainCubes plain(scene, false);
     if (!plain.Ready()) {
         state.SkipWithError("the renderer made no device buffers for the cube");
         return;
     }
-    if (!CompareCoverage(state, scene, plain, true)) return;
+    if (!ComparePictures(state, scene, plain, true)) return;
     state.counters["gl_calls_per_cube"] = CallsPerCube(scene, [&] { scene.DrawFrame(); });
     // The frames drawn on the recording driver left nothing in GL.
     if (GFXDeviceContext* context = GFXDeviceContext::GetCurrent()) context->ForgetSentState();
@@ -356,9 +469,9 @@ void BM_PlainGLCubes(benchmark::State& state) {
         state.SkipWithError("no headless GL device");
         return;
     }
-    PlainCubes plain(scene);
+    PlainCubes plain(scene, state.range(2) != 0);
     if (!plain.Ready()) {
-        state.SkipWithError("the renderer made no device buffers for the cube");
+        state.SkipWithError("the renderer made no device buffers or programs for the cube");
         return;
     }
     if (state.range(1) != 0 && !plain.CountSamples()) {
@@ -371,16 +484,25 @@ void BM_PlainGLCubes(benchmark::State& state) {
         plain.DrawFrame();
         glDriver.glFinish();
     }
-    if (!CompareCoverage(state, scene, plain, false)) return;
+    if (!ComparePictures(state, scene, plain, false)) return;
     state.counters["gl_calls_per_cube"] = CallsPerCube(scene, [&] { plain.DrawFrame(); });
 }
 
-BENCHMARK(BM_RendererCubes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainGLCubes)
-    ->Args({100, 0})
+BENCHMARK(BM_RendererCubes)
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
     ->Args({1000, 0})
     ->Args({10000, 0})
-    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlainGLCubes)
+    ->Args({100, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({1000, 0, 1})
+    ->Args({10000, 0, 1})
+    ->Args({1000, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,6 +1,7 @@
 // The render queues of a camera pass: which shapes, effects, lights and projectors of the scene the
 // camera can see, and the sorted queues of single draws (mesh subsets, curves, particle emitters,
 // trails) that the passes walk.
+#include <algorithm>
 #include <cstdlib>
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -33,6 +34,15 @@ namespace EngineCore {
 
 namespace {
 typedef Scene::ObjectFastAccessCache Tables;
+
+// Sorts a queue in place by one of the queue orders. The orders end on the object and subset, so
+// no two entries compare equal and the result does not depend on the sorting method; sorting the
+// entries directly spares the C library's sort its copy of the queue and its indirect calls.
+void SortQueue(Array<RenderInfo>& queue, int (*order)(const void*, const void*)) {
+    RenderInfo* items = queue.GetItems();
+    std::sort(items, items + queue.GetCount(),
+              [order](const RenderInfo& a, const RenderInfo& b) { return order(&a, &b) < 0; });
+}
 
 const float kOne = 0.999999f;
 const u32 kNoSector = 0xFFFFFFFFu;
@@ -361,9 +371,8 @@ void Renderer::SortShapeObjects(Object* camera) {
             aCurvesQueue.Add(info);
         }
     }
-    qsort(aOpaqueQueue.GetItems(), aOpaqueQueue.GetCount(), sizeof(RenderInfo),
-          pDevice->oCaps.bSortByMaterial ? RenderInfo_SortFunc_FirstByMaterial : RenderInfo_SortFunc);
-    qsort(aAlphaQueue.GetItems(), aAlphaQueue.GetCount(), sizeof(RenderInfo), RenderInfoWithAlpha_SortFunc);
+    SortQueue(aOpaqueQueue, pDevice->oCaps.bSortByMaterial ? RenderInfo_SortFunc_FirstByMaterial : RenderInfo_SortFunc);
+    SortQueue(aAlphaQueue, RenderInfoWithAlpha_SortFunc);
 }
 
 void Renderer::AddSubsetToQueues(Object* object, GFXMeshInstance* instance, u32 index, float distance, float screenSize,

@@ -30,6 +30,22 @@ const u32 kZShellMinVertices = 8;
 // The display modes that draw shapes.
 bool DrawsShapes(u32 mode) { return mode == 0 || mode == 3 || mode == 5; }
 
+// How many entries ahead of the one drawn the queue's objects are fetched.
+const u32 kFetchAhead = 2;
+
+// A queue is sorted by distance, so its objects and instances lie far apart in memory: while one
+// entry is drawn, those of an entry further on are brought into the cache.
+void FetchAhead(const Array<RenderInfo>& queue, u32 index) {
+    if (index + kFetchAhead >= queue.GetCount()) return;
+    const RenderInfo& ahead = queue[index + kFetchAhead];
+    __builtin_prefetch(ahead.pMeshInstance);
+    if (const Object* object = ahead.pObject) {
+        __builtin_prefetch(object);
+        __builtin_prefetch(&object->GetTransform().GetLocalToGlobalMatrix());
+        __builtin_prefetch(&object->GetTransform().GetGlobalToLocalMatrix());
+    }
+}
+
 // The sky box mesh's subsets run front (-Z), right (+X), back (+Z), left (-X), top (+Y), bottom.
 const Scene::SkyBoxFace kSkyBoxFaces[6] = {Scene::kSkyBoxNegativeZ, Scene::kSkyBoxPositiveX, Scene::kSkyBoxPositiveZ,
                                            Scene::kSkyBoxNegativeX, Scene::kSkyBoxPositiveY, Scene::kSkyBoxNegativeY};
@@ -138,6 +154,7 @@ bool Renderer::DrawOpaqueShapeObjects(Object* camera, bool main) {
             SubmitOcclusionQueries(camera);
             submitted = true;
         }
+        FetchAhead(aOpaqueQueue, i);
         if (!entry.pMaterial || !SetupShapeDraw(camera, entry)) continue;
         const ShapeBatchStep step = bUseBatching ? BatchShapeEntry(aOpaqueQueue, i, false) : kShapeBatchDrawEntry;
         if (step == kShapeBatchKept) continue;
@@ -182,6 +199,7 @@ bool Renderer::DrawTransparentShapeObjects(Object* camera, bool) {
     };
     for (u32 i = 0; i < aAlphaQueue.GetCount(); ++i) {
         const RenderInfo& entry = aAlphaQueue[i];
+        FetchAhead(aAlphaQueue, i);
         if (!entry.pMaterial || !SetupShapeDraw(camera, entry)) continue;
         const ShapeBatchStep step = bUseBatching ? BatchShapeEntry(aAlphaQueue, i, true) : kShapeBatchDrawEntry;
         if (step == kShapeBatchKept) continue;

@@ -3,8 +3,8 @@
 // lighting and its lights; on the way the pass colours and opacity that the stages read.
 #include <cmath>
 
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Context/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/Stages/GFXDeviceStageTerms.h"
 
 namespace Velmora {
@@ -243,7 +243,9 @@ bool GFXDevice::SetupRS_Material() {
         s32(128.0f * (material->iShininess / 255.0f * (1.0f - amount) + overrides.fShininess * amount));
     context->SetState(Context::kBitAmbient, &State::cAmbient, GFXColor(0u));
     context->SetState(Context::kBitDiffuse, &State::cDiffuse, diffuse);
-    context->SetState(Context::kBitSpecular, &State::cSpecular, nPassSpecularColor);
+    // The driver takes the specular colour without its alpha (where an override's fade leaves its
+    // weight): colours that differ only there are one state, not sent again.
+    context->SetState(Context::kBitSpecular, &State::cSpecular, GFXColor(nPassSpecularColor.iRGBA & 0xFFFFFF00u));
     context->SetState(Context::kBitShininess, &State::iShininess, shininess < 1 ? s32(1) : shininess);
     context->SetState(Context::kBitCurrentColor, &State::cCurrentColor, diffuse);
     return true;

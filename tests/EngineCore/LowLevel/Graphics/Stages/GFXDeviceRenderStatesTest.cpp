@@ -2,8 +2,8 @@
 // depth, blending with the alpha test, fog, fill mode, matrices, the lighting colours and lights.
 #include <gtest/gtest.h>
 
-#include "EngineCore/LowLevel/Graphics/Stages/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/Stages/GFXLight.h"
 #include "tests/EngineCore/LowLevel/Graphics/GFXDeviceStateFixture.h"
 
 namespace Velmora {
@@ -323,7 +323,8 @@ TEST_F(RenderStates, MaterialColoursOfFixedFunctionLighting) {
         if (!c.bLights) continue;
         EXPECT_EQ(Desired().cAmbient, GFXColor(0u));
         EXPECT_EQ(Desired().cDiffuse, GFXColor(c.iDiffuse));
-        EXPECT_EQ(Desired().cSpecular, GFXColor(0x808080FFu));
+        // Without its alpha, which GL does not take: a fade's weight there sends nothing again.
+        EXPECT_EQ(Desired().cSpecular, GFXColor(0x80808000u));
         EXPECT_EQ(Desired().iShininess, c.iShine);
     }
 
