@@ -16,9 +16,34 @@ const int kHeadlessHeight = 480;
 // A hidden or minimised window's ticks sleep this long, unless the client is full screen.
 const int kHiddenSleepMicroseconds = 100000;
 
+// How often SDL's video is started before a display whose modes it could not read is taken.
+const int kVideoStarts = 5;
+
 bool HasEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+// Whether SDL read the first display's modes: at least one, each of some size.
+bool DisplayModesRead() {
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+    }
+    return count > 0;
+}
+
+// Starts SDL's video. SDL 2 on X11 now and then starts with a display whose modes it could not
+// read (a single mode of no size, the closest to any size asked being that size, and a desktop of
+// 1024 x 768 whatever the screen): it is started again, a few times, until it reads them.
+bool StartVideoWithDisplayModes() {
+    for (int start = 1; start < kVideoStarts; ++start) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (DisplayModesRead()) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace
@@ -66,7 +91,7 @@ bool PlayerLoop::OpenWindow(int width, int height, bool resizable, bool show) {
 }
 
 bool PlayerLoop::OpenFullScreenWindow(int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!StartVideoWithDisplayModes()) return false;
     // The display mode the client's switch will go to: the closest to the asked size, or the
     // desktop's. A display without a window manager never resizes the window to it.
     const SDL_DisplayMode wanted = {0, width, height, 0, nullptr};
@@ -77,8 +102,10 @@ bool PlayerLoop::OpenFullScreenWindow(int width, int height) {
         width = mode.w;
         height = mode.h;
     }
+    // The window's own start keeps the video, and the modes read, for the client's switch.
+    const bool opened = OpenWindow(width, height, true, false);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return OpenWindow(width, height, true, false);
+    return opened;
 }
 
 bool PlayerLoop::OpenHeadless(int width, int height) {

@@ -3,7 +3,7 @@
 # virtual X screen it is run on does not have (800 x 600): the last frame saved is the game's frame
 # at the screen's size, with the menu's top in its upper left corner (a frame drawn at a smaller
 # size, in the screen's lower left corner, leaves the top rows one flat colour).
-# Usage: xvfb-run -s "-screen 0 WIDTHxHEIGHTx24" kveengine_fullscreen.sh KVEENGINE DEMO_PACK WIDTH HEIGHT
+# Usage: tests/support/with-xvfb.sh WIDTHxHEIGHTx24 kveengine_fullscreen.sh KVEENGINE DEMO_PACK WIDTH HEIGHT
 set -euo pipefail
 player="$1"
 pack="$2"

@@ -140,7 +140,12 @@ TEST_F(VIDDeviceTest, ResetDropsThePixelMapKeepsACaptureTheHUDUsesAndRestoresThe
 // At rate 1 (what 0 becomes) the pixel map takes a frame at most once a second; a frame larger
 // than the map is never copied. The red top-left pixel lands mirrored in the last row.
 TEST_F(VIDDeviceTest, ThePixelMapTakesTheLatestFrameAtMostOncePerPeriod) {
+    // The device's period runs on the real clock: what must not happen within a period is checked
+    // only when this thread got there within it, as a loaded machine may hold it back for longer.
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::seconds period(1);
     FakeVideoSource camera;
+    const Clock::time_point made = Clock::now();
     VIDDevice device;
     device.CaptureSetDesiredRate(0);
     EXPECT_EQ(device.CaptureGetDesiredRate(), 1);
@@ -152,9 +157,10 @@ TEST_F(VIDDeviceTest, ThePixelMapTakesTheLatestFrameAtMostOncePerPeriod) {
     const std::vector<u32> blank = Canvas(*map);
     camera.Deliver(RedCornerFrame(Glue::kVideoFrameFormatBGRA32, 4, 3));
     device.Update();
-    EXPECT_EQ(Canvas(*map), blank);
+    if (Clock::now() - made < period) EXPECT_EQ(Canvas(*map), blank);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Clock::time_point taken = Clock::now();
     device.Update();
     EXPECT_EQ(map->GetPixel(3, 2), Px(255, 0, 0, 200));
     EXPECT_EQ(map->GetPixel(0, 2), Px(0, 0, 255, 255));
@@ -163,7 +169,7 @@ TEST_F(VIDDeviceTest, ThePixelMapTakesTheLatestFrameAtMostOncePerPeriod) {
     // The next frame waits for the next second.
     camera.Deliver(RedCornerFrame(Glue::kVideoFrameFormatRGB24, 4, 3));
     device.Update();
-    EXPECT_EQ(Canvas(*map), first);
+    if (Clock::now() - taken < period) EXPECT_EQ(Canvas(*map), first);
     device.CaptureToPixelMapStop();
 
     // A capture larger than the map leaves it as it is.
