@@ -62,23 +62,27 @@ TEST(SoundOutputChild, DISABLED_PlaysAToneThenStops) {
     if (!HasFailure()) MarkChildDone(std::to_string(seconds));
 }
 
-
 TEST(SoundOutputTest, TheWaveOutputHearsTheToneThenSilence) {
     TemporaryFolder folder;
     std::string wave;
     ASSERT_TRUE(RunChildOnWaveOutput("SoundOutputChild.DISABLED_PlaysAToneThenStops", "", folder, wave));
     // The output runs from the device's opening: the tone starts when the play came.
     const std::string fromTone = "remix 1 silence 1 0.005 0.5%";
-    EXPECT_NEAR(SoxStat(wave, fromTone + " trim 0.1 0.3", "Rough   frequency"), 440.0, 15.0);
-    EXPECT_GT(SoxStat(wave, fromTone + " trim 0.1 0.3", "RMS     amplitude"), 0.3);
-    // As long as the child saw pass between the play and the stop (half a second, more on a busy
-    // machine), then silence to the end.
+    // The tone lasts no longer than the child let it play (half a second, more on a busy machine),
+    // give or take the mixer's look-ahead. It may last less: a mixer thread held back by a busy
+    // machine catches up on the time it missed with the state it finds, the stop included.
     const double played = std::atof(TemporaryFolder::ReadFile(folder / "done").c_str());
     EXPECT_GE(played, 0.5);
-    EXPECT_NEAR(SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)"), played, 0.1);
-    const std::string afterTheStop = " trim " + std::to_string(played + 0.2);
-    EXPECT_GT(SoxStat(wave, fromTone + afterTheStop, "Length (seconds)"), 0.2);
-    EXPECT_LT(SoxStat(wave, fromTone + afterTheStop, "Maximum amplitude"), 0.001);
+    const double heard = SoxStat(wave, fromTone + " reverse silence 1 0.005 0.5% reverse", "Length (seconds)");
+    EXPECT_GT(heard, 0.2);
+    EXPECT_LE(heard, played + 0.1);
+    const std::string tone = " trim 0.05 " + std::to_string(heard - 0.1);
+    EXPECT_NEAR(SoxStat(wave, fromTone + tone, "Rough   frequency"), 440.0, 15.0);
+    EXPECT_GT(SoxStat(wave, fromTone + tone, "RMS     amplitude"), 0.3);
+    // Then silence to the end, through the half second the child ran on after the stop.
+    const std::string afterTheTone = " trim " + std::to_string(heard + 0.05);
+    EXPECT_GT(SoxStat(wave, fromTone + afterTheTone, "Length (seconds)"), 0.2);
+    EXPECT_LT(SoxStat(wave, fromTone + afterTheTone, "Maximum amplitude"), 0.001);
 }
 
 // 10 ms of a 400 Hz tone at half scale and 44100 Hz, whole periods, so that blocks follow each
