@@ -62,8 +62,12 @@ TEST_F(QMBINWorkerTest, AClientLogsInAndExchangesMessages) {
     pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
     EXPECT_TRUE(pManager->IsRunning());
 
-    // The login and the hello went out first; the peer's message reached the game.
-    ASSERT_TRUE(RunUntil([&] { return MainQueue() == record; }));
+    // The login and the hello went out first; the peer's message reached the game, and so did its
+    // session list. The frame takes a connection's messages and its system answers apart, so the
+    // message that came with the list can reach the game a frame before the list is read.
+    ASSERT_TRUE(RunUntil([&] {
+        return MainQueue() == record && pManager->GetLocalMessageRequest()->GetServerVersion() == 2;
+    }));
     const std::vector<std::string> lines = Lines(peer, 0);
     EXPECT_TRUE(StartsWith(lines, 0, "T 1 4096 02" + Hex(U32Bytes(oGames.GetGameKey())))) << peer.Request(0);
     EXPECT_TRUE(StartsWith(lines, 1, "S 1 4 " + Hex(U32Bytes(oGames.GetGameKey())))) << peer.Request(0);
