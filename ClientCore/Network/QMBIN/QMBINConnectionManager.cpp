@@ -32,6 +32,7 @@ QMBINConnectionManager::QMBINConnectionManager()
       fLastPingDelay(-1.0f),
       bClearOnExit(true),
       bClearPending(false),
+      bStoppedByItself(false),
       bHostMode(false),
       bLeavePending(false),
       iSearchPort(-1),
@@ -67,13 +68,23 @@ void QMBINConnectionManager::StopWorker() {
 void QMBINConnectionManager::StartWorker() {
     if (IsRunning() && !GetWantStop()) return;
     while (IsRunning()) usleep(10000);
+    bStoppedByItself = false;
     PublishUsers();
     Start();
 }
 
+bool QMBINConnectionManager::IsStopAsked() const { return GetWantStop() || bStoppedByItself.load(); }
+
 bool QMBINConnectionManager::IsStopAskedUnderLock() const {
     Thread::ScopedLock lock(oConnectionsMutex);
-    return GetWantStop();
+    return IsStopAsked();
+}
+
+// The thread's own stop request is cleared when the thread ends, which may come before the frame
+// that was to see it: the flag outlives the thread.
+void QMBINConnectionManager::StopByItself() {
+    bStoppedByItself = true;
+    SetWantStop();
 }
 
 // ---- Sessions ----
@@ -514,7 +525,8 @@ void QMBINConnectionManager::RunOneFrame() {
     PublishUsers();
     if (bClearPending.exchange(false)) ClearCurrentServer();
     UpdateLANSearch();
-    if (!GetWantStop()) {
+    const bool stopAsked = IsStopAsked();
+    if (!stopAsked) {
         TakeAcceptedSockets();
         const u32 wanted = aRecipients.GetCount() + hMessageRequests.GetCount();
         if (aRecipients.GetCapacity() < wanted) aRecipients.Grow(wanted - aRecipients.GetCapacity());
@@ -543,7 +555,10 @@ void QMBINConnectionManager::RunOneFrame() {
         bLeavePending = false;
         SetHost("", 0xFFFF);
     }
-    if (GetWantStop() && hMessageRequests.GetCount() > 0) Reset();
+    // Read once: a stop the worker decides after this reading waits for the next frame.
+    const bool stoppedByItself = bStoppedByItself.load();
+    if ((GetWantStop() || stoppedByItself) && hMessageRequests.GetCount() > 0) Reset();
+    if (stoppedByItself && !IsRunning()) bStoppedByItself = false;
 }
 
 // ---- Builders ----

@@ -141,6 +141,12 @@ private:
     void StartWorker();
     // Main thread: whether the worker has been asked to stop, read between two of its passes.
     bool IsStopAskedUnderLock() const;
+    // Main thread: whether the worker has been asked to stop, or stopped by itself and the frame
+    // has not yet dealt with it.
+    bool IsStopAsked() const;
+    // Worker: ends the worker on its own decision, which the next frame sees even after the
+    // thread has gone and its own stop request with it.
+    void StopByItself();
     void ClearCurrentServer();
     void DeleteConnection(QMBINRequest* c);
     // Both threads; the caller holds the connections lock or is the main thread.
@@ -184,6 +190,9 @@ private:
     std::atomic<bool> bClearOnExit;
     // Set by a worker that ended by itself; the main thread then clears the current server.
     std::atomic<bool> bClearPending;
+    // Set by a worker that decided to stop; cleared by the frame once the worker has gone, and
+    // when a worker starts.
+    std::atomic<bool> bStoppedByItself;
     std::atomic<bool> bHostMode;
     bool bLeavePending;
     std::atomic<int> iSearchPort;

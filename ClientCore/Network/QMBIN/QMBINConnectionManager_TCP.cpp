@@ -122,7 +122,7 @@ bool QMBINConnectionManager::IdleCheck(QMBINRequest* c) {
     c->SetRetryCount(retries);
     if (retries >= 3) {
         c->SetDead();
-        if (!bHostMode) SetWantStop();
+        if (!bHostMode) StopByItself();
         return true;
     }
     if (c->IsLocal() && !bHostMode && c->Reconnect()) {
@@ -157,7 +157,7 @@ int QMBINConnectionManager::TCP_Run() {
         }
         if (QMBINRequest* listener = pHostRequest.load()) {
             if (!listener->Connected()) {
-                SetWantStop();
+                StopByItself();
                 break;
             }
             ServiceListener(listener);
@@ -193,7 +193,7 @@ int QMBINConnectionManager::TCP_Run() {
         }
         if (highest < 0) {
             if (!bHostMode && iSearchPort.load() == -1 && aConnections.IsEmpty())
-                SetWantStop();
+                StopByItself();
             else
                 RaiseIdleCount();
         } else {

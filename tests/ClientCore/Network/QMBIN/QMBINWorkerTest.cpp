@@ -5,7 +5,9 @@
 // of its own.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -89,27 +91,41 @@ TEST_F(QMBINWorkerTest, AClientLogsInAndExchangesMessages) {
 }
 
 TEST_F(QMBINWorkerTest, ASilentServerIsPingedThenGivenUpAfterThreeIdleChecks) {
-    TemporaryFolder folder;
-    ScriptedServer peer("qmbin_peer.py", {"server", Script(folder, "{}")}, folder);
-    ASSERT_GT(peer.GetPort(), 0);
-    pNetwork->SetIdleTimeOut(1);
-    // A ping delay is known: no ping but the idle one goes out.
-    pManager->SetLastPingDelay(0.05f);
-    pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
-    QMBINRequest* local = pManager->GetLocalMessageRequest();
-    pManager->AssignBufferRequest(local, 1);
-    pNetwork->GetNetworkInfos()->iCurrentServerKey = 5;
+    // The frame that comes after the worker gave up resets the manager, whether frames ran while
+    // it gave up or the worker had already gone when the next frame came.
+    for (const bool framesMeanwhile : {true, false}) {
+        SCOPED_TRACE(framesMeanwhile ? "frames meanwhile" : "no frame until the worker has gone");
+        TemporaryFolder folder;
+        ScriptedServer peer("qmbin_peer.py", {"server", Script(folder, "{}")}, folder);
+        ASSERT_GT(peer.GetPort(), 0);
+        pNetwork->SetIdleTimeOut(1);
+        // A ping delay is known: no ping but the idle one goes out.
+        pManager->SetLastPingDelay(0.05f);
+        pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+        QMBINRequest* local = pManager->GetLocalMessageRequest();
+        pManager->AssignBufferRequest(local, 1);
+        pNetwork->GetNetworkInfos()->iCurrentServerKey = 5;
 
-    ASSERT_TRUE(RunUntil([&] { return Has(Lines(peer, 0), "S 1 256 "); })) << peer.Request(0);
-    // Two reconnections log in again; the third check gives up, stops the worker, and the next
-    // frame resets the manager.
-    ASSERT_TRUE(RunUntil([&] { return !pManager->HasAssignedBuffer(1); }));
-    EXPECT_FALSE(pManager->IsRunning());
-    EXPECT_TRUE(StartsWith(Lines(peer, 1), 0, "T 1 4096 ")) << peer.Request(1);
-    EXPECT_TRUE(StartsWith(Lines(peer, 2), 0, "T 1 4096 ")) << peer.Request(2);
-    EXPECT_TRUE(Lines(peer, 3).empty());
-    EXPECT_NE(pManager->GetLocalMessageRequest(), nullptr);
-    EXPECT_EQ(pNetwork->GetNetworkInfos()->iCurrentServerKey, 0u);
+        ASSERT_TRUE(RunUntil([&] { return Has(Lines(peer, 0), "S 1 256 "); })) << peer.Request(0);
+        // Two reconnections log in again; the third check gives up and stops the worker.
+        if (framesMeanwhile) {
+            ASSERT_TRUE(RunUntil([&] { return !pManager->HasAssignedBuffer(1); }));
+        } else {
+            const auto start = std::chrono::steady_clock::now();
+            while (pManager->IsRunning() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+                usleep(1000);
+            ASSERT_FALSE(pManager->IsRunning());
+            pNetwork->RunOneFrame();
+        }
+        EXPECT_FALSE(pManager->HasAssignedBuffer(1));
+        EXPECT_FALSE(pManager->IsRunning());
+        EXPECT_TRUE(StartsWith(Lines(peer, 1), 0, "T 1 4096 ")) << peer.Request(1);
+        EXPECT_TRUE(StartsWith(Lines(peer, 2), 0, "T 1 4096 ")) << peer.Request(2);
+        EXPECT_TRUE(Lines(peer, 3).empty());
+        // The reset made new local connections for the next server.
+        EXPECT_NE(pManager->GetLocalMessageRequest(), nullptr);
+        EXPECT_EQ(pNetwork->GetNetworkInfos()->iCurrentServerKey, 0u);
+    }
 }
 
 TEST_F(QMBINWorkerTest, AHostRelaysMessagesBetweenTwoClients) {
