@@ -151,59 +151,64 @@ struct BlockOwner {
     static bool Canceled(void* self, void*) { return static_cast<BlockOwner*>(self)->cancel; }
 };
 
+// The server of a script and a network manager whose connection manager fetches "/fast" from it.
+struct FastTransfer {
+    explicit FastTransfer(const std::string& script) : server(script, folder) {}
+    bool Start(HTTPRequest::DataCallback take, void* owner, HTTPRequest::TestCallback cancel = nullptr) {
+        if (server.GetPort() <= 0 || !network.Init(nullptr, nullptr)) return false;
+        manager = network.GetHTTPConnectionManager();
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/fast";
+        start = std::chrono::steady_clock::now();
+        return manager->SendGetMessage(url.c_str(), "", take, owner, nullptr, nullptr, nullptr, nullptr, cancel,
+                                       owner, nullptr);
+    }
+    // Whether a transfer is left, within a generous limit.
+    bool Busy() const {
+        return manager->GetRequestInProgressCount() + manager->GetRequestInQueueCount() > 0 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(120);
+    }
+
+    TemporaryFolder folder;
+    ScriptedServer server;
+    NetworkManager network;
+    HTTPConnectionManager* manager = nullptr;
+    std::chrono::steady_clock::time_point start;
+};
+
 // At ten frames a second, each frame hands the owner everything the worker had received when the
 // frame began, however busy the worker keeps itself.
 TEST(HTTPConnectionManagerThreads, AFastBodyReachesItsOwnerInEveryFrame) {
-    TemporaryFolder folder;
-    ScriptedServer server(FastBody(), folder);
-    ASSERT_GT(server.GetPort(), 0);
-    NetworkManager network;
-    ASSERT_TRUE(network.Init(nullptr, nullptr));
-    HTTPConnectionManager* manager = network.GetHTTPConnectionManager();
+    FastTransfer transfer(FastBody());
     BlockOwner owner;
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/fast";
-    ASSERT_TRUE(manager->SendGetMessage(url.c_str(), "", &BlockOwner::Take, &owner));
-    const auto start = std::chrono::steady_clock::now();
-    int frame = 0;
-    while (manager->GetRequestInProgressCount() + manager->GetRequestInQueueCount() > 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+    ASSERT_TRUE(transfer.Start(&BlockOwner::Take, &owner));
+    for (int frame = 0; transfer.Busy(); ++frame) {
         const auto frameStart = std::chrono::steady_clock::now();
-        const unsigned long long received = manager->GetBytesReceived();
-        network.RunOneFrame();
+        const unsigned long long received = transfer.manager->GetBytesReceived();
+        transfer.network.RunOneFrame();
         ASSERT_GE(owner.bytes, received) << "frame " << frame;
-        ++frame;
         std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(owner.done);
     EXPECT_FALSE(owner.wrong);
     EXPECT_EQ(owner.bytes, kFastBodySize);
-    EXPECT_EQ(manager->GetBytesReceived(), kFastBodySize);
+    EXPECT_EQ(transfer.manager->GetBytesReceived(), kFastBodySize);
 }
 
 // A cancel the game asks for between two frames ends the transfer in the next frame: its owner is
 // not called again, while the worker may still be busy with the body.
 TEST(HTTPConnectionManagerThreads, ACancelEndsAFastTransferAtTheNextFrame) {
-    TemporaryFolder folder;
-    ScriptedServer server(FastBody(), folder);
-    ASSERT_GT(server.GetPort(), 0);
-    NetworkManager network;
-    ASSERT_TRUE(network.Init(nullptr, nullptr));
-    HTTPConnectionManager* manager = network.GetHTTPConnectionManager();
+    FastTransfer transfer(FastBody());
     BlockOwner owner;
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/fast";
-    ASSERT_TRUE(manager->SendGetMessage(url.c_str(), "", &BlockOwner::Take, &owner, nullptr, nullptr, nullptr,
-                                        nullptr, &BlockOwner::Canceled, &owner, nullptr));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(transfer.Start(&BlockOwner::Take, &owner, &BlockOwner::Canceled));
     unsigned callsAtCancel = 0;
     bool doneAtCancel = false;
-    while (manager->GetRequestInProgressCount() + manager->GetRequestInQueueCount() > 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    while (transfer.Busy()) {
         if (!owner.cancel && owner.bytes > 0) {
             owner.cancel = true;
             callsAtCancel = owner.calls;
             doneAtCancel = owner.done;
         }
-        network.RunOneFrame();
+        transfer.network.RunOneFrame();
         if (owner.cancel) {
             ASSERT_EQ(owner.calls, callsAtCancel);
         }
@@ -212,33 +217,24 @@ TEST(HTTPConnectionManagerThreads, ACancelEndsAFastTransferAtTheNextFrame) {
     EXPECT_TRUE(owner.cancel);
     // The whole body may have come before the frame that saw the first bytes, on a busy machine.
     EXPECT_EQ(owner.done, doneAtCancel);
-    EXPECT_EQ(manager->GetRequestInProgressCount(), 0u);
+    EXPECT_EQ(transfer.manager->GetRequestInProgressCount(), 0u);
 }
 
 // The body of a redirect never reaches the owner, however fast it comes: the owner gets only what
 // the new address answers.
 TEST(HTTPConnectionManagerThreads, AFastRedirectBodyStaysFromTheOwner) {
-    TemporaryFolder folder;
-    ScriptedServer server(FastBody("HTTP/1.0 302 Found\\r\\nLocation: /next\\r\\n",
-                                   R"(, [["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"]])"),
-                          folder);
-    ASSERT_GT(server.GetPort(), 0);
-    NetworkManager network;
-    ASSERT_TRUE(network.Init(nullptr, nullptr));
-    HTTPConnectionManager* manager = network.GetHTTPConnectionManager();
+    FastTransfer transfer(FastBody("HTTP/1.0 302 Found\\r\\nLocation: /next\\r\\n",
+                                   R"(, [["request"], ["send", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"]])"));
     Delivery delivery;
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/moved";
-    ASSERT_TRUE(manager->SendGetMessage(url.c_str(), "", &Delivery::Take, &delivery));
-    const auto start = std::chrono::steady_clock::now();
-    while (manager->GetRequestInProgressCount() + manager->GetRequestInQueueCount() > 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-        network.RunOneFrame();
+    ASSERT_TRUE(transfer.Start(&Delivery::Take, &delivery));
+    while (transfer.Busy()) {
+        transfer.network.RunOneFrame();
         usleep(1000);
     }
     EXPECT_TRUE(delivery.sawDone);
     EXPECT_EQ(delivery.data.size(), 2u);
     EXPECT_TRUE(delivery.data == "ok");
-    EXPECT_NE(server.Request(1).find("GET /next "), std::string::npos);
+    EXPECT_NE(transfer.server.Request(1).find("GET /next "), std::string::npos);
 }
 
 }  // namespace
