@@ -128,6 +128,9 @@ struct BlockOwner {
     bool done = false;
     bool wrong = false;
     bool cancel = false;
+    // Answer "finished" to the first bytes, and the count of calls by then.
+    bool finishFirst = false;
+    unsigned callsAtFinish = 0;
     static unsigned Take(const char* data, unsigned size, unsigned, bool done, const char*, void* self, void*) {
         BlockOwner& o = *static_cast<BlockOwner*>(self);
         ++o.calls;
@@ -144,6 +147,10 @@ struct BlockOwner {
         }
         if (done) {
             o.done = true;
+            return HTTPRequest::kDataFinished;
+        }
+        if (o.finishFirst && size > 0) {
+            o.callsAtFinish = o.calls;
             return HTTPRequest::kDataFinished;
         }
         return size > 0 ? size : HTTPRequest::kDataNothing;
@@ -194,30 +201,41 @@ TEST(HTTPConnectionManagerThreads, AFastBodyReachesItsOwnerInEveryFrame) {
     EXPECT_EQ(transfer.manager->GetBytesReceived(), kFastBodySize);
 }
 
-// A cancel the game asks for between two frames ends the transfer in the next frame: its owner is
-// not called again, while the worker may still be busy with the body.
-TEST(HTTPConnectionManagerThreads, ACancelEndsAFastTransferAtTheNextFrame) {
-    FastTransfer transfer(FastBody());
-    BlockOwner owner;
-    ASSERT_TRUE(transfer.Start(&BlockOwner::Take, &owner, &BlockOwner::Canceled));
-    unsigned callsAtCancel = 0;
-    bool doneAtCancel = false;
-    while (transfer.Busy()) {
-        if (!owner.cancel && owner.bytes > 0) {
-            owner.cancel = true;
-            callsAtCancel = owner.calls;
-            doneAtCancel = owner.done;
+// A cancel the game asks for between two frames ends the transfer in the next frame, and an owner's
+// answer "finished" in the frame that gets it: the owner is not called again, while the worker may
+// still be busy with the body.
+TEST(HTTPConnectionManagerThreads, AFastTransferEndsWhenItsOwnerSays) {
+    for (const bool byCancel : {true, false}) {
+        SCOPED_TRACE(byCancel ? "cancel" : "finished");
+        FastTransfer transfer(FastBody());
+        BlockOwner owner;
+        owner.finishFirst = !byCancel;
+        ASSERT_TRUE(transfer.Start(&BlockOwner::Take, &owner, &BlockOwner::Canceled));
+        unsigned callsAtEnd = 0;
+        bool doneAtEnd = false;
+        while (transfer.Busy()) {
+            if (byCancel && !owner.cancel && owner.bytes > 0) {
+                owner.cancel = true;
+                callsAtEnd = owner.calls;
+                doneAtEnd = owner.done;
+            }
+            transfer.network.RunOneFrame();
+            if (!byCancel) callsAtEnd = owner.callsAtFinish;
+            if (callsAtEnd > 0) {
+                ASSERT_EQ(owner.calls, callsAtEnd);
+            }
+            usleep(1000);
         }
-        transfer.network.RunOneFrame();
-        if (owner.cancel) {
-            ASSERT_EQ(owner.calls, callsAtCancel);
+        // The whole body may have come with the first bytes, on a busy machine: then nothing was
+        // left to end.
+        if (byCancel) {
+            EXPECT_TRUE(owner.cancel);
+            EXPECT_EQ(owner.done, doneAtEnd);
+        } else {
+            EXPECT_NE(owner.done, owner.callsAtFinish > 0);
         }
-        usleep(1000);
+        EXPECT_EQ(transfer.manager->GetRequestInProgressCount(), 0u);
     }
-    EXPECT_TRUE(owner.cancel);
-    // The whole body may have come before the frame that saw the first bytes, on a busy machine.
-    EXPECT_EQ(owner.done, doneAtCancel);
-    EXPECT_EQ(transfer.manager->GetRequestInProgressCount(), 0u);
 }
 
 // The body of a redirect never reaches the owner, however fast it comes: the owner gets only what
