@@ -55,7 +55,8 @@ HTTPConnectionManager::HTTPConnectionManager()
       iWakeUp(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       iRequestLimit(1),
       bUseBrowserForStreams(false),
-      iNextSlot(0) {
+      iNextSlot(0),
+      iBytesReceived(0) {
     for (HTTPRequest*& slot : aSlots) slot = nullptr;
     SetName("HTTPConnectionManager");
 }
@@ -279,10 +280,12 @@ void HTTPConnectionManager::RunOneFrame() {
     for (int channel = 0; channel < kSlotCount; ++channel) {
         HTTPRequest* request = aSlots[channel];
         if (!request) continue;
-        // The worker owns the transfers while it holds the lock: the bytes they received still
-        // reach their owners, and the rest of the slot's step waits for the next frame.
+        // The worker owns the connections while it holds the lock, pass after pass while bytes
+        // keep coming: cancels, redirects and the bytes received still take effect in this frame,
+        // and the rest of the slot's step waits for a frame that finds the lock free.
         if (!oSlotMutex.TryLock()) {
-            if (!request->IsHostDriven() && !request->IsCanceled() && request->DeliverReceived()) delivered = true;
+            if (!request->IsHostDriven() && !request->IsCanceled() && ServiceBesideWorker(channel, &delivered))
+                changed = true;
             continue;
         }
         const u32 before = request->GetDelivered();
@@ -314,12 +317,7 @@ bool HTTPConnectionManager::ServiceSlot(int channel) {
         return true;
     }
     const bool hostProgress = request->IsHostDriven() && !request->IsAborted() && PollHost(channel, request);
-    if (!request->GetResponseHeader().IsEmpty() && !request->IsHeaderExamined()) {
-        request->SetHeaderExamined(true);
-        if (IsRedirectHeader(request->GetResponseHeader())) {
-            if (Redirect(channel, request)) return true;
-        }
-    }
+    if (!request->GetResponseHeader().IsEmpty() && ExamineHeader(channel, request)) return true;
     NetworkInfos* infos = pNetworkManager ? pNetworkManager->GetNetworkInfos() : nullptr;
     const bool failed = request->IsDone() && !request->IsStatusOK();
     if (request->IsAborted() || request->HasFailed() || failed) {
@@ -356,6 +354,33 @@ bool HTTPConnectionManager::ServiceSlot(int channel) {
         return true;
     }
     return TimeOut(channel, request, hostProgress);
+}
+
+bool HTTPConnectionManager::ExamineHeader(int channel, HTTPRequest* request) {
+    if (request->IsHeaderExamined()) return false;
+    request->SetHeaderExamined(true);
+    return IsRedirectHeader(request->GetResponseHeader()) && Redirect(channel, request);
+}
+
+bool HTTPConnectionManager::ServiceBesideWorker(int channel, bool* delivered) {
+    HTTPRequest* request = aSlots[channel];
+    // Ending a transfer only marks it: the worker leaves it alone from its next pass, and the
+    // frame that next gets the lock deletes it.
+    if (request->IsExternallyCanceled()) {
+        if (request->IsAborted()) return false;
+        request->SetAborted(true);
+        CancelHTTPConnection(channel);
+        return true;
+    }
+    // Until then the worker may still be storing the header.
+    if (!request->IsBodyFlowing()) return false;
+    if (ExamineHeader(channel, request)) return true;
+    // A redirect that cannot be followed fails with the lock, as does every other failure.
+    if (request->IsAborted() || !request->DeliverReceived()) return false;
+    *delivered = true;
+    if (!request->EndByAnswer()) return false;
+    CancelHTTPConnection(channel);
+    return true;
 }
 
 bool HTTPConnectionManager::TimeOut(int channel, HTTPRequest* request, bool hostProgress) {
@@ -665,7 +690,11 @@ int HTTPConnectionManager::Run() {
             const int socket = request->GetSocket();
             if (socket < 0 || FD_ISSET(socket, &errorSet)) continue;
             if (FD_ISSET(socket, &writeSet) && request->IsSendPending()) request->SendRequest();
-            if (FD_ISSET(socket, &readSet)) request->ReceiveRequest();
+            if (FD_ISSET(socket, &readSet)) {
+                const u64 stored = request->GetBodyBytesStored();
+                request->ReceiveRequest();
+                iBytesReceived += request->GetBodyBytesStored() - stored;
+            }
         }
         oSlotMutex.Unlock();
     }

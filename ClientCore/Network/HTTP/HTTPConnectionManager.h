@@ -3,6 +3,8 @@
 // server, cancellation, and the worker thread that moves the bytes of the transfers' own sockets.
 #pragma once
 
+#include <atomic>
+
 #include "ClientCore/Network/HTTP/HTTPRequest.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
@@ -119,6 +121,9 @@ public:
     bool HasHostCallbacks() const { return (pGet && pPost) || (pGetEx && pPostEx); }
 
     unsigned GetRequestInProgressCount() const;
+    // Body bytes the worker has received over every transfer so far, read on any thread. A frame
+    // hands their owners all the bytes counted when it began, save those an owner keeps or pauses.
+    EngineCore::u64 GetBytesReceived() const { return iBytesReceived.load(); }
     unsigned GetRequestInQueueCount() const { return aQueue.GetCount(); }
 
     // The game option's value: |v| within 1..8, 1 for 0, 8 beyond.
@@ -147,6 +152,12 @@ private:
     String CookiesFor(const String& host, bool secure, const String& given, u32* serverKey);
     // True when the slot's transfer changed (ended, redirected, re-queued).
     bool ServiceSlot(int channel);
+    // The slot's step while the worker holds the lock: the owner's cancel, the header's redirect and
+    // the bytes received so far, which touch nothing the worker holds. True when the transfer
+    // changed; delivered tells whether bytes were handed to the owner.
+    bool ServiceBesideWorker(int channel, bool* delivered);
+    // Looks once at a response header for a redirect; true when the transfer was redirected.
+    bool ExamineHeader(int channel, HTTPRequest* request);
     bool Redirect(int channel, HTTPRequest* request);
     HTTPRequest* BuildRedirect(const HTTPRequest* request, const String& target);
     bool TimeOut(int channel, HTTPRequest* request, bool hostProgress);
@@ -186,6 +197,7 @@ private:
     int iRequestLimit;
     bool bUseBrowserForStreams;
     int iNextSlot;
+    std::atomic<EngineCore::u64> iBytesReceived;
     EngineCore::Thread::Mutex oSlotMutex;
 };
 

@@ -70,6 +70,7 @@ HTTPRequest::HTTPRequest()
       bStatusOK(true),
       bClosed(false),
       iProgress(0),
+      iBodyBytesStored(0),
       iDelivered(0),
       iLastResult(0),
       iSlot(-1),
@@ -211,8 +212,8 @@ void HTTPRequest::Copy(const HTTPRequest* other) {
     iTransport = other->iTransport;
     bSecure = other->bSecure;
     bFailed = other->bFailed;
-    bCanceled = other->bCanceled;
-    bAborted = other->bAborted;
+    bCanceled = other->bCanceled.load();
+    bAborted = other->bAborted.load();
     bOwnSockets = other->bOwnSockets;
     bProxyDenied = other->bProxyDenied;
     bHeaderExamined = other->bHeaderExamined;
@@ -307,6 +308,7 @@ void HTTPRequest::TakeBody(const u8* bytes, u32 count) {
     }
     if (oReceivedBody.GetCapacity() != capacity) AdviseLargePages(oReceivedBody);
     iProgress += count;
+    iBodyBytesStored += count;
 }
 
 bool HTTPRequest::WantsToReceive() const {
@@ -385,8 +387,13 @@ bool HTTPRequest::TakeHostProgress(u32 progress, u32 total, bool done, const cha
     return moved;
 }
 
+bool HTTPRequest::IsBodyFlowing() const {
+    Thread::ScopedLock lock(oBodyMutex);
+    return bBodyFlowing;
+}
+
 bool HTTPRequest::DeliverReceived() {
-    if (!pDataCallback || bPaused || iPendingAnswer != kDataNothing) return false;
+    if (!pDataCallback || bPaused || !bHeaderExamined || iPendingAnswer != kDataNothing) return false;
     u32 room = 0;
     {
         Thread::ScopedLock lock(oBodyMutex);
@@ -435,23 +442,27 @@ bool HTTPRequest::DeliverReceived() {
     return true;
 }
 
-bool HTTPRequest::CompletePendingAnswer() {
-    const unsigned answer = iPendingAnswer;
+bool HTTPRequest::EndByAnswer() {
+    if (iPendingAnswer == kDataFinished)
+        MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
+    else if (iPendingAnswer == kDataCannotProcess)
+        Log::WarningF(kRequestLogCategory, "%s cannot be processed.", sURL.GetText());
+    else
+        return false;
     iPendingAnswer = kDataNothing;
-    switch (answer) {
-        case kDataFinished:
-            bDone = true;
-            MessageBuilder::ParseHTTPMessage(sResponseHeader, MessageBuilder::SetCookie, &sReceivedCookies);
-            oReceivedBody.Realloc(0);
-            return true;
-        case kDataCannotProcess:
-            Log::WarningF(kRequestLogCategory, "%s cannot be processed.", sURL.GetText());
-            oReceivedBody.Realloc(0);
-            return true;
-        default:
-            SetPaused(true);
-            return false;
+    return true;
+}
+
+bool HTTPRequest::CompletePendingAnswer() {
+    const bool finished = iPendingAnswer == kDataFinished;
+    if (!EndByAnswer()) {
+        iPendingAnswer = kDataNothing;
+        SetPaused(true);
+        return false;
     }
+    if (finished) bDone = true;
+    oReceivedBody.Realloc(0);
+    return true;
 }
 
 bool HTTPRequest::ProcessRequest() {

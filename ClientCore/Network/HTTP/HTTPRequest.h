@@ -5,6 +5,8 @@
 
 #include <openssl/types.h>
 
+#include <atomic>
+
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
@@ -106,9 +108,18 @@ public:
     bool ProcessRequest();
     // Hands the body bytes received so far to the owner while the worker keeps the connection
     // manager's lock: only the exchange of the received body happens under the body's own lock.
-    // An answer that needs the connection (finished, cannot process, pause) is completed by the
-    // next ProcessRequest, which then does not call the owner. True when bytes were handed.
+    // An answer that ends the transfer is completed by EndByAnswer or the next ProcessRequest, a
+    // pause by the next ProcessRequest, which then does not call the owner. Nothing is handed
+    // before the header was examined. True when bytes were handed.
     bool DeliverReceived();
+    // Whether the header is in with an accepted status, so that received bytes are content for the
+    // owner; the header no longer changes then. Read on the main thread while the worker may hold
+    // the connection.
+    bool IsBodyFlowing() const;
+    // Completes an owner's answer given by DeliverReceived that ends the transfer (finished, cannot
+    // process), without touching what the worker holds: true when it did, and the transfer is then
+    // over. A pause needs the connection and waits for ProcessRequest.
+    bool EndByAnswer();
     // True once idle past the network manager's time-out, doubled while no header has arrived.
     bool IdleTimeOut();
     void ResetIdleTimeOut() { oIdleTimer.Reset(); }
@@ -151,6 +162,8 @@ public:
         bDone = true;
     }
     u32 GetProgress() const { return iProgress; }
+    // Body bytes stored by the worker over every response of this transfer (worker thread).
+    EngineCore::u64 GetBodyBytesStored() const { return iBodyBytesStored; }
     bool IsLengthKnown() const { return !bLengthAbsent; }
     bool HasDataCallback() const { return pDataCallback != nullptr; }
     void* GetDataUserData1() const { return pDataUserData1; }
@@ -238,6 +251,7 @@ private:
     bool bStatusOK;
     bool bClosed;
     u32 iProgress;
+    EngineCore::u64 iBodyBytesStored;
     u32 iDelivered;
     EngineCore::Timer oIdleTimer;
     unsigned iLastResult;
@@ -253,8 +267,9 @@ private:
     int iSocket;
     int iLastError;
     bool bFailed;
-    bool bCanceled;
-    bool bAborted;
+    // Set by the main thread while the worker may be at the connection.
+    std::atomic<bool> bCanceled;
+    std::atomic<bool> bAborted;
     bool bOwnSockets;
     bool bHostDriven;
     // Since the last failed connection attempt, when there was one.

@@ -15,7 +15,9 @@ closes:
     ["socks", REPLY]     reads a SOCKS 4 request into RECORD_PREFIX.<n>.socks and answers with the
                          reply code REPLY (90 grants), or nothing when REPLY is null
 "tls" is {"cert": PEM, "key": PEM, "max_version": "TLSv1_1"?}; the name the client asked for
-(SNI) is written to RECORD_PREFIX.sni. The tests stop the server by its process id.
+(SNI) is written to RECORD_PREFIX.sni. "timeout": SECONDS, when given, bounds the wait for each
+connection and each of its steps: past it the server gives up on the connection, or exits. The
+tests stop the server by its process id.
 """
 import json
 import socket
@@ -84,11 +86,24 @@ def main():
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
     port = listener.getsockname()[1]
+    # The bytes to send are made beforehand, so that a step's bytes follow the one before at once.
+    for steps in script["connections"]:
+        for step in steps:
+            if step[0] == "send":
+                step.append(step[1].replace("{port}", str(port)).encode("latin-1"))
+            elif step[0] == "repeat":
+                step.append(step[1].encode("latin-1") * step[2])
     print(port, flush=True)
     context = tls_context(script["tls"], prefix) if "tls" in script else None
+    timeout = script.get("timeout")
+    listener.settimeout(timeout)
 
     for number, steps in enumerate(script["connections"]):
-        conn, _ = listener.accept()
+        try:
+            conn, _ = listener.accept()
+        except socket.timeout:
+            return
+        conn.settimeout(timeout)
         try:
             for step in steps:
                 if step[0] == "socks":
@@ -103,10 +118,8 @@ def main():
                 elif step[0] == "request":
                     with open("%s.%d" % (prefix, number), "wb") as f:
                         f.write(read_request(conn))
-                elif step[0] == "send":
-                    conn.sendall(step[1].replace("{port}", str(port)).encode("latin-1"))
-                elif step[0] == "repeat":
-                    conn.sendall(step[1].encode("latin-1") * step[2])
+                elif step[0] in ("send", "repeat"):
+                    conn.sendall(step[-1])
                 elif step[0] == "sleep":
                     time.sleep(step[1])
         except (OSError, ssl.SSLError):

@@ -180,8 +180,14 @@ TEST_F(HTTPConnectionManagerTest, CancelByUserDataDropsSlotsAndQueue) {
     ASSERT_EQ(oManager.GetRequestInProgressCount(), 1u);
     oManager.CancelHTTPConnectionHavingUserData(&a);
     EXPECT_EQ(oManager.GetRequestInQueueCount(), 1u);
-    oManager.RunOneFrame();
+    // The first frame that finds the worker's lock free deletes the canceled transfer, and starts
+    // nothing in that frame.
+    for (int frame = 0; frame < 10000 && oManager.GetRequestInProgressCount() > 0; ++frame) {
+        oManager.RunOneFrame();
+        usleep(1000);
+    }
     EXPECT_EQ(oManager.GetRequestInProgressCount(), 0u);
+    EXPECT_EQ(oManager.GetRequestInQueueCount(), 1u);
     oManager.Reset(false);
     EXPECT_EQ(oManager.GetRequestInQueueCount(), 0u);
 }

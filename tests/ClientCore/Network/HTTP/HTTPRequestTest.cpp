@@ -257,8 +257,9 @@ TEST_F(HTTPRequestTest, CreateHostListensOnAFreePortOnly) {
     Velmora::EngineCore::Free(second);
 }
 
-// The bytes handed over while the worker keeps the manager's lock: an answer that needs the
-// connection waits for the next ProcessRequest, which completes it without asking the owner again.
+// The bytes handed over while the worker keeps the manager's lock, once the header was examined:
+// an answer that needs the connection waits for the next ProcessRequest, which completes it
+// without asking the owner again.
 TEST_F(HTTPRequestTest, AnAnswerGivenOutsideTheLockIsCompletedByTheNextProcess) {
     struct Owner {
         unsigned answer;
@@ -296,6 +297,11 @@ TEST_F(HTTPRequestTest, AnAnswerGivenOutsideTheLockIsCompletedByTheNextProcess) 
         const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n01234";
         ASSERT_EQ(write(pair[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
         request->ReceiveRequest();
+        // Nothing is handed before the header was looked at for a redirect.
+        EXPECT_TRUE(request->IsBodyFlowing());
+        EXPECT_FALSE(request->DeliverReceived());
+        EXPECT_TRUE(owner.calls.empty());
+        request->SetHeaderExamined(true);
         request->DeliverReceived();
         ASSERT_EQ(owner.calls, std::vector<std::string>{"01234"});
         // Nothing new, nothing handed.
