@@ -166,7 +166,8 @@ void KVEClient_OnVirtualKeyboardValidate(void);
 
 /* ---- Pixel maps ---------------------------------------------------------------------------- */
 
-/* A pixel map resource of the running game, valid while the game keeps it loaded. */
+/* A pixel map resource of the game, valid until KVEClient_Shutdown: the client keeps the pixel map
+ * alive for the host, even after the game has let it go. */
 typedef struct KVEClient_PixelMap KVEClient_PixelMap;
 
 /* The pixel map of that name when it is loaded (it is not loaded by this call); else null. */

@@ -19,14 +19,22 @@ GFXPixelMap* PixelMapOf(KVEClient_PixelMap* handle) { return reinterpret_cast<GF
 extern "C" {
 
 KVEClient_PixelMap* KVEClient_GetPixelMapHandle(const char* name) {
-    const ClientEngine* engine = KVEClientInstance::GetEngine();
+    ClientEngine* engine = KVEClientInstance::GetEngine();
     const Kernel* kernel = engine ? engine->GetCoreKernel() : nullptr;
-    const ResourceFactory* resources = kernel ? kernel->GetResourceFactory() : nullptr;
+    ResourceFactory* resources = kernel ? kernel->GetResourceFactory() : nullptr;
     if (!resources || !name || !*name) return nullptr;
-    // Only a registered pixel map: the factory's search may also find a temporary resource of
-    // another type under that name.
-    Resource* resource = resources->SearchResource(Resource::kTypePixelMap, String(name), String());
-    if (!resource || resource->GetType() != Resource::kTypePixelMap) return nullptr;
+    // Only a pixel map the game has loaded: this call loads none.
+    const String pixelMapName(name);
+    if (!resources->IsResourceLoaded(Resource::kTypePixelMap, pixelMapName, String())) return nullptr;
+    Resource* resource = resources->GetResource(Resource::kTypePixelMap, pixelMapName, String(), false);
+    if (!resource) return nullptr;
+    // The factory may also find a temporary resource of another type under that name.
+    if (resource->GetType() != Resource::kTypePixelMap) {
+        resource->Release();
+        return nullptr;
+    }
+    // The handle keeps the pixel map alive until the client shuts down.
+    engine->HoldHostResource(resource);
     return reinterpret_cast<KVEClient_PixelMap*>(static_cast<GFXPixelMap*>(resource));
 }
 

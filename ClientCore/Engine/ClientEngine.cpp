@@ -13,6 +13,7 @@
 #include "ClientCore/Network/NetworkManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Kernel/Resource.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -79,6 +80,9 @@ ClientEngine::ClientEngine()
 ClientEngine::~ClientEngine() {
     Stop();
     if (pGame) CloseGame(false);
+    // The host's handles end with the engine, before the kernel that their resources need.
+    for (Resource* resource : aHostResources) resource->Release();
+    aHostResources.RemoveAll();
     ResetCursor();
     sContextMenuLocalization.Empty();
     oMenuContext.Shutdown();
@@ -171,6 +175,14 @@ void ClientEngine::SetGame(Game* game) {
     if (game) game->AddRef();
     if (pGame) pGame->Release();
     pGame = game;
+}
+
+void ClientEngine::HoldHostResource(Resource* resource) {
+    if (!resource) return;
+    if (aHostResources.Find(resource) != kInvalidIndex)
+        resource->Release();
+    else
+        aHostResources.Add(resource);
 }
 
 void ClientEngine::Stop() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ClientCore/Engine/MenuContext.h"
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 #include "Platform/Linux/LinuxCursor.h"
@@ -14,6 +15,7 @@ class GFXDevice;
 class Game;
 class Kernel;
 class PakFile;
+class Resource;
 }  // namespace EngineCore
 namespace Platform {
 namespace Linux {
@@ -24,13 +26,14 @@ class InputSource;
 
 namespace ClientCore {
 
-using EngineCore::GFXDevice;
 using EngineCore::Game;
+using EngineCore::GFXDevice;
 using EngineCore::Kernel;
 using EngineCore::PakFile;
+using EngineCore::Resource;
 using EngineCore::s32;
-using EngineCore::u32;
 using EngineCore::String;
+using EngineCore::u32;
 using Platform::Linux::GLWindowSource;
 using Platform::Linux::InputSource;
 using Platform::Linux::SystemCursor;
@@ -176,6 +179,10 @@ public:
     // Holds a reference on the game of the loaded pack, releasing the previous one (null only
     // releases).
     void SetGame(Game* game);
+    // A resource handed to the host as a handle (a pixel map): the engine takes over the caller's
+    // reference and keeps one per resource, however often it is handed out, until it shuts down.
+    // A host may go on using its handle after the game has let the resource go.
+    void HoldHostResource(Resource* resource);
 
     Kernel* GetCoreKernel() const { return pKernel; }
     Game* GetGame() const { return pGame; }
@@ -251,6 +258,8 @@ private:
     Kernel* pKernel;
     // Held with one reference.
     Game* pGame;
+    // Each held with one reference (HoldHostResource).
+    EngineCore::Array<Resource*, EngineCore::Memory::kCategoryResources> aHostResources;
     NetworkManager* pNetworkManager;
     GameManager* pGameManager;
     CacheManager* pCacheManager;

@@ -3,7 +3,7 @@
 # headers out below include/velmora, the guide's plug-in compiles into a shared library with nothing
 # but them on the include path (every engine symbol it needs is one the player exports), its folder
 # is signed with tools/sign-plugin.py, packed with a game that references it, and runpack loads it
-# with a trust store and says why it does not without one.
+# with a trust store; without one, or unsigned, it says why in one line.
 # Usage: plugin_guide.sh BUILD_TREE PLUGIN_SOURCE PLAYER RUNPACK YPKTOOL CERTIFICATES
 set -euo pipefail
 tree="$1"
@@ -51,6 +51,7 @@ cat > "$game/Plugins/Words/Manifest.xml" <<'END'
   </plugin>
 </manifest>
 END
+cp -r "$game" "$work/Unsigned"
 python3 "$checkout/tools/sign-plugin.py" "$game/Plugins/Words" "$certificates/leaf.pem" "$certificates/leaf.key" \
     > "$work/out" 2>&1 || fail "the signing script failed"
 
@@ -70,13 +71,20 @@ body += section(b"") + section(struct.pack("<I", 1) + text("Words")) + section(s
 open(sys.argv[1], "wb").write(text("WbX") + bytes([18]) + body)
 END
 "$ypktool" create "$work/MyGame.ypk" "$game" > "$work/out" 2>&1 || fail "ypktool create failed"
+cp "$game/Games/Words.gam" "$work/Unsigned/Games/"
+"$ypktool" create "$work/Unsigned.ypk" "$work/Unsigned" > "$work/out" 2>&1 || fail "ypktool create failed"
 
 # 6. The player's trust store: runpack takes it as the player reads "PluginTrustStore".
 "$runpack" "$work/MyGame.ypk" --frames 2 --log --trust-store "$certificates/store.pem" > "$work/out" 2>&1 ||
     fail "runpack does not run the game"
 grep -qx '\.\.\. Registered native plugin : Words' "$work/out" || fail "the plug-in is not registered"
 ! grep -q '^!!!' "$work/out" || fail "a good load warns"
+# A refused plug-in is refused in one line that says why.
+once() { [ "$(grep -cxF "$1" "$work/out")" = 1 ] || fail "not once: $1"; }
 "$runpack" "$work/MyGame.ypk" --frames 2 > "$work/out" 2>&1 || fail "runpack does not run the game"
-grep -qx '!!! PluginTrustStore is not set: native plug-ins are not loaded (Words)' "$work/out" ||
-    fail "no word of the missing trust store"
+once '!!! PluginTrustStore is not set: native plug-ins are not loaded (Words)'
+"$runpack" "$work/Unsigned.ypk" --frames 2 --trust-store "$certificates/store.pem" > "$work/out" 2>&1 ||
+    fail "runpack does not run the game"
+once '!!! Native plug-in Plugins/Words is not signed: its files are not extracted'
+! grep -q 'native plugin manifest' "$work/out" || fail "the game adds a reason of its own"
 echo "the guide's plug-in loads"

@@ -145,7 +145,7 @@ public:
     void ClearSoundDiffusionListChanged() { iFlags &= ~kFlagSoundDiffusionListChanged; }
 
     // Environment (GamePlayerEnvironment.cpp). Names given to the host (the environment's and
-    // its variables') are plain file names: not empty, no '/', '\\', "..", NUL or control
+    // its variables') are plain file names: not empty, not "..", no '/', '\\', NUL or control
     // character; others are refused with a warning before any callback runs.
     const Environment& GetEnvironment() const { return oEnvironment; }
     // The number a host's environment system knows the user by, 0 for a new user.

@@ -27,7 +27,8 @@ bool CheckName(const String& name, const char* what) {
 bool GamePlayer::IsValidEnvironmentName(const String& name) {
     const char* text = name.GetText();
     const u32 count = name.GetCharCount();
-    if (count == 0 || std::strlen(text) != count || std::strstr(text, "..")) return false;
+    // With no separator allowed the name is one path segment: only ".." itself leaves the folder.
+    if (count == 0 || std::strlen(text) != count || std::strcmp(text, "..") == 0) return false;
     for (u32 i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;

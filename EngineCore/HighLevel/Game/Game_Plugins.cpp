@@ -8,6 +8,8 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Files/FileManager.h"
+#include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 #include "EngineCore/LowLevel/Core/Plugins/SharedLibrary.h"
@@ -227,6 +229,12 @@ bool Game::RegisterNativePlugin(const String& name) {
     contents += "Contents";
     String manifest(folder);
     manifest += "Manifest.xml";
+    // A plug-in whose pack laid none of it out has had its warning from the pack.
+    FileManager* files = Kernel::GetInstance()->GetFileManager();
+    if (files && files->IsPluginFolderRefused(folder) && !FileUtils::FileExists(manifest)) {
+        RemoveNativePluginEntry(name);
+        return false;
+    }
     String displayName;
     String libraryName;
     if (!ParseAndValidateNativePluginManifest(manifest, displayName, libraryName)) {

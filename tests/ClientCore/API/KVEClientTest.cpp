@@ -434,6 +434,31 @@ TEST_F(KVEClientTest, PixelMapsOfTheGameAreReadAndWrittenOnlyWhileLoadedAndLocke
     EXPECT_FALSE(static_cast<GFXPixelMap*>(loaded)->IsLocked());
 }
 
+TEST_F(KVEClientTest, APixelMapHandleStaysGoodAfterTheGameLetsThePixelMapGo) {
+    StartDemoGame();
+    ASSERT_TRUE(Engine()->GetCoreKernel()->GetMainRenderTarget()->SetCurrentContext(0, true));
+    Resource* loaded = Engine()->GetCoreKernel()->GetResourceFactory()->GetResource(Resource::kTypePixelMap,
+                                                                                    String("Board"), String(), false);
+    ASSERT_NE(loaded, nullptr);
+    KVEClient_PixelMap* map = KVEClient_GetPixelMapHandle("Board");
+    ASSERT_NE(map, nullptr);
+    // Asked again, the host gets the same handle; the client holds one reference for it.
+    EXPECT_EQ(KVEClient_GetPixelMapHandle("Board"), map);
+    EXPECT_EQ(loaded->GetRefCount(), 2u);
+
+    // The game's own reference goes: the host's handle still reads and writes the pixel map.
+    loaded->Release();
+    EXPECT_EQ(KVEClient_GetPixelMapHandle("Board"), map);
+    EXPECT_EQ(KVEClient_GetPixelMapWidth(map), 16);
+    ASSERT_TRUE(KVEClient_LockPixelMap(map));
+    KVEClient_SetPixelMapPixel(map, 3, 2, 10, 20, 30, 40);
+    unsigned char r, g, b, a;
+    KVEClient_GetPixelMapPixel(map, 3, 2, &r, &g, &b, &a);
+    EXPECT_EQ(std::vector<int>({r, g, b, a}), std::vector<int>({10, 20, 30, 40}));
+    KVEClient_UnlockPixelMap(map);
+    // The client lets it go when it shuts down.
+}
+
 TEST_F(KVEClientTest, TheLinuxHostHandsEventsInAndSavesTheFrameAsPNG) {
     StartDemoGame();
     EXPECT_TRUE(KVEClient_RunOneFrame());

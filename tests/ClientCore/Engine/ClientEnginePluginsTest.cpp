@@ -119,11 +119,6 @@ protected:
         for (std::string line; lines.size() < 2 && std::getline(text, line);) lines.push_back(line);
         return lines;
     }
-    bool Warned(const std::string& text) const {
-        for (const std::string& line : WarningLines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
 
     TemporaryFolder oFolder;
     ScopedEnvironment oDataHome;
@@ -187,7 +182,9 @@ TEST_F(ClientEnginePluginsTest, ARefusedPluginSaysWhyAndTheGameRunsWithoutIt) {
         Game* game = Run(EchoPack("Echo.ypk", 0x7ea, oSigner.PluginFolderEntries(c.oPlugin, false)));
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(game->GetNativePluginCount(), 0u);
-        EXPECT_TRUE(Warned(c.sWarning)) << ::testing::PrintToString(WarningLines());
+        // One line says why, and the game adds no reason of its own.
+        EXPECT_EQ(WarningLines(),
+                  std::vector<std::string>({c.sWarning, "Could not register all referenced native plugins !"}));
         pEngine.reset();
         CodeSigning::SetTrustStorePath(String(oSigner.Path("store.pem").c_str()));
     }

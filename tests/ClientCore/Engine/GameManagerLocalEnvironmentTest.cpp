@@ -250,6 +250,11 @@ TEST_F(LocalEnvironmentTest, OnlyPlainFileNamesAreUsed) {
     }
     EXPECT_TRUE(Exists(oFolder / "x.qms"));
     EXPECT_TRUE(Exists(oFolder / "Saves/.hidden.qms"));
+    // Dots inside a name are part of the file's name.
+    SetNumber(pUser, "n", 1.0f);
+    ASSERT_TRUE(pUser->SetEnvironmentName("save..1"));
+    ASSERT_TRUE(pUser->SaveEnvironment(false));
+    EXPECT_TRUE(Exists(SavePath("save..1")));
 }
 
 TEST_F(LocalEnvironmentTest, UserFilesGoToTheSavesFolderWithoutADataServer) {

@@ -40,5 +40,14 @@ Resource* AIScriptAPIGetResource(Resource::Type type, StringView name) {
     return factory ? factory->GetResource(type, AIScriptAPIRunningResourceName(name), String(), false) : nullptr;
 }
 
+Resource* AIScriptAPIGetResourceOfType(Resource::Type type, StringView name) {
+    Resource* resource = AIScriptAPIGetResource(type, name);
+    if (resource && resource->GetType() != type) {
+        resource->Release();
+        return nullptr;
+    }
+    return resource;
+}
+
 }  // namespace EngineCore
 }  // namespace Velmora

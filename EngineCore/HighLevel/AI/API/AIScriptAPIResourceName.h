@@ -31,6 +31,10 @@ String AIScriptAPIRunningResourceName(StringView name);
 // which loads it when needed and logs a warning when it cannot. The caller holds one reference,
 // to release once the resource is handed over; null without a factory or a resource.
 Resource* AIScriptAPIGetResource(Resource::Type type, StringView name);
+// The same for a caller that treats the resource as that type's class: a resource of another type
+// found under the name (a runtime resource is found whatever its type) is let go, and the result
+// is null as for a name that does not load.
+Resource* AIScriptAPIGetResourceOfType(Resource::Type type, StringView name);
 
 // The key a sub-item's name stands for: the CRC-32 of its bytes without a terminating NUL; the
 // empty name gives 0.

@@ -132,6 +132,8 @@ public:
     // No bound check: the caller keeps the index below the count.
     PakFile* GetPakFileAt(u32 index) { return aPakFiles[index]; }
     const PakFile* GetPakFileAt(u32 index) const { return aPakFiles[index]; }
+    // Whether a pack of the list refused to lay out a plug-in in that folder (PakFile).
+    bool IsPluginFolderRefused(const String& folder);
 
     // Reads name from the newest pack that has it (a whole entry, or a range of a raw entry); on
     // success name becomes the entry's name inside that pack. reserved is not used.

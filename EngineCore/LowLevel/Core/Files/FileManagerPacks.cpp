@@ -40,6 +40,14 @@ void FileManager::RemoveAllPakFile() {
     aPakFiles.RemoveAll(true);
 }
 
+bool FileManager::IsPluginFolderRefused(const String& folder) {
+    Thread::ScopedLock list(oPakFileListMutex);
+    for (u32 i = 0; i < aPakFiles.GetCount(); ++i) {
+        if (aPakFiles[i]->IsPluginFolderRefused(folder)) return true;
+    }
+    return false;
+}
+
 template <typename Ask>
 bool FileManager::WalkPacks(const String& name, String& lookup, Ask ask) {
     lookup = name;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Files/PakFormat.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
@@ -85,6 +86,11 @@ public:
     const String& GetPakName() const { return sPakName; }
     const String& GetFriendlyName() const { return sFriendlyName; }
     void SetFriendlyName(const String& name) { sFriendlyName = name; }
+    // Whether the plug-in step of this pack refused to lay out a plug-in in that folder (the
+    // plug-in folder and the plug-in's name, ending with '/'), after a warning saying why.
+    bool IsPluginFolderRefused(const String& folder) const {
+        return aRefusedPluginFolders.Find(folder) != kInvalidIndex;
+    }
 
 private:
     friend class PakFilePlugins;
@@ -131,6 +137,7 @@ private:
     String sPakName;
     String sFriendlyName;
     Buffer oMemoryData;
+    Array<String, 0> aRefusedPluginFolders;
 
     static constexpr u32 kStaticNameCapacity = 1024;
     static StaticString<kStaticNameCapacity> sStatic_FileNameInsidePack;

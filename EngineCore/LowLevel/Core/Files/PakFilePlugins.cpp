@@ -71,6 +71,7 @@ void PakFilePlugins::Run(PakFile& pak, const Array<u32, 0>& manifests, bool vari
     // Without a trust store no signature can verify: the plug-ins stay in the pack, and the game
     // says why when it is asked for one.
     const bool checked = !CodeSigning::GetTrustStorePath().IsEmpty();
+    pak.aRefusedPluginFolders.RemoveAll();
     const bool wasServing = pak.bUsePakSystem;
     pak.bUsePakSystem = true;
     // Targets and the returned folder are joined the same way, whether or not the folder given
@@ -116,28 +117,38 @@ void PakFilePlugins::HandlePlugin(u32 manifestKey) {
     const PakFile::PakFileEntry* entry = oPak.FindEntryByKey(manifestKey);
     if (!entry || !IsManifestName(entry->sName.GetText(), entry->sName.GetCharCount())) return;
     const String name = entry->sName;
-    Buffer content;
-    if (!ReadEntry(*entry, content)) {
-        Log::WarningF(Log::kCategoryNone, "Failed to open native plug-in file: %s", name.GetText());
-        return;
-    }
     const char* slash = std::strrchr(name.GetText(), '/');
     if (!slash) {
         Log::WarningF(Log::kCategoryNone, "Native plug-in manifest lies in no folder: %s", name.GetText());
         return;
     }
+    const String folder = name.Left(static_cast<u32>(slash - name.GetText()));
+    Buffer content;
+    if (!ReadEntry(*entry, content)) {
+        Log::WarningF(Log::kCategoryNone, "Failed to open native plug-in file: %s", name.GetText());
+    } else if (IsSigned(folder, content)) {
+        LayOut(folder, manifestKey, content);
+        return;
+    }
+    // The warning said why: the game, finding no manifest there, adds none of its own.
+    String refused(sPluginDir);
+    refused += folder;
+    refused += '/';
+    oPak.aRefusedPluginFolders.Add(refused);
+}
+
+bool PakFilePlugins::IsSigned(const String& folder, const Buffer& content) {
     PluginManifest manifest;
     const PluginManifest::Layout layout = manifest.Parse(content.GetData(), content.GetSize());
     if (layout == PluginManifest::kNoEndMarker) {
         Log::Warning(Log::kCategoryNone, "Native plug-in is invalid: cannot find manifest end marker");
-        return;
+        return false;
     }
     // Only signed plug-ins are laid out: one without records, certificate or a checked signature
     // is passed over.
-    const String folder = name.Left(static_cast<u32>(slash - name.GetText()));
     if (layout == PluginManifest::kUnsigned || manifest.GetCertificate().IsEmpty()) {
         WarnUnsigned(folder);
-        return;
+        return false;
     }
     hVerified.RemoveAll(false);
     bool signedRecord = false;
@@ -146,15 +157,13 @@ void PakFilePlugins::HandlePlugin(u32 manifestKey) {
         if (record.iType != PluginManifest::kVerifiedRecordType || record.iKeyCount == 0) continue;
         if (!record.bSignatureInside) {
             WarnUnsigned(folder);
-            return;
+            return false;
         }
-        if (!VerifyRecord(manifest, record, folder)) return;
+        if (!VerifyRecord(manifest, record, folder)) return false;
         signedRecord = true;
     }
-    if (signedRecord)
-        LayOut(folder, manifestKey, content);
-    else
-        WarnUnsigned(folder);
+    if (!signedRecord) WarnUnsigned(folder);
+    return signedRecord;
 }
 
 void PakFilePlugins::WarnUnsigned(const String& folder) {

@@ -30,7 +30,12 @@ private:
     // Reads the whole entry into out; false when it fails its checks.
     bool ReadEntry(const PakFile::PakFileEntry& entry, Buffer& out);
     void AppendGameFolder(const String& gameName, String& pluginDir);
+    // Lays out the plug-in of the manifest when it is signed; otherwise records its folder as
+    // refused in the pack, after the warning that says why.
     void HandlePlugin(u32 manifestKey);
+    // Whether the manifest's content (of the plug-in folder "Plugins/<name>") carries a checked
+    // signature; the warning of the first fault otherwise.
+    bool IsSigned(const String& folder, const Buffer& content);
     // Checks one record of the verified type: every file it lists is in the pack, the certificate
     // chains to the trust store and the signature covers the files' digests. The files' digests
     // join the verified ones when it passes.

@@ -214,8 +214,11 @@ TEST_F(GamePlayerTest, EnvironmentVariables) {
 TEST_F(GamePlayerTest, EnvironmentNamesArePlainFileNames) {
     String withNul;
     withNul.AddData(5, "ab\0cd");
-    const String refused[] = {String(""), String(".."), String("../save"), String("a/b"), String("/etc/passwd"),
-                              String("a\\b"), String("a..b"), String("tab\there"), String("del\x7F"), withNul};
+    // Refused: a name that is no plain entry of the saves folder (".." itself, a separator, a
+    // control character, nothing). Dots inside a name are no parent folder.
+    const String refused[] = {String(""),          String(".."),   String("../save"),     String("a/.."),
+                              String("../a"),      String("a/b"),  String("/etc/passwd"), String("a\\b"),
+                              String("tab\there"), String("\x01"), String("del\x7F"),     withNul};
     for (const String& name : refused) {
         EXPECT_FALSE(GamePlayer::IsValidEnvironmentName(name)) << name.GetText();
         Warnings().clear();
@@ -223,7 +226,7 @@ TEST_F(GamePlayerTest, EnvironmentNamesArePlainFileNames) {
         EXPECT_EQ(Warnings().size(), 1u) << name.GetText();
         EXPECT_STREQ(pUser->GetEnvironment().sName.GetText(), "Default");
     }
-    const char* accepted[] = {"Default", "save 2", "level.sav", ".hidden", "Ünïcode"};
+    const char* accepted[] = {"Default", "save 2", "save..1", "a..b", "...", "level.sav", ".hidden", "Ünïcode"};
     for (const char* name : accepted) {
         EXPECT_TRUE(pUser->SetEnvironmentName(String(name))) << name;
         EXPECT_STREQ(pUser->GetEnvironment().sName.GetText(), name);

@@ -37,7 +37,8 @@ protected:
     std::string Manifest(const std::string& files, const std::string& certificate) const {
         return "<manifest><plugin name=\"Echo\"><files>" + files + "</files>" + certificate + "</plugin></manifest>";
     }
-    // Parses the text as a manifest; the warning or message it logged goes to line.
+    // Parses the text as a manifest; the warnings or messages it logged about it go to line,
+    // joined by "|" (one line per verdict).
     bool Parse(const std::string& text, std::string& line, String& name, String& library) {
         const std::string path = oFolder.WriteFile("Manifest.xml", text);
         LogRecorder log;
@@ -45,7 +46,9 @@ protected:
         line.clear();
         for (const std::string& logged : log.Get()) {
             const size_t at = logged.find(" : " + path);
-            if (at != std::string::npos) line = logged.substr(logged.find(':') + 1, at - logged.find(':') - 1);
+            if (at == std::string::npos) continue;
+            if (!line.empty()) line += "|";
+            line += logged.substr(logged.find(':') + 1, at - logged.find(':') - 1);
         }
         return result;
     }

@@ -117,12 +117,13 @@ protected:
         for (std::string line; std::getline(text, line);) lines.push_back(line);
         return lines;
     }
-    bool Warned(const std::string& text) const {
-        for (const std::string& warning : Warnings()) {
-            if (warning.find(text) != std::string::npos) return true;
-        }
-        return false;
+    // How many warnings hold the text.
+    size_t WarningCount(const std::string& text) const {
+        size_t count = 0;
+        for (const std::string& warning : Warnings()) count += warning.find(text) != std::string::npos;
+        return count;
     }
+    bool Warned(const std::string& text) const { return WarningCount(text) > 0; }
     // What a plug-in of the current interface version hears as it registers.
     PluginLines Registration(const std::string& name = "Echo") const {
         return {"GetPlugin",       Contents(name),
@@ -214,6 +215,18 @@ TEST_F(GamePluginsTest, ThePluginHearsTheEightEventsOfARunInOrder) {
     EXPECT_EQ(TakeRecord(), expected);
     EXPECT_FALSE(Warned("Could not register all referenced native plugins !"));
     kernel->SetMainRenderTarget(nullptr);
+}
+
+TEST_F(GamePluginsTest, ARunWithoutTrustStoreSaysSoOnceForEachPlugin) {
+    LayOut(PluginFolder());
+    CodeSigning::SetTrustStorePath(String());
+    Game* game = GetGame();
+    game->AddNativePluginReference(String("Echo"));
+    ASSERT_TRUE(game->Run());
+    EXPECT_EQ(game->GetNativePluginCount(), 0u);
+    EXPECT_EQ(WarningCount("PluginTrustStore is not set: native plug-ins are not loaded (Echo)"), 1u)
+        << ::testing::PrintToString(Warnings());
+    game->Stop();
 }
 
 TEST_F(GamePluginsTest, InterfaceVersionsGateTheCallsEventsAndBackEnds) {
@@ -346,11 +359,11 @@ TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters)
             const bool registered = game->RegisterNativePlugin(String(c.sAsked.c_str()));
             EXPECT_EQ(registered, c.sWarning.empty());
             EXPECT_EQ(game->GetNativePluginCount(), registered ? 1u : 0u);
-            // A good load says nothing but that it registered the plug-in.
+            // A good load says nothing but that it registered the plug-in; a refusal says why once.
             if (registered)
                 EXPECT_EQ(Warnings(), std::vector<std::string>());
             else
-                EXPECT_TRUE(Warned(c.sWarning)) << ::testing::PrintToString(Warnings());
+                EXPECT_EQ(WarningCount(c.sWarning), 1u) << ::testing::PrintToString(Warnings());
             // A plug-in the script stack listed before it failed stays loaded until every plug-in is
             // forgotten; any other refused library is closed at once.
             const bool listed = registered || c.sThrow == "GetAPIPackageCount" || c.sThrow == "GetAudioBackendCount";

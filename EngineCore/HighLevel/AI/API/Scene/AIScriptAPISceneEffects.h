@@ -56,7 +56,8 @@ public:
     static void SetColorGradingFilteringMode(Scene* scene, u32 mode);
     static u32 GetColorGradingFilteringMode(Scene* scene);
     // An empty name removes the look-up table, which then fades out as the previous one; a name
-    // that does not load changes nothing; the scene refuses a texture that is not a volume.
+    // that names no texture (none loads, or it names another kind of resource) changes nothing;
+    // the scene refuses a texture that is not a volume.
     static void SetColorGradingTexture(Scene* scene, StringView textureName);
     static void SetColorGradingFadeTime(Scene* scene, float seconds);
     static float GetColorGradingFadeTime(Scene* scene);

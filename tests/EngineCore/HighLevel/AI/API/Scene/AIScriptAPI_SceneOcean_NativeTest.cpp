@@ -2,8 +2,8 @@
 // twins on the same scene (grid sizes and what a refused one leaves, the surface colour while there
 // is no reflector, the clamps, amplitude 0 given twice, heights outside the square and without
 // ocean, the foam map's life, the post effects' clamps and sample counts, the colour grading table
-// refused or faded out, and the defaults of an unresolved scene), and the colour grading refusal's
-// warning, the same through both.
+// refused or faded out, and the defaults of an unresolved scene), the colour grading refusal's
+// warning, the same through both, and a runtime mesh's name taken for no texture.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -183,6 +183,29 @@ TEST_F(AIScriptAPI_SceneOcean_NativeTest, AFlatTableIsRefusedWithTheWarningThrou
     EXPECT_EQ(refused.sResults, "0:");
     EXPECT_EQ(refused.aLines,
               std::vector<std::string>{"W:2:Volume texture required for color grading LUT, ignoring this one: Flat"});
+    EXPECT_EQ(NameOf(pScene->GetColorGradingLUT()), std::string("Volume"));
+}
+
+// A runtime resource is found by its name whatever its type: a runtime mesh's name gives neither a
+// colour grading table nor a foam map, as a name that loads no texture.
+TEST_F(AIScriptAPI_SceneOcean_NativeTest, ARuntimeMeshIsNoTextureThroughBothTwins) {
+    Resource* mesh = Factory()->CreateTemporaryResource(Resource::kTypeMesh);
+    ASSERT_NE(mesh, nullptr);
+    aHeld.push_back(mesh);
+    ASSERT_TRUE(RunCommand("meshName = '" + std::string(mesh->GetName().GetText()) + "'"));
+    for (const char* twins : PackageTwins::kTwins) {
+        Reset();
+        EXPECT_EQ(RunThrough(twins,
+                             "S.setColorGradingTexture ( s, 'Volume' ) S.setColorGradingTexture ( s, meshName ) "
+                             "S.createOcean ( s, 16, 1, 4 ) S.setOceanFoamMap ( s, 'Foam' ) "
+                             "S.setOceanFoamMap ( s, meshName ) trace = showAll ( table ( ), foam ( ) )"),
+                  "Volume,-")
+            << twins;
+    }
+    // Refused as a name that names no texture: nothing is said, nothing changes.
+    const TwinOutcome refused = RunTwins("scene.setColorGradingTexture", "theScene ( ), meshName");
+    EXPECT_EQ(refused.sResults, "0:");
+    EXPECT_EQ(refused.aLines, std::vector<std::string>());
     EXPECT_EQ(NameOf(pScene->GetColorGradingLUT()), std::string("Volume"));
 }
 
