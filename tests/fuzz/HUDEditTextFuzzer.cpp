@@ -1,7 +1,8 @@
 // Fuzz target of an edit box's text input. Input: a byte whose low bit starts the box in UTF-8
 // (else ASCII), a 16-bit maximum length (its low 11 bits), then operations, each a byte choosing
-// one and its arguments: a text set (a length byte, then that many bytes; a zero byte ends the
-// text), bytes inserted at the cursor (a count byte, its low three bits, then the bytes) or one
+// one and its arguments: a text set by the edit box's own setter or by the text setter of every
+// component that the script and native bindings share (each a length byte, then that many bytes; a
+// zero byte ends the text), bytes inserted at the cursor (a count byte, its low three bits, then the bytes) or one
 // byte, a character removed after or before the cursor, the cursor moved forward, back or set (a
 // 16-bit position and a byte whose low bit counts in characters), the encoding switched, the
 // maximum length changed, and frames of the focused box's tree that take a queued key event (16-bit
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/API/HUD/AIScriptAPIHUDText.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -39,6 +42,7 @@ enum Operation : u8 {
     kSetMaxLength,
     kQueuedKey,
     kPolledKey,
+    kSetAnyText,
     kOperationCount
 };
 
@@ -96,11 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edit->EditSetTextEncoding((input.TakeU8() & 1) ? HUDElement::kEncodingUTF8 : HUDElement::kEncodingASCII);
         edit->EditSetMaxLength(input.TakeU16() & 0x7FF);
         while (input.GetRestSize() > 0) {
-            switch (input.TakeU8() % kOperationCount) {
-                case kSetText: {
+            const u8 operation = input.TakeU8() % kOperationCount;
+            switch (operation) {
+                case kSetText:
+                case kSetAnyText: {
                     std::string text;
                     for (u32 n = input.TakeU8(); n > 0 && input.GetRestSize() > 0; --n) text += char(input.TakeU8());
-                    edit->EditSetText(String(text.c_str()));
+                    text.resize(std::strlen(text.c_str()));
+                    if (operation == kSetText)
+                        edit->EditSetText(String(text.c_str()));
+                    else
+                        AIScriptAPIHUDText::SetText(edit, StringView(text.c_str(), u32(text.size())));
                     break;
                 }
                 case kInsertBytes: {

@@ -602,8 +602,9 @@ python3 - "$out/HUDEditText" <<'PY'
 import os, struct, sys
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
-SET, BYTES, BYTE, DEL, BACKSPACE, RIGHT, LEFT, CURSOR, SWITCH, LIMIT, QUEUED, POLLED = range(12)
+SET, BYTES, BYTE, DEL, BACKSPACE, RIGHT, LEFT, CURSOR, SWITCH, LIMIT, QUEUED, POLLED, SETANY = range(13)
 def text(t): return bytes([SET, len(t)]) + t
+def anytext(t): return bytes([SETANY, len(t)]) + t
 def insert(t): return bytes([BYTES, len(t)]) + t
 def queued(character, key, down): return bytes([QUEUED]) + struct.pack("<HBB", character, key, down)
 def polled(key, down): return bytes([POLLED, key, down])
@@ -617,6 +618,8 @@ seeds = {
     "keys": b"\x01" + struct.pack("<H", 32) + queued(0xE9, 108, 1) + queued(0xE9, 108, 0) + queued(0xD83D, 0, 1)
             + queued(0x20AC, 98, 1) + queued(0, 76, 1) + polled(98, 1) + polled(98, 0) + polled(109, 1)
             + polled(109, 0) + polled(28, 1) + polled(0, 1) + polled(76, 1) + polled(76, 0),
+    "setany": b"\x01" + struct.pack("<H", 8) + text(b"abcdef") + anytext(b"a\xC3\xA9\xE2\x82") + bytes([LEFT])
+              + anytext(b"\xE9\xFF\xC3") + bytes([SWITCH]) + anytext(b"\xC0\xAF\xED\xA0\x80") + bytes([SWITCH]),
 }
 for name, seed in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

@@ -178,6 +178,7 @@ void GamePlayer::InvalidateObjectReferences(const Object* object) {
     if (pAIController) pAIController->InvalidateObjectReferences(object);
     if (pMainCamera && (pMainCamera->GetFlags() & Object::kFlagHasAIController) && pMainCamera->GetAIController())
         pMainCamera->GetAIController()->InvalidateObjectReferences(object);
+    if (pHUDTree) pHUDTree->ForgetObjectToken(object);
 }
 
 }  // namespace EngineCore

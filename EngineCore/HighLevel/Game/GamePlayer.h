@@ -178,7 +178,8 @@ public:
     // Completes a pending operation once the storage is idle.
     void UpdateEnvironmentStatus();
 
-    // Forgets the object in the user's scripts and in those of its main camera.
+    // Forgets the object in the user's scripts, in those of its main camera and in its HUD's
+    // actions.
     void InvalidateObjectReferences(const Object* object);
 
 private:

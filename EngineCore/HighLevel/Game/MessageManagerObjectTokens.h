@@ -1,5 +1,5 @@
-// The object references that AI message records carry: a 32-bit token per object, handed out by
-// this table and meaningful only to it. A token stands for the object's identity (a runtime
+// The object references that AI message records (and HUD action streams, each tree with its own
+// table) carry: a 32-bit token per object, handed out by this table and meaningful only to it. A token stands for the object's identity (a runtime
 // object's ID, or a scene object's scene and ID), never for its address, so a token outliving its
 // object, or one made elsewhere, finds nothing.
 #pragma once

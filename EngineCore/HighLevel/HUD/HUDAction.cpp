@@ -6,7 +6,6 @@
 
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
-#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -81,7 +80,12 @@ bool HUDAction::PushCommandArgument(const HUDTimer* timer) {
     return PushReference(pTree ? pTree->GetReferenceToken(HUDTree::kReferenceTimer, timer) : 0);
 }
 
-bool HUDAction::PushCommandArgument(const Object* object) { return PushReference(object ? IDToken(object->GetID()) : 0); }
+u32 HUDAction::ObjectToken(const Object* object) const {
+    const u32 token = pTree ? pTree->GetObjectToken(object) : 0;
+    return token ? token | kObjectTokenBit : 0;
+}
+
+bool HUDAction::PushCommandArgument(const Object* object) { return PushReference(ObjectToken(object)); }
 
 bool HUDAction::PushCommandArgument(const GamePlayer* user) { return PushReference(user ? IDToken(user->GetID()) : 0); }
 

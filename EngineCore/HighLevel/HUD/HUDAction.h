@@ -13,8 +13,9 @@
 // (u32 byte count with the terminating zero, then the bytes; a null string has count 0), 10
 // reference (a 4-byte token, 0 for none), 11 runtime value (one byte). A reference token names a
 // component, action or timer of the tree (made by the tree, forgotten when the object is
-// destroyed), an object of the user's scene or a user (their ID plus one); it is resolved when a
-// command uses it, and one that resolves to nothing reads as null.
+// destroyed), an object (the tree's token of its scene and ID, forgotten when it is destroyed) or
+// a user (its ID plus one); it is resolved when a command uses it, and one that resolves to
+// nothing reads as null.
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
@@ -263,8 +264,13 @@ private:
     // What the reference readers resolve a token or runtime value to.
     enum ReferenceKind : u8 { kReferenceElement, kReferenceAction, kReferenceTimer, kReferenceObject, kReferenceUser };
 
-    // The token of an object or user: its ID plus one, 0 for none (and for the one ID it cannot hold).
+    // The token of a user: its ID plus one, 0 for none (and for the one ID it cannot hold).
     static u32 IDToken(u32 id) { return id + 1; }
+    // The token of an object: the tree's token of its identity with the top bit set, so that one
+    // read as a user's or a component's names nothing (user IDs and the tree's other tokens stay
+    // below it); 0 for none.
+    static constexpr u32 kObjectTokenBit = 0x80000000u;
+    u32 ObjectToken(const Object* object) const;
     bool Append(u32 size, const void* bytes);
     bool CanPush();
     // The kind byte and a 4-byte value.

@@ -65,7 +65,7 @@ void HUDAction::ReadCallArguments(HUDAction* target) {
                 Argument argument;
                 ReadArgument(argument);
                 const void* reference = EvalRuntime_Reference(argument.iByte, kReferenceObject);
-                u32 token = reference ? IDToken(static_cast<const Object*>(reference)->GetID()) : 0;
+                u32 token = reference ? ObjectToken(static_cast<const Object*>(reference)) : 0;
                 if (!reference && (reference = EvalRuntime_Reference(argument.iByte, kReferenceUser)))
                     token = IDToken(static_cast<const GamePlayer*>(reference)->GetID());
                 target->AddCallArgument(kArgumentTypePointer, &token, sizeof(token));

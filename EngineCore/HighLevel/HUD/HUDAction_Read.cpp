@@ -7,7 +7,6 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 
 namespace Velmora {
@@ -147,12 +146,9 @@ void* HUDAction::ResolveToken(u32 token, ReferenceKind kind) const {
         case kReferenceTimer: return pTree->ResolveReferenceToken(HUDTree::kReferenceTimer, token);
         default: break;
     }
-    // Objects of the user's scene and users of the user's game, by their ID plus one.
+    if (kind == kReferenceObject) return token & kObjectTokenBit ? pTree->ResolveObjectToken(token & ~kObjectTokenBit) : nullptr;
+    // Users of the user's game, by their ID plus one.
     const GamePlayer* owner = pTree->GetOwner();
-    if (kind == kReferenceObject) {
-        const Scene* scene = owner ? owner->GetScene() : nullptr;
-        return scene ? scene->GetObject(token - 1) : nullptr;
-    }
     const Game* game = owner && owner->GetGame() ? owner->GetGame() : Kernel::GetInstance()->GetCurrentGame();
     return game ? game->GetPlayer(token - 1) : nullptr;
 }

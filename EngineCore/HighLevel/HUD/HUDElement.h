@@ -4,7 +4,7 @@
 // a box spanning -1 to 1 on both axes, y up. Sources: HUDElement.cpp (life, kind, setters),
 // HUDElement_Container.cpp (children), HUDElement_Coordinates.cpp (transforms and matching),
 // HUDElement_Text.cpp (text layout), HUDElement_List.cpp (rows, columns, selection, scrolling),
-// HUDElement_Edit.cpp (the edit box's text model), HUDElement_Kinds.cpp (the other kinds' setters).
+// HUDElement_Edit.cpp (the edit box's text model, and the text setter that keeps it), HUDElement_Kinds.cpp (the other kinds' setters).
 #pragma once
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
@@ -174,7 +174,10 @@ public:
 
     // Text and its layout (heights and spacings are fractions of the box).
     const String& GetText() const { return sText; }
-    void SetText(const String& text) { sText = text; }
+    // Stores the text whole; true when the stored text changed. An edit box keeps its cursor
+    // within the text, and one in UTF-8 mends the text as EditSetText does (no length limit here),
+    // the cursor going back to the start of the character it falls in.
+    bool SetText(const String& text);
     // Counted; null draws with the tree's default font.
     GFXFont* GetFont() const { return pFont; }
     void SetFont(GFXFont* font);

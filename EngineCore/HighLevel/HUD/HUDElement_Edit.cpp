@@ -1,7 +1,8 @@
 // HUD edit box: the text read as ASCII or UTF-8 characters, the byte cursor moved over whole
 // characters, insertion and removal within the length limit, and the character nearest to a point.
-// A UTF-8 box keeps its text well-formed: what it is given is mended on the way in (a byte that
-// starts no well-formed character is read as Latin-1) and cut only between characters.
+// A UTF-8 box keeps its text well-formed: what it is given, by its own setter or by the setter
+// every component has, is mended on the way in (a byte that starts no well-formed character is read
+// as Latin-1) and cut only between characters.
 #include <cmath>
 
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
@@ -76,6 +77,19 @@ String EditUTF8Text(const char* bytes, u32 count, u32 limit, u32* index = nullpt
     return out;
 }
 }  // namespace
+
+bool HUDElement::SetText(const String& text) {
+    if (GetType() == kTypeEdit && iTextEncoding == kEncodingUTF8) {
+        String kept = EditUTF8Text(text.GetText(), EditByteCount(text), kInvalidIndex);
+        if (kept == sText) return false;
+        sText = static_cast<String&&>(kept);
+    } else {
+        if (text == sText) return false;
+        sText = text;
+    }
+    if (GetType() == kTypeEdit && iEditCursorPos != kEditNoCursor) EditSetCursorPos(iEditCursorPos, false);
+    return true;
+}
 
 void HUDElement::EditSetText(const String& text) {
     if (text == sText) return;

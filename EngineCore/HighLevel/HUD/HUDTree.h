@@ -12,6 +12,7 @@
 // (template instances), HUDTree_Outputs.cpp (offscreen outputs).
 #pragma once
 
+#include "EngineCore/HighLevel/Game/MessageManagerObjectTokens.h"
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
 #include "EngineCore/HighLevel/HUD/HUDTemplate.h"
 #include "EngineCore/LowLevel/Core/Containers/BitField.h"
@@ -260,6 +261,13 @@ public:
     u32 GetReferenceToken(ReferenceKind kind, const void* object);
     // The object of a token of that kind, null when there is none.
     void* ResolveReferenceToken(ReferenceKind kind, u32 token) const;
+    // Command stream tokens of scene objects: one per identity (a scene object's scene and ID, a
+    // runtime object's ID), made on first use, 0 for null. A token finds the object it was made
+    // for while the owner's game has it, whichever scene the owner is in, and nothing once that
+    // object is destroyed (the game has the tree forget it), never another object with its ID.
+    u32 GetObjectToken(const Object* object) { return oObjectTokens.GetToken(object); }
+    Object* ResolveObjectToken(u32 token) const;
+    void ForgetObjectToken(const Object* object) { oObjectTokens.Forget(object); }
 
     // Logs each stale reference it finds (tags and relations naming destroyed components, actions
     // and timers); true when there is none.
@@ -546,6 +554,7 @@ private:
     IntegerHashTable<ReferenceEntry, Memory::kCategoryHUD> hReferenceTokens;
     PointerHashTable<u32, Memory::kCategoryHUD> hTokensOfReferences;
     u32 iNextReferenceToken = 1;
+    MessageObjectTokens oObjectTokens;
     StringHashTable<HUDOutput*, Memory::kCategoryHUD> hOutputs;
 
     // ---- Hit tests, focus, modal components and input bindings.

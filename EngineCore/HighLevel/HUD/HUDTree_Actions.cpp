@@ -1,10 +1,14 @@
 // HUD tree: actions and timers created, destroyed and found by their tags, the controls that start,
 // stop, finish and pause actions, the frame step's timers and actions, the check of references to
-// destroyed actions, and the tokens that command streams name components, actions and timers by.
+// destroyed actions, and the tokens that command streams name components, actions, timers and
+// objects by.
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
 #include "EngineCore/HighLevel/HUD/HUDTimer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
@@ -313,6 +317,12 @@ void HUDTree::ForgetReferenceToken(const void* object) {
     if (!hTokensOfReferences.SearchIndex(object, index)) return;
     hReferenceTokens.Remove(hTokensOfReferences.GetValueAt(index));
     hTokensOfReferences.RemoveAt(index);
+}
+
+Object* HUDTree::ResolveObjectToken(u32 token) const {
+    Game* game = pOwner && pOwner->GetGame() ? pOwner->GetGame() : Kernel::GetInstance()->GetCurrentGame();
+    Object* object = oObjectTokens.Resolve(game, token);
+    return object && !(object->GetState() & Object::kStateBeingDestroyed) ? object : nullptr;
 }
 
 }  // namespace EngineCore

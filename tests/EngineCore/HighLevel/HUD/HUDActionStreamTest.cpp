@@ -1,6 +1,7 @@
 // HUD command streams: the bytes the builders write, locked pushes, the readers' conversions of
 // every kind, runtime values against the tree's cursor and the value slots, peek and skip by kind,
-// reference tokens resolved through the tree, the user's scene and the game, and streams cut short.
+// reference tokens resolved through the tree and the game (objects in their own scene, whichever
+// scene the user is in), and streams cut short.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +15,7 @@
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/LowLevel/Core/Digests/Crc32.h"
 #include "tests/EngineCore/HighLevel/Game/GameUserTestSupport.h"
 #include "tests/EngineCore/HighLevel/HUD/HUDTestSeam.h"
 #include "tests/support/KernelTestFixture.h"
@@ -276,14 +277,24 @@ TEST_F(HUDActionStreamTest, StreamsCutShortAreNeverReadPastTheirEnd) {
     }
 }
 
-class HUDActionReferenceTest : public GameUserTest {};
+class HUDActionReferenceTest : public GameUserTest {
+protected:
+    // A scene the game refers to, loaded, as the scenes users play in are; the game holds it.
+    Scene* LoadedScene(const char* name) {
+        if (!pGame->AddReferencedScene(name, 0)) return nullptr;
+        const Game::SceneRef* reference = pGame->GetReferencedScene(Crc32::Compute(name));
+        Scene* scene = reference ? reference->pScene : nullptr;
+        if (scene) scene->SetFlags(scene->GetFlags() | Scene::kFlagLoaded);
+        return scene;
+    }
+};
 
 TEST_F(HUDActionReferenceTest, TokensResolveToTheirKindWhileTheObjectLives) {
     GamePlayer* user = pGame->CreatePlayer(0, 0, 0);
     ASSERT_NE(user, nullptr);
     GamePlayer* other = pGame->CreatePlayer(7, 0, 0);
     ASSERT_NE(other, nullptr);
-    Scene* scene = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    Scene* scene = LoadedScene("Stage");
     ASSERT_NE(scene, nullptr);
     user->SetScene(scene);
     Object* object = scene->CreateObject(Object::kTypeDummy);
@@ -333,7 +344,65 @@ TEST_F(HUDActionReferenceTest, TokensResolveToTheirKindWhileTheObjectLives) {
     EXPECT_EQ(readAll(), (std::vector<const void*>{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, user}));
 
     pGame->DestroyAllPlayers();
-    scene->Release();
+}
+
+// Scene IDs of objects are per scene: a token finds the object it was written for, in its own
+// scene, whichever scene the user is in when the action runs (the object is still the game's and
+// the action names it, as an object value of a script does), and never the object of the user's
+// scene that has the same ID, also once its own object is gone.
+TEST_F(HUDActionReferenceTest, AnObjectTokenFindsItsOwnSceneObjectOnly) {
+    GamePlayer* user = pGame->CreatePlayer(0, 0, 0);
+    ASSERT_NE(user, nullptr);
+    Scene* first = LoadedScene("First");
+    Scene* second = LoadedScene("Second");
+    ASSERT_TRUE(first && second);
+    Object* mine = first->CreateObject(Object::kTypeDummy);
+    Object* namesake = second->CreateObject(Object::kTypeDummy);
+    ASSERT_TRUE(mine && namesake);
+    ASSERT_EQ(mine->GetID(), namesake->GetID());
+    HUDTree* tree = user->GetHUDTree();
+    auto written = [&](const Object* object) {
+        HUDAction* action = tree->CreateAction(nullptr);
+        action->BeginCommand(HUDAction::kCommandTypeCallAction);
+        action->PushCommandArgument(object);
+        action->EndCommand();
+        return action;
+    };
+    auto read = [](HUDAction* action) {
+        HUDTestSeam::SetReadOffset(*action, 1);
+        return action->CommandRead_Object();
+    };
+    user->SetScene(first);
+    HUDAction* beforeTheMove = written(mine);
+    EXPECT_EQ(read(beforeTheMove), mine);
+    user->SetScene(second);
+    HUDAction* afterTheMove = written(mine);
+    EXPECT_EQ(read(beforeTheMove), mine);
+    EXPECT_EQ(read(afterTheMove), mine);
+    EXPECT_EQ(read(written(namesake)), namesake);
+    // Its scene no longer loaded, or the object gone from it: nothing, not the namesake.
+    first->SetFlags(first->GetFlags() & ~Scene::kFlagLoaded);
+    EXPECT_EQ(read(beforeTheMove), nullptr);
+    first->SetFlags(first->GetFlags() | Scene::kFlagLoaded);
+    ASSERT_TRUE(first->RemoveObject(mine, true));
+    EXPECT_EQ(read(beforeTheMove), nullptr);
+    EXPECT_EQ(read(afterTheMove), nullptr);
+
+    // A destroyed runtime object's token finds nothing, also when a new one takes its ID.
+    const u32 id = 0x80000040;
+    Object* runtime = NewObject(Object::kTypeDummy, id);
+    ASSERT_TRUE(pGame->AddRuntimeObjectRecursive(id, runtime));
+    runtime->Release();
+    HUDAction* naming = written(runtime);
+    EXPECT_EQ(read(naming), runtime);
+    ASSERT_TRUE(pGame->DestroyRuntimeObject(id, false, true));
+    Object* successor = NewObject(Object::kTypeDummy, id);
+    ASSERT_TRUE(pGame->AddRuntimeObjectRecursive(id, successor));
+    successor->Release();
+    EXPECT_EQ(read(naming), nullptr);
+    EXPECT_EQ(read(written(successor)), successor);
+
+    pGame->DestroyAllPlayers();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // HUD edit boxes and the other kinds: the cursor and the text edited over ASCII and UTF-8
-// characters (invalid and cut sequences included, as the generic text setter leaves them), UTF-8
-// boxes keeping their text well-formed and their cursor between characters whatever they are
-// given, the length limit, the nearest character to a point in a real font, the reference setters
+// characters (invalid and cut sequences included, put in raw as only a fault could), UTF-8 boxes
+// keeping their text well-formed and their cursor between characters whatever they are given and
+// by whichever setter, the length limit, the nearest character to a point in a real font, the reference setters
 // and the slider thumb in its four directions.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "tests/EngineCore/HighLevel/Graphics/Fonts/GFXFontFixture.h"
+#include "tests/EngineCore/HighLevel/HUD/HUDTestSeam.h"
 #include "tests/support/KernelTestFixture.h"
 #include "tests/support/WellFormedUTF8.h"
 
@@ -136,7 +137,7 @@ TEST_F(HUDElementEditTest, EditingMovesOverWholeCharactersInUTF8AndBytesInASCII)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (encoding == HUDElement::kEncodingUTF8 ? " utf-8" : " ascii"));
             pEdit->EditSetTextEncoding(encoding);
-            pEdit->SetText(String(c.text));
+            HUDTestSeam::SetRawText(*pEdit, c.text);
             pEdit->EditSetCursorPos(c.cursor, false);
             ASSERT_EQ(pEdit->EditGetCursorPos(false), c.cursor);
             switch (c.op) {
@@ -217,7 +218,7 @@ TEST_F(HUDElementEditTest, TheLengthLimitCutsTextsAndRefusesWholeSequences) {
 // and refuses only whole characters at the length limit, and keeps its cursor between characters.
 TEST_F(HUDElementEditTest, UTF8BoxesHoldWellFormedTextWithTheCursorBetweenCharacters) {
     const std::string x1020(1020, 'x');
-    enum Op { kSet, kInsert, kSetBytesCursor, kFromASCII };
+    enum Op { kSet, kSetAny, kInsert, kSetBytesCursor, kFromASCII };
     const struct {
         const char* name;
         Op op;
@@ -245,6 +246,14 @@ TEST_F(HUDElementEditTest, UTF8BoxesHoldWellFormedTextWithTheCursorBetweenCharac
         {"a surrogate half", kSet, "", 0, "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", 7},
         {"Latin-1 growing past the limit", kSet, "", 0, std::string(1022, 'x') + "\xE9\xE9",
          std::string(1022, 'x') + "\xC3\xA9", 1024},
+        // The setter every component has mends alike, with no length limit; the cursor stays,
+        // within the text and at the start of the character it falls in.
+        {"Latin-1 by the generic setter", kSetAny, "abcdef", 2, "caf\xE9", "caf\xC3\xA9", 2},
+        {"a cut sequence by the generic setter", kSetAny, "abcdef", 6, "\xE2\x82", "\xC3\xA2\xC2\x82", 4},
+        {"a lone lead byte by the generic setter", kSetAny, "abc", 3, "a\xC3", "a\xC3\x83", 3},
+        {"a cursor falling inside a character", kSetAny, "abc", 2, "a\xC3\xA9", "a\xC3\xA9", 1},
+        {"no limit for the generic setter", kSetAny, "", 0, std::string(1030, 'y') + "\xE9",
+         std::string(1030, 'y') + "\xC3\xA9", 0},
         // Typed bytes go in as whole characters, the cursor after them.
         {"a typed Latin-1 e acute", kInsert, "ab", 1, "\xE9", "a\xC3\xA9"
                                                             "b",
@@ -277,6 +286,9 @@ TEST_F(HUDElementEditTest, UTF8BoxesHoldWellFormedTextWithTheCursorBetweenCharac
             case kSet:
                 pEdit->EditSetText(String(c.given.c_str()));
                 break;
+            case kSetAny:
+                EXPECT_TRUE(pEdit->SetText(String(c.given.c_str())));
+                break;
             case kInsert:
                 pEdit->EditAddCharAfterCursor(c.given.data(), u32(c.given.size()));
                 break;
@@ -291,11 +303,20 @@ TEST_F(HUDElementEditTest, UTF8BoxesHoldWellFormedTextWithTheCursorBetweenCharac
         EXPECT_EQ(pEdit->EditGetCursorPos(false), c.after);
         ExpectWellFormedWithTheCursorBetweenCharacters();
     }
+    // Bytes that mend to the text in place change nothing.
+    EXPECT_FALSE(pEdit->SetText(String("\xC3\xA8t")));
+    EXPECT_FALSE(pEdit->SetText(String("\xE8t")));
+    // An ASCII box keeps the bytes as given, its cursor within them.
+    pEdit->EditSetTextEncoding(HUDElement::kEncodingASCII);
+    pEdit->EditSetText(String("abcdef"));
+    EXPECT_TRUE(pEdit->SetText(String("\xE9")));
+    EXPECT_EQ(Text(), "\xE9");
+    EXPECT_EQ(pEdit->EditGetCursorPos(false), 1);
 }
 
 // Every step over a text given broken stays within its bytes (AddressSanitizer watches the reads),
 // keeps the text well-formed and the cursor between characters, and still reaches both ends; the
-// same bytes put in by the generic text setter are stepped over without reading past them either.
+// same bytes put in raw are stepped over without reading past them either.
 TEST_F(HUDElementEditTest, BrokenUTF8NeverReadsPastTheTextNorSticks) {
     const char* const texts[] = {
         "\xC3",        "\xF7\x80", "a\xFD", "\x80\x80\x80", "\xFF\xFE", "\xE2\x82", "\xFC\x80\x80\x80\x80\x80\x80",
@@ -306,7 +327,7 @@ TEST_F(HUDElementEditTest, BrokenUTF8NeverReadsPastTheTextNorSticks) {
             SCOPED_TRACE(testing::PrintToString(std::string(text)) + (mended ? " given" : " raw"));
             pEdit->EditSetText(String(""));
             if (mended) pEdit->EditSetText(String(text));
-            else pEdit->SetText(String(text));
+            else HUDTestSeam::SetRawText(*pEdit, text);
             const u16 length = u16(pEdit->GetText().GetCharCount());
             auto check = [&] {
                 if (mended) ExpectWellFormedWithTheCursorBetweenCharacters();
@@ -332,7 +353,7 @@ TEST_F(HUDElementEditTest, BrokenUTF8NeverReadsPastTheTextNorSticks) {
             }
             EXPECT_TRUE(pEdit->GetText().IsEmpty());
             if (mended) pEdit->EditSetText(String(text));
-            else pEdit->SetText(String(text)), pEdit->EditSetCursorPos(length, false);
+            else HUDTestSeam::SetRawText(*pEdit, text), pEdit->EditSetCursorPos(length, false);
             for (u16 step = 0; step < length && !pEdit->GetText().IsEmpty(); ++step) {
                 pEdit->EditRemoveCharBeforeCursor();
                 check();

@@ -1,6 +1,7 @@
 // Reaches into HUD trees and components for what only a fault or a later input step can make:
 // references to destroyed components, the input state's focus and cursor positions, a viewport's
-// aspect ratio, and raw bytes in an action's command stream. Also a tree released with its holder.
+// aspect ratio, raw bytes in an action's command stream and in a component's text (a UTF-8 edit
+// box's setters mend what they are given). Also a tree released with its holder.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ struct HUDTestSeam {
         tree.oInput.pHoveredElement = tree.oInput.pPreviousFocusedElement = tree.oInput.pFocusedElement =
             tree.oInput.pPressedElement = tree.oInput.pElementUnderCursor = element;
     }
+    static void SetRawText(HUDElement& element, const char* text) { element.sText = String(text); }
     static void SetParent(HUDElement& element, HUDElement* parent) { element.pParent = parent; }
     static void AddChildEntry(HUDElement& element, HUDElement* child) { element.aChildren.Add(child); }
     static void RemoveLastChildEntry(HUDElement& element) { element.aChildren.RemoveAt(element.aChildren.GetCount() - 1); }

@@ -20,11 +20,7 @@ constexpr u16 Word(u32 truncated) { return static_cast<u16>(truncated & 0xFFFFu)
 }  // namespace
 
 void TX::SetText(HUDElement* component, StringView text) {
-    if (!component) return;
-    String value = AIScriptAPIHUD::TextOf(text);
-    if (value == component->GetText()) return;
-    component->SetText(value);
-    component->GenerateMissingFontGlyphs();
+    if (component && component->SetText(AIScriptAPIHUD::TextOf(text))) component->GenerateMissingFontGlyphs();
 }
 void TX::SetEditText(HUDElement* component, StringView text) {
     if (component) component->EditSetText(AIScriptAPIHUD::TextOf(text));

@@ -17,8 +17,9 @@ class HUDElement;
 
 class AIScriptAPIHUDText {
 public:
-    // A label's, check box's or button's text, whole; an edit box's cut to its maximum length in
-    // bytes, with the cursor after it.
+    // SetText: the text of any component, whole (HUDElement::SetText: an edit box given it keeps
+    // its cursor within it and, in UTF-8, a well-formed text); SetEditText: an edit box's, cut to
+    // its maximum length in bytes, with the cursor after it.
     static void SetText(HUDElement* component, StringView text);
     static void SetEditText(HUDElement* component, StringView text);
     static String GetText(HUDElement* component);

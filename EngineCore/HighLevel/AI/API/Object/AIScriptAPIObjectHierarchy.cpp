@@ -56,11 +56,14 @@ void AIScriptAPIObject::SetParent(Object* object, Object* parent, bool keepGloba
         }
         oldParent->Release();
     }
-    if (parent && parent != object) {
-        if (!parent->GetGroupAttributes()) parent->CreateAttributes(Object::kTypeGroup, true);
-        // A descendant refuses the object, which then stays detached.
-        if (ObjectGroupAttributes* group = parent->GetGroupAttributes())
-            group->AddSubObject(object, keepGlobalTransform, kInvalidIndex);
+    // Neither the object itself nor one of its descendants can take it: it stays detached, and
+    // the refused parent does not become a group for it.
+    if (parent && parent != object && !object->IsAncestorOf(parent)) {
+        const bool made = !parent->GetGroupAttributes() && parent->CreateAttributes(Object::kTypeGroup, true);
+        ObjectGroupAttributes* group = parent->GetGroupAttributes();
+        // A group made for a child it could not take (no memory to list it) goes again.
+        if (group && !group->AddSubObject(object, keepGlobalTransform, kInvalidIndex) && made)
+            parent->DestroyAttributes(Object::kTypeGroup, true);
     }
     object->InvalidateBoundingVolumesInternal(true, true);
 }

@@ -1,7 +1,5 @@
-// Lua's own string functions taken from a throwaway state.
+// Lua's own string functions taken from a throwaway state, and the dispatch to them.
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPIStringLibrary.h"
-
-#include <lua.hpp>
 
 namespace Velmora {
 namespace EngineCore {
@@ -11,14 +9,16 @@ struct LibraryFunctions {
     lua_CFunction aFunctions[AIScriptAPIStringLibrary::kFunctionCount] = {};
 
     LibraryFunctions() {
+        // byte and gsub are not taken: 5.1's differ from 5.0's.
         static const char* const kNames[AIScriptAPIStringLibrary::kFunctionCount] = {
-            "len", "sub", "char", "rep", "byte", "dump", "find", "gmatch", "gsub"};
+            "len", "sub", "char", "rep", nullptr, "dump", "find", "gmatch", nullptr};
         lua_State* state = luaL_newstate();
         if (!state) return;
         lua_pushcfunction(state, luaopen_string);
         if (lua_pcall(state, 0, 0, 0) == 0) {
             lua_getglobal(state, LUA_STRLIBNAME);
             for (int i = 0; i < AIScriptAPIStringLibrary::kFunctionCount; ++i) {
+                if (!kNames[i]) continue;
                 lua_getfield(state, -1, kNames[i]);
                 aFunctions[i] = lua_tocfunction(state, -1);
                 lua_pop(state, 1);
@@ -32,9 +32,11 @@ struct LibraryFunctions {
 
 int AIScriptAPIStringLibrary::Call(Function function, lua_State* state) {
     static const LibraryFunctions oLibrary;
-    const lua_CFunction target = function < kFunctionCount ? oLibrary.aFunctions[function] : nullptr;
+    if (function == kByte) return Byte(state);
+    const lua_CFunction target =
+        function < kFunctionCount ? oLibrary.aFunctions[function == kGSub ? kFind : function] : nullptr;
     if (!target) return luaL_error(state, "string library unavailable");
-    return target(state);
+    return function == kGSub ? GSub(state, target) : target(state);
 }
 
 }  // namespace EngineCore

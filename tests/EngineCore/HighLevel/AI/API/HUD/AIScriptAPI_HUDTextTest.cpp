@@ -1,8 +1,9 @@
 // The "hud" package's text rows and the rows of labels, edit boxes, check boxes and buttons
 // through both twins: one table of cases (defaults, percent and byte conversions, display ranges,
-// texts and their conversions, the edit box's length limit and cursor in UTF-8 and ASCII, fonts,
-// check icons and state, antialiasing, action slots, rows of one kind on another, container
-// children), then what the tree keeps once an action in a slot is destroyed.
+// texts and their conversions, the edit box's length limit and cursor in UTF-8 and ASCII, the
+// shared text row mending a UTF-8 edit box's text, fonts, check icons and state, antialiasing,
+// action slots, rows of one kind on another, container children), then what the tree keeps once
+// an action in a slot is destroyed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,15 @@ TEST_F(AIScriptAPI_HUDTest, TextEdgeCasesThroughBothTwins) {
          ".. H.getEditTextAfterCursor ( e ) .. '] ' H.setEditCursorPosition ( e, 1 ) "
          "trace = trace .. H.getEditTextBeforeCursor ( e ) .. ' ' .. H.getEditTextAfterCursor ( e )",
          "2 3 llo 2 2 5 hello [] h ello"},
+        // The text row every kind shares reaches an edit box too: a UTF-8 one mends what it is
+        // given (a byte that starts no character reads as Latin-1), keeps it whole and keeps its
+        // cursor within it.
+        {"local e = H.newComponent ( u, 6 ) H.setEditTextEncoding ( e, hud.kEncodingUTF8 ) "
+         "H.setEditText ( e, 'abcdef' ) H.setLabelText ( e, 'a\\255\\195' ) "
+         "trace = H.getEditText ( e ) .. ' ' .. L ( H.getEditText ( e ) ) .. ' ' .. H.getEditCursorPosition ( e ) "
+         "H.setButtonText ( e, '\\226\\130' ) "
+         "trace = trace .. ' ' .. L ( H.getEditText ( e ) ) .. ' ' .. H.getEditCursorPosition ( e )",
+         "a\xC3\xBF\xC3\x83 5 3 4 2"},
         // The cursor rows act on edit boxes alone.
         {"local l = H.newComponent ( u, 4 ) H.setLabelText ( l, 'hello' ) H.setEditCursorPosition ( l, 2 ) "
          "trace = H.getEditCursorPosition ( l ) .. ' [' .. H.getEditTextBeforeCursor ( l ) .. '] [' .. "

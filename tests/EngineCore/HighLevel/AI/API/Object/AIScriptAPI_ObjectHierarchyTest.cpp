@@ -28,12 +28,24 @@ TEST_F(AIScriptAPI_ObjectHierarchyTest, SetParentMovesBetweenGroups) {
                   "trace = show ( object.isKindOf ( obj ( 'parent' ), 2 ), object.getChildCount ( obj ( 'parent' ) ) )"),
               "2: boolean=true number=1");
     EXPECT_EQ(child->GetParent(), parent);
-    // A descendant as parent: the object leaves its parent and stays detached.
+    // A descendant as parent: the object leaves its parent and stays detached, and the refused
+    // descendant does not become a group.
     EXPECT_EQ(Run("object.setParent ( obj ( 'child' ), obj ( 'grandchild' ), true ) "
                   "trace = show ( object.getParent ( obj ( 'child' ) ), object.getChildCount ( obj ( 'parent' ) ), "
-                  "object.isKindOf ( obj ( 'parent' ), 2 ), object.isKindOf ( obj ( 'parent' ), 0 ) )"),
-              "4: nil=nil number=0 boolean=false boolean=true");
+                  "object.isKindOf ( obj ( 'parent' ), 2 ), object.isKindOf ( obj ( 'parent' ), 0 ), "
+                  "object.isKindOf ( obj ( 'grandchild' ), 2 ), object.isKindOf ( obj ( 'grandchild' ), 0 ) )"),
+              "6: nil=nil number=0 boolean=false boolean=true boolean=false boolean=true");
     EXPECT_EQ(grandchild->GetParent(), child);
+    EXPECT_EQ(grandchild->GetGroupAttributes(), nullptr);
+    // A refused descendant that is a group already keeps its own children.
+    Object* leaf = Add("leaf");
+    EXPECT_EQ(Run("object.setParent ( obj ( 'leaf' ), obj ( 'grandchild' ), true ) "
+                  "object.setParent ( obj ( 'child' ), obj ( 'grandchild' ), true ) "
+                  "trace = show ( object.getParent ( obj ( 'child' ) ), object.getChildCount ( obj ( 'grandchild' ) ) )"),
+              "2: nil=nil number=1");
+    EXPECT_EQ(leaf->GetParent(), grandchild);
+    EXPECT_EQ(Run("object.setParent ( obj ( 'leaf' ), nil, true ) trace = show ( object.isKindOf ( obj ( 'grandchild' ), 2 ) )"),
+              "1: boolean=false");
     // Itself as parent detaches too; nil detaches the last child and the group goes.
     EXPECT_EQ(Run("object.setParent ( obj ( 'grandchild' ), obj ( 'grandchild' ), true ) "
                   "trace = show ( object.getParent ( obj ( 'grandchild' ) ), object.isKindOf ( obj ( 'child' ), 2 ) )"),

@@ -1,6 +1,6 @@
 // The "string" package: its rows; measuring, searching, cutting, converting and splitting texts;
 // format with its warnings; digests and encodings against the standard tools; the hidden rows of
-// Lua's own library against the lua5.1 command.
+// Lua's own library against what Lua 5.0 gave for the same calls.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -13,6 +13,7 @@
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -244,37 +245,20 @@ TEST_F(AIScriptAPI_StringTest, DigestsMatchTheStandardTools) {
               "00000000 d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST_F(AIScriptAPI_StringTest, HiddenRowsAreLuasOwn) {
-    // The same expressions in the engine and in the lua5.1 command.
-    const char* const join =
-        "local function j ( ... ) local s = '' for i = 1, select ( '#', ... ) do s = s .. ( i > 1 and ',' or '' ) .. "
-        "tostring ( ( select ( i, ... ) ) ) end return s end ";
-    const std::vector<std::string> expressions = {
-        "j ( string.sub ( 'hello', 2, 3 ) ), j ( string.sub ( 'hello', -3 ) ), j ( string.sub ( 'hello', 0, 100 ) ), "
-        "j ( string.sub ( 'hello', 4, 2 ) )",
-        "j ( string.find ( 'hello world', 'o w' ) ), j ( string.find ( 'a.b', '.', 1, true ) ), "
-        "j ( string.find ( 'key=42', '(%w+)=(%d+)' ) ), j ( string.find ( 'abc', 'x' ) ), j ( string.find ( 'abcabc', 'c', -2 ) )",
-        "j ( string.gsub ( 'hello world', 'o', '0' ) ), j ( string.gsub ( 'abc', '%w', '%0%0', 2 ) ), "
-        "j ( string.gsub ( 'x = 1, y = 2', '(%w+) = (%w+)', '%2 = %1' ) ), "
-        "j ( string.gsub ( 'abc', '.', function ( c ) return '[' .. c .. ']' end ) )",
-        "j ( string.byte ( 'ABC' ) ), j ( string.byte ( 'ABC', 2 ) ), j ( string.byte ( 'ABC', 1, 3 ) ), "
-        "j ( string.byte ( '\\233', 1 ) ), j ( string.byte ( '', 1 ) )",
-        "j ( string.rep ( 'ab', 3 ) ), j ( string.rep ( 'x', 0 ) ), j ( string.rep ( 'x', -1 ) ), j ( string.len ( 'abc\\0d' ) ), "
-        "j ( string.char ( 72, 105 ) )",
-        "j ( ( function ( ) local r = '' for k, v in string.gfind ( 'a=1, b=2', '(%w+)=(%w+)' ) do r = r .. k .. v end "
-        "return r end ) ( ) ), j ( type ( string.dump ( function ( ) end ) ) )",
-        "j ( pcall ( string.rep ) ), j ( pcall ( string.sub ) )",
-    };
-    for (const std::string& expression : expressions) {
-        std::string expected;
-        ASSERT_TRUE(RunToolText("lua5.1 -e \"" + std::string(join) + "string.gfind = string.gfind or string.gmatch "
-                                "print ( " + expression + " )\" | sed 's/\\t/|/g'",
-                                expected))
-            << expression;
-        const std::string trace = Run(std::string(join) + "local r = { " + expression + " } trace = '' "
-                                      "for i, v in ipairs ( r ) do trace = trace .. ( i > 1 and '|' or '' ) .. v end");
-        EXPECT_EQ(trace, expected) << expression;
-    }
+// The hidden rows are Lua 5.0's: the probe's calls give, line for line, what the reference Lua 5.0
+// interpreter printed for them (tests/data/lua50/stringlib).
+TEST_F(AIScriptAPI_StringTest, HiddenRowsAreLua50s) {
+    const std::string folder = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/stringlib/";
+    const std::string probe = TemporaryFolder::ReadFile(folder + "probe.lua");
+    const std::vector<std::string> expected = TemporaryFolder::ReadLines(folder + "probe.expected");
+    ASSERT_FALSE(probe.empty());
+    ASSERT_FALSE(expected.empty());
+    const std::string trace = Run("trace = '' function report ( line ) trace = trace .. line .. '\\n' end\n" + probe);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = 0; (end = trace.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(trace.substr(at, end - at));
+    ASSERT_EQ(lines.size(), expected.size()) << trace;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
 }
 
 }  // namespace
