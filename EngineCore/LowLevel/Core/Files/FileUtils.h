@@ -43,6 +43,7 @@ public:
     static bool FileExists(const String& path);
     static bool GetFileSize(const String& path, u32& size);
     static bool ComputeFileCrc32(const String& path, u32& crc);
+    // Removes a file (or a link); a folder is left as it is, with a warning, and gives false.
     static bool DeleteFile(const String& path);
     static bool DeleteFile(Pool pool, const String& path);
     static bool CopyFile(const String& from, const String& to, bool overwrite);

@@ -16,9 +16,11 @@
 
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::LogRecorder;
 using Velmora::Test::TemporaryFolder;
 
 namespace {
@@ -90,6 +92,28 @@ TEST(FileUtils, FilesSizesAndCrc) {
     EXPECT_TRUE(FileUtils::DeleteFile(path));
     EXPECT_FALSE(FileUtils::DeleteFile(path));
     EXPECT_FALSE(FileUtils::CopyFile(empty, path, true));
+}
+
+// Files and links go; a folder, even an empty one, stays and is reported.
+TEST(FileUtils, DeleteFileRemovesFilesOnly) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(FileUtils::CreateDirectory(String((folder / "empty").c_str())));
+    ASSERT_EQ(symlink((folder / "empty").c_str(), (folder / "link").c_str()), 0);
+    const String file(folder.WriteFile("file", "x").c_str());
+    LogRecorder log;
+    EXPECT_FALSE(FileUtils::DeleteFile(String((folder / "empty").c_str())));
+    EXPECT_FALSE(FileUtils::DeleteFile(FileUtils::kPoolPlayerSaves, String((folder / "empty").c_str())));
+    EXPECT_TRUE(FileUtils::DirectoryExists(String((folder / "empty").c_str())));
+    const std::string warning = "3:Could not delete file '" + (folder / "empty") + "': it is a folder";
+    EXPECT_EQ(log.Get(), (std::vector<std::string>{warning, warning}));
+
+    log.Clear();
+    EXPECT_TRUE(FileUtils::DeleteFile(String((folder / "link").c_str())));  // the link, not its folder
+    EXPECT_TRUE(FileUtils::DirectoryExists(String((folder / "empty").c_str())));
+    EXPECT_TRUE(FileUtils::DeleteFile(FileUtils::kPoolPlayerSaves, file));
+    EXPECT_FALSE(FileUtils::FileExists(file));
+    EXPECT_FALSE(FileUtils::DeleteFile(file));
+    EXPECT_TRUE(log.Get().empty());
 }
 
 TEST(FileUtils, WritabilityAndSafeWrites) {
