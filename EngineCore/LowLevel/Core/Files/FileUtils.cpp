@@ -131,7 +131,15 @@ bool FileUtils::ComputeFileCrc32(const String& path, u32& crc) {
     return complete;
 }
 
-bool FileUtils::DeleteFile(const String& path) { return !path.IsEmpty() && std::remove(path.GetText()) == 0; }
+bool FileUtils::DeleteFile(const String& path) {
+    if (path.IsEmpty()) return false;
+    if (unlink(path.GetText()) == 0) return true;
+    struct stat info;
+    if (lstat(path.GetText(), &info) == 0 && S_ISDIR(info.st_mode))
+        Log::WarningF(Log::kCategoryLoadSave, "Could not delete file '%s': it is a folder", path.GetText());
+    return false;
+}
+
 bool FileUtils::DeleteFile(Pool, const String& path) { return DeleteFile(path); }
 bool FileUtils::CopyFile(const String&, const String&, bool) { return false; }
 

@@ -43,6 +43,7 @@ public:
     static bool FileExists(const String& path);
     static bool GetFileSize(const String& path, u32& size);
     static bool ComputeFileCrc32(const String& path, u32& crc);
+    // Removes a file (or a link); a folder is left as it is, with a warning, and gives false.
     static bool DeleteFile(const String& path);
     static bool DeleteFile(Pool pool, const String& path);
     static bool CopyFile(const String& from, const String& to, bool overwrite);
@@ -53,12 +54,13 @@ public:
     static bool CanWriteFile(const String& path);
     // Writes size bytes to a temporary file beside path and renames it over path once every byte
     // is on disk, so that a failed write leaves the previous file as it was. The temporary file's
-    // name tells which process wrote it; those of earlier saves to path whose process no longer
-    // runs are removed first.
+    // name tells which process wrote it and stays within the folder's name limit (a long target
+    // name is cut in it). The first save of the process into a folder removes the temporary files
+    // there whose process no longer runs.
     static bool WriteFileSafely(const String& path, const void* data, u32 size);
-    // Removes the temporary files that saves to path left beside it when their process was killed
-    // or crashed, never one of a running process; returns how many were removed.
-    static u32 RemoveStaleTemporaryFiles(const String& path);
+    // Removes the temporary files that saves into the folder left when their process was killed or
+    // crashed, never one of a running process; returns how many were removed.
+    static u32 RemoveStaleTemporaryFiles(const String& folder);
     static bool SaveFileBuffer(Pool pool, const String& path, const Buffer& buffer);
     static bool LoadFileBuffer(Pool pool, const String& path, Buffer& buffer);
 

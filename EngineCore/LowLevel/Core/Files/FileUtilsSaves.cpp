@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "EngineCore/LowLevel/Core/System/Log.h"
+#include "EngineCore/LowLevel/Core/Threads/Thread.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -23,7 +27,8 @@ namespace {
 // A save writes "<target>.tmp-<boot>-<pid>-<start>-XXXXXX" (the last six characters are
 // mkstemp's): the first 8 hex digits of the kernel's boot id, the writer's process id and its
 // start time in clock ticks since boot. A process id reused by another process comes with
-// another start time, and one of an earlier boot with another boot marker.
+// another start time, and one of an earlier boot with another boot marker. The target's name is
+// cut, at a character's start, when the whole would pass the longest name the folder allows.
 const char kTemporaryMarker[] = ".tmp-";
 constexpr u32 kBootMarkerLength = 8;
 constexpr u32 kUniqueSuffixLength = 6;
@@ -87,7 +92,7 @@ bool ReadNumber(const char*& text, char terminator, unsigned long long& value) {
     return true;
 }
 
-// The writer named by what follows "<target>.tmp-" in a temporary file's name.
+// The writer named by what follows the marker in a temporary file's name.
 bool ParseWriter(const char* text, Writer& writer) {
     for (u32 i = 0; i < kBootMarkerLength; ++i) {
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
@@ -115,37 +120,38 @@ bool IsWriterGone(const Writer& writer, const char* boot) {
     return start != writer.iStart || state == 'Z' || state == 'X';
 }
 
-// Splits a path into its folder ("." when it has none) and its last component.
-void SplitPath(const String& path, String& folder, String& name) {
+// Splits a path into its folder ("." when it has none) and the offset of its last component.
+u32 SplitPath(const String& path, String& folder) {
     const char* text = path.GetText();
     const char* slash = std::strrchr(text, '/');
     if (!slash) {
         folder = ".";
-        name = path;
-        return;
+        return 0;
     }
     folder.Empty();
     folder.AddData(slash == text ? 1 : static_cast<u32>(slash - text), text);
-    name = slash + 1;
+    return static_cast<u32>(slash + 1 - text);
 }
 
-}  // namespace
+// The writer of a folder entry that is a save's temporary file: what follows the entry's last
+// marker (the characters mkstemp adds hold no '.').
+bool ParseTemporaryName(const char* name, Writer& writer) {
+    const char* marker = nullptr;
+    for (const char* found = std::strstr(name, kTemporaryMarker); found;
+         found = std::strstr(found + 1, kTemporaryMarker))
+        marker = found;
+    return marker && ParseWriter(marker + sizeof(kTemporaryMarker) - 1, writer);
+}
 
-u32 FileUtils::RemoveStaleTemporaryFiles(const String& path) {
-    if (path.IsEmpty()) return 0;
-    char boot[kBootMarkerLength + 1];
-    if (!ReadBootMarker(boot)) return 0;
-    String folder, prefix;
-    SplitPath(path, folder, prefix);
-    if (prefix.IsEmpty()) return 0;
-    prefix += kTemporaryMarker;
+// Removes the folder's temporary files whose writer is gone, counting them; false when the folder
+// cannot be listed.
+bool RemoveStaleTemporaryFilesIn(const String& folder, const char* boot, u32& removed) {
+    removed = 0;
     DIR* directory = opendir(folder.GetText());
-    if (!directory) return 0;
-    u32 removed = 0;
+    if (!directory) return false;
     while (const dirent* item = readdir(directory)) {
-        if (std::strncmp(item->d_name, prefix.GetText(), prefix.GetCharCount()) != 0) continue;
         Writer writer;
-        if (!ParseWriter(item->d_name + prefix.GetCharCount(), writer) || !IsWriterGone(writer, boot)) continue;
+        if (!ParseTemporaryName(item->d_name, writer) || !IsWriterGone(writer, boot)) continue;
         String stale = folder;
         stale += "/";
         stale += item->d_name;
@@ -156,19 +162,76 @@ u32 FileUtils::RemoveStaleTemporaryFiles(const String& path) {
         }
     }
     closedir(directory);
+    return true;
+}
+
+// The folders this process has saved into, as their paths were written. Each is listed for stale
+// temporary files once, at the first save into it: those that matter were left by runs that ended
+// before, and a save of this run removes its own temporary file when it fails. The lock is taken
+// because the file manager's worker saves too.
+Thread::Mutex gCleanedFoldersLock;
+
+std::unordered_set<std::string>& GetCleanedFolders() {
+    static std::unordered_set<std::string> folders;
+    return folders;
+}
+
+void RemoveStaleTemporaryFilesOnce(const String& folder, const char* boot) {
+    const std::string key(folder.GetText());
+    {
+        Thread::ScopedLock lock(gCleanedFoldersLock);
+        if (GetCleanedFolders().count(key) != 0) return;
+    }
+    u32 removed;
+    if (!RemoveStaleTemporaryFilesIn(folder, boot, removed)) return;
+    Thread::ScopedLock lock(gCleanedFoldersLock);
+    GetCleanedFolders().insert(key);
+}
+
+// The longest file name the folder allows.
+long NameLimit(const String& folder) {
+    const long limit = pathconf(folder.GetText(), _PC_NAME_MAX);
+    return limit > 0 ? limit : NAME_MAX;
+}
+
+// How many bytes of the name to keep before a suffix so that both fit the limit; a cut never
+// splits a UTF-8 character.
+u32 KeptNameLength(const char* name, u32 length, long limit, u32 suffixLength) {
+    const long room = limit - static_cast<long>(suffixLength);
+    if (static_cast<long>(length) <= room) return length;
+    u32 kept = room > 0 ? static_cast<u32>(room) : 0;
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+    return kept;
+}
+
+}  // namespace
+
+u32 FileUtils::RemoveStaleTemporaryFiles(const String& folder) {
+    char boot[kBootMarkerLength + 1];
+    u32 removed = 0;
+    if (!folder.IsEmpty() && ReadBootMarker(boot)) RemoveStaleTemporaryFilesIn(folder, boot, removed);
     return removed;
 }
 
 bool FileUtils::WriteFileSafely(const String& path, const void* data, u32 size) {
     if (path.IsEmpty() || (size > 0 && !data)) return false;
-    RemoveStaleTemporaryFiles(path);
-    char name[4096];
+    String folder;
+    const u32 nameStart = SplitPath(path, folder);
+    char suffix[96];
     Writer self;
+    const bool described = DescribeSelf(self);
+    if (described) RemoveStaleTemporaryFilesOnce(folder, self.aBoot);
+    const int suffixLength =
+        described ? std::snprintf(suffix, sizeof(suffix), "%s%s-%ld-%llu-XXXXXX", kTemporaryMarker, self.aBoot,
+                                  self.iPid, self.iStart)
+                  : std::snprintf(suffix, sizeof(suffix), "%sXXXXXX", kTemporaryMarker);
+    if (suffixLength < 0 || static_cast<size_t>(suffixLength) >= sizeof(suffix)) return false;
+    const char* target = path.GetText() + nameStart;
+    const u32 kept = KeptNameLength(target, static_cast<u32>(std::strlen(target)), NameLimit(folder),
+                                    static_cast<u32>(suffixLength));
+    char name[4096];
     const int length =
-        DescribeSelf(self)
-            ? std::snprintf(name, sizeof(name), "%s%s%s-%ld-%llu-XXXXXX", path.GetText(), kTemporaryMarker, self.aBoot,
-                            self.iPid, self.iStart)
-            : std::snprintf(name, sizeof(name), "%s%sXXXXXX", path.GetText(), kTemporaryMarker);
+        std::snprintf(name, sizeof(name), "%.*s%s", static_cast<int>(nameStart + kept), path.GetText(), suffix);
     if (length < 0 || static_cast<size_t>(length) >= sizeof(name)) return false;
     bool written = false;
     const int descriptor = mkstemp(name);

@@ -16,9 +16,11 @@
 
 #include "EngineCore/LowLevel/Core/Files/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace Velmora::EngineCore;
+using Velmora::Test::LogRecorder;
 using Velmora::Test::TemporaryFolder;
 
 namespace {
@@ -90,6 +92,28 @@ TEST(FileUtils, FilesSizesAndCrc) {
     EXPECT_TRUE(FileUtils::DeleteFile(path));
     EXPECT_FALSE(FileUtils::DeleteFile(path));
     EXPECT_FALSE(FileUtils::CopyFile(empty, path, true));
+}
+
+// Files and links go; a folder, even an empty one, stays and is reported.
+TEST(FileUtils, DeleteFileRemovesFilesOnly) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(FileUtils::CreateDirectory(String((folder / "empty").c_str())));
+    ASSERT_EQ(symlink((folder / "empty").c_str(), (folder / "link").c_str()), 0);
+    const String file(folder.WriteFile("file", "x").c_str());
+    LogRecorder log;
+    EXPECT_FALSE(FileUtils::DeleteFile(String((folder / "empty").c_str())));
+    EXPECT_FALSE(FileUtils::DeleteFile(FileUtils::kPoolPlayerSaves, String((folder / "empty").c_str())));
+    EXPECT_TRUE(FileUtils::DirectoryExists(String((folder / "empty").c_str())));
+    const std::string warning = "3:Could not delete file '" + (folder / "empty") + "': it is a folder";
+    EXPECT_EQ(log.Get(), (std::vector<std::string>{warning, warning}));
+
+    log.Clear();
+    EXPECT_TRUE(FileUtils::DeleteFile(String((folder / "link").c_str())));  // the link, not its folder
+    EXPECT_TRUE(FileUtils::DirectoryExists(String((folder / "empty").c_str())));
+    EXPECT_TRUE(FileUtils::DeleteFile(FileUtils::kPoolPlayerSaves, file));
+    EXPECT_FALSE(FileUtils::FileExists(file));
+    EXPECT_FALSE(FileUtils::DeleteFile(file));
+    EXPECT_TRUE(log.Get().empty());
 }
 
 TEST(FileUtils, WritabilityAndSafeWrites) {
@@ -237,11 +261,20 @@ std::string WriterMarker(pid_t pid) {
     return boot.substr(0, 8) + "-" + std::to_string(pid) + "-" + field;
 }
 
-// A save killed while it writes leaves its temporary file; the next save to the same target
-// removes it, and the target always holds a whole save.
-TEST(FileUtils, SavesKilledMidWriteAreCleanedUpByTheNextSave) {
+// The marker of a process of this boot that has ended: "<boot>-<pid>-12345".
+std::string DeadWriterMarker() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WriterMarker(getpid()).substr(0, 8) + "-" + std::to_string(child) + "-12345";
+}
+
+// Saves a large file into a folder from a child process killed as soon as its temporary file
+// appears, then saves again from this process.
+void KillASaveMidWriteThenSaveAgain(const std::string& name) {
     TemporaryFolder folder;
-    const std::string target = folder.WriteFile("save.dat", "old save");
+    const std::string target = folder.WriteFile(name, "old save");
     const std::string big(64u << 20, 'n');
     bool killed = false;
     for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
@@ -262,32 +295,75 @@ TEST(FileUtils, SavesKilledMidWriteAreCleanedUpByTheNextSave) {
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        if (!killed) {
-            ASSERT_TRUE(FileUtils::WriteFileSafely(String(target.c_str()), "old save", 8));
-        }
+        // The child finished first: put the old save back without a save of this process.
+        if (!killed) folder.WriteFile(name, "old save");
     }
     ASSERT_TRUE(killed);
     const std::vector<std::string> left = FolderEntries(folder.GetPath());
     ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[1].rfind("save.dat.tmp-", 0), 0u) << left[1];
+    const std::string& temporary = left[0] == name ? left[1] : left[0];
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_NE(temporary.find(".tmp-"), std::string::npos) << temporary;
+    EXPECT_EQ(name.compare(0, temporary.find(".tmp-"), temporary, 0, temporary.find(".tmp-")), 0) << temporary;
     EXPECT_EQ(TemporaryFolder::ReadFile(target), "old save");
 
     ASSERT_TRUE(FileUtils::WriteFileSafely(String(target.c_str()), "new save", 8));
-    EXPECT_EQ(FolderEntries(folder.GetPath()), std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(FolderEntries(folder.GetPath()), std::vector<std::string>{name});
     EXPECT_EQ(TemporaryFolder::ReadFile(target), "new save");
 }
 
+// Names up to the folder's limit save, new or over an old file, and leave nothing else behind;
+// the temporary file's name is cut to fit, never inside a UTF-8 character.
+TEST(FileUtils, SavesOfNamesUpToTheFolderLimit) {
+    std::string accented;
+    while (accented.size() < 254) accented += "\xC3\xA9";  // U+00E9, two bytes
+    accented += "e";
+    const std::string names[] = {std::string(200, 'a'), std::string(219, 'b'), std::string(250, 'c'),
+                                 std::string(255, 'd'), accented};
+    for (const std::string& name : names) {
+        TemporaryFolder folder;
+        const String path((folder / name).c_str());
+        ASSERT_TRUE(FileUtils::WriteFileSafely(path, "first", 5)) << name.size();
+        ASSERT_TRUE(FileUtils::WriteFileSafely(path, "second", 6)) << name.size();
+        EXPECT_EQ(TemporaryFolder::ReadFile(folder / name), "second");
+        EXPECT_EQ(FolderEntries(folder.GetPath()), std::vector<std::string>{name});
+    }
+    TemporaryFolder folder;
+    EXPECT_FALSE(FileUtils::WriteFileSafely(String((folder / std::string(256, 'e')).c_str()), "x", 1));
+    EXPECT_TRUE(FolderEntries(folder.GetPath()).empty());
+}
+
+// A save killed while it writes leaves its temporary file, within the name limit however long the
+// target's name; the next save into the folder removes it, and the target always holds a whole
+// save.
+TEST(FileUtils, SavesKilledMidWriteAreCleanedUpByTheNextSave) {
+    for (const std::string& name : {std::string("save.dat"), std::string(255, 's')}) {
+        SCOPED_TRACE(name.size());
+        KillASaveMidWriteThenSaveAgain(name);
+    }
+}
+
+// A save's first visit to a folder removes the temporary files that processes no longer running
+// left there, for any target, and keeps a running one's.
+TEST(FileUtils, ASaveRemovesStaleTemporaryFilesOfEarlierRuns) {
+    TemporaryFolder folder;
+    const std::string target = folder.WriteFile("slot1.sav", "old");
+    const std::string dead = DeadWriterMarker();
+    const std::string live = "slot1.sav.tmp-" + WriterMarker(getpid()) + "-LiVe01";
+    const std::string stale[] = {"slot1.sav.tmp-" + dead + "-a1B2c3", "slot2.sav.tmp-" + dead + "-d4E5f6",
+                                 std::string(210, 'x') + ".tmp-" + dead + "-g7H8i9"};  // a long name, cut
+    for (const std::string& name : stale) folder.WriteFile(name, "partial");
+    folder.WriteFile(live, "partial");
+    ASSERT_TRUE(FileUtils::WriteFileSafely(String(target.c_str()), "new", 3));
+    EXPECT_EQ(FolderEntries(folder.GetPath()), (std::vector<std::string>{"slot1.sav", live}));
+    EXPECT_EQ(TemporaryFolder::ReadFile(target), "new");
+}
+
 // Only the files of processes that no longer run go: the file of a running process stays, and so
-// do names that are not a save's temporary file of that target.
+// do names that are not a save's temporary file.
 TEST(FileUtils, StaleTemporaryFilesOfDeadProcessesOnly) {
     TemporaryFolder folder;
-    const std::string target = folder.WriteFile("slot1.sav", "save");
-    const pid_t dead = fork();
-    ASSERT_GE(dead, 0);
-    if (dead == 0) _exit(0);
-    int status = 0;
-    ASSERT_EQ(waitpid(dead, &status, 0), dead);
-
+    const std::string dead = DeadWriterMarker();
     const std::string self = WriterMarker(getpid());
     const std::string selfPid = "-" + std::to_string(getpid()) + "-";
     const std::string boot = self.substr(0, 8);
@@ -296,26 +372,28 @@ TEST(FileUtils, StaleTemporaryFilesOfDeadProcessesOnly) {
     std::string reused = self;
     reused.back() = reused.back() == '9' ? '8' : static_cast<char>(reused.back() + 1);
     const std::vector<std::string> removed = {
-        "slot1.sav.tmp-" + boot + "-" + std::to_string(dead) + "-12345-a1B2c3",  // its process ended
+        "slot1.sav.tmp-" + dead + "-a1B2c3",                                                    // its process ended
         "slot1.sav.tmp-" + otherBoot + selfPid + self.substr(self.rfind('-') + 1) + "-Zz9yX8",  // an earlier boot
         "slot1.sav.tmp-" + reused + "-q1w2e3",  // this process id, another process's start time
+        "slot2.sav.tmp-" + dead + "-a1B2c3",    // another target
+        "a.tmp-b.tmp-" + dead + "-a1B2c3",      // the marker twice
     };
     const std::vector<std::string> kept = {
-        "slot1.sav.tmp-" + self + "-LiVe01",  // a running process's save in progress
-        "slot1.sav.tmp-" + boot + "-" + std::to_string(dead) + "-12345-abc",  // not mkstemp's six characters
-        "slot1.sav.tmp-" + boot + "-0-12345-abcdef",                          // no process 0
+        "slot1.sav.tmp-" + self + "-LiVe01",   // a running process's save in progress
+        "slot1.sav.tmp-" + dead + "-abc",      // not mkstemp's six characters
+        "slot1.sav.tmp-" + boot + "-0-12345-abcdef",  // no process 0
         "slot1.sav.tmp-notours",
-        "slot2.sav.tmp-" + boot + "-" + std::to_string(dead) + "-12345-a1B2c3",  // another target
+        "slot1.sav",
     };
     for (const std::string& name : removed) folder.WriteFile(name, "partial");
     for (const std::string& name : kept) folder.WriteFile(name, "partial");
 
-    EXPECT_EQ(FileUtils::RemoveStaleTemporaryFiles(String(target.c_str())), removed.size());
+    EXPECT_EQ(FileUtils::RemoveStaleTemporaryFiles(String(folder.GetPath().c_str())), removed.size());
     std::vector<std::string> expected = kept;
-    expected.push_back("slot1.sav");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderEntries(folder.GetPath()), expected);
     EXPECT_EQ(FileUtils::RemoveStaleTemporaryFiles(String("")), 0u);
+    EXPECT_EQ(FileUtils::RemoveStaleTemporaryFiles(String((folder / "none").c_str())), 0u);
 }
 
 }  // namespace
