@@ -22,6 +22,9 @@
 #include "tests/Player/Linux/PlayerDemoSession.h"
 #include "tests/Player/Linux/PlayerTestEvents.h"
 #include "tests/data/DemoGame/DemoMenu.h"
+#include "tests/data/DemoGame/DemoProps.h"
+#include "tests/data/DemoGame/DemoStage.h"
+#include "tests/support/DemoSceneLighting.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ImageTestTools.h"
 #include "tests/support/LogRecorder.h"
@@ -34,6 +37,8 @@ using Velmora::Test::MotionEvent;
 using Velmora::Test::PushEvent;
 using Velmora::Test::TextEvent;
 namespace DemoMenu = Velmora::Test::DemoMenu;
+namespace DemoProps = Velmora::Test::DemoProps;
+namespace DemoStage = Velmora::Test::DemoStage;
 
 namespace {
 
@@ -95,6 +100,16 @@ protected:
         }
         return pPanel->GetOpacity() == 255;
     }
+    // Until the game's clock has run for that long since the call; false when it never does.
+    bool AwaitGameSeconds(float seconds) {
+        const Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
+        const float end = game->GetTotalFrameTime() + seconds;
+        for (int i = 0; i < 60000 && game->GetTotalFrameTime() < end; ++i) {
+            if (!oLoop.Tick()) return false;
+            SDL_Delay(1);
+        }
+        return game->GetTotalFrameTime() >= end;
+    }
     // The events, then the frame runs on them: the lines "Menu" logged meanwhile, then forgotten.
     Lines Frame() {
         Ticks(2);
@@ -144,6 +159,14 @@ struct Picture {
         const size_t at = (static_cast<size_t>(p.y) * iWidth + static_cast<size_t>(p.x)) * 3u;
         return {aPixels[at], aPixels[at + 1], aPixels[at + 2]};
     }
+    // How many pixels right of the menu (the right half of the frame) are of a colour that is.
+    template <typename Is>
+    int CountRightOfTheMenu(Is is) const {
+        int count = 0;
+        for (unsigned y = 0; y < iHeight; ++y)
+            for (unsigned x = iWidth / 2; x < iWidth; ++x) count += is(At({static_cast<int>(x), static_cast<int>(y)}));
+        return count;
+    }
     // How many pixels right of the menu (the right half of the frame) differ from another picture's.
     int DifferingRightOfTheMenu(const Picture& other) const {
         int differing = 0;
@@ -167,6 +190,34 @@ bool IsOpaque(const std::string& path) {
     std::string opaque;
     return Velmora::Test::RunToolText("identify -format '%[opaque]' '" + path + "'", opaque) &&
            (opaque == "True" || opaque == "true");
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+Rgb Channels(GFXColor colour) {
+    const u32 c = colour.iRGBA;
+    return {static_cast<int>(c >> 24), static_cast<int>((c >> 16) & 0xFFu), static_cast<int>((c >> 8) & 0xFFu)};
+}
+
+// What the user sees of "Props" right of the menu: the props stand there on the scene's background,
+// the comet's trail near white, the sparks of the fountain and the storm in the particle system's
+// yellows and reds (their blue the system's 0x22), and the blocks' faces towards the view lit by the
+// sun as well as by the ambient light.
+void ExpectThePropsShown(const Picture& picture, const Scene& scene) {
+    const int half = kMenuWidth / 2 * kMenuHeight;
+    const Rgb background = Channels(scene.oBackgroundColor);
+    EXPECT_GT(picture.CountRightOfTheMenu([&](Rgb c) { return !Near(c, background, 0); }), half / 32);
+    EXPECT_GT(picture.CountRightOfTheMenu([](Rgb c) { return c.r >= 240 && c.g >= 240 && c.b >= 240; }), 50)
+        << "the trail";
+    EXPECT_GT(picture.CountRightOfTheMenu([](Rgb c) { return c.r >= 150 && c.r >= c.g && std::abs(c.b - 0x22) <= 4; }),
+              50)
+        << "the sparks";
+    // The faces towards the view: the sun shines down along (0, -0.866, -0.5).
+    const Rgb lit =
+        Channels(GFXColor(DemoSceneLit(DemoStage::BlockTexel(), DemoStage::MaterialAmbient(), DemoProps::SceneAmbient(),
+                                       DemoStage::MaterialDiffuse(), DemoProps::SunColor(), 0.5f)));
+    EXPECT_GT(picture.CountRightOfTheMenu([&](Rgb c) { return Near(c, lit, 6); }), 30) << "a sunlit block";
 }
 
 // render-frame's frame of a scene of the demo pack, at the menu's size.
@@ -326,7 +377,9 @@ TEST_F(PlayerDemoMenu, TheHundredthFrameShowsTheMenuBesideTheStage) {
 // hills shows its own baked maps and the block's shadow is soft, as in render-frame's picture).
 // Elsewhere the game's scripts and its simulation move things that render-frame leaves in place: the
 // walker walks, the boxes fall, while the floors and the ground, which cover most of the frame, stay
-// as drawn.
+// as drawn. On "Props" render-frame, which runs no game, draws the blocks as the scene holds them,
+// before their models change them, and neither sparks (its frames leave the emitters empty) nor the
+// comet's trail (its model turns it in a game only); the player shows them all.
 TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
     Start();
     EXPECT_EQ(Frame(), Lines{"made true, items 5"});
@@ -352,6 +405,8 @@ TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
         ASSERT_STREQ(user->GetScene()->GetName().GetText(), c.sScene);
         // The terrain reads one baked map a frame.
         Ticks(100);
+        // The comet turns with the game's clock, and its trail keeps two seconds of its way.
+        if (std::string(c.sScene) == DemoProps::SceneName()) ASSERT_TRUE(AwaitGameSeconds(2.5f));
         const std::string shot = oFolder / (std::string(c.sScene) + "-player.png");
         ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(shot.c_str()));
         EXPECT_TRUE(IsOpaque(shot));
@@ -363,6 +418,7 @@ TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
         if (c.eMatch == kEqual) EXPECT_EQ(player.DifferingRightOfTheMenu(drawn), 0);
         const int half = kMenuWidth / 2 * kMenuHeight;
         if (c.eMatch == kMostPixels) EXPECT_LT(player.DifferingRightOfTheMenu(drawn), half / 4);
+        if (std::string(c.sScene) == DemoProps::SceneName()) ExpectThePropsShown(player, *user->GetScene());
     }
 }
 

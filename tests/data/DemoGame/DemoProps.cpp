@@ -1,9 +1,9 @@
 // Writes the demo game's "Props" scene with the engine's own scene saver, the bell's sound bank with
 // the bank's saver, the files of the models "Mover", "Tailor", "Pyrotechnist", "Stormcaller",
 // "Herald", "Echo", "Cameraman", "Gaffer", "Bellringer", "Tripwire", "Runner", "Builder", "Dyer",
-// "Projectionist" and "Decorator" that its props run, with the test-side writer of the model format,
-// the particle system "Sparkler" with the particle file writer and the polygon trail "Streak" with
-// the trail file writer.
+// "Projectionist", "Decorator" and "Orbiter" that its props run, with the test-side writer of the
+// model format, the particle system "Sparkler" with the particle file writer and the polygon trail
+// "Streak" with the trail file writer.
 #include "tests/data/DemoGame/DemoProps.h"
 
 #include "EngineCore/HighLevel/Graphics/Materials/GFXMaterial.h"
@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Graphics/Meshes/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
+#include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrailInstance.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectLightAttributes.h"
@@ -36,6 +37,8 @@ namespace {
 
 using namespace EngineCore;
 
+using DemoScene::AddCamera;
+using DemoScene::AddDirectionalLight;
 using DemoScene::Fail;
 using DemoScene::RunsModel;
 using DemoScene::WriteBytes;
@@ -52,7 +55,7 @@ bool WriteStreak(const std::string& folder) {
     return WriteBytes(path, AsString(TrailFile(StreakSettings(), "")), "polygon trail", StreakTrailName());
 }
 
-// A shape at the place showing the Stage's block in its material, running the model.
+// A shown shape at the place showing the Stage's block in its material, running the model.
 bool AddBlockShape(Scene* scene, const Vector3& place, const char* model) {
     ResourceFactory* resources = Kernel::GetInstance()->GetResourceFactory();
     auto* mesh =
@@ -64,6 +67,7 @@ bool AddBlockShape(Scene* scene, const Vector3& place, const char* model) {
     const bool made = shape && shape->CreateMeshInstance(mesh);
     if (made) {
         shape->GetMeshInstance()->SetMaterial(0, material);
+        object->SetFlags(object->GetFlags() | Object::kFlagVisible);
         object->GetTransform().SetTranslation(place, kGlobalSpace);
     }
     if (mesh) mesh->Release();
@@ -74,7 +78,7 @@ bool AddBlockShape(Scene* scene, const Vector3& place, const char* model) {
 // "Coat": at (-10, 0, 0), running "Tailor".
 bool AddCoat(Scene* scene) { return AddBlockShape(scene, Vector3(-10.0f, 0.0f, 0.0f), TailorModelName()); }
 
-// "Fountain": an sfx object at (-10, 0, 10) turned like the base, whose one emitter plays "Sparkler"
+// "Fountain": a shown sfx object at (-10, 0, 10) turned like the base, whose one emitter plays "Sparkler"
 // from (0, 1, 0) in its own space; it runs "Pyrotechnist".
 bool AddFountain(Scene* scene) {
     auto* system = static_cast<GFXParticleSystem*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
@@ -84,6 +88,7 @@ bool AddFountain(Scene* scene) {
     GFXParticleSystemInstance* emitter = sfx ? sfx->CreateParticleEmitter(system) : nullptr;
     if (emitter) {
         emitter->SetPosition(Vector3(0.0f, 1.0f, 0.0f));
+        fountain->SetFlags(fountain->GetFlags() | Object::kFlagVisible);
         fountain->GetTransform().SetTranslation(Vector3(-10.0f, 0.0f, 10.0f), kGlobalSpace);
         fountain->GetTransform().SetRotation(Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f), kGlobalSpace);
     }
@@ -115,6 +120,25 @@ bool AddStorm(Scene* scene) {
     return made && RunsModel(storm, StormcallerModelName());
 }
 
+// "Comet": a shown sfx object placed as CometTranslation says, with one trail of "Streak" between
+// CometAnchor0 and CometAnchor1; it runs "Orbiter".
+bool AddComet(Scene* scene) {
+    auto* trail = static_cast<GFXPolygonTrail*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
+        Resource::kTypeTrail, String(StreakTrailName()), String(), false));
+    Object* comet = trail ? scene->CreateObject(Object::kTypeSfx) : nullptr;
+    auto* sfx = comet ? static_cast<ObjectSfxAttributes*>(comet->GetAttributes(Object::kTypeSfx)) : nullptr;
+    GFXPolygonTrailInstance* instance = sfx ? sfx->CreatePolygonTrail(trail) : nullptr;
+    if (instance) {
+        instance->SetAnchor0(CometAnchor0());
+        instance->SetAnchor1(CometAnchor1());
+        comet->SetFlags(comet->GetFlags() | Object::kFlagVisible);
+        comet->GetTransform().SetTranslation(CometTranslation(), kGlobalSpace);
+        comet->GetTransform().SetRotation(CometRotation(), kGlobalSpace);
+    }
+    if (trail) trail->Release();
+    return instance && RunsModel(comet, OrbiterModelName());
+}
+
 AimVariable Variable(const char* name, u32 type) {
     AimVariable variable;
     variable.sName = name;
@@ -124,7 +148,7 @@ AimVariable Variable(const char* name, u32 type) {
 
 // "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Cameraman", "Gaffer", "Bellringer", "Builder",
 // "Dyer", "Projectionist" and "Decorator": no variables, functions or states; their onInit does all
-// they show.
+// they show, as "Orbiter"'s onEnterFrame does.
 // "Herald" counts the calls its echo answers; "Echo" keeps what it heard and a name. "Tripwire"
 // and "Runner" answer the sensor events; the runner also steps in every frame.
 bool WriteModels(const std::string& folder) {
@@ -141,6 +165,8 @@ bool WriteModels(const std::string& folder) {
         {"onInit", 0}, {"onSensorCollisionBegin", 0}, {"onSensorCollision", 0}, {"onSensorCollisionEnd", 0}};
     AimModel runner = tripwire;
     runner.aHandlers.push_back({"onEnterFrame", 0});
+    AimModel orbiter;
+    orbiter.aHandlers = {{"onEnterFrame", 0}};
     return WriteModel(folder, MoverModelName(), mover) && WriteModel(folder, TailorModelName(), mover) &&
            WriteModel(folder, PyrotechnistModelName(), mover) && WriteModel(folder, StormcallerModelName(), mover) &&
            WriteModel(folder, "Herald", herald) && WriteModel(folder, "Echo", echo) &&
@@ -148,7 +174,7 @@ bool WriteModels(const std::string& folder) {
            WriteModel(folder, BellringerModelName(), mover) && WriteModel(folder, TripwireModelName(), tripwire) &&
            WriteModel(folder, RunnerModelName(), runner) && WriteModel(folder, BuilderModelName(), mover) &&
            WriteModel(folder, DyerModelName(), mover) && WriteModel(folder, ProjectionistModelName(), mover) &&
-           WriteModel(folder, DecoratorModelName(), mover);
+           WriteModel(folder, DecoratorModelName(), mover) && WriteModel(folder, OrbiterModelName(), orbiter);
 }
 
 // A prop under the base, placed in the base's frame.
@@ -224,16 +250,22 @@ bool WriteScene() {
     Object* runner = scene->CreateObject(0);
     if (runner) runner->GetTransform().SetTranslation(Vector3(RunnerStartX(), SensorsY(), 0.0f), kGlobalSpace);
     const bool senses = RunsModel(tripwire, TripwireModelName()) && RunsModel(runner, RunnerModelName());
-    // The "Anvil" below everything, where "Builder" makes its own mesh.
-    const bool builds = AddBlockShape(scene, Vector3(0.0f, -30.0f, 0.0f), BuilderModelName());
+    // The blocks in a row under the storm: the "Anvil", where "Builder" makes its own mesh.
+    const bool builds = AddBlockShape(scene, Vector3(-2.0f, BlocksY(), 0.0f), BuilderModelName());
     // The "Vat" beside it, whose subset "Dyer" tints, and the "Vase" on its other side, which
     // "Decorator" paints and draws curves on.
-    const bool dyes = AddBlockShape(scene, Vector3(10.0f, -30.0f, 0.0f), DyerModelName());
-    const bool decorates = AddBlockShape(scene, Vector3(-10.0f, -30.0f, 0.0f), DecoratorModelName());
+    const bool dyes = AddBlockShape(scene, Vector3(2.0f, BlocksY(), 0.0f), DyerModelName());
+    const bool decorates = AddBlockShape(scene, Vector3(-6.0f, BlocksY(), 0.0f), DecoratorModelName());
     // The "Booth" beyond, whose maps "Projectionist" swaps.
-    const bool projects = AddBlockShape(scene, Vector3(20.0f, -30.0f, 0.0f), ProjectionistModelName());
+    const bool projects = AddBlockShape(scene, Vector3(6.0f, BlocksY(), 0.0f), ProjectionistModelName());
+    const bool lamps = crate && AddLamp(scene);
+    // The comet, and last the user's view and the sun that lights the blocks for it.
+    const bool orbits = AddComet(scene);
+    scene->oAmbientColor = SceneAmbient();
+    const bool views = AddCamera(scene, ViewPosition(), ViewRotation(), kViewFar) &&
+                       AddDirectionalLight(scene, Vector3(0.0f, 0.0f, 0.0f), SunRotation(), SunColor());
     const bool written = runs && heralds && films && rings && senses && builds && dyes && decorates && projects &&
-                         crate && AddLamp(scene) && scene->Save(String());
+                         lamps && orbits && views && scene->Save(String());
     scene->Release();
     return written || Fail("scene", SceneName());
 }

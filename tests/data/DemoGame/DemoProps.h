@@ -9,13 +9,15 @@
 // "Gaffer" and one sub-object, the projector "Beam". The "Bell", a group with one child, carries a
 // sound bank and the model "Bellringer". Two plain objects apart at y = 30 carry sensors their
 // models give them: the "Tripwire" at (0, 30, 0), and the "Runner" at (-5.8, 30, 0), which runs
-// across it along +X. The "Anvil", a shape showing the Stage's block at (0, -30, 0), carries the
-// model "Builder", which gives it a mesh of its own. The "Vat", a shape showing the Stage's block
-// at (10, -30, 0), carries the model "Dyer", which tints its subset over the shared material; the
-// "Vase", the block again at (-10, -30, 0), the model "Decorator", which paints its vertex colours
-// and draws curves; the "Booth", the same at (20, -30, 0), the model "Projectionist", which lays
-// maps over it. DemoProps.cpp writes the scene, the bank, the models' files, the particle system's
-// and the trail's.
+// across it along +X. In a row under the storm (BlocksY) stand four shapes showing the Stage's
+// block: the "Anvil", whose model "Builder" gives it a mesh of its own; the "Vat", whose model "Dyer"
+// tints its subset over the shared material; the "Vase", whose model "Decorator" paints its vertex
+// colours and draws curves; the "Booth", whose model "Projectionist" lays maps over it. The "Comet",
+// an sfx object with a trail of "Streak" whose anchors stand off its axis, carries the model
+// "Orbiter", which turns it with the game's clock, so that its trail sweeps round. A user who enters
+// the scene sees it through the "View", the scene's active camera, which frames the fountain, the
+// storm, the comet and the blocks, lit by the "Sun", a dynamic directional light. DemoProps.cpp
+// writes the scene, the bank, the models' files, the particle system's and the trail's.
 #pragma once
 
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystem.h"
 #include "EngineCore/HighLevel/Graphics/Trails/GFXPolygonTrail.h"
+#include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Math/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Math/Vector.h"
 
@@ -96,6 +99,10 @@ inline const char* PyrotechnistModelName() { return "Pyrotechnist"; }
 // Its pieces of code (tests/data/lua50/sfx1).
 inline std::vector<std::string> PyrotechnistCodes() { return {"Handler_onInit"}; }
 
+inline const char* OrbiterModelName() { return "Orbiter"; }
+// Its pieces of code (tests/data/lua50/orbit).
+inline std::vector<std::string> OrbiterCodes() { return {"Handler_onEnterFrame"}; }
+
 inline const char* StormcallerModelName() { return "Stormcaller"; }
 // Its pieces of code (tests/data/lua50/sfx2).
 inline std::vector<std::string> StormcallerCodes() { return {"Handler_onInit"}; }
@@ -106,10 +113,36 @@ inline EngineCore::Vector3 StormTranslation() { return EngineCore::Vector3(0.0f,
 inline EngineCore::Quaternion StormRotation() { return EngineCore::Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f); }
 inline float StormScale() { return 2.0f; }
 
-// The polygon trail "Streak" of the Storm (Resources/Trails/Streak.tra, written with the tests'
-// trail file writer): it starts on its own, samples its anchors every twentieth of a second into
-// at most 64 segments that live 2 s, opaque white and as wide as its anchors are apart from end to
-// end (an end spacing of 1), without texture.
+// The four blocks in a row under the storm at y = BlocksY, 4 apart along X: the "Vase" at x = -6,
+// the "Anvil" at -2, the "Vat" at 2 and the "Booth" at 6.
+inline float BlocksY() { return -12.0f; }
+
+// The "Comet": an sfx object at CometTranslation, its Y axis tipped towards the view by an eighth
+// of a turn about X, whose one trail of "Streak" runs between anchors CometAnchor0 and CometAnchor1
+// in its space, along its Y axis and CometRadius off it.
+inline EngineCore::Vector3 CometTranslation() { return EngineCore::Vector3(6.0f, 1.0f, 4.0f); }
+inline EngineCore::Quaternion CometRotation() { return EngineCore::Quaternion(0.38268343f, 0.0f, 0.0f, 0.92387953f); }
+constexpr float kCometRadius = 3.0f;
+inline EngineCore::Vector3 CometAnchor0() { return EngineCore::Vector3(kCometRadius, -0.75f, 0.0f); }
+inline EngineCore::Vector3 CometAnchor1() { return EngineCore::Vector3(kCometRadius, 0.75f, 0.0f); }
+
+// The "View", the camera the user sees the scene through: in front of the props, above them and
+// left of them, so that they stand in the right half of the frame, beside the menu that covers
+// its left half; pitched down by 10 degrees, seeing up to ViewFar.
+inline EngineCore::Vector3 ViewPosition() { return EngineCore::Vector3(-11.5f, 4.5f, 50.0f); }
+inline EngineCore::Quaternion ViewRotation() { return EngineCore::Quaternion(0.08715574f, 0.0f, 0.0f, 0.9961947f); }
+constexpr float kViewFar = 200.0f;
+
+// The "Sun": a white dynamic directional light shining down and away from the view, and the
+// scene's ambient light.
+inline EngineCore::Quaternion SunRotation() { return EngineCore::Quaternion(0.5f, 0.0f, 0.0f, 0.8660254f); }
+inline EngineCore::GFXColor SunColor() { return EngineCore::GFXColor(0xFFFFFFFFu); }
+inline EngineCore::GFXColor SceneAmbient() { return EngineCore::GFXColor(0x606060FFu); }
+
+// The polygon trail "Streak" of the Storm and of the Comet (Resources/Trails/Streak.tra, written
+// with the tests' trail file writer): it starts on its own, samples its anchors every twentieth of a
+// second into at most 64 segments that live 2 s, opaque white and as wide as its anchors are apart
+// from end to end (an end spacing of 1), without texture.
 inline const char* StreakTrailName() { return "Streak"; }
 inline EngineCore::GFXPolygonTrail::Settings StreakSettings() {
     EngineCore::GFXPolygonTrail::Settings s;
@@ -147,9 +180,9 @@ inline EngineCore::GFXParticleSystem::Settings SparklerSettings() {
 // Writes Scenes/Props.scn, Resources/Particles/Sparkler.par, Resources/Trails/Streak.tra,
 // Resources/SoundBanks/Bells.snb and Resources/AIModels/Mover.aim, Tailor.aim, Pyrotechnist.aim,
 // Stormcaller.aim, Herald.aim, Echo.aim, Cameraman.aim, Gaffer.aim, Bellringer.aim, Tripwire.aim,
-// Runner.aim, Builder.aim, Dyer.aim, Projectionist.aim and Decorator.aim into the game folder (where
-// the Stage's block is already written) through a kernel of its own; false, after a message, when a
-// file cannot be made.
+// Runner.aim, Builder.aim, Dyer.aim, Projectionist.aim, Decorator.aim and Orbiter.aim into the game
+// folder (where the Stage's block is already written) through a kernel of its own; false, after a
+// message, when a file cannot be made.
 bool Write(const std::string& gameFolder);
 
 }  // namespace DemoProps

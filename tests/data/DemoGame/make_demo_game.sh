@@ -5,7 +5,7 @@
 # compiled chunks of "Hero", "Director", "Mover", "Tailor", "Pyrotechnist", "Stormcaller", "Herald",
 # "Echo", "Listener", "Stagehand", "Cameraman", "Gaffer", "Puppeteer", "Choreographer", "Walker",
 # "Bellringer", "Tripwire", "Runner", "Pitcher", "Rigger", "Mason", "Builder", "Dyer",
-# "Projectionist", "Decorator" and "Menu" copied from the Lua 5.0 test data; ImageMagick turns the
+# "Projectionist", "Decorator", "Orbiter" and "Menu" copied from the Lua 5.0 test data; ImageMagick turns the
 # hills' baked node maps, TGA files MakeDemoGame wrote, into DDS files.
 # Usage: make_demo_game.sh PATH_TO_MakeDemoGame
 set -euo pipefail
@@ -53,5 +53,6 @@ cp "$here"/../lua50/mesh/Builder_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape3/Dyer_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape4/Projectionist_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/shape5/Decorator_*.lub "$game/Resources/Scripts/"
+cp "$here"/../lua50/orbit/Orbiter_*.lub "$game/Resources/Scripts/"
 cp "$here"/../lua50/menu/Menu_*.lub "$game/Resources/Scripts/"
 echo "demo game written to $game"

@@ -64,6 +64,7 @@ const std::string kMesh = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/mesh/";
 const std::string kShape3 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape3/";
 const std::string kShape4 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape4/";
 const std::string kShape5 = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/shape5/";
+const std::string kOrbit = std::string(VELMORA_TEST_DATA_DIR) + "/lua50/orbit/";
 const std::string kScripts = std::string(VELMORA_TEST_DATA_DIR) + "/DemoGame/Game/Resources/Scripts/";
 
 TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
@@ -95,6 +96,8 @@ TEST(DemoPropsFolder, HoldsTheModelsRealChunks) {
         chunks.emplace_back(kShape4, std::string(Props::ProjectionistModelName()) + "_" + code);
     for (const std::string& code : Props::DecoratorCodes())
         chunks.emplace_back(kShape5, std::string(Props::DecoratorModelName()) + "_" + code);
+    for (const std::string& code : Props::OrbiterCodes())
+        chunks.emplace_back(kOrbit, std::string(Props::OrbiterModelName()) + "_" + code);
     for (const auto& [folder, name] : chunks) {
         const std::string chunk = TemporaryFolder::ReadFile(folder + name + ".lub");
         EXPECT_FALSE(chunk.empty()) << name;

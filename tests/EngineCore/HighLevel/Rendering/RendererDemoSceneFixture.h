@@ -24,6 +24,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GL/GLDriver.h"
 #include "tests/support/DemoPack.h"
+#include "tests/support/DemoSceneLighting.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/GLBindingsCheck.h"
 #include "tests/support/KernelTestFixture.h"
@@ -138,20 +139,6 @@ private:
 };
 
 using RendererDemoSceneFixture = RendererDemoSceneFixtureOn<KernelTestFixture>;
-
-// Lit colour of a texel: twice the texel times the material's ambient colour under the scene's
-// ambient light, plus its diffuse colour under the light at the given incidence (cosine).
-inline u32 DemoSceneLit(GFXColor texel, GFXColor ambient, GFXColor sceneAmbient, GFXColor diffuse, GFXColor light,
-                        float incidence) {
-    u32 rgba = 0xFF;
-    for (u32 shift = 8; shift <= 24; shift += 8) {
-        const auto c = [shift](GFXColor color) { return float((color.iRGBA >> shift) & 0xFF) / 255.0f; };
-        const float lighting = c(ambient) * c(sceneAmbient) + c(diffuse) * c(light) * incidence;
-        const float value = std::min(255.0f, std::round(c(texel) * 2.0f * lighting * 255.0f));
-        rgba |= u32(value) << shift;
-    }
-    return rgba;
-}
 
 inline ::testing::AssertionResult DemoSceneColorsNear(u32 actual, u32 expected) {
     for (u32 shift = 8; shift <= 24; shift += 8) {

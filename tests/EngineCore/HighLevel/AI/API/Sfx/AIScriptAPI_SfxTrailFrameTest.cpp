@@ -42,11 +42,15 @@ protected:
         LoadScene(Props::SceneName());
         Expose(AIScriptAPI_Sfx::oInstance);
         Expose(AIScriptAPI_Object::oInstance);
-        // The storm is the object with a trail; every emitter stops, so that no particle covers it.
+        // The storm is the object with a trail and emitters; every emitter stops, so that no particle
+        // covers it, and so does every other trail (the comet's).
         for (u32 i = 0; i < pScene->GetObjectCount(); ++i) {
             Object* object = pScene->GetObjectAt(i);
             AIScriptAPISfx::StopAllParticleEmitters(object);
-            if (AIScriptAPISfx::GetTrailCount(object) == 1) StormSlot() = object;
+            if (AIScriptAPISfx::GetTrailCount(object) == 1 && AIScriptAPISfx::GetParticleEmitterCount(object) != 0)
+                StormSlot() = object;
+            else
+                AIScriptAPISfx::StopAllTrails(object);
         }
         ASSERT_NE(StormSlot(), nullptr);
         SetGlobalFunction("storm", PushStorm);
