@@ -139,7 +139,9 @@ TEST(GFXSpecialProgramTexts, TheRectangleVariantsThatExist) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 5, ", RECT;");
     u8 needs = 0;
-    EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(65536 + 99, &needs), text);
+    const char* variant = GFXSpecialProgramTexts::GetFragmentText(65536 + 99, &needs);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant, text);
     EXPECT_EQ(needs, GFXSpecialProgramTexts::kNeedsRectangleTextures);
 }
 
