@@ -145,6 +145,20 @@ protected:
             threshold = std::max(threshold, camera->ComputeScreenSize(Tree().GetNodeAt(child).oBoundingBox));
         Tree().SetScreenSizeThreshold(threshold);
     }
+    // How many of the root's four children hold their albedo texture.
+    u32 ChildrenWithAlbedo() const {
+        u32 count = 0;
+        for (u32 child = 1; child <= 4; ++child) count += TextureOf(child, kAlbedo) ? 1 : 0;
+        return count;
+    }
+    // Runs frames until the four children hold their albedo textures, or for a minute.
+    void RunFramesUntilTheChildrenHaveTheirAlbedo() {
+        for (const auto end = Deadline(); std::chrono::steady_clock::now() < end && ChildrenWithAlbedo() < 4;) {
+            Tree().Update(Viewers());
+            Files().Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     GFXTexture* TextureOf(u32 node, u32 map) const { return pTerrain->GetChunkTree().GetNodeAt(node).aTextures[map]; }
     u32 Flags(u32 node) const { return pTerrain->GetChunkTree().GetNodeAt(node).iFlags; }
 
@@ -345,16 +359,7 @@ TEST_F(TerrainNodeTexturesTest, MapNamesOfAnyCharactersAreDrawnFromThePack) {
     ASSERT_NE(StartGameAtQuality4(), nullptr);
     for (u32 child = 1; child <= 4; ++child) Tree().SetNodeAlbedoMapNameAt(child, String(kAnyCharacterNames[child - 1]));
     LookAtTheRootsChildren();
-    auto loaded = [&] {
-        u32 count = 0;
-        for (u32 child = 1; child <= 4; ++child) count += TextureOf(child, kAlbedo) ? 1 : 0;
-        return count;
-    };
-    for (const auto end = Deadline(); std::chrono::steady_clock::now() < end && loaded() < 4;) {
-        Tree().Update(Viewers());
-        Files().Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    RunFramesUntilTheChildrenHaveTheirAlbedo();
     Tree().Update(Viewers());
     ASSERT_EQ(Tree().GetActiveNodeCount(), 4u);
     for (u32 e = 0; e < 4; ++e) {
@@ -600,29 +605,20 @@ TEST_F(TerrainNodeTexturesTest, QualityDownUnloadsAtOnceAndBackUpReloadsOnePerFr
     const char* names[] = {"red", "blue", "green", "red"};
     for (u32 child = 1; child <= 4; ++child) Tree().SetNodeAlbedoMapNameAt(child, String(names[child - 1]));
     LookAtTheRootsChildren();
-    auto loaded = [&] {
-        u32 count = 0;
-        for (u32 child = 1; child <= 4; ++child) count += TextureOf(child, kAlbedo) ? 1 : 0;
-        return count;
-    };
-    for (const auto end = Deadline(); std::chrono::steady_clock::now() < end && loaded() < 4;) {
-        Tree().Update(Viewers());
-        Files().Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(loaded(), 4u);
+    RunFramesUntilTheChildrenHaveTheirAlbedo();
+    ASSERT_EQ(ChildrenWithAlbedo(), 4u);
     ASSERT_EQ(Tree().GetActiveNodeCount(), 4u);
 
     game->SetOption(Game::kOptionTerrainsQuality, 0, false);
     Tree().Update(Viewers());
     EXPECT_EQ(Tree().GetTerrainQuality(), 0u);
-    EXPECT_EQ(loaded(), 0u);
+    EXPECT_EQ(ChildrenWithAlbedo(), 0u);
     EXPECT_FLOAT_EQ(Tree().GetLoadingProgress(), 1.0f);
 
     game->SetOption(Game::kOptionTerrainsQuality, 4, false);
     for (u32 frame = 1; frame <= 4; ++frame) {
         Tree().Update(Viewers());
-        EXPECT_EQ(loaded(), frame);
+        EXPECT_EQ(ChildrenWithAlbedo(), frame);
     }
     Kernel::GetInstance()->SetCurrentGame(nullptr);
 }
