@@ -105,9 +105,6 @@ public:
     };
     static u32 MapFailedFlag(u32 map) { return kNodeFlagAlbedoMapFailed << map; }
     static u32 MapPreloadFlag(u32 map) { return kNodeFlagAlbedoMapPreloadPending << map; }
-    // Map names become pack paths, download addresses and cache file names: only relative names
-    // of letters, digits, '_', '-', '.' and single '/' between segments, none of them "..".
-    static bool IsSafeMapName(const String& name);
 
     TerrainChunkTree();
     // DestroyNodes, then releases the node material.

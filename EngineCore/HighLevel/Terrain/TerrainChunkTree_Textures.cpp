@@ -19,9 +19,22 @@ namespace {
 const char* const kTextureExtension = ".dds";
 const char* const kResourceRootFolder = "Resources/";
 
-bool IsNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+// Appends a relative path to an address: letters, digits, "-._~" and the '/' between folders stay,
+// every other byte (spaces, brackets, '+', '%', the bytes of non-ASCII letters) becomes "%XX".
+void AppendEscapedPath(String& address, const String& path) {
+    static const char kHexDigits[] = "0123456789ABCDEF";
+    const char* text = path.GetText();
+    for (u32 i = 0; i < path.GetCharCount(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            address += static_cast<char>(c);
+            continue;
+        }
+        const char escape[3] = {'%', kHexDigits[c >> 4], kHexDigits[c & 15]};
+        address.AddData(3, escape);
+    }
 }
 
 // The texture of the factory's resource, or null (also for a resource of another type).
@@ -36,24 +49,6 @@ GFXTexture* GetTexture(const String& name, const String& dataProfile) {
 }
 }  // namespace
 
-bool TerrainChunkTree::IsSafeMapName(const String& name) {
-    const char* text = name.GetText();
-    const u32 count = name.GetCharCount();
-    if (count == 0) return false;
-    u32 segmentStart = 0;
-    for (u32 i = 0; i <= count; ++i) {
-        if (i < count && text[i] != '/') {
-            if (!IsNameCharacter(text[i])) return false;
-            continue;
-        }
-        const u32 length = i - segmentStart;
-        if (length == 0) return false;
-        if (length == 2 && text[segmentStart] == '.' && text[segmentStart + 1] == '.') return false;
-        segmentStart = i + 1;
-    }
-    return true;
-}
-
 void TerrainChunkTree::TakeNodeTexture(Node& node, u32 map, GFXTexture* texture, u32 crc) {
     node.aTextures[map] = texture;
     node.aTextureCRCs[map] = crc;
@@ -63,10 +58,10 @@ void TerrainChunkTree::TakeNodeTexture(Node& node, u32 map, GFXTexture* texture,
 
 bool TerrainChunkTree::LoadNodeTextures(u32 node) {
     Node& n = *aNodes[node];
-    // Names that could leave the pack's folders or change an address mark their map failed before
-    // any file, cache or address is touched.
+    // A name the resource factory would refuse (one that could leave the pack's folders) marks its
+    // map failed before any file, cache or address is touched.
     for (u32 m = 0; m < kMapCount; ++m)
-        if (n.IsMapMissing(m) && !IsSafeMapName(n.GetMapName(m))) n.iFlags |= MapFailedFlag(m);
+        if (n.IsMapMissing(m) && !ResourceFactory::CheckFileName(n.GetMapName(m))) n.iFlags |= MapFailedFlag(m);
     if (n.iParent == kNone) return LoadRootTextures(n);
     if (pTerrain && !pTerrain->GetDatasURL().IsEmpty()) return DownloadNodeTexture(n);
     return PreloadNodeTexture(n);
@@ -100,11 +95,10 @@ bool TerrainChunkTree::DownloadNodeTexture(Node& node) {
             sPendingDownload = file;
             const float status = kernel->GetCacheFileStatus(file);
             if (status < 0.0f) {
-                // The name's characters are all unreserved in an address: it goes in as it is.
                 String address = pTerrain->GetDatasURL();
                 address += kResourceRootFolder;
                 address += ResourceFactory::GetResourceTypeFolder(Resource::kTypeTexture);
-                address += file;
+                AppendEscapedPath(address, file);
                 kernel->AddCacheFile(file, address, String(), false);
                 continue;
             }

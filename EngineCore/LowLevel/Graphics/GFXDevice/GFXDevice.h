@@ -556,11 +556,14 @@ public:
     bool SetupShadowDepthTexture(u8 stage, u32 slot);
     bool SetupShadowColorTexture(u8 stage, u32 slot);
     // One receiver subset with the current streams and model matrix: direction for a directional
-    // source (view space), position and range for a point-light face. Always true.
+    // source (view space), position and range for a point-light face. A receiver of packed-depth
+    // maps has no program and is not drawn (unless fixedFunction asks for the texture stages).
+    // Always true.
     bool DrawShadow(bool fixedFunction, const Vector3* direction, const Vector3* position, float range, float depthBias,
                     bool fade);
     bool DrawShadowEnd();
-    // The receiver program DrawShadow chose last, 0 when it drew through the texture stages.
+    // The receiver program DrawShadow chose last, 0 when it drew through the texture stages or not
+    // at all.
     u64 GetLastShadowProgram() const { return iLastShadowProgram; }
 
 private:

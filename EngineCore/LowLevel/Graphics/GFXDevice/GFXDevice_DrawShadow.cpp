@@ -2,7 +2,8 @@
 // share (the source's clip rectangle as viewport, the blend of hard or soft shadows, white fog,
 // one texture stage per map), DrawShadow draws one receiver subset through the receiver program
 // its maps, filtering, light and fade call for (falling back to simpler programs, and finally to
-// the texture stages' depth comparison), and DrawShadowEnd turns the comparison off again.
+// the texture stages' depth comparison; maps of packed depth have no program and no fallback), and
+// DrawShadowEnd turns the comparison off again.
 #include <cmath>
 
 #include "EngineCore/LowLevel/Core/Memory/RefCounter.h"
@@ -382,9 +383,9 @@ bool GFXDevice::DrawShadow(bool fixedFunction, const Vector3* direction, const V
         return true;
     }
 
+    const bool packed = !oShadow.aDepthTextures[0] && oShadow.aColorTextures[0];
     u64 program = 0;
     if (oInput.bProgrammableFragment && !fixedFunction) {
-        const bool packed = !oShadow.aDepthTextures[0] && oShadow.aColorTextures[0];
         const RefCounter* first = oShadow.aDepthTextures[0] ? oShadow.aDepthTextures[0] : oShadow.aColorTextures[0];
         const GFXRenderTexture* map =
             oShadow.aDepthTextures[0] ? oShadow.aDepthDescriptions[0] : oShadow.aColorDescriptions[0];
@@ -402,6 +403,12 @@ bool GFXDevice::DrawShadow(bool fixedFunction, const Vector3* direction, const V
         context->pVertexProgram = nullptr;
         context->pFragmentProgram = nullptr;
         program = 0;
+    }
+    // No program reads maps of depth packed into colour, and the fixed-function stages would show
+    // the packed colour itself: such a receiver is not drawn.
+    if (packed && !program && !fixedFunction) {
+        PostDrawCleanup();
+        return true;
     }
     // The programs read the stored depth itself and compare it; a depth texture sampled with the
     // comparison on gives them undefined values.

@@ -1,6 +1,6 @@
-// The rectangle-texture variants of the full-screen programs whose passes already hand them
-// coordinates in texels (the vertex programs scale by the texture size in their locals): each is
-// its 2D text with every 2D texture it samples read as a rectangle texture instead.
+// The rectangle-texture variants of the full-screen and 2D text programs whose draws already hand
+// them coordinates in texels (the vertex programs scale by the texture size in their locals): each
+// is its 2D text with every 2D texture it samples read as a rectangle texture instead.
 #include <string>
 
 #include "EngineCore/LowLevel/Graphics/Programs/GFXSpecialProgramPieces.h"
@@ -11,8 +11,8 @@ namespace EngineCore {
 
 namespace {
 
-// The 2D programs with such a variant, sorted.
-const u32 kDerivedPrograms[] = {0, 1, 2, 3, 4, 5, 6, 7, 57, 58, 59, 60, 61, 66, 77, 78, 80, 93, 94, 95, 96, 97};
+// The 2D-texture programs with such a variant, sorted.
+const u32 kDerivedPrograms[] = {0, 1, 2, 3, 4, 5, 6, 7, 57, 58, 59, 60, 61, 66, 77, 78, 80, 93, 94, 95, 96, 97, 99};
 constexpr u32 kDerivedCount = sizeof(kDerivedPrograms) / sizeof(kDerivedPrograms[0]);
 
 struct RectangleVariants {

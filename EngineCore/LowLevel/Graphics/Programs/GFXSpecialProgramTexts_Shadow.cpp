@@ -37,11 +37,9 @@ namespace {
 #define SR_FACING_TEMP "TEMP tN;\n"
 #define SR_OUTPUT "LRP  result.color, tX.y, uFPCustom0, uFPConstant0;\nEND\n"
 
-// A packed-depth map stores the depth in its four channels: depth = dot(texel, (1, 1/255,
-// 1/65025, 1/16581375)); a depth map holds it in red.
-#define SR_UNPACK_WEIGHTS " = { 1.0, 0.0039215686, 0.000015378700, 0.000000060308629 };\n"
+// A depth map holds the stored depth in red. Maps of depth packed into colour have no program:
+// their receivers are not drawn.
 #define SR_RED(dst, src) "MOV " dst ", " src ".x;\n"
-#define SR_UNPACK(dst, src) "DP4 " dst ", " src ", uFPConstant2;\n"
 
 // Discards the fragment unless it is in shadow: amount + (−0.5) below 0.
 #define SR_DISCARD(amount, half) "ADD tX.x, " amount ", " half ";\nKIL tX.x;\n"
@@ -61,33 +59,26 @@ namespace {
 
 // ---- One directional map without filtering: locals shadow colour, (fade distance, fade scale, 0,
 // depth bias), (1, 0.001, 0.1, −0.5) and the light direction. Shadowed where the stored depth is
-// below r − bias; lit fragments are discarded. For a packed map "decl" declares the unpacking
-// weights and "read" unpacks the sample's depth into its red.
-#define SR_ONE_TEST(read)                          \
-    "TEX t0, vTexCoord0, texture[0], 2D;\n" read   \
+// below r − bias; lit fragments are discarded.
+#define SR_ONE_TEST                                \
+    "TEX t0, vTexCoord0, texture[0], 2D;\n"        \
     "SUB tX.x, vTexCoord0.z, uFPCustom1.w;\n"      \
     "SLT t0.x, t0.x, tX.x;\n"                      \
     SR_DISCARD("t0.x", "uFPCustom2.w")
-#define SR_ONE(decl, read, tail) \
-    SR_HEADER decl SR_CUSTOMS_3 SR_MAP(0) SR_EYE SR_TEMPS SR_ONE_TEST(read) tail
-#define SR_ONE_FACING(decl, read, weight)                                                            \
-    SR_HEADER decl SR_CUSTOMS_3 SR_LIGHT(3) SR_MAP(0) SR_EYE SR_NORMAL SR_TEMPS SR_FACING_TEMP       \
-    SR_ONE_TEST(read) weight SR_FACING("uFPLight0Dir") SR_OUTPUT
+#define SR_ONE(tail) \
+    SR_HEADER SR_CUSTOMS_3 SR_MAP(0) SR_EYE SR_TEMPS SR_ONE_TEST tail
+#define SR_ONE_FACING(weight)                                                                        \
+    SR_HEADER SR_CUSTOMS_3 SR_LIGHT(3) SR_MAP(0) SR_EYE SR_NORMAL SR_TEMPS SR_FACING_TEMP            \
+    SR_ONE_TEST weight SR_FACING("uFPLight0Dir") SR_OUTPUT
 #define SR_ONE_FADE SR_FADE("uFPCustom1", "uFPCustom2.x")
 #define SR_ONE_FADED SR_ONE_FADE SR_OUTPUT
 #define SR_ONE_SOLID "MOV result.color, uFPCustom0;\nEND\n"
 #define SR_ONE_FULL "MOV tX.y, uFPCustom2.x;\n"
-#define SR_PACKED_DECL "PARAM uFPConstant2" SR_UNPACK_WEIGHTS
-#define SR_PACKED_READ SR_UNPACK("t0.x", "t0")
 
-const char kOneMapFaded[] = SR_ONE("", "", SR_ONE_FADED);
-const char kOneMapFadedFacing[] = SR_ONE_FACING("", "", SR_ONE_FADE);
-const char kOneMap[] = SR_ONE("", "", SR_ONE_SOLID);
-const char kOneMapFacing[] = SR_ONE_FACING("", "", SR_ONE_FULL);
-const char kPackedMapFaded[] = SR_ONE(SR_PACKED_DECL, SR_PACKED_READ, SR_ONE_FADED);
-const char kPackedMapFadedFacing[] = SR_ONE_FACING(SR_PACKED_DECL, SR_PACKED_READ, SR_ONE_FADE);
-const char kPackedMap[] = SR_ONE(SR_PACKED_DECL, SR_PACKED_READ, SR_ONE_SOLID);
-const char kPackedMapFacing[] = SR_ONE_FACING(SR_PACKED_DECL, SR_PACKED_READ, SR_ONE_FULL);
+const char kOneMapFaded[] = SR_ONE(SR_ONE_FADED);
+const char kOneMapFadedFacing[] = SR_ONE_FACING(SR_ONE_FADE);
+const char kOneMap[] = SR_ONE(SR_ONE_SOLID);
+const char kOneMapFacing[] = SR_ONE_FACING(SR_ONE_FULL);
 
 // ---- One point-light face: locals shadow colour, (fade distance, fade scale, 0, depth bias), the
 // eye-space light position with the range in w, and (1, 0.00005, 0.1, −0.5). The coordinate is
@@ -159,9 +150,9 @@ const char kFourMapsFacing[] = SR_CASCADE_FACING(4, "");
 
 // ---- Filtered (PCF) lookups. The offsets, in map space, are the kernel vectors (q, q), (−q, q) and
 // for eight taps also (2q, 0), (0, 2q), each times the spacing m, taken on both sides of the
-// coordinate. tO holds the first two offsets, tO2 the other two; "read" puts the stored depth of
-// each tap into a lane of "taps"; the mean of the tests of map n against "depth" goes to lane
-// "lane" of "mean".
+// coordinate. tO holds the first two offsets, tO2 the other two; the stored depth of each tap goes
+// into a lane of "taps"; the mean of the tests of map n against "depth" goes to lane "lane" of
+// "mean".
 #define SR_PCF_OFFSETS(m, first, second)            \
     "MUL tO.xy, " first ", " m ";\n"                \
     "MUL tO.zw, " second ".xxxy, " m ";\n"
@@ -169,21 +160,21 @@ const char kFourMapsFacing[] = SR_CASCADE_FACING(4, "");
     SR_PCF_OFFSETS(m, first, second)                        \
     "MUL tO2.xy, " third ", " m ";\n"                       \
     "MUL tO2.zw, " fourth ".xxxy, " m ";\n"
-#define SR_PCF_QUAD(n, offsets, taps, read)                 \
+#define SR_PCF_QUAD(n, offsets, taps)                       \
     "ADD tC0, vTexCoord" #n ".xyxy, " offsets ";\n"         \
     "SUB tC1, vTexCoord" #n ".xyxy, " offsets ";\n"         \
     "TEX tT0, tC0, texture[" #n "], 2D;\n"                  \
     "TEX tT1, tC0.zwzw, texture[" #n "], 2D;\n"             \
     "TEX tT2, tC1, texture[" #n "], 2D;\n"                  \
     "TEX tT3, tC1.zwzw, texture[" #n "], 2D;\n"             \
-    read(taps ".x", "tT0") read(taps ".y", "tT1") read(taps ".z", "tT2") read(taps ".w", "tT3")
-#define SR_PCF4(n, depth, mean, lane, read)                 \
-    SR_PCF_QUAD(n, "tO", "tD", read)                        \
+    SR_RED(taps ".x", "tT0") SR_RED(taps ".y", "tT1") SR_RED(taps ".z", "tT2") SR_RED(taps ".w", "tT3")
+#define SR_PCF4(n, depth, mean, lane)                       \
+    SR_PCF_QUAD(n, "tO", "tD")                              \
     "SLT tD, tD, " depth ";\n"                              \
     "DP4 " mean "." lane ", tD, uFPConstant1;\n"
-#define SR_PCF8(n, depth, mean, lane, read)                 \
-    SR_PCF_QUAD(n, "tO", "tD", read)                        \
-    SR_PCF_QUAD(n, "tO2", "tE", read)                       \
+#define SR_PCF8(n, depth, mean, lane)                       \
+    SR_PCF_QUAD(n, "tO", "tD")                              \
+    SR_PCF_QUAD(n, "tO2", "tE")                             \
     "SLT tD, tD, " depth ";\n"                              \
     "SLT tE, tE, " depth ";\n"                              \
     "ADD tD, tD, tE;\n"                                     \
@@ -199,51 +190,37 @@ const char kFourMapsFacing[] = SR_CASCADE_FACING(4, "");
 // (0, 2q, 0, 0), then the light direction. The weight is the mean of the biased tests; nothing is
 // discarded.
 #define SR_ONE_PCF_BIAS "SUB t0.x, vTexCoord0.z, uFPCustom1.w;\n"
-#define SR_ONE_PCF4(read)                                                   \
+#define SR_ONE_PCF4                                                         \
     SR_ONE_PCF_BIAS SR_PCF_OFFSETS("uFPCustom2.x", "uFPCustom3", "uFPCustom4") \
-    SR_PCF4(0, "t0.x", "tX", "x", read)
-#define SR_ONE_PCF8(read)                                                   \
+    SR_PCF4(0, "t0.x", "tX", "x")
+#define SR_ONE_PCF8                                                         \
     SR_ONE_PCF_BIAS                                                         \
     SR_PCF_OFFSETS_8("uFPCustom2.x", "uFPCustom3", "uFPCustom4", "uFPCustom5", "uFPCustom6") \
-    SR_PCF8(0, "t0.x", "tX", "x", read)
+    SR_PCF8(0, "t0.x", "tX", "x")
 #define SR_PCF_FADED SR_FADE("uFPCustom1", "uFPConstant0.x") "MUL tX.y, tX.y, tX.x;\n"
 #define SR_PCF_FULL "MOV tX.y, tX.x;\n"
-#define SR_ONE_PCF(decl, customs, temps, filter, weight) \
-    SR_HEADER decl customs SR_MAP(0) SR_EYE SR_TEMPS temps filter weight SR_OUTPUT
-#define SR_ONE_PCF_FACING(decl, customs, temps, light, filter, weight)                          \
-    SR_HEADER decl customs light SR_MAP(0) SR_EYE SR_NORMAL SR_TEMPS SR_FACING_TEMP temps       \
+#define SR_ONE_PCF(weights, customs, temps, filter, weight) \
+    SR_HEADER weights customs SR_MAP(0) SR_EYE SR_TEMPS temps filter weight SR_OUTPUT
+#define SR_ONE_PCF_FACING(weights, customs, temps, light, filter, weight)                       \
+    SR_HEADER weights customs light SR_MAP(0) SR_EYE SR_NORMAL SR_TEMPS SR_FACING_TEMP temps    \
     filter weight SR_FACING("uFPLight0Dir") SR_OUTPUT
 #define SR_DEPTH4 SR_QUARTER, SR_CUSTOMS_5, SR_PCF4_TEMPS
 #define SR_DEPTH8 SR_EIGHTH, SR_CUSTOMS_7, SR_PCF8_TEMPS
-#define SR_PACKED4 SR_QUARTER "PARAM uFPConstant2" SR_UNPACK_WEIGHTS, SR_CUSTOMS_5, SR_PCF4_TEMPS
-#define SR_PACKED8 SR_EIGHTH "PARAM uFPConstant2" SR_UNPACK_WEIGHTS, SR_CUSTOMS_7, SR_PCF8_TEMPS
 // Expands the argument list held by a macro above before the program macro takes it.
 #define SR_EXPAND(program, ...) program(__VA_ARGS__)
 
-const char kOneMapPcf4Faded[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH4, SR_ONE_PCF4(SR_RED), SR_PCF_FADED);
-const char kOneMapPcf8Faded[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH8, SR_ONE_PCF8(SR_RED), SR_PCF_FADED);
+const char kOneMapPcf4Faded[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH4, SR_ONE_PCF4, SR_PCF_FADED);
+const char kOneMapPcf8Faded[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH8, SR_ONE_PCF8, SR_PCF_FADED);
 const char kOneMapPcf4FadedFacing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH4, SR_LIGHT(5), SR_ONE_PCF4(SR_RED), SR_PCF_FADED);
+    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH4, SR_LIGHT(5), SR_ONE_PCF4, SR_PCF_FADED);
 const char kOneMapPcf8FadedFacing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH8, SR_LIGHT(7), SR_ONE_PCF8(SR_RED), SR_PCF_FADED);
-const char kOneMapPcf4[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH4, SR_ONE_PCF4(SR_RED), SR_PCF_FULL);
-const char kOneMapPcf8[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH8, SR_ONE_PCF8(SR_RED), SR_PCF_FULL);
+    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH8, SR_LIGHT(7), SR_ONE_PCF8, SR_PCF_FADED);
+const char kOneMapPcf4[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH4, SR_ONE_PCF4, SR_PCF_FULL);
+const char kOneMapPcf8[] = SR_EXPAND(SR_ONE_PCF, SR_DEPTH8, SR_ONE_PCF8, SR_PCF_FULL);
 const char kOneMapPcf4Facing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH4, SR_LIGHT(5), SR_ONE_PCF4(SR_RED), SR_PCF_FULL);
+    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH4, SR_LIGHT(5), SR_ONE_PCF4, SR_PCF_FULL);
 const char kOneMapPcf8Facing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH8, SR_LIGHT(7), SR_ONE_PCF8(SR_RED), SR_PCF_FULL);
-const char kPackedMapPcf4Faded[] = SR_EXPAND(SR_ONE_PCF, SR_PACKED4, SR_ONE_PCF4(SR_UNPACK), SR_PCF_FADED);
-const char kPackedMapPcf8Faded[] = SR_EXPAND(SR_ONE_PCF, SR_PACKED8, SR_ONE_PCF8(SR_UNPACK), SR_PCF_FADED);
-const char kPackedMapPcf4FadedFacing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_PACKED4, SR_LIGHT(5), SR_ONE_PCF4(SR_UNPACK), SR_PCF_FADED);
-const char kPackedMapPcf8FadedFacing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_PACKED8, SR_LIGHT(7), SR_ONE_PCF8(SR_UNPACK), SR_PCF_FADED);
-const char kPackedMapPcf4[] = SR_EXPAND(SR_ONE_PCF, SR_PACKED4, SR_ONE_PCF4(SR_UNPACK), SR_PCF_FULL);
-const char kPackedMapPcf8[] = SR_EXPAND(SR_ONE_PCF, SR_PACKED8, SR_ONE_PCF8(SR_UNPACK), SR_PCF_FULL);
-const char kPackedMapPcf4Facing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_PACKED4, SR_LIGHT(5), SR_ONE_PCF4(SR_UNPACK), SR_PCF_FULL);
-const char kPackedMapPcf8Facing[] =
-    SR_EXPAND(SR_ONE_PCF_FACING, SR_PACKED8, SR_LIGHT(7), SR_ONE_PCF8(SR_UNPACK), SR_PCF_FULL);
+    SR_EXPAND(SR_ONE_PCF_FACING, SR_DEPTH8, SR_LIGHT(7), SR_ONE_PCF8, SR_PCF_FULL);
 
 // Four cascaded maps, filtered: locals shadow colour, the split distances, (fade distance, fade
 // scale, 0, depth bias), (m, 2, −1, texel size), (q, q, 0, 0), (−q, q, 0, 0), for eight taps
@@ -251,10 +228,10 @@ const char kPackedMapPcf8Facing[] =
 // weighted by its cascade; the weight, never negative, discards nothing and always fades.
 #define SR_FOUR_PCF(weights, customs, temps, offsets, filter, facingHead, facing)              \
     SR_HEADER weights customs SR_MAPS_4 SR_EYE facingHead "TEMP tX;\nTEMP tA;\nTEMP tS;\n" temps offsets \
-    filter(0, "vTexCoord0.z", "tA", "x", SR_RED)                                               \
-    filter(1, "vTexCoord1.z", "tA", "y", SR_RED)                                               \
-    filter(2, "vTexCoord2.z", "tA", "z", SR_RED)                                               \
-    filter(3, "vTexCoord3.z", "tA", "w", SR_RED)                                               \
+    filter(0, "vTexCoord0.z", "tA", "x")                                                       \
+    filter(1, "vTexCoord1.z", "tA", "y")                                                       \
+    filter(2, "vTexCoord2.z", "tA", "z")                                                       \
+    filter(3, "vTexCoord3.z", "tA", "w")                                                       \
     "SLT tS, -vEyePos.z, uFPCustom1;\n"                                                        \
     "SUB tS.yzw, tS, tS.xxyz;\n"                                                               \
     "DP4 tX.x, tA, tS;\n"                                                                      \
@@ -300,24 +277,12 @@ const GFXSpecialProgramEntry kShadowReceivers[] = {
     {48, kOneMapPcf8Faded},
     {49, kOneMapPcf4FadedFacing},
     {50, kOneMapPcf8FadedFacing},
-    {67, kPackedMapFaded},
-    {68, kPackedMapFadedFacing},
-    {69, kPackedMapPcf4Faded},
-    {70, kPackedMapPcf8Faded},
-    {71, kPackedMapPcf4FadedFacing},
-    {72, kPackedMapPcf8FadedFacing},
     {81, kOneMap},
     {82, kOneMapFacing},
     {83, kOneMapPcf4},
     {84, kOneMapPcf8},
     {85, kOneMapPcf4Facing},
     {86, kOneMapPcf8Facing},
-    {87, kPackedMap},
-    {88, kPackedMapFacing},
-    {89, kPackedMapPcf4},
-    {90, kPackedMapPcf8},
-    {91, kPackedMapPcf4Facing},
-    {92, kPackedMapPcf8Facing},
 };
 
 }  // namespace

@@ -144,13 +144,14 @@ TEST_F(RendererShadowReceivers, CascadesFillTheirSlotsAndTheFarSideDecidesTheFad
 
 // The frame under a caster takes the shadow colour; beside it the frame stays as it was, and so
 // does everything after the pass: fog and matrices are the scene's again. Without depth textures
-// (the parameter false) the maps hold depth packed into colour and the receivers unpack it.
+// (the parameter false) the maps hold depth packed into colour, which no receiver program reads:
+// the receivers are not drawn and the whole frame stays as it was.
 class RendererShadowReceiversGround : public RendererShadowReceivers, public testing::WithParamInterface<bool> {};
 
 TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
     const bool depthTextures = GetParam();
     pDevice->oCaps.bDepthTextures = depthTextures;
-    // One cascade: maps packed into colour are read by the one-map programs only.
+    // One cascade, so that a packed map is the source's only map.
     pShadows->SetShadowCascadeCount(1);
     AddGround();
     AddFlatCaster(Vector3(0.0f, 0.0f, -5.0f), 2.0f);
@@ -164,11 +165,8 @@ TEST_P(RendererShadowReceiversGround, TheGroundDarkensUnderTheCasterOnly) {
     const GFXTexture* depth = pShadows->GetShadowBuffers()[0].pDepthTexture;
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(depth->GetUsage() == GFXTexture::kUsageRenderBuffer, !depthTextures);
-    const u32 program = pDevice->GetLastShadowProgram();
-    if (!depthTextures) {
-        EXPECT_TRUE((program >= 67 && program <= 72) || (program >= 87 && program <= 92)) << program;
-    }
-    const u32 shadowed = Darkened(kReceiversFrame, 0x405080FFu);
+    EXPECT_EQ(pDevice->GetLastShadowProgram() == 0, !depthTextures);
+    const u32 shadowed = depthTextures ? Darkened(kReceiversFrame, 0x405080FFu) : kReceiversFrame;
     for (const Vector3& inside : {Vector3(0.0f, -1.0f, -5.0f), Vector3(0.6f, -1.0f, -4.4f)})
         EXPECT_TRUE(Close(PixelOf(inside), shadowed, 3)) << std::hex << PixelOf(inside) << " " << shadowed;
     for (const Vector3& outside : {Vector3(3.0f, -1.0f, -5.0f), Vector3(-3.0f, -1.0f, -5.0f), Vector3(0, -1, -12)})

@@ -1,7 +1,8 @@
 // Terrain node textures: the roots' straight from a pack, the other nodes' preloaded by the file
 // manager from a pack made with the pack writer (pictures made by ImageMagick) or downloaded
 // through the kernel's cache, files of one pack CRC sharing a texture, the texture cache, the
-// borrowing of an ancestor's textures, unloads, renames, modified chunks, and unsafe map names.
+// borrowing of an ancestor's textures, unloads, renames, modified chunks, map names of any
+// characters (percent-encoded in a download's address), and names that could leave the pack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +110,54 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
+    }
+    // Adds a second pack, written to the file named, holding the entries.
+    bool AddPack(const char* file, const std::vector<Velmora::Test::TestEntry>& entries) {
+        const std::string path = oFolder.WriteFile(file, Velmora::Test::MakePack(Tools::PackWriter::Options(), entries));
+        PakFile* pak = nullptr;
+        if (!Alloc(pak, true, "TerrainNodeTexturesTest", __LINE__, 0)) return false;
+        if (!pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false)) {
+            Free(pak);
+            return false;
+        }
+        pak->SetUsePakSystem(true);
+        Files().AddPakFile(pak);
+        return true;
+    }
+    // Starts a game at terrain quality 4, so that the root's children load their own maps.
+    static Game* StartGameAtQuality4() {
+        Game* game = Kernel::GetInstance()->GetGameFactory()->CreateEmptyGame();
+        if (!game) return nullptr;
+        Kernel::GetInstance()->SetCurrentGame(game);
+        game->Release();
+        game->SetOption(Game::kOptionTerrainsQuality, 4, false);
+        return game;
+    }
+    // Puts the camera where the four children of the root are what is drawn.
+    void LookAtTheRootsChildren() {
+        ObjectCameraAttributes* camera = static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
+        pCamera->GetTransform().SetTranslation(Vector3(48.0f, 60.0f, 400.0f), kGlobalSpace);
+        pCamera->Update(true);
+        camera->ComputeMatrices(1.0f, 0);
+        // The largest child on screen is refined, its leaves are not.
+        float threshold = 0.0f;
+        for (u32 child = 1; child <= 4; ++child)
+            threshold = std::max(threshold, camera->ComputeScreenSize(Tree().GetNodeAt(child).oBoundingBox));
+        Tree().SetScreenSizeThreshold(threshold);
+    }
+    // How many of the root's four children hold their albedo texture.
+    u32 ChildrenWithAlbedo() const {
+        u32 count = 0;
+        for (u32 child = 1; child <= 4; ++child) count += TextureOf(child, kAlbedo) ? 1 : 0;
+        return count;
+    }
+    // Runs frames until the four children hold their albedo textures, or for a minute.
+    void RunFramesUntilTheChildrenHaveTheirAlbedo() {
+        for (const auto end = Deadline(); std::chrono::steady_clock::now() < end && ChildrenWithAlbedo() < 4;) {
+            Tree().Update(Viewers());
+            Files().Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     GFXTexture* TextureOf(u32 node, u32 map) const { return pTerrain->GetChunkTree().GetNodeAt(node).aTextures[map]; }
     u32 Flags(u32 node) const { return pTerrain->GetChunkTree().GetNodeAt(node).iFlags; }
@@ -285,13 +334,82 @@ TEST_F(TerrainNodeTexturesTest, DownloadsGoOneAtATimeAndAFailureFreesTheSlot) {
     Kernel::GetInstance()->SetCacheGetFileStatusCallback(nullptr, nullptr);
 }
 
-TEST_F(TerrainNodeTexturesTest, UnsafeMapNamesFailWithoutAFileOrAnAddress) {
+// Map names hold any characters a file name may: they are file names in the pack as they are, and
+// go into a download's address percent-encoded. The last is "roche_été" in UTF-8.
+const char* const kAnyCharacterNames[] = {"rock 01", "rock(1)", "rock+moss", "roche_\xC3\xA9t\xC3\xA9"};
+
+TEST_F(TerrainNodeTexturesTest, MapNamesOfAnyCharactersAreDrawnFromThePack) {
+    const char* colours[] = {"orange", "purple", "yellow", "cyan"};
+    std::vector<Velmora::Test::TestEntry> entries;
+    for (u32 i = 0; i < 4; ++i)
+        entries.push_back({std::string("Level1/Resources/Textures/") + kAnyCharacterNames[i] + ".dds", Picture(colours[i])});
+    ASSERT_TRUE(AddPack("names.ypk", entries));
+
+    // The root's three maps, straight from the resource factory.
+    Kernel::GetInstance()->PushPackName(String("Level1/"));
+    for (u32 m = 0; m < 3; ++m) Tree().SetNodeMapNameAt(0, m, String(kAnyCharacterNames[m + 1]));
+    EXPECT_TRUE(Tree().LoadNodeTextures(0));
+    Kernel::GetInstance()->PopPackName();
+    for (u32 m = 0; m < 3; ++m) {
+        ASSERT_NE(TextureOf(0, m), nullptr) << kAnyCharacterNames[m + 1];
+        EXPECT_EQ(std::string(TextureOf(0, m)->GetName().GetText()), std::string("Level1/") + kAnyCharacterNames[m + 1]);
+    }
+
+    // The root's four children, preloaded by the frames and drawn with their own maps.
+    ASSERT_NE(StartGameAtQuality4(), nullptr);
+    for (u32 child = 1; child <= 4; ++child) Tree().SetNodeAlbedoMapNameAt(child, String(kAnyCharacterNames[child - 1]));
+    LookAtTheRootsChildren();
+    RunFramesUntilTheChildrenHaveTheirAlbedo();
+    Tree().Update(Viewers());
+    ASSERT_EQ(Tree().GetActiveNodeCount(), 4u);
+    for (u32 e = 0; e < 4; ++e) {
+        const TerrainChunkTree::ActiveNode& entry = Tree().GetActiveNodeAt(e);
+        const char* name = kAnyCharacterNames[entry.iNode - 1];
+        EXPECT_FALSE(Flags(entry.iNode) & TerrainChunkTree::kNodeFlagAlbedoMapFailed) << name;
+        ASSERT_NE(TextureOf(entry.iNode, kAlbedo), nullptr) << name;
+        EXPECT_EQ(std::string(TextureOf(entry.iNode, kAlbedo)->GetName().GetText()), std::string("Level1/") + name);
+        EXPECT_EQ(entry.aTextures[kAlbedo], TextureOf(entry.iNode, kAlbedo)) << name;
+        EXPECT_FLOAT_EQ(entry.vUVScale.x, 1.0f) << name;
+    }
+    Kernel::GetInstance()->SetCurrentGame(nullptr);
+}
+
+TEST_F(TerrainNodeTexturesTest, DownloadAddressesCarryMapNamesPercentEncoded) {
     FakeCache cache;
     Kernel::GetInstance()->SetCacheAddFileCallback(FakeCache::Add, &cache);
     Kernel::GetInstance()->SetCacheGetFileStatusCallback(FakeCache::Status, &cache);
-    const char* bad[] = {"../x", "/x", "a\\b", "a%2e", "a:b", "a\x01", "a//b", "a/", "..", "a b"};
+    pTerrain->SetDatasURL(String("http://127.0.0.1:1/Terrain"));
+    const std::pair<const char*, const char*> cases[] = {
+        {kAnyCharacterNames[0], "rock%2001.dds"},
+        {kAnyCharacterNames[1], "rock%281%29.dds"},
+        {kAnyCharacterNames[2], "rock%2Bmoss.dds"},
+        {kAnyCharacterNames[3], "roche_%C3%A9t%C3%A9.dds"},
+        {"Cliffs/50%~", "Cliffs/50%25~.dds"},
+    };
+    for (u32 i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const std::string name = cases[i].first, file = name + ".dds";
+        Tree().SetNodeAlbedoMapNameAt(5 + i, String(name.c_str()));
+        EXPECT_FALSE(Tree().LoadNodeTextures(5 + i)) << name;
+        EXPECT_FALSE(Flags(5 + i) & TerrainChunkTree::kNodeFlagAlbedoMapFailed) << name;
+        ASSERT_EQ(cache.added.size(), i + 1) << name;
+        EXPECT_EQ(cache.added[i].second, std::string("http://127.0.0.1:1/Terrain/Resources/Textures/") + cases[i].second);
+        // The cache file keeps the name as it is.
+        EXPECT_EQ(std::string(Tree().GetPendingDownload().GetText()), file);
+        // A failed download frees the slot for the next name.
+        cache.status["/" + file] = -1.0f;
+        EXPECT_FALSE(Tree().LoadNodeTextures(5 + i)) << name;
+        EXPECT_TRUE(Tree().GetPendingDownload().IsEmpty()) << name;
+    }
+    Kernel::GetInstance()->SetCacheAddFileCallback(nullptr, nullptr);
+    Kernel::GetInstance()->SetCacheGetFileStatusCallback(nullptr, nullptr);
+}
+
+TEST_F(TerrainNodeTexturesTest, NamesThatCouldLeaveThePackFailWithoutAFileOrAnAddress) {
+    FakeCache cache;
+    Kernel::GetInstance()->SetCacheAddFileCallback(FakeCache::Add, &cache);
+    Kernel::GetInstance()->SetCacheGetFileStatusCallback(FakeCache::Status, &cache);
+    const char* bad[] = {"../x", "a/../../x", "..", "/x", "a\\b", "a:b", "a\x01"};
     for (const char* name : bad) {
-        EXPECT_FALSE(TerrainChunkTree::IsSafeMapName(String(name))) << name;
         for (bool download : {false, true}) {
             pTerrain->SetDatasURL(String(download ? "http://127.0.0.1:1/" : ""));
             Tree().SetNodeAlbedoMapNameAt(6, String("placeholder"));
@@ -303,10 +421,9 @@ TEST_F(TerrainNodeTexturesTest, UnsafeMapNamesFailWithoutAFileOrAnAddress) {
         }
         Tree().SetNodeAlbedoMapNameAt(0, String(name));
         EXPECT_FALSE(Tree().LoadNodeTextures(0)) << name;
+        EXPECT_TRUE(Flags(0) & TerrainChunkTree::kNodeFlagAlbedoMapFailed) << name;
     }
     EXPECT_TRUE(cache.added.empty());
-    for (const char* good : {"rock", "Level_2/rock-1.v2", "a.b/c"})
-        EXPECT_TRUE(TerrainChunkTree::IsSafeMapName(String(good))) << good;
     Kernel::GetInstance()->SetCacheAddFileCallback(nullptr, nullptr);
     Kernel::GetInstance()->SetCacheGetFileStatusCallback(nullptr, nullptr);
 }
@@ -414,12 +531,7 @@ TEST_F(TerrainNodeTexturesTest, AMovingCameraOverEightByEightChunks) {
             Tree().SetNodeMapNameAt(i, m, String(name.c_str()));
         }
     }
-    const std::string path = oFolder.WriteFile("maps.ypk", Velmora::Test::MakePack(Tools::PackWriter::Options(), entries));
-    PakFile* pak = nullptr;
-    ASSERT_TRUE(Alloc(pak, true, "TerrainNodeTexturesTest", __LINE__, 0));
-    ASSERT_TRUE(pak->LoadPakFile(String(path.c_str()), false, nullptr, String(), 0, false));
-    pak->SetUsePakSystem(true);
-    Files().AddPakFile(pak);
+    ASSERT_TRUE(AddPack("maps.ypk", entries));
     Tree().SetScreenSizeThreshold(0.6f);
     auto heldTextures = [&] {
         u32 held = 0;
@@ -487,46 +599,26 @@ TEST_F(TerrainNodeTexturesTest, AMovingCameraOverEightByEightChunks) {
 // Quality 4 lets the root's children (level 1) load their own maps; quality 0 passes over level 1:
 // their textures go at once, and back at quality 4 they come again one per frame.
 TEST_F(TerrainNodeTexturesTest, QualityDownUnloadsAtOnceAndBackUpReloadsOnePerFrame) {
-    Game* game = Kernel::GetInstance()->GetGameFactory()->CreateEmptyGame();
+    Game* game = StartGameAtQuality4();
     ASSERT_NE(game, nullptr);
-    Kernel::GetInstance()->SetCurrentGame(game);
-    game->Release();
-    game->SetOption(Game::kOptionTerrainsQuality, 4, false);
     // Names already loaded (or shared by CRC) come back without a file: one per frame exactly.
     const char* names[] = {"red", "blue", "green", "red"};
     for (u32 child = 1; child <= 4; ++child) Tree().SetNodeAlbedoMapNameAt(child, String(names[child - 1]));
-    // The largest child on screen is refined, its leaves are not: the four children are drawn.
-    ObjectCameraAttributes* camera = static_cast<ObjectCameraAttributes*>(pCamera->GetAttributes(Object::kTypeCamera));
-    pCamera->GetTransform().SetTranslation(Vector3(48.0f, 60.0f, 400.0f), kGlobalSpace);
-    pCamera->Update(true);
-    camera->ComputeMatrices(1.0f, 0);
-    float threshold = 0.0f;
-    for (u32 child = 1; child <= 4; ++child)
-        threshold = std::max(threshold, camera->ComputeScreenSize(Tree().GetNodeAt(child).oBoundingBox));
-    Tree().SetScreenSizeThreshold(threshold);
-    auto loaded = [&] {
-        u32 count = 0;
-        for (u32 child = 1; child <= 4; ++child) count += TextureOf(child, kAlbedo) ? 1 : 0;
-        return count;
-    };
-    for (const auto end = Deadline(); std::chrono::steady_clock::now() < end && loaded() < 4;) {
-        Tree().Update(Viewers());
-        Files().Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(loaded(), 4u);
+    LookAtTheRootsChildren();
+    RunFramesUntilTheChildrenHaveTheirAlbedo();
+    ASSERT_EQ(ChildrenWithAlbedo(), 4u);
     ASSERT_EQ(Tree().GetActiveNodeCount(), 4u);
 
     game->SetOption(Game::kOptionTerrainsQuality, 0, false);
     Tree().Update(Viewers());
     EXPECT_EQ(Tree().GetTerrainQuality(), 0u);
-    EXPECT_EQ(loaded(), 0u);
+    EXPECT_EQ(ChildrenWithAlbedo(), 0u);
     EXPECT_FLOAT_EQ(Tree().GetLoadingProgress(), 1.0f);
 
     game->SetOption(Game::kOptionTerrainsQuality, 4, false);
     for (u32 frame = 1; frame <= 4; ++frame) {
         Tree().Update(Viewers());
-        EXPECT_EQ(loaded(), frame);
+        EXPECT_EQ(ChildrenWithAlbedo(), frame);
     }
     Kernel::GetInstance()->SetCurrentGame(nullptr);
 }

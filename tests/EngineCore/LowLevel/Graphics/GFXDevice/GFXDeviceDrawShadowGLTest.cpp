@@ -2,7 +2,8 @@
 // fade and facing term draws with (and its fallbacks on a device without long fragment programs),
 // the locals of each program family, the culling of mirrored receivers, the comparison turned off
 // at the end, and frames read back: a quad half covered by a depth map's occluder darkened to the
-// shadow colour on that half only, through the programs and through the texture stages.
+// shadow colour on that half only, through the programs and through the texture stages, and left
+// alone by a receiver of packed-depth maps, which has no program.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,7 +143,7 @@ TEST_F(DrawShadowGL, ProgramChoiceTable) {
         {3, 4, true, true, false, 0, 29},
         {2, 8, false, true, false, 0, 15},
         {2, 4, true, false, false, 0, 26},
-        // One map: the fade and the packing pick the column.
+        // One map: the fade picks the column.
         {1, 8, false, true, false, 0, 48},
         {1, 8, true, true, false, 0, 50},
         {1, 4, false, true, false, 0, 47},
@@ -155,11 +156,12 @@ TEST_F(DrawShadowGL, ProgramChoiceTable) {
         {1, 4, true, false, false, 0, 85},
         {1, 0, false, false, false, 0, 81},
         {1, 0, true, false, false, 0, 82},
-        {1, 8, false, true, true, 0, 70},
-        {1, 4, true, true, true, 0, 71},
-        {1, 0, false, true, true, 0, 67},
-        {1, 8, false, false, true, 0, 90},
-        {1, 0, true, false, true, 0, 88},
+        // Packed maps have no program whatever the column.
+        {1, 8, false, true, true, 0, 0},
+        {1, 4, true, true, true, 0, 0},
+        {1, 0, false, true, true, 0, 0},
+        {1, 8, false, false, true, 0, 0},
+        {1, 0, true, false, true, 0, 0},
         // Point-light faces never filter and always fade.
         {1, 8, false, true, false, 1, 14},
         {1, 8, true, false, false, 1, 25},
@@ -359,6 +361,37 @@ TEST_F(DrawShadowGL, ShadowedHalfTakesTheShadowColourAndTheLitHalfStays) {
     EXPECT_TRUE(oDevice.DrawShadow(false, &vDirection, nullptr, -1.0f, 0.0f, false));
     oDevice.DrawShadowEnd();
     EXPECT_EQ(Pixel(2, 8), 0xFFFFFFFFu);
+}
+
+// The texture stages would show the packed colour itself: a receiver of packed maps is not drawn,
+// whatever its filtering, facing term and fade, unless the texture stages are asked for.
+TEST_F(DrawShadowGL, PackedMapsLeaveTheFrameAlone) {
+    FillSlots(1, true);
+    for (const u8 pcf : {u8(8), u8(4), u8(0)}) {
+        for (const bool facing : {false, true}) {
+            for (const bool fade : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "PCF" << int(pcf) << (facing ? " facing" : "") << (fade ? " fade" : ""));
+                oDevice.oShadow.iPCFSampleCount = pcf;
+                oDevice.oShadow.bNormalAttenuation = facing;
+                ClearFrame(0xFFFFFFFFu, 1.0f);
+                ASSERT_TRUE(oDevice.DrawShadowBegin(false, nullptr));
+                oDevice.SetDepthBufferAcces(true, false);
+                EXPECT_TRUE(oDevice.DrawShadow(false, &vDirection, nullptr, -1.0f, 0.0f, fade));
+                oDevice.DrawShadowEnd();
+                EXPECT_EQ(oDevice.GetLastShadowProgram(), 0u);
+                for (const int x : {2, 13}) EXPECT_EQ(Pixel(x, 8), 0xFFFFFFFFu) << std::hex << Pixel(x, 8);
+                EXPECT_EQ(glDriver.glGetError(), GLenum(GL_NO_ERROR));
+            }
+        }
+    }
+    // Through the texture stages the same receiver does draw: the occluder's stored depth darkens
+    // the left half.
+    ClearFrame(0xFFFFFFFFu, 1.0f);
+    ASSERT_TRUE(oDevice.DrawShadowBegin(false, nullptr));
+    oDevice.SetDepthBufferAcces(true, false);
+    oDevice.DrawShadow(true, &vDirection, nullptr, -1.0f, 0.0f, false);
+    oDevice.DrawShadowEnd();
+    EXPECT_NE(Pixel(2, 8) | 0xFFu, 0xFFFFFFFFu) << std::hex << Pixel(2, 8);
 }
 
 }  // namespace

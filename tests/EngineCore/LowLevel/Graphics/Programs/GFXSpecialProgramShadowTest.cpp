@@ -16,8 +16,7 @@ namespace {
 
 using namespace SpecialProgramTest;
 
-const u64 kReceiverIds[] = {13, 14, 15, 18, 21, 22, 23, 24, 25, 26, 29, 32, 33, 34, 47, 48, 49, 50,
-                            67, 68, 69, 70, 71, 72, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92};
+const u64 kReceiverIds[] = {13, 14, 15, 18, 21, 22, 23, 24, 25, 26, 29, 32, 33, 34, 47, 48, 49, 50, 81, 82, 83, 84, 85, 86};
 // The receivers that ask for the larger fragment-program limits: four maps, filtered.
 const u64 kLargeIds[] = {22, 23, 33, 34};
 
@@ -53,11 +52,10 @@ TEST_F(SpecialProgramsGL, EveryShadowReceiverCompilesOnTheDevice) {
 struct Shape {
     u64 iId;
     int iMaps;             // 1 to 4
-    int iTaps;             // 0 (one test), 4 or 8 (filtered)
-    bool bFade;            // the weight fades with the eye depth
-    bool bFacing;          // the weight is multiplied by the facing term
-    bool bPoint;           // a point-light face
-    bool bPacked = false;  // the map holds the depth packed in its four channels
+    int iTaps;     // 0 (one test), 4 or 8 (filtered)
+    bool bFade;    // the weight fades with the eye depth
+    bool bFacing;  // the weight is multiplied by the facing term
+    bool bPoint;   // a point-light face
 };
 
 // The scene every receiver is drawn in; per-pixel inputs are affine in the quad's (x, y).
@@ -156,13 +154,11 @@ struct Maps {
             aTexels[3][i] = textures.aTexels[0][count - 1 - i];
         }
     }
-    // The stored depth of map k, sampled nearest and clamped: red, or the four channels unpacked.
-    float Depth(int k, float u, float v, bool packed) const {
+    // The stored depth of map k, sampled nearest and clamped: its red.
+    float Depth(int k, float u, float v) const {
         const int x = std::min(std::max(static_cast<int>(std::floor(u * kTextureSize)), 0), kTextureSize - 1);
         const int y = std::min(std::max(static_cast<int>(std::floor(v * kTextureSize)), 0), kTextureSize - 1);
-        const u8* texel = &aTexels[k][(y * kTextureSize + x) * 4];
-        if (!packed) return texel[0] / 255.0f;
-        return texel[0] / 255.0f + texel[1] / 65025.0f + texel[2] / 16581375.0f + texel[3] / 4228250625.0f;
+        return aTexels[k][(y * kTextureSize + x) * 4] / 255.0f;
     }
 };
 
@@ -187,7 +183,7 @@ bool Evaluate(const Shape& s, const Scene& scene, const Maps& maps, float x, flo
         if (s.iTaps == 8) offsets.insert(offsets.end(), {{2 * m, 0}, {-2 * m, 0}, {0, 2 * m}, {0, -2 * m}});
         float mean = 0;
         for (const auto& o : offsets)
-            mean += front && maps.Depth(k, t.f[0] + o.first, t.f[1] + o.second, s.bPacked) < depth ? 1.0f : 0.0f;
+            mean += front && maps.Depth(k, t.f[0] + o.first, t.f[1] + o.second) < depth ? 1.0f : 0.0f;
         mean /= offsets.size();
         float weight = 1;
         if (s.iMaps > 1) {
@@ -275,12 +271,6 @@ TEST_F(ShadowReceiverPixels, EachReceiverDrawsWhatTheProcessorEvaluates) {
         {85, 1, 4, false, true, false},        {86, 1, 8, false, true, false},
         {22, 4, 4, true, false, false},        {23, 4, 8, true, false, false},
         {33, 4, 4, true, true, false},         {34, 4, 8, true, true, false},
-        {67, 1, 0, true, false, false, true},  {68, 1, 0, true, true, false, true},
-        {69, 1, 4, true, false, false, true},  {70, 1, 8, true, false, false, true},
-        {71, 1, 4, true, true, false, true},   {72, 1, 8, true, true, false, true},
-        {87, 1, 0, false, false, false, true}, {88, 1, 0, false, true, false, true},
-        {89, 1, 4, false, false, false, true}, {90, 1, 8, false, false, false, true},
-        {91, 1, 4, false, true, false, true},  {92, 1, 8, false, true, false, true},
     };
     for (const Shape& s : shapes) {
         const int kept = DrawAndCompare(s);

@@ -103,19 +103,51 @@ TEST(GFXSpecialProgramTexts, TheFixedTextsAreExact) {
 TEST(GFXSpecialProgramTexts, IdentifiersWithoutAProgramGiveTheEmptyTextOrNone) {
     for (const u64 id : {50ull, 51ull, 56ull, 57ull, 62ull, 64ull, 65536ull, 1ull << 32})
         EXPECT_STREQ(GFXSpecialProgramTexts::GetVertexText(id), "") << id;
-    for (const u64 id : {10ull, 16ull, 36ull, 45ull, 46ull, 51ull, 62ull, 64ull, 79ull})
-        EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
+    // The fragment table's empty entries, the receivers of packed-depth maps among them. 55 and
+    // 100, the 2D modulate programs, do have a text: the 2D drawing asks for them.
+    const u64 empty[] = {10, 16, 17, 19, 20, 27, 28, 30, 31, 36, 45, 46, 51, 52, 53, 54, 62, 63, 64,
+                         67, 68, 69, 70, 71, 72, 79, 87, 88, 89, 90, 91, 92};
+    for (const u64 id : empty) EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(id), "") << id;
     EXPECT_STREQ(GFXSpecialProgramTexts::GetFragmentText(101), "END");
-    for (const u64 id : {37ull, 73ull, 75ull, 102ull, 65601ull, 196619ull, (1ull << 32) | 1})
+    // The programs that exist only for rectangle textures have no 2D entry at all.
+    for (const u64 id : {35ull, 37ull, 73ull, 74ull, 75ull, 102ull, 65601ull, 196619ull, (1ull << 32) | 1})
         EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(id), nullptr) << id;
     // Texture × vertex colour serves three identifiers with one text.
     EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(65));
     EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(44), GFXSpecialProgramTexts::GetFragmentText(98));
 }
 
+// 65536 + n reads its first texture as a rectangle: the full-screen and 2D programs, and the
+// programs that exist only for rectangle textures (ambient occlusion 35 and 73 to 75, the depth
+// outline 37, the 2D modulate 55, the smart blur 59). 131072 + n and 196608 + n, the second or
+// both textures as rectangles, exist for the saturation and depth blend passes, and the latter
+// for the velocity blur.
+TEST(GFXSpecialProgramTexts, TheRectangleVariantsThatExist) {
+    const u64 first[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 35, 37, 40, 45, 55, 57, 58, 59, 60, 61,
+                         62, 63, 64, 66, 73, 74, 75, 76, 77, 78, 80, 93, 94, 95, 96, 97, 99, 101};
+    for (u64 n = 0; n <= 101; ++n) {
+        const bool listed = std::find(std::begin(first), std::end(first), n) != std::end(first);
+        EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(65536 + n) != nullptr, listed) << n;
+    }
+    for (u64 n = 0; n <= 11; ++n) {
+        EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(131072 + n) != nullptr, n == 8 || n == 9) << n;
+        EXPECT_EQ(GFXSpecialProgramTexts::GetFragmentText(196608 + n) != nullptr, n == 8 || n == 9 || n == 10) << n;
+    }
+    // The 2D text's variant samples its texture as a rectangle, and needs them.
+    std::string text = GFXSpecialProgramTexts::GetFragmentText(99);
+    const std::string::size_type at = text.find(", 2D;");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, ", RECT;");
+    u8 needs = 0;
+    const char* variant = GFXSpecialProgramTexts::GetFragmentText(65536 + 99, &needs);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant, text);
+    EXPECT_EQ(needs, GFXSpecialProgramTexts::kNeedsRectangleTextures);
+}
+
 const u64 kVertexIds[] = {1, 2, 5, 7, 9, 53, 58, 59, 60, 61};
 const u64 kFragmentIds[] = {0,  1,  2,  3,  6,  7,  13, 40, 41, 42, 43, 44, 57,
-                            58, 60, 61, 65, 66, 80, 94, 95, 96, 97, 98, 99};
+                            58, 60, 61, 65, 66, 80, 94, 95, 96, 97, 98, 99, 65536 + 99};
 
 // The device makes every built-in program itself, each compiling without an error position.
 TEST_F(SpecialProgramsGL, EveryTextCompilesOnTheDevice) {
