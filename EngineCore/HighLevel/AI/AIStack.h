@@ -292,8 +292,8 @@ public:
 private:
     enum Flags : u32 { kFlagOwnedHandles = 0x01 };
 
-    // Files the entries made since the last filing in the index of their objects; false, the
-    // index unchanged, when its memory cannot be had.
+    // Files the entries made since the last filing in the index of their objects; false when its
+    // memory cannot be had, the entries from the first that could not be filed left unfiled.
     bool FileTemporaryHandles();
 
     // A registered model, and the Lua strings it is reached by: one registry table per model
