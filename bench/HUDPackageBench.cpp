@@ -1,8 +1,8 @@
-// The hud package in the running demo game, on the default user's HUD: 1,000 tagged components
-// made and then destroyed one by one, and 10^5 lookups of a component by its tag among those
-// 1,000, each from a Lua loop run as the model Hero's handler and through the rows' native slots
-// from a C++ loop (its handles cleared after each round, as the end of a script call clears
-// them). Items are calls.
+// The hud package in the running demo game, on the default user's HUD: 1,000 and 10,000 tagged
+// components (and 16,000 from the script) made and then destroyed one by one in one call, and 10^5
+// lookups of a component by its tag among 1,000, each from a Lua loop run as the model Hero's
+// handler and through the rows' native slots from a C++ loop (its handles cleared after each
+// round, as the end of a script call clears them). Items are calls.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,43 +20,49 @@ constexpr int kLookups = 100000;
 
 using HUDPackageSetup = Velmora::Bench::HUDBenchSetup;
 
-const std::string kMakeAndDestroy =
-    "function benchHUDMake ( ) local h = application.getCurrentUser ( ) local t = { } for i = 1, " +
-    std::to_string(kComponents) +
-    " do t[i] = hud.newComponent ( h, 2, 'c' .. i ) end local n = hud.getComponentCount ( h ) for i = 1, " +
-    std::to_string(kComponents) + " do hud.destroyComponent ( t[i] ) end return n - hud.getComponentCount ( h ) end";
+// Defines benchHUDMake<count>, which makes and destroys count components and returns how many
+// the destruction took away.
+std::string MakeAndDestroy(int count) {
+    const std::string n = std::to_string(count);
+    return "function benchHUDMake" + n + " ( ) local h = application.getCurrentUser ( ) local t = { } for i = 1, " + n +
+           " do t[i] = hud.newComponent ( h, 2, 'c' .. i ) end local n = hud.getComponentCount ( h ) for i = 1, " + n +
+           " do hud.destroyComponent ( t[i] ) end return n - hud.getComponentCount ( h ) end";
+}
 
 void BM_HUDComponentsMadeAndDestroyedScript(benchmark::State& bench) {
+    const int count = static_cast<int>(bench.range(0));
+    const std::string function = "benchHUDMake" + std::to_string(count);
     HUDPackageSetup setup;
-    if (!setup.User() || !setup.Define(kMakeAndDestroy) ||
-        setup.Demo().CallAsHero("benchHUDMake") != static_cast<double>(kComponents))
+    if (!setup.User() || !setup.Define(MakeAndDestroy(count)) ||
+        setup.Demo().CallAsHero(function.c_str()) != static_cast<double>(count))
         return bench.SkipWithError("the loop does not reach the default user's HUD");
-    for (auto _ : bench) benchmark::DoNotOptimize(setup.Demo().CallAsHero("benchHUDMake"));
-    bench.SetItemsProcessed(bench.iterations() * 2 * kComponents);
+    for (auto _ : bench) benchmark::DoNotOptimize(setup.Demo().CallAsHero(function.c_str()));
+    bench.SetItemsProcessed(bench.iterations() * 2 * count);
 }
 
 void BM_HUDComponentsMadeAndDestroyedNative(benchmark::State& bench) {
+    const int count = static_cast<int>(bench.range(0));
     HUDPackageSetup setup;
     const KVEX::AINativeFunction make = setup.User() ? setup.Slot("newComponent") : nullptr;
     const KVEX::AINativeFunction destroy = setup.User() ? setup.Slot("destroyComponent") : nullptr;
     if (!make || !destroy) return bench.SkipWithError("the hud rows have no slots");
     AIStack* stack = setup.Stack();
     std::vector<std::string> tags;
-    for (int i = 1; i <= kComponents; ++i) tags.push_back("c" + std::to_string(i));
-    std::vector<KVEX::AIVariable> made(kComponents);
+    for (int i = 1; i <= count; ++i) tags.push_back("c" + std::to_string(i));
+    std::vector<KVEX::AIVariable> made(count);
     for (auto _ : bench) {
         KVEX::AIVariable args[3] = {};
         args[0].SetHandleValue(stack->CreateTemporaryHandle(AIStack::kHandleUser, setup.User(), false));
         args[1].SetNumberValue(2.0f);
-        for (int i = 0; i < kComponents; ++i) {
+        for (int i = 0; i < count; ++i) {
             args[2].SetStringValue(tags[i].c_str());
             make(3, args, &made[i]);
         }
-        for (int i = 0; i < kComponents; ++i) destroy(1, &made[i], nullptr);
+        for (int i = 0; i < count; ++i) destroy(1, &made[i], nullptr);
         stack->ClearTemporaryHandles();
     }
     if (setup.User()->GetHUDTree()->GetElementCount() != 0) bench.SkipWithError("components were left");
-    bench.SetItemsProcessed(bench.iterations() * 2 * kComponents);
+    bench.SetItemsProcessed(bench.iterations() * 2 * count);
 }
 
 const std::string kLookup =
@@ -99,7 +105,7 @@ void BM_HUDComponentLookupNative(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(BM_HUDComponentsMadeAndDestroyedScript)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HUDComponentsMadeAndDestroyedNative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentsMadeAndDestroyedScript)->Arg(1000)->Arg(10000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentsMadeAndDestroyedNative)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentLookupScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentLookupNative)->Unit(benchmark::kMillisecond);

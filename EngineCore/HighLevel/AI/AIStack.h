@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/AI/ScriptAPIPackage.h"
 #include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashMap.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
@@ -137,7 +138,8 @@ public:
     void ClearTemporaryHandles();
     // Empties the object of every entry holding object (null does nothing), so that handles on an
     // object about to be destroyed read as invalid for the rest of the call. Server and session
-    // entries hold identifiers, not objects, and stay.
+    // entries hold identifiers, not objects, and stay. The entries are found through an index of
+    // their objects, so that the cost does not grow with the number of handles of the call.
     void ForgetTemporaryHandleObject(const void* object);
     // The same for every entry whose kind (without the owned flag) and object gone(kind, object)
     // names, in one pass: a destruction that took many objects along.
@@ -290,6 +292,10 @@ public:
 private:
     enum Flags : u32 { kFlagOwnedHandles = 0x01 };
 
+    // Files the entries made since the last filing in the index of their objects; false when its
+    // memory cannot be had, the entries from the first that could not be filed left unfiled.
+    bool FileTemporaryHandles();
+
     // A registered model, and the Lua strings it is reached by: one registry table per model
     // holding "this", its namespaces and Lua name (the path to its table) and its handlers' names
     // in the order of its handler table, then the model's table and the handlers' functions as a
@@ -428,6 +434,12 @@ private:
     AIInstance* pRunningInstance;
     ScriptAPI* pScriptAPI;
     Array<Handle, Memory::kCategoryAI> aTemporaryHandles;
+    // The index ForgetTemporaryHandleObject reads, filed on its first need in a call and kept up
+    // with the entries made since: each object's newest entry, and for each entry the previous
+    // entry made on the same object (kInvalidIndex for none). The entries' objects are only ever
+    // emptied, so a chain may hold entries emptied since, never entries of another object.
+    PointerHashMap<u32, Memory::kCategoryAI> hHandleObjects;
+    Array<u32, Memory::kCategoryAI> aPreviousHandleOfObject;
     PointerHashTable<RegisteredModel, Memory::kCategoryAI> oRegisteredModels;
     // First segments of full Lua names that have a global root table; key and value alike.
     StringHashTable<String, Memory::kCategoryAI> oRootTableNames;

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/XML/XMLObject.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -33,12 +34,42 @@ void AIStack::PushTemporaryHandle(lua_State* state, u32 value) {
     lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
 }
 
+bool AIStack::FileTemporaryHandles() {
+    const u32 filed = aPreviousHandleOfObject.GetCount();
+    const u32 count = aTemporaryHandles.GetCount();
+    if (filed == count) return true;
+    if (aPreviousHandleOfObject.AddEmpty(count - filed, false) == kInvalidIndex) return false;
+    for (u32 entry = filed; entry < count; ++entry) {
+        u32& previous = aPreviousHandleOfObject[entry];
+        previous = kInvalidIndex;
+        const void* object = aTemporaryHandles[entry].pObject;
+        if (!object) continue;
+        if (u32* newest = hHandleObjects.Find(object)) {
+            previous = *newest;
+            *newest = entry;
+        } else if (!hHandleObjects.Add(object, entry)) {
+            // The entries from this one on stay unfiled.
+            aPreviousHandleOfObject.RemoveAt(entry, count - entry);
+            return false;
+        }
+    }
+    return true;
+}
+
 void AIStack::ForgetTemporaryHandleObject(const void* object) {
     if (!object) return;
-    for (Handle& handle : aTemporaryHandles) {
+    const auto forget = [object](Handle& handle) {
         const u32 kind = handle.iKind & kHandleKindMask;
         if (handle.pObject == object && kind != kHandleServer && kind != kHandleSession) handle.pObject = nullptr;
+    };
+    if (!FileTemporaryHandles()) {
+        Log::Warning(0, "Temporary handles could not be indexed: searching them one by one");
+        for (Handle& handle : aTemporaryHandles) forget(handle);
+        return;
     }
+    const u32* newest = hHandleObjects.Find(object);
+    for (u32 entry = newest ? *newest : kInvalidIndex; entry != kInvalidIndex; entry = aPreviousHandleOfObject[entry])
+        forget(aTemporaryHandles[entry]);
 }
 
 void AIStack::ClearTemporaryHandles() {
@@ -80,6 +111,11 @@ void AIStack::ClearTemporaryHandles() {
         iFlags &= ~static_cast<u32>(kFlagOwnedHandles);
     }
     aTemporaryHandles.RemoveAll(false, false);
+    // The index goes with the entries; a call that filed none pays nothing for it.
+    if (!aPreviousHandleOfObject.IsEmpty()) {
+        hHandleObjects.RemoveAll();
+        aPreviousHandleOfObject.RemoveAll(false, false);
+    }
 }
 
 }  // namespace EngineCore

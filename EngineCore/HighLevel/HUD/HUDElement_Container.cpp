@@ -30,7 +30,7 @@ void HUDElement::ContainerAddChild(HUDElement* child) {
     if (aChildren.Find(child) != kInvalidIndex) return;
     if (aChildren.Add(child) == kInvalidIndex) return;
     child->pParent = this;
-    HUDTree::ElementList& topLevel = pTree->aTopLevelElements;
+    HUDTree::ElementList& topLevel = pTree->TopLevelElements();
     const u32 at = topLevel.Find(child);
     if (at != kInvalidIndex) topLevel.RemoveAt(at);
     pTree->OnElementZOrderChanged(child);
@@ -48,7 +48,7 @@ void HUDElement::ContainerRemoveChild(HUDElement* child) {
     // A list's cells hold only its children.
     if (iType == kTypeList) RemoveElementFromListItems(child);
     if (!pTree) return;
-    pTree->aTopLevelElements.AddIfNotPresent(child);
+    pTree->TopLevelElements().AddIfNotPresent(child);
     pTree->OnElementZOrderChanged(child);
 }
 

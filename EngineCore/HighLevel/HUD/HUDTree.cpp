@@ -33,18 +33,15 @@ HUDTree::~HUDTree() { Reset(); }
 void HUDTree::Reset() {
     // The outputs' components come back to the screen's list, destroyed with the others below.
     DestroyAllOffscreenOutputs();
-    // Children go with their parents; each destruction takes its component out of the list.
-    while (aTopLevelElements.GetCount() != 0) {
-        const u32 last = aTopLevelElements.GetCount() - 1;
-        HUDElement* element = aTopLevelElements[last];
-        if (IsElementRegistered(element))
-            DestroyElement(element);
-        else
-            aTopLevelElements.RemoveAt(last);
-    }
-    hElements.RemoveAll(true);
+    // Last first; children go with their parents.
+    ElementList topLevel;
+    topLevel.Swap(TopLevelElements());
+    for (u32 i = topLevel.GetCount(); i-- > 0;) DestroyElement(topLevel[i]);
+    hElements.RemoveAll();
+    aElements.RemoveAll();
     hElementTags.RemoveAll(true);
     aTopLevelElements.RemoveAll();
+    hDestroyedTopLevel.RemoveAll();
     DestroyAllActionsAndTimers();
     SetDefaultFont(nullptr);
     SetSoundBank(nullptr);

@@ -17,7 +17,9 @@
 #include "EngineCore/HighLevel/HUD/HUDTemplate.h"
 #include "EngineCore/LowLevel/Core/Containers/BitField.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/PointerHashMap.h"
 #include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashMap.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Math/GFXViewport.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -163,18 +165,16 @@ public:
     HUDElement* CreateElement(HUDElement::Type type, const char* tag);
     void DestroyElement(HUDElement* element);
     bool IsElementRegistered(const HUDElement* element) const;
-    u32 GetElementCount() const { return hElements.GetCount(); }
-    // The component at a position of the tree's set (address order, which any creation or
-    // destruction changes); null past the count.
-    HUDElement* GetElementAt(u32 index) const {
-        return index < hElements.GetCount() ? hElements.GetValueAt(index) : nullptr;
-    }
+    u32 GetElementCount() const { return aElements.GetCount(); }
+    // The component at a position of the tree's set (creation order, each destruction moving the
+    // last component into the place it leaves); null past the count.
+    HUDElement* GetElementAt(u32 index) const { return index < aElements.GetCount() ? aElements[index] : nullptr; }
     // The component of a tag, null when none has it.
     HUDElement* GetElement(const char* tag) const;
     // The tag (owned by the tree), "" for the empty tag, null for an untagged component.
     const char* GetElementTag(const HUDElement* element) const;
     // The components drawn to the screen, in ascending z-order.
-    const ElementList& GetTopLevelElements() const { return aTopLevelElements; }
+    const ElementList& GetTopLevelElements() const { return const_cast<HUDTree*>(this)->TopLevelElements(); }
 
     // Templates. Every component, action and timer of the template is created tagged
     // "<instance>.<name>" (a tag in use is refused with its warning, and the later steps use the
@@ -202,6 +202,16 @@ public:
     u32 GetOffscreenOutputCount() const { return hOutputs.GetCount(); }
     HUDOutput* GetOffscreenOutputAt(u32 index) const {
         return index < hOutputs.GetCount() ? hOutputs.GetValueAt(index) : nullptr;
+    }
+
+    // Told of each component, action and timer the tree destroys, just before it is freed (a
+    // component's children each in turn), so that whoever holds plain pointers to them can let go.
+    typedef void (*DestroyListener)(const void* object);
+    // Installs listener (null: none) and returns the one it replaces.
+    DestroyListener SetDestroyListener(DestroyListener listener) {
+        const DestroyListener previous = pfnDestroyListener;
+        pfnDestroyListener = listener;
+        return previous;
     }
 
     // Z-order. A component whose z-order changed, or that entered or left a container, moves to
@@ -445,8 +455,28 @@ private:
     friend class HUDElement;
     friend struct HUDTestSeam;
 
-    typedef StringHashTable<HUDElement*, Memory::kCategoryHUD> ElementTagTable;
-    typedef PointerHashTable<HUDElement*, Memory::kCategoryHUD> ElementTable;
+    // What the tree files under a component's address: its place in the set and its tag.
+    struct ElementEntry {
+        u32 iIndex = 0;
+        bool bTagged = false;
+        String sTag;
+    };
+    typedef StringHashMap<HUDElement*, Memory::kCategoryHUD> ElementTagTable;
+    typedef PointerHashMap<ElementEntry, Memory::kCategoryHUD> ElementTable;
+
+    // The top-level list, after taking out the destroyed components still in it. A destroyed
+    // top-level component is only noted (so that destroying many costs no search and shift of
+    // the list each), and every use of the list goes through here.
+    ElementList& TopLevelElements() {
+        if (hDestroyedTopLevel.GetCount() != 0) RemoveDestroyedTopLevel();
+        return aTopLevelElements;
+    }
+    void RemoveDestroyedTopLevel();
+    // Takes the component out of the set and its tag out of the tag table.
+    void UnregisterElement(HUDElement* element);
+    // Appends the slots of the tag table whose tags begin with prefix (every tag for an empty
+    // one), in tag order (by length, then by bytes), for the walks whose order shows.
+    void GetElementTagSlots(Array<u32, Memory::kCategoryHUD>& slots, const String& prefix) const;
 
     // The list a component sits in: its parent's children, else the top-level list.
     ElementList& GetSiblings(HUDElement* element);
@@ -477,6 +507,11 @@ private:
     // Stops every channel and empties the list.
     void StopAllSoundsAtOnce();
     void ForgetReferenceToken(const void* object);
+    // What every destruction does last but freeing: the reference token goes and the listener hears.
+    void ForgetDestroyedObject(const void* object) {
+        ForgetReferenceToken(object);
+        if (pfnDestroyListener) pfnDestroyListener(object);
+    }
     // CheckValidity's parts: action and timer tags; timers' and components' actions.
     bool CheckActionAndTimerTags() const;
     bool CheckActionReferences() const;
@@ -530,9 +565,14 @@ private:
     void GetPointerRayNumbers(float* out) const;
 
     u32 iFlags;
+    DestroyListener pfnDestroyListener = nullptr;
     ElementTagTable hElementTags;
+    // Every component, in aElements, its entry filed by its address in hElements.
     ElementTable hElements;
+    ElementList aElements;
+    // Read through TopLevelElements, never directly.
     ElementList aTopLevelElements;
+    PointerHashMap<bool, Memory::kCategoryHUD> hDestroyedTopLevel;
     InputState oInput;
     GFXViewport oViewport;
     float fAspectRatio;

@@ -90,10 +90,9 @@ void HUDTree::DestroyAction(HUDAction* action) {
     RemoveFirstEntry(aRunningActions, action);
     while (aActionsToStop.Find(action) != kInvalidIndex) RemoveFirstEntry(aActionsToStop, action);
     RemoveTagOf(hActionTags, action);
-    ForgetReferenceToken(action);
+    ForgetDestroyedObject(action);
     // Slots hold plain pointers: none may keep the action to run it or hand it out later.
-    for (u32 i = 0; i < hElements.GetCount(); ++i) {
-        HUDElement* element = hElements.GetValueAt(i);
+    for (HUDElement* element : aElements) {
         if (element->GetFirstAction() == action) element->SetFirstAction(nullptr);
         if (element->GetSecondAction() == action) element->SetSecondAction(nullptr);
         for (u8 type = 1; type <= HUDElement::kEventTypeCount; ++type)
@@ -109,7 +108,7 @@ void HUDTree::DestroyAction(HUDAction* action) {
 void HUDTree::DestroyTimer(HUDTimer* timer) {
     if (!hTimers.Remove(timer)) return;
     RemoveTagOf(hTimerTags, timer);
-    ForgetReferenceToken(timer);
+    ForgetDestroyedObject(timer);
     Free(timer);
 }
 
@@ -253,8 +252,8 @@ bool HUDTree::CheckActionReferences() const {
         Log::WarningF(1, "Timer %d is referencing an action that has been destroyed", static_cast<int>(i));
         valid = false;
     }
-    for (u32 i = 0; i < hElements.GetCount(); ++i) {
-        const HUDElement* element = hElements.GetValueAt(i);
+    for (u32 i = 0; i < aElements.GetCount(); ++i) {
+        const HUDElement* element = aElements[i];
         const HUDAction* actions[6] = {element->GetEventAction(HUDElement::kEventTypeGainFocus),
                                        element->GetEventAction(HUDElement::kEventTypeLooseFocus),
                                        element->GetEventAction(HUDElement::kEventTypeMouseEnter),

@@ -59,7 +59,7 @@ HUDElement* HUDTree::FindNextFocusableElement(const HUDElement* element, Directi
     }
     HUDElement* best = nullptr;
     float bestDistance = 0.0f;
-    for (HUDElement* candidate : aTopLevelElements) {
+    for (HUDElement* candidate : GetTopLevelElements()) {
         if (!IsElementRegistered(candidate) || !candidate->IsVisible() || candidate->GetOpacity() == 0) continue;
         const Vector2& at = candidate->GetPosition();
         bool beyond = false;

@@ -66,7 +66,7 @@ void HUDTree::FindUnderCursorParts(const Vector2& point, const HUDElement* eleme
 }
 
 HUDElement* HUDTree::FindUnderCursorElement(const Vector2& point, u8& subElement, s32& listItem) const {
-    HUDElement* element = PickElement(aTopLevelElements, point, 1.0f, false);
+    HUDElement* element = PickElement(GetTopLevelElements(), point, 1.0f, false);
     if (!element) return nullptr;
     if (element->GetType() == HUDElement::kTypeContainer) {
         HUDElement* child = FindUnderCursorChild(point, element, 1.0f, subElement, listItem);

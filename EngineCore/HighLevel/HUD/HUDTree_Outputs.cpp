@@ -55,7 +55,7 @@ bool HUDTree::SetElementOffscreenOutput(HUDElement* element, const String& name)
     }
     const u32 current = FindOffscreenOutputOf(element);
     if (current == kInvalidIndex) return false;
-    aTopLevelElements.AddIfNotPresent(element);
+    TopLevelElements().AddIfNotPresent(element);
     TakeOutOfOutput(current, element);
     return true;
 }
@@ -67,8 +67,9 @@ void HUDTree::TakeOutOfOutput(u32 index, HUDElement* element) {
 }
 
 void HUDTree::RemoveFirstTopLevel(HUDElement* element) {
-    const u32 index = aTopLevelElements.Find(element);
-    if (index != kInvalidIndex) aTopLevelElements.RemoveAt(index);
+    ElementList& topLevel = TopLevelElements();
+    const u32 index = topLevel.Find(element);
+    if (index != kInvalidIndex) topLevel.RemoveAt(index);
 }
 
 bool HUDTree::EnableOffscreenOutput(const String& name, bool enable) {
@@ -91,7 +92,7 @@ void HUDTree::DestroyOffscreenOutputAt(u32 index) {
     if (index >= hOutputs.GetCount()) return;
     HUDOutput* output = hOutputs.GetValueAt(index);
     while (output->GetTopLevelElements().GetCount() != 0) {
-        aTopLevelElements.AddIfNotPresent(output->GetTopLevelElements()[0]);
+        TopLevelElements().AddIfNotPresent(output->GetTopLevelElements()[0]);
         output->RemoveTopLevelElementAt(0);
     }
     Free(output);

@@ -264,8 +264,9 @@ void HUDTree::DestroyTemplateInstance(const char* instance) {
     ElementList elements;
     ActionList actions;
     Array<HUDTimer*, Memory::kCategoryHUD> timers;
-    for (u32 i = 0; i < hElementTags.GetCount(); ++i)
-        if (matches(hElementTags.GetKeyAt(i))) elements.Add(hElementTags.GetValueAt(i));
+    Array<u32, Memory::kCategoryHUD> tags;
+    GetElementTagSlots(tags, prefix);
+    for (u32 slot : tags) elements.Add(hElementTags.GetValueAt(slot));
     for (u32 i = 0; i < hActionTags.GetCount(); ++i)
         if (matches(hActionTags.GetKeyAt(i))) actions.Add(hActionTags.GetValueAt(i));
     for (u32 i = 0; i < hTimerTags.GetCount(); ++i)

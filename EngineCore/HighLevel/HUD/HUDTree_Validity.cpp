@@ -9,22 +9,24 @@ namespace EngineCore {
 
 bool HUDTree::CheckValidity() const {
     bool valid = true;
-    for (u32 i = 0; i < hElementTags.GetCount(); ++i) {
-        if (IsElementRegistered(hElementTags.GetValueAt(i))) continue;
+    Array<u32, Memory::kCategoryHUD> tags;
+    GetElementTagSlots(tags, String());
+    for (u32 slot : tags) {
+        if (IsElementRegistered(hElementTags.GetValueAt(slot))) continue;
         Log::WarningF(1, "Component with tagged as '%s' has been destroyed but is already referenced",
-                      hElementTags.GetKeyAt(i).GetText());
+                      hElementTags.GetKeyAt(slot).GetText());
         valid = false;
     }
     if (!CheckActionAndTimerTags()) valid = false;
-    for (u32 i = 0; i < hElements.GetCount(); ++i) {
-        const HUDElement* parent = hElements.GetValueAt(i)->pParent;
+    for (u32 i = 0; i < aElements.GetCount(); ++i) {
+        const HUDElement* parent = aElements[i]->pParent;
         if (!parent || IsElementRegistered(parent)) continue;
         Log::WarningF(1, "Component %d has a parent that have been destroyed but that is already referenced",
                       static_cast<int>(i));
         valid = false;
     }
-    for (u32 i = 0; i < hElements.GetCount(); ++i) {
-        const HUDElement* element = hElements.GetValueAt(i);
+    for (u32 i = 0; i < aElements.GetCount(); ++i) {
+        const HUDElement* element = aElements[i];
         if (!element->IsContainer()) continue;
         for (const HUDElement* child : element->aChildren) {
             if (IsElementRegistered(child)) continue;

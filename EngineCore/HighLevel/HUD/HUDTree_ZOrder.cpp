@@ -14,14 +14,18 @@ void StableSortByZOrder(HUDTree::ElementList& list) {
 }  // namespace
 
 HUDTree::ElementList& HUDTree::GetSiblings(HUDElement* element) {
-    return element->pParent ? element->pParent->aChildren : aTopLevelElements;
+    return element->pParent ? element->pParent->aChildren : TopLevelElements();
 }
 
 void HUDTree::OnElementZOrderChanged(HUDElement* element) {
     if ((iFlags & kFlagSortingSuspended) != 0 || !IsElementRegistered(element)) return;
     ElementList& siblings = GetSiblings(element);
     if (siblings.GetCount() < 2) return;
-    u32 at = siblings.Find(element);
+    // A component that just took its place (created, or entered or left a container) is last:
+    // the search starts from the end.
+    u32 at = siblings.GetCount();
+    while (at-- > 0 && siblings[at] != element) {
+    }
     if (at == kInvalidIndex) return;
     const u8 zOrder = element->GetZOrder();
     while (at + 1 < siblings.GetCount() && siblings[at + 1]->GetZOrder() < zOrder) {
@@ -43,9 +47,10 @@ void HUDTree::EnableSortingByZOrder(bool enable) {
 
 void HUDTree::SortElementsByZOrder(bool recursive) {
     if ((iFlags & kFlagSortingSuspended) != 0) return;
-    StableSortByZOrder(aTopLevelElements);
+    ElementList& topLevel = TopLevelElements();
+    StableSortByZOrder(topLevel);
     if (!recursive) return;
-    for (HUDElement* element : aTopLevelElements) {
+    for (HUDElement* element : topLevel) {
         if (IsElementRegistered(element)) SortChildElementsByZOrder(element, true);
     }
 }

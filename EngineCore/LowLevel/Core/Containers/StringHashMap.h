@@ -31,6 +31,13 @@ public:
         return slot == kInvalidIndex ? nullptr : &aSlots[slot].oValue;
     }
     const V* Find(const String& key) const { return const_cast<StringHashMap*>(this)->Find(key); }
+    // Find for the text up to its first NUL, allocating nothing.
+    V* FindText(const char* text) {
+        const u32 count = static_cast<u32>(std::strlen(text));
+        const u32 slot = FindSlot(text, count, Hash(text, count), nullptr);
+        return slot == kInvalidIndex ? nullptr : &aSlots[slot].oValue;
+    }
+    const V* FindText(const char* text) const { return const_cast<StringHashMap*>(this)->FindText(text); }
 
     // Stores the pair when key is absent; false when key is present (its value stays) or when the
     // slots cannot grow.
@@ -93,10 +100,10 @@ private:
 
     // FNV-1a of the characters, mixed so that the low bits depend on every byte; never 0, which
     // marks a free slot.
-    static u32 Hash(const String& key) {
+    static u32 Hash(const String& key) { return Hash(key.GetText(), key.GetCharCount()); }
+    static u32 Hash(const char* text, u32 count) {
         u32 hash = 2166136261u;
-        const char* text = key.GetText();
-        for (u32 i = 0; i < key.GetCharCount(); ++i) hash = (hash ^ static_cast<u8>(text[i])) * 16777619u;
+        for (u32 i = 0; i < count; ++i) hash = (hash ^ static_cast<u8>(text[i])) * 16777619u;
         hash ^= hash >> 16;
         hash *= 0x85EBCA6Bu;
         hash ^= hash >> 13;
@@ -107,14 +114,15 @@ private:
 
     // The slot of key (holding value when one is given); kInvalidIndex when there is none.
     u32 FindSlot(const String& key, u32 hash, const V* value) const {
+        return FindSlot(key.GetText(), key.GetCharCount(), hash, value);
+    }
+    u32 FindSlot(const char* text, u32 count, u32 hash, const V* value) const {
         if (iCount == 0) return kInvalidIndex;
         const u32 mask = GetSlotCount() - 1;
         for (u32 index = hash & mask; aSlots[index].iHash; index = (index + 1) & mask) {
             const Slot& slot = aSlots[index];
             if (slot.iHash != hash || (value && !(slot.oValue == *value))) continue;
-            if (slot.oKey.GetCharCount() == key.GetCharCount() &&
-                std::memcmp(slot.oKey.GetText(), key.GetText(), key.GetCharCount()) == 0)
-                return index;
+            if (slot.oKey.GetCharCount() == count && std::memcmp(slot.oKey.GetText(), text, count) == 0) return index;
         }
         return kInvalidIndex;
     }

@@ -190,6 +190,9 @@ TEST_F(HUDActionCommandTest, MovieModalMatchingAndCursorCommandsActOnLiveCompone
     HUDElement* screen = pTree->CreateElement(HUDElement::kTypeMovie, "screen");
     HUDElement* gone = pTree->CreateElement(HUDElement::kTypeMovie, "gone");
     HUDElement* label = pTree->CreateElement(HUDElement::kTypeLabel, "label");
+    // Made before gone goes, so that none of them takes its address.
+    HUDElement* target = pTree->CreateElement(HUDElement::kTypeLabel, "target");
+    HUDElement* twin = pTree->CreateElement(HUDElement::kTypeLabel, "twin");
     MOVMovie* movie = nullptr;
     ASSERT_TRUE(MOVMovie::Create(&movie));
     screen->MovieSetClip(movie);
@@ -231,10 +234,8 @@ TEST_F(HUDActionCommandTest, MovieModalMatchingAndCursorCommandsActOnLiveCompone
     }
 
     // Each matching command does what its own function does on a twin of the component.
-    HUDElement* target = pTree->CreateElement(HUDElement::kTypeLabel, "target");
     target->SetPosition(Vector2(0.5f, 0.5f));
     target->SetSize(Vector2(0.4f, 0.2f));
-    HUDElement* twin = pTree->CreateElement(HUDElement::kTypeLabel, "twin");
     typedef void (HUDElement::*Match)(const HUDElement*);
     const struct {
         HUDAction::CommandType eType;

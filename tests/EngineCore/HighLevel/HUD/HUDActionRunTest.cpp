@@ -4,7 +4,6 @@
 // actions and timers, and the validity check's lines about destroyed actions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -494,10 +493,9 @@ TEST_F(HUDActionRunTest, TagsDestructionAndTheValidityCheckOfActions) {
     EXPECT_FALSE(pTree->CheckValidity());
     std::vector<std::string> expected;
     for (u32 i = 0; i < pTree->GetElementCount(); ++i) {
-        // Registered components are in address order.
-        std::vector<HUDElement*> sorted = {button, label, edit};
-        std::sort(sorted.begin(), sorted.end());
-        const int count = sorted[i] == button ? 2 : sorted[i] == edit ? 1 : 0;
+        // Numbered by their positions in the tree's set.
+        const HUDElement* element = pTree->GetElementAt(i);
+        const int count = element == button ? 2 : element == edit ? 1 : 0;
         for (int n = 0; n < count; ++n)
             expected.push_back("1:Component " + std::to_string(i) + " is referencing an action that has been destroyed");
     }

@@ -25,8 +25,12 @@ protected:
         KernelTestFixture::TearDown();
     }
     void AddRows(u32 count) {
-        for (u32 i = 0; i < count; ++i)
-            ASSERT_EQ(pList->ListAddItem(String("row"), nullptr), pList->ListGetItemCount() - 1);
+        for (u32 i = 0; i < count; ++i) {
+            // The row first: the count is read after it is added, whatever order the compiler
+            // evaluates arguments in.
+            const u32 row = pList->ListAddItem(String("row"), nullptr);
+            ASSERT_EQ(row, pList->ListGetItemCount() - 1);
+        }
     }
     std::vector<bool> Selection() const {
         std::vector<bool> selected;

@@ -135,6 +135,32 @@ TEST_F(HUDTreeTest, DestructionInEveryOrderTakesChildrenAndTagsAlong) {
         other->CreateElement(HUDElement::kTypeButton, nullptr));
 }
 
+// Top-level components destroyed one after another leave the list in its order, one made
+// afterwards (likely at a destroyed one's address) is in it once, and the set and the tags still
+// name each remaining component once.
+TEST_F(HUDTreeTest, DestroyedComponentsLeaveTheTopLevelListAndTheSet) {
+    TreeHolder tree = NewTree();
+    std::vector<HUDElement*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(tree->CreateElement(HUDElement::kTypeLabel, std::to_string(i).c_str()));
+    tree->DestroyElement(made[1]);
+    tree->DestroyElement(made[4]);
+    tree->DestroyElement(made[0]);
+    HUDElement* again = tree->CreateElement(HUDElement::kTypeButton, "again");
+    const std::vector<HUDElement*> expected = {made[2], made[3], made[5], again};
+    const HUDTree::ElementList& topLevel = tree->GetTopLevelElements();
+    EXPECT_EQ(std::vector<HUDElement*>(topLevel.begin(), topLevel.end()), expected);
+    std::vector<HUDElement*> set;
+    for (u32 i = 0; i < tree->GetElementCount(); ++i) set.push_back(tree->GetElementAt(i));
+    EXPECT_TRUE(std::is_permutation(set.begin(), set.end(), expected.begin(), expected.end()));
+    const char* const tags[] = {"2", "3", "5", "again"};
+    for (u32 i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(tree->GetElement(tags[i]), expected[i]) << tags[i];
+        EXPECT_STREQ(tree->GetElementTag(expected[i]), tags[i]);
+    }
+    for (const char* gone : {"0", "1", "4"}) EXPECT_EQ(tree->GetElement(gone), nullptr) << gone;
+    EXPECT_TRUE(tree->CheckValidity());
+}
+
 TEST_F(HUDTreeTest, ResetLeavesNoComponentFontOrReferenceAndKeepsTheLayout) {
     TreeHolder tree = NewTree();
     GFXFont* font = nullptr;
@@ -233,7 +259,8 @@ TEST_F(HUDTreeTest, TheValidityCheckNamesStaleTagsParentsAndChildren) {
     HUDTestSeam::TagEntry(*tree, "ghost", staleChild);
     HUDTestSeam::SetParent(*label, staleParent);
     HUDTestSeam::AddChildEntry(*box, staleChild);
-    const int labelIndex = box < label ? 1 : 0;
+    // Positions in the set follow creation while nothing is destroyed.
+    const int labelIndex = 1;
     Velmora::Test::LogRecorder log;
     EXPECT_FALSE(tree->CheckValidity());
     EXPECT_EQ(log.Get(),

@@ -11,7 +11,6 @@
 #include "EngineCore/HighLevel/HUD/HUDTimer.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -67,24 +66,8 @@ bool AIScriptAPIHUD::NewTemplateInstance(GamePlayer* user, StringView name, cons
     return made;
 }
 
-void AIScriptAPIHUD::NoteHandles(const HUDTree& tree, PointerHashTable<bool, Memory::kCategoryHUD>& handled) {
-    const AIStack* stack = RunningStack();
-    for (u32 value = 1; stack && value <= stack->GetTemporaryHandleCount(); ++value) {
-        const Handle* handle = stack->GetTemporaryHandle(value);
-        if (handle->pObject && IsHUDObjectOfTree(tree, handle->iKind & AIStack::kHandleKindMask, handle->pObject))
-            handled.Add(handle->pObject, true);
-    }
-}
-
-void AIScriptAPIHUD::ForgetGoneHandles(const HUDTree& tree,
-                                       const PointerHashTable<bool, Memory::kCategoryHUD>& handled) {
-    AIStack* stack = RunningStack();
-    if (!stack || handled.GetCount() == 0) return;
-    // Only membership is tested, never the objects themselves, which may be gone.
-    stack->ForgetTemporaryHandleObjectsIf([&](u32 kind, const void* object) {
-        u32 index = 0;
-        return handled.SearchIndex(object, index) && !IsHUDObjectOfTree(tree, kind, object);
-    });
+void AIScriptAPIHUD::ForgetHandlesOn(const void* object) {
+    if (AIStack* stack = RunningStack()) stack->ForgetTemporaryHandleObject(object);
 }
 
 void AIScriptAPIHUD::DestroyTemplateInstance(GamePlayer* user, StringView prefix) {

@@ -9,7 +9,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPIResourceName.h"
-#include "EngineCore/LowLevel/Core/Containers/PointerHashTable.h"
+#include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/LowLevel/Core/Math/GFXColor.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
@@ -22,7 +22,6 @@ class GFXTexture;
 class HUDAction;
 class HUDElement;
 class HUDTimer;
-class HUDTree;
 
 class AIScriptAPIHUD {
 public:
@@ -75,13 +74,12 @@ public:
     // A component goes with its children.
     static void DestroyComponent(HUDElement* component);
     // Runs destroy, which may destroy objects of the tree, and empties the running call's handles
-    // on those it destroyed.
+    // on each object as the tree destroys it.
     template <typename Destroy>
     static void DestroyForgettingHandles(HUDTree& tree, Destroy destroy) {
-        PointerHashTable<bool, Memory::kCategoryHUD> handled;
-        NoteHandles(tree, handled);
+        const HUDTree::DestroyListener previous = tree.SetDestroyListener(&ForgetHandlesOn);
         destroy();
-        ForgetGoneHandles(tree, handled);
+        tree.SetDestroyListener(previous);
     }
     static void DestroyAction(HUDAction* action);
     static void DestroyTimer(HUDTimer* timer);
@@ -134,10 +132,8 @@ public:
     static AIScriptAPIHandleResult GetComponentAtPoint(GamePlayer* user, float x, float y);
 
 private:
-    // The tree's objects that the running call holds handles on; after a destruction, the
-    // handles on those the tree no longer holds are emptied.
-    static void NoteHandles(const HUDTree& tree, PointerHashTable<bool, Memory::kCategoryHUD>& handled);
-    static void ForgetGoneHandles(const HUDTree& tree, const PointerHashTable<bool, Memory::kCategoryHUD>& handled);
+    // Empties the running call's handles on an object the tree is destroying.
+    static void ForgetHandlesOn(const void* object);
 };
 
 }  // namespace EngineCore

@@ -634,6 +634,18 @@ TEST_F(AIScriptAPI_HUDTest, EdgeCasesThroughBothTwins) {
          "tostring ( H.setFocus ( c ) ) .. ' ' .. H.getComponentCount ( u ) H.destroyComponent ( c ) "
          "H.destroyComponent ( p ) H.setComponentContainer ( c, p )",
          "nil nil false 0"},
+        // Handles made after an earlier destruction in the call, on a component that goes with its
+        // container and on a template instance's action and timer; a component made in the place
+        // of a destroyed one is not reached through the old handles.
+        {"local a = H.newComponent ( u, 2, 'A' ) local x = H.newComponent ( u, 2, 'X' ) H.destroyComponent ( x ) "
+         "local again = H.getComponent ( u, 'A' ) local p = H.newComponent ( u, 1, 'P' ) "
+         "H.setComponentContainer ( a, p ) H.destroyComponent ( p ) local b = H.newComponent ( u, 2, 'B' ) "
+         "local ac = H.newAction ( u, 'm.a' ) local ti = H.newTimer ( u, 'm.t' ) H.destroyTemplateInstance ( u, 'm' ) "
+         "trace = tostring ( H.getComponentTag ( a ) ) .. ' ' .. tostring ( H.getComponentTag ( again ) ) .. ' ' .. "
+         "tostring ( H.getComponentTag ( x ) ) .. ' ' .. tostring ( H.getComponentTag ( p ) ) .. ' ' .. "
+         "H.getComponentTag ( b ) .. ' ' .. tostring ( H.getActionTag ( ac ) ) .. ' ' .. "
+         "tostring ( H.getTimerTag ( ti ) ) .. ' ' .. H.getComponentCount ( u )",
+         "nil nil nil nil B nil nil 1"},
         // Handles on the HUD of a user destroyed earlier in the call.
         {"local c = H.newComponent ( o, 2, 'B' ) local a = H.newAction ( o, 'A' ) application.destroyUser ( o ) "
          "trace = tostring ( H.getComponentTag ( c ) ) .. ' ' .. tostring ( H.getActionTag ( a ) ) .. ' ' .. "
