@@ -70,10 +70,12 @@ void GFXSkinningData::SetSkeleton(GFXSkeleton* skeleton) {
     skeleton->AddRef();
     u32 count = skeleton->GetJointCount();
     if (count > GFXSkeleton::kMaxJointCount) count = GFXSkeleton::kMaxJointCount;
-    if (count == 0 || aJoints.AddEmpty(count, true) == kInvalidIndex) return;
-    u8 parents[GFXSkeleton::kMaxJointCount];
-    skeleton->ComputeParentIndices(parents);
-    for (u32 i = 0; i < count; ++i) aJoints[i].iParentIndex = parents[i];
+    if (count > 0 && aJoints.AddEmpty(count, true) != kInvalidIndex) {
+        u8 parents[GFXSkeleton::kMaxJointCount];
+        skeleton->ComputeParentIndices(parents);
+        for (u32 i = 0; i < count; ++i) aJoints[i].iParentIndex = parents[i];
+    }
+    // Even without joints: the recomputation resets the joints' box.
     SetInitialPose();
 }
 

@@ -148,7 +148,10 @@ void GFXParticleSystemInstance::CreateOneParticle() {
     Vector3 direction(0.0f, 0.0f, 0.0f);
     switch (s.iEmitterType) {
         case GFXParticleSystem::kEmitterTypePoint:
-            direction = Vector3(2.0f * Math::Rand() - 1.0f, 2.0f * Math::Rand() - 1.0f, 2.0f * Math::Rand() - 1.0f);
+            // One draw a statement: a seeded game gets the same particles from every compiler.
+            direction.x = 2.0f * Math::Rand() - 1.0f;
+            direction.y = 2.0f * Math::Rand() - 1.0f;
+            direction.z = 2.0f * Math::Rand() - 1.0f;
             break;
         case GFXParticleSystem::kEmitterTypeCone: {
             const float m = p0 * Math::Rand();
@@ -165,7 +168,8 @@ void GFXParticleSystemInstance::CreateOneParticle() {
             break;
         }
         case GFXParticleSystem::kEmitterTypeSphere: {
-            const float a = RandomAngle(), b = RandomAngle();
+            const float a = RandomAngle();
+            const float b = RandomAngle();
             p.vPosition += Vector3(FastCos(a) * FastCos(b), FastSin(a) * FastCos(b), FastSin(b)) * p1;
             direction = p.vPosition * p0;
             break;
@@ -195,8 +199,9 @@ void GFXParticleSystemInstance::CreateOneParticle() {
                    : 0;
     p.iSpin = 0;
     if (s.iRotationSpeed / 255.0f > kEpsilon) {
-        const float sign = 2.0f * Math::Rand() - 1.0f;
+        // The spread is drawn before the sign.
         const s32 magnitude = static_cast<s32>(Truncate(Spread(127.0f, s.iRotationSpeedRandom), 127));
+        const float sign = 2.0f * Math::Rand() - 1.0f;
         p.iSpin = static_cast<s8>(sign > 0.0f ? magnitude : (sign < 0.0f ? -magnitude : 0));
     }
     p.iCustomForceFactor =

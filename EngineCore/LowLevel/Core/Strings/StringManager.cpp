@@ -5,7 +5,6 @@
 #include <functional>
 #include <new>
 
-#include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Core/Threads/Thread.h"
 
 namespace Velmora {
@@ -76,10 +75,7 @@ void StringManager::ReleaseBuffer(u32 size, char*& buffer) {
     buffer = nullptr;
 }
 
-void StringManager::DumpStatistics() const {
-    Log::MessageF(Log::kCategoryNone, "String manager: %u pool buffers and %u heap buffers in use, %u pools",
-                  GetPoolBufferCount(), GetHeapBufferCount(), iRangeCount.load(std::memory_order_acquire));
-}
+void StringManager::DumpStatistics() const {}
 
 bool StringManager::IsPoolAddress(const void* address) const { return FindRange(address) != nullptr; }
 

@@ -39,7 +39,7 @@ public:
     // Bytes usable in a buffer that GetBuffer took from the heap (any buffer of more than 256 bytes
     // is one): at least the size it was asked for.
     static u32 GetHeapBufferSize(const char* buffer);
-    // Logs the buffer and pool figures.
+    // Called by the kernel's shutdown; does nothing (the figures stay readable through the getters).
     void DumpStatistics() const;
 
     bool IsOwnerThread() const;

@@ -1,6 +1,7 @@
 // Skinning data: identity matrices at the bind pose, poses moving bind-pose vertices with their
 // joints, overrides, scale inheritance and runtime offsets, the lock protocol, attached transforms
-// and controlled instances of the same and of other skeletons.
+// and controlled instances of the same and of other skeletons, and the joints' box of a skeleton
+// without joints.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -344,6 +345,23 @@ TEST_F(GFXSkinningDataTest, JointsWithoutAParentInTheSkeletonAreRoots) {
     pData->SetSkeleton(nullptr);
     EXPECT_EQ(pSkeleton->GetRefCount(), 1u);
     EXPECT_EQ(pData->GetJointCount(), 0u);
+}
+
+TEST_F(GFXSkinningDataTest, ASkeletonWithoutJointsEmptiesTheJointsBox) {
+    AddJoint("Only", "", Vector3(3.0f, 4.0f, 5.0f));
+    pSkeleton->ComputeAbsoluteValues();
+    pData->SetSkeleton(pSkeleton);
+    EXPECT_EQ(pData->GetJointsBoundingBox().min, Vector3(3.0f, 4.0f, 5.0f));
+    EXPECT_EQ(pData->GetJointsBoundingBox().max, Vector3(3.0f, 4.0f, 5.0f));
+
+    GFXSkeleton* empty = nullptr;
+    ASSERT_TRUE(GFXSkeleton::Create(&empty));
+    pData->SetSkeleton(empty);
+    EXPECT_EQ(pData->GetJointCount(), 0u);
+    EXPECT_EQ(pData->GetJointsBoundingBox().min, Vector3());
+    EXPECT_EQ(pData->GetJointsBoundingBox().max, Vector3());
+    pData->SetSkeleton(nullptr);
+    empty->Release();
 }
 
 }  // namespace

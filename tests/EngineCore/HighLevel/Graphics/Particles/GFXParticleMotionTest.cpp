@@ -1,6 +1,7 @@
 // Particle emission and motion: the steady rate and the burst, lives and the life time factor, the
 // colour and size keys, the packed list after deaths, spin, gravity, custom force and kill box, and
-// where and in which direction every emitter shape places its particles.
+// where and in which direction every emitter shape places its particles, and the order of a new
+// particle's random draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "tests/support/MathTestSupport.h"
 #include "tests/support/ParticleEmitterFixture.h"
 
 namespace Velmora {
@@ -319,6 +321,34 @@ TEST_F(ParticleMotionTest, EveryShapePlacesAndAimsItsParticles) {
                     break;
             }
         }
+    }
+}
+
+TEST_F(ParticleMotionTest, ASeededPointEmitterDrawsDirectionAngleSpreadAndSignInTurn) {
+    Burst(1);
+    pSystem->SetParticleInitialSpeed(1.0f);
+    pSystem->SetSystemUseRandomInitialOrientation(true);
+    pSystem->SetParticleRotationSpeed(1.0f);
+    pSystem->SetParticleRotationSpeedRandom(1.0f);
+    GFXParticleSystemInstance::bRotationsEnabled = 0;  // the angle stays as drawn
+    const float spread = pSystem->GetSettings().iRotationSpeedRandom / 255.0f;
+    for (const int seed : {1234, 98765, 424242}) {
+        // The generator's next six values, then the seed again: the new particle takes them first.
+        Math::SetRandomSeed(seed);
+        float r[6];
+        for (float& draw : r) draw = Math::Rand();
+        Math::SetRandomSeed(seed);
+
+        GFXParticleSystemInstance emitter;
+        emitter.SetParticleSystem(pSystem);
+        Run(emitter, 2, 1e-5f);
+        ASSERT_EQ(emitter.GetParticleCount(), 1) << seed;
+        const GFXParticle& p = emitter.GetParticles()[0];
+        const Vector3 direction(2.0f * r[0] - 1.0f, 2.0f * r[1] - 1.0f, 2.0f * r[2] - 1.0f);
+        EXPECT_TRUE(Velmora::Test::VectorsNear(p.vVelocity.GetNormalized(), direction.GetNormalized(), 1e-5f)) << seed;
+        EXPECT_EQ(p.iAngle, static_cast<u16>(r[3] * 65535.0f)) << seed;
+        const s32 magnitude = static_cast<s32>(127.0f * (1.0f - spread * r[4]));
+        EXPECT_EQ(p.iSpin, 2.0f * r[5] - 1.0f > 0.0f ? magnitude : -magnitude) << seed;
     }
 }
 

@@ -1,10 +1,11 @@
+// String manager: pooled and heap buffers by size class and thread, reuse, pools added when full,
+// releases from other threads, the heap fallback, and the process manager's owner thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <random>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -219,17 +220,21 @@ TEST(StringManager, PoolThatCannotBeAllocatedFallsBackToTheHeap) {
     manager.ReleaseBuffer(10, pooled);
 }
 
-std::string gLastMessage;
-void RecordMessage(int, const char* text) { gLastMessage = text; }
+int gLogLines = 0;
+void CountLine(int, const char*) { ++gLogLines; }
 
-TEST(StringManager, DumpStatisticsReportsTheLiveBuffers) {
+TEST(StringManager, DumpStatisticsLogsNothing) {
     StringManager manager;
     char* pooled = manager.GetBuffer(10);
     char* heap = manager.GetBuffer(1000);
-    Log::SetMessageCallback(&RecordMessage);
+    Log::SetMessageCallback(&CountLine);
+    Log::SetWarningCallback(&CountLine);
+    Log::SetErrorCallback(&CountLine);
     manager.DumpStatistics();
     Log::SetMessageCallback(nullptr);
-    EXPECT_NE(gLastMessage.find("1 pool buffers and 1 heap buffers in use, 1 pools"), std::string::npos) << gLastMessage;
+    Log::SetWarningCallback(nullptr);
+    Log::SetErrorCallback(nullptr);
+    EXPECT_EQ(gLogLines, 0);
     manager.ReleaseBuffer(10, pooled);
     manager.ReleaseBuffer(1000, heap);
 }
