@@ -37,11 +37,10 @@ String AIScriptAPIRunningResourceName(StringView name) {
 
 Resource* AIScriptAPIGetResource(Resource::Type type, StringView name) {
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    return factory ? factory->GetResource(type, AIScriptAPIRunningResourceName(name), String(), false) : nullptr;
-}
-
-Resource* AIScriptAPIGetResourceOfType(Resource::Type type, StringView name) {
-    Resource* resource = AIScriptAPIGetResource(type, name);
+    Resource* resource = factory ? factory->GetResource(type, AIScriptAPIRunningResourceName(name), String(), false)
+                                 : nullptr;
+    // Runtime resources are found by name whatever their type; callers treat the result as the
+    // type they asked for, so another type counts as a name that does not load.
     if (resource && resource->GetType() != type) {
         resource->Release();
         return nullptr;

@@ -28,13 +28,10 @@ String AIScriptAPIRunningResourceName(StringView name);
 
 // The resource of that type named by a script or plug-in argument (AIScriptAPIRunningResourceName),
 // asked of the kernel's resource factory,
-// which loads it when needed and logs a warning when it cannot. The caller holds one reference,
-// to release once the resource is handed over; null without a factory or a resource.
+// which loads it when needed and logs a warning when it cannot. A runtime resource of another type
+// under that name counts as none. The caller holds one reference, to release once the resource is
+// handed over; null without a factory or a resource.
 Resource* AIScriptAPIGetResource(Resource::Type type, StringView name);
-// The same for a caller that treats the resource as that type's class: a resource of another type
-// found under the name (a runtime resource is found whatever its type) is let go, and the result
-// is null as for a name that does not load.
-Resource* AIScriptAPIGetResourceOfType(Resource::Type type, StringView name);
 
 // The key a sub-item's name stands for: the CRC-32 of its bytes without a terminating NUL; the
 // empty name gives 0.

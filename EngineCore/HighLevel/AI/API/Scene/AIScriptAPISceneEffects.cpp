@@ -139,7 +139,7 @@ void AIScriptAPISceneEffects::SetColorGradingTexture(Scene* scene, StringView te
         scene->SetColorGradingLUT(nullptr);
         return;
     }
-    if (Resource* texture = AIScriptAPIGetResourceOfType(Resource::kTypeTexture, textureName)) {
+    if (Resource* texture = AIScriptAPIGetResource(Resource::kTypeTexture, textureName)) {
         scene->SetColorGradingLUT(static_cast<GFXTexture*>(texture));
         texture->Release();
     }

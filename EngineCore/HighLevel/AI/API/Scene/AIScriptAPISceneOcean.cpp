@@ -97,7 +97,7 @@ Vector3 AIScriptAPISceneOcean::GetNormal(Scene* scene, float x, float z) {
 
 void AIScriptAPISceneOcean::SetFoamMap(Scene* scene, StringView mapName) {
     if (!scene) return;
-    Resource* map = mapName.IsEmpty() ? nullptr : AIScriptAPIGetResourceOfType(Resource::kTypeTexture, mapName);
+    Resource* map = mapName.IsEmpty() ? nullptr : AIScriptAPIGetResource(Resource::kTypeTexture, mapName);
     scene->SetOceanFoamMap(static_cast<GFXTexture*>(map));
     if (map) map->Release();
 }

@@ -82,4 +82,23 @@ TEST_F(AIScriptAPIResourceNameReaderTest, TheRunningInstancesModelGivesTheFolder
     resource->Release();
 }
 
+// A runtime resource is found by its name whatever the type asked; every binding treats what it gets
+// as the type it asked for, so only that type is handed out.
+TEST_F(AIScriptAPIResourceNameReaderTest, ARuntimeResourceIsGivenOnlyForItsOwnType) {
+    Resource* mesh = Kernel::GetInstance()->GetResourceFactory()->CreateTemporaryResource(Resource::kTypeMesh);
+    ASSERT_NE(mesh, nullptr);
+    const std::string name = mesh->GetName().GetText();
+    const StringView view(name.c_str(), static_cast<u32>(name.size()));
+    Resource* found = AIScriptAPIGetResource(Resource::kTypeMesh, view);
+    EXPECT_EQ(found, mesh);
+    if (found) found->Release();
+    for (const Resource::Type type :
+         {Resource::kTypeTexture, Resource::kTypeMaterial, Resource::kTypeXML, Resource::kTypeAIModel,
+          Resource::kTypeAnimBank, Resource::kTypeHUD, Resource::kTypeRenderMap, Resource::kTypePixelMap}) {
+        EXPECT_EQ(AIScriptAPIGetResource(type, view), nullptr) << "type " << int(type);
+    }
+    EXPECT_EQ(mesh->GetRefCount(), 1u);
+    mesh->Release();
+}
+
 }  // namespace
