@@ -34,11 +34,14 @@ protected:
     }
 
     String sName;
+    // The game keeps calling its host until it is released in TearDown, so the counts live as long
+    // as the fixture.
+    int iStops = 0;
+    int iPlays = 0;
 };
 
 TEST_F(GameOverlayMovieTest, PlaysKeepsTheSameNameAndStops) {
-    int stops = 0;
-    pGame->SetStopOverlayExternalMovieCallback(StopHost, &stops);
+    pGame->SetStopOverlayExternalMovieCallback(StopHost, &iStops);
     ASSERT_TRUE(pGame->PlayOverlayExternalMovie(sName));
     MOVMovie* movie = pGame->GetOverlayMovie();
     ASSERT_NE(movie, nullptr);
@@ -47,9 +50,9 @@ TEST_F(GameOverlayMovieTest, PlaysKeepsTheSameNameAndStops) {
     // The same name neither restarts nor stops it.
     EXPECT_TRUE(pGame->PlayOverlayExternalMovie(sName));
     EXPECT_EQ(pGame->GetOverlayMovie(), movie);
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(iStops, 1);
     pGame->StopOverlayMovie();
-    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(iStops, 2);
     EXPECT_EQ(pGame->GetOverlayMovie(), nullptr);
     EXPECT_TRUE(pGame->GetOverlayMoviePath().IsEmpty());
     // A movie that does not open plays nothing.
@@ -86,10 +89,9 @@ TEST_F(GameOverlayMovieTest, ResetStopsTheMovieAndTheHostMayPlayOutsideMovies) {
     EXPECT_EQ(pGame->GetOverlayMovie(), nullptr);
     EXPECT_TRUE(pGame->GetOverlayMoviePath().IsEmpty());
 
-    int plays = 0;
-    pGame->SetPlayOverlayExternalMovieCallback(PlayHost, &plays);
+    pGame->SetPlayOverlayExternalMovieCallback(PlayHost, &iPlays);
     EXPECT_TRUE(pGame->PlayOverlayExternalMovie(String("http://host/intro.ogg")));
-    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(iPlays, 1);
     EXPECT_EQ(pGame->GetOverlayMovie(), nullptr);
     EXPECT_TRUE(pGame->GetOverlayMoviePath() == String("http://host/intro.ogg"));
 }

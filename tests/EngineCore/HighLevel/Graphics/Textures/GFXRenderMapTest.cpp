@@ -153,7 +153,10 @@ TEST_F(RenderMapNull, WhatCannotBeMadeForRenderingIntoTexturesLeavesTheColourAlo
 // gets one; a device that is not running cannot make it either.
 TEST_F(RenderMapTest, NoColourTextureMeansFailure) {
     ASSERT_TRUE(StartDevice(true));
+    // Held, so that the texture made next cannot take its place in memory.
     GFXTexture* first = pMap->GetColorTexture();
+    ASSERT_NE(first, nullptr);
+    first->AddRef();
     ASSERT_TRUE(Factory()->SetCreateFunction(Resource::kTypeTexture, [] { return static_cast<Resource*>(nullptr); }));
     EXPECT_FALSE(pMap->AdjustSizeToDesiredSize());
     EXPECT_EQ(pMap->GetColorTexture(), nullptr);
@@ -164,6 +167,7 @@ TEST_F(RenderMapTest, NoColourTextureMeansFailure) {
     EXPECT_TRUE(pMap->AdjustSizeToDesiredSize());
     ASSERT_NE(pMap->GetColorTexture(), nullptr);
     EXPECT_NE(pMap->GetColorTexture(), first);
+    first->Release();
     EXPECT_EQ(pMap->GetColorTexture()->GetWidth(), 256);
 
     Device().Shutdown();
