@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -168,24 +169,29 @@ bool RemoveStaleTemporaryFilesIn(const String& folder, const char* boot, u32& re
 // The folders this process has saved into, as their paths were written. Each is listed for stale
 // temporary files once, at the first save into it: those that matter were left by runs that ended
 // before, and a save of this run removes its own temporary file when it fails. The lock is taken
-// because the file manager's worker saves too.
-Thread::Mutex gCleanedFoldersLock;
+// because the file manager's worker saves too. Made at the first save and never destroyed, so that
+// a save from an object destroyed at exit finds it still there.
+struct CleanedFolders {
+    Thread::Mutex oLock;
+    std::unordered_set<std::string> oPaths;
+};
 
-std::unordered_set<std::string>& GetCleanedFolders() {
-    static std::unordered_set<std::string> folders;
+CleanedFolders* GetCleanedFolders() {
+    static CleanedFolders* const folders = new (std::nothrow) CleanedFolders();
     return folders;
 }
 
 void RemoveStaleTemporaryFilesOnce(const String& folder, const char* boot) {
+    CleanedFolders* cleaned = GetCleanedFolders();
     const std::string key(folder.GetText());
-    {
-        Thread::ScopedLock lock(gCleanedFoldersLock);
-        if (GetCleanedFolders().count(key) != 0) return;
+    if (cleaned) {
+        Thread::ScopedLock lock(cleaned->oLock);
+        if (cleaned->oPaths.count(key) != 0) return;
     }
     u32 removed;
-    if (!RemoveStaleTemporaryFilesIn(folder, boot, removed)) return;
-    Thread::ScopedLock lock(gCleanedFoldersLock);
-    GetCleanedFolders().insert(key);
+    if (!RemoveStaleTemporaryFilesIn(folder, boot, removed) || !cleaned) return;
+    Thread::ScopedLock lock(cleaned->oLock);
+    cleaned->oPaths.insert(key);
 }
 
 // The longest file name the folder allows.

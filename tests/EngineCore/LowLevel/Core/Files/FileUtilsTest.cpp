@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -357,6 +358,37 @@ TEST(FileUtils, ASaveRemovesStaleTemporaryFilesOfEarlierRuns) {
     ASSERT_TRUE(FileUtils::WriteFileSafely(String(target.c_str()), "new", 3));
     EXPECT_EQ(FolderEntries(folder.GetPath()), (std::vector<std::string>{"slot1.sav", live}));
     EXPECT_EQ(TemporaryFolder::ReadFile(target), "new");
+}
+
+// Saves the text to the file as it is destroyed.
+struct SaveAtExit {
+    std::string sPath;
+    ~SaveAtExit() { FileUtils::WriteFileSafely(String(sPath.c_str()), "at exit", 7); }
+};
+
+// An object made before the run's first save and destroyed at exit saves in its destruction, after
+// the run's own saves: the process ends normally with the file written.
+TEST(FileUtils, ASaveFromAnObjectDestroyedAtExitIsWritten) {
+    // A new process running this test alone, so that the object comes before any save; it saves
+    // into the folder of the process that checks, named in the environment it inherits.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const kFolderVariable = "VELMORA_TEST_SAVE_AT_EXIT_FOLDER";
+    const char* inherited = getenv(kFolderVariable);
+    std::unique_ptr<TemporaryFolder> own(inherited ? nullptr : new TemporaryFolder());
+    const std::string folder = inherited ? inherited : own->GetPath();
+    setenv(kFolderVariable, folder.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            static SaveAtExit saver{folder + "/at-exit.sav"};
+            const bool saved = FileUtils::WriteFileSafely(String((folder + "/first.sav").c_str()), "first", 5);
+            std::exit(saved ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv(kFolderVariable);
+    GTEST_FLAG_SET(death_test_style, style);
+    EXPECT_EQ(TemporaryFolder::ReadFile(folder + "/first.sav"), "first");
+    EXPECT_EQ(TemporaryFolder::ReadFile(folder + "/at-exit.sav"), "at exit");
 }
 
 // Only the files of processes that no longer run go: the file of a running process stays, and so
