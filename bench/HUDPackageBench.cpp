@@ -2,7 +2,9 @@
 // components (and 16,000 from the script) made and then destroyed one by one in one call, and 10^5
 // lookups of a component by its tag among 1,000, each from a Lua loop run as the model Hero's
 // handler and through the rows' native slots from a C++ loop (its handles cleared after each
-// round, as the end of a script call clears them). Items are calls.
+// round, as the end of a script call clears them). Both sides take their tags from a list made
+// beforehand; the script's make-and-destroy loop also runs building each tag as it goes
+// ('c' .. i), beside the same loop without its hud calls. Items are calls (tags for the last).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,24 +22,63 @@ constexpr int kLookups = 100000;
 
 using HUDPackageSetup = Velmora::Bench::HUDBenchSetup;
 
-// Defines benchHUDMake<count>, which makes and destroys count components and returns how many
-// the destruction took away.
+// Defines benchHUDTags<count>, which fills the global benchTags<count> with the tags c1 to
+// c<count>, and benchHUDMake<count>, which makes count components tagged from that list and
+// destroys them, returning how many the destruction took away.
 std::string MakeAndDestroy(int count) {
     const std::string n = std::to_string(count);
-    return "function benchHUDMake" + n + " ( ) local h = application.getCurrentUser ( ) local t = { } for i = 1, " + n +
+    return "function benchHUDTags" + n + " ( ) benchTags" + n + " = { } for i = 1, " + n + " do benchTags" + n +
+           "[i] = 'c' .. i end return " + n + " end function benchHUDMake" + n +
+           " ( ) local h = application.getCurrentUser ( ) local tags = benchTags" + n + " local t = { } for i = 1, " +
+           n + " do t[i] = hud.newComponent ( h, 2, tags[i] ) end local n = hud.getComponentCount ( h ) for i = 1, " +
+           n + " do hud.destroyComponent ( t[i] ) end return n - hud.getComponentCount ( h ) end";
+}
+
+// Defines benchHUDMakeFormatting<count>, the same loop building each tag as it goes, and
+// benchHUDFormat<count>, that loop without its hud calls (the tags kept in the table instead).
+std::string MakeAndDestroyFormatting(int count) {
+    const std::string n = std::to_string(count);
+    return "function benchHUDMakeFormatting" + n +
+           " ( ) local h = application.getCurrentUser ( ) local t = { } for i = 1, " + n +
            " do t[i] = hud.newComponent ( h, 2, 'c' .. i ) end local n = hud.getComponentCount ( h ) for i = 1, " + n +
-           " do hud.destroyComponent ( t[i] ) end return n - hud.getComponentCount ( h ) end";
+           " do hud.destroyComponent ( t[i] ) end return n - hud.getComponentCount ( h ) end function benchHUDFormat" +
+           n + " ( ) local t = { } for i = 1, " + n + " do t[i] = 'c' .. i end local n = 0 for i = 1, " + n +
+           " do if t[i] then n = n + 1 end end return n end";
+}
+
+// Runs the script function, which returns count, as the Hero's handler once a round.
+void RunScriptRounds(benchmark::State& bench, const HUDPackageSetup& setup, const std::string& function, int count,
+                     int callsPerTag) {
+    if (setup.Demo().CallAsHero(function.c_str()) != static_cast<double>(count))
+        return bench.SkipWithError("the loop does not reach the default user's HUD");
+    for (auto _ : bench) benchmark::DoNotOptimize(setup.Demo().CallAsHero(function.c_str()));
+    bench.SetItemsProcessed(bench.iterations() * callsPerTag * count);
 }
 
 void BM_HUDComponentsMadeAndDestroyedScript(benchmark::State& bench) {
     const int count = static_cast<int>(bench.range(0));
-    const std::string function = "benchHUDMake" + std::to_string(count);
+    const std::string n = std::to_string(count);
     HUDPackageSetup setup;
     if (!setup.User() || !setup.Define(MakeAndDestroy(count)) ||
-        setup.Demo().CallAsHero(function.c_str()) != static_cast<double>(count))
-        return bench.SkipWithError("the loop does not reach the default user's HUD");
-    for (auto _ : bench) benchmark::DoNotOptimize(setup.Demo().CallAsHero(function.c_str()));
-    bench.SetItemsProcessed(bench.iterations() * 2 * count);
+        setup.Demo().CallAsHero(("benchHUDTags" + n).c_str()) != static_cast<double>(count))
+        return bench.SkipWithError("the tags are not made");
+    RunScriptRounds(bench, setup, "benchHUDMake" + n, count, 2);
+}
+
+void BM_HUDComponentsMadeAndDestroyedScriptFormattingTags(benchmark::State& bench) {
+    const int count = static_cast<int>(bench.range(0));
+    HUDPackageSetup setup;
+    if (!setup.User() || !setup.Define(MakeAndDestroyFormatting(count)))
+        return bench.SkipWithError("the loop does not run");
+    RunScriptRounds(bench, setup, "benchHUDMakeFormatting" + std::to_string(count), count, 2);
+}
+
+void BM_HUDTagsFormattedScript(benchmark::State& bench) {
+    const int count = static_cast<int>(bench.range(0));
+    HUDPackageSetup setup;
+    if (!setup.User() || !setup.Define(MakeAndDestroyFormatting(count)))
+        return bench.SkipWithError("the loop does not run");
+    RunScriptRounds(bench, setup, "benchHUDFormat" + std::to_string(count), count, 1);
 }
 
 void BM_HUDComponentsMadeAndDestroyedNative(benchmark::State& bench) {
@@ -107,5 +148,11 @@ void BM_HUDComponentLookupNative(benchmark::State& bench) {
 
 BENCHMARK(BM_HUDComponentsMadeAndDestroyedScript)->Arg(1000)->Arg(10000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentsMadeAndDestroyedNative)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentsMadeAndDestroyedScriptFormattingTags)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDTagsFormattedScript)->Arg(1000)->Arg(10000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentLookupScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentLookupNative)->Unit(benchmark::kMillisecond);

@@ -141,6 +141,11 @@ public:
     // entries hold identifiers, not objects, and stay. The entries are found through an index of
     // their objects, so that the cost does not grow with the number of handles of the call.
     void ForgetTemporaryHandleObject(const void* object);
+    // Starts loading object's place in that index, for a ForgetTemporaryHandleObject soon after
+    // (always inlined, as the index's own prefetch is).
+    __attribute__((always_inline)) void PrefetchTemporaryHandleObject(const void* object) const {
+        hHandleObjects.Prefetch(object);
+    }
     // The same for every entry whose kind (without the owned flag) and object gone(kind, object)
     // names, in one pass: a destruction that took many objects along.
     template <typename Gone>

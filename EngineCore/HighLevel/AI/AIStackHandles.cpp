@@ -12,6 +12,13 @@
 namespace Velmora {
 namespace EngineCore {
 
+namespace {
+// The index's slots a filed object may leave behind for the next call (they are cleared one by one).
+constexpr u32 kHandleSlotsKeptPerObject = 8;
+// How far ahead of the entry being filed its index looks up the object's slot.
+constexpr u32 kHandlesFiledAhead = 8;
+}  // namespace
+
 u32 AIStack::CreateTemporaryHandle(u32 kind, void* object, bool owned) {
     const u32 index = aTemporaryHandles.AddEmpty(1, false);
     if (index == kInvalidIndex) return kInvalidHandle;
@@ -40,6 +47,9 @@ bool AIStack::FileTemporaryHandles() {
     if (filed == count) return true;
     if (aPreviousHandleOfObject.AddEmpty(count - filed, false) == kInvalidIndex) return false;
     for (u32 entry = filed; entry < count; ++entry) {
+        // The slots of the objects a few entries on load while this one is filed.
+        if (entry + kHandlesFiledAhead < count)
+            hHandleObjects.Prefetch(aTemporaryHandles[entry + kHandlesFiledAhead].pObject);
         u32& previous = aPreviousHandleOfObject[entry];
         previous = kInvalidIndex;
         const void* object = aTemporaryHandles[entry].pObject;
@@ -111,9 +121,10 @@ void AIStack::ClearTemporaryHandles() {
         iFlags &= ~static_cast<u32>(kFlagOwnedHandles);
     }
     aTemporaryHandles.RemoveAll(false, false);
-    // The index goes with the entries; a call that filed none pays nothing for it.
+    // The index goes with the entries; a call that filed none pays nothing for it. Its slots stay
+    // for the next call while clearing them costs no more than a few times what it held.
     if (!aPreviousHandleOfObject.IsEmpty()) {
-        hHandleObjects.RemoveAll();
+        hHandleObjects.RemoveAll(hHandleObjects.GetSlotCount() > kHandleSlotsKeptPerObject * hHandleObjects.GetCount());
         aPreviousHandleOfObject.RemoveAll(false, false);
     }
 }

@@ -41,7 +41,7 @@ void HUDTree::Reset() {
     aElements.RemoveAll();
     hElementTags.RemoveAll(true);
     aTopLevelElements.RemoveAll();
-    hDestroyedTopLevel.RemoveAll();
+    iDestroyedTopLevelCount = 0;
     DestroyAllActionsAndTimers();
     SetDefaultFont(nullptr);
     SetSoundBank(nullptr);

@@ -455,20 +455,21 @@ private:
     friend class HUDElement;
     friend struct HUDTestSeam;
 
-    // What the tree files under a component's address: its place in the set and its tag.
+    // What the tree files under a component's address: its place in the set and the hash of its
+    // tag in the tag table (0 for none), by which its pair there is found without reading a tag.
     struct ElementEntry {
         u32 iIndex = 0;
-        bool bTagged = false;
-        String sTag;
+        u32 iTagHash = 0;
     };
     typedef StringHashMap<HUDElement*, Memory::kCategoryHUD> ElementTagTable;
     typedef PointerHashMap<ElementEntry, Memory::kCategoryHUD> ElementTable;
 
     // The top-level list, after taking out the destroyed components still in it. A destroyed
-    // top-level component is only noted (so that destroying many costs no search and shift of
-    // the list each), and every use of the list goes through here.
+    // top-level component is only counted (so that destroying many costs no search and shift of
+    // the list each) and told apart by being no longer registered, so every use of the list, and
+    // every registration (which could take a destroyed one's address), goes through here.
     ElementList& TopLevelElements() {
-        if (hDestroyedTopLevel.GetCount() != 0) RemoveDestroyedTopLevel();
+        if (iDestroyedTopLevelCount != 0) RemoveDestroyedTopLevel();
         return aTopLevelElements;
     }
     void RemoveDestroyedTopLevel();
@@ -572,7 +573,7 @@ private:
     ElementList aElements;
     // Read through TopLevelElements, never directly.
     ElementList aTopLevelElements;
-    PointerHashMap<bool, Memory::kCategoryHUD> hDestroyedTopLevel;
+    u32 iDestroyedTopLevelCount = 0;
     InputState oInput;
     GFXViewport oViewport;
     float fAspectRatio;

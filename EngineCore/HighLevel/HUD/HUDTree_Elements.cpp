@@ -13,24 +13,31 @@ const char* const kHUDTreeElementsSourcePath = "EngineCore/HighLevel/HUD/HUDTree
 }  // namespace
 
 HUDElement* HUDTree::CreateElement(HUDElement::Type type, const char* tag) {
-    if (tag && hElementTags.FindText(tag)) {
-        Log::WarningF(0, "Could not create component : tag '%s' already in use", tag);
-        return nullptr;
-    }
+    // The tag's slot, then the component's, load while the component is made.
+    if (tag) hElementTags.Prefetch(ElementTagTable::HashOfText(tag));
     HUDElement* element = nullptr;
     if (!Alloc(element, true, kHUDTreeElementsSourcePath, __LINE__, Memory::kCategoryHUD)) {
         Log::Warning(0, "Could not create component : no memory left");
+        return nullptr;
+    }
+    hElements.Prefetch(element);
+    if (tag && hElementTags.FindText(tag)) {
+        Free(element);
+        Log::WarningF(0, "Could not create component : tag '%s' already in use", tag);
         return nullptr;
     }
     element->SetType(type);
     element->pTree = this;
     ElementEntry entry;
     entry.iIndex = aElements.GetCount();
-    if (!hElements.Add(element, entry) || aElements.Add(element) == kInvalidIndex ||
-        TopLevelElements().Add(element) == kInvalidIndex) {
+    ElementList& topLevel = TopLevelElements();
+    // Filed in the set last, its slot having had the most time to load.
+    const bool listed = aElements.Add(element) != kInvalidIndex;
+    const bool placed = listed && topLevel.Add(element) != kInvalidIndex;
+    if (!placed || !hElements.Add(element, entry)) {
         // A component the tree cannot keep track of is no component of it.
-        if (aElements.GetCount() > entry.iIndex) aElements.RemoveAt(entry.iIndex);
-        hElements.Remove(element);
+        if (placed) topLevel.RemoveAt(topLevel.GetCount() - 1);
+        if (listed) aElements.RemoveAt(entry.iIndex);
         element->pTree = nullptr;
         Free(element);
         Log::Warning(0, "Could not create component : no memory left");
@@ -38,21 +45,21 @@ HUDElement* HUDTree::CreateElement(HUDElement::Type type, const char* tag) {
     }
     OnElementZOrderChanged(element);
     if (!tag) return element;
-    ElementEntry* filed = hElements.Find(element);
-    filed->sTag = tag;
-    if (hElementTags.Add(filed->sTag, element))
-        filed->bTagged = true;
+    if (hElementTags.Add(String(tag), element))
+        hElements.Find(element)->iTagHash = ElementTagTable::HashOfText(tag);
     else
         Log::WarningF(0, "Could not tag component : tag '%s' already in use", tag);
     return element;
 }
 
 void HUDTree::DestroyElement(HUDElement* element) {
+    // The slot of the component that takes its place in the set loads while its own is found.
+    if (!aElements.IsEmpty()) hElements.Prefetch(aElements[aElements.GetCount() - 1]);
     if (!IsElementRegistered(element)) return;
     // Back from an offscreen output first, so that no output keeps it.
     SetElementOffscreenOutput(element, String());
     UnregisterElement(element);
-    if (!element->pParent) hDestroyedTopLevel.Add(element, true);
+    if (!element->pParent) ++iDestroyedTopLevelCount;
     ForgetInputReferences(element);
     ForgetDestroyedObject(element);
     // Its destruction takes it out of its parent and destroys its children through this tree.
@@ -60,25 +67,26 @@ void HUDTree::DestroyElement(HUDElement* element) {
 }
 
 void HUDTree::UnregisterElement(HUDElement* element) {
-    ElementEntry* entry = hElements.Find(element);
-    if (entry->bTagged) hElementTags.Remove(entry->sTag, element);
-    const u32 index = entry->iIndex;
+    const ElementEntry entry = *hElements.Find(element);
+    // The tag's slot loads while the component leaves the set.
+    if (entry.iTagHash) hElementTags.Prefetch(entry.iTagHash);
     const u32 last = aElements.GetCount() - 1;
-    if (index != last) {
-        aElements[index] = aElements[last];
-        hElements.Find(aElements[index])->iIndex = index;
+    if (entry.iIndex != last) {
+        aElements[entry.iIndex] = aElements[last];
+        hElements.Find(aElements[entry.iIndex])->iIndex = entry.iIndex;
     }
     aElements.RemoveAt(last);
     hElements.Remove(element);
+    if (entry.iTagHash) hElementTags.RemoveHashed(entry.iTagHash, element);
 }
 
 void HUDTree::RemoveDestroyedTopLevel() {
     u32 kept = 0;
     for (HUDElement* element : aTopLevelElements) {
-        if (!hDestroyedTopLevel.Find(element)) aTopLevelElements[kept++] = element;
+        if (IsElementRegistered(element)) aTopLevelElements[kept++] = element;
     }
     aTopLevelElements.RemoveAt(kept, aTopLevelElements.GetCount() - kept);
-    hDestroyedTopLevel.RemoveAll();
+    iDestroyedTopLevelCount = 0;
 }
 
 bool HUDTree::IsElementRegistered(const HUDElement* element) const { return element && hElements.Find(element); }
@@ -90,7 +98,9 @@ HUDElement* HUDTree::GetElement(const char* tag) const {
 
 const char* HUDTree::GetElementTag(const HUDElement* element) const {
     const ElementEntry* entry = element ? hElements.Find(element) : nullptr;
-    return entry && entry->bTagged ? entry->sTag.GetText() : nullptr;
+    const String* tag =
+        entry && entry->iTagHash ? hElementTags.FindKeyOf(entry->iTagHash, const_cast<HUDElement*>(element)) : nullptr;
+    return tag ? tag->GetText() : nullptr;
 }
 
 void HUDTree::GetElementTagSlots(Array<u32, Memory::kCategoryHUD>& slots, const String& prefix) const {

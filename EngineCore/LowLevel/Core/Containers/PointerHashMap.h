@@ -29,6 +29,12 @@ public:
     }
     const V* Find(const void* key) const { return const_cast<PointerHashMap*>(this)->Find(key); }
 
+    // Starts loading key's home slot into the cache, for a lookup or addition soon after. Always
+    // inlined: the compiler drops calls to a function that does nothing but prefetch.
+    __attribute__((always_inline)) void Prefetch(const void* key) const {
+        if (aSlots.GetCount() != 0) __builtin_prefetch(&aSlots[Hash(Key(key)) & (aSlots.GetCount() - 1)]);
+    }
+
     // Stores the pair when key (not null) is absent; false when key is null or present (its value
     // stays) or when the slots cannot grow.
     bool Add(const void* key, V value) {
@@ -59,11 +65,17 @@ public:
         return true;
     }
 
-    // Empties the map and gives the slots back.
-    void RemoveAll() {
-        aSlots.RemoveAll(true);
+    // Empties the map; freeMemory also gives the slots back.
+    void RemoveAll(bool freeMemory = true) {
+        if (freeMemory) {
+            aSlots.RemoveAll(true);
+        } else {
+            for (Slot& slot : aSlots) slot = Slot();
+        }
         iCount = 0;
     }
+    // The slots held, used or free.
+    u32 GetSlotCount() const { return aSlots.GetCount(); }
 
 private:
     static constexpr u32 kFirstSlotCount = 16;

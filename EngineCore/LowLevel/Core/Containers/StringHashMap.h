@@ -41,23 +41,30 @@ public:
 
     // Stores the pair when key is absent; false when key is present (its value stays) or when the
     // slots cannot grow.
-    bool Add(const String& key, const V& value) {
-        const u32 hash = Hash(key);
-        if (FindSlot(key, hash, nullptr) != kInvalidIndex) return false;
-        if ((iCount + 1) * 4 > GetSlotCount() * 3 && !Grow()) return false;
-        Slot& slot = aSlots[FreeSlot(hash)];
-        slot.iHash = hash;
-        slot.oKey = key;
-        slot.oValue = value;
-        ++iCount;
-        return true;
-    }
+    bool Add(const String& key, const V& value) { return Insert(key, value); }
+    // Add taking the key's text over instead of copying it.
+    bool Add(String&& key, const V& value) { return Insert(std::move(key), value); }
 
     // Takes key's pair out; false when key is absent.
     bool Remove(const String& key) { return RemoveSlot(FindSlot(key, Hash(key), nullptr)); }
     // Takes key's pair out only when it holds value; false otherwise. The value is compared before
     // the key, so that with distinct values the key's characters are read only once it matches.
     bool Remove(const String& key, const V& value) { return RemoveSlot(FindSlot(key, Hash(key), &value)); }
+
+    // The hash under which the text up to its first NUL is filed, for the calls below.
+    static u32 HashOfText(const char* text) { return Hash(text, static_cast<u32>(std::strlen(text))); }
+    // Starts loading the home slot of keys with hash into the cache, for a lookup soon after.
+    // Always inlined: the compiler drops calls to a function that does nothing but prefetch.
+    __attribute__((always_inline)) void Prefetch(u32 hash) const {
+        if (GetSlotCount() != 0) __builtin_prefetch(&aSlots[hash & (GetSlotCount() - 1)]);
+    }
+    // The key of the pair whose key has hash and which holds value, and its removal (false when
+    // there is none). With distinct values the pair is told by its value, so no key is read.
+    const String* FindKeyOf(u32 hash, const V& value) const {
+        const u32 slot = FindSlotOf(hash, value);
+        return slot == kInvalidIndex ? nullptr : &aSlots[slot].oKey;
+    }
+    bool RemoveHashed(u32 hash, const V& value) { return RemoveSlot(FindSlotOf(hash, value)); }
 
     // Empties the map; freeMemory also gives the slots back.
     void RemoveAll(bool freeMemory = true) {
@@ -89,6 +96,19 @@ public:
 
 private:
     static constexpr u32 kFirstSlotCount = 16;
+
+    template <typename Key>
+    bool Insert(Key&& key, const V& value) {
+        const u32 hash = Hash(key);
+        if (FindSlot(key, hash, nullptr) != kInvalidIndex) return false;
+        if ((iCount + 1) * 4 > GetSlotCount() * 3 && !Grow()) return false;
+        Slot& slot = aSlots[FreeSlot(hash)];
+        slot.iHash = hash;
+        slot.oKey = std::forward<Key>(key);
+        slot.oValue = value;
+        ++iCount;
+        return true;
+    }
 
     // A pair with its key's hash, kept together so that a probe reads one cache line; free when
     // the hash is 0.
@@ -123,6 +143,16 @@ private:
             const Slot& slot = aSlots[index];
             if (slot.iHash != hash || (value && !(slot.oValue == *value))) continue;
             if (slot.oKey.GetCharCount() == count && std::memcmp(slot.oKey.GetText(), text, count) == 0) return index;
+        }
+        return kInvalidIndex;
+    }
+
+    // The slot of the pair whose key has hash and which holds value; kInvalidIndex when there is none.
+    u32 FindSlotOf(u32 hash, const V& value) const {
+        if (iCount == 0 || hash == 0) return kInvalidIndex;
+        const u32 mask = GetSlotCount() - 1;
+        for (u32 index = hash & mask; aSlots[index].iHash; index = (index + 1) & mask) {
+            if (aSlots[index].iHash == hash && aSlots[index].oValue == value) return index;
         }
         return kInvalidIndex;
     }

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 #include <string>
+#include <vector>
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
@@ -108,6 +109,35 @@ TEST(AIStackHandlesTest, HandlesDuringPlayAllocateNothing) {
         stack.ClearTemporaryHandles();
     }
     EXPECT_EQ(Memory::GetAllocCount(), allocations);
+}
+
+// Forgetting an object empties its handles and only those, made before or after the first
+// forgetting of the call, in calls of thousands of objects and of a few in turn (the index of a
+// large call is kept for the next, then given back by a small one).
+TEST(AIStackHandlesTest, ForgettingAnObjectEmptiesItsHandlesAloneInEveryCall) {
+    AIStack stack;
+    std::vector<int> objects(5000);
+    for (int call = 0; call < 5; ++call) {
+        SCOPED_TRACE(call);
+        const u32 count = call % 2 == 0 ? 5000u : 3u;
+        std::vector<const void*> made;
+        for (u32 i = 0; i < count; ++i) made.push_back(&objects[(i + call) % count]);
+        made.push_back(&objects[1]);
+        for (const void* object : made)
+            stack.CreateTemporaryHandle(AIStack::kHandleObject, const_cast<void*>(object), false);
+        stack.ForgetTemporaryHandleObject(&objects[1]);
+        made.push_back(&objects[1]);
+        made.push_back(&objects[2]);
+        stack.CreateTemporaryHandle(AIStack::kHandleObject, &objects[1], false);
+        stack.CreateTemporaryHandle(AIStack::kHandleObject, &objects[2], false);
+        stack.ForgetTemporaryHandleObject(&objects[1]);
+        ASSERT_EQ(stack.GetTemporaryHandleCount(), made.size());
+        for (u32 value = 1; value <= made.size(); ++value) {
+            const void* object = made[value - 1];
+            EXPECT_EQ(stack.GetTemporaryHandle(value)->pObject, object == &objects[1] ? nullptr : object) << value;
+        }
+        stack.ClearTemporaryHandles();
+    }
 }
 
 TEST(AIStackHandlesTest, ObjectArgumentsBecomeObjectHandles) {

@@ -98,6 +98,7 @@ AIScriptAPIHandleResult AIScriptAPIHUD::NewTimer(GamePlayer* user, const char* t
 }
 
 void AIScriptAPIHUD::DestroyComponent(HUDElement* component) {
+    if (AIStack* stack = component ? RunningStack() : nullptr) stack->PrefetchTemporaryHandleObject(component);
     HUDTree* tree = component ? component->GetTree() : nullptr;
     // Its children go with it.
     if (tree) DestroyForgettingHandles(*tree, [tree, component] { tree->DestroyElement(component); });

@@ -52,16 +52,31 @@ TEST(StringHashMapTest, AddFindRemoveKeepTheFirstValueOfAName) {
     EXPECT_EQ(*map.Find("rock"), 5);
 }
 
-// Random additions and removals, many landing in the same probe runs while the slots grow:
-// after each step the map holds exactly what a reference map holds, every pair reachable.
+// Random additions and removals (by key, or by hash and value), many landing in the same probe
+// runs while the slots grow: after each step the map holds exactly what a reference map holds,
+// every pair reachable by its key and by its hash and value.
 TEST(StringHashMapTest, MatchesAReferenceMapThroughGrowthAndRemovals) {
     StringHashMap<int> map;
     std::map<std::string, int> reference;
     std::mt19937 random(5);
     for (int step = 0; step < 20000; ++step) {
         const std::string key = "Textures/k" + std::to_string(random() % 3000);
-        if (random() % 3 == 0) {
+        const u32 hash = StringHashMap<int>::HashOfText(key.c_str());
+        const auto present = reference.find(key);
+        if (present != reference.end()) {
+            // Found by its hash and value alone, never under another value.
+            const String* found = map.FindKeyOf(hash, present->second);
+            ASSERT_NE(found, nullptr) << key;
+            EXPECT_STREQ(found->GetText(), key.c_str());
+            EXPECT_EQ(map.FindKeyOf(hash, present->second + 1), nullptr) << key;
+            EXPECT_FALSE(map.RemoveHashed(hash, present->second + 1)) << key;
+        }
+        const u32 operation = random() % 6;
+        if (operation == 0) {
             EXPECT_EQ(map.Remove(key.c_str()), reference.erase(key) == 1) << key;
+        } else if (operation == 1) {
+            const bool removed = present != reference.end() && map.RemoveHashed(hash, present->second);
+            EXPECT_EQ(removed, reference.erase(key) == 1) << key;
         } else {
             EXPECT_EQ(map.Add(key.c_str(), step), reference.emplace(key, step).second) << key;
         }
