@@ -4,7 +4,9 @@
 // handler and through the rows' native slots from a C++ loop (its handles cleared after each
 // round, as the end of a script call clears them). Both sides take their tags from a list made
 // beforehand; the script's make-and-destroy loop also runs building each tag as it goes
-// ('c' .. i), beside the same loop without its hud calls. Items are calls (tags for the last).
+// ('c' .. i), beside the same loop without its hud calls. Last, among 1,000 and 10,000 components
+// on the tree itself, the oldest destroyed and a new one made. Items are calls (tags for the
+// loop without hud calls, replacements for the last).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -106,6 +108,29 @@ void BM_HUDComponentsMadeAndDestroyedNative(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations() * 2 * count);
 }
 
+// Among count components of the user's HUD, the oldest destroyed and a new one made, 1,000 times a
+// round, on the tree itself: a list whose first item goes as a new one comes in.
+void BM_HUDComponentReplaced(benchmark::State& bench) {
+    const int count = static_cast<int>(bench.range(0));
+    HUDPackageSetup setup;
+    HUDTree* tree = setup.User() ? setup.User()->GetHUDTree() : nullptr;
+    if (!tree) return bench.SkipWithError("the default user has no HUD");
+    std::vector<HUDElement*> made(count);
+    for (HUDElement*& component : made) component = tree->CreateElement(HUDElement::kTypeButton, nullptr);
+    size_t oldest = 0;
+    for (auto _ : bench) {
+        for (int i = 0; i < 1000; ++i) {
+            tree->DestroyElement(made[oldest]);
+            made[oldest] = tree->CreateElement(HUDElement::kTypeButton, nullptr);
+            oldest = (oldest + 1) % made.size();
+        }
+    }
+    if (tree->GetElementCount() != static_cast<u32>(count) ||
+        tree->GetTopLevelElements().GetCount() != static_cast<u32>(count))
+        bench.SkipWithError("the count changed");
+    bench.SetItemsProcessed(bench.iterations() * 1000);
+}
+
 const std::string kLookup =
     "function benchHUDFill ( ) local h = application.getCurrentUser ( ) for i = 1, " + std::to_string(kComponents) +
     " do hud.newComponent ( h, 2, 'c' .. i ) end return hud.getComponentCount ( h ) end "
@@ -153,6 +178,7 @@ BENCHMARK(BM_HUDComponentsMadeAndDestroyedScriptFormattingTags)
     ->Arg(10000)
     ->Arg(16000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HUDComponentReplaced)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDTagsFormattedScript)->Arg(1000)->Arg(10000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentLookupScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HUDComponentLookupNative)->Unit(benchmark::kMillisecond);

@@ -465,12 +465,17 @@ private:
     typedef PointerHashMap<ElementEntry, Memory::kCategoryHUD> ElementTable;
 
     // The top-level list, after taking out the destroyed components still in it. A destroyed
-    // top-level component is only counted (so that destroying many costs no search and shift of
-    // the list each) and told apart by being no longer registered, so every use of the list, and
-    // every registration (which could take a destroyed one's address), goes through here.
+    // top-level component is only noted (so that destroying many costs no search and shift of the
+    // list each), and every use of the list, and every registration (which could take a destroyed
+    // one's address), goes through here: one pass takes them all out, comparing addresses while
+    // they are few, and keeping the components still registered once they are more.
     ElementList& TopLevelElements() {
         if (iDestroyedTopLevelCount != 0) RemoveDestroyedTopLevel();
         return aTopLevelElements;
+    }
+    void NoteDestroyedTopLevel(HUDElement* element) {
+        if (iDestroyedTopLevelCount < kFewDestroyedTopLevel) aDestroyedTopLevel[iDestroyedTopLevelCount] = element;
+        ++iDestroyedTopLevelCount;
     }
     void RemoveDestroyedTopLevel();
     // Takes the component out of the set and its tag out of the tag table.
@@ -573,7 +578,11 @@ private:
     ElementList aElements;
     // Read through TopLevelElements, never directly.
     ElementList aTopLevelElements;
+    // The number of top-level components destroyed since the list's last use, and the addresses of
+    // the first few.
+    static constexpr u32 kFewDestroyedTopLevel = 8;
     u32 iDestroyedTopLevelCount = 0;
+    HUDElement* aDestroyedTopLevel[kFewDestroyedTopLevel] = {};
     InputState oInput;
     GFXViewport oViewport;
     float fAspectRatio;

@@ -59,7 +59,7 @@ void HUDTree::DestroyElement(HUDElement* element) {
     // Back from an offscreen output first, so that no output keeps it.
     SetElementOffscreenOutput(element, String());
     UnregisterElement(element);
-    if (!element->pParent) ++iDestroyedTopLevelCount;
+    if (!element->pParent) NoteDestroyedTopLevel(element);
     ForgetInputReferences(element);
     ForgetDestroyedObject(element);
     // Its destruction takes it out of its parent and destroys its children through this tree.
@@ -81,9 +81,13 @@ void HUDTree::UnregisterElement(HUDElement* element) {
 }
 
 void HUDTree::RemoveDestroyedTopLevel() {
+    const bool few = iDestroyedTopLevelCount <= kFewDestroyedTopLevel;
+    HUDElement* const* const noted = aDestroyedTopLevel;
+    HUDElement* const* const notedEnd = noted + (few ? iDestroyedTopLevelCount : 0);
     u32 kept = 0;
     for (HUDElement* element : aTopLevelElements) {
-        if (IsElementRegistered(element)) aTopLevelElements[kept++] = element;
+        const bool destroyed = few ? std::find(noted, notedEnd, element) != notedEnd : !IsElementRegistered(element);
+        if (!destroyed) aTopLevelElements[kept++] = element;
     }
     aTopLevelElements.RemoveAt(kept, aTopLevelElements.GetCount() - kept);
     iDestroyedTopLevelCount = 0;

@@ -135,30 +135,40 @@ TEST_F(HUDTreeTest, DestructionInEveryOrderTakesChildrenAndTagsAlong) {
         other->CreateElement(HUDElement::kTypeButton, nullptr));
 }
 
-// Top-level components destroyed one after another leave the list in its order, one made
-// afterwards (likely at a destroyed one's address) is in it once, and the set and the tags still
-// name each remaining component once.
+// Top-level components destroyed one after another leave the list in its order, a few of them or
+// many, one made afterwards (likely at a destroyed one's address) is in it once, and the set and
+// the tags still name each remaining component once.
 TEST_F(HUDTreeTest, DestroyedComponentsLeaveTheTopLevelListAndTheSet) {
-    TreeHolder tree = NewTree();
-    std::vector<HUDElement*> made;
-    for (int i = 0; i < 6; ++i) made.push_back(tree->CreateElement(HUDElement::kTypeLabel, std::to_string(i).c_str()));
-    tree->DestroyElement(made[1]);
-    tree->DestroyElement(made[4]);
-    tree->DestroyElement(made[0]);
-    HUDElement* again = tree->CreateElement(HUDElement::kTypeButton, "again");
-    const std::vector<HUDElement*> expected = {made[2], made[3], made[5], again};
-    const HUDTree::ElementList& topLevel = tree->GetTopLevelElements();
-    EXPECT_EQ(std::vector<HUDElement*>(topLevel.begin(), topLevel.end()), expected);
-    std::vector<HUDElement*> set;
-    for (u32 i = 0; i < tree->GetElementCount(); ++i) set.push_back(tree->GetElementAt(i));
-    EXPECT_TRUE(std::is_permutation(set.begin(), set.end(), expected.begin(), expected.end()));
-    const char* const tags[] = {"2", "3", "5", "again"};
-    for (u32 i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(tree->GetElement(tags[i]), expected[i]) << tags[i];
-        EXPECT_STREQ(tree->GetElementTag(expected[i]), tags[i]);
+    const std::vector<std::vector<int>> destructions = {{1, 4, 0}, {1, 4, 0, 5, 6, 7, 8, 9, 10, 11, 13}};
+    for (const std::vector<int>& destroyed : destructions) {
+        SCOPED_TRACE(destroyed.size());
+        TreeHolder tree = NewTree();
+        std::vector<HUDElement*> made;
+        for (int i = 0; i < 14; ++i)
+            made.push_back(tree->CreateElement(HUDElement::kTypeLabel, std::to_string(i).c_str()));
+        for (int index : destroyed) tree->DestroyElement(made[index]);
+        HUDElement* again = tree->CreateElement(HUDElement::kTypeButton, "again");
+        std::vector<HUDElement*> expected;
+        std::vector<std::string> tags;
+        for (int i = 0; i < 14; ++i) {
+            if (std::find(destroyed.begin(), destroyed.end(), i) != destroyed.end()) continue;
+            expected.push_back(made[i]);
+            tags.push_back(std::to_string(i));
+        }
+        expected.push_back(again);
+        tags.push_back("again");
+        const HUDTree::ElementList& topLevel = tree->GetTopLevelElements();
+        EXPECT_EQ(std::vector<HUDElement*>(topLevel.begin(), topLevel.end()), expected);
+        std::vector<HUDElement*> set;
+        for (u32 i = 0; i < tree->GetElementCount(); ++i) set.push_back(tree->GetElementAt(i));
+        EXPECT_TRUE(std::is_permutation(set.begin(), set.end(), expected.begin(), expected.end()));
+        for (u32 i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(tree->GetElement(tags[i].c_str()), expected[i]) << tags[i];
+            EXPECT_STREQ(tree->GetElementTag(expected[i]), tags[i].c_str());
+        }
+        for (int index : destroyed) EXPECT_EQ(tree->GetElement(std::to_string(index).c_str()), nullptr) << index;
+        EXPECT_TRUE(tree->CheckValidity());
     }
-    for (const char* gone : {"0", "1", "4"}) EXPECT_EQ(tree->GetElement(gone), nullptr) << gone;
-    EXPECT_TRUE(tree->CheckValidity());
 }
 
 TEST_F(HUDTreeTest, ResetLeavesNoComponentFontOrReferenceAndKeepsTheLayout) {
