@@ -67,21 +67,20 @@ void BM_HUDComponentsMadeAndDestroyedScript(benchmark::State& bench) {
     RunScriptRounds(bench, setup, "benchHUDMake" + n, count, 2);
 }
 
-void BM_HUDComponentsMadeAndDestroyedScriptFormattingTags(benchmark::State& bench) {
+// Runs function<count> of the loops that build their tags as they go.
+void RunFormattingRounds(benchmark::State& bench, const std::string& function, int callsPerTag) {
     const int count = static_cast<int>(bench.range(0));
     HUDPackageSetup setup;
     if (!setup.User() || !setup.Define(MakeAndDestroyFormatting(count)))
         return bench.SkipWithError("the loop does not run");
-    RunScriptRounds(bench, setup, "benchHUDMakeFormatting" + std::to_string(count), count, 2);
+    RunScriptRounds(bench, setup, function + std::to_string(count), count, callsPerTag);
 }
 
-void BM_HUDTagsFormattedScript(benchmark::State& bench) {
-    const int count = static_cast<int>(bench.range(0));
-    HUDPackageSetup setup;
-    if (!setup.User() || !setup.Define(MakeAndDestroyFormatting(count)))
-        return bench.SkipWithError("the loop does not run");
-    RunScriptRounds(bench, setup, "benchHUDFormat" + std::to_string(count), count, 1);
+void BM_HUDComponentsMadeAndDestroyedScriptFormattingTags(benchmark::State& bench) {
+    RunFormattingRounds(bench, "benchHUDMakeFormatting", 2);
 }
+
+void BM_HUDTagsFormattedScript(benchmark::State& bench) { RunFormattingRounds(bench, "benchHUDFormat", 1); }
 
 void BM_HUDComponentsMadeAndDestroyedNative(benchmark::State& bench) {
     const int count = static_cast<int>(bench.range(0));
