@@ -14,7 +14,8 @@ const char* const kHUDTreeElementsSourcePath = "EngineCore/HighLevel/HUD/HUDTree
 
 HUDElement* HUDTree::CreateElement(HUDElement::Type type, const char* tag) {
     // The tag's slot, then the component's, load while the component is made.
-    if (tag) hElementTags.Prefetch(ElementTagTable::HashOfText(tag));
+    const u32 tagHash = tag ? ElementTagTable::HashOfText(tag) : 0;
+    if (tag) hElementTags.Prefetch(tagHash);
     HUDElement* element = nullptr;
     if (!Alloc(element, true, kHUDTreeElementsSourcePath, __LINE__, Memory::kCategoryHUD)) {
         Log::Warning(0, "Could not create component : no memory left");
@@ -46,7 +47,7 @@ HUDElement* HUDTree::CreateElement(HUDElement::Type type, const char* tag) {
     OnElementZOrderChanged(element);
     if (!tag) return element;
     if (hElementTags.Add(String(tag), element))
-        hElements.Find(element)->iTagHash = ElementTagTable::HashOfText(tag);
+        hElements.Find(element)->iTagHash = tagHash;
     else
         Log::WarningF(0, "Could not tag component : tag '%s' already in use", tag);
     return element;
