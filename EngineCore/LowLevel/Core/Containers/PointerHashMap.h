@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/LinearProbeSlots.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -25,23 +25,21 @@ public:
     // The value stored under key; null when key is absent.
     V* Find(const void* key) {
         const u32 slot = FindSlot(Key(key));
-        return slot == kInvalidIndex ? nullptr : &aSlots[slot].oValue;
+        return slot == kInvalidIndex ? nullptr : &oSlots[slot].oValue;
     }
     const V* Find(const void* key) const { return const_cast<PointerHashMap*>(this)->Find(key); }
 
-    // Starts loading key's home slot into the cache, for a lookup or addition soon after. Always
-    // inlined: the compiler drops calls to a function that does nothing but prefetch.
-    __attribute__((always_inline)) void Prefetch(const void* key) const {
-        if (aSlots.GetCount() != 0) __builtin_prefetch(&aSlots[Hash(Key(key)) & (aSlots.GetCount() - 1)]);
-    }
+    // Starts loading key's home slot into the cache, for a lookup or addition soon after (always
+    // inlined, as the slots' own prefetch is).
+    __attribute__((always_inline)) void Prefetch(const void* key) const { oSlots.Prefetch(Hash(Key(key))); }
 
     // Stores the pair when key (not null) is absent; false when key is null or present (its value
     // stays) or when the slots cannot grow.
     bool Add(const void* key, V value) {
         const uintptr_t address = Key(key);
         if (address == 0 || FindSlot(address) != kInvalidIndex) return false;
-        if ((iCount + 1) * 2 > aSlots.GetCount() && !Grow()) return false;
-        Slot& slot = aSlots[FreeSlot(address)];
+        if ((iCount + 1) * 2 > oSlots.GetCount() && !oSlots.Grow()) return false;
+        Slot& slot = oSlots[oSlots.FreeSlot(Hash(address))];
         slot.iKey = address;
         slot.oValue = std::move(value);
         ++iCount;
@@ -50,42 +48,22 @@ public:
 
     // Takes key's pair out; false when key is absent.
     bool Remove(const void* key) {
-        u32 hole = FindSlot(Key(key));
-        if (hole == kInvalidIndex) return false;
-        const u32 mask = aSlots.GetCount() - 1;
-        for (u32 next = (hole + 1) & mask; aSlots[next].iKey; next = (next + 1) & mask) {
-            const u32 home = Hash(aSlots[next].iKey) & mask;
-            if (((next - home) & mask) < ((next - hole) & mask)) continue;
-            aSlots[hole].iKey = aSlots[next].iKey;
-            aSlots[hole].oValue = std::move(aSlots[next].oValue);
-            hole = next;
-        }
-        aSlots[hole] = Slot();
+        const u32 slot = FindSlot(Key(key));
+        if (slot == kInvalidIndex) return false;
+        oSlots.RemoveAt(slot);
         --iCount;
         return true;
     }
 
     // Empties the map; freeMemory also gives the slots back.
     void RemoveAll(bool freeMemory = true) {
-        if (freeMemory) {
-            aSlots.RemoveAll(true);
-        } else {
-            for (Slot& slot : aSlots) slot = Slot();
-        }
+        oSlots.RemoveAll(freeMemory);
         iCount = 0;
     }
     // The slots held, used or free.
-    u32 GetSlotCount() const { return aSlots.GetCount(); }
+    u32 GetSlotCount() const { return oSlots.GetCount(); }
 
 private:
-    static constexpr u32 kFirstSlotCount = 16;
-
-    // A pair; free when the key is 0.
-    struct Slot {
-        uintptr_t iKey = 0;
-        V oValue = V();
-    };
-
     static uintptr_t Key(const void* key) { return reinterpret_cast<uintptr_t>(key); }
     // The bits of the address mixed so that the low bits of the hash depend on all of them.
     static u32 Hash(uintptr_t key) {
@@ -96,43 +74,24 @@ private:
         return static_cast<u32>(bits);
     }
 
+    // A pair; free when the key is 0.
+    struct Slot {
+        uintptr_t iKey = 0;
+        V oValue = V();
+        bool IsUsed() const { return iKey != 0; }
+        u32 GetHash() const { return Hash(iKey); }
+    };
+
     u32 FindSlot(uintptr_t key) const {
         if (iCount == 0 || key == 0) return kInvalidIndex;
-        const u32 mask = aSlots.GetCount() - 1;
-        for (u32 index = Hash(key) & mask; aSlots[index].iKey; index = (index + 1) & mask) {
-            if (aSlots[index].iKey == key) return index;
+        const u32 mask = oSlots.GetCount() - 1;
+        for (u32 index = Hash(key) & mask; oSlots[index].iKey; index = (index + 1) & mask) {
+            if (oSlots[index].iKey == key) return index;
         }
         return kInvalidIndex;
     }
 
-    // The first free slot of key's probe run; the map has one.
-    u32 FreeSlot(uintptr_t key) const {
-        const u32 mask = aSlots.GetCount() - 1;
-        u32 index = Hash(key) & mask;
-        while (aSlots[index].iKey) index = (index + 1) & mask;
-        return index;
-    }
-
-    // Doubles the slots (16 at first) and files every pair again; false, the map unchanged, when
-    // the memory cannot be had.
-    bool Grow() {
-        const u32 slotCount = aSlots.GetCount() ? aSlots.GetCount() * 2 : kFirstSlotCount;
-        if (slotCount <= aSlots.GetCount()) return false;
-        Array<Slot, Category> slots;
-        if (slots.AddEmpty(slotCount, true) == kInvalidIndex) return false;
-        const u32 mask = slotCount - 1;
-        for (Slot& old : aSlots) {
-            if (!old.iKey) continue;
-            u32 index = Hash(old.iKey) & mask;
-            while (slots[index].iKey) index = (index + 1) & mask;
-            slots[index].iKey = old.iKey;
-            slots[index].oValue = std::move(old.oValue);
-        }
-        aSlots.Swap(slots);
-        return true;
-    }
-
-    Array<Slot, Category> aSlots;
+    LinearProbeSlots<Slot, Category> oSlots;
     u32 iCount = 0;
 };
 

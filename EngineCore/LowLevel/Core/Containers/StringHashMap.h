@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/LinearProbeSlots.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
@@ -28,14 +29,14 @@ public:
     // The value stored under key; null when key is absent.
     V* Find(const String& key) {
         const u32 slot = FindSlot(key, Hash(key), nullptr);
-        return slot == kInvalidIndex ? nullptr : &aSlots[slot].oValue;
+        return slot == kInvalidIndex ? nullptr : &oSlots[slot].oValue;
     }
     const V* Find(const String& key) const { return const_cast<StringHashMap*>(this)->Find(key); }
     // Find for the text up to its first NUL, allocating nothing.
     V* FindText(const char* text) {
         const u32 count = static_cast<u32>(std::strlen(text));
         const u32 slot = FindSlot(text, count, Hash(text, count), nullptr);
-        return slot == kInvalidIndex ? nullptr : &aSlots[slot].oValue;
+        return slot == kInvalidIndex ? nullptr : &oSlots[slot].oValue;
     }
     const V* FindText(const char* text) const { return const_cast<StringHashMap*>(this)->FindText(text); }
 
@@ -53,35 +54,29 @@ public:
 
     // The hash under which the text up to its first NUL is filed, for the calls below.
     static u32 HashOfText(const char* text) { return Hash(text, static_cast<u32>(std::strlen(text))); }
-    // Starts loading the home slot of keys with hash into the cache, for a lookup soon after.
-    // Always inlined: the compiler drops calls to a function that does nothing but prefetch.
-    __attribute__((always_inline)) void Prefetch(u32 hash) const {
-        if (GetSlotCount() != 0) __builtin_prefetch(&aSlots[hash & (GetSlotCount() - 1)]);
-    }
+    // Starts loading the home slot of keys with hash into the cache, for a lookup soon after
+    // (always inlined, as the slots' own prefetch is).
+    __attribute__((always_inline)) void Prefetch(u32 hash) const { oSlots.Prefetch(hash); }
     // The key of the pair whose key has hash and which holds value, and its removal (false when
     // there is none). With distinct values the pair is told by its value, so no key is read.
     const String* FindKeyOf(u32 hash, const V& value) const {
         const u32 slot = FindSlotOf(hash, value);
-        return slot == kInvalidIndex ? nullptr : &aSlots[slot].oKey;
+        return slot == kInvalidIndex ? nullptr : &oSlots[slot].oKey;
     }
     bool RemoveHashed(u32 hash, const V& value) { return RemoveSlot(FindSlotOf(hash, value)); }
 
     // Empties the map; freeMemory also gives the slots back.
     void RemoveAll(bool freeMemory = true) {
-        if (freeMemory) {
-            aSlots.RemoveAll(true);
-        } else {
-            for (Slot& slot : aSlots) slot = Slot();
-        }
+        oSlots.RemoveAll(freeMemory);
         iCount = 0;
     }
 
     // The slots, for a walk over the pairs; any addition or removal reorders them.
-    u32 GetSlotCount() const { return aSlots.GetCount(); }
-    bool IsSlotUsed(u32 slot) const { return aSlots[slot].iHash != 0; }
-    const String& GetKeyAt(u32 slot) const { return aSlots[slot].oKey; }
-    V& GetValueAt(u32 slot) { return aSlots[slot].oValue; }
-    const V& GetValueAt(u32 slot) const { return aSlots[slot].oValue; }
+    u32 GetSlotCount() const { return oSlots.GetCount(); }
+    bool IsSlotUsed(u32 slot) const { return oSlots[slot].IsUsed(); }
+    const String& GetKeyAt(u32 slot) const { return oSlots[slot].oKey; }
+    V& GetValueAt(u32 slot) { return oSlots[slot].oValue; }
+    const V& GetValueAt(u32 slot) const { return oSlots[slot].oValue; }
 
     // Fills slots with the used slots, their keys in StringKeyOrder, for a walk whose order shows.
     template <u8 SlotsCategory>
@@ -95,14 +90,12 @@ public:
     }
 
 private:
-    static constexpr u32 kFirstSlotCount = 16;
-
     template <typename Key>
     bool Insert(Key&& key, const V& value) {
         const u32 hash = Hash(key);
         if (FindSlot(key, hash, nullptr) != kInvalidIndex) return false;
-        if ((iCount + 1) * 4 > GetSlotCount() * 3 && !Grow()) return false;
-        Slot& slot = aSlots[FreeSlot(hash)];
+        if ((iCount + 1) * 4 > GetSlotCount() * 3 && !oSlots.Grow()) return false;
+        Slot& slot = oSlots[oSlots.FreeSlot(hash)];
         slot.iHash = hash;
         slot.oKey = std::forward<Key>(key);
         slot.oValue = value;
@@ -116,6 +109,8 @@ private:
         u32 iHash = 0;
         String oKey;
         V oValue = V();
+        bool IsUsed() const { return iHash != 0; }
+        u32 GetHash() const { return iHash; }
     };
 
     // FNV-1a of the characters, mixed so that the low bits depend on every byte; never 0, which
@@ -139,8 +134,8 @@ private:
     u32 FindSlot(const char* text, u32 count, u32 hash, const V* value) const {
         if (iCount == 0) return kInvalidIndex;
         const u32 mask = GetSlotCount() - 1;
-        for (u32 index = hash & mask; aSlots[index].iHash; index = (index + 1) & mask) {
-            const Slot& slot = aSlots[index];
+        for (u32 index = hash & mask; oSlots[index].iHash; index = (index + 1) & mask) {
+            const Slot& slot = oSlots[index];
             if (slot.iHash != hash || (value && !(slot.oValue == *value))) continue;
             if (slot.oKey.GetCharCount() == count && std::memcmp(slot.oKey.GetText(), text, count) == 0) return index;
         }
@@ -151,59 +146,21 @@ private:
     u32 FindSlotOf(u32 hash, const V& value) const {
         if (iCount == 0 || hash == 0) return kInvalidIndex;
         const u32 mask = GetSlotCount() - 1;
-        for (u32 index = hash & mask; aSlots[index].iHash; index = (index + 1) & mask) {
-            if (aSlots[index].iHash == hash && aSlots[index].oValue == value) return index;
+        for (u32 index = hash & mask; oSlots[index].iHash; index = (index + 1) & mask) {
+            if (oSlots[index].iHash == hash && oSlots[index].oValue == value) return index;
         }
         return kInvalidIndex;
     }
 
-    // The first free slot of hash's probe run; the map has one.
-    u32 FreeSlot(u32 hash) const {
-        const u32 mask = GetSlotCount() - 1;
-        u32 index = hash & mask;
-        while (aSlots[index].iHash) index = (index + 1) & mask;
-        return index;
-    }
-
-    // Frees a slot (false for kInvalidIndex), moving back each later pair of the run that may sit
-    // in it, so that every pair stays reachable from its home slot without passing a free one.
-    bool RemoveSlot(u32 hole) {
-        if (hole == kInvalidIndex) return false;
-        const u32 mask = GetSlotCount() - 1;
-        for (u32 next = (hole + 1) & mask; aSlots[next].iHash; next = (next + 1) & mask) {
-            const u32 home = aSlots[next].iHash & mask;
-            if (((next - home) & mask) < ((next - hole) & mask)) continue;
-            aSlots[hole].iHash = aSlots[next].iHash;
-            aSlots[hole].oKey = std::move(aSlots[next].oKey);
-            aSlots[hole].oValue = aSlots[next].oValue;
-            hole = next;
-        }
-        aSlots[hole] = Slot();
+    // Frees a slot; false for kInvalidIndex.
+    bool RemoveSlot(u32 slot) {
+        if (slot == kInvalidIndex) return false;
+        oSlots.RemoveAt(slot);
         --iCount;
         return true;
     }
 
-    // Doubles the slots (16 at first) and files every pair again; false, the map unchanged, when
-    // the memory cannot be had.
-    bool Grow() {
-        const u32 slotCount = GetSlotCount() ? GetSlotCount() * 2 : kFirstSlotCount;
-        if (slotCount <= GetSlotCount()) return false;
-        Array<Slot, Category> slots;
-        if (slots.AddEmpty(slotCount, true) == kInvalidIndex) return false;
-        const u32 mask = slotCount - 1;
-        for (Slot& old : aSlots) {
-            if (!old.iHash) continue;
-            u32 index = old.iHash & mask;
-            while (slots[index].iHash) index = (index + 1) & mask;
-            slots[index].iHash = old.iHash;
-            slots[index].oKey = std::move(old.oKey);
-            slots[index].oValue = old.oValue;
-        }
-        aSlots.Swap(slots);
-        return true;
-    }
-
-    Array<Slot, Category> aSlots;
+    LinearProbeSlots<Slot, Category> oSlots;
     u32 iCount = 0;
 };
 
