@@ -19,15 +19,15 @@ bash "$top/scripts/setup.sh" test
 echo "== Each source and test file compiled on its own (build/includes, clang, syntax only): the trees below compile a folder's files together, where a file may borrow an include from the one before it"
 CC=clang CXX=clang++ python3 "$top/scripts/check-includes.py" "$top/build/includes" --jobs "$jobs"
 
-echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, the audio streams' registration, the camera's frame exchange, the particle updater, scripts driving a running emitter, the ocean updater (two scenes; oceans made and freed), the scene package's ocean natives on a running ocean, fast rays from another thread and the hills' particles while their terrain is reloaded"
+echo "== Threads under ThreadSanitizer (build/tsan): the file manager's stress tests, the stop of the visibility sets, the network manager's warnings, the HTTP socket worker, the QMBIN connection worker, a cache-served stream while cache entries are removed, the audio streams' registration, the camera's frame exchange, the particle updater, scripts driving a running emitter, the ocean updater (two scenes; oceans made and freed), the scene package's ocean natives on a running ocean, fast rays from another thread and the hills' particles while their terrain is reloaded"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF \
   -DVELMORA_UNITY_LIBS=ON
 cmake --build "$top/build/tsan" -j "$jobs" --target FileManagerStressTests SceneSectorPVSCancelTests NetworkManagerWarningTests HTTPConnectionManagerThreadTests \
-  QMBINWorkerTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests SfxEmitterFrameTests OceanUpdaterStressTests SceneOceanFrameTests FastRayThreadTests \
+  QMBINWorkerTests CacheStreamThreadTests SNDStreamRegistrationTests VideoFrameSwapTests ParticleUpdaterStressTests SfxEmitterFrameTests OceanUpdaterStressTests SceneOceanFrameTests FastRayThreadTests \
   TerrainParticleThreadTests
 (cd "$top/build/tsan" &&
  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure --no-label-summary -j "$jobs" \
-   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress|AIScriptAPI_SfxFrames|OceanUpdaterStress|AIScriptAPI_SceneOceanFrames|SceneDynamicsFastRayThread|TerrainDemoHills")
+   -R "FileManagerStress|SceneSectorPVSCancel|NetworkManagerWarning|HTTPConnectionManagerThreads|QMBINWorker|QMBINServer|CacheStreamThread|SNDStreamRegistration|VideoFrameSwap|ParticleUpdaterStress|AIScriptAPI_SfxFrames|OceanUpdaterStress|AIScriptAPI_SceneOceanFrames|SceneDynamicsFastRayThread|TerrainDemoHills")
 
 echo "== One clang tree with AddressSanitizer and UBSan (build/sanitize): the tests and the fuzz targets"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

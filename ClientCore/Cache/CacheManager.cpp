@@ -185,6 +185,14 @@ CacheFileEntry* CacheManager::FindEntry(const String& name) const {
     return pGameEntry->GetCacheFile(name);
 }
 
+// The file worker looks entries up (CacheOpenFile) under the access lock: the table changes under it.
+bool CacheManager::AddEntry(const String& name, CacheFileEntry* entry) {
+    LockCacheAccess(true);
+    const bool added = pGameEntry->AddCacheFile(name, entry);
+    LockCacheAccess(false);
+    return added;
+}
+
 void CacheManager::CreateCacheFolder() {
     String folder(sCachePath);
     folder.TrimRight("/");
@@ -245,7 +253,7 @@ CacheEntry* CacheManager::AddNewFileEntry(const String& name) {
         if (!bFolderCreated) CreateCacheFolder();
     }
     if (IsPackEntryKind(entry->iKind) && sGameKey.IsEmpty()) entry->SetFlags(CacheEntry::kFlagLoaded);
-    if (!pGameEntry->AddCacheFile(name, entry)) {
+    if (!AddEntry(name, entry)) {
         Free(entry);
         return nullptr;
     }

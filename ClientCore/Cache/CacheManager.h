@@ -99,6 +99,8 @@ public:
 
 private:
     void CreateCacheFolder();
+    // Adds to the game entry's table; false when the name is present already.
+    bool AddEntry(const String& name, CacheFileEntry* entry);
     void InstallCallbacks(bool install);
     // The entry's transfer state and files forgotten, its buffers dropped and its file deleted.
     void ResetEntry(CacheEntry& entry, bool removed);

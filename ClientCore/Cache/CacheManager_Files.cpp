@@ -79,7 +79,7 @@ bool CacheManager::CreateCacheFile(const String& name, const Buffer& data) {
     CacheFileEntry* entry = pGameEntry->GetCacheFile(name);
     if (!entry) {
         if (!Alloc(entry, true, kCacheManagerFilesSourcePath, __LINE__, Memory::kCategoryCache)) return false;
-        if (!pGameEntry->AddCacheFile(name, entry)) {
+        if (!AddEntry(name, entry)) {
             Free(entry);
             return false;
         }

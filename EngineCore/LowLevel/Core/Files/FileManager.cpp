@@ -64,6 +64,8 @@ FileManager::FileManager()
 FileManager::~FileManager() {
     SetWantStop();
     while (IsRunning()) usleep(1000);
+    // Writes accepted before the stop still reach their files: a cache file would be left cut short.
+    PerformRemainingWrites();
     RemoveAllPakFile();
 
     pCurrentValidate.store(nullptr);
@@ -119,10 +121,10 @@ FileManager::FileEntry* FileManager::FindNewest(const EntryQueue& queue, const S
     return nullptr;
 }
 
-FileManager::FileEntry* FileManager::FindOldest(EntryQueue& queue, const String& name) {
+FileManager::FileEntry* FileManager::FindOldestLive(EntryQueue& queue, const String& name) {
     for (u32 i = 0; i < queue.GetCount(); ++i) {
         FileEntry* entry = *queue.ItemAt(i);
-        if (entry && entry->sEntryName == name) return entry;
+        if (entry && entry->sEntryName == name && !entry->HasFlag(FileEntry::kFlagCancelled)) return entry;
     }
     return nullptr;
 }
@@ -191,7 +193,8 @@ bool FileManager::PreloadFile(const String& name) {
         RemovePreloadedFile(relative);
         RemoveRejectedFile(relative);
     }
-    if (!IsFilePreloading(relative)) {
+    // A withdrawn request does not count: the file is asked for anew.
+    if (!IsPending(oPreloadQueue, hPreloadedFiles, pCurrentPreload.load(), relative, false)) {
         if (oPreloadQueue.IsFull()) return false;
         Thread::ScopedLock lock(oPreloadMutex);
         if (!PushRequest(oPreloadQueue, NewEntry(relative))) return false;
@@ -203,7 +206,7 @@ bool FileManager::PreloadFile(const String& name) {
 bool FileManager::ValidateFile(const String& name, u32 offset) {
     const String relative = RelativeName(name);
     if (IsFileValidated(relative)) RemoveValidatedFile(relative);
-    if (!IsFileValidating(relative)) {
+    if (!IsPending(oValidateQueue, hValidatedFiles, pCurrentValidate.load(), relative, false)) {
         if (oValidateQueue.IsFull()) return false;
         FileEntry* entry = NewEntry(relative);
         if (entry) entry->iParam = offset;
@@ -266,16 +269,20 @@ void FileManager::AddStreamFile(File* file) {
 // --- queries -------------------------------------------------------------------------------
 
 // A request is finished once it is in its table with kFlagDone and the worker no longer has it;
-// it is pending while queued (withdrawn ones included) or still the worker's.
+// it is pending while queued (withdrawn ones included when asked) or still the worker's.
 bool FileManager::IsFinished(const EntryTable& table, const FileEntry* current, const String& name) {
     const FileEntry* entry = FindInTable(table, RelativeName(name));
     return entry && entry != current && entry->HasFlag(FileEntry::kFlagDone);
 }
 
 bool FileManager::IsPending(const EntryQueue& queue, const EntryTable& table, const FileEntry* current,
-                            const String& name) {
+                            const String& name, bool countWithdrawn) {
     const String relative = RelativeName(name);
-    if (FindNewest(queue, relative)) return true;
+    for (u32 i = 0; i < queue.GetCount(); ++i) {
+        const FileEntry* entry = *queue.ItemAt(i);
+        if (entry && entry->sEntryName == relative && (countWithdrawn || !entry->HasFlag(FileEntry::kFlagCancelled)))
+            return true;
+    }
     const FileEntry* entry = FindInTable(table, relative);
     return entry && (entry == current || !entry->HasFlag(FileEntry::kFlagDone));
 }
@@ -290,7 +297,7 @@ bool FileManager::IsFilePreloaded(const String& name) const {
 }
 
 bool FileManager::IsFilePreloading(const String& name) const {
-    return IsPending(oPreloadQueue, hPreloadedFiles, pCurrentPreload.load(), name);
+    return IsPending(oPreloadQueue, hPreloadedFiles, pCurrentPreload.load(), name, true);
 }
 
 FileManager::FileEntry* FileManager::GetPreloadingFile(const String& name) const {
@@ -306,7 +313,7 @@ bool FileManager::IsFileValidated(const String& name) const {
 }
 
 bool FileManager::IsFileValidating(const String& name) const {
-    return IsPending(oValidateQueue, hValidatedFiles, pCurrentValidate.load(), name);
+    return IsPending(oValidateQueue, hValidatedFiles, pCurrentValidate.load(), name, true);
 }
 
 FileManager::FileEntry* FileManager::GetValidatingFile(const String& name) const {
@@ -342,7 +349,7 @@ bool FileManager::RemovePreloadingFile(const String& name) {
         return false;
     }
     Thread::ScopedLock lock(oPreloadMutex);
-    FileEntry* entry = FindOldest(oPreloadQueue, relative);
+    FileEntry* entry = FindOldestLive(oPreloadQueue, relative);
     if (!entry) return false;
     if (!entry->HasFlag(FileEntry::kFlagCallerOwned) && entry->oFileData.GetCapacity() <= iPreloadedSize) {
         ReleaseReservation(*entry);
@@ -409,7 +416,7 @@ bool FileManager::RemoveValidatingFile(const String& name) {
         pCurrentValidate.store(nullptr);
         return false;
     }
-    FileEntry* entry = FindOldest(oValidateQueue, relative);
+    FileEntry* entry = FindOldestLive(oValidateQueue, relative);
     if (!entry) return false;
     entry->SetFlags(FileEntry::kFlagCancelled);
     return true;
@@ -640,14 +647,31 @@ bool FileManager::FinishCurrentWrite() {
     Thread::ScopedLock lock(oWriteMutex);
     current = pCurrentWrite.load();
     if (!current) return true;
-    const bool failed = current->HasFlag(FileEntry::kFlagFailed);
-    if (failed) Log::WarningF(Log::kCategoryLoadSave, "Could not write file '%s'", current->sEntryName.GetText());
-    if (current->HasFlag(FileEntry::kFlagCallerOwned)) {
-        current->ClearFlags(FileEntry::kFlagWriteReady);
-        current->SetFlags(FileEntry::kFlagDone);
-    }
+    ReportWrite(*current);
     DropCurrentWrite();
     return true;
+}
+
+// Holds oWriteMutex.
+void FileManager::ReportWrite(FileEntry& entry) {
+    if (entry.HasFlag(FileEntry::kFlagFailed))
+        Log::WarningF(Log::kCategoryLoadSave, "Could not write file '%s'", entry.sEntryName.GetText());
+    if (entry.HasFlag(FileEntry::kFlagCallerOwned)) {
+        entry.ClearFlags(FileEntry::kFlagWriteReady);
+        entry.SetFlags(FileEntry::kFlagDone);
+    }
+}
+
+// The worker has stopped: the current write unless the worker performed it, then every queued
+// write that is ready, in arrival order (one that was never made ready has nothing to write).
+void FileManager::PerformRemainingWrites() {
+    Thread::ScopedLock lock(oWriteMutex);
+    FileEntry* current = pCurrentWrite.load();
+    if (current && (bWriteDone.load() || PerformReadyWrite(*current))) ReportWrite(*current);
+    for (u32 i = 0; i < oWriteQueue.GetCount(); ++i) {
+        FileEntry* entry = *oWriteQueue.ItemAt(i);
+        if (entry && PerformReadyWrite(*entry)) ReportWrite(*entry);
+    }
 }
 
 void FileManager::HandOverNextWrite(bool& handedOver) {
@@ -669,8 +693,9 @@ void FileManager::Update() {
     FinishCurrentValidate();
     HandOverNextValidate(handedOver);
     if (FinishCurrentWrite() && !pCurrentWrite.load()) HandOverNextWrite(handedOver);
-    // Work handed to a worker that paused meanwhile would otherwise wait for the next request.
-    if (handedOver && IsRunning() && (IsPaused() || GetWantPause())) WakeWorker();
+    // Every hand-over rearms the idle clock as a request does: a worker about to pause, its steps
+    // having run before the hand-over, either sees the new reading or is resumed here.
+    if (handedOver) WakeWorker();
 }
 
 void FileManager::Reset() {
@@ -681,10 +706,6 @@ void FileManager::Reset() {
     {
         Thread::ScopedLock lock(oCurrentValidateMutex);
         pCurrentValidate.store(nullptr);
-    }
-    {
-        Thread::ScopedLock lock(oWriteMutex);
-        DropCurrentWrite();
     }
     RemoveAllStreamFile(true);
     {
@@ -697,9 +718,17 @@ void FileManager::Reset() {
     for (u32 i = 0; i < oValidateQueue.GetCount(); ++i) DestroyEntry(*oValidateQueue.ItemAt(i));
     oValidateQueue.RemoveAll();
     {
+        // Writes are not the game's: their bytes belong to their callers (the download cache, whose
+        // file would lose a part), so the current one and every ready one are kept. Only an empty
+        // write that nobody made ready goes.
         Thread::ScopedLock lock(oWriteMutex);
-        for (u32 i = 0; i < oWriteQueue.GetCount(); ++i) DestroyUnlessCallerOwned(*oWriteQueue.ItemAt(i));
-        oWriteQueue.RemoveAll();
+        for (u32 i = 0; i < oWriteQueue.GetCount(); ++i) {
+            FileEntry*& slot = *oWriteQueue.ItemAt(i);
+            if (!slot || slot->HasFlag(FileEntry::kFlagWriteReady) || slot->HasFlag(FileEntry::kFlagCallerOwned))
+                continue;
+            DestroyEntry(slot);
+            slot = nullptr;
+        }
     }
     iPreloadedSize = 0;
     iPreloadsInFlight = 0;

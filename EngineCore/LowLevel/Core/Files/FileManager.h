@@ -148,7 +148,8 @@ public:
 
     // The per-frame hand-over of finished work and of the next requests to the worker.
     void Update();
-    // Drops every request and every preloaded file; the rejected names and the packs stay.
+    // Drops every request and every preloaded file; the rejected names, the packs and the writes
+    // made ready stay.
     void Reset();
     void DumpFileManager();
 
@@ -181,6 +182,12 @@ private:
     bool OpenOnDisk(const char* prefix, const char* name, FileEntry& entry);
     void ReadPreload(FileEntry& entry);
     bool PerformWrite(const FileEntry& entry);
+    // Performs the entry when it is ready (kFlagFailed when it could not be written); true when it
+    // was ready. Holds oWriteMutex.
+    bool PerformReadyWrite(FileEntry& entry);
+    // A performed write's warning, and kFlagDone for a caller-owned entry. Holds oWriteMutex.
+    void ReportWrite(FileEntry& entry);
+    void PerformRemainingWrites();
     // Appends the file at path from offset to out up to its capacity, advancing offset; size
     // grows to the file's size. exhausted: a read came back empty while there was room.
     static u32 ReadDiskChunks(const char* path, Buffer& out, u32& offset, u32& size, bool& exhausted);
@@ -203,11 +210,12 @@ private:
     static void DestroyEntry(FileEntry* entry);
     static void DestroyUnlessCallerOwned(FileEntry* entry);
     static FileEntry* FindNewest(const EntryQueue& queue, const String& name);
-    static FileEntry* FindOldest(EntryQueue& queue, const String& name);
+    // The oldest queued entry with the name that was not withdrawn.
+    static FileEntry* FindOldestLive(EntryQueue& queue, const String& name);
     static FileEntry* FindInTable(const EntryTable& table, const String& name);
     static bool IsFinished(const EntryTable& table, const FileEntry* current, const String& name);
     static bool IsPending(const EntryQueue& queue, const EntryTable& table, const FileEntry* current,
-                          const String& name);
+                          const String& name, bool countWithdrawn);
     static FileEntry* FindDone(const EntryTable& table, const String& name);
     // Destroys the entries of table that are not caller-owned and empties it, giving its slots back.
     static void DestroyEntries(EntryTable& table);

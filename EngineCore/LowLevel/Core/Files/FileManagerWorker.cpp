@@ -49,12 +49,14 @@ int FileManager::Run() {
         if (!GetWantStop()) worked = ProcessAsyncWrite() || worked;
         if (!GetWantStop()) worked = ProcessAsyncStream() || worked;
         usleep(kSleepMicroseconds);
+        // Read after this turn's steps and before the lock: a request or a hand-over that came
+        // after the steps rearms the clock at this reading or later, so the worker stays awake.
+        const double now = Now();
         {
             // A request rearms the clock under the same lock, so it either sees the pause
             // request and resumes the worker, or the worker sees the new reading and stays awake.
             // (Lock order: oIdleMutex, then oStreamListMutex.)
             Thread::ScopedLock lock(oIdleMutex);
-            const double now = Now();
             if (worked)
                 fIdleSince = now;
             else if (now - fIdleSince > kIdleSeconds && !HasStreamFiles())
@@ -222,13 +224,18 @@ bool FileManager::PerformWrite(const FileEntry& entry) {
     return FileUtils::WriteFileSafely(entry.sEntryName, entry.oFileData.GetData(), entry.oFileData.GetSize());
 }
 
+bool FileManager::PerformReadyWrite(FileEntry& entry) {
+    if (!entry.HasFlag(FileEntry::kFlagWriteReady)) return false;
+    entry.ClearFlags(FileEntry::kFlagWriteReady);
+    if (!PerformWrite(entry)) entry.SetFlags(FileEntry::kFlagFailed);
+    return true;
+}
+
 bool FileManager::ProcessAsyncWrite() {
     if (!pCurrentWrite.load()) return false;
     Thread::ScopedLock lock(oWriteMutex);
     FileEntry* entry = pCurrentWrite.load();
-    if (!entry || bWriteDone.load() || !entry->HasFlag(FileEntry::kFlagWriteReady)) return false;
-    entry->ClearFlags(FileEntry::kFlagWriteReady);
-    if (!PerformWrite(*entry)) entry->SetFlags(FileEntry::kFlagFailed);
+    if (!entry || bWriteDone.load() || !PerformReadyWrite(*entry)) return false;
     bWriteDone.store(true);
     return true;
 }
@@ -276,16 +283,9 @@ bool FileManager::AskCache(File& file, const String& name, float& progress) {
 bool FileManager::RefillStream(File& file) {
     const u8 flags = file.iStreamFlags;
     const u8 source = flags & File::kStreamFlagSourceMask;
-    const bool fromCacheFile = !(flags & File::kStreamFlagFromPack) && source != File::kStreamFlagFromDisk &&
-                               source != File::kStreamFlagCacheDelivers;
     const bool fromCache = !(flags & File::kStreamFlagFromPack) && source != File::kStreamFlagFromDisk;
     if (fromCache && !File::pOpenCacheFileCallback) return false;
-    // The cache's disk file is shared with the cache's writers.
-    if (fromCacheFile) oWriteMutex.Lock();
-    if (!file.oStreamMutex.TryLock()) {
-        if (fromCacheFile) oWriteMutex.Unlock();
-        return false;
-    }
+    if (!file.oStreamMutex.TryLock()) return false;
     Buffer& stream = file.oStream;
     const bool room = stream.GetSize() < stream.GetCapacity();
     bool worked = false;
@@ -313,8 +313,13 @@ bool FileManager::RefillStream(File& file) {
         float progress = 0.0f;
         if (room) worked = AskCache(file, file.sPath, progress);
     } else {
+        // The cache is asked without oWriteMutex: its callback takes the cache's lock, under which
+        // the main thread withdraws the writes of the entries it removes (oWriteMutex), so the two
+        // locks are always taken in that order. Only the read of the file that the cache is still
+        // filling shares oWriteMutex with the writes.
         float progress = 0.0f;
         if (AskCache(file, file.sName, progress) && progress > 0.0f && source == File::kStreamFlagSourceMask && room) {
+            Thread::ScopedLock writes(oWriteMutex);
             // The size the cache reported stays when its file on disk is still shorter.
             bool exhausted = false;
             worked = ReadDiskChunks(file.sPath.GetText(), stream, file.iStreamOffset, file.iFileSize, exhausted) > 0;
@@ -322,7 +327,6 @@ bool FileManager::RefillStream(File& file) {
         }
     }
     file.oStreamMutex.Unlock();
-    if (fromCacheFile) oWriteMutex.Unlock();
     return worked;
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineCore/Kernel/Kernel.h"
@@ -28,6 +31,22 @@ void OnRequestWarning(int, const char* text) { gRequestWarnings.push_back(text);
 std::vector<std::string> gRequestMessages;
 void OnRequestMessage(int, const char* text) { gRequestMessages.push_back(text); }
 
+// The fake clock, except that while gHoldWorkerReading is set the worker's reading waits: the worker
+// reads the clock after the steps of its turn, so the test acts between those steps and the idle
+// decision that follows them.
+std::thread::id gTestThread;
+std::atomic<bool> gHoldWorkerReading{false};
+std::atomic<bool> gWorkerHeld{false};
+double HeldClock() {
+    if (std::this_thread::get_id() != gTestThread) {
+        while (gHoldWorkerReading.load()) {
+            gWorkerHeld.store(true);
+            usleep(100);
+        }
+    }
+    return gFakeSeconds.load();
+}
+
 class FileManagerRequestTest : public Velmora::Test::FileManagerFixture {
 protected:
     void TearDown() override {
@@ -40,12 +59,14 @@ protected:
         buffer.AddData(static_cast<u32>(text.size()), text.data());
         return buffer;
     }
-    bool WritesDone() {
-        return RunFramesUntil([&] {
-            for (const std::string& path : aWritten)
-                if (Manager().IsFileWriting(String(path.c_str()))) return false;
-            return true;
-        });
+    bool WritesDone(double seconds = 60.0) {
+        return RunFramesUntil(
+            [&] {
+                for (const std::string& path : aWritten)
+                    if (Manager().IsFileWriting(String(path.c_str()))) return false;
+                return true;
+            },
+            seconds);
     }
     std::vector<std::string> aWritten;
 };
@@ -170,6 +191,76 @@ TEST_F(FileManagerRequestTest, WorkerPausesWhenIdleAndResumesOnTheNextRequest) {
     EXPECT_TRUE(Manager().IsRunning());
 }
 
+TEST_F(FileManagerRequestTest, AWriteHandedOverAsTheWorkerReachesItsIdleMarkIsPerformed) {
+    gTestThread = std::this_thread::get_id();
+    gFakeSeconds.store(100.0);
+    Manager().SetIdleClock(HeldClock);
+    const std::string path = oFolder / "late.bin";
+    aWritten = {path};
+    // An empty write holds up the queue until its owner fills it, which wakes nobody.
+    ASSERT_TRUE(Manager().WriteFile(String(path.c_str())));
+    gHoldWorkerReading.store(true);
+    ASSERT_TRUE(RunFramesUntil([] { return gWorkerHeld.load(); }));
+
+    // The worker found nothing to do in this turn and is about to read a clock past its idle mark,
+    // when the write becomes ready and the next frame hands it over.
+    gFakeSeconds.store(111.0);
+    FileManager::FileEntry* pending = Manager().GetPendingWrite(String(path.c_str()));
+    ASSERT_NE(pending, nullptr);
+    pending->oFileData = Bytes("written");
+    pending->SetFlags(FileManager::FileEntry::kFlagWriteReady);
+    Manager().Update();
+    gHoldWorkerReading.store(false);
+    ASSERT_TRUE(WritesDone(10.0));
+    EXPECT_EQ(TemporaryFolder::ReadFile(path), "written");
+}
+
+TEST_F(FileManagerRequestTest, ARequestWithdrawnAndMadeAgainInOneFrameIsServed) {
+    UseFolderAsWorkPath();
+    oFolder.WriteFile("again.bin", "again");
+    oFolder.WriteFile("twice.bin", "twice");
+    const String pack(oFolder.WriteFile("again.ypk", MakePack(EditableOptions(6), {{"a.txt", "a"}})).c_str());
+    const String again("again.bin");
+    const String twice("twice.bin");
+    ASSERT_TRUE(Manager().PreloadFile(again));
+    EXPECT_TRUE(Manager().RemovePreloadingFile(again));
+    ASSERT_TRUE(Manager().PreloadFile(again));
+    ASSERT_TRUE(Manager().ValidateFile(pack, 0));
+    EXPECT_TRUE(Manager().RemoveValidatingFile(pack));
+    ASSERT_TRUE(Manager().ValidateFile(pack, 0));
+    // Withdrawn a second time, the request made again is the one withdrawn.
+    ASSERT_TRUE(Manager().PreloadFile(twice));
+    EXPECT_TRUE(Manager().RemovePreloadingFile(twice));
+    ASSERT_TRUE(Manager().PreloadFile(twice));
+    EXPECT_TRUE(Manager().RemovePreloadingFile(twice));
+    EXPECT_FALSE(Manager().RemovePreloadingFile(twice));
+
+    ASSERT_TRUE(RunFramesUntil([&] {
+        return !Manager().IsFilePreloading(again) && !Manager().IsFileValidating(pack) &&
+               !Manager().IsFilePreloading(twice);
+    }));
+    EXPECT_TRUE(Manager().IsFilePreloaded(again));
+    EXPECT_TRUE(Manager().IsFileValidated(pack));
+    EXPECT_FALSE(Manager().IsFilePreloaded(twice));
+    EXPECT_FALSE(Manager().IsFileRejected(twice));
+}
+
+TEST_F(FileManagerRequestTest, ResetKeepsTheWritesItAccepted) {
+    const std::string ready = oFolder / "ready.bin";
+    const std::string owned = oFolder.WriteFile("owned.bin", "head-");
+    aWritten = {ready, owned};
+    ASSERT_TRUE(Manager().WriteFile(String(ready.c_str()), Bytes("ready")));
+    FileManager::FileEntry append(String(owned.c_str()));
+    append.iParam = 1;
+    append.oFileData = Bytes("tail");
+    ASSERT_TRUE(Manager().WriteFile(&append));
+    Manager().Reset();
+    ASSERT_TRUE(WritesDone());
+    EXPECT_EQ(TemporaryFolder::ReadFile(ready), "ready");
+    EXPECT_EQ(TemporaryFolder::ReadFile(owned), "head-tail");
+    EXPECT_TRUE(append.HasFlag(FileManager::FileEntry::kFlagDone));
+}
+
 TEST_F(FileManagerRequestTest, ResetDropsRequestsButKeepsRejectionsAndPacks) {
     UseFolderAsWorkPath();
     oFolder.WriteFile("kept.bin", "kept");
@@ -230,6 +321,29 @@ TEST_F(FileManagerRequestTest, ShutdownWithRequestsPending) {
     // The caller's entry and file outlive the manager.
     EXPECT_STREQ(owned.sEntryName.GetText(), (oFolder / "owned.bin").c_str());
     EXPECT_TRUE(stream.Close());
+}
+
+TEST_F(FileManagerRequestTest, WritesAcceptedInTheFrameOfAShutdownArePerformed) {
+    // One write nobody fills holds up the queue; those behind it are ready.
+    ASSERT_TRUE(Manager().WriteFile(String((oFolder / "never-ready.bin").c_str())));
+    std::vector<std::unique_ptr<FileManager::FileEntry>> owned;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back(oFolder / ("w" + std::to_string(i) + ".bin"));
+        const Buffer bytes = Bytes("write " + std::to_string(i));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(Manager().WriteFile(String(paths.back().c_str()), bytes));
+            continue;
+        }
+        owned.emplace_back(new FileManager::FileEntry(String(paths.back().c_str())));
+        owned.back()->oFileData.AddData(bytes.GetSize(), bytes.GetData());
+        ASSERT_TRUE(Manager().WriteFile(owned.back().get()));
+    }
+    Manager().Update();
+    Kernel::GetInstance()->Shutdown();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(TemporaryFolder::ReadFile(paths[i]), "write " + std::to_string(i));
+    for (const auto& entry : owned) EXPECT_TRUE(entry->HasFlag(FileManager::FileEntry::kFlagDone));
+    EXPECT_FALSE(std::filesystem::exists(oFolder / "never-ready.bin"));
 }
 
 }  // namespace
