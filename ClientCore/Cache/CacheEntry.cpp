@@ -123,6 +123,7 @@ bool CacheEntry::QueueFirstBuffer(bool append) {
     FileManager* files = GetFileManager();
     FileManager::FileEntry* record = GetWriteRecord();
     if (!files || !record || !record->HasFlag(FileManager::FileEntry::kFlagDone) || aBuffers.IsEmpty()) return false;
+    if (FailIfWriteFailed()) return false;
     const Buffer* first = aBuffers[0];
     record->oFileData.SetDataSize(0);
     if (!record->oFileData.AddData(first->GetSize(), first->GetData())) return false;
@@ -134,10 +135,27 @@ bool CacheEntry::QueueFirstBuffer(bool append) {
     return true;
 }
 
+bool CacheEntry::FailIfWriteFailed() {
+    using Record = FileManager::FileEntry;
+    if (!pWriteRecord || !pWriteRecord->HasFlag(Record::kFlagDone) || !pWriteRecord->HasFlag(Record::kFlagFailed))
+        return false;
+    pWriteRecord->ClearFlags(Record::kFlagFailed);
+    {
+        Thread::ScopedLock lock(oLock);
+        DestroyBuffers();
+    }
+    // A new request makes the file anew.
+    SetFlags(kFlagComplete | kFlagLastChunk | kFlagHeaderStale);
+    iReceived = kFailed;
+    iExpected = kFailed;
+    return true;
+}
+
 bool CacheEntry::WriteFile() {
     FileManager* files = GetFileManager();
     if (HasFlag(kFlagWriting) && !(files && files->IsFileWriting(sLocalPath))) ClearFlags(kFlagWriting);
     if (iKind == kKindTemporary || iKind == kKindStream) return HasFlag(kFlagWriting);
+    if (!HasFlag(kFlagWriting) && FailIfWriteFailed()) return false;
     {
         Thread::ScopedLock lock(oLock);
         while (!aBuffers.IsEmpty() && (!aBuffers[0] || aBuffers[0]->GetSize() == 0)) {

@@ -72,7 +72,8 @@ public:
     // complete file is first made available to the engine (0.99 until it is).
     float GetProgressRatio(bool load);
     float GetSendProgressRatio() const;
-    // Hands the oldest buffered data to the disk writer; true while a write is pending.
+    // Hands the oldest buffered data to the disk writer; true while a write is pending. A write the
+    // file manager could not perform fails the entry.
     bool WriteFile();
     // Makes a complete file available to the engine; true when it is.
     bool LoadFile();
@@ -97,6 +98,9 @@ public:
     // Queues a copy of the first buffer behind what was written (append is false for the first
     // bytes of a new file); true when the queue took it and the buffer was emptied.
     bool QueueFirstBuffer(bool append);
+    // When the write record's last write failed, the file on disk lacks its bytes: the entry fails
+    // (true) and drops what it holds.
+    bool FailIfWriteFailed();
 
     String sLocalPath;
     String sName;

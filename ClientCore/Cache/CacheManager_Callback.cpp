@@ -183,6 +183,8 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
             } else if (complete || entry->aBuffers[0]->GetSize() > kWriteThreshold) {
                 entry->QueueFirstBuffer(true);
             }
+            // An earlier part could not be written: the file is lost and so is the transfer.
+            if (entry->iReceived == CacheEntry::kFailed) return HTTPRequest::kDataCannotProcess;
         }
         received = before + size;
     }

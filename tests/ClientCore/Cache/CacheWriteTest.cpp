@@ -1,6 +1,9 @@
-// The cache's disk writes through the file manager's worker: a game reset while a write waits.
+// The cache's disk writes through the file manager's worker: a game reset while a write waits, and
+// a write the worker could not perform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "ClientCore/Cache/CacheManager.h"
@@ -62,6 +65,27 @@ TEST_F(CacheWriteTest, AGameResetWhileAWriteWaitsLosesNoBytes) {
     Receive(entry, third, true);
     EXPECT_FLOAT_EQ(FinalStatus(name, 20.0), 1.0f);
     EXPECT_TRUE(ReadThroughFileLayer(name) == first + second + third);
+}
+
+TEST_F(CacheWriteTest, APartThatCannotBeWrittenFailsTheDownload) {
+    const char* name = "Docs/lost.bin";
+    const std::string first = NoiseBytes(1000, 4);
+    const std::string second = NoiseBytes(300000, 5);
+    const std::string third = NoiseBytes(500, 6);
+    CacheEntry* entry = StartDownload(name, static_cast<unsigned>(first.size() + second.size() + third.size()));
+    Receive(entry, first, false);
+    ASSERT_TRUE(RunFramesUntil([&] { return !Writing(name); }));
+    // The cache folder goes away: the next part cannot be appended.
+    std::filesystem::remove_all(CachePath());
+    Receive(entry, second, false);
+    ASSERT_TRUE(RunFramesUntil([&] { return !Writing(name); }));
+    const std::string warning = "Could not write file '" + LocalPath(name) + "'";
+    EXPECT_NE(std::find(Warnings().begin(), Warnings().end(), warning), Warnings().end());
+    EXPECT_EQ(CacheManager::CacheProcessFile(third.data(), static_cast<unsigned>(third.size()), iTotal, true,
+                                             sResponse.c_str(), entry, pCache.get()),
+              HTTPRequest::kDataCannotProcess);
+    EXPECT_FLOAT_EQ(FinalStatus(name, 20.0), -2.0f);
+    EXPECT_EQ(entry->GetBufferedSize(), 0u);
 }
 
 }  // namespace
