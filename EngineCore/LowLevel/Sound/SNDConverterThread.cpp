@@ -40,6 +40,7 @@ SNDConverterThread::SNDConverterThread(SNDDevice* device)
     : pDevice(device),
       iMixedCount(0),
       bStopping(false),
+      bMixTaken(false),
       fMixClock(0.0f),
       fLastMixTime(0.0f),
       fLastMixInterval(0.0f),
@@ -87,7 +88,7 @@ void SNDConverterThread::RegisterStream(SNDStream* stream) {
             oMixOutput.oMutex.Unlock();
             if (!joins) {
                 // Not mono, or not at the mix's rate: played on its own.
-                if (pDevice) pDevice->RegisterPCMStream(stream->GetOutputAudioBuffer());
+                stream->bOutputTaken = pDevice && pDevice->RegisterPCMStream(stream->GetOutputAudioBuffer());
                 stream->bPlayedAlone = true;
                 stream->iMode.fetch_and(~static_cast<u32>(SNDStream::kModeMix));
             }
@@ -124,7 +125,7 @@ int SNDConverterThread::Run() {
     if (GetWantStop()) return 0;
     Timer timer;
     timer.Reset();
-    if (pDevice) pDevice->RegisterPCMStream(&oMixOutput);
+    bMixTaken = pDevice && pDevice->RegisterPCMStream(&oMixOutput);
     while (!GetWantStop()) {
         timer.Update();
         const float elapsed = timer.GetElapsed();
@@ -133,8 +134,26 @@ int SNDConverterThread::Run() {
         SleepOneMillisecond();
         CheckWantPause();
     }
-    if (pDevice) pDevice->UnregisterPCMStream(&oMixOutput);
+    if (pDevice && bMixTaken) pDevice->UnregisterPCMStream(&oMixOutput);
+    bMixTaken = false;
     return 0;
+}
+
+bool SNDConverterThread::DevicePlays(SNDAudioBuffer* buffer, bool& taken) {
+    if (!pDevice) return false;
+    // A device shut down has let go of every stream; a suspended one keeps them for its return.
+    if (!pDevice->IsInitialized()) taken = false;
+    if (!taken) taken = pDevice->RegisterPCMStream(buffer);
+    return taken && !pDevice->IsSuspended();
+}
+
+// Holds the registry lock.
+void SNDConverterThread::DropUnplayedOutput(SNDStream& stream) {
+    if (!stream.bPlayedAlone || DevicePlays(stream.GetOutputAudioBuffer(), stream.bOutputTaken)) return;
+    stream.LockOutputAudioBuffer();
+    const u32 size = stream.oOutput.oData.GetSize();
+    if (size > 0) stream.ClearOutputAudioBuffer(stream.iOutputSkip + size);
+    stream.UnlockOutputAudioBuffer();
 }
 
 void SNDConverterThread::RunPass(float elapsed) {
@@ -147,15 +166,42 @@ void SNDConverterThread::RunPass(float elapsed) {
     for (SNDStream* stream : aRegistry) {
         stream->AdvanceClock(elapsed);
         const u32 mode = stream->GetMode();
-        if (mode & SNDStream::kModeDecode)
+        if (mode & SNDStream::kModeDecode) {
             stream->BufferAndDecodeAudio();
-        else if (mode & SNDStream::kModeEncode)
+            DropUnplayedOutput(*stream);
+        } else if (mode & SNDStream::kModeEncode) {
             stream->BufferAndEncodeAudio();
+        }
     }
     if (iMixedCount.load() != 0) {
         AdvanceMixClock(elapsed);
         MixPCMStreams();
     }
+}
+
+// Holds the registry lock and the mix output's lock; frames has room for samples stereo frames.
+void SNDConverterThread::MixInto(u8* frames, u32 samples) {
+    bool first = true;
+    for (SNDStream* stream : aRegistry) {
+        if (!(stream->GetMode() & SNDStream::kModeMix) || !stream->bMixNow) continue;
+        const u8* voice = stream->oOutput.oData.GetData() + (stream->iOutputSkip & ~1u);
+        const s32 left = stream->GetLeftGain();
+        const s32 right = stream->GetRightGain();
+        for (u32 i = 0; i < samples; ++i) {
+            const s32 s = ReadSample(voice + 2 * i);
+            u8* frame = frames + 4 * i;
+            if (first) {
+                WriteSample(frame, ApplyGain(s, left));
+                WriteSample(frame + 2, ApplyGain(s, right));
+            } else if (s != 0) {
+                WriteSample(frame, Combine(ReadSample(frame), ApplyGain(s, left)));
+                WriteSample(frame + 2, Combine(ReadSample(frame + 2), ApplyGain(s, right)));
+            }
+        }
+        first = false;
+    }
+    // No voice loud enough: the mixed time is silence.
+    if (first) std::memset(frames, 0, 4u * samples);
 }
 
 void SNDConverterThread::MixPCMStreams() {
@@ -184,44 +230,24 @@ void SNDConverterThread::MixPCMStreams() {
             fLastMixTime = fMixClock;
             return;
         }
+        // Where the device does not play the mix, the voices are consumed all the same and the mix
+        // gets nothing: no one would ever take it.
+        const bool played = DevicePlays(&oMixOutput, bMixTaken);
         Thread::ScopedLock lock(oMixOutput.oMutex);
         Buffer& mix = oMixOutput.oData;
         const u32 start = mix.GetSize();
-        if (!mix.Reserve(start + 2u * static_cast<u32>(common))) return;
+        if (played && !mix.Reserve(start + 2u * static_cast<u32>(common))) return;
         const float interval = fMixClock - fLastMixTime;
         if (fLastMixInterval > 0.0f && interval + fMixCarry > 2.0f * fLastMixInterval)
             fMixCarry += interval - fLastMixInterval;
         fLastMixInterval = interval;
         fLastMixTime = fMixClock + static_cast<float>(common) / (frequency * 2.0f);
-
-        const u32 samples = static_cast<u32>(common) / 2;
-        u8* frames = mix.GetData() + (start & ~1u);
-        bool first = true;
-        for (SNDStream* stream : aRegistry) {
-            if (!(stream->GetMode() & SNDStream::kModeMix) || !stream->bMixNow) continue;
-            const u8* voice = stream->oOutput.oData.GetData() + (stream->iOutputSkip & ~1u);
-            const s32 left = stream->GetLeftGain();
-            const s32 right = stream->GetRightGain();
-            for (u32 i = 0; i < samples; ++i) {
-                const s32 s = ReadSample(voice + 2 * i);
-                u8* frame = frames + 4 * i;
-                if (first) {
-                    WriteSample(frame, ApplyGain(s, left));
-                    WriteSample(frame + 2, ApplyGain(s, right));
-                } else if (s != 0) {
-                    WriteSample(frame, Combine(ReadSample(frame), ApplyGain(s, left)));
-                    WriteSample(frame + 2, Combine(ReadSample(frame + 2), ApplyGain(s, right)));
-                }
-            }
-            first = false;
-        }
-        // No voice loud enough: the mixed time is silence.
-        if (first) std::memset(frames, 0, 4u * samples);
+        if (played) MixInto(mix.GetData() + (start & ~1u), static_cast<u32>(common) / 2);
         for (SNDStream* stream : aRegistry) {
             if (stream->GetMode() & SNDStream::kModeMix)
                 stream->ClearOutputAudioBuffer(stream->iOutputSkip + static_cast<u32>(common));
         }
-        mix.SetDataSize(start + 2u * static_cast<u32>(common));
+        if (played) mix.SetDataSize(start + 2u * static_cast<u32>(common));
         return;
     }
 

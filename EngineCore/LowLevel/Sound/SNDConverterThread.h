@@ -40,6 +40,14 @@ protected:
     int Run() override;
 
 private:
+    // Whether the device plays the buffer now; taken records that the device holds it, and the
+    // buffer is offered again while the device does not (it was missing, refused it, or was shut
+    // down since). A suspended device keeps what it holds but plays nothing.
+    bool DevicePlays(SNDAudioBuffer* buffer, bool& taken);
+    // A stream played on its own whose output the device does not take is emptied after its step.
+    void DropUnplayedOutput(SNDStream& stream);
+    void MixInto(u8* frames, u32 samples);
+
     SNDDevice* pDevice;
     Thread::Mutex oRegistryLock;
     Array<SNDStream*> aRegistry;
@@ -47,6 +55,8 @@ private:
     std::atomic<u32> iMixedCount;
     // Set under the registry lock when the thread found nothing to do and is ending.
     std::atomic<bool> bStopping;
+    // The device holds the mix output; used by whoever runs the passes.
+    bool bMixTaken;
     float fMixClock;
     float fLastMixTime;
     float fLastMixInterval;

@@ -32,7 +32,8 @@ SNDStream::SNDStream()
       iBlockByteCount(0),
       bHeaderSkipped(false),
       pDevice(nullptr),
-      bPlayedAlone(false) {}
+      bPlayedAlone(false),
+      bOutputTaken(false) {}
 
 SNDStream::~SNDStream() {
     if (pDevice) pDevice->UnregisterStream(this);
@@ -57,6 +58,7 @@ void SNDStream::ReallyStop() {
     if (bPlayedAlone) {
         if (pDevice) pDevice->UnregisterPCMStream(&oOutput);
         bPlayedAlone = false;
+        bOutputTaken = false;
     }
     CloseCodec();
     LockOutputAudioBuffer();

@@ -173,6 +173,8 @@ private:
     SNDDevice* pDevice;
     // Registered with the device as a PCM stream of its own, outside the mix.
     bool bPlayedAlone;
+    // The device took that registration (set by the converter thread).
+    bool bOutputTaken;
 };
 
 }  // namespace EngineCore

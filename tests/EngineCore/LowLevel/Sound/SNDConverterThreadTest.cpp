@@ -151,6 +151,47 @@ TEST_F(SNDConverterThreadTest, VoicesMixIntoStereoFrames) {
     }
 }
 
+TEST(SNDConverterThreadDeviceTest, WhereTheDeviceDoesNotPlayVoicesAreConsumedAndNothingPilesUp) {
+    enum Device { kNeverStarted, kSuspendedFirst, kSuspendedWhilePlaying };
+    for (const Device device : {kNeverStarted, kSuspendedFirst, kSuspendedWhilePlaying}) {
+        StreamAudioBackend backend;
+        backend.bSuspendSupported = true;
+        SNDDevice sound;
+        ASSERT_TRUE(sound.SetBackend(&backend));
+        if (device != kNeverStarted) ASSERT_TRUE(sound.Init());
+        if (device == kSuspendedFirst) sound.Suspend(true);
+        SNDConverterThread& thread = sound.GetConverterThread();
+        // A voice in the mix, and one at another rate played on its own.
+        SNDStream voice, alone;
+        for (SNDStream* stream : {&voice, &alone}) {
+            stream->SetMode(kVoice);
+            stream->SetAudioChannelCount(1);
+            stream->SetAudioFrequency(stream == &voice ? 11025 : 22050);
+            sound.RegisterStream(stream);
+            ASSERT_TRUE(thread.IsStreamRegistered(stream));
+        }
+        if (device == kSuspendedWhilePlaying) {
+            ASSERT_TRUE(WaitFor([&] { return backend.IsRegistered(thread.GetMixOutput()); }));
+            sound.Suspend(true);
+        }
+        thread.SetWantPause();
+        ASSERT_TRUE(WaitFor([&] { return thread.IsPaused(); }));
+        thread.GetMixOutput()->oData.SetDataSize(0);
+        AppendInput(voice, ConstantADPCM(16384, 4000));
+        AppendInput(alone, ConstantADPCM(16384, 4000));
+        for (int pass = 0; pass < 32; ++pass) thread.RunPass(1.0f / 16);
+        // Both voices were decoded, and what was decoded went nowhere: less than a pass is left.
+        EXPECT_GT(voice.GetReadPosition(), 2000u) << device;
+        EXPECT_GT(alone.GetReadPosition(), 2000u) << device;
+        EXPECT_EQ(thread.GetMixOutput()->oData.GetSize(), 0u) << device;
+        EXPECT_LT(voice.GetOutputAudioBuffer()->oData.GetSize(), 2000u) << device;
+        EXPECT_LT(alone.GetOutputAudioBuffer()->oData.GetSize(), 4000u) << device;
+        sound.UnregisterStream(&voice);
+        sound.UnregisterStream(&alone);
+        thread.Resume();
+    }
+}
+
 TEST(SNDStreamTest, ConsumerTakingMoreThanTheOutputLeavesASkip) {
     struct Case {
         u32 produced;  // bytes decoded, 0 for none
