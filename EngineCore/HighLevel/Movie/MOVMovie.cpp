@@ -210,7 +210,12 @@ GFXTexture* MOVMovie::GetTexture() {
         if (GetFlags() & kFlagStartOnFirstUse) ClearFlags(kFlagStartOnFirstUse | kFlagPaused);
         const u32 flags = GetFlags();
         if ((flags & kFlagWaitingForData) && !(flags & kFlagPaused) && iStreamKind == kStreamKindOgg) {
+            // A movie that a rewind left registered while it waits is decoded by the player thread
+            // as soon as the reopening gives it a frame rate: the reopening holds the movie's lock,
+            // as the rewind does.
+            Lock();
             if (OGGStreamOpen(sExternalPath.IsEmpty() ? nullptr : sExternalPath.GetText())) OnOpenStream();
+            Unlock();
         }
     }
     if (bFrameDecoded.load(std::memory_order_acquire)) {
