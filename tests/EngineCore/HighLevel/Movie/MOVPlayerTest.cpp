@@ -1,10 +1,12 @@
-// The movie player: its registry and the thread's life, the absent native player, and a movie
-// whose data arrives in pieces through the host cache, which starves and then resumes.
+// The movie player: its registry and the thread's life, the absent native player, a movie whose
+// data arrives in pieces through the host cache, which starves and then resumes, and a movie that
+// waits for its first data.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "tests/EngineCore/HighLevel/Movie/MovieTestSupport.h"
@@ -137,6 +139,47 @@ TEST_F(MOVPlayerTest, AStreamedMovieStarvesAndResumesWhenItsDataArrives) {
     for (u32 i = 0; i < 1000 && !(movie->GetFlags() & MOVMovie::kFlagPaused); ++i) Drive(*movie, 0.02f, 1);
     EXPECT_GT(movie->GetPlaybackCursorInSeconds(), held);
     EXPECT_EQ(movie->GetPlaybackProgress(), 1.0f);
+    movie.reset();
+    File::SetOpenCacheFileCallback(nullptr, nullptr);
+}
+
+TEST_F(MOVPlayerTest, AMovieWaitingForItsDataIsReopenedUnderItsLock) {
+    std::ifstream in(MovieFiles::Get().sVideoOnly, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gDownload.sPath = oFolder.WriteFile("cache/waiting.bin", "");
+    gDownload.iTotal = static_cast<u32>(bytes.size());
+    gDownload.fProgress = 0.1f;
+    File::SetOpenCacheFileCallback(OpenDownload, nullptr);
+    MovieHolder movie(Player().OpenExternalMovie(String("remote/waiting.ogg")));
+    ASSERT_TRUE(movie);
+    movie->GetTexture();
+    ASSERT_TRUE(movie->GetFlags() & MOVMovie::kFlagWaitingForData);
+
+    // The movie's lock is held, as the player's thread holds it while it decodes: a texture request
+    // that reopens the stream waits for it.
+    movie->Lock();
+    std::atomic<bool> returned{false};
+    std::thread user([&] {
+        movie->GetTexture();
+        returned.store(true);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!returned.load() && std::chrono::steady_clock::now() < end) usleep(1000);
+    EXPECT_FALSE(returned.load());
+    movie->Unlock();
+    user.join();
+
+    // The data arrives: the movie opens.
+    {
+        std::ofstream out(gDownload.sPath, std::ios::binary | std::ios::app);
+        out << bytes;
+    }
+    gDownload.fProgress = 1.0f;
+    ASSERT_TRUE(WaitFor([&] {
+        movie->GetTexture();
+        return !(movie->GetFlags() & MOVMovie::kFlagWaitingForData);
+    }));
+    EXPECT_EQ(movie->GetFrameWidth(), 320);
     movie.reset();
     File::SetOpenCacheFileCallback(nullptr, nullptr);
 }
