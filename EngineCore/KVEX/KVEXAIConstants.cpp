@@ -28,4 +28,7 @@ namespace {
 #undef KVEX_CONSTANT_MEMBER
 #undef KVEX_CONSTANTS_END
 
+AIVariable __lua_and_helper = {};
+AIVariable __lua_or_helper = {};
+
 }  // namespace KVEX

@@ -22,4 +22,9 @@ namespace KVEX {
 // A nil value; each unit of code that names it has its own copy.
 static const AIVariable nil = {};
 
+// Two values native code generated from scripts may name; they start as nil and the engine uses
+// neither.
+extern AIVariable __lua_and_helper;
+extern AIVariable __lua_or_helper;
+
 }  // namespace KVEX

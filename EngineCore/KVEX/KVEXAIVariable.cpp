@@ -15,6 +15,8 @@ using Velmora::EngineCore::u32;
 
 namespace {
 constexpr u32 kHeaderSize = 4;
+// The last size the pool could not grow to, warned about once.
+u32 iRefusedPoolSize = 0;
 const char* const kKVEXAIVariableSourcePath = "EngineCore/KVEX/KVEXAIVariable";
 
 // Whether n more bytes fit; logs the overflow when they do not.
@@ -39,11 +41,20 @@ void AIVariable::FreeStringPool() {
 }
 
 bool AIVariable::GrowStringPool(u32 size) {
+    // The new block first: when it cannot be had the pool keeps the one it has.
+    char* block = size <= kMaxStringPoolSize
+                      ? static_cast<char*>(Memory::OptimizedMalloc(size + kHeaderSize, Memory::kCategoryStrings,
+                                                                   kKVEXAIVariableSourcePath, __LINE__))
+                      : nullptr;
+    if (!block) {
+        // Once per size, not at every handler call that asks again.
+        if (size != iRefusedPoolSize)
+            Log::WarningF(Log::kCategoryDebug, "KVEX::AIVariable::StringPool: %u bytes cannot be had, %u kept", size,
+                          iStringPoolSize);
+        iRefusedPoolSize = size;
+        return false;
+    }
     FreeStringPool();
-    if (size > 0xFFFFFFFFu - kHeaderSize) return false;
-    char* block = static_cast<char*>(
-        Memory::OptimizedMalloc(size + kHeaderSize, Memory::kCategoryStrings, kKVEXAIVariableSourcePath, __LINE__));
-    if (!block) return false;
     std::memcpy(block, &size, kHeaderSize);
     pStringPool = block + kHeaderSize;
     iStringPoolSize = size;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "EngineCore/LowLevel/Core/Types.h"
 
@@ -30,6 +32,8 @@ struct AIVariable {
     static constexpr Velmora::EngineCore::u32 kDefaultStringPoolSize = 0x100000;
     // The room a number's text takes in the pool, whatever its length.
     static constexpr Velmora::EngineCore::u32 kNumberTextSize = 32;
+    // The largest pool: its block holds its size in four bytes ahead of it.
+    static constexpr Velmora::EngineCore::u32 kMaxStringPoolSize = 0xFFFFFFFFu - 4;
 
     Velmora::EngineCore::u8 iTag;
     // Zero in every value the engine writes; never read.
@@ -45,9 +49,10 @@ struct AIVariable {
 
     // The pool (KVEXAIVariable.cpp). Main thread only; one pool for every game.
     // Makes the pool at least size bytes and empties it; it never shrinks and its bytes are not
-    // cleared. False, no pool left, when a larger block cannot be had.
+    // cleared. A larger block that cannot be had leaves the pool as it was (emptied, with a
+    // warning); false only when there is no pool at all then.
     static bool ResetStringPool(Velmora::EngineCore::u32 size) {
-        if (size > iStringPoolSize) return GrowStringPool(size);
+        if (size > iStringPoolSize && !GrowStringPool(size) && !pStringPool) return false;
         iStringPoolCursor = 0;
         return true;
     }
@@ -129,14 +134,21 @@ struct AIVariable {
     }
 
 private:
-    // ResetStringPool's path when the pool must grow: a new block of that size, empty.
+    // ResetStringPool's path when the pool must grow: a new block of that size, empty; false, the
+    // old pool kept, when the block cannot be had.
     static bool GrowStringPool(Velmora::EngineCore::u32 size);
     void Set(Tag tag) {
         iTag = tag;
         for (Velmora::EngineCore::u8& byte : aPadding) byte = 0;
         iBits = 0;
     }
-    // The number of a number or of a string read whole by strtof; false for anything else.
+    // The C locale, in which numbers are read with '.' whatever locale the process was set to.
+    static locale_t GetCLocale() {
+        static const locale_t oCLocale = newlocale(LC_ALL_MASK, "C", locale_t());
+        return oCLocale;
+    }
+    // The number of a number or of a string read whole by strtof in the C locale; false for
+    // anything else.
     bool ConvertText(float& number) const {
         if (iTag == kTagNumber) {
             number = fNumber;
@@ -144,7 +156,7 @@ private:
         }
         if (iTag != kTagString || !szString) return false;
         char* end = nullptr;
-        const float converted = std::strtof(szString, &end);
+        const float converted = strtof_l(szString, &end, GetCLocale());
         if (end == szString) return false;
         for (const char* rest = end; *rest; ++rest) {
             if (*rest != ' ' && (*rest < 9 || *rest > 13)) return false;

@@ -2,6 +2,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "EngineCore/HighLevel/AI/AIInstance.h"
@@ -56,6 +57,10 @@ Kernel Kernel::oTheKernel;
 namespace {
 const char* const kKernelSourcePath = "EngineCore/Kernel/Kernel";
 
+// A host that exits with the kernel started: the kernel stops before the engine's static objects,
+// which its shutdown still uses, are destroyed (they were all made before the first start).
+void ShutdownKernelAtExit() { Kernel::GetInstance()->Shutdown(); }
+
 struct LogCategoryName {
     int iNumber;
     const char* szName;
@@ -107,6 +112,8 @@ Kernel::~Kernel() { Shutdown(); }
 
 bool Kernel::Init(Mode mode) {
     if (bInitialized) return true;
+    static const bool bShutdownAtExit = std::atexit(ShutdownKernelAtExit) == 0;
+    (void)bShutdownAtExit;
     eMode = mode;
     Crc32::Init();
     Math::Init();

@@ -329,7 +329,14 @@ public:
 
 private:
     // The render step of the current game: its users' views, or one cleared frame without users.
+    // A throw while drawing, or a plug-in failing its render event, ends the frame's drawing
+    // without a swap and lowers the drawing settings (HandleRenderingFailure).
     void RenderCurrentGame(bool swapFirst);
+    // The drawing of RenderCurrentGame; false when a plug-in failed its render event.
+    bool DrawCurrentGame(bool swapFirst);
+    // Logs the failure, turns the device's vertex and fragment programs and the dynamic shadows off
+    // and sets the last rendering error flag.
+    void HandleRenderingFailure();
     // One local user's view on the main render target; false when the user is not drawn.
     bool RenderPlayer(GamePlayer* user, u32 rotation);
 

@@ -2,6 +2,7 @@
 // cache requests to the callbacks the host's cache installed.
 #include <cstring>
 
+#include "EngineCore/HighLevel/Object/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
@@ -86,7 +87,9 @@ String Kernel::BuildCompleteFileNameForCaching(const String& name) {
         if (!ConfineCacheName(name.Mid(keyLength, name.GetCharCount() - keyLength), confined)) return String();
         return name.Left(keyLength) += confined;
     }
-    if (!CheckShortFileName(name) || !ConfineCacheName(name, confined)) return String();
+    // Dropping "." parts may leave a name too short for its extension: it is checked again.
+    if (!CheckShortFileName(name) || !ConfineCacheName(name, confined) || !CheckShortFileName(confined))
+        return String();
     char extension[4];
     GetLowerExtension(confined, extension);
     if (std::strcmp(extension, "ypk") == 0) return confined;
@@ -94,6 +97,11 @@ String Kernel::BuildCompleteFileNameForCaching(const String& name) {
         const SceneFactory* scenes = GetInstance()->GetSceneFactory();
         if (!scenes) return String();
         return String(scenes->GetSceneFolder()) += confined;
+    }
+    if (std::strcmp(extension, "mdo") == 0) {
+        const ObjectModelFactory* models = GetInstance()->GetObjectModelFactory();
+        if (!models) return String();
+        return String(models->GetModelFolder()) += confined;
     }
     const Resource::Type type = ResourceFactory::GetResourceTypeFromExtension(String(extension));
     if (type == Resource::kTypeNone) return confined;

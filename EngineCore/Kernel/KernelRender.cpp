@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/KVEX/KVEXPlugin.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -131,6 +132,24 @@ void Kernel::Render(bool swapFirst) {
 }
 
 void Kernel::RenderCurrentGame(bool swapFirst) {
+    // Drawing runs plug-in code and drivers, which may throw: the player goes on with the next frame.
+    try {
+        if (!DrawCurrentGame(swapFirst)) HandleRenderingFailure();
+    } catch (...) {
+        HandleRenderingFailure();
+    }
+}
+
+void Kernel::HandleRenderingFailure() {
+    Log::Warning(Log::kCategoryDebug, "Unhandled exception during render... please update your drivers.");
+    // As the lowest shaders quality sets them.
+    pGFXDevice->oInput.bProgrammableVertex = 0;
+    pGFXDevice->oInput.bProgrammableFragment = 0;
+    if (pRenderer && pRenderer->GetShadowManager()) pRenderer->GetShadowManager()->Enable(false);
+    bLastRenderingError = true;
+}
+
+bool Kernel::DrawCurrentGame(bool swapFirst) {
     Game* game = pCurrentGame;
     if (swapFirst) pGFXDevice->Swap();
     if (!game->GetOverlayMoviePath().IsEmpty()) {
@@ -139,7 +158,7 @@ void Kernel::RenderCurrentGame(bool swapFirst) {
     } else if (game->GetOption(Game::kOptionRenderingEnabled) != 0) {
         float saved[4];
         for (int i = 0; i < 4; ++i) saved[i] = pMainRenderTarget->aViewport[i];
-        game->SendPluginEvent(KVEX::Plugin::kEventRenderStart);
+        if (!game->SendPluginEvent(KVEX::Plugin::kEventRenderStart)) return false;
         if (game->GetLocalPlayerCount() == 0) {
             DrawView(*pRenderer, *game, nullptr, true);
         } else {
@@ -149,10 +168,11 @@ void Kernel::RenderCurrentGame(bool swapFirst) {
         }
         // The antialiasing filter smooths the finished frame once, after every view.
         if (game->GetOption(Game::kOptionUseAntialiasingFilter) != 0) pMainRenderTarget->PerformFSAA();
-        game->SendPluginEvent(KVEX::Plugin::kEventRenderEnd);
         for (int i = 0; i < 4; ++i) pMainRenderTarget->aViewport[i] = saved[i];
+        if (!game->SendPluginEvent(KVEX::Plugin::kEventRenderEnd)) return false;
     }
     if (!swapFirst) pGFXDevice->Swap();
+    return true;
 }
 
 bool Kernel::RenderPlayer(GamePlayer* user, u32 rotation) {

@@ -211,7 +211,7 @@ public:
     void SetNativeStringPoolSize(u32 size) { iNativeStringPoolSize = size; }
     u32 GetNativeStringPoolSize() const { return iNativeStringPoolSize; }
     // Empties the process's native string pool, grown to this game's size first when it is
-    // smaller; false, no pool left, when it cannot grow. Done by Reinit and when a handler call
+    // smaller (a pool that cannot grow stays as it was); false when there is no pool at all. Done by Reinit and when a handler call
     // begins while no other is under way, so strings handed to native code live until then.
     bool ResetNativeStringPool() const { return KVEX::AIVariable::ResetStringPool(iNativeStringPoolSize); }
 

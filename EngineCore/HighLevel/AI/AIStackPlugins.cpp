@@ -18,12 +18,13 @@ int CallPluginFunction(lua_State* state) {
     return AIScriptAPI_ai_callNativePluginFunction(state);
 }
 
-// Pushes a constant's script value: a number or a string, nil for any other value.
+// Pushes a constant's script value: a number or a string (a null text is ""), nil for any other
+// value.
 void PushConstant(lua_State* state, const KVEX::AIVariable& value) {
     if (value.iTag == KVEX::AIVariable::kTagNumber)
         lua_pushnumber(state, value.fNumber);
-    else if (value.iTag == KVEX::AIVariable::kTagString && value.szString)
-        lua_pushstring(state, value.szString);
+    else if (value.iTag == KVEX::AIVariable::kTagString)
+        lua_pushstring(state, value.szString ? value.szString : "");
     else
         lua_pushnil(state);
 }
@@ -42,8 +43,9 @@ bool AIStack::RegisterNativePluginAPIPackages_Lua(KVEX::Plugin* plugin) {
     if (!state) return false;
     for (u32 p = 0; p < plugin->GetAPIPackageCount(); ++p) {
         KVEX::AIPackage* package = plugin->GetAPIPackageAt(p);
+        // A package without a name has no table to live in: skipped, its functions take no numbers.
         const char* name = package ? package->GetName() : nullptr;
-        if (!name) continue;
+        if (!name || !*name) continue;
         lua_getglobal(state, name);
         if (!lua_istable(state, -1)) {
             lua_pop(state, 1);

@@ -177,6 +177,31 @@ void AnimController::UpdateLevel(BlendLayer& layer, float dt) {
     }
 }
 
+namespace {
+
+// A looping cursor that left [begin, end] by more than one range, brought back into it: forward,
+// by the part of a range past begin; backward, by the part of a range short of end.
+float WrapIntoRange(float cursor, float begin, float end, bool forward) {
+    const float range = end - begin;
+    if (!(range > 0.0f)) return begin;
+    return forward ? begin + std::fmod(cursor - begin, range) : end - std::fmod(end - cursor, range);
+}
+
+// A mirrored cursor at cursor, moving forward or not, after step: its place on the back-and-forth
+// cycle of twice the range, folded into [begin, end]; forward tells the direction it then moves in.
+float MirrorIntoRange(float cursor, float step, float begin, float end, bool& forward) {
+    const float range = end - begin;
+    if (!(range > 0.0f)) return begin;
+    const float cycle = 2.0f * range;
+    const float phase = forward ? cursor - begin : cycle - (cursor - begin);
+    float moved = std::fmod(phase + step, cycle);
+    if (moved < 0.0f) moved += cycle;
+    forward = moved < range;
+    return forward ? begin + moved : begin + (cycle - moved);
+}
+
+}  // namespace
+
 void AnimController::UpdateCursor(u8 index, float dt) {
     BlendLayer& l = aLayers[index];
     const float begin = static_cast<float>(l.iKeyFrameBegin);
@@ -207,6 +232,8 @@ void AnimController::UpdateCursor(u8 index, float dt) {
             float c = forward ? old + step : old - step;
             if (forward ? c >= end : begin >= c) {
                 c = forward ? begin + (c - end) : end - (begin - c);
+                // A step longer than the range wraps as many times as it holds the range.
+                if (c < begin || c > end) c = WrapIntoRange(c, begin, end, forward);
                 if (incremental) {
                     ComputeObjectLayerLastTranslationDelta(index, old, farEnd, false);
                     ComputeObjectLayerLastTranslationDelta(index, nearEnd, c, true);
@@ -220,6 +247,7 @@ void AnimController::UpdateCursor(u8 index, float dt) {
         case kPlaybackModeLoopMirrored: {
             float c;
             bool turned = false;
+            const bool wasForward = (l.iFlags & kLayerFlagForward) != 0;
             if (l.iFlags & kLayerFlagForward) {
                 c = old + step;
                 if (c >= end) {
@@ -234,6 +262,13 @@ void AnimController::UpdateCursor(u8 index, float dt) {
                     l.iFlags |= kLayerFlagForward;
                     turned = true;
                 }
+            }
+            // A step longer than the range goes back and forth as many times as it holds the range.
+            if (c < begin || c > end) {
+                bool forward = wasForward;
+                c = MirrorIntoRange(old, step, begin, end, forward);
+                l.iFlags = static_cast<u8>(forward ? (l.iFlags | kLayerFlagForward) : (l.iFlags & ~kLayerFlagForward));
+                turned = true;
             }
             l.fCursor = c;
             if (turned && incremental) ResetObjectLayerLastTranslation(index);

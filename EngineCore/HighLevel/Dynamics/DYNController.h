@@ -233,6 +233,12 @@ public:
     void RemoveJointsWith(u32 count, const Object* const* objects);
     // Removes every joint with another object (a joint to the world stays).
     void RemoveJointsWithOtherObjects();
+    // Joints whose other body was destroyed (ODE then detaches them from it) are unbuilt again:
+    // they are built anew once the other object has a body.
+    void DropDetachedJoints();
+    // The contacts of the last step and of the running one that name one of the objects name no
+    // object any more (every object when count is 0): the scene's call before they leave it.
+    void ForgetContactsWith(u32 count, const Object* const* objects);
     // Builds the ODE joints still missing whose other body is built (the space is not used); true
     // when one was built. Joints still missing keep change bit 26 raised, to be tried again.
     bool CreateODEJoints(dxWorld* world, dxSpace* space);

@@ -186,7 +186,8 @@ bool DYNController::CreateODEBody(dxWorld* world, dxSpace* space) {
             dGeomID geom = CreateGeom(space, shape.iKind, shape.oSize);
             if (!geom) continue;
             const Vector3 offset = shape.oOffset - oCompositeCenterOfMass;
-            dGeomSetOffsetPosition(geom, offset.x, offset.y, offset.z);
+            dGeomSetOffsetPosition(geom, ODEBoundary::ToODECoordinate(offset.x), ODEBoundary::ToODECoordinate(offset.y),
+                                   ODEBoundary::ToODECoordinate(offset.z));
         }
     } else {
         CreateGeom(space, iBodyKind, oShapeSize);
@@ -212,7 +213,8 @@ void DYNController::PushTransform(bool always) {
         Vector3 origin = oBodyOffset;
         if (iBodyKind == kBodyComposite) origin = origin + oCompositeCenterOfMass;
         transform.LocalToGlobal(origin, true, true, false, false);
-        dBodySetPosition(pBody, origin.x, origin.y, origin.z);
+        dBodySetPosition(pBody, ODEBoundary::ToODECoordinate(origin.x), ODEBoundary::ToODECoordinate(origin.y),
+                         ODEBoundary::ToODECoordinate(origin.z));
         oPreviousStepTransform.oPosition = oNextStepTransform.oPosition = oCurrentTransform.oPosition = position;
     }
     const Quaternion rotation = transform.ComputeGlobalRotation();

@@ -298,6 +298,14 @@ void DYNController::RemoveJointsWith(u32 count, const Object* const* objects) {
     }
 }
 
+void DYNController::ForgetContactsWith(u32 count, const Object* const* objects) {
+    for (Array<Contact, Memory::kCategoryDynamics>* contacts : {&aStepContacts, &aLastCollisionContacts}) {
+        for (Contact& contact : *contacts)
+            if (contact.pOtherObject && (count == 0 || IsAmong(contact.pOtherObject, count, objects)))
+                contact.pOtherObject = nullptr;
+    }
+}
+
 void DYNController::RemoveJointsWithOtherObjects() {
     for (u32 i = oJoints.GetCount(); i-- > 0;)
         if (oJoints.GetValueAt(i).pOtherObject) RemoveJoint(oJoints.GetKeyAt(i));
@@ -413,6 +421,17 @@ bool DYNController::CreateODEJoint(Joint& joint, dxWorld* world) {
     }
     joint.pODEJoint = id;
     return true;
+}
+
+void DYNController::DropDetachedJoints() {
+    for (u32 i = 0; i < oJoints.GetCount(); ++i) {
+        Joint& joint = oJoints.GetValueAt(i);
+        if (!joint.pOtherObject || !joint.pODEJoint || OtherBody(joint)) continue;
+        dJointDestroy(joint.pODEJoint);
+        joint.pODEJoint = nullptr;
+        joint.iParametersChanged = 1;
+        iChangeFlags |= kChangeJointsToCreate;
+    }
 }
 
 void DYNController::HandJointParametersToODE() {

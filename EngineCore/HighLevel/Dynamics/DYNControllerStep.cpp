@@ -116,6 +116,7 @@ void DYNController::UpdateBeforeODE(float frameTime) {
         if (iChangeFlags) HandChangesToODE();
         UpdateODETransform();
         iChangeFlags &= ~kChangeObjectUpdated;
+        DropDetachedJoints();
         HandJointParametersToODE();
     }
     fTimeSinceLastCollision += frameTime;

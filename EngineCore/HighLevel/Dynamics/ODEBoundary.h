@@ -15,6 +15,19 @@ namespace Velmora {
 namespace EngineCore {
 namespace ODEBoundary {
 
+// How far from the origin a body may go. The collision space files geometries by cells of down to
+// 1/8 unit in 32-bit indices and stops the process on a geometry beyond them (or at no number).
+constexpr dReal kWorldBound = 1e8;
+
+// A coordinate as ODE may be given it: within the world's bound, and 0 for no number. The engine
+// keeps what scripts set; only what crosses to ODE is held within what it accepts.
+inline dReal ToODECoordinate(float value) {
+    if (!(value == value)) return 0;
+    if (value > kWorldBound) return kWorldBound;
+    if (value < -kWorldBound) return -kWorldBound;
+    return dReal(value);
+}
+
 // A vector of ODE's (three dReal) as the engine's.
 inline Vector3 ToVector3(const dReal* v) {
     return Vector3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));

@@ -732,8 +732,9 @@ public:
     void UnregisterAllNativePlugins();
     bool ForceAllNativePluginsToBeLoaded(bool force);
     // Sends one of the plug-in events to every registered plug-in that hears events; other values
-    // reach nobody.
-    void SendPluginEvent(u32 event);
+    // reach nobody. A plug-in that throws is logged and the others still hear the event; false
+    // when one did.
+    bool SendPluginEvent(u32 event);
     u32 GetNativePluginCount() const { return hNativePlugins.GetCount(); }
     // Whether a plug-in is registered under the name it was asked for.
     bool IsNativePluginRegistered(const String& name) const {

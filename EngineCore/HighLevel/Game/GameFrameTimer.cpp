@@ -17,7 +17,12 @@ const u32 kFewestSamples = 3;
 const u32 kMostSamples = 64;
 }  // namespace
 
-void Game::SetMinFrameTime(float seconds) { fMinFrameTime = seconds > kLowestMinFrameTime ? seconds : kLowestMinFrameTime; }
+void Game::SetMinFrameTime(float seconds) {
+    // No step is longer than the highest maximum, and a minimum that is no number is none.
+    if (seconds != seconds) return;
+    if (seconds > kHighestMaxFrameTime) seconds = kHighestMaxFrameTime;
+    fMinFrameTime = seconds > kLowestMinFrameTime ? seconds : kLowestMinFrameTime;
+}
 
 void Game::SetMaxFrameTime(float seconds) {
     fMaxFrameTime = seconds < kHighestMaxFrameTime ? seconds : kHighestMaxFrameTime;
@@ -65,7 +70,7 @@ void Game::UpdateFrameTimer() {
         if (oFrameSleep)
             oFrameSleep(milliseconds);
         else
-            usleep(milliseconds * 1000);
+            usleep(static_cast<useconds_t>(u64(milliseconds) * 1000));
     }
     // The minimum is applied last: it wins when the bounds cross.
     const float bounded = measured < fMaxFrameTime ? measured : fMaxFrameTime;

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
+#include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
@@ -136,7 +137,12 @@ void Game::ApplyOption(u32 index, u32 value) {
             if (INPDevice* input = Kernel::GetInstance()->GetINPDevice()) input->EnableHomeButtonCallback(value != 0);
             break;
         case kOptionNativeStringPoolSize:
-            if (pAIStack) pAIStack->SetNativeStringPoolSize(value);
+            // A size no block can hold would make every later handler call fail.
+            if (value > KVEX::AIVariable::kMaxStringPoolSize)
+                Log::WarningF(Log::kCategoryNone, "kOptionNativeStringPoolSize : invalid parameter (use at most %u)",
+                              unsigned(KVEX::AIVariable::kMaxStringPoolSize));
+            else if (pAIStack)
+                pAIStack->SetNativeStringPoolSize(value);
             break;
         case kOptionMaxJoypadsAllowed:
             if (INPDevice* input = Kernel::GetInstance()->GetINPDevice())

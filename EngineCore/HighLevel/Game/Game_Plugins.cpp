@@ -380,13 +380,22 @@ bool Game::ForceAllNativePluginsToBeLoaded(bool force) {
     return false;
 }
 
-void Game::SendPluginEvent(u32 event) {
-    if (!IsPluginEvent(event)) return;
+bool Game::SendPluginEvent(u32 event) {
+    if (!IsPluginEvent(event)) return true;
+    bool heard = true;
     for (u32 i = 0; i < hNativePlugins.GetCount(); ++i) {
-        KVEX::Plugin* plugin = hNativePlugins.GetValueAt(i).pPlugin;
-        if (plugin && plugin->GetSDKVersion() >= KVEX::Plugin::kSDKVersionEvents)
-            plugin->OnEngineEvent(event, nullptr, nullptr);
+        const PluginInfo& entry = hNativePlugins.GetValueAt(i);
+        KVEX::Plugin* plugin = entry.pPlugin;
+        // Plug-in code may throw: the throw stays with the plug-in.
+        try {
+            if (plugin && plugin->GetSDKVersion() >= KVEX::Plugin::kSDKVersionEvents)
+                plugin->OnEngineEvent(event, nullptr, nullptr);
+        } catch (...) {
+            Log::WarningF(Log::kCategoryNone, "Native plugin %s failed on event %08X", entry.sName.GetText(), event);
+            heard = false;
+        }
     }
+    return heard;
 }
 
 }  // namespace EngineCore

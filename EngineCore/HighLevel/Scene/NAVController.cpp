@@ -133,7 +133,8 @@ void NAVController::RestartWalk(SceneNavigationManager& grid, u32 target) {
 }
 
 void NAVController::SetYOffset(float offset) {
-    if (offset == fYOffset) return;
+    // A height that is no number would move the object by it for good.
+    if (offset == fYOffset || !std::isfinite(offset)) return;
     const float rise = offset - fYOffset;
     fYOffset = offset;
     if (pOwner && pOwner->GetScene()) pOwner->GetTransform().Translate(Vector3(0.0f, rise, 0.0f), kGlobalSpace);
@@ -217,6 +218,8 @@ void NAVController::RunOneFramePathFinding(float dt) {
     if (fSpeed > 0.0f) {
         float step = fSpeed * dt;
         float remaining = (1.0f - fSegmentProgress) * NodeDistance(*grid, iNextNode, iCurrentNode);
+        // The path used up within the frame: the object stands on its last node.
+        bool arrived = false;
         while (step > remaining) {
             step -= remaining;
             if (!aPath.IsEmpty()) aPath.RemoveAt(aPath.GetCount() - 1);
@@ -228,13 +231,14 @@ void NAVController::RunOneFramePathFinding(float dt) {
             if (!aPath.IsEmpty() && !TakeNextNode(*grid, dt)) return;
             if (iCurrentNode == iNextNode) {
                 remaining = step = 0.0f;
+                arrived = true;
             } else {
                 remaining = NodeDistance(*grid, iNextNode, iCurrentNode);
             }
         }
         const float length = iNextNode == iCurrentNode ? 0.0f : NodeDistance(*grid, iNextNode, iCurrentNode);
         if (length >= 0.000001f) fSegmentProgress = std::fmin(1.0f, fSegmentProgress + step / length);
-        if (step > 0.0f) {
+        if (step > 0.0f || arrived) {
             Vector3 position = ComputeNextPosition(iNextNode);
             position.y += fYOffset;
             Vector3 move = position - pOwner->GetGlobalPosition();

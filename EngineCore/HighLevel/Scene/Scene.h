@@ -928,6 +928,7 @@ public:
     bool StartPreloading(const Array<String, 0>& models, u8 stepSize);
     // One step: the progress (0 to 1), or -1 when preloading failed and stopped.
     float StepPreloading();
+    // The progress; -1 from a failed step until preloading starts again or the scene loads.
     float GetPreloadingStatus() const;
     // Releases what preloading holds; releaseModels also releases the models Load took.
     void StopPreloading(bool releaseModels);
@@ -967,6 +968,8 @@ private:
     Array<ObjectModel*, Memory::kCategoryCache> aPreloadHeldModels;
     u32 iPreloadStepSize = 1;
     u8 iPreloadSorted = 0;
+    // A step failed and stopped preloading: the status stays -1 for the script that polls it.
+    bool bPreloadFailed = false;
     u32 aPreloadFileCounts[kPreloadStatisticsCount] = {};
     float aPreloadSeconds[kPreloadStatisticsCount] = {};
 };

@@ -116,10 +116,11 @@ public:
     void UpdateObjectsOnSkipODE();
 
     // Before objects leave the scene: every controller of the scene drops its joints that join
-    // one of them (all its joints with another object when it is among them itself).
-    void RemoveJointsWith(u32 count, const Object* const* objects);
+    // one of them (all its joints with another object when it is among them itself), and its
+    // contacts with one of them no longer name it.
+    void ForgetObjects(u32 count, const Object* const* objects);
     // Before every object leaves the scene: the same without looking each object up.
-    void RemoveJointsWithOtherObjects();
+    void ForgetOtherObjects();
 
     // The near callback of the running step: contact joints between two geometries, with the
     // surface their controllers combine (least friction and bounce threshold, most bounce and

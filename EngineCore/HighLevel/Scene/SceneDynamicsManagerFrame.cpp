@@ -5,6 +5,7 @@
 #include <ode/ode.h>
 
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
+#include "EngineCore/HighLevel/Dynamics/ODEBoundary.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
@@ -15,10 +16,6 @@ namespace EngineCore {
 namespace {
 // Room the lists keep, so that frames with up to this many dynamic objects do not allocate.
 const u32 kControllerListReserve = 512;
-
-// How far from the origin a body may go. The collision space files geometries by cells of down to
-// 1/8 unit in 32-bit indices and stops the process on a geometry beyond them (or at no number).
-const dReal kWorldBound = 1e8;
 
 void Reserve(SceneDynamicsManager::ControllerList& list) {
     if (list.GetCapacity() < kControllerListReserve) list.Grow(kControllerListReserve - list.GetCapacity());
@@ -33,8 +30,8 @@ void KeepInWorldBounds(dBodyID body) {
     dReal velocity[3] = {v[0], v[1], v[2]};
     bool outside = false;
     for (int axis = 0; axis < 3; ++axis) {
-        if (position[axis] >= -kWorldBound && position[axis] <= kWorldBound) continue;
-        position[axis] = position[axis] > 0 ? kWorldBound : -kWorldBound;
+        if (position[axis] >= -ODEBoundary::kWorldBound && position[axis] <= ODEBoundary::kWorldBound) continue;
+        position[axis] = position[axis] > 0 ? ODEBoundary::kWorldBound : -ODEBoundary::kWorldBound;
         velocity[axis] = 0;
         outside = true;
     }
@@ -121,13 +118,19 @@ void ForEachSceneDYNController(Scene* scene, Visit visit) {
 }
 }  // namespace
 
-void SceneDynamicsManager::RemoveJointsWith(u32 count, const Object* const* objects) {
+void SceneDynamicsManager::ForgetObjects(u32 count, const Object* const* objects) {
     if (count == 0) return;
-    ForEachSceneDYNController(pScene, [&](DYNController& controller) { controller.RemoveJointsWith(count, objects); });
+    ForEachSceneDYNController(pScene, [&](DYNController& controller) {
+        controller.RemoveJointsWith(count, objects);
+        controller.ForgetContactsWith(count, objects);
+    });
 }
 
-void SceneDynamicsManager::RemoveJointsWithOtherObjects() {
-    ForEachSceneDYNController(pScene, [](DYNController& controller) { controller.RemoveJointsWithOtherObjects(); });
+void SceneDynamicsManager::ForgetOtherObjects() {
+    ForEachSceneDYNController(pScene, [](DYNController& controller) {
+        controller.RemoveJointsWithOtherObjects();
+        controller.ForgetContactsWith(0, nullptr);
+    });
 }
 
 void SceneDynamicsManager::UpdateObjectsBeforeODE(float dt) {

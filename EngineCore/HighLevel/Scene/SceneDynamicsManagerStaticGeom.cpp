@@ -57,7 +57,8 @@ GFXMesh* ShapeMeshOf(const Object* object) {
 void PlaceStaticGeom(dGeomID geometry, const Object* object) {
     const Transform& transform = object->GetTransform();
     const Vector3 position = object->GetGlobalPosition();
-    dGeomSetPosition(geometry, position.x, position.y, position.z);
+    dGeomSetPosition(geometry, ODEBoundary::ToODECoordinate(position.x), ODEBoundary::ToODECoordinate(position.y),
+                     ODEBoundary::ToODECoordinate(position.z));
     dQuaternion rotation;
     ODEBoundary::ToODEQuaternion(transform.GetGlobalRotation(), rotation);
     dGeomSetQuaternion(geometry, rotation);
@@ -288,7 +289,8 @@ void SceneDynamicsManager::CreateTerrainStaticGeomLocked(u32 chunk) {
     }
     const Object* object = source.GetObject();
     const Vector3 position = object ? object->GetGlobalPosition() : Vector3(0, 0, 0);
-    dGeomSetPosition(record->pGeometry, position.x, position.y, position.z);
+    dGeomSetPosition(record->pGeometry, ODEBoundary::ToODECoordinate(position.x),
+                     ODEBoundary::ToODECoordinate(position.y), ODEBoundary::ToODECoordinate(position.z));
     oTerrainStaticGeoms.Add(chunk, record);
 }
 

@@ -164,6 +164,7 @@ bool Scene::Load(bool reload) {
 
     Reinit();
     iFlags |= kFlagLoaded;
+    bPreloadFailed = false;
     // Old files are brought to the current format where they live, except in the player, which
     // never writes over the files it was given.
     if (version <= 6 && kernel->GetMode() == Kernel::kModeEditor) Save(String());

@@ -23,8 +23,9 @@ namespace EngineCore {
 
 namespace {
 const char* const kSceneLightmapManagerSourcePath = "EngineCore/HighLevel/Scene/SceneLightmapManager.cpp";
-// The size limit when no graphics device has started: the null back end's maximum.
-const u32 kDefaultMaxTextureSize = 4096;
+// The largest side a stored lightmap may have: larger ones are kept and reduced for the device's
+// textures, while a tiny compressed block cannot ask for more than this.
+const u32 kMaxStoredLightmapSize = 16384;
 
 GFXDevice* Device() { return Kernel::GetInstance()->GetGFXDevice(); }
 // The first two of the device's further pixel-format flags: 16-bit RGB 5-6-5 and 8-bit luminance
@@ -295,10 +296,9 @@ bool SceneLightmapManager::LoadEntry(File& file, u8 version, u32 objectID, u32 f
     if (!reader.CanRead(stored)) return false;
     const u32 start = file.GetPosition();
     file.SetPosition(start + stored);
-    // A size that is not the image's, an image no texture could hold or an object that cannot
-    // carry a lightmap: the bytes are passed over before anything is allocated.
-    u32 maximum = GetMaxTextureSize();
-    if (maximum == 0) maximum = kDefaultMaxTextureSize;
+    // A size that is not the image's, an image larger than any stored lightmap or an object that
+    // cannot carry a lightmap: the bytes are passed over before anything is allocated.
+    const u32 maximum = kMaxStoredLightmapSize;
     if (u64(width) * height * GetBytesPerPixel(format) != size || width > maximum || height > maximum ||
         !GetLightmapReceiver(objectID))
         return true;

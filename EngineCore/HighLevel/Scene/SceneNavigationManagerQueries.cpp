@@ -158,10 +158,11 @@ Vector3 SceneNavigationManager::GetNodeNormalVector(u32 index) {
 
 void SceneNavigationManager::EnableNodesInBox(const Box& box, bool enable) {
     for (Node& node : aNodes) {
+        // Written as what a node inside must meet, so that a NaN bound holds no node.
         const Vector3& p = node.vPosition;
-        if (p.x < box.min.x || p.x > box.max.x || p.y < box.min.y || p.y > box.max.y || p.z < box.min.z ||
-            p.z > box.max.z)
-            continue;
+        const bool inside = p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y &&
+                            p.z >= box.min.z && p.z <= box.max.z;
+        if (!inside) continue;
         if (enable)
             node.iFlags &= ~kNodeDisabled;
         else

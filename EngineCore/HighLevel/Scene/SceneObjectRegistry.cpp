@@ -107,7 +107,7 @@ bool Scene::RemoveListedObjects(RemovalList& list, bool keepMembers) {
     }
     RemoveObjectTags(list.aObjects);
     // Before any object can go with its scene link.
-    if (pDynamicsManager) pDynamicsManager->RemoveJointsWith(list.aObjects.GetCount(), list.aObjects.GetItems());
+    if (pDynamicsManager) pDynamicsManager->ForgetObjects(list.aObjects.GetCount(), list.aObjects.GetItems());
     // One pass over the registry and each set for the whole list, rather than a tail move per object.
     oObjects.RemoveMany(list.aIDs.GetCount(), list.aIDs.GetItems());
     RemoveFastAccessCacheForObjects(list.aObjects.GetCount(), list.aObjects.GetItems());
@@ -130,7 +130,7 @@ bool Scene::RemoveObject(Object* object, bool recursive) {
 bool Scene::RemoveAllObjects() {
     // No particle update may still run on the emitters of the objects about to go.
     if (GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater()) updater->Flush();
-    if (pDynamicsManager) pDynamicsManager->RemoveJointsWithOtherObjects();
+    if (pDynamicsManager) pDynamicsManager->ForgetOtherObjects();
     for (u32 i = 0; i < oObjects.GetCount(); ++i) oObjects.GetValueAt(i)->SetScene(nullptr);
     oObjects.RemoveAll(true);
     // The sets would otherwise keep addresses of objects that are gone.

@@ -110,15 +110,17 @@ bool Scene::CreateOcean(u16 gridSize, float unitSize, float wavesTiling) {
 
     const float half = float(n) * 0.5f;
     const float step = 2.0f * kPi / wavesTiling;
+    // A tiling of 0, infinite or no number has no wave numbers: the sea stays flat.
+    const bool flat = !(std::isfinite(step) && step != 0.0f);
     for (u32 r = 0; r < n; ++r) {
         for (u32 c = 0; c < n; ++c) {
             const Vector2 k((float(r) - half) * step, (float(c) - half) * step);
             const float length = std::sqrt(k.x * k.x + k.y * k.y);
-            const float root = std::sqrt(SceneOcean_GetPhillipsSpectrum(k, vOceanWind, 2.0f, 0.5f));
+            const float root = flat ? 0.0f : std::sqrt(SceneOcean_GetPhillipsSpectrum(k, vOceanWind, 2.0f, 0.5f));
             const float g1 = SceneOcean_GetGaussianRandomFloat();
             const float g2 = SceneOcean_GetGaussianRandomFloat();
             pOceanInitialSpectrum[r * n + c] = Vector2(g1 * root, g2 * root);
-            pOceanDispersion[r * n + c] = std::sqrt(kGravity * length);
+            pOceanDispersion[r * n + c] = flat ? 0.0f : std::sqrt(kGravity * length);
         }
     }
 

@@ -142,7 +142,10 @@ void Scene::UpdateOcean(float timeStep) {
     if (!pActiveCamera) return;
     const Vector3 eye = pActiveCamera->GetTransform().ComputeGlobalTranslation();
     UpdateOceanReflector(eye);
-    fOceanWaveTime += timeStep * fOceanWavesFrequency;
+    // A frequency that is no finite number leaves the wave time as it was, so that the waves go on
+    // once it is one again.
+    const float advance = timeStep * fOceanWavesFrequency;
+    if (std::isfinite(advance)) fOceanWaveTime += advance;
     if (IsOceanBusy()) return;
     // A camera lost in infinities leaves the grid where it was.
     if (!eye.IsFinite()) return;
@@ -263,8 +266,10 @@ bool FindGridCell(GFXVertexBuffer* vertices, const Vector3& origin, float unitSi
     if (!(origin.x - half < x && x < origin.x + half && origin.z - half < z && z < origin.z + half)) return false;
     if (!vertices || vertices->GetVertexCount() < n * n) return false;
     if (!vertices->Lock(GFXVertexBuffer::kLockRead, 0, 0, GFXVertexBuffer::kLockOptionNone)) return false;
+    // Vertex r stands at (r - (n - 1) / 2) units from the origin: u is r at a vertex's own place.
     const float inverse = std::fabs(unitSize) < kTiny ? 0.0f : 1.0f / unitSize;
-    const float u = (x - origin.x + half) * inverse, v = (z - origin.z + half) * inverse;
+    const float centre = float(n - 1) * 0.5f;
+    const float u = (x - origin.x) * inverse + centre, v = (z - origin.z) * inverse + centre;
     auto clamp = [n](float value) -> u32 {
         if (!(value > 0.0f)) return 0;
         return value < float(n - 1) ? u32(value) : n - 1;

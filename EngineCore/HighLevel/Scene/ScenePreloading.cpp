@@ -46,6 +46,7 @@ bool Scene::StartPreloading(const Array<String, 0>& models, u8 stepSize) {
     // Scene names become paths: one that could leave the work folder is not fetched.
     if (!ResourceFactory::CheckFileName(sName)) return false;
     FileManager* files = Kernel::GetInstance()->GetFileManager();
+    bPreloadFailed = false;
     sPreloadPath = GetFilePathForLoad();
     bool started = files && files->PreloadFile(sPreloadPath);
     if (!started) {
@@ -100,6 +101,7 @@ bool Scene::LoadReferencedResources(File& file, u8 version) {
 
 float Scene::GetPreloadingStatus() const {
     if (iFlags & kFlagLoaded) return 1.0f;
+    if (bPreloadFailed) return -1.0f;
     if (!sPreloadPath.IsEmpty() || aPreloadModels.GetCount()) return 0.0f;
     const u32 pending = aPreloadResources.GetCount() + aPreloadInFlight.GetCount();
     if (pending == 0) return 1.0f;
@@ -112,7 +114,10 @@ float Scene::StepPreloading() {
     FileManager* files = Kernel::GetInstance()->GetFileManager();
     if ((iFlags & kFlagLoaded) || !files) return GetPreloadingStatus();
     if (!sPreloadPath.IsEmpty()) {
-        if (!StepPreloadingSceneFile(*files)) return -1.0f;
+        if (!StepPreloadingSceneFile(*files)) {
+            bPreloadFailed = true;
+            return -1.0f;
+        }
     } else if (aPreloadModels.GetCount()) {
         StepPreloadingModel(*files);
     } else if (aPreloadResources.GetCount() || aPreloadInFlight.GetCount()) {
@@ -227,6 +232,8 @@ bool Scene::Preloading_ResourceRef_Preload(const ResourceRef& ref) {
     fullName += ref.sName;
     const bool loaded = factory->IsResourceLoaded(type, fullName, String());
     const u32 extensions = ResourceFactory::GetResourceTypeExtensionCount(type);
+    // The base path's folder: a type the factory does not know says so, and has no file to fetch.
+    if (extensions == 0) ResourceFactory::GetResourceTypeFolder(type);
     auto pathWith = [&](u32 extension) {
         return Resource::BuildFilePath(kernel->GetWorkPath(), kernel->GetPackName(), type, ref.sName,
                                        ResourceFactory::GetResourceTypeExtension(type, extension));
@@ -275,6 +282,7 @@ void Scene::StopPreloading(bool releaseModels) {
     }
     iPreloadSorted = 0;
     iPreloadStepSize = 1;
+    bPreloadFailed = false;
 }
 
 void Scene::HoldPreloadedModels() {

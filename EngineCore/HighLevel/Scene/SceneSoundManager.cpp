@@ -68,10 +68,18 @@ void SceneSoundManager::SetNextMusicAdditional(SNDMusic* music, float fadeTime, 
     if (music == pCurrentMusic) return;
     if (iCurrentChannel != -1 && iCurrentChannel != iOutgoingChannel) StopChannel(iCurrentChannel);
     ReleaseMusic(pCurrentMusic);
-    fCrossfadeDuration = fadeTime;
+    // A fade time that is no number would never end.
+    fCrossfadeDuration = fadeTime == fadeTime ? fadeTime : 0.0f;
     fCrossfadeElapsed = 0.0f;
     iCurrentChannel = -1;
     if (!music) return;
+    // The music still heard, fading out, asked for again: it stays, on its channel and at its
+    // place, the current music again rather than a second, silent copy of it.
+    if (music == pOutgoingMusic) {
+        music->AddRef();
+        pCurrentMusic = music;
+        return;
+    }
     music->AddRef();
     pCurrentMusic = music;
     SNDDevice* device = SoundDevice();
@@ -127,7 +135,9 @@ void SceneSoundManager::SetMusicPaused(bool paused, float) {
 }
 
 void SceneSoundManager::SetMusicVolume(float volume, float fadeTime) {
-    fTargetMusicVolume = volume;
+    // The channels take volumes from 0 to 1; a volume that is no number leaves the target as it is.
+    if (volume != volume) return;
+    fTargetMusicVolume = ClampUnit(volume);
     fVolumeFadeTimeLeft = fadeTime;
 }
 

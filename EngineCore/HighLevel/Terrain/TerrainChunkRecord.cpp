@@ -61,12 +61,17 @@ bool TerrainChunk::Load(File& file, u8 sectionVersion) {
 
     u32 entries = 0;
     reader.Read(entries);
+    u32 previous = 0;
     for (u32 e = 0; e < entries && !reader.IsShort(); ++e) {
         u32 layer = 0;
         if (!reader.Read(layer)) break;
         u32 index = 0;
-        // A repeated layer has its anchors read and dropped; one that cannot be stored too.
-        const bool added = oVegetationInfos.AddEmpty(layer) && oVegetationInfos.SearchIndex(layer, index);
+        // Layers are written in ascending order: a layer not above the one before (a repeated one
+        // too) has its anchors read and dropped, as has one that cannot be stored.
+        const bool ascending = e == 0 || layer > previous;
+        if (ascending) previous = layer;
+        const bool added =
+            ascending && oVegetationInfos.AddEmpty(layer) && oVegetationInfos.SearchIndex(layer, index);
         LoadAnchors(reader, sectionVersion, added ? &oVegetationInfos.GetValueAt(index).anchors : nullptr);
     }
     return true;

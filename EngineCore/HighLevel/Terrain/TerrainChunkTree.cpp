@@ -125,6 +125,14 @@ bool TerrainChunkTree::Build(Terrain* terrain) {
     TakeTerrainLayout(terrain);
     if (iChunksAlongX == 0) iChunksAlongX = 1;
     if (iChunksAlongZ == 0) iChunksAlongZ = 1;
+    // The grid comes from the chunks' boxes; a terrain writes as many chunks as its grid has cells.
+    // Boxes that spread few chunks over a far larger grid would make a node for every cell.
+    const u64 cells = u64(iChunksAlongX) * iChunksAlongZ;
+    if (cells > kMaxGridCellsPerChunk * u64(terrain->GetChunkCount())) {
+        Log::WarningF(Log::kCategoryNone, "Terrain quadtree not built : %u x %u grid for %u chunks",
+                      unsigned(iChunksAlongX), unsigned(iChunksAlongZ), unsigned(terrain->GetChunkCount()));
+        return false;
+    }
     const bool moreRows = iChunksAlongZ > iChunksAlongX;
     const u32 side = moreRows ? iChunksAlongX : iChunksAlongZ;
     const u32 roots = (moreRows ? iChunksAlongZ : iChunksAlongX) / side;

@@ -118,8 +118,10 @@ public:
 
     // Builds the tree over the terrain's chunks: the longer side of the grid is cut into square
     // blocks of the shorter side's length, one root each (chunks past the last whole block get no
-    // node). False, with no node built, for a null terrain or one without chunks.
+    // node). False, with no node built, for a null terrain, one without chunks, or one whose grid
+    // holds more than kMaxGridCellsPerChunk cells per chunk (after a warning).
     bool Build(Terrain* terrain);
+    static constexpr u64 kMaxGridCellsPerChunk = 4;
     // Reads the record (inside the section the terrain section wraps it in). A record whose
     // indices do not describe one tree over the terrain's chunks, or that runs past its section,
     // is passed over and the tree built from the chunks instead; the enclosing section then puts

@@ -60,9 +60,12 @@ bool TerrainGeometryMap::Load(File& file) {
     const u32 heightBytes = (flags & kFlagU8Offsets) ? 1 : (flags & kFlagU16Offsets) ? 2 : 4;
     const u32 normalBytes = version == 0 ? 3 : 2;
     const bool omitInterior = (flags & kFlagInteriorNormalsOmitted) != 0;
+    // A map holds size x size samples, as written: a record with another count is read past and
+    // leaves the map empty, whatever size it claims.
     const u32 wanted = u32(size) * size;
+    const bool whole = count == wanted;
     aElements.RemoveAll(false);
-    if (aElements.AddEmpty(count > wanted ? count : wanted, false) == kInvalidIndex) {
+    if (whole && aElements.AddEmpty(wanted, false) == kInvalidIndex) {
         MakeEmpty();
         return false;
     }
@@ -75,6 +78,14 @@ bool TerrainGeometryMap::Load(File& file) {
         if (u32(end - at) < heightBytes + (withNormal ? normalBytes : 0)) {
             MakeEmpty();
             return false;
+        }
+        if (!whole) {
+            at += heightBytes + (withNormal ? normalBytes : 0);
+            if (++column == size) {
+                column = 0;
+                ++row;
+            }
+            continue;
         }
         Element& element = aElements[i];
         if (heightBytes == 1) {
@@ -103,9 +114,10 @@ bool TerrainGeometryMap::Load(File& file) {
         }
     }
     file.SetPosition(static_cast<u32>(at - file.GetStream().GetData()));
-
-    for (u32 i = count; i < wanted; ++i) aElements[i] = kFlatElement;
-    if (count > wanted) aElements.RemoveAt(wanted, count - wanted);
+    if (!whole) {
+        MakeEmpty();
+        return true;
+    }
     iSize = size;
     iUnitSize = unitSize;
     iFlags = flags;

@@ -14,6 +14,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/KVEX/KVEXAIFunction.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
@@ -229,6 +230,63 @@ TEST_F(ClientEnginePluginsTest, APluginBuiltFromTheInstalledHeadersAloneRoundTri
     EXPECT_EQ(call(0, ""), "");
     EXPECT_STREQ(stack->GetNativePluginFunctionAt(1)->szName, "shout");
     EXPECT_EQ(call(1, "quiet"), "QUIET!");
+}
+
+TEST_F(ClientEnginePluginsTest, AGameWithTwoPluginsRunsEachOfThem) {
+    PluginFolderFiles words;
+    words.sName = "Words";
+    words.sDisplayName = "Words Plug-in";
+    words.sLibrary = VELMORA_SDK_TEST_PLUGIN_LIBRARY;
+    words.sLibraryName = "libWords.so";
+    std::vector<TestEntry> entries = oSigner.PluginFolderEntries(EchoFolder(), false);
+    for (const TestEntry& entry : oSigner.PluginFolderEntries(words, false)) entries.push_back(entry);
+    Velmora::Test::GamContent content;
+    content.iID = 0x52;
+    content.sString = "Both";
+    content.aPlugins = {"Echo", "Words"};
+    content.aOptions = {0, 0, 0, 0, 0, 0, 0, 0, 1024};
+    entries.push_back({"Games/Both.gam", Velmora::Test::AsText(Velmora::Test::GamFile(content, 18))});
+    oFolder.WriteFile("Both.ypk", Velmora::Test::MakePack(Velmora::Tools::PackWriter::Options(), entries));
+
+    Game* game = Run("file://" + oFolder / "Both.ypk");
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetNativePluginCount(), 2u);
+    EXPECT_EQ(WarningLines(), std::vector<std::string>());
+    // Each plug-in's own functions, in the order the game registered them.
+    const Velmora::EngineCore::AIStack* stack = game->GetAIStack();
+    std::vector<std::string> names;
+    for (Velmora::EngineCore::u32 i = 0; i < stack->GetNativePluginFunctionCount(); ++i)
+        names.push_back(stack->GetNativePluginFunctionAt(i)->szName);
+    EXPECT_EQ(names, std::vector<std::string>({"add", "reverse", "shout"}));
+    KVEX::AIVariable argument = {};
+    argument.SetStringValue("abc");
+    KVEX::AIVariable result = {};
+    ASSERT_EQ(stack->GetNativePluginFunctionAt(1)->pFunction(1, &argument, &result), 1);
+    EXPECT_STREQ(result.GetStringValue(), "cba");
+}
+
+TEST_F(ClientEnginePluginsTest, APluginThrowingInItsRenderEventFailsFramesNotThePlayer) {
+    Game* game = Run(EchoPack("Echo.ypk", 0x7ea, oSigner.PluginFolderEntries(EchoFolder(), false)));
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetNativePluginCount(), 1u);
+    ASSERT_EQ(pEngine->GetRenderingErrorCount(), 0);
+    WarningLines().clear();
+    const ScopedEnvironment throwing(VELMORA_GAME_PLUGIN_THROW, "event 7D99BEB9");
+    // Each frame's drawing fails and says so; the fourth failed frame stops the game.
+    const std::string failure = "Unhandled exception during render... please update your drivers.";
+    for (int frame = 1; frame <= 3; ++frame) {
+        EXPECT_TRUE(pEngine->RunOneFrame()) << frame;
+        EXPECT_TRUE(Velmora::EngineCore::Kernel::GetInstance()->GetLastRenderingError()) << frame;
+        EXPECT_EQ(pEngine->GetRenderingErrorCount(), frame);
+    }
+    EXPECT_FALSE(pEngine->RunOneFrame());
+    EXPECT_EQ(pEngine->GetRenderingErrorCount(), 4);
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 4; ++frame) {
+        expected.push_back("Native plugin Echo Plug-in failed on event 7D99BEB9");
+        expected.push_back(failure);
+    }
+    EXPECT_EQ(WarningLines(), expected);
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ TEST(KVEXAIConstants, EachObjectHoldsItsPackagesConstantsInRowOrder) {
 #define OBJECT(package) \
     { #package, &KVEX::package, sizeof(KVEX::package) / sizeof(AIVariable) }
     const Object objects[] = {
-        OBJECT(animation), OBJECT(application), OBJECT(cache),  OBJECT(camera),  OBJECT(debug),   OBJECT(dynamics),
-        OBJECT(hashtable), OBJECT(hud),         OBJECT(input),  OBJECT(light),   OBJECT(log),     OBJECT(math),
-        OBJECT(mesh),      OBJECT(microphone),  OBJECT(music),  OBJECT(network), OBJECT(object),  OBJECT(pixelmap),
-        OBJECT(projector), OBJECT(scene),       OBJECT(sensor), OBJECT(server),  OBJECT(session), OBJECT(sfx),
-        OBJECT(shape),     OBJECT(sound),       OBJECT(string), OBJECT(system),  OBJECT(table),   OBJECT(user),
-        OBJECT(video),     OBJECT(xml)};
+        OBJECT(animation), OBJECT(application), OBJECT(cache),     OBJECT(camera),  OBJECT(collider), OBJECT(debug),
+        OBJECT(dynamics),  OBJECT(group),       OBJECT(hashtable), OBJECT(hud),     OBJECT(input),    OBJECT(light),
+        OBJECT(log),       OBJECT(math),        OBJECT(mesh),      OBJECT(microphone), OBJECT(music), OBJECT(navigation),
+        OBJECT(network),   OBJECT(object),      OBJECT(pixelmap),  OBJECT(projector), OBJECT(scene),  OBJECT(sensor),
+        OBJECT(server),    OBJECT(session),     OBJECT(sfx),       OBJECT(shape),   OBJECT(sound),    OBJECT(string),
+        OBJECT(system),    OBJECT(table),       OBJECT(user),      OBJECT(video),   OBJECT(xml)};
 #undef OBJECT
     const AIScriptAPI api;
     // A package with constants that native code reaches has its object (script-only ones have none).
@@ -88,6 +88,8 @@ TEST(KVEXAIConstants, MembersAreNamedAfterTheConstants) {
     const AIVariable nil = {};
     EXPECT_EQ(std::memcmp(&KVEX::nil, &nil, sizeof(AIVariable)), 0);
     EXPECT_EQ(KVEX::nil.iTag, AIVariable::kTagNil);
+    EXPECT_EQ(std::memcmp(&KVEX::__lua_and_helper, &nil, sizeof(AIVariable)), 0);
+    EXPECT_EQ(std::memcmp(&KVEX::__lua_or_helper, &nil, sizeof(AIVariable)), 0);
 }
 
 }  // namespace

@@ -138,11 +138,17 @@ TEST_F(KVEXStringPoolTest, ResetsEmptyAndOnlyEverGrow) {
     EXPECT_EQ(AIVariable::GetStringPoolSize(), AIVariable::kDefaultStringPoolSize * 2);
     EXPECT_NE(AIVariable::GetStringPoolBuffer(AIVariable::kDefaultStringPoolSize * 2), nullptr);
 
-    // A pool that cannot grow is gone until a reset succeeds.
+    // A pool that cannot grow keeps the one it has, emptied; without any pool the reset fails.
     ErrorRecorder errors;
     {
         Velmora::Test::FailingAllocator failing;
-        EXPECT_FALSE(AIVariable::ResetStringPool(AIVariable::kDefaultStringPoolSize * 3));
+        EXPECT_TRUE(AIVariable::ResetStringPool(AIVariable::kDefaultStringPoolSize * 3));
+        EXPECT_EQ(AIVariable::GetStringPoolSize(), AIVariable::kDefaultStringPoolSize * 2);
+        EXPECT_EQ(AIVariable::GetStringPoolCursor(), 0u);
+        EXPECT_STREQ(AIVariable::GetStringPoolBufferAndCopy("c"), "c");
+        EXPECT_TRUE(AIVariable::ResetStringPool(AIVariable::kMaxStringPoolSize + 1));
+        AIVariable::FreeStringPool();
+        EXPECT_FALSE(AIVariable::ResetStringPool(16));
     }
     EXPECT_EQ(AIVariable::GetStringPoolSize(), 0u);
     EXPECT_EQ(AIVariable::GetStringPoolBufferAndCopy("c"), nullptr);

@@ -113,6 +113,8 @@ TEST_F(CacheBridge, CacheNames) {
         {String("ab.TGA"), "Resources/Textures/ab.TGA"},
         {String("level.SCN"), "Scenes/level.SCN"},
         {String("game.ypk"), "game.ypk"},
+        {String("Car.MDO"), "Models/Car.MDO"},
+        {String("cars/red.mdo"), "Models/cars/red.mdo"},
         {String("intro.ogg"), movies + "intro.ogg"},
         {String("dir/./pic.jpg"), "Resources/Textures/dir/pic.jpg"},
         {String("Velmora@@Cache@@Temp1234"), "Velmora@@Cache@@Temp1234"},  // no extension needed
@@ -123,6 +125,9 @@ TEST_F(CacheBridge, CacheNames) {
         {String("abc"), ""},
         {String(".tga"), ""},
         {String("photo.jpeg"), ""},
+        // Too short once its "." parts are dropped.
+        {String("q.//."), ""},
+        {String("x.b/."), ""},
         // Names that could leave the cache.
         {String("../up.tga"), ""},
         {String("a/../../up.tga"), ""},

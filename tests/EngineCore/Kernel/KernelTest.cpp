@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/Object/AIScriptAPIObject.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -55,6 +59,26 @@ TEST(Kernel, InitAndShutdownOrder) {
     EXPECT_EQ(kernel->GetTimer(), nullptr);
     EXPECT_EQ(Log::GetCategoryName(0), nullptr);  // the log is shut down last
     Log::Init();
+}
+
+// A host that exits with the kernel started, after its scripts ran (the running-instance stack
+// holds storage then): the kernel stops at exit before the static objects its shutdown uses are
+// destroyed, and the process ends normally.
+TEST(Kernel, AHostExitingWithoutShutdownEndsNormally) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Kernel* kernel = Kernel::GetInstance();
+            if (!kernel->Init(Kernel::kModeRuntime)) std::exit(3);
+            alignas(AIInstance) static unsigned char storage[sizeof(AIInstance)];
+            AIInstance* running = reinterpret_cast<AIInstance*>(storage);
+            if (!AIInstance::PushRunningInstance(running)) std::exit(4);
+            AIInstance::PopRunningInstance();
+            std::exit(kernel->IsInitialized() ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The kernel owns the input device and the location feed, and updates the device each frame.

@@ -92,6 +92,9 @@ public:
     void SetXAudio2(void* engine) override { Note("SetXAudio2 %s", Handle(engine)); }
     void OnEngineEvent(u32 event, void* first, void* second) override {
         Note("event %08X%s", event, first || second ? " with pointers" : "");
+        char name[16];
+        std::snprintf(name, sizeof(name), "event %08X", event);
+        ThrowIfAsked(name);
     }
     void SetNaClModuleInstance(void* instance) override { Note("SetNaClModuleInstance %s", Handle(instance)); }
     u32 GetAudioBackendCount() override {

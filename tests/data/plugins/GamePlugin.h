@@ -8,7 +8,8 @@
 // The interface version the plug-in reports, in hexadecimal (0x01090200 when unset).
 #define VELMORA_GAME_PLUGIN_SDK "VELMORA_GAME_PLUGIN_SDK"
 // The one operation that throws instead of doing its work: "GetPlugin", "SetContentsDirectory",
-// "GetAPIPackageCount" or "GetAudioBackendCount".
+// "GetAPIPackageCount" or "GetAudioBackendCount", or one event after its line is written,
+// "event <8 hex digits>".
 #define VELMORA_GAME_PLUGIN_THROW "VELMORA_GAME_PLUGIN_THROW"
 
 // The lines: "GetPlugin", "contents <path>", "SetJavaVM", "SetDirect3DDevice", "SetXAudio2",

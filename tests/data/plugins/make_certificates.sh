@@ -7,6 +7,7 @@
 #   expired.pem       the same kind of certificate, valid only in 2000
 #   selfsigned.pem    a self-signed certificate
 #   stranger.pem      a code-signing certificate of another root, which no store holds
+#   server.pem        a web server's certificate that the intermediate signed
 #   store.pem         the trust store: the root and the intermediate
 # Each certificate's key is beside it (.key). Keys are RSA 1024, so that signatures take 128 bytes.
 set -euo pipefail
@@ -22,6 +23,13 @@ cat > leaf.ext <<'END'
 basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature
 extendedKeyUsage = codeSigning
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+END
+cat > server.ext <<'END'
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 END
@@ -74,4 +82,5 @@ openssl ca -batch -config ca.cnf -cert intermediate.pem -keyfile intermediate.ke
 self_signed selfsigned "/C=FR/O=Nobody/CN=Self-Signed Plug-in" leaf.ext
 self_signed stranger_root "/C=FR/O=Elsewhere/CN=Other Root" ca.ext
 issued stranger "/C=FR/O=Elsewhere/CN=Stranger Plug-in" stranger_root leaf.ext 4
+issued server "/C=FR/O=Velmora Tests/CN=localhost" intermediate server.ext 5
 cat root.pem intermediate.pem > store.pem

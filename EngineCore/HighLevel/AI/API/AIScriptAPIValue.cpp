@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/XML/XMLObject.h"
 #include "EngineCore/KVEX/KVEXAIVariable.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -266,6 +267,7 @@ bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value) {
             }
             if (value.eKind != AIScriptValue::kNumber) return false;
             char number[32];
+            const ScopedCLocale locale;
             std::snprintf(number, sizeof(number), "%g", static_cast<double>(value.fNumber));
             variable.SetStringValue(String(number));
             return true;
@@ -276,15 +278,16 @@ bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value) {
             return true;
         case AIVariable::kTypeTable:
             if (kind != AIStack::kHandleTable || !handle->pObject) return false;
-            // Through the packages' rules: handles on the old contents stay valid for the call.
+            // Through the packages' rules: handles on the old contents stay valid for the call. A copy
+            // that could not be made leaves the variable as it was and is no success.
             if (AIVariable::Table* table = variable.GetTableValue())
-                CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
-            return true;
+                return CopyAIScriptTable(*table, *static_cast<const AIVariable::Table*>(handle->pObject));
+            return false;
         case AIVariable::kTypeHashtable:
             if (kind != AIStack::kHandleHashtable || !handle->pObject) return false;
             if (AIVariable::Hashtable* hashtable = variable.GetHashtableValue())
-                CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
-            return true;
+                return CopyAIScriptHashtable(*hashtable, *static_cast<const AIVariable::Hashtable*>(handle->pObject));
+            return false;
         case AIVariable::kTypeXML:
             if (kind != AIStack::kHandleXMLObject || !handle->pObject) return false;
             ReplaceXMLContents(variable, *static_cast<const XMLObject*>(handle->pObject));

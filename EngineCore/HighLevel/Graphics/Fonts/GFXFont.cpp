@@ -178,6 +178,13 @@ u16 GFXFont::GetGlyphIndexFromCharCode(u32 code) const {
     }
 }
 
+u16 GFXFont::GetGlyphIndexFromCharacter(u32 code) const {
+    if (iFontType != kFontTypeStatic || code < 0x80 || code > 0xFF || !GetCodePageTable(iCodePage))
+        return GetGlyphIndexFromCharCode(code);
+    u32 index = 0;
+    return oCharMap.SearchIndex(code, index) ? oCharMap.GetValueAt(index) : 0;
+}
+
 // A dynamic font's glyph of a page that does not exist (the control page, or one past the last)
 // has no width, the full height and no offsets.
 float GFXFont::GetGlyphWidth(u16 glyph) const {

@@ -100,6 +100,10 @@ public:
 
     // Glyph lookup (0: no glyph) and metrics, in fractions of a cell.
     u16 GetGlyphIndexFromCharCode(u32 code) const;
+    // The glyph of a character decoded from UTF-8: a static font with a code page finds codes 0x80
+    // to 0xFF through the page's map as it finds larger ones, where a byte of 8-bit text (the
+    // lookup above) is its cell.
+    u16 GetGlyphIndexFromCharacter(u32 code) const;
     float GetGlyphWidth(u16 glyph) const;
     float GetGlyphHeight(u16 glyph) const;
     float GetGlyphXOffset(u16 glyph) const;

@@ -236,7 +236,11 @@ bool GFXFont::DynamicFontGenerateGlyphs(const char* text, u32 length, bool utf8)
     while (offset < length) {
         unsigned int code = 0;
         const int used = Unicode::UTF8toUCS4(bytes.data() + offset, &code);
-        if (used <= 0) break;
+        // A byte that begins no character is passed over: the text goes on after it.
+        if (used <= 0) {
+            ++offset;
+            continue;
+        }
         if (GetGlyphIndexFromCharCode(code) == 0) DynamicFontGenerateGlyph(code);
         offset += static_cast<u32>(used);
     }

@@ -70,8 +70,13 @@ const u8 kWordEnds[] = {0x0A, 0x20, 0x21, 0x22, 0x28, 0x29, 0x2E, 0x3A, 0x3B, 0x
 
 bool EndsWord(u8 g) { return std::find(std::begin(kWordEnds), std::end(kWordEnds), g) != std::end(kWordEnds); }
 
+// Letters that never join the letter after them: the alef in its forms (its joined shape 0x80
+// among them) and the two lam-alef ligatures.
+const u8 kJoinNoNext[] = {0x1F, 0x7F, 0x80, 0xC2, 0xC3, 0xC5, 0xC7};
+
 bool JoinsNext(u8 g) {
     if (EndsWord(g)) return false;
+    if (std::find(std::begin(kJoinNoNext), std::end(kJoinNoNext), g) != std::end(kJoinNoNext)) return false;
     if (g >= 0x94 && g <= 0x97) return false;
     if (g >= 0xCF && g <= 0xD2) return false;
     return g != 0xC4 && g != 0xE8 && g != 0xF8;
@@ -108,12 +113,21 @@ bool GFXFont::ConvertTextToGlyphList(u16* glyphs, u32& count, const char* text, 
     u32 previous = 0;
     u32 offset = 0;
     while (offset < length) {
-        // A sequence that runs past the length ends the text; the decoder stops at a byte that does
-        // not continue one, so it reads nothing beyond the sequence's own bytes.
+        // The decoder stops at a byte that does not continue a sequence, so it reads nothing beyond
+        // the sequence's own bytes; one that runs past the length is not decoded.
         const u32 needed = GetSequenceLength(bytes[offset]);
-        if (needed > length - offset) break;
         unsigned int code = 0;
-        const u32 used = static_cast<u32>(Unicode::UTF8toUCS4(bytes + offset, &code));
+        const int decoded = needed <= length - offset ? Unicode::UTF8toUCS4(bytes + offset, &code) : 0;
+        if (decoded <= 0) {
+            // A byte that begins no whole character: the missing glyph, and the text goes on after it.
+            if (cursor != kNoCursor && offset == cursor) cursor = static_cast<u16>(count);
+            glyphs[count++] = missing;
+            beforePrevious = previous;
+            previous = 0;
+            ++offset;
+            continue;
+        }
+        const u32 used = static_cast<u32>(decoded);
 
         u16 glyph;
         if (ligatures && previous == kLam && (code == kAlefHamzaAbove || code == kAlefHamzaBelow || code == kAlef)) {
@@ -121,13 +135,12 @@ bool GFXFont::ConvertTextToGlyphList(u16* glyphs, u32& count, const char* text, 
             const bool wordStart = beforePrevious < 31 || beforePrevious == 0x20 || beforePrevious == 0xA0;
             glyph = wordStart || code != kAlef ? kLamAlefIsolated : kLamAlefJoined;
         } else {
-            glyph = GetGlyphIndexFromCharCode(code);
+            glyph = GetGlyphIndexFromCharacter(code);
         }
         if (cursor != kNoCursor && offset == cursor) cursor = static_cast<u16>(count);
         glyphs[count++] = glyph ? glyph : missing;
         beforePrevious = previous;
         previous = code;
-        if (used == 0) break;
         offset += used;
     }
     if (cursor != kNoCursor && cursor > count) cursor = static_cast<u16>(count);

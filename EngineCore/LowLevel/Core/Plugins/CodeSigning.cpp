@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include <memory>
@@ -120,6 +121,14 @@ bool CodeSigning::ValidateCertificate(const String& certificate, bool allowExpir
     std::unique_ptr<X509_STORE, FreeStore> store = LoadTrustStore();
     std::unique_ptr<X509_STORE_CTX, FreeStoreContext> context(X509_STORE_CTX_new());
     if (!store || !context || X509_STORE_CTX_init(context.get(), store.get(), parsed.get(), nullptr) != 1) {
+        ERR_clear_error();
+        return false;
+    }
+    // A certificate that names the uses of its key signs code only when code signing is among them:
+    // a web server's certificate that chains to the same authorities signs no plug-in.
+    if ((X509_get_extension_flags(parsed.get()) & EXFLAG_XKUSAGE) &&
+        !(X509_get_extended_key_usage(parsed.get()) & (XKU_CODE_SIGN | XKU_ANYEKU))) {
+        Log::Warning(Log::kCategoryDebug, "the certificate is not for code signing");
         ERR_clear_error();
         return false;
     }

@@ -55,8 +55,12 @@ bool SharedLibrary::OpenImage(const void* data, u32 size, const String& name) {
         pHandle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (!pHandle) LogLoaderError();
     }
-    // The loader keeps its own mapping of the image.
-    close(fd);
+    // The loader knows a library by the path it was opened from: the file stays open while the
+    // library is, so that no later image gets the same path and with it this library's handle.
+    if (pHandle)
+        iImageFile = fd;
+    else
+        close(fd);
     return pHandle != nullptr;
 }
 
@@ -72,6 +76,8 @@ void SharedLibrary::Close() {
     if (!pHandle) return;
     dlclose(pHandle);
     pHandle = nullptr;
+    if (iImageFile >= 0) close(iImageFile);
+    iImageFile = -1;
 }
 
 }  // namespace EngineCore

@@ -9,7 +9,7 @@ namespace EngineCore {
 
 class SharedLibrary {
 public:
-    SharedLibrary() : pHandle(nullptr) {}
+    SharedLibrary() : pHandle(nullptr), iImageFile(-1) {}
     ~SharedLibrary() { Close(); }
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
@@ -19,7 +19,8 @@ public:
     bool Open(const String& path);
     // Closes the library already open, then opens the library image in size bytes with every
     // symbol bound at once and none offered to later libraries. The loader reads this copy, not a
-    // file that could change after its bytes were checked; name only labels it.
+    // file that could change after its bytes were checked; name only labels it. The copy stays
+    // open until the library is closed, so that each image is a library of its own to the loader.
     bool OpenImage(const void* data, u32 size, const String& name);
     bool IsOpen() const { return pHandle != nullptr; }
     // The symbol's address; null while closed, and null with the loader's text logged when the
@@ -29,6 +30,8 @@ public:
 
 private:
     void* pHandle;
+    // The in-memory file an image was loaded from, while its library is open; -1 otherwise.
+    int iImageFile;
 };
 
 }  // namespace EngineCore

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "EngineCore/HighLevel/AI/API/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/KVEX/KVEXPlugin.h"
 #include "tests/EngineCore/HighLevel/AI/API/AI/AIScriptAPI_AITestSupport.h"
 #include "tests/data/plugins/NativePackagePlugin.h"
 #include "tests/support/FailingAllocator.h"
@@ -130,18 +132,28 @@ TEST_F(AIStackNativePoolTest, OutermostCallsEmptyThePoolAndGrowItToTheGamesSize)
                   "1:KVEX::AIVariable::StringPool overflow: 32 bytes requested, only 0 on 2097152 available"});
 }
 
-TEST_F(AIStackNativePoolTest, APoolThatCannotGrowFailsTheCallUntilItCan) {
+// A pool that cannot grow keeps the one it has, with one warning, and grows once it can; a size no
+// pool can hold is refused as the option is set. The scripts run on throughout.
+TEST_F(AIStackNativePoolTest, APoolThatCannotGrowKeepsTheOneItHasUntilItCan) {
     Game* game = Kernel::GetInstance()->GetCurrentGame();
+    LogRecorder log;
     game->SetOption(Game::kOptionNativeStringPoolSize, 0x400000, true);
     {
         FailingAllocator failing(0x400000);
-        EXPECT_EQ(RunAs(pInstance, "trace = 'ran'"), "<failed> ");
-        EXPECT_EQ(KVEX::AIVariable::GetStringPoolSize(), 0u);
-        EXPECT_EQ(KVEX::AIVariable::GetStringPoolBufferAndCopy("x"), nullptr);
-        EXPECT_EQ(Errors(), std::vector<std::string>{
-                                "1:KVEX::AIVariable::StringPool overflow: 2 bytes requested, only 0 on 0 available"});
+        EXPECT_EQ(RunAs(pInstance, "take ( 5 ) trace = pool ( )"), "1048576 5");
+        EXPECT_EQ(RunAs(pInstance, "trace = pool ( )"), "1048576 0");
     }
+    EXPECT_EQ(std::count(log.Get().begin(), log.Get().end(),
+                         "1:KVEX::AIVariable::StringPool: 4194304 bytes cannot be had, 1048576 kept"),
+              1);
     EXPECT_EQ(RunAs(pInstance, "trace = pool ( )"), "4194304 0");
+
+    log.Clear();
+    game->SetOption(Game::kOptionNativeStringPoolSize, 0xFFFFFFFFu, true);
+    EXPECT_EQ(log.Get(), std::vector<std::string>{"0:kOptionNativeStringPoolSize : invalid parameter (use at most "
+                                                  "4294967291)"});
+    EXPECT_EQ(RunAs(pInstance, "trace = pool ( )"), "4194304 0");
+    EXPECT_EQ(game->GetAIStack()->GetNativeStringPoolSize(), 0x400000u);
 }
 
 class AIStackNativePluginTest : public AIPackageFixture {
@@ -187,6 +199,69 @@ TEST_F(AIStackNativePluginTest, ThePluginsTableGetsTheRowsPairsAndScriptsCallIts
                     "tostring ( a ) .. tostring ( b ) .. tostring ( c ) .. tostring ( d ) .. ' ' .. "
                     "ai.callNativePluginFunction ( 2 )"),
               "7.5 truefalsetruefalse " + std::to_string(expected.size()));
+}
+
+// A plug-in whose first package has no name and whose second holds a string constant without a
+// text: the nameless package is skipped, so its function takes no number.
+int AnswerSeven(int, const KVEX::AIVariable*, KVEX::AIVariable* results) {
+    results[0].SetNumberValue(7);
+    return 1;
+}
+
+int AnswerFortyTwo(int, const KVEX::AIVariable*, KVEX::AIVariable* results) {
+    results[0].SetNumberValue(42);
+    return 1;
+}
+
+class ProbePackage : public KVEX::AIPackage {
+public:
+    ProbePackage(const char* name, KVEX::AINativeFunction function) : szName(name), aFunction{{"f", function}} {
+        aConstants[0].szName = "kNoText";
+        aConstants[0].vValue.iTag = KVEX::AIVariable::kTagString;
+        aConstants[0].vValue.szString = nullptr;
+        aConstants[1].szName = "kSix";
+        aConstants[1].vValue.SetNumberValue(6);
+    }
+    const char* GetName() override { return szName; }
+    u32 GetFunctionCount() override { return 1; }
+    u32 GetConstantCount() override { return 2; }
+    const KVEX::AIFunction* GetFunctionAt(u32 index) override { return index == 0 ? &aFunction[0] : nullptr; }
+    const KVEX::AIConstant* GetConstantAt(u32 index) override { return index < 2 ? &aConstants[index] : nullptr; }
+
+private:
+    const char* szName;
+    const KVEX::AIFunction aFunction[1];
+    KVEX::AIConstant aConstants[2] = {};
+};
+
+class ProbePlugin : public KVEX::Plugin {
+public:
+    u32 GetSDKVersion() override { return KVEX::Plugin::kSDKVersionCurrent; }
+    void SetContentsDirectory(const char*) override {}
+    KVEX::AIEngineAPI* GetAIEngineAPI() override { return nullptr; }
+    u32 GetAPIPackageCount() override { return 2; }
+    KVEX::AIPackage* GetAPIPackageAt(u32 index) override { return index == 0 ? &oNameless : index == 1 ? &oProbe : nullptr; }
+    void SetJavaVM(void*) override {}
+    void SetDirect3DDevice(void*) override {}
+    void SetXAudio2(void*) override {}
+    void OnEngineEvent(u32, void*, void*) override {}
+    void SetNaClModuleInstance(void*) override {}
+    u32 GetAudioBackendCount() override { return 0; }
+    SNDNativeBackend* GetAudioBackendAt(u32) override { return nullptr; }
+
+private:
+    ProbePackage oNameless{"", AnswerSeven};
+    ProbePackage oProbe{"probe", AnswerFortyTwo};
+};
+
+TEST_F(AIStackNativePluginTest, ANamelessPackageIsSkippedAndAConstantWithoutTextReadsEmpty) {
+    ProbePlugin plugin;
+    ASSERT_TRUE(Stack()->RegisterNativePlugin(&plugin));
+    EXPECT_EQ(RunAs(pInstance,
+                    "trace = type ( probe.kNoText ) .. '[' .. probe.kNoText .. '] ' .. probe.kSix .. ' ' .. "
+                    "probe.f ( ) .. ' ' .. ai.callNativePluginFunction ( 0 ) .. ' ' .. tostring ( _G[''] )"),
+              "string[] 6 42 42 nil");
+    Stack()->UnregisterAllNativePlugins();
 }
 
 }  // namespace

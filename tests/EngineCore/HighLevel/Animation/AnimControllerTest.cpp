@@ -125,6 +125,14 @@ TEST_F(AnimControllerTest, CursorUpdateByPlaybackMode) {
          true},
         {"unknown mode holds", 7, true, 0, 10, 9, 35, 0.1f, 3, 9, false, true},
         {"negative speed loops back", AnimController::kPlaybackModeLoop, true, 0, 10, 5, -10, 0.1f, 1, 4, false, true},
+        // Steps longer than the range stay within it, however many ranges they hold.
+        {"loop step past the range", AnimController::kPlaybackModeLoop, true, 0, 30, 0, 100, 1, 2, 20, false, true},
+        {"loop reversed step past the range", AnimController::kPlaybackModeLoopReversed, true, 2, 10, 3, 35, 1, 1, 8,
+         false, true},
+        {"mirrored step past the range", AnimController::kPlaybackModeLoopMirrored, true, 0, 10, 9, 35, 1, 1, 4, false,
+         true},
+        {"mirrored past the range twice", AnimController::kPlaybackModeLoopMirrored, true, 0, 10, 9, 25, 1, 2, 1, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);

@@ -98,8 +98,8 @@ protected:
         const Vector3 at = walker->GetTransform().GetTranslation();
         const u32 target = controller->GetTargetNode();
         if (pLeg && target != pLeg->iTarget) {
-            // Arrived: no target (or already the next), resting on the goal's node where the last
-            // moving frame left it.
+            // Arrived: no target (or already the next), standing on the goal's node, where the
+            // frame that reached it put the walker.
             EXPECT_EQ(controller->GetCurrentNode(), pLeg->iTarget) << "frame " << frame;
             EXPECT_LT((at - pLeg->vExpected).GetLength(), 1e-4f) << "frame " << frame;
             aArrivals.push_back(controller->GetCurrentNode());
@@ -117,7 +117,7 @@ protected:
         if (!pLeg) return;
         pLeg->fSpeed = std::min(10.0, pLeg->fSpeed + 0.5 * kWalkerFrame);
         pLeg->fAlong += pLeg->fSpeed * kWalkerFrame;
-        if (pLeg->fAlong < pLeg->pWalk->GetLength()) pLeg->vExpected = pLeg->pWalk->At(pLeg->fAlong);
+        pLeg->vExpected = pLeg->pWalk->At(std::min(pLeg->fAlong, pLeg->pWalk->GetLength()));
         if ((at - pLeg->vExpected).GetLength() > 1e-4f && iFarFrames++ < 3)
             ADD_FAILURE() << "frame " << frame << ": at " << at.x << ", " << at.y << ", " << at.z << " instead of "
                           << pLeg->vExpected.x << ", " << pLeg->vExpected.y << ", " << pLeg->vExpected.z;

@@ -2,6 +2,9 @@
 // the minimum step, the time factor, and the trimmed mean of the recent steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "tests/EngineCore/HighLevel/Game/GameLifecycleTestSupport.h"
 
 using namespace Velmora::EngineCore;
@@ -44,6 +47,18 @@ TEST_F(GameFrameTimerTest, StepsAreClampedToTheBoundsAfterSleepingUpToTheMinimum
     EXPECT_FLOAT_EQ(pGame->GetMaxFrameTime(), 1.0f);
     pGame->SetFrameTimeFactor(-1.0f);
     EXPECT_FLOAT_EQ(pGame->GetFrameTimeFactor(), 0.0f);
+    // A minimum that is no number is refused; one longer than any step is a second, slept once.
+    pGame->SetFrameTimeFactor(1.0f);
+    pGame->SetMinFrameTime(0.02f);
+    pGame->SetMinFrameTime(std::nanf(""));
+    EXPECT_FLOAT_EQ(pGame->GetMinFrameTime(), 0.02f);
+    for (const float seconds : {INFINITY, 5000.0f, 1e7f}) {
+        pGame->SetMinFrameTime(seconds);
+        EXPECT_FLOAT_EQ(pGame->GetMinFrameTime(), 1.0f) << seconds;
+    }
+    aSleeps.clear();
+    EXPECT_FLOAT_EQ(Step(0.0), 1.0f);
+    EXPECT_EQ(aSleeps, std::vector<u32>{1000});
 }
 
 TEST_F(GameFrameTimerTest, EachFrameIsMeasuredFromThePreviousOneAndAddsToTheTotal) {

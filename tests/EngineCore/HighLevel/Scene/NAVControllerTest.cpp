@@ -83,9 +83,10 @@ TEST_F(NAVControllerTest, StraightWalkPassesTheMiddleAndArrivesOneFrameLater) {
     EXPECT_FALSE(InUse(start));
     EXPECT_FALSE(InUse(middle));
     EXPECT_TRUE(InUse(target));
-    // The frame that reached the target does not move: the walker rests short of it.
-    EXPECT_LT(At(walker).x, 2.0f);
-    EXPECT_GT(At(walker).x, 2.0f - walker->GetSpeed() * kFrame - 1e-5f);
+    // The frame that reached the target puts the walker on it.
+    EXPECT_FLOAT_EQ(At(walker).x, 2.0f);
+    EXPECT_FLOAT_EQ(At(walker).z, 0.0f);
+    EXPECT_EQ(walker->GetTargetDistance(), 0.0f);
     EXPECT_EQ(walker->GetTargetNode(), target);
     Run(walker, 1);
     EXPECT_EQ(walker->GetTargetNode(), kNoWalkNode);
@@ -150,6 +151,14 @@ TEST_F(NAVControllerTest, YOffsetRaisesAtOnceAndCountsInTheTargetDistance) {
     const Vector3 to = Vector3(0.0f, 0.0f, 2.0f) - At(walker);
     EXPECT_NEAR(walker->GetTargetDistance(), to.GetLength(), 1e-5f);
     EXPECT_FLOAT_EQ(At(walker).y, 0.5f);
+    // A height that is no number is refused: the walker stays where it is.
+    const Vector3 before = At(walker);
+    walker->SetYOffset(std::nanf(""));
+    walker->SetYOffset(INFINITY);
+    EXPECT_FLOAT_EQ(walker->GetYOffset(), 0.5f);
+    EXPECT_FLOAT_EQ(At(walker).y, before.y);
+    Run(walker, 1);
+    EXPECT_TRUE(std::isfinite(At(walker).y));
 }
 
 TEST_F(NAVControllerTest, BadNodesOtherClustersAndNoScene) {

@@ -428,8 +428,11 @@ TEST_F(SceneLightmaps, BadSectionsAreSkippedWithoutHarm) {
     };
     const Case cases[] = {
         {"size not the image's", RecordBytes().U32(id).U8(0).U16(4).U16(2).U32(25).Bytes(rgb).U8(0), false, true},
-        {"wider than any texture", RecordBytes().U32(id).U8(2).U16(8192).U16(1).U32(8192).Bytes(Bytes(8192, 7)), false,
+        // Larger than the device's textures: kept, and reduced for the texture.
+        {"wider than the device", RecordBytes().U32(id).U8(2).U16(8192).U16(1).U32(8192).Bytes(Bytes(8192, 7)), true,
          true},
+        {"wider than any texture", RecordBytes().U32(id).U8(2).U16(16385).U16(1).U32(16385).Bytes(Bytes(16385, 7)),
+         false, true},
         {"size wrapping 32 bits", RecordBytes().U32(id).U8(0).U16(65535).U16(65535).U32(u32(65535u * 65535u * 3u)),
          false, false},
         {"raw data past the end", RecordBytes().U32(id).U8(0).U16(80).U16(1).U32(240).Bytes(Bytes(10, 1)), false,

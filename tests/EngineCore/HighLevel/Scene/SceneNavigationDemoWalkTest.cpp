@@ -198,9 +198,9 @@ TEST_F(SceneNavigationDemoWalk, TheWalkerFollowsTheComputedWalkFrameByFrameSwing
         pScene->RunOneFrame(float(dt), u32(frame));
         speed = std::min(10.0, speed + 0.5 * dt);
         along += speed * dt;
-        // The frame in which the target becomes the current node does not move the walker.
+        // The frame in which the target becomes the current node puts the walker on it.
         arrived = along >= walk.GetLength();
-        if (!arrived) expected = walk.At(along);
+        expected = walk.At(std::min(along, walk.GetLength()));
         const Vector3 at = walker->GetTransform().GetTranslation();
         ASSERT_NEAR(at.x, expected.x, 1e-4f) << "frame " << frame;
         ASSERT_NEAR(at.y, expected.y, 1e-4f) << "frame " << frame;

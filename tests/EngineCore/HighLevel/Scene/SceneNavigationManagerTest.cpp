@@ -315,6 +315,11 @@ TEST_F(SceneNavigationManagerTest, NearestAndRandomNodes) {
     EXPECT_FALSE(nav.FindNearestPoint(Vector3(0, 0, 0), point));
     nav.EnableNodesInBox(Box(Vector3(-0.1f, -0.1f, -0.1f), Vector3(0.1f, 0.1f, 0.1f)), true);
     EXPECT_EQ(nav.FindNearestNode(Vector3(-9, 0, 9)), centre);
+    // A bound that is no number holds no node, whatever the other bounds are.
+    const float nan = std::nanf("");
+    nav.EnableNodesInBox(Box(Vector3(nan, -1, -5), Vector3(5, 1, 5)), true);
+    nav.EnableNodesInBox(Box(Vector3(-5, -1, -5), Vector3(5, nan, 5)), true);
+    EXPECT_EQ(nav.FindNearestNode(Vector3(-9, 0, 9)), centre);
 
     // Disabled nodes may be drawn (all nine are disabled but the centre).
     Math::SetRandomSeed(7);

@@ -207,14 +207,17 @@ TEST_F(SceneOceanWavesTest, FrameWritesFadedHeightsAndQueriesReadThem) {
     }
     EXPECT_GT(moved, 100u);
 
-    // At a vertex of the uniform square the query gives that vertex; between four, their blend.
+    // At a vertex of the uniform square (rows 8 to 23), at its own place (r - 15.5 units from the
+    // origin), the query gives that vertex; between four, their blend.
     const float half = float(n / 2);
-    for (u32 r : {1u, 10u, 16u, 31u})
-        for (u32 c : {1u, 15u, 30u})
-            EXPECT_FLOAT_EQ(pScene->GetOceanHeightAtPoint(-half + r, -half + c), 2.5f + p[r * n + c].y)
-                << r << "," << c;
+    for (u32 r : {9u, 10u, 16u, 22u})
+        for (u32 c : {9u, 15u, 22u}) {
+            const Vector3& vertex = p[r * n + c];
+            EXPECT_FLOAT_EQ(vertex.x, float(r) - 15.5f);
+            EXPECT_FLOAT_EQ(pScene->GetOceanHeightAtPoint(vertex.x, vertex.z), 2.5f + vertex.y) << r << "," << c;
+        }
     const float blend = (p[10 * n + 20].y + p[10 * n + 21].y + p[11 * n + 20].y + p[11 * n + 21].y) / 4;
-    EXPECT_NEAR(pScene->GetOceanHeightAtPoint(-half + 10.5f, -half + 20.5f), 2.5f + blend, 1e-5f);
+    EXPECT_NEAR(pScene->GetOceanHeightAtPoint(-half + 11.0f, -half + 21.0f), 2.5f + blend, 1e-5f);
     // Outside the square: the mean height. Next to its far edges the rows stay in range.
     EXPECT_EQ(pScene->GetOceanHeightAtPoint(half, 0.0f), 2.5f);
     EXPECT_EQ(pScene->GetOceanHeightAtPoint(0.0f, -half - 3), 2.5f);
@@ -225,7 +228,7 @@ TEST_F(SceneOceanWavesTest, FrameWritesFadedHeightsAndQueriesReadThem) {
     auto unit = [](const Vector3& v) { return v * (1.0f / v.GetLength()); };
     const u32 r = 12, c = 19;
     const Vector3 a = unit(p[(r + 1) * n + c] - p[(r - 1) * n + c]), b = unit(p[r * n + c + 1] - p[r * n + c - 1]);
-    const Vector3 expected = b.Cross(a), normal = pScene->GetOceanNormalAtPoint(-half + r, -half + c);
+    const Vector3 expected = b.Cross(a), normal = pScene->GetOceanNormalAtPoint(p[r * n + c].x, p[r * n + c].z);
     EXPECT_NEAR(normal.x, expected.x, 1e-5f);
     EXPECT_NEAR(normal.y, expected.y, 1e-5f);
     EXPECT_NEAR(normal.z, expected.z, 1e-5f);
@@ -291,6 +294,44 @@ TEST_F(SceneOceanWavesTest, FlatOceanStaysFlatWhileStepsGoOn) {
     WaitForStep();
     for (const Vector3& v : OceanPositions(*pScene)) ASSERT_EQ(v.y, 0.0f);
     EXPECT_EQ(pScene->GetOceanHeightAtPoint(1.0f, 1.0f), 0.0f);
+}
+
+// A tiling of 0 or no number gives a flat sea; a frequency that is no finite number stops the wave
+// time, which goes on once the frequency is a number again.
+TEST_F(SceneOceanWavesTest, TilingsAndFrequenciesThatAreNoNumbers) {
+    SetDevicePrograms(true);
+    u32 frame = 0;
+    for (float tiling : {0.0f, std::nanf(""), INFINITY}) {
+        ASSERT_TRUE(pScene->CreateOcean(16, 1.0f, tiling)) << tiling;
+        pScene->RunOneFrame(0.5f, ++frame);
+        WaitForStep();
+        pScene->RunOneFrame(0.5f, ++frame);
+        WaitForStep();
+        for (const Vector3& v : OceanPositions(*pScene)) ASSERT_EQ(v.y, 0.0f) << tiling;
+        EXPECT_EQ(pScene->GetOceanHeightAtPoint(1.0f, 1.0f), 0.0f) << tiling;
+    }
+    ASSERT_TRUE(pScene->CreateOcean(16, 1.0f, 20.0f));
+    const float before = pScene->GetOceanWaveTime();
+    for (float frequency : {INFINITY, std::nanf("")}) {
+        pScene->fOceanWavesFrequency = frequency;
+        pScene->RunOneFrame(0.5f, ++frame);
+        WaitForStep();
+        EXPECT_EQ(pScene->GetOceanWaveTime(), before) << frequency;
+    }
+    pScene->fOceanWavesFrequency = 0.2f;
+    ASSERT_TRUE(pScene->CreateOcean(16, 1.0f, 20.0f));
+    pScene->RunOneFrame(0.5f, ++frame);
+    WaitForStep();
+    EXPECT_FLOAT_EQ(pScene->GetOceanWaveTime(), before + 0.5f * 0.2f);
+    pScene->RunOneFrame(0.5f, ++frame);
+    WaitForStep();
+    u32 moved = 0;
+    for (const Vector3& v : OceanPositions(*pScene)) {
+        ASSERT_TRUE(std::isfinite(v.y));
+        moved += v.y != 0.0f;
+    }
+    EXPECT_GT(moved, 0u);
+    EXPECT_TRUE(std::isfinite(pScene->GetOceanHeightAtPoint(1.0f, 1.0f)));
 }
 
 TEST_F(SceneOceanWavesTest, CamerasLostOrFarAwayAreHandled) {

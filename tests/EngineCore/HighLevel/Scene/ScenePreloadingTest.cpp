@@ -212,6 +212,18 @@ TEST_F(ScenePreloadingTest, ModelsAddTheirResourcesAndAreHeld) {
 }
 
 // The refusals, a missing scene file and a stop half-way.
+// A resource of a type no one knows, in the scene's list: preloading says so and goes on.
+TEST_F(ScenePreloadingTest, AnUnknownTypeInTheListIsNamedAsSuch) {
+    WriteFiles({{9, "Walk"}, {99, "Odd"}}, false);
+    Warnings().clear();
+    ASSERT_TRUE(pScene->StartPreloading(Array<String, 0>(), 1));
+    const std::vector<Step> steps = RunPreloading();
+    EXPECT_EQ(steps.back().fProgress, 1.0f);
+    EXPECT_EQ(steps.back().iHeld, 1u);
+    ASSERT_FALSE(Warnings().empty());
+    EXPECT_EQ(Warnings()[0], "Unknown resource type");
+}
+
 TEST_F(ScenePreloadingTest, RefusalsAndFailures) {
     Scene* unnamed = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
     unnamed->SetName(String());
@@ -232,9 +244,13 @@ TEST_F(ScenePreloadingTest, RefusalsAndFailures) {
     EXPECT_EQ(Warnings().back(), "Trying to preload a scene that is already preloading");
     const std::vector<Step> steps = RunPreloading();
     EXPECT_EQ(steps.back().fProgress, -1.0f);
+    // The failure stays what a script polling the status reads, until preloading starts again.
+    EXPECT_EQ(pScene->GetPreloadingStatus(), -1.0f);
+    EXPECT_EQ(pScene->StepPreloading(), -1.0f);
 
     WriteFiles(kClips, false);
     ASSERT_TRUE(pScene->StartPreloading(Array<String, 0>(), 1));
+    EXPECT_EQ(pScene->GetPreloadingStatus(), 0.0f);
     pScene->StepPreloading();
     pScene->StopPreloading(true);
     EXPECT_EQ(pScene->GetPreloadedResourceCount(), 0u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -180,6 +181,55 @@ TEST_F(SceneMusicTest, RepeatedAndInterruptedRequests) {
     for (int i = 0; i < 6; ++i) manager.RunOneFrame(0.25f);
     EXPECT_EQ(oBackend.aPlays.size(), 2u);
     EXPECT_EQ(manager.GetCurrentMusic(), nullptr);
+}
+
+// The music that fades out, asked for again during the fade (or stopped and asked for again before
+// the next frame), is current again on its channel: heard at the music volume, paused and read
+// there, with no second channel of it.
+TEST_F(SceneMusicTest, TheMusicFadingOutAskedAgainStaysOnItsChannel) {
+    SceneSoundManager manager;
+    manager.SetReferencedMusic(0, NewMusic("First"));
+    manager.SetReferencedMusic(1, NewMusic("Second"));
+    manager.SetNextMusic(0, 0.0f, 0.5f);
+    for (int i = 0; i < 3; ++i) manager.RunOneFrame(0.25f);
+    ASSERT_FLOAT_EQ(Volume(1), 1.0f);
+    const struct {
+        const char* szWhat;
+        u32 iBetween;  // asked for between the fade's start and the first music again
+    } cases[] = {{"asked again during the fade", 1}, {"stopped and asked again", kStop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        manager.SetNextMusic(1, 1.0f, 0.0f);
+        manager.RunOneFrame(0.25f);
+        manager.SetNextMusic(c.iBetween, 1.0f, 0.0f);
+        manager.SetNextMusic(0, 1.0f, 0.0f);
+        manager.RunOneFrame(0.25f);
+        EXPECT_EQ(oBackend.aChannels.size(), 1u);
+        EXPECT_FLOAT_EQ(Volume(1), 1.0f);
+        EXPECT_FLOAT_EQ(manager.GetCurrentMusicPlaybackProgress(), 0.5f);
+        manager.SetMusicPaused(true, 0.0f);
+        EXPECT_TRUE(oBackend.aChannels[1].bPaused);
+        manager.SetMusicPaused(false, 0.0f);
+    }
+    // The second music was played once per fade; the first never again.
+    EXPECT_EQ(oBackend.aPlays.size(), 3u);
+}
+
+// Volumes above 1 reach the channels as 1; a crossfade time that is no number ends at once.
+TEST_F(SceneMusicTest, OutOfRangeVolumesAndFadeTimes) {
+    SceneSoundManager manager;
+    manager.SetReferencedMusic(0, NewMusic("First"));
+    manager.SetReferencedMusic(1, NewMusic("Second"));
+    manager.SetNextMusic(0, 0.0f, 0.0f);
+    manager.SetMusicVolume(3.0f, 0.5f);
+    for (int i = 0; i < 4; ++i) manager.RunOneFrame(0.25f);
+    EXPECT_FLOAT_EQ(manager.GetMusicVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(Volume(1), 1.0f);
+    manager.SetNextMusic(1, std::nanf(""), 0.0f);
+    manager.RunOneFrame(0.25f);
+    manager.RunOneFrame(0.25f);
+    EXPECT_EQ(Volume(1), kNoVolume);
+    EXPECT_FLOAT_EQ(Volume(2), 1.0f);
 }
 
 // The music volume ramps to its target over the fade time and the playing channel follows it;

@@ -161,6 +161,20 @@ TEST_F(TerrainChunkTest, DamagedRecords) {
     r.aEntries.erase(r.aEntries.begin() + 1);
     ExpectAnchorsAsRecorded(chunk, r, false);
 
+    // A layer below the one before it is read whole and dropped as well; a higher one after it loads.
+    VegetationEntryRecord lower = r.aEntries[0];
+    lower.iLayer = 2;
+    VegetationEntryRecord higher = r.aEntries[1];
+    higher.iLayer = 9;
+    ChunkRecord descending = r;
+    descending.aEntries.push_back(lower);
+    descending.aEntries.push_back(higher);
+    TerrainChunk sorted;
+    Prepare(sorted);
+    LoadRecordExpectingEnd(sorted, Velmora::Test::ChunkRecordBytes(descending, 39).Get(), 39);
+    descending.aEntries.erase(descending.aEntries.begin() + 2);
+    ExpectAnchorsAsRecorded(sorted, descending, false);
+
     for (const long long entries : {-1LL, 0xFFFFFFFFLL, 0x80000000LL}) {
         for (const long long anchors : {0xFFFFFFFFLL, 0xFFFFFFF0LL}) {
             ChunkRecord huge = SampleRecord();

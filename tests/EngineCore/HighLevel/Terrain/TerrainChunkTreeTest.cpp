@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -147,6 +148,32 @@ TEST_F(TerrainChunkTreeTest, BuildNeedsChunksAndLeavesLightMapNamesEmpty) {
     EXPECT_STREQ(leaf.sAlbedoMapName.GetText(), "albedo");
     EXPECT_STREQ(leaf.sNormalMapName.GetText(), "normal");
     EXPECT_TRUE(leaf.sLightMapName.IsEmpty());
+}
+
+// Chunks whose boxes step along a diagonal make a grid of n x n cells for n chunks: no tree is
+// built for it (a node per cell would be), while a grid with a missing chunk or two still is.
+TEST_F(TerrainChunkTreeTest, AGridFarLargerThanItsChunksBuildsNoTree) {
+    Velmora::Test::LogRecorder log;
+    Terrain diagonal;
+    const u32 n = 64;
+    for (u32 i = 0; i < n; ++i) {
+        u32 index = kInvalidIndex;
+        ASSERT_TRUE(diagonal.AddChunk(index));
+        const Vector3 centre(32.0f * float(i), 0.0f, 32.0f * float(i));
+        diagonal.SetChunkBoundingBoxAt(index, Box(centre - Vector3(16, 5, 16), centre + Vector3(16, 5, 16)));
+    }
+    diagonal.ComputeBoundingBox();
+    ASSERT_EQ(diagonal.GetGridWidth(), n);
+    ASSERT_EQ(diagonal.GetGridDepth(), n);
+    EXPECT_FALSE(diagonal.GetChunkTree().Build(&diagonal));
+    EXPECT_EQ(diagonal.GetChunkTree().GetNodeCount(), 0u);
+    EXPECT_TRUE(log.Has("0:Terrain quadtree not built : 64 x 64 grid for 64 chunks"));
+
+    Terrain holed;
+    Velmora::Test::BuildTerrainGrid(holed, 4, 4);
+    holed.RemoveChunkAt(15);
+    holed.ComputeBoundingBox();
+    EXPECT_TRUE(holed.GetChunkTree().Build(&holed));
 }
 
 TEST_F(TerrainChunkTreeTest, SavedTreeLoadsBackOverTheSameChunks) {

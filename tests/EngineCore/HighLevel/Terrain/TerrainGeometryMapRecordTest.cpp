@@ -251,8 +251,8 @@ TEST(TerrainGeometryMapRecordTest, MinusZeroHeightsSaveAlikeTwice) {
     EXPECT_EQ(Saved(loaded), record);
 }
 
-// A count other than size x size: every sample of the record is read, then the map is cut or
-// padded (height 0, normal up) to its size. The cursor ends after the record.
+// A count other than size x size: every sample of the record is read past and the map stays empty
+// (a size of 255 with no sample holds nothing). The cursor ends after the record.
 TEST(TerrainGeometryMapRecordTest, CountsThatDoNotMatchTheSize) {
     const struct {
         u8 iSize;
@@ -279,19 +279,13 @@ TEST(TerrainGeometryMapRecordTest, CountsThatDoNotMatchTheSize) {
         TerrainGeometryMap map;
         ASSERT_TRUE(map.Load(file.Get()));
         EXPECT_EQ(file.Get().GetPosition(), bytes.Size() - 1);
-        ASSERT_EQ(map.GetElementCount(), u32(c.iSize) * c.iSize);
+        const bool whole = c.iCount == u32(c.iSize) * c.iSize;
+        ASSERT_EQ(map.GetElementCount(), whole ? c.iCount : 0u);
         const float offset = (c.iFlags & (kU8 | kU16)) ? 1.0f : 0.0f;
-        for (u32 i = 0; i < map.GetElementCount(); ++i) {
-            const Element& e = map.GetElement(u8(i % c.iSize), u8(i / c.iSize));
-            if (i < c.iCount) {
-                EXPECT_FLOAT_EQ(e.fHeight, float(i + 1) + offset);
-            } else {
-                EXPECT_EQ(e.fHeight, 0.0f);
-                EXPECT_EQ(e.iNormalY, 127);
-            }
-        }
+        for (u32 i = 0; i < map.GetElementCount(); ++i)
+            EXPECT_FLOAT_EQ(map.GetElement(u8(i % c.iSize), u8(i / c.iSize)).fHeight, float(i + 1) + offset);
         EXPECT_EQ(map.GetInterpolatedHeight(1.0f, 1.0f),
-                  c.iSize ? map.GetElement(c.iSize - 1, c.iSize - 1).fHeight : 0.0f);
+                  whole && c.iSize ? map.GetElement(c.iSize - 1, c.iSize - 1).fHeight : 0.0f);
     }
 }
 

@@ -182,9 +182,8 @@ float LS::GetColumnWidthAt(HUDElement* list, u32 column) {
 }
 
 void LS::SelectItemAt(HUDElement* list, float item, bool select) {
-    // Truncated toward zero first, so that -0.5 is row 0 and -1 no row.
-    const s64 row = TruncateScriptNumber(item);
-    if (list && static_cast<float>(row) + 0.000001f > 0.0f) list->ListSelectItemAt(static_cast<u32>(row), select);
+    // The number is tested before it is truncated: any negative row, -0.5 as well as -1, is none.
+    if (list && item + 0.000001f > 0.0f) list->ListSelectItemAt(static_cast<u32>(TruncateScriptNumber(item)), select);
 }
 void LS::SelectAllItems(HUDElement* list, bool select) {
     if (list) list->ListSelectAllItems(select);

@@ -25,7 +25,8 @@ void TX::SetText(HUDElement* component, StringView text) {
 void TX::SetEditText(HUDElement* component, StringView text) {
     if (component) component->EditSetText(AIScriptAPIHUD::TextOf(text));
 }
-String TX::GetText(HUDElement* component) { return component ? component->GetText() : String(); }
+// The stored text as far as its first NUL byte.
+const char* TX::GetText(HUDElement* component) { return component ? component->GetText().GetText() : ""; }
 
 void TX::SetHeight(HUDElement* component, float percent) {
     if (component) component->SetTextHeight(PercentToFraction(percent));

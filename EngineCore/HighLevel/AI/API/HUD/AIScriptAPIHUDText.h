@@ -22,7 +22,7 @@ public:
     // its maximum length in bytes, with the cursor after it.
     static void SetText(HUDElement* component, StringView text);
     static void SetEditText(HUDElement* component, StringView text);
-    static String GetText(HUDElement* component);
+    static const char* GetText(HUDElement* component);
 
     static void SetHeight(HUDElement* component, float percent);
     static float GetHeight(HUDElement* component);

@@ -96,18 +96,28 @@ TEST_F(GFXFontText, ConvertsBytesAndBadUtf8) {
         {latin.get(), "A\xC3\xA9\xE2\x82\xAC", true, {'A', 0xE9, 0x80}},
         {latin.get(), "A\xC3\xA9", false, {'A', 0xC3, 0xA9}},
         {latin.get(), "", true, {}},
-        // An invalid byte shows as a space and ends the text; so does a stray continuation byte.
-        {latin.get(), "A\377B", true, {'A', 32}},
-        {latin.get(), "A\200B", true, {'A', 32}},
-        {latin.get(), "A\303B", true, {'A', 32}},
-        // A sequence cut by the length ends the text.
-        {latin.get(), "A\xE2\x82", true, {'A'}},
-        {latin.get(), "A\xF0\x9F\x98", true, {'A'}},
+        // An invalid byte shows as a space and the text goes on after it; so does a stray
+        // continuation byte, and a lead byte whose sequence is not whole.
+        {latin.get(), "A\377B", true, {'A', 32, 'B'}},
+        {latin.get(), "A\200B", true, {'A', 32, 'B'}},
+        {latin.get(), "A\303B", true, {'A', 32, 'B'}},
+        {latin.get(), "Caf\xE9 au lait", true, {'C', 'a', 'f', 32, ' ', 'a', 'u', ' ', 'l', 'a', 'i', 't'}},
+        // A sequence cut by the length: each of its bytes is a space.
+        {latin.get(), "A\xE2\x82", true, {'A', 32, 32}},
+        {latin.get(), "A\xF0\x9F\x98", true, {'A', 32, 32, 32}},
         // A NUL character within the length is a space.
         {latin.get(), std::string("A\0B", 3), true, {'A', 32, 'B'}},
         {digits.get(), "12.5%x\n", true, {1, 2, 12, 5, 14, 15, 16}},
     };
     for (const auto& c : cases) EXPECT_EQ(Convert(*c.font, c.text, c.utf8), c.glyphs) << c.text;
+
+    // In a Cyrillic layout an e-acute has no cell (a space), where the byte 0xE9 of 8-bit text is
+    // the cell of that number; Ё is found in the layout either way.
+    FontHolder cyrillic = NewFont(GFXFont::kFontTypeStatic);
+    cyrillic->StaticFontSetCodePage(GFXFont::kCodePageISO8859_5);
+    EXPECT_EQ(Convert(*cyrillic, "\xC3\xA9\xD0\x81", true), Glyphs({32, 0xA1}));
+    EXPECT_EQ(Convert(*cyrillic, "\xE9\xA1", false), Glyphs({0xE9, 0xA1}));
+    EXPECT_EQ(Convert(*latin, "\xC3\xA9", true), Glyphs({0xE9}));
 }
 
 TEST_F(GFXFontText, MapsTheCursorToItsGlyph) {
@@ -192,10 +202,15 @@ TEST_F(GFXFontText, JoinsArabicLetters) {
         {{0xC8, 0xC8, ' '}, 0, 3, {0x82, 0x81, ' '}},
         {{' ', 0xC8, ' '}, 0, 3, {' ', 0xC8, ' '}},
         {{0xC8}, 0, 1, {0xC8}},
-        // Thal does not join the letter after it; alef does here.
+        // Thal does not join the letter after it, nor does alef in any of its shapes, nor a
+        // lam-alef ligature.
         {{0xD0, 0xC8, 0xC8}, 0, 3, {0xD0, 0x82, 0x81}},
-        {{0xC7, 0xC8, '.'}, 0, 3, {0xC7, 0x81, '.'}},
-        {{0xC8, 0xC7, 0xC8}, 0, 3, {0x82, 0x80, 0x81}},
+        {{0xC7, 0xC8, '.'}, 0, 3, {0xC7, 0xC8, '.'}},
+        {{0xC8, 0xC7, 0xC8}, 0, 3, {0x82, 0x80, 0xC8}},
+        {{0xC8, 0xC7, 0xC8, 0xC8}, 0, 4, {0x82, 0x80, 0x82, 0x81}},
+        {{0xC3, 0xC8, 0xC8}, 0, 3, {0xC3, 0x82, 0x81}},
+        {{0x7F, 0xC8, 0xC8}, 0, 3, {0x7F, 0x82, 0x81}},
+        {{0xC8, 0x1F, 0xC8}, 0, 3, {0x82, 0x1F, 0xC8}},
         // The run's ends count as blanks.
         {{0xC8, 0xC8, 0xC8, 0xC8}, 1, 2, {0xC8, 0x82, 0x81, 0xC8}},
         // Cells below the letters stay; a letter without shapes stays.

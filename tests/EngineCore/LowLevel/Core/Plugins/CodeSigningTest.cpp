@@ -82,6 +82,15 @@ TEST_F(CodeSigningTest, ALeafVerifiesThroughTheIntermediateOfTheStore) {
     EXPECT_EQ(log.Get(), std::vector<std::string>{"1:unable to get local issuer certificate"});
 }
 
+TEST_F(CodeSigningTest, AWebServersCertificateOfTheSameAuthoritiesSignsNothing) {
+    LogRecorder log;
+    EXPECT_FALSE(CodeSigning::ValidateCertificate(Certificate("server"), true, true));
+    EXPECT_EQ(log.Get(), std::vector<std::string>{"1:the certificate is not for code signing"});
+    // Authorities name no uses of their keys, and a code-signing leaf names code signing.
+    EXPECT_TRUE(CodeSigning::ValidateCertificate(Certificate("intermediate"), true, false));
+    EXPECT_TRUE(CodeSigning::ValidateCertificate(Certificate("leaf"), true, false));
+}
+
 TEST_F(CodeSigningTest, WithoutATrustStoreNothingVerifies) {
     CodeSigning::SetTrustStorePath(String());
     EXPECT_FALSE(CodeSigning::ValidateCertificate(Certificate("leaf"), true, false));

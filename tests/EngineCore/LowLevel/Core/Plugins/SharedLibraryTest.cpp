@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "EngineCore/LowLevel/Core/Plugins/SharedLibrary.h"
@@ -71,6 +73,39 @@ TEST(SharedLibraryTest, AMissingLibraryLogsTheLoaderText) {
     EXPECT_EQ(log.Get(),
               std::vector<std::string>{
                   "0:/nonexistent/libNothing.so: cannot open shared object file: No such file or directory"});
+}
+
+std::string ReadWhole(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(SharedLibraryTest, ImagesOfTwoLibrariesOpenAsTwoLibraries) {
+    const std::string first = ReadWhole(VELMORA_NATIVE_TEST_PLUGIN_LIBRARY);
+    const std::string second = ReadWhole(VELMORA_GAME_TEST_PLUGIN_LIBRARY);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    SharedLibrary a;
+    SharedLibrary b;
+    ASSERT_TRUE(a.OpenImage(first.data(), static_cast<u32>(first.size()), String("first")));
+    ASSERT_TRUE(b.OpenImage(second.data(), static_cast<u32>(second.size()), String("second")));
+    void* entryOfA = a.GetSymbol(String("GetPlugin"));
+    void* entryOfB = b.GetSymbol(String("GetPlugin"));
+    ASSERT_NE(entryOfA, nullptr);
+    ASSERT_NE(entryOfB, nullptr);
+    EXPECT_NE(entryOfA, entryOfB);
+    // Each entry lies in its own library's image.
+    Dl_info infoA = {};
+    Dl_info infoB = {};
+    ASSERT_NE(dladdr(entryOfA, &infoA), 0);
+    ASSERT_NE(dladdr(entryOfB, &infoB), 0);
+    EXPECT_NE(infoA.dli_fbase, infoB.dli_fbase);
+    // Closed and opened again beside the other, the first image is still a library of its own.
+    a.Close();
+    ASSERT_TRUE(a.OpenImage(first.data(), static_cast<u32>(first.size()), String("again")));
+    void* entryAgain = a.GetSymbol(String("GetPlugin"));
+    ASSERT_NE(entryAgain, nullptr);
+    EXPECT_NE(entryAgain, entryOfB);
 }
 
 }  // namespace

@@ -117,6 +117,43 @@ TEST_F(AIScriptAPI_DynamicsFrameTest, NonFiniteVectorsNeverReachTheWorld) {
     }
 }
 
+// A body offset, a composite part's offset or an object position that is no number or far beyond
+// the world is kept as given, but the world is given one within its bounds: it steps on.
+TEST_F(AIScriptAPI_DynamicsFrameTest, OffsetsAndPositionsBeyondTheWorldNeverReachIt) {
+    const char* const kSphere = "D.createSphereBody ( a, 0.5 ) D.enableDynamics ( a, true )";
+    const char* const kComposite =
+        "D.createCompositeBody ( a ) D.addCompositeBodySphereGeometry ( a, 0.5, 0, 0, 0 ) "
+        "D.addCompositeBodySphereGeometry ( a, 0.5, 1e30, 0, 0 ) D.finalizeCompositeBody ( a ) "
+        "D.enableDynamics ( a, true )";
+    const struct {
+        const char* szBody;
+        const char* szRequest;
+    } cases[] = {
+        {kSphere, "D.setOffset ( a, 0/0, 0, 0 )"},
+        {kSphere, "D.setOffset ( a, 1e30, 0, 0 )"},
+        {kSphere, "object.setTranslation ( a, 0/0, 0, 0, object.kGlobalSpace )"},
+        {kSphere, "object.setTranslation ( a, 0, -1e30, 0, object.kGlobalSpace )"},
+        {kComposite, ""},
+    };
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        x += 10.0f;
+        Object* body = AddAt("a", Vector3(x, 0, 0));
+        ASSERT_EQ(Script(c.szBody), "") << c.szRequest;
+        Frames(1);
+        ASSERT_EQ(Script(c.szRequest), "") << c.szRequest;
+        Frames(3);
+        const Vector3 p = BodyPosition(body);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.szRequest;
+        EXPECT_LE(std::fabs(p.x), 1.0001e8f) << c.szRequest;
+        EXPECT_LE(std::fabs(p.y), 1.0001e8f) << c.szRequest;
+    }
+    // The getter answers what was set.
+    EXPECT_EQ(Script("D.setOffset ( a, 0/0, 2, 3 ) local x, y, z = D.getOffset ( a ) "
+                     "trace = tostring ( x ~= x ) .. ' ' .. y .. ' ' .. z"),
+              "true 2 3");
+}
+
 // A box dropped on a resting box passes through it only when its category bits and the other's
 // mask bits do not meet.
 TEST_F(AIScriptAPI_DynamicsFrameTest, BoxesWhoseFiltersDoNotMeetPassThroughEachOther) {
@@ -157,7 +194,7 @@ TEST_F(AIScriptAPI_DynamicsFrameTest, ABoxDroppedOnTheBoxesGroundReportsItsConta
     ASSERT_EQ(Script("D.createBoxBody ( b, " + std::to_string(size.x) + ", " + std::to_string(size.y) + ", " +
                      std::to_string(size.z) + " ) D.setMass ( b, 3.4028235e38 ) D.enableCollisions ( b, true )"),
               "");
-    AddAt("a", Vector3(0, 0.75f, 0));
+    Object* box = AddAt("a", Vector3(0, 0.75f, 0));
     ASSERT_EQ(Script("D.createBoxBody ( a, 1, 1, 1 ) D.enableDynamics ( a, true ) D.enableCollisions ( a, true )"), "");
     Frames(1);
     EXPECT_EQ(Script("trace = showAll ( D.getLastCollisionContactCount ( a ) )"), "0") << "in the air";
@@ -200,6 +237,19 @@ TEST_F(AIScriptAPI_DynamicsFrameTest, ABoxDroppedOnTheBoxesGroundReportsItsConta
     Frames(1);
     EXPECT_EQ(Script("trace = showAll ( D.getLastCollisionContactCount ( a ), D.getLastCollisionContactCount ( b ) )"),
               "0,0");
+
+    // Back on the ground, then taken out of the scene: the ground's contacts no longer name it.
+    ASSERT_EQ(Script("D.enableGravity ( a, true ) object.setTranslation ( a, 0, 0.75, 0, object.kGlobalSpace )"), "");
+    touched = 0;
+    for (int frame = 0; frame < 60 && !touched; ++frame) {
+        Frames(1);
+        touched = int(Number("D.getLastCollisionContactCount ( b )"));
+    }
+    ASSERT_GT(touched, 0);
+    ASSERT_EQ(Script("trace = showAll ( object.isEqualTo ( D.getLastCollisionContactObjectAt ( b, 0 ), a ) )"), "true");
+    ASSERT_TRUE(pScene->RemoveObject(box, true));
+    EXPECT_EQ(Script("trace = showAll ( D.getLastCollisionContactObjectAt ( b, 0 ) )"), "nil");
+    EXPECT_EQ(Number("D.getLastCollisionContactCount ( b )"), touched) << "the contacts stay, without their object";
 }
 
 }  // namespace DynamicsFrameTest

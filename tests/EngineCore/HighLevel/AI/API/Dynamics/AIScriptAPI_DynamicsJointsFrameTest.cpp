@@ -183,6 +183,36 @@ TEST_F(AIScriptAPI_DynamicsJointsFrameTest, UnusableAxesNeverReachODE) {
 // and is destroyed; it lives past the factory's pool, where a freed object's bytes are poisoned, so
 // that any later read of it stops the sanitised run. Both joints go at once; the owner, loose
 // again, falls, and its names are free for new joints.
+// The other object's body destroyed, or replaced by a new one: the joint keeps its name and is
+// built again with the body the other object has then.
+TEST_F(AIScriptAPI_DynamicsJointsFrameTest, AJointIsBuiltAgainWhenItsOtherBodyComesBack) {
+    Object* a = AddAt("a", Vector3(0, 0, 0));
+    Object* b = AddAt("b", Vector3(2, 0, 0));
+    ASSERT_EQ(Script("D.createSphereBody ( a, 0.5 ) D.createSphereBody ( b, 0.5 ) D.enableDynamics ( a, true ) "
+                     "D.createBallJoint ( a, b, 'j' )"),
+              "");
+    Frames(1);
+    ASSERT_NE(ODEJoint(a, "j"), nullptr);
+    EXPECT_EQ(dJointGetBody(ODEJoint(a, "j"), 1), b->GetDYNController()->GetODEBody());
+
+    // Replaced: the new body is joined.
+    ASSERT_EQ(Script("D.createBoxBody ( b, 1, 1, 1 )"), "");
+    Frames(3);
+    ASSERT_NE(ODEJoint(a, "j"), nullptr);
+    ASSERT_NE(b->GetDYNController()->GetODEBody(), nullptr);
+    EXPECT_EQ(dJointGetBody(ODEJoint(a, "j"), 1), b->GetDYNController()->GetODEBody());
+
+    // Destroyed: unbuilt, its name still taken; built again once the body is back.
+    ASSERT_EQ(Script("D.destroyBody ( b )"), "");
+    Frames(3);
+    EXPECT_EQ(ODEJoint(a, "j"), nullptr);
+    EXPECT_EQ(Script("trace = tostring ( D.createBallJoint ( a, b, 'j' ) )"), "false");
+    ASSERT_EQ(Script("D.createSphereBody ( b, 0.5 )"), "");
+    Frames(3);
+    ASSERT_NE(ODEJoint(a, "j"), nullptr);
+    EXPECT_EQ(dJointGetBody(ODEJoint(a, "j"), 1), b->GetDYNController()->GetODEBody());
+}
+
 TEST_F(AIScriptAPI_DynamicsJointsFrameTest, DestroyingTheOtherObjectRemovesItsJoints) {
     struct PoolFill {
         std::vector<Object*> aObjects;

@@ -146,8 +146,8 @@ TEST_F(AIScriptAPI_HUDList, ListEdgeCasesThroughBothTwins) {
          "H.enableListSmoothScrolling ( l, false ) H.setListVerticalScrollPos ( l, 100 ) H.removeListAllItems ( l ) "
          "trace = trace .. ' ' .. H.getListItemCount ( l ) .. ' ' .. H.getListVerticalScrollPos ( l )",
          "0 50 100 100 0 0 0 9999 2.5 0 0"},
-        // Multiple selection: disabled rows stay out; the n-th selected row, -1 past them; -0.5
-        // is row 0, -1 nothing; disabling a row or the list deselects.
+        // Multiple selection: disabled rows stay out; the n-th selected row, -1 past them; negative
+        // rows, -0.5 as -1, select nothing; disabling a row or the list deselects.
         {"local l = H.newComponent ( u, 3 ) for i = 1, 4 do H.addListItem ( l, 'r' ) end "
          "H.enableListItemSelectionAt ( l, 1, false ) H.selectListAllItems ( l, true ) "
          "trace = H.getListSelectedItemCount ( l ) .. ' ' .. H.getListSelectedItemAt ( l, 0 ) .. ' ' .. "
@@ -162,7 +162,7 @@ TEST_F(AIScriptAPI_HUDList, ListEdgeCasesThroughBothTwins) {
          "H.selectListItemAt ( l, 1, true ) H.selectListItemAt ( l, 2, true ) H.enableListSelection ( l, false ) "
          "trace = trace .. ' ' .. H.getListSelectedItemCount ( l ) H.selectListItemAt ( l, 3, true ) "
          "trace = trace .. ' ' .. H.getListSelectedItemAt ( l, 0 )",
-         "3 0 2 -1 -1 2 2 0 0 1 0 0 3"},
+         "3 0 2 -1 -1 2 2 0 -1 0 0 0 3"},
         // Single selection without toggling: the selected row stays through every deselection.
         {"local l = H.newComponent ( u, 3 ) for i = 1, 4 do H.addListItem ( l, 'r' ) end "
          "H.enableListSingleSelection ( l, true ) H.enableListSingleSelectionToggling ( l, false ) "

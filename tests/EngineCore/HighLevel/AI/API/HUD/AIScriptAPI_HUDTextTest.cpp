@@ -61,6 +61,11 @@ TEST_F(AIScriptAPI_HUDTest, TextEdgeCasesThroughBothTwins) {
          "trace = trace .. L ( H.getLabelText ( l ) ) .. ' ' .. L ( H.getEditText ( e ) ) .. ' ' .. "
          "H.getEditCursorPosition ( e )",
          "3.5 [] [] 2000 1024 1024"},
+        // A text is stored whole and read back as far as its first NUL byte.
+        {"local l = H.newComponent ( u, 4 ) H.setLabelText ( l, 'ab\\0cd' ) "
+         "trace = L ( H.getLabelText ( l ) ) .. ' ' .. H.getButtonText ( l ) .. ' ' .. "
+         "H.getLabelTextTotalLineCount ( l )",
+         "2 ab 0"},
         // A new maximum does not cut the text; the next text is cut to it.
         {"local e = H.newComponent ( u, 6 ) H.setEditText ( e, 'abcdef' ) H.setEditTextMaxLength ( e, 4 ) "
          "trace = H.getEditText ( e ) .. ' ' .. H.getEditTextMaxLength ( e ) H.setEditText ( e, 'uvwxyz' ) "

@@ -129,8 +129,9 @@ TEST_F(AIScriptAPI_NavigationDemoWalkTest, TheRowsPlaceSendAndReadTheWalkerFrame
             pWalk->RunOneFrame(float(kFrame), u32(frame));
             speed = std::min(kSpeedLimit, speed + 0.5 * kAcceleration * kFrame);
             along += speed * kFrame;
+            // The frame in which the target becomes the current node puts the walker on it.
             arrived = along >= walk.GetLength();
-            if (!arrived) expected = walk.At(along);
+            expected = walk.At(std::min(along, walk.GetLength()));
             const Vector3 at = pWalker->GetTransform().GetTranslation();
             ASSERT_NEAR((at - expected).GetLength(), 0.0f, 1e-4f) << "frame " << frame;
             // Speed, velocity, distance to the target, path count and the two nodes as the rows read them.

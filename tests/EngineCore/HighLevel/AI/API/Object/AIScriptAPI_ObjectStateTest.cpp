@@ -11,6 +11,8 @@
 #include "EngineCore/LowLevel/Core/Strings/StringView.h"
 #include "tests/EngineCore/HighLevel/AI/API/Object/ObjectScriptFixture.h"
 #include "tests/support/AIModelFileBytes.h"
+#include "tests/support/FailingAllocator.h"
+#include "tests/support/GermanLocale.h"
 
 using namespace Velmora::EngineCore;
 using namespace Velmora::Test;
@@ -19,12 +21,13 @@ namespace ObjectStateTest {
 
 class AIScriptAPI_ObjectStateTest : public ObjectScriptFixture {
 protected:
-    // An AI model "Vars" in the game's folder with a number n, a string s, a boolean b and an
-    // object o, and a handler onPing.
+    // An AI model "Vars" in the game's folder with a number n, a string s, a boolean b, an object
+    // o and two tables t and u, and a handler onPing.
     void WriteVarsModel() {
         AimModel aim;
         const std::pair<const char*, u32> variables[] = {
-            {"n", AimLayout::kNumber}, {"s", AimLayout::kString}, {"b", AimLayout::kBoolean}, {"o", AimLayout::kObject}};
+            {"n", AimLayout::kNumber}, {"s", AimLayout::kString}, {"b", AimLayout::kBoolean}, {"o", AimLayout::kObject},
+            {"t", AimLayout::kTable},  {"u", AimLayout::kTable}};
         for (const auto& v : variables) {
             AimVariable variable;
             variable.sName = v.first;
@@ -248,6 +251,46 @@ TEST_F(AIScriptAPI_ObjectStateTest, EventValuesOfNoKindAreRefusedByBothTwins) {
         const TwinOutcome outcome = RunTwins(c.szFunction, c.szArguments);
         EXPECT_EQ(outcome.aLines, std::vector<std::string>{c.sLine}) << c.szFunction;
     }
+}
+
+TEST_F(AIScriptAPI_ObjectStateTest, ATableCopyThatCannotBeMadeIsNoSuccess) {
+    WriteVarsModel();
+    Object* a = Add("a");
+    Run("object.addAIModel ( obj ( 'a' ), 'Vars' )");
+    AIVariable* u = const_cast<AIVariable*>(AIScriptAPIObject::FindAIVariable(a, StringView("Vars", 4), StringView("u", 1)));
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(u->GetTableValue(), nullptr);
+    const u32 kCount = 4096;
+    for (u32 i = 0; i < kCount; ++i) {
+        AIVariable number;
+        number.SetNumberValue(static_cast<float>(i));
+        ASSERT_NE(u->GetTableValue()->Add(number), kInvalidIndex);
+    }
+    const AIVariable* t = AIScriptAPIObject::FindAIVariable(a, StringView("Vars", 4), StringView("t", 1));
+    ASSERT_NE(t, nullptr);
+    const std::string copy = "obj ( 'a' ), 'Vars', 't', object.getAIVariable ( obj ( 'a' ), 'Vars', 'u' )";
+    {
+        // Only the copy's block is this large.
+        FailingAllocator failing(kCount * 4);
+        EXPECT_EQ(RunTwins("object.setAIVariable", copy).sResults, "1: boolean=false");
+    }
+    ASSERT_NE(t->GetTableValue(), nullptr);
+    EXPECT_EQ(t->GetTableValue()->GetCount(), 0u);
+    EXPECT_EQ(RunTwins("object.setAIVariable", copy).sResults, "1: boolean=true");
+    EXPECT_EQ(t->GetTableValue()->GetCount(), kCount);
+}
+
+TEST_F(AIScriptAPI_ObjectStateTest, NumbersAndTextsConvertInTheCLocaleUnderAnotherProcessLocale) {
+    WriteVarsModel();
+    Add("a");
+    Run("object.addAIModel ( obj ( 'a' ), 'Vars' )");
+    const GermanLocale german(VELMORA_TEST_LOCALE_DIR);
+    if (!german.IsActive()) GTEST_SKIP() << "the de_DE.UTF-8 locale could not be made in " << VELMORA_TEST_LOCALE_DIR;
+    // A number stored into a string variable, and a text into a number variable.
+    EXPECT_EQ(RunTwins("object.setAIVariable", "obj ( 'a' ), 'Vars', 's', 2.5").sResults, "1: boolean=true");
+    EXPECT_EQ(Run("trace = show ( object.getAIVariable ( obj ( 'a' ), 'Vars', 's' ) )"), "1: string=2.5");
+    EXPECT_EQ(RunTwins("object.setAIVariable", "obj ( 'a' ), 'Vars', 'n', '12.5'").sResults, "1: boolean=true");
+    EXPECT_EQ(Run("trace = tostring ( object.getAIVariable ( obj ( 'a' ), 'Vars', 'n' ) == 12.5 )"), "true");
 }
 
 }  // namespace ObjectStateTest

@@ -58,16 +58,16 @@ TEST_F(AIScriptAPI_SceneOceanFramesTest, HeightsAtGridVerticesAreTheMeshsThrough
     }
     const std::vector<Vector3> p = OceanPositions(*pScene);
     ASSERT_EQ(p.size(), size_t(n * n));
-    // Vertex (r, c) of the grid lies r and c units from the square's corner nearest -x, -z; the
-    // heights are the mean height plus the mesh's.
+    // Vertex (r, c) of the uniform square (rows and columns 8 to 23) lies r - 15.5 and c - 15.5
+    // units from the origin; the heights there are the mean height plus the mesh's.
     const Vector3 origin = pScene->vOceanOrigin;
     u32 waved = 0;
-    for (u32 r : {3u, 10u, 16u, 21u, 28u}) {
-        for (u32 c : {2u, 13u, 17u, 29u}) {
+    for (u32 r : {8u, 10u, 16u, 21u, 23u}) {
+        for (u32 c : {9u, 13u, 17u, 22u}) {
             const float height = p[r * n + c].y;
             char at[64];
-            std::snprintf(at, sizeof(at), "%.9g, %.9g", double(origin.x - float(n / 2) + float(r)),
-                          double(origin.z - float(n / 2) + float(c)));
+            std::snprintf(at, sizeof(at), "%.9g, %.9g", double(origin.x + float(r) - 15.5f),
+                          double(origin.z + float(c) - 15.5f));
             const std::string call = std::string("trace = showAll ( S.getOceanHeight ( s, ") + at + " ) )";
             const std::string native = RunThrough("nativeTwins", call);
             EXPECT_EQ(native, RunThrough("scriptTwins", call)) << at;

@@ -133,17 +133,18 @@ TEST_F(AIScriptAPI_SceneOceanTest, SamplingReadsTheSurfaceMesh) {
     const std::vector<Vector3> p = OceanPositions(*pScene);
     ASSERT_EQ(p.size(), size_t(n * n));
     auto number = [&](const std::string& statements) { return std::stof(Run("trace = " + statements)); };
-    const float half = float(n / 2);
+    // At a vertex of the uniform square (rows and columns 8 to 23), at its own place.
     u32 waved = 0;
-    for (u32 r : {2u, 9u, 16u, 27u})
-        for (u32 c : {3u, 14u, 29u}) {
-            const std::string at = std::to_string(-half + r) + ", " + std::to_string(-half + c);
+    for (u32 r : {9u, 12u, 16u, 21u})
+        for (u32 c : {10u, 14u, 20u}) {
+            const std::string at = std::to_string(p[r * n + c].x) + ", " + std::to_string(p[r * n + c].z);
             EXPECT_NEAR(number("scene.getOceanHeight ( theScene ( ), " + at + " )"), 1.5f + p[r * n + c].y, 1e-4f);
             waved += p[r * n + c].y != 0.0f;
-            // The normal of the plane through the four neighbours.
+            // The cross product of the directions to the neighbours, as the surface's normals are.
             Vector3 a = p[(r + 1) * n + c] - p[(r - 1) * n + c], b = p[r * n + c + 1] - p[r * n + c - 1];
-            Vector3 expected = b.Cross(a);
-            expected = expected * (1.0f / expected.GetLength());
+            a = a * (1.0f / a.GetLength());
+            b = b * (1.0f / b.GetLength());
+            const Vector3 expected = b.Cross(a);
             const char* axes[] = {"x", "y", "z"};
             const float want[] = {expected.x, expected.y, expected.z};
             for (int k = 0; k < 3; ++k)

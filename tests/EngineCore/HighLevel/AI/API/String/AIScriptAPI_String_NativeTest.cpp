@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/AI/API/String/AIScriptAPI_String.h"
 #include "tests/EngineCore/HighLevel/AI/API/ContainerTwinHarness.h"
 #include "tests/data/plugins/NativeTextPlugin.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/NativeTwinHarness.h"
 
 using namespace Velmora::EngineCore;
@@ -220,46 +221,37 @@ TEST_F(AIScriptAPI_String_NativeTest, DigestsMatchPublishedVectorsZlibAndOpenSSL
 }
 
 TEST_F(AIScriptAPI_String_NativeTest, NumbersStayInTheCLocaleUnderAnotherProcessLocale) {
-    // The locale is compiled into the build tree, where setlocale finds it through LOCPATH.
-    const char* previousPath = std::getenv("LOCPATH");
-    const std::string keptPath = previousPath ? previousPath : "";
-    setenv("LOCPATH", VELMORA_TEST_LOCALE_DIR, 1);
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    if (german) {
-        char probe[16];
-        snprintf(probe, sizeof(probe), "%g", 0.5);
-        EXPECT_STREQ(probe, "0,5") << "the process locale is not the German one";
-        const struct {
-            const char* szFunction;
-            const char* szArguments;
-            const char* szResults;
-        } cases[] = {
-            {"string.format", "'%g %.2f %e', 0.5, 3.14159, 1", "1: string=0.5 3.14 1.000000e+00"},
-            {"string.format", "'%s', 0.25", "1: string=0.25"},
-            {"string.toNumber", "'12,5'", "1: nil=nil"},
-            {"string.getLength", "0.5", "1: number=3"},
-            {"string.lower", "'\\201A'",
-             "1: string=\xC9"
-             "a"},
-        };
-        for (const auto& c : cases)
-            EXPECT_EQ(RunTwins(c.szFunction, c.szArguments).sResults, c.szResults) << c.szArguments;
-        // Compared as numbers: Lua's own tostring writes them in the process locale.
-        KVEX::AIVariable text = {};
-        text.iTag = KVEX::AIVariable::kTagString;
-        text.szString = "12.5";
-        KVEX::AIVariable number;
-        ASSERT_EQ(FindNative("string.toNumber")(1, &text, &number), 1);
-        EXPECT_EQ(number.fNumber, 12.5f);
-        EXPECT_EQ(Run("trace = tostring ( string.toNumber ( '12.5' ) == 12.5 )"), "true");
-    }
-    std::setlocale(LC_ALL, previous.c_str());
-    if (previousPath)
-        setenv("LOCPATH", keptPath.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
-    if (!german) GTEST_SKIP() << "the de_DE.UTF-8 locale could not be made in " << VELMORA_TEST_LOCALE_DIR;
+    const GermanLocale german(VELMORA_TEST_LOCALE_DIR);
+    if (!german.IsActive()) GTEST_SKIP() << "the de_DE.UTF-8 locale could not be made in " << VELMORA_TEST_LOCALE_DIR;
+    char probe[16];
+    snprintf(probe, sizeof(probe), "%g", 0.5);
+    EXPECT_STREQ(probe, "0,5") << "the process locale is not the German one";
+    const struct {
+        const char* szFunction;
+        const char* szArguments;
+        const char* szResults;
+    } cases[] = {
+        {"string.format", "'%g %.2f %e', 0.5, 3.14159, 1", "1: string=0.5 3.14 1.000000e+00"},
+        {"string.format", "'%s', 0.25", "1: string=0.25"},
+        {"string.toNumber", "'12,5'", "1: nil=nil"},
+        {"string.getLength", "0.5", "1: number=3"},
+        {"string.lower", "'\\201A'",
+         "1: string=\xC9"
+         "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunTwins(c.szFunction, c.szArguments).sResults, c.szResults) << c.szArguments;
+    // Compared as numbers: Lua's own tostring writes them in the process locale.
+    KVEX::AIVariable text = {};
+    text.iTag = KVEX::AIVariable::kTagString;
+    text.szString = "12.5";
+    KVEX::AIVariable number;
+    ASSERT_EQ(FindNative("string.toNumber")(1, &text, &number), 1);
+    EXPECT_EQ(number.fNumber, 12.5f);
+    EXPECT_EQ(Run("trace = tostring ( string.toNumber ( '12.5' ) == 12.5 )"), "true");
+    // A plug-in reading a text argument as a number.
+    EXPECT_EQ(text.GetNumberValue(), 12.5f);
+    EXPECT_TRUE(text.IsNumberValue());
 }
 
 // String twins side by side for explode, which appends to a script table.
