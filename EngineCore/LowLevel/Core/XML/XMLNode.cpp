@@ -164,9 +164,8 @@ XMLAttr* XMLNode::AppendAttr(XMLAttr* attr) {
 
 XMLAttr* XMLNode::AppendAttr(const char* name, const char* value) {
     XMLAttr* attr = CreateAttr(name, value);
-    if (!attr || AppendAttr(attr)) return attr;
-    Free(attr);
-    return nullptr;
+    if (attr && !AppendAttr(attr)) Free(attr);
+    return attr;
 }
 
 XMLAttr* XMLNode::SetAttribute(const char* name, const char* value) {
@@ -223,9 +222,8 @@ XMLNode* XMLNode::AppendChild(XMLNode* node) { return Attach(node, kInvalidIndex
 XMLNode* XMLNode::AppendChild(const char* name, const char* value) {
     if (!sValue.IsEmpty()) return nullptr;
     XMLNode* node = CreateNode(name, value);
-    if (!node || Attach(node, kInvalidIndex)) return node;
-    Free(node);
-    return nullptr;
+    if (node && !Attach(node, kInvalidIndex)) Free(node);
+    return node;
 }
 
 XMLNode* XMLNode::InsertBeforeChild(XMLNode* ref, XMLNode* node) {
