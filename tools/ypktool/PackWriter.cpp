@@ -60,6 +60,30 @@ bool CompressLZMA(const u8* data, u32 size, Buffer& out) {
     return true;
 }
 
+// The same stream without its end marker, ending at size (the pack's record keeps it): the 5
+// property bytes, then the raw LZMA1 data.
+bool CompressLZMAWithoutEndMarker(const u8* data, u32 size, Buffer& out) {
+    lzma_options_lzma options;
+    if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
+    options.ext_flags = 0;
+    const u64 bound = static_cast<u64>(size) + size / 2 + 4096;
+    if (bound > 0xFFFFFFFFu || !out.Reserve(static_cast<u32>(bound))) return false;
+    const lzma_filter properties = {LZMA_FILTER_LZMA1, &options};
+    if (lzma_properties_encode(&properties, out.GetData()) != LZMA_OK) return false;
+    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK) return false;
+    stream.next_in = data;
+    stream.avail_in = size;
+    stream.next_out = out.GetData() + kLZMAPropertiesSize;
+    stream.avail_out = out.GetCapacity() - kLZMAPropertiesSize;
+    lzma_ret result = LZMA_OK;
+    while (result == LZMA_OK && stream.avail_out > 0) result = lzma_code(&stream, LZMA_FINISH);
+    const u32 produced = static_cast<u32>(stream.total_out);
+    lzma_end(&stream);
+    return result == LZMA_STREAM_END && out.SetDataSize(kLZMAPropertiesSize + produced);
+}
+
 // The most an NRV2B encoder can write for size bytes, whatever matches it picks. Per input byte
 // a literal costs 9 bits; a match costs a flag bit, the offset (2 bits per binary digit of its
 // high part + 3, then 8 bits) and 2 length bits for its shortest copy: 2 bytes up to offset
@@ -124,7 +148,8 @@ bool PackWriter::CheckOptions() {
 
 bool PackWriter::Compress(const u8* data, u32 size, Buffer& out) {
     if (oOptions.iVersion <= kLastVersionWithUCL) return CompressUCL(data, size, out);
-    if (oOptions.iCompression == kCompressionLZMA) return CompressLZMA(data, size, out);
+    if (oOptions.iCompression == kCompressionLZMA)
+        return oOptions.bLZMAEndMarker ? CompressLZMA(data, size, out) : CompressLZMAWithoutEndMarker(data, size, out);
     return CompressZLIB(data, size, out);
 }
 

@@ -45,6 +45,9 @@ public:
         u32 iBaseOffset = 0;
         // Zero bytes after the last directory record, covered by the directory check.
         u32 iSpareDirectoryBytes = 0;
+        // LZMA streams end with an end marker; without it they end at the size the record keeps,
+        // as other encoders write them.
+        bool bLZMAEndMarker = true;
     };
 
     explicit PackWriter(const Options& options);

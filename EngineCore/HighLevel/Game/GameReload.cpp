@@ -20,8 +20,9 @@ void Game::ReleaseLoadedContent() {
 }
 
 bool Game::Reload() {
-    UnregisterAllNativePlugins();
+    // Users, objects and scenes go while the plug-ins whose code they may still call are there.
     ReleaseLoadedContent();
+    UnregisterAllNativePlugins();
     const bool loaded = Load();
     if (GameFactory* factory = GetFactory()) factory->OnGameReloaded(this);
     return loaded;

@@ -101,8 +101,11 @@ bool ObjectModel::Load(File& file, u8 version) {
         reader.Read(ignoredVector);
         reader.Read(ignoredFloat);
     }
-    if (reader.IsShort() || !LoadDefaultObject(file)) return false;
-    CheckObjectIntegrityRecursive(true, pDefaultObject);
+    const bool loaded = !reader.IsShort() && LoadDefaultObject(file);
+    // Also after a record that ends early: a group member read before the end may name this model,
+    // and the reference it holds would keep the model alive for good.
+    if (pDefaultObject) CheckObjectIntegrityRecursive(true, pDefaultObject);
+    if (!loaded) return false;
     // Old files are brought to the current format where they live, except in the player, which
     // never writes over the files it was given.
     if (version <= 2 && Kernel::GetInstance()->GetMode() == Kernel::kModeEditor) SaveToDisk(String());

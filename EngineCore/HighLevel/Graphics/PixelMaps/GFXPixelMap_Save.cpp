@@ -1,5 +1,5 @@
 // Pixel map to image: the TGA and JPEG encoders of the canvas, and the save into the cache that
-// reloads the texture of the same name.
+// reloads the loaded texture of the same name.
 #include <cstring>
 
 #include "EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMap.h"
@@ -55,12 +55,15 @@ bool GFXPixelMap::SaveToTexture(const String& name, u16, u16) {
     if (!Kernel::GetInstance()->CreateCacheFile(cacheName, encoded)) return false;
 
     const String textureName = hasExtension ? name.Left(count - 4) : name;
+    // Only a texture loaded from that file reads it again: the factory's search may answer the name
+    // with a temporary resource of any type (a runtime mesh, a material), which has no file to
+    // read and would be emptied.
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
-    if (factory && factory->IsResourceLoaded(kTypeTexture, textureName, String())) {
-        if (Resource* texture = factory->GetResource(kTypeTexture, textureName, String(), true)) {
-            texture->Reload();
-            texture->Release();
-        }
+    Resource* texture = factory ? factory->SearchResource(kTypeTexture, textureName, String()) : nullptr;
+    if (texture && texture->GetType() == kTypeTexture && (texture->GetFlags() & kFlagPersistent)) {
+        texture->AddRef();
+        texture->Reload();
+        texture->Release();
     }
     return true;
 }

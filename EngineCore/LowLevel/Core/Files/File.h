@@ -169,6 +169,10 @@ private:
 
     void Write(const void* bytes, u32 count);
     void WriteText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The text form of count floats: each "%.3f" on its own, separator between them.
+    void WriteTextFloats(const float* values, u32 count, const char* separator);
+    // Moves the cursor by count, stopping at the last position instead of wrapping to the start.
+    void AdvanceCursor(u32 count) { iPosition = count > 0xFFFFFFFFu - iPosition ? 0xFFFFFFFFu : iPosition + count; }
     void WriteLowByte(u32 value);
     // Copies count bytes at the cursor (zeros past the data) and moves the cursor by count.
     void Read(void* bytes, u32 count);

@@ -1,4 +1,5 @@
 // File: typed operators, raw blocks, strings, sections and compressed blocks.
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ void File::Write(const void* bytes, u32 count) {
     if (end > 0xFFFFFFFFu || !oStream.ReserveGeometric(static_cast<u32>(end)) ||
         !oStream.WriteDataAt(count, bytes, iPosition))
         bWriteFailed = true;
-    iPosition += count;
+    AdvanceCursor(count);
 }
 
 void File::WriteText(const char* format, ...) {
@@ -35,6 +36,13 @@ void File::WriteText(const char* format, ...) {
     const int length = vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     if (length > 0) Write(text, static_cast<u32>(length) < sizeof(text) ? static_cast<u32>(length) : sizeof(text) - 1);
+}
+
+void File::WriteTextFloats(const float* values, u32 count, const char* separator) {
+    for (u32 i = 0; i < count; ++i) {
+        if (i) Write(separator, static_cast<u32>(std::strlen(separator)));
+        WriteText("%.3f", values[i]);
+    }
 }
 
 // The text form of the integer types other than short: their lowest byte as one character.
@@ -48,7 +56,7 @@ void File::Read(void* bytes, u32 count) {
     const u32 available = iPosition < size ? (size - iPosition < count ? size - iPosition : count) : 0;
     if (available) std::memcpy(bytes, oStream.GetData() + iPosition, available);
     if (available < count) std::memset(static_cast<u8*>(bytes) + available, 0, count - available);
-    iPosition += count;
+    AdvanceCursor(count);
 }
 
 template <typename T>
@@ -115,7 +123,7 @@ File& File::operator<<(const Vector2& value) {
     if (bBinary)
         Write(&value.x, 8);
     else
-        WriteText("%.3f %.3f", value.x, value.y);
+        WriteTextFloats(std::array<float, 2>{value.x, value.y}.data(), 2, " ");
     return *this;
 }
 
@@ -123,7 +131,7 @@ File& File::operator<<(const Vector3& value) {
     if (bBinary)
         Write(&value.x, 12);
     else
-        WriteText("%.3f %.3f %.3f", value.x, value.y, value.z);
+        WriteTextFloats(std::array<float, 3>{value.x, value.y, value.z}.data(), 3, " ");
     return *this;
 }
 
@@ -131,7 +139,7 @@ File& File::operator<<(const Vector4& value) {
     if (bBinary)
         Write(&value.x, 16);
     else
-        WriteText("%.3f %.3f %.3f %.3f", value.x, value.y, value.z, value.w);
+        WriteTextFloats(std::array<float, 4>{value.x, value.y, value.z, value.w}.data(), 4, " ");
     return *this;
 }
 
@@ -139,7 +147,7 @@ File& File::operator<<(const Quaternion& value) {
     if (bBinary)
         Write(&value.x, 16);
     else
-        WriteText("%.3f %.3f %.3f %.3f", value.x, value.y, value.z, value.w);
+        WriteTextFloats(std::array<float, 4>{value.x, value.y, value.z, value.w}.data(), 4, " ");
     return *this;
 }
 
@@ -165,7 +173,7 @@ File& File::operator<<(const Wave& value) {
         WriteLowByte(value.type);
         WriteLowByte(value.reserved0);
         WriteLowByte(value.reserved1);
-        WriteText("%.3f%.3f%.3f%.3f", value.base, value.amplitude, value.phase, value.frequency);
+        WriteTextFloats(std::array<float, 4>{value.base, value.amplitude, value.phase, value.frequency}.data(), 4, "");
     }
     return *this;
 }

@@ -328,6 +328,9 @@ bool PakFile::DecompressInto(const PakFileEntry& entry, const Buffer& work, Buff
         case kCompressionZLIB:
             return Compressor::DecompressZLIB(work.GetData(), work.GetSize(), out.GetData(), &produced);
         case kCompressionLZMA:
+            // Exactly the entry's size: a stream may end there without an end marker (its size
+            // kept in the record), and room for more would make the decoder wait for one.
+            produced = entry.iSize;
             return Compressor::DecompressLZMA(work.GetData(), work.GetSize(), out.GetData(), &produced);
         default:
             return false;
@@ -419,7 +422,9 @@ bool PakFile::StaticOpenFile(const StaticString<1024>& name, Buffer* work, Buffe
     sStatic_FileNameInsidePack = lookup.GetText();
     if (!bUsePakSystem) return false;
     const PakFileEntry* entry = FindEntryByKey(Crc32::Compute(sStatic_FileNameInsidePack.GetBuffer(), 0));
-    if (!entry || work->GetCapacity() < entry->iStoredSize || entry->iStoredSize <= offset ||
+    // An offset must lie inside the stored bytes; the whole-entry read (offset 0) also serves an
+    // empty entry.
+    if (!entry || work->GetCapacity() < entry->iStoredSize || (offset != 0 && entry->iStoredSize <= offset) ||
         out->GetCapacity() < entry->iSize)
         return false;
     work->SetDataSize(0);

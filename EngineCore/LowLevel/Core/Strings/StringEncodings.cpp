@@ -185,21 +185,70 @@ void DecodeHTML(const char* text, u32 count, ByteSink& out) {
     }
 }
 
-// The conversion letter of a format made of literal characters and exactly one integer
-// conversion with an optional width; 0 for any other format.
-char IntegerConversion(const char* format) {
-    char conversion = 0;
+// The one integer conversion of a format made of literal characters and exactly one such
+// conversion, with an optional width (zero-led too) and an optional length modifier hh, h, l or
+// ll, as the C library reads them; a letter 0 for any other format.
+struct IntegerConversion {
+    // The type of the value the conversion stores, by its length modifier.
+    enum Length { kLengthChar, kLengthShort, kLengthInt, kLengthLong, kLengthLongLong };
+    char cLetter = 0;
+    Length eLength = kLengthInt;
+};
+
+IntegerConversion FindIntegerConversion(const char* format) {
+    IntegerConversion found;
     for (const char* p = format; p && *p; ++p) {
         if (*p != '%') continue;
         ++p;
         if (*p == '%') continue;
-        if (*p >= '1' && *p <= '9') {
-            while (*p >= '0' && *p <= '9') ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        IntegerConversion::Length length = IntegerConversion::kLengthInt;
+        if (p[0] == 'h' || p[0] == 'l') {
+            const bool doubled = p[1] == p[0];
+            if (p[0] == 'h')
+                length = doubled ? IntegerConversion::kLengthChar : IntegerConversion::kLengthShort;
+            else
+                length = doubled ? IntegerConversion::kLengthLongLong : IntegerConversion::kLengthLong;
+            p += doubled ? 2 : 1;
         }
-        if (conversion != 0 || *p == 0 || !std::strchr("udioxX", *p)) return 0;
-        conversion = *p;
+        if (found.cLetter != 0 || *p == 0 || !std::strchr("udioxX", *p)) return IntegerConversion();
+        found.cLetter = *p;
+        found.eLength = length;
     }
-    return conversion;
+    return found;
+}
+
+// sscanf of text with the working format into a value of type T, taken as a code point.
+template <typename T>
+int ScanCodePoint(const char* text, const char* format, unsigned int& codePoint, int& consumed) {
+    T value = 0;
+    const int converted = std::sscanf(text, format, &value, &consumed);
+    codePoint = static_cast<unsigned int>(value);
+    return converted;
+}
+
+// The same with the value's type chosen by the conversion.
+int ScanCodePoint(const IntegerConversion& conversion, const char* text, const char* format, unsigned int& codePoint,
+                  int& consumed) {
+    const bool isSigned = conversion.cLetter == 'd' || conversion.cLetter == 'i';
+    switch (conversion.eLength) {
+        case IntegerConversion::kLengthChar:
+            return isSigned ? ScanCodePoint<signed char>(text, format, codePoint, consumed)
+                            : ScanCodePoint<unsigned char>(text, format, codePoint, consumed);
+        case IntegerConversion::kLengthShort:
+            return isSigned ? ScanCodePoint<short>(text, format, codePoint, consumed)
+                            : ScanCodePoint<unsigned short>(text, format, codePoint, consumed);
+        case IntegerConversion::kLengthInt:
+            return isSigned ? ScanCodePoint<int>(text, format, codePoint, consumed)
+                            : ScanCodePoint<unsigned int>(text, format, codePoint, consumed);
+        case IntegerConversion::kLengthLong:
+            return isSigned ? ScanCodePoint<long>(text, format, codePoint, consumed)
+                            : ScanCodePoint<unsigned long>(text, format, codePoint, consumed);
+        case IntegerConversion::kLengthLongLong:
+            return isSigned ? ScanCodePoint<long long>(text, format, codePoint, consumed)
+                            : ScanCodePoint<unsigned long long>(text, format, codePoint, consumed);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -247,12 +296,11 @@ String& String::HTMLDecode() {
 
 String String::UTF8Encode(const char* format) const {
     String result;
-    const char conversion = IntegerConversion(format);
-    if (conversion == 0) return result = *this;
+    const IntegerConversion conversion = FindIntegerConversion(format);
+    if (conversion.cLetter == 0) return result = *this;
     String working(format);
     working += "%n";
     const char* scanFormat = working.GetText();
-    const bool signedConversion = conversion == 'd' || conversion == 'i';
     // sscanf fails at once where the format's leading literal is missing: such positions are
     // copied without calling it.
     const char lead = format[0] == '%' ? (format[1] == '%' ? '%' : 0) : format[0];
@@ -262,15 +310,8 @@ String String::UTF8Encode(const char* format) const {
             int consumed = -1;
             unsigned int codePoint = 0;
             int converted = 0;
-            if (!leadIsLiteral || text[p] == lead) {
-                if (signedConversion) {
-                    int value = 0;
-                    converted = std::sscanf(text + p, scanFormat, &value, &consumed);
-                    codePoint = static_cast<unsigned int>(value);
-                } else {
-                    converted = std::sscanf(text + p, scanFormat, &codePoint, &consumed);
-                }
-            }
+            if (!leadIsLiteral || text[p] == lead)
+                converted = ScanCodePoint(conversion, text + p, scanFormat, codePoint, consumed);
             // Only a whole escape counts: a conversion followed by a mismatch leaves the text.
             if (converted >= 1 && consumed > 0 && static_cast<u32>(consumed) <= count - p) {
                 out.PutUTF8(codePoint);

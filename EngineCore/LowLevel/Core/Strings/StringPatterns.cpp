@@ -210,13 +210,11 @@ bool LookBehind(MatchState& ms, const char* s, const char* sub, const char* subE
     inner.iDepthLeft = ms.iDepthLeft;
     inner.bAborted = false;
     inner.bMustReachEnd = true;
-    const bool anchored = *sub == '^';
-    if (anchored) ++sub;
+    // A '^' of the sub is an ordinary character: only the whole pattern has an anchor.
     bool found = false;
     for (const char* t = ms.pSubjectStart; t <= s && !found && !inner.bAborted; ++t) {
         inner.iLevel = 0;
         found = match(inner, t, sub, subEnd) != nullptr;
-        if (anchored) break;
     }
     if (inner.bAborted) ms.bAborted = true;
     return found;

@@ -9,7 +9,7 @@
 namespace Velmora {
 namespace EngineCore {
 
-XMLDoc::XMLDoc() : pParseStart(nullptr) {
+XMLDoc::XMLDoc() : pParseStart(nullptr), pSubsetSearchFrom(nullptr), pSubsetBracket(nullptr), pSubsetClose(nullptr) {
     eKind = kKindDocument;
     oParseInfo.ClearError();
 }
@@ -27,6 +27,24 @@ void XMLDoc::StartProgress(u32 stepCount) { SetProgress(GetCurrentStep(), stepCo
 
 void XMLDoc::ReportProgress(const char* position) {
     SetProgress(static_cast<u32>(position - pParseStart), GetStepCount(), GetPhase());
+}
+
+const char* XMLDoc::FindSubsetEnd(const char* subset) {
+    if (!pSubsetSearchFrom || subset < pSubsetSearchFrom || subset > pSubsetBracket) {
+        pSubsetSearchFrom = subset;
+        pSubsetClose = nullptr;
+        const char* p = _tcsechr(subset, ']', 0);
+        while (*p) {
+            const char* after = _tcsskip(p + 1);
+            if (*after == '>') {
+                pSubsetClose = after;
+                break;
+            }
+            p = _tcsechr(p + 1, ']', 0);
+        }
+        pSubsetBracket = p;
+    }
+    return pSubsetClose;
 }
 
 bool XMLDoc::ParseText(const char* text) {

@@ -48,7 +48,16 @@ private:
     // Moves the progress to position (counted from the parse start) and notifies.
     void ReportProgress(const char* position);
 
+    // The '>' that ends the internal subset of a DOCTYPE declaration whose '[' is at subset: the
+    // first ']' at or after it followed by blanks and '>', or null when none follows. The last
+    // search serves every later '[' up to the ']' it found, so a document of many declarations is
+    // read in one pass.
+    const char* FindSubsetEnd(const char* subset);
+
     const char* pParseStart;
+    const char* pSubsetSearchFrom;
+    const char* pSubsetBracket;
+    const char* pSubsetClose;
     XMLParseInfo oParseInfo;
 };
 

@@ -47,6 +47,11 @@ private:
     u32 iCount;
 };
 
+// The character reference the writer gives a backslash that ends a value, where it would make the
+// '<' or quote after it ordinary for the parser; the parser decodes it there only.
+constexpr char kXMLBackslashReference[] = "&#92;";
+constexpr u32 kXMLBackslashReferenceLength = sizeof(kXMLBackslashReference) - 1;
+
 // Appends count bytes to out, growing its block geometrically; false when it cannot grow.
 bool AppendXMLBytes(Buffer& out, const char* bytes, u32 count);
 

@@ -37,26 +37,20 @@ bool HasNonBlank(const char* begin, const char* end) {
     return false;
 }
 
-// The '>' that closes a DOCTYPE declaration: the first one, or, when an internal subset opens
-// with '[' before it, the first one that follows a ']' and blanks.
-const char* FindDocTypeEnd(const char* text, char escape) {
-    const char* close = _tcsenistr(text, ">", 1, escape);
-    const char* subset = _tcsechr(text, '[', 0);
-    if (subset >= close) return close;
-    for (const char* p = _tcsechr(subset + 1, ']', 0); *p; p = _tcsechr(p + 1, ']', 0)) {
-        const char* after = _tcsskip(p + 1);
-        if (*after == '>') return after;
-    }
-    return subset + std::strlen(subset);
-}
-
-// out = the range, its references decoded when the options ask for it.
+// out = the range, its references decoded when the options ask for it: the five of the entity
+// table, and the backslash reference when it ends the range.
 void SetParsedText(String& out, const char* begin, const char* end, const XMLParseInfo* info) {
-    const u32 count = static_cast<u32>(end - begin);
-    if (info->bDecodeEntities && info->pEntityTable)
-        info->pEntityTable->Decode(begin, count, out);
-    else
+    u32 count = static_cast<u32>(end - begin);
+    if (!info->bDecodeEntities || !info->pEntityTable) {
         AssignXMLRange(out, begin, count);
+        return;
+    }
+    const bool endsWithBackslash = count >= kXMLBackslashReferenceLength &&
+                                   std::memcmp(end - kXMLBackslashReferenceLength, kXMLBackslashReference,
+                                               kXMLBackslashReferenceLength) == 0;
+    if (endsWithBackslash) count -= kXMLBackslashReferenceLength;
+    info->pEntityTable->Decode(begin, count, out);
+    if (endsWithBackslash) out += "\\";
 }
 }  // namespace
 
@@ -65,6 +59,7 @@ const char* XMLDoc::Parse(const char* text, XMLParseInfo* info) {
     if (!info) info = &oParseInfo;
     if (!text) return nullptr;
     pParseStart = text;
+    pSubsetSearchFrom = nullptr;
     XMLNode* root = CreateNode(nullptr, nullptr);
     if (!root) return nullptr;
     root->pParent = this;
@@ -101,6 +96,9 @@ const char* XMLNode::Load(const char* text, XMLDoc* doc, XMLParseInfo* info, u32
         const char* reached = LoadOtherNodes(&stopped, p, doc, info);
         if (!reached || stopped) return reached;
         if (reached == p) break;
+        // Markup up to the end of the text inside an element: no element follows, and the
+        // enclosing element is left unclosed.
+        if (!*reached && depth > 1) return nullptr;
         p = reached;
     }
 
@@ -328,14 +326,25 @@ const char* XMLNode::LoadProcessingInstruction(const char* text, XMLDoc* doc, XM
     }
     // Wherever it stands, the instruction joins the document node.
     if (!doc->Attach(node, kInvalidIndex)) Free(node);
-    return end + 2;
+    return XMLMatchEnd(end, "?>", 2, info->iEscapeCharacter);
 }
 
 const char* XMLNode::LoadSpecialSection(const char* text, Kind kind, XMLDoc* doc, XMLParseInfo* info) {
     const SectionSyntax& section = GetSection(kind);
-    const char* close = kind == kKindDocType
-                            ? FindDocTypeEnd(text, info->iEscapeCharacter)
-                            : _tcsenistr(text, section.szCloser, section.iCloserLength, info->iEscapeCharacter);
+    const char escape = info->iEscapeCharacter;
+    // The closer is looked for after the opener: in "<!-->" the "-->" is the comment's text.
+    const char* contents = text + section.iOpenerLength;
+    const char* close = _tcsenistr(contents, section.szCloser, section.iCloserLength, escape);
+    if (kind == kKindDocType && *close) {
+        // An internal subset opens with a '[' before the first '>' and ends at a ']' followed by
+        // blanks and '>'; a '[' of an external identifier closes no subset, and the declaration
+        // then ends at its first '>'.
+        const char* subset = contents;
+        while (subset < close && *subset != '[') ++subset;
+        if (subset < close) {
+            if (const char* subsetEnd = doc->FindSubsetEnd(subset + 1)) close = subsetEnd;
+        }
+    }
     if (!*close) {
         info->SetError(XMLParseInfo::kErrorSyntax, text, doc->pParseStart, "%s expected.", section.szCloser);
         return nullptr;
@@ -343,10 +352,11 @@ const char* XMLNode::LoadSpecialSection(const char* text, Kind kind, XMLDoc* doc
     XMLNode* node = CreateNode(section.szName, nullptr);
     if (!node) return nullptr;
     node->eKind = kind;
-    SetXMLString(text + section.iOpenerLength, close, node->sValue, false);
+    SetXMLString(contents, close, node->sValue, false);
     XMLNode* owner = pParent ? pParent : doc;
     if (!owner->Attach(node, kInvalidIndex)) Free(node);
-    return close + section.iCloserLength;
+    // Reading goes on after the whole closer, escape characters in it included.
+    return XMLMatchEnd(close, section.szCloser, section.iCloserLength, escape);
 }
 
 }  // namespace EngineCore

@@ -32,19 +32,23 @@ const char* _tcsepbrk(const char* p, const char* set, char escape) {
     return p;
 }
 
-int _tcsenicmp(const char* p, const char* pattern, u32 n, char escape) {
+const char* XMLMatchEnd(const char* p, const char* pattern, u32 n, char escape) {
     for (u32 i = 0; i < n; ++i) {
         if (escape && *p == escape) {
             // A lone escape character is skipped; a doubled one stands for itself.
             ++p;
         }
-        if (*p == 0) return 1;
+        if (*p == 0) return nullptr;
         if (TextSearch::ToLower(static_cast<unsigned char>(*p)) !=
             TextSearch::ToLower(static_cast<unsigned char>(pattern[i])))
-            return 1;
+            return nullptr;
         ++p;
     }
-    return 0;
+    return p;
+}
+
+int _tcsenicmp(const char* p, const char* pattern, u32 n, char escape) {
+    return XMLMatchEnd(p, pattern, n, escape) ? 0 : 1;
 }
 
 const char* _tcsenistr(const char* p, const char* pattern, u32 n, char escape) {

@@ -21,6 +21,9 @@ const char* _tcsepbrk(const char* p, const char* set, char escape);
 // 0 when the next n characters match pattern, both in lower case; with an escape, a single escape
 // character in the text is skipped over (two in a row stand for one). Non-zero otherwise.
 int _tcsenicmp(const char* p, const char* pattern, u32 n, char escape);
+// The position right after the text that matches as _tcsenicmp does (escape characters it skipped
+// included), or null when it does not match.
+const char* XMLMatchEnd(const char* p, const char* pattern, u32 n, char escape);
 // First position at or after p where _tcsenicmp gives 0, or the terminating zero; no match is
 // tried at the position of an escape character.
 const char* _tcsenistr(const char* p, const char* pattern, u32 n, char escape);

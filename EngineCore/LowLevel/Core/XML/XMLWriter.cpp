@@ -18,6 +18,17 @@ bool AppendValue(Buffer& out, const String& text, const XMLDisplayOptions* optio
     return Append(out, text);
 }
 
+// A written element text or attribute value: encoded as AppendValue does, and with encoding on a
+// backslash that ends it becomes its character reference, so it does not escape the '<' or quote
+// that follows it.
+bool AppendWrittenValue(Buffer& out, const String& text, const XMLDisplayOptions* options) {
+    const u32 count = text.GetCharCount();
+    if (!options->bEncodeEntities || !options->pEntityTable || count == 0 || text.GetText()[count - 1] != '\\')
+        return AppendValue(out, text, options);
+    return options->pEntityTable->AppendEncoded(out, text.GetText(), count - 1) &&
+           Append(out, kXMLBackslashReference, kXMLBackslashReferenceLength);
+}
+
 // "\r\n" and depth tabs.
 bool AppendNewLine(Buffer& out, u32 depth) {
     static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
@@ -49,7 +60,7 @@ bool XMLAttr::AppendXML(Buffer& out, const XMLDisplayOptions* options) const {
     if (IsEmpty()) return true;
     if (sValue.IsEmpty()) return Append(out, sName) && Append(out, "=\"\" ", 4);
     return Append(out, sName) && Append(out, "=", 1) && Append(out, &options->iQuote, 1) &&
-           AppendValue(out, sValue, options) && Append(out, &options->iQuote, 1) && Append(out, " ", 1);
+           AppendWrittenValue(out, sValue, options) && Append(out, &options->iQuote, 1) && Append(out, " ", 1);
 }
 
 String XMLAttr::GetXML(XMLDisplayOptions* options) const {
@@ -88,7 +99,7 @@ bool XMLNode::WriteXML(Buffer& out, XMLDisplayOptions* options, u32 levels) cons
             for (const XMLNode* child : aChildren) {
                 if (levels == 0 || !child->WriteXML(out, options, levels - 1)) return false;
             }
-            if (!AppendValue(out, sValue, options)) return false;
+            if (!AppendWrittenValue(out, sValue, options)) return false;
             if (layout && !AppendNewLine(out, options->iDepth - 1)) return false;
             if (!Append(out, "</", 2) || !Append(out, sName) || !Append(out, ">", 1)) return false;
             if (layout) --options->iDepth;

@@ -95,6 +95,31 @@ TEST_F(AIVariableFileTest, RecordsRoundTripByteForByte) {
     EXPECT_TRUE(Loaded(BooleanRecord(0x80)).GetBooleanValue());
 }
 
+// Texts and attribute values ending in a backslash (a Windows folder) read back as they were,
+// siblings included.
+TEST_F(AIVariableFileTest, XMLValuesEndingInABackslashRoundTrip) {
+    AIVariable v;
+    v.SetType(AIVariable::kTypeXML);
+    ASSERT_NE(v.GetXMLValue(), nullptr);
+    XMLDoc& doc = v.GetXMLValue()->GetDocument();
+    XMLNode* root = doc.AppendChild("saves", nullptr);
+    ASSERT_NE(root, nullptr);
+    root->SetAttribute("folder", "C:\\games\\");
+    ASSERT_NE(root->AppendChild("path", "C:\\games\\"), nullptr);
+    ASSERT_NE(root->AppendChild("double", "\\\\"), nullptr);
+    ASSERT_NE(root->AppendChild("next", "after"), nullptr);
+
+    const AIVariable loaded = Loaded(RecordBytes().Bytes(Saved(v)));
+    ASSERT_NE(loaded.GetXMLValue(), nullptr);
+    const XMLNode* read = loaded.GetXMLValue()->GetDocument().RootElement();
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->Attribute("folder"), "C:\\games\\");
+    ASSERT_EQ(read->GetChildCount(), 3u);
+    EXPECT_STREQ(read->GetChild(0u)->GetValue().GetText(), "C:\\games\\");
+    EXPECT_STREQ(read->GetChild(1u)->GetValue().GetText(), "\\\\");
+    EXPECT_STREQ(read->GetChild(2u)->GetValue().GetText(), "after");
+}
+
 TEST_F(AIVariableFileTest, ObjectsAndHashtablesStoreTheirTypeAlone) {
     AIVariable object;
     object.SetObjectValue(0x1234, 77);

@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "tests/data/plugins/GamePlugin.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/PluginSigning.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptHarness.h"
@@ -297,6 +298,32 @@ TEST_F(GamePluginsTest, ResetForgetsThePluginsUnlessTheyAreForcedToStay) {
     EXPECT_TRUE(game->Reset());
     EXPECT_EQ(game->GetNativePluginCount(), 0u);
     EXPECT_EQ(OpenPluginImageCount(), 0);
+}
+
+// A reload releases the game's users, objects and scenes while its plug-ins are still there, and
+// lets the plug-ins go only then.
+TEST_F(GamePluginsTest, ReloadReleasesTheContentBeforeThePlugins) {
+    LayOut(PluginFolder());
+    Game* game = GetGame();
+    ASSERT_TRUE(game->RegisterNativePlugin(String("Echo")));
+    ASSERT_NE(game->CreatePlayer(Game::kChoosePlayerID, 0, 0), nullptr);
+    std::vector<std::string> lines;
+    {
+        Velmora::Test::LogRecorder log;
+        game->Reload();
+        lines = log.Get();
+    }
+    auto firstWith = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return i;
+        return lines.size();
+    };
+    const size_t destroyed = firstWith("Destroyed player");
+    const size_t unregistered = firstWith("Unregistered native plugin file : " + kDisplayName);
+    ASSERT_LT(destroyed, lines.size()) << ::testing::PrintToString(lines);
+    ASSERT_LT(unregistered, lines.size()) << ::testing::PrintToString(lines);
+    EXPECT_LT(destroyed, unregistered);
+    EXPECT_EQ(game->GetNativePluginCount(), 0u);
 }
 
 TEST_F(GamePluginsTest, OnlyAPluginWhoseSignedManifestCoversItsLibraryRegisters) {

@@ -302,6 +302,21 @@ TEST_F(ObjectModelTest, LoopingReferencesAreFixed) {
     EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
 }
 
+// A damaged file whose group member names the model itself, cut anywhere: the member lets go of
+// the model, which is freed with its objects.
+TEST_F(ObjectModelTest, TruncatedLoopingModelsAreFreed) {
+    ObjectRecordFields child;
+    child.sModel = "Loop";
+    const RecordBytes group = RecordBytes().U32(2).Section(WriteObjectRecord(child)).Section(WriteObjectRecord(child));
+    const std::string full = ModelFile("WbX", 6, {}, 0, PlainRecord(0, Object::kTypeGroup, &group));
+    for (size_t size = 1; size < full.size(); ++size) {
+        WriteModel("Models/Loop.mdo", full.substr(0, size));
+        if (ObjectModel* model = Get("Loop")) model->Release();
+        EXPECT_EQ(pModels->GetObjectModelCount(), 0u) << size;
+        EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u) << size;
+    }
+}
+
 // Two models that name each other: loading and searching terminate.
 TEST_F(ObjectModelTest, ModelsThatReferToEachOther) {
     ObjectRecordFields toB, toA;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/Graphics/Meshes/GFXMesh.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "tests/EngineCore/HighLevel/Graphics/PixelMaps/GFXPixelMapFixture.h"
@@ -365,6 +366,29 @@ TEST_F(PixelMapSave, ReloadsTheLoadedTextureOfTheName) {
     ASSERT_TRUE(map->SaveToTexture(String("Pics/Shot"), 0, 0));
     EXPECT_EQ(static_cast<GFXTexture*>(texture)->GetWidth(), 16);
     EXPECT_EQ(static_cast<GFXTexture*>(texture)->GetHeight(), 8);
+    texture->Release();
+}
+
+// A temporary resource answering the name (a runtime mesh, a runtime texture) is left as it is.
+TEST_F(PixelMapSave, LeavesTemporaryResourcesOfTheNameAlone) {
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    Resource* mesh = factory->CreateTemporaryResource(Resource::kTypeMesh);
+    Resource* texture = factory->CreateTemporaryResource(Resource::kTypeTexture);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(static_cast<GFXMesh*>(mesh)->CreateSubset(), nullptr);
+
+    PixelMapHolder map = Striped(16, 8);
+    ASSERT_TRUE(map->SaveToTexture(mesh->GetName(), 0, 0));
+    String textureFile(texture->GetName());
+    textureFile += ".tga";
+    ASSERT_TRUE(map->SaveToTexture(textureFile, 0, 0));
+    EXPECT_EQ(static_cast<GFXMesh*>(mesh)->GetSubsetCount(), 1u);
+    EXPECT_EQ(static_cast<GFXTexture*>(texture)->GetWidth(), 0);
+    EXPECT_EQ(aCreated.size(), 2u);
+    factory->RemoveTemporaryResource(mesh);
+    factory->RemoveTemporaryResource(texture);
+    mesh->Release();
     texture->Release();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,25 @@ TEST_F(MemoryFile, SectionsNestAndSkip) {
     EXPECT_EQ(oFile.GetCurrentSectionSize(), 0u);
 }
 
+// A section size near 4 GiB leaves the cursor near its largest value: the reads after it stop there
+// and give zeros instead of wrapping to the start of the file.
+TEST_F(MemoryFile, TheCursorStopsAtItsLargestValue) {
+    oFile << 0xFFFFFFF0u << 0x12345678u;
+    Rewind();
+    ASSERT_TRUE(oFile.BeginReadSection());
+    ASSERT_TRUE(oFile.EndReadSection());
+    EXPECT_EQ(oFile.GetPosition(), 0xFFFFFFF4u);
+    for (int i = 0; i < 5; ++i) {
+        unsigned int value = 1;
+        oFile >> value;
+        EXPECT_EQ(value, 0u) << i;
+        unsigned char byte = 1;
+        oFile >> byte;
+        EXPECT_EQ(byte, 0u) << i;
+    }
+    EXPECT_EQ(oFile.GetPosition(), 0xFFFFFFFFu);
+}
+
 TEST_F(MemoryFile, CompressedBlocksAgreeWithPythonZlib) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "compressed block " + std::to_string(i % 7) + ";";
@@ -205,6 +225,17 @@ TEST(FileText, TextForms) {
          << static_cast<unsigned char>('z') << static_cast<unsigned int>(0x141) << Quaternion(0, 0, 0, 1);
     const Bytes data = FileBytes(file);
     EXPECT_EQ(std::string(data.begin(), data.end()), "1.000 2.500 -3.000|0.500-12zA0.000 0.000 0.000 1.000");
+
+    // Long components are written whole, each on its own.
+    ASSERT_TRUE(file.OpenForSave((folder / "text").c_str(), false, 64));
+    const float big = 1e30f;
+    file << Vector4(big, -big, big, 1) << String("|") << Quaternion(-big, big, -big, 2);
+    char component[64];
+    std::snprintf(component, sizeof(component), "%.3f", big);
+    const std::string b(component);
+    const Bytes written = FileBytes(file);
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              b + " -" + b + " " + b + " 1.000|-" + b + " " + b + " -" + b + " 2.000");
 
     // The byte readers give 0xFF at the end without moving; tokens stop at separators.
     ASSERT_TRUE(file.OpenForSave((folder / "text").c_str(), false, 64));

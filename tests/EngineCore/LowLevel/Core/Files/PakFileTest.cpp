@@ -272,6 +272,43 @@ TEST_F(PakFileTest, StaticOpenFile) {
     EXPECT_TRUE(pak.StaticOpenFile(StaticString<1024>("/w/f.bin"), &work, &out, 0, 0));
 }
 
+// LZMA entries written without an end marker, their size kept in the record only, open whole and
+// through the static path; so does an empty raw entry.
+TEST_F(PakFileTest, LZMAEntriesWithoutAnEndMarkerAndEmptyRawEntries) {
+    const std::vector<TestEntry> entries = {{"a.txt", std::string(5000, 'a') + "tail"},
+                                            {"b.bin", NoiseBytes(3000, 4) + std::string(3000, 'b')}};
+    for (u32 version : {3u, 6u}) {
+        SCOPED_TRACE(version);
+        PackWriter::Options options = Options(version, kCompressionLZMA);
+        options.bLZMAEndMarker = false;
+        options.eStorage = version >= 4 ? PackWriter::kStorageCompressed : PackWriter::kStorageAuto;
+        const std::string path = Write("pack.ypk", MakePack(options, entries));
+        PakFile pak;
+        ASSERT_TRUE(Load(pak, path));
+        for (const TestEntry& entry : entries) {
+            EXPECT_EQ(Open(pak, entry.sName.c_str()), entry.sContent) << entry.sName;
+            u32 storedSize = 0, size = 0;
+            ASSERT_TRUE(pak.GetLengthFile(String(entry.sName.c_str()), storedSize, size));
+            EXPECT_LT(storedSize, size);
+            Buffer work, out;
+            work.Reserve(storedSize);
+            out.Reserve(size);
+            ASSERT_TRUE(pak.StaticOpenFile(StaticString<1024>(entry.sName.c_str()), &work, &out, 0, 0)) << entry.sName;
+            EXPECT_EQ(Contents(out), entry.sContent);
+        }
+    }
+    EXPECT_TRUE(gPakWarnings.empty());
+
+    const std::string path = Write("pack.ypk", MakePack(Options(6), {{"empty", "", PackWriter::kStorageRaw}}));
+    PakFile pak;
+    ASSERT_TRUE(Load(pak, path));
+    Buffer work, out;
+    out.AddData(3, "old");
+    EXPECT_TRUE(pak.StaticOpenFile(StaticString<1024>("empty"), &work, &out, 0, 0));
+    EXPECT_EQ(out.GetSize(), 0u);
+    EXPECT_FALSE(pak.StaticOpenFile(StaticString<1024>("empty"), &work, &out, 1, 0));
+}
+
 TEST_F(PakFileTest, DamagedEntriesWarnAndFail) {
     // A flipped stored byte: the CRC check fails.
     std::string bytes = MakePack(Options(6), {{"a", std::string(5000, 'a')}});

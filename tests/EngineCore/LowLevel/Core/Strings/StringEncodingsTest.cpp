@@ -135,13 +135,20 @@ TEST(StringEncodings, UTF8Encode) {
         {"%x", "41 4a", "AJ"},  // the conversion skips the blank
         {"%o", "101", "A"},
         {"U+%x;", "U+1F600;", "\xF0\x9F\x98\x80"},
+        // Zero-led widths and the length modifiers read as the C library reads them.
+        {"\\u%04x", "a\\u00e9b", "a\xC3\xA9" "b"},
+        {"%0x", "41", "A"},
+        {"\\u%4hx", "\\u20AC", "\xE2\x82\xAC"},
+        {"&#%hhu;", "&#321;", "A"},  // kept to a byte, as sscanf does
+        {"&#%hd;", "&#65;", "A"},
+        {"%lx", "41", "A"},
+        {"%llx", "1F600", "\xF0\x9F\x98\x80"},
         // Anything but one integer conversion among literals leaves the text as it is.
         {"%s", "abc", "abc"},
         {"%n", "abc", "abc"},
         {"%x%x", "4142", "4142"},
-        {"%lx", "41", "41"},
         {"%*x", "41", "41"},
-        {"%0x", "41", "41"},
+        {"%hhhx", "41", "41"},
         {"%", "41", "41"},
         {"%2$x", "41", "41"},
         {"", "41", "41"},

@@ -93,8 +93,9 @@ TEST_F(PatternSearch, Cases) {
         {"abc", "b%f(a)c", 0, kEnd, "none"},
         {"price: 42 EUR, 17 USD", "%f(%d )USD", 0, kEnd, "18 21"},
         {"aab", "%f(a-)b", 0, kEnd, "2 3"},   // the sub backtracks to end at the item
-        {"aab", "%f(^a)a", 0, kEnd, "1 2"},   // '^' anchors the sub at the start of the string
-        {"aab", "%f(^b)b", 0, kEnd, "none"},
+        {"aab", "%f(^a)a", 0, kEnd, "none"},  // '^' in the sub is an ordinary character
+        {"a^ab", "%f(^a)b", 0, kEnd, "3 4"},
+        {"x^y", "%f(^)y", 0, kEnd, "2 3"},
         {"(x)y", "%f(%b())y", 0, kEnd, "3 4"},
         {"a)y", "%f(%))y", 0, kEnd, "2 3"},   // '%' escapes a parenthesis of the sub
         {"abc", "%f()b", 0, kEnd, "none"},    // an empty sub never matches

@@ -139,6 +139,35 @@ TEST_F(XMLNodeTest, EditingChildren) {
         EXPECT_EQ(pRoot->AppendAttr("oom", "1"), nullptr);
     }
     EXPECT_EQ(pRoot->GetChild("oom"), nullptr);
+
+    // A list that cannot grow refuses the node or attribute made for it and gives null, not the
+    // freed one.
+    XMLNode full("full");
+    for (u32 i = 0; i < 64; ++i) {
+        ASSERT_NE(full.AppendChild("c", nullptr), nullptr);
+        ASSERT_NE(full.AppendAttr("a", "1"), nullptr);
+    }
+    {
+        // Nodes, attributes and their names still fit; the lists' blocks of 64 entries and more
+        // do not.
+        Velmora::Test::FailingAllocator failing(512);
+        bool childRefused = false;
+        bool attrRefused = false;
+        for (u32 i = 0; i < 1024 && !(childRefused && attrRefused); ++i) {
+            const u32 children = full.GetChildCount();
+            const u32 attributes = full.GetAttrCount();
+            if (!childRefused && !full.AppendChild("c", "v")) {
+                childRefused = true;
+                EXPECT_EQ(full.GetChildCount(), children);
+            }
+            if (!attrRefused && !full.AppendAttr("a", "1")) {
+                attrRefused = true;
+                EXPECT_EQ(full.GetAttrCount(), attributes);
+            }
+        }
+        EXPECT_TRUE(childRefused);
+        EXPECT_TRUE(attrRefused);
+    }
 }
 
 TEST_F(XMLNodeTest, Copies) {

@@ -100,6 +100,68 @@ TEST(XMLParserTest, SpecialNodes) {
     EXPECT_STREQ(subset.oDoc.GetChild(0u)->GetValue().GetText(),
                  " r [\n<!ELEMENT r (#PCDATA)>\n<!ATTLIST r a CDATA \"x\">\n] ");
     EXPECT_STREQ(subset.Root()->GetName().GetText(), "r");
+
+    // A '[' in an external identifier, or a subset that never closes, leaves the declaration at
+    // its first '>'.
+    Parsed identifier("<!DOCTYPE r SYSTEM \"r[1].dtd\"><!DOCTYPE s [ <!ENTITY a 'b'> <r/>");
+    ASSERT_NE(identifier.pEnd, nullptr);
+    ASSERT_EQ(identifier.oDoc.GetChildCount(), 3u);
+    EXPECT_STREQ(identifier.oDoc.GetChild(0u)->GetValue().GetText(), " r SYSTEM \"r[1].dtd\"");
+    EXPECT_STREQ(identifier.oDoc.GetChild(1u)->GetValue().GetText(), " s [ <!ENTITY a 'b'");
+    EXPECT_STREQ(identifier.Root()->GetName().GetText(), "r");
+}
+
+// A comment's closer is looked for after its opener, so a text may begin with ">" or "->"; after
+// a closer written with an escape character reading goes on behind the whole closer. The children
+// after the comment stay.
+TEST(XMLParserTest, CommentTextsAndClosers) {
+    struct Case {
+        const char* szText;
+        const char* szComment;
+    };
+    const Case cases[] = {
+        {"<r><!-->x--><a/><b>t</b></r>", ">x"},
+        {"<r><!--->x--><a/><b>t</b></r>", "->x"},
+        {"<r><!----><a/><b>t</b></r>", ""},
+        {"<r><!--x--\\><a/><b>t</b></r>", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szText);
+        Parsed parsed(c.szText);
+        ASSERT_NE(parsed.pEnd, nullptr);
+        const XMLNode* root = parsed.Root();
+        ASSERT_EQ(root->GetChildCount(), 3u);
+        EXPECT_EQ(root->GetChild(0u)->GetKind(), XMLNode::kKindComment);
+        EXPECT_STREQ(root->GetChild(0u)->GetValue().GetText(), c.szComment);
+        EXPECT_STREQ(root->GetChild(1u)->GetName().GetText(), "a");
+        EXPECT_STREQ(root->GetChild(2u)->GetValue().GetText(), "t");
+    }
+    // With "?>" written with an escape character, the instruction ends behind it too.
+    Parsed instruction("<r><?pi a='1'?\\><b/></r>");
+    ASSERT_NE(instruction.pEnd, nullptr);
+    EXPECT_TRUE(instruction.Root()->GetValue().IsEmpty());
+    EXPECT_EQ(instruction.Root()->GetChildCount(), 1u);
+}
+
+// The writer's reference for a backslash that ends a text or an attribute value is decoded there;
+// elsewhere it stays as written, like every character reference.
+TEST(XMLParserTest, BackslashReferenceEndingAValue) {
+    Parsed parsed("<a x='C:\\g&#92;' y=\"&#92;z\" z='&amp;#92;'>C:\\g&#92;</a>");
+    ASSERT_NE(parsed.pEnd, nullptr);
+    const XMLNode* a = parsed.Root();
+    EXPECT_STREQ(a->Attribute("x"), "C:\\g\\");
+    EXPECT_STREQ(a->Attribute("y"), "&#92;z");
+    EXPECT_STREQ(a->Attribute("z"), "&#92;");
+    EXPECT_STREQ(a->GetValue().GetText(), "C:\\g\\");
+
+    Parsed child("<a><b>&#92;&#92;</b></a>");
+    ASSERT_NE(child.pEnd, nullptr);
+    EXPECT_STREQ(child.Root()->GetChild(0u)->GetValue().GetText(), "&#92;\\");
+    // Without decoding the reference stays.
+    XMLParseInfo raw;
+    raw.bDecodeEntities = false;
+    Parsed undecoded("<a>x&#92;</a>", &raw);
+    EXPECT_STREQ(undecoded.Root()->GetValue().GetText(), "x&#92;");
 }
 
 struct ErrorCase {
@@ -130,7 +192,7 @@ TEST(XMLParserTest, ErrorCodesTextsAndPositions) {
         {"<a><!-- x </a>", false, 3, "--> expected.", 3},
         {"<a><![CDATA[ x </a>", false, 3, "]]> expected.", 3},
         {"<!DOCTYPE x", false, 3, "> expected.", 0},
-        {"<!DOCTYPE x [ <!ENTITY a 'b'> <r/>", false, 3, "> expected.", 0},
+        {"<!DOCTYPE x [ y", false, 3, "> expected.", 0},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.szText);
@@ -160,7 +222,7 @@ TEST(XMLParserTest, OwnRecordFirstErrorAndSilentFailures) {
     EXPECT_EQ(info.iErrorCode, 3);
 
     // A nested element that runs to the end of the text fails its parent without a message.
-    for (const char* text : {"<r><b/>", "<r><!-- c -->"}) {
+    for (const char* text : {"<r><b/>", "<r><!-- c -->", "<r><?pi?>"}) {
         XMLDoc silent;
         EXPECT_EQ(silent.Parse(text, nullptr), nullptr) << text;
         EXPECT_FALSE(silent.GetParseInfo().bErrorOccurred);

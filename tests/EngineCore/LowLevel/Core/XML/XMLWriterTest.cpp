@@ -35,6 +35,30 @@ TEST(XMLWriterTest, LayoutAndAttributeForms) {
     EXPECT_EQ(flat.iDepth, 0u);
 }
 
+// A backslash that ends a text or an attribute value would make the '<' or quote after it
+// ordinary for the parser: it is written as its character reference, and the document reads back.
+TEST(XMLWriterTest, BackslashEndingAValue) {
+    XMLDoc doc;
+    XMLNode* root = doc.AppendChild("r", nullptr);
+    ASSERT_NE(root, nullptr);
+    root->SetAttribute("a", "C:\\g\\");
+    root->SetAttribute("b", "x\\y");
+    root->AppendChild("t", "C:\\g\\");
+    root->AppendChild("u", "\\<");
+    root->AppendChild("v", "after");
+    XMLDisplayOptions flat;
+    flat.bNewLines = false;
+    const String written = doc.GetXML(&flat);
+    EXPECT_STREQ(written.GetText(),
+                 "<r a=\"C:\\g&#92;\" b=\"x\\y\" ><t>C:\\g&#92;</t><u>\\&lt;</u><v>after</v></r>");
+    XMLDoc read;
+    ASSERT_NE(read.Parse(written.GetText(), nullptr), nullptr);
+    EXPECT_EQ(read.GetXML(&flat), written);
+    // Without encoding the value is written as it is.
+    flat.bEncodeEntities = false;
+    EXPECT_STREQ(root->GetChild(0u)->GetXML(&flat).GetText(), "<t>C:\\g\\</t>");
+}
+
 TEST(XMLWriterTest, EntityTable) {
     const XMLEntityTable* table = XMLEntityTable::GetDefault();
     EXPECT_EQ(table->GetSize(), 5u);
