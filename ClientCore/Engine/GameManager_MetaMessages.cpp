@@ -101,6 +101,8 @@ bool GameManager::AddAIMetaMessage(u32 userID, const char* modelName, const char
         return false;
     }
     CommandBuffer& events = bEventBufferB ? oEventBufferB : oEventBufferA;
+    // The host may queue many events between two frames: the buffer grows geometrically.
+    events.ReserveGeometric(events.GetSize() + 2 + static_cast<u32>(length));
     u8 header[2];
     MessageRecord::StoreU16(header, static_cast<u32>(length));
     events.AddData(2, header);

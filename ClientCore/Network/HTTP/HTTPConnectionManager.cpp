@@ -239,11 +239,11 @@ void HTTPConnectionManager::AddPostValue(const String& name, const Buffer& value
     if (oPostBody.GetSize() > 0) AddPostValue(String("&"));
     AddPostValue(name);
     AddPostValue(String("="));
-    if (value.GetSize() > 0) oPostBody.AddData(value.GetSize(), value.GetData());
+    if (value.GetSize() > 0) oPostBody.AddDataGeometric(value.GetSize(), value.GetData());
 }
 
 void HTTPConnectionManager::AddPostValue(const String& text) {
-    oPostBody.AddData(text.GetCharCount(), reinterpret_cast<const u8*>(text.GetText()));
+    oPostBody.AddDataGeometric(text.GetCharCount(), reinterpret_cast<const u8*>(text.GetText()));
 }
 
 void HTTPConnectionManager::AddPostValue(const String& name, const String& value, unsigned reserve) {

@@ -581,7 +581,7 @@ bool QMBINConnectionManager::BuildAIMessage(CommandBuffer* messages, u32 sender,
     }
     const u8 kind = type == 34 ? QMBINFrame::kKindSceneBroadcast : QMBINFrame::kKindUserMessage;
     QMBINFrame::AppendHeader(out, sTag, kind, size + 2, sender, target);
-    out->AddData(size + 2, record);
+    out->AddDataGeometric(size + 2, record);
     if (type == 34) return false;
     messages->SetReadOffset(at + size + 2);
     return true;

@@ -10,12 +10,12 @@ namespace QMBINFrame {
 bool AppendU32(Buffer* out, u32 value) {
     u8 bytes[4];
     StoreU32(bytes, value);
-    return out->AddData(4, bytes);
+    return out->AddDataGeometric(4, bytes);
 }
 
 bool AppendText(Buffer* out, const String& text) {
     const u32 size = text.GetCharCount() + 1;
-    return AppendU32(out, size) && out->AddData(size - 1, text.GetText()) && out->AddData(1, "");
+    return AppendU32(out, size) && out->AddDataGeometric(size - 1, text.GetText()) && out->AddDataGeometric(1, "");
 }
 
 bool AppendHeader(Buffer* out, const String& tag, u8 kind, u32 length, u32 user, u32 target) {
@@ -25,7 +25,7 @@ bool AppendHeader(Buffer* out, const String& tag, u8 kind, u32 length, u32 user,
     StoreU32(header + kLengthOffset, length);
     StoreU32(header + kUserOffset, user);
     StoreU32(header + kTargetOffset, target);
-    return out->AddData(kHeaderSize, header);
+    return out->AddDataGeometric(kHeaderSize, header);
 }
 
 u32 FindTag(const u8* data, u32 size, u32 from, const String& ownTag) {

@@ -137,13 +137,13 @@ void QMBINRequest::Ping() {
 
 void QMBINRequest::AppendToSendBuffer(const void* bytes, u32 size, bool voice) {
     Thread::ScopedLock lock(oSendMutex);
-    (voice ? static_cast<Buffer&>(oVoiceOutBuffer) : oSendBuffer).AddData(size, bytes);
+    (voice ? static_cast<Buffer&>(oVoiceOutBuffer) : oSendBuffer).AddDataGeometric(size, bytes);
 }
 
 void QMBINRequest::SendAIMessages(unsigned len, const void* frame) {
     if (!frame || len < kHeaderSize) return;
     if (IsHostLoopback()) {
-        oAIInput.AddData(len - kHeaderSize, static_cast<const u8*>(frame) + kHeaderSize);
+        oAIInput.AddDataGeometric(len - kHeaderSize, static_cast<const u8*>(frame) + kHeaderSize);
         return;
     }
     AppendToSendBuffer(frame, len, false);
@@ -152,12 +152,12 @@ void QMBINRequest::SendAIMessages(unsigned len, const void* frame) {
 void QMBINRequest::SendBroadcastAIMessages(unsigned len, const void* frame) {
     if (!frame || len < kHeaderSize) return;
     if (IsHostLoopback()) {
-        oAIInput.AddData(len - kHeaderSize, static_cast<const u8*>(frame) + kHeaderSize);
+        oAIInput.AddDataGeometric(len - kHeaderSize, static_cast<const u8*>(frame) + kHeaderSize);
         return;
     }
     Thread::ScopedLock lock(oSendMutex);
     const u32 start = oSendBuffer.GetSize();
-    if (!oSendBuffer.AddData(len, frame)) return;
+    if (!oSendBuffer.AddDataGeometric(len, frame)) return;
     // A version-1 client reads the recipient in the target field.
     if (iClientVersion <= 1) {
         const QMBINConnectionManager* manager = GetManager();
@@ -180,7 +180,7 @@ bool QMBINRequest::SendSystemMessage(MessageBuilder::ServerCommandCode code, uns
 void QMBINRequest::SendStream(unsigned len, const void* frame) {
     if (!frame || len == 0) return;
     if (IsHostLoopback()) {
-        oStreamInput.AddData(len, frame);
+        oStreamInput.AddDataGeometric(len, frame);
         return;
     }
     AppendToSendBuffer(frame, len, true);
@@ -262,7 +262,7 @@ bool QMBINRequest::TakeInput(Input input) {
         Buffer& from = pick(drained);
         bool flip = false;
         if (from.GetSize() > 0) {
-            target.AddData(from.GetSize(), from.GetData());
+            target.AddDataGeometric(from.GetSize(), from.GetData());
             from.SetDataSize(0);
         } else {
             flip = drained.IsEmpty();
@@ -350,7 +350,7 @@ void QMBINRequest::RouteBroadcast(u8* frame, u32 length, bool sceneOnly, const Q
         if (!user.bLocal || (byScene && user.iSceneID != scene)) continue;
         payload[2] = MessageManager::UserEvent;
         StoreU32(payload + 3, user.iID);
-        ai->AddData(length, payload);
+        ai->AddDataGeometric(length, payload);
     }
 }
 
@@ -358,7 +358,7 @@ void QMBINRequest::RouteUserMessage(const u8* frame, u32 length, const QMBINUser
     const u32 target = LoadU32(frame + kTargetOffset);
     const QMBINUser* user = target != kAllLocalUsers ? users.Find(target) : nullptr;
     if (user && user->bLocal) {
-        if (ai) ai->AddData(length, frame + kHeaderSize);
+        if (ai) ai->AddDataGeometric(length, frame + kHeaderSize);
         return;
     }
     QMBINConnectionManager* manager = GetManager();
@@ -366,7 +366,7 @@ void QMBINRequest::RouteUserMessage(const u8* frame, u32 length, const QMBINUser
     if (!c) return;
     // A user of the host's own connection is the host's: its record is delivered from here.
     if (c->IsLocal()) {
-        if (ai) ai->AddData(length, frame + kHeaderSize);
+        if (ai) ai->AddDataGeometric(length, frame + kHeaderSize);
         return;
     }
     c->AppendToSendBuffer(frame, kHeaderSize + length, false);
@@ -407,11 +407,11 @@ u32 QMBINRequest::SplitWorkingBuffer(Buffer* data, CommandBuffer* ai, CommandBuf
             else
                 RouteBroadcast(frame, length, kind == kKindSceneBroadcast, users, ai);
         } else if (kind == kKindAudio) {
-            if (stream) stream->AddData(kHeaderSize + length, frame);
+            if (stream) stream->AddDataGeometric(kHeaderSize + length, frame);
         } else if (IsSystemKind(kind)) {
             iRetryCount = 0;
             ResetIdleTimeOut();
-            if (system) system->AddData(kHeaderSize + length, frame);
+            if (system) system->AddDataGeometric(kHeaderSize + length, frame);
         }
         consumed = pos + kHeaderSize + length;
         pos = FindTag(bytes, size, consumed, tag);

@@ -75,7 +75,7 @@ void QMBINRequest::PlayVoice(u32 speaker, u32 format, const u8* audio, u32 size)
     pVoiceStream->LockInputAudioBuffer();
     pVoiceStream->SetLeftGain(gains.iLeft);
     pVoiceStream->SetRightGain(gains.iRight);
-    pVoiceStream->GetInputAudioBuffer()->AddData(size, audio);
+    pVoiceStream->GetInputAudioBuffer()->AddDataGeometric(size, audio);
     pVoiceStream->UnlockInputAudioBuffer();
 }
 

@@ -646,9 +646,20 @@ private:
     void UpdateAudioListener();
     void UnloadQueuedScenes();
     void DestroySceneRuntimeObjects(const Scene* scene);
+    // The objects of one pass of destruction whose leaving their scene and last release wait for
+    // the end of the pass, so that each scene's tables are edited once for all of them.
+    struct RuntimeObjectRemovals {
+        Array<Object*, Memory::kCategoryObjects> aObjects;
+        // Each object's scene when it was destroyed.
+        Array<Scene*, Memory::kCategoryObjects> aScenes;
+    };
     // The immediate destruction of the table entry at index; with a tombstone the entry stays,
-    // holding null, until the table is compacted.
-    void DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone);
+    // holding null, until the table is compacted. With removals the object leaves its scene and
+    // is released when FinishRuntimeObjectRemovals runs.
+    void DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone, RuntimeObjectRemovals* removals = nullptr);
+    // Takes the pass's objects out of their scenes, one batch per scene, then releases them in the
+    // order they were destroyed.
+    void FinishRuntimeObjectRemovals(RuntimeObjectRemovals& removals);
     void RemoveRuntimeObjectTombstones();
     float MeasureFrameTime();
     void RestartFrameTimer();

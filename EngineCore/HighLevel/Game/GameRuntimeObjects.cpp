@@ -55,7 +55,11 @@ Object* Game::CreateRuntimeObject(ObjectModel* model, u32 id) {
 }
 
 bool Game::AddRuntimeObjectRecursive(u32 id, Object* object) {
-    if (!hRuntimeObjects.Add(id, object)) {
+    u32 index;
+    if (hRuntimeObjects.SearchIndex(id, index) && !hRuntimeObjects.GetValueAt(index)) {
+        // The entry of an object destroyed in the pass under way: the ID is free again.
+        hRuntimeObjects.GetValueAt(index) = object;
+    } else if (!hRuntimeObjects.Add(id, object)) {
         Log::Warning(Log::kCategoryDebug, kIDInUse);
         return false;
     }
@@ -102,7 +106,7 @@ bool Game::DestroyRuntimeObject(u32 id, bool deferred, bool withMembers) {
     return true;
 }
 
-void Game::DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone) {
+void Game::DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone, RuntimeObjectRemovals* removals) {
     // The table's reference is ours from here on.
     Object* object = hRuntimeObjects.GetValueAt(index);
     const bool isGroup = (object->GetType() & Object::kTypeGroup) && object->GetGroupAttributes();
@@ -128,14 +132,54 @@ void Game::DestroyRuntimeObjectAt(u32 index, bool withMembers, bool tombstone) {
         }
     }
     InvalidateObjectReferences(object);
+    if (removals && removals->aObjects.Add(object) != kInvalidIndex) {
+        if (removals->aScenes.Add(scene && object->GetScene() == scene ? scene : nullptr) != kInvalidIndex) {
+            // Still in its scene for the rest of the pass, but no longer found by scripts.
+            object->SetState(object->GetState() | Object::kStateBeingDestroyed);
+            if (scene) scene->AddRef();
+            return;
+        }
+        removals->aObjects.RemoveAt(removals->aObjects.GetCount() - 1);
+    }
     if (scene && object->GetScene() == scene) scene->RemoveObject(object, false);
     object->Release();
 }
 
+void Game::FinishRuntimeObjectRemovals(RuntimeObjectRemovals& removals) {
+    const u32 count = removals.aObjects.GetCount();
+    // One batch per scene, the scenes in the order they first come; an object that left its scene
+    // meanwhile stays out.
+    Array<Scene*, Memory::kCategoryObjects> scenes;
+    for (Scene* scene : removals.aScenes) {
+        if (scene) scenes.AddIfNotPresent(scene);
+    }
+    Array<Object*, Memory::kCategoryObjects> batch;
+    for (Scene* scene : scenes) {
+        batch.RemoveAll(false);
+        for (u32 i = 0; i < count; ++i) {
+            if (removals.aScenes[i] == scene && removals.aObjects[i]->GetScene() == scene)
+                batch.Add(removals.aObjects[i]);
+        }
+        scene->RemoveObjects(batch.GetCount(), batch.GetItems());
+    }
+    for (u32 i = 0; i < count; ++i) {
+        Object* object = removals.aObjects[i];
+        Scene* scene = removals.aScenes[i];
+        // What a list short of memory left behind goes on its own.
+        if (scene && object->GetScene() == scene) scene->RemoveObject(object, false);
+        object->Release();
+        if (scene) scene->Release();
+    }
+    removals.aObjects.RemoveAll(false);
+    removals.aScenes.RemoveAll(false);
+}
+
 void Game::DestroyAllRuntimeObjects() {
     // One walk in table order: a destroyed entry keeps its place, holding null, until the table is
-    // compacted, so no destruction shifts the rest of the table. Each object goes after the
-    // outermost runtime group holding it, which lets its members go without them.
+    // compacted, so no destruction shifts the rest of the table; the objects leave their scenes
+    // together at the end of each walk. Each object goes after the outermost runtime group holding
+    // it, which lets its members go without them.
+    RuntimeObjectRemovals removals;
     while (hRuntimeObjects.GetCount() != 0) {
         for (u32 i = 0; i < hRuntimeObjects.GetCount();) {
             Object* object = hRuntimeObjects.GetValueAt(i);
@@ -146,7 +190,7 @@ void Game::DestroyAllRuntimeObjects() {
             while (object->GetParent() && IsRuntimeID(object->GetParent()->GetID())) object = object->GetParent();
             u32 index;
             if (hRuntimeObjects.SearchIndex(object->GetID(), index) && hRuntimeObjects.GetValueAt(index) == object) {
-                DestroyRuntimeObjectAt(index, false, true);
+                DestroyRuntimeObjectAt(index, false, true, &removals);
             } else {
                 // The top of the chain is not a table entry: let this entry go.
                 Object* entry = hRuntimeObjects.GetValueAt(i);
@@ -154,6 +198,7 @@ void Game::DestroyAllRuntimeObjects() {
                 entry->Release();
             }
         }
+        FinishRuntimeObjectRemovals(removals);
         RemoveRuntimeObjectTombstones();
     }
     // Every object is gone: queued IDs would name the objects of the next run.
@@ -174,13 +219,23 @@ void Game::RemoveRuntimeObjectTombstones() {
 }
 
 void Game::DestroyQueuedRuntimeObjects() {
+    if (aRuntimeObjectsToDestroy.GetCount() == 0) return;
     // Each ID leaves the queue before its object goes, so IDs queued while it goes stay queued.
+    // The entries are left holding null and the objects leave their scenes at the end, so that
+    // the tables are compacted once for the whole queue, in whatever order it was filled.
+    RuntimeObjectRemovals removals;
     while (aRuntimeObjectsToDestroy.GetCount() != 0) {
         const u32 last = aRuntimeObjectsToDestroy.GetCount() - 1;
         const u32 id = aRuntimeObjectsToDestroy[last];
         aRuntimeObjectsToDestroy.RemoveAt(last);
-        DestroyRuntimeObject(id, false, true);
+        u32 index;
+        if (IsRuntimeID(id) && hRuntimeObjects.SearchIndex(id, index) && hRuntimeObjects.GetValueAt(index))
+            DestroyRuntimeObjectAt(index, true, true, &removals);
+        else
+            DestroyRuntimeObject(id, false, true);
     }
+    FinishRuntimeObjectRemovals(removals);
+    RemoveRuntimeObjectTombstones();
 }
 
 void Game::AdjustNextValidRuntimeObjectID() {

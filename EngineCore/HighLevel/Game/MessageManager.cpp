@@ -17,6 +17,9 @@ MessageManager::MessageManager()
     : iMaxBounces(kDefaultMaxBounces),
       aNameBuffers(),
       fLargestPendingDelay(0.0f),
+      iDelayedHintOffset(0),
+      iDelayedHintSize(0),
+      fDelayedHintDelay(0.0f),
       iPushedArgumentCount(0),
       iFlags(0),
       iFlushDepth(-1),
@@ -147,10 +150,12 @@ bool MessageManager::SendAIMessage(const void* target, const char* modelName, AI
             // Right after the record being delivered, behind what its handler sent before.
             u32 at = oMainQueue.GetReadOffset() + iInsertionOffset;
             if (at > oMainQueue.GetSize()) at = oMainQueue.GetSize();
-            if (oMainQueue.InsertDataAt(size, oHeader.GetData(), at))
+            if (oMainQueue.InsertHoleGeometric(size, at)) {
+                std::memcpy(oMainQueue.GetData() + at, oHeader.GetData(), size);
                 iInsertionOffset = at + size - oMainQueue.GetReadOffset();
+            }
         } else {
-            oMainQueue.AddData(size, oHeader.GetData());
+            oMainQueue.AddDataGeometric(size, oHeader.GetData());
         }
     }
     ClearArguments();
@@ -183,7 +188,7 @@ bool MessageManager::SendAIMessageBuffer(const CommandBuffer* records) {
             continue;
         }
         const u32 start = oMainQueue.GetSize();
-        if (!oMainQueue.AddData(record.iSize, data + at)) break;
+        if (!oMainQueue.AddDataGeometric(record.iSize, data + at)) break;
         // Object tokens are this table's own: one made elsewhere must not name an object here.
         ClearObjectArguments(oMainQueue.GetData() + start, record, 0);
     }

@@ -159,6 +159,12 @@ private:
     AIVariable aArgumentSlots[kMaxFlushDepth][MessageRecord::kMaxArguments];
     char aNameBuffers[kMaxFlushDepth][kNameBufferSize];
     float fLargestPendingDelay;
+    // Where the last delayed record went: the offset just after it, its delay and the queue's size
+    // then. While the size is unchanged every record before the offset is due no later than that
+    // delay, so a later post due no sooner searches from there rather than from the start.
+    u32 iDelayedHintOffset;
+    u32 iDelayedHintSize;
+    float fDelayedHintDelay;
     u8 iPushedArgumentCount;
     u8 iFlags;
     s16 iFlushDepth;

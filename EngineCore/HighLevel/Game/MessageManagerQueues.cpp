@@ -39,19 +39,26 @@ bool MessageManager::InsertDelayed(float delay, const u8* record, u32 size) {
     const u8* data = oDelayedQueue.GetData();
     u32 at = oDelayedQueue.GetSize();
     if (delay < fLargestPendingDelay) {
-        // Before the first record due later: equal delays keep their posting order.
-        at = 0;
+        // Before the first record due later: equal delays keep their posting order. Ageing lowers
+        // every delay alike, so the hint's delay stays a bound for the records before it.
+        const bool hinted = iDelayedHintSize == oDelayedQueue.GetSize() && iDelayedHintOffset <= iDelayedHintSize &&
+                            !(delay < fDelayedHintDelay);
+        at = hinted ? iDelayedHintOffset : 0;
         while (at + MessageRecord::kDelaySize + MessageRecord::kLengthFieldSize <= oDelayedQueue.GetSize() &&
                !(MessageRecord::LoadFloat(data + at) > delay))
             at += MessageRecord::kDelaySize + MessageRecord::kLengthFieldSize +
                   MessageRecord::LoadU16(data + at + MessageRecord::kDelaySize);
         if (at > oDelayedQueue.GetSize()) at = oDelayedQueue.GetSize();
     }
-    if (!oDelayedQueue.InsertHoleAt(MessageRecord::kDelaySize + size, at)) return false;
+    // Grown geometrically: a burst of posts would otherwise copy the whole queue for each.
+    if (!oDelayedQueue.InsertHoleGeometric(MessageRecord::kDelaySize + size, at)) return false;
     if (delay >= fLargestPendingDelay) fLargestPendingDelay = delay;
     u8* hole = oDelayedQueue.GetData() + at;
     MessageRecord::StoreFloat(hole, delay);
     std::memcpy(hole + MessageRecord::kDelaySize, record, size);
+    iDelayedHintOffset = at + MessageRecord::kDelaySize + size;
+    iDelayedHintSize = oDelayedQueue.GetSize();
+    fDelayedHintDelay = delay;
     return true;
 }
 
@@ -68,7 +75,7 @@ bool MessageManager::UpdateAIPendingMessages(float elapsed) {
         const float delay = MessageRecord::LoadFloat(data + at) - elapsed;
         // The queue is sorted: the due records are its leading run.
         if (delay < 0.0f && at == due) {
-            oMainQueue.AddData(recordSize, record);
+            oMainQueue.AddDataGeometric(recordSize, record);
             due = next;
         } else {
             MessageRecord::StoreFloat(data + at, delay);
@@ -92,8 +99,9 @@ void MessageManager::MoveObjectRecords(CommandBuffer& queue, bool delayed, Comma
         u8 delay[MessageRecord::kDelaySize];
         MessageRecord::StoreFloat(delay, delayed ? MessageRecord::LoadFloat(data + at) : 0.0f);
         const u32 backupSize = backup.GetSize();
-        const bool moved = MessageRecord::IsObjectType(record.iType) && backup.AddData(sizeof(delay), delay) &&
-                           backup.AddData(record.iSize, data + at + prefix);
+        const bool moved = MessageRecord::IsObjectType(record.iType) &&
+                           backup.AddDataGeometric(sizeof(delay), delay) &&
+                           backup.AddDataGeometric(record.iSize, data + at + prefix);
         if (!moved) {
             backup.SetDataSize(backupSize);
             if (kept != at) std::memmove(data + kept, data + at, whole);

@@ -19,7 +19,10 @@ HUDAction::HUDAction()
       iCallArgumentCount(0),
       bInFrame(0),
       iYieldedCommand(0),
-      pTree(nullptr) {}
+      pTree(nullptr),
+      iRunningIndex(kInvalidIndex),
+      iStopIndex(kInvalidIndex),
+      bTagged(0) {}
 
 HUDAction::~HUDAction() {}
 
@@ -158,7 +161,6 @@ bool HUDAction::PrepareCall() {
     return true;
 }
 
-bool HUDAction::IsRunning() const { return pTree && pTree->GetRunningActions().Find(const_cast<HUDAction*>(this)) != kInvalidIndex; }
 
 }  // namespace EngineCore
 }  // namespace Velmora

@@ -18,8 +18,10 @@
 // nothing reads as null.
 #pragma once
 
+#include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Memory/Buffer.h"
 #include "EngineCore/LowLevel/Core/Memory/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/Strings/String.h"
 #include "EngineCore/LowLevel/Core/Types.h"
 
 namespace Velmora {
@@ -207,7 +209,7 @@ public:
     // stream, which cannot run.
     bool PrepareCall();
     // Whether it is among its tree's running actions.
-    bool IsRunning() const;
+    bool IsRunning() const { return iRunningIndex != kInvalidIndex; }
     bool IsPaused() const { return bPaused != 0; }
     void SetPaused(bool paused) { bPaused = paused ? 1 : 0; }
     bool IsWaiting() const { return bWaiting != 0; }
@@ -253,9 +255,27 @@ public:
     // Steps over one byte (a fixed command's terminator) without looking at it.
     void SkipCommandEnd() { oStream.SetReadOffset(oStream.GetReadOffset() + 1); }
 
+    // The component and timer slots that hold the action, one entry per slot: their setters keep
+    // them, so that destroying the action visits those slots only.
+    void AddHolder(HUDElement* element) { aHoldingElements.Add(element); }
+    void AddHolder(HUDTimer* timer) { aHoldingTimers.Add(timer); }
+    void RemoveHolder(const HUDElement* element) { RemoveLastEntry(aHoldingElements, element); }
+    void RemoveHolder(const HUDTimer* timer) { RemoveLastEntry(aHoldingTimers, timer); }
+
 private:
     friend class HUDTree;
     friend struct HUDTestSeam;
+
+    // The last entry first: the slots set last are the first to go.
+    template <typename T>
+    static void RemoveLastEntry(Array<T*, Memory::kCategoryHUD>& list, const T* holder) {
+        for (u32 i = list.GetCount(); i-- > 0;) {
+            if (list[i] == holder) {
+                list.RemoveAt(i);
+                return;
+            }
+        }
+    }
 
     struct Slot {
         u8 iType = kArgumentTypeEmpty;
@@ -360,6 +380,14 @@ private:
     // The type of the command that last yielded.
     u8 iYieldedCommand;
     HUDTree* pTree;
+    // Its places in the tree's running and stopping lists, kInvalidIndex when in neither.
+    u32 iRunningIndex;
+    u32 iStopIndex;
+    // Its tag in the tree's tag table, when it has one there.
+    String sTag;
+    u8 bTagged;
+    Array<HUDElement*, Memory::kCategoryHUD> aHoldingElements;
+    Array<HUDTimer*, Memory::kCategoryHUD> aHoldingTimers;
 };
 
 }  // namespace EngineCore

@@ -4,6 +4,7 @@
 
 #include "EngineCore/HighLevel/Graphics/Fonts/GFXFont.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Video/VIDDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -90,6 +91,9 @@ HUDElement::HUDElement()
       iSliderValue(0) {}
 
 HUDElement::~HUDElement() {
+    HoldAction(pFirstAction, nullptr);
+    HoldAction(pSecondAction, nullptr);
+    for (HUDAction*& slot : aEventActions) HoldAction(slot, nullptr);
     if (pParent) {
         if (pParent->iType == kTypeList) pParent->RemoveElementFromListItems(this);
         const u32 at = pParent->aChildren.Find(this);
@@ -197,7 +201,15 @@ HUDAction* HUDElement::GetEventAction(u8 eventType) const {
 }
 
 void HUDElement::SetEventAction(u8 eventType, HUDAction* action) {
-    if (eventType >= 1 && eventType <= kEventTypeCount) aEventActions[eventType - 1] = action;
+    if (eventType >= 1 && eventType <= kEventTypeCount) HoldAction(aEventActions[eventType - 1], action);
+}
+
+void HUDElement::HoldAction(HUDAction*& slot, HUDAction* action) {
+    if (slot == action) return;
+    // Only the tree's own actions keep their holders: a slot may name one destroyed meanwhile.
+    if (slot && pTree && pTree->IsActionRegistered(slot)) slot->RemoveHolder(this);
+    slot = action;
+    if (action && pTree && pTree->IsActionRegistered(action)) action->AddHolder(this);
 }
 
 void HUDElement::SetWaveMod(WaveSlot slot, Wave::ShapeType shape, float base, float amplitude, float phase,

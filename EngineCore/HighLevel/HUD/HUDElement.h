@@ -208,8 +208,8 @@ public:
     // Actions: pointers into the tree's actions, not owned.
     HUDAction* GetFirstAction() const { return pFirstAction; }
     HUDAction* GetSecondAction() const { return pSecondAction; }
-    void SetFirstAction(HUDAction* action) { pFirstAction = action; }
-    void SetSecondAction(HUDAction* action) { pSecondAction = action; }
+    void SetFirstAction(HUDAction* action) { HoldAction(pFirstAction, action); }
+    void SetSecondAction(HUDAction* action) { HoldAction(pSecondAction, action); }
     // Null for a type outside 1 to 8.
     HUDAction* GetEventAction(u8 eventType) const;
     // Ignored for a type outside 1 to 8.
@@ -328,7 +328,7 @@ public:
     // The n-th selected row in row order, -1 when there is none.
     s32 ListGetSelectedItemAt(u32 n) const;
     // Stored as the first action; run by the input dispatch.
-    void ListSetOnSelectionChangedAction(HUDAction* action) { pFirstAction = action; }
+    void ListSetOnSelectionChangedAction(HUDAction* action) { HoldAction(pFirstAction, action); }
     // Scrolling, in fractions of the content height (0 shows the first row at the top).
     float ListGetVScrollRange() const;
     void ListSetVScrollPos(float position);
@@ -489,7 +489,7 @@ public:
     void CheckSetChecked(bool checked) { SetTypeFlag(kCheckFlagChecked, checked); }
     MOVMovie* MovieGetClip() const { return pMovie; }
     void MovieSetClip(MOVMovie* movie);
-    void MovieSetOnStopAction(HUDAction* action) { pSecondAction = action; }
+    void MovieSetOnStopAction(HUDAction* action) { HoldAction(pSecondAction, action); }
     GFXRenderMap* RenderMapGetRenderMap() const { return pRenderMap; }
     void RenderMapSetRenderMap(GFXRenderMap* map);
     GFXPixelMap* PixelMapGetPixelMap() const { return pPixelMap; }
@@ -515,6 +515,9 @@ public:
 
 private:
     friend class HUDTree;
+
+    // Puts the action in the slot, the slot leaving the old action's holders for the new one's.
+    void HoldAction(HUDAction*& slot, HUDAction* action);
     friend struct HUDTestSeam;
 
     void SetFlag(u32 flag, bool set) { iFlags = set ? (iFlags | flag) : (iFlags & ~flag); }
@@ -607,6 +610,10 @@ private:
     GFXColor cListItemsForegroundColorSelected;
     float fListItemsHeight;
     Array<ListItem, Memory::kCategoryHUD> aListItems;
+    // The last answer of ListGetSelectedItemAt (the n-th selected row is row), where a walk of the
+    // selection in order takes up; forgotten by every change of the rows or of their selection.
+    mutable u32 iListSelectedRank = kInvalidIndex;
+    mutable u32 iListSelectedRow = 0;
     Array<ListColumn, Memory::kCategoryHUD> aListColumns;
     float fListScrollTarget;
     float fListScrollPosition;

@@ -7,6 +7,19 @@
 namespace Velmora {
 namespace EngineCore {
 
+namespace {
+// The place of the component in a list, searched from both ends at once: a component that just
+// entered a list (created, or moved) was appended there, and lists are often emptied or moved in
+// the order they were filled.
+u32 FindFromBothEnds(const HUDTree::ElementList& list, const HUDElement* element) {
+    for (u32 front = 0, back = list.GetCount(); front < back; ++front) {
+        if (list[--back] == element) return back;
+        if (list[front] == element) return front;
+    }
+    return kInvalidIndex;
+}
+}  // namespace
+
 void HUDElement::ContainerAddChild(HUDElement* child) {
     if (!IsContainer()) {
         Log::Warning(0, "Trying to add a child to an element that is not a container");
@@ -26,12 +39,12 @@ void HUDElement::ContainerAddChild(HUDElement* child) {
             return;
         }
     }
+    // A component is in the child list of its parent only: leaving it, it goes to the top level.
     if (child->pParent) child->pParent->ContainerRemoveChild(child);
-    if (aChildren.Find(child) != kInvalidIndex) return;
     if (aChildren.Add(child) == kInvalidIndex) return;
     child->pParent = this;
     HUDTree::ElementList& topLevel = pTree->TopLevelElements();
-    const u32 at = topLevel.Find(child);
+    const u32 at = FindFromBothEnds(topLevel, child);
     if (at != kInvalidIndex) topLevel.RemoveAt(at);
     pTree->OnElementZOrderChanged(child);
 }
@@ -41,14 +54,16 @@ void HUDElement::ContainerRemoveChild(HUDElement* child) {
         Log::Warning(0, "Trying to remove a child from an element that is not a container");
         return;
     }
-    const u32 at = aChildren.Find(child);
+    if (!child || child->pParent != this) return;
+    const u32 at = FindFromBothEnds(aChildren, child);
     if (at == kInvalidIndex) return;
     aChildren.RemoveAt(at);
     child->pParent = nullptr;
     // A list's cells hold only its children.
     if (iType == kTypeList) RemoveElementFromListItems(child);
     if (!pTree) return;
-    pTree->TopLevelElements().AddIfNotPresent(child);
+    // A child is never in the top-level list: it goes at its end.
+    pTree->TopLevelElements().Add(child);
     pTree->OnElementZOrderChanged(child);
 }
 

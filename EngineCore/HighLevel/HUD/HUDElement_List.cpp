@@ -18,6 +18,7 @@ enum ListCellArray : u8 { kListCellTexts, kListCellIcons, kListCellChildren };
 }  // namespace
 
 u32 HUDElement::ListAddItem(const String& text, GFXTexture* icon) {
+    iListSelectedRank = kInvalidIndex;
     const u32 row = aListItems.AddEmpty(1, true);
     if (row == kInvalidIndex) return kInvalidIndex;
     ListItem& item = aListItems[row];
@@ -42,9 +43,11 @@ void HUDElement::ReleaseListItem(ListItem& item) {
 
 void HUDElement::ListRemoveItemAt(u32 row) {
     if (row >= aListItems.GetCount()) return;
+    iListSelectedRank = kInvalidIndex;
     ReleaseListItem(aListItems[row]);
     // Destroying a cell's component cannot add or remove rows, so the index still holds.
     aListItems.RemoveAt(row);
+    iListSelectedRank = kInvalidIndex;
 }
 
 void HUDElement::ListRemoveAllItems() {
@@ -125,11 +128,13 @@ void HUDElement::RemoveElementFromListItems(const HUDElement* element) {
 }
 
 void HUDElement::DeselectAllListItems() {
+    iListSelectedRank = kInvalidIndex;
     for (ListItem& item : aListItems) item.iFlags &= ~u32(kListItemFlagSelected);
 }
 
 bool HUDElement::ListSelectItemAt(u32 index, bool select) {
     if (index >= aListItems.GetCount()) return false;
+    iListSelectedRank = kInvalidIndex;
     ListItem& item = aListItems[index];
     if (((item.iFlags & kListItemFlagSelected) != 0) == select) return false;
     const bool single = (iTypeFlags & kListFlagSingleSelection) != 0;
@@ -146,6 +151,7 @@ bool HUDElement::ListSelectItemAt(u32 index, bool select) {
 
 bool HUDElement::ListToggleSelectItemAt(u32 index) {
     if (index >= aListItems.GetCount()) return false;
+    iListSelectedRank = kInvalidIndex;
     ListItem& item = aListItems[index];
     const bool selected = (item.iFlags & kListItemFlagSelected) != 0;
     if ((iTypeFlags & kListFlagSingleSelection) != 0) {
@@ -162,6 +168,7 @@ bool HUDElement::ListToggleSelectItemAt(u32 index) {
 }
 
 void HUDElement::ListSelectAllItems(bool select) {
+    iListSelectedRank = kInvalidIndex;
     const bool single = (iTypeFlags & kListFlagSingleSelection) != 0;
     if (!select) {
         if (single && (iTypeFlags & kListFlagSingleSelectionTogglingDisabled)) return;
@@ -191,6 +198,7 @@ void HUDElement::ListSelectAllItems(bool select) {
 
 void HUDElement::ListSetItemSelectionDisabledAt(u32 index, bool disabled) {
     if (index >= aListItems.GetCount()) return;
+    iListSelectedRank = kInvalidIndex;
     ListItem& item = aListItems[index];
     if (!disabled) {
         item.iFlags &= ~u32(kListItemFlagSelectionDisabled);
@@ -216,10 +224,21 @@ u32 HUDElement::ListGetSelectedItemCount() const {
 
 s32 HUDElement::ListGetSelectedItemAt(u32 n) const {
     if (n >= aListItems.GetCount()) return -1;
-    for (u32 row = 0; row < aListItems.GetCount(); ++row) {
+    // A walk of the selection in order goes on from the last answer instead of from row 0.
+    u32 row = 0;
+    u32 rank = 0;
+    if (iListSelectedRank != kInvalidIndex && iListSelectedRank <= n) {
+        row = iListSelectedRow;
+        rank = iListSelectedRank;
+    }
+    for (; row < aListItems.GetCount(); ++row) {
         if (!(aListItems[row].iFlags & kListItemFlagSelected)) continue;
-        if (n == 0) return s32(row);
-        --n;
+        if (rank == n) {
+            iListSelectedRank = n;
+            iListSelectedRow = row;
+            return s32(row);
+        }
+        ++rank;
     }
     return -1;
 }

@@ -35,7 +35,8 @@ public:
     void SetTickTime(float seconds) { fTickTime = seconds; }
     // Not owned; the tree ignores one it no longer has.
     HUDAction* GetOnTickAction() const { return pOnTickAction; }
-    void SetOnTickAction(HUDAction* action) { pOnTickAction = action; }
+    // The timer becomes one of the action's holders.
+    void SetOnTickAction(HUDAction* action);
 
     // Advances a running timer by dt; true when its period elapsed, the time beyond it dropped.
     bool RunOneFrame(float dt);

@@ -234,10 +234,11 @@ public:
     void DestroyTimer(HUDTimer* timer);
     bool IsActionRegistered(const HUDAction* action) const;
     bool IsTimerRegistered(const HUDTimer* timer) const;
-    u32 GetActionCount() const { return hActions.GetCount(); }
+    u32 GetActionCount() const { return hActions.GetCount() - iDestroyedActionCount; }
     u32 GetTimerCount() const { return hTimers.GetCount(); }
     // As GetElementAt.
     HUDAction* GetActionAt(u32 index) const {
+        CompactActions();
         return index < hActions.GetCount() ? hActions.GetValueAt(index) : nullptr;
     }
     HUDTimer* GetTimerAt(u32 index) const { return index < hTimers.GetCount() ? hTimers.GetValueAt(index) : nullptr; }
@@ -263,7 +264,10 @@ public:
     void ResumeAllActions();
     void StopAllTimers();
     // In the order they were started.
-    const ActionList& GetRunningActions() const { return aRunningActions; }
+    const ActionList& GetRunningActions() const {
+        CompactRunningActions();
+        return aRunningActions;
+    }
     const ActionList& GetActionsToStop() const { return aActionsToStop; }
     // Command stream tokens of the tree's components, actions and timers: made on first use, 0 for
     // null and for an object that is not the tree's, forgotten when the object is destroyed.
@@ -500,6 +504,18 @@ private:
     void RemoveFirstTopLevel(HUDElement* element);
     void RunTimers(float frameTime);
     void RunActions(float frameTime);
+    // The running list: an action that stops leaves its entry empty (null) and the list is
+    // compacted once it is half empty and at the end of each walk, so that a stop costs the same
+    // however many actions run. No compaction during a walk of the list.
+    bool AddRunningAction(HUDAction* action);
+    void RemoveRunningAction(HUDAction* action);
+    void CompactRunningActions() const;
+    // The stopping list, a set in no particular order.
+    void QueueActionStop(HUDAction* action);
+    void DropActionStop(HUDAction* action);
+    // A destroyed action's registry and tag entries hold null until the tables are compacted,
+    // once half of their entries are empty or when an index is asked for.
+    void CompactActions() const;
     // Reset's part: every action and timer destroyed.
     void DestroyAllActionsAndTimers();
     // Frame step part: the fades of the sound list advance by dt.
@@ -593,12 +609,17 @@ private:
     GamePlayer* pOwner;
     HUDAction* pDefaultOnClickAction;
     HUDAction* pDefaultOnClickedAction;
-    StringHashTable<HUDAction*, Memory::kCategoryHUD> hActionTags;
+    mutable StringHashTable<HUDAction*, Memory::kCategoryHUD> hActionTags;
     StringHashTable<HUDTimer*, Memory::kCategoryHUD> hTimerTags;
-    PointerHashTable<HUDAction*, Memory::kCategoryHUD> hActions;
+    mutable PointerHashTable<HUDAction*, Memory::kCategoryHUD> hActions;
     PointerHashTable<HUDTimer*, Memory::kCategoryHUD> hTimers;
-    ActionList aRunningActions;
+    mutable ActionList aRunningActions;
     ActionList aActionsToStop;
+    // Empty entries of hActions (and as many of hActionTags at most), and of aRunningActions.
+    mutable u32 iDestroyedActionCount = 0;
+    mutable u32 iStoppedActionHoles = 0;
+    // Walks of aRunningActions under way.
+    u32 iRunningActionWalks = 0;
     // The actions the input update decided to run, in order.
     ActionList aActionWorkList;
     IntegerHashTable<ReferenceEntry, Memory::kCategoryHUD> hReferenceTokens;

@@ -49,73 +49,129 @@ void RemoveTagOf(StringHashTable<T*, Memory::kCategoryHUD>& tags, const T* objec
 
 // Creation shared by actions and timers: the tag check, the allocation, the registration and the
 // tag, with the warnings that name the kind. The caller sets the tree.
+// An entry holding null is that of a destroyed object whose table was not compacted yet: it is
+// taken again, and emptied counts it.
 template <typename T>
 T* CreateTagged(PointerHashTable<T*, Memory::kCategoryHUD>& table,
-                StringHashTable<T*, Memory::kCategoryHUD>& tags, const char* tag, const char* kind) {
-    u32 index = 0;
-    if (tag && tags.SearchText(tag, index)) {
+                StringHashTable<T*, Memory::kCategoryHUD>& tags, const char* tag, const char* kind, u32& emptied,
+                bool& tagged) {
+    u32 tagIndex = 0;
+    const bool tagEntry = tag && tags.SearchText(tag, tagIndex);
+    if (tagEntry && tags.GetValueAt(tagIndex)) {
         Log::WarningF(0, "Could not create %s : tag '%s' already in use", kind, tag);
         return nullptr;
     }
     T* object = nullptr;
-    if (!Alloc(object, true, kHUDTreeActionsSourcePath, __LINE__, Memory::kCategoryHUD) || !table.Add(object, object)) {
+    u32 index = 0;
+    bool registered = false;
+    if (Alloc(object, true, kHUDTreeActionsSourcePath, __LINE__, Memory::kCategoryHUD)) {
+        if (table.SearchIndex(object, index) && !table.GetValueAt(index)) {
+            table.GetValueAt(index) = object;
+            --emptied;
+            registered = true;
+        } else {
+            registered = table.Add(object, object);
+        }
+    }
+    if (!registered) {
         Free(object);
         Log::WarningF(0, "Could not create %s : no memory left", kind);
         return nullptr;
     }
-    if (tag && !tags.Add(String(tag), object)) Log::WarningF(0, "Could not tag %s : tag '%s' already in use", kind, tag);
+    tagged = false;
+    if (tagEntry) {
+        tags.GetValueAt(tagIndex) = object;
+        tagged = true;
+    } else if (tag) {
+        tagged = tags.Add(String(tag), object);
+        if (!tagged) Log::WarningF(0, "Could not tag %s : tag '%s' already in use", kind, tag);
+    }
     return object;
 }
 
-void RemoveFirstEntry(HUDTree::ActionList& list, const HUDAction* action) {
-    const u32 index = list.Find(const_cast<HUDAction*>(action));
-    if (index != kInvalidIndex) list.RemoveAt(index);
-}
 }  // namespace
 
 HUDAction* HUDTree::CreateAction(const char* tag) {
-    HUDAction* action = CreateTagged(hActions, hActionTags, tag, "action");
-    if (action) action->pTree = this;
+    bool tagged = false;
+    HUDAction* action = CreateTagged(hActions, hActionTags, tag, "action", iDestroyedActionCount, tagged);
+    if (!action) return nullptr;
+    action->pTree = this;
+    if (tagged) {
+        action->sTag = tag;
+        action->bTagged = 1;
+    }
     return action;
 }
 
 HUDTimer* HUDTree::CreateTimer(const char* tag) {
-    HUDTimer* timer = CreateTagged(hTimers, hTimerTags, tag, "timer");
+    // Timers leave their tables at once: none of their entries is empty.
+    u32 emptied = 0;
+    bool tagged = false;
+    HUDTimer* timer = CreateTagged(hTimers, hTimerTags, tag, "timer", emptied, tagged);
     if (timer) timer->pTree = this;
     return timer;
 }
 
 void HUDTree::DestroyAction(HUDAction* action) {
-    if (!hActions.Remove(action)) return;
-    RemoveFirstEntry(aRunningActions, action);
-    while (aActionsToStop.Find(action) != kInvalidIndex) RemoveFirstEntry(aActionsToStop, action);
-    RemoveTagOf(hActionTags, action);
+    u32 index = 0;
+    if (!action || !hActions.SearchIndex(action, index) || !hActions.GetValueAt(index)) return;
+    // The entries stay, empty, until the tables are compacted.
+    hActions.GetValueAt(index) = nullptr;
+    ++iDestroyedActionCount;
+    if (action->bTagged && hActionTags.SearchText(action->sTag.GetText(), index) &&
+        hActionTags.GetValueAt(index) == action)
+        hActionTags.GetValueAt(index) = nullptr;
+    RemoveRunningAction(action);
+    DropActionStop(action);
     ForgetDestroyedObject(action);
-    // Slots hold plain pointers: none may keep the action to run it or hand it out later.
-    for (HUDElement* element : aElements) {
-        if (element->GetFirstAction() == action) element->SetFirstAction(nullptr);
-        if (element->GetSecondAction() == action) element->SetSecondAction(nullptr);
-        for (u8 type = 1; type <= HUDElement::kEventTypeCount; ++type)
-            if (element->GetEventAction(type) == action) element->SetEventAction(type, nullptr);
+    // Slots hold plain pointers: none may keep the action to run it or hand it out later. Those
+    // that hold it are listed in it.
+    for (HUDElement* element : action->aHoldingElements) {
+        if (element->pFirstAction == action) element->pFirstAction = nullptr;
+        if (element->pSecondAction == action) element->pSecondAction = nullptr;
+        for (HUDAction*& slot : element->aEventActions)
+            if (slot == action) slot = nullptr;
     }
-    for (u32 i = 0; i < hTimers.GetCount(); ++i)
-        if (hTimers.GetValueAt(i)->GetOnTickAction() == action) hTimers.GetValueAt(i)->SetOnTickAction(nullptr);
+    for (HUDTimer* timer : action->aHoldingTimers)
+        if (timer->pOnTickAction == action) timer->pOnTickAction = nullptr;
     if (pDefaultOnClickAction == action) pDefaultOnClickAction = nullptr;
     if (pDefaultOnClickedAction == action) pDefaultOnClickedAction = nullptr;
     Free(action);
+    if (iDestroyedActionCount > 32 && iDestroyedActionCount * 2 > hActions.GetCount()) CompactActions();
+}
+
+void HUDTree::CompactActions() const {
+    if (iDestroyedActionCount == 0) return;
+    Array<void*, Memory::kCategoryHUD> emptied;
+    for (u32 i = 0; i < hActions.GetCount(); ++i)
+        if (!hActions.GetValueAt(i)) emptied.Add(hActions.GetKeyAt(i));
+    Array<String, Memory::kCategoryHUD> emptiedTags;
+    for (u32 i = 0; i < hActionTags.GetCount(); ++i)
+        if (!hActionTags.GetValueAt(i)) emptiedTags.Add(hActionTags.GetKeyAt(i));
+    hActions.RemoveMany(emptied.GetCount(), emptied.GetItems());
+    hActionTags.RemoveMany(emptiedTags.GetCount(), emptiedTags.GetItems());
+    // What the batches could not take for want of memory goes one at a time.
+    for (u32 i = hActions.GetCount(); i-- > 0;)
+        if (!hActions.GetValueAt(i)) hActions.RemoveAt(i);
+    for (u32 i = hActionTags.GetCount(); i-- > 0;)
+        if (!hActionTags.GetValueAt(i)) hActionTags.RemoveAt(i);
+    iDestroyedActionCount = 0;
 }
 
 void HUDTree::DestroyTimer(HUDTimer* timer) {
     if (!hTimers.Remove(timer)) return;
     RemoveTagOf(hTimerTags, timer);
     ForgetDestroyedObject(timer);
+    timer->SetOnTickAction(nullptr);
     Free(timer);
 }
 
 void HUDTree::DestroyAllActionsAndTimers() {
     for (u32 i = 0; i < hActions.GetCount(); ++i) Free(hActions.GetValueAt(i));
     hActions.RemoveAll(true);
+    iDestroyedActionCount = 0;
     aRunningActions.RemoveAll();
+    iStoppedActionHoles = 0;
     aActionsToStop.RemoveAll();
     hActionTags.RemoveAll(true);
     for (u32 i = 0; i < hTimers.GetCount(); ++i) Free(hTimers.GetValueAt(i));
@@ -126,7 +182,10 @@ void HUDTree::DestroyAllActionsAndTimers() {
     hTokensOfReferences.RemoveAll(true);
 }
 
-bool HUDTree::IsActionRegistered(const HUDAction* action) const { return IsInRegistry(hActions, action); }
+bool HUDTree::IsActionRegistered(const HUDAction* action) const {
+    u32 index = 0;
+    return action && hActions.SearchIndex(action, index) && hActions.GetValueAt(index);
+}
 
 bool HUDTree::IsTimerRegistered(const HUDTimer* timer) const { return IsInRegistry(hTimers, timer); }
 
@@ -134,24 +193,71 @@ HUDAction* HUDTree::GetAction(const char* tag) const { return FindTaggedObject(h
 
 HUDTimer* HUDTree::GetTimer(const char* tag) const { return FindTaggedObject(hTimerTags, tag); }
 
-const char* HUDTree::GetActionTag(const HUDAction* action) const { return FindTagOf(hActionTags, action); }
+const char* HUDTree::GetActionTag(const HUDAction* action) const {
+    return IsActionRegistered(action) && action->bTagged ? action->sTag.GetText() : nullptr;
+}
 
 const char* HUDTree::GetTimerTag(const HUDTimer* timer) const { return FindTagOf(hTimerTags, timer); }
 
 bool HUDTree::CallAction(HUDAction* action) {
-    if (!IsActionRegistered(action) || aRunningActions.Find(action) != kInvalidIndex) return false;
+    if (!IsActionRegistered(action) || action->IsRunning()) return false;
     if (!action->PrepareCall()) return false;
-    return aRunningActions.Add(action) != kInvalidIndex;
+    return AddRunningAction(action);
+}
+
+bool HUDTree::AddRunningAction(HUDAction* action) {
+    const u32 index = aRunningActions.Add(action);
+    if (index == kInvalidIndex) return false;
+    action->iRunningIndex = index;
+    return true;
+}
+
+void HUDTree::RemoveRunningAction(HUDAction* action) {
+    const u32 index = action->iRunningIndex;
+    if (index == kInvalidIndex) return;
+    aRunningActions[index] = nullptr;
+    action->iRunningIndex = kInvalidIndex;
+    ++iStoppedActionHoles;
+    if (iStoppedActionHoles > 32 && iStoppedActionHoles * 2 > aRunningActions.GetCount()) CompactRunningActions();
+}
+
+void HUDTree::CompactRunningActions() const {
+    if (iStoppedActionHoles == 0 || iRunningActionWalks != 0) return;
+    u32 kept = 0;
+    for (u32 i = 0; i < aRunningActions.GetCount(); ++i) {
+        HUDAction* action = aRunningActions[i];
+        if (!action) continue;
+        action->iRunningIndex = kept;
+        aRunningActions[kept++] = action;
+    }
+    aRunningActions.RemoveAt(kept, aRunningActions.GetCount() - kept);
+    iStoppedActionHoles = 0;
+}
+
+void HUDTree::QueueActionStop(HUDAction* action) {
+    if (action->iStopIndex == kInvalidIndex) action->iStopIndex = aActionsToStop.Add(action);
+}
+
+void HUDTree::DropActionStop(HUDAction* action) {
+    const u32 index = action->iStopIndex;
+    if (index == kInvalidIndex) return;
+    const u32 last = aActionsToStop.GetCount() - 1;
+    if (index != last) {
+        aActionsToStop[index] = aActionsToStop[last];
+        aActionsToStop[index]->iStopIndex = index;
+    }
+    aActionsToStop.RemoveAt(last);
+    action->iStopIndex = kInvalidIndex;
 }
 
 void HUDTree::StopAction(HUDAction* action, bool deferred) {
     if (!IsActionRegistered(action)) return;
     if (deferred) {
-        aActionsToStop.AddIfNotPresent(action);
+        QueueActionStop(action);
         return;
     }
-    RemoveFirstEntry(aActionsToStop, action);
-    RemoveFirstEntry(aRunningActions, action);
+    DropActionStop(action);
+    RemoveRunningAction(action);
 }
 
 void HUDTree::FinishAction(HUDAction* action, bool deferred) {
@@ -162,29 +268,39 @@ void HUDTree::FinishAction(HUDAction* action, bool deferred) {
 
 void HUDTree::StopAllActions(bool deferred) {
     if (deferred) {
-        for (HUDAction* action : aRunningActions) aActionsToStop.AddIfNotPresent(action);
+        for (HUDAction* action : aRunningActions)
+            if (action) QueueActionStop(action);
         return;
     }
-    while (aRunningActions.GetCount() != 0) {
-        RemoveFirstEntry(aActionsToStop, aRunningActions[0]);
-        aRunningActions.RemoveAt(0);
+    // The stops pending for running actions go with them; those of idle actions stay.
+    for (HUDAction* action : aRunningActions) {
+        if (!action) continue;
+        DropActionStop(action);
+        action->iRunningIndex = kInvalidIndex;
     }
+    aRunningActions.RemoveAll(false);
+    iStoppedActionHoles = 0;
 }
 
 void HUDTree::FinishAllActions(bool deferred) {
     // Finishing one may stop or destroy none of the others (commands only defer their stops), but
     // it may start new ones: those that were running when the call began are finished.
     const u32 count = aRunningActions.GetCount();
-    for (u32 i = 0; i < count && i < aRunningActions.GetCount(); ++i) aRunningActions[i]->Finish();
+    ++iRunningActionWalks;
+    for (u32 i = 0; i < count && i < aRunningActions.GetCount(); ++i)
+        if (HUDAction* action = aRunningActions[i]) action->Finish();
+    --iRunningActionWalks;
     StopAllActions(deferred);
 }
 
 void HUDTree::PauseAllActions() {
-    for (HUDAction* action : aRunningActions) action->SetPaused(true);
+    for (HUDAction* action : aRunningActions)
+        if (action) action->SetPaused(true);
 }
 
 void HUDTree::ResumeAllActions() {
-    for (HUDAction* action : aRunningActions) action->SetPaused(false);
+    for (HUDAction* action : aRunningActions)
+        if (action) action->SetPaused(false);
 }
 
 void HUDTree::StopAllTimers() {
@@ -199,38 +315,35 @@ void HUDTree::RunTimers(float frameTime) {
 }
 
 void HUDTree::RunActions(float frameTime) {
-    // Actions started during the walk (appended) first run next frame.
-    u32 remaining = aRunningActions.GetCount();
-    u32 i = 0;
-    while (remaining != 0 && i < aRunningActions.GetCount()) {
-        --remaining;
+    // Actions started during the walk (appended) first run next frame; those that stop meanwhile
+    // leave their entries empty.
+    const u32 count = aRunningActions.GetCount();
+    ++iRunningActionWalks;
+    for (u32 i = 0; i < count && i < aRunningActions.GetCount(); ++i) {
         HUDAction* action = aRunningActions[i];
-        const u32 stop = aActionsToStop.Find(action);
-        if (stop != kInvalidIndex) {
-            aActionsToStop.RemoveAt(stop);
-            aRunningActions.RemoveAt(i);
+        if (!action) continue;
+        if (action->iStopIndex != kInvalidIndex) {
+            DropActionStop(action);
+            RemoveRunningAction(action);
             continue;
         }
-        const bool done = action->RunOneFrame(frameTime);
-        // Its commands may have stopped or destroyed actions: find it again.
-        if (i >= aRunningActions.GetCount() || aRunningActions[i] != action) {
-            const u32 at = aRunningActions.Find(action);
-            if (at == kInvalidIndex) continue;
-            i = at;
-        }
-        if (done)
-            aRunningActions.RemoveAt(i);
-        else
-            ++i;
+        // Its commands may have stopped it, or stopped it and started it again further on.
+        if (action->RunOneFrame(frameTime)) RemoveRunningAction(action);
     }
-    for (HUDAction* action : aActionsToStop) RemoveFirstEntry(aRunningActions, action);
+    --iRunningActionWalks;
+    for (HUDAction* action : aActionsToStop) {
+        action->iStopIndex = kInvalidIndex;
+        RemoveRunningAction(action);
+    }
     aActionsToStop.RemoveAll(false);
+    CompactRunningActions();
 }
 
 bool HUDTree::CheckActionAndTimerTags() const {
     bool valid = true;
     for (u32 i = 0; i < hActionTags.GetCount(); ++i) {
-        if (IsActionRegistered(hActionTags.GetValueAt(i))) continue;
+        // An empty entry is the tag of an action destroyed since the table's last compaction.
+        if (!hActionTags.GetValueAt(i) || IsActionRegistered(hActionTags.GetValueAt(i))) continue;
         Log::WarningF(1, "Action with tagged as '%s' has been destroyed but is already referenced",
                       hActionTags.GetKeyAt(i).GetText());
         valid = false;

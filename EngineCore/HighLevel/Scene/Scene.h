@@ -201,6 +201,9 @@ public:
     Object* CreateObject(u32 type);
     bool AddGroupObjectSubObjects(Object* group, bool generateID);
     bool RemoveObject(Object* object, bool recursive);
+    // What RemoveObject(object, false) does to each object in turn, with one pass over each table
+    // for all of them. False when one of them was not registered here.
+    bool RemoveObjects(u32 count, Object* const* objects);
     bool RemoveAllObjects();
     // Removes the root objects that are temporary or carry a runtime ID, with their members.
     bool RemoveAllTemporaryObjects();

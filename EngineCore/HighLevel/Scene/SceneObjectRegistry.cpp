@@ -127,6 +127,20 @@ bool Scene::RemoveObject(Object* object, bool recursive) {
     return RemoveListedObjects(list, !recursive);
 }
 
+bool Scene::RemoveObjects(u32 count, Object* const* objects) {
+    RemovalList list;
+    bool listed = true;
+    for (u32 i = 0; i < count && !list.bOutOfMemory; ++i) {
+        if (!ListObjectsForRemoval(objects[i], false, list)) listed = false;
+    }
+    if (!list.bOutOfMemory) return RemoveListedObjects(list, true) && listed;
+    // Without room for the list, one at a time.
+    for (u32 i = 0; i < count; ++i) {
+        if (IsRegistered(objects[i])) RemoveObject(objects[i], false);
+    }
+    return false;
+}
+
 bool Scene::RemoveAllObjects() {
     // No particle update may still run on the emitters of the objects about to go.
     if (GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater()) updater->Flush();

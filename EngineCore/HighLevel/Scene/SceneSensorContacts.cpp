@@ -215,16 +215,21 @@ void Scene::RecordSensorContact(u64 key) {
 }
 
 void Scene::AgeSensorContacts(MessageManager* messages) {
+    // The contacts that ended leave the table together after the walk, in one move of the table
+    // rather than one per contact.
+    Array<u64, Memory::kCategoryMisc> ended;
     for (u32 i = 0; i < oSensorContacts.GetCount();) {
         s8& state = oSensorContacts.GetValueAt(i);
-        if (messages) SendSensorContactEvents(*messages, oSensorContacts.GetKeyAt(i), state);
-        if (state == kSensorContactSeenBefore) {
+        const u64 key = oSensorContacts.GetKeyAt(i);
+        if (messages) SendSensorContactEvents(*messages, key, state);
+        if (state == kSensorContactSeenBefore && ended.Add(key) == kInvalidIndex) {
             oSensorContacts.RemoveAt(i);
             continue;
         }
         state = kSensorContactSeenBefore;
         ++i;
     }
+    oSensorContacts.RemoveMany(ended.GetCount(), ended.GetItems());
 }
 
 }  // namespace EngineCore

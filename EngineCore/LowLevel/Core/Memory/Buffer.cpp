@@ -59,6 +59,18 @@ bool Buffer::ReserveGeometric(u32 n) {
     return Realloc(n);
 }
 
+bool Buffer::AddDataGeometric(u32 len, const void* src) {
+    if (len > 0xFFFFFFFFu - iSize) return false;
+    // Bytes taken from this buffer are copied out by AddData before it grows.
+    if (!(src && Overlaps(src)) && !ReserveGeometric(iSize + len)) return false;
+    return AddData(len, src);
+}
+
+bool Buffer::InsertHoleGeometric(u32 len, u32 at) {
+    if (len > 0xFFFFFFFFu - iSize || !ReserveGeometric(iSize + len)) return false;
+    return InsertHoleAt(len, at);
+}
+
 bool Buffer::Realloc(u32 n) {
     if (n == iCapacity) return true;
     if (n == 0) {

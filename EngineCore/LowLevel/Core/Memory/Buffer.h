@@ -31,6 +31,10 @@ public:
     // a stream written in many small pieces copies each byte a bounded number of times. Falls back
     // to exactly n bytes when the larger block cannot be had.
     bool ReserveGeometric(u32 n);
+    // AddData and InsertHoleAt for producers that add one record at a time (queues, streams): the
+    // block grows by ReserveGeometric, so that n records copy each byte a bounded number of times.
+    bool AddDataGeometric(u32 len, const void* src);
+    bool InsertHoleGeometric(u32 len, u32 at);
     // Resizes the block to exactly n bytes (0 releases it), cutting the data when shrinking. On
     // failure logs a warning and leaves the buffer unchanged.
     bool Realloc(u32 n);

@@ -3,7 +3,10 @@
 // accepted connection may speak for.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "tests/ClientCore/Network/QMBIN/QMBINTestSupport.h"
 
 using namespace Velmora;
@@ -112,6 +115,43 @@ TEST_F(QMBINSplitTest, MessagesReachLocalUsersByKindSceneAndVersion) {
     Split(pLocal, Frame('C', 3, 0, scene));
     pGame->GetMessageManager()->SendAIMessageBuffer(&oAI);
     EXPECT_EQ(MainQueue(), To(scene, 1) + To(scene, 2));
+}
+
+// Counts the engine's allocations of 4 KB or more while alive (none fails).
+class LargeAllocationCounter {
+public:
+    LargeAllocationCounter() {
+        sCount = 0;
+        EngineCore::Memory::SetFailureHook(&Count);
+    }
+    ~LargeAllocationCounter() { EngineCore::Memory::SetFailureHook(nullptr); }
+    u32 Get() const { return sCount.load(); }
+
+private:
+    static bool Count(u32 size) {
+        if (size >= 4096) ++sCount;
+        return false;
+    }
+    static inline std::atomic<u32> sCount{0};
+};
+
+TEST_F(QMBINSplitTest, ABurstOfFramesFillsTheInputsWithoutACopyPerFrame) {
+    const std::string record = Record(1, "onHit");
+    const std::string ping = Frame('S', 1, 256, "", "QMS3");
+    std::string burst;
+    for (int i = 0; i < 3000; ++i) burst += Frame('M', 3, 1, record) + ping;
+    Clear();
+    u32 allocations = 0;
+    {
+        LargeAllocationCounter counter;
+        EXPECT_EQ(Split(pLocal, burst), burst.size());
+        allocations = counter.Get();
+    }
+    EXPECT_EQ(oAI.GetSize(), 3000 * record.size());
+    EXPECT_EQ(oSystem.GetSize(), 3000 * ping.size());
+    EXPECT_EQ(Hex(Bytes(oAI)).substr(0, 2 * record.size()), Hex(record));
+    // Each input grows by half again when full, not to each frame's end.
+    EXPECT_LT(allocations, 40u);
 }
 
 TEST_F(QMBINSplitTest, BadFramesAreDroppedAndMemoryStaysBounded) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -219,6 +220,76 @@ TEST_F(GameRuntimeObjectsTest, DestructionQueuedWhileAnObjectGoesIsCarriedOut) {
     EXPECT_EQ(Get(0x80000008), nullptr);
     EXPECT_EQ(Get(0x80000009), nullptr);
     EXPECT_EQ(pGame->GetRuntimeObjectsToDestroyCount(), 0u);
+}
+
+// selfID(): the running instance's object ID (its low byte), for the trace; the third time it is
+// asked, it makes a new runtime object under gReusedID (when set).
+u32 gReusedID = 0;
+u32 gSelfCalls = 0;
+int SelfID(lua_State* state) {
+    const Object* self = AIInstance::GetRunningInstance()->GetOwnerObject();
+    lua_pushnumber(state, self->GetID() & 0xFF);
+    if (++gSelfCalls == 3 && gReusedID) Kernel::GetInstance()->GetCurrentGame()->CreateRuntimeObject(nullptr, gReusedID);
+    return 1;
+}
+
+TEST_F(GameRuntimeObjectsTest, AQueueSpreadOverTwoScenesGoesLastAskedFirstAndLeavesBothScenes) {
+    AimModel aim;
+    aim.aHandlers = {{"onDeactivate", 0}};
+    AIModel* model = MakeModel("Tracer", aim, {{"Handler_onDeactivate", "function Tracer.onDeactivate ( )\n"
+                                                                          " trace = trace .. selfID ( ) .. ';'\n"
+                                                                          "end"}});
+    ASSERT_NE(model, nullptr);
+    SetGlobalFunction("selfID", &SelfID);
+    SceneFactory* scenes = Kernel::GetInstance()->GetSceneFactory();
+    Scene* level[2] = {scenes->GetScene("LevelA", String()), scenes->GetScene("LevelB", String())};
+    ASSERT_NE(level[0], nullptr);
+    ASSERT_NE(level[1], nullptr);
+    // Eight objects (IDs 0x80000008 to 0x8000000F), alternately in the two scenes, each tagged.
+    for (u32 i = 0; i < 8; ++i) {
+        Object* object = pGame->CreateRuntimeObject(pPlain, kAutoID);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->CreateAIController());
+        ASSERT_NE(object->GetAIController()->AddAIInstance(model), nullptr);
+        object->SetState(object->GetState() | Object::kStateActive);
+        ASSERT_TRUE(level[i % 2]->AddObject(object));
+        ASSERT_TRUE(level[i % 2]->AddObjectTag(String(("tag" + std::to_string(i)).c_str()), object->GetID()));
+        object->RunOneFrame(0.02f, nullptr);
+    }
+    TakeTrace();
+    // Queued out of creation order; the last asked goes first.
+    for (const u32 low : {0x9u, 0xCu, 0xAu, 0xFu, 0xDu, 0x8u})
+        ASSERT_TRUE(pGame->DestroyRuntimeObject(0x80000000u | low, true, true));
+    gReusedID = 0x80000008;
+    gSelfCalls = 0;
+    pGame->DestroyQueuedRuntimeObjects();
+    gReusedID = 0;
+    EXPECT_EQ(TakeTrace(), "8;13;15;10;12;9;");
+    EXPECT_TRUE(Warnings().empty());
+    // The two kept objects are where they were; the ID of the first one gone names a new object.
+    EXPECT_EQ(pGame->GetRuntimeObjectCount(), 3u);
+    for (const u32 kept : {0x8000000Bu, 0x8000000Eu}) {
+        Object* object = Get(kept);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(level[kept % 2]->GetObject(kept), object);
+        EXPECT_EQ(level[kept % 2]->GetTaggedObject(String(("tag" + std::to_string(kept - 0x80000008u)).c_str())),
+                  object);
+    }
+    Object* reused = Get(0x80000008);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->GetScene(), nullptr);
+    for (Scene* scene : level) {
+        EXPECT_EQ(scene->GetObjectCount(), 1u);
+        EXPECT_EQ(scene->GetObjectTagCount(), 1u);
+    }
+    // At the end of the game the rest leave their scenes too.
+    pGame->DestroyAllRuntimeObjects();
+    EXPECT_EQ(TakeTrace(), "11;14;");
+    for (Scene* scene : level) {
+        EXPECT_EQ(scene->GetObjectCount(), 0u);
+        EXPECT_EQ(scene->GetObjectTagCount(), 0u);
+        scene->Release();
+    }
 }
 
 TEST_F(GameRuntimeObjectsTest, ObjectsOfReferencedScenesAreFoundOnlyWhileTheSceneIsLoaded) {

@@ -3,7 +3,11 @@
 // names, records past 65,535 bytes, no target, no handler name), always clearing its arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -131,6 +135,49 @@ TEST_F(MessageManagerRecordTest, PostedRecordsCarryTheirDelayInFrontSortedByDela
         MessageBytes().F32(0.5f).Append(soon.Get()).F32(2.0f).Append(late.Get()).F32(2.0f).Append(late.Get());
     EXPECT_EQ(Bytes(pMessages->GetDelayedQueue()), expected.Get());
     EXPECT_TRUE(pMessages->GetMainQueue().GetSize() == 0);
+}
+
+TEST_F(MessageManagerRecordTest, ABurstOfMessagesKeepsTheOrderAndMovesEachQueueAFewTimes) {
+    // 3,000 posts: a long delay first, then runs of equal rising delays (after the last record
+    // placed), every seventh a shorter one (before it); then 3,000 sends. Each record's number is
+    // its last argument, the last four bytes of the record.
+    std::vector<std::pair<float, u32>> expected;
+    u32 delayedMoves = 0;
+    for (u32 i = 0; i < 3000; ++i) {
+        const float delay = i == 0 ? 50.0f : i % 7 == 0 ? 20.0f - 0.005f * i : 1.0f + 0.01f * (i / 10);
+        expected.emplace_back(delay, i);
+        const u8* before = pMessages->GetDelayedQueue().GetData();
+        pMessages->PushMessageArgument("onTick");
+        pMessages->PushMessageArgument(static_cast<float>(i));
+        pMessages->PostAIMessage(pUser, "Pilot", MessageManager::UserEvent, delay);
+        delayedMoves += pMessages->GetDelayedQueue().GetData() != before;
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const CommandBuffer& delayed = pMessages->GetDelayedQueue();
+    std::vector<std::pair<float, u32>> queued;
+    for (u32 at = 0; at + 6 <= delayed.GetSize();) {
+        const u8* entry = delayed.GetData() + at;
+        const u32 size = 2 + (entry[4] | entry[5] << 8);
+        float delay = 0.0f;
+        float number = 0.0f;
+        std::memcpy(&delay, entry, 4);
+        std::memcpy(&number, entry + 4 + size - 4, 4);
+        queued.emplace_back(delay, static_cast<u32>(number));
+        at += 4 + size;
+    }
+    EXPECT_EQ(queued, expected);
+
+    u32 mainMoves = 0;
+    for (u32 i = 0; i < 3000; ++i) {
+        const u8* before = pMessages->GetMainQueue().GetData();
+        pMessages->PushMessageArgument("onTick");
+        pMessages->SendAIMessage(pUser, "Pilot", MessageManager::UserEvent);
+        mainMoves += pMessages->GetMainQueue().GetData() != before;
+    }
+    // Grown by half each time rather than to each new record's end.
+    EXPECT_LT(delayedMoves, 20u);
+    EXPECT_LT(mainMoves, 20u);
 }
 
 TEST_F(MessageManagerRecordTest, RefusedMessagesLeaveTheQueuesAloneAndClearTheArguments) {

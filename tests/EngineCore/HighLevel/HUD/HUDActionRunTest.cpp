@@ -4,6 +4,7 @@
 // actions and timers, and the validity check's lines about destroyed actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -507,6 +508,111 @@ TEST_F(HUDActionRunTest, TagsDestructionAndTheValidityCheckOfActions) {
     EXPECT_EQ(pTree->GetTimerCount(), 0u);
     EXPECT_EQ(pTree->GetAction("go"), nullptr);
     EXPECT_TRUE(pTree->CheckValidity());
+}
+
+TEST_F(HUDActionRunTest, ManyActionsKeepTheirOrderThroughStopsDestructionAndNewOnes) {
+    // 200 tagged actions called in order; every third stopped at once, every fifth destroyed,
+    // every seventh stopped at the frame's end.
+    std::vector<HUDAction*> actions;
+    for (int i = 0; i < 200; ++i) {
+        HUDAction* action = pTree->CreateAction(("a" + std::to_string(i)).c_str());
+        ASSERT_NE(action, nullptr);
+        Sleep(action, 1000000.0f);
+        ASSERT_TRUE(pTree->CallAction(action));
+        actions.push_back(action);
+    }
+    const u32 actionCount = pTree->GetActionCount();
+    std::vector<HUDAction*> expected;
+    std::vector<std::string> destroyed;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 5 == 0) {
+            destroyed.push_back("a" + std::to_string(i));
+            pTree->DestroyAction(actions[i]);
+            actions[i] = nullptr;
+        } else if (i % 3 == 0) {
+            pTree->StopAction(actions[i], false);
+        } else {
+            if (i % 7 == 0) pTree->StopAction(actions[i], true);
+            expected.push_back(actions[i]);
+        }
+    }
+    const std::vector<HUDAction*> running(pTree->GetRunningActions().begin(), pTree->GetRunningActions().end());
+    EXPECT_EQ(running, expected);
+    EXPECT_EQ(pTree->GetActionCount(), actionCount - 40);
+    for (const std::string& tag : destroyed) EXPECT_EQ(pTree->GetAction(tag.c_str()), nullptr) << tag;
+    for (int i = 1; i < 200; ++i) {
+        if (!actions[i]) continue;
+        EXPECT_EQ(actions[i]->IsRunning(), i % 3 != 0) << i;
+        EXPECT_STREQ(pTree->GetActionTag(actions[i]), ("a" + std::to_string(i)).c_str());
+    }
+
+    // The frame removes the deferred stops before they run; an action called again goes last.
+    pTree->RunOneFrame(0.5f);
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [&](HUDAction* action) {
+                                      for (int i = 7; i < 200; i += 7)
+                                          if (action == actions[i]) return true;
+                                      return false;
+                                  }),
+                   expected.end());
+    ASSERT_TRUE(pTree->CallAction(actions[3]));
+    expected.push_back(actions[3]);
+    EXPECT_EQ(std::vector<HUDAction*>(pTree->GetRunningActions().begin(), pTree->GetRunningActions().end()),
+              expected);
+
+    // New actions take the destroyed ones' tags (and perhaps their addresses); the registry lists
+    // exactly the live ones.
+    for (const std::string& tag : destroyed) {
+        HUDAction* action = pTree->CreateAction(tag.c_str());
+        ASSERT_NE(action, nullptr) << tag;
+        EXPECT_EQ(pTree->GetAction(tag.c_str()), action);
+        EXPECT_FALSE(action->IsRunning());
+    }
+    EXPECT_EQ(pTree->GetActionCount(), actionCount);
+    u32 listed = 0;
+    for (u32 i = 0; i < pTree->GetActionCount(); ++i) listed += pTree->GetActionAt(i) != nullptr;
+    EXPECT_EQ(listed, actionCount);
+    EXPECT_TRUE(pTree->CheckValidity());
+    pTree->StopAllActions(false);
+    EXPECT_EQ(pTree->GetRunningActions().GetCount(), 0u);
+    for (HUDAction* action : expected) EXPECT_FALSE(action->IsRunning());
+}
+
+TEST_F(HUDActionRunTest, ADestroyedActionLeavesTheSlotsThatHoldItOnly) {
+    HUDAction* gone = NewAction();
+    HUDAction* kept = NewAction();
+    HUDElement* button = pTree->CreateElement(HUDElement::kTypeButton, nullptr);
+    HUDElement* list = pTree->CreateElement(HUDElement::kTypeList, nullptr);
+    HUDElement* dropped = pTree->CreateElement(HUDElement::kTypeLabel, nullptr);
+    HUDTimer* timer = NewTimer();
+    HUDTimer* other = NewTimer();
+    button->SetFirstAction(gone);
+    button->SetSecondAction(kept);
+    button->SetEventAction(HUDElement::kEventTypeMouseEnter, gone);
+    // A slot given another action, then the first one again, and one moved away.
+    list->ListSetOnSelectionChangedAction(gone);
+    list->ListSetOnSelectionChangedAction(kept);
+    list->ListSetOnSelectionChangedAction(gone);
+    list->SetEventAction(HUDElement::kEventTypeGainFocus, gone);
+    list->SetEventAction(HUDElement::kEventTypeGainFocus, kept);
+    dropped->SetFirstAction(gone);
+    timer->SetOnTickAction(gone);
+    other->SetOnTickAction(gone);
+    other->SetOnTickAction(kept);
+    // Holders that go first leave the action's list.
+    pTree->DestroyElement(dropped);
+    pTree->DestroyTimer(other);
+    pTree->DestroyAction(gone);
+    EXPECT_EQ(button->GetFirstAction(), nullptr);
+    EXPECT_EQ(button->GetSecondAction(), kept);
+    EXPECT_EQ(button->GetEventAction(HUDElement::kEventTypeMouseEnter), nullptr);
+    EXPECT_EQ(list->GetFirstAction(), nullptr);
+    EXPECT_EQ(list->GetEventAction(HUDElement::kEventTypeGainFocus), kept);
+    EXPECT_EQ(timer->GetOnTickAction(), nullptr);
+    EXPECT_TRUE(pTree->CheckValidity());
+    pTree->DestroyAction(kept);
+    EXPECT_EQ(button->GetSecondAction(), nullptr);
+    EXPECT_EQ(list->GetEventAction(HUDElement::kEventTypeGainFocus), nullptr);
 }
 
 }  // namespace

@@ -231,6 +231,40 @@ TEST_F(HUDElementListTest, SelectedItemsAreCountedInRowOrder) {
     EXPECT_EQ(pList->ListGetSelectedItemAt(0xFFFFFFFFu), -1);
 }
 
+TEST_F(HUDElementListTest, AWalkOfTheSelectionSeesEveryChangeOfRowsAndSelection) {
+    AddRows(10);
+    for (u32 row : {1u, 3u, 4u, 7u}) pList->ListSelectItemAt(row, true);
+    const auto walk = [this] {
+        std::vector<s32> rows;
+        for (u32 n = 0; n < pList->ListGetSelectedItemCount(); ++n) rows.push_back(pList->ListGetSelectedItemAt(n));
+        return rows;
+    };
+    EXPECT_EQ(walk(), (std::vector<s32>{1, 3, 4, 7}));
+    // Asked again, backwards and past the end.
+    EXPECT_EQ(pList->ListGetSelectedItemAt(2), 4);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(1), 3);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(4), -1);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(3), 7);
+    // Each change after an answer: a row deselected before it, a row removed before it, one
+    // selected, one toggled, all selected, rows added.
+    pList->ListSelectItemAt(3, false);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(2), 7);
+    pList->ListRemoveItemAt(0);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(2), 6);
+    pList->ListSelectItemAt(1, true);
+    EXPECT_EQ(walk(), (std::vector<s32>{0, 1, 3, 6}));
+    pList->ListToggleSelectItemAt(0);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(0), 1);
+    pList->ListSetItemSelectionDisabledAt(2, true);
+    pList->ListSelectAllItems(true);
+    EXPECT_EQ(walk(), (std::vector<s32>{0, 1, 3, 4, 5, 6, 7, 8}));
+    AddRows(2);
+    pList->ListSelectItemAt(10, true);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(8), 10);
+    pList->ListSelectAllItems(false);
+    EXPECT_EQ(pList->ListGetSelectedItemAt(0), -1);
+}
+
 TEST_F(HUDElementListTest, TheScrollRangeStepsAndLimitsFollowTheContentHeight) {
     const struct {
         u32 rows;

@@ -171,6 +171,35 @@ TEST_F(HUDTreeTest, DestroyedComponentsLeaveTheTopLevelListAndTheSet) {
     }
 }
 
+TEST_F(HUDTreeTest, ComponentsMovedInAndOutOfAContainerKeepTheOrderOfBothLists) {
+    TreeHolder tree = NewTree();
+    HUDElement* box = tree->CreateElement(HUDElement::kTypeContainer, "box");
+    std::vector<HUDElement*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(tree->CreateElement(HUDElement::kTypeLabel, nullptr));
+    const auto list = [](const HUDTree::ElementList& elements) {
+        return std::vector<HUDElement*>(elements.begin(), elements.end());
+    };
+    const auto children = [box] {
+        std::vector<HUDElement*> out;
+        for (u32 i = 0; i < box->GetChildCount(); ++i) out.push_back(box->GetChildAt(i));
+        return out;
+    };
+    // In from the middle, the end and the front of the top level; out from the middle, the front
+    // and the end of the children; in again, and to where it already is.
+    for (int i : {2, 5, 0, 3}) box->ContainerAddChild(made[i]);
+    EXPECT_EQ(list(tree->GetTopLevelElements()), (std::vector<HUDElement*>{box, made[1], made[4]}));
+    EXPECT_EQ(children(), (std::vector<HUDElement*>{made[2], made[5], made[0], made[3]}));
+    for (int i : {5, 2, 3}) box->ContainerRemoveChild(made[i]);
+    box->ContainerAddChild(made[2]);
+    box->ContainerAddChild(made[0]);
+    box->ContainerRemoveChild(made[1]);
+    EXPECT_EQ(list(tree->GetTopLevelElements()), (std::vector<HUDElement*>{box, made[1], made[4], made[5], made[3]}));
+    EXPECT_EQ(children(), (std::vector<HUDElement*>{made[0], made[2]}));
+    for (HUDElement* element : made)
+        EXPECT_EQ(element->GetParent(), element == made[0] || element == made[2] ? box : nullptr);
+    EXPECT_TRUE(tree->CheckValidity());
+}
+
 TEST_F(HUDTreeTest, ResetLeavesNoComponentFontOrReferenceAndKeepsTheLayout) {
     TreeHolder tree = NewTree();
     GFXFont* font = nullptr;

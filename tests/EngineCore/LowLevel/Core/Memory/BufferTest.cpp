@@ -96,6 +96,38 @@ TEST(Buffer, GeometricReserveGrowsByHalfAndFallsBackToTheExactSize) {
     EXPECT_EQ(empty.GetCapacity(), 3u);
 }
 
+TEST(Buffer, RecordsAddedOneByOneMoveTheBlockFewTimes) {
+    // 4,000 records appended and 4,000 inserted at the front: the block moves a logarithmic number
+    // of times, where exact growth would move it for every record.
+    Buffer appended;
+    Buffer inserted;
+    u32 appendedMoves = 0;
+    u32 insertedMoves = 0;
+    for (u32 i = 0; i < 4000; ++i) {
+        const u8 record[5] = {u8(i), u8(i >> 8), 1, 2, 3};
+        const u8* before = appended.GetData();
+        ASSERT_TRUE(appended.AddDataGeometric(sizeof(record), record));
+        appendedMoves += appended.GetData() != before;
+        before = inserted.GetData();
+        ASSERT_TRUE(inserted.InsertHoleGeometric(sizeof(record), 0));
+        std::memcpy(inserted.GetData(), record, sizeof(record));
+        insertedMoves += inserted.GetData() != before;
+    }
+    EXPECT_LT(appendedMoves, 40u);
+    EXPECT_LT(insertedMoves, 40u);
+    ASSERT_EQ(appended.GetSize(), 20000u);
+    ASSERT_EQ(inserted.GetSize(), 20000u);
+    for (u32 i = 0; i < 4000; ++i) {
+        EXPECT_EQ(appended.GetData()[5 * i] | appended.GetData()[5 * i + 1] << 8, int(i & 0xFFFF));
+        EXPECT_EQ(inserted.GetData()[5 * (3999 - i)] | inserted.GetData()[5 * (3999 - i) + 1] << 8, int(i & 0xFFFF));
+    }
+    // Bytes taken from the buffer itself survive its growth.
+    Buffer self = Make("abcd");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(self.AddDataGeometric(4, self.GetData()));
+    EXPECT_EQ(Text(self).substr(0, 12), "abcdabcdabcd");
+    EXPECT_EQ(self.GetSize(), 28u);
+}
+
 TEST(Buffer, RangeEditing) {
     const struct {
         const char* name;
