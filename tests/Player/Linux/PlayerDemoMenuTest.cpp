@@ -29,6 +29,7 @@
 #include "tests/data/DemoGame/DemoMenu.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/data/DemoGame/DemoWalk.h"
 #include "tests/support/DemoSceneLighting.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ImageTestTools.h"
@@ -44,6 +45,7 @@ using Velmora::Test::TextEvent;
 namespace DemoMenu = Velmora::Test::DemoMenu;
 namespace DemoProps = Velmora::Test::DemoProps;
 namespace DemoStage = Velmora::Test::DemoStage;
+namespace DemoWalk = Velmora::Test::DemoWalk;
 
 namespace {
 
@@ -194,6 +196,19 @@ struct Picture {
         for (unsigned y = 0; y < iHeight; ++y)
             for (unsigned x = iWidth / 2; x < iWidth; ++x) count += is(At({static_cast<int>(x), static_cast<int>(y)}));
         return count;
+    }
+    // The mean column of the pixels right of the menu of a colour that is; -1 when there are none.
+    template <typename Is>
+    double MeanColumnRightOfTheMenu(Is is) const {
+        double sum = 0.0;
+        int count = 0;
+        for (unsigned y = 0; y < iHeight; ++y)
+            for (unsigned x = iWidth / 2; x < iWidth; ++x)
+                if (is(At({static_cast<int>(x), static_cast<int>(y)}))) {
+                    sum += x;
+                    ++count;
+                }
+        return count ? sum / count : -1.0;
     }
     // How many pixels right of the menu (the right half of the frame) differ from another picture's.
     int DifferingRightOfTheMenu(const Picture& other) const {
@@ -455,6 +470,49 @@ TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
         if (c.eMatch == kMostPixels) EXPECT_LT(player.DifferingRightOfTheMenu(drawn), half / 4);
         if (props) ExpectThePropsShown(player, *user->GetScene());
     }
+}
+
+// "Walk": from the click until it is home, the walker walks round the crate to its goal and back
+// right of the menu, where the user sees it. Every half second of game time the picture shows its
+// body there (its top lit by the light from above, its sides by the ambient light only), and over
+// the walk the body crosses a good part of the view.
+TEST_F(PlayerDemoMenu, TheWalkRowShowsTheWalkerWalkingRightOfTheMenu) {
+    Start();
+    EXPECT_EQ(Frame(), Lines{"made true, items 5"});
+    ASSERT_TRUE(AwaitFadeIn());
+    const unsigned row = 2;
+    EXPECT_EQ(Click(ToWindow(DemoMenu::InHUD(DemoMenu::Choices(), DemoMenu::ChoiceRowCentre(row)))),
+              Lines{"onPick " + std::to_string(row)});
+    Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
+    const GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
+    ASSERT_NE(user->GetScene(), nullptr);
+    ASSERT_STREQ(user->GetScene()->GetName().GetText(), DemoWalk::SceneName());
+
+    auto lit = [](float incidence) {
+        return Channels(
+            GFXColor(DemoSceneLit(DemoWalk::BodyTexel(), DemoStage::MaterialAmbient(), DemoWalk::SceneAmbient(),
+                                  DemoStage::MaterialDiffuse(), DemoStage::LightColor(), incidence)));
+    };
+    const Rgb top = lit(1.0f), side = lit(0.0f);
+    auto body = [&](Rgb c) { return Near(c, top, 6) || Near(c, side, 6); };
+    double leftmost = kMenuWidth, rightmost = 0.0;
+    bool home = false;
+    int pictures = 0;
+    for (; !home && pictures < 40; ++pictures) {
+        TicksToPicture(kFramesPerSecond / 2);
+        for (const std::string& line : oRecorder.Get()) home = home || line.rfind("5:Walker: arrived at Home", 0) == 0;
+        const std::string shot = oFolder / ("walk-" + std::to_string(pictures) + ".png");
+        ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(shot.c_str()));
+        Picture picture;
+        ASSERT_TRUE(picture.Read(shot));
+        EXPECT_GT(picture.CountRightOfTheMenu(body), 30) << "the body at " << 0.5 * (pictures + 1) << " s";
+        const double column = picture.MeanColumnRightOfTheMenu(body);
+        if (column < 0.0) continue;
+        leftmost = std::min(leftmost, column);
+        rightmost = std::max(rightmost, column);
+    }
+    EXPECT_TRUE(home) << "not home after " << 0.5 * pictures << " s";
+    EXPECT_GT(rightmost - leftmost, kMenuWidth / 8.0) << "the body stays at one place";
 }
 
 }  // namespace
