@@ -1,7 +1,9 @@
 // The demo game's menu under the player's loop, in the test's process, headless on the demo pack:
 // SDL events pushed into the loop click the template's button and a list row, click in the edit box
 // and type a name, press a key, and the model "Menu" logs what its components sent, in order. The
-// places come from the template's layout (DemoMenu.h).
+// places come from the template's layout (DemoMenu.h). Once the game runs, its frames step by a
+// sixtieth of a second of game time and drawing times stand still, so that what a frame shows does
+// not depend on how fast the machine runs the frames.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -16,14 +18,18 @@
 #include "ClientCore/Engine/ClientEngine.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Graphics/Particles/GFXParticleSystemUpdater.h"
+#include "EngineCore/HighLevel/Graphics/Renderables/GFXRenderable.h"
 #include "EngineCore/HighLevel/HUD/HUDTree.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/Player/Linux/PlayerDemoSession.h"
 #include "tests/Player/Linux/PlayerTestEvents.h"
 #include "tests/data/DemoGame/DemoMenu.h"
 #include "tests/data/DemoGame/DemoProps.h"
 #include "tests/data/DemoGame/DemoStage.h"
+#include "tests/data/DemoGame/DemoWalk.h"
 #include "tests/support/DemoSceneLighting.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/ImageTestTools.h"
@@ -39,6 +45,7 @@ using Velmora::Test::TextEvent;
 namespace DemoMenu = Velmora::Test::DemoMenu;
 namespace DemoProps = Velmora::Test::DemoProps;
 namespace DemoStage = Velmora::Test::DemoStage;
+namespace DemoWalk = Velmora::Test::DemoWalk;
 
 namespace {
 
@@ -46,6 +53,8 @@ typedef std::vector<std::string> Lines;
 
 constexpr int kMenuWidth = 320;
 constexpr int kMenuHeight = 200;
+// Frames of the game's clock in a second.
+constexpr int kFramesPerSecond = 60;
 
 struct WindowPoint {
     int x;
@@ -81,11 +90,19 @@ Rgb Over(GFXColor colour, Rgb under) {
 class PlayerDemoMenu : public Velmora::Test::PlayerDemoSession {
 protected:
     void SetUp() override { OpenDemo(kMenuWidth, kMenuHeight); }
-    // The first frames: the pack loads and the model instances the menu.
+    void TearDown() override {
+        PlayerDemoSession::TearDown();
+        GFXRenderable::SetClock(nullptr);
+    }
+    // The first frames: the pack loads and the model instances the menu. From then on the game's
+    // clock moves on by a sixtieth of a second a frame, and every emitter is updated and every
+    // skinned mesh posed in each frame as if just drawn, however long the frames take.
     void Start() {
         Ticks(5);
         Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
         ASSERT_NE(game, nullptr);
+        game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &dClockSeconds);
+        GFXRenderable::SetClock(&StillDrawingClock);
         GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
         ASSERT_NE(user, nullptr);
         pTree = user->GetHUDTree();
@@ -100,15 +117,17 @@ protected:
         }
         return pPanel->GetOpacity() == 255;
     }
-    // Until the game's clock has run for that long since the call; false when it never does.
-    bool AwaitGameSeconds(float seconds) {
-        const Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
-        const float end = game->GetTotalFrameTime() + seconds;
-        for (int i = 0; i < 60000 && game->GetTotalFrameTime() < end; ++i) {
-            if (!oLoop.Tick()) return false;
-            SDL_Delay(1);
+    // That many frames, the last one drawing the sparks as the game's clock stands: before each of
+    // the last two the particle worker finishes the updates handed to it, so that the second-last
+    // hands over all the time not yet run and the last draws what it made, however slowly the worker
+    // keeps pace with the frames.
+    void TicksToPicture(int count) {
+        Ticks(count - 2);
+        GFXParticleSystemUpdater* updater = Kernel::GetInstance()->GetParticleSystemUpdater();
+        for (int i = 0; i < 2; ++i) {
+            if (updater) updater->Flush();
+            Ticks(1);
         }
-        return game->GetTotalFrameTime() >= end;
     }
     // The events, then the frame runs on them: the lines "Menu" logged meanwhile, then forgotten.
     Lines Frame() {
@@ -139,9 +158,20 @@ protected:
         return lines;
     }
 
+    // A clock that moves on by a sixtieth of a second at every reading: each frame measures the
+    // time from the previous frame's last reading to its own first.
+    static double SixtiethClock(void* seconds) {
+        double& now = *static_cast<double*>(seconds);
+        now += 1.0 / kFramesPerSecond;
+        return now;
+    }
+    static void NoFrameSleep(u32, void*) {}
+    static float StillDrawingClock() { return 0.0f; }
+
     LogRecorder oRecorder;
     HUDTree* pTree = nullptr;
     HUDElement* pPanel = nullptr;
+    double dClockSeconds = 0.0;
 };
 
 // The frame's red, green and blue (its alpha left out), read back from a PNG through ImageMagick.
@@ -166,6 +196,19 @@ struct Picture {
         for (unsigned y = 0; y < iHeight; ++y)
             for (unsigned x = iWidth / 2; x < iWidth; ++x) count += is(At({static_cast<int>(x), static_cast<int>(y)}));
         return count;
+    }
+    // The mean column of the pixels right of the menu of a colour that is; -1 when there are none.
+    template <typename Is>
+    double MeanColumnRightOfTheMenu(Is is) const {
+        double sum = 0.0;
+        int count = 0;
+        for (unsigned y = 0; y < iHeight; ++y)
+            for (unsigned x = iWidth / 2; x < iWidth; ++x)
+                if (is(At({static_cast<int>(x), static_cast<int>(y)}))) {
+                    sum += x;
+                    ++count;
+                }
+        return count ? sum / count : -1.0;
     }
     // How many pixels right of the menu (the right half of the frame) differ from another picture's.
     int DifferingRightOfTheMenu(const Picture& other) const {
@@ -219,6 +262,14 @@ void ExpectThePropsShown(const Picture& picture, const Scene& scene) {
                                        DemoStage::MaterialDiffuse(), DemoProps::SunColor(), 0.5f)));
     EXPECT_GT(picture.CountRightOfTheMenu([&](Rgb c) { return Near(c, lit, 6); }), 30) << "a sunlit block";
 }
+
+// The frames from the click on "Props" to its picture. The comet turns with the game's clock and its
+// trail keeps two seconds of its way. The fountain's and the storm's emitters make their sparks in
+// waves two seconds apart: each holds 64 sparks living 2 s and makes 64 a second, so that once full
+// it makes none until the first of the wave dies. A spark is yellow or red for about its first
+// second, then an ember: near the end of each wave's two seconds the emitters show embers only.
+// Three seconds after the click the second wave is a second old and its sparks are bright.
+constexpr int kPropsPictureFrames = 3 * kFramesPerSecond;
 
 // render-frame's frame of a scene of the demo pack, at the menu's size.
 bool RenderFrame(const std::string& scene, const std::string& path, const char* seconds) {
@@ -403,10 +454,9 @@ TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
                   Lines{"onPick " + std::to_string(c.iRow)});
         ASSERT_NE(user->GetScene(), nullptr);
         ASSERT_STREQ(user->GetScene()->GetName().GetText(), c.sScene);
-        // The terrain reads one baked map a frame.
-        Ticks(100);
-        // The comet turns with the game's clock, and its trail keeps two seconds of its way.
-        if (std::string(c.sScene) == DemoProps::SceneName()) ASSERT_TRUE(AwaitGameSeconds(2.5f));
+        // The terrain reads one baked map a frame: by the hundredth the hills show their own maps.
+        const bool props = std::string(c.sScene) == DemoProps::SceneName();
+        TicksToPicture(props ? kPropsPictureFrames : 100);
         const std::string shot = oFolder / (std::string(c.sScene) + "-player.png");
         ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(shot.c_str()));
         EXPECT_TRUE(IsOpaque(shot));
@@ -418,8 +468,51 @@ TEST_F(PlayerDemoMenu, EachRowTakesTheUserToItsSceneDrawnAsRenderFrameDrawsIt) {
         if (c.eMatch == kEqual) EXPECT_EQ(player.DifferingRightOfTheMenu(drawn), 0);
         const int half = kMenuWidth / 2 * kMenuHeight;
         if (c.eMatch == kMostPixels) EXPECT_LT(player.DifferingRightOfTheMenu(drawn), half / 4);
-        if (std::string(c.sScene) == DemoProps::SceneName()) ExpectThePropsShown(player, *user->GetScene());
+        if (props) ExpectThePropsShown(player, *user->GetScene());
     }
+}
+
+// "Walk": from the click until it is home, the walker walks round the crate to its goal and back
+// right of the menu, where the user sees it. Every half second of game time the picture shows its
+// body there (its top lit by the light from above, its sides by the ambient light only), and over
+// the walk the body crosses a good part of the view.
+TEST_F(PlayerDemoMenu, TheWalkRowShowsTheWalkerWalkingRightOfTheMenu) {
+    Start();
+    EXPECT_EQ(Frame(), Lines{"made true, items 5"});
+    ASSERT_TRUE(AwaitFadeIn());
+    const unsigned row = 2;
+    EXPECT_EQ(Click(ToWindow(DemoMenu::InHUD(DemoMenu::Choices(), DemoMenu::ChoiceRowCentre(row)))),
+              Lines{"onPick " + std::to_string(row)});
+    Game* game = Velmora::ClientCore::KVEClientInstance::GetEngine()->GetGame();
+    const GamePlayer* user = game->GetPlayer(game->GetDefaultPlayerID());
+    ASSERT_NE(user->GetScene(), nullptr);
+    ASSERT_STREQ(user->GetScene()->GetName().GetText(), DemoWalk::SceneName());
+
+    auto lit = [](float incidence) {
+        return Channels(
+            GFXColor(DemoSceneLit(DemoWalk::BodyTexel(), DemoStage::MaterialAmbient(), DemoWalk::SceneAmbient(),
+                                  DemoStage::MaterialDiffuse(), DemoStage::LightColor(), incidence)));
+    };
+    const Rgb top = lit(1.0f), side = lit(0.0f);
+    auto body = [&](Rgb c) { return Near(c, top, 6) || Near(c, side, 6); };
+    double leftmost = kMenuWidth, rightmost = 0.0;
+    bool home = false;
+    int pictures = 0;
+    for (; !home && pictures < 40; ++pictures) {
+        TicksToPicture(kFramesPerSecond / 2);
+        for (const std::string& line : oRecorder.Get()) home = home || line.rfind("5:Walker: arrived at Home", 0) == 0;
+        const std::string shot = oFolder / ("walk-" + std::to_string(pictures) + ".png");
+        ASSERT_TRUE(KVEClient_Linux_SaveScreenshot(shot.c_str()));
+        Picture picture;
+        ASSERT_TRUE(picture.Read(shot));
+        EXPECT_GT(picture.CountRightOfTheMenu(body), 30) << "the body at " << 0.5 * (pictures + 1) << " s";
+        const double column = picture.MeanColumnRightOfTheMenu(body);
+        if (column < 0.0) continue;
+        leftmost = std::min(leftmost, column);
+        rightmost = std::max(rightmost, column);
+    }
+    EXPECT_TRUE(home) << "not home after " << 0.5 * pictures << " s";
+    EXPECT_GT(rightmost - leftmost, kMenuWidth / 8.0) << "the body stays at one place";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The demo game's scene "Walk": a walker, a skinned mesh of a body and two legs bound to a skeleton
 // of three joints, whose animation bank's clip 0 "Walk" swings the legs back and forth about x,
 // standing on the floor of "Stage" beside a low crate, under a light from above, seen by a camera
-// from its side, with a navigation grid over the floor and the crate. The walker runs the model
-// "Puppeteer", which names, overrides and reads its joints, "Choreographer", which drives its
-// animation through the "animation" package, and "Walker", which walks it to the dummy tagged
+// from above behind its left, with a navigation grid over the floor and the crate. The walker runs
+// the model "Puppeteer", which names, overrides and reads its joints, "Choreographer", which drives
+// its animation through the "animation" package, and "Walker", which walks it to the dummy tagged
 // "Goal" and back to the one tagged "Home". Its settings are kept here
 // so that the tests can compute the pose, the frame and the grid from them; DemoWalk.cpp writes
 // the scene and its resources with the engine's own savers.
@@ -81,9 +81,11 @@ inline Quaternion LegRotation(float angle) { return Quaternion().SetAxisAngle(Ve
 inline Quaternion LightRotation() { return Quaternion(0.70710677f, 0.0f, 0.0f, 0.70710677f); }
 inline GFXColor SceneAmbient() { return GFXColor(0xA0A0A0FFu); }
 
-// The camera stands on the walker's left at hip height, looking along -x.
-inline Vector3 CameraPosition() { return Vector3(6.0f, 1.0f, 0.0f); }
-inline Quaternion CameraRotation() { return Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f); }
+// The camera stands above the floor behind the walker's left and looks down by 20 degrees, turned
+// from -x by 30 degrees towards +z: the walker's whole way, round the crate to "Goal" and back to
+// "Home", lies right of the middle of the frame, beside the player's menu, which covers its left half.
+inline Vector3 CameraPosition() { return Vector3(12.0f, 5.0f, -2.0f); }
+inline Quaternion CameraRotation() { return Quaternion(0.08682409f, -0.85286853f, -0.15038373f, 0.49240388f); }
 constexpr float kCameraFar = 100.0f;
 
 // The crate: a low box in the stage block's material, standing on the floor behind the walker and
