@@ -162,6 +162,9 @@ public:
     }
     // The number of entries made in this call.
     u32 GetTemporaryHandleCount() const { return aTemporaryHandles.GetCount(); }
+    // The handle value of the first place of the table in this call (made or to be made): a value
+    // of the call minus it is the value's place.
+    u32 GetFirstTemporaryHandleValue() const { return iHandleBase; }
 
     // Builds the model's table in the state (its compiled chunks and the generated accessors) and
     // records the model with a reference on it. False when the model's package members cannot be
