@@ -189,11 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> texts;
     texts.reserve(256);
     const u32 calls = input.TakeU8() % 64;
+    // The value of the first live entry (values count on from call to call).
+    u32 firstHandle = 1;
     for (u32 call = 0; call < calls && stack && table; ++call) {
         // A fresh set of live entries, or the table emptied as at the end of a handler call.
         if (input.TakeU8() & 1) {
             stack->ClearTemporaryHandles();
-            stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false);
+            firstHandle = stack->CreateTemporaryHandle(AIStack::kHandleObject, object, false);
             stack->CreateTemporaryHandle(AIStack::kHandleScene, scene, false);
             stack->CreateTemporaryHandle(AIStack::kHandleUser, game->GetPlayer(userID), false);
             stack->CreateTemporaryHandle(AIStack::kHandleTable, &scriptTable, false);
@@ -242,10 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     value.iHandle = bits;
                     break;
                 case 4:
-                    // Mostly small values: live entries (the mesh is entry 13, the pixel map 14, the list
-                    // 15, the movie, progress, slider and pixel-map components 17 to 20), 0 and entries
-                    // just past the table.
-                    value.SetHandleValue(bits & 0x100 ? bits : bits % 24);
+                    // Mostly values near the live entries (the mesh is entry 13, the pixel map 14, the
+                    // list 15, the movie, progress, slider and pixel-map components 17 to 20), the value
+                    // before them (0 or a stale one) and entries just past the table.
+                    value.SetHandleValue(bits & 0x100 ? bits : firstHandle - 1 + bits % 24);
                     break;
                 default:
                     // Any tag over raw bits, but for a string: its pointer is the caller's memory.

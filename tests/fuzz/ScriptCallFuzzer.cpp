@@ -114,9 +114,10 @@ u32 OwnedHandle(AIStack& stack, u32 kind) {
 // here, then one without an object for every kind (0 to 16), then the mesh, then a HUD list and
 // its cell's label, a movie component, a progress bar, a slider and a pixel-map component. Users
 // are looked up afresh: a call may have destroyed one. The current user's HUD gets a new container
-// holding a button, an action, a timer, the list and the media components for each call.
-void MakeHandles(AIStack& stack, const Targets& targets) {
-    stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
+// holding a button, an action, a timer, the list and the media components for each call. Returns
+// the first entry's value (values count on from call to call).
+u32 MakeHandles(AIStack& stack, const Targets& targets) {
+    const u32 first = stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pObject, false);
     stack.CreateTemporaryHandle(AIStack::kHandleObject, targets.pLamp, false);
     stack.CreateTemporaryHandle(AIStack::kHandleScene, targets.pScene, false);
     stack.CreateTemporaryHandle(AIStack::kHandleObject, Velmora::Fuzz::FindCallTargetWalker(targets.pScene), false);
@@ -133,9 +134,11 @@ void MakeHandles(AIStack& stack, const Targets& targets) {
         Velmora::Fuzz::MakeHUDListHandles(stack, *user);
         Velmora::Fuzz::MakeHUDMediaHandles(stack, *user);
     }
+    return first;
 }
 
-void PushArgument(lua_State* state, InputCursor& input, std::string& text) {
+// An argument; handle values are taken from the call's first entry's value on.
+void PushArgument(lua_State* state, InputCursor& input, std::string& text, u32 firstHandle) {
     const u8 kind = input.TakeU8();
     switch (kind % 8) {
         case 0:
@@ -166,8 +169,8 @@ void PushArgument(lua_State* state, InputCursor& input, std::string& text) {
             lua_newtable(state);
             break;
         case 6:
-            // Live entries, 0 and entries past the table (stale once the table was emptied).
-            AIStack::PushTemporaryHandle(state, input.TakeU8() % 40);
+            // Live entries, the value before them (0 or a stale one) and values past the table.
+            AIStack::PushTemporaryHandle(state, firstHandle - 1 + input.TakeU8() % 40);
             break;
         default:
             lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(input.TakeU32())));
@@ -214,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (u32 handlerCall = 0; handlerCall < handlerCalls && stack && api && instance; ++handlerCall) {
         lua_State* state = stack->GetLuaState();
         AIInstance::PushRunningInstance(instance);
-        MakeHandles(*stack, targets);
+        const u32 firstHandle = MakeHandles(*stack, targets);
         const u32 calls = input.TakeU8() % 8;
         for (u32 call = 0; call < calls && api->GetPackageCount(); ++call) {
             const ScriptAPIPackage* package = api->GetPackageAt(input.TakeU8() % api->GetPackageCount());
@@ -224,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lua_settop(state, 0);
             lua_pushcfunction(state, row->pFunction);
             const int argc = input.TakeU8() % (kMaxArguments + 1);
-            for (int i = 0; i < argc; ++i) PushArgument(state, input, text);
+            for (int i = 0; i < argc; ++i) PushArgument(state, input, text, firstHandle);
             if (AsksForTooMuchMemory(*package, *row, state, argc)) continue;
             // A binding never raises a Lua error.
             if (lua_pcall(state, argc, LUA_MULTRET, 0) != 0 && !MayRaise(*package, *row)) {

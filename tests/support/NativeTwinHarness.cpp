@@ -173,6 +173,23 @@ int CallNative(lua_State* state) {
 }
 
 // address ( n ): the light user data n, a raw address for the rows native code alone reaches.
+// tostring of a value, but a handle of the running call is written as if the call's handles were
+// numbered from 1 ("userdata: 0x1" for its first), so that results do not depend on the calls
+// made before it.
+int ShowValue(lua_State* state) {
+    const AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    const uintptr_t value = reinterpret_cast<uintptr_t>(lua_touserdata(state, 1));
+    if (stack && lua_islightuserdata(state, 1) && stack->GetTemporaryHandle(state, 1)) {
+        const u32 place = static_cast<u32>(value) - stack->GetFirstTemporaryHandleValue();
+        lua_pushfstring(state, "userdata: %p", reinterpret_cast<void*>(static_cast<uintptr_t>(place) + 1));
+        return 1;
+    }
+    lua_getglobal(state, "tostring");
+    lua_pushvalue(state, 1);
+    lua_call(state, 1, 1);
+    return 1;
+}
+
 int PushAddress(lua_State* state) {
     lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(lua_tonumber(state, 1))));
     return 1;
@@ -210,9 +227,10 @@ void NativeTwinHarness::SetUp() {
     ScriptHarness::SetUp();
     SetGlobalFunction("native", CallNative);
     SetGlobalFunction("address", PushAddress);
+    SetGlobalFunction("showValue", ShowValue);
     ASSERT_TRUE(RunCommand("function show ( ... ) local s = select ( '#', ... ) .. ':' "
                            "for i = 1, select ( '#', ... ) do local v = select ( i, ... ) "
-                           "s = s .. ' ' .. type ( v ) .. '=' .. tostring ( v ) end return s end"));
+                           "s = s .. ' ' .. type ( v ) .. '=' .. showValue ( v ) end return s end"));
     // Registers the harness's model now, so that its log lines stay out of the cases'.
     ASSERT_EQ(Run(""), "");
     Log::SetMessageCallback(KeepMessage);

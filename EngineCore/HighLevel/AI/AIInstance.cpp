@@ -176,14 +176,15 @@ bool AIInstance::CallState(const char* name) {
     if (static_cast<s32>(index) == iCurrentState) return true;
     if (iCurrentState != -1 && !(GetStateFlags(iCurrentState) & AIState::kFlagOnLeaveEmpty)) {
         const char* current = GetStateName(iCurrentState);
-        if (current && !CallStateOnLeave(String(current).GetText())) return false;
+        bool missing = false;
+        if (current && !CallStateFunction(String(current).GetText(), "_onLeave", &missing) && !missing) return false;
     }
     iCurrentState = static_cast<s32>(index);
     if (GetStateFlags(iCurrentState) & AIState::kFlagOnEnterEmpty) return true;
     return CallStateOnEnter(key.GetText());
 }
 
-bool AIInstance::CallStateFunction(const char* name, const char* suffix) {
+bool AIInstance::CallStateFunction(const char* name, const char* suffix, bool* missing) {
     if (!name) return false;
     const size_t nameLength = std::strlen(name), suffixLength = std::strlen(suffix);
     // A name whose function name would not fit is refused.
@@ -193,8 +194,9 @@ bool AIInstance::CallStateFunction(const char* name, const char* suffix) {
     std::memcpy(function + nameLength, suffix, suffixLength + 1);
     if (!CallBegin()) return false;
     AIStack* stack = GetCurrentAIStack();
-    const bool called =
-        stack && pModel && stack->CallFunction(pModel->GetNamespaces(), pModel->GetLuaName().GetText(), function, 0, nullptr);
+    const bool called = stack && pModel &&
+                        stack->CallFunction(pModel->GetNamespaces(), pModel->GetLuaName().GetText(), function, 0,
+                                            nullptr, missing);
     CallEnd();
     return called;
 }

@@ -67,7 +67,9 @@ public:
     // the current state's onLoop.
     bool RunOneFrame();
     // Changes to the named state: the current state's onLeave, then the new state's onEnter; the
-    // new state is recorded before its onEnter runs. The current state again runs nothing.
+    // new state is recorded before its onEnter runs. The current state again runs nothing. An
+    // onLeave that raises an error keeps the current state (false); one the model's table lacks
+    // counts as empty.
     bool CallState(const char* name);
     bool CallStateOnEnter(const char* name) { return CallStateFunction(name, "_onEnter"); }
     bool CallStateOnLoop(const char* name) { return CallStateFunction(name, "_onLoop"); }
@@ -107,8 +109,9 @@ public:
     static void EmptyRunningInstanceStack();
 
 private:
-    // Calls the model's function named the state's name followed by suffix.
-    bool CallStateFunction(const char* name, const char* suffix);
+    // Calls the model's function named the state's name followed by suffix; when missing is
+    // given, it tells whether the call failed only because the function does not exist.
+    bool CallStateFunction(const char* name, const char* suffix, bool* missing = nullptr);
     // The index of the model's handler of that name, runnable automatically (neither custom nor
     // empty).
     bool FindAutomaticHandler(const char* name, u32& index) const;

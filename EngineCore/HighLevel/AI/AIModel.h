@@ -52,11 +52,6 @@ public:
         int iKeysRef = 0;
         u32 iPathCount = 0;
         u32 iHandlerCount = 0;
-        // The model's table a handler call resolved and keeps in the key table; null until then.
-        const void* pModelTable = nullptr;
-        // Per handler, the registry reference holding its function once a call resolved it: the
-        // reference when resolved, its negation while it holds false.
-        int* pHandlerRefs = nullptr;
     };
 
     // The tables keep their keys sorted (shorter first, then bytewise); an index is a position
@@ -234,6 +229,9 @@ private:
     StateTable oStates;
     HandlerTable oHandlers;
     String sInitialState;
+    // The scripts a load of the file did not find: a later load looks for them again without
+    // repeating the warning, so that each missing script is warned about once.
+    Array<String, Memory::kCategoryAI> aMissingScripts;
     APIFunctionTable oAPIFunctions;
     APIConstantTable oAPIConstants;
     // Whether the handler found at index for a name, in the current revision, still has that

@@ -34,10 +34,12 @@ String ScriptName(const String& model, const char* infix, const String& name, co
     return scriptName;
 }
 
-// The name of an entry's script, as the file gives it (older layout) and under the newer naming.
+// The name of an entry's script, as the file gives it (older layout) and under the newer naming;
+// whether the file flags the script empty (it is then looked for quietly: a pack need not hold it).
 struct ScriptNames {
     String sOld;
     String sNew;
+    bool bFlaggedEmpty = false;
 };
 
 // Whether every name can name a script file; a bad one is refused with a warning.
@@ -53,18 +55,24 @@ bool CheckScriptNames(const ScriptNames* names, u32 count) {
 }
 
 // The script under its newer name; for the older layout the old name in the player, and in the
-// editor a copy made under the newer name. Null when it cannot be had (the factory says why).
-Script* RequestScript(const ScriptNames& names) {
+// editor a copy made under the newer name. Null when it cannot be had (the factory says why, once:
+// a name in missing, not found by an earlier load, is looked for quietly, and so is a script
+// flagged empty). missing keeps the names not found.
+Script* RequestScript(const ScriptNames& names, Array<String, Memory::kCategoryAI>& missing) {
     Kernel* kernel = Kernel::GetInstance();
     ResourceFactory* factory = kernel->GetResourceFactory();
     if (!factory) return nullptr;
     Resource* resource;
-    if (names.sOld.IsEmpty())
-        resource = factory->GetResource(Resource::kTypeScript, names.sNew, String(), false);
-    else if (kernel->GetMode() != Kernel::kModeEditor)
-        resource = factory->GetResource(Resource::kTypeScript, names.sOld, String(), false);
-    else
+    if (!names.sOld.IsEmpty() && kernel->GetMode() == Kernel::kModeEditor) {
         resource = factory->DuplicatePersistantResource(Resource::kTypeScript, names.sOld, names.sNew);
+    } else {
+        const String& name = names.sOld.IsEmpty() ? names.sNew : names.sOld;
+        const u32 known = missing.Find(name);
+        const bool quiet = known != kInvalidIndex || names.bFlaggedEmpty;
+        resource = factory->GetResource(Resource::kTypeScript, name, String(), quiet);
+        if (!resource && known == kInvalidIndex && !names.bFlaggedEmpty) missing.Add(name);
+        if (resource && known != kInvalidIndex) missing.RemoveAt(known);
+    }
     if (resource && resource->GetType() != Resource::kTypeScript) {
         resource->Release();
         return nullptr;
@@ -73,14 +81,14 @@ Script* RequestScript(const ScriptNames& names) {
 }
 
 // Adds the entry under name with its scripts (one per slot) unless the name is taken or a script
-// name is bad. The entry keeps its own references to the scripts.
+// name is bad. The entry keeps its own references to the scripts. missing: as RequestScript's.
 template <typename Table, typename Entry>
 void AddEntry(Table& table, const String& name, Entry& entry, AIScriptRef* const* slots, const ScriptNames* names,
-              u32 count) {
+              u32 count, Array<String, Memory::kCategoryAI>& missing) {
     u32 index;
     if (table.SearchIndex(name, index) || !CheckScriptNames(names, count)) return;
     for (u32 i = 0; i < count; ++i) {
-        Script* script = RequestScript(names[i]);
+        Script* script = RequestScript(names[i], missing);
         slots[i]->Set(script);
         if (script) script->Release();
     }
@@ -301,7 +309,7 @@ bool AIModel::LoadFunctions(File& file, u8) {
         const ScriptNames names = {String(), ScriptName(GetName(), "_Function_", name)};
         AIFunction function;
         AIScriptRef* const slot = &function.oScript;
-        AddEntry(oFunctions, name, function, &slot, &names, 1);
+        AddEntry(oFunctions, name, function, &slot, &names, 1, aMissingScripts);
         return true;
     });
 }
@@ -314,13 +322,14 @@ bool AIModel::LoadStates(File& file, u8 version) {
         reader.Read(name);
         if (version >= kVersionStateFlags) reader.Read(flags);
         if (reader.IsShort()) return false;
-        const ScriptNames names[3] = {{String(), ScriptName(GetName(), "_State_", name, "_onEnter")},
-                                      {String(), ScriptName(GetName(), "_State_", name, "_onLoop")},
-                                      {String(), ScriptName(GetName(), "_State_", name, "_onLeave")}};
+        const ScriptNames names[3] = {
+            {String(), ScriptName(GetName(), "_State_", name, "_onEnter"), (flags & AIState::kFlagOnEnterEmpty) != 0},
+            {String(), ScriptName(GetName(), "_State_", name, "_onLoop"), (flags & AIState::kFlagOnLoopEmpty) != 0},
+            {String(), ScriptName(GetName(), "_State_", name, "_onLeave"), (flags & AIState::kFlagOnLeaveEmpty) != 0}};
         AIState state;
         state.iFlags = flags;
         AIScriptRef* const slots[3] = {&state.oOnEnter, &state.oOnLoop, &state.oOnLeave};
-        AddEntry(oStates, name, state, slots, names, 3);
+        AddEntry(oStates, name, state, slots, names, 3, aMissingScripts);
         return true;
     });
     return LoadInitialState(file) && intact;
@@ -338,7 +347,7 @@ bool AIModel::LoadHandlers(File& file, u8) {
         AIHandler handler;
         handler.iFlags = flags;
         AIScriptRef* const slot = &handler.oScript;
-        AddEntry(oHandlers, name, handler, &slot, &names, 1);
+        AddEntry(oHandlers, name, handler, &slot, &names, 1, aMissingScripts);
         return true;
     });
 }
@@ -393,7 +402,7 @@ bool AIModel::LoadOldFunctions(File& file, u8 version, const char* oldPrefix, bo
         const ScriptNames names = {ScriptName(GetName(), oldPrefix, name), ScriptName(GetName(), "_Function_", name)};
         AIFunction function;
         AIScriptRef* const slot = &function.oScript;
-        AddEntry(oFunctions, name, function, &slot, &names, 1);
+        AddEntry(oFunctions, name, function, &slot, &names, 1, aMissingScripts);
         return true;
     });
 }
@@ -412,7 +421,7 @@ bool AIModel::LoadBaseStates(File& file, u8 version) {
             {ScriptName(GetName(), "_BaseState_", name, "_onLeave"), ScriptName(GetName(), "_State_", name, "_onLeave")}};
         AIState state;
         AIScriptRef* const slots[3] = {&state.oOnEnter, &state.oOnLoop, &state.oOnLeave};
-        AddEntry(oStates, name, state, slots, names, 3);
+        AddEntry(oStates, name, state, slots, names, 3, aMissingScripts);
         return true;
     });
     return LoadInitialState(file) && intact;
@@ -434,7 +443,7 @@ bool AIModel::LoadMetaHandlers(File& file, u8 version) {
         AIHandler handler;
         handler.iFlags = flags;
         AIScriptRef* const slot = &handler.oScript;
-        AddEntry(oHandlers, name, handler, &slot, &names, 1);
+        AddEntry(oHandlers, name, handler, &slot, &names, 1, aMissingScripts);
         return true;
     });
 }

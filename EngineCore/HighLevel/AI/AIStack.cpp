@@ -20,6 +20,7 @@ AIStack::AIStack()
     : iFlags(0),
       pRunningInstance(nullptr),
       pScriptAPI(nullptr),
+      iHandleBase(1),
       pLuaState(nullptr),
       iStateSerial(0),
       iDispatchRef(LUA_NOREF),

@@ -45,8 +45,8 @@ class AIStack {
 public:
     // Stack slots an entry needs in the frame it is called from (see EnterState).
     static constexpr int kEntrySlots = 3;
-    // Stack slots a handler call needs besides its arguments: `this` and the handler, or, while
-    // they are resolved, the key table, the model's table, the key "this" and the value it names.
+    // Stack slots a handler call needs besides its arguments: the key table, the model's table,
+    // and the key "this" and the value it names, then the handler.
     static constexpr int kDirectCallSlots = 5;
 
     // The kinds of temporary handles (low byte of Handle::iKind).
@@ -123,12 +123,18 @@ public:
     void SetupAIInstance(AIInstance* instance, const AIModel* model);
     AIInstance* GetRunningInstance() const { return pRunningInstance; }
 
-    // Appends an entry and returns its handle value (its position plus one), or kInvalidHandle
-    // when no entry can be made (an owned object is then neither recorded nor freed).
+    // Appends an entry and returns its handle value, or kInvalidHandle when no entry can be made
+    // (an owned object is then neither recorded nor freed). Values count on across calls: the
+    // first entry of a call gets the value after the last one of the call before (0 and
+    // kInvalidHandle skipped), so that a value kept past its call names no entry of a later call
+    // until the 32-bit count comes round again.
     u32 CreateTemporaryHandle(u32 kind, void* object, bool owned);
-    // The entry of a handle value; null for 0 or a value above the number of entries.
+    // The entry of a handle value; null for 0, kInvalidHandle and any value not given out in this
+    // call.
     const Handle* GetTemporaryHandle(u32 value) const {
-        return value != 0 && value <= aTemporaryHandles.GetCount() ? &aTemporaryHandles[value - 1] : nullptr;
+        const u32 index = value - iHandleBase;
+        return value != 0 && value != kInvalidHandle && index < aTemporaryHandles.GetCount() ? &aTemporaryHandles[index]
+                                                                                             : nullptr;
     }
     // The entry of the light user data value at a Lua stack index; null for any other value.
     const Handle* GetTemporaryHandle(lua_State* state, int index) const;
@@ -154,8 +160,11 @@ public:
             if (handle.pObject && gone(handle.iKind & kHandleKindMask, handle.pObject)) handle.pObject = nullptr;
         }
     }
-    // The number of entries (handle values 1 to the count).
+    // The number of entries made in this call.
     u32 GetTemporaryHandleCount() const { return aTemporaryHandles.GetCount(); }
+    // The handle value of the first place of the table in this call (made or to be made): a value
+    // of the call minus it is the value's place.
+    u32 GetFirstTemporaryHandleValue() const { return iHandleBase; }
 
     // Builds the model's table in the state (its compiled chunks and the generated accessors) and
     // records the model with a reference on it. False when the model's package members cannot be
@@ -250,22 +259,23 @@ public:
     // Calls a function with arguments: the member of a model's table (reached through the
     // namespace tables, read without metamethods) when modelName is given, else a global. Numbers,
     // strings and booleans are passed as such, objects that still exist as object handles, every
-    // other value as nil. True when the function exists and ran without error; nothing is logged.
+    // other value as nil. True when the function exists and ran without error. An error is warned
+    // about (Scripting) with the model, the function and Lua's message. When missing is given, it
+    // tells whether the call failed only because there is no such function (nothing raised).
     bool CallFunction(const Array<String>& namespaces, const char* modelName, const char* functionName,
-                      u8 argumentCount, const AIVariable* arguments) {
-        return CallFunction_Lua(namespaces, modelName, functionName, argumentCount, arguments);
+                      u8 argumentCount, const AIVariable* arguments, bool* missing = nullptr) {
+        return CallFunction_Lua(namespaces, modelName, functionName, argumentCount, arguments, missing);
     }
     bool CallFunction_Lua(const Array<String>& namespaces, const char* modelName, const char* functionName,
-                          u8 argumentCount, const AIVariable* arguments);
+                          u8 argumentCount, const AIVariable* arguments, bool* missing = nullptr);
     // Records the running instance and binds `this` as SetupAIInstance does, then calls the
     // handler at index in the model's handler table, named name, with arguments, as CallFunction
     // calls that name in the model's table. For a registered model whose names are interned (see
     // RegisteredModel) and arguments without strings, both are done with raw reads of the interned
-    // names and one protected call, and the model's table and the handler's function found are
-    // kept until the model's revision or the state changes (a handler not found is looked for
-    // again at each call); the model's runtime link reaches them without a search, and `this`
-    // already bound to the kept table is only read. Any other case, and a step of the path that
-    // is not plainly there, takes SetupAIInstance's and CallFunction's ways.
+    // names and one protected call: the model's table and the handler's function are read at
+    // every call, so that a script's replacement is called from then on, and the model's runtime
+    // link reaches the names without a search. Any other case, and a step of the path that is not
+    // plainly there or `this` not set, takes SetupAIInstance's and CallFunction's ways.
     // Defined in AIStackHandlerCall.h, which its callers include: the frame's case (the handler
     // resolved and `this` bound by an earlier call, no argument) is done inline there, any other
     // by CallHandlerResolving.
@@ -273,8 +283,8 @@ public:
                             u8 argumentCount, const AIVariable* arguments);
 
     // Counted over the stack's life, for the developer's tools: the functions CallFunction found
-    // and called, and the errors, i.e. calls that raised a Lua error and chunks that RunScript
-    // could not load or run. Both kinds of error are silent otherwise.
+    // and called, and the errors, i.e. calls that raised a Lua error (each also warned about) and
+    // chunks that RunScript could not load or run.
     u32 GetCallCount() const { return iCallCount; }
     u32 GetErrorCount() const { return iErrorCount; }
 
@@ -295,6 +305,7 @@ public:
     static int OnLuaInterpretorPanic(lua_State* state);
 
 private:
+    friend struct AIStackHandlesTestAccess;
     enum Flags : u32 { kFlagOwnedHandles = 0x01 };
 
     // Files the entries made since the last filing in the index of their objects; false when its
@@ -303,20 +314,16 @@ private:
 
     // A registered model, and the Lua strings it is reached by: one registry table per model
     // holding "this", its namespaces and Lua name (the path to its table) and its handlers' names
-    // in the order of its handler table, then the model's table and the handlers' functions as a
-    // handler call resolved them (false until then). The table is made at the model's first
-    // call and again when the model's revision changes; LUA_NOREF until then, LUA_REFNIL for a
-    // model whose names hold a NUL byte (always called by name). The model's runtime link holds
-    // a copy for the state it was last made in, so that its calls need no search.
+    // in the order of its handler table. The table is made at the model's first call and again
+    // when the model's revision changes; LUA_NOREF until then, LUA_REFNIL for a model whose names
+    // hold a NUL byte (always called by name). The model's runtime link holds a copy for the
+    // state it was last made in, so that its calls need no search.
     struct RegisteredModel {
         AIModel* pModel;
         int iKeysRef;
         u32 iKeysRevision;
         u32 iPathCount;
         u32 iHandlerCount;
-        // One registry reference per handler, made with the key table (see
-        // AIModel::RuntimeLink::pHandlerRefs); null without a key table.
-        int* pHandlerRefs;
     };
 
     // What runs inside the state's protected dispatcher.
@@ -330,11 +337,10 @@ private:
     struct BindThisCall;
     struct PackageMemberCall;
     struct ModelKeysCall;
-    struct KeptThisCall;
 
     // Runs the call inside lua_pcall; true when it raised no error. The Lua stack is left as it
-    // was found.
-    bool RunProtected(ProtectedCall& call);
+    // was found, but for the error message when keepError is set.
+    bool RunProtected(ProtectedCall& call, bool keepError = false);
     // Whether an entry may use the state: one is open and the calling frame has room.
     bool EnterState() const;
     static AIStack* GetOwner(lua_State* state);
@@ -389,17 +395,14 @@ private:
                                                                                                                : nullptr;
     }
     static void BuildModelKeysInState(lua_State* state, ProtectedCall& call);
-    // Frees the key table of an entry and its handlers' references.
+    // Frees the key table of an entry.
     void ReleaseModelKeys(RegisteredModel& entry);
     // IsAIModelRegistered's search of the registered models.
     bool IsAIModelInTable(const AIModel* model) const;
-    // Frees an array of handler references, releasing in the state those it holds when asked.
-    void FreeHandlerRefs(int*& refs, bool release);
     // Pushes the key table, then the model's table when every step of its path is present as a
     // table (read raw, which is then what an ordinary read gives); false, the stack cut back to
-    // top, otherwise. When kept, the table a previous kept read found is pushed, and a table
-    // found is kept. Needs three free slots.
-    bool PushInternedModelTable(const AIModel::RuntimeLink& link, int top, bool kept);
+    // top, otherwise. Needs three free slots.
+    bool PushInternedModelTable(const AIModel::RuntimeLink& link, int top);
     // With the key table and the model's table above top: binds `this` to the model's table as
     // BindThisInState does; false, nothing done, when `this` is not set (setting a new global may
     // allocate, so that is done protected). Needs two more slots.
@@ -407,15 +410,26 @@ private:
     // BindThisAt for a model: false, nothing done, when it is not interned or a step of its path
     // is not plainly there.
     bool BindThisDirectly(const AIModel& model);
-    // CallHandler's every other case: resolves the model's table and the handler, binds `this`
-    // and passes the arguments.
+    // What PushInternedHandler found: the handler's function above top (the key table and the
+    // model's table below it, `this` bound), no such handler (nothing left), or a step that the
+    // protected way must take (nothing left).
+    enum InternedHandler { kHandlerPushed, kHandlerMissing, kHandlerUnresolved };
+    // Reads the model's table and the handler's function through the interned names, binding
+    // `this` on the way. Needs kDirectCallSlots free slots.
+    InternedHandler PushInternedHandler(const AIModel::RuntimeLink& link, u32 handlerIndex, int top);
+    // Calls the handler PushInternedHandler pushed with the arguments, protected; the stack is
+    // cut back to top.
+    bool CallPushedHandler(const AIModel& model, const char* name, u8 argumentCount, const AIVariable* arguments,
+                           int top);
+    // Warns about the error message on top of the stack, raised by the model's function.
+    void WarnCallError(const Array<String>& namespaces, const char* modelName, const char* functionName);
+    // CallHandler's every other case: interns the model, reads its table and the handler, binds
+    // `this` and passes the arguments.
     bool CallHandlerResolving(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
                               u8 argumentCount, const AIVariable* arguments);
     // CallHandler's other way: SetupAIInstance, then CallFunction of the handler's name.
     bool CallHandlerByName(AIInstance* instance, const AIModel& model, const char* name, u8 argumentCount,
                            const AIVariable* arguments);
-    // Sets the global `this` to the model's table kept in a key table.
-    static void BindKeptThisInState(lua_State* state, ProtectedCall& call);
 
     // Package tables (AIStackLuaPackages.cpp). The package's global table, made when the global is
     // nil; false when the global holds another value (a script assigned it) or no table can be had.
@@ -439,6 +453,8 @@ private:
     AIInstance* pRunningInstance;
     ScriptAPI* pScriptAPI;
     Array<Handle, Memory::kCategoryAI> aTemporaryHandles;
+    // The handle value of the first entry (values wrap around at 32 bits).
+    u32 iHandleBase;
     // The index ForgetTemporaryHandleObject reads, filed on its first need in a call and kept up
     // with the entries made since: each object's newest entry, and for each entry the previous
     // entry made on the same object (kInvalidIndex for none). The entries' objects are only ever

@@ -1,5 +1,5 @@
 // AIStack::CallHandler and ResetAfterCall, inline in the call bracket: a frame's call of a handler
-// resolved before, with `this` bound, is a few raw reads and one protected call from the bracket.
+// of an interned model is a few raw reads and one protected call from the bracket.
 #pragma once
 
 #include <lua.hpp>
@@ -14,29 +14,19 @@ inline bool AIStack::CallHandler(AIInstance* instance, const AIModel& model, u32
     pRunningInstance = instance;
     lua_State* const state = pLuaState;
     const AIModel::RuntimeLink* link = GetCurrentLink(model);
-    if (!state || !link || !name || argumentCount != 0 || handlerIndex >= link->iHandlerCount || !link->pModelTable)
+    if (!state || !link || !name || argumentCount != 0 || handlerIndex >= link->iHandlerCount)
         return CallHandlerResolving(instance, model, handlerIndex, name, argumentCount, arguments);
     // No argument from here on: the ways below are given none.
-    const int handlerRef = link->pHandlerRefs[handlerIndex];
     const int top = lua_gettop(state);
-    if (handlerRef < 0 || top + kDirectCallSlots > LUA_MINSTACK)
-        return CallHandlerResolving(instance, model, handlerIndex, name, 0, nullptr);
-    // `this` still bound to the kept table: compared by address, and left below the handler.
-    lua_rawgeti(state, LUA_REGISTRYINDEX, iThisKeyRef);
-    lua_rawget(state, LUA_GLOBALSINDEX);
-    if (lua_topointer(state, top + 1) != link->pModelTable) {
-        lua_settop(state, top);
-        return CallHandlerResolving(instance, model, handlerIndex, name, 0, nullptr);
+    if (top + kDirectCallSlots > LUA_MINSTACK) return CallHandlerResolving(instance, model, handlerIndex, name, 0, nullptr);
+    switch (PushInternedHandler(*link, handlerIndex, top)) {
+        case kHandlerPushed:
+            return CallPushedHandler(model, name, 0, nullptr, top);
+        case kHandlerMissing:
+            return false;
+        default:
+            return CallHandlerByName(instance, model, name, 0, nullptr);
     }
-    lua_rawgeti(state, LUA_REGISTRYINDEX, handlerRef);
-    ++iCallCount;
-    ++iCallDepth;
-    const int status = lua_pcall(state, 0, 0, 0);
-    --iCallDepth;
-    lua_settop(state, top);
-    if (status == 0) return true;
-    ++iErrorCount;
-    return false;
 }
 
 inline void AIStack::ResetAfterCall() {

@@ -1,6 +1,6 @@
 // AIStack: the temporary handle table. A binding hands an engine object to Lua as a light user data
-// holding the 1-based number of an entry; entries last until the outermost script call ends, when
-// the objects made for that call alone are freed.
+// holding the number of an entry, counted on from call to call; entries last until the outermost
+// script call ends, when the objects made for that call alone are freed.
 #include <cstdint>
 #include <lua.hpp>
 
@@ -20,6 +20,11 @@ constexpr u32 kHandlesFiledAhead = 8;
 }  // namespace
 
 u32 AIStack::CreateTemporaryHandle(u32 kind, void* object, bool owned) {
+    // Where the count comes round, the values that name nothing are skipped by entries of no kind
+    // and no object.
+    for (u32 value = iHandleBase + aTemporaryHandles.GetCount(); value == 0 || value == kInvalidHandle; ++value) {
+        if (aTemporaryHandles.Add(Handle{0, nullptr}) == kInvalidIndex) return kInvalidHandle;
+    }
     const u32 index = aTemporaryHandles.AddEmpty(1, false);
     if (index == kInvalidIndex) return kInvalidHandle;
     u32 word = kind & kHandleKindMask;
@@ -28,7 +33,7 @@ u32 AIStack::CreateTemporaryHandle(u32 kind, void* object, bool owned) {
         word |= kHandleOwned;
     }
     aTemporaryHandles[index] = Handle{word, object};
-    return index + 1;
+    return iHandleBase + index;
 }
 
 const Handle* AIStack::GetTemporaryHandle(lua_State* state, int index) const {
@@ -120,6 +125,8 @@ void AIStack::ClearTemporaryHandles() {
         }
         iFlags &= ~static_cast<u32>(kFlagOwnedHandles);
     }
+    // The next call's values follow this call's.
+    iHandleBase += aTemporaryHandles.GetCount();
     aTemporaryHandles.RemoveAll(false, false);
     // The index goes with the entries; a call that filed none pays nothing for it. Its slots stay
     // for the next call while clearing them costs no more than a few times what it held.

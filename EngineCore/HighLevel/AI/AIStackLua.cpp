@@ -40,12 +40,8 @@ bool AIStack::Reinit_Lua() {
         iStateSerial = 0;
         iDispatchRef = LUA_NOREF;
         iThisKeyRef = LUA_NOREF;
-        // The key tables and the handlers' references went with the state.
-        for (u32 i = 0; i < oRegisteredModels.GetCount(); ++i) {
-            RegisteredModel& entry = oRegisteredModels.GetValueAt(i);
-            entry.iKeysRef = LUA_NOREF;
-            FreeHandlerRefs(entry.pHandlerRefs, false);
-        }
+        // The key tables went with the state.
+        for (u32 i = 0; i < oRegisteredModels.GetCount(); ++i) oRegisteredModels.GetValueAt(i).iKeysRef = LUA_NOREF;
     }
     lua_State* state = lua_newstate(LUAMemoryWrapper_Allocate, this);
     if (!state) return false;
@@ -91,14 +87,14 @@ int AIStack::Dispatch(lua_State* state) {
     return 0;
 }
 
-bool AIStack::RunProtected(ProtectedCall& call) {
+bool AIStack::RunProtected(ProtectedCall& call, bool keepError) {
     const int top = lua_gettop(pLuaState);
     lua_rawgeti(pLuaState, LUA_REGISTRYINDEX, iDispatchRef);
     lua_pushlightuserdata(pLuaState, &call);
     ++iCallDepth;
     const int status = lua_pcall(pLuaState, 1, 0, 0);
     --iCallDepth;
-    lua_settop(pLuaState, top);
+    lua_settop(pLuaState, status != 0 && keepError ? top + 1 : top);
     return status == 0;
 }
 
@@ -131,7 +127,8 @@ bool AIStack::LoadTranslatedChunk(const void* bytes, u32 size) {
 }
 
 bool AIStack::CallFunction_Lua(const Array<String>& namespaces, const char* modelName, const char* functionName,
-                               u8 argumentCount, const AIVariable* arguments) {
+                               u8 argumentCount, const AIVariable* arguments, bool* missing) {
+    if (missing) *missing = false;
     if (!functionName || (argumentCount > 0 && !arguments) || !EnterState()) return false;
     FunctionCall call;
     call.pFunction = CallFunctionInState;
@@ -141,9 +138,14 @@ bool AIStack::CallFunction_Lua(const Array<String>& namespaces, const char* mode
     call.iArgumentCount = argumentCount;
     call.pArguments = arguments;
     call.bFound = false;
-    const bool ran = RunProtected(call);
+    const bool ran = RunProtected(call, true);
     if (call.bFound) ++iCallCount;
-    if (!ran) ++iErrorCount;
+    if (!ran) {
+        ++iErrorCount;
+        WarnCallError(namespaces, modelName, functionName);
+        lua_pop(pLuaState, 1);
+    }
+    if (missing) *missing = ran && !call.bFound;
     return ran && call.bFound;
 }
 

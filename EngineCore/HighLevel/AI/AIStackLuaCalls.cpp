@@ -1,27 +1,25 @@
 // AIStack, Lua side: the handler call and the binding of `this` through the names of a model
 // interned once, so that a frame's handler costs one protected call and a few raw table reads.
-// A handler call resolves the model's table and each handler's function once per model revision
-// and keeps them; a script that replaces them is seen after the model changes or reloads.
-// Whenever a read could differ from the ordinary read that the protected way makes (a step absent
-// or not a table, a metamethod that could run), the protected way is taken.
+// Every call reads the model's table and the handler's function anew, as a script left them: a
+// handler replaced or removed is seen at its next call. Whenever a read could differ from the
+// ordinary read that the protected way makes (a step absent or not a table, a metamethod that
+// could run), the protected way is taken. A call that raises an error is warned about, with the
+// model, the function and Lua's message.
 #include <cstring>
 #include <lua.hpp>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
 
 namespace {
-const char kAIStackLuaCallsSourcePath[] = "EngineCore/HighLevel/AI/AIStackLuaCalls";
-
-// Positions in a model's key table: "this", the path's names, the handlers' names, then the model's
-// table a handler call resolved (false until then).
+// Positions in a model's key table: "this", the path's names, then the handlers' names.
 constexpr int kThisKey = 1;
 constexpr int kFirstPathKey = 2;
-int ModelTableSlot(u32 pathCount, u32 handlerCount) { return kFirstPathKey + static_cast<int>(pathCount + handlerCount); }
 
 // Whether the text of a name is all of its bytes: a NUL byte inside would make the name read as a
 // C string (the call's way) differ from the name read whole (the binding's way).
@@ -36,16 +34,9 @@ bool HasOnlyDirectArguments(u8 count, const AIVariable* arguments) {
 }
 }  // namespace
 
-struct AIStack::KeptThisCall : ProtectedCall {
-    int iKeysRef;
-    int iSlot;
-};
-
 struct AIStack::ModelKeysCall : ProtectedCall {
     const AIModel* pModel;
     int iRef;
-    // One per handler, 0 until made.
-    int* pHandlerRefs;
 };
 
 AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
@@ -64,31 +55,24 @@ AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
             entry.iKeysRevision = model.GetRevision();
             return nullptr;
         }
-        const u32 handlerCount = model.GetHandlers().GetCount();
+        if (!EnterState()) return nullptr;
         ModelKeysCall call;
         call.pFunction = BuildModelKeysInState;
         call.pModel = &model;
         call.iRef = LUA_NOREF;
-        call.pHandlerRefs = nullptr;
-        if (!EnterState() || !AllocArray(call.pHandlerRefs, handlerCount, false, kAIStackLuaCallsSourcePath, __LINE__,
-                                         Memory::kCategoryAI))
-            return nullptr;
-        for (u32 i = 0; i < handlerCount; ++i) call.pHandlerRefs[i] = 0;
         // Not kept on failure: the next call tries again.
         const bool built = RunProtected(call) && call.iRef != LUA_NOREF && call.iRef != LUA_REFNIL;
         // A collection during the protected call may have run scripts that changed the registry.
         if (!built || !oRegisteredModels.SearchIndex(&model, index)) {
             if (built) luaL_unref(pLuaState, LUA_REGISTRYINDEX, call.iRef);
-            FreeHandlerRefs(call.pHandlerRefs, true);
             return nullptr;
         }
         RegisteredModel& kept = oRegisteredModels.GetValueAt(index);
         ReleaseModelKeys(kept);
         kept.iKeysRef = call.iRef;
-        kept.pHandlerRefs = call.pHandlerRefs;
         kept.iKeysRevision = model.GetRevision();
         kept.iPathCount = model.GetNamespaces().GetCount() + 1;
-        kept.iHandlerCount = handlerCount;
+        kept.iHandlerCount = model.GetHandlers().GetCount();
     }
     const RegisteredModel& entryNow = oRegisteredModels.GetValueAt(index);
     if (entryNow.iKeysRef == LUA_REFNIL) return nullptr;
@@ -98,9 +82,6 @@ AIModel::RuntimeLink* AIStack::FindInternedModel(const AIModel& model) {
     link.iKeysRef = entryNow.iKeysRef;
     link.iPathCount = entryNow.iPathCount;
     link.iHandlerCount = entryNow.iHandlerCount;
-    link.pHandlerRefs = entryNow.pHandlerRefs;
-    // Found again at the next handler call, from the key table.
-    link.pModelTable = nullptr;
     return &link;
 }
 
@@ -108,17 +89,7 @@ void AIStack::BuildModelKeysInState(lua_State* state, ProtectedCall& protectedCa
     ModelKeysCall& call = static_cast<ModelKeysCall&>(protectedCall);
     const AIModel& model = *call.pModel;
     const AIModel::HandlerTable& handlers = model.GetHandlers();
-    const u32 pathCount = model.GetNamespaces().GetCount() + 1;
-    const u32 handlerCount = handlers.GetCount();
-    const int size = ModelTableSlot(pathCount, handlerCount);
-    lua_createtable(state, size, 0);
-    // Every place made now, so that keeping a resolved value later allocates nothing.
-    lua_pushboolean(state, 0);
-    lua_rawseti(state, -2, size);
-    for (u32 i = 0; i < handlerCount; ++i) {
-        lua_pushboolean(state, 0);
-        call.pHandlerRefs[i] = -luaL_ref(state, LUA_REGISTRYINDEX);
-    }
+    lua_createtable(state, kFirstPathKey + static_cast<int>(model.GetNamespaces().GetCount() + handlers.GetCount()), 0);
     int key = 0;
     lua_pushliteral(state, "this");
     lua_rawseti(state, -2, ++key);
@@ -139,32 +110,13 @@ void AIStack::ReleaseModelKeys(RegisteredModel& entry) {
     if (entry.iKeysRef != LUA_NOREF && entry.iKeysRef != LUA_REFNIL && pLuaState)
         luaL_unref(pLuaState, LUA_REGISTRYINDEX, entry.iKeysRef);
     entry.iKeysRef = LUA_NOREF;
-    FreeHandlerRefs(entry.pHandlerRefs, true);
     AIModel::RuntimeLink& link = entry.pModel->GetRuntimeLink();
     if (link.iStateSerial == iStateSerial) link.iStateSerial = 0;
 }
 
-void AIStack::FreeHandlerRefs(int*& refs, bool release) {
-    if (!refs) return;
-    if (release && pLuaState) {
-        const u32 count = Memory::CountWord(refs);
-        for (u32 i = 0; i < count; ++i) {
-            // A negated reference holds false until its handler is resolved.
-            if (refs[i] != 0) luaL_unref(pLuaState, LUA_REGISTRYINDEX, refs[i] < 0 ? -refs[i] : refs[i]);
-        }
-    }
-    FreeArray(refs, false);
-}
-
-bool AIStack::PushInternedModelTable(const AIModel::RuntimeLink& entry, int top, bool kept) {
+bool AIStack::PushInternedModelTable(const AIModel::RuntimeLink& entry, int top) {
     lua_State* state = pLuaState;
     lua_rawgeti(state, LUA_REGISTRYINDEX, entry.iKeysRef);
-    const int slot = ModelTableSlot(entry.iPathCount, entry.iHandlerCount);
-    if (kept) {
-        lua_rawgeti(state, top + 1, slot);
-        if (lua_istable(state, -1)) return true;
-        lua_pop(state, 1);
-    }
     lua_rawgeti(state, top + 1, kFirstPathKey);
     lua_rawget(state, LUA_GLOBALSINDEX);
     for (u32 i = 1; i < entry.iPathCount && lua_istable(state, -1); ++i) {
@@ -176,10 +128,6 @@ bool AIStack::PushInternedModelTable(const AIModel::RuntimeLink& entry, int top,
     if (!lua_istable(state, -1)) {
         lua_settop(state, top);
         return false;
-    }
-    if (kept) {
-        lua_pushvalue(state, -1);
-        lua_rawseti(state, top + 1, slot);
     }
     return true;
 }
@@ -206,68 +154,65 @@ bool AIStack::BindThisDirectly(const AIModel& model) {
     const int top = lua_gettop(pLuaState);
     if (top + kDirectCallSlots > LUA_MINSTACK) return false;
     const AIModel::RuntimeLink* entry = FindInternedModel(model);
-    const bool bound = entry && PushInternedModelTable(*entry, top, false) && BindThisAt(top);
+    const bool bound = entry && PushInternedModelTable(*entry, top) && BindThisAt(top);
     lua_settop(pLuaState, top);
     return bound;
+}
+
+AIStack::InternedHandler AIStack::PushInternedHandler(const AIModel::RuntimeLink& link, u32 handlerIndex, int top) {
+    lua_State* state = pLuaState;
+    // `this` not set yet: setting a new global may allocate, so that is left to the protected way.
+    if (!PushInternedModelTable(link, top) || !BindThisAt(top)) {
+        lua_settop(state, top);
+        return kHandlerUnresolved;
+    }
+    lua_settop(state, top + 2);
+    lua_rawgeti(state, top + 1, kFirstPathKey + static_cast<int>(link.iPathCount + handlerIndex));
+    lua_rawget(state, top + 2);
+    if (lua_isnil(state, -1)) {
+        lua_settop(state, top);
+        return kHandlerMissing;
+    }
+    return kHandlerPushed;
+}
+
+bool AIStack::CallPushedHandler(const AIModel& model, const char* name, u8 argumentCount, const AIVariable* arguments,
+                                int top) {
+    lua_State* state = pLuaState;
+    ++iCallCount;
+    for (u8 i = 0; i < argumentCount; ++i) PushCallArgument(state, arguments[i]);
+    ++iCallDepth;
+    const int status = lua_pcall(state, argumentCount, 0, 0);
+    --iCallDepth;
+    if (status != 0) {
+        ++iErrorCount;
+        WarnCallError(model.GetNamespaces(), model.GetLuaName().GetText(), name);
+    }
+    lua_settop(state, top);
+    return status == 0;
 }
 
 bool AIStack::CallHandlerResolving(AIInstance* instance, const AIModel& model, u32 handlerIndex, const char* name,
                                    u8 argumentCount, const AIVariable* arguments) {
     pRunningInstance = instance;
     if (!pLuaState) return false;
-    lua_State* state = pLuaState;
-    const int top = lua_gettop(state);
+    const int top = lua_gettop(pLuaState);
     // As EnterState, with the room the direct call needs.
     if (top > LUA_MINSTACK - kEntrySlots) return false;
     AIModel::RuntimeLink* link = nullptr;
     if (name && (argumentCount == 0 || arguments) && top + argumentCount + kDirectCallSlots <= LUA_MINSTACK &&
         HasOnlyDirectArguments(argumentCount, arguments)) {
-        link = GetCurrentLink(model);
-        if (!link) link = FindInternedModel(model);
+        link = FindInternedModel(model);
     }
     if (!link || handlerIndex >= link->iHandlerCount) return CallHandlerByName(instance, model, name, argumentCount, arguments);
-    // Bound already to the kept table: `this` is compared by address, and left below the handler.
-    lua_rawgeti(state, LUA_REGISTRYINDEX, iThisKeyRef);
-    lua_rawget(state, LUA_GLOBALSINDEX);
-    if (!link->pModelTable || lua_topointer(state, top + 1) != link->pModelTable) {
-        lua_settop(state, top);
-        if (!PushInternedModelTable(*link, top, true)) return CallHandlerByName(instance, model, name, argumentCount, arguments);
-        link->pModelTable = lua_topointer(state, top + 2);
-        if (!BindThisAt(top)) {
-            // `this` is not set: setting a new global may allocate, so it is done protected.
-            KeptThisCall call;
-            call.pFunction = BindKeptThisInState;
-            call.iKeysRef = link->iKeysRef;
-            call.iSlot = ModelTableSlot(link->iPathCount, link->iHandlerCount);
-            RunProtected(call);
-        }
-        lua_settop(state, top + 1);
-    }
-    int& handlerRef = link->pHandlerRefs[handlerIndex];
-    if (handlerRef < 0) {
-        // Resolved from the kept model's table, then kept in the place its reference holds.
-        lua_rawgeti(state, LUA_REGISTRYINDEX, link->iKeysRef);
-        lua_rawgeti(state, -1, ModelTableSlot(link->iPathCount, link->iHandlerCount));
-        lua_rawgeti(state, -2, kFirstPathKey + static_cast<int>(link->iPathCount + handlerIndex));
-        lua_rawget(state, -2);
-        // A handler not defined yet is looked for again at the next call.
-        if (lua_isnil(state, -1)) {
-            lua_settop(state, top);
+    switch (PushInternedHandler(*link, handlerIndex, top)) {
+        case kHandlerPushed:
+            return CallPushedHandler(model, name, argumentCount, arguments, top);
+        case kHandlerMissing:
             return false;
-        }
-        lua_rawseti(state, LUA_REGISTRYINDEX, -handlerRef);
-        lua_settop(state, top + 1);
-        handlerRef = -handlerRef;
+        default:
+            return CallHandlerByName(instance, model, name, argumentCount, arguments);
     }
-    lua_rawgeti(state, LUA_REGISTRYINDEX, handlerRef);
-    ++iCallCount;
-    for (u8 i = 0; i < argumentCount; ++i) PushCallArgument(state, arguments[i]);
-    ++iCallDepth;
-    const int status = lua_pcall(state, argumentCount, 0, 0);
-    --iCallDepth;
-    lua_settop(state, top);
-    if (status != 0) ++iErrorCount;
-    return status == 0;
 }
 
 bool AIStack::CallHandlerByName(AIInstance* instance, const AIModel& model, const char* name, u8 argumentCount,
@@ -276,11 +221,16 @@ bool AIStack::CallHandlerByName(AIInstance* instance, const AIModel& model, cons
     return CallFunction(model.GetNamespaces(), model.GetLuaName().GetText(), name, argumentCount, arguments);
 }
 
-void AIStack::BindKeptThisInState(lua_State* state, ProtectedCall& protectedCall) {
-    const KeptThisCall& call = static_cast<KeptThisCall&>(protectedCall);
-    lua_rawgeti(state, LUA_REGISTRYINDEX, call.iKeysRef);
-    lua_rawgeti(state, -1, call.iSlot);
-    lua_setfield(state, LUA_GLOBALSINDEX, "this");
+void AIStack::WarnCallError(const Array<String>& namespaces, const char* modelName, const char* functionName) {
+    const char* message = lua_tostring(pLuaState, -1);
+    String model;
+    for (const String& space : namespaces) {
+        model += space;
+        model += ".";
+    }
+    if (modelName) model += modelName;
+    Log::WarningF(Log::kCategoryScripting, "Error in AIModel '%s', function '%s': %s", model.GetText(),
+                  functionName ? functionName : "", message ? message : "(error object is not a string)");
 }
 
 }  // namespace EngineCore

@@ -329,7 +329,7 @@ bool AIStack::RegisterAIModel_Lua(AIModel* model) {
     }
 
     CallGC(true);
-    const RegisteredModel entry = {model, LUA_NOREF, 0, 0, 0, nullptr};
+    const RegisteredModel entry = {model, LUA_NOREF, 0, 0, 0};
     if (!oRegisteredModels.Add(model, entry)) {
         Log::WarningF(Log::kCategoryScripting, "Failed registering AIModel '%s'", fullName.GetText());
         return false;

@@ -40,11 +40,12 @@ u32 FindVariable(const AIModel* model, const char* name, u32 size) {
 }
 
 // The AI controller of an object that may hear messages: it has one and is active, or has the flag
-// that lets it hear custom events while inactive.
+// that lets it hear custom events while inactive. An object being destroyed hears nothing.
 const AIController* GetObjectController(Game* game, u32 sceneID, u32 objectID) {
     if (!game || objectID == 0) return nullptr;
     const Object* object = game->GetObject(objectID, sceneID);
-    if (!object || !(object->GetFlags() & Object::kFlagHasAIController)) return nullptr;
+    if (!object || (object->GetState() & Object::kStateBeingDestroyed)) return nullptr;
+    if (!(object->GetFlags() & Object::kFlagHasAIController)) return nullptr;
     if (!(object->GetState() & Object::kStateActive) && !(object->GetFlags() & Object::kFlagCustomEventsWhileInactive))
         return nullptr;
     return object->GetAIController();

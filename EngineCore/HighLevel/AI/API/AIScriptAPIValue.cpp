@@ -28,7 +28,7 @@ bool HoldsContainer(const AIVariable& value) {
 // released.
 AIStack* HandleHoldingStack() {
     AIStack* stack = Kernel::GetInstance() ? Kernel::GetInstance()->GetCurrentAIStack() : nullptr;
-    return stack && stack->GetTemporaryHandle(1) ? stack : nullptr;
+    return stack && stack->GetTemporaryHandleCount() != 0 ? stack : nullptr;
 }
 
 // Frees object at once, or hands it to an owned temporary handle of that kind.

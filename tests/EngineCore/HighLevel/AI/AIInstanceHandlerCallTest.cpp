@@ -1,8 +1,8 @@
 // Handler calls through the names the runtime keeps per model: they follow the model's handler
 // table as it is edited, reloaded and renamed, and a new Lua state; they read the model's table as
-// scripts leave it (functions replaced or removed, the table replaced, metamethods) when the model
-// is loaded again, and keep what they resolved until then; they find a handler by its name's text
-// and a model in the state of each game; and an instance may be removed by its own handler.
+// scripts leave it (functions replaced or removed, the table replaced, metamethods) at every call,
+// with or without arguments; they find a handler by its name's text and a model in the state of
+// each game; and an instance may be removed by its own handler.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,7 +88,7 @@ TEST_F(AIInstanceHandlerCallTest, CallsFollowTheHandlerTableThroughEditsReloadsR
     ASSERT_TRUE(Run("trace = ''"));
     EXPECT_EQ(Call(instance, "onA"), "A;");
     ASSERT_TRUE(Run("function M.onA ( ) trace = trace .. 'again;' end"));
-    EXPECT_EQ(Call(instance, "onA"), "A;");
+    EXPECT_EQ(Call(instance, "onA"), "again;");
     ASSERT_TRUE(model->Reload());
     EXPECT_EQ(Call(instance, "onA"), "again;");
 }
@@ -132,7 +132,7 @@ TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szScript);
         ASSERT_TRUE(Run(c.szScript));
-        // What a call resolved is kept until the model changes.
+        // A model loaded again reads the same.
         ASSERT_TRUE(model->Reload());
         const u32 calls = Stack()->GetCallCount(), errors = Stack()->GetErrorCount();
         EXPECT_EQ(Call(instance, "onB", 3, arguments), c.szTrace);
@@ -146,31 +146,31 @@ TEST_F(AIInstanceHandlerCallTest, CallsReadTheModelsTableAsScriptsLeaveIt) {
     ASSERT_TRUE(Run("trace = tostring ( this )"));
     EXPECT_EQ(TakeTrace(), "nil");
 
-    // Once called, the model's table and the handler are kept: a script's edit is seen after the
-    // model is loaded again.
+    // After a call, a script's edit is seen at the next call, whatever the arguments (numbers and
+    // booleans, none), without the model loaded again.
     struct Edit {
         const char* szScript;
-        const char* szKept;
-        const char* szReloaded;
+        const char* szWithArguments;
+        const char* szWithout;
     };
     const Edit edits[] = {
-        {"function M.onB ( ) trace = trace .. 'replaced;' end", "true4truenil;", "replaced;"},
-        {"M.onB = nil", "true4truenil;", "!"},
-        {"M.onB = function ( ) error ( 'failed' ) end", "true4truenil;", "!"},
-        {"M = { onB = function ( n ) trace = trace .. tostring ( this == M ) .. n .. ';' end }", "false4truenil;",
-         "true4;"},
-        {"M = nil", "false4truenil;", "!"},
-        {"this = nil", "true4truenil;", "true4truenil;"},
+        {"function M.onB ( ) trace = trace .. 'replaced;' end", "replaced;", "replaced;"},
+        {"M.onB = nil", "!", "!"},
+        {"M.onB = function ( ) error ( 'failed' ) end", "!", "!"},
+        {"M = { onB = function ( n ) trace = trace .. tostring ( this == M ) .. tostring ( n ) .. ';' end }", "true4;",
+         "truenil;"},
+        {"M = nil", "!", "!"},
+        {"this = nil", "true4truenil;", "truenilnilnil;"},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.szScript);
         ASSERT_TRUE(Run("M = Original; M.onB = OriginalOnB"));
         ASSERT_TRUE(model->Reload());
         EXPECT_EQ(Call(instance, "onB", 3, arguments), "true4truenil;");
+        EXPECT_EQ(Call(instance, "onB"), "truenilnilnil;");
         ASSERT_TRUE(Run(e.szScript));
-        EXPECT_EQ(Call(instance, "onB", 3, arguments), e.szKept);
-        ASSERT_TRUE(model->Reload());
-        EXPECT_EQ(Call(instance, "onB", 3, arguments), e.szReloaded);
+        EXPECT_EQ(Call(instance, "onB", 3, arguments), e.szWithArguments);
+        EXPECT_EQ(Call(instance, "onB"), e.szWithout);
     }
 }
 

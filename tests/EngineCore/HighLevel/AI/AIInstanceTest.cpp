@@ -177,11 +177,46 @@ TEST_F(AIInstanceTest, AFailingOnLeaveCancelsTheChangeAndAFailingOnEnterKeepsIt)
                                       Traced("State_run_onEnter", "run_onEnter", "error('no')")});
     instance->RunOneFrame();
     TakeTrace();
+    Warnings().clear();
     EXPECT_FALSE(instance->CallState("run"));
     EXPECT_EQ(instance->GetCurrentState(), kIdle);
     EXPECT_EQ(TakeTrace(), "idle_onLeave;");
     // The bracket is closed after an error too.
     EXPECT_EQ(AIInstance::GetRunningInstance(), nullptr);
+    // The error is warned about once, with the model, the function and where Lua raised it.
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0].rfind("Error in AIModel 'M', function 'idle_onLeave': ", 0), 0u) << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find(":3: no"), std::string::npos) << Warnings()[0];
+}
+
+TEST_F(AIInstanceTest, AStateWhoseOnLeaveIsMissingIsLeftAsIfItWereEmpty) {
+    // idle's onLeave is not in the pack, and its flags do not say it is empty.
+    std::vector<AICode> code = TracedModelCode();
+    code.erase(code.begin() + 6);
+    ASSERT_EQ(code[5].sScript, "State_idle_onLoop");
+    AIModel* model = MakeModel("M", TracedModel(), code);
+    ASSERT_NE(model, nullptr);
+    struct Case {
+        const char* szScript;
+        bool bChanged;
+    };
+    // Missing, then defined by a script and failing (the change is cancelled), then removed.
+    const Case cases[] = {{"", true}, {"function M.idle_onLeave ( ) error ( 'x' ) end", false}, {"M.idle_onLeave = nil", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szScript);
+        oController.RemoveAllAIInstances();
+        AIInstance* instance = oController.AddAIInstance(model);
+        ASSERT_NE(instance, nullptr);
+        instance->RunOneFrame();
+        ASSERT_EQ(instance->GetCurrentState(), kIdle);
+        ASSERT_TRUE(Run(c.szScript));
+        TakeTrace();
+        const u32 errors = Stack()->GetErrorCount();
+        EXPECT_EQ(instance->CallState("run"), c.bChanged);
+        EXPECT_EQ(instance->GetCurrentState(), c.bChanged ? kRun : kIdle);
+        EXPECT_EQ(TakeTrace(), c.bChanged ? "run_onEnter;" : "");
+        EXPECT_EQ(Stack()->GetErrorCount() - errors, c.bChanged ? 0u : 1u);
+    }
 }
 
 TEST_F(AIInstanceTest, EmptyFlagsStopAutomaticCallsButNotCallsByName) {
@@ -246,7 +281,7 @@ TEST_F(AIInstanceTest, NestedCallsRebindThisAndKeepHandlesUntilTheOutermostCallE
     // Both ends of the outermost call: nothing runs, the handles are gone.
     EXPECT_EQ(AIInstance::GetRunningInstance(), nullptr);
     EXPECT_FALSE(AIInstance::IsInstanceRunning(first));
-    EXPECT_EQ(Stack()->GetTemporaryHandle(1), nullptr);
+    EXPECT_EQ(Stack()->GetTemporaryHandleCount(), 0u);
 }
 
 TEST_F(AIInstanceTest, RunningInstanceStack) {

@@ -176,6 +176,27 @@ TEST_F(AIModelFileTest, FromAPackMadeWithThePackWriter) {
     model->Release();
 }
 
+// A script the pack lacks is warned about once, however often the model is loaded again (a game's
+// run and stop reload it); a state script flagged empty may be absent without a word.
+TEST_F(AIModelFileTest, AMissingScriptIsWarnedAboutOnceAndOneFlaggedEmptyNever) {
+    AimModel m;
+    m.aStates = {{"calm", AIState::kFlagOnLoopEmpty | AIState::kFlagOnLeaveEmpty}, {"run", 0}};
+    Warnings().clear();
+    AIModel* model = Load(AimFile(m, 10));
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->Reload());
+    ASSERT_TRUE(model->Reload());
+    std::vector<std::string> scripts;
+    for (const std::string& warning : Warnings()) {
+        if (warning.find("Hero_") != std::string::npos) scripts.push_back(warning);
+    }
+    EXPECT_EQ(scripts, (std::vector<std::string>{"Could not load resource 'Hero_State_calm_onEnter'",
+                                                 "Could not load resource 'Hero_State_run_onEnter'",
+                                                 "Could not load resource 'Hero_State_run_onLoop'",
+                                                 "Could not load resource 'Hero_State_run_onLeave'"}));
+    model->Release();
+}
+
 TEST_F(AIModelFileTest, ReloadReadsTheFileAgain) {
     AIModel* model = Load(AimFile(HeroModel(), 10));
     ASSERT_NE(model, nullptr);

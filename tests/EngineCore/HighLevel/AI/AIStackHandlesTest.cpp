@@ -1,5 +1,6 @@
-// The runtime's temporary handle table: numbering, lookups from C++ and from Lua values, what a
-// clear frees, and object arguments of script calls.
+// The runtime's temporary handle table: numbering (counted on from call to call, round the 32-bit
+// range), lookups from C++ and from Lua values, what a clear frees, and object arguments of script
+// calls.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -12,6 +13,15 @@
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 
 using namespace Velmora::EngineCore;
+
+namespace Velmora {
+namespace EngineCore {
+// Puts the next call's first handle value where a test needs it.
+struct AIStackHandlesTestAccess {
+    static void SetNextCallsFirstValue(AIStack& stack, u32 value) { stack.iHandleBase = value; }
+};
+}  // namespace EngineCore
+}  // namespace Velmora
 
 namespace {
 
@@ -32,18 +42,18 @@ TEST(AIStackHandlesTest, NumbersAndLookups) {
     EXPECT_EQ(stack.GetTemporaryHandle(4)->pObject, nullptr);
     for (u32 stale : {0u, 5u, AIStack::kInvalidHandle}) EXPECT_EQ(stack.GetTemporaryHandle(stale), nullptr) << stale;
 
-    // After a reset numbering starts again at 1.
+    // After a reset numbering goes on: the values of the call before name nothing.
     stack.Reset();
-    EXPECT_EQ(stack.GetTemporaryHandle(1), nullptr);
-    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleUser, &second, false), 1u);
+    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleUser, &second, false), 5u);
+    for (u32 stale : {1u, 4u, 6u}) EXPECT_EQ(stack.GetTemporaryHandle(stale), nullptr) << stale;
 
     // From Lua values: light user data holding a valid number, nothing else.
     lua_State* state = stack.GetLuaState();
+    AIStack::PushTemporaryHandle(state, 5);
     AIStack::PushTemporaryHandle(state, 1);
-    AIStack::PushTemporaryHandle(state, 2);
     AIStack::PushTemporaryHandle(state, 0);
-    lua_pushnumber(state, 1);
-    lua_pushlightuserdata(state, reinterpret_cast<void*>(uintptr_t{0x100000001}));
+    lua_pushnumber(state, 5);
+    lua_pushlightuserdata(state, reinterpret_cast<void*>(uintptr_t{0x100000005}));
     ASSERT_NE(stack.GetTemporaryHandle(state, 1), nullptr);
     EXPECT_EQ(stack.GetTemporaryHandle(state, 1)->pObject, &second);
     for (int index = 2; index <= 6; ++index) EXPECT_EQ(stack.GetTemporaryHandle(state, index), nullptr) << index;
@@ -51,12 +61,39 @@ TEST(AIStackHandlesTest, NumbersAndLookups) {
     EXPECT_EQ(lua_gettop(state), 0);
 }
 
+TEST(AIStackHandlesTest, NumberingComesRoundTheRangeSkippingTheValuesThatNameNothing) {
+    AIStack stack;
+    int object = 0;
+    struct Case {
+        u32 iFirst;
+        std::vector<u32> aValues;
+    };
+    const Case cases[] = {{0xFFFFFFFDu, {0xFFFFFFFDu, 0xFFFFFFFEu, 1u, 2u}},
+                          {0xFFFFFFFFu, {1u, 2u, 3u, 4u}},
+                          {0u, {1u, 2u, 3u, 4u}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iFirst);
+        AIStackHandlesTestAccess::SetNextCallsFirstValue(stack, c.iFirst);
+        std::vector<u32> values;
+        for (size_t i = 0; i < c.aValues.size(); ++i)
+            values.push_back(stack.CreateTemporaryHandle(AIStack::kHandleObject, &object, false));
+        EXPECT_EQ(values, c.aValues);
+        for (u32 value : values) EXPECT_EQ(stack.GetTemporaryHandle(value)->pObject, &object) << value;
+        for (u32 none : {0u, AIStack::kInvalidHandle, c.aValues.back() + 1}) EXPECT_EQ(stack.GetTemporaryHandle(none), nullptr) << none;
+        // The next call goes on after the last value given.
+        stack.Reset();
+        EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleObject, &object, false), c.aValues.back() + 1);
+        EXPECT_EQ(stack.GetTemporaryHandle(c.aValues.back()), nullptr);
+        stack.Reset();
+    }
+}
+
 // Made as table.newInstance, hashtable.newInstance and xml.newInstance make them: owned entries
 // of a table holding a string and a hashtable, a hashtable and an XML object; and a table that
-// something else owns.
-void MakeOwnedObjects(AIStack& stack, AIVariable::Table& kept) {
+// something else owns. Returns the first entry's value.
+u32 MakeOwnedObjects(AIStack& stack, AIVariable::Table& kept) {
     AIVariable::Table* table = nullptr;
-    ASSERT_TRUE(Alloc(table, true, kSource, __LINE__, 0));
+    EXPECT_TRUE(Alloc(table, true, kSource, __LINE__, 0));
     AIVariable text;
     text.SetStringValue(String(std::string(300, 's').c_str()));
     table->Add(text);
@@ -65,17 +102,18 @@ void MakeOwnedObjects(AIStack& stack, AIVariable::Table& kept) {
     nested.GetHashtableValue()->Add(String("key"), text);
     table->Add(nested);
     AIVariable::Hashtable* hashtable = nullptr;
-    ASSERT_TRUE(Alloc(hashtable, true, kSource, __LINE__, 0));
+    EXPECT_TRUE(Alloc(hashtable, true, kSource, __LINE__, 0));
     hashtable->Add(String("k"), text);
     XMLObject* xml = nullptr;
-    ASSERT_TRUE(Alloc(xml, true, kSource, __LINE__, 0));
-    ASSERT_TRUE(xml->CreateFromString("<a><b c='1'/></a>"));
+    EXPECT_TRUE(Alloc(xml, true, kSource, __LINE__, 0));
+    EXPECT_TRUE(xml->CreateFromString("<a><b c='1'/></a>"));
 
-    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleTable, table, true), 1u);
-    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleTable, &kept, false), 2u);
-    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleHashtable, hashtable, true), 3u);
-    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleXMLObject, xml, true), 4u);
-    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleXMLObject, nullptr, true), 5u);
+    const u32 first = stack.CreateTemporaryHandle(AIStack::kHandleTable, table, true);
+    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleTable, &kept, false), first + 1);
+    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleHashtable, hashtable, true), first + 2);
+    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleXMLObject, xml, true), first + 3);
+    EXPECT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleXMLObject, nullptr, true), first + 4);
+    return first;
 }
 
 TEST(AIStackHandlesTest, OwnedObjectsAreFreedWithTheirContent) {
@@ -87,17 +125,18 @@ TEST(AIStackHandlesTest, OwnedObjectsAreFreedWithTheirContent) {
     stack.Reset();
     const u32 before = Memory::GetAllocSize();
 
-    MakeOwnedObjects(stack, kept);
+    const u32 first = MakeOwnedObjects(stack, kept);
     // An owned entry keeps its kind in the low byte.
-    EXPECT_EQ(stack.GetTemporaryHandle(1)->iKind, AIStack::kHandleTable | AIStack::kHandleOwned);
-    EXPECT_EQ(stack.GetTemporaryHandle(1)->iKind & AIStack::kHandleKindMask, static_cast<u32>(AIStack::kHandleTable));
-    EXPECT_EQ(stack.GetTemporaryHandle(2)->iKind, static_cast<u32>(AIStack::kHandleTable));
+    EXPECT_EQ(stack.GetTemporaryHandle(first)->iKind, AIStack::kHandleTable | AIStack::kHandleOwned);
+    EXPECT_EQ(stack.GetTemporaryHandle(first)->iKind & AIStack::kHandleKindMask,
+              static_cast<u32>(AIStack::kHandleTable));
+    EXPECT_EQ(stack.GetTemporaryHandle(first + 1)->iKind, static_cast<u32>(AIStack::kHandleTable));
     EXPECT_GT(Memory::GetAllocSize(), before);
 
     stack.Reset();
     EXPECT_EQ(Memory::GetAllocSize(), before);
     EXPECT_EQ(kept.GetCount(), 1u);
-    EXPECT_EQ(stack.GetTemporaryHandle(1), nullptr);
+    EXPECT_EQ(stack.GetTemporaryHandle(first), nullptr);
 }
 
 TEST(AIStackHandlesTest, HandlesDuringPlayAllocateNothing) {
@@ -105,7 +144,8 @@ TEST(AIStackHandlesTest, HandlesDuringPlayAllocateNothing) {
     int object = 0;
     const u32 allocations = Memory::GetAllocCount();
     for (int call = 0; call < 3; ++call) {
-        for (u32 i = 1; i <= 64; ++i) ASSERT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleObject, &object, false), i);
+        for (u32 i = 1; i <= 64; ++i)
+            ASSERT_EQ(stack.CreateTemporaryHandle(AIStack::kHandleObject, &object, false), call * 64u + i);
         stack.ClearTemporaryHandles();
     }
     EXPECT_EQ(Memory::GetAllocCount(), allocations);
@@ -123,18 +163,19 @@ TEST(AIStackHandlesTest, ForgettingAnObjectEmptiesItsHandlesAloneInEveryCall) {
         std::vector<const void*> made;
         for (u32 i = 0; i < count; ++i) made.push_back(&objects[(i + call) % count]);
         made.push_back(&objects[1]);
+        std::vector<u32> values;
         for (const void* object : made)
-            stack.CreateTemporaryHandle(AIStack::kHandleObject, const_cast<void*>(object), false);
+            values.push_back(stack.CreateTemporaryHandle(AIStack::kHandleObject, const_cast<void*>(object), false));
         stack.ForgetTemporaryHandleObject(&objects[1]);
         made.push_back(&objects[1]);
         made.push_back(&objects[2]);
-        stack.CreateTemporaryHandle(AIStack::kHandleObject, &objects[1], false);
-        stack.CreateTemporaryHandle(AIStack::kHandleObject, &objects[2], false);
+        values.push_back(stack.CreateTemporaryHandle(AIStack::kHandleObject, &objects[1], false));
+        values.push_back(stack.CreateTemporaryHandle(AIStack::kHandleObject, &objects[2], false));
         stack.ForgetTemporaryHandleObject(&objects[1]);
         ASSERT_EQ(stack.GetTemporaryHandleCount(), made.size());
-        for (u32 value = 1; value <= made.size(); ++value) {
-            const void* object = made[value - 1];
-            EXPECT_EQ(stack.GetTemporaryHandle(value)->pObject, object == &objects[1] ? nullptr : object) << value;
+        for (size_t i = 0; i < made.size(); ++i) {
+            const void* object = made[i];
+            EXPECT_EQ(stack.GetTemporaryHandle(values[i])->pObject, object == &objects[1] ? nullptr : object) << i;
         }
         stack.ClearTemporaryHandles();
     }

@@ -336,9 +336,12 @@ TEST_F(AIStackTest, CallFunctionFindsTheModelsFunction) {
         EXPECT_FALSE(Call(c.model, c.function, {Number(1)}, namespaces)) << c.function;
     }
     EXPECT_EQ(GlobalText("got"), "nothing");
+    EXPECT_TRUE(log.Get().empty());
+    // A failing function is warned about with the model, the function and Lua's message (the text
+    // run above has no chunk name, and its 19th line raises the error).
     EXPECT_FALSE(Call("Hero", "fails", {}));
     EXPECT_EQ(GlobalText("got"), "before");
-    EXPECT_TRUE(log.Get().empty());
+    EXPECT_EQ(log.Get(), std::vector<std::string>{"5:Error in AIModel 'Hero', function 'fails': [string \"?\"]:19: boom"});
     EXPECT_EQ(lua_gettop(State()), 0);
     // Counted: the four functions found and the failing one, whose error is the only error.
     EXPECT_EQ(oStack.GetCallCount(), 5u);

@@ -54,8 +54,9 @@ protected:
         if (!game) return {{"<no game>"}};
         double now = 0.0;
         game->SetFrameClock(&SixtiethClock, &NoFrameSleep, &now);
-        // Only the scene's models speak: the user's own "Director" would take it to other scenes.
-        while (game->GetDefaultPlayerAIModelCount() > 1) game->RemoveDefaultPlayerAIModelAt(1);
+        // Only the scene's models speak: the user's own "Director" would take it to other scenes, and
+        // "Hero" reports the errors of its calls of Lua's own table library.
+        while (game->GetDefaultPlayerAIModelCount() > 0) game->RemoveDefaultPlayerAIModelAt(0);
         Scene* scene = nullptr;
         // Referred to by the game, as a scene its game file names: events find its objects.
         if (game->Run() && game->GetLocalPlayerCount() == 1 && game->AddReferencedScene(String(sceneName), 0))

@@ -377,11 +377,29 @@ GameModelCase Player() {
     return c;
 }
 
-// The scripts' reports as the log file writes them after the time stamp.
+GameModelCase Keeper() {
+    GameModelCase c;
+    c.szFolder = "keeper/";
+    c.szName = "Keeper";
+    c.oModel.aVariables = {Variable("nFrame", AimLayout::kNumber)};
+    // guard's onLoop, rest's onLoop and onLeave flagged empty; guard's onLeave missing from the pack.
+    c.oModel.aStates = {{"guard", 2}, {"rest", 6}};
+    c.oModel.sInitialState = "guard";
+    c.oModel.aHandlers = {{"onInit", 0}, {"onEnterFrame", 0}, {"onNum", 2}, {"onText", 2}};
+    c.aCodes = {"Handler_onInit",       "Handler_onEnterFrame",   "Handler_onNum",
+                "Handler_onText",       "State_guard_onEnter",    "State_rest_onEnter"};
+    c.aFrames = {{}, {}, {}, {}, {}, {}};
+    c.szExpected = "keeper.expected";
+    return c;
+}
+
+// The scripts' reports as the log file writes them after the time stamp; the Load/Save warnings
+// apart.
 class ScriptLog {
 public:
     ScriptLog() {
         Lines().clear();
+        LoadSaveWarnings().clear();
         Log::SetMessageCallback(&Message);
         Log::SetWarningCallback(&Warning);
         Log::SetErrorCallback(&Error);
@@ -398,13 +416,20 @@ public:
         static std::vector<std::string> lines;
         return lines;
     }
+    static std::vector<std::string>& LoadSaveWarnings() {
+        static std::vector<std::string> warnings;
+        return warnings;
+    }
 
 private:
     static void Add(int category, const char* mark, const char* text) {
         if (category == Log::kCategoryScripting) Lines().push_back(std::string(mark) + " " + text);
     }
     static void Message(int category, const char* text) { Add(category, "...", text); }
-    static void Warning(int category, const char* text) { Add(category, "!!!", text); }
+    static void Warning(int category, const char* text) {
+        if (category == Log::kCategoryLoadSave) LoadSaveWarnings().push_back(text);
+        Add(category, "!!!", text);
+    }
     static void Error(int category, const char* text) { Add(category, "XXX", text); }
 };
 
@@ -498,8 +523,22 @@ protected:
 
 TEST_F(GameModelLogTest, ArenaLogsItsExpectedLines) { Check(Arena()); }
 
-// onInit's call of a function the table package lacks stops onInit alone, and silently.
+// onInit's call of a function the table package lacks stops onInit alone, with the error warned about.
 TEST_F(GameModelLogTest, LegacyLogsItsExpectedLines) { Check(Legacy()); }
+
+// Handlers replaced and removed by the script (called with numbers and texts), a handle kept past
+// its call, a table added to itself, an error's message, a state left whose onLeave is missing; and
+// the model's loader warns once about that onLeave, and not about the scripts flagged empty.
+TEST_F(GameModelLogTest, KeeperLogsItsExpectedLines) {
+    Check(Keeper());
+    std::vector<std::string> scripts;
+    for (const std::vector<std::string>* warnings : {&Warnings(), &ScriptLog::LoadSaveWarnings()}) {
+        for (const std::string& warning : *warnings) {
+            if (warning.find("Keeper_") != std::string::npos) scripts.push_back(warning);
+        }
+    }
+    EXPECT_EQ(scripts, std::vector<std::string>{"Could not load resource 'Keeper_State_guard_onLeave'"});
+}
 
 // Musics switched, the volume set, spectrum widths and the diffusion list read.
 TEST_F(GameModelLogTest, DJLogsItsExpectedLines) { Check(DJ()); }

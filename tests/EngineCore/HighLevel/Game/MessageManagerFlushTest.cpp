@@ -10,6 +10,21 @@ using namespace Velmora::Test;
 
 namespace {
 
+// destroyOwner(): the running instance's runtime object is destroyed at the end of the frame, as
+// scene.destroyRuntimeObject does; changeTo(state): a state change sent to that object.
+int FlushTestDestroyOwner(lua_State*) {
+    Object* owner = AIInstance::GetRunningInstance()->GetOwnerObject();
+    Kernel::GetInstance()->GetCurrentGame()->DestroyRuntimeObject(owner->GetID(), true, false);
+    return 0;
+}
+int FlushTestChangeTo(lua_State* state) {
+    MessageManager* messages = Kernel::GetInstance()->GetCurrentGame()->GetMessageManager();
+    messages->PushMessageArgument(lua_tostring(state, 1));
+    messages->SendAIMessage(AIInstance::GetRunningInstance()->GetOwnerObject(), "Walker",
+                            MessageManager::ObjectStateChange);
+    return 0;
+}
+
 class MessageManagerFlushTest : public MessageManagerFixture {
 protected:
     // Pushes the handler name and the numbers, then sends to the object's or user's model.
@@ -232,6 +247,26 @@ TEST_F(MessageManagerFlushTest, MessagesThatFindNoEnabledInstanceAreDroppedSilen
     pMessages->FlushAIMessages();
     EXPECT_EQ(TakeTrace(), "");
     EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(MessageManagerFlushTest, AnObjectBeingDestroyedHearsNothingMoreInTheSameFlush) {
+    SetGlobalFunction("destroyOwner", &FlushTestDestroyOwner);
+    SetGlobalFunction("changeTo", &FlushTestChangeTo);
+    AIModel* walker = MakeTracedModel("Walker",
+                                      {{"onKill", "trace = trace .. 'kill;' destroyOwner() send('onAfter') changeTo('run')"},
+                                       {"onAfter", "trace = trace .. 'after;'"}},
+                                      {"idle", "run"}, {"onKill", "onAfter"});
+    Object* agent = NewAgent(walker);
+    ASSERT_NE(agent, nullptr);
+    const u32 id = agent->GetID();
+    ObjectEvent(agent, "onKill");
+    // Sent by the C++ side after the handler's record: neutralised when the object is marked.
+    ObjectEvent(agent, "onAfter");
+    EXPECT_TRUE(pMessages->FlushAIMessages());
+    EXPECT_EQ(TakeTrace(), "kill;");
+    EXPECT_EQ(pGame->GetObject(id, 0), agent);
+    EXPECT_EQ(MessageManager::GetObjectAIInstance(pGame, 0, id, String("Walker")), nullptr);
+    EXPECT_EQ(pMessages->GetMainQueue().GetSize(), 0u);
 }
 
 TEST_F(MessageManagerFlushTest, WithoutACurrentGameNothingIsDelivered) {

@@ -48,6 +48,15 @@ bool Matches(const AIVariable& element, const AIScriptValue& value) {
 }  // namespace
 
 bool AIScriptAPITable::Add(AIVariable::Table& table, const AIScriptValue& value) {
+    // The table added to itself is copied as it is before it grows.
+    if (value.eKind == AIScriptValue::kHandle && value.pHandle && value.pHandle->pObject == &table) {
+        AIVariable copy;
+        StoreAIScriptValue(copy, value);
+        const u32 index = table.AddEmpty(1, true);
+        if (index == kInvalidIndex) return false;
+        ExchangeRecords(table[index], copy);
+        return true;
+    }
     const u32 index = table.AddEmpty(1, true);
     if (index == kInvalidIndex) return false;
     StoreAIScriptValue(table[index], value);

@@ -222,7 +222,7 @@ TEST_F(AIScriptAPIFrameTest, HandlesLastUntilTheOutermostCallEnds) {
               "false 4660;4660 4660;4660 3");
     // Once the outermost call has returned, the table is emptied and the owned table freed (the
     // leak check of the build sees it); kept handles name nothing.
-    EXPECT_EQ(Stack()->GetTemporaryHandle(1), nullptr);
+    EXPECT_EQ(Stack()->GetTemporaryHandleCount(), 0u);
     EXPECT_EQ(Show("probe.objectID ( outer ), probe.tableSize ( owned )"), "0 0");
 }
 

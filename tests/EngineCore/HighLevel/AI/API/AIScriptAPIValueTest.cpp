@@ -121,7 +121,7 @@ TEST_F(AIScriptAPIValueTest, ReleasesWaitForTheHandlesOnlyWhileThereAreAny) {
     // No handle: freed at once, nothing recorded.
     ReleaseAIScriptValue(outer);
     EXPECT_EQ(outer.GetType(), AIVariable::kTypeNil);
-    EXPECT_EQ(stack->GetTemporaryHandle(1), nullptr);
+    EXPECT_EQ(stack->GetTemporaryHandleCount(), 0u);
 
     // With a handle on the inner hashtable: both containers are emptied and kept by one owned entry.
     outer.SetType(AIVariable::kTypeTable);
@@ -132,18 +132,19 @@ TEST_F(AIScriptAPIValueTest, ReleasesWaitForTheHandlesOnlyWhileThereAreAny) {
     AIVariable number;
     number.SetNumberValue(1.0f);
     hashtable->Add(String("k"), number);
-    ASSERT_EQ(stack->CreateTemporaryHandle(AIStack::kHandleHashtable, hashtable, false), 1u);
+    const u32 first = stack->CreateTemporaryHandle(AIStack::kHandleHashtable, hashtable, false);
+    ASSERT_NE(stack->GetTemporaryHandle(first), nullptr);
     ReleaseAIScriptValue(outer);
     EXPECT_EQ(outer.GetType(), AIVariable::kTypeNil);
     EXPECT_EQ(hashtable->GetCount(), 0u);
-    const Handle* kept = stack->GetTemporaryHandle(2);
+    const Handle* kept = stack->GetTemporaryHandle(first + 1);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->iKind, AIStack::kHandleTable | AIStack::kHandleOwned);
     EXPECT_EQ(static_cast<const AIVariable::Table*>(kept->pObject)->GetCount(), 2u);
-    EXPECT_EQ(stack->GetTemporaryHandle(3), nullptr);
+    EXPECT_EQ(stack->GetTemporaryHandle(first + 2), nullptr);
     // Clearing the handles frees them (the leak checker sees the rest).
     stack->ClearTemporaryHandles();
-    EXPECT_EQ(stack->GetTemporaryHandle(1), nullptr);
+    EXPECT_EQ(stack->GetTemporaryHandle(first), nullptr);
 }
 
 }  // namespace

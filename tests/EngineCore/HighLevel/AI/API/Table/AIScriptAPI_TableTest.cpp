@@ -166,8 +166,11 @@ TEST_F(AIScriptAPI_TableTest, ContainersAreCopiedInAndReachedInPlace) {
         {"local h = hashtable.newInstance ( ) hashtable.add ( h, 'k', 1 ) local t = table.newInstance ( ) table.add ( t, h ) "
          "hashtable.add ( h, 'j', 2 ) hashtable.add ( table.getAt ( t, 0 ), 'z', 3 ) trace = show ( t )",
          "{{k=1,z=3}}"},
-        // A table stored into its own element, or holding the destination, is copied through a temporary.
-        {"local t = table.newInstance ( ) table.add ( t, 1 ) table.add ( t, t ) trace = show ( t )", "{1,{1,nil}}"},
+        // A table stored into its own element, or holding the destination, is copied through a temporary;
+        // a table added to itself is copied as it was before the addition.
+        {"local t = table.newInstance ( ) table.add ( t, 1 ) table.add ( t, t ) trace = show ( t )", "{1,{1}}"},
+        {"local t = table.newInstance ( ) table.add ( t, 1 ) table.add ( t, t ) table.add ( t, t ) trace = show ( t )",
+         "{1,{1},{1,{1}}}"},
         {"local t = table.newInstance ( ) table.add ( t, 1 ) table.add ( t, 2 ) table.setAt ( t, 1, t ) trace = show ( t )",
          "{1,{1,2}}"},
         {"local t = table.newInstance ( ) table.add ( t, table.newInstance ( ) ) table.add ( table.getAt ( t, 0 ), 5 ) "

@@ -123,7 +123,7 @@ TEST_F(AIScriptAPI_Table_NativeTest, NewInstancesAreFreedAtTheEndOfTheCallAndSto
     // The instance's handle names nothing in the next call.
     EXPECT_EQ(RunThrough("nativeTwins", "local size = T.getSize ( lastHandle ) trace = show ( kept ( ) ) .. size"),
               "{{{'deep'},2}}0");
-    EXPECT_EQ(Stack()->GetTemporaryHandle(1), nullptr);
+    EXPECT_EQ(Stack()->GetTemporaryHandleCount(), 0u);
     oKept.RemoveAll(false);
 }
 

@@ -343,12 +343,18 @@ TEST_F(AIScriptAPI_UserTest, EventsQueueForEveryUserAndRunAtOnceForLocalOnes) {
     EXPECT_EQ(ScriptingLines(immediate),
               (std::vector<std::string>{
                   "E:5:user.sendEventImmediate ( ) : Unsupported handle argument type : only use object handles"}));
-    // A Lua table, in the native twin a value of no kind, is an error too.
+    // A Lua table, in the native twin a value of no kind, is an error too. The event still runs
+    // the Hero, initialised first: its scripts call Lua's own table.insert, which the engine does
+    // not open, and onHit is given no damage; each error is warned about.
     EXPECT_EQ(ScriptingLines(Separately([this] { MakeUsers(); }, "user.sendEventImmediate", "h, 'Hero', 'onHit', {}",
                                         UserPrelude("application.getCurrentUser ( )"))),
-              std::vector<std::string>{
+              (std::vector<std::string>{
                   "E:5:user.sendEventImmediate ( ) : Unsupported argument : please contact support (because it "
-                  "should be)"});
+                  "should be)",
+                  "W:5:Error in AIModel 'Hero', function 'idle_onEnter': Hero_State_idle_onEnter.lua:2: attempt to "
+                  "call field 'insert' (a nil value)",
+                  "W:5:Error in AIModel 'Hero', function 'onHit': Hero_Handler_onHit.lua:3: attempt to concatenate "
+                  "local 'nDamage' (a nil value)"}));
     const TwinOutcome distant =
         Separately([this] { MakeUsers(); }, "user.sendEventImmediate", "h, 'Hero', 'onHit', table.newInstance ( )",
                    UserPrelude("application.getUser ( 7 )"));

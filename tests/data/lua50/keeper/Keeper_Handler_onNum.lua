@@ -1,0 +1,3 @@
+function Keeper.onNum ( x )
+  log.message ( "Keeper: onNum original ", x )
+end

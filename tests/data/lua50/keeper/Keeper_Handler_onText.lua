@@ -1,0 +1,3 @@
+function Keeper.onText ( x )
+  log.message ( "Keeper: onText original ", x )
+end

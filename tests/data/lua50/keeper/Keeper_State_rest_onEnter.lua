@@ -1,0 +1,3 @@
+function Keeper.rest_onEnter ( )
+  log.message ( "Keeper: rest entered" )
+end
