@@ -243,10 +243,16 @@ CacheEntry* CacheManager::AddNewFileEntry(const String& name) {
         MarkFailed(*entry);
     } else if (complete) {
         MarkComplete(*entry);
-        if (!sGameKey.IsEmpty() && !entry->HasFlag(CacheEntry::kFlagLoaded) && !entry->LoadFile() &&
+        // A pack is loaded here only while incoming packs are: a pack holding a game is the client's
+        // to load. One that does not load stays failed.
+        const bool load = bLoadIncomingPack || !IsPackEntryKind(entry->iKind);
+        if (load && !sGameKey.IsEmpty() && !entry->HasFlag(CacheEntry::kFlagLoaded) && !entry->LoadFile() &&
             !entry->HasFlag(CacheEntry::kFlagPreloadRequested))
             complete = false;
-        if (entry->iReceived == CacheEntry::kFailed) complete = false;
+        if (entry->iReceived == CacheEntry::kFailed) {
+            MarkFailed(*entry);
+            failed = true;
+        }
     }
     if (!failed && !complete) {
         MarkNotComplete(*entry);

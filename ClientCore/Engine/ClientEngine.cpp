@@ -131,7 +131,7 @@ bool ClientEngine::Init() {
     pOptionsManager->SetLogPath(String(pKernel->GetWorkPath()) += "KVEClient.log");
     pOptionsManager->SetShowLog(true);
     pOptionsManager->Init(this);
-    pOptionsManager->SetSpecifigConfig(SystemInfo::GetEngineDirectory() += "KVEClient.cfg");
+    pOptionsManager->SetOwnConfig(SystemInfo::GetEngineDirectory() += "KVEClient.cfg");
     if (WantStop()) return false;
 
     if (!Create(pNetworkManager, Memory::kCategoryNetwork) || !Create(pGameManager)) return false;

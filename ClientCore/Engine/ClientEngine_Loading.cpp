@@ -198,9 +198,16 @@ bool ClientEngine::RunLoadingStep(bool& frameResult) {
         iLoadingState = kDataPackRuns;
         return true;
     }
-    // The game waits for its document.
+    // The game waits for its document while it is on its way.
     frameResult = true;
-    if (pGameManager->GetPendingDocument().IsEmpty()) return false;
+    if (pGameManager->GetPendingDocument().IsEmpty()) {
+        if (pGameManager->IsEnvironmentDocumentAwaited()) return false;
+        // Its transfer ended without one: the game runs without it.
+        Log::WarningF(kEnvironmentLogCategory, "The environment %s cannot be had", sEnvironmentURL.GetText());
+        sEnvironmentURL.Empty();
+        iLoadingState = kDataPackRuns;
+        return true;
+    }
     pGameManager->RunOneFrame();
     if (pGameManager->GetPendingDocument().IsEmpty()) {
         sEnvironmentURL.Empty();

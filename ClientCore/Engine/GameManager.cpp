@@ -37,6 +37,7 @@ GameManager::GameManager()
       pGame(nullptr),
       iGameKey(0),
       bSavesFolderCreated(false),
+      bEnvironmentDocumentAwaited(false),
       iUserIDCounter(0),
       bEventBufferB(false) {}
 
@@ -141,6 +142,7 @@ void GameManager::RequestLocalUserConnections() {
 }
 
 void GameManager::Reset(bool restarting) {
+    bEnvironmentDocumentAwaited = false;
     RemoveDistantPlayers();
     if (pNetworkManager) pNetworkManager->Reset(restarting);
     if (FileManager* files = Kernel::GetInstance()->GetFileManager()) files->RemoveAllPakFile();

@@ -163,6 +163,9 @@ public:
     // the pending document at once, another is requested from its server. False for an empty
     // path, an unreadable file or a document that does not parse, and without an HTTP manager.
     bool GetEnvironnementConfig(const String& path);
+    // Whether a document that GetEnvironnementConfig asked a server for is still on its way: false
+    // once its transfer ended, whether or not a document came of it.
+    bool IsEnvironmentDocumentAwaited() const { return bEnvironmentDocumentAwaited; }
     // Uploads data as a file to the data server, else writes it to the saves folder under its name.
     bool SaveGamePlayerFile(GamePlayer* user, const String& fileName, const Buffer& data);
     // The variables of the last file read, or of the last variable save's merge.
@@ -227,6 +230,7 @@ private:
     u32 iGameKey;
     String sUserSavesPath, sSavesFolder, sGameKeyText, sKeyFileName;
     bool bSavesFolderCreated;
+    bool bEnvironmentDocumentAwaited;
     u32 iUserIDCounter;
 
     // Users' environments and files.
@@ -250,6 +254,10 @@ private:
     void MarkMissingVariables(GamePlayer* user, const String* pattern);
     bool SendRemoteEnvironmentLoad(GamePlayer* user, const String& environmentName, const String* pattern);
     bool SendRemoteEnvironmentSave(GamePlayer* user, const String& environmentName, const String* pattern);
+    // The environment document's data callback: the document's own processing, and the end of the
+    // wait when its transfer ends.
+    static unsigned EnvironmentDocumentData(const char* data, unsigned size, unsigned total, bool complete,
+                                            const char* header, void* userData, void* networkManager);
 
     EnvironmentTable hEnvironment;
 

@@ -46,13 +46,20 @@ bool GetLegacySavesRoot(String& root) {
     return true;
 }
 
-// The file read whole; an empty file reads as no bytes, to be refused as damaged.
+// The file read whole. Only a regular file is read: anything else named like a save (a pipe would
+// hold the player in its opening) is passed over with a warning. An empty file, and one larger than
+// any save, read as no bytes, to be refused as damaged.
 bool LoadEnvironmentBytes(const String& path, Buffer& file) {
-    if (FileUtils::LoadFileBuffer(FileUtils::kPoolPlayerSaves, path, file)) return true;
-    u32 size;
-    if (!FileUtils::GetFileSize(path, size) || size != 0) return false;
+    if (!FileUtils::FileExists(path)) return false;
+    u64 size = 0;
+    if (!FileUtils::GetRegularFileSize(path, size)) {
+        Log::WarningF(kLocalEnvironmentLogCategory, "Local player environment %s is not a regular file: it is not read.",
+                      path.GetText());
+        return false;
+    }
     file.SetDataSize(0);
-    return true;
+    if (size == 0 || size > PlayerEnvironmentFile::kMaxFileSize) return true;
+    return FileUtils::LoadFileBuffer(FileUtils::kPoolPlayerSaves, path, file);
 }
 
 // path <- folder + separator + name, then '/' and fileName unless it is empty; path, for chaining.
@@ -102,7 +109,7 @@ bool GameManager::MatchesVariablePattern(const String& name, const String& patte
 }
 
 bool GameManager::CheckPlainFileName(const String& name, const char* what) {
-    if (GamePlayer::IsValidEnvironmentName(name) && name.GetText()[0] != '.') return true;
+    if (GamePlayer::IsValidEnvironmentName(name)) return true;
     Log::WarningF(kLocalEnvironmentLogCategory, "Refusing %s name '%s': not a plain file name", what, name.GetText());
     return false;
 }
@@ -197,6 +204,13 @@ bool GameManager::SavePreBuildPlayerEnvironmentToFile(const String& environmentN
     if (content.GetSize() == 0) {
         FileUtils::DeleteFile(path);
         return true;
+    }
+    // What the reader would refuse is not written: the last save stays as it was.
+    if (content.GetSize() > PlayerEnvironmentFile::kMaxContentSize) {
+        Log::WarningF(kLocalEnvironmentLogCategory,
+                      "Refusing to write local player environment %s: its %u bytes are more than the %u a save may hold.",
+                      path.GetText(), content.GetSize(), PlayerEnvironmentFile::kMaxContentSize);
+        return false;
     }
     Buffer file;
     if (!PlayerEnvironmentFile::Pack(content, file)) {
@@ -299,9 +313,20 @@ bool GameManager::SendGamePlayerEnvironmentVariable(GamePlayer* user, const Stri
             user->GetEnvironmentVariable(user->GetEnvironmentVariableNameAt(i))->SetStatus(kVariableStatusSaving);
     }
     if (IsServerUsable(GetEnvironmentServer())) return SendRemoteEnvironmentSave(user, environmentName, &pattern);
-    // The variables join what the file holds.
+    // The variables join what the file holds; a file that is there but cannot be read is kept as it is.
     hEnvironment.RemoveAll(false);
-    LoadPlayerEnvironmentFromFile(environmentName);
+    String path;
+    if (!LoadPlayerEnvironmentFromFile(environmentName) &&
+        MakeSavesFilePath(environmentName, kEnvironmentFileExtension, path) && FileUtils::FileExists(path)) {
+        Log::WarningF(kLocalEnvironmentLogCategory, "Refusing to rewrite local player environment %s: it cannot be read.",
+                      path.GetText());
+        // The save is over: the variables keep their values, ready.
+        for (u32 i = 0; i < user->GetEnvironmentVariableCount(); ++i) {
+            if (MatchesVariablePattern(user->GetEnvironmentVariableNameAt(i), pattern))
+                user->GetEnvironmentVariable(user->GetEnvironmentVariableNameAt(i))->SetStatus(kVariableStatusReady);
+        }
+        return false;
+    }
     for (u32 i = 0; i < user->GetEnvironmentVariableCount(); ++i) {
         const String& name = user->GetEnvironmentVariableNameAt(i);
         if (!MatchesVariablePattern(name, pattern)) continue;

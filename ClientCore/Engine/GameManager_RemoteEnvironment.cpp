@@ -153,8 +153,25 @@ bool GameManager::GetEnvironnementConfig(const String& path) {
         Log::Warning(kRemoteEnvironmentLogCategory, "No HTTP connection to fetch the environment document.");
         return false;
     }
-    return http->SendGetMessage(pNetworkManager->BuildValidUrl(path, String()), String(),
-                                MessageBuilder::GetXMLCallback(), nullptr, pNetworkManager);
+    bEnvironmentDocumentAwaited = true;
+    bEnvironmentDocumentAwaited = http->SendGetMessage(pNetworkManager->BuildValidUrl(path, String()), String(),
+                                                       &EnvironmentDocumentData, nullptr, pNetworkManager);
+    return bEnvironmentDocumentAwaited;
+}
+
+unsigned GameManager::EnvironmentDocumentData(const char* data, unsigned size, unsigned total, bool complete,
+                                              const char* header, void* userData, void* networkManager) {
+    // Nothing came yet: the transfer's silence counts, so that a server that is down or mute ends it.
+    if (size == 0 && !complete) return HTTPRequest::kDataNothing;
+    const unsigned answer =
+        MessageBuilder::GetXMLCallback()(data, size, total, complete, header, userData, networkManager);
+    NetworkManager* network = static_cast<NetworkManager*>(networkManager);
+    GameManager* self = network ? network->GetGameManager() : nullptr;
+    // A refused or failed transfer, or the whole body taken, ends the wait.
+    const bool ended = complete || size == HTTPRequest::kSizeBadStatus || answer == HTTPRequest::kDataFinished ||
+                       answer == HTTPRequest::kDataCannotProcess;
+    if (self && ended) self->bEnvironmentDocumentAwaited = false;
+    return answer;
 }
 
 bool GameManager::SaveGamePlayerFile(GamePlayer*, const String& fileName, const Buffer& data) {

@@ -32,8 +32,14 @@ public:
     // Stores the settings file's name and, when there is one, reads it.
     void SetSpecifigConfig(const String& name);
     const String& GetConfigFileName() const { return sConfigFileName; }
-    // Applies the option keys of the file (the stored file for an empty name), then opens the log.
-    // False, with nothing done, when no name was given and the file yields no pair.
+    // The player's own settings file, which it then reads: the only file whose trust keys apply
+    // (the plug-ins' trust store, the trusted authorities, the plug-in switches), so that a file
+    // travelling with a pack cannot vouch for the pack's own code.
+    void SetOwnConfig(const String& name);
+    const String& GetOwnConfigFileName() const { return sOwnConfigFileName; }
+    // Applies the option keys of the file (the stored file for an empty name), then opens the log;
+    // a trust key of a file other than the player's own is passed over with a warning. False, with
+    // nothing done, when no name was given and the file yields no pair.
     bool LoadRegistryState(const String& name, bool = false);
     // Option changes are never written back.
     void SaveRegistryState(const String&, bool = false) {}
@@ -159,6 +165,7 @@ private:
     CacheOptions oCache;
     ServerOptions oServer;
     String sConfigFileName;
+    String sOwnConfigFileName;
     EngineCore::IntegerHashTable<u32, 0> oGameOptions;
 };
 

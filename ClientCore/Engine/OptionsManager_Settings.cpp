@@ -7,6 +7,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Files/PakFile.h"
 #include "EngineCore/LowLevel/Core/Plugins/CodeSigning.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace ClientCore {
@@ -37,32 +38,33 @@ int Percent(int value) {
 }
 
 // An option key of the file with what it sets from the value of the key's first pair, taken as a
-// number and as text.
+// number and as text; a trust key is taken from the player's own settings file alone.
 struct OptionKey {
     const char* szName;
     void (*pApply)(OptionsManager& options, int number, const String& text);
+    bool bTrust;
 };
 
 const OptionKey kOptionKeys[] = {
-    {"ResWidth", [](OptionsManager& o, int n, const String&) { o.SetFullWidth(static_cast<u16>(n)); }},
-    {"ResHeight", [](OptionsManager& o, int n, const String&) { o.SetFullHeight(static_cast<u16>(n)); }},
-    {"RenderLevel", [](OptionsManager& o, int n, const String&) { o.SetRenderLevel(Within(n, 0, 2, 2)); }},
-    {"AALevel", [](OptionsManager& o, int n, const String&) { o.SetAALevel(Within(n, 0, 3, 0)); }},
-    {"PostRELevel", [](OptionsManager& o, int n, const String&) { o.SetPostRELevel(Within(n, 0, 1, 0)); }},
-    {"ShadowLevel", [](OptionsManager& o, int n, const String&) { o.SetShadowLevel(Within(n, 0, 1, 0)); }},
-    {"ReflectLevel", [](OptionsManager& o, int n, const String&) { o.SetReflectLevel(Within(n, 0, 1, 0)); }},
-    {"SoundLevel", [](OptionsManager& o, int n, const String&) { o.SetSoundLevel(Percent(n)); }},
-    {"MusicLevel", [](OptionsManager& o, int n, const String&) { o.SetMusicLevel(Percent(n)); }},
-    {"ShowLog", [](OptionsManager& o, int n, const String&) { o.SetShowLog(n > 0); }},
-    {"EmptyCacheOnQuit", [](OptionsManager& o, int n, const String&) { o.SetEmptyCacheOnQuit(n == 1); }},
-    {"UpdatePath", [](OptionsManager& o, int, const String& t) { o.SetUpdatePath(t); }},
+    {"ResWidth", [](OptionsManager& o, int n, const String&) { o.SetFullWidth(static_cast<u16>(n)); }, false},
+    {"ResHeight", [](OptionsManager& o, int n, const String&) { o.SetFullHeight(static_cast<u16>(n)); }, false},
+    {"RenderLevel", [](OptionsManager& o, int n, const String&) { o.SetRenderLevel(Within(n, 0, 2, 2)); }, false},
+    {"AALevel", [](OptionsManager& o, int n, const String&) { o.SetAALevel(Within(n, 0, 3, 0)); }, false},
+    {"PostRELevel", [](OptionsManager& o, int n, const String&) { o.SetPostRELevel(Within(n, 0, 1, 0)); }, false},
+    {"ShadowLevel", [](OptionsManager& o, int n, const String&) { o.SetShadowLevel(Within(n, 0, 1, 0)); }, false},
+    {"ReflectLevel", [](OptionsManager& o, int n, const String&) { o.SetReflectLevel(Within(n, 0, 1, 0)); }, false},
+    {"SoundLevel", [](OptionsManager& o, int n, const String&) { o.SetSoundLevel(Percent(n)); }, false},
+    {"MusicLevel", [](OptionsManager& o, int n, const String&) { o.SetMusicLevel(Percent(n)); }, false},
+    {"ShowLog", [](OptionsManager& o, int n, const String&) { o.SetShowLog(n > 0); }, false},
+    {"EmptyCacheOnQuit", [](OptionsManager& o, int n, const String&) { o.SetEmptyCacheOnQuit(n == 1); }, false},
+    {"UpdatePath", [](OptionsManager& o, int, const String& t) { o.SetUpdatePath(t); }, false},
     {"AllowExperimentalRenderer",
-     [](OptionsManager& o, int n, const String&) { o.SetAllowExperimentalRenderer(n == 1); }},
-    {"ExternalPlugins", [](OptionsManager&, int n, const String&) { PakFile::EnableExternalPlugins(n == 1); }},
-    {"ExtractPlugins", [](OptionsManager&, int n, const String&) { PakFile::EnablePluginsExtraction(n == 1); }},
-    {"TrustedCAFile", [](OptionsManager& o, int, const String& t) { o.SetTrustedCAFile(t); }},
+     [](OptionsManager& o, int n, const String&) { o.SetAllowExperimentalRenderer(n == 1); }, false},
+    {"ExternalPlugins", [](OptionsManager&, int n, const String&) { PakFile::EnableExternalPlugins(n == 1); }, true},
+    {"ExtractPlugins", [](OptionsManager&, int n, const String&) { PakFile::EnablePluginsExtraction(n == 1); }, true},
+    {"TrustedCAFile", [](OptionsManager& o, int, const String& t) { o.SetTrustedCAFile(t); }, true},
     // The authorities that native plug-ins' certificates must chain to; without it no plug-in loads.
-    {"PluginTrustStore", [](OptionsManager&, int, const String& t) { CodeSigning::SetTrustStorePath(t); }},
+    {"PluginTrustStore", [](OptionsManager&, int, const String& t) { CodeSigning::SetTrustStorePath(t); }, true},
 };
 
 // The keys that stay with the client: the game never sees them as client options.
@@ -92,13 +94,24 @@ void OptionsManager::SetSpecifigConfig(const String& name) {
     if (!name.IsEmpty()) LoadRegistryState(name);
 }
 
+void OptionsManager::SetOwnConfig(const String& name) {
+    sOwnConfigFileName = name;
+    SetSpecifigConfig(name);
+}
+
 bool OptionsManager::LoadRegistryState(const String& name, bool) {
     const Config config(true, name.IsEmpty() ? sConfigFileName : name);
     if (config.GetPairCount() == 0 && name.IsEmpty()) return false;
+    const bool own = !sOwnConfigFileName.IsEmpty() && config.GetFileName() == sOwnConfigFileName;
     for (u32 i = 0; i < config.GetPairCount(); ++i) {
         const String& key = config.GetKeyAt(i);
         for (const OptionKey& option : kOptionKeys) {
             if (!IsKey(key, option.szName)) continue;
+            if (option.bTrust && !own) {
+                Log::WarningF(Log::kCategoryNone, "%s of %s is not applied: only the player's own settings set it",
+                              option.szName, config.GetFileName().GetText());
+                break;
+            }
             option.pApply(*this, IntValue(config, key), TextValue(config, key));
             break;
         }

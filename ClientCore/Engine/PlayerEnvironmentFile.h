@@ -20,8 +20,10 @@ public:
     static constexpr u8 kVersionXML = 1;
     static constexpr u8 kVersionBinary = 2;
     static constexpr u32 kHeaderSize = 5;
-    // Larger contents are refused when read.
+    // Larger contents are refused when read, and so never written.
     static constexpr u32 kMaxContentSize = 64u << 20;
+    // The largest file Pack makes of a content the reader accepts.
+    static constexpr u32 kMaxFileSize = kHeaderSize + kMaxContentSize + kMaxContentSize / 1000 + 32;
 
     // Appends the binary content of the variables in table order: numbers, strings and booleans
     // with their values, any other type as its type byte alone.

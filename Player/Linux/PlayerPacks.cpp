@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace Velmora {
@@ -23,6 +24,20 @@ bool Opens(const std::string& path) {
     if (!file) return false;
     std::fclose(file);
     return true;
+}
+
+// The "file://" URL of a file: its folder absolute and canonical, so that every spelling of one
+// pack gives one URL (the client keys a game's work folder by it); the name stays as it is, so that
+// a link is still known as one.
+std::string FileURL(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return "file://" + path;
+    std::string canonical = real;
+    std::free(real);
+    if (canonical.back() != '/') canonical += '/';
+    return "file://" + canonical + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 bool IsPackName(const std::string& name) {
@@ -77,11 +92,11 @@ bool ChoosePacks(const LaunchSettings& settings, const std::string& resourceRoot
     std::string triedLast;
     if (hasPack) {
         const std::string startup = choice.sRoot + kStartupPackName;
-        if (Opens(startup)) choice.sLoadingPackURL = "file://" + startup;
+        if (Opens(startup)) choice.sLoadingPackURL = FileURL(startup);
         triedLast = packPath;
         if (!Opens(triedLast)) triedLast = choice.sRoot + packPath;
         // A pack that opens nowhere passes as it is given: it may be a URL.
-        choice.sDataPackURL = Opens(triedLast) ? "file://" + triedLast : packPath;
+        choice.sDataPackURL = Opens(triedLast) ? FileURL(triedLast) : packPath;
     }
 
     if (settings.bHasEnvironment) {
@@ -91,7 +106,7 @@ bool ChoosePacks(const LaunchSettings& settings, const std::string& resourceRoot
         const std::string beside = triedLast.substr(0, triedLast.size() - 3) + "xml";
         if (Opens(beside)) {
             choice.bHasEnvironment = true;
-            choice.sEnvironment = "file://" + beside;
+            choice.sEnvironment = FileURL(beside);
         }
     }
 
@@ -101,7 +116,7 @@ bool ChoosePacks(const LaunchSettings& settings, const std::string& resourceRoot
         bool found = false;
         for (const std::string& path : candidates) {
             if (!Opens(path)) continue;
-            choice.sDataPackURL = "file://" + path;
+            choice.sDataPackURL = FileURL(path);
             found = true;
             break;
         }

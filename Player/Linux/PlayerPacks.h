@@ -28,7 +28,9 @@ std::string FindCustomYPK(const std::string& folder);
 std::string ResourceRoot();
 
 // Works the packs out from the settings and the resource root, printing what the player says about
-// them on out. False, after "cant find data Pack", when the options pack is needed and missing.
+// them on out. Files are given as "file://" URLs of their folder's absolute, canonical path and their
+// name, the same for every spelling of a path. False, after "cant find data Pack", when the options
+// pack is needed and missing.
 bool ChoosePacks(const LaunchSettings& settings, const std::string& resourceRoot, PackChoice& choice, std::FILE* out);
 
 }  // namespace Linux

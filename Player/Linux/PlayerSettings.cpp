@@ -14,9 +14,22 @@ namespace {
 
 const char* const kShellSettingsName = "KVEClient.cfg";
 
-// A command-line number: the C library's decimal reading, 0 for text that is not a number.
-unsigned ReadNumber(const std::string& value) {
+// A command-line level: the C library's decimal reading, 0 for text that is not a number.
+unsigned ReadLevel(const std::string& value) {
     return static_cast<unsigned>(std::atoi(value.c_str()));
+}
+
+// A count or a size: decimal digits alone, at most maximum; false for anything else.
+bool ReadBoundedNumber(const std::string& value, unsigned long long maximum, unsigned& number) {
+    if (value.empty() || value.size() > 20) return false;
+    unsigned long long read = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return false;
+        read = read * 10 + static_cast<unsigned>(c - '0');
+        if (read > maximum) return false;
+    }
+    number = static_cast<unsigned>(read);
+    return true;
 }
 
 void ApplySettingsPair(const std::string& key, const std::string& value, LaunchSettings& settings) {
@@ -38,30 +51,37 @@ void ApplySettingsPair(const std::string& key, const std::string& value, LaunchS
     }
 }
 
-// Sets what the value of an option names; false when the option is none of them.
-bool ApplyOption(const std::string& option, const std::string& value, LaunchSettings& settings) {
+enum OptionResult { kOptionUnknown, kOptionSet, kOptionBadValue };
+
+// Sets what the value of an option names.
+OptionResult ApplyOption(const std::string& option, const std::string& value, LaunchSettings& settings) {
     struct NumberOption {
         const char* names[3];
         unsigned LaunchSettings::*field;
+        // 0 for a level read as the C library reads it; else the largest value, digits alone.
+        unsigned long long maximum;
     };
     static const NumberOption kNumbers[] = {
-        {{"-w", "--width", nullptr}, &LaunchSettings::iWindowWidth},
-        {{"-h", "--height", nullptr}, &LaunchSettings::iWindowHeight},
-        {{"-fw", "--fullwidth", nullptr}, &LaunchSettings::iFullWidth},
-        {{"-fh", "--fullheight", nullptr}, &LaunchSettings::iFullHeight},
-        {{"-F", "--failsafe", "--forcefailsafe"}, &LaunchSettings::iFailSafeLevel},
-        {{"-a", "--antialias", "--appaalevel"}, &LaunchSettings::iAntialiasLevel},
-        {{"-s", "--shadows", "--appshadowlevel"}, &LaunchSettings::iShadowLevel},
-        {{"-p", "--post-render-effects", "--apppostrelevel"}, &LaunchSettings::iPostEffectLevel},
-        {{"-r", "--reflections", "--appreflectlevel"}, &LaunchSettings::iReflectionLevel},
-        {{"--frames", nullptr, nullptr}, &LaunchSettings::iFrames},
+        {{"-w", "--width", nullptr}, &LaunchSettings::iWindowWidth, kMaxOptionSize},
+        {{"-h", "--height", nullptr}, &LaunchSettings::iWindowHeight, kMaxOptionSize},
+        {{"-fw", "--fullwidth", nullptr}, &LaunchSettings::iFullWidth, kMaxOptionSize},
+        {{"-fh", "--fullheight", nullptr}, &LaunchSettings::iFullHeight, kMaxOptionSize},
+        {{"-F", "--failsafe", "--forcefailsafe"}, &LaunchSettings::iFailSafeLevel, 0},
+        {{"-a", "--antialias", "--appaalevel"}, &LaunchSettings::iAntialiasLevel, 0},
+        {{"-s", "--shadows", "--appshadowlevel"}, &LaunchSettings::iShadowLevel, 0},
+        {{"-p", "--post-render-effects", "--apppostrelevel"}, &LaunchSettings::iPostEffectLevel, 0},
+        {{"-r", "--reflections", "--appreflectlevel"}, &LaunchSettings::iReflectionLevel, 0},
+        {{"--frames", nullptr, nullptr}, &LaunchSettings::iFrames, 0xFFFFFFFFull},
     };
     for (const NumberOption& entry : kNumbers) {
         for (const char* name : entry.names) {
-            if (name && option == name) {
-                settings.*entry.field = ReadNumber(value);
-                return true;
+            if (!name || option != name) continue;
+            if (entry.maximum == 0) {
+                settings.*entry.field = ReadLevel(value);
+            } else if (!ReadBoundedNumber(value, entry.maximum, settings.*entry.field)) {
+                return kOptionBadValue;
             }
+            return kOptionSet;
         }
     }
     if (option == "-f" || option == "--fullscreen") {
@@ -74,13 +94,23 @@ bool ApplyOption(const std::string& option, const std::string& value, LaunchSett
         settings.bHasEnvironment = true;
         settings.sEnvironment = value;
     } else if (option == "--headless") {
-        settings.iHeadless = std::atoi(value.c_str()) > 0 ? 1 : 0;
+        unsigned headless = 0;
+        if (!ReadBoundedNumber(value, 1, headless)) return kOptionBadValue;
+        settings.iHeadless = static_cast<int>(headless);
     } else if (option == "--screenshot") {
+        if (value.empty()) return kOptionBadValue;
         settings.sScreenshot = value;
     } else {
-        return false;
+        return kOptionUnknown;
     }
-    return true;
+    return kOptionSet;
+}
+
+// Applies the option; false, after the line naming the value, for a bad value.
+bool TakeOption(const std::string& option, const std::string& value, LaunchSettings& settings, std::FILE* errors) {
+    if (ApplyOption(option, value, settings) != kOptionBadValue) return true;
+    std::fprintf(errors, "KVEEngine: bad value '%s' for %s\n", value.c_str(), option.c_str());
+    return false;
 }
 
 }  // namespace
@@ -117,24 +147,26 @@ bool ReadShellSettingsFile(const std::string& root, LaunchSettings& settings) {
     return false;
 }
 
-bool ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& settings, std::FILE* out) {
+ParseResult ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& settings, std::FILE* out,
+                         std::FILE* errors) {
     settings.iMode = kModePlay;
     for (size_t i = 0; i < arguments.size();) {
         const std::string& argument = arguments[i];
         if (argument == "-?" || argument == "--help") {
             std::fputs(GetHelpText(), out);
-            return false;
+            return kParseHelp;
         }
         // "-option=value" holds its value; an unknown one goes alone.
         const size_t equals = argument.find('=');
-        if (argument[0] == '-' && equals != std::string::npos) {
-            ApplyOption(argument.substr(0, equals), argument.substr(equals + 1), settings);
+        if (!argument.empty() && argument[0] == '-' && equals != std::string::npos) {
+            if (!TakeOption(argument.substr(0, equals), argument.substr(equals + 1), settings, errors))
+                return kParseBadValue;
             ++i;
             continue;
         }
         if (i + 1 < arguments.size()) {
             // An unknown option takes the argument after it along.
-            ApplyOption(argument, arguments[i + 1], settings);
+            if (!TakeOption(argument, arguments[i + 1], settings, errors)) return kParseBadValue;
             i += 2;
             continue;
         }
@@ -147,7 +179,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& set
         }
         ++i;
     }
-    return true;
+    return kParseRun;
 }
 
 }  // namespace Linux

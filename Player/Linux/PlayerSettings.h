@@ -44,10 +44,19 @@ void ReadShellSettings(std::FILE* file, LaunchSettings& settings);
 // user's documents that holds one; false when none does.
 bool ReadShellSettingsFile(const std::string& root, LaunchSettings& settings);
 
+// What the command line asks the player to do.
+enum ParseResult { kParseRun = 0, kParseHelp = 1, kParseBadValue = 2 };
+
+// The largest window or full-screen size an option may ask for.
+constexpr unsigned kMaxOptionSize = 16384;
+
 // Reads the arguments after the program name: each option with its value, either after '=' in
-// the same argument or as the next argument, and the pack or a mode last. False when help was
-// asked for (the help text is then printed).
-bool ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& settings, std::FILE* out);
+// the same argument or as the next argument, and the pack or a mode last. Help, when asked for, is
+// printed on out. The sizes, "--frames" and "--headless" take decimal digits alone (sizes up to
+// kMaxOptionSize, frames up to 2^32 - 1, headless 0 or 1) and "--screenshot" a file name; the first
+// other value is named on errors ("KVEEngine: bad value 'abc' for --frames") and reading stops.
+ParseResult ParseOptions(const std::vector<std::string>& arguments, LaunchSettings& settings, std::FILE* out,
+                         std::FILE* errors);
 
 // The help text, with its trailing newline.
 const char* GetHelpText();

@@ -1,6 +1,9 @@
 // The player application from its settings to the client's shutdown.
 #include "Player/Linux/PlayerShell.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "ClientCore/API/KVEClient.h"
 #include "Player/Linux/PlayerLoop.h"
 #include "Player/Linux/PlayerPacks.h"
@@ -38,6 +41,15 @@ void StartMode(const LaunchSettings& settings, const PackChoice& packs, bool hea
     KVEClient_SetOption(KVEClient_Option_ReflectLevel, static_cast<int>(settings.iReflectionLevel));
 }
 
+// Why the player cannot keep its files in the folder; null when it can.
+const char* WhyFolderIsUnusable(const std::string& folder) {
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) return "there is no such folder and it cannot be made";
+    if (!S_ISDIR(info.st_mode)) return "it is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return "the player may not write into it";
+    return nullptr;
+}
+
 bool OpenSurface(PlayerLoop& loop, const LaunchSettings& settings, int mode, bool headless) {
     if (headless) return loop.OpenHeadless(static_cast<int>(settings.iWindowWidth), static_cast<int>(settings.iWindowHeight));
     if (mode != kModePlay) return loop.OpenWindow(kPanelWidth, kPanelHeight, false, true);
@@ -52,7 +64,14 @@ int RunPlayer(const std::vector<std::string>& arguments, const std::string& reso
               std::FILE* errors) {
     LaunchSettings settings;
     ReadShellSettingsFile(resourceRoot, settings);
-    if (!ParseOptions(arguments, settings, out)) return 0;
+    switch (ParseOptions(arguments, settings, out, errors)) {
+        case kParseHelp:
+            return 0;
+        case kParseBadValue:
+            return 2;
+        case kParseRun:
+            break;
+    }
     PackChoice packs;
     if (!ChoosePacks(settings, resourceRoot, packs, out)) return 1;
 
@@ -61,6 +80,12 @@ int RunPlayer(const std::vector<std::string>& arguments, const std::string& reso
         std::fputs("KVEEngine: cannot start the client: the engine or its managers could not be made\n", errors);
         KVEClient_Shutdown();
         return 1;
+    }
+    // The client made the folder when it could; the game still plays without one, but saves nothing.
+    if (!settings.sWorkingDirectory.empty()) {
+        if (const char* reason = WhyFolderIsUnusable(settings.sWorkingDirectory))
+            std::fprintf(errors, "KVEEngine: cannot use the work folder '%s': %s\n", settings.sWorkingDirectory.c_str(),
+                         reason);
     }
     int status = 0;
     {

@@ -146,7 +146,8 @@ public:
 
     // Environment (GamePlayerEnvironment.cpp). Names given to the host (the environment's and
     // its variables') are plain file names: not empty, not "..", no '/', '\\', NUL or control
-    // character; others are refused with a warning before any callback runs.
+    // character, and an environment's name does not begin with '.' (a hidden file); others are
+    // refused with a warning before any callback runs, and the environment's when it is set.
     const Environment& GetEnvironment() const { return oEnvironment; }
     // The number a host's environment system knows the user by, 0 for a new user.
     float GetEnvironmentSystemUserID() const { return fEnvironmentSystemUserID; }

@@ -17,17 +17,10 @@ s32 PoolResultOr(s32 fallback) {
     return result != 0 ? result : fallback;
 }
 
-bool CheckName(const String& name, const char* what) {
-    if (GamePlayer::IsValidEnvironmentName(name)) return true;
-    Log::WarningF(Log::kCategoryGame, "Refusing %s name '%s': not a plain file name", what, name.GetText());
-    return false;
-}
-}  // namespace
-
-bool GamePlayer::IsValidEnvironmentName(const String& name) {
+// One path segment: with no separator allowed, only ".." itself leaves the folder.
+bool IsPlainName(const String& name) {
     const char* text = name.GetText();
     const u32 count = name.GetCharCount();
-    // With no separator allowed the name is one path segment: only ".." itself leaves the folder.
     if (count == 0 || std::strlen(text) != count || std::strcmp(text, "..") == 0) return false;
     for (u32 i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -36,8 +29,20 @@ bool GamePlayer::IsValidEnvironmentName(const String& name) {
     return true;
 }
 
+bool CheckName(bool valid, const String& name, const char* what) {
+    if (valid) return true;
+    Log::WarningF(Log::kCategoryGame, "Refusing %s name '%s': not a plain file name", what, name.GetText());
+    return false;
+}
+}  // namespace
+
+bool GamePlayer::IsValidEnvironmentName(const String& name) {
+    // The name of a file in the saves folder, which is not hidden either.
+    return IsPlainName(name) && name.GetText()[0] != '.';
+}
+
 bool GamePlayer::SetEnvironmentName(const String& name) {
-    if (!CheckName(name, "environment")) return false;
+    if (!CheckName(IsValidEnvironmentName(name), name, "environment")) return false;
     oEnvironment.sName = name;
     return true;
 }
@@ -109,13 +114,13 @@ bool GamePlayer::DeleteEnvironment(const String& name) {
 }
 
 bool GamePlayer::SaveEnvironmentVariable(const String& name) {
-    if (!pGame || !pGame->GetPlayerEnvironmentVariableSaveCallback() || !CheckName(name, "environment variable"))
+    if (!pGame || !pGame->GetPlayerEnvironmentVariableSaveCallback() || !CheckName(IsPlainName(name), name, "environment variable"))
         return false;
     return pGame->GetPlayerEnvironmentVariableSaveCallback()(this, oEnvironment.sName, name);
 }
 
 bool GamePlayer::LoadEnvironmentVariable(const String& name) {
-    if (!pGame || !pGame->GetPlayerEnvironmentVariableLoadCallback() || !CheckName(name, "environment variable"))
+    if (!pGame || !pGame->GetPlayerEnvironmentVariableLoadCallback() || !CheckName(IsPlainName(name), name, "environment variable"))
         return false;
     return pGame->GetPlayerEnvironmentVariableLoadCallback()(this, oEnvironment.sName, name);
 }

@@ -24,6 +24,8 @@
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
 #include "tests/support/FakeGLWindowSource.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/QuietInputSource.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedServer.h"
@@ -248,6 +250,65 @@ TEST_F(ClientEngineLoadingTest, WithoutALoadingPackTheDataPackRunsOnceWholeWhate
         EXPECT_TRUE(pEngine->GetEnvironmentURL().IsEmpty());
         EXPECT_TRUE(pEngine->GetGameManager()->GetPendingDocument().IsEmpty());
         EXPECT_FALSE(pEngine->WantStop());
+    }
+}
+
+// An environment document whose server is down never comes: the game runs without it, with a
+// warning, as it does without a local document.
+TEST_F(ClientEngineLoadingTest, AnEnvironmentDocumentThatNeverComesLetsTheGameRun) {
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(Velmora::Test::FreeLoopbackPort()) + "/environment.xml";
+    Velmora::Test::LogRecorder warnings;
+    StartWithDataPack(DemoPack("Data.ypk"), url.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    while (pEngine->GetLoadingState() != 5 && !pEngine->WantStop() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        pEngine->RunOneFrame();
+        usleep(2000);
+    }
+    EXPECT_EQ(pEngine->GetLoadingState(), 5);
+    ASSERT_NE(pEngine->GetGame(), nullptr);
+    EXPECT_TRUE(pEngine->GetGame()->IsRunning());
+    EXPECT_FALSE(pEngine->WantStop());
+    EXPECT_TRUE(pEngine->GetEnvironmentURL().IsEmpty());
+    EXPECT_TRUE(warnings.Has("113:The environment " + url + " cannot be had"));
+    // The game's frames run.
+    const unsigned frame = pEngine->GetGame()->GetFrameCount();
+    pEngine->RunOneFrame();
+    EXPECT_GT(pEngine->GetGame()->GetFrameCount(), frame);
+}
+
+// A running game that launches another local pack gets it: the cache leaves the pack holding a game
+// to the client, which loads it in its place; one that cannot load stops the client with the reason.
+TEST_F(ClientEngineLoadingTest, ARunningGameLaunchesASecondLocalPack) {
+    const std::string corrupt = Bytes("Corrupt.ypk", std::string(4096, 'x'));
+    const struct {
+        const char* what;
+        std::string pack;
+        bool reached;
+    } cases[] = {
+        {"a second game", DemoPack("Second.ypk"), true},
+        {"a damaged pack", corrupt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithDataPack(DemoPack("Data.ypk"));
+        ASSERT_TRUE(RunUntilState(5));
+        LogLines().clear();
+        // What the running game's script calls.
+        ASSERT_TRUE(TheKernel()->Launch(String(c.pack.c_str()), String("none")));
+        EXPECT_EQ(pEngine->GetLoadingState(), 3);
+        for (int i = 0; i < 50 && pEngine->GetLoadingState() != 5 && !pEngine->WantStop(); ++i) pEngine->RunOneFrame();
+        EXPECT_EQ(pEngine->WantStop(), !c.reached);
+        if (c.reached) {
+            EXPECT_EQ(pEngine->GetLoadingState(), 5);
+            EXPECT_EQ(std::string(pEngine->GetDataPackURL().GetText()), c.pack);
+            ASSERT_NE(pEngine->GetGame(), nullptr);
+            EXPECT_TRUE(pEngine->GetGame()->IsRunning());
+            EXPECT_TRUE(Has(LogLines(), "102:" + c.pack + " loaded"));
+        } else {
+            EXPECT_TRUE(Has(LogLines(), "102:Cannot load the pack " + c.pack + ": it is not a pack, or it is damaged"));
+        }
     }
 }
 

@@ -174,10 +174,14 @@ TEST_F(ClientEngineTest, HttpsServersOfTheTrustedAuthorityOnlyWithTheSetting) {
         }
         EXPECT_EQ(delivery.data, trusted ? "ok" : "");
     }
-    // A later read hands the setting over at once.
+    // A settings file beside a pack does not name authorities; a later read of the player's own
+    // hands the setting over at once.
     const std::string other = Printf(oFolder, "pack.cfg", "'TrustedCAFile=/pack/ca.pem\\n'");
     EXPECT_TRUE(pEngine->GetOptionsManager()->LoadRegistryState(String(other.c_str())));
-    EXPECT_STREQ(pEngine->GetNetworkManager()->GetTrustedCAFile().GetText(), "/pack/ca.pem");
+    EXPECT_STREQ(pEngine->GetNetworkManager()->GetTrustedCAFile().GetText(), "");
+    WriteSettings("'TrustedCAFile=/own/ca.pem\\n'");
+    EXPECT_TRUE(pEngine->GetOptionsManager()->LoadRegistryState(String()));
+    EXPECT_STREQ(pEngine->GetNetworkManager()->GetTrustedCAFile().GetText(), "/own/ca.pem");
 }
 
 // The keys that the client keeps for itself never reach the game; every other one does, once.

@@ -1,8 +1,14 @@
 // Users' environments in local files: what the game's callbacks write and read, where older saves
 // are found, the variables' statuses, and damaged files and names refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "ClientCore/Messaging/MessageBuilder.h"
 #include "ClientCore/Network/NetworkManager.h"
@@ -232,6 +238,79 @@ TEST_F(LocalEnvironmentTest, DamagedFilesAreRefused) {
     EXPECT_EQ(Describe(pUser), "only=4#0");
 }
 
+// What the reader would refuse is never written: an environment beyond the largest content a save
+// may hold is refused and the file keeps the last save. A variable save does not rewrite a file that
+// is there but cannot be read (it would keep that variable alone); without a file it makes one.
+TEST_F(LocalEnvironmentTest, ASaveTheReaderWouldRefuseLeavesTheFileAsItWas) {
+    const std::string old = PackFile(2, U32(1) + NumberEntry("old", 7.0f));
+    oFolder.WriteFile("Saves/Profile.qms", old);
+    const std::string text(65u << 20, 'x');
+    SetText(pUser, "huge", text.c_str());
+    // The count, the name's count, name and type, the text's count, text and NUL.
+    const size_t content = 4 + 4 + 5 + 1 + 4 + text.size() + 1;
+    {
+        LogRecorder log;
+        EXPECT_FALSE(oManager.SendGamePlayerEnvironment(pUser, "Profile"));
+        EXPECT_EQ(log.Get(), std::vector<std::string>{"102:Refusing to write local player environment " +
+                                                      SavePath("Profile") + ": its " + std::to_string(content) +
+                                                      " bytes are more than the 67108864 a save may hold."});
+    }
+    EXPECT_EQ(TemporaryFolder::ReadFile(SavePath("Profile")), old);
+    pUser->RemoveAllEnvironmentVariables();
+
+    const std::string damaged = old.substr(0, old.size() - 4);
+    oFolder.WriteFile("Saves/Profile.qms", damaged);
+    SetNumber(pUser, "score", 3.0f);
+    SetStatus(pUser, "score", 0);
+    {
+        LogRecorder log;
+        EXPECT_FALSE(oManager.SendGamePlayerEnvironmentVariable(pUser, "Profile", "score"));
+        EXPECT_TRUE(log.Has("102:Refusing to rewrite local player environment " + SavePath("Profile") +
+                            ": it cannot be read."));
+    }
+    EXPECT_EQ(TemporaryFolder::ReadFile(SavePath("Profile")), damaged);
+    EXPECT_EQ(Describe(pUser), "score=3#0");
+    ASSERT_EQ(std::remove(SavePath("Profile").c_str()), 0);
+    EXPECT_TRUE(oManager.SendGamePlayerEnvironmentVariable(pUser, "Profile", "score"));
+    EXPECT_EQ(DumpFile(SavePath("Profile")), "v2 count1 b'score\\x00':1:3.0");
+}
+
+// Only regular files are read as saves: a pipe named like one is passed over with a warning and is
+// never opened (opening it would wait for a writer for ever), and the next place is looked at.
+TEST_F(LocalEnvironmentTest, APipeNamedLikeASaveIsNotOpened) {
+    const std::string pipe = SavePath("Profile");
+    oFolder.WriteFile("Saves/.keep", "");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    // Should the player open the pipe, a writer comes (so that the test ends) and says so.
+    std::atomic<bool> stop(false), opened(false);
+    std::thread writer([&] {
+        while (!stop) {
+            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const std::string work = oFolder / "work/";
+    Kernel::GetInstance()->SetWorkPath(String(work.c_str()));
+    const std::string older = "work//.saves/" + std::string(oManager.GetGameKeyText().GetText()) + "/Profile.qms";
+    oFolder.WriteFile(older, PackFile(2, U32(1) + NumberEntry("old", 7.0f)));
+    {
+        LogRecorder log;
+        EXPECT_TRUE(oManager.GetGamePlayerEnvironment(pUser, "Profile"));
+        EXPECT_EQ(Describe(pUser), "old=7#0");
+        EXPECT_EQ(log.Get(), (std::vector<std::string>{
+                                 "102:Local player environment " + pipe + " is not a regular file: it is not read.",
+                                 "102:Loaded local player environment " + oFolder / older + "."}));
+    }
+    stop = true;
+    writer.join();
+    EXPECT_FALSE(opened);
+    Kernel::GetInstance()->SetWorkPath(String());
+}
+
 // Names become file names in the saves folder: anything that could reach elsewhere is refused.
 TEST_F(LocalEnvironmentTest, OnlyPlainFileNamesAreUsed) {
     oFolder.WriteFile("x.qms", PackFile(2, U32(0)));
@@ -250,6 +329,8 @@ TEST_F(LocalEnvironmentTest, OnlyPlainFileNamesAreUsed) {
     }
     EXPECT_TRUE(Exists(oFolder / "x.qms"));
     EXPECT_TRUE(Exists(oFolder / "Saves/.hidden.qms"));
+    // The user's own name is checked by the same rule when it is set.
+    EXPECT_FALSE(pUser->SetEnvironmentName(".hidden"));
     // Dots inside a name are part of the file's name.
     SetNumber(pUser, "n", 1.0f);
     ASSERT_TRUE(pUser->SetEnvironmentName("save..1"));

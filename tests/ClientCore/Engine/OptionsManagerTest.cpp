@@ -181,12 +181,46 @@ TEST_F(OptionsManagerSettings, OptionKeysAndTheirBounds) {
         ASSERT_EQ(ReadOptions(options), before);
 
         const std::string file = c.file ? Printf(oFolder, "KVEClient.cfg", c.file) : oFolder / "none.cfg";
-        // A named file is read, and reported so, whatever it holds.
+        // A named file is read, and reported so, whatever it holds; this one is the player's own.
+        options.SetOwnConfig(String(file.c_str()));
         EXPECT_TRUE(options.LoadRegistryState(String(file.c_str())));
         OptionValues expected = before;
         for (const auto& change : c.changed) expected[change.first] = change.second;
         EXPECT_EQ(ReadOptions(options), expected);
     }
+}
+
+// A settings file other than the player's own (one beside a pack) sets the other options, but never
+// what the player trusts: the plug-ins' trust store and switches and the trusted authorities.
+TEST_F(OptionsManagerSettings, TrustKeysComeFromThePlayersOwnSettingsOnly) {
+    const std::string own = Printf(oFolder, "own.cfg",
+                                   "'PluginTrustStore=/own/store.pem\\nTrustedCAFile=/own/ca.pem\\nExternalPlugins=0\\n'"
+                                   "'ExtractPlugins=1\\nMusicLevel=40\\n'");
+    const std::string beside = Printf(oFolder, "pack.cfg",
+                                      "'PluginTrustStore=/pack/store.pem\\nTrustedCAFile=/pack/ca.pem\\n'"
+                                      "'ExternalPlugins=1\\nExtractPlugins=0\\nMusicLevel=60\\n'");
+    OptionsManager options;
+    options.SetOwnConfig(String(own.c_str()));
+    const OptionValues trusted = ReadOptions(options);
+    EXPECT_EQ(trusted.at("PluginTrustStore"), "/own/store.pem");
+    EXPECT_EQ(trusted.at("TrustedCAFile"), "/own/ca.pem");
+    EXPECT_EQ(trusted.at("ExternalPlugins"), "0");
+    EXPECT_EQ(trusted.at("ExtractPlugins"), "1");
+
+    LogRecorder log;
+    options.SetSpecifigConfig(String(beside.c_str()));
+    OptionValues expected = trusted;
+    expected["MusicLevel"] = "60";
+    EXPECT_EQ(ReadOptions(options), expected);
+    std::vector<std::string> warnings;
+    for (const char* key : {"PluginTrustStore", "TrustedCAFile", "ExternalPlugins", "ExtractPlugins"})
+        warnings.push_back("0:" + std::string(key) + " of " + beside +
+                           " is not applied: only the player's own settings set it");
+    EXPECT_EQ(log.Get(), warnings);
+    // Read again, the player's own file still sets them.
+    EXPECT_TRUE(options.LoadRegistryState(String(own.c_str())));
+    expected["MusicLevel"] = "40";
+    EXPECT_EQ(ReadOptions(options), expected);
 }
 
 TEST_F(OptionsManagerSettings, InputThatIsNoSettingsFileChangesNothing) {

@@ -125,7 +125,7 @@ TEST_F(PlayerPacks, ModesWithoutAPackNeedTheOptionsPack) {
     } kPlaces[] = {
         {"data/Quellmark/Player/KVEOptions.ypk", "file://" + oFolder / "data/Quellmark/Player/KVEOptions.ypk"},
         {"Resources/KVEOptions.ypk", "file://" + root + "KVEOptions.ypk"},
-        {"KVEOptions.ypk", "file://KVEOptions.ypk"},
+        {"KVEOptions.ypk", "file://" + oFolder / "KVEOptions.ypk"},
     };
     for (const auto& place : kPlaces) {
         oFolder.WriteFile(place.where, "pack");
@@ -143,7 +143,35 @@ TEST_F(PlayerPacks, ModesWithoutAPackNeedTheOptionsPack) {
     about.iMode = kModeAbout;
     ASSERT_TRUE(Choose(about, root, choice));
     EXPECT_EQ(choice.iMode, kModeAbout);
-    EXPECT_EQ(choice.sDataPackURL, "file://KVEOptions.ypk");
+    EXPECT_EQ(choice.sDataPackURL, "file://" + oFolder / "KVEOptions.ypk");
+}
+
+// The client keys a game's work folder, and so its saves, by the pack's URL: every spelling of one
+// pack gives the same URL, its folder absolute and canonical; a link keeps its own name.
+TEST_F(PlayerPacks, EverySpellingOfAPackGivesOneURL) {
+    oFolder.WriteFile("games/id0.ypk", "pack");
+    oFolder.WriteFile("games/id0.xml", "<e/>");
+    oFolder.WriteFile("games/KVEStartup.ypk", "pack");
+    oFolder.WriteFile("elsewhere/.keep", "");
+    ASSERT_EQ(symlink((oFolder / "games").c_str(), (oFolder / "elsewhere/linked").c_str()), 0);
+    ASSERT_EQ(symlink((oFolder / "games/id0.ypk").c_str(), (oFolder / "games/link.ypk").c_str()), 0);
+    const std::string games = oFolder / "games/";
+    ASSERT_EQ(chdir(games.c_str()), 0);
+    for (const std::string& spelling :
+         {std::string("id0.ypk"), std::string("./id0.ypk"), games + "id0.ypk", std::string("../games/./id0.ypk"),
+          oFolder / "games//id0.ypk", oFolder / "elsewhere/linked/id0.ypk", std::string("../elsewhere/../games/id0.ypk")}) {
+        SCOPED_TRACE(spelling);
+        PackChoice choice;
+        ASSERT_TRUE(Choose(WithPack(spelling), "/opt/res/", choice));
+        EXPECT_EQ(choice.sDataPackURL, "file://" + games + "id0.ypk");
+        // A bare name leaves the root, where the loading pack is looked for, as it is.
+        if (spelling.find('/') != std::string::npos)
+            EXPECT_EQ(choice.sLoadingPackURL, "file://" + games + "KVEStartup.ypk");
+        EXPECT_EQ(choice.sEnvironment, "file://" + games + "id0.xml");
+    }
+    PackChoice choice;
+    ASSERT_TRUE(Choose(WithPack("./link.ypk"), "/opt/res/", choice));
+    EXPECT_EQ(choice.sDataPackURL, "file://" + games + "link.ypk");
 }
 
 TEST_F(PlayerPacks, PathsPastFiveHundredBytesWorkWhole) {

@@ -2,7 +2,9 @@
 // from the working folder; a pack that is missing, refused, not a pack, cut short or damaged, and a
 // window that cannot be made, end the run at once with status 1 and one line on the error output;
 // a run stopped before its game ever ran says so when it cannot save its screenshot; a machine
-// without sound and without a runtime folder gets no error lines from the libraries.
+// without sound and without a runtime folder gets no error lines from the libraries; a bad option
+// value ends the run with status 2 and an unusable work folder is named; an environment document
+// that never comes lets the game play; only the player's own settings vouch for plug-ins.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,8 +18,12 @@
 #include <vector>
 
 #include "Platform/Linux/LinuxSoundOutput.h"
+#include "tests/EngineCore/HighLevel/Game/GameFileBytes.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/PluginSigning.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestPacks.h"
 
 using Velmora::Test::ScopedEnvironment;
 using Velmora::Test::TemporaryFolder;
@@ -62,14 +68,19 @@ protected:
     const std::string sPack = TemporaryFolder::ReadFile(VELMORA_DEMO_GAME_PACK);
 };
 
+// However the pack is named, the client gets one URL for it, its folder absolute: a game without an
+// identifier keys its work folder, and so its saves, by that URL.
 TEST_F(PlayerProcess, APackNamedWithoutAFolderPlaysFromTheWorkingFolder) {
     ASSERT_FALSE(sPack.empty());
     oFolder.WriteFile("games/Game.ypk", sPack);
-    for (const char* named : {"Game.ypk", "./Game.ypk"}) {
+    const std::string line = "Data Pack : file://" + oFolder / "games/Game.ypk" + "\n";
+    for (const std::string& named : {std::string("Game.ypk"), std::string("./Game.ypk"), oFolder / "games/Game.ypk",
+                                     std::string("../games//Game.ypk")}) {
         SCOPED_TRACE(named);
-        const Run run = Play(oFolder / "games", std::string("--frames 5 ") + named);
+        const Run run = Play(oFolder / "games", "--frames 5 '" + named + "'");
         EXPECT_EQ(run.iStatus, 0) << run.sErrors;
         EXPECT_EQ(run.sErrors, "");
+        EXPECT_NE(run.sOut.find(line), std::string::npos) << run.sOut;
         EXPECT_NE(Log().find("Registered AIModel 'Hero'"), std::string::npos);
         EXPECT_EQ(Log().find("lies outside the allowed folders"), std::string::npos);
     }
@@ -179,6 +190,104 @@ TEST_F(PlayerProcess, AScreenshotOfARunWhoseGameNeverRanSaysWhy) {
     EXPECT_EQ(run.iStatus, 1);
     EXPECT_EQ(run.sErrors, "KVEEngine: cannot save the screenshot '" + shot +
                                "': no frame was drawn, as the pack's game never ran\n");
+}
+
+// The sizes and the options this player adds take a number in range: another value ends the run at
+// once, before any window, with one line naming it and status 2.
+TEST_F(PlayerProcess, ABadOptionValueEndsTheRunWithOneLine) {
+    oFolder.WriteFile("games/Game.ypk", sPack);
+    const struct {
+        const char* arguments;
+        const char* line;
+    } kCases[] = {
+        {"--frames abc", "KVEEngine: bad value 'abc' for --frames\n"},
+        {"--frames=-1", "KVEEngine: bad value '-1' for --frames\n"},
+        {"--headless=yes", "KVEEngine: bad value 'yes' for --headless\n"},
+        {"-w 70000", "KVEEngine: bad value '70000' for -w\n"},
+        {"--height abc", "KVEEngine: bad value 'abc' for --height\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.arguments);
+        const Run run = Play(oFolder / "games", std::string(c.arguments) + " Game.ypk");
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sErrors, c.line);
+        EXPECT_EQ(run.sOut, "");
+    }
+}
+
+// A work folder the player cannot use is named on the error output; the game plays all the same.
+TEST_F(PlayerProcess, AnUnusableWorkFolderIsNamed) {
+    oFolder.WriteFile("games/Game.ypk", sPack);
+    const std::string file = oFolder.WriteFile("a-file", "not a folder");
+    const struct {
+        std::string folder;
+        const char* reason;
+    } kCases[] = {
+        {"/proc/nope/", "there is no such folder and it cannot be made"},
+        {file, "it is not a folder"},
+        {file + "/below/", "there is no such folder and it cannot be made"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.folder);
+        // The last "-wd" is the one taken.
+        const Run run = Play(oFolder / "games", "--frames 5 -wd '" + c.folder + "' Game.ypk");
+        EXPECT_EQ(run.iStatus, 0);
+        EXPECT_EQ(run.sErrors, "KVEEngine: cannot use the work folder '" + c.folder + "': " + c.reason + "\n");
+    }
+}
+
+// "-c" naming a server that is down: the document never comes, and the game plays without it, the
+// log saying so.
+TEST_F(PlayerProcess, AnEnvironmentDocumentThatNeverComesLetsTheGamePlay) {
+    oFolder.WriteFile("games/Game.ypk", sPack);
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(Velmora::Test::FreeLoopbackPort()) + "/environment.xml";
+    const Run run = Play(oFolder / "games", "--frames 5 -c '" + url + "' Game.ypk");
+    EXPECT_EQ(run.iStatus, 0) << run.sErrors;
+    EXPECT_EQ(run.sErrors, "");
+    const std::string log = Log();
+    EXPECT_NE(log.find("!!! The environment " + url + " cannot be had"), std::string::npos) << log;
+    EXPECT_NE(log.find("Registered AIModel 'Hero'"), std::string::npos) << log;
+}
+
+// What the player trusts is its own affair: a "KVEClient.cfg" that travels with a pack and names a
+// trust store does not make the pack's plug-in load; the same line in the player's settings does.
+TEST_F(PlayerProcess, OnlyThePlayersOwnSettingsVouchForPlugins) {
+    const Velmora::Test::TestSigner signer(VELMORA_TEST_CERTIFICATES);
+    Velmora::Test::PluginFolderFiles echo;
+    echo.sName = "Echo";
+    echo.sDisplayName = "Echo Plug-in";
+    echo.sLibrary = VELMORA_GAME_TEST_PLUGIN_LIBRARY;
+    echo.sLibraryName = "libEcho.so";
+    std::vector<Velmora::Test::TestEntry> entries = signer.PluginFolderEntries(echo, false);
+    Velmora::Test::GamContent game;
+    game.iID = 0x7ea;
+    game.sString = "Echo";
+    game.aPlugins = {"Echo"};
+    game.aOptions = {0, 0, 0, 0, 0, 0, 0, 0, 1024};
+    entries.push_back({"Games/Echo.gam", Velmora::Test::AsText(Velmora::Test::GamFile(game, 18))});
+    oFolder.WriteFile("games/Echo.ypk", Velmora::Test::MakePack(Velmora::Tools::PackWriter::Options(), entries));
+    const std::string settings = "PluginTrustStore=" + signer.Path("store.pem") + "\n";
+    const struct {
+        const char* where;
+        bool loads;
+    } kCases[] = {
+        {"games/KVEClient.cfg", false},
+        {"data/Quellmark/Player/KVEClient.cfg", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.where);
+        std::remove((oFolder / "games/KVEClient.cfg").c_str());
+        std::remove((oFolder / "data/Quellmark/Player/KVEClient.cfg").c_str());
+        oFolder.WriteFile(c.where, settings);
+        const Run run = Play(oFolder / "games", "--frames 5 Echo.ypk");
+        EXPECT_EQ(run.iStatus, 0) << run.sErrors;
+        const std::string log = Log();
+        EXPECT_EQ(log.find("Registered native plugin : Echo Plug-in") != std::string::npos, c.loads) << log;
+        EXPECT_EQ(log.find("PluginTrustStore is not set: native plug-ins are not loaded (Echo)") != std::string::npos,
+                  !c.loads)
+            << log;
+    }
 }
 
 }  // namespace

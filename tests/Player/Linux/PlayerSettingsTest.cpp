@@ -16,12 +16,24 @@ using Velmora::Test::TemporaryFolder;
 
 namespace {
 
+// What a stream received.
+std::string Contents(std::FILE* stream) {
+    std::rewind(stream);
+    std::string text;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) text.push_back(static_cast<char>(c));
+    return text;
+}
+
 LaunchSettings Parse(const std::vector<std::string>& arguments, bool* helped = nullptr) {
     LaunchSettings settings;
     std::FILE* out = std::tmpfile();
-    const bool went = ParseOptions(arguments, settings, out);
+    std::FILE* errors = std::tmpfile();
+    const ParseResult result = ParseOptions(arguments, settings, out, errors);
+    EXPECT_NE(result, kParseBadValue);
+    EXPECT_EQ(Contents(errors), "");
     std::fclose(out);
-    if (helped) *helped = !went;
+    std::fclose(errors);
+    if (helped) *helped = result == kParseHelp;
     return settings;
 }
 
@@ -75,7 +87,6 @@ TEST(PlayerOptions, PairsComeFirstAndTheLastArgumentIsThePackOrAMode) {
         {{"-w", "800", "-o"}, "", kModeOptions, 800, 0},
         {{"--options"}, "", kModeOptions, 0, 0},
         {{"--about"}, "", kModeAbout, 0, 0},
-        {{"-w", "wide", "-h", "-5", "G.ypk"}, "G.ypk", kModePlay, 0, static_cast<unsigned>(-5)},
     };
     for (const auto& c : kCases) {
         const LaunchSettings settings = Parse(c.arguments);
@@ -155,6 +166,52 @@ TEST(PlayerOptions, TheFormsTheHelpShowsWork) {
             EXPECT_NE(joined, unchanged) << name;
         }
     }
+}
+
+// The options this player adds and the sizes take a number in range, or end the run with one line
+// naming the value; the levels keep the C library's reading.
+TEST(PlayerOptions, AValueThatIsNotANumberInRangeIsRefused) {
+    const struct {
+        const char* option;
+        const char* value;
+    } kRefused[] = {
+        {"--frames", "abc"},   {"--frames", "-1"},    {"--frames", "4294967296"}, {"--frames", ""},
+        {"--frames", "5x"},    {"--frames", " 5"},    {"--frames", "+5"},         {"--headless", "yes"},
+        {"--headless", "2"},   {"--headless", "-1"},  {"-w", "70000"},            {"-w", "abc"},
+        {"--width", "16385"},  {"-h", "-5"},          {"--height", "600px"},      {"-fw", "1e3"},
+        {"--fullwidth", "0x10"}, {"-fh", "99999999999999999999"}, {"--fullheight", ""}, {"--screenshot", ""},
+    };
+    for (const auto& c : kRefused) {
+        for (const bool joined : {false, true}) {
+            const std::vector<std::string> arguments =
+                joined ? std::vector<std::string>{std::string(c.option) + "=" + c.value, "G.ypk"}
+                       : std::vector<std::string>{"-f", "0", c.option, c.value, "G.ypk"};
+            std::string line;
+            for (const std::string& argument : arguments) line += "[" + argument + "] ";
+            SCOPED_TRACE(line);
+            LaunchSettings settings;
+            std::FILE* out = std::tmpfile();
+            std::FILE* errors = std::tmpfile();
+            EXPECT_EQ(ParseOptions(arguments, settings, out, errors), kParseBadValue);
+            EXPECT_EQ(Contents(errors), std::string("KVEEngine: bad value '") + c.value + "' for " + c.option + "\n");
+            EXPECT_EQ(Contents(out), "");
+            std::fclose(out);
+            std::fclose(errors);
+        }
+    }
+    // The ends of each range.
+    const LaunchSettings low = Parse({"--frames", "0", "--headless", "0", "-w", "0", "-h", "0", "G.ypk"});
+    EXPECT_EQ(Describe(low), Describe(Parse({"--headless", "0", "G.ypk"})));
+    const LaunchSettings high = Parse({"--frames", "4294967295", "--headless", "1", "-w", "16384", "--height", "16384",
+                                       "-fw", "16384", "-fh", "16384", "G.ypk"});
+    EXPECT_EQ(high.iFrames, 4294967295u);
+    EXPECT_EQ(high.iHeadless, 1);
+    EXPECT_EQ(high.iWindowWidth + high.iWindowHeight + high.iFullWidth + high.iFullHeight, 4u * 16384);
+    // The levels and the full-screen switch read as the C library reads them.
+    const LaunchSettings levels = Parse({"-a", "three", "-s", "1x", "-f", "yes", "G.ypk"});
+    EXPECT_EQ(levels.iAntialiasLevel, 0u);
+    EXPECT_EQ(levels.iShadowLevel, 1u);
+    EXPECT_FALSE(levels.bFullScreen);
 }
 
 TEST(PlayerOptions, HelpOnlyAsAnArgumentNotAsAValue) {

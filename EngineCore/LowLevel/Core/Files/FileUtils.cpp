@@ -114,6 +114,13 @@ bool FileUtils::GetFileSize(const String& path, u32& size) {
     return true;
 }
 
+bool FileUtils::GetRegularFileSize(const String& path, u64& size) {
+    struct stat info;
+    if (!Stat(path, info) || !S_ISREG(info.st_mode)) return false;
+    size = static_cast<u64>(info.st_size);
+    return true;
+}
+
 bool FileUtils::ComputeFileCrc32(const String& path, u32& crc) {
     u32 size;
     if (!GetFileSize(path, size)) return false;

@@ -42,6 +42,9 @@ public:
 
     static bool FileExists(const String& path);
     static bool GetFileSize(const String& path, u32& size);
+    // The size of a regular file (a link to one included); false for a folder, a pipe, a device or
+    // a socket, whose reading could wait for ever, and for a missing path.
+    static bool GetRegularFileSize(const String& path, u64& size);
     static bool ComputeFileCrc32(const String& path, u32& crc);
     // Removes a file (or a link); a folder is left as it is, with a warning, and gives false.
     static bool DeleteFile(const String& path);

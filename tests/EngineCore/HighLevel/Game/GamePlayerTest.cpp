@@ -215,10 +215,11 @@ TEST_F(GamePlayerTest, EnvironmentNamesArePlainFileNames) {
     String withNul;
     withNul.AddData(5, "ab\0cd");
     // Refused: a name that is no plain entry of the saves folder (".." itself, a separator, a
-    // control character, nothing). Dots inside a name are no parent folder.
+    // control character, nothing) or a hidden one. Dots inside a name are no parent folder.
     const String refused[] = {String(""),          String(".."),   String("../save"),     String("a/.."),
                               String("../a"),      String("a/b"),  String("/etc/passwd"), String("a\\b"),
-                              String("tab\there"), String("\x01"), String("del\x7F"),     withNul};
+                              String("tab\there"), String("\x01"), String("del\x7F"),     withNul,
+                              String(".hidden"),   String("."),    String("...")};
     for (const String& name : refused) {
         EXPECT_FALSE(GamePlayer::IsValidEnvironmentName(name)) << name.GetText();
         Warnings().clear();
@@ -226,7 +227,7 @@ TEST_F(GamePlayerTest, EnvironmentNamesArePlainFileNames) {
         EXPECT_EQ(Warnings().size(), 1u) << name.GetText();
         EXPECT_STREQ(pUser->GetEnvironment().sName.GetText(), "Default");
     }
-    const char* accepted[] = {"Default", "save 2", "save..1", "a..b", "...", "level.sav", ".hidden", "Ünïcode"};
+    const char* accepted[] = {"Default", "save 2", "save..1", "a..b", "level.sav", "end.", "Ünïcode"};
     for (const char* name : accepted) {
         EXPECT_TRUE(pUser->SetEnvironmentName(String(name))) << name;
         EXPECT_STREQ(pUser->GetEnvironment().sName.GetText(), name);
