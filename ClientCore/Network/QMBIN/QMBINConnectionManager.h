@@ -163,6 +163,9 @@ private:
     void ServiceListener(QMBINRequest* listener);
     // False when the connection is to be left out of this pass.
     bool ServiceConnection(QMBINRequest* c);
+    // Connects a closed local connection, at once the first time, and queues the login of a
+    // message connection.
+    void ConnectLocal(QMBINRequest* c);
     // False when the connection is to be left out of this pass.
     bool IdleCheck(QMBINRequest* c);
     void QueueLocalCommands(QMBINRequest* c, std::initializer_list<MessageBuilder::ServerCommandCode> codes);

@@ -37,6 +37,7 @@ QMBINRequest::QMBINRequest()
       bFailed(false),
       bDead(false),
       bConnectFailed(false),
+      bConnectedOnce(false),
       pVoiceStream(nullptr) {
     oWorkingBuffer.Reserve(kWorkingBufferSize);
 }
@@ -96,6 +97,7 @@ void QMBINRequest::SetHost(const String& host, u16 port) {
     }
     bConnectFailed = false;
     bFailed = false;
+    bConnectedOnce = false;
     iRetryCount = 0;
     RestartReconnectTimer();
 }
@@ -194,7 +196,6 @@ bool QMBINRequest::HasQueuedOutput() {
 }
 
 bool QMBINRequest::Send() {
-    if (!Connected()) Connect();
     if (!Connected()) return false;
     int sent = 0;
     if (oSendMutex.TryLock()) {
@@ -217,7 +218,6 @@ bool QMBINRequest::Send() {
 }
 
 bool QMBINRequest::Receive() {
-    if (!Connected()) Connect();
     if (!Connected()) return false;
     const int received = ReceiveData(&oWorkingBuffer);
     if (bFailed) return false;

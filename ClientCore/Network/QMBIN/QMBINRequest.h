@@ -115,8 +115,12 @@ public:
     // Worker thread.
     // Something waits to be sent (also when the main thread is queuing right now).
     bool HasQueuedOutput();
+    // Send and receive on the open socket; without one they answer false and connect nothing: the
+    // worker alone connects, and logs in on every connection it opens (QMBINConnectionManager).
     bool Send();
     bool Receive();
+    // A socket was opened since the server was set: a later one is a reconnection, which waits.
+    bool HasConnectedOnce() const { return bConnectedOnce.load(); }
     bool Connect();
     bool Reconnect();
     bool CreateHost(u16 port);
@@ -172,6 +176,9 @@ private:
     bool TCP_Reconnect();
     bool TCP_CreateHost(u16 port);
     void TCP_Disconnect();
+    // The worker found the link gone: the socket closes, and the part of a frame that had arrived
+    // goes with it, so that nothing of it is taken for the start of the next connection's bytes.
+    void TCP_Dropped();
     int TCP_SendData(const Buffer& data);
     int TCP_ReceiveData(Buffer* data);
     // A socket with the client options connected to address, or through the proxy; -1 on failure.
@@ -206,6 +213,7 @@ private:
     std::atomic<bool> bFailed;
     std::atomic<bool> bDead;
     std::atomic<bool> bConnectFailed;
+    std::atomic<bool> bConnectedOnce;
     EngineCore::SNDStream* pVoiceStream;
 };
 

@@ -1,6 +1,6 @@
 // The connection worker against a QMBIN peer written from the frame tables (tests/data/network/
 // qmbin_peer.py): connecting and logging in, messages both ways, idle pings, giving up on a silent
-// server, leaving it, a LAN host relaying between two clients, a LAN search, and the hand-over of
+// server, a link dropped in the middle of a frame, servers that drop every link, leaving a server, a LAN host relaying between two clients, a LAN search, and the hand-over of
 // received frames between the worker and the frame. Also run under ThreadSanitizer as a program
 // of its own.
 #include <gtest/gtest.h>
@@ -125,6 +125,67 @@ TEST_F(QMBINWorkerTest, ASilentServerIsPingedThenGivenUpAfterThreeIdleChecks) {
         // The reset made new local connections for the next server.
         EXPECT_NE(pManager->GetLocalMessageRequest(), nullptr);
         EXPECT_EQ(pNetwork->GetNetworkInfos()->iCurrentServerKey, 0u);
+    }
+}
+
+// A server that drops the link in the middle of its answer: the next connection starts with none
+// of that frame, logs in again before anything else, and the identifier it is given is the one the
+// client keeps.
+TEST_F(QMBINWorkerTest, ALinkDroppedMidFrameLogsInAgainOnTheNextConnection) {
+    TemporaryFolder folder;
+    const std::string login = std::string("\x02\x55", 2) + U32Bytes(1);
+    // 22 bytes of a 41-byte answer, then the close.
+    const std::string cut = Frame('Y', 1, 4096, login + U32Bytes(66) + std::string(14, 'x'), "QMS3").substr(0, 22);
+    ScriptedServer peer(
+        "qmbin_peer.py",
+        {"server", Script(folder, R"({"connections": [{"on": {"4096": [["raw", ")" + Hex(cut) + R"("], ["close"]]}},
+                                                      {"on": {"4096": [["Y", 1, 4096, ")" +
+                                                                               Hex(login + U32Bytes(77)) + R"("]]}}]})")},
+        folder);
+    ASSERT_GT(peer.GetPort(), 0);
+    pNetwork->SetIdleTimeOut(1);
+    pManager->SetLastPingDelay(0.05f);
+    pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+    ASSERT_TRUE(RunUntil([&] { return pGame->GetDefaultPlayerID() == 77; }, 30)) << Users();
+    EXPECT_EQ(Users(), "77L");
+    EXPECT_TRUE(StartsWith(Lines(peer, 0), 0, "T 1 4096 ")) << peer.Request(0);
+    EXPECT_TRUE(StartsWith(Lines(peer, 1), 0, "T 1 4096 ")) << peer.Request(1);
+    EXPECT_EQ(pManager->GetBufferRequestForUser(77), pManager->GetLocalMessageRequest());
+}
+
+// A server that closes every link it accepts, or announces a frame longer than any may be, is
+// connected to again only after the reconnection wait (the idle time-out), twice, and then given up
+// on: three connections in all, where the link used to be reopened on every pass of the worker.
+TEST_F(QMBINWorkerTest, AServerThatDropsEveryLinkIsTriedAgainOnlyAfterTheWait) {
+    const std::string tooLong =
+        std::string("QMS3Y", 5) + U32Bytes(ClientCore::QMBINFrame::kMaxPayloadSize + 1) + U32Bytes(1) + U32Bytes(4096);
+    const struct {
+        const char* sWhat;
+        std::string sScript;
+    } cases[] = {
+        {"accepts and closes", R"({"greet": [["close"]]})"},
+        {"announces an oversized frame", R"({"greet": [["raw", ")" + Hex(tooLong) + R"("]]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sWhat);
+        TemporaryFolder folder;
+        ScriptedServer peer("qmbin_peer.py", {"server", Script(folder, c.sScript)}, folder);
+        ASSERT_GT(peer.GetPort(), 0);
+        // The peer makes one record file per connection it accepts.
+        auto connections = [&] {
+            int n = 0;
+            while (access((folder / ("record." + std::to_string(n))).c_str(), F_OK) == 0) ++n;
+            return n;
+        };
+        pNetwork->SetIdleTimeOut(1);
+        pManager->SetLastPingDelay(0.05f);
+        pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+        ASSERT_TRUE(RunUntil([&] { return !pManager->IsRunning() || connections() > 3; }));
+        EXPECT_FALSE(pManager->IsRunning());
+        // The peer may record the last connection after the worker has gone.
+        RunUntil([&] { return connections() >= 3; }, 10);
+        EXPECT_EQ(connections(), 3);
+        pManager->SetHost("", 0xFFFF);
     }
 }
 
