@@ -186,6 +186,13 @@ unsigned QMBINConnectionManager::GetAssignationBuffer(const QMBINRequest* c, uns
     return kNoUser;
 }
 
+u32 QMBINConnectionManager::GetAssignedUserCount(const QMBINRequest* c) const {
+    u32 count = 0;
+    for (u32 i = 0; i < hMessageRequests.GetCount(); ++i)
+        if (hMessageRequests.GetValueAt(i) == c) ++count;
+    return count;
+}
+
 QMBINRequest* QMBINConnectionManager::GetBufferRequestForUser(unsigned user) const {
     u32 index;
     if (!hMessageRequests.SearchIndex(user, index)) return nullptr;

@@ -38,6 +38,7 @@ QMBINRequest::QMBINRequest()
       bDead(false),
       bConnectFailed(false),
       bConnectedOnce(false),
+      bUserCapWarned(false),
       pVoiceStream(nullptr) {
     oWorkingBuffer.Reserve(kWorkingBufferSize);
 }
@@ -323,6 +324,12 @@ bool IsWholeRecord(const u8* payload, u32 length) {
     return record.Parse(payload, length);
 }
 
+// Room in out for len more bytes, made at once for all that the rest of the data could bring, so
+// that a burst of small frames grows out once rather than frame by frame.
+void MakeRoom(Buffer* out, u32 len, u32 rest) {
+    if (out->GetCapacity() - out->GetSize() < len) out->Reserve(out->GetSize() + (len > rest ? len : rest));
+}
+
 }  // namespace
 
 void QMBINRequest::RouteBroadcast(u8* frame, u32 length, bool sceneOnly, const QMBINUsers& users,
@@ -407,11 +414,17 @@ u32 QMBINRequest::SplitWorkingBuffer(Buffer* data, CommandBuffer* ai, CommandBuf
             else
                 RouteBroadcast(frame, length, kind == kKindSceneBroadcast, users, ai);
         } else if (kind == kKindAudio) {
-            if (stream) stream->AddData(kHeaderSize + length, frame);
+            if (stream) {
+                MakeRoom(stream, kHeaderSize + length, size - pos);
+                stream->AddData(kHeaderSize + length, frame);
+            }
         } else if (IsSystemKind(kind)) {
             iRetryCount = 0;
             ResetIdleTimeOut();
-            if (system) system->AddData(kHeaderSize + length, frame);
+            if (system) {
+                MakeRoom(system, kHeaderSize + length, size - pos);
+                system->AddData(kHeaderSize + length, frame);
+            }
         }
         consumed = pos + kHeaderSize + length;
         pos = FindTag(bytes, size, consumed, tag);

@@ -72,6 +72,13 @@ public:
     void SetPingPending(bool pending) { bPingPending = pending; }
     u32 GetRetryCount() const { return iRetryCount.load(); }
     void SetRetryCount(u32 count) { iRetryCount = count; }
+    // Main thread: true only the first time the connection is found bringing more users than it
+    // may, so that what is dropped is reported once.
+    bool TakeUserCapWarning() {
+        const bool first = !bUserCapWarned;
+        bUserCapWarned = true;
+        return first;
+    }
 
     // Main thread, with the worker stopped: a new server (the old one is left when it differs); the
     // failure flags and the retry count are cleared in every case.
@@ -214,6 +221,7 @@ private:
     std::atomic<bool> bDead;
     std::atomic<bool> bConnectFailed;
     std::atomic<bool> bConnectedOnce;
+    bool bUserCapWarned;
     EngineCore::SNDStream* pVoiceStream;
 };
 

@@ -1,6 +1,7 @@
 // The connection worker against a QMBIN peer written from the frame tables (tests/data/network/
 // qmbin_peer.py): connecting and logging in, messages both ways, idle pings, giving up on a silent
-// server, a link dropped in the middle of a frame, servers that drop every link, leaving a server, a LAN host relaying between two clients, a LAN search, and the hand-over of
+// server, a link dropped in the middle of a frame, servers that drop every link, floods of logins
+// and of users, leaving a server, a LAN host relaying between two clients, a LAN search, and the hand-over of
 // received frames between the worker and the frame. Also run under ThreadSanitizer as a program
 // of its own.
 #include <gtest/gtest.h>
@@ -40,6 +41,17 @@ protected:
         for (const std::string& l : lines)
             if (l == line) return true;
         return false;
+    }
+    // The lines of commands (the target field of a system frame) of that number.
+    static size_t CountCommand(const std::vector<std::string>& lines, u32 command) {
+        size_t count = 0;
+        for (const std::string& line : lines) {
+            std::istringstream fields(line);
+            std::string kind;
+            u32 user = 0, target = 0;
+            if (fields >> kind >> user >> target && target == command) ++count;
+        }
+        return count;
     }
     static bool StartsWith(const std::vector<std::string>& lines, size_t index, const std::string& start) {
         return lines.size() > index && lines[index].rfind(start, 0) == 0;
@@ -187,6 +199,53 @@ TEST_F(QMBINWorkerTest, AServerThatDropsEveryLinkIsTriedAgainOnlyAfterTheWait) {
         EXPECT_EQ(connections(), 3);
         pManager->SetHost("", 0xFFFF);
     }
+}
+
+// A client that sends 3,000 logins to a host is given identifiers for its first few users only;
+// the others are dropped and never reach the host's tables.
+TEST_F(QMBINWorkerTest, AHostGivesAClientItsFewUsersOnly) {
+    const unsigned short port = FreePort();
+    pManager->CreateHost(port);
+    ASSERT_TRUE(pManager->IsHostMode());
+    const std::string login =
+        R"(["T", 1, 4096, ")" + Hex(std::string(1, '\x02') + U32Bytes(oGames.GetGameKey())) + R"("],)";
+    std::string logins;
+    for (int i = 0; i < 3000; ++i) logins += login;
+    TemporaryFolder folder;
+    // A ping after the logins: its answer shows that the host has read them all.
+    ScriptedServer client("qmbin_peer.py",
+                          {"client", std::to_string(port),
+                           Script(folder, R"({"greet": [)" + logins + R"(["T", 1, 256, ""]]})")},
+                          folder);
+    ASSERT_TRUE(RunUntil([&] { return CountCommand(Lines(client, 0), 512) > 0; })) << client.Request(0);
+    ASSERT_EQ(pManager->GetConnectionCount(), 3u);
+    EXPECT_EQ(pManager->GetAssignedUserCount(pManager->GetConnectionAt(2)), QMBINConnectionManager::kMaxUsersPerClient);
+    EXPECT_EQ(CountCommand(Lines(client, 0), 4096), QMBINConnectionManager::kMaxUsersPerClient);
+}
+
+// A server that announces 32,000 users with their scenes (command 16) brings no more than a
+// session's share of them into the client's game.
+TEST_F(QMBINWorkerTest, AServerBringsAClientABoundedNumberOfUsers) {
+    std::string scenes;
+    for (u32 i = 0; i < 32000; ++i)
+        scenes += R"(["Y", )" + std::to_string(100 + i) + R"(, 16, ")" + Hex(U32Bytes(5)) + R"("],)";
+    TemporaryFolder folder;
+    // A pong after the scenes: its delay shows that the client has read them all.
+    ScriptedServer peer("qmbin_peer.py",
+                        {"server", Script(folder, R"({"greet": [)" + scenes + R"(["Y", 1, 512, ""]]})")}, folder);
+    ASSERT_GT(peer.GetPort(), 0);
+    ChooseServer();
+    pManager->SetLastPingDelay(0.05f);
+    pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+    ASSERT_TRUE(RunUntil([&] { return pManager->GetLastPingDelay() != 0.05f; }))
+        << pGame->GetPlayerCount() << " users, ping " << pManager->GetLastPingDelay() << ", running "
+        << pManager->IsRunning() << ", received " << Lines(peer, 0).size() << " frames";
+    EXPECT_EQ(pManager->GetAssignedUserCount(pManager->GetLocalMessageRequest()),
+              QMBINConnectionManager::kMaxUsersPerServer);
+    EXPECT_EQ(pGame->GetPlayerCount(), 1 + QMBINConnectionManager::kMaxUsersPerServer);
+    EXPECT_EQ(pGame->GetPlayer(100)->GetSceneID(), 5u);
+    EXPECT_FALSE(pGame->GetPlayer(100)->IsLocal());
+    EXPECT_EQ(pGame->GetLocalPlayerCount(), 1u);
 }
 
 TEST_F(QMBINWorkerTest, AHostRelaysMessagesBetweenTwoClients) {
