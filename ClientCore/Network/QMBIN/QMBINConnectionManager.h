@@ -75,7 +75,7 @@ public:
     bool HasAssignedBuffer(unsigned user) const;
     // Both threads: the user of the (n+1)-th message entry naming c; kNoUser when none.
     unsigned GetAssignationBuffer(const QMBINRequest* c, unsigned n) const;
-    // Main thread: the number of message entries naming c.
+    // The number of message entries naming c (none for null).
     u32 GetAssignedUserCount(const QMBINRequest* c) const;
     // Both threads: null for no entry, a reserving entry or a dead connection.
     QMBINRequest* GetBufferRequestForUser(unsigned user) const;

@@ -129,7 +129,6 @@ bool QMBINConnectionManager::IdleCheck(QMBINRequest* c) {
         // The wait runs from this attempt, whatever becomes of the link it opens.
         c->RestartReconnectTimer();
         if (c->Reconnect()) {
-            c->ResetIdleTimeOut();
             QueueLocalCommands(c, {MessageBuilder::kServerCommandLogin, MessageBuilder::kServerCommandSessionList,
                                    MessageBuilder::kServerCommandJoinSession, MessageBuilder::kServerCommandUserScene});
             return true;

@@ -38,6 +38,7 @@ QMBINRequest::QMBINRequest()
       bDead(false),
       bConnectFailed(false),
       bConnectedOnce(false),
+      iAssignedUsers(0),
       bUserCapWarned(false),
       pVoiceStream(nullptr) {
     oWorkingBuffer.Reserve(kWorkingBufferSize);

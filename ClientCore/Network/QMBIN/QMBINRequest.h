@@ -72,6 +72,10 @@ public:
     void SetPingPending(bool pending) { bPingPending = pending; }
     u32 GetRetryCount() const { return iRetryCount.load(); }
     void SetRetryCount(u32 count) { iRetryCount = count; }
+    // The users whose message entry names this connection, kept by the connection manager as it
+    // assigns and removes them.
+    u32 GetAssignedUserCount() const { return iAssignedUsers.load(); }
+    void CountAssignedUser(bool added) { added ? ++iAssignedUsers : --iAssignedUsers; }
     // Main thread: true only the first time the connection is found bringing more users than it
     // may, so that what is dropped is reported once.
     bool TakeUserCapWarning() {
@@ -221,6 +225,7 @@ private:
     std::atomic<bool> bDead;
     std::atomic<bool> bConnectFailed;
     std::atomic<bool> bConnectedOnce;
+    std::atomic<u32> iAssignedUsers;
     bool bUserCapWarned;
     EngineCore::SNDStream* pVoiceStream;
 };
