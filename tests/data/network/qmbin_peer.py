@@ -46,8 +46,21 @@ class Closed(Exception):
     pass
 
 
+def close_after_sending(conn):
+    """Ends the connection after what was sent: the end follows the bytes, and what the other side
+    still sends is read first, lest the close reset the connection and the bytes with it."""
+    conn.shutdown(socket.SHUT_WR)
+    conn.settimeout(0.2)
+    try:
+        while conn.recv(65536):
+            pass
+    except OSError:
+        pass
+
+
 def send(conn, tag, f):
     if f[0] == "close":
+        close_after_sending(conn)
         raise Closed()
     conn.sendall(bytes.fromhex(f[1]) if f[0] == "raw" else frame(tag, *f))
 

@@ -162,6 +162,8 @@ TEST_F(QMBINWorkerTest, ALinkDroppedMidFrameLogsInAgainOnTheNextConnection) {
     EXPECT_EQ(Users(), "77L");
     EXPECT_TRUE(StartsWith(Lines(peer, 0), 0, "T 1 4096 ")) << peer.Request(0);
     EXPECT_TRUE(StartsWith(Lines(peer, 1), 0, "T 1 4096 ")) << peer.Request(1);
+    // The answer on the second connection was read whole: no third connection was needed.
+    EXPECT_TRUE(Lines(peer, 2).empty()) << peer.Request(2);
     EXPECT_EQ(pManager->GetBufferRequestForUser(77), pManager->GetLocalMessageRequest());
 }
 
